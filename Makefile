@@ -1,0 +1,37 @@
+# The front door: make run, make test, make bench, make fuzz.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+TEST_DIR := build/test
+RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
+
+.PHONY: all setup release run test bench fuzz clean
+
+all: release
+
+setup:
+	@scripts/setup
+
+release: setup
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: release
+	scripts/run $(RELEASE_DIR)
+
+test: setup
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure --timeout 600 -j $(JOBS)
+
+bench: release
+	scripts/bench $(RELEASE_DIR)
+
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKGEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	scripts/fuzz $(FUZZ_DIR)
+
+clean:
+	rm -rf build

@@ -1,0 +1,115 @@
+#include "engine/framework/application.h"
+
+#include "engine/framework/scheduler.h"
+#include "platform/process.h"
+
+#include <array>
+
+namespace Velkgen {
+
+namespace {
+
+int g_argc = 0;
+char** g_argv = nullptr;
+int g_showCommand = 0;
+
+ApplicationHolder& StartHook() {
+    static ApplicationHolder hook;
+    return hook;
+}
+ApplicationHolder& EndHook() {
+    static ApplicationHolder hook;
+    return hook;
+}
+ExceptionHolder& ExceptionHook() {
+    static ExceptionHolder hook;
+    return hook;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+void CApplication::Run(int argc, char** argv) {
+    g_argc = argc;
+    g_argv = argv;
+    try {
+        StartHook()(this);
+        RunEventLoop();
+        EndHook()(this);
+    } catch (std::exception& e) {
+        ExceptionHook()(e);
+        platform::Exit(kExceptionExitCode);
+    }
+    platform::Exit(0);
+}
+
+void CApplication::Terminate(int exitCode) {
+    EndHook()(this);
+    platform::Exit(exitCode);
+}
+
+std::string CApplication::GetArg(int index) {
+    if (index < 0 || index >= g_argc || g_argv == nullptr)
+        return {};
+    return g_argv[index];
+}
+
+int CApplication::GetArgCount() { return g_argc; }
+
+void CApplication::SetStartHook(const ApplicationHolder& hook) { StartHook() = hook; }
+void CApplication::SetEndHook(const ApplicationHolder& hook) { EndHook() = hook; }
+void CApplication::SetExceptionHook(const ExceptionHolder& hook) { ExceptionHook() = hook; }
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine, const std::string& arguments) {
+    std::vector<std::string> argv;
+    const bool hasTail = !arguments.empty() && commandLine.size() > arguments.size() &&
+                         commandLine.compare(commandLine.size() - arguments.size(), arguments.size(),
+                                             arguments) == 0;
+    if (!hasTail) {
+        argv.push_back(commandLine);
+        return argv;
+    }
+    // The one character before the tail is cut, normally the blank between program and arguments.
+    argv.push_back(commandLine.substr(0, commandLine.size() - arguments.size() - 1));
+    std::size_t i = 0;
+    while (i < arguments.size() && argv.size() < static_cast<std::size_t>(kMaxArguments)) {
+        while (i < arguments.size() && IsBlank(arguments[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < arguments.size() && !IsBlank(arguments[i]))
+            ++i;
+        if (i > start)
+            argv.push_back(arguments.substr(start, i - start));
+    }
+    return argv;
+}
+
+int WinMain(const std::string& commandLine, const std::string& arguments, int showCommand) {
+    g_showCommand = showCommand;
+    // The vector lives as long as the process: Run never returns.
+    static std::vector<std::string> words;
+    static std::array<char*, kMaxArguments> argv{};
+    words = SplitCommandLine(commandLine, arguments);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        argv[i] = words[i].data();
+    CApplication application;
+    application.Run(static_cast<int>(words.size()), argv.data());
+}
+
+int StartProcess(int argc, char** argv) {
+    std::string arguments;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            arguments += ' ';
+        arguments += argv[i];
+    }
+    std::string commandLine = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    if (!arguments.empty())
+        commandLine += ' ' + arguments;
+    return WinMain(commandLine, arguments, 1 /* SW_SHOWNORMAL */);
+}
+
+int GetShowCommand() { return g_showCommand; }
+
+} // namespace Velkgen

@@ -1,0 +1,142 @@
+#include "engine/framework/cpu_class.h"
+
+#include "engine/framework/clock.h"
+#include "platform/backend.h"
+#include "platform/cpuid.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace Velkgen {
+
+std::int32_t CpuClass = 0;
+std::int32_t CpuFeatureWord = 0;
+
+namespace {
+
+bool g_cpuClassDone = false;
+
+constexpr std::int32_t kIntelWithoutMmx[8] = {1, 1, 2, 3, 4, 5, 7, 10};
+constexpr std::int32_t kIntelWithMmx[8] = {1, 1, 2, 3, 4, 6, 8, 9};
+constexpr std::uint32_t kFeatureBit22 = 1u << 22;
+
+std::int32_t IntelTable(const std::int32_t (&table)[8], unsigned highByte) {
+    // A family or processor type beyond the tables counts as the newest they know.
+    return table[highByte < 8 ? highByte : 7];
+}
+
+std::int32_t CyrixClass(std::uint16_t signature) {
+    const unsigned family = (signature >> 8) & 0xf, model = (signature >> 4) & 0xf;
+    if (family == 5 && model == 2)
+        return 20;
+    if (family == 4 && model == 4)
+        return 21;
+    if (family == 6 && model == 0)
+        return 22;
+    if (family == 5 && model == 4)
+        return 23;
+    return 0;
+}
+
+std::int32_t AmdClass(std::uint16_t signature, Program program) {
+    switch (signature & 0xff0) {
+    case 0x400: return 11;
+    case 0x500: return 12;
+    case 0x510: return 13;
+    case 0x520: return 14;
+    case 0x530: return 15;
+    case 0x560: return 16;
+    case 0x570: return 17;
+    case 0x580: return 18;
+    case 0x590: return 19;
+    case 0x610: return program == Program::Nelom ? 20 : 0;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+CpuidReadout ReadCpuid() {
+    CpuidReadout cpu;
+    cpu.hasCpuid = HasCpuid() != 0;
+    if (!cpu.hasCpuid)
+        return cpu;
+    cpu.vendor = GetCpuVendor();
+    cpu.signature = GetCpuSignature();
+    cpu.features = GetCpuFeatures();
+    cpu.sseRuns = platform::SseInstructionRuns();
+    return cpu;
+}
+
+CpuClassResult ComputeCpuClass(const CpuidReadout& cpu, Program program) {
+    CpuClassResult result;
+    if (!cpu.hasCpuid)
+        return result;
+    result.featureWord = static_cast<std::int32_t>(cpu.features);
+    switch (cpu.vendor) {
+    case 0: {
+        const unsigned highByte = cpu.signature >> 8;
+        if (!(cpu.features & kFeatureMmx)) {
+            result.cpuClass = IntelTable(kIntelWithoutMmx, highByte);
+        } else if (!(cpu.features & kFeatureSse)) {
+            result.cpuClass = IntelTable(kIntelWithMmx, highByte);
+        } else if ((cpu.signature & 0xf) >= 2 && cpu.sseRuns) {
+            result.cpuClass = 9;
+        } else {
+            result.cpuClass = 8;
+            result.featureWord &= ~static_cast<std::int32_t>(kFeatureSse | kFeatureBit22);
+        }
+        break;
+    }
+    case 1:
+        result.cpuClass = CyrixClass(cpu.signature);
+        if (program == Program::Nelom && result.cpuClass != 0)
+            ++result.cpuClass;
+        break;
+    case 2:
+        result.cpuClass = AmdClass(cpu.signature, program);
+        break;
+    default:
+        result.featureWord = 1;
+        break;
+    }
+    return result;
+}
+
+std::optional<CpuClassOverride> ParseCpuClassOverride(const std::string& text) {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long cpuClass = std::strtol(s, &end, 10);
+    if (end == s || errno != 0 || cpuClass < 0 || cpuClass > 24)
+        return std::nullopt;
+    CpuClassOverride result;
+    result.cpuClass = static_cast<std::int32_t>(cpuClass);
+    if (*end == ',') {
+        s = end + 1;
+        const unsigned long word = std::strtoul(s, &end, 0);
+        if (end == s || errno != 0 || word > 0xffffffffUL)
+            return std::nullopt;
+        result.featureWord = static_cast<std::int32_t>(static_cast<std::uint32_t>(word));
+    }
+    if (*end != '\0')
+        return std::nullopt;
+    return result;
+}
+
+CpuClassInit::CpuClassInit() {
+    if (g_cpuClassDone)
+        return;
+    g_cpuClassDone = true;
+    CpuClassResult result = ComputeCpuClass(ReadCpuid(), kThisProgram);
+    if (const auto text = platform::GetEnvironment("VELKGEN_CPU_CLASS")) {
+        if (const auto forced = ParseCpuClassOverride(*text)) {
+            result.cpuClass = forced->cpuClass;
+            result.featureWord = forced->featureWord.value_or(result.featureWord);
+        }
+    }
+    CpuClass = result.cpuClass;
+    CpuFeatureWord = result.featureWord;
+}
+
+} // namespace Velkgen

@@ -1,0 +1,19 @@
+// The back end chosen once, at start: SDL2 (a real window, input and sound) unless the environment
+// asks for the headless one with VELKGEN_BACKEND=headless.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class Backend { Sdl, Headless };
+
+// The back end of this run, read from the environment at the first call. Choosing headless also
+// starts the virtual clock.
+Backend SelectedBackend();
+
+// Reads an environment variable; nothing when it is not set.
+std::optional<std::string> GetEnvironment(const char* name);
+
+} // namespace platform

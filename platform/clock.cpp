@@ -1,0 +1,80 @@
+#include "platform/clock.h"
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+namespace platform {
+
+namespace {
+constexpr std::uint64_t kPerformanceFrequency = 10'000'000; // 100 ns ticks
+constexpr std::int64_t kVirtualIdleStepNs = 1'000'000;
+constexpr double kLongestWaitSeconds = 1e9; // keeps nanosecond counts far inside 64 bits
+
+std::int64_t ToNanoseconds(double seconds) {
+    if (!(seconds > 0))
+        return 0;
+    if (seconds > kLongestWaitSeconds)
+        seconds = kLongestWaitSeconds;
+    return static_cast<std::int64_t>(std::ceil(seconds * 1e9));
+}
+
+timespec MonotonicNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts;
+}
+} // namespace
+
+std::uint64_t ReadTimeStampCounter() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return 0;
+#endif
+}
+
+bool QueryPerformanceFrequency(std::uint64_t* ticksPerSecond) {
+    if (ticksPerSecond == nullptr)
+        return false;
+    *ticksPerSecond = kPerformanceFrequency;
+    return true;
+}
+
+std::uint64_t QueryPerformanceCounter() {
+    const timespec ts = MonotonicNow();
+    return static_cast<std::uint64_t>(ts.tv_sec) * kPerformanceFrequency +
+           static_cast<std::uint64_t>(ts.tv_nsec) / (1'000'000'000 / kPerformanceFrequency);
+}
+
+double MonotonicSeconds() {
+    const timespec ts = MonotonicNow();
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void VirtualClock::Advance(double seconds) {
+    nanoseconds_ += ToNanoseconds(seconds);
+}
+
+void WaitFor(double seconds) {
+    if (VirtualClock::IsActive()) {
+        const std::int64_t ns = ToNanoseconds(seconds) + 1;
+        VirtualClock::AdvanceNanoseconds(ns < kVirtualIdleStepNs ? kVirtualIdleStepNs : ns);
+        return;
+    }
+    if (!(seconds > 0))
+        return;
+    if (seconds > kLongestWaitSeconds)
+        seconds = kLongestWaitSeconds;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace platform

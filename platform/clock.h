@@ -1,0 +1,41 @@
+// Time sources: the processor's time-stamp counter, a performance counter, and the virtual clock that
+// the headless back end and the tests step by hand.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The processor's time-stamp counter (rdtsc); 0 on processors without one.
+std::uint64_t ReadTimeStampCounter();
+
+// A monotonic counter at a fixed frequency, shaped like the Windows performance counter.
+bool QueryPerformanceFrequency(std::uint64_t* ticksPerSecond);
+std::uint64_t QueryPerformanceCounter();
+
+// Seconds on the monotonic clock, with an arbitrary origin.
+double MonotonicSeconds();
+
+// The virtual clock. While it is active, the engine's clock reads it instead of the hardware, and
+// waiting advances it instead of sleeping, so a headless run goes as fast as it can and is repeatable.
+class VirtualClock {
+public:
+    static bool IsActive() { return active_; }
+    static void Activate(bool on = true) { active_ = on; }
+    static double Seconds() { return static_cast<double>(nanoseconds_) / 1e9; }
+    static std::int64_t Nanoseconds() { return nanoseconds_; }
+    static void SetNanoseconds(std::int64_t ns) { nanoseconds_ = ns; }
+    static void Advance(double seconds);
+    static void AdvanceNanoseconds(std::int64_t ns) { nanoseconds_ += ns; }
+
+private:
+    static inline bool active_ = false;
+    static inline std::int64_t nanoseconds_ = 0;
+};
+
+// The caller has nothing to do for the given time. On the real clock it sleeps when the time is
+// positive; on the virtual clock it moves time on by at least a millisecond, and past the given time,
+// so whatever is due then is strictly due.
+void WaitFor(double seconds);
+
+} // namespace platform

@@ -1,0 +1,63 @@
+// Integer results of the x86 processors the games were written for.
+//
+// C++ leaves out-of-range float-to-integer conversions and shifts by the word size or more undefined;
+// the original code relied on what the processor did. Every such conversion or shift in the engine goes
+// through these helpers.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace x86 {
+
+// The "integer indefinite" value that cvttss2si / fistp store for NaN and out-of-range inputs.
+inline constexpr std::int32_t kIndefinite32 = INT32_MIN;
+inline constexpr std::int64_t kIndefinite64 = INT64_MIN;
+inline constexpr std::int16_t kIndefinite16 = INT16_MIN;
+
+// Truncation towards zero (a C cast on the original compiler).
+inline std::int32_t TruncToInt32(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0))
+        return kIndefinite32;
+    return static_cast<std::int32_t>(v);
+}
+
+inline std::int64_t TruncToInt64(double v) {
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
+        return kIndefinite64;
+    return static_cast<std::int64_t>(v);
+}
+
+inline std::int16_t TruncToInt16(double v) {
+    if (!(v > -32769.0 && v < 32768.0))
+        return kIndefinite16;
+    return static_cast<std::int16_t>(v);
+}
+
+// Conversion in the current rounding mode (fistp; round to nearest even unless a routine changed it).
+inline std::int32_t RoundToInt32(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        return kIndefinite32;
+    return static_cast<std::int32_t>(r);
+}
+
+inline std::int16_t RoundToInt16(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r >= -32768.0 && r <= 32767.0))
+        return kIndefinite16;
+    return static_cast<std::int16_t>(r);
+}
+
+// 32-bit shifts take their count modulo 32, as shl, shr and sar do.
+inline std::uint32_t Shl(std::uint32_t v, unsigned n) { return v << (n & 31u); }
+inline std::uint32_t Shr(std::uint32_t v, unsigned n) { return v >> (n & 31u); }
+inline std::int32_t Sar(std::int32_t v, unsigned n) { return v >> (n & 31u); }
+
+// 64-bit shifts as the compiler's run-time helpers did them: a count of 64 or more empties the word
+// (or fills it with the sign).
+inline std::uint64_t Shl64(std::uint64_t v, unsigned n) { return n >= 64 ? 0 : v << n; }
+inline std::uint64_t Shr64(std::uint64_t v, unsigned n) { return n >= 64 ? 0 : v >> n; }
+inline std::int64_t Sar64(std::int64_t v, unsigned n) { return v >> (n >= 64 ? 63 : n); }
+
+} // namespace x86

@@ -1,0 +1,98 @@
+#include "platform/clock.h"
+#include "platform/debug_sink.h"
+#include "platform/process.h"
+#include "platform/random.h"
+#include "platform/x86.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(X86, FloatToIntegerConversions) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct {
+        double in;
+        std::int32_t trunc, round;
+    } cases[] = {
+        {0.0, 0, 0},
+        {1.5, 1, 2},
+        {2.5, 2, 2}, // round to nearest even
+        {-1.5, -1, -2},
+        {-0.7, 0, -1},
+        {2147483647.0, INT32_MAX, INT32_MAX},
+        {2147483647.9, INT32_MAX, INT32_MIN},
+        {2147483648.0, INT32_MIN, INT32_MIN},
+        {-2147483648.0, INT32_MIN, INT32_MIN},
+        {-2147483648.9, INT32_MIN, INT32_MIN},
+        {-2147483649.0, INT32_MIN, INT32_MIN},
+        {1e20, INT32_MIN, INT32_MIN},
+        {nan, INT32_MIN, INT32_MIN},
+        {inf, INT32_MIN, INT32_MIN},
+        {-inf, INT32_MIN, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(x86::TruncToInt32(c.in), c.trunc) << c.in;
+        EXPECT_EQ(x86::RoundToInt32(c.in), c.round) << c.in;
+    }
+    EXPECT_EQ(x86::TruncToInt16(40000.0), INT16_MIN);
+    EXPECT_EQ(x86::TruncToInt16(-32768.5), -32768);
+    EXPECT_EQ(x86::RoundToInt16(32767.5), INT16_MIN);
+    EXPECT_EQ(x86::TruncToInt64(1e19), INT64_MIN);
+    EXPECT_EQ(x86::TruncToInt64(-9.5), -9);
+}
+
+TEST(X86, ShiftCountsAreMasked) {
+    EXPECT_EQ(x86::Shl(1, 32), 1u);
+    EXPECT_EQ(x86::Shl(1, 33), 2u);
+    EXPECT_EQ(x86::Shr(0x80000000u, 63), 1u);
+    EXPECT_EQ(x86::Sar(-8, 33), -4);
+    EXPECT_EQ(x86::Shl64(1, 64), 0u);
+    EXPECT_EQ(x86::Shr64(~0ull, 70), 0u);
+    EXPECT_EQ(x86::Sar64(-5, 100), -1);
+}
+
+TEST(GameRandom, TheOriginalLibrarySequence) {
+    platform::GameRandom random;
+    const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    for (int value : expected)
+        EXPECT_EQ(random.Next(), value);
+    random.Seed(1);
+    EXPECT_EQ(random.Next(), 41);
+}
+
+TEST(VirtualClock, WaitingMovesTimeStrictlyPastTheWaitAndAtLeastAMillisecond) {
+    platform::VirtualClock::SetNanoseconds(0);
+    platform::WaitFor(0.5);
+    EXPECT_GT(platform::VirtualClock::Seconds(), 0.5);
+    EXPECT_LT(platform::VirtualClock::Seconds(), 0.5 + 1e-6);
+    platform::VirtualClock::SetNanoseconds(0);
+    platform::WaitFor(0);
+    EXPECT_EQ(platform::VirtualClock::Nanoseconds(), 1'000'000);
+    platform::WaitFor(1e300); // clamped, no overflow
+    EXPECT_GT(platform::VirtualClock::Seconds(), 1e8);
+}
+
+TEST(Process, ExitCanBeIntercepted) {
+    platform::ExitInterception interception;
+    try {
+        platform::Exit(3);
+    } catch (const platform::ProcessExit& e) {
+        EXPECT_EQ(e.code, 3);
+        return;
+    }
+    FAIL();
+}
+
+TEST(DebugSink, SetAndRestore) {
+    std::string got;
+    auto previous = platform::SetDebugSink([&](std::string_view t) { got += t; });
+    platform::OutputDebugString("hello");
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(got, "hello");
+}
+
+} // namespace
