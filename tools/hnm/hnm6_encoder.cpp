@@ -582,7 +582,8 @@ Bytes EncodeInterFrame(const RgbPicture& picture, const std::uint16_t* previous,
             const CoefficientSet set = TransformCoefficients(picture, x, y, quality);
             std::uint16_t coded[64];
             ReconstructBlock(set, dq, colour, coded);
-            const double limit = std::max(BlockError(picture, x, y, coded, 8, options.depth), floor);
+            const double limit =
+                std::max(BlockError(picture, x, y, coded, 8, options.depth) * options.copyAllowance, floor);
 
             const std::uint16_t* here = previous + static_cast<std::ptrdiff_t>(y) * w + x;
             if (BlockError(picture, x, y, here, w, options.depth) <= limit) {

@@ -85,6 +85,7 @@ Bytes EncodeKeyFrame(const RgbPicture& picture, int quality);
 struct InterOptions {
     int searchRadius = 4;       // spiral displacements tried, in pixels each way
     double toleratedError = 4;  // mean squared error per sample that a skip or copy may always have
+    double copyAllowance = 2;   // how many times the error of coding the block a skip or copy may have
     int depth = 16;             // the pixels of the previous picture
 };
 
