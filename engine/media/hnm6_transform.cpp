@@ -9,109 +9,95 @@ namespace Velkgen {
 
 namespace {
 
+// Four 32-bit lanes: the transform and the colour conversion work on rows of 8 as two of these. The
+// compiler's generic vectors keep the code free of any one instruction set.
+using V4 = std::int32_t __attribute__((vector_size(16)));
+using U16x4 = std::uint16_t __attribute__((vector_size(8)));
+
+inline V4 Splat(std::int32_t v) { return V4{v, v, v, v}; }
+inline V4 Load(const std::int32_t* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store(std::int32_t* p, V4 v) { std::memcpy(p, &v, sizeof v); }
+inline V4 Min(V4 a, V4 b) {
+    const V4 m = a < b;
+    return (a & m) | (b & ~m);
+}
+inline V4 Max(V4 a, V4 b) {
+    const V4 m = a > b;
+    return (a & m) | (b & ~m);
+}
+
+// ---- Coefficients ----
+
+// By scan position: the natural index and its row and column bits. Positions 64 to 79, which only a
+// damaged stream reaches, go to the block's spill values and mark nothing.
+struct ScanTables {
+    std::uint8_t index[80];
+    std::uint32_t maskBit[80];
+};
+
+const ScanTables& Scan() {
+    static const ScanTables tables = [] {
+        ScanTables t{};
+        for (int p = 0; p < 80; ++p) {
+            const int k = p < 64 ? kHnm6ZigZag[p] : p;
+            t.index[p] = static_cast<std::uint8_t>(k);
+            t.maskBit[p] = p < 64 ? (1u << (k & 7)) | (0x100u << (k >> 3)) : 0;
+        }
+        return t;
+    }();
+    return tables;
+}
+
 // The two short value sets of the coefficient code.
 constexpr std::int32_t kShortValue[4] = {1, 2, -2, -1};
 inline std::int32_t LongValue(int n) { return n < 8 ? n + 1 : n - 16; }
 
-class CoefficientWriter {
-public:
-    CoefficientWriter(const std::int32_t* dequantisers, Hnm6CoefficientBlock& block)
-        : dequantisers_(dequantisers), block_(block) {}
+// The most 4-bit values one component block can take, damaged or not: 2 for the first value, at most
+// 3 for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it.
+constexpr std::size_t kMostValuesOfABlock = 200;
 
-    // Stores v at the current scan position and moves on; past position 63 nothing is stored.
-    void Store(std::int32_t v) {
-        if (position_ < 64) {
-            const int k = kHnm6ZigZag[position_];
-            block_.values[k] = v * dequantisers_[position_];
-            block_.mask |= (1u << (k & 7)) | (0x100u << (k >> 3));
-        }
-        ++position_;
-    }
-    void Skip(int zeros) { position_ = std::min(position_ + zeros, 64); }
-    bool Full() const { return position_ >= 64; }
-
-private:
-    const std::int32_t* dequantisers_;
-    Hnm6CoefficientBlock& block_;
-    int position_ = 0;
-};
-
-// One-dimensional transform along the first index of an 8 x 8 block, all 8 lanes of the second index
-// at once. The multipliers are written as shifts and adds so that the loop vectorises on every x86-64.
-inline void TransformDown(std::int32_t* b) {
-    for (int j = 0; j < 8; ++j) {
-        const std::int32_t c0 = b[j], c1 = b[8 + j], c2 = b[16 + j], c3 = b[24 + j];
-        const std::int32_t c4 = b[32 + j], c5 = b[40 + j], c6 = b[48 + j], c7 = b[56 + j];
-
-        const std::int32_t t10 = c0 + c4, t11 = c0 - c4, t13 = c2 + c6;
-        const std::int32_t d26 = c2 - c6;
-        const std::int32_t t12 = ((d26 + (d26 << 1)) >> 1) - t13;
-        const std::int32_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
-
-        const std::int32_t z13 = c5 + c3, z10 = c5 - c3, z11 = c1 + c7, z12 = c1 - c7;
-        const std::int32_t t7 = z11 + z13;
-        const std::int32_t d = z11 - z13;
-        const std::int32_t u11 = (d + (d << 1)) >> 1;
-        const std::int32_t z5 = z12 + z10;
-        const std::int32_t z5x30 = (z5 << 5) - (z5 << 1);
-        const std::int32_t u10 = (((z12 << 4) + z12) - z5x30) >> 4;
-        const std::int32_t u12 = (z5x30 - ((z10 << 5) + (z10 << 3))) >> 4;
-        const std::int32_t t6 = u12 - t7, t5 = u11 - t6, t4 = u10 + t5;
-
-        b[j] = t0 + t7;
-        b[56 + j] = t0 - t7;
-        b[8 + j] = t1 + t6;
-        b[48 + j] = t1 - t6;
-        b[16 + j] = t2 + t5;
-        b[40 + j] = t2 - t5;
-        b[32 + j] = t3 + t4;
-        b[24 + j] = t3 - t4;
-    }
-}
-
-inline void Transpose(std::int32_t* b) {
-    for (int r = 0; r < 8; ++r)
-        for (int c = r + 1; c < 8; ++c)
-            std::swap(b[r * 8 + c], b[c * 8 + r]);
-}
-
-// Exact (16 v + 8) / 10 and u / 3, truncated toward zero, for the clamped ranges below.
-inline std::int32_t RedDifference(std::int32_t v) {
-    const std::int32_t x = 16 * v + 8;
-    const std::int32_t a = x < 0 ? -x : x;
-    const std::int32_t q = (a * 52429) >> 19;
-    return x < 0 ? -q : q;
-}
-inline std::int32_t BlueDifference(std::int32_t u) {
-    const std::int32_t a = u < 0 ? -u : u;
-    const std::int32_t q = (a * 43691) >> 17;
-    return u < 0 ? -q : q;
-}
-inline std::int32_t ClampDifference(std::int32_t v) { return std::min(std::max(v, -256), 511); }
-
-} // namespace
-
-void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
-    std::memset(block.values, 0, sizeof block.values);
-    block.mask = 0;
-    CoefficientWriter out(dequantisers, block);
-    auto signedByte = [&stream] {
-        const int h = stream.Next();
-        const int l = stream.Next();
+template <bool Checked>
+void ReadBlock(Hnm6NibbleReader& stream, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
+    auto next = [&stream] {
+        if constexpr (Checked)
+            return stream.Next();
+        else
+            return stream.NextUnchecked();
+    };
+    const ScanTables& scan = Scan();
+    std::memset(block.values, 0, 64 * sizeof block.values[0]);
+    std::uint32_t mask = 0;
+    int p = 0;
+    auto store = [&](std::int32_t v) {
+        block.values[scan.index[p]] = v * dequantisers[p & 63];
+        mask |= scan.maskBit[p];
+        ++p;
+    };
+    auto signedByte = [&next] {
+        const int h = next();
+        const int l = next();
         return static_cast<std::int32_t>(static_cast<std::int8_t>((h << 4) | l));
     };
-    out.Store(signedByte());
+    store(signedByte());
     for (;;) {
-        const int code = stream.Next();
+        if (p >= 64) {
+            next(); // after a zero run that reached the end: the end-of-block code
+            break;
+        }
+        const int code = next();
         switch (code) {
         case 0:
+            block.mask = mask;
             return;
         case 1:
-            // Zero runs never end a block: the end-of-block code follows one that reaches 64.
-            out.Skip(5);
+            p += 5; // zero runs do not end a block
             continue;
         case 14:
-            out.Skip(1);
+            p += 1;
             continue;
         case 2:
         case 3:
@@ -119,47 +105,131 @@ void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequanti
         case 5:
         case 6:
         case 7:
-            out.Skip(code >> 1);
-            out.Store(code & 1 ? -1 : 1);
+            p += code >> 1;
+            store(code & 1 ? -1 : 1);
             break;
         case 8: {
-            const int a = stream.Next();
-            out.Skip((a >> 2) + 1);
+            const int a = next();
+            p += (a >> 2) + 1;
             for (int n = (a & 3) + 2; n > 0; n -= 2) {
-                const int b = stream.Next();
-                out.Store(kShortValue[b >> 2]);
+                const int b = next();
+                store(kShortValue[b >> 2]);
                 if (n > 1)
-                    out.Store(kShortValue[b & 3]);
+                    store(kShortValue[b & 3]);
             }
             break;
         }
         case 9: {
-            const int a = stream.Next();
-            out.Skip((a >> 2) + 1);
+            const int a = next();
+            p += (a >> 2) + 1;
             for (int n = (a & 3) + 1; n > 0; --n)
-                out.Store(LongValue(stream.Next()));
+                store(LongValue(next()));
             break;
         }
         case 10: {
-            const int b = stream.Next();
-            out.Store(kShortValue[b >> 2]);
-            out.Store(kShortValue[b & 3]);
+            const int b = next();
+            store(kShortValue[b >> 2]);
+            store(kShortValue[b & 3]);
             break;
         }
         case 11:
+            store(LongValue(next()));
+            break;
         case 12:
+            store(LongValue(next()));
+            store(LongValue(next()));
+            break;
         case 13:
-            for (int n = code - 10; n > 0; --n)
-                out.Store(LongValue(stream.Next()));
+            store(LongValue(next()));
+            store(LongValue(next()));
+            store(LongValue(next()));
             break;
         case 15:
-            out.Store(signedByte());
+            store(signedByte());
             break;
         }
         // A code that fills position 63 ends the block; one that would go past it is cut there.
-        if (out.Full() || stream.Overrun())
-            return;
+        if (p >= 64)
+            break;
+        if constexpr (Checked)
+            if (stream.Overrun())
+                break;
     }
+    block.mask = mask;
+}
+
+// ---- Inverse transform ----
+
+// One-dimensional transform of c[0..7], four lanes at once. The multipliers are shifts and adds.
+inline void Butterflies(V4* c) {
+    const V4 t10 = c[0] + c[4], t11 = c[0] - c[4], t13 = c[2] + c[6];
+    const V4 d26 = c[2] - c[6];
+    const V4 t12 = ((d26 + (d26 << 1)) >> 1) - t13;
+    const V4 t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
+
+    const V4 z13 = c[5] + c[3], z10 = c[5] - c[3], z11 = c[1] + c[7], z12 = c[1] - c[7];
+    const V4 t7 = z11 + z13;
+    const V4 d = z11 - z13;
+    const V4 u11 = (d + (d << 1)) >> 1;
+    const V4 z5 = z12 + z10;
+    const V4 z5x30 = (z5 << 5) - (z5 << 1);
+    const V4 u10 = (((z12 << 4) + z12) - z5x30) >> 4;
+    const V4 u12 = (z5x30 - ((z10 << 5) + (z10 << 3))) >> 4;
+    const V4 t6 = u12 - t7, t5 = u11 - t6, t4 = u10 + t5;
+
+    c[0] = t0 + t7;
+    c[7] = t0 - t7;
+    c[1] = t1 + t6;
+    c[6] = t1 - t6;
+    c[2] = t2 + t5;
+    c[5] = t2 - t5;
+    c[4] = t3 + t4;
+    c[3] = t3 - t4;
+}
+
+// An 8 x 8 block in registers: half[h][k] holds row k, columns 4h to 4h + 3.
+struct Rows {
+    V4 half[2][8];
+};
+
+// Transforms along the rows' index: every column at once.
+inline void TransformColumns(Rows& b) {
+    Butterflies(b.half[0]);
+    Butterflies(b.half[1]);
+}
+
+inline void Transpose4(V4& a, V4& b, V4& c, V4& d) {
+    const V4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const V4 t1 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const V4 t2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const V4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+inline void Transpose(Rows& b) {
+    V4(&h0)[8] = b.half[0];
+    V4(&h1)[8] = b.half[1];
+    Transpose4(h0[0], h0[1], h0[2], h0[3]);
+    Transpose4(h1[4], h1[5], h1[6], h1[7]);
+    Transpose4(h1[0], h1[1], h1[2], h1[3]);
+    Transpose4(h0[4], h0[5], h0[6], h0[7]);
+    for (int k = 0; k < 4; ++k) {
+        const V4 t = h1[k];
+        h1[k] = h0[4 + k];
+        h0[4 + k] = t;
+    }
+}
+
+} // namespace
+
+void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
+    if (stream.Remaining() >= kMostValuesOfABlock)
+        ReadBlock<false>(stream, dequantisers, block);
+    else
+        ReadBlock<true>(stream, dequantisers, block);
 }
 
 void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask) {
@@ -167,22 +237,45 @@ void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask) {
         std::fill(values, values + 64, values[0]);
         return;
     }
+    Rows b;
+    for (int k = 0; k < 8; ++k) {
+        b.half[0][k] = Load(values + 8 * k);
+        b.half[1][k] = Load(values + 8 * k + 4);
+    }
     // The pass order follows the mask, as the coded streams expect (integer passes do not commute);
     // transforming rows or columns that hold only zeros gives zeros, so every pass covers all eight.
     const auto rows = static_cast<std::int8_t>(mask >> 8);
     const auto columns = static_cast<std::int8_t>(mask);
     if (rows >= columns) {
-        TransformDown(values); // columns
-        Transpose(values);
-        TransformDown(values); // rows
-        Transpose(values);
+        TransformColumns(b);
+        Transpose(b);
+        TransformColumns(b); // the rows
+        Transpose(b);
     } else {
-        Transpose(values);
-        TransformDown(values); // rows
-        Transpose(values);
-        TransformDown(values); // columns
+        Transpose(b);
+        TransformColumns(b); // the rows
+        Transpose(b);
+        TransformColumns(b);
+    }
+    for (int k = 0; k < 8; ++k) {
+        Store(values + 8 * k, b.half[0][k]);
+        Store(values + 8 * k + 4, b.half[1][k]);
     }
 }
+
+namespace {
+
+// Exact (16 v + 8) / 10 and u / 3, truncated toward zero, for the clamped ranges -256..511.
+template <typename T> inline T TruncatedDivide(T x, std::int32_t magic, int shift) {
+    const T sign = x >> 31;
+    const T a = (x ^ sign) - sign;
+    const T q = (a * magic) >> shift;
+    return (q ^ sign) - sign;
+}
+template <typename T> inline T RedDifference(T v) { return TruncatedDivide<T>((v << 4) + 8, 52429, 19); }
+template <typename T> inline T BlueDifference(T u) { return TruncatedDivide<T>(u, 43691, 17); }
+
+} // namespace
 
 bool Hnm6ColourConverter::Prepare(int depth) {
     if (depth == 16) {
@@ -204,8 +297,8 @@ bool Hnm6ColourConverter::Prepare(int depth) {
 
 std::uint16_t Hnm6ColourConverter::Pixel(std::int32_t yValue, std::int32_t cb, std::int32_t cr) const {
     const std::int32_t y = yValue >> 4;
-    const std::int32_t t1 = RedDifference(ClampDifference(cr >> 4));
-    const std::int32_t t2 = BlueDifference(ClampDifference(cb >> 4));
+    const std::int32_t t1 = RedDifference(std::clamp(cr >> 4, -256, 511));
+    const std::int32_t t2 = BlueDifference(std::clamp(cb >> 4, -256, 511));
     const std::int32_t index[3] = {(y + 128 + t1) >> 2, (y + 128 - (t1 >> 1) - t2) >> 2, (y + 128 + (cb >> 3)) >> 2};
     std::uint32_t pixel = 0;
     for (int i = 0; i < 3; ++i)
@@ -215,24 +308,21 @@ std::uint16_t Hnm6ColourConverter::Pixel(std::int32_t yValue, std::int32_t cb, s
 
 void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                                   std::uint16_t* destination, std::ptrdiff_t pitch) const {
-    const int rs = shift_[0], gs = shift_[1], bs = shift_[2];
-    const int rl = limit_[0], gl = limit_[1], bl = limit_[2];
-    const int rp = place_[0], gp = place_[1], bp = place_[2];
-    for (int row = 0; row < 8; ++row) {
-        std::uint16_t* out = destination + row * pitch;
-        const int o = row * 8;
-        for (int c = 0; c < 8; ++c) {
-            const std::int32_t l = (y[o + c] >> 4) + 128;
-            const std::int32_t t1 = RedDifference(ClampDifference(cr[o + c] >> 4));
-            const std::int32_t t2 = BlueDifference(ClampDifference(cb[o + c] >> 4));
-            const std::int32_t r = (l + t1) >> 2;
-            const std::int32_t g = (l - (t1 >> 1) - t2) >> 2;
-            const std::int32_t b = (l + (cb[o + c] >> 3)) >> 2;
-            out[c] = static_cast<std::uint16_t>((std::min(std::max(r, 0) >> rs, rl) << rp) |
-                                                (std::min(std::max(g, 0) >> gs, gl) << gp) |
-                                                (std::min(std::max(b, 0) >> bs, bl) << bp));
+    const V4 zero = Splat(0), low = Splat(-256), high = Splat(511), bias = Splat(128);
+    const V4 limit[3] = {Splat(limit_[0]), Splat(limit_[1]), Splat(limit_[2])};
+    auto part = [&](V4 index, int i) { return Min(Max(index, zero) >> shift_[i], limit[i]) << place_[i]; };
+    for (int row = 0; row < 8; ++row)
+        for (int h = 0; h < 8; h += 4) {
+            const int o = row * 8 + h;
+            const V4 u = Load(cb + o);
+            const V4 l = (Load(y + o) >> 4) + bias;
+            const V4 t1 = RedDifference(Min(Max(Load(cr + o) >> 4, low), high));
+            const V4 t2 = BlueDifference(Min(Max(u >> 4, low), high));
+            const V4 pixel =
+                part((l + t1) >> 2, 0) | part((l - (t1 >> 1) - t2) >> 2, 1) | part((l + (u >> 3)) >> 2, 2);
+            const U16x4 packed = __builtin_convertvector(pixel, U16x4);
+            std::memcpy(destination + row * pitch + h, &packed, sizeof packed);
         }
-    }
 }
 
 } // namespace Velkgen

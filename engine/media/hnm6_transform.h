@@ -2,6 +2,7 @@
 // conversion to 16-bit pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,11 +20,16 @@ public:
             overrun_ = true;
             return 0;
         }
+        return NextUnchecked();
+    }
+    // For callers that know at least that many values remain.
+    int NextUnchecked() {
         const std::size_t p = position_++;
         return (data_[p >> 1] >> ((p & 1) << 2)) & 15;
     }
     bool Overrun() const { return overrun_; }
     std::size_t Position() const { return position_; }
+    std::size_t Remaining() const { return end_ - std::min(position_, end_); }
 
 private:
     const std::uint8_t* data_ = nullptr;
@@ -33,9 +39,10 @@ private:
 };
 
 // One component block: 64 dequantised coefficients in natural order, and the mask of the columns
-// (bits 0-7) and rows (bits 8-15) that hold a coded coefficient.
+// (bits 0-7) and rows (bits 8-15) that hold a coded coefficient. What a damaged stream stores past
+// position 63 falls into the 16 values after them, which nothing reads.
 struct Hnm6CoefficientBlock {
-    alignas(32) std::int32_t values[64];
+    alignas(32) std::int32_t values[64 + 16];
     std::uint32_t mask;
 };
 
