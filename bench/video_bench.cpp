@@ -35,11 +35,15 @@ RgbPicture Scene(int width, int height, double shift = 0) {
             const double sky = 0.5 + 0.5 * std::sin(u / 97.0) * std::cos(v / 61.0);
             const double waves = 0.5 + 0.5 * std::sin((u + 2 * v) / 13.0 + std::sin(u / 40.0));
             const bool inside = std::fmod(u / 90.0 + v / 70.0, 2.0) < 1.0;
-            const double g = grain[static_cast<std::size_t>(y + 8) * (width + 64) + static_cast<std::size_t>(u) % width];
+            const double g =
+                grain[static_cast<std::size_t>(y + 8) * (width + 64) + static_cast<std::size_t>(u) % width];
             std::uint8_t* px = p.At(x, y);
-            px[0] = static_cast<std::uint8_t>(std::clamp(255 * (0.6 * sky + 0.3 * waves) + 40 * g, 0.0, 255.0));
-            px[1] = static_cast<std::uint8_t>(std::clamp(inside ? 200 * waves + 30 * g : 80 * sky + 20, 0.0, 255.0));
-            px[2] = static_cast<std::uint8_t>(std::clamp(255 * (1 - sky) * (inside ? 0.4 : 0.9) + 25 * g, 0.0, 255.0));
+            px[0] =
+                static_cast<std::uint8_t>(std::clamp(255 * (0.6 * sky + 0.3 * waves) + 40 * g, 0.0, 255.0));
+            px[1] = static_cast<std::uint8_t>(
+                std::clamp(inside ? 200 * waves + 30 * g : 80 * sky + 20, 0.0, 255.0));
+            px[2] = static_cast<std::uint8_t>(
+                std::clamp(255 * (1 - sky) * (inside ? 0.4 : 0.9) + 25 * g, 0.0, 255.0));
         }
     return p;
 }
@@ -85,7 +89,8 @@ void DecompressTo565(const JpegFile& file, std::uint16_t* pixels) {
     d.dither_mode = JDITHER_NONE;
     jpeg_start_decompress(&d);
     while (d.output_scanline < d.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(d.output_scanline) * d.output_width);
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(d.output_scanline) * d.output_width);
         jpeg_read_scanlines(&d, &row, 1);
     }
     jpeg_finish_decompress(&d);
@@ -144,7 +149,8 @@ void Hnm6Key(benchmark::State& state) {
         d.DecodeFrame(f.key.data(), f.key.size(), nullptr, out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    Report(state, f, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), f.key.size());
+    Report(state, f, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+           f.key.size());
 }
 
 void Hnm6Inter(benchmark::State& state) {
@@ -157,7 +163,8 @@ void Hnm6Inter(benchmark::State& state) {
         d.DecodeFrame(f.inter.data(), f.inter.size(), f.shownKey.data(), out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    Report(state, f, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), f.inter.size());
+    Report(state, f, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+           f.inter.size());
 }
 
 void JpegTurbo(benchmark::State& state) {
@@ -168,7 +175,8 @@ void JpegTurbo(benchmark::State& state) {
         DecompressTo565(f.jpeg, out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    Report(state, f, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), f.jpeg.bytes.size());
+    Report(state, f, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+           f.jpeg.bytes.size());
 }
 
 // The ratios only mean something side by side: every case runs in the same program.

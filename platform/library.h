@@ -45,7 +45,9 @@ bool FreeLibrary(LibraryHandle library);
 int LibraryLoadCount(std::string_view name);
 
 // Casts an export to its function type.
-template <typename Function> Function ProcAs(LibraryProc proc) { return reinterpret_cast<Function>(proc); }
+template <typename Function> Function ProcAs(LibraryProc proc) {
+    return reinterpret_cast<Function>(proc);
+}
 
 // Makes a LibraryExport from a function of any type.
 template <typename Function> LibraryExport ExportOf(std::string name, Function* function) {

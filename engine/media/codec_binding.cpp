@@ -75,7 +75,8 @@ int HnmPI_Load(const TolHnm_Header& header, int depth, int /*init*/) {
 
     HnmPI_Codec.depth = depth;
     const int height = static_cast<std::int16_t>(header.Height());
-    HnmPI_Codec.bound = HnmPI_Codec.init(depth, height, static_cast<std::int16_t>(width), header.bytes.data());
+    HnmPI_Codec.bound =
+        HnmPI_Codec.init(depth, height, static_cast<std::int16_t>(width), header.bytes.data());
     if (HnmPI_Codec.bound != 0)
         return kHnmPI_Ok;
     ClearEntries();

@@ -12,7 +12,9 @@ UbbBlockBufferState UbbBlockBuffer;
 
 namespace {
 
-void ReportToDebugOutput(const std::string& text) { DebugOut() << "ERREUR: " << text << '\n'; }
+void ReportToDebugOutput(const std::string& text) {
+    DebugOut() << "ERREUR: " << text << '\n';
+}
 
 TolHnm_FatalReporter g_fatal = &ReportToDebugOutput;
 
@@ -29,9 +31,13 @@ void Fatal(const char* who, const char* what, long value) {
 
 } // namespace
 
-bool TolHnm_Header::HasSignature() const { return std::memcmp(bytes.data(), "HNM6", 4) == 0; }
+bool TolHnm_Header::HasSignature() const {
+    return std::memcmp(bytes.data(), "HNM6", 4) == 0;
+}
 
-std::uint32_t TolHnm_Header::U32(std::size_t at) const { return LittleU32(bytes.data() + at); }
+std::uint32_t TolHnm_Header::U32(std::size_t at) const {
+    return LittleU32(bytes.data() + at);
+}
 
 TolHnm_FatalReporter TolHnm_SetFatalReporter(TolHnm_FatalReporter reporter) {
     const TolHnm_FatalReporter previous = g_fatal;
@@ -61,7 +67,9 @@ int Ubb_ReadBlock(TolHnm_File& file, const char* who) {
     return read;
 }
 
-int Ubb_load_one_block(TolHnm_File& file) { return Ubb_ReadBlock(file, "Tol_Hnm:Ubb_load_one_block()"); }
+int Ubb_load_one_block(TolHnm_File& file) {
+    return Ubb_ReadBlock(file, "Tol_Hnm:Ubb_load_one_block()");
+}
 
 TolHnm_Chunks TolHnm_ParseBlock(const std::uint8_t* block, std::size_t available) {
     TolHnm_Chunks chunks;
@@ -85,6 +93,8 @@ TolHnm_Chunks TolHnm_ParseBlock(const std::uint8_t* block, std::size_t available
     return chunks;
 }
 
-TolHnm_Chunks TolHnm_ParseBufferedBlock() { return TolHnm_ParseBlock(UbbBlockBuffer.data, UbbBlockBuffer.bytes); }
+TolHnm_Chunks TolHnm_ParseBufferedBlock() {
+    return TolHnm_ParseBlock(UbbBlockBuffer.data, UbbBlockBuffer.bytes);
+}
 
 } // namespace Velkgen

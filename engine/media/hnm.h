@@ -24,7 +24,9 @@ struct TolHnm_Header {
     std::uint32_t ReadAheadSize() const { return U32(28); }
 
 private:
-    std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+    std::uint16_t U16(std::size_t at) const {
+        return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    }
     std::uint32_t U32(std::size_t at) const;
 };
 

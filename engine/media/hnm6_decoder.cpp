@@ -7,8 +7,9 @@ namespace Velkgen {
 namespace {
 
 std::int32_t ReadS32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 void WriteS32(std::uint8_t* p, std::int32_t value) {
@@ -87,7 +88,8 @@ public:
             overrun_ = true;
             return 1; // (0, 0): harmless while the frame is being stopped
         }
-        pair_ = static_cast<unsigned>(p_[0]) | static_cast<unsigned>(p_[1]) << 8 | static_cast<unsigned>(p_[2]) << 16;
+        pair_ = static_cast<unsigned>(p_[0]) | static_cast<unsigned>(p_[1]) << 8 |
+                static_cast<unsigned>(p_[2]) << 16;
         p_ += 3;
         second_ = true;
         return static_cast<int>(pair_ & 0xFFF);
@@ -201,9 +203,12 @@ struct Hnm6Decoder::Context {
 };
 
 const Hnm6Decoder::CopyFunction Hnm6Decoder::kCopies[kShapes][8] = {
-#define VELK_HNM6_SHAPE(rows, cols)                                                                                    \
-    {&CopyPiece<rows, cols, 0>, &CopyPiece<rows, cols, 1>, &CopyPiece<rows, cols, 2>, &CopyPiece<rows, cols, 3>,       \
-     &CopyPiece<rows, cols, 4>, &CopyPiece<rows, cols, 5>, &CopyPiece<rows, cols, 6>, &CopyPiece<rows, cols, 7>}
+#define VELK_HNM6_SHAPE(rows, cols)                                                                          \
+    {                                                                                                        \
+        &CopyPiece<rows, cols, 0>, &CopyPiece<rows, cols, 1>, &CopyPiece<rows, cols, 2>,                     \
+            &CopyPiece<rows, cols, 3>, &CopyPiece<rows, cols, 4>, &CopyPiece<rows, cols, 5>,                 \
+            &CopyPiece<rows, cols, 6>, &CopyPiece<rows, cols, 7>                                             \
+    }
     VELK_HNM6_SHAPE(8, 8), VELK_HNM6_SHAPE(4, 8), VELK_HNM6_SHAPE(8, 4), VELK_HNM6_SHAPE(4, 4),
     VELK_HNM6_SHAPE(2, 4), VELK_HNM6_SHAPE(4, 2), VELK_HNM6_SHAPE(2, 2),
 #undef VELK_HNM6_SHAPE
@@ -274,12 +279,13 @@ int Hnm6Decoder::DecodeFrame(const std::uint8_t* frame, std::size_t size, const 
     return kHnm6Ok;
 }
 
-void Hnm6Decoder::Copy(Context& c, Shape shape, int transform, int row, int column, const std::uint16_t* picture,
-                       std::ptrdiff_t source) {
+void Hnm6Decoder::Copy(Context& c, Shape shape, int transform, int row, int column,
+                       const std::uint16_t* picture, std::ptrdiff_t source) {
     const bool turned = transform >= 4;
     const int sourceRows = turned ? kShapeColumns[shape] : kShapeRows[shape];
     const int sourceColumns = turned ? kShapeRows[shape] : kShapeColumns[shape];
-    const std::ptrdiff_t last = source + static_cast<std::ptrdiff_t>(sourceRows - 1) * width_ + sourceColumns - 1;
+    const std::ptrdiff_t last =
+        source + static_cast<std::ptrdiff_t>(sourceRows - 1) * width_ + sourceColumns - 1;
     if (source < 0 || last >= c.pixels) {
         c.Fail(kHnm6SourceOutside);
         return;
@@ -547,8 +553,12 @@ Hnm6Decoder& VideoDecoder() {
 }
 } // namespace
 
-void Hnm6_Init16() { VideoDecoder().Prepare(16, 640, 480); }
-void Hnm6_Init15() { VideoDecoder().Prepare(15, 640, 480); }
+void Hnm6_Init16() {
+    VideoDecoder().Prepare(16, 640, 480);
+}
+void Hnm6_Init15() {
+    VideoDecoder().Prepare(15, 640, 480);
+}
 
 int Hnm6_DecodeFrame(const std::uint8_t* frame, std::size_t size, const std::uint16_t* reference,
                      std::uint16_t* destination) {

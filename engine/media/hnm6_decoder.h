@@ -64,7 +64,8 @@ private:
     struct Context;
     // Shapes of copied pieces.
     enum Shape { k8x8, k8x4, k4x8, k4x4, k4x2, k2x4, k2x2, kShapes };
-    using CopyFunction = void (*)(std::uint16_t* destination, const std::uint16_t* source, std::ptrdiff_t pitch);
+    using CopyFunction = void (*)(std::uint16_t* destination, const std::uint16_t* source,
+                                  std::ptrdiff_t pitch);
 
     void InterBlock(Context& c);
     void InterHalf(Context& c, int row, int column, Shape shape);

@@ -48,7 +48,11 @@ const std::array<Hnm6Vector, 4096>& Hnm6SpiralTable();
 int Hnm6SpiralCode(int dx, int dy);
 
 // Small-vector windows: near (in the previous picture) and self (in the picture being built).
-inline Hnm6Vector Hnm6NearWindow(int index) { return {31 - (index & 63), 31 - ((index >> 6) & 63)}; }
-inline Hnm6Vector Hnm6SelfWindow(int index) { return {63 - (index & 127), 6 - ((index >> 7) & 31)}; }
+inline Hnm6Vector Hnm6NearWindow(int index) {
+    return {31 - (index & 63), 31 - ((index >> 6) & 63)};
+}
+inline Hnm6Vector Hnm6SelfWindow(int index) {
+    return {63 - (index & 127), 6 - ((index >> 7) & 31)};
+}
 
 } // namespace Velkgen

@@ -14,13 +14,17 @@ namespace {
 using V4 = std::int32_t __attribute__((vector_size(16)));
 using U16x4 = std::uint16_t __attribute__((vector_size(8)));
 
-inline V4 Splat(std::int32_t v) { return V4{v, v, v, v}; }
+inline V4 Splat(std::int32_t v) {
+    return V4{v, v, v, v};
+}
 inline V4 Load(const std::int32_t* p) {
     V4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void Store(std::int32_t* p, V4 v) { std::memcpy(p, &v, sizeof v); }
+inline void Store(std::int32_t* p, V4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
 inline V4 Min(V4 a, V4 b) {
     const V4 m = a < b;
     return (a & m) | (b & ~m);
@@ -54,7 +58,9 @@ const ScanTables& Scan() {
 
 // The two short value sets of the coefficient code.
 constexpr std::int32_t kShortValue[4] = {1, 2, -2, -1};
-inline std::int32_t LongValue(int n) { return n < 8 ? n + 1 : n - 16; }
+inline std::int32_t LongValue(int n) {
+    return n < 8 ? n + 1 : n - 16;
+}
 
 // The most 4-bit values one component block can take, damaged or not: 2 for the first value, at most
 // 3 for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it.
@@ -225,7 +231,8 @@ inline void Transpose(Rows& b) {
 
 } // namespace
 
-void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
+void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
+                          Hnm6CoefficientBlock& block) {
     if (stream.Remaining() >= kMostValuesOfABlock)
         ReadBlock<false>(stream, dequantisers, block);
     else
@@ -272,8 +279,12 @@ template <typename T> inline T TruncatedDivide(T x, std::int32_t magic, int shif
     const T q = (a * magic) >> shift;
     return (q ^ sign) - sign;
 }
-template <typename T> inline T RedDifference(T v) { return TruncatedDivide<T>((v << 4) + 8, 52429, 19); }
-template <typename T> inline T BlueDifference(T u) { return TruncatedDivide<T>(u, 43691, 17); }
+template <typename T> inline T RedDifference(T v) {
+    return TruncatedDivide<T>((v << 4) + 8, 52429, 19);
+}
+template <typename T> inline T BlueDifference(T u) {
+    return TruncatedDivide<T>(u, 43691, 17);
+}
 
 } // namespace
 
@@ -299,10 +310,12 @@ std::uint16_t Hnm6ColourConverter::Pixel(std::int32_t yValue, std::int32_t cb, s
     const std::int32_t y = yValue >> 4;
     const std::int32_t t1 = RedDifference(std::clamp(cr >> 4, -256, 511));
     const std::int32_t t2 = BlueDifference(std::clamp(cb >> 4, -256, 511));
-    const std::int32_t index[3] = {(y + 128 + t1) >> 2, (y + 128 - (t1 >> 1) - t2) >> 2, (y + 128 + (cb >> 3)) >> 2};
+    const std::int32_t index[3] = {(y + 128 + t1) >> 2, (y + 128 - (t1 >> 1) - t2) >> 2,
+                                   (y + 128 + (cb >> 3)) >> 2};
     std::uint32_t pixel = 0;
     for (int i = 0; i < 3; ++i)
-        pixel |= static_cast<std::uint32_t>(std::min(std::max(index[i], 0) >> shift_[i], limit_[i])) << place_[i];
+        pixel |= static_cast<std::uint32_t>(std::min(std::max(index[i], 0) >> shift_[i], limit_[i]))
+                 << place_[i];
     return static_cast<std::uint16_t>(pixel);
 }
 

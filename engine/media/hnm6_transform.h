@@ -48,7 +48,8 @@ struct Hnm6CoefficientBlock {
 
 // Reads one component block from the stream, with dequantisers by scan position. A code that would
 // store past position 63 ends the block there.
-void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block);
+void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
+                          Hnm6CoefficientBlock& block);
 
 // The integer inverse transform in place; the results are 16 times the sample values.
 void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask);
@@ -64,8 +65,8 @@ public:
     std::uint16_t Pixel(std::int32_t y, std::int32_t cb, std::int32_t cr) const;
 
     // 8 x 8 pixels into the picture, rows pitch pixels apart.
-    void Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr, std::uint16_t* destination,
-                 std::ptrdiff_t pitch) const;
+    void Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                 std::uint16_t* destination, std::ptrdiff_t pitch) const;
 
 private:
     int depth_ = 0;

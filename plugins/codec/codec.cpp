@@ -25,7 +25,9 @@ int HNMPI_DecodeFrame(const std::uint8_t* payload, std::size_t payloadSize, cons
     return Decoder().DecodeFrame(payload, payloadSize, reference, destination);
 }
 
-void HNMPI_Cleanup() { Decoder().Reset(); }
+void HNMPI_Cleanup() {
+    Decoder().Reset();
+}
 
 } // namespace
 

@@ -4,8 +4,12 @@
 
 namespace {
 
-int Seven() { return 7; }
-int Eight() { return 8; }
+int Seven() {
+    return 7;
+}
+int Eight() {
+    return 8;
+}
 
 class LibraryTest : public testing::Test {
 protected:

@@ -16,10 +16,18 @@ namespace {
 
 // ---- Coefficient code ----
 
-int ShortIndex(int v) { return v == 1 ? 0 : v == 2 ? 1 : v == -2 ? 2 : 3; }
-bool IsShort(int v) { return v == 1 || v == 2 || v == -2 || v == -1; }
-bool IsLong(int v) { return v != 0 && v >= -8 && v <= 8; }
-std::uint8_t LongNibble(int v) { return static_cast<std::uint8_t>(v > 0 ? v - 1 : v + 16); }
+int ShortIndex(int v) {
+    return v == 1 ? 0 : v == 2 ? 1 : v == -2 ? 2 : 3;
+}
+bool IsShort(int v) {
+    return v == 1 || v == 2 || v == -2 || v == -1;
+}
+bool IsLong(int v) {
+    return v != 0 && v >= -8 && v <= 8;
+}
+std::uint8_t LongNibble(int v) {
+    return static_cast<std::uint8_t>(v > 0 ? v - 1 : v + 16);
+}
 
 void SignedByte(std::vector<std::uint8_t>& out, int v) {
     const auto b = static_cast<std::uint8_t>(static_cast<std::int8_t>(v));
@@ -139,8 +147,8 @@ NaturalDequantisers DequantisersByIndex(int quality) {
 }
 
 // What the decoder makes of a transform block: 64 pixels.
-void ReconstructBlock(const CoefficientSet& set, const NaturalDequantisers& dq, const Hnm6ColourConverter& colour,
-                      std::uint16_t* out) {
+void ReconstructBlock(const CoefficientSet& set, const NaturalDequantisers& dq,
+                      const Hnm6ColourConverter& colour, std::uint16_t* out) {
     alignas(32) std::int32_t values[3][64];
     for (int comp = 0; comp < 3; ++comp) {
         const auto& q = comp == 0 ? dq.luminance : dq.chrominance;
@@ -202,145 +210,113 @@ std::uint16_t SmallWord(const Piece& p) {
     return static_cast<std::uint16_t>(p.window | p.transform << 12 | (p.fromSelf ? 0x8000 : 0));
 }
 
-void Write(FrameWriter& w, bool key, Level level, const Piece& p);
+// The code of each piece, by frame kind and level.
+struct CodeEntry {
+    bool key;
+    Level level;
+    PieceCode code;
+    unsigned bits;
+    int count;
+};
 
-void WriteParts(FrameWriter& w, bool key, Level level, const Piece& p, std::size_t n) {
-    ExpectParts(p, n, key, level);
-    for (const Piece& part : p.parts)
-        Write(w, key, level, part);
-}
+constexpr CodeEntry kCodes[] = {
+    {false, Level::Block, PieceCode::Spiral, 0b00, 2},
+    {false, Level::Block, PieceCode::Wide, 0b010, 3},
+    {false, Level::Block, PieceCode::Transform, 0b011, 3},
+    {false, Level::Block, PieceCode::SplitTopBottom, 0b100, 3},
+    {false, Level::Block, PieceCode::SplitLeftRight, 0b101, 3},
+    {false, Level::Block, PieceCode::Skip, 0b110, 3},
+    {false, Level::Block, PieceCode::SplitQuarters, 0b1110, 4},
+    {false, Level::Block, PieceCode::Invalid, 0b1111, 4},
+    {false, Level::Half, PieceCode::Spiral, 0b00, 2},
+    {false, Level::Half, PieceCode::Wide, 0b01, 2},
+    {false, Level::Half, PieceCode::SplitQuarters, 0b10, 2},
+    {false, Level::Half, PieceCode::Skip, 0b11, 2},
+    {false, Level::Quarter, PieceCode::Spiral, 0b00, 2},
+    {false, Level::Quarter, PieceCode::Wide, 0b01, 2},
+    {false, Level::Quarter, PieceCode::Skip, 0b100, 3},
+    {false, Level::Quarter, PieceCode::SplitWideStrips, 0b101, 3},
+    {false, Level::Quarter, PieceCode::SplitTallStrips, 0b110, 3},
+    {false, Level::Quarter, PieceCode::SplitCells, 0b111, 3},
+    {false, Level::Strip, PieceCode::Spiral, 0b0, 1},
+    {false, Level::Strip, PieceCode::Small, 0b10, 2},
+    {false, Level::Strip, PieceCode::Skip, 0b110, 3},
+    {false, Level::Strip, PieceCode::SplitCells, 0b111, 3},
+    {false, Level::Cell, PieceCode::Spiral, 0b0, 1},
+    {false, Level::Cell, PieceCode::Small, 0b10, 2},
+    {false, Level::Cell, PieceCode::Skip, 0b11, 2},
+    {true, Level::Block, PieceCode::SplitTopBottom, 0b00, 2},
+    {true, Level::Block, PieceCode::SplitLeftRight, 0b01, 2},
+    {true, Level::Block, PieceCode::SplitQuarters, 0b10, 2},
+    {true, Level::Block, PieceCode::Transform, 0b110, 3},
+    {true, Level::Block, PieceCode::Wide, 0b111, 3},
+    {true, Level::Half, PieceCode::SplitQuarters, 0b0, 1},
+    {true, Level::Half, PieceCode::Wide, 0b1, 1},
+    {true, Level::Quarter, PieceCode::Wide, 0b00, 2},
+    {true, Level::Quarter, PieceCode::SplitWideStrips, 0b01, 2},
+    {true, Level::Quarter, PieceCode::SplitTallStrips, 0b10, 2},
+    {true, Level::Quarter, PieceCode::SplitCells, 0b11, 2},
+    {true, Level::Strip, PieceCode::Small, 0b0, 1},
+    {true, Level::Strip, PieceCode::SplitCells, 0b1, 1},
+    {true, Level::Cell, PieceCode::Small, 0, 0}, // the cells of a key quarter or strip carry no bits
+};
 
-void WriteInter(FrameWriter& w, Level level, const Piece& p) {
-    const bool key = false;
-    auto spiral = [&](unsigned bits, int count) {
-        w.Bits(bits, count);
-        w.SpiralCode(p.spiral);
-    };
-    auto wide = [&](unsigned bits, int count) {
-        w.Bits(bits, count);
-        w.Bits(static_cast<unsigned>(p.transform), 3);
-        w.Vector(WideWord(p, p.fromSelf));
-    };
-    auto small = [&](unsigned bits, int count) {
-        w.Bits(bits, count);
-        w.Vector(SmallWord(p));
-    };
-    switch (level) {
-    case Level::Block:
-        switch (p.code) {
-        case PieceCode::Spiral: return spiral(0b00, 2);
-        case PieceCode::Wide: return wide(0b010, 3);
-        case PieceCode::Transform: w.Bits(0b011, 3); return w.Coefficients(p.coefficients);
-        case PieceCode::SplitTopBottom: w.Bits(0b100, 3); return WriteParts(w, key, Level::Half, p, 2);
-        case PieceCode::SplitLeftRight: w.Bits(0b101, 3); return WriteParts(w, key, Level::Half, p, 2);
-        case PieceCode::Skip: return w.Bits(0b110, 3);
-        case PieceCode::SplitQuarters: w.Bits(0b1110, 4); return WriteParts(w, key, Level::Quarter, p, 4);
-        case PieceCode::Invalid: return w.Bits(0b1111, 4);
-        default: break;
-        }
-        break;
-    case Level::Half:
-        switch (p.code) {
-        case PieceCode::Spiral: return spiral(0b00, 2);
-        case PieceCode::Wide: return wide(0b01, 2);
-        case PieceCode::SplitQuarters: w.Bits(0b10, 2); return WriteParts(w, key, Level::Quarter, p, 2);
-        case PieceCode::Skip: return w.Bits(0b11, 2);
-        default: break;
-        }
-        break;
-    case Level::Quarter:
-        switch (p.code) {
-        case PieceCode::Spiral: return spiral(0b00, 2);
-        case PieceCode::Wide: return wide(0b01, 2);
-        case PieceCode::Skip: return w.Bits(0b100, 3);
-        case PieceCode::SplitWideStrips: w.Bits(0b101, 3); return WriteParts(w, key, Level::Strip, p, 2);
-        case PieceCode::SplitTallStrips: w.Bits(0b110, 3); return WriteParts(w, key, Level::Strip, p, 2);
-        case PieceCode::SplitCells: w.Bits(0b111, 3); return WriteParts(w, key, Level::Cell, p, 4);
-        default: break;
-        }
-        break;
-    case Level::Strip:
-        switch (p.code) {
-        case PieceCode::Spiral: return spiral(0b0, 1);
-        case PieceCode::Small: return small(0b10, 2);
-        case PieceCode::Skip: return w.Bits(0b110, 3);
-        case PieceCode::SplitCells: w.Bits(0b111, 3); return WriteParts(w, key, Level::Cell, p, 2);
-        default: break;
-        }
-        break;
-    case Level::Cell:
-        switch (p.code) {
-        case PieceCode::Spiral: return spiral(0b0, 1);
-        case PieceCode::Small: return small(0b10, 2);
-        case PieceCode::Skip: return w.Bits(0b11, 2);
-        default: break;
-        }
-        break;
+// The level and number of a split's parts.
+std::pair<Level, std::size_t> PartsOf(Level level, PieceCode code) {
+    switch (code) {
+    case PieceCode::SplitTopBottom:
+    case PieceCode::SplitLeftRight:
+        return {Level::Half, 2};
+    case PieceCode::SplitQuarters:
+        return {Level::Quarter, level == Level::Block ? 4 : 2};
+    case PieceCode::SplitWideStrips:
+    case PieceCode::SplitTallStrips:
+        return {Level::Strip, 2};
+    default:
+        return {Level::Cell, level == Level::Quarter ? 4 : 2};
     }
-    Refuse(key, level, p.code);
-}
-
-void WriteKey(FrameWriter& w, Level level, const Piece& p) {
-    const bool key = true;
-    // The third transform bit travels as bit 15 of the vector.
-    auto wide = [&](unsigned bits, int count) {
-        w.Bits(bits, count);
-        w.Bits(static_cast<unsigned>(p.transform) >> 1, 2);
-        w.Vector(WideWord(p, (p.transform & 1) != 0));
-    };
-    auto smallParts = [&](std::size_t n) {
-        ExpectParts(p, n, key, level);
-        for (const Piece& part : p.parts) {
-            if (part.code != PieceCode::Small)
-                Refuse(key, Level::Cell, part.code);
-            w.Vector(SmallWord(part));
-        }
-    };
-    switch (level) {
-    case Level::Block:
-        switch (p.code) {
-        case PieceCode::SplitTopBottom: w.Bits(0b00, 2); return WriteParts(w, key, Level::Half, p, 2);
-        case PieceCode::SplitLeftRight: w.Bits(0b01, 2); return WriteParts(w, key, Level::Half, p, 2);
-        case PieceCode::SplitQuarters: w.Bits(0b10, 2); return WriteParts(w, key, Level::Quarter, p, 4);
-        case PieceCode::Transform: w.Bits(0b110, 3); return w.Coefficients(p.coefficients);
-        case PieceCode::Wide: return wide(0b111, 3);
-        default: break;
-        }
-        break;
-    case Level::Half:
-        switch (p.code) {
-        case PieceCode::SplitQuarters: w.Bits(0b0, 1); return WriteParts(w, key, Level::Quarter, p, 2);
-        case PieceCode::Wide: return wide(0b1, 1);
-        default: break;
-        }
-        break;
-    case Level::Quarter:
-        switch (p.code) {
-        case PieceCode::Wide: return wide(0b00, 2);
-        case PieceCode::SplitWideStrips: w.Bits(0b01, 2); return WriteParts(w, key, Level::Strip, p, 2);
-        case PieceCode::SplitTallStrips: w.Bits(0b10, 2); return WriteParts(w, key, Level::Strip, p, 2);
-        case PieceCode::SplitCells: w.Bits(0b11, 2); return smallParts(4);
-        default: break;
-        }
-        break;
-    case Level::Strip:
-        switch (p.code) {
-        case PieceCode::Small: w.Bits(0b0, 1); return w.Vector(SmallWord(p));
-        case PieceCode::SplitCells: w.Bits(0b1, 1); return smallParts(2);
-        default: break;
-        }
-        break;
-    case Level::Cell:
-        break;
-    }
-    Refuse(key, level, p.code);
 }
 
 void Write(FrameWriter& w, bool key, Level level, const Piece& p) {
-    if (key)
-        WriteKey(w, level, p);
-    else
-        WriteInter(w, level, p);
+    const CodeEntry* entry = nullptr;
+    for (const CodeEntry& e : kCodes)
+        if (e.key == key && e.level == level && e.code == p.code)
+            entry = &e;
+    if (entry == nullptr)
+        Refuse(key, level, p.code);
+    w.Bits(entry->bits, entry->count);
+    switch (p.code) {
+    case PieceCode::Spiral:
+        w.SpiralCode(p.spiral);
+        break;
+    case PieceCode::Wide:
+        // In key frames the third transform bit travels as bit 15 of the vector; in inter frames bit 15
+        // chooses the picture.
+        if (key) {
+            w.Bits(static_cast<unsigned>(p.transform) >> 1, 2);
+            w.Vector(WideWord(p, (p.transform & 1) != 0));
+        } else {
+            w.Bits(static_cast<unsigned>(p.transform), 3);
+            w.Vector(WideWord(p, p.fromSelf));
+        }
+        break;
+    case PieceCode::Small:
+        w.Vector(SmallWord(p));
+        break;
+    case PieceCode::Transform:
+        w.Coefficients(p.coefficients);
+        break;
+    case PieceCode::Skip:
+    case PieceCode::Invalid:
+        break;
+    default: {
+        const auto [partLevel, count] = PartsOf(level, p.code);
+        ExpectParts(p, count, key, level);
+        for (const Piece& part : p.parts)
+            Write(w, key, partLevel, part);
+        break;
+    }
+    }
 }
 
 } // namespace
@@ -390,8 +366,8 @@ std::vector<std::uint8_t> CodeCoefficients(const std::array<int, 64>& scan) {
             out.push_back(8);
             out.push_back(static_cast<std::uint8_t>((zeros - 1) << 2 | (count - 2)));
             for (int i = 0; i < count; i += 2)
-                out.push_back(static_cast<std::uint8_t>(
-                    ShortIndex(scan[n + i]) << 2 | (i + 1 < count ? ShortIndex(scan[n + i + 1]) : 0)));
+                out.push_back(static_cast<std::uint8_t>(ShortIndex(scan[n + i]) << 2 |
+                                                        (i + 1 < count ? ShortIndex(scan[n + i + 1]) : 0)));
             p = n + count;
         } else if ((v == 1 || v == -1) && zeros <= 3) {
             out.push_back(static_cast<std::uint8_t>(2 * zeros + (v < 0 ? 1 : 0)));
@@ -438,7 +414,9 @@ Piece Piece::SmallCopy(int transform, int window, bool fromSelf) {
     return p;
 }
 
-Piece Piece::Skipped() { return Piece{}; }
+Piece Piece::Skipped() {
+    return Piece{};
+}
 
 Piece Piece::TransformBlock(const CoefficientSet& coefficients) {
     Piece p;
@@ -503,13 +481,15 @@ Bytes FrameWriter::Finish(std::int32_t qualityField) const {
     h.spirals = static_cast<std::int32_t>(frame.size());
     for (std::size_t i = 0; i < spirals_.size(); i += 2) {
         const std::uint32_t pair = static_cast<std::uint32_t>(spirals_[i]) |
-                                   static_cast<std::uint32_t>(i + 1 < spirals_.size() ? spirals_[i + 1] : 0) << 12;
+                                   static_cast<std::uint32_t>(i + 1 < spirals_.size() ? spirals_[i + 1] : 0)
+                                       << 12;
         for (int b = 0; b < 3; ++b)
             frame.push_back(static_cast<std::uint8_t>(pair >> (8 * b)));
     }
     h.coefficients = static_cast<std::int32_t>(frame.size());
     for (std::size_t i = 0; i < nibbles_.size(); i += 2)
-        frame.push_back(static_cast<std::uint8_t>(nibbles_[i] | (i + 1 < nibbles_.size() ? nibbles_[i + 1] << 4 : 0)));
+        frame.push_back(
+            static_cast<std::uint8_t>(nibbles_[i] | (i + 1 < nibbles_.size() ? nibbles_[i + 1] << 4 : 0)));
     h.end = static_cast<std::int32_t>(frame.size());
     h.Write(frame.data());
     return frame;
@@ -613,7 +593,8 @@ Bytes EncodeInterFrame(const RgbPicture& picture, const std::uint16_t* previous,
     return out.Finish(quality);
 }
 
-std::vector<Bytes> EncodeVideo(const std::vector<RgbPicture>& pictures, int quality, const InterOptions& options) {
+std::vector<Bytes> EncodeVideo(const std::vector<RgbPicture>& pictures, int quality,
+                               const InterOptions& options) {
     std::vector<Bytes> frames;
     if (pictures.empty())
         return frames;
@@ -628,7 +609,8 @@ std::vector<Bytes> EncodeVideo(const std::vector<RgbPicture>& pictures, int qual
             throw std::invalid_argument("picture " + std::to_string(i) + " of the video has another size");
         frames.push_back(i == 0 ? EncodeKeyFrame(pictures[i], quality)
                                 : EncodeInterFrame(pictures[i], shown.data(), quality, options));
-        const int result = decoder.DecodeFrame(frames.back().data(), frames.back().size(), shown.data(), next.data());
+        const int result =
+            decoder.DecodeFrame(frames.back().data(), frames.back().size(), shown.data(), next.data());
         if (result != kHnm6Ok)
             throw std::logic_error(std::string("coded frame does not decode: ") + Hnm6ResultText(result));
         shown.swap(next);

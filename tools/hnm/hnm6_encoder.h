@@ -83,10 +83,10 @@ CoefficientSet TransformCoefficients(const RgbPicture& picture, int x, int y, in
 Bytes EncodeKeyFrame(const RgbPicture& picture, int quality);
 
 struct InterOptions {
-    int searchRadius = 4;       // spiral displacements tried, in pixels each way
-    double toleratedError = 4;  // mean squared error per sample that a skip or copy may always have
-    double copyAllowance = 2;   // how many times the error of coding the block a skip or copy may have
-    int depth = 16;             // the pixels of the previous picture
+    int searchRadius = 4;      // spiral displacements tried, in pixels each way
+    double toleratedError = 4; // mean squared error per sample that a skip or copy may always have
+    double copyAllowance = 2;  // how many times the error of coding the block a skip or copy may have
+    int depth = 16;            // the pixels of the previous picture
 };
 
 // An inter frame from the previous decoded picture (16-bit pixels of options.depth): each block is
@@ -95,6 +95,7 @@ Bytes EncodeInterFrame(const RgbPicture& picture, const std::uint16_t* previous,
                        const InterOptions& options = {});
 
 // Frames of a video: a key frame, then inter frames against what the decoder will have shown.
-std::vector<Bytes> EncodeVideo(const std::vector<RgbPicture>& pictures, int quality, const InterOptions& options = {});
+std::vector<Bytes> EncodeVideo(const std::vector<RgbPicture>& pictures, int quality,
+                               const InterOptions& options = {});
 
 } // namespace Velkgen::HnmTool

@@ -37,7 +37,8 @@ Bytes MakeBlock(const std::vector<Chunk>& chunks) {
         block.resize(at + 8 + padded);
         PutU32(block, at, static_cast<std::uint32_t>(8 + padded));
         PutU16(block, at + 4, chunk.tag);
-        std::copy(chunk.payload.begin(), chunk.payload.end(), block.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        std::copy(chunk.payload.begin(), chunk.payload.end(),
+                  block.begin() + static_cast<std::ptrdiff_t>(at + 8));
     }
     if (block.size() > BUFCOMPSIZE)
         throw std::length_error("HNM block of " + std::to_string(block.size()) + " bytes is longer than " +
@@ -68,8 +69,8 @@ Bytes MakePanoramaFile(const std::array<RgbPicture, 6>& faces, int quality) {
     for (std::size_t i = 0; i < faces.size(); ++i) {
         if (faces[i].width != 512 || faces[i].height != 512)
             throw std::invalid_argument(std::string("panorama face ") + kPanoramaFaceOrder[i] + " is " +
-                                        std::to_string(faces[i].width) + " x " + std::to_string(faces[i].height) +
-                                        ", not 512 x 512");
+                                        std::to_string(faces[i].width) + " x " +
+                                        std::to_string(faces[i].height) + ", not 512 x 512");
         blocks.push_back(MakeBlock({{ChunkTag("IV"), EncodeKeyFrame(faces[i], quality)}}));
     }
     HeaderFields fields;

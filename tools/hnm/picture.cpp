@@ -54,10 +54,11 @@ RgbPicture ReadPpm(const std::string& path) {
     const int height = Number(in, path, "height");
     const int maxval = Number(in, path, "maximum value");
     if (maxval != 255)
-        throw std::runtime_error(path + ": PPM maximum value " + std::to_string(maxval) + ", only 255 is read");
+        throw std::runtime_error(path + ": PPM maximum value " + std::to_string(maxval) +
+                                 ", only 255 is read");
     if (width > 16384 || height > 16384)
-        throw std::runtime_error(path + ": picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " is too large");
+        throw std::runtime_error(path + ": picture of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " is too large");
     const auto offset = static_cast<long>(in.tellg());
     RgbPicture picture(width, height);
     in.read(reinterpret_cast<char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
@@ -71,7 +72,8 @@ RgbPicture ReadPpm(const std::string& path) {
 void WritePpm(const std::string& path, const RgbPicture& picture) {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << picture.width << ' ' << picture.height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
+    out.write(reinterpret_cast<const char*>(picture.rgb.data()),
+              static_cast<std::streamsize>(picture.rgb.size()));
     if (!out)
         throw std::runtime_error(path + ": cannot write");
 }

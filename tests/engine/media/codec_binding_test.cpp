@@ -19,15 +19,19 @@ int g_initResult = 1;
 
 // A stand-in plug-in, told apart by its letter.
 template <char Id> int FakeInit(int depth, int height, int width, const std::uint8_t* header) {
-    g_log.push_back(std::string(1, Id) + " init " + std::to_string(depth) + " " + std::to_string(height) + " " +
-                    std::to_string(width) + (header != nullptr && std::memcmp(header, "HNM6", 4) == 0 ? "" : " ?"));
+    g_log.push_back(std::string(1, Id) + " init " + std::to_string(depth) + " " + std::to_string(height) +
+                    " " + std::to_string(width) +
+                    (header != nullptr && std::memcmp(header, "HNM6", 4) == 0 ? "" : " ?"));
     return g_initResult;
 }
-template <char Id> int FakeDecode(const std::uint8_t*, std::size_t size, const std::uint16_t*, std::uint16_t*) {
+template <char Id>
+int FakeDecode(const std::uint8_t*, std::size_t size, const std::uint16_t*, std::uint16_t*) {
     g_log.push_back(std::string(1, Id) + " decode " + std::to_string(size));
     return 0;
 }
-template <char Id> void FakeCleanup() { g_log.push_back(std::string(1, Id) + " cleanup"); }
+template <char Id> void FakeCleanup() {
+    g_log.push_back(std::string(1, Id) + " cleanup");
+}
 
 enum Exports { kAll, kNoInit, kNoCleanup };
 
@@ -49,9 +53,12 @@ template <char Id> void Register(const char* name, Exports exports) {
 
 void Register(const Fake& f) {
     switch (f.id) {
-    case 'A': return Register<'A'>(f.name, f.exports);
-    case 'B': return Register<'B'>(f.name, f.exports);
-    default: return Register<'C'>(f.name, f.exports);
+    case 'A':
+        return Register<'A'>(f.name, f.exports);
+    case 'B':
+        return Register<'B'>(f.name, f.exports);
+    default:
+        return Register<'C'>(f.name, f.exports);
     }
 }
 
@@ -71,9 +78,15 @@ struct Step {
     int result;
 };
 
-Step Load(int width, int depth, int result, int height = 480) { return {Step::Load, width, depth, height, result}; }
-Step Unload(int result) { return {Step::Unload, 0, 0, 0, result}; }
-Step Decode(int result) { return {Step::Decode, 0, 0, 0, result}; }
+Step Load(int width, int depth, int result, int height = 480) {
+    return {Step::Load, width, depth, height, result};
+}
+Step Unload(int result) {
+    return {Step::Unload, 0, 0, 0, result};
+}
+Step Decode(int result) {
+    return {Step::Decode, 0, 0, 0, result};
+}
 
 class CodecBindingTest : public testing::Test {
 protected:
@@ -83,8 +96,8 @@ protected:
             platform::UnregisterLibrary(name);
         g_initResult = 1;
     }
-    static constexpr const char* kNames[] = {"QD6_640x16.DLL", "QD6_512x16.DLL", "qd6_800.dll", "QD6_1024x16.DLL",
-                                             "QD6_1024.DLL"};
+    static constexpr const char* kNames[] = {"QD6_640x16.DLL", "QD6_512x16.DLL", "qd6_800.dll",
+                                             "QD6_1024x16.DLL", "QD6_1024.DLL"};
 };
 
 TEST_F(CodecBindingTest, LoadAndUnload) {
@@ -120,20 +133,46 @@ TEST_F(CodecBindingTest, LoadAndUnload) {
          1,
          {Load(800, 16, 0)},
          {"C init 16 480 800"}},
-        {"the plain name serves depth 15 too", {{"QD6_1024.DLL", 'C'}}, 1, {Load(1024, 15, 0)}, {"C init 15 480 1024"}},
-        {"no plug-in of that width: -19", {{"QD6_640x16.DLL", 'A'}}, 1, {Load(512, 16, -19), Decode(-22)}, {}},
-        {"a plug-in without HNMPI_Cleanup: -21", {{"QD6_1024x16.DLL", 'A', kNoCleanup}}, 1, {Load(1024, 16, -21)}, {}},
-        {"a plug-in without HNMPI_Init: -21", {{"QD6_1024x16.DLL", 'A', kNoInit}}, 1, {Load(1024, 16, -21)}, {}},
+        {"the plain name serves depth 15 too",
+         {{"QD6_1024.DLL", 'C'}},
+         1,
+         {Load(1024, 15, 0)},
+         {"C init 15 480 1024"}},
+        {"no plug-in of that width: -19",
+         {{"QD6_640x16.DLL", 'A'}},
+         1,
+         {Load(512, 16, -19), Decode(-22)},
+         {}},
+        {"a plug-in without HNMPI_Cleanup: -21",
+         {{"QD6_1024x16.DLL", 'A', kNoCleanup}},
+         1,
+         {Load(1024, 16, -21)},
+         {}},
+        {"a plug-in without HNMPI_Init: -21",
+         {{"QD6_1024x16.DLL", 'A', kNoInit}},
+         1,
+         {Load(1024, 16, -21)},
+         {}},
         {"a plug-in that fails to start: -46, freed without cleanup",
          {{"QD6_512x16.DLL", 'B'}},
          0,
          {Load(512, 16, -46, 512), Decode(-22), Unload(-22)},
          {"B init 16 512 512"}},
-        {"unload twice", {{"QD6_640x16.DLL", 'A'}}, 1, {Load(640, 16, 0), Unload(0), Unload(-22), Decode(-22)},
+        {"unload twice",
+         {{"QD6_640x16.DLL", 'A'}},
+         1,
+         {Load(640, 16, 0), Unload(0), Unload(-22), Decode(-22)},
          {"A init 16 480 640", "A cleanup"}},
-        {"the height is sign-extended", {{"QD6_640x16.DLL", 'A'}}, 1, {Load(640, 16, 0, 0xFFF0)},
+        {"the height is sign-extended",
+         {{"QD6_640x16.DLL", 'A'}},
+         1,
+         {Load(640, 16, 0, 0xFFF0)},
          {"A init 16 -16 640"}},
-        {"decoding with nothing bound never calls a plug-in", {{"QD6_640x16.DLL", 'A'}}, 1, {Decode(-22)}, {}},
+        {"decoding with nothing bound never calls a plug-in",
+         {{"QD6_640x16.DLL", 'A'}},
+         1,
+         {Decode(-22)},
+         {}},
     };
     for (const Case& c : cases) {
         g_log.clear();

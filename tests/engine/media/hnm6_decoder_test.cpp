@@ -32,7 +32,9 @@ Pixels Noise(unsigned seed, int w = kW, int h = kH) {
     return p;
 }
 
-std::vector<Piece> Skips() { return std::vector<Piece>(kBlocks, Piece::Skipped()); }
+std::vector<Piece> Skips() {
+    return std::vector<Piece>(kBlocks, Piece::Skipped());
+}
 
 HnmTool::CoefficientSet Flat(int y, int cb, int cr) {
     HnmTool::CoefficientSet set{};
@@ -57,13 +59,27 @@ void ModelCopy(Pixels& dst, const Pixels& src, int at, int rows, int columns, in
         for (int c = 0; c < columns; ++c) {
             int sr = r, sc = c;
             switch (t) {
-            case 1: sc = C - 1 - c; break;
-            case 2: sr = R - 1 - r; break;
-            case 3: sr = R - 1 - r, sc = C - 1 - c; break;
-            case 4: sr = R - 1 - c, sc = C - 1 - r; break;
-            case 5: sr = R - 1 - c, sc = r; break;
-            case 6: sr = c, sc = C - 1 - r; break;
-            case 7: sr = c, sc = r; break;
+            case 1:
+                sc = C - 1 - c;
+                break;
+            case 2:
+                sr = R - 1 - r;
+                break;
+            case 3:
+                sr = R - 1 - r, sc = C - 1 - c;
+                break;
+            case 4:
+                sr = R - 1 - c, sc = C - 1 - r;
+                break;
+            case 5:
+                sr = R - 1 - c, sc = r;
+                break;
+            case 6:
+                sr = c, sc = C - 1 - r;
+                break;
+            case 7:
+                sr = c, sc = r;
+                break;
             }
             dst[at + r * kW + c] = src[source + sr * kW + sc];
         }
@@ -152,8 +168,8 @@ private:
         const Hnm6Dequantisers d = Hnm6DequantisersForQuality(60);
         Hnm6ColourConverter colour;
         colour.Prepare(16);
-        const std::uint16_t pixel =
-            colour.Pixel(set[0][0] * d.luminance[0], set[1][0] * d.chrominance[0], set[2][0] * d.chrominance[0]);
+        const std::uint16_t pixel = colour.Pixel(set[0][0] * d.luminance[0], set[1][0] * d.chrominance[0],
+                                                 set[2][0] * d.chrominance[0]);
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c)
                 out_[Corner() + r * kW + c] = pixel;
@@ -203,24 +219,30 @@ private:
         };
         static const std::map<Level, std::vector<PieceCode>> kKey = {
             {Level::Block,
-             {PieceCode::SplitTopBottom, PieceCode::SplitLeftRight, PieceCode::SplitQuarters, PieceCode::Transform,
-              PieceCode::Wide}},
+             {PieceCode::SplitTopBottom, PieceCode::SplitLeftRight, PieceCode::SplitQuarters,
+              PieceCode::Transform, PieceCode::Wide}},
             {Level::Half, {PieceCode::SplitQuarters, PieceCode::Wide}},
             {Level::Quarter,
-             {PieceCode::Wide, PieceCode::SplitWideStrips, PieceCode::SplitTallStrips, PieceCode::SplitCells}},
+             {PieceCode::Wide, PieceCode::SplitWideStrips, PieceCode::SplitTallStrips,
+              PieceCode::SplitCells}},
             {Level::Strip, {PieceCode::Small, PieceCode::SplitCells}},
             {Level::Cell, {PieceCode::Small}},
         };
         const auto& choices = (key_ ? kKey : kInter).at(level);
         const PieceCode code = choices[Pick(static_cast<int>(choices.size()))];
-        codesUsed.insert(std::string(key_ ? "key " : "inter ") + std::to_string(static_cast<int>(level)) + " " +
-                         std::to_string(static_cast<int>(code)));
+        codesUsed.insert(std::string(key_ ? "key " : "inter ") + std::to_string(static_cast<int>(level)) +
+                         " " + std::to_string(static_cast<int>(code)));
         switch (code) {
-        case PieceCode::Spiral: return Spiral(r);
-        case PieceCode::Wide: return Wide(r, level == Level::Block);
-        case PieceCode::Small: return Small(r);
-        case PieceCode::Skip: return Skip(r);
-        case PieceCode::Transform: return Transform();
+        case PieceCode::Spiral:
+            return Spiral(r);
+        case PieceCode::Wide:
+            return Wide(r, level == Level::Block);
+        case PieceCode::Small:
+            return Small(r);
+        case PieceCode::Skip:
+            return Skip(r);
+        case PieceCode::Transform:
+            return Transform();
         case PieceCode::SplitTopBottom:
             return Split(code, {{Level::Half, {0, 0, 4, 8}}, {Level::Half, {4, 0, 4, 8}}});
         case PieceCode::SplitLeftRight:
@@ -233,12 +255,15 @@ private:
                                     {Level::Quarter, Quarter(3)}});
             return Split(code, QuartersOf(r));
         case PieceCode::SplitWideStrips:
-            return Split(code, {{Level::Strip, {r.row, r.column, 2, 4}}, {Level::Strip, {r.row + 2, r.column, 2, 4}}});
+            return Split(
+                code, {{Level::Strip, {r.row, r.column, 2, 4}}, {Level::Strip, {r.row + 2, r.column, 2, 4}}});
         case PieceCode::SplitTallStrips:
-            return Split(code, {{Level::Strip, {r.row, r.column, 4, 2}}, {Level::Strip, {r.row, r.column + 2, 4, 2}}});
+            return Split(
+                code, {{Level::Strip, {r.row, r.column, 4, 2}}, {Level::Strip, {r.row, r.column + 2, 4, 2}}});
         case PieceCode::SplitCells:
             return Split(code, Cells(r));
-        case PieceCode::Invalid: break;
+        case PieceCode::Invalid:
+            break;
         }
         return Piece::Skipped();
     }
@@ -255,8 +280,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(decoder_.Prepare(16, kW, kH)); }
 
     int Decode(const std::vector<std::uint8_t>& frame, const Pixels& reference, Pixels& destination) {
-        return decoder_.DecodeFrame(frame.data(), frame.size(), reference.empty() ? nullptr : reference.data(),
-                                    destination.data());
+        return decoder_.DecodeFrame(frame.data(), frame.size(),
+                                    reference.empty() ? nullptr : reference.data(), destination.data());
     }
 
     Hnm6Decoder decoder_;
@@ -287,8 +312,8 @@ TEST_F(Hnm6DecoderTest, ScriptedFramesOfEveryCodeDecodeAsTheirPiecesSay) {
 TEST_F(Hnm6DecoderTest, SpiralCodes) {
     const Pixels reference = Noise(2);
     std::vector<Piece> script = Skips();
-    script[17] = Piece::SpiralCopy(1); // (0, 0)
-    script[18] = Piece::SpiralCopy(0); // (+1, 0)
+    script[17] = Piece::SpiralCopy(1);    // (0, 0)
+    script[18] = Piece::SpiralCopy(0);    // (+1, 0)
     script[19] = Piece::SpiralCopy(4095); // (+32, +32): a second pair
     const auto frame = HnmTool::EncodeScriptedFrame(false, 50, script);
     const Hnm6FrameHeader h = Hnm6FrameHeader::Read(frame.data());
@@ -337,11 +362,11 @@ TEST_F(Hnm6DecoderTest, TransformFiveTurnsACellClockwise) {
     reference[corner] = 'a', reference[corner + 1] = 'b';
     reference[corner + kW] = 'c', reference[corner + kW + 1] = 'd';
     std::vector<Piece> script = Skips();
-    script[17] = Piece::Split(PieceCode::SplitQuarters,
-                              {Piece::Split(PieceCode::SplitCells,
-                                            {Piece::SmallCopy(5, 31 * 64 + 31), Piece::Skipped(), Piece::Skipped(),
-                                             Piece::Skipped()}),
-                               Piece::Skipped(), Piece::Skipped(), Piece::Skipped()});
+    script[17] = Piece::Split(
+        PieceCode::SplitQuarters,
+        {Piece::Split(PieceCode::SplitCells, {Piece::SmallCopy(5, 31 * 64 + 31), Piece::Skipped(),
+                                              Piece::Skipped(), Piece::Skipped()}),
+         Piece::Skipped(), Piece::Skipped(), Piece::Skipped()});
     Pixels out(reference.size());
     ASSERT_EQ(Decode(HnmTool::EncodeScriptedFrame(false, 50, script), reference, out), kHnm6Ok);
     EXPECT_EQ(out[corner], 'c');
@@ -414,30 +439,36 @@ TEST_F(Hnm6DecoderTest, DamagedFramesAreRefused) {
     std::vector<Piece> keyScript(kBlocks, Piece::TransformBlock(Flat(1, 2, 3)));
     keyScript[0] = Piece::WideCopy(0, 1, 128); // a row above the picture
     std::vector<Piece> keyCells(kBlocks, Piece::TransformBlock(Flat(1, 2, 3)));
-    keyCells[5] = Piece::Split(PieceCode::SplitQuarters,
-                               {Piece::Split(PieceCode::SplitCells, {Piece::SmallCopy(0, 4095), Piece::SmallCopy(0, 0),
-                                                                     Piece::SmallCopy(0, 0), Piece::SmallCopy(0, 0)}),
-                                Piece::Split(PieceCode::SplitTallStrips, {Piece::SmallCopy(0, 0), Piece::SmallCopy(0, 0)}),
-                                Piece::Split(PieceCode::SplitTallStrips, {Piece::SmallCopy(0, 0), Piece::SmallCopy(0, 0)}),
-                                Piece::Split(PieceCode::SplitTallStrips, {Piece::SmallCopy(0, 0), Piece::SmallCopy(0, 0)})});
+    keyCells[5] = Piece::Split(
+        PieceCode::SplitQuarters,
+        {Piece::Split(PieceCode::SplitCells, {Piece::SmallCopy(0, 4095), Piece::SmallCopy(0, 0),
+                                              Piece::SmallCopy(0, 0), Piece::SmallCopy(0, 0)}),
+         Piece::Split(PieceCode::SplitTallStrips, {Piece::SmallCopy(0, 0), Piece::SmallCopy(0, 0)}),
+         Piece::Split(PieceCode::SplitTallStrips, {Piece::SmallCopy(0, 0), Piece::SmallCopy(0, 0)}),
+         Piece::Split(PieceCode::SplitTallStrips, {Piece::SmallCopy(0, 0), Piece::SmallCopy(0, 0)})});
     struct Case {
         const char* name;
         std::vector<std::uint8_t> frame;
         bool withReference;
         int result;
     } cases[] = {
-        {"shorter than its header", std::vector<std::uint8_t>(good.begin(), good.begin() + 23), true, kHnm6BadHeader},
-        {"end past the frame", withHeader([&](Hnm6FrameHeader& x) { x.end = static_cast<int>(good.size()) + 1; }),
-         true, kHnm6BadHeader},
-        {"streams out of order", withHeader([](Hnm6FrameHeader& x) { std::swap(x.vectors, x.spirals); }), true,
+        {"shorter than its header", std::vector<std::uint8_t>(good.begin(), good.begin() + 23), true,
          kHnm6BadHeader},
-        {"stream inside the header", withHeader([](Hnm6FrameHeader& x) { x.bits = 4; }), true, kHnm6BadHeader},
-        {"negative offset", withHeader([](Hnm6FrameHeader& x) { x.bits = x.vectors = -8; }), true, kHnm6BadHeader},
+        {"end past the frame",
+         withHeader([&](Hnm6FrameHeader& x) { x.end = static_cast<int>(good.size()) + 1; }), true,
+         kHnm6BadHeader},
+        {"streams out of order", withHeader([](Hnm6FrameHeader& x) { std::swap(x.vectors, x.spirals); }),
+         true, kHnm6BadHeader},
+        {"stream inside the header", withHeader([](Hnm6FrameHeader& x) { x.bits = 4; }), true,
+         kHnm6BadHeader},
+        {"negative offset", withHeader([](Hnm6FrameHeader& x) { x.bits = x.vectors = -8; }), true,
+         kHnm6BadHeader},
         {"no bits", withHeader([](Hnm6FrameHeader& x) { x.vectors = x.bits; }), true, kHnm6StreamEnded},
         {"no vectors", withHeader([](Hnm6FrameHeader& x) { x.vectors = x.spirals; }), true, kHnm6StreamEnded},
         {"no spiral codes", withHeader([](Hnm6FrameHeader& x) { x.spirals = x.coefficients; }), true,
          kHnm6StreamEnded},
-        {"no coefficients", withHeader([](Hnm6FrameHeader& x) { x.end = x.coefficients; }), true, kHnm6StreamEnded},
+        {"no coefficients", withHeader([](Hnm6FrameHeader& x) { x.end = x.coefficients; }), true,
+         kHnm6StreamEnded},
         {"inter frame without a previous picture", good, false, kHnm6NoReference},
         {"key copy from above the picture", HnmTool::EncodeScriptedFrame(true, 50, keyScript), false,
          kHnm6SourceOutside},
@@ -457,12 +488,13 @@ TEST(Hnm6DecoderPrepare, AnyDepthOf15Or16AndSizesOf8x8Blocks) {
         int depth, width, height;
         bool ok;
     } cases[] = {
-        {16, 640, 480, true}, {15, 512, 512, true}, {16, 8, 8, true},    {24, 640, 480, false},
+        {16, 640, 480, true}, {15, 512, 512, true},  {16, 8, 8, true},    {24, 640, 480, false},
         {16, 0, 480, false},  {16, 644, 480, false}, {16, 640, 4, false}, {16, -8, 8, false},
     };
     for (const auto& c : cases) {
         Hnm6Decoder d;
-        EXPECT_EQ(d.Prepare(c.depth, c.width, c.height), c.ok) << c.depth << " " << c.width << " " << c.height;
+        EXPECT_EQ(d.Prepare(c.depth, c.width, c.height), c.ok)
+            << c.depth << " " << c.width << " " << c.height;
         EXPECT_EQ(d.IsPrepared(), c.ok);
     }
 }

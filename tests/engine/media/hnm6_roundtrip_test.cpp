@@ -72,8 +72,8 @@ TEST_F(RoundTripTest, PicturesStayCloseAtEveryQuality) {
         for (int i = 0; i < 3; ++i) {
             const auto frame = HnmTool::EncodeKeyFrame(original, qualities[i]);
             const auto pixels = Decode(frame, original.width, original.height);
-            const double psnr =
-                HnmTool::Psnr(original, HnmTool::PictureFrom16(pixels.data(), original.width, original.height, 16));
+            const double psnr = HnmTool::Psnr(
+                original, HnmTool::PictureFrom16(pixels.data(), original.width, original.height, 16));
             std::printf("%-8s quality %2d: %6zu bytes, PSNR %.2f dB (floor %.0f)\n", p.name, qualities[i],
                         frame.size(), psnr, p.floor[i]);
             EXPECT_GE(psnr, p.floor[i]) << p.name << " at quality " << qualities[i];
@@ -103,8 +103,8 @@ TEST_F(RoundTripTest, InterFramesSkipAndCopyWhatDidNotChange) {
     EXPECT_EQ(shown1, shown0);
     const auto shown2 = Decode(frames[2], 128, 96, shown1.data());
     const double psnr = HnmTool::Psnr(panned, HnmTool::PictureFrom16(shown2.data(), 128, 96, 16));
-    std::printf("panned inter frame: %zu bytes (key frame %zu), PSNR %.2f dB\n", frames[2].size(), frames[0].size(),
-                psnr);
+    std::printf("panned inter frame: %zu bytes (key frame %zu), PSNR %.2f dB\n", frames[2].size(),
+                frames[0].size(), psnr);
     EXPECT_GE(psnr, 27.0);
 }
 
@@ -114,14 +114,16 @@ TEST_F(RoundTripTest, TheCommandWritesAPanoramaFile) {
     ASSERT_TRUE(fs::exists(command)) << command;
     std::string arguments;
     std::vector<RgbPicture> faces;
-    const char* colours[6] = {"red-blue", "green-white", "black-yellow", "orange-purple", "gray-cyan", "navy-pink"};
+    const char* colours[6] = {"red-blue",      "green-white", "black-yellow",
+                              "orange-purple", "gray-cyan",   "navy-pink"};
     for (int i = 0; i < 6; ++i) {
         const std::string name = std::string("face_") + HnmTool::kPanoramaFaceOrder[i];
         faces.push_back(Make(name, std::string("-size 512x512 gradient:") + colours[i]));
         arguments += " " + (folder_ / (name + ".ppm")).string();
     }
     const fs::path out = folder_ / "view.hnm";
-    ASSERT_EQ(std::system((command.string() + " panorama --quality 80 " + out.string() + arguments).c_str()), 0);
+    ASSERT_EQ(std::system((command.string() + " panorama --quality 80 " + out.string() + arguments).c_str()),
+              0);
 
     std::ifstream in(out, std::ios::binary);
     HnmTool::MemoryFile file({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});

@@ -22,11 +22,11 @@ TEST(Hnm6Tables, SpiralRunsInwardFromTheOuterCornerAndCoversTheSquareOnce) {
     struct {
         int index, dx, dy;
     } cases[] = {
-        {4095, 32, 32},  {4094, 31, 32},   {4033, -30, 32}, // first run: dx - 1
-        {4032, -31, 32}, {3970, -31, -30},                  // second run: dy - 1
-        {3969, -31, -31},                                   // third run starts
-        {3843, 31, 31},                                     // the next ring starts one step in
-        {3, 1, 1},       {2, 0, 1},        {1, 0, 0},       {0, 1, 0},
+        {4095, 32, 32},   {4094, 31, 32},   {4033, -30, 32}, // first run: dx - 1
+        {4032, -31, 32},  {3970, -31, -30},                  // second run: dy - 1
+        {3969, -31, -31},                                    // third run starts
+        {3843, 31, 31},                                      // the next ring starts one step in
+        {3, 1, 1},        {2, 0, 1},        {1, 0, 0},       {0, 1, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(s[c.index].dx, c.dx) << c.index;
@@ -70,7 +70,8 @@ TEST(Hnm6Tables, QualityTables) {
               (std::vector<int>{8, 8, 8, 8, 12, 20, 26, 31}));
     for (int quality : {99, 100}) {
         const Hnm6Quantisers q = Hnm6QuantisersForQuality(quality);
-        EXPECT_TRUE(std::all_of(q.luminance.begin(), q.luminance.end(), [](int v) { return v == 8; })) << quality;
+        EXPECT_TRUE(std::all_of(q.luminance.begin(), q.luminance.end(), [](int v) { return v == 8; }))
+            << quality;
         EXPECT_TRUE(std::all_of(q.chrominance.begin(), q.chrominance.end(), [](int v) { return v == 8; }));
     }
     const Hnm6Quantisers q50 = Hnm6QuantisersForQuality(50);
@@ -189,8 +190,11 @@ TEST(Hnm6Transform, IntegerInverseTransformFollowsTheExactOne) {
         double worst, rms;
     } cases[] = {
         {"frequencies 0 and 4 only", {14, 10, 39}, 20, 0.25, 0.1}, // natural 4, 32, 36
-        {"picture-like blocks", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
-         6, 8.0, 1.5},
+        {"picture-like blocks",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+         6,
+         8.0,
+         1.5},
     };
     for (const Case& c : cases) {
         std::mt19937 random(5);

@@ -17,7 +17,9 @@ using HnmTool::ChunkTag;
 using HnmTool::MemoryFile;
 
 std::vector<std::string> g_reports;
-void Capture(const std::string& text) { g_reports.push_back(text); }
+void Capture(const std::string& text) {
+    g_reports.push_back(text);
+}
 
 void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -50,7 +52,9 @@ Bytes Cat(std::vector<Bytes> parts) {
     return all;
 }
 
-std::string Text(const TolHnm_Chunk& c) { return c ? std::string(c.data, c.data + c.size) : "(none)"; }
+std::string Text(const TolHnm_Chunk& c) {
+    return c ? std::string(c.data, c.data + c.size) : "(none)";
+}
 
 class HnmContainerTest : public testing::Test {
 protected:
@@ -90,7 +94,8 @@ TEST_F(HnmContainerTest, BlockLengths) {
         std::string report;
     } cases[] = {
         {"the longest block", 0x40000, 0x3FFFC, 0x3FFFC, ""},
-        {"one byte longer", 0x40001, 0x3FFFD, 0, "Tol_Hnm:Ubb_load_one_block():len > (BUFCOMPSIZE-4) :262141"},
+        {"one byte longer", 0x40001, 0x3FFFD, 0,
+         "Tol_Hnm:Ubb_load_one_block():len > (BUFCOMPSIZE-4) :262141"},
         {"bits in the top byte are not length", 0xA5000010, 12, 12, ""},
         {"a head without a body", 4, 0, 0, "Tol_Hnm:Ubb_load_one_block():len <= 4 :4"},
         {"a length below the head's", 0x01000002, 0, 0, "Tol_Hnm:Ubb_load_one_block():len <= 4 :2"},
@@ -133,9 +138,10 @@ TEST_F(HnmContainerTest, ChunkWalks) {
         {"a chunk of size 13 advances 12", RawBlock({odd, iv}), "iv1.", "(none)"},
         {"top-byte bits in the head", RawBlock({iv}, 0x7F), "iv1.", "(none)"},
         {"a chunk size below 8 ends the walk", RawBlock({iv, RawChunk(4, "ZZ", {}), ix}), "iv1.", "(none)"},
-        {"a chunk size of 0 ends the walk", RawBlock({al, RawChunk(0, "IV", {'x', 'x', 'x', 'x'})}), "(none)", "al3."},
-        {"a chunk past its block is not used", RawBlock({iv, RawChunk(40, "AL", {'a', 'b', 'c', 'd'})}), "iv1.",
-         "(none)"},
+        {"a chunk size of 0 ends the walk", RawBlock({al, RawChunk(0, "IV", {'x', 'x', 'x', 'x'})}), "(none)",
+         "al3."},
+        {"a chunk past its block is not used", RawBlock({iv, RawChunk(40, "AL", {'a', 'b', 'c', 'd'})}),
+         "iv1.", "(none)"},
         {"a huge chunk size does not wrap", RawBlock({RawChunk(0xFFFFFFF8u, "IV", {1, 2, 3, 4})}), "(none)",
          "(none)"},
     };

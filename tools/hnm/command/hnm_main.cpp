@@ -8,9 +8,9 @@
 #include "tools/hnm/hnm_writer.h"
 #include "tools/hnm/picture.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
