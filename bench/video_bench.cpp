@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -20,30 +22,23 @@ namespace {
 using Velkgen::HnmTool::RgbPicture;
 constexpr int kQuality = 75;
 
-// A picture with what photographs have: smooth shading, edges and fine texture.
-RgbPicture Scene(int width, int height, double shift = 0) {
+// A window onto a scene with what photographs have: smooth shading, edges and fine texture. Moving
+// the window by whole pixels pans the camera.
+RgbPicture Scene(int width, int height, int panX = 0, int panY = 0) {
     RgbPicture p(width, height);
-    std::uint32_t seed = 12345;
-    std::vector<double> grain(static_cast<std::size_t>(width + 64) * (height + 64));
-    for (auto& g : grain) {
-        seed = seed * 1664525u + 1013904223u;
-        g = (seed >> 24) / 255.0 - 0.5;
-    }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const double u = x + shift, v = y + shift * 0.5;
+            const int u = x + panX, v = y + panY;
+            std::uint32_t h = static_cast<std::uint32_t>(u) * 73856093u ^ static_cast<std::uint32_t>(v) * 19349663u;
+            h = (h ^ (h >> 13)) * 1274126177u;
+            const double grain = ((h >> 24) & 255) / 255.0 - 0.5;
             const double sky = 0.5 + 0.5 * std::sin(u / 97.0) * std::cos(v / 61.0);
             const double waves = 0.5 + 0.5 * std::sin((u + 2 * v) / 13.0 + std::sin(u / 40.0));
-            const bool inside = std::fmod(u / 90.0 + v / 70.0, 2.0) < 1.0;
-            const double g =
-                grain[static_cast<std::size_t>(y + 8) * (width + 64) + static_cast<std::size_t>(u) % width];
+            const bool inside = ((u / 90 + v / 70) & 1) == 0;
             std::uint8_t* px = p.At(x, y);
-            px[0] =
-                static_cast<std::uint8_t>(std::clamp(255 * (0.6 * sky + 0.3 * waves) + 40 * g, 0.0, 255.0));
-            px[1] = static_cast<std::uint8_t>(
-                std::clamp(inside ? 200 * waves + 30 * g : 80 * sky + 20, 0.0, 255.0));
-            px[2] = static_cast<std::uint8_t>(
-                std::clamp(255 * (1 - sky) * (inside ? 0.4 : 0.9) + 25 * g, 0.0, 255.0));
+            px[0] = static_cast<std::uint8_t>(std::clamp(255 * (0.6 * sky + 0.3 * waves) + 40 * grain, 0.0, 255.0));
+            px[1] = static_cast<std::uint8_t>(std::clamp(inside ? 200 * waves + 30 * grain : 80 * sky + 20, 0.0, 255.0));
+            px[2] = static_cast<std::uint8_t>(std::clamp(255 * (1 - sky) * (inside ? 0.4 : 0.9) + 25 * grain, 0.0, 255.0));
         }
     return p;
 }
@@ -102,7 +97,6 @@ struct Fixture {
     JpegFile jpeg;
     std::vector<std::uint8_t> key, inter;
     std::vector<std::uint16_t> shownKey;
-    double jpegSeconds = 0; // one decode, measured once
 };
 
 const Fixture& Get(int width, int height) {
@@ -111,7 +105,7 @@ const Fixture& Get(int width, int height) {
     if (it != fixtures.end())
         return it->second;
     Fixture f{width, height, {}, {}, {}, {}};
-    const RgbPicture first = Scene(width, height), next = Scene(width, height, 3);
+    const RgbPicture first = Scene(width, height, 40, 30), next = Scene(width, height, 43, 32);
     f.jpeg = Compress(first);
     const auto frames = Velkgen::HnmTool::EncodeVideo({first, next}, kQuality);
     f.key = frames[0];
@@ -121,20 +115,31 @@ const Fixture& Get(int width, int height) {
     f.shownKey.resize(static_cast<std::size_t>(width) * height);
     d.DecodeFrame(f.key.data(), f.key.size(), nullptr, f.shownKey.data());
 
-    std::vector<std::uint16_t> pixels(f.shownKey.size());
-    const int runs = 50;
-    double best = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        DecompressTo565(f.jpeg, pixels.data());
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    f.jpegSeconds = best;
     return fixtures.emplace(width * 10000 + height, std::move(f)).first->second;
 }
 
-void Report(benchmark::State& state, const Fixture& f, double seconds, std::size_t bytes) {
-    state.counters["of_jpeg"] = seconds / state.iterations() / f.jpegSeconds;
+double Seconds(const std::function<void()>& work) {
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Our decode's time over libjpeg-turbo's for the same picture: the two alternate, so that whatever
+// else the machine does weighs on both alike, and the medians are compared.
+double ShareOfJpeg(const Fixture& f, const std::function<void()>& ours) {
+    std::vector<std::uint16_t> pixels(f.shownKey.size());
+    std::vector<double> a, b;
+    for (int round = 0; round < 41; ++round) {
+        a.push_back(Seconds(ours));
+        b.push_back(Seconds([&] { DecompressTo565(f.jpeg, pixels.data()); }));
+    }
+    std::nth_element(a.begin(), a.begin() + 20, a.end());
+    std::nth_element(b.begin(), b.begin() + 20, b.end());
+    return a[20] / b[20];
+}
+
+void Report(benchmark::State& state, const Fixture& f, std::size_t bytes, const std::function<void()>& ours) {
+    state.counters["of_jpeg"] = ShareOfJpeg(f, ours);
     state.counters["bytes"] = static_cast<double>(bytes);
     state.SetItemsProcessed(state.iterations() * f.width * f.height);
 }
@@ -144,13 +149,12 @@ void Hnm6Key(benchmark::State& state) {
     Velkgen::Hnm6Decoder d;
     d.Prepare(16, f.width, f.height);
     std::vector<std::uint16_t> out(f.shownKey.size());
-    const auto t0 = std::chrono::steady_clock::now();
+    auto decode = [&] { d.DecodeFrame(f.key.data(), f.key.size(), nullptr, out.data()); };
     for (auto _ : state) {
-        d.DecodeFrame(f.key.data(), f.key.size(), nullptr, out.data());
+        decode();
         benchmark::DoNotOptimize(out.data());
     }
-    Report(state, f, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-           f.key.size());
+    Report(state, f, f.key.size(), decode);
 }
 
 void Hnm6Inter(benchmark::State& state) {
@@ -158,25 +162,23 @@ void Hnm6Inter(benchmark::State& state) {
     Velkgen::Hnm6Decoder d;
     d.Prepare(16, f.width, f.height);
     std::vector<std::uint16_t> out(f.shownKey.size());
-    const auto t0 = std::chrono::steady_clock::now();
+    auto decode = [&] { d.DecodeFrame(f.inter.data(), f.inter.size(), f.shownKey.data(), out.data()); };
     for (auto _ : state) {
-        d.DecodeFrame(f.inter.data(), f.inter.size(), f.shownKey.data(), out.data());
+        decode();
         benchmark::DoNotOptimize(out.data());
     }
-    Report(state, f, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-           f.inter.size());
+    Report(state, f, f.inter.size(), decode);
 }
 
 void JpegTurbo(benchmark::State& state) {
     const Fixture& f = Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<std::uint16_t> out(f.shownKey.size());
-    const auto t0 = std::chrono::steady_clock::now();
+    auto decode = [&] { DecompressTo565(f.jpeg, out.data()); };
     for (auto _ : state) {
-        DecompressTo565(f.jpeg, out.data());
+        decode();
         benchmark::DoNotOptimize(out.data());
     }
-    Report(state, f, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-           f.jpeg.bytes.size());
+    Report(state, f, f.jpeg.bytes.size(), decode);
 }
 
 // The ratios only mean something side by side: every case runs in the same program.

@@ -334,10 +334,14 @@ void Hnm6Decoder::TransformBlock(Context& c) {
     Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cb);
     Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cr);
     Hnm6InverseTransform(y.values, y.mask);
+    std::uint16_t* out = c.destination + static_cast<std::ptrdiff_t>(c.y) * width_ + c.x;
+    if (cb.mask == 0x101 && cr.mask == 0x101) {
+        colour_.ConvertFlatColour(y.values, cb.values[0], cr.values[0], out, width_);
+        return;
+    }
     Hnm6InverseTransform(cb.values, cb.mask);
     Hnm6InverseTransform(cr.values, cr.mask);
-    colour_.Convert(y.values, cb.values, cr.values,
-                    c.destination + static_cast<std::ptrdiff_t>(c.y) * width_ + c.x, width_);
+    colour_.Convert(y.values, cb.values, cr.values, out, width_);
 }
 
 // Inter tree.

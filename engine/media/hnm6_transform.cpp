@@ -25,14 +25,6 @@ inline V4 Load(const std::int32_t* p) {
 inline void Store(std::int32_t* p, V4 v) {
     std::memcpy(p, &v, sizeof v);
 }
-inline V4 Min(V4 a, V4 b) {
-    const V4 m = a < b;
-    return (a & m) | (b & ~m);
-}
-inline V4 Max(V4 a, V4 b) {
-    const V4 m = a > b;
-    return (a & m) | (b & ~m);
-}
 
 // ---- Coefficients ----
 
@@ -66,14 +58,25 @@ inline std::int32_t LongValue(int n) {
 // 3 for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it.
 constexpr std::size_t kMostValuesOfABlock = 200;
 
-template <bool Checked>
-void ReadBlock(Hnm6NibbleReader& stream, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
-    auto next = [&stream] {
-        if constexpr (Checked)
-            return stream.Next();
-        else
-            return stream.NextUnchecked();
-    };
+// Reads where at least kMostValuesOfABlock values remain, keeping its place in a register.
+class UncheckedNibbles {
+public:
+    explicit UncheckedNibbles(const Hnm6NibbleReader& stream) : data_(stream.Data()), position_(stream.Position()) {}
+    int Next() {
+        const std::size_t p = position_++;
+        return (data_[p >> 1] >> ((p & 1) << 2)) & 15;
+    }
+    bool Overrun() const { return false; }
+    std::size_t Position() const { return position_; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t position_;
+};
+
+template <typename Stream>
+void ReadBlock(Stream& stream, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
+    auto next = [&stream] { return stream.Next(); };
     const ScanTables& scan = Scan();
     std::memset(block.values, 0, 64 * sizeof block.values[0]);
     std::uint32_t mask = 0;
@@ -157,9 +160,8 @@ void ReadBlock(Hnm6NibbleReader& stream, const std::int32_t* dequantisers, Hnm6C
         // A code that fills position 63 ends the block; one that would go past it is cut there.
         if (p >= 64)
             break;
-        if constexpr (Checked)
-            if (stream.Overrun())
-                break;
+        if (stream.Overrun())
+            break;
     }
     block.mask = mask;
 }
@@ -233,10 +235,13 @@ inline void Transpose(Rows& b) {
 
 void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
                           Hnm6CoefficientBlock& block) {
-    if (stream.Remaining() >= kMostValuesOfABlock)
-        ReadBlock<false>(stream, dequantisers, block);
-    else
-        ReadBlock<true>(stream, dequantisers, block);
+    if (stream.Remaining() >= kMostValuesOfABlock) {
+        UncheckedNibbles fast(stream);
+        ReadBlock(fast, dequantisers, block);
+        stream.MoveTo(fast.Position());
+    } else {
+        ReadBlock(stream, dequantisers, block);
+    }
 }
 
 void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask) {
@@ -272,18 +277,85 @@ void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask) {
 
 namespace {
 
-// Exact (16 v + 8) / 10 and u / 3, truncated toward zero, for the clamped ranges -256..511.
-template <typename T> inline T TruncatedDivide(T x, std::int32_t magic, int shift) {
-    const T sign = x >> 31;
-    const T a = (x ^ sign) - sign;
-    const T q = (a * magic) >> shift;
-    return (q ^ sign) - sign;
+using F4 = float __attribute__((vector_size(16)));
+
+inline F4 SplatF(float v) {
+    return F4{v, v, v, v};
 }
-template <typename T> inline T RedDifference(T v) {
-    return TruncatedDivide<T>((v << 4) + 8, 52429, 19);
+inline F4 ToFloat(V4 v) {
+    return __builtin_convertvector(v, F4);
 }
-template <typename T> inline T BlueDifference(T u) {
-    return TruncatedDivide<T>(u, 43691, 17);
+inline V4 Truncate(F4 v) {
+    return __builtin_convertvector(v, V4);
+} // toward zero
+inline F4 MinF(F4 a, F4 b) {
+    return a < b ? a : b;
+}
+inline F4 MaxF(F4 a, F4 b) {
+    return a > b ? a : b;
+}
+
+// The colour conversion in float lanes, where clamping is one instruction. Every step is exact on
+// the integers where the result is not already at a limit (the tests try every value):
+// - T1 = (16 v + 8) / 10 and T2 = u / 3 truncated toward zero, as products with the nearest floats
+//   above 1/10 and 1/3;
+// - a part min(max(x >> 2, 0) >> s, limit) is min(max(x, 0) / 2^(2+s), limit) truncated, since
+//   arithmetic shifts and truncation agree on numbers that are not negative.
+template <int Depth> struct PixelLayout {
+    static constexpr float kScale[3] = {0.125f, Depth == 16 ? 0.25f : 0.125f, 0.125f};
+    static constexpr float kLimit[3] = {31.0f, Depth == 16 ? 62.0f : 30.0f, 31.0f};
+    static constexpr int kPlace[3] = {Depth == 16 ? 11 : 10, 5, 0};
+};
+
+template <int Depth> inline V4 Part(V4 x, int i) {
+    using L = PixelLayout<Depth>;
+    const F4 f = MinF(MaxF(ToFloat(x), SplatF(0.0f)) * SplatF(L::kScale[i]), SplatF(L::kLimit[i]));
+    return Truncate(f) << L::kPlace[i];
+}
+
+inline V4 RedDifference(V4 cr) {
+    const F4 v = MinF(MaxF(ToFloat(cr >> 4), SplatF(-256.0f)), SplatF(511.0f));
+    return Truncate((v * SplatF(16.0f) + SplatF(8.0f)) * SplatF(0.1f));
+}
+inline V4 BlueDifference(V4 cb) {
+    const F4 u = MinF(MaxF(ToFloat(cb >> 4), SplatF(-256.0f)), SplatF(511.0f));
+    return Truncate(u * SplatF(1.0f / 3));
+}
+
+inline void StorePixels(std::uint16_t* out, V4 pixel) {
+    const U16x4 packed = __builtin_convertvector(pixel, U16x4);
+    std::memcpy(out, &packed, sizeof packed);
+}
+
+template <int Depth>
+void ConvertBlock(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                  std::uint16_t* destination, std::ptrdiff_t pitch) {
+    for (int row = 0; row < 8; ++row)
+        for (int h = 0; h < 8; h += 4) {
+            const int o = row * 8 + h;
+            const V4 u = Load(cb + o);
+            const V4 l = (Load(y + o) >> 4) + 128;
+            const V4 t1 = RedDifference(Load(cr + o));
+            const V4 t2 = BlueDifference(u);
+            StorePixels(destination + row * pitch + h, Part<Depth>(l + t1, 0) |
+                                                           Part<Depth>(l - (t1 >> 1) - t2, 1) |
+                                                           Part<Depth>(l + (u >> 3), 2));
+        }
+}
+
+template <int Depth>
+void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, std::int32_t cr, std::uint16_t* destination,
+                      std::ptrdiff_t pitch) {
+    // One colour difference for the whole block: each part is luminance plus a constant.
+    const std::int32_t t1 = (16 * std::clamp(cr >> 4, -256, 511) + 8) / 10;
+    const std::int32_t t2 = std::clamp(cb >> 4, -256, 511) / 3;
+    const V4 add[3] = {Splat(128 + t1), Splat(128 - (t1 >> 1) - t2), Splat(128 + (cb >> 3))};
+    for (int row = 0; row < 8; ++row)
+        for (int h = 0; h < 8; h += 4) {
+            const V4 l = Load(y + row * 8 + h) >> 4;
+            StorePixels(destination + row * pitch + h,
+                        Part<Depth>(l + add[0], 0) | Part<Depth>(l + add[1], 1) | Part<Depth>(l + add[2], 2));
+        }
 }
 
 } // namespace
@@ -308,8 +380,8 @@ bool Hnm6ColourConverter::Prepare(int depth) {
 
 std::uint16_t Hnm6ColourConverter::Pixel(std::int32_t yValue, std::int32_t cb, std::int32_t cr) const {
     const std::int32_t y = yValue >> 4;
-    const std::int32_t t1 = RedDifference(std::clamp(cr >> 4, -256, 511));
-    const std::int32_t t2 = BlueDifference(std::clamp(cb >> 4, -256, 511));
+    const std::int32_t t1 = (16 * std::clamp(cr >> 4, -256, 511) + 8) / 10;
+    const std::int32_t t2 = std::clamp(cb >> 4, -256, 511) / 3;
     const std::int32_t index[3] = {(y + 128 + t1) >> 2, (y + 128 - (t1 >> 1) - t2) >> 2,
                                    (y + 128 + (cb >> 3)) >> 2};
     std::uint32_t pixel = 0;
@@ -321,21 +393,18 @@ std::uint16_t Hnm6ColourConverter::Pixel(std::int32_t yValue, std::int32_t cb, s
 
 void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                                   std::uint16_t* destination, std::ptrdiff_t pitch) const {
-    const V4 zero = Splat(0), low = Splat(-256), high = Splat(511), bias = Splat(128);
-    const V4 limit[3] = {Splat(limit_[0]), Splat(limit_[1]), Splat(limit_[2])};
-    auto part = [&](V4 index, int i) { return Min(Max(index, zero) >> shift_[i], limit[i]) << place_[i]; };
-    for (int row = 0; row < 8; ++row)
-        for (int h = 0; h < 8; h += 4) {
-            const int o = row * 8 + h;
-            const V4 u = Load(cb + o);
-            const V4 l = (Load(y + o) >> 4) + bias;
-            const V4 t1 = RedDifference(Min(Max(Load(cr + o) >> 4, low), high));
-            const V4 t2 = BlueDifference(Min(Max(u >> 4, low), high));
-            const V4 pixel =
-                part((l + t1) >> 2, 0) | part((l - (t1 >> 1) - t2) >> 2, 1) | part((l + (u >> 3)) >> 2, 2);
-            const U16x4 packed = __builtin_convertvector(pixel, U16x4);
-            std::memcpy(destination + row * pitch + h, &packed, sizeof packed);
-        }
+    if (depth_ == 16)
+        ConvertBlock<16>(y, cb, cr, destination, pitch);
+    else
+        ConvertBlock<15>(y, cb, cr, destination, pitch);
+}
+
+void Hnm6ColourConverter::ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
+                                            std::uint16_t* destination, std::ptrdiff_t pitch) const {
+    if (depth_ == 16)
+        ConvertFlatBlock<16>(y, cb, cr, destination, pitch);
+    else
+        ConvertFlatBlock<15>(y, cb, cr, destination, pitch);
 }
 
 } // namespace Velkgen

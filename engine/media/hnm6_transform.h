@@ -20,13 +20,12 @@ public:
             overrun_ = true;
             return 0;
         }
-        return NextUnchecked();
-    }
-    // For callers that know at least that many values remain.
-    int NextUnchecked() {
         const std::size_t p = position_++;
         return (data_[p >> 1] >> ((p & 1) << 2)) & 15;
     }
+    // For callers that read on their own: the stream, and moving on past what they read.
+    const std::uint8_t* Data() const { return data_; }
+    void MoveTo(std::size_t position) { position_ = std::min(position, end_); }
     bool Overrun() const { return overrun_; }
     std::size_t Position() const { return position_; }
     std::size_t Remaining() const { return end_ - std::min(position_, end_); }
@@ -67,6 +66,9 @@ public:
     // 8 x 8 pixels into the picture, rows pitch pixels apart.
     void Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                  std::uint16_t* destination, std::ptrdiff_t pitch) const;
+    // The same for a block whose colour differences are one value each (only a first coefficient).
+    void ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr, std::uint16_t* destination,
+                           std::ptrdiff_t pitch) const;
 
 private:
     int depth_ = 0;

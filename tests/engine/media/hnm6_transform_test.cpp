@@ -199,33 +199,71 @@ TEST(Hnm6Colour, PixelsOfBothDepths) {
     }
 }
 
-// The converter computes the colour-difference terms; they must be the tables' values over the whole
-// clamped range, and the block conversion must agree with the single pixel one.
-TEST(Hnm6Colour, ArithmeticEqualsTheTables) {
-    Hnm6ColourConverter c16;
-    c16.Prepare(16);
-    auto red = [](int i) { return i < 0 ? 0 : std::min(std::min(i, 127) >> 1, 31) << 11; };
-    auto green = [](int i) { return i < 0 ? 0 : std::min(std::min(i, 127), 62) << 5; };
-    auto blue = [](int i) { return i < 0 ? 0 : std::min(std::min(i, 127) >> 1, 31); };
-    auto table = [&](std::int32_t yv, std::int32_t cb, std::int32_t cr) {
-        const int y = yv >> 4, u = std::clamp(cb >> 4, -256, 511), v = std::clamp(cr >> 4, -256, 511);
-        const int t1 = (16 * v + 8) / 10, t2 = u / 3;
-        return red((y + 128 + t1) >> 2) | green((y + 128 - (t1 >> 1) - t2) >> 2) |
-               blue((y + 128 + (cb >> 3)) >> 2);
-    };
-    for (int v = -300 * 16; v <= 560 * 16; v += 3)
-        for (int y : {-2048, -700, 0, 300, 2032})
-            ASSERT_EQ(c16.Pixel(y, v, v / 2 - 37), table(y, v, v / 2 - 37)) << y << " " << v;
-
-    std::mt19937 random(3);
-    alignas(32) std::int32_t planes[3][64];
-    for (auto& plane : planes)
-        for (auto& value : plane)
-            value = std::uniform_int_distribution<int>(-4000, 4000)(random);
-    std::uint16_t block[8 * 10];
-    c16.Convert(planes[0], planes[1], planes[2], block, 10);
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(block[(i / 8) * 10 + i % 8], c16.Pixel(planes[0][i], planes[1][i], planes[2][i]));
+// The block conversions compute the colour-difference terms their own way; over every value of the
+// clamped ranges, and beyond them, they must give the pixels of the tables.
+TEST(Hnm6Colour, BlockConversionsEqualTheTables) {
+    for (int depth : {16, 15}) {
+        auto red = [depth](int i) {
+            return i < 0 ? 0 : std::min(std::min(i, 127) >> 1, 31) << (depth == 16 ? 11 : 10);
+        };
+        auto green = [depth](int i) {
+            return i < 0         ? 0
+                   : depth == 16 ? std::min(std::min(i, 127), 62) << 5
+                                 : std::min(std::min(i, 127) >> 1, 30) << 5;
+        };
+        auto blue = [](int i) { return i < 0 ? 0 : std::min(std::min(i, 127) >> 1, 31); };
+        auto table = [&](std::int32_t yv, std::int32_t cb, std::int32_t cr) {
+            const int y = yv >> 4, u = std::clamp(cb >> 4, -256, 511), v = std::clamp(cr >> 4, -256, 511);
+            const int t1 = (16 * v + 8) / 10, t2 = u / 3;
+            return static_cast<std::uint16_t>(red((y + 128 + t1) >> 2) |
+                                              green((y + 128 - (t1 >> 1) - t2) >> 2) |
+                                              blue((y + 128 + (cb >> 3)) >> 2));
+        };
+        Hnm6ColourConverter c16;
+        c16.Prepare(depth);
+        std::mt19937 random(3);
+        alignas(32) std::int32_t y[64], cb[64], cr[64];
+        std::uint16_t block[8 * 10];
+        auto check = [&](const char* what) {
+            for (int i = 0; i < 64; ++i) {
+                ASSERT_EQ(block[(i / 8) * 10 + i % 8], table(y[i], cb[i], cr[i]))
+                    << what << ", depth " << depth << ": y " << y[i] << " cb " << cb[i] << " cr " << cr[i];
+                ASSERT_EQ(c16.Pixel(y[i], cb[i], cr[i]), block[(i / 8) * 10 + i % 8]);
+            }
+        };
+        // Every colour difference from below -256 x 16 to above 511 x 16, each against varied luminance.
+        for (int base = -300 * 16; base < 560 * 16; base += 64) {
+            for (int i = 0; i < 64; ++i) {
+                y[i] = std::uniform_int_distribution<int>(-3000, 5000)(random);
+                cr[i] = base + i;
+                cb[i] = std::uniform_int_distribution<int>(-5000, 9000)(random);
+            }
+            c16.Convert(y, cb, cr, block, 10);
+            check("cr sweep");
+            std::swap(cb, cr);
+            c16.Convert(y, cb, cr, block, 10);
+            check("cb sweep");
+        }
+        // Far outside any valid stream.
+        for (int i = 0; i < 64; ++i) {
+            y[i] = std::uniform_int_distribution<int>(-(1 << 28), 1 << 28)(random);
+            cb[i] = std::uniform_int_distribution<int>(-(1 << 28), 1 << 28)(random);
+            cr[i] = std::uniform_int_distribution<int>(-(1 << 28), 1 << 28)(random);
+        }
+        c16.Convert(y, cb, cr, block, 10);
+        check("huge values");
+        // One colour difference for the block.
+        for (int v = -300 * 16; v < 560 * 16; v += 37) {
+            const int u = 500 - v / 2;
+            for (int i = 0; i < 64; ++i) {
+                y[i] = std::uniform_int_distribution<int>(-3000, 5000)(random);
+                cb[i] = u;
+                cr[i] = v;
+            }
+            c16.ConvertFlatColour(y, u, v, block, 10);
+            check("flat colour");
+        }
+    }
 }
 
 } // namespace
