@@ -29,16 +29,20 @@ RgbPicture Scene(int width, int height, int panX = 0, int panY = 0) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int u = x + panX, v = y + panY;
-            std::uint32_t h = static_cast<std::uint32_t>(u) * 73856093u ^ static_cast<std::uint32_t>(v) * 19349663u;
+            std::uint32_t h =
+                static_cast<std::uint32_t>(u) * 73856093u ^ static_cast<std::uint32_t>(v) * 19349663u;
             h = (h ^ (h >> 13)) * 1274126177u;
             const double grain = ((h >> 24) & 255) / 255.0 - 0.5;
             const double sky = 0.5 + 0.5 * std::sin(u / 97.0) * std::cos(v / 61.0);
             const double waves = 0.5 + 0.5 * std::sin((u + 2 * v) / 13.0 + std::sin(u / 40.0));
             const bool inside = ((u / 90 + v / 70) & 1) == 0;
             std::uint8_t* px = p.At(x, y);
-            px[0] = static_cast<std::uint8_t>(std::clamp(255 * (0.6 * sky + 0.3 * waves) + 40 * grain, 0.0, 255.0));
-            px[1] = static_cast<std::uint8_t>(std::clamp(inside ? 200 * waves + 30 * grain : 80 * sky + 20, 0.0, 255.0));
-            px[2] = static_cast<std::uint8_t>(std::clamp(255 * (1 - sky) * (inside ? 0.4 : 0.9) + 25 * grain, 0.0, 255.0));
+            px[0] = static_cast<std::uint8_t>(
+                std::clamp(255 * (0.6 * sky + 0.3 * waves) + 40 * grain, 0.0, 255.0));
+            px[1] = static_cast<std::uint8_t>(
+                std::clamp(inside ? 200 * waves + 30 * grain : 80 * sky + 20, 0.0, 255.0));
+            px[2] = static_cast<std::uint8_t>(
+                std::clamp(255 * (1 - sky) * (inside ? 0.4 : 0.9) + 25 * grain, 0.0, 255.0));
         }
     return p;
 }

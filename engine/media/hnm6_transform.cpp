@@ -54,24 +54,46 @@ inline std::int32_t LongValue(int n) {
     return n < 8 ? n + 1 : n - 16;
 }
 
-// The most 4-bit values one component block can take, damaged or not: 2 for the first value, at most
-// 3 for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it.
-constexpr std::size_t kMostValuesOfABlock = 200;
+// The most 4-bit values one component block can take, damaged or not (2 for the first value, at most
+// 3 for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it),
+// and the 16 that the fast reader may load ahead.
+constexpr std::size_t kMostValuesOfABlock = 200 + 16;
 
-// Reads where at least kMostValuesOfABlock values remain, keeping its place in a register.
+// Reads where at least kMostValuesOfABlock values remain, sixteen at a time out of a register, so that
+// a code's value does not wait on a memory read.
 class UncheckedNibbles {
 public:
-    explicit UncheckedNibbles(const Hnm6NibbleReader& stream) : data_(stream.Data()), position_(stream.Position()) {}
+    explicit UncheckedNibbles(const Hnm6NibbleReader& stream)
+        : data_(stream.Data()), start_(stream.Position()) {}
     int Next() {
-        const std::size_t p = position_++;
-        return (data_[p >> 1] >> ((p & 1) << 2)) & 15;
+        if (left_ == 0)
+            Refill();
+        const int v = static_cast<int>(bits_ & 15);
+        bits_ >>= 4;
+        --left_;
+        return v;
     }
     bool Overrun() const { return false; }
-    std::size_t Position() const { return position_; }
+    std::size_t Position() const { return start_ + loaded_ - static_cast<std::size_t>(left_); }
 
 private:
+    void Refill() {
+        const std::size_t p = start_ + loaded_;
+        const std::uint8_t* b = data_ + (p >> 1);
+        std::uint64_t w = 0;
+        for (int i = 0; i < 8; ++i)
+            w |= static_cast<std::uint64_t>(b[i]) << (8 * i);
+        const int skip = static_cast<int>(p & 1);
+        bits_ = w >> (4 * skip);
+        left_ = 16 - skip;
+        loaded_ += static_cast<std::size_t>(left_);
+    }
+
     const std::uint8_t* data_;
-    std::size_t position_;
+    std::size_t start_;
+    std::size_t loaded_ = 0;
+    std::uint64_t bits_ = 0;
+    int left_ = 0;
 };
 
 template <typename Stream>
@@ -301,25 +323,45 @@ inline F4 MaxF(F4 a, F4 b) {
 //   above 1/10 and 1/3;
 // - a part min(max(x >> 2, 0) >> s, limit) is min(max(x, 0) / 2^(2+s), limit) truncated, since
 //   arithmetic shifts and truncation agree on numbers that are not negative.
-template <int Depth> struct PixelLayout {
-    static constexpr float kScale[3] = {0.125f, Depth == 16 ? 0.25f : 0.125f, 0.125f};
-    static constexpr float kLimit[3] = {31.0f, Depth == 16 ? 62.0f : 30.0f, 31.0f};
-    static constexpr int kPlace[3] = {Depth == 16 ? 11 : 10, 5, 0};
+// The limits and scales of the float steps. The conversions take them by reference from a function
+// the compiler may not inline or specialise: with the values in view it builds each clamp from four
+// instructions instead of one min or max.
+struct FloatConstants {
+    F4 zero, low, high, sixteen, eight, tenth, third;
+    F4 scale[3], limit[3];
 };
 
-template <int Depth> inline V4 Part(V4 x, int i) {
-    using L = PixelLayout<Depth>;
-    const F4 f = MinF(MaxF(ToFloat(x), SplatF(0.0f)) * SplatF(L::kScale[i]), SplatF(L::kLimit[i]));
-    return Truncate(f) << L::kPlace[i];
+template <int Depth> const FloatConstants& Constants() {
+    static const FloatConstants k = [] {
+        FloatConstants c{};
+        c.zero = SplatF(0.0f), c.low = SplatF(-256.0f), c.high = SplatF(511.0f);
+        c.sixteen = SplatF(16.0f), c.eight = SplatF(8.0f), c.tenth = SplatF(0.1f), c.third = SplatF(1.0f / 3);
+        const float scale[3] = {0.125f, Depth == 16 ? 0.25f : 0.125f, 0.125f};
+        const float limit[3] = {31.0f, Depth == 16 ? 62.0f : 30.0f, 31.0f};
+        for (int i = 0; i < 3; ++i)
+            c.scale[i] = SplatF(scale[i]), c.limit[i] = SplatF(limit[i]);
+        return c;
+    }();
+    return k;
 }
 
-inline V4 RedDifference(V4 cr) {
-    const F4 v = MinF(MaxF(ToFloat(cr >> 4), SplatF(-256.0f)), SplatF(511.0f));
-    return Truncate((v * SplatF(16.0f) + SplatF(8.0f)) * SplatF(0.1f));
+#if defined(__clang__)
+#define VELK_HNM6_OPAQUE __attribute__((noinline))
+#else
+#define VELK_HNM6_OPAQUE __attribute__((noinline, noclone))
+#endif
+
+template <int Depth> inline V4 Part(V4 x, int i, const FloatConstants& k) {
+    constexpr int kPlace[3] = {Depth == 16 ? 11 : 10, 5, 0};
+    return Truncate(MinF(MaxF(ToFloat(x), k.zero) * k.scale[i], k.limit[i])) << kPlace[i];
 }
-inline V4 BlueDifference(V4 cb) {
-    const F4 u = MinF(MaxF(ToFloat(cb >> 4), SplatF(-256.0f)), SplatF(511.0f));
-    return Truncate(u * SplatF(1.0f / 3));
+
+inline V4 RedDifference(V4 cr, const FloatConstants& k) {
+    const F4 v = MinF(MaxF(ToFloat(cr >> 4), k.low), k.high);
+    return Truncate((v * k.sixteen + k.eight) * k.tenth);
+}
+inline V4 BlueDifference(V4 cb, const FloatConstants& k) {
+    return Truncate(MinF(MaxF(ToFloat(cb >> 4), k.low), k.high) * k.third);
 }
 
 inline void StorePixels(std::uint16_t* out, V4 pixel) {
@@ -328,24 +370,26 @@ inline void StorePixels(std::uint16_t* out, V4 pixel) {
 }
 
 template <int Depth>
-void ConvertBlock(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
-                  std::uint16_t* destination, std::ptrdiff_t pitch) {
+VELK_HNM6_OPAQUE void ConvertBlock(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                                   std::uint16_t* destination, std::ptrdiff_t pitch,
+                                   const FloatConstants& k) {
     for (int row = 0; row < 8; ++row)
         for (int h = 0; h < 8; h += 4) {
             const int o = row * 8 + h;
             const V4 u = Load(cb + o);
             const V4 l = (Load(y + o) >> 4) + 128;
-            const V4 t1 = RedDifference(Load(cr + o));
-            const V4 t2 = BlueDifference(u);
-            StorePixels(destination + row * pitch + h, Part<Depth>(l + t1, 0) |
-                                                           Part<Depth>(l - (t1 >> 1) - t2, 1) |
-                                                           Part<Depth>(l + (u >> 3), 2));
+            const V4 t1 = RedDifference(Load(cr + o), k);
+            const V4 t2 = BlueDifference(u, k);
+            StorePixels(destination + row * pitch + h, Part<Depth>(l + t1, 0, k) |
+                                                           Part<Depth>(l - (t1 >> 1) - t2, 1, k) |
+                                                           Part<Depth>(l + (u >> 3), 2, k));
         }
 }
 
 template <int Depth>
-void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, std::int32_t cr, std::uint16_t* destination,
-                      std::ptrdiff_t pitch) {
+VELK_HNM6_OPAQUE void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
+                                       std::uint16_t* destination, std::ptrdiff_t pitch,
+                                       const FloatConstants& k) {
     // One colour difference for the whole block: each part is luminance plus a constant.
     const std::int32_t t1 = (16 * std::clamp(cr >> 4, -256, 511) + 8) / 10;
     const std::int32_t t2 = std::clamp(cb >> 4, -256, 511) / 3;
@@ -353,8 +397,9 @@ void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, std::int32_t cr, s
     for (int row = 0; row < 8; ++row)
         for (int h = 0; h < 8; h += 4) {
             const V4 l = Load(y + row * 8 + h) >> 4;
-            StorePixels(destination + row * pitch + h,
-                        Part<Depth>(l + add[0], 0) | Part<Depth>(l + add[1], 1) | Part<Depth>(l + add[2], 2));
+            StorePixels(destination + row * pitch + h, Part<Depth>(l + add[0], 0, k) |
+                                                           Part<Depth>(l + add[1], 1, k) |
+                                                           Part<Depth>(l + add[2], 2, k));
         }
 }
 
@@ -394,17 +439,17 @@ std::uint16_t Hnm6ColourConverter::Pixel(std::int32_t yValue, std::int32_t cb, s
 void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                                   std::uint16_t* destination, std::ptrdiff_t pitch) const {
     if (depth_ == 16)
-        ConvertBlock<16>(y, cb, cr, destination, pitch);
+        ConvertBlock<16>(y, cb, cr, destination, pitch, Constants<16>());
     else
-        ConvertBlock<15>(y, cb, cr, destination, pitch);
+        ConvertBlock<15>(y, cb, cr, destination, pitch, Constants<15>());
 }
 
 void Hnm6ColourConverter::ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
                                             std::uint16_t* destination, std::ptrdiff_t pitch) const {
     if (depth_ == 16)
-        ConvertFlatBlock<16>(y, cb, cr, destination, pitch);
+        ConvertFlatBlock<16>(y, cb, cr, destination, pitch, Constants<16>());
     else
-        ConvertFlatBlock<15>(y, cb, cr, destination, pitch);
+        ConvertFlatBlock<15>(y, cb, cr, destination, pitch, Constants<15>());
 }
 
 } // namespace Velkgen

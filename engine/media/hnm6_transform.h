@@ -67,8 +67,8 @@ public:
     void Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                  std::uint16_t* destination, std::ptrdiff_t pitch) const;
     // The same for a block whose colour differences are one value each (only a first coefficient).
-    void ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr, std::uint16_t* destination,
-                           std::ptrdiff_t pitch) const;
+    void ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
+                           std::uint16_t* destination, std::ptrdiff_t pitch) const;
 
 private:
     int depth_ = 0;

@@ -146,28 +146,35 @@ TEST(Hnm6Coefficients, AStreamThatEndsInsideABlockEndsIt) {
     EXPECT_EQ(ScanOrder(block)[1], 3);
 }
 
-// Whatever the writer codes, the decoder reads back.
+// Whatever the writer codes, the decoder reads back: blocks one after another in one stream, so that
+// they start at odd and even places, are read both where plenty of the stream is left and near its end.
 TEST(Hnm6Coefficients, TheWritersCodeReadsBack) {
     std::mt19937 random(11);
-    for (int trial = 0; trial < 3000; ++trial) {
-        std::array<int, 64> scan{};
-        const int style = trial % 4;
-        const int count = std::uniform_int_distribution<int>(0, style == 3 ? 64 : 20)(random);
-        for (int n = 0; n < count; ++n) {
-            const int position = std::uniform_int_distribution<int>(0, 63)(random);
-            const int largest = style == 0 ? 2 : style == 1 ? 8 : 128;
-            scan[position] = std::uniform_int_distribution<int>(-largest, std::min(largest, 127))(random);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<std::array<int, 64>> blocks;
+        std::vector<int> values;
+        for (int n = 0; n < 12; ++n) {
+            std::array<int, 64> scan{};
+            const int style = (trial + n) % 4;
+            const int count = std::uniform_int_distribution<int>(0, style == 3 ? 64 : 20)(random);
+            for (int c = 0; c < count; ++c) {
+                const int position = std::uniform_int_distribution<int>(0, 63)(random);
+                const int largest = style == 0 ? 2 : style == 1 ? 8 : 128;
+                scan[position] = std::uniform_int_distribution<int>(-largest, std::min(largest, 127))(random);
+            }
+            const auto nibbles = HnmTool::CodeCoefficients(scan);
+            values.insert(values.end(), nibbles.begin(), nibbles.end());
+            blocks.push_back(scan);
         }
-        const auto nibbles = HnmTool::CodeCoefficients(scan);
-        std::vector<int> values(nibbles.begin(), nibbles.end());
-        values.push_back(0);
-        values.push_back(9); // the next block's first value
         const auto bytes = Pack(values);
         Hnm6NibbleReader stream(bytes.data(), bytes.size());
-        Hnm6CoefficientBlock block;
-        Hnm6ReadCoefficients(stream, Ones(), block);
-        ASSERT_EQ(ScanOrder(block), scan) << "trial " << trial;
-        ASSERT_EQ(stream.Position(), nibbles.size()) << "trial " << trial;
+        for (std::size_t n = 0; n < blocks.size(); ++n) {
+            Hnm6CoefficientBlock block;
+            Hnm6ReadCoefficients(stream, Ones(), block);
+            ASSERT_EQ(ScanOrder(block), blocks[n]) << "trial " << trial << " block " << n;
+        }
+        EXPECT_EQ(stream.Position(), values.size()) << "trial " << trial;
+        EXPECT_FALSE(stream.Overrun());
     }
 }
 
