@@ -119,7 +119,8 @@ TEST_F(RoundTripTest, TheCommandWritesAPanoramaFile) {
     for (int i = 0; i < 6; ++i) {
         const std::string name = std::string("face_") + HnmTool::kPanoramaFaceOrder[i];
         faces.push_back(Make(name, std::string("-size 512x512 gradient:") + colours[i]));
-        arguments += " " + (folder_ / (name + ".ppm")).string();
+        arguments += ' ';
+        arguments += (folder_ / (name + ".ppm")).string();
     }
     const fs::path out = folder_ / "view.hnm";
     ASSERT_EQ(std::system((command.string() + " panorama --quality 80 " + out.string() + arguments).c_str()),

@@ -28,12 +28,16 @@ void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
 
 // A chunk as raw bytes: size field, tag, two unread bytes, payload.
 Bytes RawChunk(std::uint32_t size, const char (&tag)[3], Bytes payload) {
-    Bytes b(8);
-    PutU32(b, 0, size);
-    b[4] = static_cast<std::uint8_t>(tag[0]);
-    b[5] = static_cast<std::uint8_t>(tag[1]);
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
+    const Bytes head = {static_cast<std::uint8_t>(size),
+                        static_cast<std::uint8_t>(size >> 8),
+                        static_cast<std::uint8_t>(size >> 16),
+                        static_cast<std::uint8_t>(size >> 24),
+                        static_cast<std::uint8_t>(tag[0]),
+                        static_cast<std::uint8_t>(tag[1]),
+                        0,
+                        0};
+    payload.insert(payload.begin(), head.begin(), head.end());
+    return payload;
 }
 
 // A block of raw chunks; its head holds the length, with extra bits in the top byte if asked.
