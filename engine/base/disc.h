@@ -75,9 +75,9 @@ struct TolCDHooks {
     bool (*isInterpreterInCommand)() = nullptr; // the interpreter runs a single command: no resume
     bool (*isResumePending)() = nullptr;        // an interrupted script action waits for its disc
     void (*setResumePending)(bool pending) = nullptr;
-    void (*resumeScript)() = nullptr;        // runs the interrupted script action
-    void (*startChangeDiscMenu)() = nullptr; // opens the change-disc menu, which polls
-                                             // TolCD_CheckRequestedDisc
+    void (*resumeScript)() = nullptr; // runs the interrupted script action
+    // Opens the change-disc menu, which polls TolCD_CheckRequestedDisc until the disc is there.
+    void (*startChangeDiscMenu)() = nullptr;
 };
 
 // Installs the hooks and returns those they replace.
