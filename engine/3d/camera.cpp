@@ -8,20 +8,35 @@ namespace Velkgen {
 
 namespace {
 
-// Side planes in the order they are tested.
+// Sums and products are kept in double precision and rounded once where they are stored, as the x87
+// unit did; so 640 x 480 at 4 : 3 gives equal focal lengths.
+
+double Dot(const Vec3& a, const Vec3& b) {
+    return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
+}
+
+Vec3 Point(double x, double y, double z) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
 struct SidePlane {
-    const Vec3& normal;
+    const Vec3* normal;
     std::int32_t bit;
 };
 
 // Bits of the side planes that a volume around c crosses, or kClipOutside when it lies wholly outside
 // one; extent(n) is the volume's reach along the unit normal n.
-template <typename Extent> std::int32_t SideBits(const SidePlane (&planes)[4], const Vec3& c, Extent extent) {
+template <typename Extent>
+std::int32_t SideBits(const Vec3& left, const Vec3& right, const Vec3& top, const Vec3& bottom, const Vec3& c,
+                      Extent extent) {
+    // In the order they are tested.
+    const SidePlane planes[4] = {
+        {&left, kClipLeft}, {&right, kClipRight}, {&top, kClipTop}, {&bottom, kClipBottom}};
     std::int32_t code = 0;
     for (const SidePlane& plane : planes) {
-        const float d = DotVec3(plane.normal, c);
-        const float e = extent(plane.normal);
-        if (d > 0.0f) {
+        const double d = Dot(*plane.normal, c);
+        const double e = extent(*plane.normal);
+        if (d > 0.0) {
             if (d > e)
                 return kClipOutside;
             code |= plane.bit;
@@ -33,8 +48,8 @@ template <typename Extent> std::int32_t SideBits(const SidePlane (&planes)[4], c
 }
 
 // The bits of one screen axis of a parallel camera: a centre inside [low, high] adds nothing.
-bool ScreenAxisBits(float v, float reach, float low, float high, std::int32_t lowBit, std::int32_t highBit,
-                    std::int32_t& code) {
+bool ScreenAxisBits(double v, double reach, double low, double high, std::int32_t lowBit,
+                    std::int32_t highBit, std::int32_t& code) {
     if (v >= low && !(v > high))
         return true;
     if (v > high) {
@@ -101,15 +116,15 @@ void Camera::SetViewport(const ClipRect& viewport) {
 }
 
 void Camera::ComputeFocal() {
-    const float twoTan = 2.0f * TanF(fieldOfView_ / 2.0f);
+    const double twoTan = 2.0 * std::tan(static_cast<double>(fieldOfView_ / 2.0f));
     if (Kind() == kPerspective)
-        focalX_ = static_cast<float>(width_) / twoTan;
+        focalX_ = static_cast<float>(width_ / twoTan);
     else if (Kind() == kParallel)
-        focalX_ = 1.0f / twoTan;
+        focalX_ = static_cast<float>(1.0 / twoTan);
     if (Kind() == kPerspective || Kind() == kParallel) {
-        const float screenRatio = static_cast<float>(width_) / static_cast<float>(height_);
-        const float aspectRatio = static_cast<float>(aspectX_) / static_cast<float>(aspectY_);
-        focalY_ = focalX_ * screenRatio / aspectRatio;
+        const double screenRatio = static_cast<double>(width_) / height_;
+        const double aspectRatio = static_cast<double>(aspectX_) / aspectY_;
+        focalY_ = static_cast<float>(focalX_ * screenRatio / aspectRatio);
     }
     Update();
 }
@@ -119,31 +134,31 @@ void Camera::Update() {
     inverseFocalY_ = 1.0f / focalY_;
     if (Kind() == kPerspective) {
         // One pixel wider than the viewport on every side.
-        slopeLeft_ = (static_cast<float>(viewport_.left) - centerX_ - 1.0f) / focalX_;
-        slopeRight_ = (static_cast<float>(viewport_.right) - centerX_ + 1.0f) / focalX_;
-        slopeTop_ = (static_cast<float>(viewport_.top) - centerY_ - 1.0f) / focalY_;
-        slopeBottom_ = (static_cast<float>(viewport_.bottom) - centerY_ + 1.0f) / focalY_;
+        slopeLeft_ = static_cast<float>((viewport_.left - static_cast<double>(centerX_) - 1.0) / focalX_);
+        slopeRight_ = static_cast<float>((viewport_.right - static_cast<double>(centerX_) + 1.0) / focalX_);
+        slopeTop_ = static_cast<float>((viewport_.top - static_cast<double>(centerY_) - 1.0) / focalY_);
+        slopeBottom_ = static_cast<float>((viewport_.bottom - static_cast<double>(centerY_) + 1.0) / focalY_);
         normalLeft_ = Normalized({-1.0f, 0.0f, slopeLeft_});
         normalRight_ = Normalized({1.0f, 0.0f, -slopeRight_});
         normalTop_ = Normalized({0.0f, -1.0f, slopeTop_});
         normalBottom_ = Normalized({0.0f, 1.0f, -slopeBottom_});
     }
-    depthScale_ = far_ / (far_ - near_);
+    depthScale_ = static_cast<float>(far_ / (static_cast<double>(far_) - near_));
     depthOffset_ = near_ * depthScale_;
 }
 
 Vec3 Camera::Project(const Vec3& p) const {
+    const double x = p.x, y = p.y, z = p.z;
     switch (Kind()) {
     case kPerspective:
-        return {p.x * focalX_ / p.z + centerX_, p.y * focalY_ / p.z + centerY_, 1.0f / p.z};
+        return Point(x * focalX_ / z + centerX_, y * focalY_ / z + centerY_, 1.0 / z);
     case kParallel:
-        return {p.x * focalX_ + centerX_, p.y * focalY_ + centerY_, 1.0f / p.z};
+        return Point(x * focalX_ + centerX_, y * focalY_ + centerY_, 1.0 / z);
     case kVanishingPoint: {
-        // Parallel near the eye, drawn towards the vanishing point with depth.
-        const float h = p.z / (p.z - vanishingPoint_.z);
-        const float g = 1.0f - h;
-        return {centerX_ + focalX_ * (h * vanishingPoint_.x + g * p.x),
-                centerY_ + focalY_ * (h * vanishingPoint_.y + g * p.y), 1.0f / p.z};
+        // Parallel at the eye, drawn towards the vanishing point with depth.
+        const double h = z / (z - vanishingPoint_.z);
+        return Point(centerX_ + focalX_ * (h * vanishingPoint_.x + (1.0 - h) * x),
+                     centerY_ + focalY_ * (h * vanishingPoint_.y + (1.0 - h) * y), 1.0 / z);
     }
     default:
         return {};
@@ -153,11 +168,12 @@ Vec3 Camera::Project(const Vec3& p) const {
 Vec3 Camera::Unproject(const Vec3& s) const {
     switch (Kind()) {
     case kPerspective: {
-        const float z = 1.0f / s.z;
-        return {z * (s.x - centerX_) * inverseFocalX_, z * (s.y - centerY_) * inverseFocalY_, z};
+        const double z = 1.0 / s.z;
+        return Point(z * (s.x - centerX_) * inverseFocalX_, z * (s.y - centerY_) * inverseFocalY_, z);
     }
     case kParallel:
-        return {(s.x - centerX_) / focalX_, (s.y - centerY_) / focalY_, 1.0f / s.z};
+        return Point((s.x - static_cast<double>(centerX_)) / focalX_,
+                     (s.y - static_cast<double>(centerY_)) / focalY_, 1.0 / s.z);
     default:
         return {};
     }
@@ -168,33 +184,31 @@ std::int32_t Camera::ClipCode(const Vec3& p) const {
         return 0;
     std::int32_t code = p.z < near_ ? kClipNear : p.z > far_ ? kClipFar : 0;
     if (Kind() == kPerspective) {
-        if (p.z * slopeLeft_ > p.x)
+        const double z = p.z;
+        if (z * slopeLeft_ > p.x)
             code |= kClipLeft;
-        else if (p.z * slopeRight_ < p.x)
+        else if (z * slopeRight_ < p.x)
             code |= kClipRight;
-        if (p.z * slopeTop_ > p.y)
+        if (z * slopeTop_ > p.y)
             code |= kClipTop;
-        else if (p.z * slopeBottom_ < p.y)
+        else if (z * slopeBottom_ < p.y)
             code |= kClipBottom;
         return code;
     }
     const Vec3 s = Project(p);
-    if (s.x < static_cast<float>(viewport_.left))
+    if (s.x < viewport_.left)
         code |= kClipLeft;
-    else if (s.x > static_cast<float>(viewport_.right))
+    else if (s.x > viewport_.right)
         code |= kClipRight;
-    if (s.y < static_cast<float>(viewport_.top))
+    if (s.y < viewport_.top)
         code |= kClipTop;
-    else if (s.y > static_cast<float>(viewport_.bottom))
+    else if (s.y > viewport_.bottom)
         code |= kClipBottom;
     return code;
 }
 
-std::int32_t Camera::ClipSphere(const Vec3& centre, float radius) const {
-    if (Kind() != kPerspective && Kind() != kParallel)
-        return 0;
-    const float z = centre.z;
-    const float r = radius;
+// Near and far bits of a volume around depth z reaching r either way, or kClipOutside.
+std::int32_t Camera::DepthBits(double z, double r) const {
     std::int32_t code = 0;
     if (z > near_) {
         if (z - r <= near_)
@@ -206,38 +220,41 @@ std::int32_t Camera::ClipSphere(const Vec3& centre, float radius) const {
         } else if (z + r > far_) {
             code |= kClipFar;
         }
-    } else {
-        if (z < far_) {
-            if (z + r > far_)
-                code = kClipFar;
-        } else {
-            if (z - r > far_)
-                return kClipOutside;
-            code = kClipFar;
-        }
-        if (z + r <= near_)
-            return kClipOutside;
-        code |= kClipNear;
+        return code;
     }
-    if (Kind() == kParallel)
-        return code | ClipSphereParallel(centre, radius);
-    const SidePlane planes[4] = {{normalLeft_, kClipLeft},
-                                 {normalRight_, kClipRight},
-                                 {normalTop_, kClipTop},
-                                 {normalBottom_, kClipBottom}};
-    const std::int32_t sides = SideBits(planes, centre, [r](const Vec3&) { return r; });
-    return sides == kClipOutside ? kClipOutside : code | sides;
+    if (z < far_) {
+        if (z + r > far_)
+            code = kClipFar;
+    } else {
+        if (z - r > far_)
+            return kClipOutside;
+        code = kClipFar;
+    }
+    if (z + r <= near_)
+        return kClipOutside;
+    return code | kClipNear;
 }
 
-std::int32_t Camera::ClipSphereParallel(const Vec3& centre, float radius) const {
-    const Vec3 s = Project(centre);
-    std::int32_t code = 0;
-    if (!ScreenAxisBits(s.x, radius * focalX_, static_cast<float>(viewport_.left),
-                        static_cast<float>(viewport_.right), kClipLeft, kClipRight, code) ||
-        !ScreenAxisBits(s.y, radius * focalY_, static_cast<float>(viewport_.top),
-                        static_cast<float>(viewport_.bottom), kClipTop, kClipBottom, code))
+std::int32_t Camera::ClipSphere(const Vec3& centre, float radius) const {
+    if (Kind() != kPerspective && Kind() != kParallel)
+        return 0;
+    const std::int32_t depth = DepthBits(centre.z, radius);
+    if (depth == kClipOutside)
         return kClipOutside;
-    return code;
+    std::int32_t sides;
+    if (Kind() == kParallel) {
+        const Vec3 s = Project(centre);
+        sides = 0;
+        if (!ScreenAxisBits(s.x, static_cast<double>(radius) * focalX_, viewport_.left, viewport_.right,
+                            kClipLeft, kClipRight, sides) ||
+            !ScreenAxisBits(s.y, static_cast<double>(radius) * focalY_, viewport_.top, viewport_.bottom,
+                            kClipTop, kClipBottom, sides))
+            return kClipOutside;
+    } else {
+        sides = SideBits(normalLeft_, normalRight_, normalTop_, normalBottom_, centre,
+                         [radius](const Vec3&) { return static_cast<double>(radius); });
+    }
+    return sides == kClipOutside ? kClipOutside : depth | sides;
 }
 
 std::int32_t Camera::ClipBox(const Transform3x4& transform, const BoundingVolume& box) const {
@@ -253,32 +270,23 @@ std::int32_t Camera::ClipBox(const Transform3x4& transform, const BoundingVolume
     const Vec3 f = Matrix33::MulVec3(transform.matrix, ScaleVec3(box.halfLengths[0], box.axes[0]));
     const Vec3 g = Matrix33::MulVec3(transform.matrix, ScaleVec3(box.halfLengths[1], box.axes[1]));
     const Vec3 k = Matrix33::MulVec3(transform.matrix, ScaleVec3(box.halfLengths[2], box.axes[2]));
-    const float ez = std::fabs(f.z) + std::fabs(g.z) + std::fabs(k.z);
-    std::int32_t code = 0;
+    const double ez = std::fabs(f.z) + std::fabs(g.z) + std::fabs(k.z);
+    std::int32_t depth;
     if (c.z > near_) {
-        if (c.z - ez <= near_)
-            code = kClipNear;
-        if (c.z >= far_) {
-            if (c.z - ez > far_)
-                return kClipOutside;
-            code |= kClipFar;
-        } else if (c.z + ez > far_) {
-            code |= kClipFar;
-        }
+        depth = DepthBits(c.z, ez);
     } else {
-        // Reaching over the near plane; the far plane is not tested then.
+        // Reaching over the near plane, or wholly before it; the far plane is not tested then.
         if (!(near_ < c.z + ez))
             return kClipOutside;
-        code = kClipNear;
+        depth = kClipNear;
     }
-    const SidePlane planes[4] = {{normalLeft_, kClipLeft},
-                                 {normalRight_, kClipRight},
-                                 {normalTop_, kClipTop},
-                                 {normalBottom_, kClipBottom}};
-    const std::int32_t sides = SideBits(planes, c, [&](const Vec3& n) {
-        return std::fabs(DotVec3(n, f)) + std::fabs(DotVec3(n, g)) + std::fabs(DotVec3(n, k));
-    });
-    return sides == kClipOutside ? kClipOutside : code | sides;
+    if (depth == kClipOutside)
+        return kClipOutside;
+    const std::int32_t sides =
+        SideBits(normalLeft_, normalRight_, normalTop_, normalBottom_, c, [&](const Vec3& n) {
+            return std::fabs(Dot(n, f)) + std::fabs(Dot(n, g)) + std::fabs(Dot(n, k));
+        });
+    return sides == kClipOutside ? kClipOutside : depth | sides;
 }
 
 } // namespace Velkgen

@@ -97,7 +97,7 @@ public:
 
 private:
     std::int32_t Kind() const { return projectionKind_ & 15; }
-    std::int32_t ClipSphereParallel(const Vec3& centre, float radius) const;
+    std::int32_t DepthBits(double z, double reach) const;
 
     float focalX_ = 0.0f;
     float focalY_ = 0.0f;

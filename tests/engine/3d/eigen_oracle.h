@@ -1,0 +1,73 @@
+// Conversions to Eigen, the independent oracle of the math tests, and seeded random inputs.
+#pragma once
+
+#include "engine/3d/matrix.h"
+#include "engine/3d/quaternion.h"
+#include "engine/3d/vector.h"
+
+#include <Eigen/Geometry>
+
+#include <random>
+
+namespace Velkgen::test {
+
+inline Eigen::Vector3d ToEigen(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+
+// Eigen's constructor takes w first.
+inline Eigen::Quaterniond ToEigen(const Quaternion& q) {
+    return {q.w, q.x, q.y, q.z};
+}
+
+inline Eigen::Matrix3d ToEigen(const Matrix33& a) {
+    Eigen::Matrix3d m;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            m(r, c) = a.m[r][c];
+    }
+    return m;
+}
+
+inline Vec3 FromEigen(const Eigen::Vector3d& v) {
+    return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+
+inline Quaternion FromEigen(const Eigen::Quaterniond& q) {
+    return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
+            static_cast<float>(q.w())};
+}
+
+inline double Distance(const Eigen::Quaterniond& a, const Eigen::Quaterniond& b) {
+    return (a.coeffs() - b.coeffs()).cwiseAbs().maxCoeff();
+}
+
+// The same rotation: q and -q are.
+inline double RotationDistance(const Eigen::Quaterniond& a, const Eigen::Quaterniond& b) {
+    return std::min((a.coeffs() - b.coeffs()).cwiseAbs().maxCoeff(),
+                    (a.coeffs() + b.coeffs()).cwiseAbs().maxCoeff());
+}
+
+class Random {
+public:
+    explicit Random(unsigned seed) : engine_(seed) {}
+
+    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(engine_); }
+    int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
+    Vec3 Vector(float reach) {
+        return {Uniform(-reach, reach), Uniform(-reach, reach), Uniform(-reach, reach)};
+    }
+    // A unit quaternion, uniform over the rotations.
+    Quaternion Rotation() {
+        Eigen::Quaterniond q;
+        do {
+            q = Eigen::Quaterniond(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1));
+        } while (q.squaredNorm() < 0.01 || q.squaredNorm() > 1.0);
+        return FromEigen(q.normalized());
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+} // namespace Velkgen::test
