@@ -78,7 +78,7 @@ TEST(Camera, CubeFaceCameraIsJustUnderNinetyDegrees) {
     EXPECT_LT(c.FocalX(), 255.0f);
     EXPECT_EQ(c.Project({0, 0, 1}), Vec3(256, 256, 1));
     EXPECT_EQ(c.Project({1, 0, 1}), Vec3(256 + 254.99995f, 256, 1));
-    EXPECT_NEAR(c.Project({-1, 0, 1}).x, 1.00005f, 1e-6f);
+    EXPECT_EQ(c.Project({-1, 0, 1}).x, 256 - 254.99995f); // 1.00005
 }
 
 TEST(Camera, FocalSetByHandLastsUntilTheProjectionIsRecomputed) {
