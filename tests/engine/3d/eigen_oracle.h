@@ -1,6 +1,7 @@
 // Conversions to Eigen, the independent oracle of the math tests, and seeded random inputs.
 #pragma once
 
+#include "engine/3d/frame.h"
 #include "engine/3d/matrix.h"
 #include "engine/3d/quaternion.h"
 #include "engine/3d/vector.h"
@@ -46,6 +47,31 @@ inline double Distance(const Eigen::Quaterniond& a, const Eigen::Quaterniond& b)
 inline double RotationDistance(const Eigen::Quaterniond& a, const Eigen::Quaterniond& b) {
     return std::min((a.coeffs() - b.coeffs()).cwiseAbs().maxCoeff(),
                     (a.coeffs() + b.coeffs()).cwiseAbs().maxCoeff());
+}
+
+// A world transform computed in double from the frames' local values: p + q (s v) conj(q).
+struct Similarity {
+    Eigen::Quaterniond q = Eigen::Quaterniond::Identity();
+    Eigen::Vector3d p = Eigen::Vector3d::Zero();
+    double s = 1.0;
+
+    Eigen::Vector3d Rotate(const Eigen::Vector3d& v) const {
+        return (q * Eigen::Quaterniond(0, v.x(), v.y(), v.z()) * q.conjugate()).vec();
+    }
+    Eigen::Vector3d Apply(const Eigen::Vector3d& v) const { return p + Rotate(s * v); }
+    Eigen::Vector3d Inverse(const Eigen::Vector3d& w) const {
+        return (q.conjugate() * Eigen::Quaterniond(0, w.x() - p.x(), w.y() - p.y(), w.z() - p.z()) * q)
+                   .vec() /
+               s;
+    }
+};
+
+inline Similarity Model(const Frame3D& f) {
+    if (f.IsWorldFrame())
+        return {};
+    const Similarity parent = Model(*f.Parent());
+    return {parent.q * ToEigen(f.LocalRotation()), parent.Apply(ToEigen(f.LocalPosition())),
+            parent.s * f.LocalScale()};
 }
 
 class Random {

@@ -13,35 +13,12 @@ namespace Velkgen {
 namespace {
 
 using test::FromEigen;
+using test::Model;
 using test::RotationDistance;
+using test::Similarity;
 using test::ToEigen;
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-// A world transform computed in double from the frames' local values: p + q (s v) conj(q).
-struct Similarity {
-    Eigen::Quaterniond q = Eigen::Quaterniond::Identity();
-    Eigen::Vector3d p = Eigen::Vector3d::Zero();
-    double s = 1.0;
-
-    Eigen::Vector3d Rotate(const Eigen::Vector3d& v) const {
-        return (q * Eigen::Quaterniond(0, v.x(), v.y(), v.z()) * q.conjugate()).vec();
-    }
-    Eigen::Vector3d Apply(const Eigen::Vector3d& v) const { return p + Rotate(s * v); }
-    Eigen::Vector3d Inverse(const Eigen::Vector3d& w) const {
-        return (q.conjugate() * Eigen::Quaterniond(0, w.x() - p.x(), w.y() - p.y(), w.z() - p.z()) * q)
-                   .vec() /
-               s;
-    }
-};
-
-Similarity Model(const Frame3D& f) {
-    if (f.IsWorldFrame())
-        return {};
-    const Similarity parent = Model(*f.Parent());
-    return {parent.q * ToEigen(f.LocalRotation()), parent.Apply(ToEigen(f.LocalPosition())),
-            parent.s * f.LocalScale()};
-}
 
 // Relative to the size of the expected value.
 void ExpectNear(const Eigen::Vector3d& actual, const Eigen::Vector3d& expected, const char* what) {
