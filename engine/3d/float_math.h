@@ -1,4 +1,4 @@
-// Single-precision results of the transcendental functions, computed in double and rounded once, as the
+// Helpers of the math code. The transcendental functions are computed in double and rounded once, as the
 // x87 unit did before storing to a float.
 #pragma once
 
@@ -13,9 +13,6 @@ inline float SinF(float a) {
 }
 inline float CosF(float a) {
     return static_cast<float>(std::cos(static_cast<double>(a)));
-}
-inline float TanF(float a) {
-    return static_cast<float>(std::tan(static_cast<double>(a)));
 }
 inline float AcosF(float a) {
     return static_cast<float>(std::acos(static_cast<double>(a)));

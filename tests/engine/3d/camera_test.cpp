@@ -1,6 +1,5 @@
 #include "engine/3d/camera.h"
 
-#include "engine/3d/float_math.h"
 #include "tests/engine/3d/eigen_oracle.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +49,7 @@ TEST(Camera, FocalLengthsFollowKindSizeAndAspect) {
         std::int32_t kind, width, height, aspectX, aspectY;
         float fov, focalX, focalY;
     };
-    const float t = 2.0f * TanF(0.5f);
+    const float t = 2.0f * std::tan(0.5f);
     const Case cases[] = {
         {Camera::kPerspective, 640, 480, 4, 3, 1.0f, 640.0f / t, 640.0f / t},
         {Camera::kPerspective, 800, 480, 4, 3, 1.0f, 800.0f / t,
@@ -96,7 +95,7 @@ TEST(Camera, FocalSetByHandLastsUntilTheProjectionIsRecomputed) {
     EXPECT_EQ(c.Height(), 480);
     EXPECT_EQ(c.AspectX(), 4);
     EXPECT_EQ(c.FieldOfView(), 1.0f);
-    EXPECT_FLOAT_EQ(c.FocalX(), 640.0f / (2.0f * TanF(0.5f)));
+    EXPECT_FLOAT_EQ(c.FocalX(), 640.0f / (2.0f * std::tan(0.5f)));
 
     // Other kinds keep whatever focal lengths they were given.
     c.SetProjectionKind(Camera::kVanishingPoint);
@@ -106,7 +105,7 @@ TEST(Camera, FocalSetByHandLastsUntilTheProjectionIsRecomputed) {
     EXPECT_EQ(c.FocalY(), 4.0f);
     // Only the low four bits of the kind count.
     c.SetProjectionKind(0x10 | Camera::kPerspective);
-    EXPECT_FLOAT_EQ(c.FocalX(), 640.0f / (2.0f * TanF(0.5f)));
+    EXPECT_FLOAT_EQ(c.FocalX(), 640.0f / (2.0f * std::tan(0.5f)));
 }
 
 TEST(Camera, SlopesAreOnePixelWiderThanTheViewport) {
