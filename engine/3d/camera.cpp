@@ -169,7 +169,8 @@ Vec3 Camera::Unproject(const Vec3& s) const {
     switch (Kind()) {
     case kPerspective: {
         const double z = 1.0 / s.z;
-        return Point(z * (s.x - centerX_) * inverseFocalX_, z * (s.y - centerY_) * inverseFocalY_, z);
+        return Point(z * (s.x - static_cast<double>(centerX_)) * inverseFocalX_,
+                     z * (s.y - static_cast<double>(centerY_)) * inverseFocalY_, z);
     }
     case kParallel:
         return Point((s.x - static_cast<double>(centerX_)) / focalX_,
