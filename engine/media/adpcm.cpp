@@ -1,7 +1,5 @@
 #include "engine/media/adpcm.h"
 
-#include "engine/framework/program.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -127,12 +125,10 @@ void Adpcm_WriteHeader(const Adpcm_Header& header, std::uint8_t* bytes) {
     Write32(bytes + 28, header.flags);
 }
 
-int Adpcm_ThisVersion() {
-    return Velkgen::kThisProgram == Velkgen::Program::Nelom ? 170 : 180;
-}
+int Adpcm_VersionOf(Velkgen::Program program) { return program == Velkgen::Program::Nelom ? 170 : 180; }
 
 int Adpcm_Init(int version) {
-    if (version != Adpcm_ThisVersion())
+    if (version != Adpcm_VersionOf())
         return ADPCM_ERR_VERSION;
     g_initialised = 1;
     return ADPCM_OK;

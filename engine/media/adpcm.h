@@ -3,6 +3,8 @@
 // Plain functions with integer result codes and a table of error texts.
 #pragma once
 
+#include "engine/framework/program.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -94,8 +96,8 @@ struct StreamDatas {
 
 inline constexpr std::size_t kStreamDatasSize = 52;
 
-// 180 in the first game, 170 in the second: the version of this library each program was built with.
-int Adpcm_ThisVersion();
+// The version Adpcm_Init expects: 180 in the first game, 170 in the second.
+int Adpcm_VersionOf(Velkgen::Program program = Velkgen::kThisProgram);
 
 int Adpcm_Init(int version);
 
