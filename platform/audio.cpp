@@ -284,6 +284,10 @@ private:
 
 } // namespace
 
+std::unique_ptr<AudioDevice> MakeMixerDevice(std::shared_ptr<AudioOutput> output) {
+    return std::make_unique<MixerDevice>(std::move(output));
+}
+
 bool IsPlayableFormat(const WaveFormat& format) {
     return format.formatTag == kWaveFormatPcm && (format.channels == 1 || format.channels == 2) &&
            (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
@@ -318,7 +322,7 @@ AudioResult CreateAudioDevice(const AudioGuid* guid, std::unique_ptr<AudioDevice
                                                                  : sdl_audio::OpenOutput(guid, &output);
     if (r != kDsOk)
         return r;
-    *device = std::make_unique<MixerDevice>(std::move(output));
+    *device = MakeMixerDevice(std::move(output));
     return kDsOk;
 }
 

@@ -57,6 +57,9 @@ private:
     WaveFormat primaryFormat_ = PcmFormat(22050, 8, 2);
 };
 
+// A device whose buffers play into the output.
+std::unique_ptr<AudioDevice> MakeMixerDevice(std::shared_ptr<AudioOutput> output);
+
 // Each back end lists its devices and opens its output; the first device opens it, later devices share it
 // and it closes when the last device and buffer are gone.
 namespace sdl_audio {

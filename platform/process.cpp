@@ -16,7 +16,11 @@ void Exit(int code) {
     std::exit(code);
 }
 
-ExitInterception::ExitInterception() { ++g_interceptions; }
-ExitInterception::~ExitInterception() { --g_interceptions; }
+ExitInterception::ExitInterception() {
+    ++g_interceptions;
+}
+ExitInterception::~ExitInterception() {
+    --g_interceptions;
+}
 
 } // namespace platform

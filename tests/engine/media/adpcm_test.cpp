@@ -251,11 +251,10 @@ TEST_F(Adpcm, ShortfallWhenARequestPassesTheEnd) {
     struct {
         int count, decoded, shortfall, remaining;
     } steps[] = {
-        {4, 4, 0, 6},
-        {0, 0, 0, 6},   // nothing asked, nothing short
-        {10, 6, 4, 0},  // the rest, and what was missing
-        {5, 0, 5, 0},   // after the end: the whole count is short
-        {-3, 0, 0, 0},  // a negative count decodes nothing and adds nothing
+        {4, 4, 0, 6},  {0, 0, 0, 6}, // nothing asked, nothing short
+        {10, 6, 4, 0},               // the rest, and what was missing
+        {5, 0, 5, 0},                // after the end: the whole count is short
+        {-3, 0, 0, 0},               // a negative count decodes nothing and adds nothing
     };
     for (const auto& s : steps) {
         std::int16_t* before = cursor;
@@ -306,7 +305,8 @@ TEST_F(Adpcm, DecodingInPlaceGivesTheSameSamples) {
         std::copy(file.begin(), file.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
         int size, rate, stereo;
         ASSERT_EQ(Adpcm_GetPcmSize(buffer.data() + at, file.size(), &size, &rate, &stereo), ADPCM_OK);
-        ASSERT_EQ(Adpcm_DecodeBuffer(buffer.data() + at, file.size(), buffer.data(), static_cast<std::size_t>(size)),
+        ASSERT_EQ(Adpcm_DecodeBuffer(buffer.data() + at, file.size(), buffer.data(),
+                                     static_cast<std::size_t>(size)),
                   ADPCM_OK);
         std::vector<std::int16_t> pcm(expected.size());
         std::memcpy(pcm.data(), buffer.data(), pcm.size() * 2);

@@ -12,7 +12,8 @@ namespace apc_test {
 
 // A file of the given header fields and ADPCM bytes.
 inline std::vector<std::uint8_t> ApcFile(std::uint32_t samples, std::uint32_t rate, std::int32_t left,
-                                         std::int32_t right, bool stereo, const std::vector<std::uint8_t>& data) {
+                                         std::int32_t right, bool stereo,
+                                         const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> file(kApcHeaderSize);
     Adpcm_Header h;
     h.samples = samples;
@@ -36,7 +37,8 @@ inline apc_tool::PcmSound Sine(std::uint32_t rate, int channels, std::size_t fra
     for (std::size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
             sound.samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
-                static_cast<std::int16_t>(std::lround(amplitude * std::sin(w * static_cast<double>(i) + c * M_PI / 2)));
+                static_cast<std::int16_t>(
+                    std::lround(amplitude * std::sin(w * static_cast<double>(i) + c * M_PI / 2)));
     return sound;
 }
 

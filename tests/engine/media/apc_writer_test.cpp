@@ -73,7 +73,8 @@ TEST_F(ApcWriter, RoundTripsKeepTheSignal) {
         std::string error;
         ASSERT_TRUE(apc_tool::EncodeApc(c.sound, &file, &error)) << error;
         const std::size_t frames = c.sound.samples.size() / static_cast<std::size_t>(c.sound.channels);
-        EXPECT_EQ(file.size(), kApcHeaderSize + (c.sound.channels == 2 ? frames : (frames + 1) / 2)) << c.name;
+        EXPECT_EQ(file.size(), kApcHeaderSize + (c.sound.channels == 2 ? frames : (frames + 1) / 2))
+            << c.name;
         int size, rate, stereo;
         ASSERT_EQ(Adpcm_GetPcmSize(file.data(), file.size(), &size, &rate, &stereo), ADPCM_OK);
         EXPECT_EQ(stereo, c.sound.channels - 1);
@@ -294,7 +295,8 @@ TEST_F(ApcWriter, LibsndfileDecodesTheSameCodesToTheSameSamples) {
         const auto ours = apc_test::DecodeAll(apc);
         ASSERT_EQ(ours.size(), frames * static_cast<std::size_t>(channels));
         for (std::int16_t s : ours)
-            ASSERT_TRUE(s > -32768 && s < 32767) << c.name << ": the comparison needs a signal that does not clip";
+            ASSERT_TRUE(s > -32768 && s < 32767)
+                << c.name << ": the comparison needs a signal that does not clip";
 
         const ImaWav wav = RepackAsImaWav(apc, channels, kBlocks, kCodesPerBlock);
         int wavChannels = 0;
@@ -308,8 +310,8 @@ TEST_F(ApcWriter, LibsndfileDecodesTheSameCodesToTheSameSamples) {
                     const std::size_t theirIndex = (std::size_t(b) * wav.samplesPerBlock + k) * channels + ch;
                     const std::size_t ourIndex = (std::size_t(b) * kCodesPerBlock + k - 1) * channels + ch;
                     if (theirs[theirIndex] != ours[ourIndex] && ++mismatches < 5)
-                        ADD_FAILURE() << c.name << ": block " << b << " sample " << k << " channel " << ch << ": "
-                                      << theirs[theirIndex] << " against ours " << ours[ourIndex];
+                        ADD_FAILURE() << c.name << ": block " << b << " sample " << k << " channel " << ch
+                                      << ": " << theirs[theirIndex] << " against ours " << ours[ourIndex];
                 }
         EXPECT_EQ(mismatches, 0) << c.name;
     }
