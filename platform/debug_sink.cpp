@@ -22,8 +22,6 @@ void OutputDebugString(std::string_view text) {
     std::fflush(stderr);
 }
 
-DebugSink SetDebugSink(DebugSink sink) {
-    return std::exchange(Sink(), std::move(sink));
-}
+DebugSink SetDebugSink(DebugSink sink) { return std::exchange(Sink(), std::move(sink)); }
 
 } // namespace platform

@@ -16,11 +16,7 @@ void Exit(int code) {
     std::exit(code);
 }
 
-ExitInterception::ExitInterception() {
-    ++g_interceptions;
-}
-ExitInterception::~ExitInterception() {
-    --g_interceptions;
-}
+ExitInterception::ExitInterception() { ++g_interceptions; }
+ExitInterception::~ExitInterception() { --g_interceptions; }
 
 } // namespace platform

@@ -50,26 +50,14 @@ inline std::int16_t RoundToInt16(double v) {
 }
 
 // 32-bit shifts take their count modulo 32, as shl, shr and sar do.
-inline std::uint32_t Shl(std::uint32_t v, unsigned n) {
-    return v << (n & 31u);
-}
-inline std::uint32_t Shr(std::uint32_t v, unsigned n) {
-    return v >> (n & 31u);
-}
-inline std::int32_t Sar(std::int32_t v, unsigned n) {
-    return v >> (n & 31u);
-}
+inline std::uint32_t Shl(std::uint32_t v, unsigned n) { return v << (n & 31u); }
+inline std::uint32_t Shr(std::uint32_t v, unsigned n) { return v >> (n & 31u); }
+inline std::int32_t Sar(std::int32_t v, unsigned n) { return v >> (n & 31u); }
 
 // 64-bit shifts as the compiler's run-time helpers did them: a count of 64 or more empties the word
 // (or fills it with the sign).
-inline std::uint64_t Shl64(std::uint64_t v, unsigned n) {
-    return n >= 64 ? 0 : v << n;
-}
-inline std::uint64_t Shr64(std::uint64_t v, unsigned n) {
-    return n >= 64 ? 0 : v >> n;
-}
-inline std::int64_t Sar64(std::int64_t v, unsigned n) {
-    return v >> (n >= 64 ? 63 : n);
-}
+inline std::uint64_t Shl64(std::uint64_t v, unsigned n) { return n >= 64 ? 0 : v << n; }
+inline std::uint64_t Shr64(std::uint64_t v, unsigned n) { return n >= 64 ? 0 : v >> n; }
+inline std::int64_t Sar64(std::int64_t v, unsigned n) { return v >> (n >= 64 ? 63 : n); }
 
 } // namespace x86
