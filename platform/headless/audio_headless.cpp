@@ -91,6 +91,7 @@ private:
 struct Failure {
     AudioResult result = kDsOk;
     int times = 0;
+    int after = 0;
 };
 
 struct Settings {
@@ -111,6 +112,10 @@ AudioResult TakeFailure(AudioCall call) {
     const auto it = failures.find(call);
     if (it == failures.end())
         return kDsOk;
+    if (it->second.after > 0) {
+        --it->second.after;
+        return kDsOk;
+    }
     const AudioResult result = it->second.result;
     if (--it->second.times <= 0)
         failures.erase(it);
@@ -247,8 +252,8 @@ void HeadlessAudio::SetOutputRate(std::uint32_t rate) {
     State().rate = rate == 0 ? kDefaultRate : rate;
 }
 
-void HeadlessAudio::FailNext(AudioCall call, AudioResult result, int times) {
-    State().failures[call] = Failure{result, times};
+void HeadlessAudio::FailNext(AudioCall call, AudioResult result, int times, int after) {
+    State().failures[call] = Failure{result, times, after};
 }
 
 void HeadlessAudio::LoseAllBuffers() {

@@ -26,8 +26,8 @@ public:
     // The rate of outputs opened from now on.
     static void SetOutputRate(std::uint32_t rate);
 
-    // The next `times` calls of that kind fail with the result.
-    static void FailNext(AudioCall call, AudioResult result, int times = 1);
+    // The next `times` calls of that kind fail with the result, after `after` more of them succeed.
+    static void FailNext(AudioCall call, AudioResult result, int times = 1, int after = 0);
     // Every buffer of the open output is lost (as when another program takes the device).
     static void LoseAllBuffers();
 
