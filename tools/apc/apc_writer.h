@@ -34,3 +34,15 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error);
 
 } // namespace apc_tool
+
+namespace apc_tool {
+
+// The codes of an APC file repacked as a Microsoft IMA ADPCM WAV file (format 0x11), for decoders of that
+// format. Each block starts with the APC decoder's state before its first code: the predictor (which the
+// WAV decoder gives out as the block's first sample) and the step index. Whole blocks of codesPerBlock
+// frames (a multiple of 8) are written; frames past the last whole block are left out, and a predictor
+// outside 16 bits (a clipping signal) cannot be represented. Empty for a file that is not APC, or while
+// the APC library is not initialised.
+std::vector<std::uint8_t> RepackAsImaAdpcmWav(const std::vector<std::uint8_t>& apc, int codesPerBlock);
+
+} // namespace apc_tool

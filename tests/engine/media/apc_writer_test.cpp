@@ -177,81 +177,6 @@ TEST(ApcWriterWav, RefusalsNameTheFileTheChunkAndTheOffset) {
     }
 }
 
-// Repacks the codes of an APC file as a Microsoft IMA ADPCM WAV file. Each block starts with the
-// decoder's state before its first code (predictor and step index); its header sample is the predictor
-// itself, which the comparison skips.
-struct ImaWav {
-    std::vector<std::uint8_t> bytes;
-    int samplesPerBlock = 0;
-};
-
-ImaWav RepackAsImaWav(const std::vector<std::uint8_t>& apc, int channels, int blocks, int codesPerBlock) {
-    StreamDatas datas;
-    EXPECT_EQ(Adpcm_OpenStream(apc.data(), apc.size(), &datas), ADPCM_OK);
-    const Adpcm_Header header = Adpcm_ReadHeader(apc.data());
-    const std::uint8_t* data = apc.data() + kApcHeaderSize;
-    const auto codeOf = [&](int frame, int channel) -> unsigned {
-        if (channels == 2)
-            return channel == 0 ? data[frame] >> 4 : data[frame] & 15;
-        return frame % 2 == 0 ? data[frame / 2] >> 4 : data[frame / 2] & 15;
-    };
-    std::vector<std::uint8_t> body;
-    std::int16_t scratch[4];
-    for (int b = 0; b < blocks; ++b) {
-        for (int c = 0; c < channels; ++c) {
-            const auto p = static_cast<std::int16_t>(datas.predictor[c]);
-            body.push_back(std::uint8_t(p));
-            body.push_back(std::uint8_t(static_cast<std::uint16_t>(p) >> 8));
-            body.push_back(std::uint8_t(datas.stepIndex[c]));
-            body.push_back(0);
-        }
-        const int first = b * codesPerBlock;
-        // Mono: two codes a byte, low nibble first. Stereo: 4 bytes (8 codes) of the left channel, then 4
-        // of the right.
-        for (int group = 0; group < codesPerBlock / 8; ++group)
-            for (int c = 0; c < channels; ++c)
-                for (int k = 0; k < 8; k += 2) {
-                    const int f = first + group * 8 + k;
-                    body.push_back(std::uint8_t(codeOf(f, c) | codeOf(f + 1, c) << 4));
-                }
-        for (int f = 0; f < codesPerBlock; ++f) {
-            std::int16_t* cursor = scratch;
-            int shortfall;
-            Adpcm_DecodeStream(&cursor, &datas, 1, &shortfall);
-        }
-    }
-    const int blockAlign = channels * (4 + codesPerBlock / 2);
-    const int samplesPerBlock = codesPerBlock + 1;
-    std::vector<std::uint8_t> out;
-    const auto put16 = [&](std::uint32_t v) {
-        out.push_back(std::uint8_t(v));
-        out.push_back(std::uint8_t(v >> 8));
-    };
-    const auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xffff);
-        put16(v >> 16);
-    };
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put32(4 + 8 + 20 + 8 + 4 + 8 + static_cast<std::uint32_t>(body.size()));
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(20);
-    put16(0x11);
-    put16(static_cast<std::uint32_t>(channels));
-    put32(header.rate);
-    put32(header.rate * static_cast<std::uint32_t>(blockAlign) / static_cast<std::uint32_t>(samplesPerBlock));
-    put16(static_cast<std::uint32_t>(blockAlign));
-    put16(4);
-    put16(2);
-    put16(static_cast<std::uint32_t>(samplesPerBlock));
-    out.insert(out.end(), {'f', 'a', 'c', 't'});
-    put32(4);
-    put32(static_cast<std::uint32_t>(blocks * samplesPerBlock));
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put32(static_cast<std::uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
-    return {out, samplesPerBlock};
-}
-
 std::vector<std::int16_t> DecodeWithSndfile(const std::vector<std::uint8_t>& wav, int* channels) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("apc_oracle_" + std::to_string(::getpid()) + "_" +
@@ -298,16 +223,17 @@ TEST_F(ApcWriter, LibsndfileDecodesTheSameCodesToTheSameSamples) {
             ASSERT_TRUE(s > -32768 && s < 32767)
                 << c.name << ": the comparison needs a signal that does not clip";
 
-        const ImaWav wav = RepackAsImaWav(apc, channels, kBlocks, kCodesPerBlock);
+        const auto wav = apc_tool::RepackAsImaAdpcmWav(apc, kCodesPerBlock);
+        constexpr int samplesPerBlock = kCodesPerBlock + 1; // the block's header sample, then its codes
         int wavChannels = 0;
-        const auto theirs = DecodeWithSndfile(wav.bytes, &wavChannels);
+        const auto theirs = DecodeWithSndfile(wav, &wavChannels);
         ASSERT_EQ(wavChannels, channels) << c.name;
-        ASSERT_EQ(theirs.size(), std::size_t(kBlocks) * wav.samplesPerBlock * channels) << c.name;
+        ASSERT_EQ(theirs.size(), std::size_t(kBlocks) * samplesPerBlock * channels) << c.name;
         int mismatches = 0;
         for (int b = 0; b < kBlocks; ++b)
-            for (int k = 1; k < wav.samplesPerBlock; ++k)
+            for (int k = 1; k < samplesPerBlock; ++k)
                 for (int ch = 0; ch < channels; ++ch) {
-                    const std::size_t theirIndex = (std::size_t(b) * wav.samplesPerBlock + k) * channels + ch;
+                    const std::size_t theirIndex = (std::size_t(b) * samplesPerBlock + k) * channels + ch;
                     const std::size_t ourIndex = (std::size_t(b) * kCodesPerBlock + k - 1) * channels + ch;
                     if (theirs[theirIndex] != ours[ourIndex] && ++mismatches < 5)
                         ADD_FAILURE() << c.name << ": block " << b << " sample " << k << " channel " << ch
