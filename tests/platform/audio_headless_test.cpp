@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace platform;
@@ -311,6 +313,35 @@ TEST_F(HeadlessSound, TheCaptureIsWrittenAsAWavFile) {
     std::memcpy(first, file.data() + 44, 8);
     EXPECT_EQ(first[0], 1000);
     EXPECT_EQ(first[2], -1000);
+}
+
+TEST_F(HeadlessSound, WithVelkgenSoundFileTheOutputGoesToThatFileToo) {
+    device.reset(); // the file is taken when an output opens
+    const auto path =
+        std::filesystem::temp_directory_path() / ("velk_sound_file_" + std::to_string(::getpid()) + ".wav");
+    setenv("VELKGEN_SOUND_FILE", path.c_str(), 1);
+    ASSERT_EQ(CreateAudioDevice(nullptr, &device), kDsOk);
+    unsetenv("VELKGEN_SOUND_FILE");
+    {
+        auto buffer = Buffer(4);
+        Fill(*buffer, 0, {3000, -3000});
+        buffer->Play(kDsbPlayLooping);
+        VirtualClock::Advance(0.1);
+        buffer->Stop();
+    }
+    device.reset(); // closes the output and its file
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    ASSERT_EQ(file.size(), 44u + 4 * 2205);
+    std::uint32_t dataBytes;
+    std::memcpy(&dataBytes, file.data() + 40, 4);
+    EXPECT_EQ(dataBytes, 4u * 2205);
+    std::int16_t samples[4];
+    std::memcpy(samples, file.data() + 44, 8);
+    EXPECT_EQ(samples[0], 3000);
+    EXPECT_EQ(samples[1], 3000);
+    EXPECT_EQ(samples[2], -3000);
 }
 
 } // namespace
