@@ -125,7 +125,9 @@ void Adpcm_WriteHeader(const Adpcm_Header& header, std::uint8_t* bytes) {
     Write32(bytes + 28, header.flags);
 }
 
-int Adpcm_VersionOf(Velkgen::Program program) { return program == Velkgen::Program::Nelom ? 170 : 180; }
+int Adpcm_VersionOf(Velkgen::Program program) {
+    return program == Velkgen::Program::Nelom ? 170 : 180;
+}
 
 int Adpcm_Init(int version) {
     if (version != Adpcm_VersionOf())

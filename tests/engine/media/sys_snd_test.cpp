@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,7 +25,9 @@ using platform::HeadlessAudio;
 std::vector<std::string> g_warnings;
 std::vector<std::string> g_fatals;
 
-std::string Result(platform::AudioResult r) { return "Result=" + std::to_string(r); }
+std::string Result(platform::AudioResult r) {
+    return "Result=" + std::to_string(r);
+}
 
 class SysSnd : public testing::Test {
 protected:
@@ -69,7 +71,8 @@ protected:
 std::vector<std::int16_t> Sine(std::size_t frames, double frequency, double amplitude) {
     std::vector<std::int16_t> s(frames);
     for (std::size_t i = 0; i < frames; ++i)
-        s[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * frequency * double(i) / 22050)));
+        s[i] = static_cast<std::int16_t>(
+            std::lround(amplitude * std::sin(2 * M_PI * frequency * double(i) / 22050)));
     return s;
 }
 
@@ -136,20 +139,39 @@ TEST_F(SysSnd, DeviceFailuresAndTheirReports) {
         int mainInit;
         std::vector<std::string> fatals;
     } cases[] = {
-        {"busy", AudioCall::SetCooperativeLevel, kDsErrAllocated, 0,
+        {"busy",
+         AudioCall::SetCooperativeLevel,
+         kDsErrAllocated,
+         0,
          {"DSEnumProc() erreur Set Cooperative level : DSERR_ALLOCATED"}},
-        {"bad parameter", AudioCall::SetCooperativeLevel, kDsErrInvalidParam, 0,
+        {"bad parameter",
+         AudioCall::SetCooperativeLevel,
+         kDsErrInvalidParam,
+         0,
          {"DSEnumProc() erreur Set Cooperative level: DSERR_INVALIDPARAM"}},
-        {"uninitialised", AudioCall::SetCooperativeLevel, kDsErrUninitialized, 0,
+        {"uninitialised",
+         AudioCall::SetCooperativeLevel,
+         kDsErrUninitialized,
+         0,
          {"DSound ERROR erreur Set Cooperative level :DSERR_UNINITIALIZED"}},
-        {"unsupported", AudioCall::SetCooperativeLevel, kDsErrUnsupported, 0,
+        {"unsupported",
+         AudioCall::SetCooperativeLevel,
+         kDsErrUnsupported,
+         0,
          {"DSEnumProc() erreur Set Cooperative level :DSERR_UNSUPPORTED"}},
         {"another code", AudioCall::SetCooperativeLevel, kDsErrBufferLost, 0, {}},
         {"no device object", AudioCall::CreateDevice, kDsErrAllocated, 0, {}},
         {"enumeration", AudioCall::Enumerate, kDsErrUnsupported, 0, {"SysSnd_EnumSoundCard()"}},
-        {"primary buffer", AudioCall::CreateBuffer, kDsErrAllocated, 0,
-         {"SysSnd_InitSoundCard() create buffer Primary sound:" + Result(kDsErrAllocated), "SysSnd_MainInit"}},
-        {"primary format", AudioCall::SetFormat, kDsErrInvalidParam, 0,
+        {"primary buffer",
+         AudioCall::CreateBuffer,
+         kDsErrAllocated,
+         0,
+         {"SysSnd_InitSoundCard() create buffer Primary sound:" + Result(kDsErrAllocated),
+          "SysSnd_MainInit"}},
+        {"primary format",
+         AudioCall::SetFormat,
+         kDsErrInvalidParam,
+         0,
          {"SysSnd_InitSoundCard(): SetFormat(): " + Result(kDsErrInvalidParam), "SysSnd_MainInit"}},
     };
     for (const auto& c : cases) {
@@ -162,7 +184,8 @@ TEST_F(SysSnd, DeviceFailuresAndTheirReports) {
     // Without a window the device cannot be made exclusive.
     SetUp();
     EXPECT_EQ(SysSnd_MainInit(nullptr), 0);
-    EXPECT_EQ(g_fatals, std::vector<std::string>{"DSEnumProc() erreur Set Cooperative level: DSERR_INVALIDPARAM"});
+    EXPECT_EQ(g_fatals,
+              std::vector<std::string>{"DSEnumProc() erreur Set Cooperative level: DSERR_INVALIDPARAM"});
 }
 
 TEST_F(SysSnd, DeviceNumbersOutsideTheTable) {
@@ -174,7 +197,7 @@ TEST_F(SysSnd, DeviceNumbersOutsideTheTable) {
         EXPECT_EQ(SysSnd_GetSoundBuffer(device, 22050, 64, 16, 1, &handle, 0), 1);
         EXPECT_EQ(handle, 0);
         EXPECT_EQ(g_fatals, (std::vector<std::string>{"SysSnd_InitSoundCard() : NumSoundCard too High",
-                                                       "GetSoundBuffer() NumSoundCard too High"}));
+                                                      "GetSoundBuffer() NumSoundCard too High"}));
     }
 }
 
@@ -197,7 +220,8 @@ TEST_F(SysSnd, HandlesAreHandedOutFromOneAndReused) {
     EXPECT_EQ(SysSnd_GetSoundBufferHandle(0, &handle), 1);
     EXPECT_EQ(handle, 0);
     EXPECT_EQ(SysSnd_GetSoundBuffer(0, 22050, 64, 16, 1, &handle, 0), 1);
-    EXPECT_EQ(g_fatals, std::vector<std::string>(2, "SysSnd_GetSoundBufferHandle() :too many handle opened!"));
+    EXPECT_EQ(g_fatals,
+              std::vector<std::string>(2, "SysSnd_GetSoundBufferHandle() :too many handle opened!"));
 
     EXPECT_EQ(SysSnd_FreeSoundBufferHandle(200), 200);
     EXPECT_EQ(SysSnd_GetSoundBufferHandle(0, &handle), 0);
@@ -215,7 +239,8 @@ TEST_F(SysSnd, FixedHandles) {
     EXPECT_EQ(SysSnd_GetSoundBuffer(0, 22050, 64, 16, 1, nullptr, 9), 1);
     EXPECT_EQ(SysSnd_GetSoundBuffer(0, 22050, 64, 16, 1, nullptr, 256), 1);
     EXPECT_EQ(SysSnd_GetSoundBuffer(0, 22050, 64, 16, 1, nullptr, 0), 1);
-    EXPECT_EQ(g_fatals, std::vector<std::string>(2, "SysSnd_GetSoundBufferHandle() :too many handle opened!"));
+    EXPECT_EQ(g_fatals,
+              std::vector<std::string>(2, "SysSnd_GetSoundBufferHandle() :too many handle opened!"));
     // The automatic search skips the claimed handle.
     SoundHandle handle = 0;
     for (int i = 1; i <= 9; ++i)
@@ -230,13 +255,13 @@ TEST_F(SysSnd, AFailedBufferCreationGivesItsHandleBack) {
     EXPECT_EQ(SysSnd_GetSoundBuffer(0, 22050, 64, 16, 1, &handle, 0), 1);
     EXPECT_EQ(handle, 0);
     EXPECT_EQ(g_fatals, std::vector<std::string>{"SysSnd_GetSoundBuffer(): erreur create buffer sound: " +
-                                                  Result(platform::kDsErrAllocated)});
+                                                 Result(platform::kDsErrAllocated)});
     EXPECT_EQ(Sound(std::vector<std::int16_t>(8)), 1);
     // An impossible format is refused by the device the same way.
     g_fatals.clear();
     EXPECT_EQ(SysSnd_GetSoundBuffer(0, 22050, 64, 12, 1, &handle, 0), 1);
     EXPECT_EQ(g_fatals, std::vector<std::string>{"SysSnd_GetSoundBuffer(): erreur create buffer sound: " +
-                                                  Result(platform::kDsErrInvalidParam)});
+                                                 Result(platform::kDsErrInvalidParam)});
 }
 
 TEST_F(SysSnd, AfterTheEndNoDeviceMakesBuffers) {
@@ -278,9 +303,10 @@ TEST_F(SysSnd, HandlesWithoutABuffer) {
         EXPECT_EQ(region, nullptr);
         EXPECT_EQ(locked, 0);
         const std::string h = std::to_string(handle);
-        EXPECT_EQ(g_fatals, (std::vector<std::string>{"SysSnd_PlaySound() : Result=123456",
-                                                       "SysSnd_LockSoundBuffer(BufferSound[" + h +
-                                                           "]= NULL  SoundHandle=" + h + "  Offset=16 Len=32)"}));
+        EXPECT_EQ(g_fatals,
+                  (std::vector<std::string>{"SysSnd_PlaySound() : Result=123456",
+                                            "SysSnd_LockSoundBuffer(BufferSound[" + h +
+                                                "]= NULL  SoundHandle=" + h + "  Offset=16 Len=32)"}));
     }
 }
 
@@ -310,20 +336,40 @@ TEST_F(SysSnd, DeviceErrorsOnABufferAreReportedWithTheirResult) {
         int result;
         std::vector<std::string> fatals;
     } cases[] = {
-        {"volume", [] { HeadlessAudio::FailNext(AudioCall::SetVolume, kDsErrAllocated); },
-         [&] { return SysSnd_SetSoundVolume(h, -600); }, 1,
+        {"volume",
+         [] { HeadlessAudio::FailNext(AudioCall::SetVolume, kDsErrAllocated); },
+         [&] { return SysSnd_SetSoundVolume(h, -600); },
+         1,
          {"SysSnd_SetSoundVolume(): " + Result(kDsErrAllocated)}},
-        {"volume out of range", [] {}, [&] { return SysSnd_SetSoundVolume(h, 10); }, 1,
+        {"volume out of range",
+         [] {},
+         [&] { return SysSnd_SetSoundVolume(h, 10); },
+         1,
          {"SysSnd_SetSoundVolume(): " + Result(kDsErrInvalidParam)}},
-        {"pan", [] { HeadlessAudio::FailNext(AudioCall::SetPan, kDsErrAllocated); },
-         [&] { return SysSnd_SetSoundPan(h, 0); }, 1, {"SysSnd_SetSoundPan() : " + Result(kDsErrAllocated)}},
-        {"position", [] {}, [&] { return SysSnd_SetSoundPosition(h, 4096); }, 1,
+        {"pan",
+         [] { HeadlessAudio::FailNext(AudioCall::SetPan, kDsErrAllocated); },
+         [&] { return SysSnd_SetSoundPan(h, 0); },
+         1,
+         {"SysSnd_SetSoundPan() : " + Result(kDsErrAllocated)}},
+        {"position",
+         [] {},
+         [&] { return SysSnd_SetSoundPosition(h, 4096); },
+         1,
          {"DSound ERROR:erreur Set position buffer sound offset=4096"}},
-        {"play", [] { HeadlessAudio::FailNext(AudioCall::Play, kDsErrAllocated); },
-         [&] { return SysSnd_PlaySound(h, 1); }, 1, {"SysSnd_PlaySound() : " + Result(kDsErrAllocated)}},
-        {"stop", [] { HeadlessAudio::FailNext(AudioCall::Stop, kDsErrAllocated); },
-         [&] { return SysSnd_StopSound(h); }, 1, {"SysSnd_StopSound() : " + Result(kDsErrAllocated)}},
-        {"lock", [] { HeadlessAudio::FailNext(AudioCall::Lock, kDsErrAllocated); }, lockAndUnlock, 1,
+        {"play",
+         [] { HeadlessAudio::FailNext(AudioCall::Play, kDsErrAllocated); },
+         [&] { return SysSnd_PlaySound(h, 1); },
+         1,
+         {"SysSnd_PlaySound() : " + Result(kDsErrAllocated)}},
+        {"stop",
+         [] { HeadlessAudio::FailNext(AudioCall::Stop, kDsErrAllocated); },
+         [&] { return SysSnd_StopSound(h); },
+         1,
+         {"SysSnd_StopSound() : " + Result(kDsErrAllocated)}},
+        {"lock",
+         [] { HeadlessAudio::FailNext(AudioCall::Lock, kDsErrAllocated); },
+         lockAndUnlock,
+         1,
          {"SysSnd_LockSoundBuffer() : " + Result(kDsErrAllocated)}},
         {"lock of a lost buffer, restored", [] { HeadlessAudio::LoseAllBuffers(); }, lockAndUnlock, 0, {}},
         {"lock of a lost buffer, not restored",
@@ -331,30 +377,45 @@ TEST_F(SysSnd, DeviceErrorsOnABufferAreReportedWithTheirResult) {
              HeadlessAudio::LoseAllBuffers();
              HeadlessAudio::FailNext(AudioCall::Restore, kDsErrAllocated);
          },
-         lockAndUnlock, 1, {"SysSnd_LockSoundBuffer() :Restore():" + Result(kDsErrAllocated)}},
-        {"unlock", [] { HeadlessAudio::FailNext(AudioCall::Unlock, kDsErrAllocated); }, lockAndUnlock, 1,
+         lockAndUnlock,
+         1,
+         {"SysSnd_LockSoundBuffer() :Restore():" + Result(kDsErrAllocated)}},
+        {"unlock",
+         [] { HeadlessAudio::FailNext(AudioCall::Unlock, kDsErrAllocated); },
+         lockAndUnlock,
+         1,
          {"SysSnd_UnlockSoundBuffer()  :" + Result(kDsErrAllocated)}},
-        {"unlock without a lock", [] {}, [&] { return SysSnd_UnlockSoundBuffer(h); }, 1,
+        {"unlock without a lock",
+         [] {},
+         [&] { return SysSnd_UnlockSoundBuffer(h); },
+         1,
          {"SysSnd_UnlockSoundBuffer()  :" + Result(kDsErrInvalidParam)}},
         {"unlock of a lost buffer, restored", [] {}, unlockLost, 0, {}},
         {"unlock of a lost buffer, not restored",
-         [] { HeadlessAudio::FailNext(AudioCall::Restore, kDsErrAllocated); }, unlockLost, 1,
+         [] { HeadlessAudio::FailNext(AudioCall::Restore, kDsErrAllocated); },
+         unlockLost,
+         1,
          {"SysSnd_UnlockSoundBuffer() : Restore():" + Result(kDsErrAllocated)}},
-        {"position read, restored", [] { HeadlessAudio::FailNext(AudioCall::GetStatus, kDsErrAllocated); },
-         [&] { return SysSnd_GetSoundPosition(h, &play, &write); }, 0, {}},
+        {"position read, restored",
+         [] { HeadlessAudio::FailNext(AudioCall::GetStatus, kDsErrAllocated); },
+         [&] { return SysSnd_GetSoundPosition(h, &play, &write); },
+         0,
+         {}},
         {"position read, not restored",
          [] {
              HeadlessAudio::FailNext(AudioCall::GetStatus, kDsErrAllocated);
              HeadlessAudio::FailNext(AudioCall::Restore, kDsErrUnsupported);
          },
-         [&] { return SysSnd_GetSoundPosition(h, &play, &write); }, 1,
+         [&] { return SysSnd_GetSoundPosition(h, &play, &write); },
+         1,
          {"SysSnd_GetSoundPosition() erreur restore position: " + Result(kDsErrUnsupported)}},
         {"status read, not restored",
          [] {
              HeadlessAudio::FailNext(AudioCall::GetStatus, kDsErrAllocated);
              HeadlessAudio::FailNext(AudioCall::Restore, kDsErrUnsupported);
          },
-         [&] { return SysSnd_GetSoundStatus(h, &status); }, 1,
+         [&] { return SysSnd_GetSoundStatus(h, &status); },
+         1,
          {"SysSnd_GetSoundStatus() : erreur restore position: " + Result(kDsErrUnsupported)}},
     };
     for (const auto& c : cases) {
@@ -465,8 +526,8 @@ TEST_F(SysSnd, VolumeAndPanMeasuredBySox) {
         SysSnd_StopSound(h);
         SysSnd_ReleaseSoundBuffer(h);
         const auto path = std::filesystem::temp_directory_path() /
-                          ("velk_sys_snd_" + std::to_string(::getpid()) + "_" + std::to_string(take.volume) + "_" +
-                           std::to_string(take.pan) + ".wav");
+                          ("velk_sys_snd_" + std::to_string(::getpid()) + "_" + std::to_string(take.volume) +
+                           "_" + std::to_string(take.pan) + ".wav");
         ASSERT_TRUE(HeadlessAudio::WriteCaptureWav(path.string()));
         take.stats = SoxStats(path);
         std::filesystem::remove(path);
