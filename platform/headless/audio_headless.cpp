@@ -158,7 +158,8 @@ public:
                 Mixer().Mix(chunk.data(), n);
                 file_.Append(chunk.data(), chunk.size());
                 if (state.capturing) {
-                    const std::size_t room = static_cast<std::size_t>(limit * 2) - state.capture.size();
+                    const auto cap = static_cast<std::size_t>(limit * 2);
+                    const std::size_t room = state.capture.size() < cap ? cap - state.capture.size() : 0;
                     state.capture.insert(state.capture.end(), chunk.begin(),
                                          chunk.begin() +
                                              static_cast<std::ptrdiff_t>(std::min(room, chunk.size())));
