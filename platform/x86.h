@@ -49,6 +49,11 @@ inline std::int16_t RoundToInt16(double v) {
     return static_cast<std::int16_t>(r);
 }
 
+// 32-bit addition wraps around, as add does.
+inline std::int32_t Add32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 // 32-bit shifts take their count modulo 32, as shl, shr and sar do.
 inline std::uint32_t Shl(std::uint32_t v, unsigned n) { return v << (n & 31u); }
 inline std::uint32_t Shr(std::uint32_t v, unsigned n) { return v >> (n & 31u); }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv) {
+    setenv("VELKGEN_BACKEND", "headless", 0);
     platform::SelectedBackend();
     platform::VirtualClock::Activate();
     testing::InitGoogleTest(&argc, argv);

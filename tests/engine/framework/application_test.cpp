@@ -43,7 +43,7 @@ TEST(SplitCommandLine, Cases) {
 TEST(SplitCommandLine, KeepsAtMost255Words) {
     std::string arguments;
     for (int i = 0; i < 300; ++i)
-        arguments += "w" + std::to_string(i) + " ";
+        arguments.append("w").append(std::to_string(i)).append(" ");
     const auto argv = SplitCommandLine("prog " + arguments, arguments);
     ASSERT_EQ(argv.size(), 256u);
     EXPECT_EQ(argv[0], "prog");

@@ -1,0 +1,191 @@
+#include "engine/base/file.h"
+
+#include "engine/base/log.h"
+#include "engine/base/report.h"
+#include "platform/file.h"
+#include "platform/system_info.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <new>
+#include <string>
+
+struct TolFileObject {
+    platform::File file;
+};
+
+namespace {
+
+std::int32_t g_openFiles = 0;
+
+// What the log shows as a file's handle: the system's descriptor, FFFFFFFF when the open failed.
+unsigned HandleValue(const platform::File& file) {
+    return static_cast<unsigned>(file.Descriptor());
+}
+int HandleNumber(TolFileHandle file) {
+    return file != nullptr ? file->file.Descriptor() : 0;
+}
+
+std::uintptr_t Address(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+platform::FileMode ModeOf(int mode) {
+    switch (mode) {
+    case kTolFileWrite:
+        return platform::FileMode::Write;
+    case kTolFileAppend:
+        return platform::FileMode::Update;
+    default:
+        return platform::FileMode::Read;
+    }
+}
+
+} // namespace
+
+TolFileHandle TolFile_Open(std::string_view path, int mode) {
+    const std::string name(path);
+    const char* kind = mode == kTolFileRead ? "R" : "W";
+    if (mode != kTolFileRead && mode != kTolFileWrite && mode != kTolFileAppend) {
+        debug_log("TOL OPEN %s (%s) = %X", kind, name.c_str(), 0u);
+        return nullptr;
+    }
+    platform::File file = platform::File::Open(name, ModeOf(mode));
+    if (file.IsOpen() && mode == kTolFileAppend)
+        file.Seek(0, 2);
+    debug_log("TOL OPEN %s (%s) = %X", kind, name.c_str(), HandleValue(file));
+    if (!file.IsOpen()) {
+        debug_log_Last_System_Error("TolFile_Open(%s)", name.c_str());
+        return nullptr;
+    }
+    TolFileHandle handle = new (std::nothrow) TolFileObject{std::move(file)};
+    if (handle == nullptr) {
+        TolDebug_Warning("TolFile_Open(%s) : Memory Full", name.c_str());
+        return nullptr;
+    }
+    ++g_openFiles;
+    return handle;
+}
+
+std::uint32_t TolFile_Read(TolFileHandle file, void* buffer, std::uint32_t count) {
+    if (file == nullptr || buffer == nullptr || count == 0) {
+        TolDebug_Fatal("TolFile_Read(%d, %" PRIXPTR ", %d)", HandleNumber(file), Address(buffer),
+                       static_cast<int>(count));
+        return 0;
+    }
+    const platform::IoResult result = file->file.Read(buffer, count);
+    if (!result.ok)
+        debug_log_Last_System_Error("TolFile_Read(%d,%" PRIXPTR ",%d)", HandleNumber(file), Address(buffer),
+                                    static_cast<int>(count));
+    return static_cast<std::uint32_t>(result.bytes);
+}
+
+std::uint32_t TolFile_Write(TolFileHandle file, const void* buffer, std::uint32_t count) {
+    if (file == nullptr || buffer == nullptr || count == 0) {
+        TolDebug_Fatal("TolFile_Write(%d, %" PRIXPTR ", %d)", HandleNumber(file), Address(buffer),
+                       static_cast<int>(count));
+        return 0;
+    }
+    const platform::IoResult result = file->file.Write(buffer, count);
+    if (!result.ok)
+        debug_log_Last_System_Error("TolFile_Write(%d,%" PRIXPTR ",%d)", HandleNumber(file), Address(buffer),
+                                    static_cast<int>(count));
+    return static_cast<std::uint32_t>(result.bytes);
+}
+
+bool TolFile_Close(TolFileHandle file) {
+    if (file == nullptr) {
+        platform::SetLastSystemError(EBADF);
+        debug_log_Last_System_Error("TolFile_Close(%d)", 0);
+        return false;
+    }
+    const int number = HandleNumber(file);
+    const bool closed = file->file.Close();
+    delete file;
+    if (!closed) {
+        debug_log_Last_System_Error("TolFile_Close(%d)", number);
+        return false;
+    }
+    --g_openFiles;
+    return true;
+}
+
+bool TolFile_Seek(TolFileHandle file, std::int32_t offset, int origin) {
+    if (file == nullptr) {
+        platform::SetLastSystemError(EBADF);
+        return true;
+    }
+    return file->file.Seek(offset, origin) < 0;
+}
+
+std::uint32_t TolFile_GetSize(TolFileHandle file) {
+    if (file == nullptr)
+        return 0;
+    const std::int64_t size = file->file.Size();
+    return size < 0 ? 0 : static_cast<std::uint32_t>(size);
+}
+
+std::uint32_t TolFile_GetSizeByName(std::string_view path) {
+    TolFileHandle file = TolFile_Open(path, kTolFileRead);
+    if (file == nullptr)
+        return 0;
+    const std::uint32_t size = TolFile_GetSize(file);
+    TolFile_Close(file);
+    return size;
+}
+
+bool TolFile_Exists(std::string_view path) {
+    TolFileHandle file = TolFile_Open(path, kTolFileRead);
+    if (file == nullptr)
+        return false;
+    TolFile_Close(file);
+    return true;
+}
+
+bool TolFile_Load(std::string_view path, void* buffer, std::uint32_t count) {
+    TolFileHandle file = TolFile_Open(path, kTolFileRead);
+    if (file == nullptr)
+        return false;
+    const std::uint32_t got = TolFile_Read(file, buffer, count);
+    const bool closed = TolFile_Close(file);
+    if (got < count) {
+        // What the file did not hold must not be read as data.
+        if (buffer != nullptr)
+            std::memset(static_cast<unsigned char*>(buffer) + got, 0, count - got);
+        const std::string name(path);
+        TolDebug_Warning("TolFile_Load(%s) : short read, %u of %u bytes", name.c_str(), got, count);
+        return false;
+    }
+    return closed;
+}
+
+bool TolFile_Save(std::string_view path, const void* buffer, std::uint32_t count) {
+    TolFileHandle file = TolFile_Open(path, kTolFileWrite);
+    if (file == nullptr)
+        return false;
+    const std::uint32_t put = TolFile_Write(file, buffer, count);
+    const bool closed = TolFile_Close(file);
+    if (put < count) {
+        const std::string name(path);
+        TolDebug_Warning("TolFile_Save(%s) : short write, %u of %u bytes", name.c_str(), put, count);
+        return false;
+    }
+    return closed;
+}
+
+int TolFile_MakeDir(std::string_view path) {
+    return platform::MakeDirectory(path) ? 0 : -1;
+}
+
+bool TolFile_Delete(std::string_view path) {
+    return platform::RemoveFile(path);
+}
+
+std::int32_t TolFile_GetOpenCount() {
+    return g_openFiles;
+}
+
+void TolFile_ResetOpenCount() {
+    g_openFiles = 0;
+}

@@ -1,0 +1,63 @@
+// The first game's file layer: a thin layer over the system's files that logs every open, reports
+// failures and counts the files left open (shown by debug_check_all).
+//
+// Paths are the games' data names (see paths.h): backslashes, any case, "d:\" for a data disc.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct TolFileObject;
+// An open file; null means no file.
+using TolFileHandle = TolFileObject*;
+
+inline constexpr int kTolFileRead = 0;   // an existing file
+inline constexpr int kTolFileWrite = 1;  // created or truncated
+inline constexpr int kTolFileAppend = 2; // an existing file, written at its end
+
+// Opens the file in mode 0, 1 or 2 and logs "TOL OPEN R (path) = handle" (or "TOL OPEN W" for the
+// other modes). A file that does not open gives null and a logged system error; any other mode gives
+// null.
+TolFileHandle TolFile_Open(std::string_view path, int mode);
+
+// Reads up to count bytes; returns how many were read. A null handle or buffer, or a count of 0, is a
+// fatal report; a system failure is logged.
+std::uint32_t TolFile_Read(TolFileHandle file, void* buffer, std::uint32_t count);
+
+// Writes count bytes; returns how many were written. Arguments and failures as TolFile_Read.
+std::uint32_t TolFile_Write(TolFileHandle file, const void* buffer, std::uint32_t count);
+
+// Closes the file; true on success. A failure (null included) is logged and false.
+bool TolFile_Close(TolFileHandle file);
+
+// Moves to offset from the start (origin 0), the current position (1) or the end (2).
+// Returns true when the seek FAILED, false on success.
+bool TolFile_Seek(TolFileHandle file, std::int32_t offset, int origin);
+
+// The size in bytes (its low 32 bits); 0 for null or when the system cannot tell.
+std::uint32_t TolFile_GetSize(TolFileHandle file);
+
+// The size of the named file; 0 when it does not open. Logs the open like TolFile_Open.
+std::uint32_t TolFile_GetSizeByName(std::string_view path);
+
+// True when the file opens for reading. Logs the open like TolFile_Open.
+bool TolFile_Exists(std::string_view path);
+
+// Reads count bytes of the file into the buffer. False when the file does not open, and when it held
+// fewer bytes: the rest of the buffer is then zero-filled and a warning names the file.
+bool TolFile_Load(std::string_view path, void* buffer, std::uint32_t count);
+
+// Creates or truncates the file and writes count bytes. False when it does not open, and when not all
+// bytes were written (with a warning naming the file).
+bool TolFile_Save(std::string_view path, const void* buffer, std::uint32_t count);
+
+// Makes the folder: 0 on success, -1 on failure.
+int TolFile_MakeDir(std::string_view path);
+
+// Deletes the file; true on success.
+bool TolFile_Delete(std::string_view path);
+
+// Files opened and not yet closed.
+std::int32_t TolFile_GetOpenCount();
+// Sets that count to 0 (debug_maininit does).
+void TolFile_ResetOpenCount();

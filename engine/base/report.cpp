@@ -1,0 +1,74 @@
+#include "engine/base/report.h"
+
+#include "engine/base/log.h"
+#include "engine/framework/application.h"
+#include "engine/framework/debug_stream.h"
+
+#include <cstdarg>
+#include <ostream>
+#include <string>
+#include <utility>
+
+namespace {
+
+TolFatalHooks g_hooks;
+bool g_fatalInProgress = false;
+
+constexpr const char* kStars = "*********************************************************";
+static_assert(std::char_traits<char>::length(kStars) == 57);
+
+void TerminateApplication(int exitCode) {
+    Velkgen::CApplication application;
+    application.Terminate(exitCode);
+}
+
+// Clears the flag however the report ends, also when ending the program unwinds through it.
+class FatalInProgress {
+public:
+    FatalInProgress() { g_fatalInProgress = true; }
+    ~FatalInProgress() { g_fatalInProgress = false; }
+    FatalInProgress(const FatalInProgress&) = delete;
+    FatalInProgress& operator=(const FatalInProgress&) = delete;
+};
+
+} // namespace
+
+void TolDebug_Warning(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = debug_vformat(format, args);
+    va_end(args);
+    debug_log("<<< erreur : %s >>>", text.c_str());
+    Velkgen::DebugOut() << "erreur: " << text << '\n' << std::flush;
+}
+
+void TolDebug_Fatal(const char* format, ...) {
+    if (g_fatalInProgress)
+        return;
+    FatalInProgress guard;
+
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = debug_vformat(format, args);
+    va_end(args);
+    debug_log("%s", "");
+    debug_log("%s", kStars);
+    debug_log("%s", kStars);
+    debug_log("<<< ERREUR : %s >>>", text.c_str());
+    debug_log("%s", kStars);
+    debug_log("%s", kStars);
+    debug_log("%s", "");
+    Velkgen::DebugOut() << "ERREUR: " << text << '\n' << std::flush;
+
+    if (g_hooks.isViewCurrent != nullptr && g_hooks.isViewCurrent()) {
+        if (g_hooks.setSavePlayer != nullptr)
+            g_hooks.setSavePlayer(kTolFatalSavePlayer);
+        if (g_hooks.saveGame != nullptr)
+            g_hooks.saveGame(kTolFatalSaveSlot);
+    }
+    (g_hooks.quit != nullptr ? g_hooks.quit : TerminateApplication)(kTolFatalExitCode);
+}
+
+TolFatalHooks TolDebug_SetFatalHooks(const TolFatalHooks& hooks) {
+    return std::exchange(g_hooks, hooks);
+}

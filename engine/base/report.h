@@ -1,0 +1,31 @@
+// The first game's two reporters: a warning, after which the program goes on, and a fatal error, which
+// saves the game when a view is current and ends the program. Both write to the debug log and to the
+// debug output stream.
+#pragma once
+
+// The exit code of a program ended by a fatal report.
+inline constexpr int kTolFatalExitCode = 1;
+
+// Logs "<<< erreur : text >>>" and writes "erreur: text" to the debug output stream.
+[[gnu::format(printf, 1, 2)]] void TolDebug_Warning(const char* format, ...);
+
+// Logs the text framed by rows of asterisks ("<<< ERREUR : text >>>"), writes "ERREUR: text" to the
+// debug output stream, saves the game as player 9 in slot 8 when a view is current, and ends the
+// program with kTolFatalExitCode. A report raised while one runs (from the save, or while ending)
+// returns at once. Returns only when the quit hook returns.
+[[gnu::format(printf, 1, 2)]] void TolDebug_Fatal(const char* format, ...);
+
+// What the fatal report calls in the game. Null members do nothing, except quit, whose default ends the
+// program through CApplication::Terminate (the end hook runs, then the process exits with the code).
+struct TolFatalHooks {
+    bool (*isViewCurrent)() = nullptr;           // a view is loaded (the scene's current view is set)
+    void (*setSavePlayer)(int player) = nullptr; // the player whose save files are written
+    void (*saveGame)(int slot) = nullptr;        // writes the game into that player's slot
+    void (*quit)(int exitCode) = nullptr;        // ends the program
+};
+
+// Installs the hooks and returns those they replace.
+TolFatalHooks TolDebug_SetFatalHooks(const TolFatalHooks& hooks);
+
+inline constexpr int kTolFatalSavePlayer = 9;
+inline constexpr int kTolFatalSaveSlot = 8;

@@ -1,0 +1,145 @@
+#include "platform/disc_drives.h"
+
+#include "platform/backend.h"
+#include "platform/system_info.h"
+
+#include <sys/statvfs.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+constexpr int kDriveCount = 'z' - kFirstDiscDrive + 1;
+
+struct Drives {
+    std::mutex mutex;
+    std::array<std::optional<std::string>, kDriveCount> folders;
+};
+
+Drives& MountedDrives() {
+    static Drives drives;
+    return drives;
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::optional<std::string> SettingFromFile() {
+    const std::string folder = GameConfigFolder();
+    if (folder.empty())
+        return std::nullopt;
+    std::ifstream in(folder + "/" + kGameSettingsFile);
+    std::string line;
+    std::optional<std::string> value;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto equals = line.find('=');
+        if (equals != std::string::npos && Trim(line.substr(0, equals)) == kDiscDrivesSetting)
+            value = Trim(line.substr(equals + 1)); // the last such line holds
+    }
+    return value;
+}
+
+int DriveIndex(char letter) {
+    if (letter >= 'A' && letter <= 'Z')
+        letter = static_cast<char>(letter - 'A' + 'a');
+    if (letter < kFirstDiscDrive || letter > 'z')
+        return -1;
+    return letter - kFirstDiscDrive;
+}
+
+} // namespace
+
+std::string UserConfigFolder() {
+    if (const auto xdg = GetEnvironment("XDG_CONFIG_HOME"); xdg && !xdg->empty())
+        return *xdg + "/velkgen";
+    if (const auto home = GetEnvironment("HOME"); home && !home->empty())
+        return *home + "/.config/velkgen";
+    return {};
+}
+
+std::string GameConfigFolder() {
+    const std::string user = UserConfigFolder();
+    return user.empty() ? std::string() : user + "/tolvaren2";
+}
+
+std::vector<std::string> ParseDiscDriveList(const std::string& value) {
+    std::vector<std::string> folders;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t end = value.find(':', start);
+        if (end == std::string::npos)
+            end = value.size();
+        const std::string entry = Trim(value.substr(start, end - start));
+        if (!entry.empty()) {
+            std::error_code error;
+            std::filesystem::path path = std::filesystem::absolute(entry, error);
+            if (error)
+                path = entry;
+            std::string folder = path.lexically_normal().string();
+            while (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            folders.push_back(folder);
+        }
+        start = end + 1;
+    }
+    return folders;
+}
+
+std::vector<std::string> ReadDiscDriveSetting() {
+    if (const auto value = GetEnvironment(kDiscDrivesVariable))
+        return ParseDiscDriveList(*value);
+    if (const auto value = SettingFromFile())
+        return ParseDiscDriveList(*value);
+    return {};
+}
+
+void MountDiscDrives() {
+    const std::vector<std::string> folders = ReadDiscDriveSetting();
+    Drives& drives = MountedDrives();
+    std::lock_guard lock(drives.mutex);
+    for (int i = 0; i < kDriveCount; ++i) {
+        if (i < static_cast<int>(folders.size()))
+            drives.folders[i] = folders[i];
+        else
+            drives.folders[i].reset();
+    }
+}
+
+bool IsCdRomDrive(char letter) {
+    return DiscDriveFolder(letter).has_value();
+}
+
+std::optional<std::string> DiscDriveFolder(char letter) {
+    const int index = DriveIndex(letter);
+    if (index < 0)
+        return std::nullopt;
+    Drives& drives = MountedDrives();
+    std::lock_guard lock(drives.mutex);
+    return drives.folders[index];
+}
+
+std::optional<std::uint64_t> FreeDiskSpace(const std::string& folder) {
+    struct statvfs info {};
+    if (statvfs(folder.c_str(), &info) != 0) {
+        SetLastSystemError(errno);
+        return std::nullopt;
+    }
+    SetLastSystemError(0);
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+} // namespace platform

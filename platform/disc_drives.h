@@ -1,0 +1,49 @@
+// Folders that stand for CD-ROM drives, and the free space of a folder's file system.
+//
+// The first game finds its data discs in CD-ROM drives. Here a drive is a folder: the setting lists the
+// folders in order, and they become the drives "d:\", "e:\" and so on (at most 23, up to "z:\").
+// The setting is read from the environment variable VELKGEN_DISC_DRIVES when it is set, else from the
+// line "disc-drives=..." of the file "settings.conf" in the game's configuration folder. Either holds
+// folders separated by ':'; relative folders are taken from the current folder at the time of reading.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr const char* kDiscDrivesVariable = "VELKGEN_DISC_DRIVES";
+inline constexpr const char* kDiscDrivesSetting = "disc-drives";
+inline constexpr const char* kGameSettingsFile = "settings.conf";
+inline constexpr char kFirstDiscDrive = 'd';
+
+// The user's configuration folder: $XDG_CONFIG_HOME/velkgen, else $HOME/.config/velkgen; empty when
+// neither variable is set.
+std::string UserConfigFolder();
+
+// The first game's configuration folder: "tolvaren2" in the user's configuration folder; empty when
+// that is.
+std::string GameConfigFolder();
+
+// The folders of the setting, absolute, in order; empty entries are skipped.
+std::vector<std::string> ReadDiscDriveSetting();
+
+// Splits a setting's value at ':' into absolute folders; empty entries are skipped.
+std::vector<std::string> ParseDiscDriveList(const std::string& value);
+
+// Reads the setting again and makes its folders the drives. Until the first call there is no drive.
+void MountDiscDrives();
+
+// True when the drive letter (either case) stands for a folder of the setting.
+bool IsCdRomDrive(char letter);
+
+// The folder that stands for the drive, without a trailing '/'; nothing for any other letter.
+std::optional<std::string> DiscDriveFolder(char letter);
+
+// Free bytes for an unprivileged user on the file system holding the folder (statvfs); nothing when it
+// cannot be asked, with the last system error set.
+std::optional<std::uint64_t> FreeDiskSpace(const std::string& folder);
+
+} // namespace platform

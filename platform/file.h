@@ -1,0 +1,64 @@
+// Files named by data names (see paths.h), over the system's file descriptors.
+//
+// Every operation sets the last system error (system_info.h): 0 on success, the error on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+enum class FileMode {
+    Read,   // an existing file, for reading
+    Write,  // created or truncated, for writing
+    Update, // an existing file, for writing from its start
+    Append, // created when missing, every write at its end
+};
+
+struct IoResult {
+    std::size_t bytes = 0; // moved before the end or the failure
+    bool ok = false;
+};
+
+// An open file; closes itself unless closed before.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens the named file; a closed File on failure. Folders do not open (EISDIR).
+    static File Open(std::string_view dataName, FileMode mode);
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+    // The system's handle for it, -1 when closed.
+    int Descriptor() const { return descriptor_; }
+
+    // Reads up to count bytes; fewer only at the end of the file or on failure.
+    IoResult Read(void* buffer, std::size_t count);
+    // Writes count bytes; fewer only on failure.
+    IoResult Write(const void* buffer, std::size_t count);
+    // Moves to offset from the start (origin 0), the current position (1) or the end (2); the new
+    // position, or -1 on failure (a position before the start, or another origin).
+    std::int64_t Seek(std::int64_t offset, int origin);
+    // The size in bytes, or -1 on failure.
+    std::int64_t Size();
+    // True when the system closed it without error; the File is closed either way.
+    bool Close();
+
+private:
+    explicit File(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_ = -1;
+};
+
+// Makes the named folder (its parent must exist).
+bool MakeDirectory(std::string_view dataName);
+
+// Deletes the named file.
+bool RemoveFile(std::string_view dataName);
+
+} // namespace platform

@@ -1,0 +1,224 @@
+#include "platform/registry.h"
+
+#include "platform/disc_drives.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+struct Named {
+    const char* text;
+    int value;
+};
+
+constexpr Named kRoots[] = {{"HKEY_CURRENT_USER", static_cast<int>(RegistryRoot::CurrentUser)},
+                            {"HKEY_LOCAL_MACHINE", static_cast<int>(RegistryRoot::LocalMachine)}};
+constexpr Named kTypes[] = {{"binary", static_cast<int>(RegistryType::Binary)},
+                            {"dword", static_cast<int>(RegistryType::Dword)},
+                            {"string", static_cast<int>(RegistryType::String)}};
+
+template <std::size_t N> std::optional<int> FindNamed(const Named (&table)[N], std::string_view text) {
+    for (const Named& entry : table)
+        if (text == entry.text)
+            return entry.value;
+    return std::nullopt;
+}
+
+template <std::size_t N> const char* NameOf(const Named (&table)[N], int value) {
+    for (const Named& entry : table)
+        if (entry.value == value)
+            return entry.text;
+    return table[0].text;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool Storable(std::string_view text) {
+    return text.find_first_of("\t\r\n") == std::string_view::npos;
+}
+
+std::string KeyPath(std::string_view path) {
+    while (!path.empty() && path.front() == '\\')
+        path.remove_prefix(1);
+    while (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    return std::string(path);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text) {
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> data;
+    data.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        data.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return data;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes beside the file and renames, so that a reader never sees half a registry.
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    const std::string temporary = path + ".new." + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << text;
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(temporary, error);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<RegistryEntry> ParseRegistry(std::string_view text) {
+    std::vector<RegistryEntry> entries;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const auto fields = SplitTabs(line);
+        if (fields.size() != 5)
+            continue;
+        const auto root = FindNamed(kRoots, fields[0]);
+        const auto type = FindNamed(kTypes, fields[3]);
+        const auto data = ParseHex(fields[4]);
+        if (!root || !type || !data)
+            continue;
+        RegistryEntry entry;
+        entry.root = static_cast<RegistryRoot>(*root);
+        entry.key = KeyPath(fields[1]);
+        entry.name = std::string(fields[2]);
+        entry.value.type = static_cast<RegistryType>(*type);
+        entry.value.data = std::move(*data);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::string FormatRegistry(const std::vector<RegistryEntry>& entries) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::ostringstream out;
+    for (const RegistryEntry& entry : entries) {
+        out << NameOf(kRoots, static_cast<int>(entry.root)) << '\t' << entry.key << '\t' << entry.name << '\t'
+            << NameOf(kTypes, static_cast<int>(entry.value.type)) << '\t';
+        for (std::uint8_t byte : entry.value.data)
+            out << kHex[byte >> 4] << kHex[byte & 15];
+        out << '\n';
+    }
+    return out.str();
+}
+
+std::string RegistryFilePath() {
+    const std::string folder = UserConfigFolder();
+    return folder.empty() ? std::string() : folder + "/" + kRegistryFile;
+}
+
+std::optional<RegistryKey> RegistryKey::Open(RegistryRoot root, std::string_view path) {
+    std::string file = RegistryFilePath();
+    if (file.empty() || !Storable(path))
+        return std::nullopt;
+    return RegistryKey(root, KeyPath(path), std::move(file));
+}
+
+std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) const {
+    const auto text = ReadWholeFile(file_);
+    if (!text)
+        return std::nullopt;
+    // The last line of a value holds, as it would after the next write.
+    std::optional<RegistryValue> found;
+    for (RegistryEntry& entry : ParseRegistry(*text))
+        if (entry.root == root_ && SameText(entry.key, path_) && SameText(entry.name, name))
+            found = std::move(entry.value);
+    return found;
+}
+
+bool RegistryKey::SetValue(std::string_view name, RegistryType type, const std::vector<std::uint8_t>& data) {
+    if (!Storable(name))
+        return false;
+    std::vector<RegistryEntry> entries;
+    if (const auto text = ReadWholeFile(file_))
+        entries = ParseRegistry(*text);
+    std::vector<RegistryEntry> kept;
+    kept.reserve(entries.size() + 1);
+    for (RegistryEntry& entry : entries)
+        if (!(entry.root == root_ && SameText(entry.key, path_) && SameText(entry.name, name)))
+            kept.push_back(std::move(entry));
+    RegistryEntry entry;
+    entry.root = root_;
+    entry.key = path_;
+    entry.name = std::string(name);
+    entry.value.type = type;
+    entry.value.data = data;
+    kept.push_back(std::move(entry));
+    return WriteWholeFile(file_, FormatRegistry(kept));
+}
+
+} // namespace platform

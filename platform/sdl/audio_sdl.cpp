@@ -1,0 +1,149 @@
+// Sound through an SDL audio device: its own thread pulls 16-bit stereo from the mixer.
+#include "platform/audio_output.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr int kWantedRate = 44100;
+constexpr Uint16 kWantedFrames = 1024;
+
+// Devices are named by their place in SDL's list (1 up); 0 is the driver's own default device, listed
+// when the driver cannot list its devices.
+AudioGuid GuidOfDevice(std::uint32_t index) {
+    AudioGuid guid;
+    guid.bytes = {'V', 'E', 'L', 'K', 'S', 'D', 'L', '2'};
+    std::memcpy(guid.bytes.data() + 12, &index, 4);
+    return guid;
+}
+
+bool IsOurGuid(const AudioGuid& guid, std::uint32_t* index) {
+    if (std::memcmp(guid.bytes.data(), "VELKSDL2", 8) != 0)
+        return false;
+    std::memcpy(index, guid.bytes.data() + 12, 4);
+    return true;
+}
+
+// Keeps SDL's audio subsystem up for as long as it lives.
+class AudioSubsystem {
+public:
+    AudioSubsystem() : up_(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
+    ~AudioSubsystem() {
+        if (up_)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    AudioSubsystem(const AudioSubsystem&) = delete;
+    AudioSubsystem& operator=(const AudioSubsystem&) = delete;
+    bool Up() const { return up_; }
+
+private:
+    bool up_;
+};
+
+class SdlOutput final : public AudioOutput {
+public:
+    ~SdlOutput() override {
+        if (device_ != 0)
+            SDL_CloseAudioDevice(device_); // waits for the audio thread to leave the callback
+    }
+
+    static std::shared_ptr<SdlOutput> Open(const char* deviceName) {
+        std::shared_ptr<SdlOutput> output(new SdlOutput);
+        if (!output->subsystem_.Up())
+            return nullptr;
+        SDL_AudioSpec want{};
+        want.freq = kWantedRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = kWantedFrames;
+        want.callback = &SdlOutput::Pull;
+        want.userdata = output.get();
+        SDL_AudioSpec have{};
+        output->device_ = SDL_OpenAudioDevice(deviceName, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (output->device_ == 0)
+            return nullptr;
+        // The device stays paused, so the callback cannot run before the mixer exists.
+        output->CreateMixer(static_cast<std::uint32_t>(have.freq));
+        output->Mixer().SetWriteLead(have.samples);
+        SDL_PauseAudioDevice(output->device_, 0);
+        return output;
+    }
+
+private:
+    SdlOutput() = default;
+
+    static void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
+        auto* self = static_cast<SdlOutput*>(userdata);
+        self->Mixer().Mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 4);
+    }
+
+    AudioSubsystem subsystem_;
+    SDL_AudioDeviceID device_ = 0;
+};
+
+std::weak_ptr<SdlOutput>& OpenedOutput() {
+    static std::weak_ptr<SdlOutput> output;
+    return output;
+}
+
+} // namespace
+
+namespace sdl_audio {
+
+AudioResult Enumerate(const AudioDeviceCallback& callback) {
+    AudioSubsystem subsystem;
+    if (!subsystem.Up())
+        return kDsOk; // no sound on this machine: no devices
+    if (!callback(nullptr, "Primary Sound Driver", ""))
+        return kDsOk;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string module = driver != nullptr ? driver : "";
+    const int count = SDL_GetNumAudioDevices(0);
+    if (count <= 0) {
+        const AudioGuid guid = GuidOfDevice(0);
+        callback(&guid, (module + " default output").c_str(), module.c_str());
+        return kDsOk;
+    }
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        const AudioGuid guid = GuidOfDevice(static_cast<std::uint32_t>(i + 1));
+        if (!callback(&guid, name != nullptr ? name : "", module.c_str()))
+            break;
+    }
+    return kDsOk;
+}
+
+AudioResult OpenOutput(const AudioGuid* guid, std::shared_ptr<AudioOutput>* output) {
+    std::uint32_t index = 0;
+    if (guid != nullptr && !IsOurGuid(*guid, &index))
+        return kDsErrInvalidParam;
+    if (auto opened = OpenedOutput().lock()) {
+        *output = std::move(opened);
+        return kDsOk;
+    }
+    std::string name;
+    if (index > 0) {
+        AudioSubsystem subsystem;
+        const char* found = subsystem.Up() ? SDL_GetAudioDeviceName(static_cast<int>(index - 1), 0) : nullptr;
+        if (found == nullptr)
+            return kDsErrInvalidParam;
+        name = found;
+    }
+    auto opened = SdlOutput::Open(index > 0 ? name.c_str() : nullptr);
+    if (!opened)
+        return kDsErrAllocated;
+    OpenedOutput() = opened;
+    *output = std::move(opened);
+    return kDsOk;
+}
+
+} // namespace sdl_audio
+
+} // namespace platform

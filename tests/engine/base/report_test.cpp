@@ -1,0 +1,106 @@
+#include "engine/base/memory.h"
+#include "engine/base/report.h"
+#include "engine/framework/application.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+#include "tests/engine/base/base_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using base_testing::BaseTest;
+using base_testing::Fatal;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const std::string kStars(57, '*');
+
+using ReportTest = BaseTest;
+
+TEST_F(ReportTest, AWarningIsOneLogLineAndOneStreamLine) {
+    TolDebug_Warning("TolSpr_LoadBank(%s) : %d%% lu", "perso.spr", 50);
+    EXPECT_THAT(NewLogLines(), ElementsAre("<<< erreur : TolSpr_LoadBank(perso.spr) : 50% lu >>>"));
+    EXPECT_EQ(TakeStream(), "erreur: TolSpr_LoadBank(perso.spr) : 50% lu\n");
+    EXPECT_EQ(Fatal().quits, 0);
+    EXPECT_THAT(Fatal().saveSlots, IsEmpty());
+}
+
+TEST_F(ReportTest, AFatalReportWritesItsBannerAndEndsTheProgram) {
+    TolDebug_Fatal("wam_add_vue() p=NULL %s", "100%");
+    EXPECT_THAT(NewLogLines(), ElementsAre("", kStars, kStars, "<<< ERREUR : wam_add_vue() p=NULL 100% >>>",
+                                           kStars, kStars, ""));
+    EXPECT_EQ(TakeStream(), "ERREUR: wam_add_vue() p=NULL 100%\n");
+    EXPECT_EQ(Fatal().quits, 1);
+    EXPECT_EQ(Fatal().exitCode, kTolFatalExitCode);
+    EXPECT_NE(kTolFatalExitCode, 0);
+}
+
+TEST_F(ReportTest, TheGameIsSavedOnlyWhenAViewIsCurrent) {
+    for (bool view : {false, true}) {
+        SCOPED_TRACE(view ? "view" : "no view");
+        Fatal() = base_testing::FatalRecord();
+        Fatal().viewCurrent = view;
+        TolDebug_Fatal("x");
+        EXPECT_EQ(Fatal().savePlayers, view ? std::vector<int>{9} : std::vector<int>{});
+        EXPECT_EQ(Fatal().saveSlots, view ? std::vector<int>{8} : std::vector<int>{});
+        EXPECT_EQ(Fatal().quits, 1);
+    }
+}
+
+TEST_F(ReportTest, AFatalReportDuringTheSaveReturnsAtOnce) {
+    Fatal().viewCurrent = true;
+    Fatal().duringSave = [] {
+        // The save runs out of memory, say.
+        platform::FailNextAllocations(1);
+        EXPECT_EQ(mem_alloc(1000, "NOLOG"), nullptr);
+        TolDebug_Fatal("second");
+    };
+    TolDebug_Fatal("first");
+    const auto lines = NewLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kStars), 4);
+    EXPECT_THAT(lines, testing::Contains("<<< ERREUR : first >>>"));
+    EXPECT_THAT(lines, testing::Not(testing::Contains(testing::HasSubstr("second"))));
+    EXPECT_THAT(lines, testing::Not(testing::Contains(testing::HasSubstr("Memory Full"))));
+    EXPECT_EQ(TakeStream(), "ERREUR: first\n");
+    EXPECT_EQ(Fatal().saveSlots, std::vector<int>{8});
+    EXPECT_EQ(Fatal().quits, 1);
+
+    // Once the report is over, the next one reports again.
+    Fatal().viewCurrent = false;
+    TolDebug_Fatal("third");
+    EXPECT_THAT(NewLogLines(), testing::Contains("<<< ERREUR : third >>>"));
+}
+
+// Without a quit hook, the report ends the program through the framework: the end hook runs, and the
+// process exits with a code that says it failed.
+void PrintEnd(Velkgen::CApplication*) {
+    std::fprintf(stderr, "end hook ran\n");
+}
+
+TEST_F(ReportTest, TheDefaultQuitRunsTheEndHookAndExitsNonZero) {
+    TolDebug_SetFatalHooks(TolFatalHooks());
+    Velkgen::CApplication::SetEndHook(
+        Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>(PrintEnd)));
+    EXPECT_EXIT(TolDebug_Fatal("Memory Full(%s)", "x"), testing::ExitedWithCode(kTolFatalExitCode),
+                "end hook ran");
+    {
+        platform::ExitInterception interception;
+        try {
+            TolDebug_Fatal("intercepted");
+            ADD_FAILURE() << "the report came back";
+        } catch (const platform::ProcessExit& exit) {
+            EXPECT_EQ(exit.code, kTolFatalExitCode);
+        }
+    }
+    Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder());
+    // Ending the program unwound through the report; the next one reports again.
+    TolDebug_SetFatalHooks(base_testing::RecordingHooks());
+    TolDebug_Fatal("after");
+    EXPECT_EQ(Fatal().quits, 1);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "platform/disc_drives.h"
+#include "platform/system_info.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+
+using testing::ElementsAre;
+using testing_files::ScopedEnvironment;
+using testing_files::TempFolder;
+using testing_files::WorkingFolder;
+using testing_files::WriteFile;
+
+class DiscDrivesTest : public testing::Test {
+protected:
+    DiscDrivesTest()
+        : work_(folder_.Path()), config_("XDG_CONFIG_HOME", folder_ / "config"),
+          drives_(platform::kDiscDrivesVariable, std::nullopt) {}
+    TempFolder folder_;
+    WorkingFolder work_;
+    ScopedEnvironment config_;
+    ScopedEnvironment drives_;
+};
+
+TEST_F(DiscDrivesTest, TheListIsSplitAtColonsIntoAbsoluteFolders) {
+    const std::string here = folder_.Path().string();
+    const struct {
+        const char* value;
+        std::vector<std::string> folders;
+    } cases[] = {
+        {"", {}},
+        {"/a/b", {"/a/b"}},
+        {"/a/b/:/c//d/", {"/a/b", "/c/d"}},
+        {" :: /x : ", {"/x"}},
+        {"disc1:./disc2/../disc3", {here + "/disc1", here + "/disc3"}},
+        {"/", {"/"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(platform::ParseDiscDriveList(c.value), c.folders);
+    }
+}
+
+TEST_F(DiscDrivesTest, TheVariableWinsOverTheSettingsFile) {
+    EXPECT_TRUE(platform::ReadDiscDriveSetting().empty());
+    EXPECT_EQ(platform::GameConfigFolder(), folder_ / "config/velkgen/tolvaren2");
+    WriteFile(folder_ / "config/velkgen/tolvaren2/settings.conf", "# drives\n"
+                                                                  "other = 1\n"
+                                                                  "disc-drives = /old\n"
+                                                                  "  disc-drives=/one:/two  \n");
+    EXPECT_THAT(platform::ReadDiscDriveSetting(), ElementsAre("/one", "/two"));
+    ScopedEnvironment variable(platform::kDiscDrivesVariable, "/three");
+    EXPECT_THAT(platform::ReadDiscDriveSetting(), ElementsAre("/three"));
+}
+
+TEST_F(DiscDrivesTest, FoldersBecomeDrivesFromDOn) {
+    std::string value;
+    for (int i = 0; i < 25; ++i)
+        value += "/disc" + std::to_string(i) + ":";
+    ScopedEnvironment variable(platform::kDiscDrivesVariable, value);
+    platform::MountDiscDrives();
+    EXPECT_FALSE(platform::IsCdRomDrive('c'));
+    EXPECT_TRUE(platform::IsCdRomDrive('d'));
+    EXPECT_TRUE(platform::IsCdRomDrive('D'));
+    EXPECT_EQ(platform::DiscDriveFolder('e'), "/disc1");
+    EXPECT_EQ(platform::DiscDriveFolder('Z'), "/disc22"); // the 24th folder and later have no letter
+    EXPECT_FALSE(platform::IsCdRomDrive('?'));
+
+    ScopedEnvironment none(platform::kDiscDrivesVariable, "");
+    platform::MountDiscDrives();
+    EXPECT_FALSE(platform::IsCdRomDrive('d'));
+}
+
+TEST_F(DiscDrivesTest, FreeSpaceInSixtyFourBits) {
+    const auto free = platform::FreeDiskSpace(".");
+    ASSERT_TRUE(free.has_value());
+    const auto expected = std::filesystem::space(".").available;
+    const std::uint64_t slack = std::uint64_t{64} << 20; // other programs write meanwhile
+    EXPECT_NEAR(static_cast<double>(*free), static_cast<double>(expected), static_cast<double>(slack));
+    EXPECT_FALSE(platform::FreeDiskSpace("no/such/folder").has_value());
+    EXPECT_EQ(platform::GetLastSystemError(), ENOENT);
+}
+
+} // namespace

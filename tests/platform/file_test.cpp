@@ -1,0 +1,103 @@
+#include "platform/file.h"
+#include "platform/system_info.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+
+using platform::File;
+using platform::FileMode;
+using testing_files::ReadFile;
+using testing_files::TempFolder;
+using testing_files::WorkingFolder;
+using testing_files::WriteFile;
+
+class PlatformFileTest : public testing::Test {
+protected:
+    PlatformFileTest() : work_(folder_.Path()) {}
+    TempFolder folder_;
+    WorkingFolder work_;
+};
+
+TEST_F(PlatformFileTest, ModesOnMissingAndPresentFiles) {
+    const struct {
+        FileMode mode;
+        bool opensMissing;
+        const char* afterWritingOnPresent; // the file "abcd" after writing "XY"
+    } cases[] = {
+        {FileMode::Read, false, nullptr},
+        {FileMode::Write, true, "XY"},
+        {FileMode::Update, false, "XYcd"},
+        {FileMode::Append, true, "abcdXY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        std::filesystem::remove("f");
+        platform::SetLastSystemError(0);
+        File missing = File::Open("f", c.mode);
+        EXPECT_EQ(missing.IsOpen(), c.opensMissing);
+        EXPECT_EQ(platform::GetLastSystemError(), c.opensMissing ? 0 : ENOENT);
+        missing = File();
+        std::filesystem::remove("f");
+
+        WriteFile("f", "abcd");
+        File present = File::Open("F", c.mode);
+        ASSERT_TRUE(present.IsOpen());
+        if (c.afterWritingOnPresent != nullptr) {
+            EXPECT_TRUE(present.Write("XY", 2).ok);
+            EXPECT_TRUE(present.Close());
+            EXPECT_EQ(ReadFile("f"), c.afterWritingOnPresent);
+        }
+    }
+}
+
+TEST_F(PlatformFileTest, FoldersDoNotOpenAsFiles) {
+    std::filesystem::create_directory("Save");
+    EXPECT_FALSE(File::Open("save", FileMode::Read).IsOpen());
+    EXPECT_EQ(platform::GetLastSystemError(), EISDIR);
+}
+
+TEST_F(PlatformFileTest, ReadSeekSizeAndTheLastError) {
+    WriteFile("data.bin", "0123456789");
+    File file = File::Open("DATA.BIN", FileMode::Read);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.Size(), 10);
+    char buffer[16] = {};
+    EXPECT_EQ(file.Seek(-3, 2), 7);
+    const platform::IoResult tail = file.Read(buffer, sizeof buffer);
+    EXPECT_TRUE(tail.ok);
+    EXPECT_EQ(tail.bytes, 3u);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+
+    EXPECT_EQ(file.Seek(-20, 1), -1);
+    EXPECT_EQ(platform::GetLastSystemError(), EINVAL);
+    EXPECT_EQ(file.Seek(0, 3), -1);
+    EXPECT_EQ(file.Seek(2, 0), 2);
+    EXPECT_EQ(platform::GetLastSystemError(), 0);
+
+    const platform::IoResult denied = file.Write("x", 1); // opened for reading only
+    EXPECT_FALSE(denied.ok);
+    EXPECT_EQ(platform::GetLastSystemError(), EBADF);
+}
+
+TEST_F(PlatformFileTest, FoldersAreMadeAndFilesRemovedByDataName) {
+    std::filesystem::create_directory("Save");
+    EXPECT_FALSE(platform::MakeDirectory("SAVE"));
+    EXPECT_EQ(platform::GetLastSystemError(), EEXIST);
+    EXPECT_TRUE(platform::MakeDirectory("save\\Sub"));
+    EXPECT_TRUE(std::filesystem::is_directory("Save/Sub"));
+
+    WriteFile("Save/TOL09_08.SAV", "s");
+    EXPECT_TRUE(platform::RemoveFile("save\\tol09_08.sav"));
+    EXPECT_FALSE(std::filesystem::exists("Save/TOL09_08.SAV"));
+    EXPECT_FALSE(platform::RemoveFile("save\\tol09_08.sav"));
+    EXPECT_EQ(platform::GetLastSystemError(), ENOENT);
+    EXPECT_FALSE(platform::RemoveFile("..\\x"));
+    EXPECT_EQ(platform::GetLastSystemError(), EACCES);
+}
+
+} // namespace

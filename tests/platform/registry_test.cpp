@@ -1,0 +1,92 @@
+#include "platform/registry.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+using platform::RegistryType;
+using testing_files::ReadFile;
+using testing_files::ScopedEnvironment;
+using testing_files::TempFolder;
+using testing_files::WriteFile;
+
+constexpr const char* kExplorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+
+class RegistryTest : public testing::Test {
+protected:
+    RegistryTest() : config_("XDG_CONFIG_HOME", folder_ / "config") {}
+    std::string File() const { return folder_ / "config/velkgen/registry.txt"; }
+    TempFolder folder_;
+    ScopedEnvironment config_;
+};
+
+TEST_F(RegistryTest, TheFileIsMadeOnTheFirstWriteAndValuesComeBack) {
+    EXPECT_EQ(platform::RegistryFilePath(), File());
+    auto key = RegistryKey::Open(RegistryRoot::CurrentUser, kExplorer);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_FALSE(key->QueryValue("NoDriveTypeAutoRun").has_value());
+    EXPECT_FALSE(std::filesystem::exists(File()));
+
+    ASSERT_TRUE(key->SetValue("NoDriveTypeAutoRun", RegistryType::Binary, {0x95, 0, 0, 0}));
+    EXPECT_TRUE(std::filesystem::exists(File()));
+    ASSERT_TRUE(key->SetValue("Other", RegistryType::String, {'d', ':', '\\', 0}));
+    ASSERT_TRUE(key->SetValue("NoDriveTypeAutoRun", RegistryType::Binary, {0xff, 0, 0, 0}));
+
+    // Keys and names are found without regard to case; a replaced value is one line.
+    auto again = RegistryKey::Open(RegistryRoot::CurrentUser, "SOFTWARE\\microsoft\\Windows\\CurrentVersion\\"
+                                                              "Policies\\EXPLORER\\");
+    const auto value = again->QueryValue("nodrivetypeautorun");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->type, RegistryType::Binary);
+    EXPECT_EQ(value->data, (std::vector<std::uint8_t>{0xff, 0, 0, 0}));
+    EXPECT_EQ(again->QueryValue("Other")->type, RegistryType::String);
+    EXPECT_EQ(ReadFile(File()), std::string("HKEY_CURRENT_USER\t") + kExplorer +
+                                    "\tOther\tstring\t643a5c00\n" + "HKEY_CURRENT_USER\t" + kExplorer +
+                                    "\tNoDriveTypeAutoRun\tbinary\tff000000\n");
+
+    // The same key under the other root is another key.
+    auto machine = RegistryKey::Open(RegistryRoot::LocalMachine, kExplorer);
+    EXPECT_FALSE(machine->QueryValue("NoDriveTypeAutoRun").has_value());
+}
+
+TEST_F(RegistryTest, LinesThatDoNotReadAreSkipped) {
+    WriteFile(File(), "HKEY_CURRENT_USER\tk\tgood\tdword\t01000000\r\n"
+                      "HKEY_CURRENT_USER\tk\tbad hex\tdword\t0g\n"
+                      "HKEY_CURRENT_USER\tk\todd hex\tdword\t010\n"
+                      "HKEY_NOWHERE\tk\tbad root\tdword\t00\n"
+                      "HKEY_CURRENT_USER\tk\tbad type\tqword\t00\n"
+                      "HKEY_CURRENT_USER\tk\ttoo\tmany\tdword\t00\n"
+                      "\n"
+                      "just text\n"
+                      "HKEY_LOCAL_MACHINE\tk\t\tbinary\t");
+    const auto entries = platform::ParseRegistry(ReadFile(File()));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "good");
+    EXPECT_EQ(entries[0].value.data, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(entries[1].root, RegistryRoot::LocalMachine);
+    EXPECT_EQ(entries[1].name, "");
+    EXPECT_TRUE(entries[1].value.data.empty());
+    EXPECT_EQ(platform::ParseRegistry(platform::FormatRegistry(entries)).size(), 2u);
+}
+
+TEST_F(RegistryTest, NamesThatCannotBeStoredAreRefused) {
+    auto key = RegistryKey::Open(RegistryRoot::CurrentUser, "k");
+    EXPECT_FALSE(key->SetValue("a\tb", RegistryType::Dword, {1, 0, 0, 0}));
+    EXPECT_FALSE(key->SetValue("a\nb", RegistryType::Dword, {1, 0, 0, 0}));
+    EXPECT_FALSE(RegistryKey::Open(RegistryRoot::CurrentUser, "k\nx").has_value());
+    EXPECT_FALSE(std::filesystem::exists(File()));
+}
+
+TEST(Registry, NoHomeNoRegistry) {
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnvironment home("HOME", std::nullopt);
+    EXPECT_EQ(platform::RegistryFilePath(), "");
+    EXPECT_FALSE(RegistryKey::Open(RegistryRoot::CurrentUser, kExplorer).has_value());
+}
+
+} // namespace
