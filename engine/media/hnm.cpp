@@ -1,9 +1,8 @@
 #include "engine/media/hnm.h"
 
-#include "engine/framework/debug_stream.h"
+#include "engine/base/report.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace Velkgen {
@@ -12,21 +11,9 @@ UbbBlockBufferState UbbBlockBuffer;
 
 namespace {
 
-void ReportToDebugOutput(const std::string& text) {
-    DebugOut() << "ERREUR: " << text << '\n';
-}
-
-TolHnm_FatalReporter g_fatal = &ReportToDebugOutput;
-
 std::uint32_t LittleU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void Fatal(const char* who, const char* what, long value) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s:%s :%ld", who, what, value);
-    g_fatal(text);
 }
 
 } // namespace
@@ -39,35 +26,29 @@ std::uint32_t TolHnm_Header::U32(std::size_t at) const {
     return LittleU32(bytes.data() + at);
 }
 
-TolHnm_FatalReporter TolHnm_SetFatalReporter(TolHnm_FatalReporter reporter) {
-    const TolHnm_FatalReporter previous = g_fatal;
-    g_fatal = reporter != nullptr ? reporter : &ReportToDebugOutput;
-    return previous;
-}
-
-int Ubb_ReadBlock(TolHnm_File& file, const char* who) {
+int Ubb_ReadBlock(TolFileHandle file, const char* who) {
     // The head is read aside, so that the end of the file leaves the previous block whole.
     std::uint8_t head[4];
-    if (file.Read(head, 4) != 4)
+    if (TolFile_Read(file, head, 4) != 4)
         return 0;
     const std::uint32_t length = LittleU32(head) & 0xFFFFFF;
     if (length > BUFCOMPSIZE) {
-        Fatal(who, "len > (BUFCOMPSIZE-4)", static_cast<long>(length) - 4);
+        TolDebug_Fatal("%s:len > (BUFCOMPSIZE-4) :%d", who, static_cast<int>(length) - 4);
         return 0;
     }
     if (length <= 4) {
-        Fatal(who, "len <= 4", static_cast<long>(length));
+        TolDebug_Fatal("%s:len <= 4 :%d", who, static_cast<int>(length));
         return 0;
     }
-    const int read = std::max(file.Read(UbbBlockBuffer.data + 4, static_cast<int>(length - 4)), 0);
-    if (read == 0)
+    const auto read = static_cast<int>(TolFile_Read(file, UbbBlockBuffer.data + 4, length - 4));
+    if (read <= 0)
         return 0;
     std::memcpy(UbbBlockBuffer.data, head, 4);
     UbbBlockBuffer.bytes = 4 + std::min(static_cast<std::size_t>(read), static_cast<std::size_t>(length - 4));
     return read;
 }
 
-int Ubb_load_one_block(TolHnm_File& file) {
+int Ubb_load_one_block(TolFileHandle file) {
     return Ubb_ReadBlock(file, "Tol_Hnm:Ubb_load_one_block()");
 }
 

@@ -2,10 +2,11 @@
 // files share the container; every reader reads its blocks into the one block buffer.
 #pragma once
 
+#include "engine/base/file.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace Velkgen {
 
@@ -46,26 +47,14 @@ struct UbbBlockBufferState {
 };
 extern UbbBlockBufferState UbbBlockBuffer;
 
-// The open file a block is read from: count bytes into buffer, the number read back (fewer, or 0, at
-// the end of the file). The first game's file layer stands behind it.
-class TolHnm_File {
-public:
-    virtual ~TolHnm_File() = default;
-    virtual int Read(void* buffer, int count) = 0;
-};
-
-// Where the block reader's fatal report goes until the base services' reporter takes its place; by
-// default the debugger output. Returns the previous one.
-using TolHnm_FatalReporter = void (*)(const std::string& text);
-TolHnm_FatalReporter TolHnm_SetFatalReporter(TolHnm_FatalReporter reporter);
-
-// Reads the next block into UbbBlockBuffer: the number of body bytes read, 0 at the end of the file (the
-// buffer then keeps the previous block). A length above BUFCOMPSIZE, or without a body, is a fatal report
-// "<who>:len > (BUFCOMPSIZE-4) :%d" or "<who>:len <= 4 :%d", and 0. who names the reader in the report.
-int Ubb_ReadBlock(TolHnm_File& file, const char* who);
+// Reads the next block of the open file into UbbBlockBuffer: the number of body bytes read, 0 at the
+// end of the file (the buffer then keeps the previous block). A length above BUFCOMPSIZE is the fatal
+// report "<who>:len > (BUFCOMPSIZE-4) :%d" with the body length, one without a body (4 or less) the
+// fatal report "<who>:len <= 4 :%d" with the length; both give 0. who names the reader.
+int Ubb_ReadBlock(TolFileHandle file, const char* who);
 
 // The video player's block reader ("Tol_Hnm:Ubb_load_one_block()").
-int Ubb_load_one_block(TolHnm_File& file);
+int Ubb_load_one_block(TolFileHandle file);
 
 // A chunk payload found in a block, with its size; null when the block has none.
 struct TolHnm_Chunk {

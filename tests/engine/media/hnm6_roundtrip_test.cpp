@@ -1,12 +1,13 @@
 // Pictures made by ImageMagick, coded by the writer tools and decoded again; and the writer command's
 // panorama file read back through the block reader and the codec binding.
+#include "engine/base/file.h"
 #include "engine/media/codec_binding.h"
 #include "engine/media/hnm.h"
 #include "engine/media/hnm6_decoder.h"
 #include "plugins/codec/codec.h"
+#include "tests/platform/temp_folder.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
-#include "tools/hnm/memory_file.h"
 #include "tools/hnm/picture.h"
 
 #include <gtest/gtest.h>
@@ -126,10 +127,11 @@ TEST_F(RoundTripTest, TheCommandWritesAPanoramaFile) {
     ASSERT_EQ(std::system((command.string() + " panorama --quality 80 " + out.string() + arguments).c_str()),
               0);
 
-    std::ifstream in(out, std::ios::binary);
-    HnmTool::MemoryFile file({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    testing_files::WorkingFolder working(folder_);
+    TolFileHandle file = TolFile_Open("VIEW.HNM", kTolFileRead);
+    ASSERT_NE(file, nullptr);
     TolHnm_Header header;
-    ASSERT_EQ(file.Read(header.bytes.data(), 64), 64);
+    ASSERT_EQ(TolFile_Read(file, header.bytes.data(), 64), 64u);
     EXPECT_TRUE(header.HasSignature());
     EXPECT_EQ(header.Width(), 512);
     EXPECT_EQ(header.Height(), 512);
@@ -146,6 +148,7 @@ TEST_F(RoundTripTest, TheCommandWritesAPanoramaFile) {
         EXPECT_GE(psnr, 32.0) << HnmTool::kPanoramaFaceOrder[i];
     }
     EXPECT_EQ(Ubb_load_one_block(file), 0);
+    EXPECT_TRUE(TolFile_Close(file));
     EXPECT_EQ(HnmPI_Unload(), kHnmPI_Ok);
 }
 

@@ -1,11 +1,16 @@
 // HNM files: the header, reading blocks into the block buffer, and walking their chunks.
+#include "engine/base/file.h"
+#include "engine/base/report.h"
 #include "engine/media/hnm.h"
+#include "platform/debug_sink.h"
+#include "tests/platform/temp_folder.h"
 #include "tools/hnm/hnm_writer.h"
-#include "tools/hnm/memory_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,12 +19,6 @@ namespace {
 
 using HnmTool::Bytes;
 using HnmTool::ChunkTag;
-using HnmTool::MemoryFile;
-
-std::vector<std::string> g_reports;
-void Capture(const std::string& text) {
-    g_reports.push_back(text);
-}
 
 void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -60,14 +59,54 @@ std::string Text(const TolHnm_Chunk& c) {
     return c ? std::string(c.data, c.data + c.size) : "(none)";
 }
 
+// Files in a folder of their own; fatal reports are written down instead of ending the program.
 class HnmContainerTest : public testing::Test {
 protected:
     void SetUp() override {
-        g_reports.clear();
-        previous_ = TolHnm_SetFatalReporter(&Capture);
+        working_.emplace(folder_.Path());
+        TolFatalHooks hooks;
+        hooks.quit = [](int) {};
+        previousHooks_ = TolDebug_SetFatalHooks(hooks);
+        previousSink_ = platform::SetDebugSink([this](std::string_view text) { output_ += text; });
     }
-    void TearDown() override { TolHnm_SetFatalReporter(previous_); }
-    TolHnm_FatalReporter previous_ = nullptr;
+    void TearDown() override {
+        Close();
+        platform::SetDebugSink(previousSink_);
+        TolDebug_SetFatalHooks(previousHooks_);
+        working_.reset();
+    }
+
+    // Writes the bytes as a file and opens it, closing the one opened before.
+    TolFileHandle Open(const Bytes& bytes) {
+        Close();
+        testing_files::WriteFile(folder_.Path() / "blocks.hnm", std::string(bytes.begin(), bytes.end()));
+        file_ = TolFile_Open("BLOCKS.HNM", kTolFileRead);
+        EXPECT_NE(file_, nullptr);
+        return file_;
+    }
+    void Close() {
+        if (file_ != nullptr)
+            TolFile_Close(file_);
+        file_ = nullptr;
+    }
+
+    // The fatal reports since the last call.
+    std::vector<std::string> Reports() {
+        std::vector<std::string> reports;
+        std::istringstream lines(output_);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("ERREUR: ", 0) == 0)
+                reports.push_back(line.substr(8));
+        output_.clear();
+        return reports;
+    }
+
+    testing_files::TempFolder folder_;
+    std::optional<testing_files::WorkingFolder> working_;
+    TolFileHandle file_ = nullptr;
+    std::string output_;
+    TolFatalHooks previousHooks_;
+    platform::DebugSink previousSink_;
 };
 
 TEST_F(HnmContainerTest, HeaderFieldsAsWritten) {
@@ -105,23 +144,20 @@ TEST_F(HnmContainerTest, BlockLengths) {
         {"a length below the head's", 0x01000002, 0, 0, "Tol_Hnm:Ubb_load_one_block():len <= 4 :2"},
     };
     for (const Case& c : cases) {
-        g_reports.clear();
         Bytes file(4 + c.bodyBytes, 0);
         PutU32(file, 0, c.head);
-        MemoryFile f(file);
-        EXPECT_EQ(Ubb_load_one_block(f), c.result) << c.name;
+        EXPECT_EQ(Ubb_load_one_block(Open(file)), c.result) << c.name;
+        const std::vector<std::string> reports = Reports();
         if (c.report.empty())
-            EXPECT_TRUE(g_reports.empty()) << c.name;
+            EXPECT_TRUE(reports.empty()) << c.name;
         else
-            EXPECT_EQ(g_reports, std::vector<std::string>{c.report}) << c.name;
+            EXPECT_EQ(reports, std::vector<std::string>{c.report}) << c.name;
     }
     // The panorama loader's reader reports under its own name.
     Bytes big(8, 0);
     PutU32(big, 0, 0x50000);
-    MemoryFile f(big);
-    g_reports.clear();
-    EXPECT_EQ(Ubb_ReadBlock(f, "TolW512:load_frame()"), 0);
-    EXPECT_EQ(g_reports, std::vector<std::string>{"TolW512:load_frame():len > (BUFCOMPSIZE-4) :327676"});
+    EXPECT_EQ(Ubb_ReadBlock(Open(big), "TolW512:load_frame()"), 0);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"TolW512:load_frame():len > (BUFCOMPSIZE-4) :327676"});
 }
 
 TEST_F(HnmContainerTest, ChunkWalks) {
@@ -163,7 +199,7 @@ TEST_F(HnmContainerTest, ReadingToTheEndOfTheFile) {
     const Bytes first = HnmTool::MakeBlock({{ChunkTag("IV"), {'o', 'n', 'e', '!'}}});
     const Bytes second =
         HnmTool::MakeBlock({{ChunkTag("IV"), {'t', 'w', 'o', '!'}}, {ChunkTag("AL"), {'m', 'a', 's', 'k'}}});
-    MemoryFile f(Cat({first, second}));
+    TolFileHandle f = Open(Cat({first, second}));
     ASSERT_EQ(Ubb_load_one_block(f), static_cast<int>(first.size()) - 4);
     EXPECT_EQ(Text(TolHnm_ParseBufferedBlock().image), "one!");
     EXPECT_FALSE(TolHnm_ParseBufferedBlock().alpha);
@@ -172,17 +208,17 @@ TEST_F(HnmContainerTest, ReadingToTheEndOfTheFile) {
     EXPECT_EQ(Ubb_load_one_block(f), 0);
     EXPECT_EQ(Text(TolHnm_ParseBufferedBlock().image), "two!");
     EXPECT_EQ(Text(TolHnm_ParseBufferedBlock().alpha), "mask");
-    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(Reports().empty());
 
     // A file that ends inside a block head: 0, the buffer as it was.
-    MemoryFile stray(Cat({second, Bytes{0x10, 0x00}}));
+    TolFileHandle stray = Open(Cat({second, Bytes{0x10, 0x00}}));
     ASSERT_GT(Ubb_load_one_block(stray), 0);
     EXPECT_EQ(Ubb_load_one_block(stray), 0);
     EXPECT_EQ(Text(TolHnm_ParseBufferedBlock().alpha), "mask");
 
     // A file that ends inside a block body: what was read, and only chunks wholly read are used.
     const Bytes cut(second.begin(), second.end() - 2);
-    MemoryFile truncated(cut);
+    TolFileHandle truncated = Open(cut);
     EXPECT_EQ(Ubb_load_one_block(truncated), static_cast<int>(cut.size()) - 4);
     EXPECT_EQ(Text(TolHnm_ParseBufferedBlock().image), "two!");
     EXPECT_FALSE(TolHnm_ParseBufferedBlock().alpha);
