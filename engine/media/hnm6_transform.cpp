@@ -1,0 +1,455 @@
+#include "engine/media/hnm6_transform.h"
+
+#include "engine/media/hnm6_tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Velkgen {
+
+namespace {
+
+// Four 32-bit lanes: the transform and the colour conversion work on rows of 8 as two of these. The
+// compiler's generic vectors keep the code free of any one instruction set.
+using V4 = std::int32_t __attribute__((vector_size(16)));
+using U16x4 = std::uint16_t __attribute__((vector_size(8)));
+
+inline V4 Splat(std::int32_t v) {
+    return V4{v, v, v, v};
+}
+inline V4 Load(const std::int32_t* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store(std::int32_t* p, V4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// ---- Coefficients ----
+
+// By scan position: the natural index and its row and column bits. Positions 64 to 79, which only a
+// damaged stream reaches, go to the block's spill values and mark nothing.
+struct ScanTables {
+    std::uint8_t index[80];
+    std::uint32_t maskBit[80];
+};
+
+const ScanTables& Scan() {
+    static const ScanTables tables = [] {
+        ScanTables t{};
+        for (int p = 0; p < 80; ++p) {
+            const int k = p < 64 ? kHnm6ZigZag[p] : p;
+            t.index[p] = static_cast<std::uint8_t>(k);
+            t.maskBit[p] = p < 64 ? (1u << (k & 7)) | (0x100u << (k >> 3)) : 0;
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// The two short value sets of the coefficient code.
+constexpr std::int32_t kShortValue[4] = {1, 2, -2, -1};
+inline std::int32_t LongValue(int n) {
+    return n < 8 ? n + 1 : n - 16;
+}
+
+// The most 4-bit values one component block can take, damaged or not (2 for the first value, at most
+// 3 for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it),
+// and the 16 that the fast reader may load ahead.
+constexpr std::size_t kMostValuesOfABlock = 200 + 16;
+
+// Reads where at least kMostValuesOfABlock values remain, sixteen at a time out of a register, so that
+// a code's value does not wait on a memory read.
+class UncheckedNibbles {
+public:
+    explicit UncheckedNibbles(const Hnm6NibbleReader& stream)
+        : data_(stream.Data()), start_(stream.Position()) {}
+    int Next() {
+        if (left_ == 0)
+            Refill();
+        const int v = static_cast<int>(bits_ & 15);
+        bits_ >>= 4;
+        --left_;
+        return v;
+    }
+    bool Overrun() const { return false; }
+    std::size_t Position() const { return start_ + loaded_ - static_cast<std::size_t>(left_); }
+
+private:
+    void Refill() {
+        const std::size_t p = start_ + loaded_;
+        const std::uint8_t* b = data_ + (p >> 1);
+        std::uint64_t w = 0;
+        for (int i = 0; i < 8; ++i)
+            w |= static_cast<std::uint64_t>(b[i]) << (8 * i);
+        const int skip = static_cast<int>(p & 1);
+        bits_ = w >> (4 * skip);
+        left_ = 16 - skip;
+        loaded_ += static_cast<std::size_t>(left_);
+    }
+
+    const std::uint8_t* data_;
+    std::size_t start_;
+    std::size_t loaded_ = 0;
+    std::uint64_t bits_ = 0;
+    int left_ = 0;
+};
+
+template <typename Stream>
+void ReadBlock(Stream& stream, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
+    auto next = [&stream] { return stream.Next(); };
+    const ScanTables& scan = Scan();
+    std::memset(block.values, 0, 64 * sizeof block.values[0]);
+    std::uint32_t mask = 0;
+    int p = 0;
+    auto store = [&](std::int32_t v) {
+        block.values[scan.index[p]] = v * dequantisers[p & 63];
+        mask |= scan.maskBit[p];
+        ++p;
+    };
+    auto signedByte = [&next] {
+        const int h = next();
+        const int l = next();
+        return static_cast<std::int32_t>(static_cast<std::int8_t>((h << 4) | l));
+    };
+    store(signedByte());
+    for (;;) {
+        if (p >= 64) {
+            next(); // after a zero run that reached the end: the end-of-block code
+            break;
+        }
+        const int code = next();
+        switch (code) {
+        case 0:
+            block.mask = mask;
+            return;
+        case 1:
+            p += 5; // zero runs do not end a block
+            continue;
+        case 14:
+            p += 1;
+            continue;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            p += code >> 1;
+            store(code & 1 ? -1 : 1);
+            break;
+        case 8: {
+            const int a = next();
+            p += (a >> 2) + 1;
+            for (int n = (a & 3) + 2; n > 0; n -= 2) {
+                const int b = next();
+                store(kShortValue[b >> 2]);
+                if (n > 1)
+                    store(kShortValue[b & 3]);
+            }
+            break;
+        }
+        case 9: {
+            const int a = next();
+            p += (a >> 2) + 1;
+            for (int n = (a & 3) + 1; n > 0; --n)
+                store(LongValue(next()));
+            break;
+        }
+        case 10: {
+            const int b = next();
+            store(kShortValue[b >> 2]);
+            store(kShortValue[b & 3]);
+            break;
+        }
+        case 11:
+            store(LongValue(next()));
+            break;
+        case 12:
+            store(LongValue(next()));
+            store(LongValue(next()));
+            break;
+        case 13:
+            store(LongValue(next()));
+            store(LongValue(next()));
+            store(LongValue(next()));
+            break;
+        case 15:
+            store(signedByte());
+            break;
+        }
+        // A code that fills position 63 ends the block; one that would go past it is cut there.
+        if (p >= 64)
+            break;
+        if (stream.Overrun())
+            break;
+    }
+    block.mask = mask;
+}
+
+// ---- Inverse transform ----
+
+// One-dimensional transform of c[0..7], four lanes at once. The multipliers are shifts and adds.
+inline void Butterflies(V4* c) {
+    const V4 t10 = c[0] + c[4], t11 = c[0] - c[4], t13 = c[2] + c[6];
+    const V4 d26 = c[2] - c[6];
+    const V4 t12 = ((d26 + (d26 << 1)) >> 1) - t13;
+    const V4 t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
+
+    const V4 z13 = c[5] + c[3], z10 = c[5] - c[3], z11 = c[1] + c[7], z12 = c[1] - c[7];
+    const V4 t7 = z11 + z13;
+    const V4 d = z11 - z13;
+    const V4 u11 = (d + (d << 1)) >> 1;
+    const V4 z5 = z12 + z10;
+    const V4 z5x30 = (z5 << 5) - (z5 << 1);
+    const V4 u10 = (((z12 << 4) + z12) - z5x30) >> 4;
+    const V4 u12 = (z5x30 - ((z10 << 5) + (z10 << 3))) >> 4;
+    const V4 t6 = u12 - t7, t5 = u11 - t6, t4 = u10 + t5;
+
+    c[0] = t0 + t7;
+    c[7] = t0 - t7;
+    c[1] = t1 + t6;
+    c[6] = t1 - t6;
+    c[2] = t2 + t5;
+    c[5] = t2 - t5;
+    c[4] = t3 + t4;
+    c[3] = t3 - t4;
+}
+
+// An 8 x 8 block in registers: half[h][k] holds row k, columns 4h to 4h + 3.
+struct Rows {
+    V4 half[2][8];
+};
+
+// Transforms along the rows' index: every column at once.
+inline void TransformColumns(Rows& b) {
+    Butterflies(b.half[0]);
+    Butterflies(b.half[1]);
+}
+
+inline void Transpose4(V4& a, V4& b, V4& c, V4& d) {
+    const V4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const V4 t1 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const V4 t2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const V4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+inline void Transpose(Rows& b) {
+    V4(&h0)[8] = b.half[0];
+    V4(&h1)[8] = b.half[1];
+    Transpose4(h0[0], h0[1], h0[2], h0[3]);
+    Transpose4(h1[4], h1[5], h1[6], h1[7]);
+    Transpose4(h1[0], h1[1], h1[2], h1[3]);
+    Transpose4(h0[4], h0[5], h0[6], h0[7]);
+    for (int k = 0; k < 4; ++k) {
+        const V4 t = h1[k];
+        h1[k] = h0[4 + k];
+        h0[4 + k] = t;
+    }
+}
+
+} // namespace
+
+void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
+                          Hnm6CoefficientBlock& block) {
+    if (stream.Remaining() >= kMostValuesOfABlock) {
+        UncheckedNibbles fast(stream);
+        ReadBlock(fast, dequantisers, block);
+        stream.MoveTo(fast.Position());
+    } else {
+        ReadBlock(stream, dequantisers, block);
+    }
+}
+
+void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask) {
+    if (mask == 0x101) {
+        std::fill(values, values + 64, values[0]);
+        return;
+    }
+    Rows b;
+    for (int k = 0; k < 8; ++k) {
+        b.half[0][k] = Load(values + 8 * k);
+        b.half[1][k] = Load(values + 8 * k + 4);
+    }
+    // The pass order follows the mask, as the coded streams expect (integer passes do not commute);
+    // transforming rows or columns that hold only zeros gives zeros, so every pass covers all eight.
+    const auto rows = static_cast<std::int8_t>(mask >> 8);
+    const auto columns = static_cast<std::int8_t>(mask);
+    if (rows >= columns) {
+        TransformColumns(b);
+        Transpose(b);
+        TransformColumns(b); // the rows
+        Transpose(b);
+    } else {
+        Transpose(b);
+        TransformColumns(b); // the rows
+        Transpose(b);
+        TransformColumns(b);
+    }
+    for (int k = 0; k < 8; ++k) {
+        Store(values + 8 * k, b.half[0][k]);
+        Store(values + 8 * k + 4, b.half[1][k]);
+    }
+}
+
+namespace {
+
+using F4 = float __attribute__((vector_size(16)));
+
+inline F4 SplatF(float v) {
+    return F4{v, v, v, v};
+}
+inline F4 ToFloat(V4 v) {
+    return __builtin_convertvector(v, F4);
+}
+inline V4 Truncate(F4 v) {
+    return __builtin_convertvector(v, V4);
+} // toward zero
+inline F4 MinF(F4 a, F4 b) {
+    return a < b ? a : b;
+}
+inline F4 MaxF(F4 a, F4 b) {
+    return a > b ? a : b;
+}
+
+// The colour conversion in float lanes, where clamping is one instruction. Every step is exact on
+// the integers where the result is not already at a limit (the tests try every value):
+// - T1 = (16 v + 8) / 10 and T2 = u / 3 truncated toward zero, as products with the nearest floats
+//   above 1/10 and 1/3;
+// - a part min(max(x >> 2, 0) >> s, limit) is min(max(x, 0) / 2^(2+s), limit) truncated, since
+//   arithmetic shifts and truncation agree on numbers that are not negative.
+// The limits and scales of the float steps. The conversions take them by reference from a function
+// the compiler may not inline or specialise: with the values in view it builds each clamp from four
+// instructions instead of one min or max.
+struct FloatConstants {
+    F4 zero, low, high, sixteen, eight, tenth, third;
+    F4 scale[3], limit[3];
+};
+
+template <int Depth> const FloatConstants& Constants() {
+    static const FloatConstants k = [] {
+        FloatConstants c{};
+        c.zero = SplatF(0.0f), c.low = SplatF(-256.0f), c.high = SplatF(511.0f);
+        c.sixteen = SplatF(16.0f), c.eight = SplatF(8.0f), c.tenth = SplatF(0.1f), c.third = SplatF(1.0f / 3);
+        const float scale[3] = {0.125f, Depth == 16 ? 0.25f : 0.125f, 0.125f};
+        const float limit[3] = {31.0f, Depth == 16 ? 62.0f : 30.0f, 31.0f};
+        for (int i = 0; i < 3; ++i)
+            c.scale[i] = SplatF(scale[i]), c.limit[i] = SplatF(limit[i]);
+        return c;
+    }();
+    return k;
+}
+
+#if defined(__clang__)
+#define VELK_HNM6_OPAQUE __attribute__((noinline))
+#else
+#define VELK_HNM6_OPAQUE __attribute__((noinline, noclone))
+#endif
+
+template <int Depth> inline V4 Part(V4 x, int i, const FloatConstants& k) {
+    constexpr int kPlace[3] = {Depth == 16 ? 11 : 10, 5, 0};
+    return Truncate(MinF(MaxF(ToFloat(x), k.zero) * k.scale[i], k.limit[i])) << kPlace[i];
+}
+
+inline V4 RedDifference(V4 cr, const FloatConstants& k) {
+    const F4 v = MinF(MaxF(ToFloat(cr >> 4), k.low), k.high);
+    return Truncate((v * k.sixteen + k.eight) * k.tenth);
+}
+inline V4 BlueDifference(V4 cb, const FloatConstants& k) {
+    return Truncate(MinF(MaxF(ToFloat(cb >> 4), k.low), k.high) * k.third);
+}
+
+inline void StorePixels(std::uint16_t* out, V4 pixel) {
+    const U16x4 packed = __builtin_convertvector(pixel, U16x4);
+    std::memcpy(out, &packed, sizeof packed);
+}
+
+template <int Depth>
+VELK_HNM6_OPAQUE void ConvertBlock(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                                   std::uint16_t* destination, std::ptrdiff_t pitch,
+                                   const FloatConstants& k) {
+    for (int row = 0; row < 8; ++row)
+        for (int h = 0; h < 8; h += 4) {
+            const int o = row * 8 + h;
+            const V4 u = Load(cb + o);
+            const V4 l = (Load(y + o) >> 4) + 128;
+            const V4 t1 = RedDifference(Load(cr + o), k);
+            const V4 t2 = BlueDifference(u, k);
+            StorePixels(destination + row * pitch + h, Part<Depth>(l + t1, 0, k) |
+                                                           Part<Depth>(l - (t1 >> 1) - t2, 1, k) |
+                                                           Part<Depth>(l + (u >> 3), 2, k));
+        }
+}
+
+template <int Depth>
+VELK_HNM6_OPAQUE void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
+                                       std::uint16_t* destination, std::ptrdiff_t pitch,
+                                       const FloatConstants& k) {
+    // One colour difference for the whole block: each part is luminance plus a constant.
+    const std::int32_t t1 = (16 * std::clamp(cr >> 4, -256, 511) + 8) / 10;
+    const std::int32_t t2 = std::clamp(cb >> 4, -256, 511) / 3;
+    const V4 add[3] = {Splat(128 + t1), Splat(128 - (t1 >> 1) - t2), Splat(128 + (cb >> 3))};
+    for (int row = 0; row < 8; ++row)
+        for (int h = 0; h < 8; h += 4) {
+            const V4 l = Load(y + row * 8 + h) >> 4;
+            StorePixels(destination + row * pitch + h, Part<Depth>(l + add[0], 0, k) |
+                                                           Part<Depth>(l + add[1], 1, k) |
+                                                           Part<Depth>(l + add[2], 2, k));
+        }
+}
+
+} // namespace
+
+bool Hnm6ColourConverter::Prepare(int depth) {
+    if (depth == 16) {
+        const int shift[3] = {1, 0, 1}, limit[3] = {31, 62, 31}, place[3] = {11, 5, 0};
+        std::copy(shift, shift + 3, shift_);
+        std::copy(limit, limit + 3, limit_);
+        std::copy(place, place + 3, place_);
+    } else if (depth == 15) {
+        const int shift[3] = {1, 1, 1}, limit[3] = {31, 30, 31}, place[3] = {10, 5, 0};
+        std::copy(shift, shift + 3, shift_);
+        std::copy(limit, limit + 3, limit_);
+        std::copy(place, place + 3, place_);
+    } else {
+        return false;
+    }
+    depth_ = depth;
+    return true;
+}
+
+std::uint16_t Hnm6ColourConverter::Pixel(std::int32_t yValue, std::int32_t cb, std::int32_t cr) const {
+    const std::int32_t y = yValue >> 4;
+    const std::int32_t t1 = (16 * std::clamp(cr >> 4, -256, 511) + 8) / 10;
+    const std::int32_t t2 = std::clamp(cb >> 4, -256, 511) / 3;
+    const std::int32_t index[3] = {(y + 128 + t1) >> 2, (y + 128 - (t1 >> 1) - t2) >> 2,
+                                   (y + 128 + (cb >> 3)) >> 2};
+    std::uint32_t pixel = 0;
+    for (int i = 0; i < 3; ++i)
+        pixel |= static_cast<std::uint32_t>(std::min(std::max(index[i], 0) >> shift_[i], limit_[i]))
+                 << place_[i];
+    return static_cast<std::uint16_t>(pixel);
+}
+
+void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                                  std::uint16_t* destination, std::ptrdiff_t pitch) const {
+    if (depth_ == 16)
+        ConvertBlock<16>(y, cb, cr, destination, pitch, Constants<16>());
+    else
+        ConvertBlock<15>(y, cb, cr, destination, pitch, Constants<15>());
+}
+
+void Hnm6ColourConverter::ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
+                                            std::uint16_t* destination, std::ptrdiff_t pitch) const {
+    if (depth_ == 16)
+        ConvertFlatBlock<16>(y, cb, cr, destination, pitch, Constants<16>());
+    else
+        ConvertFlatBlock<15>(y, cb, cr, destination, pitch, Constants<15>());
+}
+
+} // namespace Velkgen

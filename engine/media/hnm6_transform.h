@@ -1,0 +1,81 @@
+// HNM6 transform blocks: the coefficient code, the integer inverse transform and the colour
+// conversion to 16-bit pixels.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace Velkgen {
+
+// 4-bit values, the low half of each byte first. Reading past the end gives 0 and marks the reader as
+// overrun, so a truncated stream ends its block instead of reading on.
+class Hnm6NibbleReader {
+public:
+    Hnm6NibbleReader() = default;
+    Hnm6NibbleReader(const std::uint8_t* data, std::size_t bytes) : data_(data), end_(bytes * 2) {}
+
+    int Next() {
+        if (position_ >= end_) {
+            overrun_ = true;
+            return 0;
+        }
+        const std::size_t p = position_++;
+        return (data_[p >> 1] >> ((p & 1) << 2)) & 15;
+    }
+    // For callers that read on their own: the stream, and moving on past what they read.
+    const std::uint8_t* Data() const { return data_; }
+    void MoveTo(std::size_t position) { position_ = std::min(position, end_); }
+    bool Overrun() const { return overrun_; }
+    std::size_t Position() const { return position_; }
+    std::size_t Remaining() const { return end_ - std::min(position_, end_); }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t end_ = 0;
+    std::size_t position_ = 0;
+    bool overrun_ = false;
+};
+
+// One component block: 64 dequantised coefficients in natural order, and the mask of the columns
+// (bits 0-7) and rows (bits 8-15) that hold a coded coefficient. What a damaged stream stores past
+// position 63 falls into the 16 values after them, which nothing reads.
+struct Hnm6CoefficientBlock {
+    alignas(32) std::int32_t values[64 + 16];
+    std::uint32_t mask;
+};
+
+// Reads one component block from the stream, with dequantisers by scan position. A code that would
+// store past position 63 ends the block there.
+void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
+                          Hnm6CoefficientBlock& block);
+
+// The integer inverse transform in place; the results are 16 times the sample values.
+void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask);
+
+// Colour conversion of three transformed blocks into 16-bit pixels of one depth.
+class Hnm6ColourConverter {
+public:
+    // Depth 16 (r5g6b5) or 15 (r5g5b5); false for another.
+    bool Prepare(int depth);
+    int Depth() const { return depth_; }
+
+    // The pixel of one position from the transform outputs there.
+    std::uint16_t Pixel(std::int32_t y, std::int32_t cb, std::int32_t cr) const;
+
+    // 8 x 8 pixels into the picture, rows pitch pixels apart.
+    void Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                 std::uint16_t* destination, std::ptrdiff_t pitch) const;
+    // The same for a block whose colour differences are one value each (only a first coefficient).
+    void ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
+                           std::uint16_t* destination, std::ptrdiff_t pitch) const;
+
+private:
+    int depth_ = 0;
+    // Per colour part: the shift of the index, its largest value and its place in the pixel.
+    int shift_[3] = {};
+    int limit_[3] = {};
+    int place_[3] = {};
+};
+
+} // namespace Velkgen

@@ -1,0 +1,67 @@
+// The block reader and chunk walk on any file: read every block through the file layer, walk its
+// chunks, touch every byte of the payloads found.
+#include "engine/base/file.h"
+#include "engine/base/report.h"
+#include "engine/media/hnm.h"
+#include "platform/debug_sink.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::filesystem::path g_folder;
+
+// Fatal reports go on instead of ending the run; the input is written to a file in a folder of its own.
+void Prepare() {
+    TolFatalHooks hooks;
+    hooks.quit = [](int) {};
+    TolDebug_SetFatalHooks(hooks);
+    platform::SetDebugSink([](std::string_view) {});
+    g_folder = std::filesystem::temp_directory_path() / ("velk_hnm_fuzz_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(g_folder);
+    std::filesystem::current_path(g_folder);
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::current_path(g_folder.parent_path(), error);
+        std::filesystem::remove_all(g_folder, error);
+    });
+}
+
+void Touch(const Velkgen::TolHnm_Chunk& chunk, unsigned& sum) {
+    for (std::uint32_t i = 0; i < chunk.size; ++i)
+        sum += chunk.data[i];
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool prepared = (Prepare(), true);
+    (void)prepared;
+    std::ofstream("input.hnm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    TolFileHandle file = TolFile_Open("input.hnm", kTolFileRead);
+    if (file == nullptr)
+        std::abort();
+    std::uint8_t header[64];
+    TolFile_Read(file, header, sizeof header);
+    unsigned sum = 0;
+    for (int blocks = 0; blocks < 1000 && Velkgen::Ubb_load_one_block(file) > 0; ++blocks) {
+        const Velkgen::TolHnm_Chunks chunks = Velkgen::TolHnm_ParseBufferedBlock();
+        Touch(chunks.image, sum);
+        Touch(chunks.alpha, sum);
+    }
+    TolFile_Close(file);
+    // The walk also on the input as one block.
+    const Velkgen::TolHnm_Chunks whole = Velkgen::TolHnm_ParseBlock(data, size);
+    Touch(whole.image, sum);
+    Touch(whole.alpha, sum);
+    if (sum == 0xFFFFFFFFu)
+        std::abort(); // keeps the reads
+    return 0;
+}

@@ -1,0 +1,78 @@
+// hnm: writes HNM files for the sample worlds.
+//
+//   hnm panorama [--quality Q] OUT bk.ppm dn.ppm ft.ppm lf.ppm rt.ppm up.ppm
+//       a panorama file of six 512 x 512 faces
+//   hnm video [--quality Q] OUT picture.ppm...
+//       a video: a key frame, then inter frames
+#include "tools/hnm/hnm6_encoder.h"
+#include "tools/hnm/hnm_writer.h"
+#include "tools/hnm/picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Velkgen::HnmTool;
+
+int Usage() {
+    std::fprintf(stderr, "usage: hnm panorama [--quality Q] OUT bk.ppm dn.ppm ft.ppm lf.ppm rt.ppm up.ppm\n"
+                         "       hnm video [--quality Q] OUT picture.ppm...\n");
+    return 2;
+}
+
+int Run(std::vector<std::string> args) {
+    if (args.empty())
+        return Usage();
+    const std::string mode = args[0];
+    args.erase(args.begin());
+    int quality = 75;
+    if (args.size() >= 2 && args[0] == "--quality") {
+        quality = std::stoi(args[1]);
+        if (quality < 1 || quality > 100)
+            throw std::runtime_error("quality " + args[1] + " is outside 1..100");
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() < 2)
+        return Usage();
+    const std::string out = args[0];
+    std::vector<RgbPicture> pictures;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        pictures.push_back(ReadPpm(args[i]));
+
+    if (mode == "panorama") {
+        if (pictures.size() != 6)
+            return Usage();
+        std::array<RgbPicture, 6> faces;
+        std::copy(pictures.begin(), pictures.end(), faces.begin());
+        WriteFile(out, MakePanoramaFile(faces, quality));
+    } else if (mode == "video") {
+        std::vector<Bytes> blocks;
+        for (const Bytes& frame : EncodeVideo(pictures, quality))
+            blocks.push_back(MakeBlock({{ChunkTag("IV"), frame}}));
+        HeaderFields fields;
+        fields.width = static_cast<std::uint16_t>(pictures[0].width);
+        fields.height = static_cast<std::uint16_t>(pictures[0].height);
+        WriteFile(out, MakeHnmFile(fields, blocks));
+    } else {
+        return Usage();
+    }
+    std::printf("hnm: wrote %s\n", out.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "hnm: %s\n", e.what());
+        return 1;
+    }
+}
