@@ -320,7 +320,8 @@ TEST(Frame3D, AssignmentThatWouldLinkAFrameBelowItselfIsRefused) {
     top = bottom; // bottom's parent is below top
     middle = bottom;
     EXPECT_TRUE(Snapshot({&top, &middle, &bottom}) == before);
-    bottom = bottom;
+    const Frame3D& same = bottom;
+    bottom = same;
     EXPECT_TRUE(Snapshot({&top, &middle, &bottom}) == before);
 }
 

@@ -59,7 +59,8 @@ TEST(CallbackHolder, AssignmentClonesAndCalls) {
     b = a;
     a.Reset();
     b(5);
-    b = b;
+    const auto& same = b;
+    b = same; // assignment from itself keeps the callback
     b(2);
     EXPECT_EQ(calls, 7);
     EXPECT_TRUE(a.Empty());
