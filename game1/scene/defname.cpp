@@ -27,6 +27,7 @@ struct Scanner {
     char* text = nullptr;
     char* end = nullptr;
     bool indexed = false;
+    bool failed = false; // the last walk ended on a fatal report
 };
 Scanner g;
 
@@ -120,6 +121,7 @@ void Walk(char* p, char* name, Walker walker) {
     name[0] = '\0';
     g.position = nullptr;
     const auto overflow = [first](int where) {
+        g.failed = true;
         if (first)
             TolDebug_Fatal("DefName_FindFirst : DefName overflow");
         else
@@ -147,6 +149,7 @@ void Walk(char* p, char* name, Walker walker) {
         if (*p == '#')
             return;
         if (!IsNameChar(*p)) {
+            g.failed = true;
             TolDebug_Fatal("%s() : caractere non reconnu : %c",
                            first ? "DefName_FindFirst" : "DefName_FindNext", *p);
             return;
@@ -204,6 +207,8 @@ std::int32_t Find(int kind, const char* name, Lookup lookup) {
                 return index;
             DefName_FindNext(walked);
         }
+        if (g.failed)
+            return -1;
     }
     if (lookup != Lookup::IdNameCool) {
         const char* label = lookup == Lookup::Param ? "DefName_GetParam" : "DefName_GetIdName";
@@ -338,8 +343,10 @@ void DefName_FindFirst(int kind, char* name) {
     g.kind = kind;
     name[0] = '\0';
     g.position = nullptr;
+    g.failed = false;
     char* start = Section(kind).first;
     if (start == nullptr) {
+        g.failed = true;
         TolDebug_Fatal("DefName_FindFirst : p=NULL");
         return;
     }
@@ -381,7 +388,8 @@ void DefName_GetNameFromId(char* name, int kind, std::int32_t index) {
     for (std::int32_t i = 0; i < index && name[0] != '\0'; ++i)
         DefName_FindNext(name);
     if (name[0] == '\0') {
-        TolDebug_Fatal("DefName_GetNameFromId : Depassement %s =%s: %d ", Marker(kind), "", index);
+        if (!g.failed)
+            TolDebug_Fatal("DefName_GetNameFromId : Depassement %s =%s: %d ", Marker(kind), "", index);
         g.line = nullptr;
     }
 }
