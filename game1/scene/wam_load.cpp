@@ -78,13 +78,46 @@ struct Chunk {
     int index = 0;            // 0 for the first chunk after the header
 };
 
+// Reads an open file at any position through a window of its bytes, so that a walk over many small
+// chunks costs a few system reads.
+class FileWindow {
+public:
+    explicit FileWindow(TolFileHandle file) : file_(file) {}
+
+    // Reads count bytes at position; false when the file holds fewer.
+    bool ReadAt(std::int64_t position, std::uint8_t* buffer, std::uint32_t count) {
+        if (count > sizeof bytes_)
+            return ReadFile(position, buffer, count) == count;
+        if (position < start_ || position + count > start_ + length_) {
+            start_ = position;
+            length_ = ReadFile(position, bytes_, sizeof bytes_);
+            if (count > length_)
+                return false;
+        }
+        std::memcpy(buffer, bytes_ + (position - start_), count);
+        return true;
+    }
+
+private:
+    std::uint32_t ReadFile(std::int64_t position, std::uint8_t* buffer, std::uint32_t count) {
+        if (position > INT32_MAX || TolFile_Seek(file_, static_cast<std::int32_t>(position), 0))
+            return 0;
+        return TolFile_Read(file_, buffer, count);
+    }
+
+    TolFileHandle file_;
+    std::uint8_t bytes_[16384];
+    std::int64_t start_ = 0;
+    std::uint32_t length_ = 0;
+};
+
 // Walks the chunks of an open file: each begins at the previous one's start plus its declared size.
 // The walk ends at an end chunk, at the end of the file, at a chunk header cut short, and at a chunk
 // whose size runs past the end of the file.
 class ChunkWalk {
 public:
     ChunkWalk(TolFileHandle file, std::string_view path, bool report)
-        : file_(file), path_(path), report_(report),
+        : window_(file), path_(path), report_(report),
           left_(static_cast<std::int64_t>(TolFile_GetSize(file)) - kWamHeaderSize) {}
 
     bool Next(Chunk& chunk) {
@@ -135,16 +168,14 @@ private:
         return false;
     }
     bool ReadAt(std::int64_t position, std::uint8_t* buffer, std::uint32_t count) {
-        if (position > INT32_MAX || TolFile_Seek(file_, static_cast<std::int32_t>(position), 0))
-            return false;
-        return TolFile_Read(file_, buffer, count) == count;
+        return window_.ReadAt(position, buffer, count);
     }
     void Report(const std::string& what) const {
         if (report_)
             wam_warning("wam_load_game(%s): %s", Where().c_str(), what.c_str());
     }
 
-    TolFileHandle file_;
+    FileWindow window_;
     std::string path_;
     bool report_;
     std::int64_t left_;

@@ -374,7 +374,7 @@ TEST_F(DefNameTest, LoadDefNamesFromTheScenarioFolder) {
 TEST_F(DefNameTest, LoadDefNamesFailures) {
     std::string variables = "#VARIABLES#\n";
     for (int i = 0; i < 300; ++i)
-        variables += "V" + std::to_string(i) + "\n";
+        variables.append("V").append(std::to_string(i)).append("\n");
     const struct {
         const char* name;
         const char* file; // null: no file
