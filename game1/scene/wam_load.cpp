@@ -124,7 +124,7 @@ public:
         if (ended_ || left_ <= 0)
             return false;
         std::uint8_t head[kWamChunkHeaderSize];
-        if (left_ < kWamChunkHeaderSize || !ReadAt(position_, head, sizeof head)) {
+        if (left_ < kWamChunkHeaderSize || !window_.ReadAt(position_, head, sizeof head)) {
             Report("truncated chunk header");
             return End();
         }
@@ -150,7 +150,7 @@ public:
         std::memset(buffer, 0, count);
         const std::uint32_t wanted = std::min(count, chunk.size);
         if (wanted > 0)
-            ReadAt(std::int64_t{chunk.offset} + kWamChunkHeaderSize, buffer, wanted);
+            window_.ReadAt(std::int64_t{chunk.offset} + kWamChunkHeaderSize, buffer, wanted);
     }
 
     // The text that places a report: the file, the chunk and its offset.
@@ -166,9 +166,6 @@ private:
     bool End() {
         ended_ = true;
         return false;
-    }
-    bool ReadAt(std::int64_t position, std::uint8_t* buffer, std::uint32_t count) {
-        return window_.ReadAt(position, buffer, count);
     }
     void Report(const std::string& what) const {
         if (report_)
@@ -526,7 +523,8 @@ int wam_compute_size(std::string_view path) {
     std::int64_t total = 0;
     for (Chunk chunk; walk.Next(chunk);)
         total += static_cast<std::int64_t>(RecordSize(chunk.tag));
-    // Every chunk is at least a header long, so the total stays far below this.
+    // Empty chunks ask for many times the file's size: a total beyond an int is cut, and the second
+    // pass stops where the block ends.
     return static_cast<int>(std::min<std::int64_t>(total, INT_MAX));
 }
 

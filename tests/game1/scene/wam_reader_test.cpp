@@ -1,5 +1,6 @@
 #include "engine/base/memory.h"
 #include "game1/scene/wam.h"
+#include "game1/scene/z3d.h"
 #include "platform/memory.h"
 #include "tests/game1/scene/scene_fixture.h"
 #include "tools/scene/wam_writer.h"
@@ -457,6 +458,74 @@ TEST_F(WamReaderTest, ARecordBeforeItsParentIsReportedAndNotLinked) {
             }
         }
     }
+}
+
+TEST_F(WamReaderTest, AddingToANullParentOrANullRecordIsReported) {
+    wam_root root{};
+    lieu place{};
+    vue view{};
+    destination exit{};
+    zclic zone{};
+    objet_spw object{};
+    lien link{};
+    son sound{};
+    bruitage noise{};
+    id_spf spf{};
+    point_zclic point{};
+    animation anim{};
+    const struct {
+        const char* message; // null: no report
+        std::function<void(bool nullParent)> add;
+    } cases[] = {
+        {nullptr, [&](bool p) { wam_add_lieu(p ? nullptr : &root, p ? &place : nullptr); }},
+        {nullptr, [&](bool p) { wam_add_objet_spw(p ? nullptr : &root, p ? &object : nullptr); }},
+        {"wam_add_son() p=NULL", [&](bool p) { wam_add_son(p ? nullptr : &root, p ? &sound : nullptr); }},
+        {"wam_add_vue() p=NULL", [&](bool p) { wam_add_vue(p ? nullptr : &place, p ? &view : nullptr); }},
+        {"wam_add_lien() p=NULL", [&](bool p) { wam_add_lien(p ? nullptr : &place, p ? &link : nullptr); }},
+        {"wam_add_destination() p=NULL",
+         [&](bool p) { wam_add_destination(p ? nullptr : &view, p ? &exit : nullptr); }},
+        {"wam_add_zclic() p=NULL", [&](bool p) { wam_add_zclic(p ? nullptr : &view, p ? &zone : nullptr); }},
+        {"wam_add_bruitage() p=NULL",
+         [&](bool p) { wam_add_bruitage(p ? nullptr : &view, p ? &noise : nullptr); }},
+        {"wam_add_id_spf() p=NULL", [&](bool p) { wam_add_id_spf(p ? nullptr : &exit, p ? &spf : nullptr); }},
+        {"wam_add_animation() p=NULL",
+         [&](bool p) { wam_add_animation(p ? nullptr : &object, p ? &anim : nullptr); }},
+        {"z3d_add_point() p=NULL", [&](bool p) { z3d_add_point(p ? nullptr : &zone, p ? &point : nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message != nullptr ? c.message : "no report");
+        for (const bool nullParent : {true, false}) {
+            c.add(nullParent);
+            const auto reports = TakeReports();
+            if (c.message != nullptr) {
+                EXPECT_THAT(reports, ElementsAre(std::string("erreur: ") + c.message));
+            } else {
+                EXPECT_THAT(reports, IsEmpty());
+            }
+        }
+    }
+    // Nothing was linked anywhere.
+    EXPECT_EQ(root.lieux.first, nullptr);
+    EXPECT_EQ(root.objets.first, nullptr);
+    EXPECT_EQ(root.sons.first, nullptr);
+    EXPECT_EQ(place.vues.first, nullptr);
+    EXPECT_EQ(place.liens.first, nullptr);
+    EXPECT_EQ(view.destinations.first, nullptr);
+    EXPECT_EQ(view.zones.first, nullptr);
+    EXPECT_EQ(view.bruitages.first, nullptr);
+    EXPECT_EQ(exit.spfs.first, nullptr);
+    EXPECT_EQ(object.animations.first, nullptr);
+    EXPECT_EQ(zone.points.first, nullptr);
+
+    // Records are appended at the tail, in order.
+    point_zclic more[3]{};
+    for (point_zclic& p : more)
+        EXPECT_EQ(z3d_add_point(&zone, &p), 1);
+    EXPECT_EQ(zone.points.first, &more[0]);
+    EXPECT_EQ(more[0].next, &more[1]);
+    EXPECT_EQ(more[1].next, &more[2]);
+    EXPECT_EQ(zone.points.last, &more[2]);
+    EXPECT_EQ(z3d_add_point(nullptr, &point), 0);
 }
 
 TEST_F(WamReaderTest, ChunksThatBuildNoRecordAreSkipped) {
