@@ -1,0 +1,1 @@
+velkgen_bench(scene_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene_bench.cpp LIBS velk_game1_scene velk_tool_scene)

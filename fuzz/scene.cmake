@@ -1,0 +1,2 @@
+velkgen_fuzz(wam_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/wam_fuzz.cpp LIBS velk_game1_scene)
+velkgen_fuzz(defnames_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/defnames_fuzz.cpp LIBS velk_game1_scene)

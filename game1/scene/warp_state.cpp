@@ -1,0 +1,8 @@
+#include "game1/scene/warp_state.h"
+
+zclic* TolWarp_ZoneList = nullptr;
+zclic* TolWarp_ZoneUnderCursor = nullptr;
+int TolWarp_GoFlag = 0;
+int TolWarp_TurningFlag = 0;
+float TolWarp_NextYaw = 0.0f;
+float TolWarp_NextPitch = 0.0f;
