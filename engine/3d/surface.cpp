@@ -10,8 +10,9 @@ namespace Velkgen {
 namespace {
 
 constexpr std::size_t kAlignment = 64;
-// Far beyond any picture of the games; keeps the size arithmetic away from overflow.
-constexpr std::uint64_t kLargestBlock = std::uint64_t{1} << 40;
+// Far beyond any picture of the games (2 GiB); keeps the size arithmetic away from overflow.
+constexpr std::uint64_t kLargestBlock = std::uint64_t{1} << 31;
+constexpr std::uint32_t kLargestSide = 0x7fffffff; // the pitch is a signed 32-bit count
 
 std::uint64_t LevelZeroBytes(std::uint64_t rowPixels, std::uint64_t bytesPerPixel, std::uint64_t rows) {
     const std::uint64_t bytes = rowPixels * bytesPerPixel * rows; // each factor < 2^32, bpp < 2^29
@@ -73,14 +74,18 @@ void CSystemMemorySurface::Allocate(std::size_t bytes) {
 void CSystemMemorySurface::Create(std::uint32_t w, std::uint32_t h, const CPixelFormat& f, std::int32_t p,
                                   std::uint32_t levels) {
     Release();
+    if (w > kLargestSide || h > kLargestSide)
+        TooLarge("CSystemMemorySurface::Create", w, h);
     Init(w, h, f, p, kSurfaceOwnsMemory, levels == 0 ? 1 : levels);
 
     const std::uint64_t rowPixels = pitch < 0
                                         ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(pitch))
                                         : static_cast<std::uint64_t>(pitch);
     const std::uint64_t level0 = LevelZeroBytes(rowPixels, f.BytesPerPixel(), h);
-    if (level0 > kLargestBlock)
+    if (level0 > kLargestBlock) {
+        Release();
         TooLarge("CSystemMemorySurface::Create", w, h);
+    }
     std::uint64_t total = 0;
     std::uint64_t size = level0;
     for (std::uint32_t level = 0; level < levelCount && size != 0; ++level) {
@@ -101,14 +106,18 @@ void CSystemMemorySurface::CreatePaletted(std::uint32_t w, std::uint32_t h, cons
                                           std::uint32_t tableWidth, std::uint32_t tableHeight,
                                           const CPixelFormat& tableFormat) {
     Release();
+    if (w > kLargestSide || h > kLargestSide)
+        TooLarge("CSystemMemorySurface::CreatePaletted", w, h);
     Init(w, h, f, 0, kSurfaceOwnsMemory, 1);
 
     if (f.Has(kPixelPaletted) && f.bitsPerPixel == 8 && tableWidth < kColorTableEntries)
         tableWidth = kColorTableEntries;
     const std::uint64_t tableBytes = LevelZeroBytes(tableWidth, tableFormat.BytesPerPixel(), tableHeight);
     const std::uint64_t pixelBytes = LevelZeroBytes(w, f.BytesPerPixel(), h);
-    if (tableBytes > kLargestBlock || pixelBytes > kLargestBlock)
+    if (tableBytes > kLargestBlock || pixelBytes > kLargestBlock) {
+        Release();
         TooLarge("CSystemMemorySurface::CreatePaletted", w, h);
+    }
     Allocate(static_cast<std::size_t>(tableBytes + pixelBytes));
 
     pixels = block_.get() + tableBytes;
