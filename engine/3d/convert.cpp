@@ -6,6 +6,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace Velkgen {
 
@@ -68,8 +70,8 @@ struct ChannelMove {
     std::uint32_t left = 0;
     std::uint32_t to = 0;
 
-    ChannelMove() = default;
-    ChannelMove(std::uint32_t source, std::uint32_t destination) : from(source), to(destination) {
+    constexpr ChannelMove() = default;
+    constexpr ChannelMove(std::uint32_t source, std::uint32_t destination) : from(source), to(destination) {
         const auto down = static_cast<std::int32_t>(MaskShift(source) + MaskWidth(source)) -
                           static_cast<std::int32_t>(MaskShift(destination) + MaskWidth(destination));
         // Counts of 32 only occur with an empty mask on one side, where every shift gives 0 after the AND;
@@ -79,8 +81,8 @@ struct ChannelMove {
         else
             left = static_cast<std::uint32_t>(-down) & 31;
     }
-    bool Still() const { return right == 0 && left == 0; }
-    std::uint32_t Apply(std::uint32_t v) const { return ((v & from) >> right << left) & to; }
+    constexpr bool Still() const { return right == 0 && left == 0; }
+    constexpr std::uint32_t Apply(std::uint32_t v) const { return ((v & from) >> right << left) & to; }
 };
 
 // Everything a colour loop needs, computed once per call.
@@ -134,8 +136,8 @@ void ColourRows(CSurface& dst, const CSurface& src, Area area, const ColourPlan&
     for (std::uint32_t y = 0; y < area.height; ++y) {
         const std::uint8_t* in = src.Row(y);
         std::uint8_t* out = dst.Row(y);
-        for (std::uint32_t x = 0; x < area.width; ++x) {
-            const std::uint32_t v = Pixel<S>::Load(in + std::size_t{x} * S);
+        for (std::size_t x = 0; x < area.width; ++x) {
+            const std::uint32_t v = Pixel<S>::Load(in + x * S);
             std::uint32_t w;
             if constexpr (kStill) {
                 w = (v & stillMask) | alphaSet;
@@ -147,9 +149,83 @@ void ColourRows(CSurface& dst, const CSurface& src, Area area, const ColourPlan&
             }
             if constexpr (kKeyed)
                 w = v == key ? 0 : w;
-            Pixel<D>::Store(out + std::size_t{x} * D, w);
+            Pixel<D>::Store(out + x * D, w);
         }
     }
+}
+
+// The display's formats and the pictures' own: their pairs get loops with the masks and shifts built in,
+// which the compiler turns into a few vector instructions per pixel.
+struct Layout {
+    int bytes;
+    std::uint32_t red, green, blue, alpha;
+    bool hasAlpha; // the alpha flag
+
+    bool Matches(const CPixelFormat& f) const {
+        return f.bitsPerPixel == std::uint32_t(bytes) * 8 && f.redMask == red && f.greenMask == green &&
+               f.blueMask == blue && f.alphaMask == alpha && f.Has(kPixelAlpha) == hasAlpha;
+    }
+};
+
+constexpr Layout kFastLayouts[] = {
+    {2, 0xf800, 0x07e0, 0x001f, 0, false},         // r5g6b5
+    {2, 0x7c00, 0x03e0, 0x001f, 0, false},         // r5g5b5
+    {4, 0xff0000, 0xff00, 0xff, 0, false},         // x8r8g8b8
+    {4, 0xff0000, 0xff00, 0xff, 0xff000000, true}, // a8r8g8b8
+    {3, 0xff0000, 0xff00, 0xff, 0, false},         // r8g8b8
+};
+constexpr std::size_t kFastCount = std::size(kFastLayouts);
+
+// The rules of ColourRows with everything known at compile time; the key only for sources without alpha.
+template <Layout From, Layout To, bool kKeyed>
+void FixedRows(CSurface& dst, const CSurface& src, Area area, std::uint32_t key) {
+    static constexpr ChannelMove r(From.red, To.red), g(From.green, To.green), b(From.blue, To.blue);
+    constexpr bool kAlphaMoved = From.hasAlpha && To.hasAlpha;
+    static constexpr ChannelMove a = kAlphaMoved ? ChannelMove(From.alpha, To.alpha) : ChannelMove();
+    static constexpr std::uint32_t alphaSet = From.hasAlpha ? 0 : To.alpha;
+    const auto convert = [key](std::uint32_t v) {
+        const std::uint32_t w = r.Apply(v) | g.Apply(v) | b.Apply(v) | a.Apply(v) | alphaSet;
+        if constexpr (kKeyed && !From.hasAlpha)
+            return v == key ? 0 : w;
+        return w;
+    };
+    for (std::uint32_t y = 0; y < area.height; ++y) {
+        const std::uint8_t* in = src.Row(y);
+        std::uint8_t* out = dst.Row(y);
+        std::size_t x = 0;
+        if constexpr (From.bytes == 3) {
+            // Four 3-byte pixels from two overlapping 64-bit words; the second word reaches 2 bytes past
+            // the four pixels, so the last pixels of a row take the plain loop.
+            for (; x + 5 <= area.width; x += 4) {
+                std::uint64_t w0, w1;
+                std::memcpy(&w0, in + x * 3, 8);
+                std::memcpy(&w1, in + x * 3 + 6, 8);
+                Pixel<To.bytes>::Store(out + x * To.bytes, convert(std::uint32_t(w0) & 0xffffff));
+                Pixel<To.bytes>::Store(out + (x + 1) * To.bytes, convert(std::uint32_t(w0 >> 24) & 0xffffff));
+                Pixel<To.bytes>::Store(out + (x + 2) * To.bytes, convert(std::uint32_t(w1) & 0xffffff));
+                Pixel<To.bytes>::Store(out + (x + 3) * To.bytes, convert(std::uint32_t(w1 >> 24) & 0xffffff));
+            }
+        }
+        for (; x < area.width; ++x)
+            Pixel<To.bytes>::Store(out + x * To.bytes, convert(Pixel<From.bytes>::Load(in + x * From.bytes)));
+    }
+}
+
+using RowsFunction = void (*)(CSurface&, const CSurface&, Area, std::uint32_t);
+
+template <bool kKeyed, std::size_t... N>
+constexpr std::array<RowsFunction, sizeof...(N)> FixedTable(std::index_sequence<N...>) {
+    return {&FixedRows<kFastLayouts[N / kFastCount], kFastLayouts[N % kFastCount], kKeyed>...};
+}
+
+constexpr auto kFixedPlain = FixedTable<false>(std::make_index_sequence<kFastCount * kFastCount>());
+constexpr auto kFixedKeyed = FixedTable<true>(std::make_index_sequence<kFastCount * kFastCount>());
+
+std::size_t FastLayout(const CPixelFormat& f) {
+    std::size_t i = 0;
+    while (i < kFastCount && !kFastLayouts[i].Matches(f))
+        ++i;
+    return i;
 }
 
 template <int D>
@@ -157,8 +233,8 @@ void LookupRows(CSurface& dst, const CSurface& src, Area area, const std::array<
     for (std::uint32_t y = 0; y < area.height; ++y) {
         const std::uint8_t* in = src.Row(y);
         std::uint8_t* out = dst.Row(y);
-        for (std::uint32_t x = 0; x < area.width; ++x)
-            Pixel<D>::Store(out + std::size_t{x} * D, table[in[x]]);
+        for (std::size_t x = 0; x < area.width; ++x)
+            Pixel<D>::Store(out + x * D, table[in[x]]);
     }
 }
 
@@ -217,6 +293,9 @@ void ConvertColour(CSurface& dst, const CSurface& src, Area area, bool useKey, s
     if (!IsPixelDepth(src.format.bitsPerPixel) || !IsPixelDepth(dst.format.bitsPerPixel))
         return;
     const ColourPlan plan = PlanColour(dst.format, src.format, useKey, key);
+    const std::size_t from = FastLayout(src.format), to = FastLayout(dst.format);
+    if (from < kFastCount && to < kFastCount)
+        return (plan.keyed ? kFixedKeyed : kFixedPlain)[from * kFastCount + to](dst, src, area, key);
     switch (src.format.bitsPerPixel) {
     case 8: {
         // 256 source values: convert each once.
@@ -309,7 +388,7 @@ void ConvertDepthPixels(CSurface& destination, const CSurface& source) {
     for (std::uint32_t y = 0; y < area.height; ++y) {
         const std::uint8_t* in = source.Row(y);
         std::uint8_t* out = destination.Row(y);
-        for (std::uint32_t x = 0; x < area.width; ++x) {
+        for (std::size_t x = 0; x < area.width; ++x) {
             const float f = LoadFloat(in + std::size_t{x} * 4);
             if (destinationInteger && bits == 32)
                 Pixel<4>::Store(out + std::size_t{x} * 4, static_cast<std::uint32_t>(x86::TruncToInt32(

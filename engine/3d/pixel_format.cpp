@@ -2,7 +2,6 @@
 
 #include "platform/x86.h"
 
-#include <bit>
 #include <cstdio>
 
 namespace Velkgen {
@@ -120,16 +119,6 @@ std::string DescribePixelFormat(const CPixelFormat& format) {
                       format.greenMask, format.blueMask, format.alphaMask);
     }
     return text;
-}
-
-std::uint32_t MaskShift(std::uint32_t mask) {
-    return mask == 0 ? 0 : static_cast<std::uint32_t>(std::countr_zero(mask));
-}
-
-std::uint32_t MaskWidth(std::uint32_t mask) {
-    if (mask == 0)
-        return 0;
-    return static_cast<std::uint32_t>(std::countr_one(mask >> MaskShift(mask)));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -90,8 +91,13 @@ std::uint32_t PackColor(const CPixelFormat& format, std::uint32_t colour);
 // are 0 and a channel missing in the source gives 0.
 std::uint32_t ConvertPixel(const CPixelFormat& destination, const CPixelFormat& source, std::uint32_t value);
 
-// Consecutive one bits from the lowest set bit, and the position of that bit; both 0 for 0.
-std::uint32_t MaskWidth(std::uint32_t mask);
-std::uint32_t MaskShift(std::uint32_t mask);
+// The position of the mask's lowest set bit, and the number of consecutive one bits from there; both 0
+// for 0.
+constexpr std::uint32_t MaskShift(std::uint32_t mask) {
+    return mask == 0 ? 0 : static_cast<std::uint32_t>(std::countr_zero(mask));
+}
+constexpr std::uint32_t MaskWidth(std::uint32_t mask) {
+    return mask == 0 ? 0 : static_cast<std::uint32_t>(std::countr_one(mask >> MaskShift(mask)));
+}
 
 } // namespace Velkgen
