@@ -82,10 +82,16 @@ inline std::string ConvertProgram() {
 // Runs ImageMagick's convert with the arguments (each quoted) and returns its standard output; an empty
 // result with `ok` false when it failed.
 inline std::vector<std::uint8_t> RunConvert(const std::vector<std::string>& arguments, bool& ok) {
-    std::string command = "'" + ConvertProgram() + "'";
+    std::string command;
+    const auto quote = [&command](const std::string& word) {
+        command.append(1, '\'');
+        command.append(word);
+        command.append("' ");
+    };
+    quote(ConvertProgram());
     for (const auto& a : arguments)
-        command += " '" + a + "'";
-    command += " 2>/dev/null";
+        quote(a);
+    command.append("2>/dev/null");
     std::vector<std::uint8_t> out;
     FILE* pipe = popen(command.c_str(), "r");
     ok = pipe != nullptr;
