@@ -154,14 +154,17 @@ void TgaReadHeader(std::istream& stream, TgaHeader& header, std::string_view sou
     SkipBytes(stream, header, header.idLength);
 }
 
-CPixelFormat TgaPixelFormat(const TgaHeader& header) {
+namespace {
+
+// Pixels and colour-map entries share their formats by depth but for 8 and 16 bits.
+CPixelFormat FormatByDepth(std::uint32_t bits, std::uint32_t eightBits, std::uint32_t sixteenBits) {
     CPixelFormat format;
-    switch (header.pixelDepth) {
+    switch (bits) {
     case 8:
-        return format.SetNamed(kFormatPalette8);
+        return format.SetNamed(eightBits);
     case 15:
     case 16:
-        return format.SetNamed(header.colorMapType != 0 ? kFormatPalette16 : kFormatR5G5B5);
+        return format.SetNamed(sixteenBits);
     case 24:
         return format.SetNamed(kFormatR8G8B8);
     case 32:
@@ -171,21 +174,15 @@ CPixelFormat TgaPixelFormat(const TgaHeader& header) {
     }
 }
 
+} // namespace
+
+CPixelFormat TgaPixelFormat(const TgaHeader& header) {
+    return FormatByDepth(header.pixelDepth, kFormatPalette8,
+                         header.colorMapType != 0 ? kFormatPalette16 : kFormatR5G5B5);
+}
+
 CPixelFormat TgaColorMapFormat(const TgaHeader& header) {
-    CPixelFormat format;
-    switch (header.colorMapEntrySize) {
-    case 8:
-        return format.SetNamed(kFormatR3G3B2);
-    case 15:
-    case 16:
-        return format.SetNamed(kFormatR5G5B5);
-    case 24:
-        return format.SetNamed(kFormatR8G8B8);
-    case 32:
-        return format.SetNamed(kFormatA8R8G8B8);
-    default:
-        return format;
-    }
+    return FormatByDepth(header.colorMapEntrySize, kFormatR3G3B2, kFormatR5G5B5);
 }
 
 void TgaReadColorMap(std::istream& stream, TgaHeader& header, CSurface& table) {

@@ -76,11 +76,7 @@ struct Twin {
 std::vector<Twin> ColourTwins() {
     std::vector<Twin> twins;
     for (const auto& entry : PixelFormatTable) {
-        const CPixelFormat& f = entry.format;
-        if (!f.Has(kPixelRgb))
-            continue;
-        const Uint32 sdl =
-            SDL_MasksToPixelFormatEnum(int(f.bitsPerPixel), f.redMask, f.greenMask, f.blueMask, f.alphaMask);
+        const Uint32 sdl = ImageTest::SdlTwin(entry.format);
         if (sdl != SDL_PIXELFORMAT_UNKNOWN)
             twins.push_back({entry.id, sdl});
     }

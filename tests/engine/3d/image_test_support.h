@@ -4,6 +4,7 @@
 
 #include "engine/3d/surface.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +20,14 @@ namespace Velkgen::ImageTest {
 
 inline CPixelFormat Named(std::uint32_t id) {
     return CPixelFormat().SetNamed(id);
+}
+
+// SDL's format with the same bits and masks; SDL_PIXELFORMAT_UNKNOWN for formats without colour channels
+// and the few SDL lacks.
+inline Uint32 SdlTwin(const CPixelFormat& f) {
+    if (!f.Has(kPixelRgb))
+        return SDL_PIXELFORMAT_UNKNOWN;
+    return SDL_MasksToPixelFormatEnum(int(f.bitsPerPixel), f.redMask, f.greenMask, f.blueMask, f.alphaMask);
 }
 
 // A memory surface with every byte of its rows (and the slack in front) set to `fill`.

@@ -1,5 +1,7 @@
 #include "engine/3d/pixel_format.h"
 
+#include "tests/engine/3d/image_test_support.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -186,12 +188,9 @@ TEST(PackColor, MatchesSdlForEveryColourFormat) {
     int compared = 0;
     for (const auto& entry : PixelFormatTable) {
         const CPixelFormat& f = entry.format;
-        if (!f.Has(kPixelRgb))
-            continue;
-        const Uint32 sdlFormat =
-            SDL_MasksToPixelFormatEnum(int(f.bitsPerPixel), f.redMask, f.greenMask, f.blueMask, f.alphaMask);
+        const Uint32 sdlFormat = ImageTest::SdlTwin(f);
         if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN)
-            continue; // b3g3r2 has no SDL twin
+            continue; // no colour channels, or b3g3r2, which SDL lacks
         SDL_PixelFormat* sdl = SDL_AllocFormat(sdlFormat);
         ASSERT_NE(sdl, nullptr) << entry.name;
         for (int i = 0; i < 2000; ++i) {
