@@ -378,28 +378,38 @@ float LoadFloat(const std::uint8_t* p) {
 } // namespace
 
 void ConvertDepthPixels(CSurface& destination, const CSurface& source) {
-    const bool sourceInteger = source.format.Has(kPixelInteger);
-    const bool destinationInteger = destination.format.Has(kPixelInteger);
-    if (sourceInteger || source.format.bitsPerPixel != 32 || destination.pixels == nullptr ||
-        source.pixels == nullptr)
-        return;
+    // Only float depth converts: into fixed-point depth of 32 or 16 bits, or into the packed 16-bit depth.
+    enum class Into { Nothing, Fixed32, Fixed16, Packed16 };
+    const bool integer = destination.format.Has(kPixelInteger);
     const std::uint32_t bits = destination.format.bitsPerPixel;
+    Into into = Into::Nothing;
+    if (!source.format.Has(kPixelInteger) && source.format.bitsPerPixel == 32) {
+        if (integer && bits == 32)
+            into = Into::Fixed32;
+        else if (integer && bits == 16)
+            into = Into::Fixed16;
+        else if (!integer && bits == 16)
+            into = Into::Packed16;
+    }
+    if (into == Into::Nothing || destination.pixels == nullptr || source.pixels == nullptr)
+        return;
     const Area area = Overlap(destination, source);
     for (std::uint32_t y = 0; y < area.height; ++y) {
         const std::uint8_t* in = source.Row(y);
         std::uint8_t* out = destination.Row(y);
         for (std::size_t x = 0; x < area.width; ++x) {
-            const float f = LoadFloat(in + std::size_t{x} * 4);
-            if (destinationInteger && bits == 32)
-                Pixel<4>::Store(out + std::size_t{x} * 4, static_cast<std::uint32_t>(x86::TruncToInt32(
-                                                              static_cast<double>(f) * 2147483648.0)));
-            else if (destinationInteger && bits == 16)
-                Pixel<2>::Store(out + std::size_t{x} * 2, static_cast<std::uint32_t>(x86::TruncToInt32(
-                                                              static_cast<double>(f) * 65535.0)));
-            else if (!destinationInteger && bits == 16)
-                Pixel<2>::Store(out + std::size_t{x} * 2, PackedDepth(f));
-            else
-                return;
+            const double f = LoadFloat(in + x * 4);
+            switch (into) {
+            case Into::Fixed32:
+                Pixel<4>::Store(out + x * 4, static_cast<std::uint32_t>(x86::TruncToInt32(f * 2147483648.0)));
+                break;
+            case Into::Fixed16:
+                Pixel<2>::Store(out + x * 2, static_cast<std::uint32_t>(x86::TruncToInt32(f * 65535.0)));
+                break;
+            default:
+                Pixel<2>::Store(out + x * 2, PackedDepth(static_cast<float>(f)));
+                break;
+            }
         }
     }
 }
