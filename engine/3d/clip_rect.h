@@ -1,4 +1,4 @@
-// Inclusive screen rectangle, stored top, bottom, right, left.
+// A screen rectangle with inclusive bounds, stored top, bottom, right, left.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,14 @@ struct ClipRect {
     std::int32_t left = 0;
 
     ClipRect() = default;
-    ClipRect(std::int32_t left_, std::int32_t top_, std::int32_t right_, std::int32_t bottom_)
-        : top(top_), bottom(bottom_), right(right_), left(left_) {}
+    // Note the argument order: left, top, right, bottom.
+    ClipRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
+        : top(t), bottom(b), right(r), left(l) {}
 
-    friend bool operator==(const ClipRect&, const ClipRect&) = default;
+    bool Contains(std::int32_t x, std::int32_t y) const {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+    bool operator==(const ClipRect& other) const = default;
 };
 
 } // namespace Velkgen

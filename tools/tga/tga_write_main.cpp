@@ -1,0 +1,118 @@
+// tga_write [--type 1|2|9|10] [--depth 15|16|24|32] [--top-down] input.ppm output.tga
+// Writes a binary PPM (P6, maxval 255) as a TGA file. Colour-mapped types take the picture's colours
+// (at most 256) into a 24-bit colour map with 8-bit indices; true-colour depths 15 and 16 keep the top five
+// bits of each channel, 32 adds an opaque alpha.
+#include "tools/tga/tga_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct Rgb {
+    std::vector<std::uint8_t> bytes; // r, g, b per pixel, top row first
+    int width = 0;
+    int height = 0;
+};
+
+Rgb ReadPpm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + path);
+    std::string magic;
+    int maxval = 0;
+    Rgb picture;
+    in >> magic >> picture.width >> picture.height >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255 || picture.width <= 0 || picture.height <= 0 ||
+        picture.width > 65535 || picture.height > 65535)
+        throw std::runtime_error(path +
+                                 ": not a binary PPM of 8-bit samples and at most 65535 x 65535 pixels");
+    picture.bytes.resize(std::size_t(picture.width) * picture.height * 3);
+    in.read(reinterpret_cast<char*>(picture.bytes.data()),
+            static_cast<std::streamsize>(picture.bytes.size()));
+    if (!in)
+        throw std::runtime_error(path + ": the pixel data is cut short");
+    return picture;
+}
+
+Velkgen::Tools::TgaPicture FromRgb(const Rgb& rgb, int type, int depth, bool topDown) {
+    Velkgen::Tools::TgaPicture p;
+    p.imageType = static_cast<std::uint8_t>(type);
+    p.width = static_cast<std::uint16_t>(rgb.width);
+    p.height = static_cast<std::uint16_t>(rgb.height);
+    p.topDown = topDown;
+    const std::size_t count = std::size_t(rgb.width) * rgb.height;
+    if (type == 1 || type == 9) {
+        std::map<std::uint32_t, std::uint8_t> index;
+        p.pixelDepth = 8;
+        p.colorMapType = 1;
+        p.colorMapEntrySize = 24;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t c = rgb.bytes[3 * i] << 16 | rgb.bytes[3 * i + 1] << 8 | rgb.bytes[3 * i + 2];
+            auto it = index.find(c);
+            if (it == index.end()) {
+                if (index.size() == 256)
+                    throw std::runtime_error("more than 256 colours for a colour-mapped TGA");
+                it = index.emplace(c, static_cast<std::uint8_t>(index.size())).first;
+                p.colorMap.insert(p.colorMap.end(),
+                                  {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16)});
+            }
+            p.pixels.push_back(it->second);
+        }
+        return p;
+    }
+    p.pixelDepth = static_cast<std::uint8_t>(depth);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t r = rgb.bytes[3 * i], g = rgb.bytes[3 * i + 1], b = rgb.bytes[3 * i + 2];
+        if (depth == 15 || depth == 16) {
+            const unsigned v = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+            p.pixels.insert(p.pixels.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+        } else {
+            p.pixels.insert(p.pixels.end(), {b, g, r});
+            if (depth == 32) {
+                p.pixels.push_back(0xff);
+                p.alphaBits = 8;
+            }
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int type = 2, depth = 24;
+    bool topDown = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--type" && i + 1 < argc)
+            type = std::atoi(argv[++i]);
+        else if (arg == "--depth" && i + 1 < argc)
+            depth = std::atoi(argv[++i]);
+        else if (arg == "--top-down")
+            topDown = true;
+        else
+            files.push_back(arg);
+    }
+    const bool typeOk = type == 1 || type == 2 || type == 9 || type == 10;
+    const bool depthOk = depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    if (files.size() != 2 || !typeOk || !depthOk) {
+        std::fprintf(
+            stderr, "usage: tga_write [--type 1|2|9|10] [--depth 15|16|24|32] [--top-down] in.ppm out.tga\n");
+        return 2;
+    }
+    try {
+        Velkgen::Tools::WriteTgaFile(files[1], FromRgb(ReadPpm(files[0]), type, depth, topDown));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tga_write: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
