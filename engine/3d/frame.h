@@ -40,6 +40,9 @@ public:
 
     // Recomputes the cached world values when they are stale, parents first.
     void UpdateWorld() const;
+    // A point of this frame's space in world space, and back; the world values must be current.
+    Vec3 ToWorld(const Vec3& v) const;
+    Vec3 FromWorld(const Vec3& w) const;
 
     const Quaternion& LocalRotation() const { return localRotation_; }
     const Vec3& LocalPosition() const { return localPosition_; }
@@ -62,8 +65,6 @@ private:
     explicit Frame3D(RootTag);
 
     bool IsSelfOrAncestorOf(const Frame3D* frame) const;
-    Vec3 ToWorld(const Vec3& v) const;
-    Vec3 FromWorld(const Vec3& w) const;
     void LinkUnder(Frame3D* parent);
     void Unlink();
     void Invalidate();
