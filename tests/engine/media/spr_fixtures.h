@@ -42,6 +42,10 @@ protected:
     void Start(const SprFormatDescriptor& format = kSprRgb555) {
         ASSERT_EQ(Spr_InitForProgram(Program::Tolvaren2, kSprVersion, format, nullptr), 0);
     }
+    // The second game's binding, with the collision tests.
+    void StartNelom(const SprFormatDescriptor& format = kSprRgb555) {
+        ASSERT_EQ(Spr_InitForProgram(Program::Nelom, kSprVersionNelom, format, nullptr), 0);
+    }
 
 private:
     SprProcessorSource previousSource_ = nullptr;
