@@ -56,7 +56,8 @@ inline std::vector<std::uint8_t> InMemory(const std::vector<std::uint8_t>& bytes
                                           std::uint32_t kind = kSprKindSprites) {
     std::vector<std::uint8_t> bank(kSprBankHeaderSize + bytes.size());
     SprBank_SetHeader(bank.data(), static_cast<std::uint32_t>(bytes.size()), kind);
-    std::memcpy(bank.data() + kSprBankHeaderSize, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(bank.data() + kSprBankHeaderSize, bytes.data(), bytes.size());
     return bank;
 }
 inline const SprBankData* Bank(const std::vector<std::uint8_t>& bank) {
