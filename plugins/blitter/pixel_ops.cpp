@@ -1,5 +1,6 @@
 #include "plugins/blitter/pixel_ops.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace Velkgen::Blitter {
@@ -32,6 +33,25 @@ std::uint64_t PixelLanes::Saturate(std::uint64_t s) const {
             s = (s & ~room) | field;
     }
     return s;
+}
+
+std::uint64_t PixelLanes::Cover(int level) const {
+    std::uint64_t out = 0;
+    for (const std::uint64_t field : {std::uint64_t{blue}, std::uint64_t{green} << 16, std::uint64_t{red} << 32}) {
+        const int shift = std::countr_zero(field);
+        const std::uint64_t largest = field >> shift;
+        out |= std::min(largest, largest * static_cast<std::uint64_t>(level) / 31) << shift;
+    }
+    return out;
+}
+
+std::uint64_t PixelLanes::MinLanes(std::uint64_t a, std::uint64_t b) const {
+    std::uint64_t out = 0;
+    for (const int shift : {0, 16, 32}) {
+        const std::uint64_t lane = std::uint64_t{0xFFFF} << shift;
+        out |= std::min(a & lane, b & lane);
+    }
+    return out;
 }
 
 std::uint64_t PixelLanes::SpreadLevels(int r, int g, int b) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +29,15 @@ struct PixelLanes {
     }
     // Each lane clamped to its component's largest value (lanes hold at most three times that).
     std::uint64_t Saturate(std::uint64_t s) const;
+    // Each component's largest value times level / 31: the most a premultiplied colour of that level holds.
+    std::uint64_t Cover(int level) const;
+    // Half of 32 in each component's place, to round a product by a level.
+    std::uint64_t Half() const {
+        return (std::uint64_t{16} << std::countr_zero(blue)) | (std::uint64_t{16} << (16 + std::countr_zero(green))) |
+               (std::uint64_t{16} << (32 + std::countr_zero(red)));
+    }
+    // The smaller of each lane of a and b.
+    std::uint64_t MinLanes(std::uint64_t a, std::uint64_t b) const;
     // A level 0..31 as a value in every component (a 6-bit component gets twice it).
     std::uint64_t SpreadLevels(int r, int g, int b) const;
 };
@@ -94,10 +104,15 @@ struct LightOp {
     std::uint64_t light; // SpreadLevels
     std::uint64_t mask = lanes.Mask();
 
+    // A premultiplied colour is lit as its own colour would be, then taken back to its cover: the light
+    // added is in proportion to the level, and no component passes the level.
     std::uint16_t Lit(std::uint16_t dst, std::uint16_t colour, int level) const {
-        const std::uint64_t keep = ((lanes.Spread(dst) * static_cast<std::uint64_t>(32 - level)) >> 5) & mask;
-        const std::uint64_t added = ((light * static_cast<std::uint64_t>(level)) >> 5) & mask;
-        return lanes.Join(lanes.Saturate(lanes.Spread(colour) + added + keep));
+        const auto l = static_cast<std::uint64_t>(level);
+        // A level stands for alphas 8L to 8L + 7: the destination keeps what the middle of them lets through.
+        const std::uint64_t keep = ((lanes.Spread(dst) * (63 - 2 * l) + 2 * lanes.Half()) >> 6) & mask;
+        const std::uint64_t added = ((light * l + lanes.Half()) >> 5) & mask;
+        const std::uint64_t lit = lanes.MinLanes(lanes.Spread(colour) + added, lanes.Cover(level));
+        return lanes.Join(lanes.Saturate(lit + keep));
     }
     void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
         for (int i = 0; i < n; ++i)

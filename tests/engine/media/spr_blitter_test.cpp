@@ -192,7 +192,7 @@ TEST_F(SprBlitterTest, ModesBlendByLevel) {
         {"aff", Rgb555(31, 0, 0), Rgb555(16 + 8, 8, 8)},
         {"trs50", Rgb555(23, 8, 8), Rgb555(20, 12, 12)},
         {"trs0", Rgb555(31, 0, 0), Rgb555(24, 8, 8)},
-        {"ecl", Rgb555(31, 5, 5), Rgb555(24, 10, 10)},
+        {"ecl", Rgb555(31, 5, 5), Rgb555(24, 11, 11)},
         {"omb", Rgb555(16, 8, 16), Rgb555(16, 12, 16)},
     };
     for (const Case& c : cases) {
