@@ -38,10 +38,11 @@ std::vector<std::uint8_t> Bank(int width, int height, bool blended) {
     std::vector<std::uint8_t> mask(image.size());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            const std::size_t i =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
             const int level = blended ? 16 : 31;
-            image[i] = static_cast<std::uint16_t>(((x * level / 31) & 31) << 11 | ((y * level / 31) & 31) << 6 |
-                                                  (((x + y) * level / 31) & 31));
+            image[i] = static_cast<std::uint16_t>(
+                ((x * level / 31) & 31) << 11 | ((y * level / 31) & 31) << 6 | (((x + y) * level / 31) & 31));
             mask[i] = blended ? 128 : 255;
         }
     std::vector<std::uint8_t> bytes;
@@ -85,11 +86,13 @@ void Draw(benchmark::State& state, int size, bool blended, Mode mode) {
 
 void Memcpy(benchmark::State& state, int size) {
     const int width = size == 32 ? 32 : kScreenWidth, height = size == 32 ? 32 : kScreenHeight;
-    std::vector<std::uint16_t> from(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x1234);
+    std::vector<std::uint16_t> from(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                    0x1234);
     Screen screen;
     for (auto _ : state) {
         for (int y = 0; y < height; ++y)
-            std::memcpy(screen.pixels.data() + y * kScreenWidth, from.data() + y * width, static_cast<std::size_t>(width) * 2);
+            std::memcpy(screen.pixels.data() + y * kScreenWidth, from.data() + y * width,
+                        static_cast<std::size_t>(width) * 2);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * width * height * 2);

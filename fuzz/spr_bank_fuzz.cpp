@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_input = {data + 1, size - 1, 0};
     std::vector<std::uint8_t> buffer(size + 8);
     SprBankData* bank = SprBank_From(buffer.data());
-    const int loaded = animations ? Spw_Load("fuzz", bank, buffer.size()) : Spr_Load("fuzz", bank, buffer.size());
+    const int loaded =
+        animations ? Spw_Load("fuzz", bank, buffer.size()) : Spr_Load("fuzz", bank, buffer.size());
     if (loaded != 0)
         return 0;
 

@@ -196,10 +196,14 @@ int Spr_ClassifyProcessor(const SprProcessorProbe& probe) {
     if (!probe.cpuidToggles)
         return 1;
     switch (probe.family) {
-    case 4: return 1;
-    case 5: return probe.mmx ? 3 : 2;
-    case 6: return probe.mmx ? 5 : 4;
-    default: return -1;
+    case 4:
+        return 1;
+    case 5:
+        return probe.mmx ? 3 : 2;
+    case 6:
+        return probe.mmx ? 5 : 4;
+    default:
+        return -1;
     }
 }
 
@@ -262,9 +266,9 @@ int Spr_InitForProgram(Program program, int version, const SprFormatDescriptor& 
     state.format = format;
     state.hasAllocator = allocator != nullptr;
     state.allocator = allocator != nullptr ? *allocator : SprAllocator{};
-    const signed char started = Entry<SprDll_InitFunction>(kInit)(kSprProcessorNames[state.processorClass],
-                                                                  &state.format,
-                                                                  state.hasAllocator ? &state.allocator : nullptr);
+    const signed char started =
+        Entry<SprDll_InitFunction>(kInit)(kSprProcessorNames[state.processorClass], &state.format,
+                                          state.hasAllocator ? &state.allocator : nullptr);
     if (started != 0)
         FreeModule(); // the plug-in did not start: nothing stays bound
     return state.initResult = started;
@@ -322,8 +326,8 @@ void Spr_ClearFileCallbacks() {
 
 void Spr_GetErrorText(int code, char* buffer, std::size_t capacity) {
     static constexpr const char* kTexts[8] = {
-        "Rien a signaler",      "DLL %s non trouvé ",      "Label %s dans DLL non trouvé ",
-        "%s non trouvé ",       "Fichier non SPR",         "Type de sprite non géré",
+        "Rien a signaler",        "DLL %s non trouvé ",        "Label %s dans DLL non trouvé ",
+        "%s non trouvé ",         "Fichier non SPR",           "Type de sprite non géré",
         "Parametres non valides", "Erreur allocation mémoire",
     };
     if (code < 0 || code > 7 || buffer == nullptr || capacity == 0)
@@ -341,7 +345,8 @@ int Spw_Load(const char* path, SpwBankData* buffer, std::size_t capacity) {
 
 // Wrappers: with nothing bound, drawing answers 5 and the others 0; no null entry is ever called.
 
-int Spr_Aff(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite) {
+int Spr_Aff(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+            std::int32_t sprite) {
     auto f = Entry<AFF_SPRFunction>(kAff);
     return f ? DrawResult(f(bank, dest, x, y, sprite)) : kSprTypeNotHandled;
 }
@@ -349,8 +354,8 @@ int Spw_Aff(const SpwBankData* bank, const SprDest* dest, std::int32_t frame, st
     auto f = Entry<AFF_SPWFunction>(kAffSpw);
     return f ? DrawResult(f(bank, dest, frame, face)) : kSprTypeNotHandled;
 }
-int Spr_AffTrs(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite,
-               std::int32_t level) {
+int Spr_AffTrs(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+               std::int32_t sprite, std::int32_t level) {
     auto f = Entry<AFF_SPRTRSFunction>(kAffTrs);
     return f ? DrawResult(f(bank, dest, x, y, sprite, Level(level))) : kSprTypeNotHandled;
 }
@@ -359,7 +364,8 @@ int Spr_AffTrs50(const SprBankData* bank, const SprDest* dest, std::int32_t x, s
     auto f = Entry<AFF_SPRTRS50Function>(kAffTrs50);
     return f ? DrawResult(f(bank, dest, x, y, sprite)) : kSprTypeNotHandled;
 }
-int Spr_Alpha(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite) {
+int Spr_Alpha(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+              std::int32_t sprite) {
     auto f = Entry<AFF_SPRALPHAFunction>(kAlpha);
     return f ? DrawResult(f(bank, dest, x, y, sprite)) : kSprTypeNotHandled;
 }
@@ -383,8 +389,8 @@ int Spr_ConvPal16(std::uint8_t* palette) {
     auto f = Entry<SPR_CONVPAL16Function>(kConvPal16);
     return f ? f(palette) : 0;
 }
-int Spr_Getz(const SprBankData* bank, std::int32_t x, std::int32_t y, std::int32_t sprite, std::int32_t pointX,
-             std::int32_t pointY) {
+int Spr_Getz(const SprBankData* bank, std::int32_t x, std::int32_t y, std::int32_t sprite,
+             std::int32_t pointX, std::int32_t pointY) {
     auto f = Entry<GET_SPRZFunction>(kGetz);
     return f ? f(bank, x, y, sprite, pointX, pointY) : 0;
 }

@@ -75,13 +75,15 @@ using SprDll_InitFunction = signed char (*)(const char* processorName, const Spr
 using SprDll_FreeFunction = void (*)();
 using AFF_SPRFunction = int (*)(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
                                 std::int32_t sprite);
-using AFF_SPWFunction = int (*)(const SpwBankData* bank, const SprDest* dest, std::int32_t frame, std::int32_t face);
+using AFF_SPWFunction = int (*)(const SpwBankData* bank, const SprDest* dest, std::int32_t frame,
+                                std::int32_t face);
 using AFF_SPRTRS50Function = AFF_SPRFunction;
-using AFF_SPRTRSFunction = int (*)(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
-                                   std::int32_t sprite, std::int32_t level);
+using AFF_SPRTRSFunction = int (*)(const SprBankData* bank, const SprDest* dest, std::int32_t x,
+                                   std::int32_t y, std::int32_t sprite, std::int32_t level);
 using AFF_SPRALPHAFunction = AFF_SPRFunction;
-using AFF_SPRECLFunction = int (*)(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
-                                   std::int32_t sprite, std::int32_t red, std::int32_t green, std::int32_t blue);
+using AFF_SPRECLFunction = int (*)(const SprBankData* bank, const SprDest* dest, std::int32_t x,
+                                   std::int32_t y, std::int32_t sprite, std::int32_t red, std::int32_t green,
+                                   std::int32_t blue);
 using AFF_SPROMBFunction = AFF_SPRECLFunction;
 using SPR_CONVPAL32Function = int (*)(SprBankData* bank);
 using SPR_CONVPAL16Function = int (*)(std::uint8_t* palette);
@@ -97,8 +99,9 @@ using SPR_SAVPALFunction = int (*)(const SprBankData* bank, std::uint8_t* saved)
 using SPR_OMBREPALFunction = int (*)(SprBankData* bank, std::uint8_t level, const std::uint8_t* saved);
 using SPR_REPALFunction = int (*)(SprBankData* bank, const std::uint8_t* saved, std::int32_t count,
                                   std::int32_t red, std::int32_t green, std::int32_t blue);
-using SPR_COLLISIONFunction = int (*)(const SprBankData* a, std::int32_t ax, std::int32_t ay, std::int32_t aSprite,
-                                      const SprBankData* b, std::int32_t bx, std::int32_t by, std::int32_t bSprite);
+using SPR_COLLISIONFunction = int (*)(const SprBankData* a, std::int32_t ax, std::int32_t ay,
+                                      std::int32_t aSprite, const SprBankData* b, std::int32_t bx,
+                                      std::int32_t by, std::int32_t bSprite);
 using SPW_COLLISIONFunction = int (*)(const SpwBankData* a, std::int32_t aFrame, const SpwBankData* b,
                                       std::int32_t bFrame);
 
@@ -108,17 +111,28 @@ struct SprExportName {
     const char* messageName;
 };
 inline constexpr SprExportName kSprExports[kSprExportCountNelom] = {
-    {"SprDll_Init", "SprDll_Init"},       {"SprDll_Free", "SprDll_Free"},
-    {"AFF_SPR", "Spr_Aff"},               {"AFF_SPW", "Spw_Aff"},
-    {"AFF_SPRTRS50", "Spr_AffTrs50"},     {"AFF_SPRTRS", "Spr_AffTrs"},
-    {"AFF_SPRALPHA", "Spr_Alpha"},        {"AFF_SPRECL", "Spr_Ecl"},
-    {"AFF_SPROMB", "Spr_Omb"},            {"SPR_CONVPAL32", "Spr_ConvPal32"},
-    {"SPR_CONVPAL16", "Spr_ConvPal16"},   {"GET_SPRZ", "Spr_Getz"},
-    {"GET_SPRT", "Spr_Gett"},             {"MOD_SPROFF", "Spr_Modoff"},
-    {"GET_SPROFF", "Spr_Getoff"},         {"GET_NBSPR", "Spr_GetNb"},
-    {"CONV_SPR32_64", "Spr_Conv32_64"},   {"SPR_RESTOPAL", "Spr_RestoPal"},
-    {"SPR_SAVPAL", "Spr_SavPal"},         {"SPR_OMBREPAL", "Spr_OmbrePal"},
-    {"SPR_REPAL", "Spr_Repal"},           {"SPR_COLLISION", "Spr_Collision"},
+    {"SprDll_Init", "SprDll_Init"},
+    {"SprDll_Free", "SprDll_Free"},
+    {"AFF_SPR", "Spr_Aff"},
+    {"AFF_SPW", "Spw_Aff"},
+    {"AFF_SPRTRS50", "Spr_AffTrs50"},
+    {"AFF_SPRTRS", "Spr_AffTrs"},
+    {"AFF_SPRALPHA", "Spr_Alpha"},
+    {"AFF_SPRECL", "Spr_Ecl"},
+    {"AFF_SPROMB", "Spr_Omb"},
+    {"SPR_CONVPAL32", "Spr_ConvPal32"},
+    {"SPR_CONVPAL16", "Spr_ConvPal16"},
+    {"GET_SPRZ", "Spr_Getz"},
+    {"GET_SPRT", "Spr_Gett"},
+    {"MOD_SPROFF", "Spr_Modoff"},
+    {"GET_SPROFF", "Spr_Getoff"},
+    {"GET_NBSPR", "Spr_GetNb"},
+    {"CONV_SPR32_64", "Spr_Conv32_64"},
+    {"SPR_RESTOPAL", "Spr_RestoPal"},
+    {"SPR_SAVPAL", "Spr_SavPal"},
+    {"SPR_OMBREPAL", "Spr_OmbrePal"},
+    {"SPR_REPAL", "Spr_Repal"},
+    {"SPR_COLLISION", "Spr_Collision"},
     {"SPW_COLLISION", "Spw_Collision"},
 };
 inline constexpr const char* kSprPlugInPentiumPro = "blit_p6.dll";
@@ -146,15 +160,16 @@ using SprProcessorSource = SprProcessorProbe (*)();
 SprProcessorSource Spr_SetProcessorSource(SprProcessorSource source);
 // Probes, keeps the class and the MMX flag in the library state, and returns the class.
 int Spr_GetProcessorClass();
-inline constexpr const char* kSprProcessorNames[6] = {"i386", "i486", "Pentium", "PentiumMMX", "PentiumPro",
-                                                      "PentiumII"};
+inline constexpr const char* kSprProcessorNames[6] = {"i386",       "i486",       "Pentium",
+                                                      "PentiumMMX", "PentiumPro", "PentiumII"};
 
 // Binding and start.
 int Spr_BindDll(const char* fileName, int exportCount = kSprExportCount);
 int Spr_Init(int version, const SprFormatDescriptor& format, const SprAllocator* allocator);
 int Spr_InitForProgram(Program program, int version, const SprFormatDescriptor& format,
                        const SprAllocator* allocator);
-int Spr_InitFromPixelFormat(int version, const SprDirectDrawPixelFormat& format, const SprAllocator* allocator);
+int Spr_InitFromPixelFormat(int version, const SprDirectDrawPixelFormat& format,
+                            const SprAllocator* allocator);
 // masks: blue, green, red.
 int Spr_InitFromMasks(int version, const std::uint32_t masks[3], const SprAllocator* allocator);
 void Spr_Unload();
@@ -183,21 +198,23 @@ int Spr_Load(const char* path, SprBankData* buffer, std::size_t capacity);
 int Spw_Load(const char* path, SpwBankData* buffer, std::size_t capacity);
 
 // Forwarding wrappers.
-int Spr_Aff(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite);
+int Spr_Aff(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+            std::int32_t sprite);
 int Spw_Aff(const SpwBankData* bank, const SprDest* dest, std::int32_t frame, std::int32_t face);
-int Spr_AffTrs(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite,
-               std::int32_t level);
+int Spr_AffTrs(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+               std::int32_t sprite, std::int32_t level);
 int Spr_AffTrs50(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
                  std::int32_t sprite);
-int Spr_Alpha(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite);
+int Spr_Alpha(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+              std::int32_t sprite);
 int Spr_Ecl(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite,
             std::int32_t red, std::int32_t green, std::int32_t blue);
 int Spr_Omb(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite,
             std::int32_t red, std::int32_t green, std::int32_t blue);
 int Spr_ConvPal32(SprBankData* bank);
 int Spr_ConvPal16(std::uint8_t* palette);
-int Spr_Getz(const SprBankData* bank, std::int32_t x, std::int32_t y, std::int32_t sprite, std::int32_t pointX,
-             std::int32_t pointY);
+int Spr_Getz(const SprBankData* bank, std::int32_t x, std::int32_t y, std::int32_t sprite,
+             std::int32_t pointX, std::int32_t pointY);
 int Spr_Gett(const SprBankData* bank, std::int32_t sprite, std::int32_t* size);
 int Spr_Modoff(SprBankData* bank, std::int32_t sprite, std::int32_t x, std::int32_t y);
 int Spr_Getoff(const SprBankData* bank, std::int32_t sprite, std::int32_t* offset);
@@ -214,8 +231,8 @@ int Spw_Collision(const SpwBankData* a, std::int32_t aFrame, const SpwBankData* 
 
 // Encoder: the bank (flags word, count 1, offset 4, sprite) replaces the contents of bank; the result is
 // its size, 0 when the picture gives no sprite. A pitch of 0 means the width; the mask shares the pitch.
-std::size_t Spr_EncodeImage16(const std::uint16_t* image, std::vector<std::uint8_t>& bank, int width, int height,
-                              int pitch);
+std::size_t Spr_EncodeImage16(const std::uint16_t* image, std::vector<std::uint8_t>& bank, int width,
+                              int height, int pitch);
 std::size_t Spr_EncodeImage16Opaque(const std::uint16_t* image, std::vector<std::uint8_t>& bank, int width,
                                     int height, int pitch);
 std::size_t Spr_EncodeImage16Mask(const std::uint16_t* image, const std::uint8_t* mask,

@@ -15,7 +15,8 @@ constexpr int kShadowThreshold = 8;
 
 // The work buffer of the control stream, given back on every path.
 struct WorkBuffer {
-    explicit WorkBuffer(std::size_t size) : bytes(static_cast<std::uint8_t*>(SprAllocate(size))), capacity(size) {}
+    explicit WorkBuffer(std::size_t size)
+        : bytes(static_cast<std::uint8_t*>(SprAllocate(size))), capacity(size) {}
     ~WorkBuffer() {
         if (bytes != nullptr)
             SprRelease(bytes);
@@ -140,8 +141,9 @@ void PutWord(std::vector<std::uint8_t>& out, std::uint16_t value) {
 
 // The control bytes of one run, each chunk followed by its level bytes.
 template <int Kinds>
-void PutRun(WorkBuffer& controls, const std::uint8_t (&shift)[Kinds][Kinds], const std::uint8_t (&code)[Kinds][Kinds],
-            int previous, int kind, int length, const std::uint8_t* levels, bool levelPerPixel) {
+void PutRun(WorkBuffer& controls, const std::uint8_t (&shift)[Kinds][Kinds],
+            const std::uint8_t (&code)[Kinds][Kinds], int previous, int kind, int length,
+            const std::uint8_t* levels, bool levelPerPixel) {
     int done = 0;
     int from = previous;
     while (done < length) {
@@ -166,7 +168,8 @@ void EncodeRunLength(const Source& source, const Rect& r, bool alpha, std::vecto
     if (controls.bytes == nullptr)
         return;
     std::vector<std::uint8_t> pixels;
-    std::vector<std::size_t> rowStart(static_cast<std::size_t>(height)), controlStart(static_cast<std::size_t>(height));
+    std::vector<std::size_t> rowStart(static_cast<std::size_t>(height)),
+        controlStart(static_cast<std::size_t>(height));
     std::vector<std::uint8_t> levels(static_cast<std::size_t>(width));
     const int edge = alpha ? kSprRunRowEdge : kSprOpaqueRowEdge;
 
@@ -221,8 +224,9 @@ void EncodeRunLength(const Source& source, const Rect& r, bool alpha, std::vecto
     for (int row = 0; row < height; ++row) {
         const std::size_t start = rowStart[static_cast<std::size_t>(row)];
         PutInt32(record, static_cast<std::int32_t>(start));
-        SprWriteInt32(pixels.data() + start,
-                      static_cast<std::int32_t>(pixels.size() - start + controlStart[static_cast<std::size_t>(row)]));
+        SprWriteInt32(
+            pixels.data() + start,
+            static_cast<std::int32_t>(pixels.size() - start + controlStart[static_cast<std::size_t>(row)]));
     }
     record.insert(record.end(), pixels.begin(), pixels.end());
     record.insert(record.end(), controls.bytes, controls.bytes + controls.used);
@@ -232,7 +236,9 @@ void EncodePlain(const Source& source, const Rect& r, std::vector<std::uint8_t>&
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             const int kind = source.Kind(x, y);
-            const std::uint8_t level = kind == kSprRunTransparent ? 0 : kind == kSprRunOpaque ? 31 : source.Level(x, y);
+            const std::uint8_t level = kind == kSprRunTransparent ? 0
+                                       : kind == kSprRunOpaque    ? 31
+                                                                  : source.Level(x, y);
             record.push_back(level);
             PutWord(record, kind == kSprRunTransparent ? 0 : source.Colour(x, y));
         }
@@ -241,7 +247,8 @@ void EncodePlain(const Source& source, const Rect& r, std::vector<std::uint8_t>&
 std::size_t EncodeBank(const std::uint16_t* image, const std::uint8_t* mask, std::vector<std::uint8_t>& bank,
                        int width, int height, int pitch, SprLayout layout) {
     bank.clear();
-    const SprEncodedSprite sprite = Spr_EncodeSprite(image, mask, width, height, pitch, layout, Spr_ScreenFormat());
+    const SprEncodedSprite sprite =
+        Spr_EncodeSprite(image, mask, width, height, pitch, layout, Spr_ScreenFormat());
     if (sprite.record.empty())
         return 0;
     PutInt32(bank, static_cast<std::int32_t>(Spr_LayoutFlags(layout)));
@@ -255,9 +262,12 @@ std::size_t EncodeBank(const std::uint16_t* image, const std::uint8_t* mask, std
 
 std::uint32_t Spr_LayoutFlags(SprLayout layout) {
     switch (layout) {
-    case SprLayout::RunLengthAlpha: return kSprDirectColour | kSprAlpha | kSprRunLength;
-    case SprLayout::RunLengthOpaque: return kSprDirectColour | kSprRunLength;
-    case SprLayout::PlainAlpha: return kSprDirectColour | kSprAlpha;
+    case SprLayout::RunLengthAlpha:
+        return kSprDirectColour | kSprAlpha | kSprRunLength;
+    case SprLayout::RunLengthOpaque:
+        return kSprDirectColour | kSprRunLength;
+    case SprLayout::PlainAlpha:
+        return kSprDirectColour | kSprAlpha;
     }
     return 0;
 }
@@ -299,8 +309,8 @@ SprEncodedSprite Spr_EncodeSprite(const std::uint16_t* image, const std::uint8_t
     return sprite;
 }
 
-std::size_t Spr_EncodeImage16(const std::uint16_t* image, std::vector<std::uint8_t>& bank, int width, int height,
-                              int pitch) {
+std::size_t Spr_EncodeImage16(const std::uint16_t* image, std::vector<std::uint8_t>& bank, int width,
+                              int height, int pitch) {
     return EncodeBank(image, nullptr, bank, width, height, pitch, SprLayout::RunLengthAlpha);
 }
 

@@ -37,7 +37,8 @@ inline constexpr std::uint32_t kSprPalette1024Bytes = 1024;
 
 // The palette blocks that follow the flags word.
 constexpr std::uint32_t SprPaletteBytes(std::uint32_t flags) {
-    return ((flags & kSprPalette512) ? kSprPalette512Bytes : 0) + ((flags & kSprPalette1024) ? kSprPalette1024Bytes : 0);
+    return ((flags & kSprPalette512) ? kSprPalette512Bytes : 0) +
+           ((flags & kSprPalette1024) ? kSprPalette1024Bytes : 0);
 }
 
 // Run kinds of rows with alpha; 4 stands for the row's start (as the previous kind) and end.
@@ -90,8 +91,9 @@ inline constexpr SprControlTable kSprOpaqueControls = MakeSprControlTable<3>(kSp
 
 // Little-endian fields.
 inline std::int32_t SprReadInt32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 inline std::int16_t SprReadInt16(const std::uint8_t* p) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));

@@ -16,7 +16,8 @@ std::uint8_t Loss(std::uint32_t mask) {
 std::uint8_t Shift(std::uint32_t mask) {
     return static_cast<std::uint8_t>(mask == 0 ? 0 : std::countr_zero(mask));
 }
-SprFormatDescriptor DescriptorOf(std::uint8_t mode, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+SprFormatDescriptor DescriptorOf(std::uint8_t mode, std::uint32_t red, std::uint32_t green,
+                                 std::uint32_t blue) {
     return {mode, Shift(red), Loss(red), Shift(green), Loss(green), Shift(blue), Loss(blue)};
 }
 
@@ -26,7 +27,8 @@ int Spr_Init(int version, const SprFormatDescriptor& format, const SprAllocator*
     return Spr_InitForProgram(kThisProgram, version, format, allocator);
 }
 
-int Spr_InitFromPixelFormat(int version, const SprDirectDrawPixelFormat& format, const SprAllocator* allocator) {
+int Spr_InitFromPixelFormat(int version, const SprDirectDrawPixelFormat& format,
+                            const SprAllocator* allocator) {
     if (format.flags != kSprDDPF_RGB)
         return SprKeepInitResult(kSprBadParameters);
     std::uint8_t mode = kSprModeRgb555;
@@ -34,7 +36,8 @@ int Spr_InitFromPixelFormat(int version, const SprDirectDrawPixelFormat& format,
         mode = kSprModeTrueColour;
     else if (((format.redMask | format.greenMask | format.blueMask) & 0x8000) != 0)
         mode = kSprModeRgb565;
-    return Spr_Init(version, DescriptorOf(mode, format.redMask, format.greenMask, format.blueMask), allocator);
+    return Spr_Init(version, DescriptorOf(mode, format.redMask, format.greenMask, format.blueMask),
+                    allocator);
 }
 
 int Spr_InitFromMasks(int version, const std::uint32_t masks[3], const SprAllocator* allocator) {
@@ -43,7 +46,8 @@ int Spr_InitFromMasks(int version, const std::uint32_t masks[3], const SprAlloca
     // describe a picture.
     const std::uint32_t all = blue | green | red;
     const int bits = std::countr_one(all);
-    const bool disjoint = std::popcount(blue) + std::popcount(green) + std::popcount(red) == std::popcount(all);
+    const bool disjoint =
+        std::popcount(blue) + std::popcount(green) + std::popcount(red) == std::popcount(all);
     if (!disjoint || bits != std::popcount(all) || (bits != 15 && bits != 16 && bits != 24 && bits != 32))
         return SprKeepInitResult(kSprBadParameters);
     const std::uint8_t mode = bits == 16 ? kSprModeRgb565 : bits == 15 ? kSprModeRgb555 : kSprModeTrueColour;

@@ -166,23 +166,31 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
     std::int32_t size[2] = {0, 0};
     Spr_Gett(bank, sprite, size);
     if (size[0] < 0 || size[1] < 0 || size[0] > 640 || size[1] > 480) {
-        TolDebug_Warning("TolSpr_Aff:Taille sprite incorrecte sprite %d:bank %X (%d * %d)", sprite, Address(bank),
-                         size[0], size[1]);
+        TolDebug_Warning("TolSpr_Aff:Taille sprite incorrecte sprite %d:bank %X (%d * %d)", sprite,
+                         Address(bank), size[0], size[1]);
         return;
     }
     // Compared as they come: the stored-position value must not take part in any arithmetic.
     if (x != kSprStoredPosition && (x < -640 || y < -480 || x > 1280 || y > 960)) {
-        TolDebug_Warning("TolSpr_Aff:coord sprite incorrecte sprite %d:bank %X (%d , %d)", sprite, Address(bank), x,
-                         y);
+        TolDebug_Warning("TolSpr_Aff:coord sprite incorrecte sprite %d:bank %X (%d , %d)", sprite,
+                         Address(bank), x, y);
         return;
     }
     const SprDest* dest = &State().dest;
     int code;
     switch (mode) {
-    case kTolSprModeNormal: code = Spr_Aff(bank, dest, x, y, sprite); break;
-    case kTolSprModeHalf: code = Spr_AffTrs50(bank, dest, x, y, sprite); break;
-    case kTolSprModeLit: code = Spr_Ecl(bank, dest, x, y, sprite, 5, 0, 0); break;
-    default: code = kTolSprModeError; break;
+    case kTolSprModeNormal:
+        code = Spr_Aff(bank, dest, x, y, sprite);
+        break;
+    case kTolSprModeHalf:
+        code = Spr_AffTrs50(bank, dest, x, y, sprite);
+        break;
+    case kTolSprModeLit:
+        code = Spr_Ecl(bank, dest, x, y, sprite, 5, 0, 0);
+        break;
+    default:
+        code = kTolSprModeError;
+        break;
     }
     if (code != kSprOk)
         TolDebug_Warning("TolSpr_Aff(): err %d ", code);
@@ -322,7 +330,8 @@ void TolSpr_init_spf(int view, int destinationView) {
             return;
         }
         char name[64];
-        std::snprintf(name, sizeof name, "%s%03d%03d.spr", character.spritePrefix.c_str(), view, destinationView);
+        std::snprintf(name, sizeof name, "%s%03d%03d.spr", character.spritePrefix.c_str(), view,
+                      destinationView);
         if (state.hooks.refillMusic != nullptr)
             state.hooks.refillMusic();
         if (TolSpr_LoadBank(TolFile_GetPathSpf(name).c_str(), &state.spf[state.spfCount], true))

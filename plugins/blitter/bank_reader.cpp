@@ -55,10 +55,14 @@ SpriteLayout LayoutOf(std::uint32_t flags) {
     if (flags & kSprShadowWithoutLevel)
         return SpriteLayout::None;
     switch (flags & (kSprAlpha | kSprRunLength)) {
-    case kSprAlpha | kSprRunLength: return SpriteLayout::RunLengthAlpha;
-    case kSprRunLength: return SpriteLayout::RunLengthOpaque;
-    case kSprAlpha: return SpriteLayout::PlainAlpha;
-    default: return SpriteLayout::None;
+    case kSprAlpha | kSprRunLength:
+        return SpriteLayout::RunLengthAlpha;
+    case kSprRunLength:
+        return SpriteLayout::RunLengthOpaque;
+    case kSprAlpha:
+        return SpriteLayout::PlainAlpha;
+    default:
+        return SpriteLayout::None;
     }
 }
 

@@ -40,11 +40,11 @@ bool FindSprite(const SprBankData* bank, int sprite, SpriteRecord& record);
 
 // One run of a row.
 struct Run {
-    int kind = 0;                             // SprRunKind
+    int kind = 0; // SprRunKind
     int length = 0;
-    const std::uint8_t* colours = nullptr;    // opaque and translucent runs: length colour words
-    const std::uint8_t* levels = nullptr;     // translucent runs: length level bytes
-    std::uint8_t level = 0;                   // shadow runs
+    const std::uint8_t* colours = nullptr; // opaque and translucent runs: length colour words
+    const std::uint8_t* levels = nullptr;  // translucent runs: length level bytes
+    std::uint8_t level = 0;                // shadow runs
 };
 
 // Walks the runs of one row of a run-length sprite.

@@ -18,8 +18,8 @@ std::uint16_t* RowPointer(const SprDest& dest, std::int64_t y) {
 }
 
 template <class Op>
-bool DrawRunLengthRow(const SpriteRecord& sprite, int row, std::uint16_t* pixels, std::int64_t left, const Clip& clip,
-                      Op& op) {
+bool DrawRunLengthRow(const SpriteRecord& sprite, int row, std::uint16_t* pixels, std::int64_t left,
+                      const Clip& clip, Op& op) {
     RowReader reader;
     if (!reader.Open(sprite, row))
         return false;
@@ -39,18 +39,25 @@ bool DrawRunLengthRow(const SpriteRecord& sprite, int row, std::uint16_t* pixels
         const auto count = static_cast<int>(to - from + 1);
         std::uint16_t* dst = pixels + from;
         switch (run.kind) {
-        case kSprRunOpaque: op.Opaque(dst, run.colours + 2 * skip, count); break;
-        case kSprRunTranslucent: op.Translucent(dst, run.colours + 2 * skip, run.levels + skip, count); break;
-        case kSprRunShadow: op.Shadow(dst, run.level, count); break;
-        default: break;
+        case kSprRunOpaque:
+            op.Opaque(dst, run.colours + 2 * skip, count);
+            break;
+        case kSprRunTranslucent:
+            op.Translucent(dst, run.colours + 2 * skip, run.levels + skip, count);
+            break;
+        case kSprRunShadow:
+            op.Shadow(dst, run.level, count);
+            break;
+        default:
+            break;
         }
     }
     return !reader.Bad();
 }
 
 template <class Op>
-bool DrawPlainRow(const SpriteRecord& sprite, int row, std::uint16_t* pixels, std::int64_t left, const Clip& clip,
-                  Op& op) {
+bool DrawPlainRow(const SpriteRecord& sprite, int row, std::uint16_t* pixels, std::int64_t left,
+                  const Clip& clip, Op& op) {
     const std::uint8_t* p = PlainRow(sprite, row);
     if (p == nullptr)
         return false;
@@ -70,7 +77,8 @@ bool DrawPlainRow(const SpriteRecord& sprite, int row, std::uint16_t* pixels, st
 
 } // namespace
 
-void SpriteOrigin(const SpriteRecord& sprite, std::int32_t x, std::int32_t y, std::int64_t& left, std::int64_t& top) {
+void SpriteOrigin(const SpriteRecord& sprite, std::int32_t x, std::int32_t y, std::int64_t& left,
+                  std::int64_t& top) {
     if (x == kSprStoredPosition) {
         left = sprite.xOffset;
         top = sprite.yOffset;
@@ -81,7 +89,8 @@ void SpriteOrigin(const SpriteRecord& sprite, std::int32_t x, std::int32_t y, st
 }
 
 template <class Op>
-bool DrawSprite(const SpriteRecord& sprite, const SprDest& dest, std::int64_t left, std::int64_t top, Op& op) {
+bool DrawSprite(const SpriteRecord& sprite, const SprDest& dest, std::int64_t left, std::int64_t top,
+                Op& op) {
     const SpriteLayout layout = LayoutOf(sprite.bank.flags);
     if (layout == SpriteLayout::None || dest.pixels == nullptr || dest.pitch % 2 != 0 || sprite.width < 0 ||
         sprite.height < 0)
@@ -102,11 +111,13 @@ bool DrawSprite(const SpriteRecord& sprite, const SprDest& dest, std::int64_t le
     return true;
 }
 
-template bool DrawSprite<NormalOp>(const SpriteRecord&, const SprDest&, std::int64_t, std::int64_t, NormalOp&);
+template bool DrawSprite<NormalOp>(const SpriteRecord&, const SprDest&, std::int64_t, std::int64_t,
+                                   NormalOp&);
 template bool DrawSprite<TransparentOp>(const SpriteRecord&, const SprDest&, std::int64_t, std::int64_t,
                                         TransparentOp&);
 template bool DrawSprite<LightOp>(const SpriteRecord&, const SprDest&, std::int64_t, std::int64_t, LightOp&);
-template bool DrawSprite<ShadowOp>(const SpriteRecord&, const SprDest&, std::int64_t, std::int64_t, ShadowOp&);
+template bool DrawSprite<ShadowOp>(const SpriteRecord&, const SprDest&, std::int64_t, std::int64_t,
+                                   ShadowOp&);
 template bool DrawSprite<ProbeOp>(const SpriteRecord&, const SprDest&, std::int64_t, std::int64_t, ProbeOp&);
 
 } // namespace Velkgen::Blitter

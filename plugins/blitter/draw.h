@@ -10,7 +10,8 @@ namespace Velkgen::Blitter {
 
 // The sprite's top-left corner for a drawing call at (x, y): the stored position when x stands for it,
 // else (x, y) less the hot spot.
-void SpriteOrigin(const SpriteRecord& sprite, std::int32_t x, std::int32_t y, std::int64_t& left, std::int64_t& top);
+void SpriteOrigin(const SpriteRecord& sprite, std::int32_t x, std::int32_t y, std::int64_t& left,
+                  std::int64_t& top);
 
 // Runs the op over the sprite's covered pixels that fall inside the destination's clip rectangle. False
 // for a layout it does not draw, a destination without pixels, or bad sprite data (what lies before the

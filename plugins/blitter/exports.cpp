@@ -2,11 +2,11 @@
 #include "plugins/blitter/blitter.h"
 
 #include "engine/media/spr.h"
+#include "platform/library.h"
 #include "plugins/blitter/bank_reader.h"
 #include "plugins/blitter/draw.h"
 #include "plugins/blitter/pixel_ops.h"
 #include "plugins/blitter/spw.h"
-#include "platform/library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,10 +41,12 @@ signed char SprDll_Init(const char* /*processorName*/, const SprFormatDescriptor
                         const SprAllocator* /*allocator*/) {
     BlitterState& state = State();
     state.started = false;
-    if (format == nullptr || format->mode == kSprModeTrueColour || format->redLoss > 7 || format->greenLoss > 7 ||
-        format->blueLoss > 7 || format->redShift > 15 || format->greenShift > 15 || format->blueShift > 15)
+    if (format == nullptr || format->mode == kSprModeTrueColour || format->redLoss > 7 ||
+        format->greenLoss > 7 || format->blueLoss > 7 || format->redShift > 15 || format->greenShift > 15 ||
+        format->blueShift > 15)
         return -1;
-    PixelLanes lanes{FieldMask(format->redShift, format->redLoss), FieldMask(format->greenShift, format->greenLoss),
+    PixelLanes lanes{FieldMask(format->redShift, format->redLoss),
+                     FieldMask(format->greenShift, format->greenLoss),
                      FieldMask(format->blueShift, format->blueLoss)};
     if (!lanes.Usable())
         return -1;
@@ -58,8 +60,9 @@ void SprDll_Free() {
     State().started = false;
 }
 
-template <class Op> int Draw(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
-                             std::int32_t sprite, Op& op) {
+template <class Op>
+int Draw(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite,
+         Op& op) {
     SpriteRecord record;
     if (!State().started || dest == nullptr || !FindSprite(bank, sprite, record))
         return 0;
@@ -68,7 +71,8 @@ template <class Op> int Draw(const SprBankData* bank, const SprDest* dest, std::
     return DrawSprite(record, *dest, left, top, op) ? 1 : 0;
 }
 
-int AFF_SPR(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite) {
+int AFF_SPR(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+            std::int32_t sprite) {
     NormalOp op{State().lanes};
     return Draw(bank, dest, x, y, sprite, op);
 }
@@ -79,8 +83,8 @@ int AFF_SPW(const SpwBankData* bank, const SprDest* dest, std::int32_t frame, st
     return DrawSpwFace(bank, *dest, frame, face, State().lanes) ? 1 : 0;
 }
 
-int AFF_SPRTRS(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite,
-               std::int32_t level) {
+int AFF_SPRTRS(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+               std::int32_t sprite, std::int32_t level) {
     TransparentOp op{State().lanes, std::clamp(level, 0, 31)};
     return Draw(bank, dest, x, y, sprite, op);
 }
@@ -96,15 +100,15 @@ int AFF_SPRALPHA(const SprBankData* bank, const SprDest* dest, std::int32_t x, s
     return AFF_SPR(bank, dest, x, y, sprite);
 }
 
-int AFF_SPRECL(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite,
-               std::int32_t red, std::int32_t green, std::int32_t blue) {
+int AFF_SPRECL(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+               std::int32_t sprite, std::int32_t red, std::int32_t green, std::int32_t blue) {
     const PixelLanes& lanes = State().lanes;
     LightOp op{lanes, lanes.SpreadLevels(red & 31, green & 31, blue & 31)};
     return Draw(bank, dest, x, y, sprite, op);
 }
 
-int AFF_SPROMB(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y, std::int32_t sprite,
-               std::int32_t red, std::int32_t green, std::int32_t blue) {
+int AFF_SPROMB(const SprBankData* bank, const SprDest* dest, std::int32_t x, std::int32_t y,
+               std::int32_t sprite, std::int32_t red, std::int32_t green, std::int32_t blue) {
     ShadowOp op{State().lanes, red & 31, green & 31, blue & 31};
     return Draw(bank, dest, x, y, sprite, op);
 }
@@ -112,7 +116,9 @@ int AFF_SPROMB(const SprBankData* bank, const SprDest* dest, std::int32_t x, std
 // RGB555 to the screen format: each component widened by (3 - its loss) bits and put in its place.
 std::uint16_t ToScreen(std::uint16_t c) {
     const SprFormatDescriptor& f = State().format;
-    auto place = [](int value, int shift, int loss) { return static_cast<std::uint32_t>(value << (3 - loss)) << shift; };
+    auto place = [](int value, int shift, int loss) {
+        return static_cast<std::uint32_t>(value << (3 - loss)) << shift;
+    };
     return static_cast<std::uint16_t>(place((c >> 10) & 31, f.redShift, f.redLoss) |
                                       place((c >> 5) & 31, f.greenShift, f.greenLoss) |
                                       place(c & 31, f.blueShift, f.blueLoss));
@@ -146,8 +152,8 @@ int SPR_CONVPAL16(std::uint8_t* palette) {
 }
 
 // 1 when the point is on a covered pixel of the sprite drawn at (x, y).
-int GET_SPRZ(const SprBankData* bank, std::int32_t x, std::int32_t y, std::int32_t sprite, std::int32_t pointX,
-             std::int32_t pointY) {
+int GET_SPRZ(const SprBankData* bank, std::int32_t x, std::int32_t y, std::int32_t sprite,
+             std::int32_t pointX, std::int32_t pointY) {
     SpriteRecord record;
     if (!FindSprite(bank, sprite, record))
         return 0;
@@ -218,7 +224,8 @@ int CONV_SPR32_64(SprBankData* bank) {
     std::set<const std::uint8_t*> done;
     for (int n = 0; n < count; ++n) {
         SpriteRecord record;
-        if (!FindSprite(bank, n, record) || record.width < 0 || record.height < 0 || !done.insert(record.header).second)
+        if (!FindSprite(bank, n, record) || record.width < 0 || record.height < 0 ||
+            !done.insert(record.header).second)
             continue;
         const SpriteLayout layout = LayoutOf(span.flags);
         for (int row = 0; row < record.height; ++row) {
@@ -249,7 +256,8 @@ int CONV_SPR32_64(SprBankData* bank) {
 
 // Palette operations work on the 512-byte palette block.
 int SPR_SAVPAL(const SprBankData* bank, std::uint8_t* saved) {
-    const std::uint8_t* palette = bank != nullptr && saved != nullptr ? Palette512(const_cast<SprBankData*>(bank)) : nullptr;
+    const std::uint8_t* palette =
+        bank != nullptr && saved != nullptr ? Palette512(const_cast<SprBankData*>(bank)) : nullptr;
     if (palette == nullptr)
         return 0;
     std::memcpy(saved, palette, kSprPalette512Bytes);
@@ -265,17 +273,22 @@ int SPR_RESTOPAL(SprBankData* bank, const std::uint8_t* saved) {
 }
 
 // Each entry of the saved palette with its components scaled by factor / scale, into the bank.
-int RecolourPalette(SprBankData* bank, const std::uint8_t* saved, int count, const int (&factor)[3], int scale) {
-    std::uint8_t* palette = bank != nullptr && saved != nullptr && State().started ? Palette512(bank) : nullptr;
+int RecolourPalette(SprBankData* bank, const std::uint8_t* saved, int count, const int (&factor)[3],
+                    int scale) {
+    std::uint8_t* palette =
+        bank != nullptr && saved != nullptr && State().started ? Palette512(bank) : nullptr;
     if (palette == nullptr)
         return 0;
     const PixelLanes& lanes = State().lanes;
-    const std::uint64_t fields[3] = {std::uint64_t{lanes.red} << 32, std::uint64_t{lanes.green} << 16, lanes.blue};
+    const std::uint64_t fields[3] = {std::uint64_t{lanes.red} << 32, std::uint64_t{lanes.green} << 16,
+                                     lanes.blue};
     for (int i = 0; i < std::clamp(count, 0, kPaletteEntries); ++i) {
         const std::uint64_t c = lanes.Spread(SprReadWord(saved + 2 * i));
         std::uint64_t out = 0;
         for (int k = 0; k < 3; ++k)
-            out |= (((c & fields[k]) * static_cast<std::uint64_t>(factor[k])) / static_cast<std::uint64_t>(scale)) & fields[k];
+            out |= (((c & fields[k]) * static_cast<std::uint64_t>(factor[k])) /
+                    static_cast<std::uint64_t>(scale)) &
+                   fields[k];
         SprWriteWord(palette + 2 * i, lanes.Join(out));
     }
     return 1;
@@ -292,11 +305,11 @@ int SPR_REPAL(SprBankData* bank, const std::uint8_t* saved, std::int32_t count, 
 }
 
 // 1 when the two sprites' rectangles, drawn at their positions, share a pixel.
-int SPR_COLLISION(const SprBankData* a, std::int32_t ax, std::int32_t ay, std::int32_t aSprite, const SprBankData* b,
-                  std::int32_t bx, std::int32_t by, std::int32_t bSprite) {
+int SPR_COLLISION(const SprBankData* a, std::int32_t ax, std::int32_t ay, std::int32_t aSprite,
+                  const SprBankData* b, std::int32_t bx, std::int32_t by, std::int32_t bSprite) {
     SpriteRecord i, j;
-    if (!FindSprite(a, aSprite, i) || !FindSprite(b, bSprite, j) || i.width <= 0 || i.height <= 0 || j.width <= 0 ||
-        j.height <= 0)
+    if (!FindSprite(a, aSprite, i) || !FindSprite(b, bSprite, j) || i.width <= 0 || i.height <= 0 ||
+        j.width <= 0 || j.height <= 0)
         return 0;
     std::int64_t iLeft, iTop, jLeft, jTop;
     SpriteOrigin(i, ax, ay, iLeft, iTop);

@@ -22,7 +22,8 @@ bool PixelLanes::Usable() const {
         return false;
     const std::uint64_t b = blue, g = std::uint64_t{green} << 16, r = std::uint64_t{red} << 32;
     constexpr int kRoom = 12; // factors up to 2048, and a carry
-    return Top(b) + kRoom < std::countr_zero(g) && Top(g) + kRoom < std::countr_zero(r) && Top(r) + kRoom < 64;
+    return Top(b) + kRoom < std::countr_zero(g) && Top(g) + kRoom < std::countr_zero(r) &&
+           Top(r) + kRoom < 64;
 }
 
 std::uint64_t PixelLanes::Saturate(std::uint64_t s) const {
@@ -37,7 +38,8 @@ std::uint64_t PixelLanes::Saturate(std::uint64_t s) const {
 
 std::uint64_t PixelLanes::Cover(int level) const {
     std::uint64_t out = 0;
-    for (const std::uint64_t field : {std::uint64_t{blue}, std::uint64_t{green} << 16, std::uint64_t{red} << 32}) {
+    for (const std::uint64_t field :
+         {std::uint64_t{blue}, std::uint64_t{green} << 16, std::uint64_t{red} << 32}) {
         const int shift = std::countr_zero(field);
         const std::uint64_t largest = field >> shift;
         out |= std::min(largest, largest * static_cast<std::uint64_t>(level) / 31) << shift;

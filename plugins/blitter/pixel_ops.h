@@ -33,7 +33,8 @@ struct PixelLanes {
     std::uint64_t Cover(int level) const;
     // Half of 32 in each component's place, to round a product by a level.
     std::uint64_t Half() const {
-        return (std::uint64_t{16} << std::countr_zero(blue)) | (std::uint64_t{16} << (16 + std::countr_zero(green))) |
+        return (std::uint64_t{16} << std::countr_zero(blue)) |
+               (std::uint64_t{16} << (16 + std::countr_zero(green))) |
                (std::uint64_t{16} << (32 + std::countr_zero(red)));
     }
     // The smaller of each lane of a and b.
@@ -57,7 +58,8 @@ struct NormalOp {
     void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
         std::memcpy(dst, colours, 2 * static_cast<std::size_t>(n));
     }
-    void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels, int n) const {
+    void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
+                     int n) const {
         for (int i = 0; i < n; ++i) {
             const auto keep = static_cast<std::uint64_t>(32 - ClampLevel(levels[i]));
             dst[i] = static_cast<std::uint16_t>(ReadColour(colours + 2 * i) +
@@ -88,7 +90,8 @@ struct TransparentOp {
         for (int i = 0; i < n; ++i)
             dst[i] = Blend(dst[i], ReadColour(colours + 2 * i), 32);
     }
-    void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels, int n) const {
+    void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
+                     int n) const {
         for (int i = 0; i < n; ++i)
             dst[i] = Blend(dst[i], ReadColour(colours + 2 * i), ClampLevel(levels[i]));
     }
@@ -118,7 +121,8 @@ struct LightOp {
         for (int i = 0; i < n; ++i)
             dst[i] = lanes.Join(lanes.Saturate(lanes.Spread(ReadColour(colours + 2 * i)) + light));
     }
-    void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels, int n) const {
+    void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
+                     int n) const {
         for (int i = 0; i < n; ++i)
             dst[i] = Lit(dst[i], ReadColour(colours + 2 * i), ClampLevel(levels[i]));
     }

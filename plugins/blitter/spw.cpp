@@ -21,9 +21,12 @@ struct PixelForm {
 
     std::uint16_t Colour(const std::uint8_t* p) const {
         switch (kind) {
-        case Palette32: return ReadColour(palette + 4 * static_cast<std::size_t>(*p));
-        case Palette16: return ReadColour(palette + 2 * static_cast<std::size_t>(*p));
-        default: return ReadColour(p);
+        case Palette32:
+            return ReadColour(palette + 4 * static_cast<std::size_t>(*p));
+        case Palette16:
+            return ReadColour(palette + 2 * static_cast<std::size_t>(*p));
+        default:
+            return ReadColour(p);
         }
     }
 };
@@ -176,22 +179,24 @@ bool DrawSpwFace(const SpwBankData* bank, const SprDest& dest, int frame, int fa
         return true;
     const NormalOp op{lanes};
     const std::int64_t left = -std::int64_t{record.x}, top = -std::int64_t{record.y};
-    return WalkRecord(span, record, form, [&](std::size_t x, std::size_t y, int level, const std::uint8_t* pixel) {
-        const std::int64_t dx = left + static_cast<std::int64_t>(x), dy = top + static_cast<std::int64_t>(y);
-        if (dx < dest.clipLeft || dx > dest.clipRight || dy < dest.clipTop || dy > dest.clipBottom)
+    return WalkRecord(
+        span, record, form, [&](std::size_t x, std::size_t y, int level, const std::uint8_t* pixel) {
+            const std::int64_t dx = left + static_cast<std::int64_t>(x),
+                               dy = top + static_cast<std::int64_t>(y);
+            if (dx < dest.clipLeft || dx > dest.clipRight || dy < dest.clipTop || dy > dest.clipBottom)
+                return true;
+            auto* dst = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(dest.pixels) +
+                                                         static_cast<std::ptrdiff_t>(dy) * dest.pitch) +
+                        dx;
+            std::uint8_t colour[2];
+            SprWriteWord(colour, form.Colour(pixel));
+            const auto byteLevel = static_cast<std::uint8_t>(level);
+            if (level >= 32)
+                op.Opaque(dst, colour, 1);
+            else
+                op.Translucent(dst, colour, &byteLevel, 1);
             return true;
-        auto* dst = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(dest.pixels) +
-                                                     static_cast<std::ptrdiff_t>(dy) * dest.pitch) +
-                    dx;
-        std::uint8_t colour[2];
-        SprWriteWord(colour, form.Colour(pixel));
-        const auto byteLevel = static_cast<std::uint8_t>(level);
-        if (level >= 32)
-            op.Opaque(dst, colour, 1);
-        else
-            op.Translucent(dst, colour, &byteLevel, 1);
-        return true;
-    });
+        });
 }
 
 bool ConvertSpwColours(SpwBankData* bank) {
@@ -207,7 +212,8 @@ bool ConvertSpwColours(SpwBankData* bank) {
     for (int frame = 0; frame < count; ++frame)
         for (int face = 0; face < kSpwFaces; ++face) {
             SpwFace record;
-            if (!FindSpwFace(bank, frame, face, record) || !record.present || !done.insert(record.data).second)
+            if (!FindSpwFace(bank, frame, face, record) || !record.present ||
+                !done.insert(record.data).second)
                 continue;
             WalkRecord(span, record, form, [](std::size_t, std::size_t, int, const std::uint8_t* pixel) {
                 auto* p = const_cast<std::uint8_t*>(pixel);

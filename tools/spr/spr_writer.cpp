@@ -72,11 +72,13 @@ RgbaPicture ReadPicture(const std::string& path) {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
         Fail(path, "picture size out of range");
     RgbaPicture picture(width, height);
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(depth));
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                      static_cast<std::size_t>(depth));
     in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
     if (static_cast<std::size_t>(in.gcount()) != samples.size())
         Fail(path, "pixel data cut short");
-    for (std::size_t i = 0, n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height); i < n; ++i) {
+    for (std::size_t i = 0, n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height); i < n;
+         ++i) {
         const std::uint8_t* s = samples.data() + i * static_cast<std::size_t>(depth);
         std::uint8_t* d = picture.rgba.data() + i * 4;
         const bool grey = depth <= 2;
@@ -92,7 +94,8 @@ std::uint8_t To5(int value) {
     return static_cast<std::uint8_t>((value * 31 + 127) / 255);
 }
 
-void ToImage16(const RgbaPicture& picture, std::vector<std::uint16_t>& image, std::vector<std::uint8_t>& mask) {
+void ToImage16(const RgbaPicture& picture, std::vector<std::uint16_t>& image,
+               std::vector<std::uint8_t>& mask) {
     const std::size_t n = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
     image.assign(n, 0);
     mask.assign(n, 0);
@@ -120,8 +123,9 @@ std::vector<std::uint8_t> BuildBank(const std::vector<BankSprite>& sprites, cons
         std::vector<std::uint8_t> mask;
         ToImage16(sprite.picture, image, mask);
         const bool opaque = options.layout == SprLayout::RunLengthOpaque;
-        SprEncodedSprite encoded = Spr_EncodeSprite(image.data(), opaque ? nullptr : mask.data(), sprite.picture.width,
-                                                    sprite.picture.height, 0, options.layout, kSprRgb555);
+        SprEncodedSprite encoded =
+            Spr_EncodeSprite(image.data(), opaque ? nullptr : mask.data(), sprite.picture.width,
+                             sprite.picture.height, 0, options.layout, kSprRgb555);
         std::vector<std::uint8_t> record;
         if (options.hotSpots) {
             PutInt16(record, sprite.hotX - encoded.left);

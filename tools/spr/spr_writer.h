@@ -17,9 +17,18 @@ struct RgbaPicture {
     std::vector<std::uint8_t> rgba;
 
     RgbaPicture() = default;
-    RgbaPicture(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {}
-    std::uint8_t* At(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4; }
-    const std::uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4; }
+    RgbaPicture(int w, int h)
+        : width(w), height(h), rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {}
+    std::uint8_t* At(int x, int y) {
+        return rgba.data() +
+               (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                   4;
+    }
+    const std::uint8_t* At(int x, int y) const {
+        return rgba.data() +
+               (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                   4;
+    }
 };
 
 // Reads a binary PAM (P7: RGB_ALPHA, RGB, GRAYSCALE_ALPHA or GRAYSCALE, maxval 255) or PPM (P6); pictures
@@ -29,12 +38,13 @@ RgbaPicture ReadPicture(const std::string& path);
 // An 8-bit component to 5 bits, rounded.
 std::uint8_t To5(int value);
 // The picture as RGB555 colour words, premultiplied by alpha, and its alpha as a mask.
-void ToImage16(const RgbaPicture& picture, std::vector<std::uint16_t>& image, std::vector<std::uint8_t>& mask);
+void ToImage16(const RgbaPicture& picture, std::vector<std::uint16_t>& image,
+               std::vector<std::uint8_t>& mask);
 
 struct BankSprite {
     RgbaPicture picture;
-    int x = 0, y = 0;         // the stored position of the picture's top-left corner
-    int hotX = 0, hotY = 0;   // the hot spot in the picture (banks with hot spots)
+    int x = 0, y = 0;       // the stored position of the picture's top-left corner
+    int hotX = 0, hotY = 0; // the hot spot in the picture (banks with hot spots)
 };
 
 struct BankOptions {

@@ -16,7 +16,8 @@ using namespace spr_testing;
 class SprBlitterTest : public BlitterTest {};
 
 // An encoded one-sprite bank in memory.
-std::vector<std::uint8_t> Encoded(std::size_t (*encode)(const std::uint16_t*, std::vector<std::uint8_t>&, int, int, int),
+std::vector<std::uint8_t> Encoded(std::size_t (*encode)(const std::uint16_t*, std::vector<std::uint8_t>&, int,
+                                                        int, int),
                                   const std::vector<std::uint16_t>& image, int w, int h) {
     std::vector<std::uint8_t> bank;
     if (encode(image.data(), bank, w, h, 0) == 0)
@@ -64,7 +65,7 @@ TEST_F(SprBlitterTest, BrightnessAlphaReadsEachComponentAtItsWidth) {
     } cases[] = {
         {kSprRgb555, Rgb555(16, 0, 0), 16},
         {kSprRgb555, Rgb555(0, 31, 0), 32},
-        {kSprRgb565, 0x07E0, 32},             // green 63 of 63
+        {kSprRgb565, 0x07E0, 32},                              // green 63 of 63
         {kSprRgb565, static_cast<std::uint16_t>(32 << 5), 16}, // green 32 of 63 is half
         {kSprRgb565, static_cast<std::uint16_t>(10 << 11), 10},
     };
@@ -86,8 +87,14 @@ TEST_F(SprBlitterTest, BrightnessAlphaReadsEachComponentAtItsWidth) {
 
 TEST_F(SprBlitterTest, WorkBufferComesFromTheAllocatorAndGoesBack) {
     static int taken = 0, given = 0;
-    SprAllocator allocator{[](std::size_t n) { ++taken; return std::malloc(n); },
-                           [](void* p) { ++given; std::free(p); }};
+    SprAllocator allocator{[](std::size_t n) {
+                               ++taken;
+                               return std::malloc(n);
+                           },
+                           [](void* p) {
+                               ++given;
+                               std::free(p);
+                           }};
     ASSERT_EQ(Spr_InitForProgram(Program::Tolvaren2, kSprVersion, kSprRgb555, &allocator), 0);
     std::vector<std::uint16_t> image(64, Rgb555(10, 20, 30));
     std::vector<std::uint8_t> bank;
@@ -129,7 +136,8 @@ TEST_F(SprBlitterTest, EncodedPicturesDrawBackExactly) {
             }
     for (int y = 0; y < size[1]; ++y)
         for (int x = 0; x < size[0]; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y + top) * pitch + static_cast<std::size_t>(x + left);
+            const std::size_t i =
+                static_cast<std::size_t>(y + top) * pitch + static_cast<std::size_t>(x + left);
             const std::uint16_t expected = mask[i] > 7 ? image[i] : 0;
             ASSERT_EQ(screen.At(x, y), expected) << x << "," << y;
         }
@@ -152,9 +160,14 @@ TEST_F(SprBlitterTest, ClipAndPositions) {
         std::int32_t x, y;
         int left, top; // where the 4 x 4 square lands
     } cases[] = {
-        {&plain, 0, 0, 0, 0},         {&plain, -2, -3, -2, -3},         {&plain, 9, 9, 9, 9},
-        {&plain, kSprStoredPosition, 99, 5, 6}, {&withHotSpot, 3, 3, 1, 2}, {&withHotSpot, kSprStoredPosition, 0, 5, 6},
-        {&plain, 40, 0, 40, 0},       {&plain, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {&plain, 0, 0, 0, 0},
+        {&plain, -2, -3, -2, -3},
+        {&plain, 9, 9, 9, 9},
+        {&plain, kSprStoredPosition, 99, 5, 6},
+        {&withHotSpot, 3, 3, 1, 2},
+        {&withHotSpot, kSprStoredPosition, 0, 5, 6},
+        {&plain, 40, 0, 40, 0},
+        {&plain, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
         {&plain, -2147483647, INT32_MIN, -2147483647, INT32_MIN},
     };
     for (const Case& c : cases) {
@@ -168,9 +181,10 @@ TEST_F(SprBlitterTest, ClipAndPositions) {
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 12; ++x) {
                 const bool inside = std::int64_t{x} >= c.left && std::int64_t{x} < std::int64_t{c.left} + 4 &&
-                                    std::int64_t{y} >= c.top && std::int64_t{y} < std::int64_t{c.top} + 4 && x >= 1 &&
-                                    x <= 10 && y >= 1 && y <= 10;
-                ASSERT_EQ(screen.At(x, y), inside ? 0x7FFF : 0x1111) << c.x << " " << c.y << " at " << x << "," << y;
+                                    std::int64_t{y} >= c.top && std::int64_t{y} < std::int64_t{c.top} + 4 &&
+                                    x >= 1 && x <= 10 && y >= 1 && y <= 10;
+                ASSERT_EQ(screen.At(x, y), inside ? 0x7FFF : 0x1111)
+                    << c.x << " " << c.y << " at " << x << "," << y;
             }
     }
 }
@@ -189,10 +203,8 @@ TEST_F(SprBlitterTest, ModesBlendByLevel) {
         const char* mode;
         std::uint16_t opaque, translucent;
     } cases[] = {
-        {"aff", Rgb555(31, 0, 0), Rgb555(16 + 8, 8, 8)},
-        {"trs50", Rgb555(23, 8, 8), Rgb555(20, 12, 12)},
-        {"trs0", Rgb555(31, 0, 0), Rgb555(24, 8, 8)},
-        {"ecl", Rgb555(31, 5, 5), Rgb555(24, 11, 11)},
+        {"aff", Rgb555(31, 0, 0), Rgb555(16 + 8, 8, 8)}, {"trs50", Rgb555(23, 8, 8), Rgb555(20, 12, 12)},
+        {"trs0", Rgb555(31, 0, 0), Rgb555(24, 8, 8)},    {"ecl", Rgb555(31, 5, 5), Rgb555(24, 11, 11)},
         {"omb", Rgb555(16, 8, 16), Rgb555(16, 12, 16)},
     };
     for (const Case& c : cases) {
@@ -266,7 +278,8 @@ TEST_F(SprBlitterTest, QueriesAndPalettes) {
 TEST_F(SprBlitterTest, ColourConversionOfSharedSprites) {
     Start(kSprRgb565);
     auto bank = OneSpriteBank(Filled(2, 2, 255, 255, 255, 255));
-    std::vector<std::uint8_t> bytes(SprBank_Bytes(Bank(bank)), SprBank_Bytes(Bank(bank)) + SprBank_Size(Bank(bank)));
+    std::vector<std::uint8_t> bytes(SprBank_Bytes(Bank(bank)),
+                                    SprBank_Bytes(Bank(bank)) + SprBank_Size(Bank(bank)));
     // Two offsets to the one sprite.
     SprWriteInt32(bytes.data() + 4, 2);
     bytes.insert(bytes.begin() + 12, {8, 0, 0, 0});
@@ -290,14 +303,19 @@ TEST_F(SprBlitterTest, LyingBanksAreRefused) {
         std::int32_t value;
         bool int16;
     } cases[] = {
-        {"count", 4, 1000, false},          {"negative count", 4, -1, false},
-        {"offset", 8, 1 << 20, false},      {"negative offset", 8, -8, false},
-        {"row table", sprite + 8 + 4, 1 << 20, false}, {"height", sprite + 2, 3000, true},
-        {"width", sprite, -5, true},        {"flags without layout", 0, 0x80, false},
+        {"count", 4, 1000, false},
+        {"negative count", 4, -1, false},
+        {"offset", 8, 1 << 20, false},
+        {"negative offset", 8, -8, false},
+        {"row table", sprite + 8 + 4, 1 << 20, false},
+        {"height", sprite + 2, 3000, true},
+        {"width", sprite, -5, true},
+        {"flags without layout", 0, 0x80, false},
         {"shadow without level", 0, 0x2B0, false},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> bytes(SprBank_Bytes(Bank(good)), SprBank_Bytes(Bank(good)) + SprBank_Size(Bank(good)));
+        std::vector<std::uint8_t> bytes(SprBank_Bytes(Bank(good)),
+                                        SprBank_Bytes(Bank(good)) + SprBank_Size(Bank(good)));
         if (c.int16)
             SprWriteWord(bytes.data() + c.at, static_cast<std::uint16_t>(c.value));
         else
@@ -309,9 +327,11 @@ TEST_F(SprBlitterTest, LyingBanksAreRefused) {
     }
     // Cut short anywhere before its last control byte: refused, never a read past the end (the sanitizer
     // watches). Only the byte that makes the size even may go.
-    std::vector<std::uint8_t> bytes(SprBank_Bytes(Bank(good)), SprBank_Bytes(Bank(good)) + SprBank_Size(Bank(good)));
+    std::vector<std::uint8_t> bytes(SprBank_Bytes(Bank(good)),
+                                    SprBank_Bytes(Bank(good)) + SprBank_Size(Bank(good)));
     for (std::size_t n = 0; n + 2 < bytes.size(); ++n) {
-        auto cut = InMemory(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+        auto cut = InMemory(
+            std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
         Screen screen(16, 16);
         SprDest dest = screen.Dest();
         EXPECT_EQ(Spr_Aff(Bank(cut), &dest, 0, 0, 0), kSprTypeNotHandled) << n;
@@ -329,11 +349,18 @@ TEST_F(SprBlitterTest, LyingBanksAreRefused) {
 // run on face 2, frame 1 a plain 2 x 1 record on face 2.
 std::vector<std::uint8_t> SpwBank() {
     std::vector<std::uint8_t> b;
-    auto i32 = [&](std::int32_t v) { std::uint8_t t[4]; SprWriteInt32(t, v); b.insert(b.end(), t, t + 4); };
-    auto i16 = [&](int v) { b.push_back(static_cast<std::uint8_t>(v)); b.push_back(static_cast<std::uint8_t>(v >> 8)); };
-    i32(0xB0);            // direct colour, alpha, run length
-    i16(2), i16(0);       // frame count
-    i32(8), i32(8 + 54);    // frame offsets from the table start
+    auto i32 = [&](std::int32_t v) {
+        std::uint8_t t[4];
+        SprWriteInt32(t, v);
+        b.insert(b.end(), t, t + 4);
+    };
+    auto i16 = [&](int v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    i32(0xB0);           // direct colour, alpha, run length
+    i16(2), i16(0);      // frame count
+    i32(8), i32(8 + 54); // frame offsets from the table start
     // frame 0's face table
     const std::size_t faces0 = b.size();
     for (int f = 0; f < 6; ++f)
@@ -365,7 +392,7 @@ TEST_F(SprBlitterTest, AnimationBanks) {
     EXPECT_EQ(screen.At(3, 2), Rgb555(0, 0, 30));
     EXPECT_EQ(screen.At(1, 3), Rgb555(0, 0, 30));
     EXPECT_EQ(screen.At(2, 3), Rgb555(0, 0, 16 + 15));
-    EXPECT_EQ(Spw_Aff(Bank(bank), &dest, 0, 3), 0);       // nothing on that face
+    EXPECT_EQ(Spw_Aff(Bank(bank), &dest, 0, 3), 0); // nothing on that face
     EXPECT_EQ(Spw_Aff(Bank(bank), &dest, 2, 2), kSprTypeNotHandled);
     EXPECT_EQ(Spw_Aff(Bank(bank), &dest, 0, 6), kSprTypeNotHandled);
     // Frames 0 and 1 overlap on face 2 (touching edges count).
@@ -373,8 +400,9 @@ TEST_F(SprBlitterTest, AnimationBanks) {
     // Cut short anywhere: refused or partly drawn, never a read past the end.
     const auto bytes = SpwBank();
     for (std::size_t n = 0; n < bytes.size(); ++n) {
-        auto cut = InMemory(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)),
-                            kSprKindAnimations);
+        auto cut =
+            InMemory(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)),
+                     kSprKindAnimations);
         for (int frame = 0; frame < 2; ++frame)
             Spw_Aff(Bank(cut), &dest, frame, 2);
         Spr_Conv32_64(Bank(cut));

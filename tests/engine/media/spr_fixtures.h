@@ -84,7 +84,10 @@ struct Screen {
 
     Screen(int w, int h, std::uint16_t fill = 0)
         : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
-    std::uint16_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+    std::uint16_t At(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
     SprDest Dest() {
         SprDest dest;
         dest.pixels = pixels.data();
@@ -102,7 +105,8 @@ inline std::uint16_t Rgb555(int r, int g, int b) {
 }
 
 // A picture of one colour with the given alpha, for the writer.
-inline SprTool::RgbaPicture Filled(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+inline SprTool::RgbaPicture Filled(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                   std::uint8_t a) {
     SprTool::RgbaPicture picture(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -115,8 +119,8 @@ inline SprTool::RgbaPicture Filled(int w, int h, std::uint8_t r, std::uint8_t g,
     return picture;
 }
 
-inline std::vector<std::uint8_t> OneSpriteBank(const SprTool::RgbaPicture& picture, SprTool::BankOptions options = {},
-                                               int x = 0, int y = 0) {
+inline std::vector<std::uint8_t> OneSpriteBank(const SprTool::RgbaPicture& picture,
+                                               SprTool::BankOptions options = {}, int x = 0, int y = 0) {
     SprTool::BankSprite sprite;
     sprite.picture = picture;
     sprite.x = x;

@@ -37,7 +37,8 @@ int FakeDraw(const SprBankData*, const SprDest*, std::int32_t, std::int32_t, std
 }
 int FakeLevels(const SprBankData*, const SprDest*, std::int32_t, std::int32_t, std::int32_t, std::int32_t r,
                std::int32_t g, std::int32_t b) {
-    g_plugIn.calls.push_back("levels " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b));
+    g_plugIn.calls.push_back("levels " + std::to_string(r) + " " + std::to_string(g) + " " +
+                             std::to_string(b));
     return g_plugIn.drawAnswer;
 }
 const SprBankData* g_loading = nullptr;
@@ -122,9 +123,9 @@ TEST(SprProcessorTest, ClassesByFlagsFamilyAndMmx) {
         bool mmx;
         int expected;
     } cases[] = {
-        {false, false, 6, true, 0}, {true, false, 6, true, 1}, {true, true, 4, false, 1}, {true, true, 5, false, 2},
-        {true, true, 5, true, 3},   {true, true, 6, false, 4}, {true, true, 6, true, 5},  {true, true, 15, true, -1},
-        {true, true, 3, false, -1},
+        {false, false, 6, true, 0}, {true, false, 6, true, 1},  {true, true, 4, false, 1},
+        {true, true, 5, false, 2},  {true, true, 5, true, 3},   {true, true, 6, false, 4},
+        {true, true, 6, true, 5},   {true, true, 15, true, -1}, {true, true, 3, false, -1},
     };
     for (const Case& c : cases) {
         SprProcessorProbe probe{c.ac, c.cpuid, c.family, c.mmx};
@@ -158,7 +159,8 @@ TEST_F(SprLibraryTest, PlugInAndProcessorNameFollowTheClass) {
 }
 
 TEST_F(SprLibraryTest, VersionsAndFailedStarts) {
-    EXPECT_EQ(Spr_InitForProgram(Program::Tolvaren2, kSprVersionNelom, kSprRgb555, nullptr), kSprWrongVersion);
+    EXPECT_EQ(Spr_InitForProgram(Program::Tolvaren2, kSprVersionNelom, kSprRgb555, nullptr),
+              kSprWrongVersion);
     EXPECT_EQ(Spr_InitForProgram(Program::Nelom, kSprVersion, kSprRgb555, nullptr), kSprWrongVersion);
     EXPECT_EQ(SprDll.module, nullptr);
     EXPECT_EQ(Text(8), "untouched"); // code 8 has no text
@@ -274,10 +276,14 @@ TEST_F(SprLibraryTest, WrappersMapTheAnswers) {
 
 TEST_F(SprLibraryTest, ErrorTexts) {
     Spr_BindDll("no such.dll");
-    const char* texts[] = {"Rien a signaler",        "DLL no such.dll non trouvé ",
-                           "Label no such.dll dans DLL non trouvé ", "no such.dll non trouvé ",
-                           "Fichier non SPR",        "Type de sprite non géré",
-                           "Parametres non valides", "Erreur allocation mémoire"};
+    const char* texts[] = {"Rien a signaler",
+                           "DLL no such.dll non trouvé ",
+                           "Label no such.dll dans DLL non trouvé ",
+                           "no such.dll non trouvé ",
+                           "Fichier non SPR",
+                           "Type de sprite non géré",
+                           "Parametres non valides",
+                           "Erreur allocation mémoire"};
     for (int code = 0; code < 8; ++code)
         EXPECT_EQ(Text(code), texts[code]) << code;
     EXPECT_EQ(Text(-1), "untouched");
@@ -294,7 +300,7 @@ TEST_F(SprLibraryTest, LoaderChecksMagicSizeAndCapacity) {
         bool withBody;
         int spr, spw;
     } cases[] = {
-        {"SPRVELK ", true, 0, 4}, {"SPRVELK1", true, 0, 4}, {"SPWVELK ", true, 4, 0},
+        {"SPRVELK ", true, 0, 4}, {"SPRVELK1", true, 0, 4},  {"SPWVELK ", true, 4, 0},
         {"SPRVELK2", true, 4, 4}, {"SPRVELK ", false, 3, 4}, {"SPR", false, 4, 4},
     };
     for (const Case& c : cases) {

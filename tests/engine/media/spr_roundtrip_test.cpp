@@ -28,7 +28,8 @@ void WritePam(const std::string& path, const SprTool::RgbaPicture& picture) {
     std::ofstream out(path, std::ios::binary);
     out << "P7\nWIDTH " << picture.width << "\nHEIGHT " << picture.height
         << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    out.write(reinterpret_cast<const char*>(picture.rgba.data()), static_cast<std::streamsize>(picture.rgba.size()));
+    out.write(reinterpret_cast<const char*>(picture.rgba.data()),
+              static_cast<std::streamsize>(picture.rgba.size()));
 }
 
 // 5 bits to 8 the way ImageMagick scales depths.
@@ -47,11 +48,13 @@ protected:
         dir_ = folder_.Path().string() + "/";
         // The sprite: a colour gradient whose alpha runs from opaque on the left to clear on the right,
         // with an opaque band, a clear hole and a transparent border; colours put on the 5-bit grid.
-        ASSERT_EQ(RunCommand(std::string(kConvert) + " -size 40x30 gradient:'#F0C020'-'#2040F0' " +
-                      "\\( -size 30x40 gradient:white-black -rotate -90 -fill white -draw 'rectangle 0,0 6,29' " +
-                      "-fill black -draw 'rectangle 22,8 27,16' -draw 'rectangle 0,27 39,29' \\) " +
-                      "-alpha off -compose CopyOpacity -composite -depth 8 '" + dir_ + "raw.pam'"),
-                  0);
+        ASSERT_EQ(
+            RunCommand(
+                std::string(kConvert) + " -size 40x30 gradient:'#F0C020'-'#2040F0' " +
+                "\\( -size 30x40 gradient:white-black -rotate -90 -fill white -draw 'rectangle 0,0 6,29' " +
+                "-fill black -draw 'rectangle 22,8 27,16' -draw 'rectangle 0,27 39,29' \\) " +
+                "-alpha off -compose CopyOpacity -composite -depth 8 '" + dir_ + "raw.pam'"),
+            0);
         sprite_ = SprTool::ReadPicture(dir_ + "raw.pam");
         for (std::size_t i = 0; i < sprite_.rgba.size(); ++i)
             if (i % 4 != 3)
@@ -74,9 +77,10 @@ protected:
     // ImageMagick's composite of the sprite, changed by the given options, over the background.
     SprTool::RgbaPicture Composite(const std::string& spriteOptions) {
         const std::string out = dir_ + "composite.pam";
-        EXPECT_EQ(RunCommand(std::string(kConvert) + " '" + dir_ + "background.pam' \\( '" + dir_ + "sprite.pam' " +
-                      spriteOptions + " \\) -geometry +" + std::to_string(kLeft) + "+" + std::to_string(kTop) +
-                      " -compose Over -composite -alpha off -depth 8 '" + out + "'"),
+        EXPECT_EQ(RunCommand(std::string(kConvert) + " '" + dir_ + "background.pam' \\( '" + dir_ +
+                             "sprite.pam' " + spriteOptions + " \\) -geometry +" + std::to_string(kLeft) +
+                             "+" + std::to_string(kTop) + " -compose Over -composite -alpha off -depth 8 '" +
+                             out + "'"),
                   0);
         return SprTool::ReadPicture(out);
     }
@@ -149,13 +153,15 @@ TEST_F(SprRoundTripTest, EveryModeMatchesImageMagick) {
                         const int want = Quantize(e[c], 31);
                         const int difference = std::abs(got[c] - want);
                         if (alpha == 255 && name != "half") {
-                            ASSERT_EQ(got[c], want) << name << " opaque at " << x << "," << y << " component " << c;
+                            ASSERT_EQ(got[c], want)
+                                << name << " opaque at " << x << "," << y << " component " << c;
                         } else {
                             // Lit pixels of the first level (alphas 8 to 15, a level apart by half) may
                             // stray one step more.
                             const int allowed = name == "lit" && alpha < 16 ? 2 : 1;
-                            ASSERT_LE(difference, allowed) << name << " blended at " << x << "," << y << " component " << c
-                                                     << " alpha " << alpha << " got " << got[c] << " want " << want;
+                            ASSERT_LE(difference, allowed)
+                                << name << " blended at " << x << "," << y << " component " << c << " alpha "
+                                << alpha << " got " << got[c] << " want " << want;
                             worst = std::max(worst, difference);
                             ++blended;
                         }

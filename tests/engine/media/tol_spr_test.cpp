@@ -1,8 +1,8 @@
 // The first game's sprite layer over the library and the built-in blitter: loads, frees, the drawing
 // checks and modes, the cursor and the object in hand, and the overlay banks of a move.
-#include "engine/media/tol_spr.h"
 #include "engine/base/disc.h"
 #include "engine/base/paths.h"
+#include "engine/media/tol_spr.h"
 #include "platform/paths.h"
 #include "tests/engine/base/base_fixture.h"
 #include "tests/engine/media/spr_fixtures.h"
@@ -123,7 +123,8 @@ TEST_F(TolSprTest, LoadAndFree) {
     EXPECT_EQ(TolSpr_get_curseur_bank(), nullptr);
     EXPECT_EQ(TolSpr_get_objetenmain_bank(), nullptr);
     EXPECT_EQ(TolSpr_get_objetenmain_num(), 0);
-    EXPECT_EQ(TakeStream(), "erreur: TolSpr_LibereBank de mouse_SprBank ! : TolSpr_set_curseur(NULL, 0) missing\n");
+    EXPECT_EQ(TakeStream(),
+              "erreur: TolSpr_LibereBank de mouse_SprBank ! : TolSpr_set_curseur(NULL, 0) missing\n");
     TolSpr_LibereBank(&a_);
     EXPECT_EQ(TakeStream().rfind("erreur: TolSpr_LibereBank(): adr_bank déja NULL, ", 0), 0u);
     TolSpr_LibereBank(nullptr);

@@ -9,12 +9,13 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: velk_spr [--opaque | --plain] [--version1] [--palette512] [--palette1024] [--hotspots]\n"
-               "                OUTPUT.spr PICTURE[@X,Y[,HX,HY]]...\n"
-               "  Pictures become sprites in order; X,Y is the stored position of the picture's top-left\n"
-               "  corner, HX,HY its hot spot (with --hotspots). --opaque ignores alpha (black is transparent),\n"
-               "  --plain writes three bytes a pixel instead of runs.\n",
-               stderr);
+    std::fputs(
+        "usage: velk_spr [--opaque | --plain] [--version1] [--palette512] [--palette1024] [--hotspots]\n"
+        "                OUTPUT.spr PICTURE[@X,Y[,HX,HY]]...\n"
+        "  Pictures become sprites in order; X,Y is the stored position of the picture's top-left\n"
+        "  corner, HX,HY its hot spot (with --hotspots). --opaque ignores alpha (black is transparent),\n"
+        "  --plain writes three bytes a pixel instead of runs.\n",
+        stderr);
     return 2;
 }
 
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
             if (at != std::string::npos) {
                 const std::string place = argument.substr(at + 1);
                 argument.resize(at);
-                const int fields = std::sscanf(place.c_str(), "%d,%d,%d,%d", &sprite.x, &sprite.y, &sprite.hotX,
-                                               &sprite.hotY);
+                const int fields = std::sscanf(place.c_str(), "%d,%d,%d,%d", &sprite.x, &sprite.y,
+                                               &sprite.hotX, &sprite.hotY);
                 if (fields != 2 && fields != 4)
                     return Usage();
             }
