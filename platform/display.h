@@ -24,6 +24,7 @@ constexpr DisplayResult DisplayCode(std::uint32_t code) {
 inline constexpr DisplayResult kDdOk = 0;
 inline constexpr DisplayResult kDdErrGeneric = DisplayCode(0x80004005);
 inline constexpr DisplayResult kDdErrInvalidParams = DisplayCode(0x80070057);
+inline constexpr DisplayResult kDdErrNotInitialized = DisplayCode(0x800401F0);
 inline constexpr DisplayResult kDdErrOutOfMemory = DisplayCode(0x8007000E);
 inline constexpr DisplayResult kDdErrUnsupported = DisplayCode(0x80004001); // also E_NOTIMPL
 inline constexpr DisplayResult kENotImpl = kDdErrUnsupported;
