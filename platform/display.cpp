@@ -294,6 +294,11 @@ DisplayResult DirectDrawCreate(const DisplayGuid* guid, std::shared_ptr<DisplayD
         return r;
     if (guid != nullptr)
         return kDdErrInvalidDirectDrawGuid;
+    *device = MakeDisplayDevice(std::move(output));
+    return kDdOk;
+}
+
+std::shared_ptr<DisplayDevice> MakeDisplayDevice(std::shared_ptr<DisplayOutput> output) {
     auto state = std::make_shared<DisplayDeviceState>();
     state->output = output;
     state->modes = output->Modes();
@@ -302,8 +307,7 @@ DisplayResult DirectDrawCreate(const DisplayGuid* guid, std::shared_ptr<DisplayD
     state->desktop.format = state->modes.empty() ? Rgb565Format() : state->modes.back().format;
     state->mode = state->desktop;
     output->AddDevice(state);
-    *device = std::make_shared<DisplayDevice>(std::move(state));
-    return kDdOk;
+    return std::make_shared<DisplayDevice>(std::move(state));
 }
 
 DisplayDevice::DisplayDevice(std::shared_ptr<DisplayDeviceState> state) : state_(std::move(state)) {}

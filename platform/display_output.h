@@ -124,6 +124,9 @@ private:
     std::vector<std::weak_ptr<DisplayDeviceState>> devices_;
 };
 
+// A DirectDraw object that presents on the given output.
+std::shared_ptr<DisplayDevice> MakeDisplayDevice(std::shared_ptr<DisplayOutput> output);
+
 // Each back end opens its output for a new device; devices made while one is open share it.
 namespace sdl_display {
 DisplayResult OpenOutput(std::shared_ptr<DisplayOutput>* output);
