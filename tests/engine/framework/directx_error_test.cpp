@@ -46,22 +46,22 @@ TEST_P(Reporters, ThrowTheNamedMessageAndKeepTheCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, Reporters,
-    testing::Values(
-        ReportCase{false, "CDirectDrawWindow::Flip", 0x887601C2,
-                   "Direct Draw (DDERR_SURFACELOST) : CDirectDrawWindow::Flip\n"},
-        ReportCase{false, "CDirectDrawSurface::Lock", 0x80004001,
-                   "Direct Draw (DDERR_UNSUPPORTED) : CDirectDrawSurface::Lock\n"},
-        ReportCase{false, "Clear", 0, "Direct Draw (DD_OK) : Clear\n"},
-        ReportCase{false, "Blit", 0x12345678, ""},
-        // Several DirectInput names share a code: the last one in the table is given.
-        ReportCase{true, "DXDispatch, cannot acquire mouse", 0x80070005,
-                   "Direct Input (DIERR_HANDLEEXISTS) : DXDispatch, cannot acquire mouse\n"},
-        ReportCase{true, "CDirectInputDevice::Driver", 0x80070002,
-                   "Direct Input (DIERR_OBJECTNOTFOUND) : CDirectInputDevice::Driver\n"},
-        ReportCase{true, "DXDispatch, cannot acquire keyboard", 0x8007001E,
-                   "Direct Input (DIERR_INPUTLOST) : DXDispatch, cannot acquire keyboard\n"},
-        ReportCase{true, "CDirectInput::DriverBegin", 0, "Direct Input (DI_OK) : CDirectInput::DriverBegin\n"},
-        ReportCase{true, "CDirectInput::DriverBegin", 0x12345678, ""}));
+    testing::Values(ReportCase{false, "CDirectDrawWindow::Flip", 0x887601C2,
+                               "Direct Draw (DDERR_SURFACELOST) : CDirectDrawWindow::Flip\n"},
+                    ReportCase{false, "CDirectDrawSurface::Lock", 0x80004001,
+                               "Direct Draw (DDERR_UNSUPPORTED) : CDirectDrawSurface::Lock\n"},
+                    ReportCase{false, "Clear", 0, "Direct Draw (DD_OK) : Clear\n"},
+                    ReportCase{false, "Blit", 0x12345678, ""},
+                    // Several DirectInput names share a code: the last one in the table is given.
+                    ReportCase{true, "DXDispatch, cannot acquire mouse", 0x80070005,
+                               "Direct Input (DIERR_HANDLEEXISTS) : DXDispatch, cannot acquire mouse\n"},
+                    ReportCase{true, "CDirectInputDevice::Driver", 0x80070002,
+                               "Direct Input (DIERR_OBJECTNOTFOUND) : CDirectInputDevice::Driver\n"},
+                    ReportCase{true, "DXDispatch, cannot acquire keyboard", 0x8007001E,
+                               "Direct Input (DIERR_INPUTLOST) : DXDispatch, cannot acquire keyboard\n"},
+                    ReportCase{true, "CDirectInput::DriverBegin", 0,
+                               "Direct Input (DI_OK) : CDirectInput::DriverBegin\n"},
+                    ReportCase{true, "CDirectInput::DriverBegin", 0x12345678, ""}));
 
 TEST(Reporters, KeepAContextOfAnyLengthWhole) {
     const std::string context(5000, 'x');
