@@ -62,11 +62,6 @@ std::uint32_t Widen(std::uint32_t value, std::uint32_t mask) {
 
 class HeadlessOutput final : public DisplayOutput {
 public:
-    HeadlessOutput() {
-        if (const auto dir = GetEnvironment("VELKGEN_FRAMES_DIR"); dir && !dir->empty())
-            framesDir_ = *dir;
-    }
-
     DisplayResult BeforeCall(DisplayCall call) override {
         auto& failures = State().failures;
         const auto found = failures.find(call);
@@ -106,10 +101,10 @@ public:
         Settings& state = State();
         ++state.presents;
         state.lastFrame = std::move(captured);
-        if (!framesDir_.empty()) {
+        if (const auto dir = GetEnvironment("VELKGEN_FRAMES_DIR"); dir && !dir->empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%06d.png", state.presents);
-            WriteFramePng(*state.lastFrame, framesDir_ + name);
+            WriteFramePng(*state.lastFrame, *dir + name);
         }
     }
 
@@ -118,9 +113,6 @@ public:
     }
     void SurfaceLocked(std::uint32_t flags) override { State().lastLockFlags = flags; }
     void TextureLoaded() override { ++State().textureLoads; }
-
-private:
-    std::string framesDir_;
 };
 
 std::shared_ptr<HeadlessOutput>& Output() {
