@@ -11,21 +11,12 @@ namespace platform {
 
 namespace {
 
-// Keeps SDL's video subsystem up for as long as it lives.
-class VideoSubsystem {
-public:
-    VideoSubsystem() : up_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
-    ~VideoSubsystem() {
-        if (up_)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    VideoSubsystem(const VideoSubsystem&) = delete;
-    VideoSubsystem& operator=(const VideoSubsystem&) = delete;
-    bool Up() const { return up_; }
-
-private:
-    bool up_;
-};
+// Starts SDL's video at the first call and keeps it up for the rest of the run: the window comes and
+// goes with the devices, the video connection stays.
+bool StartVideo() {
+    static const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return up;
+}
 
 // The window the display presents into, opened at the first presented frame with that frame's size.
 SDL_Window* OpenPresentationWindow(int width, int height, bool fullscreen) {
@@ -46,10 +37,9 @@ public:
     }
 
     static std::shared_ptr<SdlOutput> Open() {
-        std::shared_ptr<SdlOutput> output(new SdlOutput);
-        if (!output->video_.Up())
+        if (!StartVideo())
             return nullptr;
-        return output;
+        return std::shared_ptr<SdlOutput>(new SdlOutput);
     }
 
     std::string DriverDescription() const override {
@@ -119,7 +109,6 @@ private:
         return renderer_ != nullptr;
     }
 
-    VideoSubsystem video_;
     bool fullscreen_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -147,8 +136,7 @@ DisplayResult OpenOutput(std::shared_ptr<DisplayOutput>* output) {
 }
 
 std::uint32_t DirectXVersion() {
-    const VideoSubsystem video;
-    return video.Up() ? 0x600 : 0;
+    return StartVideo() ? 0x600 : 0;
 }
 
 } // namespace sdl_display
