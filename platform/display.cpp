@@ -181,23 +181,51 @@ PixelBlock CopyOut(DisplaySurfaceState& surface, const DisplayRect& rect) {
     return block;
 }
 
-// Nearest-pixel stretch of the block onto `to` (in the coordinates of a `width` x `height` target whose
-// row y starts at row(y)), writing only the part inside `clip`.
+template <std::uint32_t Bytes>
+void StretchRow(std::uint8_t* out, const std::uint8_t* in, const std::vector<std::uint32_t>& offsets) {
+    for (const std::uint32_t offset : offsets) {
+        std::memcpy(out, in + offset, Bytes);
+        out += Bytes;
+    }
+}
+
+// Nearest-pixel stretch of the block onto `to` (in the coordinates of a target whose row y starts at
+// row(y)), writing only the part inside `clip`.
 template <typename RowOf>
 void Stretch(const PixelBlock& from, const DisplayRect& to, const DisplayRect& clip, RowOf row) {
     const std::int64_t tw = to.right - to.left;
     const std::int64_t th = to.bottom - to.top;
+    const std::uint32_t bytes = from.pixelBytes;
+    // Where each written column reads in a source row, worked out once.
+    std::vector<std::uint32_t> offsets;
+    if (tw != from.width) {
+        offsets.reserve(static_cast<std::size_t>(clip.right - clip.left));
+        for (std::int32_t x = clip.left; x < clip.right; ++x)
+            offsets.push_back(static_cast<std::uint32_t>((x - to.left) * std::int64_t{from.width} / tw) *
+                              bytes);
+    }
     for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
         const auto sy = static_cast<std::int32_t>((y - to.top) * std::int64_t{from.height} / th);
-        std::uint8_t* out = row(y) + static_cast<std::size_t>(clip.left) * from.pixelBytes;
+        std::uint8_t* out = row(y) + static_cast<std::size_t>(clip.left) * bytes;
         if (tw == from.width) {
             std::memcpy(out, from.At(clip.left - to.left, sy),
-                        static_cast<std::size_t>(clip.right - clip.left) * from.pixelBytes);
+                        static_cast<std::size_t>(clip.right - clip.left) * bytes);
             continue;
         }
-        for (std::int32_t x = clip.left; x < clip.right; ++x, out += from.pixelBytes) {
-            const auto sx = static_cast<std::int32_t>((x - to.left) * std::int64_t{from.width} / tw);
-            std::memcpy(out, from.At(sx, sy), from.pixelBytes);
+        const std::uint8_t* in = from.At(0, sy);
+        switch (bytes) {
+        case 1:
+            StretchRow<1>(out, in, offsets);
+            break;
+        case 2:
+            StretchRow<2>(out, in, offsets);
+            break;
+        case 3:
+            StretchRow<3>(out, in, offsets);
+            break;
+        default:
+            StretchRow<4>(out, in, offsets);
+            break;
         }
     }
 }
