@@ -4,6 +4,7 @@
 #include "platform/x86.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Velkgen {
 
@@ -27,7 +28,8 @@ std::uint16_t* SpanPixels(std::int32_t first) {
 }
 
 // The interpolants at the centre of the span's first pixel.
-template <typename Real> struct Start {
+template <typename Real>
+struct Start {
     Real w, uw, vw;
     Start(std::int32_t first, const RasterEdge& left) {
         const Real dx = Real(first + 1) - Real(left.x);
@@ -46,6 +48,40 @@ template <typename Real> struct Start {
         vw += Real(rasterDvDx32);
     }
 };
+
+// Pixels are written two at a time, an odd last one alone; the texel source steps after each pixel.
+template <class Source>
+void Run(std::uint16_t* out, std::int32_t n, Source source) {
+    std::int32_t k = 0;
+    for (; k + 1 < n; k += 2) {
+        const std::uint32_t first = source.Next();
+        const std::uint32_t pair = first | std::uint32_t(source.Next()) << 16;
+        std::memcpy(out + k, &pair, sizeof pair);
+    }
+    if (k < n)
+        out[k] = source.Next();
+}
+
+// The whole blocks, each interpolated from its start toward the pixel after it. The ends of a batch of
+// blocks are computed before its pixels, so that their divisions overlap. Returns the pixels drawn.
+template <class Position, class Real, class End, class Pixels>
+std::int32_t Blocks(std::uint16_t* out, std::int32_t blocks, Start<Real>& s, Position& p, End end,
+                    Pixels pixels) {
+    constexpr std::int32_t kBatch = 8;
+    for (std::int32_t b = 0; b < blocks; b += kBatch) {
+        const std::int32_t count = std::min(kBatch, blocks - b);
+        Position ends[kBatch];
+        for (std::int32_t i = 0; i < count; ++i) {
+            s.AdvanceBlock();
+            ends[i] = end(s);
+        }
+        for (std::int32_t i = 0; i < count; ++i) {
+            pixels(out + (b + i) * kBlock, p, ends[i]);
+            p = ends[i];
+        }
+    }
+    return blocks * kBlock;
+}
 
 // ---- C and P5: positions with 8 fraction bits, kept on the face.
 
@@ -66,36 +102,38 @@ struct FaceLimits {
     double V(double p) const { return Clamp(p, lowV, highV); }
 };
 
-void Run8(std::uint16_t* out, std::int32_t n, std::int32_t u, std::int32_t v, std::int32_t du,
-          std::int32_t dv) {
+struct Texels8 {
     const std::uint16_t* texels = Texels();
-    const std::int32_t pitch = RowStep();
-    for (std::int32_t k = 0; k < n; ++k) {
-        out[k] = texels[(v >> 8) * pitch + (u >> 8)];
+    std::int32_t pitch = RowStep();
+    std::int32_t u, v, du, dv;
+    std::uint16_t Next() {
+        const std::uint16_t t = texels[(v >> 8) * pitch + (u >> 8)];
         u += du;
         v += dv;
-    }
-}
-
-struct Position8 {
-    std::int32_t u, v;
-    Position8(const Start<double>& s, const FaceLimits& limits) {
-        const double r = 1.0 / s.w;
-        u = TruncToInt32(limits.U(s.uw * r));
-        v = TruncToInt32(limits.V(s.vw * r));
+        return t;
     }
 };
 
-// The whole blocks, each interpolated toward the pixel after it. Returns the pixels drawn.
+void Run8(std::uint16_t* out, std::int32_t n, std::int32_t u, std::int32_t v, std::int32_t du,
+          std::int32_t dv) {
+    Run(out, n, Texels8{.u = u, .v = v, .du = du, .dv = dv});
+}
+
+struct Position8 {
+    std::int32_t u = 0, v = 0;
+    static Position8 At(const Start<double>& s, const FaceLimits& limits) {
+        const double r = 1.0 / s.w;
+        return {TruncToInt32(limits.U(s.uw * r)), TruncToInt32(limits.V(s.vw * r))};
+    }
+};
+
 std::int32_t Blocks8(std::uint16_t* out, std::int32_t blocks, Start<double>& s, Position8& p,
                      const FaceLimits& limits) {
-    for (std::int32_t b = 0; b < blocks; ++b) {
-        s.AdvanceBlock();
-        const Position8 end(s, limits);
-        Run8(out + b * kBlock, kBlock, p.u, p.v, (end.u - p.u) >> 5, (end.v - p.v) >> 5);
-        p = end;
-    }
-    return blocks * kBlock;
+    return Blocks(
+        out, blocks, s, p, [&limits](const Start<double>& at) { return Position8::At(at, limits); },
+        [](std::uint16_t* to, const Position8& from, const Position8& end) {
+            Run8(to, kBlock, from.u, from.v, (end.u - from.u) >> 5, (end.v - from.v) >> 5);
+        });
 }
 
 // ---- MMX, Pentium II and K6-3D: 31-bit fractions of the side, stepped as 16-bit fractions.
@@ -116,43 +154,58 @@ std::uint16_t TailStep16(std::int32_t step31) {
     return static_cast<std::uint16_t>((static_cast<std::uint32_t>(step31) << 1) >> 16);
 }
 
+// The 16-bit fractions are kept in the high half of 32-bit words, where they wrap by themselves; the
+// texel is fraction >> (16 + s), s = 16 - lw. Faces of 512 texels have the shift as a constant.
+template <unsigned Shift>
+struct Texels16 {
+    const std::uint16_t* texels = Texels();
+    std::int32_t pitch = RowStep();
+    unsigned shift = Shift;
+    std::uint32_t fu, fv, su, sv;
+    std::uint16_t Next() {
+        const std::uint16_t t = texels[Index(fv) * pitch + Index(fu)];
+        fu += su;
+        fv += sv;
+        return t;
+    }
+    std::int32_t Index(std::uint32_t f) const {
+        return Shift != 0 ? std::int32_t(f >> Shift) : shift >= 32 ? 0 : std::int32_t(f >> shift);
+    }
+};
+
 void Run16(std::uint16_t* out, std::int32_t n, std::uint16_t fu, std::uint16_t fv, std::uint16_t su,
            std::uint16_t sv) {
-    const std::uint16_t* texels = Texels();
-    const std::int32_t pitch = RowStep();
-    const unsigned shift = std::min(warpTexShift64[0], 16u);
-    for (std::int32_t k = 0; k < n; ++k) {
-        out[k] = texels[std::int32_t(unsigned(fv) >> shift) * pitch + std::int32_t(unsigned(fu) >> shift)];
-        fu = static_cast<std::uint16_t>(fu + su);
-        fv = static_cast<std::uint16_t>(fv + sv);
-    }
+    const unsigned shift = 16 + std::min(warpTexShift64[0], 16u);
+    const std::uint32_t u = std::uint32_t(fu) << 16, v = std::uint32_t(fv) << 16;
+    const std::uint32_t du = std::uint32_t(su) << 16, dv = std::uint32_t(sv) << 16;
+    if (shift == 23)
+        Run(out, n, Texels16<23>{.fu = u, .fv = v, .su = du, .sv = dv});
+    else
+        Run(out, n, Texels16<0>{.shift = shift, .fu = u, .fv = v, .su = du, .sv = dv});
 }
 
 // Conversion of a position: the x87 one (out of range gives the indefinite value) or the 3DNow! one
 // (saturating).
-template <typename Real, bool Saturate> struct Position31 {
-    std::int32_t u, v;
+template <typename Real, bool Saturate>
+struct Position31 {
+    std::int32_t u = 0, v = 0;
     static std::int32_t Convert(Real p) {
         return Saturate ? x86::TruncToInt32Saturate(double(p)) : TruncToInt32(double(p));
     }
-    explicit Position31(const Start<Real>& s) {
+    static Position31 At(const Start<Real>& s) {
         const Real r = Real(1) / s.w;
-        u = Convert(s.uw * r);
-        v = Convert(s.vw * r);
+        return {Convert(s.uw * r), Convert(s.vw * r)};
     }
 };
 
 template <typename Real, bool Saturate>
 std::int32_t Blocks31(std::uint16_t* out, std::int32_t blocks, Start<Real>& s,
                       Position31<Real, Saturate>& p) {
-    for (std::int32_t b = 0; b < blocks; ++b) {
-        s.AdvanceBlock();
-        const Position31<Real, Saturate> end(s);
-        Run16(out + b * kBlock, kBlock, Fraction16(p.u), Fraction16(p.v), BlockStep16(p.u, end.u),
-              BlockStep16(p.v, end.v));
-        p = end;
-    }
-    return blocks * kBlock;
+    using P = Position31<Real, Saturate>;
+    return Blocks(out, blocks, s, p, P::At, [](std::uint16_t* to, const P& from, const P& end) {
+        Run16(to, kBlock, Fraction16(from.u), Fraction16(from.v), BlockStep16(from.u, end.u),
+              BlockStep16(from.v, end.v));
+    });
 }
 
 // The last n pixels stepped toward the last one: the untruncated positions at both ends give the step.
@@ -177,7 +230,7 @@ void Tail31(std::uint16_t* out, std::int32_t n, Start<Real>& s, const Position31
 void WarpSpanC(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     const FaceLimits limits;
     Start<double> s(first, *left);
-    Position8 p(s, limits);
+    Position8 p = Position8::At(s, limits);
     std::uint16_t* out = SpanPixels(first);
     const std::int32_t count = end - first;
     out += Blocks8(out, count / kBlock, s, p, limits);
@@ -186,7 +239,7 @@ void WarpSpanC(std::int32_t first, std::int32_t end, const RasterEdge* left, con
         return;
     // The rest is interpolated toward the pixel after it.
     s.Advance(n);
-    const Position8 last(s, limits);
+    const Position8 last = Position8::At(s, limits);
     const double perPixel = 1.0 / n;
     Run8(out, n, p.u, p.v, TruncToInt32((last.u - p.u) * perPixel), TruncToInt32((last.v - p.v) * perPixel));
 }
@@ -194,7 +247,7 @@ void WarpSpanC(std::int32_t first, std::int32_t end, const RasterEdge* left, con
 void WarpSpanP5(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     const FaceLimits limits;
     Start<double> s(first, *left);
-    Position8 p(s, limits);
+    Position8 p = Position8::At(s, limits);
     std::uint16_t* out = SpanPixels(first);
     const std::int32_t count = end - first;
     // The last block, whole or not, is the tail.
@@ -215,7 +268,7 @@ void WarpSpanP5(std::int32_t first, std::int32_t end, const RasterEdge* left, co
 
 void WarpSpanMMX(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     Start<double> s(first, *left);
-    Position31<double, false> p(s);
+    auto p = Position31<double, false>::At(s);
     std::uint16_t* out = SpanPixels(first);
     const std::int32_t count = end - first;
     out += Blocks31(out, (count - 1) / kBlock, s, p);
@@ -224,7 +277,7 @@ void WarpSpanMMX(std::int32_t first, std::int32_t end, const RasterEdge* left, c
 
 void WarpSpanK63D(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     Start<float> s(first, *left);
-    Position31<float, true> p(s);
+    auto p = Position31<float, true>::At(s);
     std::uint16_t* out = SpanPixels(first);
     const std::int32_t count = end - first;
     out += Blocks31(out, count / kBlock, s, p);

@@ -98,31 +98,38 @@ TEST(WarpModes, TrianglesSharingAnEdgeNeitherOverlapNorLeaveAGap) {
             UseMode(mode, face, fan, clip);
             Draw({p, a, q, b});
             int wrong = 0;
+            const double left = std::min({p.x, a.x, q.x, b.x}) - 1,
+                         right = std::max({p.x, a.x, q.x, b.x}) + 1;
+            const double top = std::min({p.y, a.y, q.y, b.y}) - 1,
+                         bottom = std::max({p.y, a.y, q.y, b.y}) + 1;
             for (std::int32_t y = 0; y < 64; ++y)
                 for (std::int32_t x = 0; x < 64; ++x) {
                     const bool one = first.Drawn(x, y), two = second.Drawn(x, y);
                     const Point centre{x + 0.5, y + 0.5};
-                    const double nearOuter = std::min(
-                        {SegmentDistance(centre, At(p), At(a)), SegmentDistance(centre, At(a), At(q)),
-                         SegmentDistance(centre, At(q), At(b)), SegmentDistance(centre, At(b), At(p))});
-                    const bool inClip = clip.Contains(x, y);
-                    const bool inside =
-                        Inside(centre, At(p), At(a), At(q)) || Inside(centre, At(p), At(q), At(b));
-                    // A pixel centre on p or q itself is decided by the edges that end there, each with
-                    // its own rounding.
-                    const bool onEnd = std::min(std::hypot(centre.x - p.x, centre.y - p.y),
-                                                std::hypot(centre.x - q.x, centre.y - q.y)) < kMargin;
-                    bool ok = !(one && two && !onEnd) && fan.Drawn(x, y) == (one || two);
-                    ok = ok && first.At(x, y) != kGuard && second.At(x, y) != kGuard;
-                    if (!inClip)
+                    bool ok = fan.Drawn(x, y) == (one || two);
+                    if (centre.x < left || centre.x > right || centre.y < top || centre.y > bottom ||
+                        !clip.Contains(x, y)) {
                         ok = ok && !one && !two;
-                    else if (nearOuter > kMargin)
-                        ok = ok && (one || two) == inside;
+                    } else {
+                        const double nearOuter = std::min(
+                            {SegmentDistance(centre, At(p), At(a)), SegmentDistance(centre, At(a), At(q)),
+                             SegmentDistance(centre, At(q), At(b)), SegmentDistance(centre, At(b), At(p))});
+                        const bool inside =
+                            Inside(centre, At(p), At(a), At(q)) || Inside(centre, At(p), At(q), At(b));
+                        // A pixel centre on p or q itself is decided by the edges that end there, each with
+                        // its own rounding.
+                        const bool onEnd = std::min(std::hypot(centre.x - p.x, centre.y - p.y),
+                                                    std::hypot(centre.x - q.x, centre.y - q.y)) < kMargin;
+                        ok = ok && !(one && two && !onEnd) && first.At(x, y) != kGuard &&
+                             second.At(x, y) != kGuard;
+                        if (nearOuter > kMargin)
+                            ok = ok && (one || two) == inside;
+                    }
                     if (!ok && wrong++ < 3)
-                        ADD_FAILURE() << "pixel " << x << "," << y << " first " << one << " second " << two
-                                      << " fan " << fan.Drawn(x, y) << " inside " << inside << "\np (" << p.x
-                                      << ", " << p.y << ") a (" << a.x << ", " << a.y << ") q (" << q.x
-                                      << ", " << q.y << ") b (" << b.x << ", " << b.y << ")";
+                        ADD_FAILURE()
+                            << "pixel " << x << "," << y << " first " << one << " second " << two << " fan "
+                            << fan.Drawn(x, y) << "\np (" << p.x << ", " << p.y << ") a (" << a.x << ", "
+                            << a.y << ") q (" << q.x << ", " << q.y << ") b (" << b.x << ", " << b.y << ")";
                 }
             failures += wrong > 0;
         }
