@@ -147,27 +147,19 @@ struct FormMX {
     static bool Greater(float a, float b) { return SignMagnitudeGreater(a, b); }
 };
 
-// Pentium II group: ordered floating-point compares.
-struct FormII {
-    using Real = double;
-    static Real Reciprocal(Real v) { return 1.0 / v; }
+// Pentium II group (double precision) and K6-3D group (single precision): ordered floating-point compares.
+// The K6-3D processor's reciprocal estimate is an exact division here.
+template <typename R> struct FormOrdered {
+    using Real = R;
+    static Real Reciprocal(Real v) { return Real(1) / v; }
     static bool LongIsRightBySlope(float a, float b) { return a >= b; }
     static bool LongIsRightClipped(const RasterEdge& longEdge, const RasterEdge& lower) {
         return lower.dxdy > longEdge.dxdy;
     }
     static bool Greater(float a, float b) { return a > b; }
 };
-
-// K6-3D group: single precision; the processor's reciprocal estimate is an exact division here.
-struct FormK63D {
-    using Real = float;
-    static Real Reciprocal(Real v) { return 1.0f / v; }
-    static bool LongIsRightBySlope(float a, float b) { return a >= b; }
-    static bool LongIsRightClipped(const RasterEdge& longEdge, const RasterEdge& lower) {
-        return lower.dxdy > longEdge.dxdy;
-    }
-    static bool Greater(float a, float b) { return a > b; }
-};
+using FormII = FormOrdered<double>;
+using FormK63D = FormOrdered<float>;
 
 template <class Form> struct GroupSetup {
     using Real = typename Form::Real;

@@ -28,8 +28,7 @@ std::uint16_t* SpanPixels(std::int32_t first) {
 }
 
 // The interpolants at the centre of the span's first pixel.
-template <typename Real>
-struct Start {
+template <typename Real> struct Start {
     Real w, uw, vw;
     Start(std::int32_t first, const RasterEdge& left) {
         const Real dx = Real(first + 1) - Real(left.x);
@@ -50,8 +49,7 @@ struct Start {
 };
 
 // Pixels are written two at a time, an odd last one alone; the texel source steps after each pixel.
-template <class Source>
-void Run(std::uint16_t* out, std::int32_t n, Source source) {
+template <class Source> void Run(std::uint16_t* out, std::int32_t n, Source source) {
     std::int32_t k = 0;
     for (; k + 1 < n; k += 2) {
         const std::uint32_t first = source.Next();
@@ -156,8 +154,7 @@ std::uint16_t TailStep16(std::int32_t step31) {
 
 // The 16-bit fractions are kept in the high half of 32-bit words, where they wrap by themselves; the
 // texel is fraction >> (16 + s), s = 16 - lw. Faces of 512 texels have the shift as a constant.
-template <unsigned Shift>
-struct Texels16 {
+template <unsigned Shift> struct Texels16 {
     const std::uint16_t* texels = Texels();
     std::int32_t pitch = RowStep();
     unsigned shift = Shift;
@@ -186,8 +183,7 @@ void Run16(std::uint16_t* out, std::int32_t n, std::uint16_t fu, std::uint16_t f
 
 // Conversion of a position: the x87 one (out of range gives the indefinite value) or the 3DNow! one
 // (saturating).
-template <typename Real, bool Saturate>
-struct Position31 {
+template <typename Real, bool Saturate> struct Position31 {
     std::int32_t u = 0, v = 0;
     static std::int32_t Convert(Real p) {
         return Saturate ? x86::TruncToInt32Saturate(double(p)) : TruncToInt32(double(p));

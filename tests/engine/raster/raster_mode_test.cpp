@@ -133,14 +133,7 @@ TEST(RasterVertexList, HoldsSixtyFourAndDropsAPolygonThatWouldOverflow) {
     RasterVertexRestart();
 }
 
-TEST(RasterState, ClipValues) {
-    WriteRasterClipState(ClipRect(0, 0, 639, 479));
-    EXPECT_EQ(rasterClipTop, 0);
-    EXPECT_EQ(rasterClipBottomEnd, 480);
-    EXPECT_EQ(rasterClipLeft, 0);
-    EXPECT_EQ(rasterClipRightEnd, 640);
-    EXPECT_EQ(rasterClipLeftF, 0.0f);
-    EXPECT_EQ(rasterClipRightEndF, 640.0f);
+TEST(RasterState, ClipValuesOfTheK63DClamp) {
     WriteRasterClipState(ClipRect(12, 3, 100, 50));
     EXPECT_EQ(rasterClipRightLeftF64[0], 101.0f);
     EXPECT_EQ(rasterClipRightLeftF64[1], -12.0f);

@@ -235,10 +235,8 @@ TEST(WarpModes, TexturedFaceMatchesThePerspectiveReference) {
 }
 
 TEST(WarpModes, PositionsBeyondTheFaceAreClampedOrWrappedAndNeverReadOutsideIt) {
-    Face face;
-    face.Fill([](std::int32_t x, std::int32_t) { return std::uint16_t(x); });
-    Target target(64, 64);
-    const ClipRect clip(0, 0, 63, 63);
+    SmallScene scene;
+    Target& target = scene.target;
     // u from -0.45 to -0.05 across the square: the C and P5 spans stay on column 0, the others wrap around
     // to the right side of the face.
     const std::vector<Vertex> left = {{0, 0, 1, -0.45f, 0.5f},
@@ -247,7 +245,7 @@ TEST(WarpModes, PositionsBeyondTheFaceAreClampedOrWrappedAndNeverReadOutsideIt) 
                                       {0, 64, 1, -0.45f, 0.5f}};
     for (const PlainMode& mode : kPlainModes) {
         SCOPED_TRACE(mode.name);
-        UseMode(mode, face, target, clip);
+        scene.Use(mode);
         Draw(left);
         const bool clamps = mode.processorBit <= 0x02;
         for (std::int32_t y = 0; y < 64; ++y)
@@ -272,7 +270,7 @@ TEST(WarpModes, PositionsBeyondTheFaceAreClampedOrWrappedAndNeverReadOutsideIt) 
     for (const PlainMode& mode : kPlainModes)
         for (const auto& polygon : wild) {
             SCOPED_TRACE(mode.name);
-            UseMode(mode, face, target, clip);
+            scene.Use(mode);
             Draw(polygon);
             for (std::int32_t y = 0; y < 64; ++y)
                 for (std::int32_t x = 0; x < 64; ++x)
@@ -281,12 +279,11 @@ TEST(WarpModes, PositionsBeyondTheFaceAreClampedOrWrappedAndNeverReadOutsideIt) 
 }
 
 TEST(WarpModes, EdgesOfEqualSlopeDrawNothing) {
-    Face face;
-    face.Fill([](std::int32_t x, std::int32_t) { return std::uint16_t(x); });
-    Target target(64, 64);
+    SmallScene scene;
+    Target& target = scene.target;
     for (const PlainMode& mode : kPlainModes) {
         SCOPED_TRACE(mode.name);
-        UseMode(mode, face, target, ClipRect(0, 0, 63, 63));
+        scene.Use(mode);
         // Parallel left and right edges ten pixels apart: no triangle has them, and their gradients are
         // infinite.
         RasterEdge left, right;
@@ -310,13 +307,12 @@ TEST(WarpModes, EdgesOfEqualSlopeDrawNothing) {
 }
 
 TEST(WarpModes, RoundingIsChangedOnlyWhileAPolygonIsDrawn) {
-    Face face;
-    face.Fill([](std::int32_t x, std::int32_t) { return std::uint16_t(x); });
-    Target target(64, 64);
+    SmallScene scene;
+    Target& target = scene.target;
     for (const int outside : {FE_TONEAREST, FE_UPWARD}) {
         for (const PlainMode& mode : kPlainModes) {
             SCOPED_TRACE(mode.name);
-            UseMode(mode, face, target, ClipRect(0, 0, 63, 63));
+            scene.Use(mode);
             // The rounding the routines run with, seen from the scanline routine.
             static int seen = -1;
             static RasterScanlineRoutine scanline = nullptr;
@@ -339,12 +335,10 @@ TEST(WarpModes, RoundingIsChangedOnlyWhileAPolygonIsDrawn) {
 TEST(WarpModes, GroupSetUpRoundsTowardZeroAndTheCSetUpToNearest) {
     // The edge from (10, 10) to (20, 30) started at row 10: dxdy 0.5 and x 10.75, one unit in the last
     // place lower where every result rounds toward zero.
-    Face face;
-    face.Fill([](std::int32_t x, std::int32_t) { return std::uint16_t(x); });
-    Target target(64, 64);
+    SmallScene scene;
     for (const PlainMode& mode : kPlainModes) {
         SCOPED_TRACE(mode.name);
-        UseMode(mode, face, target, ClipRect(0, 0, 63, 63));
+        scene.Use(mode);
         static RasterEdge long_;
         rasterScanlineRoutine = [](RasterEdge* l, RasterEdge* r, std::int32_t) {
             long_ = l->dxdy > r->dxdy ? *l : *r;

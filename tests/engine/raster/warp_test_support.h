@@ -91,6 +91,18 @@ inline void UseMode(const PlainMode& mode, Face& face, Target& target, const Cli
     WriteRasterSceneState(&target.Surface(), nullptr);
 }
 
+// A 64 x 64 target and a face whose texels give their column.
+struct SmallScene {
+    Face face;
+    Target target{64, 64};
+    SmallScene() {
+        face.Fill([](std::int32_t x, std::int32_t) { return std::uint16_t(x); });
+    }
+    void Use(const PlainMode& mode, const ClipRect& clip = ClipRect(0, 0, 63, 63)) {
+        UseMode(mode, face, target, clip);
+    }
+};
+
 struct Vertex {
     float x, y, w = 1, u = 0.5f, v = 0.5f;
 };
