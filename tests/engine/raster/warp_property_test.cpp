@@ -278,6 +278,21 @@ TEST(WarpModes, PositionsBeyondTheFaceAreClampedOrWrappedAndNeverReadOutsideIt) 
         }
 }
 
+TEST(WarpModes, FacesOfOtherSizes) {
+    // The top left 256 x 256 texels of the face as a face of their own: positions scale to its side.
+    SmallScene scene;
+    const std::vector<Vertex> square = {
+        {0, 0, 1, 0.1f, 0.5f}, {64, 0, 1, 0.9f, 0.5f}, {64, 64, 1, 0.9f, 0.5f}, {0, 64, 1, 0.1f, 0.5f}};
+    for (const PlainMode& mode : kPlainModes) {
+        SCOPED_TRACE(mode.name);
+        scene.Use(mode);
+        WriteWarpTextureState(256, 256, scene.face.Pitch(), mode.processorBit);
+        Draw(square);
+        for (std::int32_t x = 0; x < 64; ++x)
+            ASSERT_NEAR(scene.target.At(x, 10), (0.1 + 0.8 * (x + 0.5) / 64) * 256, 1.0) << x;
+    }
+}
+
 TEST(WarpModes, EdgesOfEqualSlopeDrawNothing) {
     SmallScene scene;
     Target& target = scene.target;
