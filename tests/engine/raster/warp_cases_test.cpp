@@ -104,7 +104,7 @@ auto FollowsTheCoverageRule() {
 std::string Rows(std::int32_t from, std::int32_t to, std::function<std::string(std::int32_t)> columns) {
     std::string text;
     for (std::int32_t r = from; r <= to; ++r)
-        text += std::to_string(r) + ": " + columns(r) + "\n";
+        text.append(std::to_string(r)).append(": ").append(columns(r)).append("\n");
     return text;
 }
 
@@ -121,13 +121,13 @@ const std::vector<Vertex> kSliverSwapped = {{-100, 10.4f}, {200, 0.3f}, {-100, 1
 
 const Case kCases[] = {
     {"three vertices draw one triangle", 64, 64, ClipRect(0, 0, 63, 63), kTriangle,
-     Shows(Rows(10, 19, [](std::int32_t r) { return "10-" + std::to_string(29 - r); }))},
+     Shows(Rows(10, 19, [](std::int32_t r) { return std::string("10-").append(std::to_string(29 - r)); }))},
     {"pixel-centre vertices: top and left boundaries are not drawn, bottom and right ones are",
      64,
      64,
      ClipRect(0, 0, 63, 63),
      {{10.5f, 10.5f}, {20.5f, 10.5f}, {10.5f, 20.5f}},
-     Shows(Rows(11, 19, [](std::int32_t r) { return "11-" + std::to_string(30 - r); }))},
+     Shows(Rows(11, 19, [](std::int32_t r) { return std::string("11-").append(std::to_string(30 - r)); }))},
     {"four vertices draw two triangles sharing the diagonal from vertex 0 to vertex 2", 64, 64,
      ClipRect(0, 0, 63, 63), kQuad,
      [](const PlainMode& mode, Target& target, const Case& c) {
@@ -277,7 +277,7 @@ TEST(WarpModes, CasesOfThePolygonSetUpScanlineAndSpan) {
     face.Fill(ColumnTexel);
     for (const Case& c : kCases)
         for (const PlainMode& mode : kPlainModes) {
-            SCOPED_TRACE(std::string(c.name) + " / " + mode.name);
+            SCOPED_TRACE(testing::Message() << c.name << " / " << mode.name);
             Target target(std::uint32_t(c.width), std::uint32_t(c.height));
             UseMode(mode, face, target, c.clip);
             Draw(c.polygon);

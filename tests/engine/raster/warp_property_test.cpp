@@ -192,7 +192,7 @@ TEST(WarpModes, TexturedFaceMatchesThePerspectiveReference) {
     for (const View& view : kViews)
         for (std::size_t m = 0; m < std::size(kPlainModes); ++m) {
             const PlainMode& mode = kPlainModes[m];
-            SCOPED_TRACE(std::string(view.name) + " / " + mode.name);
+            SCOPED_TRACE(testing::Message() << view.name << " / " << mode.name);
             const std::vector<Vertex> polygon = FaceThroughCamera(view);
             const Affine w = Fit(polygon, [](const Vertex& v) { return double(v.w); });
             for (int axis = 0; axis < 2; ++axis) {

@@ -133,10 +133,10 @@ inline std::string Picture(Target& target) {
             std::int32_t last = x;
             while (last + 1 < target.Width() && target.Drawn(last + 1, y))
                 ++last;
-            row += " " + std::to_string(x) + "-" + std::to_string(last);
+            row.append(" ").append(std::to_string(x)).append("-").append(std::to_string(last));
         }
         if (!row.empty())
-            text += std::to_string(y) + ":" + row + "\n";
+            text.append(std::to_string(y)).append(":").append(row).append("\n");
     }
     return text;
 }
