@@ -5,7 +5,7 @@ include(GoogleTest)
 function(velkgen_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} velk_test_support GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} velk_test_program velk_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

@@ -5,6 +5,7 @@
 // through these helpers.
 #pragma once
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 
@@ -32,6 +33,18 @@ inline std::int16_t TruncToInt16(double v) {
     if (!(v > -32769.0 && v < 32768.0))
         return kIndefinite16;
     return static_cast<std::int16_t>(v);
+}
+
+// Truncation that saturates instead of giving the indefinite value, as the 3DNow! conversion (pf2id) does;
+// NaN gives the indefinite value.
+inline std::int32_t TruncToInt32Saturate(double v) {
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    if (!(v == v))
+        return kIndefinite32;
+    return static_cast<std::int32_t>(v);
 }
 
 // Conversion in the current rounding mode (fistp; round to nearest even unless a routine changed it).
@@ -64,5 +77,25 @@ inline std::int32_t Sar(std::int32_t v, unsigned n) { return v >> (n & 31u); }
 inline std::uint64_t Shl64(std::uint64_t v, unsigned n) { return n >= 64 ? 0 : v << n; }
 inline std::uint64_t Shr64(std::uint64_t v, unsigned n) { return n >= 64 ? 0 : v >> n; }
 inline std::int64_t Sar64(std::int64_t v, unsigned n) { return v >> (n >= 64 ? 63 : n); }
+
+// Sets the floating-point rounding (FE_TONEAREST, FE_TOWARDZERO, ...) for the life of the guard and puts
+// back the one it found. Code that runs under a guard is built with -frounding-math, so that the compiler
+// neither folds nor moves its arithmetic across the change.
+class ScopedRounding {
+public:
+    explicit ScopedRounding(int mode) : saved_(std::fegetround()) {
+        if (saved_ != mode)
+            std::fesetround(mode);
+    }
+    ~ScopedRounding() {
+        if (std::fegetround() != saved_)
+            std::fesetround(saved_);
+    }
+    ScopedRounding(const ScopedRounding&) = delete;
+    ScopedRounding& operator=(const ScopedRounding&) = delete;
+
+private:
+    int saved_;
+};
 
 } // namespace x86

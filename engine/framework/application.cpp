@@ -26,7 +26,9 @@ ExceptionHolder& ExceptionHook() {
     return hook;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
@@ -55,17 +57,25 @@ std::string CApplication::GetArg(int index) {
     return g_argv[index];
 }
 
-int CApplication::GetArgCount() { return g_argc; }
+int CApplication::GetArgCount() {
+    return g_argc;
+}
 
-void CApplication::SetStartHook(const ApplicationHolder& hook) { StartHook() = hook; }
-void CApplication::SetEndHook(const ApplicationHolder& hook) { EndHook() = hook; }
-void CApplication::SetExceptionHook(const ExceptionHolder& hook) { ExceptionHook() = hook; }
+void CApplication::SetStartHook(const ApplicationHolder& hook) {
+    StartHook() = hook;
+}
+void CApplication::SetEndHook(const ApplicationHolder& hook) {
+    EndHook() = hook;
+}
+void CApplication::SetExceptionHook(const ExceptionHolder& hook) {
+    ExceptionHook() = hook;
+}
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine, const std::string& arguments) {
     std::vector<std::string> argv;
-    const bool hasTail = !arguments.empty() && commandLine.size() > arguments.size() &&
-                         commandLine.compare(commandLine.size() - arguments.size(), arguments.size(),
-                                             arguments) == 0;
+    const bool hasTail =
+        !arguments.empty() && commandLine.size() > arguments.size() &&
+        commandLine.compare(commandLine.size() - arguments.size(), arguments.size(), arguments) == 0;
     if (!hasTail) {
         argv.push_back(commandLine);
         return argv;
@@ -110,6 +120,8 @@ int StartProcess(int argc, char** argv) {
     return WinMain(commandLine, arguments, 1 /* SW_SHOWNORMAL */);
 }
 
-int GetShowCommand() { return g_showCommand; }
+int GetShowCommand() {
+    return g_showCommand;
+}
 
 } // namespace Velkgen

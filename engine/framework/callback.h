@@ -5,8 +5,7 @@
 
 namespace Velkgen {
 
-template <typename T>
-class Callback {
+template <typename T> class Callback {
 public:
     virtual ~Callback() = default;
     // A new heap copy of this callback, or null when memory is exhausted.
@@ -14,8 +13,7 @@ public:
     virtual void Call(T argument) = 0;
 };
 
-template <typename T>
-class FunctionCallback final : public Callback<T> {
+template <typename T> class FunctionCallback final : public Callback<T> {
 public:
     using Function = void (*)(T);
 
@@ -28,12 +26,12 @@ private:
 };
 
 // Owns at most one callback; assignment stores a clone of the other holder's callback.
-template <typename T>
-class CallbackHolder {
+template <typename T> class CallbackHolder {
 public:
     CallbackHolder() = default;
     explicit CallbackHolder(const Callback<T>& callback) : callback_(callback.Clone()) {}
-    CallbackHolder(const CallbackHolder& other) : callback_(other.callback_ ? other.callback_->Clone() : nullptr) {}
+    CallbackHolder(const CallbackHolder& other)
+        : callback_(other.callback_ ? other.callback_->Clone() : nullptr) {}
     ~CallbackHolder() { delete callback_; }
 
     CallbackHolder& operator=(const CallbackHolder& other) {

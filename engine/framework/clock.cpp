@@ -9,7 +9,9 @@
 
 namespace Velkgen {
 
-std::uint16_t HasCpuid() { return platform::HasCpuidInstruction() ? 1 : 0; }
+std::uint16_t HasCpuid() {
+    return platform::HasCpuidInstruction() ? 1 : 0;
+}
 
 int GetCpuVendor() {
     const platform::CpuidRegisters r = platform::Cpuid(0);
@@ -27,9 +29,13 @@ int GetCpuVendor() {
     return -1;
 }
 
-std::uint16_t GetCpuSignature() { return static_cast<std::uint16_t>(platform::Cpuid(1).eax & 0xffff); }
+std::uint16_t GetCpuSignature() {
+    return static_cast<std::uint16_t>(platform::Cpuid(1).eax & 0xffff);
+}
 
-std::uint32_t GetCpuFeatures() { return platform::Cpuid(1).edx; }
+std::uint32_t GetCpuFeatures() {
+    return platform::Cpuid(1).edx;
+}
 
 ClockCounters HardwareCounters() {
     return {platform::QueryPerformanceFrequency, platform::QueryPerformanceCounter,

@@ -40,17 +40,28 @@ std::int32_t CyrixClass(std::uint16_t signature) {
 
 std::int32_t AmdClass(std::uint16_t signature, Program program) {
     switch (signature & 0xff0) {
-    case 0x400: return 11;
-    case 0x500: return 12;
-    case 0x510: return 13;
-    case 0x520: return 14;
-    case 0x530: return 15;
-    case 0x560: return 16;
-    case 0x570: return 17;
-    case 0x580: return 18;
-    case 0x590: return 19;
-    case 0x610: return program == Program::Nelom ? 20 : 0;
-    default: return 0;
+    case 0x400:
+        return 11;
+    case 0x500:
+        return 12;
+    case 0x510:
+        return 13;
+    case 0x520:
+        return 14;
+    case 0x530:
+        return 15;
+    case 0x560:
+        return 16;
+    case 0x570:
+        return 17;
+    case 0x580:
+        return 18;
+    case 0x590:
+        return 19;
+    case 0x610:
+        return program == Program::Nelom ? 20 : 0;
+    default:
+        return 0;
     }
 }
 

@@ -40,9 +40,13 @@ EventSchedulerInit::~EventSchedulerInit() {
     }
 }
 
-EventScheduler& Scheduler() { return *g_scheduler; }
+EventScheduler& Scheduler() {
+    return *g_scheduler;
+}
 
-SchedulerTime GetSchedulerTime() { return g_scheduler->now; }
+SchedulerTime GetSchedulerTime() {
+    return g_scheduler->now;
+}
 
 TimedEvent::~TimedEvent() {
     Stop();

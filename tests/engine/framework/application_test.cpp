@@ -28,7 +28,10 @@ TEST(SplitCommandLine, Cases) {
         {"no arguments, trailing blank kept", "tol.exe ", "", {"tol.exe "}},
         {"two blanks and a tab", "prog  a\tb", "a\tb", {"prog ", "a", "b"}},
         {"path contains the argument", "C:\\a\\prog.exe a", "a", {"C:\\a\\prog.exe", "a"}},
-        {"quoted program kept as written", "\"C:\\My Games\\tol.exe\" -x", "-x", {"\"C:\\My Games\\tol.exe\"", "-x"}},
+        {"quoted program kept as written",
+         "\"C:\\My Games\\tol.exe\" -x",
+         "-x",
+         {"\"C:\\My Games\\tol.exe\"", "-x"}},
         {"runs of separators", "p  x \t\t y  ", "x \t\t y  ", {"p ", "x", "y"}},
         {"arguments not the tail", "prog x", "y", {"prog x"}},
         {"arguments are the whole line", "abc", "abc", {"abc"}},
@@ -68,9 +71,15 @@ TEST(CallbackHolder, AssignmentClonesAndCalls) {
 
 // The framework main ends the process, so each run happens in a child process.
 
-void PrintStart(CApplication*) { std::fprintf(stderr, "start hook\n"); }
-void PrintEnd(CApplication*) { std::fprintf(stderr, "end hook\n"); }
-void PrintException(std::exception& e) { std::fprintf(stderr, "exception hook: %s\n", e.what()); }
+void PrintStart(CApplication*) {
+    std::fprintf(stderr, "start hook\n");
+}
+void PrintEnd(CApplication*) {
+    std::fprintf(stderr, "end hook\n");
+}
+void PrintException(std::exception& e) {
+    std::fprintf(stderr, "exception hook: %s\n", e.what());
+}
 
 void InstallHooks(void (*start)(CApplication*)) {
     CApplication::SetStartHook(ApplicationHolder(FunctionCallback<CApplication*>(start)));

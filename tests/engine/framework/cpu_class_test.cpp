@@ -69,9 +69,11 @@ TEST(CpuClass, FeatureWord) {
         {"unknown vendor", {true, -1, 0x0633, kMmx, false}, 1},
         {"kept as read", {true, kAmd, 0x0591, kTsc | kMmx, false}, static_cast<std::int32_t>(kTsc | kMmx)},
         {"SSE runs", {true, kIntel, 0x0672, sseFlagged, true}, static_cast<std::int32_t>(sseFlagged)},
-        {"SSE faults: bits 25 and 22 cleared", {true, kIntel, 0x0672, sseFlagged, false},
+        {"SSE faults: bits 25 and 22 cleared",
+         {true, kIntel, 0x0672, sseFlagged, false},
          static_cast<std::int32_t>(kTsc | kMmx)},
-        {"stepping below 2: cleared", {true, kIntel, 0x0671, sseFlagged, true},
+        {"stepping below 2: cleared",
+         {true, kIntel, 0x0671, sseFlagged, true},
          static_cast<std::int32_t>(kTsc | kMmx)},
     };
     for (const auto& c : cases) {

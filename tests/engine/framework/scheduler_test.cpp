@@ -128,8 +128,8 @@ TEST_F(SchedulerTest, LastPeriodIsShortenedToTheEnd) {
     EXPECT_DOUBLE_EQ(e.dueTime, e.endTime);
     Pass(1002.0); // not strictly after
     Pass(1002.01);
-    EXPECT_THAT(TakeLog(), ElementsAre("e:start@1000.001", "e:period@1000.001", "e:period@1001.600",
-                                       "e:end@1002.010"));
+    EXPECT_THAT(TakeLog(),
+                ElementsAre("e:start@1000.001", "e:period@1000.001", "e:period@1001.600", "e:end@1002.010"));
 }
 
 TEST_F(SchedulerTest, StopInsideOwnCallbackEndsIt) {

@@ -1,0 +1,106 @@
+// Each panorama mode filling a 640 x 480 screen from a 512 x 512 face seen under a slight turn, side by side
+// with a memcpy of the same bytes. The time shown is the mode's; the counter "ratio" is its time over the
+// memcpy's (at most 25 wanted).
+#include "engine/3d/surface.h"
+#include "engine/raster/raster_state.h"
+#include "engine/raster/warp_modes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Velkgen;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kWidth = 640, kHeight = 480, kSide = 512;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The face at z = 1 seen by a camera of focal length 450 turned by 8 degrees right and 8 up: it covers
+// the whole screen.
+std::vector<RasterVertex> FaceOnScreen() {
+    const double yaw = 8 * 3.14159265358979 / 180, pitch = -yaw, focal = 450;
+    const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    std::vector<RasterVertex> polygon;
+    for (const auto& c : corners) {
+        const double x1 = std::cos(yaw) * c[0] - std::sin(yaw);
+        const double z1 = std::sin(yaw) * c[0] + std::cos(yaw);
+        const double y2 = std::cos(pitch) * c[1] - std::sin(pitch) * z1;
+        const double z2 = std::sin(pitch) * c[1] + std::cos(pitch) * z1;
+        RasterVertex v;
+        v.x = float(kWidth / 2 + focal * x1 / z2);
+        v.y = float(kHeight / 2 + focal * y2 / z2);
+        v.w = float(1 / z2);
+        v.u = float((c[0] + 1) / 2 * (kSide - 2) / kSide + 1.0 / kSide);
+        v.v = float((c[1] + 1) / 2 * (kSide - 2) / kSide + 1.0 / kSide);
+        polygon.push_back(v);
+    }
+    return polygon;
+}
+
+void Fill(benchmark::State& state, const char* modeName, std::uint32_t processorBit) {
+    const CPixelFormat format = CPixelFormat().SetNamed(kFormatR5G6B5);
+    CSystemMemorySurface face, screen, copy;
+    face.Create(kSide, kSide, format);
+    screen.Create(kWidth, kHeight, format);
+    copy.Create(kWidth, kHeight, format);
+    std::mt19937 random(7);
+    for (std::uint32_t y = 0; y < kSide; ++y)
+        for (std::uint32_t x = 0; x < kSide; ++x)
+            reinterpret_cast<std::uint16_t*>(face.Row(y))[x] = std::uint16_t(random());
+    const WarpMode* mode = FindWarpMode(modeName);
+    rasterPolygonRoutine = mode->polygon;
+    rasterScanlineRoutine = mode->scanline;
+    rasterSpanRoutine = mode->span;
+    rasterTexels = static_cast<std::uint8_t*>(face.pixels);
+    WriteWarpTextureState(kSide, kSide, face.pitch, processorBit);
+    WriteRasterClipState(ClipRect(0, 0, kWidth - 1, kHeight - 1));
+    WriteRasterSceneState(&screen, nullptr);
+    const std::vector<RasterVertex> polygon = FaceOnScreen();
+    const std::size_t bytes = std::size_t(kWidth) * kHeight * 2;
+
+    double ours = 0, memcpyTime = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        RasterVertexRestart();
+        for (const RasterVertex& v : polygon)
+            RasterVertexAppend(v);
+        rasterPolygonRoutine();
+        const auto t1 = Clock::now();
+        std::memcpy(copy.pixels, screen.pixels, bytes);
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(screen.pixels);
+        benchmark::DoNotOptimize(copy.pixels);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(Seconds(t0, t1));
+        ours += Seconds(t0, t1);
+        memcpyTime += Seconds(t1, t2);
+    }
+    state.counters["ratio"] = memcpyTime > 0 ? ours / memcpyTime : 0;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
+const int registered = [] {
+    const struct {
+        const char* name;
+        std::uint32_t bit;
+    } modes[] = {{"warpC", 0x01}, {"warpP5", 0x02}, {"warpMMX", 0x04}, {"warpPII", 0x08}, {"warpK63D", 0x10}};
+    for (const auto& m : modes)
+        benchmark::RegisterBenchmark(
+            (std::string("Panorama640x480/") + m.name).c_str(),
+            [name = m.name, bit = m.bit](benchmark::State& s) { Fill(s, name, bit); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    return 0;
+}();
+
+} // namespace

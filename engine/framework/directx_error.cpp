@@ -1,0 +1,190 @@
+#include "engine/framework/directx_error.h"
+
+namespace Velkgen {
+
+namespace {
+
+constexpr HRESULT Code(std::uint32_t code) {
+    return static_cast<HRESULT>(code);
+}
+
+// The message of a named code; a code no entry names gives the empty text.
+std::string Format(const char* prefix, const std::string& name, const char* context) {
+    if (name.empty())
+        return {};
+    return std::string(prefix) + " (" + name + ") : " + (context != nullptr ? context : "") + "\n";
+}
+
+} // namespace
+
+const std::array<DXResultName, 111> DirectDrawResultNames = {{
+    {Code(0x00000000), "DD_OK"},
+    {Code(0x88760005), "DDERR_ALREADYINITIALIZED"},
+    {Code(0x8876023E), "DDERR_BLTFASTCANTCLIP"},
+    {Code(0x8876000A), "DDERR_CANNOTATTACHSURFACE"},
+    {Code(0x88760014), "DDERR_CANNOTDETACHSURFACE"},
+    {Code(0x88760249), "DDERR_CANTCREATEDC"},
+    {Code(0x88760247), "DDERR_CANTDUPLICATE"},
+    {Code(0x887601B3), "DDERR_CANTLOCKSURFACE"},
+    {Code(0x88760280), "DDERR_CANTPAGELOCK"},
+    {Code(0x88760294), "DDERR_CANTPAGEUNLOCK"},
+    {Code(0x88760237), "DDERR_CLIPPERISUSINGHWND"},
+    {Code(0x88760190), "DDERR_COLORKEYNOTSET"},
+    {Code(0x88760028), "DDERR_CURRENTLYNOTAVAIL"},
+    {Code(0x8876026C), "DDERR_DCALREADYCREATED"},
+    {Code(0x887602BB), "DDERR_DEVICEDOESNTOWNSURFACE"},
+    {Code(0x88760232), "DDERR_DIRECTDRAWALREADYCREATED"},
+    {Code(0x88760037), "DDERR_EXCEPTION"},
+    {Code(0x88760245), "DDERR_EXCLUSIVEMODEALREADYSET"},
+    {Code(0x887602B3), "DDERR_EXPIRED"},
+    {Code(0x80004005), "DDERR_GENERIC"},
+    {Code(0x8876005A), "DDERR_HEIGHTALIGN"},
+    {Code(0x8876023B), "DDERR_HWNDALREADYSET"},
+    {Code(0x8876023A), "DDERR_HWNDSUBCLASSED"},
+    {Code(0x8876024C), "DDERR_IMPLICITLYCREATED"},
+    {Code(0x8876005F), "DDERR_INCOMPATIBLEPRIMARY"},
+    {Code(0x88760064), "DDERR_INVALIDCAPS"},
+    {Code(0x8876006E), "DDERR_INVALIDCLIPLIST"},
+    {Code(0x88760231), "DDERR_INVALIDDIRECTDRAWGUID"},
+    {Code(0x88760078), "DDERR_INVALIDMODE"},
+    {Code(0x88760082), "DDERR_INVALIDOBJECT"},
+    {Code(0x80070057), "DDERR_INVALIDPARAMS"},
+    {Code(0x88760091), "DDERR_INVALIDPIXELFORMAT"},
+    {Code(0x88760243), "DDERR_INVALIDPOSITION"},
+    {Code(0x88760096), "DDERR_INVALIDRECT"},
+    {Code(0x88760209), "DDERR_INVALIDSTREAM"},
+    {Code(0x88760250), "DDERR_INVALIDSURFACETYPE"},
+    {Code(0x887600A0), "DDERR_LOCKEDSURFACES"},
+    {Code(0x887602B2), "DDERR_MOREDATA"},
+    {Code(0x887600AA), "DDERR_NO3D"},
+    {Code(0x887600B4), "DDERR_NOALPHAHW"},
+    {Code(0x8876023F), "DDERR_NOBLTHW"},
+    {Code(0x887600CD), "DDERR_NOCLIPLIST"},
+    {Code(0x88760238), "DDERR_NOCLIPPERATTACHED"},
+    {Code(0x887600D2), "DDERR_NOCOLORCONVHW"},
+    {Code(0x887600D7), "DDERR_NOCOLORKEY"},
+    {Code(0x887600DC), "DDERR_NOCOLORKEYHW"},
+    {Code(0x887600D4), "DDERR_NOCOOPERATIVELEVELSET"},
+    {Code(0x8876024A), "DDERR_NODC"},
+    {Code(0x88760240), "DDERR_NODDROPSHW"},
+    {Code(0x88760233), "DDERR_NODIRECTDRAWHW"},
+    {Code(0x887600DE), "DDERR_NODIRECTDRAWSUPPORT"},
+    {Code(0x88760235), "DDERR_NOEMULATION"},
+    {Code(0x887600E1), "DDERR_NOEXCLUSIVEMODE"},
+    {Code(0x887600E6), "DDERR_NOFLIPHW"},
+    {Code(0x8876025A), "DDERR_NOFOCUSWINDOW"},
+    {Code(0x887600F0), "DDERR_NOGDI"},
+    {Code(0x88760239), "DDERR_NOHWND"},
+    {Code(0x8876024F), "DDERR_NOMIPMAPHW"},
+    {Code(0x887600FA), "DDERR_NOMIRRORHW"},
+    {Code(0x88760276), "DDERR_NONONLOCALVIDMEM"},
+    {Code(0x88760258), "DDERR_NOOPTIMIZEHW"},
+    {Code(0x88760242), "DDERR_NOOVERLAYDEST"},
+    {Code(0x88760104), "DDERR_NOOVERLAYHW"},
+    {Code(0x8876023C), "DDERR_NOPALETTEATTACHED"},
+    {Code(0x8876023D), "DDERR_NOPALETTEHW"},
+    {Code(0x88760118), "DDERR_NORASTEROPHW"},
+    {Code(0x88760122), "DDERR_NOROTATIONHW"},
+    {Code(0x88760136), "DDERR_NOSTRETCHHW"},
+    {Code(0x8876013C), "DDERR_NOT4BITCOLOR"},
+    {Code(0x8876013D), "DDERR_NOT4BITCOLORINDEX"},
+    {Code(0x88760140), "DDERR_NOT8BITCOLOR"},
+    {Code(0x88760244), "DDERR_NOTAOVERLAYSURFACE"},
+    {Code(0x8876014A), "DDERR_NOTEXTUREHW"},
+    {Code(0x88760246), "DDERR_NOTFLIPPABLE"},
+    {Code(0x887600FF), "DDERR_NOTFOUND"},
+    {Code(0x800401F0), "DDERR_NOTINITIALIZED"},
+    {Code(0x88760259), "DDERR_NOTLOADED"},
+    {Code(0x88760248), "DDERR_NOTLOCKED"},
+    {Code(0x887602A8), "DDERR_NOTPAGELOCKED"},
+    {Code(0x8876024D), "DDERR_NOTPALETTIZED"},
+    {Code(0x8876014F), "DDERR_NOVSYNCHW"},
+    {Code(0x88760154), "DDERR_NOZBUFFERHW"},
+    {Code(0x8876015E), "DDERR_NOZOVERLAYHW"},
+    {Code(0x88760168), "DDERR_OUTOFCAPS"},
+    {Code(0x8007000E), "DDERR_OUTOFMEMORY"},
+    {Code(0x8876017C), "DDERR_OUTOFVIDEOMEMORY"},
+    {Code(0x8876010E), "DDERR_OVERLAPPINGRECTS"},
+    {Code(0x8876017E), "DDERR_OVERLAYCANTCLIP"},
+    {Code(0x88760180), "DDERR_OVERLAYCOLORKEYONLYONEACTIVE"},
+    {Code(0x88760241), "DDERR_OVERLAYNOTVISIBLE"},
+    {Code(0x88760183), "DDERR_PALETTEBUSY"},
+    {Code(0x88760234), "DDERR_PRIMARYSURFACEALREADYEXISTS"},
+    {Code(0x88760236), "DDERR_REGIONTOOSMALL"},
+    {Code(0x8876019A), "DDERR_SURFACEALREADYATTACHED"},
+    {Code(0x887601A4), "DDERR_SURFACEALREADYDEPENDENT"},
+    {Code(0x887601AE), "DDERR_SURFACEBUSY"},
+    {Code(0x887601B8), "DDERR_SURFACEISOBSCURED"},
+    {Code(0x887601C2), "DDERR_SURFACELOST"},
+    {Code(0x887601CC), "DDERR_SURFACENOTATTACHED"},
+    {Code(0x887601D6), "DDERR_TOOBIGHEIGHT"},
+    {Code(0x887601E0), "DDERR_TOOBIGSIZE"},
+    {Code(0x887601EA), "DDERR_TOOBIGWIDTH"},
+    {Code(0x80004001), "DDERR_UNSUPPORTED"},
+    {Code(0x887601FE), "DDERR_UNSUPPORTEDFORMAT"},
+    {Code(0x88760208), "DDERR_UNSUPPORTEDMASK"},
+    {Code(0x8876024E), "DDERR_UNSUPPORTEDMODE"},
+    {Code(0x88760219), "DDERR_VERTICALBLANKINPROGRESS"},
+    {Code(0x887602B7), "DDERR_VIDEONOTACTIVE"},
+    {Code(0x8876021C), "DDERR_WASSTILLDRAWING"},
+    {Code(0x8876024B), "DDERR_WRONGMODE"},
+    {Code(0x88760230), "DDERR_XALIGN"},
+}};
+
+const std::array<DXResultName, 29> DirectInputResultNames = {{
+    {Code(0x00000000), "DI_OK"},
+    {Code(0x8007047E), "DIERR_OLDDIRECTINPUTVERSION"},
+    {Code(0x80070481), "DIERR_BETADIRECTINPUTVERSION"},
+    {Code(0x80070077), "DIERR_BADDRIVERVER"},
+    {Code(0x80040154), "DIERR_DEVICENOTREG"},
+    {Code(0x80070002), "DIERR_NOTFOUND"},
+    {Code(0x80070002), "DIERR_OBJECTNOTFOUND"},
+    {Code(0x80070057), "DIERR_INVALIDPARAM"},
+    {Code(0x80004002), "DIERR_NOINTERFACE"},
+    {Code(0x80004005), "DIERR_GENERIC"},
+    {Code(0x8007000E), "DIERR_OUTOFMEMORY"},
+    {Code(0x80004001), "DIERR_UNSUPPORTED"},
+    {Code(0x80070015), "DIERR_NOTINITIALIZED"},
+    {Code(0x800704DF), "DIERR_ALREADYINITIALIZED"},
+    {Code(0x80040110), "DIERR_NOAGGREGATION"},
+    {Code(0x80070005), "DIERR_OTHERAPPHASPRIO"},
+    {Code(0x8007001E), "DIERR_INPUTLOST"},
+    {Code(0x800700AA), "DIERR_ACQUIRED"},
+    {Code(0x8007000C), "DIERR_NOTACQUIRED"},
+    {Code(0x80070005), "DIERR_READONLY"},
+    {Code(0x80070005), "DIERR_HANDLEEXISTS"},
+    {Code(0x80040200), "DIERR_INSUFFICIENTPRIVS"},
+    {Code(0x80040201), "DIERR_DEVICEFULL"},
+    {Code(0x80040202), "DIERR_MOREDATA"},
+    {Code(0x80040203), "DIERR_NOTDOWNLOADED"},
+    {Code(0x80040204), "DIERR_HASEFFECTS"},
+    {Code(0x80040205), "DIERR_NOTEXCLUSIVEACQUIRED"},
+    {Code(0x80040207), "DIERR_NOTBUFFERED"},
+    {Code(0x80040208), "DIERR_EFFECTPLAYING"},
+}};
+
+std::string DXResultNameOf(std::span<const DXResultName> table, HRESULT result) {
+    std::string name;
+    for (const DXResultName& entry : table)
+        if (entry.result == result)
+            name = entry.name;
+    return name;
+}
+
+std::string FormatDirectDrawError(const char* context, HRESULT result) {
+    return Format("Direct Draw", DXResultNameOf(DirectDrawResultNames, result), context);
+}
+
+std::string FormatDirectInputError(const char* context, HRESULT result) {
+    return Format("Direct Input", DXResultNameOf(DirectInputResultNames, result), context);
+}
+
+void ThrowDirectDrawError(const char* context, HRESULT result) {
+    throw CDirectDrawException(FormatDirectDrawError(context, result), result);
+}
+
+void ThrowDirectInputError(const char* context, HRESULT result) {
+    throw CDirectInputException(FormatDirectInputError(context, result), result);
+}
+
+} // namespace Velkgen

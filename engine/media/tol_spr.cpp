@@ -1,0 +1,363 @@
+#include "engine/media/tol_spr.h"
+
+#include "engine/base/file.h"
+#include "engine/base/memory.h"
+#include "engine/base/paths.h"
+#include "engine/base/report.h"
+
+#include <cstdio>
+
+namespace Velkgen {
+
+namespace {
+
+struct TolSprState {
+    TolSprHooks hooks;
+    SprDest dest;
+    SprBankData* cursorBank = nullptr; // mouse_SprBank
+    int cursorNumber = -1;
+    SprBankData* objectBank = nullptr;
+    int objectNumber = 0;
+    SprBankData* spf[kTolSprMaxSpf] = {};
+    int spfCount = 0;
+};
+
+TolSprState& State() {
+    static TolSprState state;
+    return state;
+}
+
+// Banks appear in messages by the low 32 bits of their address.
+unsigned Address(const void* p) {
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+void ScreenSize(int& width, int& height) {
+    width = 640;
+    height = 480;
+    if (State().hooks.screenSize != nullptr)
+        State().hooks.screenSize(&width, &height);
+}
+
+SprDirectDrawPixelFormat Rgb565() {
+    SprDirectDrawPixelFormat format;
+    format.flags = kSprDDPF_RGB;
+    format.rgbBitCount = 16;
+    format.redMask = 0xF800;
+    format.greenMask = 0x07E0;
+    format.blueMask = 0x001F;
+    return format;
+}
+
+bool SpriteInRange(const SprBankData* bank, int sprite) {
+    return sprite >= 0 && sprite < Spr_GetNb(bank);
+}
+
+} // namespace
+
+TolSprHooks TolSpr_SetHooks(const TolSprHooks& hooks) {
+    TolSprHooks previous = State().hooks;
+    State().hooks = hooks;
+    return previous;
+}
+
+SprDest& TolSpr_Dest() {
+    return State().dest;
+}
+
+void TolSpr_MainInit() {
+    TolSprState& state = State();
+    int width, height;
+    ScreenSize(width, height);
+    state.dest = SprDest();
+    state.dest.clipTop = 0;
+    state.dest.clipBottom = height - 1;
+    state.dest.clipLeft = 0;
+    state.dest.clipRight = width - 1;
+    state.dest.format = kSprRgb555;
+    const SprDirectDrawPixelFormat format =
+        state.hooks.primaryPixelFormat != nullptr ? state.hooks.primaryPixelFormat() : Rgb565();
+    if (Spr_InitFromPixelFormat(kSprVersion, format, nullptr) != 0) {
+        TolDebug_Fatal("Spr_Init");
+        return;
+    }
+    state.cursorBank = nullptr;
+    state.cursorNumber = 0;
+}
+
+void TolSpr_End() {
+    Spr_Unload();
+}
+
+void TolSpr_SetClip(int left, int top, int width, int height) {
+    SprDest& dest = State().dest;
+    dest.clipTop = top;
+    dest.clipBottom = height - 1;
+    dest.clipLeft = left;
+    dest.clipRight = width - 1;
+}
+
+void TolSpr_SetDrawSurface(const CSurface& surface) {
+    State().dest.pixels = surface.pixels;
+    State().dest.pitch = static_cast<std::int32_t>(surface.RowStep());
+}
+
+bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
+    if (handle == nullptr) {
+        TolDebug_Fatal("TolSpr_LoadBank() : ptr bank NULL!");
+        return false;
+    }
+    const std::string path = fullPath ? std::string(name) : TolFile_GetPathSpr(name);
+    const std::uint32_t size = TolFile_GetSizeByName(path);
+    if (size == 0) {
+        TolDebug_Warning("TolSpr_LoadBank(): fichier non trouvé: %s", name);
+        return false;
+    }
+    if (*handle != nullptr) {
+        TolDebug_Warning("TolSpr_LoadBank(): bank spr déja init ! %s", name);
+        return false;
+    }
+    void* buffer = mem_alloc(size, "alloc spr ");
+    if (buffer == nullptr) {
+        TolDebug_Fatal("TolSpr_LoadBank(): memory full spr %s", name);
+        return false;
+    }
+    const int code = Spr_Load(path.c_str(), SprBank_From(buffer), size);
+    if (code != kSprOk) {
+        mem_free(buffer, "spr");
+        TolDebug_Fatal("TolSpr_LoadBank(): Spr_Load err %d ", code);
+        return false;
+    }
+    *handle = SprBank_From(buffer);
+    return true;
+}
+
+void TolSpr_LibereBank(SprBankData** handle) {
+    TolSprState& state = State();
+    if (handle == nullptr) {
+        TolDebug_Warning("TolSpr_LibereBank(): adr_bank == NULL");
+        return;
+    }
+    if (*handle == nullptr) {
+        TolDebug_Warning("TolSpr_LibereBank(): adr_bank déja NULL, %X", Address(handle));
+        return;
+    }
+    if (*handle == state.cursorBank) {
+        TolDebug_Warning("TolSpr_LibereBank de mouse_SprBank ! : TolSpr_set_curseur(NULL, 0) missing");
+        state.cursorBank = nullptr;
+    }
+    if (*handle == state.objectBank) {
+        state.objectBank = nullptr;
+        state.objectNumber = 0;
+    }
+    mem_free(*handle, "spr");
+    *handle = nullptr;
+}
+
+void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
+    if (bank == nullptr) {
+        TolDebug_Warning("TolSpr_Aff(%d,x%d,y%d), bank=NULL", sprite, x, y);
+        return;
+    }
+    if (!SpriteInRange(bank, sprite)) {
+        TolDebug_Warning("TolSpr_Aff:num spr incorrect : %d bank %X", sprite, Address(bank));
+        return;
+    }
+    std::int32_t size[2] = {0, 0};
+    Spr_Gett(bank, sprite, size);
+    if (size[0] < 0 || size[1] < 0 || size[0] > 640 || size[1] > 480) {
+        TolDebug_Warning("TolSpr_Aff:Taille sprite incorrecte sprite %d:bank %X (%d * %d)", sprite,
+                         Address(bank), size[0], size[1]);
+        return;
+    }
+    // Compared as they come: the stored-position value must not take part in any arithmetic.
+    if (x != kSprStoredPosition && (x < -640 || y < -480 || x > 1280 || y > 960)) {
+        TolDebug_Warning("TolSpr_Aff:coord sprite incorrecte sprite %d:bank %X (%d , %d)", sprite,
+                         Address(bank), x, y);
+        return;
+    }
+    const SprDest* dest = &State().dest;
+    int code;
+    switch (mode) {
+    case kTolSprModeNormal:
+        code = Spr_Aff(bank, dest, x, y, sprite);
+        break;
+    case kTolSprModeHalf:
+        code = Spr_AffTrs50(bank, dest, x, y, sprite);
+        break;
+    case kTolSprModeLit:
+        code = Spr_Ecl(bank, dest, x, y, sprite, 5, 0, 0);
+        break;
+    default:
+        code = kTolSprModeError;
+        break;
+    }
+    if (code != kSprOk)
+        TolDebug_Warning("TolSpr_Aff(): err %d ", code);
+}
+
+void TolSpr_Aff_centre(const SprBankData* bank, int sprite, int x, int y, int mode) {
+    if (bank == nullptr) {
+        TolDebug_Warning("TolSpr_Aff_centre, bank=NULL");
+        return;
+    }
+    if (!SpriteInRange(bank, sprite)) {
+        TolDebug_Warning("TolSpr_Aff_centre:num spr incorrect : %d bank %X", sprite, Address(bank));
+        return;
+    }
+    std::int32_t size[2] = {0, 0};
+    Spr_Gett(bank, sprite, size);
+    TolSpr_Aff(bank, sprite, x - size[0] / 2, y - size[1] / 2, mode);
+}
+
+bool TolSpr_GetSize(const SprBankData* bank, int sprite, int* width, int* height) {
+    if (bank == nullptr) {
+        TolDebug_Warning("TolSpr_GetSize, bank=NULL");
+        return false;
+    }
+    if (!SpriteInRange(bank, sprite)) {
+        TolDebug_Warning("TolSpr_GetSize:num spr incorrect : %d bank %X", sprite, Address(bank));
+        return false;
+    }
+    std::int32_t size[2] = {0, 0};
+    Spr_Gett(bank, sprite, size);
+    *width = size[0];
+    *height = size[1];
+    return true;
+}
+
+int TolSpr_GetNbSprBank(const SprBankData* bank) {
+    if (bank == nullptr) {
+        TolDebug_Warning("TolSpr_GetNbSprBank, bank=NULL");
+        return 0;
+    }
+    return Spr_GetNb(bank);
+}
+
+// Cursor ----------------------------------------------------------------------------------------------
+
+void TolSpr_set_curseur(SprBankData* bank, int sprite) {
+    State().cursorBank = bank;
+    State().cursorNumber = sprite;
+}
+
+SprBankData* TolSpr_get_curseur_bank() {
+    return State().cursorBank;
+}
+
+int TolSpr_get_curseur_num() {
+    if (State().cursorBank == nullptr) {
+        TolDebug_Warning("TolSpr_get_curseur_num(), mais mouse_SprBank=NULL!");
+        return 0;
+    }
+    return State().cursorNumber;
+}
+
+void TolSpr_set_curseur_num(int sprite) {
+    if (State().cursorBank == nullptr) {
+        TolDebug_Warning("TolSpr_set_curseur_num(%d), mais mouse_SprBank=NULL!", sprite);
+        return;
+    }
+    State().cursorNumber = sprite;
+}
+
+void TolSpr_clear_curseur() {
+    State().cursorBank = nullptr;
+    State().cursorNumber = -1;
+}
+
+void TolSpr_reset_curseur() {
+    TolSpr_clear_curseur();
+    if (State().hooks.clearObjectInHandVariable != nullptr)
+        State().hooks.clearObjectInHandVariable();
+    State().objectNumber = 0;
+    State().objectBank = nullptr;
+}
+
+bool TolSpr_aff_curseur(int x, int y) {
+    if (State().cursorBank == nullptr)
+        return false;
+    TolSpr_Aff(State().cursorBank, State().cursorNumber, x, y, kTolSprModeNormal);
+    return true;
+}
+
+bool TolSpr_aff_curseur_souris() {
+    int x = 0, y = 0;
+    if (State().hooks.mousePosition != nullptr)
+        State().hooks.mousePosition(&x, &y);
+    return TolSpr_aff_curseur(x, y);
+}
+
+bool TolSpr_aff_curseur_centre() {
+    int width, height;
+    ScreenSize(width, height);
+    const TolSprState& state = State();
+    if (state.objectNumber >= 0 && state.objectBank != nullptr)
+        TolSpr_Aff(state.objectBank, state.objectNumber, width / 2, height / 2, kTolSprModeNormal);
+    return TolSpr_aff_curseur(width / 2, height / 2);
+}
+
+// Object in hand --------------------------------------------------------------------------------------
+
+void TolSpr_set_objetenmain(int sprite, SprBankData* bank) {
+    State().objectNumber = sprite;
+    State().objectBank = bank;
+}
+
+int TolSpr_get_objetenmain_num() {
+    return State().objectNumber;
+}
+
+SprBankData* TolSpr_get_objetenmain_bank() {
+    return State().objectBank;
+}
+
+// Overlay banks ---------------------------------------------------------------------------------------
+
+void TolSpr_init_spf(int view, int destinationView) {
+    TolSprState& state = State();
+    if (state.spfCount > 0) {
+        TolDebug_Warning("TolSpr_init_spf() %d spf not cleared", state.spfCount);
+        TolSpr_clear_spf();
+    }
+    if (state.hooks.overlayCharacters == nullptr)
+        return;
+    for (const TolSprOverlayCharacter& character : state.hooks.overlayCharacters(view, destinationView)) {
+        if (character.hidden)
+            continue;
+        if (state.spfCount >= kTolSprMaxSpf) {
+            TolDebug_Fatal("TolSpr_init_spf() : nb_spf>=MAX_SPF!!");
+            return;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%03d%03d.spr", character.spritePrefix.c_str(), view,
+                      destinationView);
+        if (state.hooks.refillMusic != nullptr)
+            state.hooks.refillMusic();
+        if (TolSpr_LoadBank(TolFile_GetPathSpf(name).c_str(), &state.spf[state.spfCount], true))
+            ++state.spfCount;
+    }
+}
+
+void TolSpr_aff_spf(int frame) {
+    for (int i = 0; i < State().spfCount; ++i)
+        TolSpr_Aff(State().spf[i], frame, kSprStoredPosition, 0, kTolSprModeNormal);
+}
+
+void TolSpr_clear_spf() {
+    TolSprState& state = State();
+    for (int i = 0; i < state.spfCount; ++i)
+        if (state.spf[i] != nullptr)
+            TolSpr_LibereBank(&state.spf[i]);
+    state.spfCount = 0;
+}
+
+int TolSpr_GetNbSpf() {
+    return State().spfCount;
+}
+
+SprBankData* TolSpr_GetSpf(int index) {
+    return index >= 0 && index < State().spfCount ? State().spf[index] : nullptr;
+}
+
+} // namespace Velkgen

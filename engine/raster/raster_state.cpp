@@ -1,0 +1,169 @@
+#include "engine/raster/raster_state.h"
+
+#include "platform/x86.h"
+
+#include <bit>
+
+namespace Velkgen {
+
+const RasterMode* rasterModeBuckets[256] = {};
+std::uint32_t rasterSelectedState = 0xffffffff;
+std::uint32_t rasterSelectedIndex = 0xffffffff;
+RasterPolygonRoutine rasterPolygonRoutine = nullptr;
+RasterScanlineRoutine rasterScanlineRoutine = nullptr;
+RasterSpanRoutine rasterSpanRoutine = nullptr;
+const char* rasterModeName = nullptr;
+
+RasterVertex rasterVertices[kRasterVertexCapacity] = {};
+RasterVertex* rasterVertexEnd = rasterVertices;
+
+CSurface* rasterTargetSurface = nullptr;
+std::int32_t rasterTargetRowBytes = 0;
+std::uint8_t* rasterTargetPixels = nullptr;
+std::int32_t rasterZRowBytes = 0;
+std::uint8_t* rasterZPixels = nullptr;
+
+std::int32_t rasterClipTop = 0;
+std::int32_t rasterClipBottomEnd = 0;
+std::int32_t rasterClipLeft = 0;
+std::int32_t rasterClipRightEnd = 0;
+float rasterClipLeftF = 0;
+float rasterClipRightEndF = 0;
+float rasterClipRightLeftF64[2] = {};
+float rasterEmptyEdgeMarker = kRasterEmptyEdge;
+
+std::uint32_t rasterPackedColor = 0;
+std::uint32_t rasterColorKey = 0;
+std::uint32_t rasterChannelSplit64[2] = {};
+std::uint32_t rasterChannelGuard64[2] = {};
+std::uint32_t rasterGreenMask = 0;
+std::uint32_t rasterAboveGreenMask = 0;
+std::uint32_t rasterRedMask = 0;
+std::uint32_t rasterAboveRedMask = 0;
+std::uint16_t rasterVarWeights[3] = {};
+
+std::uint8_t* rasterTexels = nullptr;
+float rasterTexScaleU = 0;
+float rasterTexScaleV = 0;
+std::uint32_t rasterTexMaskU64[2] = {};
+std::uint32_t rasterTexMaskV64[2] = {};
+std::uint32_t rasterTexShift64[2] = {};
+std::int32_t rasterTexLastColumn = 0;
+std::int32_t rasterTexLastRow = 0;
+
+const std::uint16_t* rasterColorTable = nullptr;
+std::int32_t rasterColorTableEntries = 0;
+const std::uint16_t* rasterShadeRows = nullptr;
+
+std::uint32_t warpTexStep64[2] = {};
+std::uint32_t warpTexShift64[2] = {};
+std::uint8_t* warpDepthTexels = nullptr;
+
+RasterEdge rasterEdges[3] = {};
+RasterEdge* rasterNextLeftEdge = nullptr;
+RasterEdge* rasterNextRightEdge = nullptr;
+std::uint8_t* rasterSpanRow = nullptr;
+std::uint8_t* rasterSpanZRow = nullptr;
+
+float rasterDuDx = 0;
+float rasterDvDx = 0;
+float rasterDwDx = 0;
+float rasterDiDx = 0;
+float rasterDuDx32 = 0;
+float rasterDvDx32 = 0;
+float rasterDwDx32 = 0;
+std::int32_t rasterUVStep64[2] = {};
+std::int32_t rasterUPairStep64[2] = {};
+std::int32_t rasterVPairStep64[2] = {};
+std::int32_t rasterIStep = 0;
+std::uint16_t rasterIPairStep64[4] = {};
+std::int32_t rasterZStep = 0;
+std::int32_t rasterSpanX = 0;
+std::int32_t rasterSpanXEnd = 0;
+
+void RasterVertexRestart() {
+    rasterVertexEnd = rasterVertices;
+}
+
+std::size_t RasterVertexCount() {
+    // Compared as addresses: the end may have been set to anything by a caller.
+    const auto begin = reinterpret_cast<std::uintptr_t>(rasterVertices);
+    const auto end = reinterpret_cast<std::uintptr_t>(rasterVertexEnd);
+    if (end < begin || end > begin + sizeof(rasterVertices) || (end - begin) % sizeof(RasterVertex) != 0)
+        return 0;
+    return (end - begin) / sizeof(RasterVertex);
+}
+
+bool RasterVertexAppend(const RasterVertex& vertex) {
+    const std::size_t count = RasterVertexCount();
+    if (rasterVertexEnd == nullptr || count == kRasterVertexCapacity) {
+        rasterVertexEnd = nullptr;
+        return false;
+    }
+    rasterVertices[count] = vertex;
+    rasterVertexEnd = rasterVertices + count + 1;
+    return true;
+}
+
+void WriteRasterClipState(const ClipRect& clip) {
+    rasterClipTop = clip.top;
+    rasterClipBottomEnd = x86::Add32(clip.bottom, 1);
+    rasterClipLeft = clip.left;
+    rasterClipRightEnd = x86::Add32(clip.right, 1);
+    rasterClipLeftF = static_cast<float>(clip.left);
+    rasterClipRightEndF = static_cast<float>(clip.right) + 1.0f;
+    rasterClipRightLeftF64[0] = rasterClipRightEndF;
+    rasterClipRightLeftF64[1] = -static_cast<float>(clip.left);
+    rasterEmptyEdgeMarker = kRasterEmptyEdge;
+}
+
+namespace {
+
+std::int32_t RowBytes(const CSurface& s) {
+    return static_cast<std::int32_t>(s.format.bitsPerPixel >> 3) * s.pitch;
+}
+
+} // namespace
+
+void WriteRasterSceneState(const CSurface* target, const CSurface* zBuffer) {
+    if (target != nullptr) {
+        rasterTargetRowBytes = RowBytes(*target);
+        rasterTargetPixels = static_cast<std::uint8_t*>(target->pixels);
+    }
+    if (zBuffer != nullptr) {
+        rasterZRowBytes = RowBytes(*zBuffer);
+        rasterZPixels = static_cast<std::uint8_t*>(zBuffer->pixels);
+    }
+}
+
+std::uint32_t TextureSideLog2(std::uint32_t side) {
+    if (side == 0)
+        return 0;
+    const auto length = static_cast<std::uint32_t>(std::bit_width(side));
+    return length - 1 + (std::has_single_bit(side) ? 0 : 1);
+}
+
+std::int32_t WriteWarpTextureState(std::uint32_t width, std::uint32_t height, std::int32_t pitch,
+                                   std::uint32_t processorBit) {
+    const std::uint32_t step = x86::Shl(static_cast<std::uint32_t>(pitch), 16) | 1;
+    warpTexStep64[0] = warpTexStep64[1] = step;
+    rasterTexLastColumn = static_cast<std::int32_t>(width) - 1;
+    rasterTexLastRow = static_cast<std::int32_t>(height) - 1;
+    if (processorBit == 0x01 || processorBit == 0x02) {
+        rasterTexScaleU = static_cast<float>(width) * 256.0f;
+        rasterTexScaleV = static_cast<float>(height) * 256.0f;
+        return 8;
+    }
+    const std::uint32_t lw = TextureSideLog2(width), lh = TextureSideLog2(height);
+    // The side times the signed 32-bit 1 << (31 - l): a one-texel side gives a negative scale.
+    const auto unit = [](std::uint32_t l) {
+        return static_cast<double>(static_cast<std::int32_t>(x86::Shl(1, 31 - l)));
+    };
+    rasterTexScaleU = static_cast<float>(static_cast<double>(width) * unit(lw));
+    rasterTexScaleV = static_cast<float>(static_cast<double>(height) * unit(lh));
+    warpTexShift64[0] = 16 - lw;
+    warpTexShift64[1] = 0;
+    return static_cast<std::int32_t>(31 - lw);
+}
+
+} // namespace Velkgen

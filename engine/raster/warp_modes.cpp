@@ -1,0 +1,32 @@
+#include "engine/raster/warp_modes.h"
+
+namespace Velkgen {
+
+namespace {
+
+const WarpMode kModes[] = {
+    {"warpC", kWarpPlainCapability, WarpPolygonC, WarpScanlineC, WarpSpanC},
+    {"warpP5", kWarpPlainCapability, ZTexPersPolygonMX, WarpScanlineMX, WarpSpanP5},
+    {"warpMMX", kWarpPlainCapability, ZTexPersPolygonMX, WarpScanlineMX, WarpSpanMMX},
+    {"warpPII", kWarpPlainCapability, ZTexPersPolygonII, WarpScanlineII, WarpSpanMMX},
+    {"warpK63D", kWarpPlainCapability, WarpPolygonK63D, WarpScanlineK63D, WarpSpanK63D},
+    {"warpZC", kWarpDepthCapability, nullptr, nullptr, nullptr},
+    {"warpZMMX", kWarpDepthCapability, nullptr, nullptr, nullptr},
+    {"warpZPII", kWarpDepthCapability, nullptr, nullptr, nullptr},
+    {"warpZK63D", kWarpDepthCapability, nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+std::span<const WarpMode> WarpModes() {
+    return kModes;
+}
+
+const WarpMode* FindWarpMode(std::string_view name) {
+    for (const WarpMode& m : kModes)
+        if (name == m.name)
+            return &m;
+    return nullptr;
+}
+
+} // namespace Velkgen

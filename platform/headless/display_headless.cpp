@@ -1,0 +1,241 @@
+#include "platform/headless/display_headless.h"
+
+#include "platform/backend.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+struct PendingFailure {
+    DisplayResult result = kDdOk;
+    int times = 0;
+    int after = 0;
+};
+
+struct Settings {
+    std::vector<DisplayModeInfo> modes = DefaultDisplayModes();
+    std::vector<Direct3DDeviceEntry> devices = DefaultDirect3DDevices();
+    bool canRenderWindowed = true;
+    std::optional<std::uint32_t> forcedVersion;
+    std::map<DisplayCall, PendingFailure> failures;
+    int presents = 0;
+    std::optional<CapturedFrame> lastFrame;
+    std::vector<DDSurfaceDesc> createdSurfaces;
+    std::uint32_t lastLockFlags = 0;
+    int textureLoads = 0;
+    WindowHandle cooperativeWindow = nullptr;
+    std::uint32_t cooperativeFlags = 0;
+};
+
+Settings& State() {
+    static Settings settings;
+    return settings;
+}
+
+// 0-255 from the bits of one channel, its top bits repeated into the low ones.
+std::uint32_t Widen(std::uint32_t value, std::uint32_t mask) {
+    if (mask == 0)
+        return 0;
+    const auto shift = static_cast<std::uint32_t>(std::countr_zero(mask));
+    const auto width = static_cast<std::uint32_t>(std::countr_one(mask >> shift));
+    std::uint32_t v = (value & mask) >> shift;
+    if (width >= 8)
+        return v >> (width - 8);
+    std::uint32_t out = 0;
+    std::uint32_t filled = 0;
+    while (filled < 8) {
+        out = (out << width) | v;
+        filled += width;
+    }
+    return out >> (filled - 8);
+}
+
+class HeadlessOutput final : public DisplayOutput {
+public:
+    DisplayResult BeforeCall(DisplayCall call) override {
+        auto& failures = State().failures;
+        const auto found = failures.find(call);
+        if (found == failures.end())
+            return kDdOk;
+        PendingFailure& pending = found->second;
+        if (pending.after > 0) {
+            --pending.after;
+            return kDdOk;
+        }
+        const DisplayResult result = pending.result;
+        if (--pending.times <= 0)
+            failures.erase(found);
+        return result;
+    }
+
+    std::string DriverDescription() const override { return "Headless display"; }
+    bool CanRenderWindowed() const override { return State().canRenderWindowed; }
+    std::vector<DisplayModeInfo> Modes() const override { return State().modes; }
+    std::vector<Direct3DDeviceEntry> Direct3DDevices() const override { return State().devices; }
+
+    void CooperativeLevel(WindowHandle window, std::uint32_t flags) override {
+        State().cooperativeWindow = window;
+        State().cooperativeFlags = flags;
+    }
+
+    void Present(const DisplayFrame& frame, bool) override {
+        CapturedFrame captured;
+        captured.width = frame.width;
+        captured.height = frame.height;
+        captured.format = frame.format;
+        const std::size_t rowBytes = std::size_t{frame.width} * (frame.format.bitCount / 8);
+        captured.pixels.resize(rowBytes * frame.height);
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            std::memcpy(captured.pixels.data() + y * rowBytes,
+                        frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch, rowBytes);
+        Settings& state = State();
+        ++state.presents;
+        state.lastFrame = std::move(captured);
+        if (const auto dir = GetEnvironment("VELKGEN_FRAMES_DIR"); dir && !dir->empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%06d.png", state.presents);
+            WriteFramePng(*state.lastFrame, *dir + name);
+        }
+    }
+
+    void SurfaceCreated(const DDSurfaceDesc& requested) override {
+        State().createdSurfaces.push_back(requested);
+    }
+    void SurfaceLocked(std::uint32_t flags) override { State().lastLockFlags = flags; }
+    void TextureLoaded() override { ++State().textureLoads; }
+};
+
+std::shared_ptr<HeadlessOutput>& Output() {
+    static std::shared_ptr<HeadlessOutput> output = std::make_shared<HeadlessOutput>();
+    return output;
+}
+
+} // namespace
+
+std::uint32_t CapturedFrame::Pixel(std::uint32_t x, std::uint32_t y) const {
+    const std::uint32_t bytes = BytesPerPixel();
+    const std::uint8_t* p = pixels.data() + (std::size_t{y} * width + x) * bytes;
+    std::uint32_t value = 0;
+    for (std::uint32_t b = 0; b < bytes && b < 4; ++b)
+        value |= std::uint32_t{p[b]} << (8 * b);
+    return value;
+}
+
+std::uint32_t CapturedFrame::Rgb(std::uint32_t x, std::uint32_t y) const {
+    const std::uint32_t value = Pixel(x, y);
+    return Widen(value, format.redMask) << 16 | Widen(value, format.greenMask) << 8 |
+           Widen(value, format.blueMask);
+}
+
+bool WriteFramePng(const CapturedFrame& frame, const std::string& path) {
+    if (frame.width == 0 || frame.height == 0 || frame.BytesPerPixel() == 0)
+        return false;
+    std::vector<std::uint8_t> rgb(std::size_t{frame.width} * frame.height * 3);
+    std::uint8_t* out = rgb.data();
+    for (std::uint32_t y = 0; y < frame.height; ++y)
+        for (std::uint32_t x = 0; x < frame.width; ++x) {
+            const std::uint32_t c = frame.Rgb(x, y);
+            *out++ = static_cast<std::uint8_t>(c >> 16);
+            *out++ = static_cast<std::uint8_t>(c >> 8);
+            *out++ = static_cast<std::uint8_t>(c);
+        }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = frame.width;
+    image.height = frame.height;
+    image.format = PNG_FORMAT_RGB;
+    const bool written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(),
+                                                 static_cast<png_int_32>(frame.width * 3), nullptr) != 0;
+    png_image_free(&image);
+    return written;
+}
+
+void HeadlessDisplay::Reset() {
+    State() = Settings{};
+}
+
+void HeadlessDisplay::SetModes(std::vector<DisplayModeInfo> modes) {
+    State().modes = std::move(modes);
+}
+
+void HeadlessDisplay::SetDirect3DDevices(std::vector<Direct3DDeviceEntry> devices) {
+    State().devices = std::move(devices);
+}
+
+void HeadlessDisplay::SetCanRenderWindowed(bool can) {
+    State().canRenderWindowed = can;
+}
+
+void HeadlessDisplay::ForceDirectXVersion(std::optional<std::uint32_t> version) {
+    State().forcedVersion = version;
+}
+
+void HeadlessDisplay::FailNext(DisplayCall call, DisplayResult result, int times, int after) {
+    if (times <= 0)
+        State().failures.erase(call);
+    else
+        State().failures[call] = {result, times, after};
+}
+
+void HeadlessDisplay::LoseAllSurfaces() {
+    Output()->LoseAllSurfaces();
+}
+
+int HeadlessDisplay::PresentCount() {
+    return State().presents;
+}
+
+std::optional<CapturedFrame> HeadlessDisplay::LastFrame() {
+    return State().lastFrame;
+}
+
+bool HeadlessDisplay::WriteLastFramePng(const std::string& path) {
+    const auto& frame = State().lastFrame;
+    return frame && WriteFramePng(*frame, path);
+}
+
+std::vector<DDSurfaceDesc> HeadlessDisplay::CreatedSurfaces() {
+    return State().createdSurfaces;
+}
+
+std::uint32_t HeadlessDisplay::LastLockFlags() {
+    return State().lastLockFlags;
+}
+
+int HeadlessDisplay::TextureLoads() {
+    return State().textureLoads;
+}
+
+WindowHandle HeadlessDisplay::CooperativeWindow() {
+    return State().cooperativeWindow;
+}
+
+std::uint32_t HeadlessDisplay::CooperativeFlags() {
+    return State().cooperativeFlags;
+}
+
+namespace headless_display {
+
+DisplayResult OpenOutput(std::shared_ptr<DisplayOutput>* output) {
+    *output = Output();
+    return kDdOk;
+}
+
+std::uint32_t DirectXVersion() {
+    return State().forcedVersion.value_or(0x600);
+}
+
+} // namespace headless_display
+
+} // namespace platform

@@ -1,0 +1,144 @@
+// The display on SDL2: what reaches the primary surface is uploaded to a streaming texture of the same
+// pixel format and presented with the vertical retrace, scaled to the window with its aspect kept.
+#include "platform/display_output.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// Starts SDL's video at the first call and keeps it up for the rest of the run: the window comes and
+// goes with the devices, the video connection stays.
+bool StartVideo() {
+    static const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return up;
+}
+
+// The window the display presents into, opened at the first presented frame with that frame's size.
+SDL_Window* OpenPresentationWindow(int width, int height, bool fullscreen) {
+    const Uint32 flags =
+        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return SDL_CreateWindow("Velkgen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+}
+
+class SdlOutput final : public DisplayOutput {
+public:
+    ~SdlOutput() override {
+        if (texture_ != nullptr)
+            SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr)
+            SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr)
+            SDL_DestroyWindow(window_);
+    }
+
+    static std::shared_ptr<SdlOutput> Open() {
+        if (!StartVideo())
+            return nullptr;
+        return std::shared_ptr<SdlOutput>(new SdlOutput);
+    }
+
+    std::string DriverDescription() const override {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return std::string("SDL display (") + (driver != nullptr ? driver : "none") + ")";
+    }
+
+    void DesktopSize(std::uint32_t* width, std::uint32_t* height) const override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+            *width = static_cast<std::uint32_t>(mode.w);
+            *height = static_cast<std::uint32_t>(mode.h);
+        } else {
+            DisplayOutput::DesktopSize(width, height);
+        }
+    }
+
+    void CooperativeLevel(WindowHandle, std::uint32_t flags) override {
+        fullscreen_ = (flags & kDdsclFullscreen) != 0;
+        if (window_ != nullptr)
+            SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
+    // The renderer presents with the retrace whatever is asked: the game loop paces itself on it.
+    void Present(const DisplayFrame& frame, bool) override {
+        const auto w = static_cast<int>(frame.width);
+        const auto h = static_cast<int>(frame.height);
+        if (!Ready(w, h))
+            return;
+        const Uint32 format =
+            SDL_MasksToPixelFormatEnum(static_cast<int>(frame.format.bitCount), frame.format.redMask,
+                                       frame.format.greenMask, frame.format.blueMask, frame.format.alphaMask);
+        if (format == SDL_PIXELFORMAT_UNKNOWN)
+            return;
+        if (texture_ == nullptr || format != textureFormat_ || w != textureWidth_ || h != textureHeight_) {
+            if (texture_ != nullptr)
+                SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (texture_ == nullptr)
+                return;
+            textureFormat_ = format;
+            textureWidth_ = w;
+            textureHeight_ = h;
+            SDL_RenderSetLogicalSize(renderer_, w, h);
+        }
+        SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+        SDL_PumpEvents();
+    }
+
+private:
+    SdlOutput() = default;
+
+    bool Ready(int width, int height) {
+        if (window_ == nullptr) {
+            window_ = OpenPresentationWindow(width, height, fullscreen_);
+            if (window_ == nullptr)
+                return false;
+        }
+        if (renderer_ == nullptr) {
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        }
+        return renderer_ != nullptr;
+    }
+
+    bool fullscreen_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Uint32 textureFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+};
+
+} // namespace
+
+namespace sdl_display {
+
+DisplayResult OpenOutput(std::shared_ptr<DisplayOutput>* output) {
+    static std::weak_ptr<SdlOutput> open;
+    auto shared = open.lock();
+    if (shared == nullptr) {
+        shared = SdlOutput::Open();
+        if (shared == nullptr)
+            return kDdErrNoDirectDrawHw;
+        open = shared;
+    }
+    *output = shared;
+    return kDdOk;
+}
+
+std::uint32_t DirectXVersion() {
+    return StartVideo() ? 0x600 : 0;
+}
+
+} // namespace sdl_display
+
+} // namespace platform

@@ -1,0 +1,148 @@
+// The SDL2 display under a virtual X server: a back buffer cleared to a known colour and flipped shows
+// that colour on the screen, as a screenshot of the root window finds it.
+#include "platform/display.h"
+#include "platform/display_output.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// SDL's video keeps a D-Bus connection whose buffers the D-Bus library never gives back.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+using namespace platform;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+// An Xvfb server on a free display number, which it reports through a pipe; stopped at the end.
+class VirtualScreen {
+public:
+    VirtualScreen() {
+        if (!std::filesystem::exists("/usr/bin/Xvfb"))
+            return;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
+        const bool spawned =
+            posix_spawn(&pid_, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+        close(fds[1]);
+        if (!spawned) {
+            pid_ = -1;
+            close(fds[0]);
+            return;
+        }
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty() && c == '\n')
+            display_ = ":" + number;
+    }
+    ~VirtualScreen() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The share of the screen's pixels that have the colour, give or take the renderer's rounding of 5- and
+// 6-bit channels, from ImageMagick's screenshot of the root window.
+bool Near(std::uint8_t a, std::uint8_t b) {
+    return std::abs(int{a} - int{b}) <= 4;
+}
+
+double ShareOfColour(const std::string& display, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::string command =
+        "/usr/bin/import -silent -display " + display + " -window root -depth 8 rgb:-";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return 0;
+    std::vector<std::uint8_t> rgb(std::size_t{kScreenWidth} * kScreenHeight * 3);
+    const std::size_t read = std::fread(rgb.data(), 1, rgb.size(), pipe);
+    pclose(pipe);
+    std::size_t matching = 0;
+    for (std::size_t i = 0; i + 2 < read; i += 3)
+        matching += Near(rgb[i], r) && Near(rgb[i + 1], g) && Near(rgb[i + 2], b);
+    return static_cast<double>(matching) / (kScreenWidth * kScreenHeight);
+}
+
+TEST(SdlDisplay, AClearedAndFlippedBackBufferShowsOnTheScreen) {
+    if (!std::filesystem::exists("/usr/bin/import"))
+        GTEST_SKIP() << "ImageMagick's import is not installed";
+    VirtualScreen screen;
+    if (screen.Display().empty())
+        GTEST_SKIP() << "Xvfb could not start";
+    const testing_files::ScopedEnvironment display("DISPLAY", screen.Display());
+    const testing_files::ScopedEnvironment driver("SDL_VIDEODRIVER", std::string("x11"));
+
+    std::shared_ptr<DisplayOutput> output;
+    ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk) << "SDL's video did not start on " << screen.Display();
+    {
+        const std::shared_ptr<DisplayDevice> device = MakeDisplayDevice(output);
+        output.reset();
+        int window = 0;
+        ASSERT_EQ(
+            device->SetCooperativeLevel(&window, kDdsclFullscreen | kDdsclExclusive | kDdsclAllowReboot),
+            kDdOk);
+        ASSERT_EQ(device->SetDisplayMode(640, 480, 16, 0, 0), kDdOk);
+        DDSurfaceDesc desc;
+        desc.flags = kDdsdCaps | kDdsdBackBufferCount;
+        desc.caps.caps = kDdsCapsPrimarySurface | kDdsCapsFlip | kDdsCapsComplex;
+        desc.backBufferCount = 1;
+        std::shared_ptr<DisplaySurface> primary;
+        ASSERT_EQ(device->CreateSurface(desc, &primary), kDdOk);
+        std::shared_ptr<DisplaySurface> back;
+        ASSERT_EQ(primary->GetAttachedSurface({kDdsCapsBackBuffer, 0}, &back), kDdOk);
+
+        // Cyan in r5g6b5; the window fills the screen, the picture scaled with its aspect kept (at least
+        // 640 x 480 of the 1024 x 768 pixels).
+        double share = 0;
+        for (int attempt = 0; attempt < 30 && share < 0.3; ++attempt) {
+            DDBltFx fx;
+            fx.fillColor = 0x07ff;
+            ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, kDdBltColorFill | kDdBltWait, &fx), kDdOk);
+            ASSERT_EQ(primary->Flip(nullptr, kDdFlipWait), kDdOk);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            share = ShareOfColour(screen.Display(), 0, 255, 255);
+        }
+        EXPECT_GE(share, 0.3) << "the cleared colour is not on the screen";
+    }
+}
+
+} // namespace
