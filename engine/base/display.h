@@ -9,16 +9,23 @@
 #include "engine/3d/clip_rect.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Velkgen {
 class Camera;
-}
+class CDirectDrawSurface;
+} // namespace Velkgen
+
+// The exit code of a start-up ended because the display offers no DirectX 6.
+inline constexpr int kTolDisplayNoDirectXExitCode = 1;
 
 // What the layer calls in the game. Null members do nothing.
 struct TolDisplayHooks {
     Velkgen::Camera* (*viewCamera)() = nullptr; // the panoramic view's camera
     void (*setSpriteClip)(std::int32_t left, std::int32_t top, std::int32_t right,
                           std::int32_t bottom) = nullptr; // the sprites' clipping rectangle
+    // A message box without owner, with an OK button.
+    void (*messageBox)(const char* text, const char* caption) = nullptr;
 };
 
 // Installs the hooks and returns those they replace.
@@ -31,6 +38,11 @@ std::int32_t TolDisplay_GetScreenWidth();
 std::int32_t TolDisplay_GetScreenHeight();
 bool TolDisplay_IsFullScreen();
 
+// The display's 16-bit format: 138 "r5g6b5" (which sets the RGB565 flag) or 136 "r5g5b5".
+void TolDisplay_SetDisplayFormat(std::uint32_t formatId);
+std::uint32_t TolDisplay_GetDisplayFormat();
+bool TolDisplay_IsRGB565();
+
 bool TolDisplay_IsRenderWarp800();
 
 // Logs "TolDisplay_EnableRenderWarp800(on, reason)". On at 800x600: the game renders at 800x600 and the
@@ -41,3 +53,16 @@ bool TolDisplay_IsRenderWarp800();
 // The rectangle the renderers fill: all of an 800x600 screen while RenderWarp800 is on, else the render
 // size.
 Velkgen::ClipRect TolDisplay_GetScreenRect();
+
+// At 800x600: the 640x480 surface of the scaled mode, in the display's 16-bit format and system memory.
+void TolDisplay_CreateOffscreenSurface();
+void TolDisplay_FreeOffscreenSurface();
+// The surface TolDisplay_CreateOffscreenSurface made (empty at 640x480).
+Velkgen::CDirectDrawSurface& TolDisplay_GetOffscreenSurface();
+
+// The start-up check of the display: DirectX 6 or later (else a message box "Requires Direct X 6.0..."
+// and the end of the program, with kTolDisplayNoDirectXExitCode), the driver of the name selected, its
+// modes written to the debug output and the log, and the RGB565 flag taken from the 16-bit mode of the
+// screen size (the last one listed wins). False when no driver has the name; no 16-bit mode of the screen
+// size is a fatal report.
+bool TolDisplay_CheckDriver(const std::string& driverName);

@@ -16,7 +16,7 @@ std::map<std::string, TolFont> g_fonts;
 std::vector<std::uint16_t> g_partitionCodes;
 std::string g_currentFontName;
 
-// The bracket of TolFont_PrintBegin and TolFont_PrintEnd. The lock stands for the surface's device
+// The bracket of TolFont_PrintBeginOn and TolFont_PrintEnd. The lock stands for the surface's device
 // context: it is what lets the pixels be written.
 struct PrintContext {
     bool begun = false;

@@ -1,6 +1,6 @@
 // The first game's TrueType fonts: the language folder's "Font.txt" names the font files, each installed
 // for the run of the program and kept under its NameID (TolFT_Default, TolFT_Dialog, TolFT_POPUP,
-// TolFT_Big_Default). Printing is a bracket on a 16-bit surface: TolFont_PrintBegin ... TolFont_PrintEnd.
+// TolFT_Big_Default). Printing is a bracket on a 16-bit surface: TolFont_PrintBeginOn ... TolFont_PrintEnd.
 //
 // "Font.txt" is read line by line with the rules of TextScanner. A line starting with ';' is a comment.
 // "[PartitionCode]" is followed by hexadecimal codes of the characters after which a subtitle may be
@@ -59,12 +59,10 @@ std::unique_ptr<platform::Font> TolFont_Create(std::int32_t width, std::int32_t 
 // True when a subtitle line may be broken after the character at text (one or two bytes).
 bool TolFont_IsPartitionCode(const char* text);
 
-// Starts printing on the current draw surface (or the given one) in the font of the NameID, or
-// TolFT_Default when the NameID is not registered, and the colour 0x00BBGGRR. The background stays.
-// The surface is held locked until TolFont_PrintEnd, so the caller must not hold it locked itself: a
-// surface that is locked, or cannot be, is warned about and nothing is drawn until the end of the
-// bracket. Only 16-bit surfaces are drawn on.
-void TolFont_PrintBegin(const std::string& nameId, std::uint32_t colour);
+// Starts printing on the surface in the font of the NameID, or TolFT_Default when the NameID is not
+// registered, and the colour 0x00BBGGRR. The background stays. The surface is held locked until
+// TolFont_PrintEnd, so the caller must not hold it locked itself: a surface that is locked, or cannot be,
+// is warned about and nothing is drawn until the end of the bracket. Only 16-bit surfaces are drawn on.
 void TolFont_PrintBeginOn(Velkgen::CSurface& surface, const std::string& nameId, std::uint32_t colour);
 
 // Prints the text with the top of its first character cell at (x, y).
@@ -75,7 +73,7 @@ void TolFont_GetTextSize(const char* text, std::int32_t length, platform::TextEx
 
 void TolFont_SetTextColor(std::uint32_t colour);
 
-// The height in points of the font chosen by the last TolFont_PrintBegin (TolFT_Default before the first);
+// The height in points of the font chosen by the last TolFont_PrintBeginOn (TolFT_Default before the first);
 // 0 when it is not registered.
 std::int32_t TolFont_GetHeight();
 

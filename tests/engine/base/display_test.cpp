@@ -1,5 +1,13 @@
 #include "engine/3d/camera.h"
 #include "engine/base/display.h"
+#include "engine/base/frame_clock.h"
+#include "engine/base/tol_font.h"
+#include "engine/framework/application.h"
+#include "engine/framework/direct_draw.h"
+#include "engine/framework/direct_draw_surface.h"
+#include "engine/framework/directx_version.h"
+#include "platform/headless/display_headless.h"
+#include "platform/process.h"
 #include "tests/engine/base/base_fixture.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +23,7 @@ using Velkgen::ClipRect;
 
 Velkgen::Camera g_camera;
 std::vector<ClipRect> g_spriteClips; // left, top, right, bottom as the sprites take them
+std::vector<std::string> g_messageBoxes;
 
 class DisplayTest : public BaseTest {
 protected:
@@ -22,14 +31,24 @@ protected:
         BaseTest::SetUp();
         g_camera = Velkgen::Camera();
         g_spriteClips.clear();
+        g_messageBoxes.clear();
+        platform::HeadlessDisplay::Reset();
+        Velkgen::ProbeDXVersion();
         TolDisplayHooks hooks;
         hooks.viewCamera = [] { return &g_camera; };
         hooks.setSpriteClip = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
             g_spriteClips.push_back(ClipRect(l, t, r, b));
         };
+        hooks.messageBox = [](const char* text, const char* caption) {
+            g_messageBoxes.push_back(std::string(caption) + ": " + text);
+        };
         previous_ = TolDisplay_SetHooks(hooks);
     }
     void TearDown() override {
+        TolDisplay_FreeOffscreenSurface();
+        Velkgen::CDirectDraw::DriverEnd();
+        platform::HeadlessDisplay::Reset();
+        Velkgen::ProbeDXVersion();
         TolDisplay_SetHooks(previous_);
         TolDisplay_SetStartScreen(640, 480, true);
         BaseTest::TearDown();
@@ -49,6 +68,9 @@ protected:
     }
 
     TolDisplayHooks previous_;
+
+private:
+    Velkgen::CDirectDrawInit init_;
 };
 
 TEST_F(DisplayTest, StartScreensOtherThanTheTwoSizesAreTheSmallOne) {
@@ -117,6 +139,141 @@ TEST_F(DisplayTest, AReasonLongerThanItsBufferIsCut) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "TolDisplay_EnableRenderWarp800(0, " + std::string(20479, 'r') + ")");
     TakeStream();
+}
+
+platform::DisplayModeInfo Mode(std::uint32_t width, std::uint32_t height,
+                               const platform::DDPixelFormat& format) {
+    return {width, height, format, 60};
+}
+
+platform::DDPixelFormat X8R8G8B8() {
+    platform::DDPixelFormat f;
+    f.flags = platform::kDdpfRgb;
+    f.bitCount = 32;
+    f.redMask = 0xff0000;
+    f.greenMask = 0xff00;
+    f.blueMask = 0xff;
+    return f;
+}
+
+TEST_F(DisplayTest, CheckDriverTakesTheSixteenBitFormatOfTheScreenSize) {
+    const auto r565 = platform::Rgb565Format(), r555 = platform::Rgb555Format(), x888 = X8R8G8B8();
+    const struct {
+        const char* name;
+        std::int32_t screenWidth, screenHeight;
+        std::vector<platform::DisplayModeInfo> modes;
+        bool rgb565;
+        bool fatal;
+    } cases[] = {
+        {"r5g6b5 only", 640, 480, {Mode(640, 480, r565), Mode(800, 600, r555)}, true, false},
+        {"r5g5b5 only", 640, 480, {Mode(800, 600, r565), Mode(640, 480, r555)}, false, false},
+        {"both, r5g6b5 last", 640, 480, {Mode(640, 480, r555), Mode(640, 480, r565)}, true, false},
+        {"both, r5g5b5 last", 640, 480, {Mode(640, 480, r565), Mode(640, 480, r555)}, false, false},
+        {"the other modes of the size do not count",
+         800,
+         600,
+         {Mode(800, 600, r565), Mode(800, 600, x888), Mode(640, 480, r555)},
+         true,
+         false},
+        {"32-bit only at the size", 640, 480, {Mode(640, 480, x888), Mode(800, 600, r565)}, false, true},
+        {"no mode at all", 800, 600, {}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        base_testing::Fatal() = base_testing::FatalRecord();
+        TolDisplay_SetStartScreen(c.screenWidth, c.screenHeight, true);
+        TolDisplay_SetDisplayFormat(c.rgb565 ? Velkgen::kFormatR5G5B5
+                                             : Velkgen::kFormatR5G6B5); // the opposite
+        platform::HeadlessDisplay::SetModes(c.modes);
+        NewLogLines();
+        TakeStream();
+        EXPECT_TRUE(TolDisplay_CheckDriver("display"));
+        EXPECT_NE(Velkgen::CDirectDraw::DirectDrawObject(), nullptr);
+        const auto lines = NewLogLines();
+        if (c.fatal) {
+            EXPECT_EQ(base_testing::Fatal().quits, 1);
+            EXPECT_THAT(lines, testing::Contains("<<< ERREUR : 16 bit mode error for resolution " +
+                                                 std::to_string(c.screenWidth) + " * " +
+                                                 std::to_string(c.screenHeight) + " >>>"));
+        } else {
+            EXPECT_EQ(base_testing::Fatal().quits, 0);
+            EXPECT_EQ(TolDisplay_IsRGB565(), c.rgb565);
+        }
+        // Every mode is written to the log and to the debug output.
+        std::string modes;
+        for (const auto& mode : c.modes) {
+            const std::string description =
+                Velkgen::DescribePixelFormat(Velkgen::FromDDPixelFormat(mode.format));
+            EXPECT_THAT(lines, testing::Contains("x y z= " + std::to_string(mode.width) + " - " +
+                                                 std::to_string(mode.height) + " " + description));
+            modes +=
+                std::to_string(mode.width) + "x" + std::to_string(mode.height) + " " + description + "\n";
+        }
+        const auto& driver = *Velkgen::CDirectDraw::DriverListBegin();
+        EXPECT_THAT(TakeStream(), testing::StartsWith("Driver Direct Draw : " + driver.description +
+                                                      " - display\nResolutions disponibles : \n" + modes));
+    }
+}
+
+TEST_F(DisplayTest, CheckDriverOfAnUnknownNameSelectsNothing) {
+    EXPECT_FALSE(TolDisplay_CheckDriver("Display"));
+    EXPECT_FALSE(TolDisplay_CheckDriver(""));
+    EXPECT_EQ(Velkgen::CDirectDraw::DirectDrawObject(), nullptr);
+    EXPECT_EQ(TakeStream(), "");
+}
+
+// The end of a game whose start-up stopped before its window, fonts or clock were made.
+bool g_endHookRan = false;
+void HalfStartedEnd(Velkgen::CApplication*) {
+    TolDisplay_FreeOffscreenSurface();
+    TolFont_EndAll();
+    TolClock_End();
+    g_endHookRan = true;
+}
+
+TEST_F(DisplayTest, WithoutDirectX6TheStartUpEndsThroughTheEndHook) {
+    platform::HeadlessDisplay::ForceDirectXVersion(0x500);
+    Velkgen::ProbeDXVersion();
+    TolDisplay_SetStartScreen(800, 600, true);
+    g_endHookRan = false;
+    Velkgen::CApplication::SetEndHook(
+        Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>(HalfStartedEnd)));
+    {
+        platform::ExitInterception interception;
+        try {
+            TolDisplay_CheckDriver("display");
+            ADD_FAILURE() << "the check came back";
+        } catch (const platform::ProcessExit& exit) {
+            EXPECT_EQ(exit.code, kTolDisplayNoDirectXExitCode);
+            EXPECT_NE(exit.code, 0);
+        }
+    }
+    Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder());
+    EXPECT_TRUE(g_endHookRan);
+    EXPECT_THAT(g_messageBoxes, ElementsAre("Error: Requires Direct X 6.0..."));
+    EXPECT_EQ(Velkgen::CDirectDraw::DirectDrawObject(), nullptr);
+}
+
+TEST_F(DisplayTest, TheOffscreenSurfaceExistsAt800x600Only) {
+    TolDisplay_SetStartScreen(640, 480, true);
+    ASSERT_TRUE(TolDisplay_CheckDriver("display"));
+    TolDisplay_CreateOffscreenSurface();
+    EXPECT_EQ(TolDisplay_GetOffscreenSurface().Surface(), nullptr);
+
+    for (std::uint32_t format : {Velkgen::kFormatR5G6B5, Velkgen::kFormatR5G5B5}) {
+        TolDisplay_SetStartScreen(800, 600, true);
+        TolDisplay_SetDisplayFormat(format);
+        TolDisplay_CreateOffscreenSurface();
+        Velkgen::CDirectDrawSurface& surface = TolDisplay_GetOffscreenSurface();
+        ASSERT_NE(surface.Surface(), nullptr);
+        EXPECT_EQ(surface.width, 640u);
+        EXPECT_EQ(surface.height, 480u);
+        EXPECT_EQ(surface.format, Velkgen::CPixelFormat().SetNamed(format));
+        const auto asked = platform::HeadlessDisplay::CreatedSurfaces().back();
+        EXPECT_EQ(asked.caps.caps, platform::kDdsCapsOffscreenPlain | platform::kDdsCapsSystemMemory);
+        TolDisplay_FreeOffscreenSurface();
+        EXPECT_EQ(surface.Surface(), nullptr);
+    }
 }
 
 } // namespace
