@@ -1,0 +1,166 @@
+#include "engine/base/display.h"
+
+#include "engine/3d/camera.h"
+#include "engine/3d/pixel_format.h"
+#include "engine/base/log.h"
+#include "engine/base/report.h"
+#include "engine/framework/application.h"
+#include "engine/framework/debug_stream.h"
+#include "engine/framework/direct_draw.h"
+#include "engine/framework/direct_draw_surface.h"
+#include "engine/framework/directx_version.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ostream>
+#include <utility>
+
+namespace {
+
+TolDisplayHooks g_hooks;
+std::int32_t g_screenWidth = 640;
+std::int32_t g_screenHeight = 480;
+bool g_fullScreen = true;
+std::int32_t g_renderWidth = 640;
+std::int32_t g_renderHeight = 480;
+bool g_renderWarp800 = true;
+bool g_rgb565 = false;
+std::uint32_t g_displayFormat = Velkgen::kFormatR5G5B5;
+bool g_modeFound = false;
+
+// Before the surface, so that the DirectX layer outlives it.
+Velkgen::CDirectDrawInit g_directDrawInit;
+Velkgen::CDirectDrawSurface g_offscreen;
+
+constexpr std::size_t kReasonCapacity = 20480;
+
+// The view's camera and the sprites' clipping for a render size.
+void SetRenderSize(std::int32_t width, std::int32_t height) {
+    g_renderWidth = width;
+    g_renderHeight = height;
+    if (Velkgen::Camera* camera = g_hooks.viewCamera != nullptr ? g_hooks.viewCamera() : nullptr) {
+        camera->SetCenter(Velkgen::Vec2(0.5f * static_cast<float>(width), 0.5f * static_cast<float>(height)));
+        camera->SetViewport(Velkgen::ClipRect(0, 0, width - 1, height - 1));
+        camera->SetProjection(Velkgen::Camera::kDefaultFieldOfView, width, height, width, height);
+    }
+    if (g_hooks.setSpriteClip != nullptr)
+        g_hooks.setSpriteClip(0, 0, width, height);
+}
+
+} // namespace
+
+TolDisplayHooks TolDisplay_SetHooks(const TolDisplayHooks& hooks) {
+    return std::exchange(g_hooks, hooks);
+}
+
+void TolDisplay_SetStartScreen(std::int32_t width, std::int32_t height, bool fullScreen) {
+    const bool large = width == 800 && height == 600;
+    g_screenWidth = large ? 800 : 640;
+    g_screenHeight = large ? 600 : 480;
+    g_fullScreen = fullScreen;
+}
+
+std::int32_t TolDisplay_GetScreenWidth() {
+    return g_screenWidth;
+}
+std::int32_t TolDisplay_GetScreenHeight() {
+    return g_screenHeight;
+}
+bool TolDisplay_IsFullScreen() {
+    return g_fullScreen;
+}
+bool TolDisplay_IsRenderWarp800() {
+    return g_renderWarp800;
+}
+
+void TolDisplay_SetDisplayFormat(std::uint32_t formatId) {
+    g_displayFormat = formatId;
+    g_rgb565 = formatId == Velkgen::kFormatR5G6B5;
+}
+
+std::uint32_t TolDisplay_GetDisplayFormat() {
+    return g_displayFormat;
+}
+
+bool TolDisplay_IsRGB565() {
+    return g_rgb565;
+}
+
+void TolDisplay_EnableRenderWarp800(bool on, const char* reason, ...) {
+    char text[kReasonCapacity];
+    std::va_list args;
+    va_start(args, reason);
+    std::vsnprintf(text, sizeof text, reason, args);
+    va_end(args);
+    debug_print("TolDisplay_EnableRenderWarp800(%d, %s)", on ? 1 : 0, text);
+
+    g_renderWarp800 = on;
+    if (on && g_screenWidth == 800)
+        SetRenderSize(800, 600);
+    else
+        SetRenderSize(640, 480);
+}
+
+Velkgen::ClipRect TolDisplay_GetScreenRect() {
+    if (g_screenWidth == 800 && g_renderWarp800)
+        return Velkgen::ClipRect(0, 0, 799, 599);
+    return Velkgen::ClipRect(0, 0, g_renderWidth - 1, g_renderHeight - 1);
+}
+
+void TolDisplay_CreateOffscreenSurface() {
+    if (g_screenWidth != 800)
+        return;
+    const std::uint32_t format = g_rgb565 ? Velkgen::kFormatR5G6B5 : Velkgen::kFormatR5G5B5;
+    g_offscreen.Initialize(640, 480, Velkgen::CPixelFormat().SetNamed(format), 0);
+}
+
+void TolDisplay_FreeOffscreenSurface() {
+    if (g_screenWidth == 800)
+        g_offscreen.Release();
+}
+
+Velkgen::CDirectDrawSurface& TolDisplay_GetOffscreenSurface() {
+    return g_offscreen;
+}
+
+bool TolDisplay_CheckDriver(const std::string& driverName) {
+    if (Velkgen::DXVersion() < 0x600) {
+        if (g_hooks.messageBox != nullptr)
+            g_hooks.messageBox("Requires Direct X 6.0...", "Error");
+        Velkgen::CApplication().Terminate(kTolDisplayNoDirectXExitCode);
+    }
+    auto driver = Velkgen::CDirectDraw::DriverListBegin();
+    while (driver != Velkgen::CDirectDraw::DriverListEnd() && driver->name != driverName)
+        ++driver;
+    if (driver == Velkgen::CDirectDraw::DriverListEnd())
+        return false;
+
+    std::ostream& out = Velkgen::DebugOut();
+    out << "Driver Direct Draw : " << driver->description << " - " << driver->name << '\n' << std::flush;
+    Velkgen::CDirectDraw::Driver(*driver);
+    out << "Resolutions disponibles : " << '\n' << std::flush;
+
+    const Velkgen::CPixelFormat rgb565 = Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5);
+    const Velkgen::CPixelFormat rgb555 = Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G5B5);
+    g_modeFound = false;
+    for (const Velkgen::DisplayMode& mode : Velkgen::CDirectDraw::DisplayModes()) {
+        const std::int64_t width = mode.width, height = mode.height;
+        if (width == g_screenWidth && height == g_screenHeight) {
+            // A later mode of the size overrides an earlier one.
+            if (mode.format == rgb565) {
+                g_rgb565 = true;
+                g_modeFound = true;
+            } else if (mode.format == rgb555) {
+                g_rgb565 = false;
+                g_modeFound = true;
+            }
+        }
+        const std::string description = Velkgen::DescribePixelFormat(mode.format);
+        debug_log("x y z= %u - %u %s", mode.width, mode.height, description.c_str());
+        out << mode.width << "x" << mode.height << " " << description << '\n';
+    }
+    out << std::flush;
+    if (!g_modeFound)
+        TolDebug_Fatal("16 bit mode error for resolution %d * %d", g_screenWidth, g_screenHeight);
+    return true;
+}

@@ -1,0 +1,99 @@
+#include "engine/base/frame_clock.h"
+
+#include <utility>
+
+std::int32_t TolClock_SpwTickFlag = 0;
+std::int32_t TolClock_TickFlag = 0;
+std::int32_t TolClock_CursorTickFlag = 0;
+
+namespace {
+
+TolClockHooks g_hooks;
+Velkgen::TimedEvent g_clockEvent;
+float g_tickPeriod = 0;
+std::int32_t g_tickCount = 0;
+std::int32_t g_seenTick = 0;
+float g_secondAccumulator = 0;
+
+// Seconds of play that make the script's timer step; more than this at once is a stall, not play.
+constexpr float kSecond = 1.0f;
+constexpr float kStall = 10.0f;
+
+} // namespace
+
+TolClockHooks TolClock_SetHooks(const TolClockHooks& hooks) {
+    return std::exchange(g_hooks, hooks);
+}
+
+bool TolClock_Start(float rate) {
+    g_tickPeriod = 1.0f / rate;
+    g_secondAccumulator = 0;
+    g_clockEvent.onPeriod = TolClock_Tick;
+    g_clockEvent.period = g_tickPeriod;
+    g_clockEvent.StartNow();
+    return true;
+}
+
+void TolClock_Tick(Velkgen::TimedEvent*) {
+    const bool active = g_hooks.isWindowActive == nullptr || g_hooks.isWindowActive();
+    if (!active || (g_hooks.isPaused != nullptr && g_hooks.isPaused()))
+        return;
+    ++g_tickCount;
+    TolClock_SpwTickFlag = 1;
+    TolClock_TickFlag = 1;
+    TolClock_CursorTickFlag = 1;
+    if (g_hooks.musicFadeStep != nullptr)
+        g_hooks.musicFadeStep();
+    if (g_hooks.loopType != nullptr && g_hooks.loopType() == kTolLoopDialogue) {
+        const bool goesOn = g_hooks.dialogueContinue != nullptr && g_hooks.dialogueContinue();
+        if (!goesOn && g_hooks.dialogueStop != nullptr)
+            g_hooks.dialogueStop();
+    }
+
+    // The scheduler records every firing, so a firing skipped above gathers nothing here.
+    g_secondAccumulator += Velkgen::GetSchedulerTime() - g_clockEvent.lastFiredTime;
+    if (g_secondAccumulator > kStall) {
+        g_secondAccumulator = 0;
+        return;
+    }
+    // One step a tick at most: a longer wait is made up over the next ticks.
+    if (g_secondAccumulator >= kSecond) {
+        g_secondAccumulator -= kSecond;
+        if (g_hooks.scriptSecondStep != nullptr)
+            g_hooks.scriptSecondStep();
+    }
+}
+
+void TolClock_MarkTick() {
+    g_seenTick = g_tickCount;
+}
+
+bool TolClock_NewTick() {
+    if (g_tickCount == g_seenTick)
+        return false;
+    g_seenTick = g_tickCount;
+    return true;
+}
+
+std::int32_t TolClock_GetTickCount() {
+    return g_tickCount;
+}
+
+double TolClock_GetTime() {
+    return Velkgen::GetSchedulerTime();
+}
+
+void TolClock_End() {}
+
+int CompareSystemTime(SYSTEMTIME a, SYSTEMTIME b) {
+    const std::uint16_t SYSTEMTIME::*fields[] = {
+        &SYSTEMTIME::wYear,   &SYSTEMTIME::wMonth,  &SYSTEMTIME::wDay,         &SYSTEMTIME::wHour,
+        &SYSTEMTIME::wMinute, &SYSTEMTIME::wSecond, &SYSTEMTIME::wMilliseconds};
+    for (auto field : fields) {
+        if (a.*field > b.*field)
+            return 1;
+        if (a.*field < b.*field)
+            return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,322 @@
+#include "platform/font.h"
+
+#include "platform/file.h"
+#include "platform/paths.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Shared by every installed file and font, so that it outlives them whatever the order of their release.
+std::shared_ptr<FT_LibraryRec_> Library() {
+    static std::weak_ptr<FT_LibraryRec_> shared;
+    std::shared_ptr<FT_LibraryRec_> library = shared.lock();
+    if (library)
+        return library;
+    FT_Library raw = nullptr;
+    if (FT_Init_FreeType(&raw) != 0)
+        return nullptr;
+    library = std::shared_ptr<FT_LibraryRec_>(raw, [](FT_Library l) { FT_Done_FreeType(l); });
+    shared = library;
+    return library;
+}
+
+using FileBytes = std::shared_ptr<const std::vector<FT_Byte>>;
+
+// A face opened on a file's bytes; keeps the bytes and the library alive.
+struct OpenFace {
+    std::shared_ptr<FT_LibraryRec_> library;
+    FileBytes bytes;
+    FT_Face face = nullptr;
+
+    OpenFace() = default;
+    OpenFace(const OpenFace&) = delete;
+    OpenFace& operator=(const OpenFace&) = delete;
+    ~OpenFace() {
+        if (face != nullptr)
+            FT_Done_Face(face);
+    }
+
+    bool Open(const FileBytes& data, FT_Long index) {
+        library = Library();
+        bytes = data;
+        return library != nullptr &&
+               FT_New_Memory_Face(library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), index,
+                                  &face) == 0;
+    }
+};
+
+struct InstalledFace {
+    FT_Long index = 0;
+    std::string family;
+    bool regular = false;
+};
+
+struct InstalledFile {
+    std::string path; // resolved, so that two spellings of one file are one installation
+    FileBytes bytes;
+    std::vector<InstalledFace> faces;
+    int installations = 0;
+};
+
+std::vector<InstalledFile>& Installed() {
+    static std::vector<InstalledFile> files;
+    return files;
+}
+
+InstalledFile* FindInstalled(const std::string& path) {
+    for (InstalledFile& file : Installed())
+        if (file.path == path)
+            return &file;
+    return nullptr;
+}
+
+FileBytes ReadWholeFile(std::string_view dataName) {
+    File file = File::Open(dataName, FileMode::Read);
+    if (!file.IsOpen())
+        return nullptr;
+    const std::int64_t size = file.Size();
+    if (size <= 0)
+        return nullptr;
+    auto bytes = std::make_shared<std::vector<FT_Byte>>(static_cast<std::size_t>(size));
+    if (file.Read(bytes->data(), bytes->size()).bytes != bytes->size())
+        return nullptr;
+    return bytes;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The codes 0x80 to 0x9f of Windows-1252; the five it leaves out stand for themselves.
+constexpr std::array<char32_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+struct Glyph {
+    std::int32_t advance = 0;
+    std::int32_t left = 0; // from the pen to the bitmap's first column
+    std::int32_t top = 0;  // from the baseline up to the bitmap's first row
+    std::int32_t width = 0;
+    std::int32_t rows = 0;
+    std::vector<std::uint8_t> set; // one byte a pixel, 1 where ink is
+};
+
+} // namespace
+
+struct Font::Impl {
+    OpenFace face;
+    std::int32_t ascent = 0;
+    std::int32_t descent = 0;
+    std::string family;
+    std::array<Glyph, 256> low;
+    std::array<bool, 256> lowCached{};
+    std::unordered_map<char32_t, Glyph> high;
+
+    const Glyph& GlyphOf(char32_t c) {
+        if (c < low.size()) {
+            if (!lowCached[c]) {
+                low[c] = Render(c);
+                lowCached[c] = true;
+            }
+            return low[c];
+        }
+        auto found = high.find(c);
+        if (found == high.end())
+            found = high.emplace(c, Render(c)).first;
+        return found->second;
+    }
+
+    // Hinted for black and white, as the system draws without anti-aliasing; a character the face lacks
+    // is its missing-character glyph.
+    Glyph Render(char32_t c) {
+        Glyph g;
+        FT_Face f = face.face;
+        const FT_UInt index = FT_Get_Char_Index(f, c);
+        if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO | FT_LOAD_RENDER) != 0)
+            return g;
+        const FT_GlyphSlot slot = f->glyph;
+        g.advance = static_cast<std::int32_t>((slot->advance.x + 32) >> 6);
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+            return g;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<std::int32_t>(bitmap.width);
+        g.rows = static_cast<std::int32_t>(bitmap.rows);
+        g.set.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows));
+        for (std::int32_t y = 0; y < g.rows; ++y) {
+            const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+            for (std::int32_t x = 0; x < g.width; ++x) {
+                const bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1
+                                                                         : row[x] >= 128;
+                g.set[static_cast<std::size_t>(y) * g.width + x] = ink ? 1 : 0;
+            }
+        }
+        return g;
+    }
+};
+
+int AddFontResource(std::string_view dataName) {
+    const std::optional<std::string> path = ResolveDataPath(dataName);
+    if (!path)
+        return 0;
+    if (InstalledFile* file = FindInstalled(*path)) {
+        ++file->installations;
+        return static_cast<int>(file->faces.size());
+    }
+    InstalledFile file;
+    file.path = *path;
+    file.bytes = ReadWholeFile(*path);
+    if (!file.bytes)
+        return 0;
+    for (FT_Long index = 0;; ++index) {
+        OpenFace open;
+        if (!open.Open(file.bytes, index))
+            break;
+        if (FT_IS_SCALABLE(open.face) && open.face->family_name != nullptr) {
+            const bool regular = (open.face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0;
+            file.faces.push_back({index, open.face->family_name, regular});
+        }
+        if (index + 1 >= open.face->num_faces)
+            break;
+    }
+    if (file.faces.empty())
+        return 0;
+    file.installations = 1;
+    Installed().push_back(std::move(file));
+    return static_cast<int>(Installed().back().faces.size());
+}
+
+bool RemoveFontResource(std::string_view dataName) {
+    const std::optional<std::string> path = ResolveDataPath(dataName);
+    if (!path)
+        return false;
+    auto& files = Installed();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it->path != *path)
+            continue;
+        if (--it->installations == 0)
+            files.erase(it);
+        return true;
+    }
+    return false;
+}
+
+char32_t AnsiCodePageToUnicode(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char32_t{byte};
+}
+
+std::unique_ptr<Font> Font::Create(std::int32_t characterHeight, std::int32_t averageWidth,
+                                   std::string_view typeface, std::string_view fallbackFile) {
+    if (characterHeight <= 0 || characterHeight > 0xffff)
+        return nullptr;
+    const InstalledFile* chosenFile = nullptr;
+    const InstalledFace* chosenFace = nullptr;
+    for (const InstalledFile& file : Installed())
+        for (const InstalledFace& face : file.faces)
+            if (SameName(face.family, typeface) &&
+                (chosenFace == nullptr || (face.regular && !chosenFace->regular))) {
+                chosenFile = &file;
+                chosenFace = &face;
+            }
+    if (chosenFace == nullptr) {
+        const std::optional<std::string> fallback = ResolveDataPath(fallbackFile);
+        chosenFile = fallback ? FindInstalled(*fallback) : nullptr;
+        if (chosenFile == nullptr)
+            return nullptr;
+        chosenFace = &chosenFile->faces.front();
+    }
+
+    auto impl = std::make_unique<Impl>();
+    if (!impl->face.Open(chosenFile->bytes, chosenFace->index))
+        return nullptr;
+    FT_Face f = impl->face.face;
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    const double unitsPerEm = f->units_per_EM;
+
+    // The average width asked for scales the face across: its own average character width becomes that.
+    FT_UInt widthPixels = 0;
+    if (averageWidth != 0 && os2 != nullptr && os2->xAvgCharWidth > 0)
+        widthPixels = static_cast<FT_UInt>(
+            std::lround(std::abs(double(averageWidth)) * unitsPerEm / double(os2->xAvgCharWidth)));
+    if (widthPixels > 0xffff ||
+        FT_Set_Pixel_Sizes(f, widthPixels, static_cast<FT_UInt>(characterHeight)) != 0)
+        return nullptr;
+
+    // The cell is the face's ascent and descent for the screen (those of its OS/2 table when it has one).
+    const double scale = characterHeight / unitsPerEm;
+    const double ascent = os2 != nullptr ? os2->usWinAscent : f->ascender;
+    const double descent = os2 != nullptr ? os2->usWinDescent : -f->descender;
+    impl->ascent = static_cast<std::int32_t>(std::lround(ascent * scale));
+    impl->descent = static_cast<std::int32_t>(std::lround(descent * scale));
+    impl->family = f->family_name != nullptr ? f->family_name : "";
+    return std::unique_ptr<Font>(new Font(std::move(impl)));
+}
+
+Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Font::~Font() = default;
+
+const std::string& Font::FamilyName() const {
+    return impl_->family;
+}
+std::int32_t Font::Height() const {
+    return impl_->ascent + impl_->descent;
+}
+std::int32_t Font::Ascent() const {
+    return impl_->ascent;
+}
+
+TextExtent Font::Measure(std::u32string_view text) {
+    TextExtent extent;
+    for (char32_t c : text)
+        extent.cx += impl_->GlyphOf(c).advance;
+    extent.cy = Height();
+    return extent;
+}
+
+void Font::Draw(const PixelTarget16& target, std::int32_t x, std::int32_t y, std::u32string_view text,
+                std::uint16_t pixel) {
+    if (target.pixels == nullptr)
+        return;
+    const std::int64_t baseline = std::int64_t{y} + impl_->ascent;
+    std::int64_t pen = x;
+    for (char32_t c : text) {
+        const Glyph& g = impl_->GlyphOf(c);
+        const std::int64_t left = pen + g.left;
+        const std::int64_t top = baseline - g.top;
+        for (std::int32_t row = 0; row < g.rows; ++row) {
+            const std::int64_t ty = top + row;
+            if (ty < 0 || ty >= target.height)
+                continue;
+            std::uint16_t* line = target.pixels + static_cast<std::ptrdiff_t>(ty) * target.pitch;
+            const std::uint8_t* ink = g.set.data() + static_cast<std::size_t>(row) * g.width;
+            for (std::int32_t column = 0; column < g.width; ++column) {
+                const std::int64_t tx = left + column;
+                if (ink[column] && tx >= 0 && tx < target.width)
+                    line[tx] = pixel;
+            }
+        }
+        pen += g.advance;
+    }
+}
+
+} // namespace platform
