@@ -2,6 +2,8 @@
 #include "engine/framework/application.h"
 #include "engine/framework/debug_stream.h"
 #include "engine/framework/program.h"
+#include "plugins/blitter/blitter.h"
+#include "plugins/codec/codec.h"
 
 #include <exception>
 
@@ -9,7 +11,12 @@ const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 
 namespace {
 
-void OnStart(Velkgen::CApplication*) { Velkgen::DebugOut() << "Tolvaren2 : start" << std::endl; }
+void OnStart(Velkgen::CApplication*) {
+    // The video codec and the sprite blitter are built in; they answer to their plug-in names.
+    Velkgen::Codec_RegisterBuiltIn();
+    Velkgen::Blitter_RegisterBuiltIn();
+    Velkgen::DebugOut() << "Tolvaren2 : start" << std::endl;
+}
 
 void OnTerminate(Velkgen::CApplication*) { Velkgen::DebugOut() << "Tolvaren2 : end" << std::endl; }
 
