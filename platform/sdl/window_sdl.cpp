@@ -266,6 +266,10 @@ SDL_Window* MainWindow() {
     return g_window;
 }
 
+int DirectInputCodeOf(SDL_Scancode scancode) {
+    return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? kScancodeToDik[scancode] : 0;
+}
+
 void SetDestroyListener(void (*listener)()) {
     g_destroyListener = listener;
 }

@@ -7,6 +7,8 @@ namespace platform::sdl_window {
 
 // The main window while it exists, else null.
 SDL_Window* MainWindow();
+// The DirectInput key code of an SDL scancode; 0 for none.
+int DirectInputCodeOf(SDL_Scancode scancode);
 // Called just before the main window is destroyed, so that what presents into it lets go of it first.
 void SetDestroyListener(void (*listener)());
 
