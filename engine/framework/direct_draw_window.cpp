@@ -13,12 +13,21 @@ CDirectDrawInit g_directDrawInit;
 CDirectInputInit g_directInputInit;
 
 CDirectDrawWindow* g_current = nullptr;
-std::shared_ptr<platform::DisplaySurface> g_primary;
-std::shared_ptr<platform::DisplaySurface> g_back;
+
+// Kept to the very end: the game's window, a static of its own, releases them from its destructor.
+struct WindowSurfaces {
+    std::shared_ptr<platform::DisplaySurface> primary;
+    std::shared_ptr<platform::DisplaySurface> back;
+    CDirectDrawSurface backObject;
+};
+
+WindowSurfaces& Surfaces() {
+    static auto* surfaces = new WindowSurfaces;
+    return *surfaces;
+}
 
 CDirectDrawSurface& BackObject() {
-    static CDirectDrawSurface surface;
-    return surface;
+    return Surfaces().backObject;
 }
 
 void ReleaseCurrentSurfaces() {
@@ -42,8 +51,8 @@ platform::DisplayResult CreatePrimary(std::uint32_t backBuffers) {
         desc.caps.caps |= platform::kDdsCapsFlip | platform::kDdsCapsComplex;
         desc.backBufferCount = backBuffers;
     }
-    g_primary.reset();
-    return CDirectDraw::DirectDrawObject()->CreateSurface(desc, &g_primary);
+    Surfaces().primary.reset();
+    return CDirectDraw::DirectDrawObject()->CreateSurface(desc, &Surfaces().primary);
 }
 
 void CreateOffscreenBack(std::int32_t width, std::int32_t height) {
@@ -52,7 +61,7 @@ void CreateOffscreenBack(std::int32_t width, std::int32_t height) {
     desc.caps.caps = platform::kDdsCapsOffscreenPlain;
     desc.width = static_cast<std::uint32_t>(width);
     desc.height = static_cast<std::uint32_t>(height);
-    Check(CDirectDraw::DirectDrawObject()->CreateSurface(desc, &g_back), kOpen);
+    Check(CDirectDraw::DirectDrawObject()->CreateSurface(desc, &Surfaces().back), kOpen);
 }
 
 // Sets a flag for the duration of a scope, whatever leaves it.
@@ -95,7 +104,7 @@ CDirectDrawSurface& CDirectDrawWindow::BackSurface() {
 }
 
 platform::DisplaySurface* CDirectDrawWindow::PrimarySurface() {
-    return g_primary.get();
+    return Surfaces().primary.get();
 }
 
 void CDirectDrawWindow::Open(std::int32_t width, std::int32_t height, const CPixelFormat& screenFormat,
@@ -134,7 +143,7 @@ void CDirectDrawWindow::Open(std::int32_t width, std::int32_t height, const CPix
         } else {
             platform::DDSurfaceCaps caps;
             caps.caps = platform::kDdsCapsBackBuffer;
-            Check(g_primary->GetAttachedSurface(caps, &g_back), kOpen);
+            Check(Surfaces().primary->GetAttachedSurface(caps, &Surfaces().back), kOpen);
         }
     } else {
         Check(directDraw->SetCooperativeLevel(window, platform::kDdsclNormal), kOpen);
@@ -142,7 +151,7 @@ void CDirectDrawWindow::Open(std::int32_t width, std::int32_t height, const CPix
         CreateOffscreenBack(width, height);
         CreateClipper();
     }
-    BackObject().Initialize(g_back);
+    BackObject().Initialize(Surfaces().back);
     opening = false;
     Clear(0, false);
 }
@@ -151,22 +160,24 @@ void CDirectDrawWindow::CreateClipper() {
     std::shared_ptr<platform::DisplayClipper> clipper;
     Check(CDirectDraw::DirectDrawObject()->CreateClipper(&clipper), kOpen);
     Check(clipper->SetHWnd(0, window), kOpen);
-    Check(g_primary->SetClipper(clipper), kOpen);
+    Check(Surfaces().primary->SetClipper(clipper), kOpen);
 }
 
 void CDirectDrawWindow::Flip() {
-    if (minimised || g_primary == nullptr || g_back == nullptr)
+    if (minimised || Surfaces().primary == nullptr || Surfaces().back == nullptr)
         return;
     // A surface lost again and again is left until the next activation restores it.
     for (int attempt = 0; attempt <= kDisplayRetries; ++attempt) {
         platform::DisplayResult result;
         if ((flags & kWindowFullscreen) == 0) {
             RefreshClientRect();
-            result = g_primary->Blt(&clientRect, g_back.get(), nullptr, platform::kDdBltAsync, nullptr);
+            result = Surfaces().primary->Blt(&clientRect, Surfaces().back.get(), nullptr,
+                                             platform::kDdBltAsync, nullptr);
         } else if ((flags & kWindowPresentByBlit) != 0) {
-            result = g_primary->Blt(nullptr, g_back.get(), nullptr, platform::kDdBltWait, nullptr);
+            result = Surfaces().primary->Blt(nullptr, Surfaces().back.get(), nullptr, platform::kDdBltWait,
+                                             nullptr);
         } else {
-            result = g_primary->Flip(nullptr, platform::kDdFlipWait);
+            result = Surfaces().primary->Flip(nullptr, platform::kDdFlipWait);
         }
         if (result == platform::kDdOk)
             return;
@@ -193,8 +204,8 @@ bool CDirectDrawWindow::IsActive() {
 
 void CDirectDrawWindow::ReleaseSurfaces() {
     BackObject().Release();
-    g_back.reset();
-    g_primary.reset();
+    Surfaces().back.reset();
+    Surfaces().primary.reset();
 }
 
 void CDirectDrawWindow::OpenKeyboard(std::int32_t) {

@@ -28,8 +28,8 @@ struct HeadlessState {
 };
 
 HeadlessState& State() {
-    static HeadlessState state;
-    return state;
+    static auto* state = new HeadlessState;
+    return *state;
 }
 
 void Add(double at, std::function<void()> feed) {
@@ -92,8 +92,9 @@ public:
 } // namespace
 
 WindowBackend& HeadlessWindowBackend() {
-    static HeadlessBackend backend;
-    return backend;
+    // Kept to the very end: the game's window, a static of its own, is destroyed through it.
+    static auto* backend = new HeadlessBackend;
+    return *backend;
 }
 
 void HeadlessInput::Reset() {

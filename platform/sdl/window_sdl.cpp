@@ -256,8 +256,9 @@ private:
 } // namespace
 
 WindowBackend& SdlWindowBackend() {
-    static SdlBackend backend;
-    return backend;
+    // Kept to the very end: the game's window, a static of its own, is destroyed through it.
+    static auto* backend = new SdlBackend;
+    return *backend;
 }
 
 namespace sdl_window {
