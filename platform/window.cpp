@@ -144,6 +144,10 @@ void FeedExposed() {
     PostMessage(Handle(), kWmPaint, 0, 0);
 }
 
+void FeedMoved() {
+    PostMessage(Handle(), kWmMove, 0, 0);
+}
+
 void FeedDisplayChange() {
     PostMessage(Handle(), kWmDisplayChange, 0, 0);
 }

@@ -35,6 +35,7 @@ WindowBackend& HeadlessWindowBackend();
 void FeedFocus(bool focused);
 void FeedMinimised(bool minimised);
 void FeedExposed();
+void FeedMoved();
 void FeedDisplayChange();
 void FeedClose();
 void FeedQuit();

@@ -241,6 +241,9 @@ private:
         case SDL_WINDOWEVENT_RESTORED:
             FeedMinimised(false);
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            FeedMoved();
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
             FeedExposed();
             break;
