@@ -65,11 +65,7 @@ void ReadKeyboard() {
     }
     if (result == platform::kDiBufferOverflow) {
         // The events of this read are dropped; the key state is read afresh so that no key stays down.
-        std::array<std::uint8_t, 256> keys{};
-        if (device->GetKeyboardState(&keys) == platform::kDiOk) {
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                KeyState[i] = (keys[i] & 0x80) != 0 ? 1 : 0;
-        }
+        RefreshKeyState();
         return;
     }
     if (result != platform::kDiOk)
@@ -190,6 +186,15 @@ void DXDispatch(TimedEvent*) {
         ReadMouse();
     }
     PumpMessages();
+}
+
+void RefreshKeyState() {
+    platform::InputDevice* device = KeyboardDevice().device.get();
+    std::array<std::uint8_t, 256> keys{};
+    if (device == nullptr || device->GetKeyboardState(&keys) != platform::kDiOk)
+        return;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        KeyState[i] = (keys[i] & 0x80) != 0 ? 1 : 0;
 }
 
 char GetLastKeyChar() {

@@ -72,6 +72,10 @@ CDirectInputDevice& MouseDevice();
 // quit message ends the program through CApplication::Terminate.
 void DXDispatch(TimedEvent* event);
 
+// Reads the key state from the keyboard, for when its events cannot tell it: after an overflow, and on
+// activation (keys released while the window was in the background).
+void RefreshKeyState();
+
 // The character of the last key on a US layout with the shift state; 0 for none.
 char GetLastKeyChar();
 

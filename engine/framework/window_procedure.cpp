@@ -42,6 +42,7 @@ void Activate(platform::WindowHandle handle, bool nowActive) {
             if (device->device != nullptr)
                 device->device->Acquire();
         }
+        RefreshKeyState();
         // Still not ours after a few tries: the next activation tries again.
         if (WaitForDisplay(Fullscreen(*ddWindow)) == platform::kDdOk) {
             ddWindow->RestoreAllSurfaces();

@@ -237,5 +237,23 @@ TEST_F(WindowTest, TheSharedMouseIsNotRelative) {
     EXPECT_FALSE(HeadlessWindow::RelativeMouse());
 }
 
+TEST_F(WindowTest, ADisplayChangeInAWindowCallsBackAndPresents) {
+    static int changes = 0;
+    changes = 0;
+    DisplayChangeCallback = [](CMSWindowBase*) { ++changes; };
+    OpenWindowed();
+    Pass();
+    // A change the display layer does not mind is passed over.
+    HeadlessInput::DisplayChange();
+    Pass();
+    EXPECT_EQ(changes, 0);
+    const int before = HeadlessDisplay::PresentCount();
+    HeadlessDisplay::FailNext(platform::DisplayCall::TestCooperativeLevel, platform::kDdErrWrongMode);
+    HeadlessInput::DisplayChange();
+    Pass();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(HeadlessDisplay::PresentCount(), before + 1);
+}
+
 } // namespace
 } // namespace window_testing

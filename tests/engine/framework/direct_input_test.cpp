@@ -167,6 +167,20 @@ TEST_F(Dispatch, KeyBufferOverflowReadsTheKeyStateAfresh) {
     EXPECT_EQ(KeyState[0x1E], 0);
 }
 
+TEST_F(Dispatch, AKeyReleasedInTheBackgroundIsNotLeftDown) {
+    HeadlessInput::KeyDown(0x38);
+    Pass();
+    EXPECT_TRUE(IsKeyDown(122));
+    HeadlessInput::Focus(false);
+    Pass();
+    HeadlessInput::KeyUp(0x38);
+    HeadlessInput::KeyDown(0x2A); // held while coming back
+    HeadlessInput::Focus(true);
+    Pass();
+    EXPECT_FALSE(IsKeyDown(122));
+    EXPECT_TRUE(IsKeyDown(123));
+}
+
 TEST_F(Dispatch, AnAcquireFailureAfterLostInputIsReported) {
     // The focus goes and comes back before the read: the keyboard lost its input and must be acquired.
     HeadlessInput::Focus(false);
