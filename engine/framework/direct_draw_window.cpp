@@ -188,8 +188,13 @@ void CDirectDrawWindow::Flip() {
 }
 
 void CDirectDrawWindow::Clear(std::uint32_t colour, bool) {
-    if (BackObject().Surface() != nullptr)
+    if (BackObject().Surface() == nullptr)
+        return;
+    try {
         Velkgen::Clear(BackObject(), colour);
+    } catch (const CDirectDrawException& e) {
+        ThrowDirectDrawError("CDirectDrawWindow::Clear", e.result);
+    }
 }
 
 void CDirectDrawWindow::RestoreAllSurfaces() {

@@ -5,6 +5,7 @@
 
 #include "platform/window_backend.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -164,6 +165,7 @@ public:
         SDL_SetWindowSize(g_window, width, height);
         SDL_SetWindowMinimumSize(g_window, width, height);
         SDL_SetWindowMaximumSize(g_window, width, height);
+        KeepTopLeftOnScreen();
     }
     void Show() override {
         SDL_ShowWindow(g_window);
@@ -192,6 +194,22 @@ public:
     void SetRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
 
 private:
+    // Only the left and top edges are kept inside the usable area: the caption stays reachable.
+    static void KeepTopLeftOnScreen() {
+        SDL_Rect usable;
+        const int display = SDL_GetWindowDisplayIndex(g_window);
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+            return;
+        int x = 0, y = 0, top = 0, left = 0;
+        SDL_GetWindowPosition(g_window, &x, &y);
+        if (SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) != 0)
+            top = left = 0;
+        const int newX = std::max(x - left, usable.x) + left;
+        const int newY = std::max(y - top, usable.y) + top;
+        if (newX != x || newY != y)
+            SDL_SetWindowPosition(g_window, newX, newY);
+    }
+
     static void Handle(const SDL_Event& event) {
         switch (event.type) {
         case SDL_QUIT:

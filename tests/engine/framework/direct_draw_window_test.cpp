@@ -150,6 +150,14 @@ TEST_F(WindowTest, SurfacesLostAgainAndAgainAreLeftUntilTheNextActivation) {
     EXPECT_EQ(HeadlessDisplay::PresentCount(), before + 1);
     HeadlessDisplay::FailNext(platform::DisplayCall::Flip, platform::kDdErrGeneric);
     EXPECT_THROW(Window().Flip(), CDirectDrawException);
+    HeadlessDisplay::FailNext(platform::DisplayCall::Blt, platform::kDdErrGeneric);
+    try {
+        Window().Clear(0, false);
+        FAIL() << "no exception";
+    } catch (const CDirectDrawException& e) {
+        EXPECT_NE(std::string(e.what()).find("CDirectDrawWindow::Clear"), std::string::npos) << e.what();
+        EXPECT_EQ(e.result, platform::kDdErrGeneric);
+    }
 }
 
 TEST_F(WindowTest, ActivationWaitsForTheDisplayABoundedTime) {
