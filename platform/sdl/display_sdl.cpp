@@ -1,6 +1,7 @@
 // The display on SDL2: what reaches the primary surface is uploaded to a streaming texture of the same
 // pixel format and presented with the vertical retrace, scaled to the window with its aspect kept.
 #include "platform/display_output.h"
+#include "platform/sdl/window_sdl.h"
 
 #include <SDL.h>
 
@@ -18,7 +19,8 @@ bool StartVideo() {
     return up;
 }
 
-// The window the display presents into, opened at the first presented frame with that frame's size.
+// Without a main window, the display opens a window of its own at the first presented frame, with that
+// frame's size.
 SDL_Window* OpenPresentationWindow(int width, int height, bool fullscreen) {
     const Uint32 flags =
         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -28,12 +30,9 @@ SDL_Window* OpenPresentationWindow(int width, int height, bool fullscreen) {
 class SdlOutput final : public DisplayOutput {
 public:
     ~SdlOutput() override {
-        if (texture_ != nullptr)
-            SDL_DestroyTexture(texture_);
-        if (renderer_ != nullptr)
-            SDL_DestroyRenderer(renderer_);
-        if (window_ != nullptr)
-            SDL_DestroyWindow(window_);
+        if (current_ == this)
+            current_ = nullptr;
+        LetGoOfWindow();
     }
 
     static std::shared_ptr<SdlOutput> Open() {
@@ -96,9 +95,36 @@ public:
 private:
     SdlOutput() = default;
 
+    // Frees the renderer before the window goes; a window of its own goes too.
+    void LetGoOfWindow() {
+        if (texture_ != nullptr)
+            SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr)
+            SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr && ownWindow_)
+            SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+
+    static void MainWindowClosing() {
+        if (current_ != nullptr && !current_->ownWindow_)
+            current_->LetGoOfWindow();
+    }
+
     bool Ready(int width, int height) {
+        SDL_Window* main = sdl_window::MainWindow();
+        if (main != nullptr && window_ != main) {
+            LetGoOfWindow();
+            window_ = main;
+            ownWindow_ = false;
+            current_ = this;
+            sdl_window::SetDestroyListener(&SdlOutput::MainWindowClosing);
+        }
         if (window_ == nullptr) {
             window_ = OpenPresentationWindow(width, height, fullscreen_);
+            ownWindow_ = true;
             if (window_ == nullptr)
                 return false;
         }
@@ -109,7 +135,9 @@ private:
         return renderer_ != nullptr;
     }
 
+    static inline SdlOutput* current_ = nullptr;
     bool fullscreen_ = false;
+    bool ownWindow_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

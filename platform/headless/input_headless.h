@@ -1,0 +1,60 @@
+// The headless window and input: a record of the window, and a script of input events that tests write.
+// An event is due at its time on the virtual clock; due events are fed in whenever the message queue or a
+// device is read, in the order they were written.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/input.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class HeadlessInput {
+public:
+    // No window, no messages, no script, no input; the focus held.
+    static void Reset();
+
+    static void KeyDown(std::uint32_t dik, double at = 0);
+    static void KeyUp(std::uint32_t dik, double at = 0);
+    // A key pressed and released.
+    static void KeyPress(std::uint32_t dik, double at = 0);
+    static void MouseMove(int dx, int dy, double at = 0);
+    static void Wheel(int notches, double at = 0);
+    // Button 0 left, 1 right, 2 middle, 3 fourth.
+    static void ButtonDown(int button, double at = 0);
+    static void ButtonUp(int button, double at = 0);
+    static void Focus(bool focused, double at = 0);
+    static void Minimise(bool minimised, double at = 0);
+    static void Expose(double at = 0);
+    static void DisplayChange(double at = 0);
+    // The window's close button.
+    static void Close(double at = 0);
+    // The system asks the program to end.
+    static void Quit(double at = 0);
+
+    // The next acquisitions fail with the result.
+    static void FailNextAcquire(InputResult result, int times = 1);
+
+    // Script events not yet fed in.
+    static int PendingEvents();
+};
+
+class HeadlessWindow {
+public:
+    static bool Exists();
+    static bool Shown();
+    static bool Fullscreen();
+    static int ClientWidth();
+    static int ClientHeight();
+    static std::string Title();
+    static bool RelativeMouse();
+    // Windows created since the last reset.
+    static int CreateCount();
+    // The size of the screen full-screen windows cover.
+    static constexpr int kScreenWidth = 1024;
+    static constexpr int kScreenHeight = 768;
+};
+
+} // namespace platform

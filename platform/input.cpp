@@ -1,0 +1,257 @@
+#include "platform/input.h"
+
+#include "platform/window.h"
+#include "platform/window_backend.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace platform {
+
+namespace {
+
+struct DeviceState {
+    bool exists = false;
+    bool acquired = false;
+    bool lost = false;
+    bool exclusive = false;
+};
+
+struct InputState {
+    bool focused = true;
+    std::array<bool, 256> keysDown{};
+    DeviceState keyboard;
+    std::deque<KeyboardEvent> buffer;
+    std::uint32_t bufferSize = 0;
+    bool overflow = false;
+    std::uint32_t sequence = 0;
+
+    DeviceState mouse;
+    int dx = 0, dy = 0, dz = 0;
+    std::array<bool, kMouseButtonCount> buttons{};
+
+    InputResult acquireFailure = kDiOk;
+    int acquireFailures = 0;
+};
+
+InputState& State() {
+    // Kept to the very end: devices and windows held by static objects go after it.
+    static InputState* state = new InputState;
+    return *state;
+}
+
+DeviceState& DeviceOf(std::uint32_t devType) {
+    return devType == kDiDevTypeKeyboard ? State().keyboard : State().mouse;
+}
+
+void Pump() {
+    PeekMessage();
+}
+
+// The instance guids: the system keyboard and mouse.
+constexpr std::array<std::uint8_t, 16> kKeyboardGuid = {0x80, 0x6D, 0x3C, 0x6F, 0x6D, 0xDA, 0x11, 0xCF,
+                                                        0x8F, 0xD5, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00};
+constexpr std::array<std::uint8_t, 16> kMouseGuid = {0xE0, 0xD1, 0x3C, 0x6F, 0x6D, 0xDA, 0x11, 0xCF,
+                                                     0x8F, 0xD5, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00};
+
+} // namespace
+
+InputResult EnumInputDevices(std::uint32_t, std::vector<InputDeviceInstance>* devices) {
+    devices->push_back({kMouseGuid, kDiDevTypeMouse | 0x100, "Mouse"});
+    devices->push_back({kKeyboardGuid, kDiDevTypeKeyboard | 0x400, "Keyboard"});
+    return kDiOk;
+}
+
+InputResult InputDevice::Create(const InputDeviceInstance& instance, std::unique_ptr<InputDevice>* device) {
+    const std::uint32_t type = instance.devType & 0xFF;
+    if (type != kDiDevTypeKeyboard && type != kDiDevTypeMouse)
+        return kDiErrInvalidParam;
+    DeviceOf(type) = DeviceState{true};
+    if (type == kDiDevTypeKeyboard) {
+        State().buffer.clear();
+        State().overflow = false;
+    }
+    device->reset(new InputDevice(type));
+    return kDiOk;
+}
+
+InputDevice::~InputDevice() {
+    Unacquire();
+    DeviceOf(devType_).exists = false;
+}
+
+InputResult InputDevice::SetCooperativeLevel(WindowHandle, std::uint32_t flags) {
+    DeviceOf(devType_).exclusive = (flags & kDisclExclusive) != 0;
+    return kDiOk;
+}
+
+InputResult InputDevice::SetBufferSize(std::uint32_t events) {
+    if (devType_ != kDiDevTypeKeyboard)
+        return kDiErrInvalidParam;
+    State().bufferSize = events;
+    return kDiOk;
+}
+
+InputResult InputDevice::Acquire() {
+    InputState& state = State();
+    DeviceState& device = DeviceOf(devType_);
+    Pump();
+    if (state.acquireFailures > 0) {
+        --state.acquireFailures;
+        return state.acquireFailure;
+    }
+    if (!state.focused)
+        return kDiErrOtherAppHasPrio;
+    if (device.acquired)
+        return kSFalse;
+    device.acquired = true;
+    device.lost = false;
+    if (devType_ == kDiDevTypeMouse) {
+        state.dx = state.dy = state.dz = 0;
+        if (device.exclusive)
+            CurrentWindowBackend().SetRelativeMouse(true);
+    } else {
+        state.buffer.clear();
+        state.overflow = false;
+    }
+    return kDiOk;
+}
+
+InputResult InputDevice::Unacquire() {
+    DeviceState& device = DeviceOf(devType_);
+    if (!device.acquired)
+        return kSFalse;
+    device.acquired = false;
+    if (devType_ == kDiDevTypeMouse && device.exclusive)
+        CurrentWindowBackend().SetRelativeMouse(false);
+    return kDiOk;
+}
+
+InputResult InputDevice::GetDeviceData(KeyboardEvent* events, std::uint32_t* count) {
+    InputState& state = State();
+    const DeviceState& device = DeviceOf(devType_);
+    if (devType_ != kDiDevTypeKeyboard) {
+        *count = 0;
+        return kDiErrNotBuffered;
+    }
+    Pump();
+    if (!device.acquired) {
+        *count = 0;
+        return device.lost ? kDiErrInputLost : kDiErrNotAcquired;
+    }
+    const std::uint32_t taken =
+        std::min<std::uint32_t>(*count, static_cast<std::uint32_t>(state.buffer.size()));
+    for (std::uint32_t i = 0; i < taken; ++i) {
+        events[i] = state.buffer.front();
+        state.buffer.pop_front();
+    }
+    *count = taken;
+    const bool overflowed = state.overflow;
+    state.overflow = false;
+    return overflowed ? kDiBufferOverflow : kDiOk;
+}
+
+InputResult InputDevice::GetKeyboardState(std::array<std::uint8_t, 256>* keys) {
+    const DeviceState& device = DeviceOf(devType_);
+    if (devType_ != kDiDevTypeKeyboard)
+        return kDiErrInvalidParam;
+    Pump();
+    if (!device.acquired)
+        return device.lost ? kDiErrInputLost : kDiErrNotAcquired;
+    for (std::size_t i = 0; i < keys->size(); ++i)
+        (*keys)[i] = State().keysDown[i] ? 0x80 : 0;
+    return kDiOk;
+}
+
+InputResult InputDevice::GetMouseState(MouseState* mouse) {
+    InputState& state = State();
+    const DeviceState& device = DeviceOf(devType_);
+    if (devType_ != kDiDevTypeMouse)
+        return kDiErrInvalidParam;
+    Pump();
+    if (!device.acquired)
+        return device.lost ? kDiErrInputLost : kDiErrNotAcquired;
+    mouse->x = state.dx;
+    mouse->y = state.dy;
+    mouse->z = state.dz;
+    for (int i = 0; i < kMouseButtonCount; ++i)
+        mouse->buttons[i] = state.buttons[i] ? 0x80 : 0;
+    state.dx = state.dy = state.dz = 0;
+    return kDiOk;
+}
+
+bool HasFocus() {
+    return State().focused;
+}
+
+void FeedFocus(bool focused) {
+    InputState& state = State();
+    if (state.focused == focused)
+        return;
+    state.focused = focused;
+    if (!focused) {
+        // Foreground devices lose their input with the focus.
+        if (state.mouse.acquired && state.mouse.exclusive)
+            CurrentWindowBackend().SetRelativeMouse(false);
+        for (DeviceState* device : {&state.keyboard, &state.mouse}) {
+            if (device->acquired) {
+                device->acquired = false;
+                device->lost = true;
+            }
+        }
+        state.keysDown.fill(false);
+        state.buttons.fill(false);
+    }
+    PostActivation(focused);
+}
+
+void FeedKey(std::uint32_t dik, bool down) {
+    InputState& state = State();
+    if (dik > 0xFF)
+        return;
+    state.keysDown[dik] = down;
+    if (!state.keyboard.acquired)
+        return;
+    if (state.buffer.size() >= state.bufferSize) {
+        state.overflow = true;
+        return;
+    }
+    state.buffer.push_back({dik, down ? 0x80u : 0u, 0, state.sequence++});
+}
+
+void FeedMouseMotion(int dx, int dy) {
+    InputState& state = State();
+    if (!state.mouse.acquired)
+        return;
+    state.dx += dx;
+    state.dy += dy;
+}
+
+void FeedWheel(int notches) {
+    InputState& state = State();
+    if (state.mouse.acquired)
+        state.dz += notches * kWheelDelta;
+}
+
+void FeedMouseButton(int button, bool down) {
+    if (button >= 0 && button < kMouseButtonCount)
+        State().buttons[button] = down;
+}
+
+void FailNextAcquire(InputResult result, int times) {
+    State().acquireFailure = result;
+    State().acquireFailures = times;
+}
+
+void ResetWindowAndInput() {
+    ResetWindowQueue();
+    InputState& state = State();
+    const DeviceState keyboard = state.keyboard;
+    const DeviceState mouse = state.mouse;
+    state = InputState{};
+    // Devices still held keep existing, unacquired.
+    state.keyboard.exists = keyboard.exists;
+    state.mouse.exists = mouse.exists;
+}
+
+} // namespace platform

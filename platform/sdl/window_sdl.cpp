@@ -1,0 +1,301 @@
+// The window and input on SDL2: a window of the exact client size asked for, full screen as a desktop-sized
+// window; SDL's events turned into window messages and DirectInput-coded key events; the game's exclusive
+// mouse as SDL's relative mouse mode.
+#include "platform/sdl/window_sdl.h"
+
+#include "platform/window_backend.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+// DirectInput key codes of SDL's scancodes on a standard keyboard; 0 where there is none.
+constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> MakeScancodeTable() {
+    std::array<std::uint8_t, SDL_NUM_SCANCODES> t{};
+    const std::uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    for (int i = 0; i < 26; ++i)
+        t[SDL_SCANCODE_A + i] = letters[i];
+    for (int i = 0; i < 9; ++i)
+        t[SDL_SCANCODE_1 + i] = static_cast<std::uint8_t>(0x02 + i);
+    t[SDL_SCANCODE_0] = 0x0B;
+    t[SDL_SCANCODE_RETURN] = 0x1C;
+    t[SDL_SCANCODE_ESCAPE] = 0x01;
+    t[SDL_SCANCODE_BACKSPACE] = 0x0E;
+    t[SDL_SCANCODE_TAB] = 0x0F;
+    t[SDL_SCANCODE_SPACE] = 0x39;
+    t[SDL_SCANCODE_MINUS] = 0x0C;
+    t[SDL_SCANCODE_EQUALS] = 0x0D;
+    t[SDL_SCANCODE_LEFTBRACKET] = 0x1A;
+    t[SDL_SCANCODE_RIGHTBRACKET] = 0x1B;
+    t[SDL_SCANCODE_BACKSLASH] = 0x2B;
+    t[SDL_SCANCODE_NONUSHASH] = 0x2B;
+    t[SDL_SCANCODE_SEMICOLON] = 0x27;
+    t[SDL_SCANCODE_APOSTROPHE] = 0x28;
+    t[SDL_SCANCODE_GRAVE] = 0x29;
+    t[SDL_SCANCODE_COMMA] = 0x33;
+    t[SDL_SCANCODE_PERIOD] = 0x34;
+    t[SDL_SCANCODE_SLASH] = 0x35;
+    t[SDL_SCANCODE_CAPSLOCK] = 0x3A;
+    for (int i = 0; i < 10; ++i)
+        t[SDL_SCANCODE_F1 + i] = static_cast<std::uint8_t>(0x3B + i);
+    t[SDL_SCANCODE_F11] = 0x57;
+    t[SDL_SCANCODE_F12] = 0x58;
+    t[SDL_SCANCODE_F13] = 0x64;
+    t[SDL_SCANCODE_F14] = 0x65;
+    t[SDL_SCANCODE_F15] = 0x66;
+    t[SDL_SCANCODE_PRINTSCREEN] = 0xB7;
+    t[SDL_SCANCODE_SYSREQ] = 0xB7;
+    t[SDL_SCANCODE_SCROLLLOCK] = 0x46;
+    t[SDL_SCANCODE_PAUSE] = 0xC5;
+    t[SDL_SCANCODE_INSERT] = 0xD2;
+    t[SDL_SCANCODE_HOME] = 0xC7;
+    t[SDL_SCANCODE_PAGEUP] = 0xC9;
+    t[SDL_SCANCODE_DELETE] = 0xD3;
+    t[SDL_SCANCODE_END] = 0xCF;
+    t[SDL_SCANCODE_PAGEDOWN] = 0xD1;
+    t[SDL_SCANCODE_RIGHT] = 0xCD;
+    t[SDL_SCANCODE_LEFT] = 0xCB;
+    t[SDL_SCANCODE_DOWN] = 0xD0;
+    t[SDL_SCANCODE_UP] = 0xC8;
+    t[SDL_SCANCODE_NUMLOCKCLEAR] = 0x45;
+    t[SDL_SCANCODE_KP_DIVIDE] = 0xB5;
+    t[SDL_SCANCODE_KP_MULTIPLY] = 0x37;
+    t[SDL_SCANCODE_KP_MINUS] = 0x4A;
+    t[SDL_SCANCODE_KP_PLUS] = 0x4E;
+    t[SDL_SCANCODE_KP_ENTER] = 0x9C;
+    t[SDL_SCANCODE_KP_1] = 0x4F;
+    t[SDL_SCANCODE_KP_2] = 0x50;
+    t[SDL_SCANCODE_KP_3] = 0x51;
+    t[SDL_SCANCODE_KP_4] = 0x4B;
+    t[SDL_SCANCODE_KP_5] = 0x4C;
+    t[SDL_SCANCODE_KP_6] = 0x4D;
+    t[SDL_SCANCODE_KP_7] = 0x47;
+    t[SDL_SCANCODE_KP_8] = 0x48;
+    t[SDL_SCANCODE_KP_9] = 0x49;
+    t[SDL_SCANCODE_KP_0] = 0x52;
+    t[SDL_SCANCODE_KP_PERIOD] = 0x53;
+    t[SDL_SCANCODE_KP_EQUALS] = 0x8D;
+    t[SDL_SCANCODE_KP_COMMA] = 0xB3;
+    t[SDL_SCANCODE_NONUSBACKSLASH] = 0x56;
+    t[SDL_SCANCODE_APPLICATION] = 0xDD;
+    t[SDL_SCANCODE_MENU] = 0xDD;
+    t[SDL_SCANCODE_STOP] = 0x95;
+    t[SDL_SCANCODE_INTERNATIONAL1] = 0x73; // the ABNT C1 / ro key
+    t[SDL_SCANCODE_INTERNATIONAL2] = 0x70; // kana
+    t[SDL_SCANCODE_INTERNATIONAL3] = 0x7D; // yen
+    t[SDL_SCANCODE_INTERNATIONAL4] = 0x79; // convert
+    t[SDL_SCANCODE_INTERNATIONAL5] = 0x7B; // no convert
+    t[SDL_SCANCODE_LANG1] = 0x72;          // hangul / kana toggle
+    t[SDL_SCANCODE_LANG2] = 0x71;          // hanja
+    t[SDL_SCANCODE_LCTRL] = 0x1D;
+    t[SDL_SCANCODE_LSHIFT] = 0x2A;
+    t[SDL_SCANCODE_LALT] = 0x38;
+    t[SDL_SCANCODE_LGUI] = 0xDB;
+    t[SDL_SCANCODE_RCTRL] = 0x9D;
+    t[SDL_SCANCODE_RSHIFT] = 0x36;
+    t[SDL_SCANCODE_RALT] = 0xB8;
+    t[SDL_SCANCODE_RGUI] = 0xDC;
+    t[SDL_SCANCODE_MUTE] = 0xA0;
+    t[SDL_SCANCODE_VOLUMEUP] = 0xB0;
+    t[SDL_SCANCODE_VOLUMEDOWN] = 0xAE;
+    t[SDL_SCANCODE_POWER] = 0xDE;
+    t[SDL_SCANCODE_SLEEP] = 0xDF;
+    return t;
+}
+
+constexpr auto kScancodeToDik = MakeScancodeTable();
+
+// DirectInput's order: left, right, middle, fourth.
+int ButtonIndex(Uint8 sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    case SDL_BUTTON_X1:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+SDL_Window* g_window = nullptr;
+void (*g_destroyListener)() = nullptr;
+
+class SdlBackend final : public WindowBackend {
+public:
+    bool Create(const std::string& title, int width, int height) override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+        g_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, SDL_WINDOW_HIDDEN);
+        if (g_window == nullptr)
+            return false;
+        // The game runs unattended for long stretches (films, panoramas): no screen saver meanwhile.
+        SDL_DisableScreenSaver();
+        return true;
+    }
+    void Destroy() override {
+        if (g_window == nullptr)
+            return;
+        if (g_destroyListener != nullptr)
+            g_destroyListener();
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+        SDL_EnableScreenSaver();
+    }
+    void SetTitle(const std::string& title) override { SDL_SetWindowTitle(g_window, title.c_str()); }
+    void SetMode(bool fullscreen, int width, int height) override {
+        if (fullscreen) {
+            SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        SDL_SetWindowFullscreen(g_window, 0);
+        SDL_SetWindowBordered(g_window, SDL_TRUE);
+        SDL_SetWindowResizable(g_window, SDL_FALSE);
+        SDL_SetWindowSize(g_window, width, height);
+        SDL_SetWindowMinimumSize(g_window, width, height);
+        SDL_SetWindowMaximumSize(g_window, width, height);
+        KeepTopLeftOnScreen();
+    }
+    void Show() override {
+        SDL_ShowWindow(g_window);
+        SDL_RaiseWindow(g_window);
+    }
+    DisplayRect ClientRect() override {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(g_window, &x, &y);
+        SDL_GetWindowSize(g_window, &w, &h);
+        return {x, y, x + w, y + h};
+    }
+    DisplayRect WindowRect() override {
+        DisplayRect r = ClientRect();
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) == 0)
+            r = {r.left - left, r.top - top, r.right + right, r.bottom + bottom};
+        return r;
+    }
+    void Pump() override {
+        if (g_window == nullptr)
+            return;
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0)
+            Handle(event);
+    }
+    void SetRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+
+private:
+    // Only the left and top edges are kept inside the usable area: the caption stays reachable.
+    static void KeepTopLeftOnScreen() {
+        SDL_Rect usable;
+        const int display = SDL_GetWindowDisplayIndex(g_window);
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+            return;
+        int x = 0, y = 0, top = 0, left = 0;
+        SDL_GetWindowPosition(g_window, &x, &y);
+        if (SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) != 0)
+            top = left = 0;
+        const int newX = std::max(x - left, usable.x) + left;
+        const int newY = std::max(y - top, usable.y) + top;
+        if (newX != x || newY != y)
+            SDL_SetWindowPosition(g_window, newX, newY);
+    }
+
+    static void Handle(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT:
+            FeedQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindow(event.window);
+            break;
+        case SDL_DISPLAYEVENT:
+            FeedDisplayChange();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // Repeats are not key changes.
+            if (event.key.repeat == 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+                const std::uint8_t dik = kScancodeToDik[event.key.keysym.scancode];
+                if (dik != 0)
+                    FeedKey(dik, event.type == SDL_KEYDOWN);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            FeedMouseMotion(event.motion.xrel, event.motion.yrel);
+            break;
+        case SDL_MOUSEWHEEL:
+            FeedWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            FeedMouseButton(ButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void HandleWindow(const SDL_WindowEvent& event) {
+        switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            FeedFocus(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            FeedFocus(false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            FeedMinimised(true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            FeedMinimised(false);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            FeedMoved();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            FeedExposed();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            FeedClose();
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+} // namespace
+
+WindowBackend& SdlWindowBackend() {
+    // Kept to the very end: the game's window, a static of its own, is destroyed through it.
+    static auto* backend = new SdlBackend;
+    return *backend;
+}
+
+namespace sdl_window {
+
+SDL_Window* MainWindow() {
+    return g_window;
+}
+
+int DirectInputCodeOf(SDL_Scancode scancode) {
+    return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? kScancodeToDik[scancode] : 0;
+}
+
+void SetDestroyListener(void (*listener)()) {
+    g_destroyListener = listener;
+}
+
+} // namespace sdl_window
+
+} // namespace platform

@@ -1,0 +1,89 @@
+// The program's one top-level window and its message queue, shaped like the window calls the engine makes:
+// a window procedure receives the messages, "any message pending" and "next message" pump the queue, and
+// the quit message ends it. The back end turns its own events (focus, minimising, exposure, closing) into
+// these messages.
+#pragma once
+
+#include "platform/display.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Message numbers.
+inline constexpr std::uint32_t kWmDestroy = 0x0002;
+inline constexpr std::uint32_t kWmMove = 0x0003;
+inline constexpr std::uint32_t kWmSize = 0x0005;
+inline constexpr std::uint32_t kWmActivate = 0x0006;
+inline constexpr std::uint32_t kWmPaint = 0x000F;
+inline constexpr std::uint32_t kWmClose = 0x0010;
+inline constexpr std::uint32_t kWmQuit = 0x0012;
+inline constexpr std::uint32_t kWmEraseBkgnd = 0x0014;
+inline constexpr std::uint32_t kWmActivateApp = 0x001C;
+inline constexpr std::uint32_t kWmSetCursor = 0x0020;
+inline constexpr std::uint32_t kWmGetMinMaxInfo = 0x0024;
+inline constexpr std::uint32_t kWmDisplayChange = 0x007E;
+inline constexpr std::uint32_t kWmSysCommand = 0x0112;
+inline constexpr std::uint32_t kWmEnterMenuLoop = 0x0211;
+inline constexpr std::uint32_t kWmExitMenuLoop = 0x0212;
+
+// WM_SIZE kinds.
+inline constexpr std::uintptr_t kSizeRestored = 0;
+inline constexpr std::uintptr_t kSizeMinimized = 1;
+inline constexpr std::uintptr_t kSizeMaximized = 2;
+
+// WM_SYSCOMMAND commands.
+inline constexpr std::uintptr_t kScScreenSave = 0xF140;
+inline constexpr std::uintptr_t kScMonitorPower = 0xF170;
+
+struct WindowMessage {
+    WindowHandle window = nullptr;
+    std::uint32_t message = 0;
+    std::uintptr_t wParam = 0;
+    std::intptr_t lParam = 0;
+};
+
+using WindowProcedure = std::intptr_t (*)(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                          std::intptr_t lParam);
+
+// What WM_GETMINMAXINFO's lParam points to: the sizes the window may take.
+struct MinMaxInfo {
+    std::int32_t maxSizeX = 0, maxSizeY = 0;
+    std::int32_t minTrackX = 0, minTrackY = 0;
+    std::int32_t maxTrackX = 0, maxTrackY = 0;
+};
+
+// Creates the window, not yet shown, with a client area of the size; null when the back end cannot. Only
+// one window exists at a time. The screen saver is held off while it lives.
+WindowHandle CreateMainWindow(const std::string& title, int width, int height, WindowProcedure procedure);
+// Sends WM_DESTROY to the procedure, then the window is gone.
+void DestroyMainWindow(WindowHandle window);
+bool IsWindow(WindowHandle window);
+
+void SetWindowTitle(WindowHandle window, const std::string& title);
+// Windowed: a captioned window whose client area has the size and cannot be resized. Full screen: a
+// desktop-sized window without frame showing the picture scaled with its aspect kept.
+void SetWindowMode(WindowHandle window, bool fullscreen, int width, int height);
+void ShowMainWindow(WindowHandle window);
+// The client area in screen coordinates; its right and bottom edges are exclusive.
+DisplayRect ClientRectOnScreen(WindowHandle window);
+// The whole window in screen coordinates.
+DisplayRect WindowRectOnScreen(WindowHandle window);
+
+// Calls the window procedure now.
+std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                          std::intptr_t lParam);
+void PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+void PostQuitMessage(int exitCode);
+
+// Whether any message is pending (the back end's events are fetched first).
+bool PeekMessage();
+// Takes the next message; false for the quit message (its exit code is in wParam).
+bool GetMessage(WindowMessage* message);
+std::intptr_t DispatchMessage(const WindowMessage& message);
+// What a window procedure does with what it does not handle: WM_CLOSE destroys the window.
+std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                            std::intptr_t lParam);
+
+} // namespace platform

@@ -1,0 +1,58 @@
+// Inside the platform layer: what a back end does for the window, and how it reports its events. The
+// message queue and the input devices are the same on both back ends; a back end makes the real window (or
+// keeps a record of one) and feeds its events in.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/input.h"
+
+#include <string>
+
+namespace platform {
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    virtual bool Create(const std::string& title, int width, int height) = 0;
+    virtual void Destroy() = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual void SetMode(bool fullscreen, int width, int height) = 0;
+    virtual void Show() = 0;
+    virtual DisplayRect ClientRect() = 0;
+    virtual DisplayRect WindowRect() = 0;
+    // Fetches the back end's pending events and feeds them in.
+    virtual void Pump() = 0;
+    // The game's exclusive mouse.
+    virtual void SetRelativeMouse(bool on) = 0;
+};
+
+WindowBackend& SdlWindowBackend();
+// The back end of this run.
+WindowBackend& CurrentWindowBackend();
+WindowBackend& HeadlessWindowBackend();
+
+// Events of the back end.
+void FeedFocus(bool focused);
+void FeedMinimised(bool minimised);
+void FeedExposed();
+void FeedMoved();
+void FeedDisplayChange();
+void FeedClose();
+void FeedQuit();
+void FeedKey(std::uint32_t dik, bool down);
+void FeedMouseMotion(int dx, int dy);
+// Notches of the wheel, positive away from the user.
+void FeedWheel(int notches);
+void FeedMouseButton(int button, bool down);
+
+// Inside: the window messages of focus changes, and emptying the queue.
+void PostActivation(bool active);
+bool HasFocus();
+void ResetWindowQueue();
+
+// Back to no window, no messages, the focus held and no input (headless tests).
+void ResetWindowAndInput();
+// A failure the next acquisitions answer with (headless tests).
+void FailNextAcquire(InputResult result, int times);
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#!/bin/bash
+# Starts the input echo program on the SDL2 back end under Xvfb, checks its window is 640x480, types keys
+# and clicks into it with xdotool, and looks for the key names and buttons it received in its output.
+set -u
+program="$1"
+work=$(mktemp -d)
+trap 'kill $echo_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+echo_pid=""
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+unset VELKGEN_BACKEND
+
+"$program" >"$work/out.txt" 2>"$work/err.txt" &
+echo_pid=$!
+
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --name "^Input echo$" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && grep -q "window open" "$work/out.txt" && break
+    sleep 0.1
+done
+if [ -z "$window" ]; then
+    echo "no window"; cat "$work/out.txt" "$work/err.txt"; exit 1
+fi
+
+info=$(xwininfo -id "$window")
+width=$(echo "$info" | awk '/Width:/ {print $2}')
+height=$(echo "$info" | awk '/Height:/ {print $2}')
+if [ "$width" != 640 ] || [ "$height" != 480 ]; then
+    echo "window is ${width}x${height}, not 640x480"; exit 1
+fi
+
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.5
+xdotool mousemove --window "$window" 320 240
+sleep 0.2
+for key in a shift+b Return space F5 Control_R; do
+    xdotool key --delay 80 "$key"
+    sleep 0.1
+done
+# The mouse is read by state once a pass: a button is held as long as a hand would hold it.
+for button in 1 3 2; do
+    xdotool mousedown "$button"
+    sleep 0.15
+    xdotool mouseup "$button"
+    sleep 0.15
+done
+sleep 0.3
+xdotool key Escape
+
+for _ in $(seq 100); do
+    kill -0 "$echo_pid" 2>/dev/null || break
+    sleep 0.1
+done
+wait "$echo_pid"
+status=$?
+echo_pid=""
+
+expected=("key down a" "key up a" "key down shift" "key down b" "key up b" "key down enter" "key down space"
+          "key down f5" "key down rightControl" "button down 1" "button up 1" "button down 2" "button up 2"
+          "button down 4" "button up 4" "key down escape")
+missing=0
+for line in "${expected[@]}"; do
+    if ! grep -qx "$line" "$work/out.txt"; then
+        echo "missing: $line"
+        missing=1
+    fi
+done
+if [ "$missing" != 0 ] || [ "$status" != 0 ]; then
+    echo "exit status $status; output:"; cat "$work/out.txt"; echo "errors:"; cat "$work/err.txt"
+    exit 1
+fi
+echo "window 640x480; keys and buttons received"

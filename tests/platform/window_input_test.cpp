@@ -1,0 +1,206 @@
+#include "platform/headless/input_headless.h"
+#include "platform/input.h"
+#include "platform/sdl/window_sdl.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::vector<std::uint32_t> g_messages;
+
+std::intptr_t Record(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam) {
+    g_messages.push_back(message);
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class WindowInput : public testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessInput::Reset();
+        g_messages.clear();
+    }
+    void TearDown() override { HeadlessInput::Reset(); }
+
+    static std::unique_ptr<InputDevice> Device(std::uint32_t type) {
+        std::vector<InputDeviceInstance> devices;
+        EXPECT_EQ(EnumInputDevices(kDiEdflAttachedOnly, &devices), kDiOk);
+        for (const auto& instance : devices) {
+            if ((instance.devType & 0xFF) == type) {
+                std::unique_ptr<InputDevice> device;
+                EXPECT_EQ(InputDevice::Create(instance, &device), kDiOk);
+                return device;
+            }
+        }
+        return nullptr;
+    }
+
+    // Takes every pending message; false once the quit message came.
+    static bool Drain() {
+        while (PeekMessage()) {
+            WindowMessage message;
+            if (!GetMessage(&message))
+                return false;
+            DispatchMessage(message);
+        }
+        return true;
+    }
+};
+
+TEST_F(WindowInput, BackEndEventsBecomeMessages) {
+    WindowHandle window = CreateMainWindow("Pump", 640, 480, &Record);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(CreateMainWindow("Second", 10, 10, &Record), nullptr); // one window at a time
+    ShowMainWindow(window);
+    EXPECT_EQ(g_messages, std::vector<std::uint32_t>{kWmActivateApp});
+    g_messages.clear();
+
+    HeadlessInput::Minimise(true);
+    HeadlessInput::Expose();
+    HeadlessInput::DisplayChange();
+    HeadlessInput::Focus(false);
+    EXPECT_TRUE(Drain());
+    EXPECT_EQ(g_messages, (std::vector<std::uint32_t>{kWmSize, kWmPaint, kWmDisplayChange, kWmActivateApp}));
+    EXPECT_FALSE(PeekMessage());
+
+    // The close button: the default procedure destroys the window, and the quit message follows.
+    g_messages.clear();
+    HeadlessInput::Close();
+    EXPECT_TRUE(PeekMessage());
+    WindowMessage message;
+    EXPECT_TRUE(GetMessage(&message));
+    DispatchMessage(message);
+    EXPECT_EQ(g_messages, (std::vector<std::uint32_t>{kWmClose, kWmDestroy}));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(HeadlessWindow::Exists());
+
+    PostQuitMessage(3);
+    EXPECT_TRUE(PeekMessage());
+    EXPECT_FALSE(GetMessage(&message));
+    EXPECT_EQ(message.message, kWmQuit);
+    EXPECT_EQ(message.wParam, 3u);
+}
+
+TEST_F(WindowInput, WindowModes) {
+    WindowHandle window = CreateMainWindow("Modes", 640, 480, &Record);
+    SetWindowMode(window, false, 800, 600);
+    DisplayRect client = ClientRectOnScreen(window);
+    EXPECT_EQ(client.right - client.left, 800);
+    EXPECT_EQ(client.bottom - client.top, 600);
+    const DisplayRect outer = WindowRectOnScreen(window);
+    EXPECT_LT(outer.left, client.left);
+    EXPECT_LT(outer.top, client.top);
+    SetWindowMode(window, true, 640, 480);
+    EXPECT_TRUE(HeadlessWindow::Fullscreen());
+    client = ClientRectOnScreen(window);
+    EXPECT_EQ(client.left, 0);
+    EXPECT_EQ(client.right, HeadlessWindow::kScreenWidth);
+    DestroyMainWindow(window);
+    EXPECT_EQ(ClientRectOnScreen(window).right, 0);
+}
+
+TEST_F(WindowInput, KeyboardBuffersWhileAcquired) {
+    auto keyboard = Device(kDiDevTypeKeyboard);
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->SetBufferSize(4);
+    std::array<KeyboardEvent, 8> events;
+    std::uint32_t count = 8;
+    EXPECT_EQ(keyboard->GetDeviceData(events.data(), &count), kDiErrNotAcquired);
+    HeadlessInput::KeyDown(0x10); // not acquired: not buffered
+    EXPECT_EQ(keyboard->Acquire(), kDiOk);
+    EXPECT_EQ(keyboard->Acquire(), kSFalse);
+    HeadlessInput::KeyPress(0x1E);
+    count = 8;
+    EXPECT_EQ(keyboard->GetDeviceData(events.data(), &count), kDiOk);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(events[0].offset, 0x1Eu);
+    EXPECT_EQ(events[0].data, 0x80u);
+    EXPECT_EQ(events[1].data, 0u);
+
+    for (int i = 0; i < 3; ++i)
+        HeadlessInput::KeyPress(0x20);
+    count = 2;
+    EXPECT_EQ(keyboard->GetDeviceData(events.data(), &count), kDiBufferOverflow);
+    EXPECT_EQ(count, 2u);
+    std::array<std::uint8_t, 256> state{};
+    EXPECT_EQ(keyboard->GetKeyboardState(&state), kDiOk);
+    EXPECT_EQ(state[0x10], 0x80); // still held since before the acquisition
+    EXPECT_EQ(state[0x20], 0);
+
+    // Losing the focus loses the input; the device cannot be had back until the focus returns.
+    HeadlessInput::Focus(false);
+    count = 8;
+    EXPECT_EQ(keyboard->GetDeviceData(events.data(), &count), kDiErrInputLost);
+    EXPECT_EQ(keyboard->Acquire(), kDiErrOtherAppHasPrio);
+    HeadlessInput::Focus(true);
+    EXPECT_EQ(keyboard->Acquire(), kDiOk);
+    HeadlessInput::FailNextAcquire(kDiErrGeneric);
+    keyboard->Unacquire();
+    EXPECT_EQ(keyboard->Acquire(), kDiErrGeneric);
+    EXPECT_EQ(keyboard->Acquire(), kDiOk);
+}
+
+TEST_F(WindowInput, MouseReportsMotionWheelAndButtons) {
+    auto mouse = Device(kDiDevTypeMouse);
+    ASSERT_NE(mouse, nullptr);
+    mouse->SetCooperativeLevel(nullptr, kDisclExclusive | kDisclForeground);
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    EXPECT_TRUE(HeadlessWindow::RelativeMouse());
+    HeadlessInput::MouseMove(5, -2);
+    HeadlessInput::MouseMove(1, 1);
+    HeadlessInput::Wheel(-1);
+    HeadlessInput::ButtonDown(2);
+    HeadlessInput::ButtonDown(3);
+    HeadlessInput::ButtonDown(7); // no such button
+    MouseState state;
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.x, 6);
+    EXPECT_EQ(state.y, -1);
+    EXPECT_EQ(state.z, -kWheelDelta);
+    EXPECT_EQ(state.buttons, (std::array<std::uint8_t, 4>{0, 0, 0x80, 0x80}));
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.x, 0); // motion is relative to the last read
+    EXPECT_EQ(state.buttons[2], 0x80);
+    mouse->Unacquire();
+    EXPECT_FALSE(HeadlessWindow::RelativeMouse());
+    EXPECT_EQ(mouse->GetMouseState(&state), kDiErrNotAcquired);
+}
+
+// Every key of a standard keyboard has its own DirectInput code.
+TEST(SdlScancodes, StandardKeysHaveDistinctCodes) {
+    std::vector<SDL_Scancode> keys;
+    for (int s = SDL_SCANCODE_A; s <= SDL_SCANCODE_KP_PERIOD; ++s)
+        keys.push_back(static_cast<SDL_Scancode>(s));
+    for (int s = SDL_SCANCODE_LCTRL; s <= SDL_SCANCODE_RGUI; ++s)
+        keys.push_back(static_cast<SDL_Scancode>(s));
+    for (SDL_Scancode s : {SDL_SCANCODE_F13, SDL_SCANCODE_F14, SDL_SCANCODE_F15, SDL_SCANCODE_APPLICATION,
+                           SDL_SCANCODE_KP_EQUALS, SDL_SCANCODE_KP_COMMA})
+        keys.push_back(s);
+    std::map<int, SDL_Scancode> seen;
+    for (SDL_Scancode s : keys) {
+        // Both hash keys of non-US layouts are the backslash key.
+        if (s == SDL_SCANCODE_NONUSHASH)
+            continue;
+        const int code = sdl_window::DirectInputCodeOf(s);
+        EXPECT_NE(code, 0) << SDL_GetScancodeName(s);
+        const auto [it, fresh] = seen.emplace(code, s);
+        EXPECT_TRUE(fresh) << SDL_GetScancodeName(s) << " and " << SDL_GetScancodeName(it->second);
+    }
+    const std::pair<SDL_Scancode, int> samples[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_A, 0x1E},      {SDL_SCANCODE_Q, 0x10},
+        {SDL_SCANCODE_M, 0x32},        {SDL_SCANCODE_0, 0x0B},      {SDL_SCANCODE_F11, 0x57},
+        {SDL_SCANCODE_RALT, 0xB8},     {SDL_SCANCODE_DELETE, 0xD3}, {SDL_SCANCODE_UP, 0xC8},
+        {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D},  {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+        {SDL_SCANCODE_LGUI, 0xDB},     {SDL_SCANCODE_UNKNOWN, 0}};
+    for (const auto& [scancode, code] : samples)
+        EXPECT_EQ(sdl_window::DirectInputCodeOf(scancode), code) << SDL_GetScancodeName(scancode);
+}
+
+} // namespace
+} // namespace platform
