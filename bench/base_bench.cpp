@@ -17,12 +17,13 @@ namespace {
 struct DataTree {
     std::filesystem::path root;
     DataTree() {
-        root = std::filesystem::temp_directory_path() / ("velkgen-bench-" + std::to_string(getpid()));
+        root = std::filesystem::temp_directory_path() /
+               std::string("velkgen-bench-").append(std::to_string(getpid()));
         const std::filesystem::path warp = root / "datas_t2" / "warp";
         std::filesystem::create_directories(warp);
         // A folder of the size a disc's panorama folder has.
         for (int i = 0; i < 400; ++i)
-            std::ofstream(warp / ("v" + std::to_string(i) + ".hnm")) << 'x';
+            std::ofstream(warp / std::string("v").append(std::to_string(i)).append(".hnm")) << 'x';
         std::filesystem::current_path(root);
     }
     ~DataTree() {

@@ -282,8 +282,8 @@ TEST_F(SprBlitterTest, ColourConversionOfSharedSprites) {
                                     SprBank_Bytes(Bank(bank)) + SprBank_Size(Bank(bank)));
     // Two offsets to the one sprite.
     SprWriteInt32(bytes.data() + 4, 2);
-    bytes.insert(bytes.begin() + 12, {8, 0, 0, 0});
     SprWriteInt32(bytes.data() + 8, 8);
+    bytes.insert(bytes.begin() + 12, {8, 0, 0, 0});
     auto shared = InMemory(bytes);
     ASSERT_EQ(Spr_Conv32_64(Bank(shared)), 1);
     Screen screen(2, 2);
