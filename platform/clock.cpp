@@ -60,6 +60,11 @@ void VirtualClock::Advance(double seconds) {
     nanoseconds_ += ToNanoseconds(seconds);
 }
 
+void YieldProcessor(double seconds) {
+    if (!VirtualClock::IsActive())
+        WaitFor(seconds);
+}
+
 void WaitFor(double seconds) {
     if (VirtualClock::IsActive()) {
         const std::int64_t ns = ToNanoseconds(seconds) + 1;

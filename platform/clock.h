@@ -38,4 +38,8 @@ private:
 // so whatever is due then is strictly due.
 void WaitFor(double seconds);
 
+// Gives the processor back for a moment while there is nothing to do (an inactive window). It sleeps on
+// the real clock only: the virtual clock never waits.
+void YieldProcessor(double seconds);
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "engine/framework/direct_draw_window.h"
 #include "engine/framework/directx_error.h"
 #include "engine/framework/key_tables.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 
 #include <array>
@@ -23,6 +24,8 @@ std::int32_t PreviousMouseButtons = 0;
 std::int32_t LastMouseButton = 0;
 
 namespace {
+
+constexpr double kInactivePassYield = 0.005; // seconds
 
 struct DirectInputLayer {
     DeviceInstanceList devices;
@@ -184,6 +187,9 @@ void DXDispatch(TimedEvent*) {
     if (window != nullptr && window->active) {
         ReadKeyboard();
         ReadMouse();
+    } else if (window != nullptr) {
+        // Inactive or minimised: nothing is read or shown, so the pass need not spin.
+        platform::YieldProcessor(kInactivePassYield);
     }
     PumpMessages();
 }
