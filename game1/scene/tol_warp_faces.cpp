@@ -12,6 +12,7 @@
 #include "engine/media/hnm.h"
 #include "engine/raster/raster_state.h"
 
+#include <cstring>
 #include <exception>
 #include <sstream>
 
@@ -45,12 +46,13 @@ bool FitsTheCodec(const CSurface& face) {
 }
 
 void FillLocked(CSurface& face, std::uint16_t colour) {
-    if (face.pixels == nullptr || face.format.bitsPerPixel != 16)
+    if (face.pixels == nullptr || face.format.bitsPerPixel != 16 || face.height == 0)
         return;
-    for (std::uint32_t y = 0; y < face.height; ++y) {
-        auto* row = reinterpret_cast<std::uint16_t*>(face.Row(y));
-        std::fill(row, row + face.width, colour);
-    }
+    // One row filled, then copied down.
+    auto* first = reinterpret_cast<std::uint16_t*>(face.Row(0));
+    std::fill(first, first + face.width, colour);
+    for (std::uint32_t y = 1; y < face.height; ++y)
+        std::memcpy(face.Row(y), first, face.width * sizeof(std::uint16_t));
 }
 
 } // namespace
