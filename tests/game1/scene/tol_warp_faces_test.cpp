@@ -128,6 +128,25 @@ TEST_F(TolW512Test, ABlockWithoutAPictureIsFatal) {
     ExpectFaceColour(3, kFaceColours[3]);
 }
 
+TEST_F(TolW512Test, DamagedBlockHeadsAreReportedAndLeaveThePlaceholder) {
+    struct Case {
+        std::uint32_t head;
+        const char* fatal;
+    };
+    for (const Case& c : {Case{0x40001, "TolW512:load_frame():len > (BUFCOMPSIZE-4) :262141"},
+                          Case{2, "TolW512:load_frame():len <= 4 :2"}}) {
+        Bytes file = PanoramaOf({});
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<std::uint8_t>(c.head >> (8 * i)));
+        Write("ab0016.hnm", file);
+        output_.clear();
+        EXPECT_TRUE(TolW512_Load(pointers_, "AB0016.HNM"));
+        EXPECT_EQ(Lines("ERREUR: "), std::vector<std::string>{c.fatal});
+        ExpectFaceFilled(1, 0x4440);
+        ExpectFaceFilled(2, 0x9990);
+    }
+}
+
 TEST_F(TolW512Test, TgaNamesOfTheFaces) {
     struct Case {
         const char* path;
