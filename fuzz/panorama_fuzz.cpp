@@ -1,0 +1,49 @@
+// Panorama files: whatever the bytes, the loader fills the six faces (decoded or with placeholder colours)
+// and touches nothing outside them and the block buffer.
+#include "engine/3d/pixel_format.h"
+#include "engine/base/report.h"
+#include "game1/scene/tol_warp_faces.h"
+#include "platform/debug_sink.h"
+#include "platform/disc_drives.h"
+#include "plugins/codec/codec.h"
+#include "tests/platform/temp_folder.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+
+namespace {
+
+// The loader opens files by data name: a folder of its own for the run, mounted as the drive "d:\".
+struct Setup {
+    testing_files::TempFolder folder;
+    testing_files::ScopedEnvironment drives{platform::kDiscDrivesVariable, folder.Path().string()};
+    std::string file = folder / "fuzz.hnm";
+    std::array<Velkgen::CSystemMemorySurface, kTolWarpFaceCount> faces;
+    Velkgen::CSurface* pointers[kTolWarpFaceCount] = {};
+    Setup() {
+        platform::MountDiscDrives();
+        platform::SetDebugSink([](std::string_view) {});
+        TolFatalHooks hooks;
+        hooks.quit = [](int) {};
+        TolDebug_SetFatalHooks(hooks);
+        Velkgen::Codec_RegisterBuiltIn();
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            faces[i].Create(kTolWarpFaceSize, kTolWarpFaceSize,
+                            Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5));
+            pointers[i] = &faces[i];
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Setup setup;
+    std::ofstream(setup.file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    TolW512_Load(setup.pointers, "d:\\fuzz.hnm");
+    // The codec is bound by the first file's header; the next input binds again for its own.
+    TolW512_End();
+    return 0;
+}

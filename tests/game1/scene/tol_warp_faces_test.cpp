@@ -1,0 +1,238 @@
+// Reading a view's faces: the panorama file's block order, the placeholder colours, the TGA faces and the
+// walk over a block's chunks.
+#include "engine/media/hnm.h"
+#include "plugins/codec/codec.h"
+#include "tests/game1/scene/warp_faces_fixture.h"
+#include "tools/hnm/hnm6_encoder.h"
+#include "tools/hnm/hnm_writer.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace Velkgen;
+using HnmTool::Bytes;
+using HnmTool::RgbPicture;
+
+// Solid pictures, one colour per face code, in face order.
+const std::array<std::array<std::uint8_t, 3>, 6> kFaceColours = {{
+    {200, 40, 40},
+    {40, 200, 40},
+    {40, 40, 200},
+    {200, 200, 40},
+    {40, 200, 200},
+    {200, 40, 200},
+}};
+
+RgbPicture Solid(const std::array<std::uint8_t, 3>& rgb) {
+    RgbPicture p(512, 512);
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3)
+        std::copy(rgb.begin(), rgb.end(), p.rgb.begin() + static_cast<std::ptrdiff_t>(i));
+    return p;
+}
+
+// The blocks of a panorama file of the solid faces, in file order.
+std::vector<Bytes> FaceBlocks() {
+    std::vector<Bytes> blocks;
+    for (int face : kTolW512_BlockFaces)
+        blocks.push_back(HnmTool::MakeBlock(
+            {{HnmTool::ChunkTag("IV"),
+              HnmTool::EncodeKeyFrame(Solid(kFaceColours[static_cast<std::size_t>(face)]), 90)}}));
+    return blocks;
+}
+
+// Into the working folder.
+void Write(const std::string& name, const Bytes& bytes) {
+    HnmTool::WriteFile(name, bytes);
+}
+
+Bytes PanoramaOf(const std::vector<Bytes>& blocks, std::uint16_t width = 512) {
+    HnmTool::HeaderFields fields;
+    fields.width = width;
+    fields.height = 512;
+    return HnmTool::MakeHnmFile(fields, blocks);
+}
+
+class TolW512Test : public WarpFacesTest {
+protected:
+    void ExpectFaceColour(std::size_t face, const std::array<std::uint8_t, 3>& rgb) {
+        for (auto [x, y] : {std::pair{0u, 0u}, std::pair{256u, 256u}, std::pair{511u, 511u}}) {
+            std::uint8_t got[3];
+            HnmTool::RgbFrom16(Peek(face, x, y), 16, got);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got[c], rgb[static_cast<std::size_t>(c)], 12)
+                    << kTolWarpFaceCodes[face] << " " << x;
+        }
+    }
+    void ExpectFaceFilled(std::size_t face, std::uint16_t colour) {
+        for (auto [x, y] : {std::pair{0u, 0u}, std::pair{300u, 100u}, std::pair{511u, 511u}})
+            EXPECT_EQ(Peek(face, x, y), colour) << kTolWarpFaceCodes[face];
+    }
+};
+
+TEST_F(TolW512Test, FacesComeFromTheirBlocks) {
+    Codec_RegisterBuiltIn();
+    Write("ab0012.hnm", PanoramaOf(FaceBlocks()));
+    int refills = 0;
+    static int* counter = nullptr;
+    counter = &refills;
+    TolWarp_RefillMusic = [] { ++*counter; };
+    TolWarp_LoadFaces("AB0012.HNM");
+    TolWarp_RefillMusic = nullptr;
+    for (std::size_t face = 0; face < kTolWarpFaceCount; ++face)
+        ExpectFaceColour(face, kFaceColours[face]);
+    EXPECT_EQ(refills, 8) << "before the load, before each face and after the last";
+    EXPECT_TRUE(Lines("erreur: ").empty());
+}
+
+TEST_F(TolW512Test, AMissingFileGivesThePlaceholderColours) {
+    EXPECT_FALSE(TolW512_Load(pointers_, "NONE0001.HNM"));
+    const std::uint16_t expected[kTolWarpFaceCount] = {0x6660, 0x4440, 0x9990, 0x5550, 0x7770, 0x8880};
+    for (std::size_t face = 0; face < kTolWarpFaceCount; ++face)
+        ExpectFaceFilled(face, expected[face]);
+}
+
+TEST_F(TolW512Test, AShortFileFillsTheMissingFacesAndWarns) {
+    Codec_RegisterBuiltIn();
+    std::vector<Bytes> blocks = FaceBlocks();
+    blocks.resize(2);
+    Write("ab0013.hnm", PanoramaOf(blocks));
+    EXPECT_TRUE(TolW512_Load(pointers_, "AB0013.HNM"));
+    ExpectFaceColour(1, kFaceColours[1]);
+    ExpectFaceColour(3, kFaceColours[3]);
+    ExpectFaceFilled(0, 0x6660);
+    ExpectFaceFilled(4, 0x7770);
+    ExpectFaceFilled(5, 0x8880);
+    ExpectFaceFilled(2, 0x9990);
+    EXPECT_EQ(Lines("erreur: "), (std::vector<std::string>{"frame hnm vide :3330", "frame hnm vide :4440",
+                                                           "frame hnm vide :5550", "frame hnm vide :6660"}));
+}
+
+TEST_F(TolW512Test, WithoutABoundCodecTheFacesArePlaceholders) {
+    // No codec for this width: the binding fails and no face is decoded.
+    Write("ab0014.hnm", PanoramaOf(FaceBlocks(), 300));
+    EXPECT_TRUE(TolW512_Load(pointers_, "AB0014.HNM"));
+    const std::uint16_t expected[kTolWarpFaceCount] = {0x6660, 0x4440, 0x9990, 0x5550, 0x7770, 0x8880};
+    for (std::size_t face = 0; face < kTolWarpFaceCount; ++face)
+        ExpectFaceFilled(face, expected[face]);
+}
+
+TEST_F(TolW512Test, ABlockWithoutAPictureIsFatal) {
+    Codec_RegisterBuiltIn();
+    std::vector<Bytes> blocks = FaceBlocks();
+    blocks[0] = HnmTool::MakeBlock({{HnmTool::ChunkTag("SD"), Bytes(16, 0)}});
+    Write("ab0015.hnm", PanoramaOf(blocks));
+    EXPECT_TRUE(TolW512_Load(pointers_, "AB0015.HNM"));
+    EXPECT_EQ(Lines("ERREUR: "), std::vector<std::string>{"TolW512:decomp_frame():adr_block_cpt=NULL"});
+    ExpectFaceFilled(1, 0x4440);
+    ExpectFaceColour(3, kFaceColours[3]);
+}
+
+TEST_F(TolW512Test, DamagedBlockHeadsAreReportedAndLeaveThePlaceholder) {
+    struct Case {
+        std::uint32_t head;
+        const char* fatal;
+    };
+    for (const Case& c : {Case{0x40001, "TolW512:load_frame():len > (BUFCOMPSIZE-4) :262141"},
+                          Case{2, "TolW512:load_frame():len <= 4 :2"}}) {
+        Bytes file = PanoramaOf({});
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<std::uint8_t>(c.head >> (8 * i)));
+        Write("ab0016.hnm", file);
+        output_.clear();
+        EXPECT_TRUE(TolW512_Load(pointers_, "AB0016.HNM"));
+        EXPECT_EQ(Lines("ERREUR: "), std::vector<std::string>{c.fatal});
+        ExpectFaceFilled(1, 0x4440);
+        ExpectFaceFilled(2, 0x9990);
+    }
+}
+
+TEST_F(TolW512Test, TgaNamesOfTheFaces) {
+    struct Case {
+        const char* path;
+        const char* code;
+        const char* name;
+    };
+    for (const Case& c : {Case{"ab0012.xxx", "ft", "abft0012.tga"}, Case{"ab0012.hnm", "lf", "ablf0012.tga"},
+                          Case{"warp\\cd0400.hnm", "up", "warp\\cdup0400.tga"},
+                          Case{"0012.xxx", "dn", "dn0012.tga"}, Case{"12.x", "rt", "rt12.x.tga"}}) {
+        EXPECT_EQ(TolWarp_FaceTgaName(c.path, c.code), c.name) << c.path;
+    }
+}
+
+// A raw 16-bit TGA (5-5-5), top row first.
+std::string Tga555(int width, int height, const std::vector<std::uint16_t>& pixels) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width);
+    bytes[13] = static_cast<char>(width >> 8);
+    bytes[14] = static_cast<char>(height);
+    bytes[15] = static_cast<char>(height >> 8);
+    bytes[16] = 16;
+    bytes[17] = 0x20;
+    for (std::uint16_t p : pixels) {
+        bytes += static_cast<char>(p & 0xff);
+        bytes += static_cast<char>(p >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(TolW512Test, WithoutAPanoramaTheTgaFacesAreRead) {
+    testing_files::WriteFile(folder_.Path() / "abft0012.tga",
+                             Tga555(3, 2, {0x7c00, 0x03e0, 0x001f, 0x7fff, 0, 0x7c00}));
+    testing_files::WriteFile(folder_.Path() / "ablf0012.tga", Tga555(1, 1, {0x03e0}));
+    testing_files::WriteFile(folder_.Path() / "abup0012.tga", std::string("not a picture"));
+    TolWarp_LoadFaces("AB0012.XXX");
+    EXPECT_EQ(Peek(0, 0, 0), 0xf800);
+    EXPECT_EQ(Peek(0, 1, 0), 0x07c0);
+    EXPECT_EQ(Peek(0, 2, 0), 0x001f);
+    EXPECT_EQ(Peek(0, 0, 1), 0xffc0 | 0x1f);
+    EXPECT_EQ(Peek(0, 2, 1), 0xf800);
+    EXPECT_EQ(Peek(0, 3, 0), 0x6660) << "outside the picture the placeholder stays";
+    EXPECT_EQ(Peek(4, 0, 0), 0x07c0);
+    EXPECT_EQ(Peek(4, 1, 0), 0x7770);
+    ExpectFaceFilled(2, 0x9990); // a damaged picture leaves the face alone
+    ExpectFaceFilled(1, 0x4440);
+}
+
+TEST(TolW512_FindImageChunk, TheLastPictureChunkOfTheBlock) {
+    struct Case {
+        const char* what;
+        std::vector<HnmTool::Chunk> chunks;
+        const char* expected; // payload text, null for none
+    };
+    const auto text = [](const char* s) { return Bytes(s, s + std::strlen(s)); };
+    const Case cases[] = {
+        {"one picture", {{HnmTool::ChunkTag("IV"), text("pict")}}, "pict"},
+        {"the last of two",
+         {{HnmTool::ChunkTag("IV"), text("one!")},
+          {HnmTool::ChunkTag("SD"), text("soun")},
+          {HnmTool::ChunkTag("IX"), text("two!")}},
+         "two!"},
+        {"padded payloads step on",
+         {{HnmTool::ChunkTag("AL"), text("abcde")}, {HnmTool::ChunkTag("IX"), text("xy")}},
+         "xy\0\0"},
+        {"no picture", {{HnmTool::ChunkTag("SD"), text("soun")}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const Bytes block = HnmTool::MakeBlock(c.chunks);
+        const std::uint8_t* found = TolW512_FindImageChunk(block.data(), block.size());
+        if (c.expected == nullptr) {
+            EXPECT_EQ(found, nullptr) << c.what;
+        } else {
+            ASSERT_NE(found, nullptr) << c.what;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(found), 4), std::string(c.expected, 4))
+                << c.what;
+        }
+    }
+    // A chunk that claims fewer than 8 bytes ends the walk instead of standing still.
+    Bytes damaged = HnmTool::MakeBlock(
+        {{HnmTool::ChunkTag("IV"), text("pict")}, {HnmTool::ChunkTag("IX"), text("late")}});
+    damaged[16] = 3;
+    damaged[17] = damaged[18] = damaged[19] = 0;
+    const std::uint8_t* found = TolW512_FindImageChunk(damaged.data(), damaged.size());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(found), 4), "pict");
+}
+
+} // namespace
