@@ -3,6 +3,7 @@
 #include "engine/3d/pixel_format.h"
 #include "engine/base/display.h"
 #include "engine/base/display_scale.h"
+#include "engine/base/tol_font.h"
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_draw_surface.h"
 #include "engine/framework/direct_draw_window.h"
@@ -12,10 +13,12 @@
 #include "platform/headless/display_headless.h"
 #include "platform/headless/input_headless.h"
 #include "tests/engine/base/base_fixture.h"
+#include "tests/platform/system_fonts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -354,6 +357,50 @@ TEST_F(DisplaySurfaceTest, TheScreenSizeChangesBackAndForthWhileTheGameGoesOn) {
             TakeStream();
         }
     }
+}
+
+TEST_F(DisplaySurfaceTest, PrintingGoesOnTheCurrentDrawSurface) {
+    testing_files::CopyFont(testing_files::kLiberationSans, folder_ / "loc/Arial.ttf");
+    testing_files::WriteFile(folder_ / "loc/Font.txt",
+                             "[Font]\nNameID TolFT_Default\nHeight 16\n[EndFont]\n");
+    const struct {
+        const char* name;
+        std::int32_t width, height, loopType;
+    } cases[] = {
+        {"640x480", 640, 480, 5},
+        {"800x600 at the full size", 800, 600, 2},
+        {"800x600 scaled", 800, 600, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartGame(c.width, c.height, false, c.loopType);
+        TolFont_EndAll();
+        TolFont_MainInit();
+        CDirectDrawSurface& back = CDirectDrawWindow::BackSurface();
+        CDirectDrawSurface& offscreen = TolDisplay_GetOffscreenSurface();
+        const auto black = [](std::uint32_t, std::uint32_t) -> std::uint16_t { return 0; };
+        Fill(back, black);
+        if (offscreen.Surface() != nullptr)
+            Fill(offscreen, black);
+
+        TolFont_PrintBegin("TolFT_Default", 0x00ffffff);
+        TolFont_PrintAt(10, 10, "Tolvaren");
+        TolFont_PrintEnd();
+
+        CDirectDrawSurface& drawn = TolDisplay_GetDDSurface();
+        const auto lit = [](const std::vector<std::uint16_t>& pixels) {
+            return std::count_if(pixels.begin(), pixels.end(), [](std::uint16_t p) { return p != 0; });
+        };
+        EXPECT_GT(lit(Pixels(drawn)), 0);
+        if (&drawn != &back) {
+            EXPECT_EQ(lit(Pixels(back)), 0) << "the back surface is only written by the enlargement";
+        }
+        EXPECT_FALSE(drawn.IsLocked());
+        EXPECT_EQ(base_testing::Fatal().quits, 0);
+        TolFont_EndAll();
+        TolDisplay_FreeOffscreenSurface();
+    }
+    TakeStream();
 }
 
 } // namespace
