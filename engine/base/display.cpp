@@ -2,16 +2,21 @@
 
 #include "engine/3d/camera.h"
 #include "engine/3d/pixel_format.h"
+#include "engine/base/display_scale.h"
 #include "engine/base/log.h"
 #include "engine/base/report.h"
 #include "engine/framework/application.h"
 #include "engine/framework/debug_stream.h"
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_draw_surface.h"
+#include "engine/framework/direct_draw_window.h"
+#include "engine/framework/directx_error.h"
 #include "engine/framework/directx_version.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -45,6 +50,19 @@ void SetRenderSize(std::int32_t width, std::int32_t height) {
     }
     if (g_hooks.setSpriteClip != nullptr)
         g_hooks.setSpriteClip(0, 0, width, height);
+}
+
+bool IsScaledMode() {
+    return g_screenWidth == 800 && !g_renderWarp800;
+}
+
+// The pointer as the fatal report shows it.
+unsigned PointerValue(const void* pointer) {
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+bool IsSixteenBit(const Velkgen::CSurface& surface) {
+    return surface.BytesPerPixel() == 2;
 }
 
 } // namespace
@@ -163,4 +181,138 @@ bool TolDisplay_CheckDriver(const std::string& driverName) {
     if (!g_modeFound)
         TolDebug_Fatal("16 bit mode error for resolution %d * %d", g_screenWidth, g_screenHeight);
     return true;
+}
+
+Velkgen::CSurface& TolDisplay_GetSurface() {
+    return TolDisplay_GetDDSurface();
+}
+
+Velkgen::CDirectDrawSurface& TolDisplay_GetDDSurface() {
+    if (IsScaledMode())
+        return g_offscreen;
+    return Velkgen::CDirectDrawWindow::BackSurface();
+}
+
+Velkgen::CDirectDrawSurface& TolDisplay_GetRenderSurface() {
+    return TolDisplay_GetDDSurface();
+}
+
+void TolDisplay_LockSurface() {
+    Velkgen::CDirectDrawSurface& surface = TolDisplay_GetDDSurface();
+    const std::uint32_t flags = surface.flags;
+    surface.flags |= Velkgen::kSurfaceLockWrite;
+    try {
+        surface.Lock(0);
+    } catch (const Velkgen::CException& e) {
+        // Nothing is locked: the flags must not say otherwise.
+        surface.flags = flags;
+        TolDebug_Fatal("TolDisplay_LockSurface() :%s ", e.what());
+    }
+}
+
+void TolDisplay_UnlockSurface() {
+    Velkgen::CDirectDrawSurface& surface = TolDisplay_GetDDSurface();
+    surface.flags &= Velkgen::kSurfaceUnlockMask;
+    surface.Unlock();
+}
+
+void TolDisplay_AutoBlit() {
+    if (!IsScaledMode())
+        return;
+    Velkgen::CDirectDrawSurface& back = Velkgen::CDirectDrawWindow::BackSurface();
+    std::optional<Velkgen::SurfaceLock> lock;
+    try {
+        lock.emplace(back, Velkgen::kSurfaceLockWrite);
+    } catch (const Velkgen::CException& e) {
+        TolDebug_Fatal("TolDisplay_AutoBlit(), 800*600 : window.Surface().Lock(); %s", e.what());
+        return;
+    }
+    const Velkgen::CDirectDrawSurface& source = g_offscreen;
+    // A surface smaller than the enlargement reads or writes is as unusable as one without pixels.
+    const bool fits = IsSixteenBit(source) && IsSixteenBit(back) &&
+                      source.width >= static_cast<std::uint32_t>(kTolScaleSourceWidth) &&
+                      source.height >= static_cast<std::uint32_t>(kTolScaleSourceHeight) &&
+                      back.width >= static_cast<std::uint32_t>(kTolScaleWidth) &&
+                      back.height >= static_cast<std::uint32_t>(kTolScaleHeight);
+    if (source.pixels == nullptr || back.pixels == nullptr || !fits) {
+        TolDebug_Fatal("TolDisplay_AutoBlit() : src=%X dest=%X", PointerValue(source.pixels),
+                       PointerValue(back.pixels));
+        return;
+    }
+    const auto* from = static_cast<const std::uint16_t*>(source.pixels);
+    auto* to = static_cast<std::uint16_t*>(back.pixels);
+    if (g_rgb565)
+        TolDisplay_ScaleTo800x600_565(from, source.pitch, to, back.pitch);
+    else
+        TolDisplay_ScaleTo800x600_555(from, source.pitch, to, back.pitch);
+    lock->Unlock();
+}
+
+void TolDisplay_LockAndAutoBlit() {
+    if (!IsScaledMode())
+        return;
+    // In the scaled mode the draw surface is the off-screen one.
+    TolDisplay_LockSurface();
+    if (!g_offscreen.IsLocked())
+        return;
+    TolDisplay_AutoBlit();
+    TolDisplay_UnlockSurface();
+}
+
+void TolDisplay_DarkenScreen() {
+    Velkgen::CDirectDrawSurface& surface = TolDisplay_GetDDSurface();
+    if (surface.pixels == nullptr || !IsSixteenBit(surface))
+        return;
+    const std::int64_t width = std::min<std::int64_t>(g_renderWidth, surface.width);
+    const std::int64_t height = std::min<std::int64_t>(g_renderHeight, surface.height);
+    for (std::int64_t y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint16_t*>(surface.Row(static_cast<std::uint32_t>(y)));
+        for (std::int64_t x = 1 - (y & 1); x < width; x += 2)
+            row[x] = 0;
+    }
+}
+
+void TolDisplay_SetNewScreenSize(std::int32_t width, std::int32_t height) {
+    if (width == g_screenWidth && height == g_screenHeight) {
+        TolDebug_Warning("TolDisplay_SetNewScreenSize same size!");
+        return;
+    }
+    const bool toLarge = g_screenWidth == 640;
+    const bool accepted = toLarge ? width == 800 && height == 600 : width == 640 && height == 480;
+    if (!accepted) {
+        TolDebug_Fatal("TolDisplay_SetNewScreenSize(%d, %d): unavailable resolution", width, height);
+        return;
+    }
+
+    Velkgen::CDirectDrawWindow* window = Velkgen::CDirectDrawWindow::Current();
+    if (window != nullptr)
+        window->Close();
+    g_screenWidth = width;
+    g_screenHeight = height;
+    if (window != nullptr) {
+        const std::int32_t flags =
+            g_fullScreen ? Velkgen::kWindowFullscreen | Velkgen::kWindow3D : Velkgen::kWindow3D;
+        window->Open(width, height, Velkgen::CPixelFormat().SetNamed(g_displayFormat), flags,
+                     Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatD16), "Tolvaren 2");
+        if (g_hooks.setWindowHandle != nullptr)
+            g_hooks.setWindowHandle(window->window);
+    }
+    if (!toLarge)
+        g_offscreen.Release();
+    TolDisplay_CreateOffscreenSurface();
+
+    if (g_hooks.getLoopType != nullptr && g_hooks.setLoopType != nullptr) {
+        const std::int32_t loopType = g_hooks.getLoopType();
+        g_hooks.setLoopType(loopType);
+        if (g_hooks.set3DScreenSize != nullptr)
+            g_hooks.set3DScreenSize(width, height, loopType == kTolLoopTypeMenus);
+    } else if (g_hooks.set3DScreenSize != nullptr) {
+        g_hooks.set3DScreenSize(width, height, false);
+    }
+    Velkgen::CDirectDrawSurface& back = Velkgen::CDirectDrawWindow::BackSurface();
+    if (back.Surface() == nullptr)
+        return;
+    Velkgen::SurfaceLock lock(back, Velkgen::kSurfaceLockWrite);
+    debug_log("TolDisplay_SetNewScreenSize() : window.Surface().Pitch()=%d", back.pitch);
+    lock.Unlock();
 }

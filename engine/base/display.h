@@ -7,12 +7,14 @@
 #pragma once
 
 #include "engine/3d/clip_rect.h"
+#include "platform/window.h"
 
 #include <cstdint>
 #include <string>
 
 namespace Velkgen {
 class Camera;
+class CSurface;
 class CDirectDrawSurface;
 } // namespace Velkgen
 
@@ -26,7 +28,17 @@ struct TolDisplayHooks {
                           std::int32_t bottom) = nullptr; // the sprites' clipping rectangle
     // A message box without owner, with an OK button.
     void (*messageBox)(const char* text, const char* caption) = nullptr;
+    // The game's copy of the window's handle, given the new one when the window is opened again.
+    void (*setWindowHandle)(platform::WindowHandle window) = nullptr;
+    // The loop type; setting it again re-applies RenderWarp800 for it.
+    std::int32_t (*getLoopType)() = nullptr;
+    void (*setLoopType)(std::int32_t loopType) = nullptr;
+    // The 3D layer's screen size; `always` applies it even when the size seems unchanged (the menus).
+    void (*set3DScreenSize)(std::int32_t width, std::int32_t height, bool always) = nullptr;
 };
+
+// The loop type of the menus.
+inline constexpr std::int32_t kTolLoopTypeMenus = 5;
 
 // Installs the hooks and returns those they replace.
 TolDisplayHooks TolDisplay_SetHooks(const TolDisplayHooks& hooks);
@@ -66,3 +78,31 @@ Velkgen::CDirectDrawSurface& TolDisplay_GetOffscreenSurface();
 // screen size (the last one listed wins). False when no driver has the name; no 16-bit mode of the screen
 // size is a fatal report.
 bool TolDisplay_CheckDriver(const std::string& driverName);
+
+// The surface the game draws on: the 640x480 off-screen surface in the scaled mode (800x600 with
+// RenderWarp800 off), else the window's back surface. Surface for 2D drawing and sprites, DD surface for
+// device contexts, render surface for the 3D and panorama renderers: all three are the same one.
+Velkgen::CSurface& TolDisplay_GetSurface();
+Velkgen::CDirectDrawSurface& TolDisplay_GetDDSurface();
+Velkgen::CDirectDrawSurface& TolDisplay_GetRenderSurface();
+
+// Locks the current draw surface for writing, and unlocks it. A lock that fails is a fatal report
+// ("TolDisplay_LockSurface() :<reason> ") and leaves the surface unlocked.
+void TolDisplay_LockSurface();
+void TolDisplay_UnlockSurface();
+
+// In the scaled mode: enlarges the off-screen surface, which the caller holds locked, into the window's
+// back surface. Missing pixels, or surfaces too small for the enlargement, are a fatal report
+// ("TolDisplay_AutoBlit() : src=%X dest=%X"), as is a back surface that cannot be locked.
+void TolDisplay_AutoBlit();
+// In the scaled mode: locks the off-screen surface, enlarges it and unlocks it. Once a tick, before the
+// frame is shown.
+void TolDisplay_LockAndAutoBlit();
+
+// Blackens every other pixel of the render area of the current draw surface, which the caller holds
+// locked (a checkerboard), to darken the picture behind the save and load screens.
+void TolDisplay_DarkenScreen();
+
+// Switches between 640x480 and 800x600 while the game goes on: the window is closed and opened again at
+// the new size. The same size only warns; any other size is a fatal report.
+void TolDisplay_SetNewScreenSize(std::int32_t width, std::int32_t height);

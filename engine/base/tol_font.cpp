@@ -2,9 +2,11 @@
 
 #include "engine/3d/pixel_format.h"
 #include "engine/3d/surface.h"
+#include "engine/base/display.h"
 #include "engine/base/file.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
+#include "engine/framework/direct_draw_surface.h"
 
 #include <cstring>
 #include <exception>
@@ -263,6 +265,10 @@ void TolFont_PrintBeginOn(Velkgen::CSurface& surface, const std::string& nameId,
         g_print.lock.reset();
         TolDebug_Warning("TolFont_PrintBegin(): current_HDC=NULL");
     }
+}
+
+void TolFont_PrintBegin(const std::string& nameId, std::uint32_t colour) {
+    TolFont_PrintBeginOn(TolDisplay_GetDDSurface(), nameId, colour);
 }
 
 void TolFont_PrintAt(std::int32_t x, std::int32_t y, const char* text) {

@@ -65,6 +65,9 @@ bool TolFont_IsPartitionCode(const char* text);
 // is warned about and nothing is drawn until the end of the bracket. Only 16-bit surfaces are drawn on.
 void TolFont_PrintBeginOn(Velkgen::CSurface& surface, const std::string& nameId, std::uint32_t colour);
 
+// The same on the current draw surface of the display layer.
+void TolFont_PrintBegin(const std::string& nameId, std::uint32_t colour);
+
 // Prints the text with the top of its first character cell at (x, y).
 void TolFont_PrintAt(std::int32_t x, std::int32_t y, const char* text);
 
