@@ -42,14 +42,17 @@ TolClockHooks GameHooks() {
 class FrameClockTest : public testing::Test {
 protected:
     void SetUp() override {
-        g_game = Game();
         previous_ = TolClock_SetHooks(GameHooks());
         now_ = platform::VirtualClock::Nanoseconds() + 1'000'000'000'000;
         Pass();
+        g_game = Game(); // whatever that pass did belongs to no test
         TolClock_Start(15.0f);
         startTicks_ = TolClock_GetTickCount();
     }
-    void TearDown() override { TolClock_SetHooks(previous_); }
+    void TearDown() override {
+        TolClock_End();
+        TolClock_SetHooks(previous_);
+    }
 
     void Pass() {
         platform::VirtualClock::SetNanoseconds(now_);
