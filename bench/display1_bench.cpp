@@ -6,6 +6,8 @@
 #include "engine/base/report.h"
 #include "engine/base/tol_font.h"
 
+#include "bench/memcpy_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -20,12 +22,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 using ScaleFunction = void (*)(const std::uint16_t*, std::int32_t, std::uint16_t*, std::int32_t);
 
 void Enlargement(benchmark::State& state, ScaleFunction scale) {
@@ -33,22 +29,8 @@ void Enlargement(benchmark::State& state, ScaleFunction scale) {
     std::mt19937 random(1);
     for (auto& p : source)
         p = static_cast<std::uint16_t>(random());
-    double ours = 0, memcpyTime = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        scale(source.data(), 640, frame.data(), 800);
-        const auto t1 = Clock::now();
-        std::memcpy(copy.data(), frame.data(), frame.size() * 2);
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(frame.data());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        state.SetIterationTime(Seconds(t0, t1));
-        ours += Seconds(t0, t1);
-        memcpyTime += Seconds(t1, t2);
-    }
-    state.counters["ratio"] = memcpyTime > 0 ? ours / memcpyTime : 0;
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * 800 * 600 * 2);
+    BenchSupport::TimeBesideMemcpy(state, copy.data(), frame.data(), frame.size() * 2,
+                                   [&] { scale(source.data(), 640, frame.data(), 800); });
 }
 BENCHMARK_CAPTURE(Enlargement, r5g5b5, TolDisplay_ScaleTo800x600_555)->UseManualTime();
 BENCHMARK_CAPTURE(Enlargement, r5g6b5, TolDisplay_ScaleTo800x600_565)->UseManualTime();
@@ -60,7 +42,8 @@ struct Fonts {
         root = std::filesystem::temp_directory_path() / ("velkgen-bench-fonts-" + std::to_string(getpid()));
         std::filesystem::create_directories(root / "loc");
         std::filesystem::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                                   root / "loc" / "Arial.ttf", std::filesystem::copy_options::overwrite_existing);
+                                   root / "loc" / "Arial.ttf",
+                                   std::filesystem::copy_options::overwrite_existing);
         std::ofstream(root / "loc" / "Font.txt") << "[Font]\r\nNameID TolFT_Default\r\n[EndFont]\r\n";
         std::filesystem::current_path(root);
         TolFont_MainInit();
@@ -78,7 +61,9 @@ struct Fonts {
 constexpr const char* kLine = "Le sphinx de quartz noir juge mon voeu, puis dit: bienvenue!";
 static_assert(std::char_traits<char>::length(kLine) == 60);
 
-void LoadFonts() { static Fonts fonts; }
+void LoadFonts() {
+    static Fonts fonts;
+}
 
 void PrintLine(benchmark::State& state) {
     LoadFonts();

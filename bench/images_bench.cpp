@@ -6,7 +6,9 @@
 #include "engine/3d/draw.h"
 #include "engine/3d/surface.h"
 
+#include "bench/memcpy_ratio.h"
 #include <SDL.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -117,22 +119,8 @@ void Clear(benchmark::State& state, std::uint32_t format, std::uint32_t colour) 
     surface.Create(kWidth, kHeight, Named(format));
     copy.Create(kWidth, kHeight, Named(format));
     const std::size_t bytes = std::size_t(kWidth) * kHeight * surface.BytesPerPixel();
-    double ours = 0, memcpyTime = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ClearSurface(surface, colour);
-        const auto t1 = Clock::now();
-        std::memcpy(copy.pixels, surface.pixels, bytes);
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(surface.pixels);
-        benchmark::DoNotOptimize(copy.pixels);
-        benchmark::ClobberMemory();
-        state.SetIterationTime(Seconds(t0, t1));
-        ours += Seconds(t0, t1);
-        memcpyTime += Seconds(t1, t2);
-    }
-    state.counters["ratio"] = memcpyTime > 0 ? ours / memcpyTime : 0;
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    BenchSupport::TimeBesideMemcpy(state, copy.pixels, surface.pixels, bytes,
+                                   [&] { ClearSurface(surface, colour); });
 }
 
 const struct {

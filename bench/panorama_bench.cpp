@@ -8,6 +8,8 @@
 #include "plugins/codec/codec.h"
 #include "tools/hnm/hnm_writer.h"
 
+#include "bench/memcpy_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -22,12 +24,6 @@
 namespace {
 
 using namespace Velkgen;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 struct Faces {
     std::array<CSystemMemorySurface, kTolWarpFaceCount> surfaces;
     CSurface* pointers[kTolWarpFaceCount] = {};
@@ -63,27 +59,14 @@ void CubeFrame(benchmark::State& state, int cpuClass, int width, int height) {
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 2;
     screen.Lock(0);
     copy.Lock(0);
-    double ours = 0, memcpyTime = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    BenchSupport::TimeBesideMemcpy(state, copy.pixels, screen.pixels, bytes, [&] {
         warpTR.SetSurface(&screen);
         warpTR.SetClipRect(ClipRect(0, 0, width - 1, height - 1));
         warpTR.ZBuffer(nullptr);
         warpTR.BeginScene(0);
         TolWarp_Cube.Draw(camera, faces.pointers);
         warpTR.EndScene();
-        const auto t1 = Clock::now();
-        std::memcpy(copy.pixels, screen.pixels, bytes);
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(screen.pixels);
-        benchmark::DoNotOptimize(copy.pixels);
-        benchmark::ClobberMemory();
-        state.SetIterationTime(Seconds(t0, t1));
-        ours += Seconds(t0, t1);
-        memcpyTime += Seconds(t1, t2);
-    }
-    state.counters["ratio"] = memcpyTime > 0 ? ours / memcpyTime : 0;
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    });
 }
 
 void PanoramaLoad(benchmark::State& state) {

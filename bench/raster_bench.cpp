@@ -5,6 +5,8 @@
 #include "engine/raster/raster_state.h"
 #include "engine/raster/warp_modes.h"
 
+#include "bench/memcpy_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,13 +19,7 @@
 namespace {
 
 using namespace Velkgen;
-using Clock = std::chrono::steady_clock;
-
 constexpr std::uint32_t kWidth = 640, kHeight = 480, kSide = 512;
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // The face at z = 1 seen by a camera of focal length 450 turned by 8 degrees right and 8 up: it covers
 // the whole screen.
@@ -68,25 +64,12 @@ void Fill(benchmark::State& state, const char* modeName, std::uint32_t processor
     const std::vector<RasterVertex> polygon = FaceOnScreen();
     const std::size_t bytes = std::size_t(kWidth) * kHeight * 2;
 
-    double ours = 0, memcpyTime = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    BenchSupport::TimeBesideMemcpy(state, copy.pixels, screen.pixels, bytes, [&] {
         RasterVertexRestart();
         for (const RasterVertex& v : polygon)
             RasterVertexAppend(v);
         rasterPolygonRoutine();
-        const auto t1 = Clock::now();
-        std::memcpy(copy.pixels, screen.pixels, bytes);
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(screen.pixels);
-        benchmark::DoNotOptimize(copy.pixels);
-        benchmark::ClobberMemory();
-        state.SetIterationTime(Seconds(t0, t1));
-        ours += Seconds(t0, t1);
-        memcpyTime += Seconds(t1, t2);
-    }
-    state.counters["ratio"] = memcpyTime > 0 ? ours / memcpyTime : 0;
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    });
 }
 
 const int registered = [] {
