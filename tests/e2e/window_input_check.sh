@@ -22,17 +22,25 @@ unset VELKGEN_BACKEND
 "$program" >"$work/out.txt" 2>"$work/err.txt" &
 echo_pid=$!
 
+# The renderer may replace the first window it was given, so take a window that is mapped once the
+# program says it is open.
 window=""
+info=""
 for _ in $(seq 100); do
-    window=$(xdotool search --name "^Input echo$" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && grep -q "window open" "$work/out.txt" && break
+    if grep -q "window open" "$work/out.txt"; then
+        for candidate in $(xdotool search --name "^Input echo$" 2>/dev/null); do
+            if info=$(xwininfo -id "$candidate" 2>/dev/null) && echo "$info" | grep -q "IsViewable"; then
+                window=$candidate
+                break 2
+            fi
+        done
+    fi
     sleep 0.1
 done
 if [ -z "$window" ]; then
     echo "no window"; cat "$work/out.txt" "$work/err.txt"; exit 1
 fi
 
-info=$(xwininfo -id "$window")
 width=$(echo "$info" | awk '/Width:/ {print $2}')
 height=$(echo "$info" | awk '/Height:/ {print $2}')
 if [ "$width" != 640 ] || [ "$height" != 480 ]; then
