@@ -60,10 +60,29 @@ struct NormalOp {
     }
     void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
                      int n) const {
+        // The two screen formats in use get a 32-bit spread with fixed masks: the products of the
+        // components by a factor of up to 32 stay apart, so the result is the same, and the loop vectorises.
+        if (lanes.red == 0xF800 && lanes.green == 0x07E0 && lanes.blue == 0x001F)
+            return BlendFixed<0x07E0F81Fu>(dst, colours, levels, n);
+        if (lanes.red == 0x7C00 && lanes.green == 0x03E0 && lanes.blue == 0x001F)
+            return BlendFixed<0x03E07C1Fu>(dst, colours, levels, n);
         for (int i = 0; i < n; ++i) {
             const auto keep = static_cast<std::uint64_t>(32 - ClampLevel(levels[i]));
             dst[i] = static_cast<std::uint16_t>(ReadColour(colours + 2 * i) +
                                                 lanes.Join(((lanes.Spread(dst[i]) * keep) >> 5) & mask));
+        }
+    }
+    template <std::uint32_t kSpread>
+    static void BlendFixed(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
+                           int n) {
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t d = dst[i];
+            const std::uint32_t spread = (d | d << 16) & kSpread;
+            const std::uint32_t keep = 32u - static_cast<std::uint32_t>(levels[i] < 32 ? levels[i] : 32);
+            const std::uint32_t kept = ((spread * keep) >> 5) & kSpread;
+            const std::uint32_t colour = static_cast<std::uint32_t>(colours[2 * i]) |
+                                         static_cast<std::uint32_t>(colours[2 * i + 1]) << 8;
+            dst[i] = static_cast<std::uint16_t>(colour + ((kept | kept >> 16) & 0xFFFF));
         }
     }
     void Shadow(std::uint16_t* dst, std::uint8_t level, int n) const {
