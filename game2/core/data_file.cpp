@@ -1,5 +1,6 @@
 #include "game2/core/data_file.h"
 
+#include "game2/core/format.h"
 #include "platform/memory.h"
 
 #include <algorithm>
@@ -239,12 +240,13 @@ std::int32_t DataFile::Write(const void* source, std::int32_t n) {
 std::int32_t DataFile::Printf(const char* format, ...) {
     if (inMemory_ || stream_ == nullptr)
         return 0;
-    MbString text;
     va_list arguments;
     va_start(arguments, format);
-    const bool formatted = text.FormatV(format, arguments);
+    char* text = FormatNew(format, arguments);
     va_end(arguments);
-    return formatted ? Write(text.GetText(), text.GetByteLength()) : 0;
+    const std::int32_t written = text != nullptr ? Write(text, std::int32_t(std::strlen(text))) : 0;
+    platform::FreeBlock(text);
+    return written;
 }
 
 std::int32_t DataFile::Seek(std::int32_t offset, std::int32_t origin) {

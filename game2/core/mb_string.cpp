@@ -1,11 +1,11 @@
 #include "game2/core/mb_string.h"
 
+#include "game2/core/format.h"
 #include "platform/code_page.h"
 #include "platform/memory.h"
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -340,20 +340,9 @@ void MbString::TrimRight(std::int32_t c) {
 void MbString::Format(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    FormatV(format, arguments);
+    char* text = FormatNew(format, arguments);
     va_end(arguments);
-}
-
-bool MbString::FormatV(const char* format, va_list arguments) {
-    va_list measure;
-    va_copy(measure, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    char* text = length >= 0 ? AllocateText(std::size_t(length)) : nullptr;
-    if (text == nullptr)
-        return false;
-    std::vsnprintf(text, std::size_t(length) + 1, format, arguments);
     // A "%c" of 0 ends the text early.
-    Replace(Adopt(text, Length(text)));
-    return true;
+    if (text != nullptr)
+        Replace(Adopt(text, Length(text)));
 }

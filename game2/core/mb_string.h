@@ -6,7 +6,6 @@
 // unchanged and an assignment leaves it without text.
 #pragma once
 
-#include <cstdarg>
 #include <cstdint>
 
 class MbString {
@@ -81,8 +80,6 @@ public:
     void TrimRight(std::int32_t c);
     // printf-style; the result, of any length, replaces the text. Unchanged when memory runs out.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Format with an argument list; false when memory ran out.
-    bool FormatV(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
 
 private:
     struct WithoutText {};

@@ -1,6 +1,7 @@
 #include "game2/core/trace.h"
 
-#include "game2/core/mb_string.h"
+#include "game2/core/format.h"
+#include "platform/memory.h"
 
 #include <cstdarg>
 
@@ -17,11 +18,11 @@ void SetTraceSink(TraceSink sink) {
 void Trace(const char* format, ...) {
     if (traceSink == nullptr)
         return;
-    MbString message;
     va_list arguments;
     va_start(arguments, format);
-    const bool formatted = message.FormatV(format, arguments);
+    char* message = FormatNew(format, arguments);
     va_end(arguments);
-    if (formatted)
-        traceSink(message.GetText());
+    if (message != nullptr)
+        traceSink(message);
+    platform::FreeBlock(message);
 }
