@@ -5,13 +5,13 @@
 #include "game2/core/mb_string.h"
 #include "platform/code_page.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -118,14 +118,24 @@ void StringOperations(const std::string& text, unsigned seed) {
     Check(s.Compare(half.GetText()) == -half.Compare(s.GetText()) || half.IsEmpty() || s.IsEmpty());
 }
 
+// A folder of its own for the file, removed at exit.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velkgen-fuzz-XXXXXX").string();
+        Check(mkdtemp(pattern.data()) != nullptr);
+        path = pattern;
+        std::filesystem::current_path(path);
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
+        std::filesystem::remove_all(path, error);
+    }
+};
+
 void EnterScratchFolder() {
-    static bool entered = false;
-    if (entered)
-        return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "velkgen-fuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr);
-    std::filesystem::current_path(pattern);
-    entered = true;
+    static ScratchFolder folder;
 }
 
 } // namespace
@@ -136,7 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EnterScratchFolder();
     const unsigned options = data[0];
     const std::string raw(reinterpret_cast<const char*>(data) + 1, size - 1);
-    std::ofstream(std::filesystem::path("fuzz.txt"), std::ios::binary | std::ios::trunc) << raw;
+    // Written over and cut to its size, never emptied first: the file system then flushes nothing.
+    const int descriptor = open("fuzz.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    Check(descriptor >= 0 && write(descriptor, raw.data(), raw.size()) == ssize_t(raw.size()) &&
+          ftruncate(descriptor, off_t(raw.size())) == 0);
+    close(descriptor);
 
     const std::int32_t small = std::int32_t(options % 8) + 1;
     const std::int32_t ways[] = {DataFile::OpenRead | DataFile::OpenText,
