@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,7 +220,7 @@ TEST_F(DataFileTest, DataDiscRetry) {
     TempFolder disc;
     WriteFile(disc.Path() / "DATA" / "nelom.msg", "from the disc\r\n");
     WriteFile(folder_.Path() / "Data" / "here.msg", "here\r\n");
-    ScopedEnvironment drives(platform::kDiscDrivesVariable, disc.Path().string());
+    auto drives = std::make_unique<ScopedEnvironment>(platform::kDiscDrivesVariable, disc.Path().string());
     platform::MountDiscDrives();
     SetDataDiscFolder("d:\\");
 
@@ -251,6 +251,7 @@ TEST_F(DataFileTest, DataDiscRetry) {
 
     SetDataDiscFolder("");
     EXPECT_FALSE(file.Open("Data\\Nelom.msg", DataFile::OpenRead));
+    drives.reset();
     platform::MountDiscDrives();
 }
 
