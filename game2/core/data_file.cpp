@@ -37,6 +37,9 @@ private:
     char* bytes_;
 };
 
+// The first read of a line; lines of the game's text files are shorter.
+constexpr std::int32_t kFirstPiece = 64;
+
 std::int32_t ToInt32(std::int64_t value) {
     return value < 0 || value > std::numeric_limits<std::int32_t>::max() ? -1 : std::int32_t(value);
 }
@@ -169,11 +172,22 @@ char* DataFile::ReadLine(char* buffer, std::int32_t n) {
     buffer[0] = '\0';
     if (n <= 0)
         return nullptr;
+    // Read in growing pieces up to n bytes: the line is the same as from one read of n bytes, and a
+    // short line costs a short read.
     const std::int32_t start = Tell();
-    const std::int32_t got = Read(buffer, n);
+    std::int32_t got = 0, piece = kFirstPiece;
+    const char* end = nullptr;
+    while (end == nullptr && got < n) {
+        const std::int32_t want = std::min(piece, n - got);
+        const std::int32_t read = Read(buffer + got, want);
+        end = static_cast<const char*>(std::memchr(buffer + got, LineEnd(), std::size_t(read)));
+        got += read;
+        if (read < want)
+            break;
+        piece = std::min(piece, std::numeric_limits<std::int32_t>::max() / 2) * 2;
+    }
     if (got == 0)
         return nullptr;
-    const auto* end = static_cast<const char*>(std::memchr(buffer, LineEnd(), std::size_t(got)));
     const std::int32_t length = end != nullptr ? std::int32_t(end - buffer) : got;
     const std::int32_t next =
         start + length + (end != nullptr ? LineEndLength(start + length, buffer, length, got) : 0);
@@ -194,7 +208,7 @@ bool DataFile::ReadLine(MbString& line, std::int32_t n) {
         return true;
     }
     // A line of any length: read in growing pieces until a line end or the end of the file.
-    std::size_t capacity = 256;
+    std::size_t capacity = kFirstPiece;
     Scratch buffer(capacity + 1);
     const std::int32_t start = Tell();
     std::int32_t got = 0, length = -1;

@@ -90,12 +90,13 @@ std::string Translated(const std::string& raw) {
 }
 
 TEST_F(DataFileTest, LinesOfEveryKindOfFileInTheFourWays) {
+    const std::string kX50(50, 'x'), kX100(100, 'x'), kX150(150, 'x');
     const struct {
         const char* file;
         std::string content;
         const char* ways;
         std::int32_t n;
-        const char* lines;
+        std::string lines;
     } rows[] = {
         {"crlf", "ab\r\ncd\r\n", "TS BS BM", 4, "ab@4 cd@8"},
         {"crlf", "ab\r\ncd\r\n", "TM", 4, "ab@3 cd@6"},
@@ -120,6 +121,10 @@ TEST_F(DataFileTest, LinesOfEveryKindOfFileInTheFourWays) {
         {"long", "abcdefghij\r\nk", "TM", 4, "abcd@4 efgh@8 ij@11 k@12"},
         {"long", "abcdefghij\r\nk", "TM", -1, "abcdefghij@11 k@12"},
         {"exactly n", "abcd\r\n", "TS BS", 4, "abcd@4 @6"},
+        {"longer than a read", kX150 + "\r\nz", "TS BS BM", 100, kX100 + "@100 " + kX50 + "@152 z@153"},
+        {"longer than a read", kX150 + "\r\nz", "TM", 100, kX100 + "@100 " + kX50 + "@151 z@152"},
+        {"longer than a read", kX150 + "\r\nz", "TS BS BM", -1, kX150 + "@152 z@153"},
+        {"longer than a read", kX150 + "\r\nz", "TM", -1, kX150 + "@151 z@152"},
     };
     for (const auto& row : rows) {
         WriteFile(folder_.Path() / "lines.txt", row.content);
