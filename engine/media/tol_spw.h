@@ -124,8 +124,6 @@ struct TolSpwHooks {
     CubeFaceCameras* (*faceCameras)() = nullptr;
     const Camera* (*warpCamera)() = nullptr;
     void (*screenSize)(int* width, int* height) = nullptr;
-    // The frame clock's tick count (half-rate entries are drawn on odd ticks).
-    std::int32_t (*tickCount)() = nullptr;
 };
 // Installs the hooks and returns those they replace.
 TolSpwHooks TolSpw_SetHooks(const TolSpwHooks& hooks);
@@ -140,8 +138,9 @@ bool TolSpw_IsActive();
 
 // Loading.
 int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpwAnimationRecord& animation);
-// Reads the whole file into a tracked allocation in the sprite library's in-memory form and converts it
-// for the display; the bank's byte count, or 0 with null data.
+// Reads the whole file into a tracked allocation in the sprite library's in-memory form (the 8-byte header
+// in the place of the magic) and converts it for the display; the allocation's size (the file's), or 0
+// with null data.
 std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data);
 void TolSpw_AfterLoad();
 int TolSpw_FindByAnimation(const void* record);
@@ -211,7 +210,8 @@ void TolSpw_ConvFrames(SpwBankData* data);
 // the last.
 struct TolSpwFaceImage {
     std::uint16_t* pixels = nullptr;
-    std::int32_t width = kTolSpwFaceSize; // pixels per row, and the face's width
+    std::int32_t pitch = kTolSpwFaceSize; // pixels per row
+    std::int32_t width = kTolSpwFaceSize;
     std::int32_t height = kTolSpwFaceSize;
     std::int32_t left = 0, right = kTolSpwFaceSize, top = 0, bottom = kTolSpwFaceSize;
 };
