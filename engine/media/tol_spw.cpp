@@ -153,10 +153,8 @@ void TolSpw_End() {
 void TolSpw_FreeAll() {
     LayerState& state = State();
     for (int i = 0; i < state.count; ++i) {
-        if (state.entries[i].data != nullptr) {
-            state.files.erase(state.entries[i].data);
-            mem_free(state.entries[i].data, kTag);
-        }
+        if (state.entries[i].data != nullptr)
+            TolSpw_FreeFile(state.entries[i].data);
         ResetEntry(state.entries[i]);
     }
     state.count = 0;
@@ -218,6 +216,13 @@ std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data) {
     State().files[bank] = path;
     *data = bank;
     return size;
+}
+
+void TolSpw_FreeFile(SpwBankData* data) {
+    if (data == nullptr)
+        return;
+    State().files.erase(data);
+    mem_free(data, kTag);
 }
 
 const char* TolSpw_FileOf(const SpwBankData* data) {

@@ -142,6 +142,8 @@ int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpw
 // in the place of the magic) and converts it for the display; the allocation's size (the file's), or 0
 // with null data.
 std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data);
+// Frees what TolSpw_LoadFile loaded.
+void TolSpw_FreeFile(SpwBankData* data);
 void TolSpw_AfterLoad();
 int TolSpw_FindByAnimation(const void* record);
 int TolSpw_GetNbSpw();

@@ -235,17 +235,16 @@ std::uint32_t SpwFlags(int variant) {
 
 SpwPixel ToSpwPixel(const std::uint8_t* rgba) {
     const int alpha = rgba[3];
-    if (alpha == 0)
-        return {};
-    // Premultiplied and rounded to 5 bits in one step.
+    if (alpha < 8)
+        return {}; // below the first level
+    // Premultiplied and rounded to 5 bits in one step, as the sprite encoder does.
     auto component = [&](int c) { return (c * alpha * 31 + 255 * 255 / 2) / (255 * 255); };
     const int r = component(rgba[0]), g = component(rgba[1]), b = component(rgba[2]);
     const auto colour = static_cast<std::uint16_t>(r << 10 | g << 5 | b);
     if (alpha == 255)
         return {31, colour, true};
-    // No component may pass the level, or the blend would carry into the next one.
-    const int level = std::clamp(std::max({(alpha * 32 + 127) / 255, r, g, b}), 1, 31);
-    return {level, colour, false};
+    // A level is eight steps of alpha; no component may pass it, or the blend would carry into the next.
+    return {std::max({alpha >> 3, r, g, b}), colour, false};
 }
 
 std::vector<std::uint8_t> BuildSpw(const std::vector<SpwFrame>& frames, const SpwOptions& options) {
