@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +78,9 @@ int Step(std::uint16_t a, std::uint16_t b, bool rgb565) {
 
 TEST_F(SpwRoundTripTest, OneLayoutTwoReaders) {
     const std::vector<SpwTool::SpwFrame> frames = ThreeFrames();
+    const Face pattern(512, 512);
+    std::vector<std::uint16_t> a(pattern.pixels.size());
+    spr_testing::Screen screen(512, 512);
     for (bool rgb565 : {false, true}) {
         Start(rgb565);
         for (int variant : SpwTool::kSpwVariants)
@@ -99,34 +103,24 @@ TEST_F(SpwRoundTripTest, OneLayoutTwoReaders) {
                 int blended = 0;
                 for (int frame = 0; frame < 3; ++frame)
                     for (int face = 0; face < 6; ++face) {
-                        Face a(512, 512), b(512, 512);
+                        std::memcpy(a.data(), pattern.pixels.data(), 2 * a.size());
+                        std::memcpy(screen.pixels.data(), pattern.pixels.data(), 2 * a.size());
                         TolSpwFaceImage image;
-                        image.pixels = a.pixels.data();
+                        image.pixels = a.data();
                         TolSpw_BlitFrame(ours, image, frame, face);
-                        spr_testing::Screen screen(512, 512);
-                        screen.pixels = b.pixels;
                         SprDest dest = screen.Dest();
-                        dest.format = Spr_ScreenFormat();
                         Spw_Aff(SprBank_From(theirs.data()), &dest, frame, face);
-                        const Face before(512, 512);
+                        // Blended pixels one step apart at most; every other pixel the same.
                         for (const RefPixel& p : RefDecode(theirs, frame, face)) {
-                            if (p.x < 0 || p.y < 0 || p.x >= 512 || p.y >= 512)
+                            if (p.level == 32 || p.x < 0 || p.y < 0 || p.x >= 512 || p.y >= 512)
                                 continue;
                             const std::size_t i = static_cast<std::size_t>(p.y * 512 + p.x);
-                            if (p.level == 32) {
-                                ASSERT_EQ(a.pixels[i], screen.pixels[i]) << variant << " opaque";
-                            } else {
-                                ASSERT_LE(Step(a.pixels[i], screen.pixels[i], rgb565), 1)
-                                    << variant << " blended";
-                                ++blended;
-                            }
+                            ASSERT_LE(Step(a[i], screen.pixels[i], rgb565), 1) << variant << " blended";
+                            a[i] = screen.pixels[i] = 0;
+                            ++blended;
                         }
-                        // Clear pixels stay as they were in both.
-                        for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-                            if (a.pixels[i] == before.pixels[i]) {
-                                ASSERT_EQ(screen.pixels[i], before.pixels[i]) << variant;
-                            }
-                        }
+                        ASSERT_TRUE(a == screen.pixels)
+                            << "variant " << variant << " frame " << frame << " face " << face;
                     }
                 const bool translucent = variant == 14 || variant == 15 || variant >= 38;
                 EXPECT_EQ(blended > 0, translucent) << variant;
