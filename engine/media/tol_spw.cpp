@@ -174,6 +174,38 @@ bool TolSpw_IsActive() {
 
 // Loading ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// Takes a whole file in a tracked block: the magic checked and replaced by the in-memory header, the
+// directory checked, the colours converted for the display. Frees the block when it is refused.
+std::size_t AdoptBank(const char* name, std::uint8_t* buffer, std::size_t size, SpwBankData** data) {
+    if (size < kSprBankHeaderSize || std::memcmp(buffer, "SPWVELK ", kSprBankHeaderSize) != 0) {
+        mem_free(buffer, kTag);
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset 0)", name);
+        return 0;
+    }
+    SprBank_SetHeader(buffer, static_cast<std::uint32_t>(size - kSprBankHeaderSize), kSprKindAnimations);
+    SpwBankData* bank = SprBank_From(static_cast<void*>(buffer));
+    SpwDirectory directory;
+    std::size_t badOffset = kSprBankHeaderSize;
+    if (!directory.Open(bank, &badOffset)) {
+        mem_free(buffer, kTag);
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset %zu)", name, badOffset);
+        return 0;
+    }
+    if (TolSpw_DisplayIsRgb565()) {
+        if (directory.Flags() & kPaletteForm)
+            TolSpw_ConvPal16(bank);
+        else
+            TolSpw_ConvFrames(bank);
+    }
+    State().files[bank] = name;
+    *data = bank;
+    return size;
+}
+
+} // namespace
+
 std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data) {
     *data = nullptr;
     TolFileHandle file = TolFile_Open(path, kTolFileRead);
@@ -182,9 +214,7 @@ std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data) {
         return 0;
     }
     const std::uint32_t size = TolFile_GetSize(file);
-    std::uint8_t magic[kSprBankHeaderSize] = {};
-    if (size < kSprBankHeaderSize || TolFile_Read(file, magic, kSprBankHeaderSize) != kSprBankHeaderSize ||
-        std::memcmp(magic, "SPWVELK ", kSprBankHeaderSize) != 0) {
+    if (size < kSprBankHeaderSize) {
         TolFile_Close(file);
         TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset 0)", path);
         return 0;
@@ -194,28 +224,28 @@ std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data) {
         TolFile_Close(file);
         return 0;
     }
-    const std::uint32_t bankSize = size - kSprBankHeaderSize;
-    const std::uint32_t read = bankSize != 0 ? TolFile_Read(file, buffer + kSprBankHeaderSize, bankSize) : 0;
+    const std::uint32_t read = TolFile_Read(file, buffer, size);
     TolFile_Close(file);
-    SprBank_SetHeader(buffer, read, kSprKindAnimations);
-    SpwBankData* bank = SprBank_From(static_cast<void*>(buffer));
-    SpwDirectory directory;
-    std::size_t badOffset = kSprBankHeaderSize;
-    if (read != bankSize || !directory.Open(bank, &badOffset)) {
+    if (read != size) {
         mem_free(buffer, kTag);
-        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset %zu)", path,
-                         read != bankSize ? kSprBankHeaderSize + read : badOffset);
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset %u)", path, read);
         return 0;
     }
-    if (TolSpw_DisplayIsRgb565()) {
-        if (directory.Flags() & kPaletteForm)
-            TolSpw_ConvPal16(bank);
-        else
-            TolSpw_ConvFrames(bank);
+    return AdoptBank(path, buffer, size, data);
+}
+
+std::size_t TolSpw_LoadBytes(const char* name, const std::uint8_t* bytes, std::size_t size,
+                             SpwBankData** data) {
+    *data = nullptr;
+    if (size == 0) {
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset 0)", name);
+        return 0;
     }
-    State().files[bank] = path;
-    *data = bank;
-    return size;
+    auto* buffer = static_cast<std::uint8_t*>(mem_alloc(size, kTag));
+    if (buffer == nullptr)
+        return 0;
+    std::memcpy(buffer, bytes, size);
+    return AdoptBank(name, buffer, size, data);
 }
 
 void TolSpw_FreeFile(SpwBankData* data) {

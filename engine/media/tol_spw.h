@@ -142,6 +142,9 @@ int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpw
 // in the place of the magic) and converts it for the display; the allocation's size (the file's), or 0
 // with null data.
 std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data);
+// The same from a file's bytes already in memory; name is for reports.
+std::size_t TolSpw_LoadBytes(const char* name, const std::uint8_t* bytes, std::size_t size,
+                             SpwBankData** data);
 // Frees what TolSpw_LoadFile loaded.
 void TolSpw_FreeFile(SpwBankData* data);
 void TolSpw_AfterLoad();
