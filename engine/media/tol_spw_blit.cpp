@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <set>
+#include <type_traits>
 
 namespace Velkgen {
 
@@ -29,32 +30,36 @@ DisplayColours gDisplay;
 // Scale-down tables: the destination component read from byte j, times (32 - i) / 32, in its place.
 std::int32_t gScaleDown[3][32][256];
 
+// The three components of a pixel spread apart in a 32-bit word (red and blue in the low half, green in
+// the high half) leave room for a factor of 32 each: one multiplication scales them all, with the
+// results of the scale-down tables bit for bit (the tests hold them to it).
+std::uint32_t gSpread = 0x07E0F81Fu;
+
 // Levels above 31 would index past the tables: they count as 31.
 inline int Level(std::uint8_t byte) {
     return byte > kMaxLevel ? kMaxLevel : byte;
 }
 
-inline std::uint16_t Blend(int level, std::uint16_t colour, std::uint16_t destination) {
-    return static_cast<std::uint16_t>(colour + gScaleDown[0][level][destination >> 8] +
-                                      gScaleDown[1][level][(destination >> 5) & 0xFF] +
-                                      gScaleDown[2][level][destination & 0xFF]);
+inline std::uint16_t Blend(int level, std::uint16_t colour, std::uint16_t destination, std::uint32_t spread) {
+    const std::uint32_t d = (destination | static_cast<std::uint32_t>(destination) << 16) & spread;
+    const std::uint32_t kept = ((d * static_cast<std::uint32_t>(32 - level)) >> 5) & spread;
+    return static_cast<std::uint16_t>(colour + (kept | kept >> 16));
 }
 
 inline std::uint16_t Word(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
-// How a pixel names its colour.
-struct Palette32 {
+// How a pixel names its colour: an index into the palette, taken as 256 display words, or a colour word.
+struct PaletteIndex {
     static constexpr std::size_t kBytes = 1;
-    const std::uint8_t* palette;
-    std::uint16_t operator()(const std::uint8_t* p) const { return Word(palette + 4 * std::size_t{*p}); }
-    static bool Clear(const std::uint8_t* p) { return *p == 0; }
-};
-struct Palette16 {
-    static constexpr std::size_t kBytes = 1;
-    const std::uint8_t* palette;
-    std::uint16_t operator()(const std::uint8_t* p) const { return Word(palette + 2 * std::size_t{*p}); }
+    std::uint16_t words[256];
+    // entryBytes: 4 for the 1024-byte block, 2 for the 512-byte one.
+    PaletteIndex(const std::uint8_t* palette, std::size_t entryBytes) {
+        for (std::size_t i = 0; i < 256; ++i)
+            words[i] = palette != nullptr ? Word(palette + entryBytes * i) : 0;
+    }
+    std::uint16_t operator()(const std::uint8_t* p) const { return words[*p]; }
     static bool Clear(const std::uint8_t* p) { return *p == 0; }
 };
 struct DirectColour {
@@ -68,7 +73,6 @@ struct DirectColour {
 struct Placement {
     std::int64_t originX = 0, originY = 0;
     int row0 = 0, row1 = 0, col0 = 0, col1 = 0;
-    int left = 0, right = 0; // the window's columns
 };
 
 bool Place(const SpwZoneRecord& record, const TolSpwFaceImage& image, Placement& place) {
@@ -77,8 +81,6 @@ bool Place(const SpwZoneRecord& record, const TolSpwFaceImage& image, Placement&
     const int top = std::max(image.top, 0), bottom = std::min(image.bottom, image.height);
     place.originX = -std::int64_t{record.x};
     place.originY = -std::int64_t{record.y};
-    place.left = left;
-    place.right = right;
     place.row0 = static_cast<int>(std::clamp<std::int64_t>(top - place.originY, 0, record.height));
     place.row1 = static_cast<int>(std::clamp<std::int64_t>(bottom - place.originY, 0, record.height));
     place.col0 = static_cast<int>(std::clamp<std::int64_t>(left - place.originX, 0, record.width));
@@ -120,6 +122,7 @@ bool DrawPlainAlpha(const SpwDirectory& bank, const SpwZoneRecord& record, const
     const std::size_t rowBytes = std::size_t(record.width) * (1 + Form::kBytes);
     if (!bank.Holds(record.data, rowBytes * std::size_t(record.height)))
         return false;
+    const std::uint32_t spread = gSpread;
     Placement place;
     if (!Place(record, image, place))
         return true;
@@ -133,26 +136,63 @@ bool DrawPlainAlpha(const SpwDirectory& bank, const SpwZoneRecord& record, const
             if (level == kMaxLevel)
                 out = form(pixel + 1);
             else if (level != 0)
-                out = Blend(level, form(pixel + 1), out);
+                out = Blend(level, form(pixel + 1), out, spread);
         }
     }
     return true;
 }
 
+// n colour words (n at most 63) copied in 16-byte pieces, the last one overlapping: no call in the loop.
+inline void CopyWords(std::uint16_t* out, const std::uint8_t* p, int n) {
+    auto* d = reinterpret_cast<std::uint8_t*>(out);
+    const std::size_t bytes = 2 * std::size_t(n);
+    if (bytes >= 16) {
+        for (std::size_t i = 0; i + 16 < bytes; i += 16)
+            std::memcpy(d + i, p + i, 16);
+        std::memcpy(d + bytes - 16, p + bytes - 16, 16);
+    } else if (bytes >= 8) {
+        std::memcpy(d, p, 8);
+        std::memcpy(d + bytes - 8, p + bytes - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < bytes; i += 2)
+            std::memcpy(d + i, p + i, 2);
+    }
+}
+
 template <class Form>
-inline void CopyOpaque(std::uint16_t* out, const std::uint8_t* p, int n, const Form& form) {
+inline void CopyRun(std::uint16_t* out, const std::uint8_t* p, int n, const Form& form) {
     if constexpr (std::is_same_v<Form, DirectColour> && std::endian::native == std::endian::little) {
-        std::memcpy(out, p, 2 * std::size_t(n));
+        CopyWords(out, p, n);
     } else {
         for (int i = 0; i < n; ++i)
             out[i] = form(p + std::size_t(i) * Form::kBytes);
     }
 }
 
-// Run-length layout: a table of row offsets (counted from the table's end), then rows of runs.
+template <class Form>
+inline void BlendRun(std::uint16_t* out, const std::uint8_t* p, int n, const Form& form,
+                     std::uint32_t spread) {
+    // The run's levels and colours are taken apart first, so that the blend itself runs over plain
+    // arrays and vectorises.
+    constexpr std::size_t kStride = 1 + Form::kBytes;
+    std::uint32_t keep[kRunLength], colour[kRunLength];
+    for (int i = 0; i < n; ++i, p += kStride) {
+        keep[i] = static_cast<std::uint32_t>(32 - Level(p[0]));
+        colour[i] = form(p + 1);
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t d = (out[i] | static_cast<std::uint32_t>(out[i]) << 16) & spread;
+        const std::uint32_t kept = ((d * keep[i]) >> 5) & spread;
+        out[i] = static_cast<std::uint16_t>(colour[i] + (kept | kept >> 16));
+    }
+}
+
+// Run-length layout: a table of row offsets (counted from the table's end), then rows of runs. A run
+// past the record's width is cut there; a run that leaves the bank ends the row.
 template <class Form, bool kAlpha>
 bool DrawRuns(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSpwFaceImage& image,
               const Form& form) {
+    constexpr std::size_t kStride = 1 + Form::kBytes;
     const std::size_t tableBytes = 4 * std::size_t(record.height);
     if (!bank.Holds(record.data, tableBytes))
         return false;
@@ -162,6 +202,8 @@ bool DrawRuns(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSp
     const std::uint8_t* rows = record.data + tableBytes;
     const std::uint8_t* end = bank.End();
     const int width = record.width;
+    const std::uint32_t spread = gSpread;
+    const bool wholeRows = place.col0 == 0 && place.col1 == width;
     for (int row = place.row0; row < place.row1; ++row) {
         const std::int32_t offset = SprReadInt32(record.data + 4 * std::size_t(row));
         if (offset < 0 || offset > end - rows)
@@ -169,30 +211,45 @@ bool DrawRuns(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSp
         const std::uint8_t* p = rows + offset;
         std::uint16_t* const line = RowOf(image, place, row);
         int x = 0;
+        if (wholeRows) {
+            // Every column visible: no clipping in the loop.
+            std::uint16_t* const out = line + place.originX;
+            while (x < width && p < end) {
+                const std::uint8_t control = *p++;
+                const int n = std::min<int>(control & kRunLength, width - x);
+                if (control & kRunTranslucent) {
+                    if (!kAlpha || std::size_t(n) * kStride > std::size_t(end - p))
+                        break;
+                    BlendRun(out + x, p, n, form, spread);
+                    p += std::size_t(n) * kStride;
+                } else if (control & kRunOpaque) {
+                    if (std::size_t(n) * Form::kBytes > std::size_t(end - p))
+                        break;
+                    CopyRun(out + x, p, n, form);
+                    p += std::size_t(n) * Form::kBytes;
+                }
+                x += n;
+            }
+            continue;
+        }
+        // Runs left of the window are consumed, the one at its right edge is cut and ends the row.
         while (x < width && x < place.col1 && p < end) {
             const std::uint8_t control = *p++;
-            // A run past the record's width is cut there.
             const int n = std::min<int>(control & kRunLength, width - x);
             const int from = std::max(place.col0 - x, 0), to = std::min(n, place.col1 - x);
             if (control & kRunTranslucent) {
-                if (!kAlpha)
+                if (!kAlpha || std::size_t(n) * kStride > std::size_t(end - p))
                     break;
-                constexpr std::size_t kStride = 1 + Form::kBytes;
-                if (std::size_t(n) * kStride > std::size_t(end - p))
-                    break;
-                if (from < to) {
-                    std::uint16_t* out = line + (place.originX + x + from);
-                    for (const std::uint8_t* pixel = p + std::size_t(from) * kStride;
-                         pixel < p + std::size_t(to) * kStride; pixel += kStride, ++out)
-                        *out = Blend(Level(pixel[0]), form(pixel + 1), *out);
-                }
+                if (from < to)
+                    BlendRun(line + (place.originX + x + from), p + std::size_t(from) * kStride, to - from,
+                             form, spread);
                 p += std::size_t(n) * kStride;
             } else if (control & kRunOpaque) {
                 if (std::size_t(n) * Form::kBytes > std::size_t(end - p))
                     break;
                 if (from < to)
-                    CopyOpaque(line + (place.originX + x + from), p + std::size_t(from) * Form::kBytes,
-                               to - from, form);
+                    CopyRun(line + (place.originX + x + from), p + std::size_t(from) * Form::kBytes,
+                            to - from, form);
                 p += std::size_t(n) * Form::kBytes;
             }
             x += n;
@@ -268,6 +325,7 @@ int ColourClass(std::uint32_t flags) {
 void TolSpw_SetDisplayFormat(bool rgb565) {
     gDisplay =
         rgb565 ? DisplayColours{true, {3, 2, 3}, {11, 5, 0}} : DisplayColours{false, {3, 3, 3}, {10, 5, 0}};
+    gSpread = rgb565 ? 0x07E0F81Fu : 0x03E07C1Fu;
 }
 
 bool TolSpw_DisplayIsRgb565() {
@@ -337,25 +395,30 @@ bool TolSpw_BlitFrame(const SpwBankData* data, const TolSpwFaceImage& image, std
     SpwZoneRecord record;
     if (bank.Face(frame, face, record) != SpwLookup::Found)
         return false;
-    const Palette32 pal32{bank.Palette1024()};
-    const Palette16 pal16{bank.Palette512()};
-    switch (TolSpw_Variant(bank.Flags())) {
+    const int variant = TolSpw_Variant(bank.Flags());
+    const int colourClass = variant % 4;
+    // Indexes name 256 display words: the 1024-byte block's low halves, or the 512-byte block.
+    const PaletteIndex palette(colourClass == 3   ? bank.Palette1024()
+                               : colourClass == 2 ? bank.Palette512()
+                                                  : nullptr,
+                               colourClass == 3 ? 4 : 2);
+    switch (variant) {
     case 3:
-        return DrawPlain(bank, record, image, pal32);
+        return DrawPlain(bank, record, image, palette);
     case 4:
         return DrawPlain(bank, record, image, DirectColour{});
     case 14:
-        return DrawPlainAlpha(bank, record, image, pal16);
+        return DrawPlainAlpha(bank, record, image, palette);
     case 15:
-        return DrawPlainAlpha(bank, record, image, pal32);
+        return DrawPlainAlpha(bank, record, image, palette);
     case 27:
-        return DrawRuns<Palette32, false>(bank, record, image, pal32);
+        return DrawRuns<PaletteIndex, false>(bank, record, image, palette);
     case 28:
         return DrawRuns<DirectColour, false>(bank, record, image, DirectColour{});
     case 38:
-        return DrawRuns<Palette16, true>(bank, record, image, pal16);
+        return DrawRuns<PaletteIndex, true>(bank, record, image, palette);
     case 39:
-        return DrawRuns<Palette32, true>(bank, record, image, pal32);
+        return DrawRuns<PaletteIndex, true>(bank, record, image, palette);
     case 40:
         return DrawRuns<DirectColour, true>(bank, record, image, DirectColour{});
     default:

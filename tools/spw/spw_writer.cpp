@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace Velkgen::SpwTool {
 
@@ -258,7 +259,7 @@ std::vector<std::uint8_t> BuildSpw(const std::vector<SpwFrame>& frames, const Sp
     // Records first, so that the palette is complete before it is written.
     Palette palette;
     std::vector<std::uint8_t> records;
-    std::map<std::vector<std::uint8_t>, std::size_t> stored;
+    std::unordered_map<std::string, std::size_t> stored; // record bytes to their place
     std::vector<std::array<std::int64_t, kFaces>> recordAt(frames.size());
     for (std::size_t f = 0; f < frames.size(); ++f)
         for (int face = 0; face < kFaces; ++face) {
@@ -269,7 +270,7 @@ std::vector<std::uint8_t> BuildSpw(const std::vector<SpwFrame>& frames, const Sp
             std::vector<std::uint8_t> record = EncodeFace(picture, layout, palette);
             if (record.empty())
                 continue;
-            auto [it, added] = stored.emplace(record, records.size());
+            auto [it, added] = stored.emplace(std::string(record.begin(), record.end()), records.size());
             if (added)
                 records.insert(records.end(), record.begin(), record.end());
             recordAt[f][static_cast<std::size_t>(face)] = static_cast<std::int64_t>(it->second);
