@@ -113,7 +113,7 @@ TEST_P(TolSpwBlitTest, BlendEqualsIntegerArithmeticForEveryLevelAndDestination) 
                 FAIL() << "level " << level << " destination " << d;
         }
     const std::vector<std::uint8_t> bank = LevelRun();
-    for (int d = 0; d < 65536; d += 97) {
+    for (int d = 0; d < 65536; ++d) {
         Face face(31, 1);
         std::fill(face.pixels.begin(), face.pixels.end(), static_cast<std::uint16_t>(d));
         TolSpw_BlitFrame(SprBank_From(bank.data()), ImageOf(face, {"", 0, 31, 0, 1}), 0, 0);
