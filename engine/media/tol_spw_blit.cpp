@@ -93,33 +93,13 @@ inline std::uint16_t* RowOf(const TolSpwFaceImage& image, const Placement& place
     return image.pixels + (place.originY + row) * std::int64_t{image.pitch};
 }
 
-// Plain layout without alpha: a clear index or colour word is transparent.
-template <class Form>
+// Plain layout: width x height pixels. Without alpha a clear index or colour word is transparent; with
+// alpha each pixel is a level byte and then the pixel, level 0 clear and 31 opaque.
+template <class Form, bool kAlpha>
 bool DrawPlain(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSpwFaceImage& image,
                const Form& form) {
-    const std::size_t rowBytes = std::size_t(record.width) * Form::kBytes;
-    if (!bank.Holds(record.data, rowBytes * std::size_t(record.height)))
-        return false;
-    Placement place;
-    if (!Place(record, image, place))
-        return true;
-    for (int row = place.row0; row < place.row1; ++row) {
-        const std::uint8_t* p = record.data + std::size_t(row) * rowBytes;
-        std::uint16_t* const line = RowOf(image, place, row);
-        for (int x = place.col0; x < place.col1; ++x) {
-            const std::uint8_t* pixel = p + std::size_t(x) * Form::kBytes;
-            if (!Form::Clear(pixel))
-                line[place.originX + x] = form(pixel);
-        }
-    }
-    return true;
-}
-
-// Plain layout with alpha: a level byte and an index byte per pixel; level 0 clear, 31 opaque.
-template <class Form>
-bool DrawPlainAlpha(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSpwFaceImage& image,
-                    const Form& form) {
-    const std::size_t rowBytes = std::size_t(record.width) * (1 + Form::kBytes);
+    constexpr std::size_t kStride = Form::kBytes + (kAlpha ? 1 : 0);
+    const std::size_t rowBytes = std::size_t(record.width) * kStride;
     if (!bank.Holds(record.data, rowBytes * std::size_t(record.height)))
         return false;
     const std::uint32_t spread = gSpread;
@@ -130,13 +110,17 @@ bool DrawPlainAlpha(const SpwDirectory& bank, const SpwZoneRecord& record, const
         const std::uint8_t* p = record.data + std::size_t(row) * rowBytes;
         std::uint16_t* const line = RowOf(image, place, row);
         for (int x = place.col0; x < place.col1; ++x) {
-            const std::uint8_t* pixel = p + std::size_t(x) * (1 + Form::kBytes);
-            const int level = Level(pixel[0]);
+            const std::uint8_t* pixel = p + std::size_t(x) * kStride;
             std::uint16_t& out = line[place.originX + x];
-            if (level == kMaxLevel)
-                out = form(pixel + 1);
-            else if (level != 0)
-                out = Blend(level, form(pixel + 1), out, spread);
+            if constexpr (kAlpha) {
+                const int level = Level(pixel[0]);
+                if (level == kMaxLevel)
+                    out = form(pixel + 1);
+                else if (level != 0)
+                    out = Blend(level, form(pixel + 1), out, spread);
+            } else if (!Form::Clear(pixel)) {
+                out = form(pixel);
+            }
         }
     }
     return true;
@@ -404,13 +388,13 @@ bool TolSpw_BlitFrame(const SpwBankData* data, const TolSpwFaceImage& image, std
                                colourClass == 3 ? 4 : 2);
     switch (variant) {
     case 3:
-        return DrawPlain(bank, record, image, palette);
+        return DrawPlain<PaletteIndex, false>(bank, record, image, palette);
     case 4:
-        return DrawPlain(bank, record, image, DirectColour{});
+        return DrawPlain<DirectColour, false>(bank, record, image, DirectColour{});
     case 14:
-        return DrawPlainAlpha(bank, record, image, palette);
+        return DrawPlain<PaletteIndex, true>(bank, record, image, palette);
     case 15:
-        return DrawPlainAlpha(bank, record, image, palette);
+        return DrawPlain<PaletteIndex, true>(bank, record, image, palette);
     case 27:
         return DrawRuns<PaletteIndex, false>(bank, record, image, palette);
     case 28:
