@@ -38,9 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::ofstream out(path, std::ios::binary);
             out.write(reinterpret_cast<const char*>(bank), sizeof bank);
         }
+        // The file layer reads data names: the bank is loaded from inside its folder.
+        const auto working = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
         TolSpwAnimationRecord animation;
-        TolSpw_load(path.c_str(), TolSpwObjectRecord{1, 1, 0}, animation);
+        TolSpw_load("ON.SPW", TolSpwObjectRecord{1, 1, 0}, animation);
         TolSpw_FreeAll();
+        std::filesystem::current_path(working);
         std::filesystem::remove_all(folder);
         return true;
     }();

@@ -9,6 +9,7 @@
 #include "platform/random.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -58,7 +59,14 @@ void ResetEntry(TolSpw_Entry& entry) {
 
 // The end frame an animation record gives: its end value - 1, or the frame count for 0.
 std::int32_t EndFrameOf(const TolSpwAnimationRecord& record, std::int32_t frameCount) {
-    return record.endValue != 0 ? record.endValue - 1 : frameCount;
+    if (record.endValue == 0)
+        return frameCount;
+    return static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{record.endValue} - 1, INT32_MIN));
+}
+
+// A pause in ticks, kept to what the counter holds.
+std::int32_t PauseTicks(std::int64_t ticks) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(ticks, INT32_MAX));
 }
 
 // The frames an entry shows: its current frame while it runs animated, else those of its frame table.
@@ -295,7 +303,7 @@ int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpw
     entry.followUp = -1;
     entry.visible = 1;
     entry.halfRate = 0;
-    entry.pauseCounter = std::abs(animation.pause);
+    entry.pauseCounter = PauseTicks(std::abs(std::int64_t{animation.pause}));
     entry.linkedRecord = animation.link != 0 ? animation.linked : nullptr;
 
     entry.state = animation.initialState;
@@ -495,7 +503,7 @@ void TolSpw_GereAnims() {
         TolSpw_Entry& entry = state.entries[i];
         if (entry.state != 1 || !entry.visible)
             continue;
-        if (entry.currentFrame >= 0 && entry.currentFrame <= entry.endFrame - 2)
+        if (entry.currentFrame >= 0 && entry.currentFrame <= std::int64_t{entry.endFrame} - 2)
             ++entry.currentFrame;
         else
             entry.currentFrame = -1;
@@ -511,9 +519,9 @@ void TolSpw_GereAnims() {
                 --entry.pauseCounter;
                 continue;
             }
-            entry.pauseCounter = 10 + static_cast<std::int32_t>(std::int64_t{Rand()} *
-                                                                std::abs(std::int64_t{entry.record.pause}) /
-                                                                platform::GameRandom::kMax);
+            entry.pauseCounter =
+                PauseTicks(10 + std::int64_t{Rand()} * std::abs(std::int64_t{entry.record.pause}) /
+                                    platform::GameRandom::kMax);
         }
         if (CheckRnd(i) == 1)
             continue;
