@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -33,6 +36,37 @@ template <typename T> T Failed(T result) {
     return result;
 }
 
+struct PendingFailure {
+    int error = 0;
+    int times = 0;
+    int after = 0;
+};
+
+struct Injection {
+    std::mutex mutex;
+    std::array<PendingFailure, 4> pending;
+};
+
+Injection& Injected() {
+    static Injection injection;
+    return injection;
+}
+
+// The error an injected failure gives this call, or 0 when it goes through.
+int InjectedError(FileCall call) {
+    Injection& injection = Injected();
+    const std::lock_guard<std::mutex> lock(injection.mutex);
+    PendingFailure& p = injection.pending[static_cast<std::size_t>(call)];
+    if (p.times <= 0)
+        return 0;
+    if (p.after > 0) {
+        --p.after;
+        return 0;
+    }
+    --p.times;
+    return p.error;
+}
+
 } // namespace
 
 File::~File() {
@@ -55,6 +89,10 @@ File File::Open(std::string_view dataName, FileMode mode) {
     const auto path = ResolveDataPath(dataName);
     if (!path)
         return File();
+    if (const int error = InjectedError(FileCall::Open); error != 0) {
+        SetLastSystemError(error);
+        return File();
+    }
     int descriptor;
     do {
         descriptor = open(path->c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
@@ -75,6 +113,10 @@ File File::Open(std::string_view dataName, FileMode mode) {
 
 IoResult File::Read(void* buffer, std::size_t count) {
     IoResult result;
+    if (const int error = InjectedError(FileCall::Read); error != 0) {
+        SetLastSystemError(error);
+        return result;
+    }
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (result.bytes < count) {
         const ssize_t got = read(descriptor_, bytes + result.bytes, count - result.bytes);
@@ -94,6 +136,17 @@ IoResult File::Read(void* buffer, std::size_t count) {
 IoResult File::Write(const void* buffer, std::size_t count) {
     IoResult result;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
+    if (const int error = InjectedError(FileCall::Write); error != 0) {
+        count /= 2;
+        while (result.bytes < count) {
+            const ssize_t put = write(descriptor_, bytes + result.bytes, count - result.bytes);
+            if (put <= 0)
+                break;
+            result.bytes += static_cast<std::size_t>(put);
+        }
+        SetLastSystemError(error);
+        return result;
+    }
     while (result.bytes < count) {
         const ssize_t put = write(descriptor_, bytes + result.bytes, count - result.bytes);
         if (put < 0 && errno == EINTR)
@@ -169,6 +222,35 @@ bool RemoveFile(std::string_view dataName) {
         return Failed(false);
     SetLastSystemError(0);
     return true;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+    const auto source = ResolveDataPath(from);
+    if (!source)
+        return false;
+    const auto destination = ResolveDataPath(to);
+    if (!destination)
+        return false;
+    if (const int error = InjectedError(FileCall::Rename); error != 0) {
+        SetLastSystemError(error);
+        return false;
+    }
+    if (std::rename(source->c_str(), destination->c_str()) != 0)
+        return Failed(false);
+    SetLastSystemError(0);
+    return true;
+}
+
+void InjectFileFailure(FileCall call, int error, int times, int after) {
+    Injection& injection = Injected();
+    const std::lock_guard<std::mutex> lock(injection.mutex);
+    injection.pending[static_cast<std::size_t>(call)] = PendingFailure{error, times, after};
+}
+
+void ClearFileFailures() {
+    Injection& injection = Injected();
+    const std::lock_guard<std::mutex> lock(injection.mutex);
+    injection.pending = {};
 }
 
 } // namespace platform

@@ -61,4 +61,15 @@ bool MakeDirectory(std::string_view dataName);
 // Deletes the named file.
 bool RemoveFile(std::string_view dataName);
 
+// Gives the file the new name, replacing a file of that name in one step.
+bool RenameFile(std::string_view from, std::string_view to);
+
+// Failure injection for tests: the next `times` calls of that kind fail with the system error, after
+// `after` more of them succeed. A read fails before it moves any byte and a write after half of its
+// bytes, as a full disk does.
+enum class FileCall { Open, Read, Write, Rename };
+void InjectFileFailure(FileCall call, int error, int times = 1, int after = 0);
+// Forgets every pending failure.
+void ClearFileFailures();
+
 } // namespace platform
