@@ -40,6 +40,7 @@ struct PendingFailure {
     int error = 0;
     int times = 0;
     int after = 0;
+    std::string nameHolds;
 };
 
 struct Injection {
@@ -52,12 +53,21 @@ Injection& Injected() {
     return injection;
 }
 
-// The error an injected failure gives this call, or 0 when it goes through.
-int InjectedError(FileCall call) {
+bool AnyFailurePending() {
+    Injection& injection = Injected();
+    const std::lock_guard<std::mutex> lock(injection.mutex);
+    for (const PendingFailure& p : injection.pending)
+        if (p.times > 0)
+            return true;
+    return false;
+}
+
+// The error an injected failure gives this call on the named file, or 0 when it goes through.
+int InjectedError(FileCall call, std::string_view name) {
     Injection& injection = Injected();
     const std::lock_guard<std::mutex> lock(injection.mutex);
     PendingFailure& p = injection.pending[static_cast<std::size_t>(call)];
-    if (p.times <= 0)
+    if (p.times <= 0 || name.find(p.nameHolds) == std::string_view::npos)
         return 0;
     if (p.after > 0) {
         --p.after;
@@ -74,13 +84,17 @@ File::~File() {
         close(descriptor_);
 }
 
-File::File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+File::File(File&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), injectable_(std::exchange(other.injectable_, false)),
+      name_(std::move(other.name_)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         if (descriptor_ >= 0)
             close(descriptor_);
         descriptor_ = std::exchange(other.descriptor_, -1);
+        injectable_ = std::exchange(other.injectable_, false);
+        name_ = std::move(other.name_);
     }
     return *this;
 }
@@ -89,7 +103,7 @@ File File::Open(std::string_view dataName, FileMode mode) {
     const auto path = ResolveDataPath(dataName);
     if (!path)
         return File();
-    if (const int error = InjectedError(FileCall::Open); error != 0) {
+    if (const int error = InjectedError(FileCall::Open, dataName); error != 0) {
         SetLastSystemError(error);
         return File();
     }
@@ -100,6 +114,10 @@ File File::Open(std::string_view dataName, FileMode mode) {
     if (descriptor < 0)
         return Failed(File());
     File file(descriptor);
+    if (AnyFailurePending()) {
+        file.injectable_ = true;
+        file.name_ = dataName;
+    }
     struct stat info {};
     if (fstat(descriptor, &info) != 0)
         return Failed(File());
@@ -113,7 +131,7 @@ File File::Open(std::string_view dataName, FileMode mode) {
 
 IoResult File::Read(void* buffer, std::size_t count) {
     IoResult result;
-    if (const int error = InjectedError(FileCall::Read); error != 0) {
+    if (const int error = injectable_ ? InjectedError(FileCall::Read, name_) : 0; error != 0) {
         SetLastSystemError(error);
         return result;
     }
@@ -136,7 +154,7 @@ IoResult File::Read(void* buffer, std::size_t count) {
 IoResult File::Write(const void* buffer, std::size_t count) {
     IoResult result;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    if (const int error = InjectedError(FileCall::Write); error != 0) {
+    if (const int error = injectable_ ? InjectedError(FileCall::Write, name_) : 0; error != 0) {
         count /= 2;
         while (result.bytes < count) {
             const ssize_t put = write(descriptor_, bytes + result.bytes, count - result.bytes);
@@ -231,7 +249,7 @@ bool RenameFile(std::string_view from, std::string_view to) {
     const auto destination = ResolveDataPath(to);
     if (!destination)
         return false;
-    if (const int error = InjectedError(FileCall::Rename); error != 0) {
+    if (const int error = InjectedError(FileCall::Rename, from); error != 0) {
         SetLastSystemError(error);
         return false;
     }
@@ -241,10 +259,11 @@ bool RenameFile(std::string_view from, std::string_view to) {
     return true;
 }
 
-void InjectFileFailure(FileCall call, int error, int times, int after) {
+void InjectFileFailure(FileCall call, int error, int times, int after, std::string_view nameHolds) {
     Injection& injection = Injected();
     const std::lock_guard<std::mutex> lock(injection.mutex);
-    injection.pending[static_cast<std::size_t>(call)] = PendingFailure{error, times, after};
+    injection.pending[static_cast<std::size_t>(call)] =
+        PendingFailure{error, times, after, std::string(nameHolds)};
 }
 
 void ClearFileFailures() {
