@@ -1,6 +1,7 @@
 // The streamed music, heard through the headless sound card on the virtual clock: whole loops sample for
 // sample against the APC decoder and libsndfile, jumps to marks, both ways a file can end inside a
 // chunk, the mark files and their checks, fades and changes of music.
+#include "engine/base/log_variables.h"
 #include "platform/random.h"
 #include "tests/engine/media/sound_fixture.h"
 #include "tools/apc/spp_writer.h"
@@ -409,6 +410,53 @@ TEST_F(MuzikTest, SettingsAndRandomMarks) {
     EXPECT_STREQ(spp, "");
     EXPECT_EQ(music_name_to_number("music\\muzik12.apc"), 12);
     EXPECT_EQ(music_name_to_number("music\\muzik.apc"), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MuzikTest, TheCommandWritesTheMarkFile) {
+    namespace fs = std::filesystem;
+    const fs::path command = fs::read_symlink("/proc/self/exe").parent_path() / "../../../tools/apc/velk_apc";
+    ASSERT_TRUE(fs::exists(command)) << command;
+    const auto apc = Music("muzik01.apc", 2, 140000);
+    std::vector<std::uint8_t> expected;
+    std::string error;
+    ASSERT_TRUE(apc_tool::WriteMarks(apc, {1000, 50000, 90000}, &expected, &error));
+    const std::string run = command.string() + " marks music/muzik01.apc out.spp ";
+    ASSERT_EQ(std::system((run + "1000 50000 90000").c_str()), 0);
+    EXPECT_EQ(testing_files::ReadFile("out.spp"), std::string(expected.begin(), expected.end()));
+    EXPECT_NE(std::system((run + "139000 2>/dev/null").c_str()), 0); // within 64 KB of the end
+    EXPECT_NE(std::system((run + "12x 2>/dev/null").c_str()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MuzikTest, TheFrameClockStepsTheFadeAndTheDebugDumpReadsTheModules) {
+    TolMuzik_SetMaxVol(100);
+    Music("muzik01.apc", 2, 140000);
+    Start("muzik01.apc", 0, 0);
+    TolMuzik_FadeToVolume(50);
+    for (int i = 0; i < 3; ++i)
+        Pass(0.07); // ticks of the frame clock, no game tick
+    EXPECT_LT(TolMuzik_GetCurrentVol(), 100);
+    current_music = 7;
+    const TolDebugVariableSource installed = TolDebug_SetVariableSource(TolDebugVariableSource());
+    TolDebugVariableSource withVariables = installed;
+    withVariables.variableCount = [] { return 1; };
+    TolDebug_SetVariableSource(withVariables);
+    NewLogLines();
+    TolDebug_LogVariables("test");
+    TolDebug_SetVariableSource(installed);
+    const auto lines = NewLogLines();
+    for (const std::string& line : {std::string("gSoundCard=1"), std::string("current_music=7"),
+                                    "TolMuzik_GetState()=" + std::to_string(TolMuzik_GetState()),
+                                    std::string("TolMuzik_GetMaxVol()=100"),
+                                    "TolMuzik_GetCurrentVol()=" + std::to_string(TolMuzik_GetCurrentVol())})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
 } // namespace
