@@ -4,6 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static sound_fuzz::SoundModule setup;
+    const testing_files::WorkingFolder inside(setup.folder.Path());
     sound_fuzz::WriteFile("effect.apc", data, size);
     if (TolSound_LoadApc("effect.apc", 0)) {
         TolSound_play(0, 3);

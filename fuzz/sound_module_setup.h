@@ -1,5 +1,7 @@
-// What the fuzz targets of the first game's sound module share: a working folder of their own, the
-// headless sound card, the module started, and fatal reports that return instead of ending the run.
+// What the fuzz targets of the first game's sound module share: a folder of their own, the headless
+// sound card, the module started, and fatal reports that return instead of ending the run. The module
+// finds its files by data names relative to the working folder, so each input is read inside the folder,
+// and the working folder is given back before libFuzzer writes anything of its own.
 #pragma once
 
 #include "engine/base/report.h"
@@ -18,10 +20,10 @@ namespace sound_fuzz {
 
 struct SoundModule {
     testing_files::TempFolder folder;
-    testing_files::WorkingFolder work{folder.Path()};
     int window = 0;
 
     SoundModule() {
+        const testing_files::WorkingFolder inside(folder.Path());
         setenv("VELKGEN_BACKEND", "headless", 0);
         platform::SelectedBackend();
         platform::VirtualClock::Activate();

@@ -9,6 +9,7 @@ namespace {
 
 struct Setup : sound_fuzz::SoundModule {
     Setup() {
+        const testing_files::WorkingFolder inside(folder.Path());
         // A music of 560000 bytes of PCM, stereo: long enough for marks.
         apc_tool::PcmSound sound;
         sound.channels = 2;
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Setup setup;
     if (size == 0)
         return 0;
+    const testing_files::WorkingFolder inside(setup.folder.Path());
     // The first byte chooses the mark to start at (0: a random one); the rest is the mark file.
     sound_fuzz::WriteFile("music/muzik01.spp", data + 1, size - 1);
     if (!TolMuzik_Open())
