@@ -6,6 +6,7 @@
 // Voices: 0 music, 1 dialogue speech, 2 the one-shot voice, 3..10 the eight ambient slots.
 #pragma once
 
+#include "engine/media/sound_source.h"
 #include "engine/media/sys_snd.h"
 #include "platform/audio.h"
 
@@ -23,16 +24,6 @@ inline constexpr int kTolSoundVoiceOneShot = 2;
 inline constexpr int kTolSoundFirstAmbientVoice = 3;
 inline constexpr int kMaxBruitParWarp = 8; // MAX_BRUIT_PAR_WARP
 inline constexpr int kTolSoundRecordings = 4;
-
-// Where a sound plays from: the placement block of a scene's sound record. The positional routine
-// rewrites the two levels (0..255, right ear first) and the copied value every frame.
-struct TolSoundSource {
-    float x, y, z;
-    float scale;
-    std::int32_t level1;
-    std::int32_t level2;
-    std::int32_t copied;
-};
 
 struct TolSound_Entry {
     char name[kTolSoundNameSize];
