@@ -15,7 +15,18 @@ namespace {
 // call on it fails with this result.
 constexpr platform::AudioResult kNoPlatformBuffer = platform::kDsErrUninitialized;
 
+template <typename Call> platform::AudioResult OnBuffer(SoundBuffer* buffer, Call call) {
+    return buffer->ds ? call(*buffer->ds) : kNoPlatformBuffer;
+}
+
 } // namespace
+
+int SoundLibrary::Report(platform::AudioResult result, std::int32_t code) {
+    if (result == platform::kDsOk)
+        return 1;
+    SetError(code, result);
+    return 0;
+}
 
 SoundBuffer* SoundLibrary::GetBuffer(int index) {
     if (index < 0 || index >= GetBufferCount())
@@ -316,26 +327,16 @@ int SoundLibrary::PlayBuffer(SoundBuffer* buffer, std::int32_t flags) {
     SetBufferVolume(buffer, defaults ? defaultVolume_ : 100);
     SetBufferFrequency(buffer, defaults ? defaultFrequency_ : 0);
     SetBufferPosition(buffer, static_cast<std::uint32_t>(defaults ? defaultPosition_ : 0));
-    const platform::AudioResult r =
-        buffer->ds ? buffer->ds->Play((flags & kSndLoop) != 0 ? platform::kDsbPlayLooping : 0)
-                   : kNoPlatformBuffer;
-    if (r != platform::kDsOk) {
-        SetError(kSndErrPlay, r);
-        return 0;
-    }
-    return 1;
+    const std::uint32_t play = (flags & kSndLoop) != 0 ? platform::kDsbPlayLooping : 0;
+    return Report(OnBuffer(buffer, [&](platform::SoundBuffer& ds) { return ds.Play(play); }), kSndErrPlay);
 }
 
 int SoundLibrary::StopBuffer(SoundBuffer* buffer) {
     if (!CheckBuffer(buffer, 1))
         return 0;
-    const platform::AudioResult r = buffer->ds ? buffer->ds->Stop() : kNoPlatformBuffer;
+    const platform::AudioResult r = OnBuffer(buffer, [](platform::SoundBuffer& ds) { return ds.Stop(); });
     buffer->flags.fetch_and(static_cast<std::uint8_t>(~kSndBusy));
-    if (r != platform::kDsOk) {
-        SetError(kSndErrStop, r);
-        return 0;
-    }
-    return 1;
+    return Report(r, kSndErrStop);
 }
 
 int SoundLibrary::IsBufferPlaying(SoundBuffer* buffer) {
@@ -352,12 +353,8 @@ int SoundLibrary::SetBufferVolume(SoundBuffer* buffer, std::int32_t percent) {
         return 0;
     }
     const std::int32_t attenuation = PercentToAttenuation(0, 100, percent);
-    const platform::AudioResult r = buffer->ds ? buffer->ds->SetVolume(attenuation) : kNoPlatformBuffer;
-    if (r != platform::kDsOk) {
-        SetError(kSndErrSetVolume, r);
-        return 0;
-    }
-    return 1;
+    return Report(OnBuffer(buffer, [&](platform::SoundBuffer& ds) { return ds.SetVolume(attenuation); }),
+                  kSndErrSetVolume);
 }
 
 int SoundLibrary::SetBufferPan(SoundBuffer* buffer, std::int32_t pan) {
@@ -373,12 +370,8 @@ int SoundLibrary::SetBufferPan(SoundBuffer* buffer, std::int32_t pan) {
     const std::int32_t value = t > 100   ? -PercentToAttenuation(0, 100, 200 - t)
                                : t < 100 ? PercentToAttenuation(0, 100, t)
                                          : 0;
-    const platform::AudioResult r = buffer->ds ? buffer->ds->SetPan(value) : kNoPlatformBuffer;
-    if (r != platform::kDsOk) {
-        SetError(kSndErrSetPan, r);
-        return 0;
-    }
-    return 1;
+    return Report(OnBuffer(buffer, [&](platform::SoundBuffer& ds) { return ds.SetPan(value); }),
+                  kSndErrSetPan);
 }
 
 int SoundLibrary::SetBufferFrequency(SoundBuffer* buffer, std::int32_t frequency) {
@@ -388,12 +381,8 @@ int SoundLibrary::SetBufferFrequency(SoundBuffer* buffer, std::int32_t frequency
                                  ? platform::kDsbFrequencyOriginal
                                  : static_cast<std::uint32_t>(std::clamp<std::int32_t>(
                                        frequency, platform::kDsbFrequencyMin, platform::kDsbFrequencyMax));
-    const platform::AudioResult r = buffer->ds ? buffer->ds->SetFrequency(hz) : kNoPlatformBuffer;
-    if (r != platform::kDsOk) {
-        SetError(kSndErrSetFrequency, r);
-        return 0;
-    }
-    return 1;
+    return Report(OnBuffer(buffer, [&](platform::SoundBuffer& ds) { return ds.SetFrequency(hz); }),
+                  kSndErrSetFrequency);
 }
 
 int SoundLibrary::SetBufferPosition(SoundBuffer* buffer, std::uint32_t offset) {
@@ -401,12 +390,8 @@ int SoundLibrary::SetBufferPosition(SoundBuffer* buffer, std::uint32_t offset) {
         return 0;
     if (buffer->sample != nullptr && offset > buffer->sample->desc.bufferBytes)
         offset = buffer->sample->desc.bufferBytes - 1;
-    const platform::AudioResult r = buffer->ds ? buffer->ds->SetCurrentPosition(offset) : kNoPlatformBuffer;
-    if (r != platform::kDsOk) {
-        SetError(kSndErrSetPosition, r);
-        return 0;
-    }
-    return 1;
+    return Report(OnBuffer(buffer, [&](platform::SoundBuffer& ds) { return ds.SetCurrentPosition(offset); }),
+                  kSndErrSetPosition);
 }
 
 int SoundLibrary::WriteBuffer(SoundBuffer* buffer, std::uint32_t offset, std::uint32_t size,

@@ -289,6 +289,8 @@ public:
 protected:
     // Sets the code and its detail as one.
     void SetError(std::int32_t code, std::int32_t detail);
+    // 1 for a platform call that succeeded; else the code with the result as detail, and 0.
+    int Report(platform::AudioResult result, std::int32_t code);
     bool CheckBuffer(SoundBuffer* buffer, std::int32_t position);
     bool CheckSample(SoundSample* sample, std::int32_t position);
     // Idle: neither playing nor looping. A record without a platform buffer is idle.
