@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "platform/threads.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ class HeadlessOutput final : public AudioOutput {
 public:
     explicit HeadlessOutput(std::uint32_t rate) : rate_(rate), lastNs_(VirtualClock::Nanoseconds()) {
         CreateMixer(rate);
-        if (const auto path = GetEnvironment("VELKGEN_SOUND_FILE"); path && !path->empty())
+        if (const auto path = ReadSetting("VELKGEN_SOUND_FILE"))
             file_.Open(*path, rate);
         // Threads that wait for buffer notifications wake at the virtual instant the cursor gets there.
         timeSource_ = AddVirtualTimeSource({[this] { return NextNotificationNs(); }, [this] { CatchUp(); }});
