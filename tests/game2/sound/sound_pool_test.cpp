@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/headless/audio_headless.h"
 #include "platform/memory.h"
+#include "tests/game2/sound/open_library.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@ namespace {
 using platform::AudioCall;
 using platform::HeadlessAudio;
 using platform::VirtualClock;
-
-const int kWindow = 0;
 
 // A sound in memory behind the four callbacks.
 struct MemorySound {
@@ -56,19 +55,8 @@ MemorySound Tenth(std::int16_t value) {
     return sound;
 }
 
-class SoundPool : public testing::Test {
+class SoundPool : public OpenSoundLibrary {
 protected:
-    void SetUp() override {
-        HeadlessAudio::Reset();
-        VirtualClock::SetNanoseconds(0);
-        ASSERT_EQ(library.Initialise(kVerizazVersion, true), 1);
-        ASSERT_EQ(library.OpenDevice(&kWindow, library.GetDevice(0), kSndOpen2D), 1);
-    }
-    void TearDown() override {
-        library.CloseDevice();
-        HeadlessAudio::Reset();
-    }
-
     void Load(SoundSample* sample, MemorySound* source, const char* name = "sound") {
         ASSERT_EQ(library.LoadSample(name, sample, &MemorySound::Open, &MemorySound::Read,
                                      &MemorySound::Close, source),
@@ -87,8 +75,6 @@ protected:
         buffer->ds->Unlock(region, 0, nullptr, 0);
         return out;
     }
-
-    SoundLibrary library;
 };
 
 TEST_F(SoundPool, ThreePlaysMakeThreeBuffersAndAFourthReusesTheFirstOnceTheyEnd) {

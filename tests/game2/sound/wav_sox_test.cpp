@@ -4,6 +4,7 @@
 #include "game2/sound/wav_file.h"
 #include "platform/clock.h"
 #include "platform/headless/audio_headless.h"
+#include "tests/game2/sound/open_library.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/apc/wav_writer.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 using platform::HeadlessAudio;
 using platform::VirtualClock;
-
-const int kWindow = 0;
 
 int Shell(const std::string& command) {
     return std::system((command + " 2>/dev/null").c_str());
@@ -47,19 +46,8 @@ std::vector<std::int16_t> SoxStereo(const std::string& wav, int channels, const 
     return samples;
 }
 
-class WavAgainstSox : public testing::Test {
+class WavAgainstSox : public OpenSoundLibrary {
 protected:
-    void SetUp() override {
-        HeadlessAudio::Reset();
-        VirtualClock::SetNanoseconds(0);
-        ASSERT_EQ(library.Initialise(kVerizazVersion, true), 1);
-        ASSERT_EQ(library.OpenDevice(&kWindow, library.GetDevice(0), kSndOpen2D), 1);
-    }
-    void TearDown() override {
-        library.CloseDevice();
-        HeadlessAudio::Reset();
-    }
-
     // Plays the file with those settings for the time and gives what the device put out.
     std::vector<std::int16_t> Play(const std::string& wav, std::int32_t volume, std::int32_t pan,
                                    std::int32_t frequency, double seconds) {
@@ -75,7 +63,6 @@ protected:
         return out;
     }
 
-    SoundLibrary library;
     // Data names are relative: the files are made in a folder of their own.
     testing_files::TempFolder folder;
     testing_files::WorkingFolder working{folder.Path()};
