@@ -63,26 +63,40 @@ constexpr std::uint32_t kNotifyFlags =
     kDsbCapsCtrlPositionNotify | kDsbCapsCtrlVolume | kDsbCapsCtrlFrequency;
 
 TEST_F(AudioDevice2, NotificationsFireAtStartAtEachOffsetAndAtEveryWrap) {
-    auto buffer = Buffer(2205, kNotifyFlags); // a tenth of a second
-    Event atZero(false, false), atMiddle(false, false), atEnd(false, false);
-    const PositionNotify positions[] = {{0, &atZero}, {1000, &atMiddle}, {4409, &atEnd}};
-    ASSERT_EQ(NotifyOf(*buffer)->SetNotificationPositions(3, positions), kDsOk);
-    Event* const events[] = {&atZero, &atMiddle, &atEnd};
-    ASSERT_EQ(buffer->Play(kDsbPlayLooping), kDsOk);
-    struct {
-        std::size_t event;
-        std::int64_t ns;
-    } expected[] = {
-        {0, 0},              // starting from 0
-        {1, FramesNs(500)},  // byte 1000 is frame 500
-        {0, FramesNs(2205)}, // the wrap passes the last byte and 0 together
-        {2, FramesNs(2205)},
-        {1, FramesNs(2205 + 500)},
-        {0, FramesNs(2 * 2205)},
-    };
-    for (const auto& e : expected) {
-        EXPECT_EQ(WaitForAny(events), e.event);
-        EXPECT_EQ(VirtualClock::Nanoseconds(), e.ns) << e.event;
+    // The same instants whether the output is mixed (captured) or only moved on.
+    for (const bool capturing : {false, true}) {
+        // A new output, its mixing anchored at 0.
+        device.reset();
+        VirtualClock::SetNanoseconds(0);
+        ASSERT_EQ(CreateAudioDevice(nullptr, &device), kDsOk);
+        if (capturing)
+            HeadlessAudio::StartCapture();
+        auto buffer = Buffer(2205, kNotifyFlags); // a tenth of a second
+        Event atZero(false, false), atMiddle(false, false), atEnd(false, false);
+        const PositionNotify positions[] = {{0, &atZero}, {1000, &atMiddle}, {4409, &atEnd}};
+        ASSERT_EQ(NotifyOf(*buffer)->SetNotificationPositions(3, positions), kDsOk);
+        Event* const events[] = {&atZero, &atMiddle, &atEnd};
+        ASSERT_EQ(buffer->Play(kDsbPlayLooping), kDsOk);
+        struct {
+            std::size_t event;
+            std::int64_t ns;
+        } expected[] = {
+            {0, 0},              // starting from 0
+            {1, FramesNs(500)},  // byte 1000 is frame 500
+            {0, FramesNs(2205)}, // the wrap passes the last byte and 0 together
+            {2, FramesNs(2205)},
+            {1, FramesNs(2205 + 500)},
+            {0, FramesNs(2 * 2205)},
+        };
+        for (const auto& e : expected) {
+            EXPECT_EQ(WaitForAny(events), e.event) << capturing;
+            EXPECT_EQ(VirtualClock::Nanoseconds(), e.ns) << e.event << " " << capturing;
+        }
+        ASSERT_EQ(buffer->Stop(), kDsOk);
+        if (capturing) {
+            EXPECT_EQ(HeadlessAudio::Captured().size(), 2u * 2 * 2205);
+        }
+        HeadlessAudio::StopCapture();
     }
 }
 
