@@ -1,4 +1,5 @@
 // Scanline routines of the panorama modes: the triangle's gradients across x, then its rows.
+#include "engine/raster/scanline_columns.h"
 #include "engine/raster/warp_modes.h"
 
 #include "platform/x86.h"
@@ -10,43 +11,17 @@ namespace Velkgen {
 
 namespace {
 
-using x86::TruncToInt32;
-
-using Columns = std::pair<std::int32_t, std::int32_t>;
-
-struct FormC {
+struct FormC : ColumnsC {
     using Real = double;
-    static Columns Clamp(const RasterEdge& l, const RasterEdge& r) {
-        return {std::max(TruncToInt32(rasterClipLeftF), TruncToInt32(l.x)),
-                std::min(TruncToInt32(r.x), rasterClipRightEnd)};
-    }
 };
-
-struct FormMX {
+struct FormMX : ColumnsMX {
     using Real = double;
-    static Columns Clamp(const RasterEdge& l, const RasterEdge& r) {
-        return {std::max(TruncToInt32(l.x), rasterClipLeft), std::min(TruncToInt32(r.x), rasterClipRightEnd)};
-    }
 };
-
-// The left end clamped in floating point first; the same columns as the MMX form.
-struct FormII {
+struct FormII : ColumnsII {
     using Real = double;
-    static Columns Clamp(const RasterEdge& l, const RasterEdge& r) {
-        return {std::max(TruncToInt32(std::max(l.x, rasterClipLeftF)), rasterClipLeft),
-                std::min(TruncToInt32(r.x), rasterClipRightEnd)};
-    }
 };
-
-// Both ends clamped in floating point with the pair (right + 1, -left), then converted with saturation.
-struct FormK63D {
+struct FormK63D : ColumnsK63D {
     using Real = float;
-    static Columns Clamp(const RasterEdge& l, const RasterEdge& r) {
-        const float left = -std::min(-l.x, rasterClipRightLeftF64[1]);
-        const float right = std::min(r.x, rasterClipRightLeftF64[0]);
-        return {std::max(x86::TruncToInt32Saturate(left), rasterClipLeft),
-                std::min(x86::TruncToInt32Saturate(right), rasterClipRightEnd)};
-    }
 };
 
 template <class Form>
