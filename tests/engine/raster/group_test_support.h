@@ -101,8 +101,11 @@ public:
             TableEntry(3 + k, index) = ShadeColour(colour, k, layout_);
     }
 
-    // Binds what the record needs and selects it; the current mode is then that record.
+    // Binds what the record needs and selects it; the current mode is then that record. The module state
+    // is shared by every rasterizer: the target and the clip rectangle are written again.
     void Select(const RasterMode& mode) {
+        rasterizer.SetSurface(&target);
+        rasterizer.SetClipRect(rasterizer.clipRect);
         const bool textured = (mode.flags & kStateTextured) != 0,
                    paletted = (mode.flags & kStateTexture8) != 0;
         rasterizer.SetTexture(textured ? (paletted ? &texture8 : &texture16) : nullptr);
