@@ -147,8 +147,10 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     std::uint32_t depth, depthStep;
     Intensity<Group> intensity;
     const std::uint8_t* texels = rasterTexels;
-    std::uint32_t maskU = rasterTexMaskU64[0], maskV = rasterTexMaskV64[0];
-    unsigned shift = rasterTexShift64[0];
+    std::uint32_t maskU = rasterTexShift64[0] < 32 ? rasterTexMaskU64[0] : 0;
+    std::uint32_t maskV = rasterTexShift64[0] < 32 ? rasterTexMaskV64[0] : 0;
+    // A texture of one texel has a shift of 32: its masks are emptied instead, so that every index is 0.
+    unsigned shift = rasterTexShift64[0] & 31;
     const std::uint16_t* plainColors = rasterColorTable;
     const std::uint16_t* shadeRows = rasterShadeRows;
     std::ptrdiff_t shadePitch = rasterColorTablePitch;
@@ -225,20 +227,32 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     }
 
     void Run(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
+        // On a copy whose address does not escape, so that the loop keeps everything in registers.
+        Pixels p = *this;
+        p.Loop(n, u, v, du, dv);
+        out = p.out;
+        z = p.z;
+        depth = p.depth;
+        intensity = p.intensity;
+    }
+
+    void Loop(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
         for (std::int32_t k = 0; k < n; ++k) {
-            const auto index =
-                static_cast<std::uint32_t>(x86::Shr64(std::uint64_t((v & maskV) | (u & maskU)), shift));
+            const std::uint32_t index = ((v & maskV) | (u & maskU)) >> shift;
             u += du;
             v += dv;
             const std::uint32_t texel =
                 Texture8 ? texels[index] : reinterpret_cast<const std::uint16_t*>(texels)[index];
-            const std::int32_t i = intensity.Value();
-            intensity.Step();
+            std::int32_t i = 0;
+            if constexpr (Shaded(B)) {
+                i = intensity.Value();
+                intensity.Step();
+            }
             const std::uint32_t zHere = depth;
-            depth += depthStep;
             std::uint16_t* pixel = out++;
             std::uint32_t* zEntry = z;
             if constexpr (ZBuffer) {
+                depth += depthStep;
                 ++z;
                 if (!(zHere >= *zEntry))
                     continue;
