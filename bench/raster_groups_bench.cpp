@@ -14,6 +14,7 @@
 #include "engine/raster/raster_state.h"
 
 #include "bench/memcpy_ratio.h"
+#include "bench/turned_square.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,8 @@ struct Surfaces {
         copy.Create(kWidth, kHeight, Named(kFormatR5G6B5));
         z.Create(kWidth, kHeight, Named(kFormatZ32));
         texture16.Create(kSide, kSide, Named(kFormatR5G6B5));
-        texture8.CreatePaletted(kSide, kSide, Named(kFormatPalette8), 256, kColorTableRows, Named(kFormatR5G6B5));
+        texture8.CreatePaletted(kSide, kSide, Named(kFormatPalette8), 256, kColorTableRows,
+                                Named(kFormatR5G6B5));
         std::mt19937 random(7);
         for (std::uint32_t y = 0; y < kSide; ++y)
             for (std::uint32_t x = 0; x < kSide; ++x) {
@@ -50,7 +52,8 @@ struct Surfaces {
             }
         for (std::uint32_t row = 0; row < kColorTableRows; ++row)
             for (std::uint32_t k = 0; k < 256; ++k)
-                reinterpret_cast<std::uint16_t*>(texture8.ColorTable().Row(row))[k] = std::uint16_t(k * 257 + row);
+                reinterpret_cast<std::uint16_t*>(texture8.ColorTable().Row(row))[k] =
+                    std::uint16_t(k * 257 + row);
         rasterizer.SetCpuClass(cpuClass);
         rasterizer.SetSurface(&target);
         rasterizer.SetClipRect(ClipRect(0, 0, kWidth - 1, kHeight - 1));
@@ -75,27 +78,14 @@ void Draw(const std::vector<RasterVertex>& polygon) {
     rasterPolygonRoutine();
 }
 
-// A square at z = 1 seen by a camera turned by 8 degrees right and 8 up, covering the whole screen; the
-// texture repeats four times across it.
+// The square over the whole screen; the texture repeats four times across it, the intensity grows to
+// the right.
 std::vector<RasterVertex> QuadOnScreen() {
-    const double yaw = 8 * 3.14159265358979 / 180, pitch = -yaw, focal = 450;
-    const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    std::vector<RasterVertex> polygon;
-    for (const auto& c : corners) {
-        const double x1 = std::cos(yaw) * c[0] - std::sin(yaw);
-        const double z1 = std::sin(yaw) * c[0] + std::cos(yaw);
-        const double y2 = std::cos(pitch) * c[1] - std::sin(pitch) * z1;
-        const double z2 = std::sin(pitch) * c[1] + std::cos(pitch) * z1;
-        RasterVertex v;
-        v.x = float(kWidth / 2 + focal * x1 / z2);
-        v.y = float(kHeight / 2 + focal * y2 / z2);
-        v.w = float(1 / z2);
-        v.u = float((c[0] + 1) * 2);
-        v.v = float((c[1] + 1) * 2);
-        v.b = float(0.4 + 0.3 * c[0]);
-        polygon.push_back(v);
-    }
-    return polygon;
+    return BenchSupport::TurnedSquareOnScreen(kWidth, kHeight, [](double cu, double cv, RasterVertex& v) {
+        v.u = float((cu + 1) * 2);
+        v.v = float((cv + 1) * 2);
+        v.b = float(0.4 + 0.3 * cu);
+    });
 }
 
 void Family(benchmark::State& state, int cpuClass, std::uint32_t flags) {
@@ -106,9 +96,9 @@ void Family(benchmark::State& state, int cpuClass, std::uint32_t flags) {
     // Every pass draws the same depth values, which pass again (z >= stored): no clearing in between.
     s.ClearZ();
     BenchSupport::TimeBesideMemcpy(state, s.copy.pixels, s.target.pixels, bytes, [&] { Draw(quad); });
-    state.counters["ns/pixel"] = benchmark::Counter(double(kWidth) * kHeight,
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["ns/pixel"] =
+        benchmark::Counter(double(kWidth) * kHeight,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- The scene and the reference rasterizer.
@@ -137,7 +127,8 @@ std::vector<Triangle> Scene() {
 
 // Edge functions at every pixel centre of the bounding box; perspective-correct u and v from the
 // interpolated u*w, v*w and w; the z test on w scaled to 32 bits.
-void ReferenceTriangle(const Triangle& t, std::uint16_t* target, std::uint32_t* z, const std::uint16_t* texels) {
+void ReferenceTriangle(const Triangle& t, std::uint16_t* target, std::uint32_t* z,
+                       const std::uint16_t* texels) {
     const RasterVertex &a = t.v[0], &b = t.v[1], &c = t.v[2];
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (area == 0)
@@ -223,11 +214,14 @@ const int registered = [] {
                         if (paletted)
                             flags |= kStateTexture8;
                         const std::string name = std::string("RasterGroup/") + g.name + "/" +
-                                                 (depth ? "Zi32" : "") + (paletted ? "Texture8" : "Texture16") +
+                                                 (depth ? "Zi32" : "") +
+                                                 (paletted ? "Texture8" : "Texture16") +
                                                  (perspective ? "FastPerspective" : "Linear") + v.name;
-                        benchmark::RegisterBenchmark(name.c_str(), [c = g.cpuClass, flags](benchmark::State& s) {
-                            Family(s, c, flags);
-                        })->UseManualTime()->Unit(benchmark::kMicrosecond);
+                        benchmark::RegisterBenchmark(
+                            name.c_str(),
+                            [c = g.cpuClass, flags](benchmark::State& s) { Family(s, c, flags); })
+                            ->UseManualTime()
+                            ->Unit(benchmark::kMicrosecond);
                     }
         benchmark::RegisterBenchmark((std::string("RasterGroupScene10000/") + g.name).c_str(),
                                      [c = g.cpuClass](benchmark::State& s) { SceneBeside(s, c); })

@@ -147,16 +147,42 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     std::uint32_t depth, depthStep;
     Intensity<Group> intensity;
     const std::uint8_t* texels = rasterTexels;
+    // A texture of one texel has a shift of 32: its masks are emptied instead, so that every index is 0.
     std::uint32_t maskU = rasterTexShift64[0] < 32 ? rasterTexMaskU64[0] : 0;
     std::uint32_t maskV = rasterTexShift64[0] < 32 ? rasterTexMaskV64[0] : 0;
-    // A texture of one texel has a shift of 32: its masks are emptied instead, so that every index is 0.
     unsigned shift = rasterTexShift64[0] & 31;
     const std::uint16_t* plainColors = rasterColorTable;
     const std::uint16_t* shadeRows = rasterShadeRows;
     std::ptrdiff_t shadePitch = rasterColorTablePitch;
     std::uint32_t key = rasterColorKey;
     std::uint32_t red = rasterRedMask, green = rasterGreenMask;
+    // The channels spread over 32 bits with a gap above each (green in the high half), and the bit just
+    // above each channel: what the saturating lane arithmetic needs.
+    std::uint32_t split = rasterChannelSplit64[0];
+    std::uint32_t carries = (rasterChannelSplit64[0] << 1) & ~rasterChannelSplit64[0];
     std::uint32_t weight[3] = {rasterVarWeights[0], rasterVarWeights[1], rasterVarWeights[2]};
+
+    std::uint32_t Spread(std::uint32_t c) const { return (c | c << 16) & split; }
+    static std::uint32_t Gather(std::uint32_t x) { return (x | x >> 16) & 0xffff; }
+    // Every bit of a channel whose bit above is set (a channel is at most 8 bits wide, and the gaps keep
+    // the smear inside its own channel once masked).
+    std::uint32_t Fill(std::uint32_t above) const {
+        std::uint32_t f = above >> 1;
+        f |= f >> 1;
+        f |= f >> 2;
+        f |= f >> 4;
+        return f & split;
+    }
+    std::uint32_t AddLanes(std::uint32_t s, std::uint32_t d) const {
+        const std::uint32_t sum = Spread(s) + Spread(d);
+        return Gather((sum | Fill(sum & carries)) & split);
+    }
+    // max(a - b, 0) per channel: the bit above each channel of a is lent, and stays where the channel does
+    // not go below 0.
+    std::uint32_t SubtractLanes(std::uint32_t a, std::uint32_t b) const {
+        const std::uint32_t difference = (Spread(a) | carries) - Spread(b);
+        return Gather(difference & Fill(difference & carries));
+    }
 
     // Each channel of a colour, under its mask.
     template <class F> std::uint32_t PerChannel(F f) const {
@@ -175,8 +201,9 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
                 return plainColors[texel];
         } else if constexpr (Shaded(B)) {
             if constexpr (Group::kShade32Always || B != Blend::Gouraudmono) {
+                // Five-bit levels: the products of the spread channels do not meet.
                 const auto level = static_cast<std::uint32_t>(i >> 10);
-                return PerChannel([&](std::uint32_t m, int) { return ((texel & m) * level) >> 5; });
+                return Gather(((Spread(texel) * level) >> 5) & split);
             } else {
                 const auto level = static_cast<std::uint32_t>(i);
                 return PerChannel([&](std::uint32_t m, int) { return ((texel & m) * level) >> 15; });
@@ -195,13 +222,11 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
         switch (B) {
         case Blend::Add:
         case Blend::AddGouraudmono:
-            return PerChannel([&](std::uint32_t m, int) { return std::min((d & m) + (s & m), m); });
+            return AddLanes(s, d);
         case Blend::SrcSubDest:
-            return PerChannel(
-                [&](std::uint32_t m, int) { return (s & m) > (d & m) ? (s & m) - (d & m) : 0; });
+            return SubtractLanes(s, d);
         case Blend::DestSubSrc:
-            return PerChannel(
-                [&](std::uint32_t m, int) { return (d & m) > (s & m) ? (d & m) - (s & m) : 0; });
+            return SubtractLanes(d, s);
         case Blend::AddVar:
             return PerChannel(
                 [&](std::uint32_t m, int c) { return std::min((d & m) + Weighted(s, m, c), m); });
