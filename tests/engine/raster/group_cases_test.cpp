@@ -61,6 +61,10 @@ TEST(GroupEdgeCases, OneTable) {
          0.5, 0, kRed, kHalf},
         {"so does the K6-3D one", &kGroupK63D, "Zi32Texture16Linear1516K63D", kRed, 0, kHalf, 0.5, 0, kRed,
          kHalf},
+        {"w = 1 gives 2^31, converted as the x87 did", &kGroupC, "Zi32Texture1516Linear1516C", kRed, 0, 0, 1,
+         0, kRed, 0x80000000u},
+        {"and saturated by the K6-3D conversion", &kGroupK63D, "Zi32Texture16Linear1516K63D", kRed, 0, 0, 1,
+         0, kRed, 0x7fffffffu},
         {"Zi32FlatC does not", &kGroupC, "Zi32FlatC", 0, 0x1234, kHalf, 0.5, 0, 0x1234, kHalf},
         // A 16-bit depth entry written again with its own value cannot be told from one left alone.
         {"Zi32b15C writes a nearer entry", &kGroupC, "Zi32b15C", 0, 0x1234, 0x3fff, 0.5, 0, 0x1234, 0x4000},
@@ -144,6 +148,37 @@ TEST(GroupEdgeCases, OpacityWithEightBitTexturesComparesTheIndex) {
         Rig::Draw(Rectangle(0, 0, 16, 16));
         EXPECT_EQ(rig.Pixel(4, 4), 0u);
         EXPECT_EQ(rig.Pixel(5, 4), kRed);
+    }
+}
+
+TEST(GroupEdgeCases, ANegativeIntensityKeepsToTheShadeRows) {
+    // Nothing bounds a vertex intensity from below: the shade row of an 8-bit texel stays row 3.
+    for (const Group* group : {&kGroupC, &kGroupK63D}) {
+        SCOPED_TRACE(group->name);
+        Rig rig(*group, k565, 16, 16);
+        rig.SetPlainColour(1, kRed);
+        rig.TableEntry(3, 1) = 0x0123;
+        for (std::uint32_t y = 0; y < 32; ++y)
+            for (std::uint32_t x = 0; x < 64; ++x)
+                rig.Texel8(x, y) = 1;
+        rig.Select(Record(*group, group->k63d ? "Texture8LinearGouraudmono1516K63D"
+                                              : "Texture8LinearGouraudmono1516C"));
+        Rig::Draw(Rectangle(0, 0, 16, 16, -0.75));
+        EXPECT_EQ(rig.Pixel(5, 5), 0x0123);
+    }
+}
+
+TEST(GroupEdgeCases, ATextureOfOneTexelIsReadAtThatTexel) {
+    // Its index shift is 32 bits: every position must still give texel 0.
+    for (const Group* group : {&kGroupC, &kGroupK63D}) {
+        SCOPED_TRACE(group->name);
+        Rig rig(*group, k565, 16, 16, 1, 1);
+        rig.Texel16(0, 0) = kRed;
+        rig.Select(Record(*group, group->k63d ? "Texture16FastPerspective1516K63D"
+                                              : "Texture1516FastPerspective1516C"));
+        Rig::Draw(Rectangle(0, 0, 16, 16, 1, 0.3, 0.7));
+        for (std::int32_t x = 0; x < 16; ++x)
+            EXPECT_EQ(rig.Pixel(x, 9), kRed) << x;
     }
 }
 
