@@ -275,7 +275,7 @@ private:
             n.name = a.Text();
         else if (k == "second")
             n.secondName = a.Text();
-        else if (k == "mesh")
+        else if (k == "uses")
             n.meshName = a.Text();
         else if (k == "parent")
             n.parentName = a.Text();

@@ -21,7 +21,7 @@
 //     colour_from x|y|z LEVEL HEX    corners whose position is at least LEVEL on that axis
 //     move X Y Z                     moves the positions (the planes and bounding volume follow)
 //   node KEY [RV]                    record version default 10
-//     mesh NAME   parent NAME   second TEXT   rotation X Y Z W   position X Y Z   scale F   flag HEX
+//     uses MESH   parent NAME   second TEXT   rotation X Y Z W   position X Y Z   scale F   flag HEX
 //   animation KEY [RV]               record version default 11; 1-8 pad the spline keys
 //     second TEXT   frames N   note T TEXT
 //     spline_rotation T X Y Z W      spline_scale T X Y Z      spline_position T X Y Z

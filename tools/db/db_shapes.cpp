@@ -86,17 +86,17 @@ DbMeshRecord Ellipsoid(const std::string& name, const std::string& material, Vec
         for (int s = 0; s < segments; ++s) {
             const std::uint16_t p00 = at(r, s), p01 = at(r, s + 1), p10 = at(r + 1, s),
                                 p11 = at(r + 1, s + 1);
-            // Seen from outside, going round with the segments and down with the rings.
+            // Counter-clockwise seen from outside; the poles have one triangle a segment.
             if (r != 0) {
                 corner(p00);
-                corner(p01);
                 corner(p11);
+                corner(p01);
                 b.EndFace();
             }
             if (r != rings - 1) {
                 corner(p00);
-                corner(p11);
                 corner(p10);
+                corner(p11);
                 b.EndFace();
             }
         }
@@ -112,9 +112,9 @@ DbMeshRecord BoxMesh(const std::string& name, const std::string& material, Vec3 
     const struct {
         Vec3 normal, u, v;
     } sides[6] = {
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
-        {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     const auto scaled = [&](const Vec3& v) { return Vec3(v.x * h.x, v.y * h.y, v.z * h.z); };
     for (const auto& side : sides) {
