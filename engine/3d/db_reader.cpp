@@ -37,6 +37,55 @@ void ReadParameters(DbStream& s, DbSplineParameters& to, const char* field) {
     to = LoadParameters(s.Take(20, field));
 }
 
+// Keys of a fixed size: the whole array is taken at once, then decoded field by field into its place.
+void DecodeSplineRotationKey(const std::uint8_t* p, std::uint32_t kv, DbSplineRotationKey& key) {
+    key.time = static_cast<std::int32_t>(LoadDbU32(p));
+    key.value = LoadDbQuaternion(p + 4);
+    p += kv <= kLastPaddedKeyVersion ? 36 : 20;
+    key.incomingControl = LoadDbQuaternion(p);
+    key.outgoingControl = LoadDbQuaternion(p + 16);
+    key.keyValue = LoadDbU32(p + 32);
+    key.parameters = LoadParameters(p + 36);
+}
+
+void DecodeSplineScaleKey(const std::uint8_t* p, std::uint32_t kv, DbSplineScaleKey& key) {
+    key.time = static_cast<std::int32_t>(LoadDbU32(p));
+    key.value = LoadDbVec3(p + 4);
+    key.parameters = LoadParameters(p + (kv <= kLastPaddedKeyVersion ? 28 : 16));
+}
+
+void DecodeSplinePositionKey(const std::uint8_t* p, std::uint32_t kv, DbSplinePositionKey& key) {
+    key.time = static_cast<std::int32_t>(LoadDbU32(p));
+    key.value = LoadDbVec3(p + 4);
+    p += kv <= kLastPaddedKeyVersion ? 28 : 16;
+    key.incomingTangent = LoadDbVec3(p);
+    key.outgoingTangent = LoadDbVec3(p + 12);
+    key.parameters = LoadParameters(p + 24);
+}
+
+void DecodeRotationKey(const std::uint8_t* p, std::uint32_t, DbRotationKey& key) {
+    key.time = static_cast<std::int32_t>(LoadDbU32(p));
+    key.value = LoadDbQuaternion(p + 4);
+}
+
+void DecodeVectorKey(const std::uint8_t* p, std::uint32_t, DbVectorKey& key) {
+    key.time = static_cast<std::int32_t>(LoadDbU32(p));
+    key.value = LoadDbVec3(p + 4);
+}
+
+template <class Key, class Decode>
+void ReadFixedKeyArray(DbStream& s, std::uint32_t kv, std::vector<Key>& to, std::size_t keyBytes,
+                       const char* field, Decode decode) {
+    const std::uint32_t count = ReadDbU32(s, field);
+    s.CheckCount(count, keyBytes, field);
+    const std::uint8_t* p = s.Take(std::size_t{count} * keyBytes, field);
+    to.resize(count);
+    for (Key& key : to) {
+        decode(p, kv, key);
+        p += keyBytes;
+    }
+}
+
 template <class Key, class ReadKey>
 void ReadKeyArray(DbStream& s, std::vector<Key>& to, std::size_t smallestKey, const char* field,
                   ReadKey read) {
@@ -202,32 +251,15 @@ void ReadDbMaterialRecord(DbStream& s, DbMaterialRecord& m) {
 }
 
 void ReadDbSplineRotationKey(DbStream& s, std::uint32_t kv, DbSplineRotationKey& key) {
-    const std::uint8_t* p = s.Take(SplineRotationKeyBytes(kv), "spline rotation key");
-    key.time = static_cast<std::int32_t>(LoadDbU32(p));
-    key.value = LoadDbQuaternion(p + 4);
-    p += kv <= kLastPaddedKeyVersion ? 36 : 20;
-    key.incomingControl = LoadDbQuaternion(p);
-    key.outgoingControl = LoadDbQuaternion(p + 16);
-    key.keyValue = LoadDbU32(p + 32);
-    key.parameters = LoadParameters(p + 36);
+    DecodeSplineRotationKey(s.Take(SplineRotationKeyBytes(kv), "spline rotation key"), kv, key);
 }
 
 void ReadDbSplineScaleKey(DbStream& s, std::uint32_t kv, DbSplineScaleKey& key) {
-    const std::uint8_t* p = s.Take(SplineScaleKeyBytes(kv), "spline scale key");
-    key.time = static_cast<std::int32_t>(LoadDbU32(p));
-    key.value = LoadDbVec3(p + 4);
-    p += kv <= kLastPaddedKeyVersion ? 28 : 16;
-    key.parameters = LoadParameters(p);
+    DecodeSplineScaleKey(s.Take(SplineScaleKeyBytes(kv), "spline scale key"), kv, key);
 }
 
 void ReadDbSplinePositionKey(DbStream& s, std::uint32_t kv, DbSplinePositionKey& key) {
-    const std::uint8_t* p = s.Take(SplinePositionKeyBytes(kv), "spline position key");
-    key.time = static_cast<std::int32_t>(LoadDbU32(p));
-    key.value = LoadDbVec3(p + 4);
-    p += kv <= kLastPaddedKeyVersion ? 28 : 16;
-    key.incomingTangent = LoadDbVec3(p);
-    key.outgoingTangent = LoadDbVec3(p + 12);
-    key.parameters = LoadParameters(p + 24);
+    DecodeSplinePositionKey(s.Take(SplinePositionKeyBytes(kv), "spline position key"), kv, key);
 }
 
 void ReadDbVertexKey(DbStream& s, DbVertexKey& key) {
@@ -243,15 +275,11 @@ void ReadDbNoteKey(DbStream& s, DbNoteKey& key) {
 }
 
 void ReadDbRotationKey(DbStream& s, DbRotationKey& key) {
-    const std::uint8_t* p = s.Take(kRotationKeyBytes, "rotation key");
-    key.time = static_cast<std::int32_t>(LoadDbU32(p));
-    key.value = LoadDbQuaternion(p + 4);
+    DecodeRotationKey(s.Take(kRotationKeyBytes, "rotation key"), 0, key);
 }
 
 void ReadDbVectorKey(DbStream& s, DbVectorKey& key) {
-    const std::uint8_t* p = s.Take(kVectorKeyBytes, "vector key");
-    key.time = static_cast<std::int32_t>(LoadDbU32(p));
-    key.value = LoadDbVec3(p + 4);
+    DecodeVectorKey(s.Take(kVectorKeyBytes, "vector key"), 0, key);
 }
 
 void ReadDbAnimationRecord(DbStream& s, DbAnimationRecord& a) {
@@ -260,12 +288,12 @@ void ReadDbAnimationRecord(DbStream& s, DbAnimationRecord& a) {
         ReadDbString(s, a.name, "name");
         ReadDbString(s, a.secondName, "second name");
         a.frameCount = ReadDbU32(s, "frame count");
-        ReadKeyArray(s, a.splineRotationKeys, SplineRotationKeyBytes(kv), "spline rotation keys",
-                     [&](DbSplineRotationKey& k) { ReadDbSplineRotationKey(s, kv, k); });
-        ReadKeyArray(s, a.splineScaleKeys, SplineScaleKeyBytes(kv), "spline scale keys",
-                     [&](DbSplineScaleKey& k) { ReadDbSplineScaleKey(s, kv, k); });
-        ReadKeyArray(s, a.splinePositionKeys, SplinePositionKeyBytes(kv), "spline position keys",
-                     [&](DbSplinePositionKey& k) { ReadDbSplinePositionKey(s, kv, k); });
+        ReadFixedKeyArray(s, kv, a.splineRotationKeys, SplineRotationKeyBytes(kv), "spline rotation keys",
+                          DecodeSplineRotationKey);
+        ReadFixedKeyArray(s, kv, a.splineScaleKeys, SplineScaleKeyBytes(kv), "spline scale keys",
+                          DecodeSplineScaleKey);
+        ReadFixedKeyArray(s, kv, a.splinePositionKeys, SplinePositionKeyBytes(kv), "spline position keys",
+                          DecodeSplinePositionKey);
         ReadKeyArray(s, a.vertexKeys, kSmallestVertexKeyBytes, "vertex keys",
                      [&](DbVertexKey& k) { ReadDbVertexKey(s, k); });
     }
@@ -273,12 +301,9 @@ void ReadDbAnimationRecord(DbStream& s, DbAnimationRecord& a) {
         ReadKeyArray(s, a.noteKeys, kSmallestNoteKeyBytes, "note keys",
                      [&](DbNoteKey& k) { ReadDbNoteKey(s, k); });
     if (kv >= 11) {
-        ReadKeyArray(s, a.rotationKeys, kRotationKeyBytes, "rotation keys",
-                     [&](DbRotationKey& k) { ReadDbRotationKey(s, k); });
-        ReadKeyArray(s, a.scaleKeys, kVectorKeyBytes, "scale keys",
-                     [&](DbVectorKey& k) { ReadDbVectorKey(s, k); });
-        ReadKeyArray(s, a.positionKeys, kVectorKeyBytes, "position keys",
-                     [&](DbVectorKey& k) { ReadDbVectorKey(s, k); });
+        ReadFixedKeyArray(s, kv, a.rotationKeys, kRotationKeyBytes, "rotation keys", DecodeRotationKey);
+        ReadFixedKeyArray(s, kv, a.scaleKeys, kVectorKeyBytes, "scale keys", DecodeVectorKey);
+        ReadFixedKeyArray(s, kv, a.positionKeys, kVectorKeyBytes, "position keys", DecodeVectorKey);
     }
 }
 

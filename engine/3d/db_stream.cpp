@@ -2,9 +2,9 @@
 
 #include "engine/3d/exception.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace Velkgen {
 
@@ -14,18 +14,6 @@ void DbStream::Fail(std::size_t offset, const char* field, const std::string& pr
         message += " \"" + *key_ + "\"";
     message += ", field " + std::string(field) + ", at byte " + std::to_string(offset) + ": " + problem;
     throw CException(message);
-}
-
-float LoadDbF32(const std::uint8_t* p) {
-    return std::bit_cast<float>(LoadDbU32(p));
-}
-
-Vec3 LoadDbVec3(const std::uint8_t* p) {
-    return {LoadDbF32(p), LoadDbF32(p + 4), LoadDbF32(p + 8)};
-}
-
-Quaternion LoadDbQuaternion(const std::uint8_t* p) {
-    return {LoadDbF32(p), LoadDbF32(p + 4), LoadDbF32(p + 8), LoadDbF32(p + 12)};
 }
 
 void StreamSkipU32(DbStream& s, const char* field) {
@@ -72,25 +60,23 @@ void ReadDbBoundingVolume(DbStream& s, BoundingVolume& to, const char* field) {
 
 namespace {
 
-// Items whose stored form is their in-memory form on a little-endian machine: one copy for the array.
+// Integers are copied in one block on a little-endian machine; vectors are filled field by field.
 template <class Item, class Load>
 void ReadPackedArray(DbStream& s, std::vector<Item>& to, std::size_t itemBytes, const char* field,
                      Load load) {
     const std::uint32_t count = ReadDbU32(s, field);
     s.CheckCount(count, itemBytes, field);
     const std::uint8_t* p = s.Take(std::size_t{count} * itemBytes, field);
-    if constexpr (std::endian::native == std::endian::little) {
-        if (sizeof(Item) == itemBytes) {
-            to.resize(count);
-            if (count != 0)
-                std::memcpy(to.data(), p, std::size_t{count} * itemBytes);
-            return;
+    to.resize(count);
+    if constexpr (std::endian::native == std::endian::little && std::is_integral_v<Item>) {
+        if (count != 0)
+            std::memcpy(to.data(), p, std::size_t{count} * itemBytes);
+    } else {
+        for (Item& item : to) {
+            item = load(p);
+            p += itemBytes;
         }
     }
-    to.clear();
-    to.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        to.push_back(load(p + i * itemBytes));
 }
 
 std::uint16_t LoadU16(const std::uint8_t* p) {

@@ -9,6 +9,7 @@
 
 #include "engine/3d/db_records.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,9 +69,15 @@ inline std::uint32_t LoadDbU32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
-float LoadDbF32(const std::uint8_t* p);
-Vec3 LoadDbVec3(const std::uint8_t* p);
-Quaternion LoadDbQuaternion(const std::uint8_t* p);
+inline float LoadDbF32(const std::uint8_t* p) {
+    return std::bit_cast<float>(LoadDbU32(p));
+}
+inline Vec3 LoadDbVec3(const std::uint8_t* p) {
+    return {LoadDbF32(p), LoadDbF32(p + 4), LoadDbF32(p + 8)};
+}
+inline Quaternion LoadDbQuaternion(const std::uint8_t* p) {
+    return {LoadDbF32(p), LoadDbF32(p + 4), LoadDbF32(p + 8), LoadDbF32(p + 12)};
+}
 
 void StreamSkipU32(DbStream& s, const char* field);
 std::uint32_t ReadDbU32(DbStream& s, const char* field);
