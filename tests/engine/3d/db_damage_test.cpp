@@ -71,8 +71,15 @@ DbFile SmallFile(std::uint32_t version) {
     DbNodeRecord node = DbTest::RichNode();
     f.nodes = {{"n", std::min(version, 10u), node}};
     f.materials = {{"m", std::min(version, 4u), DbTest::RichMaterial()}};
-    DbAnimationRecord animation = DbTest::RichAnimation();
+    DbAnimationRecord animation = DbTest::RichAnimation(); // one key of each kind
+    animation.splineRotationKeys.resize(1);
+    animation.rotationKeys.resize(1);
+    animation.splineScaleKeys.resize(1);
+    animation.splinePositionKeys.resize(1);
+    animation.scaleKeys.resize(1);
+    animation.positionKeys.resize(1);
     animation.vertexKeys.resize(1);
+    animation.noteKeys.resize(1);
     f.animations = {{"a", version, animation}};
     f.cameras = {{"c", DbTest::RichCamera()}};
     f.lights = {{"l", DbTest::RichLight()}};
