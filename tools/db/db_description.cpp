@@ -2,6 +2,7 @@
 
 #include "tools/db/db_shapes.h"
 #include "tools/db/db_writer.h"
+#include "tools/description_lines.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -404,35 +405,20 @@ private:
     int statements_ = 0;
 };
 
-std::vector<std::string> Split(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 } // namespace
 
 DbDescriptionResult BuildDbFromDescription(std::string_view text) {
     DbDescriptionResult result;
     Description description;
-    std::istringstream in{std::string(text)};
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        const std::vector<std::string> words = Split(line);
-        if (words.empty() || words[0][0] == '#')
-            continue;
-        try {
-            Args a(std::vector<std::string>(words.begin() + 1, words.end()));
-            description.Statement(words[0], a);
+    // The shape builders refuse sizes they cannot build by throwing too.
+    const bool taken = description_text::ForEachStatement<std::exception>(
+        text, result.error, [&](const std::string& keyword, std::vector<std::string> arguments) {
+            Args a(std::move(arguments));
+            description.Statement(keyword, a);
             a.Done();
-        } catch (const std::exception& e) { // the shape builders refuse sizes they cannot build
-            result.error = "line " + std::to_string(number) + ": " + e.what();
-            return result;
-        }
-    }
+        });
+    if (!taken)
+        return result;
     result.bytes = WriteDbFile(description.Finish()).bytes;
     result.ok = true;
     return result;
