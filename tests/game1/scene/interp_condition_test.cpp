@@ -112,10 +112,10 @@ TEST_F(InterpTest, ConditionNamesTooLongAreLoggedAndFlagsOutOfRangeWarned) {
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("      Nom de Variable Trop long!! " + std::string(63, 'X')), std::string::npos);
 
-    TakeReports();
+    Reports();
     const char* second = std::strstr(text, "/con (FLAG2000");
     EXPECT_NE(Interp_EvalCondition(second + 4), nullptr);
-    const std::vector<std::string> reports = TakeReports();
+    const std::vector<std::string> reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("FLAG hors limites"), std::string::npos);
     EXPECT_NE(reports[0].find("chapi001.con, octet " + std::to_string(second + 5 - text)), std::string::npos)

@@ -70,6 +70,14 @@ protected:
     std::int32_t& V(const char* name) { return Interp_Variables[Interp_VariableId(name)]; }
     script_tool::RecordedAnswers& Answers() { return recorder_->Answers(); }
     std::vector<std::string> Calls() { return recorder_->TakeCalls(); }
+    // The warnings and fatal reports given since the last call ("erreur: ...", "ERREUR: ...").
+    std::vector<std::string> Reports() {
+        std::vector<std::string> reports;
+        for (const std::string& line : TakeReports())
+            if (line.rfind("erreur: ", 0) == 0 || line.rfind("ERREUR: ", 0) == 0)
+                reports.push_back(line);
+        return reports;
+    }
     int Fatals() const { return base_testing::Fatal().quits; }
     // The lines the debug log gained that contain the text.
     std::vector<std::string> LogWith(const std::string& text) {

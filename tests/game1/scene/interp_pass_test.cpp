@@ -96,7 +96,7 @@ TEST_F(InterpTest, GoInACircleEndsTheRunWithAWarning) {
     CtrlScenarIN();
     EXPECT_EQ(V("B"), 1);
     EXPECT_EQ(V("A"), 1000);
-    const std::vector<std::string> reports = TakeReports();
+    const std::vector<std::string> reports = Reports();
     ASSERT_FALSE(reports.empty());
     EXPECT_NE(reports.back().find("trop de /go"), std::string::npos);
 }
@@ -128,7 +128,7 @@ TEST_F(InterpTest, InitRestartsInTheChapterACommandLoadsAndIgnoresReentry) {
     V("A") = 0;
     RunOneCommand("(CHAPTER=3)");
     EXPECT_EQ(V("A"), 100);
-    EXPECT_NE(TakeReports().back().find("trop de changements de chapitre"), std::string::npos);
+    EXPECT_NE(Reports().back().find("trop de changements de chapitre"), std::string::npos);
 }
 
 TEST_F(InterpTest, InitWithoutItsSectionRunsNothing) {
@@ -166,7 +166,7 @@ TEST_F(InterpTest, ChapterSizes) {
     WriteChapter(3, std::string(kInterpChapterSize + 1, '#'));
     EXPECT_FALSE(LoadCurrentChap(3));
     EXPECT_EQ(Fatals(), 1);
-    EXPECT_NE(TakeReports().back().find("LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : scenar\\chapi003.con"),
+    EXPECT_NE(Reports().back().find("LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : scenar\\chapi003.con"),
               std::string::npos);
     EXPECT_FALSE(LoadCurrentChap(4));
     EXPECT_EQ(Fatals(), 1);
