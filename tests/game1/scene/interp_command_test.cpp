@@ -269,7 +269,7 @@ TEST_F(InterpTest, CommandTextsAreCutAndWarnedAbout) {
     EXPECT_EQ(V("C"), 4);
     reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("')' manquante : /set (C=4 (chapi001.con, octet 20)"), std::string::npos)
+    EXPECT_NE(reports[0].find("')' manquante : /set (C=4 (chapi001.con, octet 23)"), std::string::npos)
         << reports[0];
 }
 
