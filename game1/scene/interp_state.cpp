@@ -363,8 +363,11 @@ std::vector<Velkgen::TolSprOverlayCharacter> OverlayCharacters(int view, int des
     for (const destination* d = from->destinations.first; d != nullptr; d = d->next) {
         if (d->targetVueId != destinationView)
             continue;
-        for (const id_spf* spf = d->spfs.first; spf != nullptr; spf = spf->next)
-            characters.push_back(Velkgen::TolSprOverlayCharacter{spf->name, Interp_is_perso_hidden(spf->name)});
+        for (const id_spf* spf = d->spfs.first; spf != nullptr; spf = spf->next) {
+            char prefix[kWamNameSize + 1];
+            wam_cherche_prefixe_perso(prefix, sizeof prefix, spf->name);
+            characters.push_back(Velkgen::TolSprOverlayCharacter{prefix, Interp_is_perso_hidden(spf->name)});
+        }
         break;
     }
     return characters;
