@@ -29,7 +29,8 @@ struct Setup {
         TolFatalHooks hooks;
         hooks.quit = [](int) {};
         TolDebug_SetFatalHooks(hooks);
-        folder = std::filesystem::temp_directory_path() / ("velkgen-chapter-fuzz-" + std::to_string(getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("velkgen-chapter-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder / "scenar");
         std::filesystem::current_path(folder);
         platform::ClearResolvedPaths();

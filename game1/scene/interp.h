@@ -45,13 +45,13 @@ struct InterpHooks {
     void (*zoomPsychoStart)(float step, float target) = nullptr;
     // The camera's yaw and pitch in radians; false leaves ANGLEWARPX and ANGLEWARPY alone.
     bool (*cameraAngles)(float* yaw, float* pitch) = nullptr;
-    void (*changeVue)(vue* view) = nullptr;// the panoramic view enters the view
-    void (*setPendingVue)(vue* view) = nullptr;// the destination of the next click on an exit, or null
-    void (*cancelDeparture)() = nullptr;// the view-animation hit of the tick is forgotten
-    bool (*clickFlag)() = nullptr;     // the left-click flag
+    void (*changeVue)(vue* view) = nullptr;     // the panoramic view enters the view
+    void (*setPendingVue)(vue* view) = nullptr; // the destination of the next click on an exit, or null
+    void (*cancelDeparture)() = nullptr;        // the view-animation hit of the tick is forgotten
+    bool (*clickFlag)() = nullptr;              // the left-click flag
     void (*setClickFlag)(bool) = nullptr;
-    void (*clearMouseFlags)(unsigned flags) = nullptr; // kInterpMouse... bits
-    void (*requestQuit)() = nullptr;                   // raises the game loop's quit flag
+    void (*clearMouseFlags)(unsigned flags) = nullptr;   // kInterpMouse... bits
+    void (*requestQuit)() = nullptr;                     // raises the game loop's quit flag
     bool (*isObjectHeld)(std::int32_t object) = nullptr; // the object is in the inventory
     void (*setObjectInHand)(std::int32_t object) = nullptr;
     bool (*isDialogueRunning)() = nullptr;
@@ -69,8 +69,8 @@ struct InterpMedia {
     void (*fadeMusicToVolume)(int percent) = nullptr;
     void (*stopMusic)() = nullptr;
     void (*playMusic)(int music, int mark, int loops) = nullptr;
-    int (*currentMusic)() = nullptr; // the music playing, 0 for none
-    int (*currentMark)() = nullptr;  // the mark it started from
+    int (*currentMusic)() = nullptr;                // the music playing, 0 for none
+    int (*currentMark)() = nullptr;                 // the mark it started from
     void (*loadVoice2)(const char* name) = nullptr; // a sound for voice 2, started with the video
     bool (*isVoice2Busy)() = nullptr;
     bool (*startVideo)(const char* name) = nullptr; // true when it started

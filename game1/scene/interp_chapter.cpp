@@ -5,7 +5,6 @@
 #include "engine/base/memory.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
-#include "engine/framework/debug_stream.h"
 #include "game1/scene/decimal.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
@@ -34,7 +33,7 @@ void LogCondition(const char* line, const char* end) {
     Interp_CopyScriptLine(text, line, end, sizeof text);
     if (!debug_log_path().empty())
         debug_log("Condition verifiée:%s", text);
-    Velkgen::DebugOut() << "interp: CON verifiée " << text << '\n';
+    StreamLine("interp: CON verifiée ", text);
 }
 
 // Evaluates the condition of a "/con" or timer line whose keyword ends at body.
@@ -189,7 +188,9 @@ Line Classify(const char* p, const char* end, const char** body) {
         return Line::Other;
     const char* q = p + 1;
     const std::size_t left = static_cast<std::size_t>(end - q);
-    const auto is = [&](const char* word, std::size_t n) { return left >= n && std::memcmp(q, word, n) == 0; };
+    const auto is = [&](const char* word, std::size_t n) {
+        return left >= n && std::memcmp(q, word, n) == 0;
+    };
     Line kind = Line::Other;
     std::size_t length = 0;
     if (IsDigit(*q))

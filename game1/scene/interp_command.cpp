@@ -4,7 +4,6 @@
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
-#include "engine/framework/debug_stream.h"
 #include "game1/scene/decimal.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
@@ -23,18 +22,6 @@ namespace interp {
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
-
-bool StartsNumber(const char* v, const char* end) {
-    v = SkipBlanks(v, end);
-    if (v < end && (*v == '-' || *v == '+'))
-        ++v;
-    return v < end && IsDigit(*v);
-}
-
-const char* Find(const char* p, const char* end, char c) {
-    const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
-    return found != nullptr ? static_cast<const char*>(found) : end;
-}
 
 // Text of a value copied out of the (unterminated) line, for names and decimals.
 struct Copy {
@@ -154,7 +141,8 @@ void StartMusik(const Command& c) {
     const char* from = c.value > c.open + 1 ? c.value - 1 : c.value; // the operator begins the script
     const char* close = Find(from, c.lineEnd, ')');
     const char* to = close < c.lineEnd ? close + 1 : c.lineEnd;
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(to - from), kInterpMusikScriptSize - 1);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(to - from), kInterpMusikScriptSize - 1);
     std::memcpy(Interp_MusikScript, from, n);
     Interp_MusikScript[n] = '\0';
     const InterpHooks& hooks = S().hooks;
@@ -431,7 +419,7 @@ void Interp_LogSet(const char* position, const char* end) {
     Interp_CopyScriptLine(line, position, end, sizeof line);
     if (!debug_log_path().empty())
         debug_log("interp: SET%s", line);
-    Velkgen::DebugOut() << "interp: SET " << line << '\n';
+    StreamLine("interp: SET ", line);
 }
 
 void Interp_CopyScriptLine(char* destination, const char* position, const char* end, int size) {

@@ -28,17 +28,6 @@ bool IsNameEnd(char c) {
     }
 }
 
-const char* Find(const char* p, const char* end, char c) {
-    const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
-    return found != nullptr ? static_cast<const char*>(found) : end;
-}
-
-bool StartsNumber(const char* v, const char* end) {
-    if (v < end && (*v == '-' || *v == '+'))
-        ++v;
-    return v < end && IsDigit(*v);
-}
-
 // A name given in a value, copied out of the (unterminated) text up to the line end.
 struct ValueName {
     char text[kInterpMaxConditionName];
@@ -84,10 +73,10 @@ std::int32_t ParseValue(std::int32_t variable, const char* v, const char* end, b
         return NumberAfterComma(v, end);
     }
     if (variable == KnownVariable("SACADOS")) {
-        const bool absent = end - v >= 4 && Upper(v[0]) == 'N' && Upper(v[1]) == 'O' && Upper(v[2]) == 'T' &&
-                            v[3] == '_';
-        const std::int32_t object = absent ? std::max<std::int32_t>(NameId(kDefNameObjets, name.text + 4), 0)
-                                           : id(kDefNameObjets);
+        const bool absent =
+            end - v >= 4 && Upper(v[0]) == 'N' && Upper(v[1]) == 'O' && Upper(v[2]) == 'T' && v[3] == '_';
+        const std::int32_t object =
+            absent ? std::max<std::int32_t>(NameId(kDefNameObjets, name.text + 4), 0) : id(kDefNameObjets);
         const bool held = S().hooks.isObjectHeld != nullptr && S().hooks.isObjectHeld(object);
         if (held == absent)
             return -1;

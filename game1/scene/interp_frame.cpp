@@ -19,8 +19,8 @@ struct Demon {
     std::int32_t frame;
 };
 constexpr Demon kDemons[] = {
-    {"DEMON_RAT", 25, 60},    {"DEMON_DOGUE", 12, 70}, {"DEMON_COCHON", 19, 75},
-    {"DEMON_LAPIN", 57, 76},  {"DEMON_CHEVRE", 51, 70}, {"DEMON_CHEVAL", 33, 70},
+    {"DEMON_RAT", 25, 60},   {"DEMON_DOGUE", 12, 70},  {"DEMON_COCHON", 19, 75},
+    {"DEMON_LAPIN", 57, 76}, {"DEMON_CHEVRE", 51, 70}, {"DEMON_CHEVAL", 33, 70},
 };
 constexpr std::int32_t kChacView = 123;
 constexpr int kChacAnimation = 2;

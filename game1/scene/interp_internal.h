@@ -21,8 +21,8 @@ struct State {
     char* chapter = nullptr; // kInterpChapterSize bytes once allocated
     std::int32_t length = 0;
     int chapterNumber = 0;
-    std::uint32_t loads = 0;        // chapter loads so far: continuations name the one they belong to
-    std::int32_t finInitLine = -1;  // offset of the "/FININIT" line, -1 when none
+    std::uint32_t loads = 0;       // chapter loads so far: continuations name the one they belong to
+    std::int32_t finInitLine = -1; // offset of the "/FININIT" line, -1 when none
     bool stopped = false;
     InterpContinuation continuation;
     int commandDepth = 0; // RunOneCommand calls running
@@ -66,6 +66,20 @@ inline const char* SkipBlanks(const char* p, const char* end) {
 }
 inline bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+// The first c in [p, end), or end.
+inline const char* Find(const char* p, const char* end, char c) {
+    if (p >= end)
+        return end;
+    const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
+// A decimal number starts at v after blanks: digits, with a sign or not.
+inline bool StartsNumber(const char* v, const char* end) {
+    v = SkipBlanks(v, end);
+    if (v < end && (*v == '-' || *v == '+'))
+        ++v;
+    return v < end && IsDigit(*v);
 }
 inline char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -142,6 +156,9 @@ void Set(const char* name, std::int32_t value);
 const char* TextName(const Text& text);
 // Warning about a script line: the text, then the file and the byte offset.
 void WarnAt(const Text& text, const char* p, const char* what);
+
+// Writes the prefix and the text as one line to the debug output stream.
+void StreamLine(const char* prefix, const char* text);
 
 // A command of a text: runs it and returns the position after its line.
 const char* Execute(const Text& text, const char* p);

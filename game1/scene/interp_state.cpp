@@ -9,7 +9,9 @@
 #include "game1/scene/interp_internal.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/wam.h"
+#include "platform/debug_sink.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -46,6 +48,18 @@ void WarnAt(const Text& text, const char* p, const char* what) {
         --start;
     Interp_CopyScriptLine(line, start, text.end, sizeof line);
     TolDebug_Warning("%s : %s (%s, octet %d)", what, line, TextName(text), static_cast<int>(p - text.begin));
+}
+
+void StreamLine(const char* prefix, const char* text) {
+    // The whole line at once: the stream's buffer passes text on a character at a time, and every
+    // command writes a line.
+    char line[64 + kInterpCommandSize + 2];
+    const std::size_t a = std::min<std::size_t>(std::strlen(prefix), 64);
+    const std::size_t b = strnlen(text, kInterpCommandSize);
+    std::memcpy(line, prefix, a);
+    std::memcpy(line + a, text, b);
+    line[a + b] = '\n';
+    platform::OutputDebugString(std::string_view(line, a + b + 1));
 }
 
 namespace {
@@ -228,8 +242,9 @@ Keyword KeywordOf(std::int32_t variable) {
         }
         g_keywords.builtFor = first;
     }
-    return variable >= 0 && variable < kInterpVariableCount ? g_keywords.of[static_cast<std::size_t>(variable)]
-                                                              : Keyword::None;
+    return variable >= 0 && variable < kInterpVariableCount
+               ? g_keywords.of[static_cast<std::size_t>(variable)]
+               : Keyword::None;
 }
 
 std::int32_t Get(const char* name) {
@@ -406,7 +421,9 @@ void Interp_InstallSeams() {
     source.flagValue = [](int index) {
         return index >= 0 && index < kInterpFlagCount ? Interp_Flags[index] : 0;
     };
-    source.musicScript = [] { return std::string(Interp_MusikScript, strnlen(Interp_MusikScript, sizeof Interp_MusikScript)); };
+    source.musicScript = [] {
+        return std::string(Interp_MusikScript, strnlen(Interp_MusikScript, sizeof Interp_MusikScript));
+    };
     TolDebug_SetVariableSource(source);
 
     Velkgen::TolSprHooks spr = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());

@@ -41,7 +41,8 @@ TEST(ScriptRunner, TranscriptOfTheScenario) {
         transcript = script_tool::RunSteps(1, steps);
     }
     const std::filesystem::path expected = Beside() / "expected.txt";
-    if (const char* update = std::getenv("VELKGEN_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1")
+    if (const char* update = std::getenv("VELKGEN_UPDATE_GOLDEN");
+        update != nullptr && std::string(update) == "1")
         testing_files::WriteFile(expected, transcript);
     EXPECT_EQ(transcript, testing_files::ReadFile(expected));
 }

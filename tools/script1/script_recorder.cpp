@@ -25,7 +25,9 @@ InterpHooks RecordingHooks() {
     InterpHooks h;
     h.setYaw = [](float a) { Rec("setYaw %.4f", static_cast<double>(a)); };
     h.setPitch = [](float a) { Rec("setPitch %.4f", static_cast<double>(a)); };
-    h.zoomStart = [](float s, float t) { Rec("zoomStart %.2f %.2f", static_cast<double>(s), static_cast<double>(t)); };
+    h.zoomStart = [](float s, float t) {
+        Rec("zoomStart %.2f %.2f", static_cast<double>(s), static_cast<double>(t));
+    };
     h.zoomPsychoStart = [](float s, float t) {
         Rec("zoomPsychoStart %.2f %.2f", static_cast<double>(s), static_cast<double>(t));
     };

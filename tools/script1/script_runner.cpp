@@ -128,16 +128,19 @@ std::vector<std::string> ScriptRunner::Step(const std::string& step) {
     DefName_GetSection(kDefNameVariables, nullptr, nullptr, &count);
     for (int i = 0; i < kInterpVariableCount && i < count; ++i)
         if (Interp_Variables[i] != saved_->variables[static_cast<std::size_t>(i)])
-            out.push_back("var " + VariableName(i) + " " + std::to_string(saved_->variables[static_cast<std::size_t>(i)]) +
-                          " -> " + std::to_string(Interp_Variables[i]));
+            out.push_back("var " + VariableName(i) + " " +
+                          std::to_string(saved_->variables[static_cast<std::size_t>(i)]) + " -> " +
+                          std::to_string(Interp_Variables[i]));
     for (int i = 0; i < kInterpFlagCount; ++i)
         if (Interp_Flags[i] != saved_->flags[static_cast<std::size_t>(i)])
-            out.push_back("flag " + std::to_string(i) + " " + std::to_string(saved_->flags[static_cast<std::size_t>(i)]) +
-                          " -> " + std::to_string(Interp_Flags[i]));
+            out.push_back("flag " + std::to_string(i) + " " +
+                          std::to_string(saved_->flags[static_cast<std::size_t>(i)]) + " -> " +
+                          std::to_string(Interp_Flags[i]));
     const std::vector<std::string> log = LogLines();
     for (std::size_t i = saved_->logLines; i < log.size(); ++i)
         // The file and memory layers' lines name handles and addresses: left out.
-        if (!log[i].empty() && log[i].find_first_not_of('*') != std::string::npos && log[i].rfind("TOL ", 0) != 0)
+        if (!log[i].empty() && log[i].find_first_not_of('*') != std::string::npos &&
+            log[i].rfind("TOL ", 0) != 0)
             out.push_back("log " + log[i]);
     saved_->logLines = log.size();
     return out;

@@ -63,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"A=1 without parentheses", {}, {{"A", 0}}, {}, {}},
         CommandCase{"(A=5", {}, {{"A", 5}}, {}, {}, 1},
         CommandCase{"(FLAG7=3)", {{"FLAG", 9}}, {{"FLAG", 9}}, {{7, 3}}, {}},
-        CommandCase{"(flag7=-4)", {}, {}, {{7, -4}}, {}},
-        CommandCase{"(FLAG3++)", {}, {}, {{3, 0}}, {}},
+        CommandCase{"(flag7=-4)", {}, {}, {{7, -4}}, {}}, CommandCase{"(FLAG3++)", {}, {}, {{3, 0}}, {}},
         CommandCase{"(FLAG1023=1)", {}, {}, {{1023, 1}}, {}},
         CommandCase{"(FLAG1024=1)", {}, {}, {{1023, 0}}, {}, 1},
         CommandCase{"(FLAG99999999999=1)", {}, {}, {}, {}, 1},
@@ -72,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Limits, angles and zooms.
         CommandCase{"(LIMITEANGLEWARPX=999)", {}, {{"LIMITEANGLEWARPX", -1}}, {}, {}},
         CommandCase{"(LIMITEANGLEWARPY=45)", {}, {{"LIMITEANGLEWARPY", 45}}, {}, {}},
-        CommandCase{"(LIMITEANGLEWARPY=high)", {{"LIMITEANGLEWARPY", 3}}, {{"LIMITEANGLEWARPY", 0}}, {}, {}, 1},
+        CommandCase{
+            "(LIMITEANGLEWARPY=high)", {{"LIMITEANGLEWARPY", 3}}, {{"LIMITEANGLEWARPY", 0}}, {}, {}, 1},
         CommandCase{"(ANGLEWARPX=90)", {{"ANGLEWARPX", 7}}, {{"ANGLEWARPX", 7}}, {}, {}},
         CommandCase{"(AngleWarpXNow=180)", {}, {{"AngleWarpXNow", 0}}, {}, {"setYaw 3.1416"}},
         CommandCase{"(ANGLEWARPYNOW=-90)", {}, {}, {}, {"setPitch -1.5708"}},
@@ -87,14 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"(EnableZoneClicNWNameZ=4,Nowhere)", {}, {}, {}, {}, 0, 1},
         CommandCase{"(EnableZoneClicNWNZ=4)", {}, {{"EnableZoneClicNWNZ", 4}}, {}, {}, 1},
         // Music, videos, dialogues, credits, discs.
-        CommandCase{"(STARTMUSIK=3)", {{"STARTMUSIK", 2}}, {{"STARTMUSIK", 2}}, {}, {"playMusic 3 -1 0", "setClickFlag 0"}},
+        CommandCase{"(STARTMUSIK=3)",
+                    {{"STARTMUSIK", 2}},
+                    {{"STARTMUSIK", 2}},
+                    {},
+                    {"playMusic 3 -1 0", "setClickFlag 0"}},
         CommandCase{"(STOPMUSIK=1)", {}, {{"STOPMUSIK", 0}}, {}, {"stopMusic"}},
         CommandCase{"(CINEMA=?)", {{"CINEMA", 5}}, {{"CINEMA", 0}}, {}, {}},
         CommandCase{"(CINEMA=5)",
                     {},
                     {{"CINEMA", 0}},
                     {},
-                    {"fadeMusicToVolume 20", "loadVoice2 cine005.apc", "startVideo cine005.hnm", "clearMouseFlags 15"}},
+                    {"fadeMusicToVolume 20", "loadVoice2 cine005.apc", "startVideo cine005.hnm",
+                     "clearMouseFlags 15"}},
         CommandCase{"(CINEMA=12,3)",
                     {},
                     {},
@@ -186,7 +191,8 @@ TEST_F(InterpTest, ZoneCommandsEnableAndDisableZones) {
 }
 
 TEST_F(InterpTest, ChangeWamLoadsTheSceneAndItsFirstPlace) {
-    const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(interp_testing::kTwoViewScene);
+    const scene_tool::DescriptionResult scene =
+        scene_tool::BuildFromDescription(interp_testing::kTwoViewScene);
     WriteScene("ville.wam", scene.bytes);
     RunOneCommand("(CHANGEWAM= ville.wam )");
     ASSERT_NE(TolWam_GetCurrentLieu(), nullptr);
@@ -198,8 +204,9 @@ TEST_F(InterpTest, ChangeWamLoadsTheSceneAndItsFirstPlace) {
 }
 
 TEST_F(InterpTest, APauseResumesAtTheNextLine) {
-    ASSERT_TRUE(Load(1, "/1\n/con (VUE=0)\n/set (A=1)\n/set (CINEMA=3)\n/set (B=1)\n/set (DIAL=2)\n/set (C=1)\n"
-                        "/con (VUE=0)\n/set (D=1)\n"));
+    ASSERT_TRUE(Load(1,
+                     "/1\n/con (VUE=0)\n/set (A=1)\n/set (CINEMA=3)\n/set (B=1)\n/set (DIAL=2)\n/set (C=1)\n"
+                     "/con (VUE=0)\n/set (D=1)\n"));
     CtrlScenarIN();
     EXPECT_EQ(V("A"), 1);
     EXPECT_EQ(V("B"), 0);

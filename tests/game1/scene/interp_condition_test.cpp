@@ -17,7 +17,7 @@ struct ConditionCase {
     std::vector<std::pair<const char*, int>> variables;
     std::vector<std::pair<int, int>> flags;
     bool holds;
-    int fatals; // an unknown name shows that the term was read
+    int fatals;                                     // an unknown name shows that the term was read
     std::vector<std::pair<const char*, int>> after; // variables the parsing left
 };
 
@@ -71,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"(a= \t7)", {{"A", 7}}, {}, true, 0, {}},
         ConditionCase{"(A=-3)", {{"A", -3}}, {}, true, 0, {}},
         ConditionCase{"(A=99999999999)", {{"A", 2147483647}}, {}, true, 0, {}},
-        ConditionCase{"", {}, {}, true, 0, {}},
-        ConditionCase{" no term at all", {}, {}, true, 0, {}},
+        ConditionCase{"", {}, {}, true, 0, {}}, ConditionCase{" no term at all", {}, {}, true, 0, {}},
         // Flags: the value goes through the variable FLAG.
         ConditionCase{"(FLAG12=1)", {}, {{12, 1}}, true, 0, {{"FLAG", 1}}},
         ConditionCase{"(flag12=0)", {}, {{12, 1}}, false, 0, {{"FLAG", 1}}},

@@ -14,10 +14,11 @@ namespace {
 
 using interp_testing::InterpTest;
 
-constexpr const char* kDemonScene = "lieu TEMPLE 1\n"
-                                    "vue v12 12 0 0 0\nvue v19 19 0 0 0\nvue v25 25 0 0 0\nvue v33 33 0 0 0\n"
-                                    "vue v40 40 0 0 0\nvue v51 51 0 0 0\nvue v57 57 0 0 0\nvue v123 123 0 0 0\n"
-                                    "end\n";
+constexpr const char* kDemonScene =
+    "lieu TEMPLE 1\n"
+    "vue v12 12 0 0 0\nvue v19 19 0 0 0\nvue v25 25 0 0 0\nvue v33 33 0 0 0\n"
+    "vue v40 40 0 0 0\nvue v51 51 0 0 0\nvue v57 57 0 0 0\nvue v123 123 0 0 0\n"
+    "end\n";
 constexpr std::int32_t kDemonRat = 2;
 constexpr std::int32_t kChac = 8;
 
@@ -54,8 +55,8 @@ TEST_F(FrameTest, StepsRunInTheirOrder) {
 
     Interp_GereFrame();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"stopMusic", "zoomStart 1.00 35.00", "requestQuit",
-                                                 "clearMouseFlags 7", "setObjectInHand 2", "zoomStart 1.00 35.00",
-                                                 "setPendingVue -1"}));
+                                                 "clearMouseFlags 7", "setObjectInHand 2",
+                                                 "zoomStart 1.00 35.00", "setPendingVue -1"}));
     EXPECT_EQ(V("SpecialEventDone"), 1);
     EXPECT_EQ(V("TestSpecialEvent"), 0);
     EXPECT_EQ(V("Objetenmain_NextWarp"), 0);
@@ -157,10 +158,12 @@ TEST_F(FrameTest, ChacEventsWaitForItsSecondAnimation) {
 
 TEST_F(FrameTest, ResetViewVarsAndClockVariables) {
     V("CHAPTER") = 4;
-    for (const char* name : {"CLICPERSO", "CLICZONE", "CLICOBJET", "ABORTDEPART", "SACADOS", "FLAG", "OBJETENMAIN"})
+    for (const char* name :
+         {"CLICPERSO", "CLICZONE", "CLICOBJET", "ABORTDEPART", "SACADOS", "FLAG", "OBJETENMAIN"})
         V(name) = 3;
     Enter(51);
-    for (const char* name : {"CLICPERSO", "CLICZONE", "CLICOBJET", "ABORTDEPART", "SACADOS", "FLAG", "OBJETENMAIN"})
+    for (const char* name :
+         {"CLICPERSO", "CLICZONE", "CLICOBJET", "ABORTDEPART", "SACADOS", "FLAG", "OBJETENMAIN"})
         EXPECT_EQ(V(name), 0) << name;
     EXPECT_EQ(V("VUE"), 51);
     EXPECT_EQ(V("LIMITEANGLEWARPX"), -1);

@@ -15,7 +15,9 @@ using interp_testing::InterpTest;
 
 class MusicTest : public InterpTest {
 protected:
-    void Script(const std::string& text) { std::snprintf(Interp_MusikScript, sizeof Interp_MusikScript, "%s", text.c_str()); }
+    void Script(const std::string& text) {
+        std::snprintf(Interp_MusikScript, sizeof Interp_MusikScript, "%s", text.c_str());
+    }
     std::tuple<int, int, int> Select() {
         int music = -9, mark = -9, loops = -9, count = 0;
         EXPECT_TRUE(Interp_SelectMusic(&music, &mark, &loops, &count));

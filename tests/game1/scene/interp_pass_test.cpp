@@ -40,37 +40,62 @@ INSTANTIATE_TEST_SUITE_P(
                  "/1\n/con (VUE=1)\n/con (CLICZONE=Porte)\n/set (A=1)\n/con (VUE=2)\n/set (B=1)\n"
                  "/2\n/con (VUE=2)\n/set (C=1)\n",
                  {{"VUE", 2}, {"CLICZONE", 1}},
-                 0, 0, 1, 0},
+                 0,
+                 0,
+                 1,
+                 0},
         PassCase{"guard with set lines runs them until the next condition",
                  "/1\n/con (VUE=1)\n/set (A=1)\n# a comment\n/set (B=2)\n/con (VUE=1)\n/set (C=3)\n",
                  {{"VUE", 1}},
-                 1, 2, 0, 0},
+                 1,
+                 2,
+                 0,
+                 0},
         PassCase{"only the first satisfied sub-condition runs",
                  "/1\n/con (VUE=1)\n/con (CLICZONE=Fenetre)\n/set (A=1)\n/con (CLICZONE=Porte)\n/set (B=1)\n"
                  "/con (VUE=1)\n/set (C=1)\n",
                  {{"VUE", 1}, {"CLICZONE", 0}},
-                 0, 1, 0, 0},
+                 0,
+                 1,
+                 0,
+                 0},
         PassCase{"a later block runs when earlier guards fail",
                  "/1\n/con (VUE=1)\n/set (A=1)\n/7\n/con (VUE=7)\n/set (B=1)\n/set (C=2)\n/8\n/set (D=1)\n",
                  {{"VUE", 7}},
-                 0, 1, 2, 0},
-        PassCase{"/go continues with the set lines of another block",
-                 "/1\n/con (VUE=1)\n/set (A=1)\n/go 3\n/set (B=1)\n/2\n/set (C=9)\n/3\n/set (D=4)\n/con (A=1)\n"
-                 "/set (C=1)\n",
-                 {{"VUE", 1}},
-                 1, 0, 0, 4},
+                 0,
+                 1,
+                 2,
+                 0},
+        PassCase{
+            "/go continues with the set lines of another block",
+            "/1\n/con (VUE=1)\n/set (A=1)\n/go 3\n/set (B=1)\n/2\n/set (C=9)\n/3\n/set (D=4)\n/con (A=1)\n"
+            "/set (C=1)\n",
+            {{"VUE", 1}},
+            1,
+            0,
+            0,
+            4},
         PassCase{"/go to a missing block is passed over",
                  "/1\n/con (VUE=1)\n/set (A=1)\n/go 9\n/set (B=1)\n/2\n/set (C=1)\n",
                  {{"VUE", 1}},
-                 1, 1, 0, 0},
+                 1,
+                 1,
+                 0,
+                 0},
         PassCase{"the pass starts after /FININIT",
                  "/INIT\n/con (VUE=1)\n/set (A=1)\n/fininit\n/1\n/con (VUE=1)\n/set (B=1)\n",
                  {{"VUE", 1}},
-                 0, 1, 0, 0},
+                 0,
+                 1,
+                 0,
+                 0},
         PassCase{"a set line stops at a timer line",
                  "/1\n/con (VUE=1)\n/set (A=1)\n/tim1 (A=0)\n/set (B=1)\n",
                  {{"VUE", 1}},
-                 1, 0, 0, 0},
+                 1,
+                 0,
+                 0,
+                 0},
         PassCase{"no condition holds", "/1\n/con (VUE=1)\n/set (A=1)\n", {{"VUE", 3}}, 0, 0, 0, 0}));
 
 TEST_F(InterpTest, PassesLogTheirConditions) {
@@ -102,9 +127,10 @@ TEST_F(InterpTest, GoInACircleEndsTheRunWithAWarning) {
 }
 
 TEST_F(InterpTest, InitRunsItsGroupsAndDirectSetLines) {
-    ASSERT_TRUE(Load(1, "# chapter one\n/INIT\n/set (A=1)\n/con (B=0)\n/set (B=2)\n# next\n/con (B=0)\n/set (C=3)\n"
-                        "\n/con (D=1)\n/con (D=1)\n/set (D=5)\n# last\n/con (D=0)\n/con (A=1)\n/set (D=4)\n"
-                        "/con (A=1)\n/set (D=7)\n/FININIT\n/set (A=9)\n/1\n/con (VUE=0)\n/set (A=8)\n"));
+    ASSERT_TRUE(
+        Load(1, "# chapter one\n/INIT\n/set (A=1)\n/con (B=0)\n/set (B=2)\n# next\n/con (B=0)\n/set (C=3)\n"
+                "\n/con (D=1)\n/con (D=1)\n/set (D=5)\n# last\n/con (D=0)\n/con (A=1)\n/set (D=4)\n"
+                "/con (A=1)\n/set (D=7)\n/FININIT\n/set (A=9)\n/1\n/con (VUE=0)\n/set (A=8)\n"));
     EXPECT_TRUE(Interp_RunInit());
     EXPECT_EQ(V("A"), 1);
     EXPECT_EQ(V("B"), 2);
@@ -166,15 +192,17 @@ TEST_F(InterpTest, ChapterSizes) {
     WriteChapter(3, std::string(kInterpChapterSize + 1, '#'));
     EXPECT_FALSE(LoadCurrentChap(3));
     EXPECT_EQ(Fatals(), 1);
-    EXPECT_NE(Reports().back().find("LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : scenar\\chapi003.con"),
+    EXPECT_NE(Reports().back().find(
+                  "LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : scenar\\chapi003.con"),
               std::string::npos);
     EXPECT_FALSE(LoadCurrentChap(4));
     EXPECT_EQ(Fatals(), 1);
 }
 
 TEST_F(InterpTest, TimersRunTheFirstSatisfiedLineOfEachKind) {
-    ASSERT_TRUE(Load(1, "/1\n/con (VUE=0)\n/set (D=1)\n/tim1 (TIME1>5)\n/set (A=1)\n/Tim1 (TIME1>2)\n/set (A=2)\n"
-                        "/tim1 (TIME1>1)\n/set (A=3)\n/Tim2 (TIME2=0)\n/set (B=1)\n/set (B++)\n"));
+    ASSERT_TRUE(
+        Load(1, "/1\n/con (VUE=0)\n/set (D=1)\n/tim1 (TIME1>5)\n/set (A=1)\n/Tim1 (TIME1>2)\n/set (A=2)\n"
+                "/tim1 (TIME1>1)\n/set (A=3)\n/Tim2 (TIME2=0)\n/set (B=1)\n/set (B++)\n"));
     V("TIME1") = 3;
     Interp_RunTimers();
     EXPECT_EQ(V("A"), 0); // TESTTIME1 is 0

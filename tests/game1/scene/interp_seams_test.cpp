@@ -50,8 +50,9 @@ TEST_F(InterpTest, SeamsReachTheInterpreter) {
 }
 
 TEST_F(InterpTest, OverlayCharactersOfAMoveSkipHiddenOnes) {
-    LoadScene("ville.wam", "lieu VILLE 1\nvue vue1 1 0 0 0\ndestination vid 2 0 0 0 0 0 0\nid_spf Ash\nid_spf Lampe\n"
-                           "vue vue2 2 0 0 0\nobjet60 ash ASH 0 Ash 1\nobjet60 lampe LAM 1 Lampe 2\nend\n");
+    LoadScene("ville.wam",
+              "lieu VILLE 1\nvue vue1 1 0 0 0\ndestination vid 2 0 0 0 0 0 0\nid_spf Ash\nid_spf Lampe\n"
+              "vue vue2 2 0 0 0\nobjet60 ash ASH 0 Ash 1\nobjet60 lampe LAM 1 Lampe 2\nend\n");
     Answers().states[{1, 2}] = 0; // Lampe hidden
     const Velkgen::TolSprHooks hooks = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());
     Velkgen::TolSpr_SetHooks(hooks);
