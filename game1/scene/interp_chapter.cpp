@@ -29,11 +29,7 @@ bool SameIgnoringCase(const char* p, const char* word, std::size_t n) {
 }
 
 void LogCondition(const char* line, const char* end) {
-    char text[kInterpCommandSize + 1];
-    Interp_CopyScriptLine(text, line, end, sizeof text);
-    if (!debug_log_path().empty())
-        debug_log("Condition verifiée:%s", text);
-    StreamLine("interp: CON verifiée ", text);
+    LogScriptLine("Condition verifiée:", "interp: CON verifiée ", line, end);
 }
 
 // Evaluates the condition of a "/con" or timer line whose keyword ends at body.

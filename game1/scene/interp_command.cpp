@@ -415,11 +415,7 @@ void RunOneCommand_AfterDisplay(const char* text) {
 }
 
 void Interp_LogSet(const char* position, const char* end) {
-    char line[kInterpCommandSize + 1];
-    Interp_CopyScriptLine(line, position, end, sizeof line);
-    if (!debug_log_path().empty())
-        debug_log("interp: SET%s", line);
-    StreamLine("interp: SET ", line);
+    LogScriptLine("interp: SET", "interp: SET ", position, end);
 }
 
 void Interp_CopyScriptLine(char* destination, const char* position, const char* end, int size) {

@@ -157,8 +157,9 @@ const char* TextName(const Text& text);
 // Warning about a script line: the text, then the file and the byte offset.
 void WarnAt(const Text& text, const char* p, const char* what);
 
-// Writes the prefix and the text as one line to the debug output stream.
-void StreamLine(const char* prefix, const char* text);
+// Logs a script line (at most kInterpCommandSize characters) after logPrefix, and writes it after
+// streamPrefix to the debug output stream.
+void LogScriptLine(const char* logPrefix, const char* streamPrefix, const char* line, const char* end);
 
 // A command of a text: runs it and returns the position after its line.
 const char* Execute(const Text& text, const char* p);

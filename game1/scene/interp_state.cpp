@@ -50,16 +50,19 @@ void WarnAt(const Text& text, const char* p, const char* what) {
     TolDebug_Warning("%s : %s (%s, octet %d)", what, line, TextName(text), static_cast<int>(p - text.begin));
 }
 
-void StreamLine(const char* prefix, const char* text) {
-    // The whole line at once: the stream's buffer passes text on a character at a time, and every
-    // command writes a line.
-    char line[64 + kInterpCommandSize + 2];
-    const std::size_t a = std::min<std::size_t>(std::strlen(prefix), 64);
-    const std::size_t b = strnlen(text, kInterpCommandSize);
-    std::memcpy(line, prefix, a);
-    std::memcpy(line + a, text, b);
-    line[a + b] = '\n';
-    platform::OutputDebugString(std::string_view(line, a + b + 1));
+void LogScriptLine(const char* logPrefix, const char* streamPrefix, const char* line, const char* end) {
+    char text[kInterpCommandSize + 1];
+    Interp_CopyScriptLine(text, line, end, sizeof text);
+    if (!debug_log_path().empty()) // formatting for a log that is not started costs every command
+        debug_log("%s%s", logPrefix, text);
+    // The whole line at once: the stream's buffer passes text on a character at a time.
+    char out[64 + kInterpCommandSize + 2];
+    const std::size_t a = std::min<std::size_t>(std::strlen(streamPrefix), 64);
+    const std::size_t b = std::strlen(text);
+    std::memcpy(out, streamPrefix, a);
+    std::memcpy(out + a, text, b);
+    out[a + b] = '\n';
+    platform::OutputDebugString(std::string_view(out, a + b + 1));
 }
 
 namespace {
