@@ -117,6 +117,7 @@ int Interp_MusicChoice(char* name, int* mark, int* loops) {
     const InterpHooks& hooks = interp::S().hooks;
     int music = 0;
     int count = 0;
+    name[0] = '\0';
     if (hooks.isWaitingForDisc != nullptr && hooks.isWaitingForDisc()) {
         music = CurrentMusic();
         *mark = 0;

@@ -94,6 +94,8 @@ public:
         }
     }
     void Forget() { built_ = false; }
+    // Counts the builds, so that what is derived from a table knows when to follow.
+    std::uint32_t Generation() const { return generation_; }
 
 private:
     struct Slot {
@@ -110,6 +112,7 @@ private:
     }
 
     void Build(int kind, char* first, char* end, std::int32_t count) {
+        ++generation_;
         built_ = true;
         first_ = first;
         end_ = end;
@@ -145,6 +148,7 @@ private:
     std::int32_t count_ = 0;
     std::vector<Slot> slots_;
     std::uint32_t mask_ = 0;
+    std::uint32_t generation_ = 0;
 };
 
 std::array<NameTable, kDefNameEnd> g_tables;
@@ -192,7 +196,8 @@ constexpr KeywordName kKeywords[] = {
 // The keyword of each variable id, rebuilt with the variables' table.
 struct KeywordTable {
     std::array<Keyword, kInterpVariableCount> of{};
-    const void* builtFor = nullptr;
+    bool built = false;
+    std::uint32_t generation = 0;
 };
 KeywordTable g_keywords;
 
@@ -230,20 +235,21 @@ std::int32_t KnownVariable(const char* name) {
 void ForgetNames() {
     for (NameTable& table : g_tables)
         table.Forget();
-    g_keywords.builtFor = nullptr;
+    g_keywords.built = false;
 }
 
 Keyword KeywordOf(std::int32_t variable) {
-    char* first = nullptr;
-    DefName_GetSection(kDefNameVariables, &first, nullptr, nullptr);
-    if (g_keywords.builtFor != first || first == nullptr) {
+    NameTable& variables = g_tables[kDefNameVariables];
+    variables.Current(kDefNameVariables);
+    if (!g_keywords.built || g_keywords.generation != variables.Generation()) {
         g_keywords.of.fill(Keyword::None);
         for (const KeywordName& k : kKeywords) {
             const std::int32_t id = KnownVariable(k.name);
             if (id >= 0 && id < kInterpVariableCount)
                 g_keywords.of[static_cast<std::size_t>(id)] = k.keyword;
         }
-        g_keywords.builtFor = first;
+        g_keywords.built = true;
+        g_keywords.generation = variables.Generation();
     }
     return variable >= 0 && variable < kInterpVariableCount
                ? g_keywords.of[static_cast<std::size_t>(variable)]
@@ -357,6 +363,8 @@ bool Interp_Resume() {
 }
 
 bool Interp_is_perso_hidden(const char* name) {
+    if (name == nullptr)
+        return false;
     int length = 0;
     const std::int32_t object = FindQuiet(kDefNameObjets, name, &length);
     const std::int32_t character = FindQuiet(kDefNamePersonnages, name, &length);
