@@ -2,6 +2,9 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
+# The nested builds (cmake --build runs make again) do not name every directory they enter.
+MAKEFLAGS += --no-print-directory
+
 TEST_DIR := build/test
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz

@@ -4,6 +4,7 @@
 #include "engine/base/report.h"
 #include "engine/base/tol_font.h"
 #include "platform/debug_sink.h"
+#include "tests/platform/temp_folder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,22 +14,24 @@
 
 namespace {
 
+// The fonts are copied by absolute path into a folder of the run's own. The reader finds them by data
+// names relative to the working folder, so each input is read inside that folder, and the working folder
+// is given back before libFuzzer writes anything of its own.
 struct Setup {
+    testing_files::TempFolder folder;
     Setup() {
         platform::SetDebugSink([](std::string_view) {});
         TolFatalHooks hooks;
         hooks.quit = [](int) {};
         TolDebug_SetFatalHooks(hooks);
-        const auto folder = std::filesystem::temp_directory_path() / "velkgen-font-list-fuzz";
-        std::filesystem::create_directories(folder / "loc");
+        std::filesystem::create_directories(folder.Path() / "loc");
         const auto copy = [&](const char* from, const char* to) {
             std::error_code ignored;
-            std::filesystem::copy_file(from, folder / "loc" / to,
+            std::filesystem::copy_file(from, folder.Path() / "loc" / to,
                                        std::filesystem::copy_options::overwrite_existing, ignored);
         };
         copy("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", "Arial.ttf");
         copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVu.ttf");
-        std::filesystem::current_path(folder);
     }
 };
 
@@ -36,6 +39,7 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
+    const testing_files::WorkingFolder inside(setup.folder.Path());
     // The game's buffer holds the file and a terminator.
     const std::string text(reinterpret_cast<const char*>(data), size);
     TextScanner list;

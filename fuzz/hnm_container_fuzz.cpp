@@ -4,8 +4,7 @@
 #include "engine/base/report.h"
 #include "engine/media/hnm.h"
 #include "platform/debug_sink.h"
-
-#include <unistd.h>
+#include "tests/platform/temp_folder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,23 +14,17 @@
 
 namespace {
 
-std::filesystem::path g_folder;
-
-// Fatal reports go on instead of ending the run; the input is written to a file in a folder of its own.
-void Prepare() {
-    TolFatalHooks hooks;
-    hooks.quit = [](int) {};
-    TolDebug_SetFatalHooks(hooks);
-    platform::SetDebugSink([](std::string_view) {});
-    g_folder = std::filesystem::temp_directory_path() / ("velk_hnm_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(g_folder);
-    std::filesystem::current_path(g_folder);
-    std::atexit([] {
-        std::error_code error;
-        std::filesystem::current_path(g_folder.parent_path(), error);
-        std::filesystem::remove_all(g_folder, error);
-    });
-}
+// Fatal reports go on instead of ending the run. The input is written to a file in a folder of the run's
+// own and read there by its data name; the working folder is given back before libFuzzer writes anything.
+struct Setup {
+    testing_files::TempFolder folder;
+    Setup() {
+        TolFatalHooks hooks;
+        hooks.quit = [](int) {};
+        TolDebug_SetFatalHooks(hooks);
+        platform::SetDebugSink([](std::string_view) {});
+    }
+};
 
 void Touch(const Velkgen::TolHnm_Chunk& chunk, unsigned& sum) {
     for (std::uint32_t i = 0; i < chunk.size; ++i)
@@ -41,8 +34,8 @@ void Touch(const Velkgen::TolHnm_Chunk& chunk, unsigned& sum) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool prepared = (Prepare(), true);
-    (void)prepared;
+    static Setup setup;
+    const testing_files::WorkingFolder inside(setup.folder.Path());
     std::ofstream("input.hnm", std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     TolFileHandle file = TolFile_Open("input.hnm", kTolFileRead);

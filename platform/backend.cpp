@@ -1,6 +1,7 @@
 #include "platform/backend.h"
 
 #include "platform/clock.h"
+#include "platform/settings.h"
 
 #include <cstdlib>
 
@@ -15,7 +16,7 @@ std::optional<std::string> GetEnvironment(const char* name) {
 
 Backend SelectedBackend() {
     static const Backend backend = [] {
-        const auto value = GetEnvironment("VELKGEN_BACKEND");
+        const auto value = ReadSetting("VELKGEN_BACKEND");
         if (value && *value == "headless") {
             VirtualClock::Activate();
             return Backend::Headless;

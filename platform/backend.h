@@ -1,5 +1,5 @@
 // The back end chosen once, at start: SDL2 (a real window, input and sound) unless the environment
-// asks for the headless one with VELKGEN_BACKEND=headless.
+// asks for the headless one with VELKGEN_BACKEND=headless ("sdl" names the first).
 #pragma once
 
 #include <optional>
@@ -13,7 +13,8 @@ enum class Backend { Sdl, Headless };
 // starts the virtual clock.
 Backend SelectedBackend();
 
-// Reads an environment variable; nothing when it is not set.
+// Reads an environment variable; nothing when it is not set. The VELKGEN_* settings are read through
+// ReadSetting (platform/settings.h), which checks them.
 std::optional<std::string> GetEnvironment(const char* name);
 
 } // namespace platform

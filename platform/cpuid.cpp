@@ -1,5 +1,8 @@
 #include "platform/cpuid.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -35,6 +38,27 @@ bool SseInstructionRuns() {
 #else
     return false;
 #endif
+}
+
+std::optional<CpuClassOverride> ParseCpuClassOverride(const std::string& text) {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long cpuClass = std::strtol(s, &end, 10);
+    if (end == s || errno != 0 || cpuClass < 0 || cpuClass > 24)
+        return std::nullopt;
+    CpuClassOverride result;
+    result.cpuClass = static_cast<std::int32_t>(cpuClass);
+    if (*end == ',') {
+        s = end + 1;
+        const unsigned long word = std::strtoul(s, &end, 0);
+        if (end == s || errno != 0 || word > 0xffffffffUL)
+            return std::nullopt;
+        result.featureWord = static_cast<std::int32_t>(static_cast<std::uint32_t>(word));
+    }
+    if (*end != '\0')
+        return std::nullopt;
+    return result;
 }
 
 } // namespace platform

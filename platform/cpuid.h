@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -17,5 +19,13 @@ CpuidRegisters Cpuid(std::uint32_t leaf);
 
 // True when an SSE instruction runs on this processor and system.
 bool SseInstructionRuns();
+
+// The processor-class override "class[,feature word]": a class 0-24, then optionally a comma and the
+// 32-bit feature word (decimal, 0x hexadecimal or 0 octal). Nothing when the text is not of that form.
+struct CpuClassOverride {
+    std::int32_t cpuClass = 0;
+    std::optional<std::int32_t> featureWord;
+};
+std::optional<CpuClassOverride> ParseCpuClassOverride(const std::string& text);
 
 } // namespace platform

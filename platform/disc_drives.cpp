@@ -1,6 +1,7 @@
 #include "platform/disc_drives.h"
 
 #include "platform/backend.h"
+#include "platform/settings.h"
 #include "platform/system_info.h"
 
 #include <sys/statvfs.h>
@@ -8,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 namespace platform {
@@ -25,32 +25,6 @@ struct Drives {
 Drives& MountedDrives() {
     static Drives drives;
     return drives;
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-std::optional<std::string> SettingFromFile() {
-    const std::string folder = GameConfigFolder();
-    if (folder.empty())
-        return std::nullopt;
-    std::ifstream in(folder + "/" + kGameSettingsFile);
-    std::string line;
-    std::optional<std::string> value;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.empty() || line[0] == '#')
-            continue;
-        const auto equals = line.find('=');
-        if (equals != std::string::npos && Trim(line.substr(0, equals)) == kDiscDrivesSetting)
-            value = Trim(line.substr(equals + 1)); // the last such line holds
-    }
-    return value;
 }
 
 int DriveIndex(char letter) {
@@ -83,7 +57,7 @@ std::vector<std::string> ParseDiscDriveList(const std::string& value) {
         std::size_t end = value.find(':', start);
         if (end == std::string::npos)
             end = value.size();
-        const std::string entry = Trim(value.substr(start, end - start));
+        const std::string entry = TrimSettingText(std::string_view(value).substr(start, end - start));
         if (!entry.empty()) {
             std::error_code error;
             std::filesystem::path path = std::filesystem::absolute(entry, error);
@@ -100,10 +74,11 @@ std::vector<std::string> ParseDiscDriveList(const std::string& value) {
 }
 
 std::vector<std::string> ReadDiscDriveSetting() {
-    if (const auto value = GetEnvironment(kDiscDrivesVariable))
+    if (const auto value = ReadSetting(kDiscDrivesVariable))
         return ParseDiscDriveList(*value);
-    if (const auto value = SettingFromFile())
-        return ParseDiscDriveList(*value);
+    const auto file = ReadGameSettingsFile();
+    if (const auto value = file.find(kDiscDrivesSetting); value != file.end())
+        return ParseDiscDriveList(value->second);
     return {};
 }
 

@@ -3,8 +3,9 @@
 // The first game finds its data discs in CD-ROM drives. Here a drive is a folder: the setting lists the
 // folders in order, and they become the drives "d:\", "e:\" and so on (at most 23, up to "z:\").
 // The setting is read from the environment variable VELKGEN_DISC_DRIVES when it is set, else from the
-// line "disc-drives=..." of the file "settings.conf" in the game's configuration folder. Either holds
-// folders separated by ':'; relative folders are taken from the current folder at the time of reading.
+// line "disc-drives=..." of the file "settings.conf" in the game's configuration folder (both through
+// platform/settings.h, which stops the program on a folder that does not exist). Either holds folders
+// separated by ':'; relative folders are taken from the current folder at the time of reading.
 #pragma once
 
 #include <cstdint>

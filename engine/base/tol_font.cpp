@@ -8,6 +8,8 @@
 #include "engine/base/report.h"
 #include "engine/framework/direct_draw_surface.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -124,7 +126,7 @@ void ReadPartitionCodes(ListLine& line) {
 void ReadFontBlock(TextScanner& list, ListLine& line, std::string& nameId, std::string& type) {
     const std::int32_t startNumber = line.number, startOffset = line.offset;
     std::string name = "Arial.ttf";
-    std::int32_t height = 16, width = 0;
+    std::int32_t height = kTolFontDefaultHeight, width = 0;
     for (;;) {
         if (!ReadListLine(list, line)) {
             TolDebug_Warning("%s line %d (byte %d): [Font] without [EndFont], left out", kTolFontList,
@@ -223,7 +225,10 @@ void add_font(std::int32_t width, std::int32_t height, const char* path, const c
 
 std::unique_ptr<platform::Font> TolFont_Create(std::int32_t width, std::int32_t height, const char* typeface,
                                                const char* ownFile) {
-    const std::int32_t pixels = MulDiv(height, platform::kLogPixelsY, 72);
+    // As the system's font call takes a size: 0 is the default, and the sign does not matter.
+    const std::int64_t points = height == 0 ? kTolFontDefaultHeight : std::abs(std::int64_t{height});
+    const std::int32_t pixels = MulDiv(static_cast<std::int32_t>(std::min<std::int64_t>(points, INT32_MAX)),
+                                       platform::kLogPixelsY, 72);
     std::unique_ptr<platform::Font> font = platform::Font::Create(pixels, width, typeface, ownFile);
     if (font == nullptr)
         TolDebug_Fatal("TolFont_Create() Problème lors de la création de la fonte.");

@@ -30,6 +30,8 @@ inline constexpr const char* kTolFontList = "Font.txt";
 inline constexpr const char* kTolFontDefault = "TolFT_Default";
 // A font file's path holds at most this many characters.
 inline constexpr std::size_t kTolFontPathMax = 63;
+// The height in points a font block starts with, and the size a height of 0 asks for.
+inline constexpr std::int32_t kTolFontDefaultHeight = 16;
 
 struct TolFont {
     std::unique_ptr<platform::Font> font; // null once TolFont_EndAll ran, or when it could not be made
@@ -52,7 +54,8 @@ void add_font(std::int32_t width, std::int32_t height, const char* path, const c
               const char* typeface);
 
 // A font of the height in points and the average width; the typeface is looked up among the installed
-// files, and the face of ownFile is taken when none has that name. Null after a fatal report.
+// files, and the face of ownFile is taken when none has that name. A height of 0 is the default size
+// (kTolFontDefaultHeight) and a negative height counts by its absolute value. Null after a fatal report.
 std::unique_ptr<platform::Font> TolFont_Create(std::int32_t width, std::int32_t height, const char* typeface,
                                                const char* ownFile);
 

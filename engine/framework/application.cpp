@@ -1,7 +1,9 @@
 #include "engine/framework/application.h"
 
+#include "engine/framework/program.h"
 #include "engine/framework/scheduler.h"
 #include "platform/process.h"
+#include "platform/settings.h"
 
 #include <array>
 
@@ -108,6 +110,8 @@ int WinMain(const std::string& commandLine, const std::string& arguments, int sh
 }
 
 int StartProcess(int argc, char** argv) {
+    // A setting that cannot be read stops the program here, before a window opens or a file is written.
+    platform::CheckSettings(kThisProgram == Program::Tolvaren2);
     std::string arguments;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

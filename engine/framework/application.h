@@ -48,8 +48,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine, const 
 // The Windows-shaped entry: keeps its arguments, builds the argument vector and runs the framework main.
 int WinMain(const std::string& commandLine, const std::string& arguments, int showCommand);
 
-// The process entry of both programs: rebuilds the command line from main's arguments (the program, then
-// the arguments joined by single blanks) and calls WinMain.
+// The process entry of both programs: checks the settings (platform::CheckSettings; the first game's
+// settings file too), rebuilds the command line from main's arguments (the program, then the arguments
+// joined by single blanks) and calls WinMain.
 int StartProcess(int argc, char** argv);
 
 // The show command WinMain kept, for the first showing of the main window.

@@ -1,11 +1,8 @@
 #include "engine/framework/cpu_class.h"
 
 #include "engine/framework/clock.h"
-#include "platform/backend.h"
 #include "platform/cpuid.h"
-
-#include <cerrno>
-#include <cstdlib>
+#include "platform/settings.h"
 
 namespace Velkgen {
 
@@ -114,34 +111,14 @@ CpuClassResult ComputeCpuClass(const CpuidReadout& cpu, Program program) {
     return result;
 }
 
-std::optional<CpuClassOverride> ParseCpuClassOverride(const std::string& text) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long cpuClass = std::strtol(s, &end, 10);
-    if (end == s || errno != 0 || cpuClass < 0 || cpuClass > 24)
-        return std::nullopt;
-    CpuClassOverride result;
-    result.cpuClass = static_cast<std::int32_t>(cpuClass);
-    if (*end == ',') {
-        s = end + 1;
-        const unsigned long word = std::strtoul(s, &end, 0);
-        if (end == s || errno != 0 || word > 0xffffffffUL)
-            return std::nullopt;
-        result.featureWord = static_cast<std::int32_t>(static_cast<std::uint32_t>(word));
-    }
-    if (*end != '\0')
-        return std::nullopt;
-    return result;
-}
-
 CpuClassInit::CpuClassInit() {
     if (g_cpuClassDone)
         return;
     g_cpuClassDone = true;
     CpuClassResult result = ComputeCpuClass(ReadCpuid(), kThisProgram);
-    if (const auto text = platform::GetEnvironment("VELKGEN_CPU_CLASS")) {
-        if (const auto forced = ParseCpuClassOverride(*text)) {
+    // The setting's reader has stopped the program already when the text is not of the override's form.
+    if (const auto text = platform::ReadSetting("VELKGEN_CPU_CLASS")) {
+        if (const auto forced = platform::ParseCpuClassOverride(*text)) {
             result.cpuClass = forced->cpuClass;
             result.featureWord = forced->featureWord.value_or(result.featureWord);
         }

@@ -4,8 +4,6 @@
 #include "engine/framework/program.h"
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 namespace Velkgen {
 
@@ -32,15 +30,9 @@ struct CpuClassResult {
 CpuidReadout ReadCpuid();
 CpuClassResult ComputeCpuClass(const CpuidReadout& cpu, Program program);
 
-// The override VELKGEN_CPU_CLASS="class[,feature word]" pins the class (and the feature word) so that
-// every processor group can run on any machine. Nothing when the text is not of that form.
-struct CpuClassOverride {
-    std::int32_t cpuClass = 0;
-    std::optional<std::int32_t> featureWord;
-};
-std::optional<CpuClassOverride> ParseCpuClassOverride(const std::string& text);
-
-// One per source file that reads the class (this header gives each one); the first computes it.
+// One per source file that reads the class (this header gives each one); the first computes it, and
+// the setting VELKGEN_CPU_CLASS (platform::ParseCpuClassOverride) pins it so that every processor group
+// can run on any machine.
 struct CpuClassInit {
     CpuClassInit();
 };

@@ -189,9 +189,7 @@ int SysSnd_GetSoundBuffer(int device, int rate, int bytes, int bits, int channel
     }
     DeviceSlot& slot = state.devices[device];
     if (!slot.created) {
-        // No device, no buffer: handle 0 names none.
-        if (handle != nullptr)
-            *handle = 0;
+        // No device: nothing is made, and the caller's handle keeps its number.
         return 0;
     }
     SoundHandle h = fixedHandle;

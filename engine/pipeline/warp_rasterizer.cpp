@@ -4,8 +4,6 @@
 #include "engine/framework/cpu_class.h"
 #include "engine/raster/raster_mode.h"
 
-#include <cmath>
-
 namespace Velkgen {
 
 namespace {
@@ -141,15 +139,7 @@ void CTWarpRasterizer::ZBuffer(CSurface* z) {
 }
 
 void CTWarpRasterizer::WriteTexture(const CSurface& surface) {
-    const std::uint32_t processorBit = modeIndex & 0xff;
-    textureShift = WriteWarpTextureState(surface.width, surface.height, surface.pitch, processorBit);
-    if (processorBit != kWarpIndexC && processorBit != kWarpIndexP5) {
-        // The side times 2^(31 - l), formed without the signed 32-bit power, which is negative for l = 0.
-        rasterTexScaleU = static_cast<float>(std::ldexp(
-            static_cast<double>(surface.width), 31 - static_cast<int>(TextureSideLog2(surface.width))));
-        rasterTexScaleV = static_cast<float>(std::ldexp(
-            static_cast<double>(surface.height), 31 - static_cast<int>(TextureSideLog2(surface.height))));
-    }
+    textureShift = WriteWarpTextureState(surface.width, surface.height, surface.pitch, modeIndex & 0xff);
 }
 
 void CTWarpRasterizer::SetTexture(CSurface* face) {

@@ -3,6 +3,7 @@
 #include "platform/x86.h"
 
 #include <bit>
+#include <cmath>
 
 namespace Velkgen {
 
@@ -155,12 +156,10 @@ std::int32_t WriteWarpTextureState(std::uint32_t width, std::uint32_t height, st
         return 8;
     }
     const std::uint32_t lw = TextureSideLog2(width), lh = TextureSideLog2(height);
-    // The side times the signed 32-bit 1 << (31 - l): a one-texel side gives a negative scale.
-    const auto unit = [](std::uint32_t l) {
-        return static_cast<double>(static_cast<std::int32_t>(x86::Shl(1, 31 - l)));
-    };
-    rasterTexScaleU = static_cast<float>(static_cast<double>(width) * unit(lw));
-    rasterTexScaleV = static_cast<float>(static_cast<double>(height) * unit(lh));
+    // The side times 2^(31 - l), formed in double: the signed 32-bit 1 << 31 of a one-texel side would
+    // be negative.
+    rasterTexScaleU = static_cast<float>(std::ldexp(static_cast<double>(width), 31 - static_cast<int>(lw)));
+    rasterTexScaleV = static_cast<float>(std::ldexp(static_cast<double>(height), 31 - static_cast<int>(lh)));
     warpTexShift64[0] = 16 - lw;
     warpTexShift64[1] = 0;
     return static_cast<std::int32_t>(31 - lw);

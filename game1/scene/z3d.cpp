@@ -1,10 +1,10 @@
 #include "game1/scene/z3d.h"
 
-#include "engine/base/report.h"
+#include "game1/scene/wam_report.h"
 
 int z3d_add_point(zclic* zone, point_zclic* point) {
     if (zone == nullptr || point == nullptr) {
-        TolDebug_Warning("z3d_add_point() p=NULL");
+        wam_warning("z3d_add_point() p=NULL");
         return 0;
     }
     wam_list_append(zone->points, point);

@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -126,7 +127,7 @@ class HeadlessOutput final : public AudioOutput {
 public:
     explicit HeadlessOutput(std::uint32_t rate) : rate_(rate), lastNs_(VirtualClock::Nanoseconds()) {
         CreateMixer(rate);
-        if (const auto path = GetEnvironment("VELKGEN_SOUND_FILE"); path && !path->empty())
+        if (const auto path = ReadSetting("VELKGEN_SOUND_FILE"))
             file_.Open(*path, rate);
     }
 

@@ -1,6 +1,6 @@
 #include "platform/headless/display_headless.h"
 
-#include "platform/backend.h"
+#include "platform/settings.h"
 
 #include <png.h>
 
@@ -101,7 +101,7 @@ public:
         Settings& state = State();
         ++state.presents;
         state.lastFrame = std::move(captured);
-        if (const auto dir = GetEnvironment("VELKGEN_FRAMES_DIR"); dir && !dir->empty()) {
+        if (const auto dir = ReadSetting("VELKGEN_FRAMES_DIR")) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%06d.png", state.presents);
             WriteFramePng(*state.lastFrame, *dir + name);

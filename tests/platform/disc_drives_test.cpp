@@ -49,26 +49,35 @@ TEST_F(DiscDrivesTest, TheListIsSplitAtColonsIntoAbsoluteFolders) {
 TEST_F(DiscDrivesTest, TheVariableWinsOverTheSettingsFile) {
     EXPECT_TRUE(platform::ReadDiscDriveSetting().empty());
     EXPECT_EQ(platform::GameConfigFolder(), folder_ / "config/velkgen/tolvaren2");
+    const std::string here = folder_.Path().string();
+    for (const char* disc : {"old", "one", "two", "three"})
+        std::filesystem::create_directory(folder_.Path() / disc);
     WriteFile(folder_ / "config/velkgen/tolvaren2/settings.conf", "# drives\n"
                                                                   "other = 1\n"
-                                                                  "disc-drives = /old\n"
-                                                                  "  disc-drives=/one:/two  \n");
-    EXPECT_THAT(platform::ReadDiscDriveSetting(), ElementsAre("/one", "/two"));
-    ScopedEnvironment variable(platform::kDiscDrivesVariable, "/three");
-    EXPECT_THAT(platform::ReadDiscDriveSetting(), ElementsAre("/three"));
+                                                                  "disc-drives = old\n"
+                                                                  "  disc-drives=one:" +
+                                                                      here + "/two  \n");
+    EXPECT_THAT(platform::ReadDiscDriveSetting(), ElementsAre(here + "/one", here + "/two"));
+    ScopedEnvironment variable(platform::kDiscDrivesVariable, "three");
+    EXPECT_THAT(platform::ReadDiscDriveSetting(), ElementsAre(here + "/three"));
+    // An empty variable counts as unset.
+    ScopedEnvironment empty(platform::kDiscDrivesVariable, "");
+    EXPECT_THAT(platform::ReadDiscDriveSetting(), ElementsAre(here + "/one", here + "/two"));
 }
 
 TEST_F(DiscDrivesTest, FoldersBecomeDrivesFromDOn) {
     std::string value;
-    for (int i = 0; i < 25; ++i)
-        value += "/disc" + std::to_string(i) + ":";
+    for (int i = 0; i < 25; ++i) {
+        std::filesystem::create_directory(folder_.Path() / ("disc" + std::to_string(i)));
+        value += "disc" + std::to_string(i) + ":";
+    }
     ScopedEnvironment variable(platform::kDiscDrivesVariable, value);
     platform::MountDiscDrives();
     EXPECT_FALSE(platform::IsCdRomDrive('c'));
     EXPECT_TRUE(platform::IsCdRomDrive('d'));
     EXPECT_TRUE(platform::IsCdRomDrive('D'));
-    EXPECT_EQ(platform::DiscDriveFolder('e'), "/disc1");
-    EXPECT_EQ(platform::DiscDriveFolder('Z'), "/disc22"); // the 24th folder and later have no letter
+    EXPECT_EQ(platform::DiscDriveFolder('e'), folder_ / "disc1");
+    EXPECT_EQ(platform::DiscDriveFolder('Z'), folder_ / "disc22"); // the 24th folder and later have no letter
     EXPECT_FALSE(platform::IsCdRomDrive('?'));
 
     ScopedEnvironment none(platform::kDiscDrivesVariable, "");

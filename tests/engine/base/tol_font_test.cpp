@@ -179,11 +179,30 @@ TEST_F(TolFontTest, FailuresToReadOrInstallAreFatal) {
     EXPECT_EQ(Fatal().quits, 4);
 
     // A size the platform refuses: the font cannot be made, and the entry holds none.
-    InitWith("[Font]\nNameID A\nHeight 0\n[EndFont]\n");
+    InitWith("[Font]\nNameID A\nHeight 100000\n[EndFont]\n");
     EXPECT_THAT(NewLogLines(),
                 Contains("<<< ERREUR : TolFont_Create() Problème lors de la création de la fonte. >>>"));
     EXPECT_EQ(Registry().at("A").family, "<none>");
     EXPECT_EQ(Fatal().quits, 5);
+}
+
+// A height of 0 (or a Height line without a number) is the default size, 16 points; a negative height is
+// its absolute value. The registry keeps the height as written.
+TEST_F(TolFontTest, HeightsOfZeroAndBelowStillMakeAFont) {
+    InitWith("[Font]\nNameID Zero\nHeight 0\n[EndFont]\n[Font]\nNameID Bare\nHeight\n[EndFont]\n"
+             "[Font]\nNameID Sixteen\nHeight 16\n[EndFont]\n[Font]\nNameID Minus12\nHeight -12\n[EndFont]\n"
+             "[Font]\nNameID Twelve\nHeight 12\n[EndFont]\n");
+    EXPECT_EQ(Fatal().quits, 0);
+    const auto& fonts = TolFont_GetRegistry();
+    for (const char* id : {"Zero", "Bare", "Sixteen", "Minus12", "Twelve"})
+        ASSERT_NE(fonts.at(id).font, nullptr) << id;
+    const auto cell = [&](const char* id) { return fonts.at(id).font->Height(); };
+    EXPECT_EQ(cell("Zero"), cell("Sixteen"));
+    EXPECT_EQ(cell("Bare"), cell("Sixteen"));
+    EXPECT_EQ(cell("Minus12"), cell("Twelve"));
+    EXPECT_LT(cell("Twelve"), cell("Sixteen"));
+    EXPECT_EQ(fonts.at("Zero").height, 0);
+    EXPECT_EQ(fonts.at("Minus12").height, -12);
 }
 
 TEST_F(TolFontTest, PartitionCodesMarkBreaksAndTwoByteCharacters) {

@@ -1,4 +1,5 @@
 #include "engine/framework/cpu_class.h"
+#include "platform/cpuid.h"
 
 #include <gtest/gtest.h>
 
@@ -83,18 +84,18 @@ TEST(CpuClass, FeatureWord) {
 }
 
 TEST(CpuClass, Override) {
-    auto forced = ParseCpuClassOverride("16");
+    auto forced = platform::ParseCpuClassOverride("16");
     ASSERT_TRUE(forced);
     EXPECT_EQ(forced->cpuClass, 16);
     EXPECT_FALSE(forced->featureWord);
 
-    forced = ParseCpuClassOverride("9,0x02800010");
+    forced = platform::ParseCpuClassOverride("9,0x02800010");
     ASSERT_TRUE(forced);
     EXPECT_EQ(forced->cpuClass, 9);
     EXPECT_EQ(forced->featureWord, 0x02800010);
 
     for (const char* bad : {"", "x", "25", "-1", "8,", "8,zz", "8 ", "8,0x1ffffffff"})
-        EXPECT_FALSE(ParseCpuClassOverride(bad)) << bad;
+        EXPECT_FALSE(platform::ParseCpuClassOverride(bad)) << bad;
 }
 
 TEST(CpuClass, ComputedOnceAtStart) {

@@ -269,9 +269,15 @@ TEST_F(SysSnd, AfterTheEndNoDeviceMakesBuffers) {
     SysSnd_End();
     SoundHandle handle = 77;
     EXPECT_EQ(SysSnd_GetSoundBuffer(0, 22050, 64, 16, 1, &handle, 0), 0);
-    EXPECT_EQ(handle, 0);
+    EXPECT_EQ(handle, 77); // untouched, so a later report names the caller's own handle
     EXPECT_FALSE(HeadlessAudio::OutputOpen());
     EXPECT_TRUE(g_fatals.empty());
+    void* region = nullptr;
+    int locked = 0;
+    EXPECT_EQ(SysSnd_LockSoundBuffer(handle, 0, 16, &region, &locked), 1);
+    EXPECT_EQ(g_fatals,
+              std::vector<std::string>{
+                  "SysSnd_LockSoundBuffer(BufferSound[77]= NULL  SoundHandle=77  Offset=0 Len=16)"});
 }
 
 // Handles outside the table, or without a buffer, are "no buffer": the calls that allow it do nothing.

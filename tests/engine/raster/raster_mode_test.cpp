@@ -172,10 +172,10 @@ TEST(RasterState, WarpTextureDescriptionPerProcessorGroup) {
             EXPECT_EQ(warpTexShift64[1], 0u);
         }
     }
-    // Other sizes: the side times 2^(31 - ceil(log2 side)), which for one texel is negative.
+    // Other sizes: the side times 2^(31 - ceil(log2 side)); a one-texel side is 2^31 too, not negative.
     WriteWarpTextureState(100, 1, 128, 0x04);
     EXPECT_EQ(rasterTexScaleU, 100.0f * 16777216.0f);
-    EXPECT_EQ(rasterTexScaleV, -2147483648.0f);
+    EXPECT_EQ(rasterTexScaleV, 2147483648.0f);
     EXPECT_EQ(warpTexStep64[0], 0x00800001u);
 }
 

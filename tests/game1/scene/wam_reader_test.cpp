@@ -852,9 +852,11 @@ TEST_F(WamReaderTest, TheSecondGamesRules) {
     w.Add(st::Vue{"short", 5, {1, 2, 3}}, st::VueForm::Short28);
     w.Add(st::Vue{}, st::VueForm::Full32);
     w.Add(st::Destination{});
+    w.Add(st::Point{}); // before any zone: the rules' reporter hears of it too
     ASSERT_TRUE(wam_load_game(WriteScene("scene.wa2", w), rules));
     EXPECT_THAT(SecondGameReports(), ElementsAre("wam_read_new_vueADR(): err taille_info 28 (" +
-                                                 Where("wam\\scene.wa2", 1, offset) + ")"));
+                                                     Where("wam\\scene.wa2", 1, offset) + ")",
+                                                 "z3d_add_point() p=NULL"));
     EXPECT_THAT(TakeReports(), IsEmpty());
     const vue& v = *wam_Root.lieux.first->vues.first;
     EXPECT_STREQ(v.name, "short");
@@ -864,7 +866,7 @@ TEST_F(WamReaderTest, TheSecondGamesRules) {
     // After the load, the module reports as the first game again.
     EXPECT_EQ(wam_cherche_vue_id(nullptr, 1), nullptr);
     EXPECT_THAT(TakeReports(), ElementsAre("erreur: wam_cherche_vue_id(1) p=NULL"));
-    EXPECT_EQ(SecondGameReports().size(), 1u);
+    EXPECT_EQ(SecondGameReports().size(), 2u);
 }
 
 } // namespace

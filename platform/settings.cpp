@@ -1,0 +1,176 @@
+#include "platform/settings.h"
+
+#include "platform/backend.h"
+#include "platform/cpuid.h"
+#include "platform/disc_drives.h"
+#include "platform/process.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+bool IsBackendName(std::string_view value) {
+    return value == "sdl" || value == "headless";
+}
+
+bool IsCpuClassOverride(std::string_view value) {
+    return ParseCpuClassOverride(std::string(value)).has_value();
+}
+
+constexpr const char* kFolderListAccepts = "folders that exist, separated by ':'";
+
+constexpr SettingRule kEnvironmentSettings[] = {
+    {"VELKGEN_BACKEND", "\"sdl\" or \"headless\"", IsBackendName},
+    {"VELKGEN_CPU_CLASS", "a class 0-24, optionally followed by \",<feature word>\"", IsCpuClassOverride},
+    {kDiscDrivesVariable, kFolderListAccepts, IsFolderList},
+    {"VELKGEN_FRAMES_DIR", "a folder that exists and can be written", IsWritableFolder},
+    {"VELKGEN_SOUND_FILE", "a file that can be written, in a folder that exists", IsWritableFile},
+};
+
+constexpr SettingRule kGameSettingsKeys[] = {
+    {kDiscDrivesSetting, kFolderListAccepts, IsFolderList},
+};
+
+const SettingRule* FindRule(std::span<const SettingRule> rules, std::string_view name) {
+    for (const SettingRule& rule : rules)
+        if (name == rule.name)
+            return &rule;
+    return nullptr;
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// An unknown key is told once per run, however often its file is read.
+bool FirstTimeTold(const std::string& where) {
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard lock(mutex);
+    return told.insert(where).second;
+}
+
+bool Stat(std::string_view path, struct stat& info) {
+    return stat(std::string(path).c_str(), &info) == 0;
+}
+
+} // namespace
+
+std::span<const SettingRule> EnvironmentSettings() {
+    return kEnvironmentSettings;
+}
+
+std::span<const SettingRule> GameSettingsKeys() {
+    return kGameSettingsKeys;
+}
+
+std::string TrimSettingText(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::optional<std::string> SettingError(const SettingRule& rule, std::string_view value) {
+    if (value.empty() || rule.check(value))
+        return std::nullopt;
+    return std::string(rule.name) + ": " + Quoted(value) + " is not " + rule.accepts;
+}
+
+std::optional<std::string> ReadSetting(std::string_view name) {
+    const SettingRule* rule = FindRule(kEnvironmentSettings, name);
+    if (rule == nullptr)
+        throw std::invalid_argument("no such setting: " + std::string(name));
+    std::optional<std::string> value = GetEnvironment(rule->name);
+    if (!value || value->empty())
+        return std::nullopt;
+    if (const auto error = SettingError(*rule, *value))
+        StopOnBadSetting(*error);
+    return value;
+}
+
+std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
+                                                    std::span<const SettingRule> keys) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(path);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string text = TrimSettingText(line);
+        if (text.empty() || text[0] == '#')
+            continue;
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        const auto equals = text.find('=');
+        if (equals == std::string::npos)
+            StopOnBadSetting(where + Quoted(text) + " is not a \"key = value\" line");
+        const std::string key = TrimSettingText(std::string_view(text).substr(0, equals));
+        const std::string value = TrimSettingText(std::string_view(text).substr(equals + 1));
+        const SettingRule* rule = FindRule(keys, key);
+        if (rule == nullptr) {
+            // A newer version may have written it.
+            if (FirstTimeTold(where))
+                std::fprintf(stderr, "%swarning: unknown setting %s ignored (%s)\n", where.c_str(),
+                             Quoted(key).c_str(), Quoted(text).c_str());
+            continue;
+        }
+        if (!value.empty() && !rule->check(value))
+            StopOnBadSetting(where + Quoted(text) + ": " + Quoted(value) + " is not " + rule->accepts);
+        values[key] = value;
+    }
+    return values;
+}
+
+std::map<std::string, std::string> ReadGameSettingsFile() {
+    const std::string folder = GameConfigFolder();
+    if (folder.empty())
+        return {};
+    return ReadSettingsFile(folder + "/" + kGameSettingsFile, kGameSettingsKeys);
+}
+
+void CheckSettings(bool gameSettingsFile) {
+    for (const SettingRule& rule : kEnvironmentSettings)
+        ReadSetting(rule.name);
+    if (gameSettingsFile)
+        ReadGameSettingsFile();
+}
+
+void StopOnBadSetting(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    Exit(kBadSettingExitCode);
+}
+
+bool IsFolder(std::string_view value) {
+    struct stat info {};
+    return Stat(value, info) && S_ISDIR(info.st_mode);
+}
+
+bool IsWritableFolder(std::string_view value) {
+    return IsFolder(value) && access(std::string(value).c_str(), W_OK | X_OK) == 0;
+}
+
+bool IsWritableFile(std::string_view value) {
+    struct stat info {};
+    if (Stat(value, info))
+        return !S_ISDIR(info.st_mode) && access(std::string(value).c_str(), W_OK) == 0;
+    const std::filesystem::path parent = std::filesystem::path(value).parent_path();
+    return IsWritableFolder(parent.empty() ? "." : parent.native());
+}
+
+bool IsFolderList(std::string_view value) {
+    for (const std::string& folder : ParseDiscDriveList(std::string(value)))
+        if (!IsFolder(folder))
+            return false;
+    return true;
+}
+
+} // namespace platform

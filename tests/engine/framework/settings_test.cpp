@@ -1,0 +1,150 @@
+// Both programs read every setting at start: a value they cannot read ends them with one line on stderr
+// and exit code 2, before they write anything; a good or empty value lets them run.
+#include "platform/settings.h"
+#include "tests/platform/child_process.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing_files::RunChild;
+using testing_files::TempFolder;
+using testing_files::WriteFile;
+
+const char* const kPrograms[] = {VELKGEN_TOLVAREN2, VELKGEN_NELOM};
+
+// In a value, "@" stands for the test's own folder, which holds the folders "disc1", "disc2" and
+// "frames", the file "file.txt", and "work", the programs' working folder.
+struct SettingCase {
+    const char* setting;
+    const char* value;
+    const char* accepts; // null: the value is read and the program runs
+};
+
+const SettingCase kCases[] = {
+    {"VELKGEN_BACKEND", "headless", nullptr},
+    {"VELKGEN_BACKEND", "", nullptr},
+    {"VELKGEN_BACKEND", "bogus", "\"sdl\" or \"headless\""},
+    {"VELKGEN_BACKEND", "Headless ", "\"sdl\" or \"headless\""},
+    {"VELKGEN_CPU_CLASS", "16", nullptr},
+    {"VELKGEN_CPU_CLASS", "9,0x02800010", nullptr},
+    {"VELKGEN_CPU_CLASS", "", nullptr},
+    {"VELKGEN_CPU_CLASS", "abc", "a class 0-24, optionally followed by \",<feature word>\""},
+    {"VELKGEN_CPU_CLASS", "99", "a class 0-24, optionally followed by \",<feature word>\""},
+    {"VELKGEN_CPU_CLASS", "8,x", "a class 0-24, optionally followed by \",<feature word>\""},
+    {"VELKGEN_CPU_CLASS", "-1", "a class 0-24, optionally followed by \",<feature word>\""},
+    {"VELKGEN_DISC_DRIVES", "@/disc1:@/disc2", nullptr},
+    {"VELKGEN_DISC_DRIVES", "../disc1::", nullptr},
+    {"VELKGEN_DISC_DRIVES", "", nullptr},
+    {"VELKGEN_DISC_DRIVES", "@/disc1:@/missing", "folders that exist, separated by ':'"},
+    {"VELKGEN_DISC_DRIVES", "@/file.txt", "folders that exist, separated by ':'"},
+    {"VELKGEN_FRAMES_DIR", "@/frames", nullptr},
+    {"VELKGEN_FRAMES_DIR", "", nullptr},
+    {"VELKGEN_FRAMES_DIR", "@/missing", "a folder that exists and can be written"},
+    {"VELKGEN_FRAMES_DIR", "@/file.txt", "a folder that exists and can be written"},
+    {"VELKGEN_SOUND_FILE", "@/frames/sound.wav", nullptr},
+    {"VELKGEN_SOUND_FILE", "sound.wav", nullptr},
+    {"VELKGEN_SOUND_FILE", "", nullptr},
+    {"VELKGEN_SOUND_FILE", "@/missing/sound.wav", "a file that can be written, in a folder that exists"},
+    {"VELKGEN_SOUND_FILE", "@/frames", "a file that can be written, in a folder that exists"},
+};
+
+class SettingsAtStart : public testing::TestWithParam<SettingCase> {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"disc1", "disc2", "frames", "work", "config"})
+            std::filesystem::create_directory(folder_.Path() / folder);
+        WriteFile(folder_.Path() / "file.txt", "not a folder");
+    }
+    std::string Expand(const std::string& value) const {
+        std::string out;
+        for (const char c : value)
+            out += c == '@' ? folder_.Path().string() : std::string(1, c);
+        return out;
+    }
+    std::filesystem::path Work() const { return folder_.Path() / "work"; }
+
+    TempFolder folder_;
+};
+
+TEST_P(SettingsAtStart, EachProgram) {
+    const SettingCase& c = GetParam();
+    const std::string value = Expand(c.value);
+    std::map<std::string, std::string> environment = {
+        {"VELKGEN_BACKEND", "headless"}, {"XDG_CONFIG_HOME", (folder_.Path() / "config").string()}};
+    environment[c.setting] = value;
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        const auto result = RunChild(program, Work().string(), environment);
+        if (c.accepts == nullptr) {
+            EXPECT_EQ(result.exitCode, 0) << result.standardError;
+            EXPECT_THAT(result.standardError, Not(HasSubstr(c.setting)));
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, platform::kBadSettingExitCode);
+        EXPECT_EQ(result.standardError,
+                  std::string(c.setting) + ": \"" + value + "\" is not " + c.accepts + "\n");
+        EXPECT_TRUE(std::filesystem::is_empty(Work())) << "nothing is written before the check";
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<SettingCase>& info) {
+    return std::string(info.param.setting).substr(8) + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySetting, SettingsAtStart, testing::ValuesIn(kCases), CaseName);
+
+TEST(SettingsAtStartTable, CoversEverySettingWithAGoodAndABadValue) {
+    std::set<std::string> good, bad;
+    for (const SettingCase& c : kCases)
+        (c.accepts == nullptr ? good : bad).insert(c.setting);
+    for (const platform::SettingRule& rule : platform::EnvironmentSettings()) {
+        EXPECT_TRUE(good.contains(rule.name)) << rule.name;
+        EXPECT_TRUE(bad.contains(rule.name)) << rule.name;
+    }
+}
+
+// The first game's settings file: an unknown key is a warning and the program goes on; a value that
+// cannot be read stops it. Each report names the file and the line.
+TEST(SettingsFileAtStart, UnknownKeysWarnBadValuesStop) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "work");
+    std::filesystem::create_directories(folder.Path() / "disc1");
+    const std::string file = (folder.Path() / "config/velkgen/tolvaren2/settings.conf").string();
+    const std::map<std::string, std::string> environment = {
+        {"VELKGEN_BACKEND", "headless"}, {"XDG_CONFIG_HOME", (folder.Path() / "config").string()}};
+    const std::string good = "disc-drives = " + (folder.Path() / "disc1").string();
+
+    WriteFile(file, "# written by a newer version\n" + good + "\ncolour = blue\n\n");
+    auto result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_THAT(result.standardError,
+                HasSubstr(file + ":3: warning: unknown setting \"colour\" ignored (\"colour = blue\")\n"));
+
+    WriteFile(file, "colour = blue\n" + good + "\n  disc-drives=/no/such/folder  \n" + good + "\n");
+    result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);
+    EXPECT_EQ(result.exitCode, platform::kBadSettingExitCode);
+    EXPECT_EQ(result.standardError,
+              file + ":1: warning: unknown setting \"colour\" ignored (\"colour = blue\")\n" + file +
+                  ":3: \"disc-drives=/no/such/folder\": \"/no/such/folder\" is not folders that exist, "
+                  "separated by ':'\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "work"));
+
+    WriteFile(file, good + "\ndisc-drives\n");
+    result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);
+    EXPECT_EQ(result.exitCode, platform::kBadSettingExitCode);
+    EXPECT_EQ(result.standardError, file + ":2: \"disc-drives\" is not a \"key = value\" line\n");
+
+    // The second game keeps its settings elsewhere: the first game's file is not its concern.
+    result = RunChild(VELKGEN_NELOM, (folder.Path() / "work").string(), environment);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+}
+
+} // namespace

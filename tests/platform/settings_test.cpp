@@ -1,0 +1,136 @@
+#include "platform/process.h"
+#include "platform/settings.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Pair;
+using testing_files::ScopedEnvironment;
+using testing_files::TempFolder;
+using testing_files::WriteFile;
+
+// What a stopped read wrote on stderr, and its exit code; nothing when it did not stop.
+template <class Read> std::optional<std::pair<int, std::string>> Stopped(Read read) {
+    const platform::ExitInterception intercept;
+    testing::internal::CaptureStderr();
+    try {
+        read();
+    } catch (const platform::ProcessExit& exit) {
+        return std::pair{exit.code, testing::internal::GetCapturedStderr()};
+    }
+    testing::internal::GetCapturedStderr();
+    return std::nullopt;
+}
+
+TEST(Settings, RulesReadEmptyAsUnsetAndNameWhatTheyAccept) {
+    TempFolder folder;
+    WriteFile(folder.Path() / "file.txt", "x");
+    const std::string here = folder.Path().string();
+    const struct {
+        const char* name;
+        std::string value;
+        bool readable;
+    } cases[] = {
+        {"VELKGEN_BACKEND", "sdl", true},
+        {"VELKGEN_BACKEND", "headless", true},
+        {"VELKGEN_BACKEND", "", true},
+        {"VELKGEN_BACKEND", "SDL", false},
+        {"VELKGEN_CPU_CLASS", "0", true},
+        {"VELKGEN_CPU_CLASS", "24,1", true},
+        {"VELKGEN_CPU_CLASS", "25", false},
+        {"VELKGEN_CPU_CLASS", "8,", false},
+        {"VELKGEN_DISC_DRIVES", here + ":" + here, true},
+        {"VELKGEN_DISC_DRIVES", here + ":" + here + "/file.txt", false},
+        {"VELKGEN_FRAMES_DIR", here, true},
+        {"VELKGEN_FRAMES_DIR", here + "/none", false},
+        {"VELKGEN_SOUND_FILE", here + "/file.txt", true},
+        {"VELKGEN_SOUND_FILE", here + "/new.wav", true},
+        {"VELKGEN_SOUND_FILE", here + "/", false},
+        {"VELKGEN_SOUND_FILE", here + "/file.txt/new.wav", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const platform::SettingRule* rule = nullptr;
+        for (const platform::SettingRule& r : platform::EnvironmentSettings())
+            if (std::string_view(r.name) == c.name)
+                rule = &r;
+        ASSERT_NE(rule, nullptr);
+        const auto error = platform::SettingError(*rule, c.value);
+        if (c.readable) {
+            EXPECT_FALSE(error) << *error;
+        } else {
+            EXPECT_EQ(error, std::string(c.name) + ": \"" + c.value + "\" is not " + rule->accepts);
+        }
+
+        const ScopedEnvironment variable(c.name, c.value);
+        const auto stopped = Stopped([&] {
+            const auto value = platform::ReadSetting(c.name);
+            EXPECT_EQ(value.has_value(), !c.value.empty());
+        });
+        if (c.readable) {
+            EXPECT_FALSE(stopped);
+        } else {
+            EXPECT_EQ(stopped, std::pair(platform::kBadSettingExitCode, *error + "\n"));
+        }
+    }
+}
+
+TEST(Settings, FileLinesAreKeyEqualsValueAndTheLastOneHolds) {
+    TempFolder folder;
+    const std::string file = folder / "settings.conf";
+    const std::string here = folder.Path().string();
+    WriteFile(file, "# comment\r\n\r\n   disc-drives = " + here + "\r\ndisc-drives=\t\ndisc-drives =" + here +
+                        ":" + here + "  \n");
+    EXPECT_THAT(platform::ReadSettingsFile(file, platform::GameSettingsKeys()),
+                ElementsAre(Pair("disc-drives", here + ":" + here)));
+    WriteFile(file, "disc-drives = " + here + "\ndisc-drives =\n");
+    EXPECT_THAT(platform::ReadSettingsFile(file, platform::GameSettingsKeys()),
+                ElementsAre(Pair("disc-drives", "")));
+    EXPECT_THAT(platform::ReadSettingsFile(folder / "none.conf", platform::GameSettingsKeys()), IsEmpty());
+}
+
+TEST(Settings, AnUnknownKeyIsToldOnceAndABadValueStops) {
+    TempFolder folder;
+    const std::string file = folder / "settings.conf";
+    WriteFile(file, "size = 3\ndisc-drives = " + folder.Path().string() + "\n");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(platform::ReadSettingsFile(file, platform::GameSettingsKeys()).size(), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              file + ":1: warning: unknown setting \"size\" ignored (\"size = 3\")\n");
+
+    WriteFile(file, "\n\ndisc-drives = none\n");
+    EXPECT_EQ(
+        Stopped([&] { platform::ReadSettingsFile(file, platform::GameSettingsKeys()); }),
+        std::pair(platform::kBadSettingExitCode,
+                  file +
+                      ":3: \"disc-drives = none\": \"none\" is not folders that exist, separated by ':'\n"));
+}
+
+// The README's Settings section names every setting and every key of the settings file.
+TEST(Settings, TheReadmeListsEverySetting) {
+    std::ifstream in(VELKGEN_README);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    const auto start = readme.find("## Settings");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    for (const platform::SettingRule& rule : platform::EnvironmentSettings())
+        EXPECT_THAT(section, HasSubstr(std::string("`") + rule.name + "=")) << rule.name;
+    for (const platform::SettingRule& rule : platform::GameSettingsKeys())
+        EXPECT_THAT(section, HasSubstr(std::string("`") + rule.name + "=")) << rule.name;
+    EXPECT_THAT(section, HasSubstr("stops"));
+}
+
+} // namespace
