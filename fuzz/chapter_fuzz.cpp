@@ -4,11 +4,9 @@
 #include "engine/base/report.h"
 #include "game1/scene/interp.h"
 #include "platform/debug_sink.h"
-#include "platform/paths.h"
 #include "tests/game1/scene/interp_names.h"
+#include "tests/platform/temp_folder.h"
 #include "tools/script1/script_recorder.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,8 +18,10 @@
 
 namespace {
 
+// Fatal reports go on instead of ending the run. The chapter is written in a folder of the run's own and
+// read there; the working folder is given back before libFuzzer writes anything.
 struct Setup {
-    std::filesystem::path folder;
+    testing_files::TempFolder folder;
     script_tool::CallRecorder* recorder = nullptr;
 
     Setup() {
@@ -29,20 +29,13 @@ struct Setup {
         TolFatalHooks hooks;
         hooks.quit = [](int) {};
         TolDebug_SetFatalHooks(hooks);
-        folder =
-            std::filesystem::temp_directory_path() / ("velkgen-chapter-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder / "scenar");
-        std::filesystem::current_path(folder);
-        platform::ClearResolvedPaths();
-        std::ofstream(folder / "scenar/defnames.con", std::ios::binary) << interp_testing::kInterpTestNames;
+        std::filesystem::create_directories(folder.Path() / "scenar");
+        std::ofstream(folder.Path() / "scenar/defnames.con", std::ios::binary)
+            << interp_testing::kInterpTestNames;
+        const testing_files::WorkingFolder inside(folder.Path());
         recorder = new script_tool::CallRecorder; // lives for the process
         Interp_InstallSeams();
         Interp_Init();
-    }
-    ~Setup() {
-        std::error_code error;
-        std::filesystem::current_path(folder.parent_path(), error);
-        std::filesystem::remove_all(folder, error);
     }
 };
 
@@ -56,8 +49,9 @@ void Reset() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
+    const testing_files::WorkingFolder inside(setup.folder.Path());
     {
-        std::ofstream out(setup.folder / "scenar/chapi001.con", std::ios::binary | std::ios::trunc);
+        std::ofstream out("scenar/chapi001.con", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     Reset();
