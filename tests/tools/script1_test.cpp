@@ -16,8 +16,7 @@
 namespace {
 
 std::filesystem::path Beside() {
-    const char* source = std::getenv("VELKGEN_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "tests/tools/script1";
+    return VELKGEN_SCRIPT1_FOLDER;
 }
 
 TEST(ScriptRunner, TranscriptOfTheScenario) {
