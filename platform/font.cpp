@@ -104,13 +104,6 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The codes 0x80 to 0x9f of Windows-1252; the five it leaves out stand for themselves.
-constexpr std::array<char32_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 struct Glyph {
     std::int32_t advance = 0;
     std::int32_t left = 0; // from the pen to the bitmap's first column
@@ -219,10 +212,6 @@ bool RemoveFontResource(std::string_view dataName) {
         return true;
     }
     return false;
-}
-
-char32_t AnsiCodePageToUnicode(unsigned char byte) {
-    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char32_t{byte};
 }
 
 std::unique_ptr<Font> Font::Create(std::int32_t characterHeight, std::int32_t averageWidth,

@@ -20,9 +20,6 @@ int AddFontResource(std::string_view dataName);
 // Takes back one installation of the file; false when it was not installed.
 bool RemoveFontResource(std::string_view dataName);
 
-// The character of the system's single-byte code page (Windows-1252) as Unicode.
-char32_t AnsiCodePageToUnicode(unsigned char byte);
-
 // Width and height of a run of text, in pixels.
 struct TextExtent {
     std::int32_t cx = 0;

@@ -7,6 +7,7 @@
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/framework/direct_draw_surface.h"
+#include "platform/code_page.h"
 
 #include <algorithm>
 #include <cstdlib>

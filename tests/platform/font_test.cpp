@@ -127,14 +127,4 @@ TEST_F(PlatformFontTest, DrawingSetsInkPixelsOnlyAndClips) {
     font->Draw(platform::PixelTarget16{}, 0, 0, U"W", kInk);
 }
 
-TEST(PlatformFontCodePage, Windows1252) {
-    const struct {
-        unsigned char byte;
-        char32_t unicode;
-    } cases[] = {{0x41, U'A'},   {0x80, 0x20AC}, {0x81, 0x81}, {0x8C, 0x0152}, {0x92, 0x2019},
-                 {0x9F, 0x0178}, {0xA0, 0xA0},   {0xE9, 0xE9}, {0xFF, 0xFF},   {0x00, 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::AnsiCodePageToUnicode(c.byte), c.unicode) << int(c.byte);
-}
-
 } // namespace

@@ -1,6 +1,7 @@
 // velk_apc: writes an APC file from a WAV file, or from raw 16-bit PCM with its rate and channel count.
 #include "engine/framework/program.h"
 #include "tools/apc/apc_writer.h"
+#include "tools/apc/command/marks_mode.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,8 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "marks")
+        return MarksMode(argc - 2, argv + 2);
     apc_tool::PcmSound sound;
     std::string error;
     std::string output;

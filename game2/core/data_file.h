@@ -1,0 +1,89 @@
+// The second game's file: every data, text, log and save file is opened, read and written through it.
+// A buffered stream (platform/stdio_stream.h) with three additions: a failed open is tried again under
+// the data-disc folder, lines are read with the line ends of the game's text files in text and binary
+// mode, and a file can be read whole into memory and served from there.
+//
+// Nothing is reported here: operations return false, null, 0 or -1 and the callers report.
+#pragma once
+
+#include "game2/core/mb_string.h"
+#include "platform/stdio_stream.h"
+
+#include <cstdint>
+#include <memory>
+
+// The data-disc folder, with its trailing backslash; empty until the start-up sets it, which nothing else
+// does. A file that does not open is looked for again under it.
+const MbString& DataDiscFolder();
+void SetDataDiscFolder(const MbString& folder);
+
+class DataFile {
+public:
+    // Open flags; other bits are ignored.
+    enum : std::int32_t {
+        OpenRead = 0x001,
+        OpenWrite = 0x002,
+        // With writing, every write at the end; with reading alone, the position starts at the end.
+        OpenAppend = 0x040,
+        // A CR-LF pair reads as one LF and every LF written becomes CR-LF; otherwise bytes as they are.
+        OpenText = 0x100,
+        // Read the whole file into memory at once and serve reads from there; not with OpenWrite.
+        OpenInMemory = 0x200,
+    };
+
+    DataFile() = default;
+    DataFile(const char* path, std::int32_t flags) { Open(path, flags); }
+    ~DataFile() { Close(); }
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    // Closes first. False, the file closed, when it opens neither as named nor under the data-disc
+    // folder (the two names simply joined).
+    bool Open(const char* path, std::int32_t flags);
+    // False when the stream did not close cleanly; closed either way.
+    bool Close();
+    // Reads the open file whole into memory from its start and closes the stream; the position stays.
+    bool LoadIntoMemory();
+    bool IsInMemory() const { return inMemory_; }
+    bool IsOpen() const { return inMemory_ ? buffer_ != nullptr : stream_ != nullptr; }
+
+    // Bytes read. From the stream, a short read leaves the position at the end of the file.
+    std::int32_t Read(void* destination, std::int32_t n);
+    // One line of at most n bytes into a buffer of n + 1 bytes, without its line end: LF ends a line in
+    // text mode, CR in binary mode (and an LF right after it goes with it). A longer line comes in
+    // pieces of n bytes. The buffer, or null when nothing was left to read.
+    char* ReadLine(char* buffer, std::int32_t n);
+    // The same into a string; n = -1 reads a line of any length, and at the end of the file makes the
+    // string empty. False when no line was read.
+    bool ReadLine(MbString& line, std::int32_t n);
+    // Bytes written; 0 for a file served from memory.
+    std::int32_t Write(const void* source, std::int32_t n);
+    // printf-style, the whole text of any length; the bytes written.
+    std::int32_t Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // To offset from the start (0), the position (1) or the end (2): the new position, or -1. In memory
+    // the position must stay inside the data (the end itself is refused), and a refusal moves nothing.
+    std::int32_t Seek(std::int32_t offset, std::int32_t origin);
+    // The position, -1 when closed.
+    std::int32_t Tell();
+    // The size in bytes, -1 when closed.
+    std::int32_t GetSize();
+    // The path that was opened, whole; false when closed.
+    bool GetPath(MbString& path) const;
+    // True when the position is not below the size (as unsigned numbers), or the file is closed.
+    bool IsEof();
+
+private:
+    // Moves the open stream's contents to memory with the given position; closes all on failure.
+    bool MoveIntoMemory(std::int32_t position);
+    // Bytes of the line end found at the file position at, the index-th of the got bytes read there.
+    std::int32_t LineEndLength(std::int32_t at, const char* bytes, std::int32_t index, std::int32_t got);
+    char LineEnd() const { return text_ ? '\n' : '\r'; }
+
+    std::unique_ptr<platform::StdioStream> stream_;
+    bool text_ = false;
+    MbString path_;
+    bool inMemory_ = false;
+    unsigned char* buffer_ = nullptr;
+    std::int32_t size_ = 0;
+    std::int32_t position_ = 0;
+};

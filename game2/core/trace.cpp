@@ -1,0 +1,28 @@
+#include "game2/core/trace.h"
+
+#include "game2/core/format.h"
+#include "platform/memory.h"
+
+#include <cstdarg>
+
+namespace {
+
+TraceSink traceSink = nullptr;
+
+} // namespace
+
+void SetTraceSink(TraceSink sink) {
+    traceSink = sink;
+}
+
+void Trace(const char* format, ...) {
+    if (traceSink == nullptr)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    char* message = FormatNew(format, arguments);
+    va_end(arguments);
+    if (message != nullptr)
+        traceSink(message);
+    platform::FreeBlock(message);
+}
