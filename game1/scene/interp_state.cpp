@@ -5,6 +5,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/report.h"
 #include "engine/media/tol_spr.h"
+#include "engine/media/tol_spw.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
 #include "game1/scene/tol_wam.h"
@@ -23,8 +24,55 @@ char Interp_MusikScript[kInterpMusikScriptSize];
 
 namespace interp {
 
+namespace {
+
+// The first loaded view animation of that id and kind (with that animation number when it is not
+// negative), or null.
+Velkgen::TolSpw_Entry* FirstAnimation(std::int32_t id, int kind, int number) {
+    for (int i = 0; i < Velkgen::TolSpw_Count(); ++i) {
+        Velkgen::TolSpw_Entry& entry = Velkgen::TolSpw_GetEntry(i);
+        if (entry.data != nullptr && entry.id == id && entry.kind == kind &&
+            (number < 0 || (entry.hasRecord && entry.record.number == number)))
+            return &entry;
+    }
+    return nullptr;
+}
+
+// The view animations, reached directly; the tests put stand-ins in their place.
+InterpMedia AnimationMedia() {
+    InterpMedia media;
+    media.animationFrame = [](std::int32_t id, int kind, std::int32_t* frame) {
+        const Velkgen::TolSpw_Entry* entry = FirstAnimation(id, kind, -1);
+        if (entry != nullptr)
+            *frame = entry->currentFrame;
+        return entry != nullptr;
+    };
+    media.animationNumberFrame = [](std::int32_t id, int kind, int animation, std::int32_t* frame) {
+        const Velkgen::TolSpw_Entry* entry = FirstAnimation(id, kind, animation);
+        if (entry != nullptr)
+            *frame = entry->currentFrame;
+        return entry != nullptr;
+    };
+    media.rewindAnimation = [](std::int32_t id, int kind) {
+        Velkgen::TolSpw_Entry* entry = FirstAnimation(id, kind, -1);
+        if (entry == nullptr)
+            return;
+        entry->currentFrame = 0;
+        const std::int32_t end = entry->hasRecord ? entry->record.endValue : 0;
+        entry->endFrame = end != 0 ? end - 1 : entry->frameCount;
+    };
+    media.animationState = [](std::int32_t id, int kind) { return Velkgen::TolSpw_GetState(id, kind); };
+    return media;
+}
+
+} // namespace
+
 State& S() {
-    static State state;
+    static State state = [] {
+        State s;
+        s.media = AnimationMedia();
+        return s;
+    }();
     return state;
 }
 
@@ -436,6 +484,25 @@ void Interp_InstallSeams() {
         return std::string(Interp_MusikScript, strnlen(Interp_MusikScript, sizeof Interp_MusikScript));
     };
     TolDebug_SetVariableSource(source);
+
+    Velkgen::TolSpwHooks spw = Velkgen::TolSpw_SetHooks(Velkgen::TolSpwHooks());
+    spw.chevalId = [] {
+        int length = 0;
+        return FindQuiet(kDefNameObjets, "CHEVAL", &length);
+    };
+    spw.getFrameCheval = [] {
+        const std::int32_t id = KnownVariable("FRAMECHEVAL");
+        return id >= 0 ? Var(id) : 0;
+    };
+    spw.setFrameCheval = [](std::int32_t frame) {
+        if (const std::int32_t id = KnownVariable("FRAMECHEVAL"); id >= 0)
+            Var(id) = frame;
+    };
+    spw.currentView = [] {
+        const vue* view = TolWam_GetCurrentVue();
+        return view != nullptr ? view->id : 0;
+    };
+    Velkgen::TolSpw_SetHooks(spw);
 
     Velkgen::TolSprHooks spr = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());
     spr.clearObjectInHandVariable = [] { Set("OBJETENMAIN", 0); };

@@ -64,7 +64,8 @@ protected:
         ASSERT_TRUE(scene.ok) << scene.error;
         WriteScene(name, scene.bytes);
         RunOneCommand(("(CHANGEWAM=" + name + ")").c_str());
-        recorder_->TakeCalls();
+        if (recorder_ != nullptr)
+            recorder_->TakeCalls();
     }
 
     std::int32_t& V(const char* name) { return Interp_Variables[Interp_VariableId(name)]; }
