@@ -1,4 +1,5 @@
 // velk_spw: writes an animation bank from pictures (PAM or PPM; convert other pictures with ImageMagick).
+#include "engine/framework/program.h"
 #include "tools/spw/spw_writer.h"
 
 #include <cstdio>
@@ -6,6 +7,9 @@
 #include <cstring>
 #include <exception>
 #include <string>
+
+// The writer serves both games; their animation banks share one layout.
+const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 
 namespace {
 
