@@ -4,6 +4,8 @@
 #include "engine/base/log_variables.h"
 #include "engine/base/memory.h"
 #include "engine/base/report.h"
+#include "engine/media/tol_muzik.h"
+#include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
 #include "game1/scene/defname.h"
@@ -38,9 +40,17 @@ Velkgen::TolSpw_Entry* FirstAnimation(std::int32_t id, int kind, int number) {
     return nullptr;
 }
 
-// The view animations, reached directly; the tests put stand-ins in their place.
-InterpMedia AnimationMedia() {
+// The music, voice 2 and the view animations, reached directly; the tests put stand-ins in their place.
+// The video player is not among them yet.
+InterpMedia DirectMedia() {
     InterpMedia media;
+    media.fadeMusicToVolume = [](int percent) { TolMuzik_FadeToVolume(percent); };
+    media.stopMusic = [] { TolMuzik_Stop(); };
+    media.playMusic = [](int music, int mark, int loops) { TolSound_PlayMusik(music, mark, loops); };
+    media.currentMusic = [] { return static_cast<int>(current_music); };
+    media.currentMark = [] { return TolMuzik_GetCurrentMark(); };
+    media.loadVoice2 = [](const char* name) { TolSound_load_voix2(name); };
+    media.isVoice2Busy = [] { return TolSound_get_voice_state(2) != 0; };
     media.animationFrame = [](std::int32_t id, int kind, std::int32_t* frame) {
         const Velkgen::TolSpw_Entry* entry = FirstAnimation(id, kind, -1);
         if (entry != nullptr)
@@ -70,7 +80,7 @@ InterpMedia AnimationMedia() {
 State& S() {
     static State state = [] {
         State s;
-        s.media = AnimationMedia();
+        s.media = DirectMedia();
         return s;
     }();
     return state;
