@@ -37,17 +37,23 @@ struct Ambient {
     float elapsed = 0;
 };
 
-Ambient& State() {
-    static Ambient ambient;
-    return ambient;
-}
-
 void FreeSlot(BruitageSlot& slot) {
     for (std::int32_t& id : slot.ids)
         id = -1;
     slot.sound = nullptr;
     slot.current = -1;
     slot.nextTry = 0;
+}
+
+// Every slot is free from the start, so a scene change before any view frees nothing.
+Ambient& State() {
+    static Ambient ambient = [] {
+        Ambient a;
+        for (BruitageSlot& slot : a.slots)
+            FreeSlot(slot);
+        return a;
+    }();
+    return ambient;
 }
 
 int VoiceOf(int slot) {

@@ -2,6 +2,7 @@
 
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
+#include "engine/media/tol_sound.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/wam.h"
 #include "game1/scene/warp_state.h"
@@ -115,6 +116,8 @@ void TolWam_Load(const char* name) {
     TolWam_ResolveZoneIds();
     if (g_hooks.freeViewSounds != nullptr)
         g_hooks.freeViewSounds();
+    else
+        TolSound_FreeBruitagesWarp();
 }
 
 const char* TolWam_GetCurrentName() {

@@ -15,7 +15,8 @@ inline constexpr float kTolWamNoAngle = 999.0f;
 // turn, zoneAngles finds no direction).
 struct TolWamHooks {
     void (*setVariable)(const char* name, std::int32_t value) = nullptr; // a game variable, by name
-    void (*freeViewSounds)() = nullptr;                      // stops and frees the view's ambient sounds
+    void (*freeViewSounds)() =
+        nullptr; // stops and frees the view's ambient sounds; the sound module when unset
     void (*loadTravelSprites)(vue* from, vue* to) = nullptr; // the travel video's overlay sprites
     void (*zoneAngles)(const zclic* zone, float* yaw, float* pitch) = nullptr; // direction of a zone
     int (*startTurn)(float yaw, float pitch) = nullptr; // starts the camera turn; 0 when none is needed

@@ -10,6 +10,7 @@
 #include "engine/framework/cpu_class.h"
 #include "engine/media/codec_binding.h"
 #include "engine/media/hnm.h"
+#include "engine/media/tol_muzik.h"
 #include "engine/raster/raster_state.h"
 
 #include <cstring>
@@ -34,9 +35,12 @@ std::uint32_t w512ImageChunkSize = 0;
 
 constexpr std::uint32_t kFacePixels = kTolWarpFaceSize * kTolWarpFaceSize;
 
+// The music is kept fed during long loads; a test may count the calls instead.
 void Refill() {
     if (TolWarp_RefillMusic != nullptr)
         TolWarp_RefillMusic();
+    else
+        TolMuzik_Refill();
 }
 
 // The codec writes 512 rows of 512 packed 16-bit pixels.

@@ -30,7 +30,7 @@ inline constexpr std::uint16_t kTolW512_PlaceholderStep = 0x1110;
 
 // The face surfaces of the panoramic view, in face order; the view sets them when it makes its faces.
 extern Velkgen::CSurface* TolWarp_FaceSurfaces[kTolWarpFaceCount];
-// Tops up the music ring between the slow steps of a view change; null until the music sets it.
+// Tops up the music ring between the slow steps of a view change; the music module when unset.
 extern void (*TolWarp_RefillMusic)();
 
 // Fills the view's face surfaces from the panorama file, or else from its TGA faces.

@@ -5,6 +5,8 @@
 // is still kept whole and terminated: names become paths, log lines and keys.
 #pragma once
 
+#include "engine/media/sound_source.h"
+
 #include <cstdint>
 
 // The lengths of the name fields in the file.
@@ -97,14 +99,8 @@ struct lieu {
     lieu* next;
 };
 
-// Where a sound plays from; the levels and the copied value are rewritten every frame.
-struct son_placement {
-    float x, y, z;
-    float scale;
-    std::int32_t level1;
-    std::int32_t level2;
-    std::int32_t copied;
-};
+// Where a sound plays from: the sound module's own type, which the record carries.
+using son_placement = TolSoundSource;
 
 struct son {
     std::int32_t id;

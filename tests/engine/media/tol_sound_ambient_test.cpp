@@ -235,3 +235,16 @@ TEST_F(AmbientTest, ARecordingSharedByTwoSlotsIsFreedOnlyWithTheLast) {
 }
 
 } // namespace
+
+namespace {
+
+// A scene change before any view has loaded an ambient sound: every slot is free, nothing is freed.
+TEST(AmbientStart, EverySlotIsFreeBeforeAnyView) {
+    for (int s = 0; s < kMaxBruitParWarp; ++s)
+        for (std::int32_t id : TolSound_GetBruitageSlot(s).ids)
+            EXPECT_EQ(id, -1) << "slot " << s;
+    TolSound_FreeBruitagesWarp();
+    EXPECT_EQ(TolSound_GetBruitageSlot(0).sound, nullptr);
+}
+
+} // namespace
