@@ -1,27 +1,13 @@
 // The video player on any file: open it, step its frames to the end and past it, rewind and step again
 // as the dialogue's stream does, read the alpha chunk, close. No window is open, so the player decodes at
 // the depth the file names.
-#include "engine/base/report.h"
 #include "engine/media/tol_hnm.h"
-#include "platform/debug_sink.h"
-#include "tests/platform/temp_folder.h"
+#include "fuzz/sound_module_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
-
-// Fatal reports go on instead of ending the run; the input is read from a folder of the run's own.
-struct Setup {
-    testing_files::TempFolder folder;
-    Setup() {
-        TolFatalHooks hooks;
-        hooks.quit = [](int) {};
-        TolDebug_SetFatalHooks(hooks);
-        platform::SetDebugSink([](std::string_view) {});
-    }
-};
 
 unsigned TouchAlpha() {
     unsigned sum = 0;
@@ -34,10 +20,10 @@ unsigned TouchAlpha() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    // The sound module is started for the voice that a close may free.
+    static sound_fuzz::SoundModule setup;
     const testing_files::WorkingFolder inside(setup.folder.Path());
-    std::ofstream("input.hnm", std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    sound_fuzz::WriteFile("input.hnm", data, size);
     unsigned sum = 0;
     if (TolHnm_Open("input.hnm")) {
         for (int step = 0; step < 8 && !TolHnm_IsFinished(); ++step) {
