@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -351,6 +352,70 @@ TEST_F(HnmTest, AnOpenWhileOpenClosesTheFirstFile) {
     EXPECT_EQ(TolFile_GetOpenCount(), before + 1);
     TolHnm_Close();
     EXPECT_EQ(TolFile_GetOpenCount(), before);
+}
+
+} // namespace
+
+namespace {
+
+// The first capture frame from `from` on whose left sample is loud, or -1.
+long FirstLoud(const std::vector<std::int16_t>& stereo, std::size_t from) {
+    for (std::size_t frame = from; frame * 2 < stereo.size(); ++frame)
+        if (std::abs(stereo[frame * 2]) > 4000)
+            return static_cast<long>(frame);
+    return -1;
+}
+
+TEST_F(HnmTest, SoundAndPictureKeepInStep) {
+    OpenScreen();
+    // Three seconds of silence with a burst at each whole second, and 45 frames.
+    apc_tool::PcmSound sound;
+    sound.samples.assign(3 * 22050, 0);
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 400; ++i)
+            sound.samples[s * 22050 + i] = static_cast<std::int16_t>(i % 20 < 10 ? 12000 : -12000);
+    sound_testing::WriteBytes(DiscApc("cine.apc"), apc_test::Encode(sound));
+    WriteVideo("cine.hnm", NumberedBlocks(45));
+    ASSERT_GE(TolSound_load_voix2("cine.apc"), 0);
+    platform::HeadlessAudio::StartCapture();
+    const std::uint32_t rate = platform::HeadlessAudio::OutputRate();
+    ASSERT_TRUE(TolHnm_start("cine.hnm"));
+    // The capture frame at which each frame of the video was presented.
+    std::vector<std::size_t> presentedAt = {platform::HeadlessAudio::Captured().size() / 2};
+    while (VideoTick() == 1)
+        presentedAt.push_back(platform::HeadlessAudio::Captured().size() / 2);
+    ASSERT_GE(presentedAt.size(), 31u);
+    Pass(0.5);
+    const auto captured = platform::HeadlessAudio::Captured();
+    const long tick = static_cast<long>(rate / 15);
+    for (int s = 0; s < 3 && 15 * s < static_cast<int>(presentedAt.size()); ++s) {
+        SCOPED_TRACE("second " + std::to_string(s));
+        const long burst = FirstLoud(captured, s == 0 ? 0 : presentedAt[15 * s] - tick * 2);
+        ASSERT_GE(burst, 0);
+        EXPECT_LE(std::labs(burst - static_cast<long>(presentedAt[15 * s])), tick);
+    }
+}
+
+TEST_F(HnmTest, AClickEndsThePictureAndTheSoundTogether) {
+    OpenScreen();
+    apc_tool::PcmSound sound;
+    sound.samples.assign(3 * 22050, 8000); // loud all along
+    sound_testing::WriteBytes(DiscApc("cine.apc"), apc_test::Encode(sound));
+    WriteVideo("cine.hnm", NumberedBlocks(45));
+    ASSERT_GE(TolSound_load_voix2("cine.apc"), 0);
+    platform::HeadlessAudio::StartCapture();
+    ASSERT_TRUE(TolHnm_start("cine.hnm"));
+    for (int frame = 1; frame < 20; ++frame)
+        ASSERT_EQ(VideoTick(), 1);
+    g_game.clicked = true;
+    EXPECT_EQ(VideoTick(), 0);
+    EXPECT_EQ(Presented(), DecodedPixel(20, 16));
+    EXPECT_FALSE(TolHnm_voice2Pending);
+    const std::size_t ended = platform::HeadlessAudio::Captured().size() / 2;
+    Pass(0.5);
+    const auto captured = platform::HeadlessAudio::Captured();
+    const long tick = static_cast<long>(platform::HeadlessAudio::OutputRate() / 15);
+    EXPECT_EQ(FirstLoud(captured, ended + static_cast<std::size_t>(tick)), -1);
 }
 
 } // namespace
