@@ -63,7 +63,7 @@ VkfFont VkfFromTrueType(platform::Font& font, std::uint8_t subtype, std::uint8_t
         glyph.rows = static_cast<std::int16_t>(bitmap.rows);
         glyph.columns = static_cast<std::int16_t>(bitmap.width);
         glyph.xOffset = static_cast<std::int16_t>(bitmap.left);
-        glyph.yOffset = static_cast<std::int16_t>(font.Ascent() - bitmap.top);
+        glyph.yOffset = static_cast<std::int16_t>(-bitmap.top);
         glyph.advance = static_cast<std::int16_t>(bitmap.advance);
         glyph.ink = bitmap.ink;
         out.glyphs.push_back(std::move(glyph));

@@ -47,7 +47,8 @@ struct VkfDamage {
 std::int32_t VkfGlyphCount(std::int32_t type);
 
 // The 224 glyphs of codes 32-255 of Windows-1252 as the font draws them: ink where it sets a pixel,
-// placed from the top of its cell, advances as it measures them. Line height and width cover them all.
+// placed from the baseline (the pen's y), advances as it measures them. Line height and width cover
+// them all.
 VkfFont VkfFromTrueType(platform::Font& font, std::uint8_t subtype, std::uint8_t depth);
 
 // Glyphs of a size with a pattern drawn from each glyph number.

@@ -216,7 +216,9 @@ TEST_F(BitmapFontTest, WrittenFontsDrawLikeTheTrueTypeRenderer) {
                                      std::to_string(format));
                         GuardedSurface ours(400, 40, format, 0x0421);
                         GuardedSurface theirs(400, 40, format, 0x0421);
-                        ASSERT_TRUE(font.DrawText(line.c_str(), 3, 5, 200, 150, 90, ours, true, -1));
+                        // Our fonts' pen stands on the baseline, the renderer's at the top of the cell.
+                        ASSERT_TRUE(
+                            font.DrawText(line.c_str(), 3, 5 + face->Ascent(), 200, 150, 90, ours, true, -1));
                         platform::PixelTarget16 target{theirs.Base(), theirs.Stride(), 400, 40};
                         face->Draw(target, 3, 5, Unicode(line), Pixel(format, 200, 150, 90));
                         EXPECT_EQ(ours.Pixels(), theirs.Pixels());
@@ -241,8 +243,8 @@ TEST_F(BitmapFontTest, TwoLinesMatchTheirGoldenPicture) {
     BitmapFont font;
     ASSERT_TRUE(font.Load(path.c_str(), BitmapFont::European));
     GuardedSurface surface(320, 48, Velkgen::kFormatR5G6B5, Pixel(Velkgen::kFormatR5G6B5, 16, 16, 32));
-    ASSERT_TRUE(font.DrawText("Le vieux portail grince.\nD\xe9j\xe0 l'aube: \xab fl\xe2nerie \xbb ?", 6, 4,
-                              208, 224, 240, surface, true, -1));
+    ASSERT_TRUE(font.DrawText("Le vieux portail grince.\nD\xe9j\xe0 l'aube: \xab fl\xe2nerie \xbb ?", 6,
+                              4 + face->Ascent(), 208, 224, 240, surface, true, -1));
     testing_golden::RgbPicture picture{320, 48, {}};
     for (std::uint16_t p : surface.Pixels()) {
         picture.rgb.push_back(static_cast<std::uint8_t>((p >> 11) << 3));
