@@ -129,6 +129,10 @@ bool BitmapFont::BuildIntervals(std::int32_t type) {
 }
 
 std::int32_t BitmapFont::CodeLength(unsigned char first) const {
+    return byteLengths_[first];
+}
+
+std::int32_t BitmapFont::IntervalCodeLength(unsigned char first) const {
     for (const Interval& interval : intervals_) {
         if (interval.bytesPerCode == 1 && first >= interval.first && first <= interval.last)
             return 1;
@@ -147,6 +151,14 @@ std::int32_t BitmapFont::ReadCode(const char* text, std::int32_t& length) const 
 }
 
 std::int32_t BitmapFont::CodeToGlyph(std::int32_t code) const {
+    if (code == 10)
+        return LineFeedGlyph;
+    if (code >= 0 && code < 256)
+        return singleByteGlyphs_[code];
+    return IntervalGlyph(code);
+}
+
+std::int32_t BitmapFont::IntervalGlyph(std::int32_t code) const {
     if (code == 10)
         return LineFeedGlyph;
     std::int32_t base = 0;
@@ -257,6 +269,10 @@ bool BitmapFont::Load(const char* name, std::int32_t type) {
     type_ = type;
     if (!BuildIntervals(type))
         return false;
+    for (std::int32_t byte = 0; byte < 256; ++byte) {
+        byteLengths_[byte] = static_cast<std::int8_t>(IntervalCodeLength(static_cast<unsigned char>(byte)));
+        singleByteGlyphs_[byte] = IntervalGlyph(byte);
+    }
     blankGlyph_ = CodeToGlyph(32);
     offsets_.assign(static_cast<std::size_t>(type == OtherType ? 0 : CountGlyphs()), -1);
 
@@ -326,10 +342,20 @@ bool BitmapFont::Load(const char* name, std::int32_t type) {
         Trace("Fichier %s inexistant : on recalcule la table...\n", tablePath.GetText());
         ReadGlyphOffsets();
     }
+    if (!cache_.empty())
+        cacheIndex_.assign(offsets_.size(), -1);
+    if (!memory_.empty()) {
+        decoded_.resize(offsets_.size());
+        for (std::size_t n = 0; n < offsets_.size(); ++n)
+            if (offsets_[n] >= 0)
+                decoded_[n] = ReadGlyph(static_cast<std::int32_t>(n));
+    }
     return true;
 }
 
 void BitmapFont::Unload() {
+    byteLengths_.fill(-1);
+    singleByteGlyphs_.fill(NoGlyph);
     intervals_.clear();
     intervalCapacity_ = 0;
     offsets_.clear();
@@ -340,6 +366,8 @@ void BitmapFont::Unload() {
     laidOutCount_ = 0;
     cache_.clear();
     cacheUsed_ = 0;
+    cacheIndex_.clear();
+    decoded_.clear();
     glyphBuffer_.clear();
     memory_.clear();
     fileSize_ = 0;
@@ -355,19 +383,16 @@ void BitmapFont::Unload() {
 }
 
 bool BitmapFont::IsCached(std::int32_t glyph) const {
-    for (std::int32_t i = 0; i < cacheUsed_; ++i)
-        if (cache_[i].glyph == glyph)
-            return true;
-    return false;
+    return glyph >= 0 && glyph < static_cast<std::int32_t>(cacheIndex_.size()) && cacheIndex_[glyph] >= 0;
 }
 
 BitmapFont::CacheEntry* BitmapFont::FindCachedGlyph(std::int32_t glyph) {
-    for (std::int32_t i = 0; i < cacheUsed_; ++i)
-        if (cache_[i].glyph == glyph) {
-            ++cache_[i].uses;
-            return &cache_[i];
-        }
-    return nullptr;
+    const std::int16_t index = cacheIndex_[glyph];
+    if (index < 0)
+        return nullptr;
+    CacheEntry& entry = cache_[index];
+    ++entry.uses;
+    return &entry;
 }
 
 // The next free entry, or when all are in use the least used one.
@@ -384,6 +409,10 @@ BitmapFont::CacheEntry& BitmapFont::AllocCacheEntry() {
 BitmapFont::CacheEntry* BitmapFont::LoadCachedGlyph(std::int32_t glyph) {
     const std::int32_t offset = offsets_[glyph];
     CacheEntry& entry = AllocCacheEntry();
+    const auto index = static_cast<std::int16_t>(&entry - cache_.data());
+    if (cacheIndex_[entry.glyph] == index)
+        cacheIndex_[entry.glyph] = -1;
+    cacheIndex_[glyph] = index;
     entry.glyph = static_cast<std::uint16_t>(glyph);
     entry.uses = 1;
     entry.header = {};
@@ -398,18 +427,22 @@ BitmapFont::CacheEntry* BitmapFont::LoadCachedGlyph(std::int32_t glyph) {
 }
 
 BitmapFont::GlyphView BitmapFont::FetchGlyph(std::int32_t glyph) {
-    GlyphView view;
     if (glyph < 0 || glyph >= GlyphCount() || offsets_[glyph] < 0)
-        return view;
-    const std::int32_t offset = offsets_[glyph];
+        return {};
+    if (!decoded_.empty())
+        return decoded_[glyph];
     if (!cache_.empty()) {
         CacheEntry* entry = FindCachedGlyph(glyph);
         if (entry == nullptr)
             entry = LoadCachedGlyph(glyph);
-        view.header = entry->header;
-        view.pixels = entry->hasPixels ? entry->pixels.data() : nullptr;
-        return view;
+        return {entry->header, entry->hasPixels ? entry->pixels.data() : nullptr};
     }
+    return ReadGlyph(glyph);
+}
+
+BitmapFont::GlyphView BitmapFont::ReadGlyph(std::int32_t glyph) {
+    GlyphView view;
+    const std::int32_t offset = offsets_[glyph];
     if (!ReadGlyphHeader(offset, view.header))
         return view;
     // A glyph whose rows and columns are negative, or whose data would not fit the glyph buffer or
@@ -439,10 +472,11 @@ bool BitmapFont::LayoutText(const char* text, bool withLinks) {
     if (length >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return false;
     try {
-        glyphs_.assign(length + 1, 0);
-        advances_.assign(length + 1, 0);
-        links_.assign(withLinks ? length + 1 : 0, 0);
-        byteStarts_.assign(length + 1, 0);
+        // Every entry up to the count is written below.
+        glyphs_.resize(length + 1);
+        advances_.resize(length + 1);
+        links_.resize(withLinks ? length + 1 : 0);
+        byteStarts_.resize(length + 1);
     } catch (const std::bad_alloc&) {
         laidOutCount_ = 0;
         return false;
@@ -617,16 +651,18 @@ void BitmapFont::PutGlyph(const GlyphView& glyph, std::int64_t x, std::int64_t y
                                       ? h.columns
                                       : (h.columns + (std::int64_t{8} << depth_) - 1) /
                                             (std::int64_t{8} << depth_) * (std::int64_t{1} << depth_);
-    for (std::int64_t r = firstRow; r < lastRow; ++r) {
-        auto* line =
-            reinterpret_cast<std::uint16_t*>(surface.Row(static_cast<std::uint32_t>(top + r))) + left;
-        const std::uint8_t* ink = glyph.pixels + r * rowBytes;
+    const std::ptrdiff_t step = surface.RowStep();
+    auto* row = surface.Row(static_cast<std::uint32_t>(top + firstRow)) + left * 2;
+    const std::uint8_t* ink = glyph.pixels + firstRow * rowBytes;
+    const auto from = static_cast<std::int32_t>(firstColumn), to = static_cast<std::int32_t>(lastColumn);
+    for (std::int64_t r = firstRow; r < lastRow; ++r, row += step, ink += rowBytes) {
+        auto* line = reinterpret_cast<std::uint16_t*>(row);
         if (subtype_ == 0) {
-            for (std::int64_t c = firstColumn; c < lastColumn; ++c)
+            for (std::int32_t c = from; c < to; ++c)
                 if (ink[c] != 0)
                     line[c] = pixel;
         } else {
-            for (std::int64_t c = firstColumn; c < lastColumn; ++c)
+            for (std::int32_t c = from; c < to; ++c)
                 if ((ink[c >> 3] >> (7 - (c & 7))) & 1)
                     line[c] = pixel;
         }
@@ -655,6 +691,22 @@ void BitmapFont::DrawRange(std::int32_t first, std::int32_t last, std::int32_t x
     const bool drawable = Drawable(surface);
     std::int64_t pen = x;
     std::int64_t lineY = y;
+    if (links_.empty() && !recordZones) {
+        for (std::int32_t i = first; i <= last && i < laidOutCount_; ++i) {
+            if (glyphs_[i] < 0) {
+                pen = x;
+                lineY += lineHeight_;
+                continue;
+            }
+            const GlyphView view = FetchGlyph(glyphs_[i]);
+            if (drawable)
+                PutGlyph(view, pen, lineY, pixel, surface);
+            pen += view.header.advance;
+        }
+        if (first <= last && last < laidOutCount_ && glyphs_[last] >= 0)
+            current_ = FetchGlyph(glyphs_[last]).header;
+        return;
+    }
     std::int16_t openLink = 0;
     const auto closeZone = [&](std::int64_t at) {
         if (openLink != 0 && recordZones) {

@@ -94,6 +94,11 @@ public:
     std::int64_t FileReads() const { return fileReads_; }
 
 private:
+    template <class T> static constexpr std::array<T, 256> MakeFilled(T value) {
+        std::array<T, 256> a{};
+        a.fill(value);
+        return a;
+    }
     struct Interval {
         std::int32_t bytesPerCode = 0;
         std::uint16_t first = 0;
@@ -123,6 +128,8 @@ private:
     bool SetIntervalCount(std::int32_t n);
     bool AddInterval(std::int32_t first, std::int32_t last, std::int32_t bytesPerCode);
     std::int32_t CountGlyphs() const;
+    std::int32_t IntervalCodeLength(unsigned char first) const;
+    std::int32_t IntervalGlyph(std::int32_t code) const;
     bool BuildIntervals(std::int32_t type);
     bool CheckHeader(const std::uint8_t* header) const;
     std::int64_t GetGlyphDataSize(const GlyphHeader& header) const;
@@ -132,6 +139,7 @@ private:
     std::int32_t ReadAt(std::int32_t offset, void* destination, std::int32_t n);
     bool ReadGlyphHeader(std::int32_t offset, GlyphHeader& header);
     GlyphView FetchGlyph(std::int32_t glyph);
+    GlyphView ReadGlyph(std::int32_t glyph);
     CacheEntry* FindCachedGlyph(std::int32_t glyph);
     CacheEntry* LoadCachedGlyph(std::int32_t glyph);
     CacheEntry& AllocCacheEntry();
@@ -146,6 +154,9 @@ private:
                     std::uint16_t pixel, Velkgen::CSurface* surface, bool lock);
 
     std::int32_t intervalCapacity_ = 0;
+    // By the intervals, for every first byte: its code length, and the glyph of its one-byte code.
+    std::array<std::int8_t, 256> byteLengths_ = MakeFilled<std::int8_t>(-1);
+    std::array<std::int32_t, 256> singleByteGlyphs_ = MakeFilled<std::int32_t>(NoGlyph);
     std::vector<Interval> intervals_;
     DataFile file_;
     std::vector<std::uint8_t> memory_;
@@ -161,6 +172,8 @@ private:
     std::int32_t blankGlyph_ = -1;
     std::vector<CacheEntry> cache_;
     std::int32_t cacheUsed_ = 0;
+    std::vector<std::int16_t> cacheIndex_; // the entry of each glyph in the cache, -1 when none
+    std::vector<GlyphView> decoded_;       // a font in memory: every glyph read in place once
     std::int32_t maxGlyphDataSize_ = 0;
     std::array<LinkZone, kMaxZones + 1> zones_{};
     std::int32_t zoneCount_ = 0;

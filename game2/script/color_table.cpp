@@ -7,25 +7,26 @@
 
 void ColorTable::Release() {
     table_.reset();
+    table16_.reset();
 }
 
 void ColorTable::ApplyRun15(std::uint16_t* pixels, std::int32_t count) const {
-    const std::uint16_t* table = table_.get();
+    const std::uint16_t* __restrict table = table_.get();
     if (table == nullptr)
         return;
+    // The top bit is no part of a 5:5:5 colour; the index stays inside the table.
+    std::uint16_t* __restrict run = pixels;
     for (std::int32_t i = 0; i < count; ++i)
-        pixels[i] = table[pixels[i] & 0x7FFF];
+        run[i] = table[run[i] & 0x7FFF];
 }
 
 void ColorTable::ApplyRun16(std::uint16_t* pixels, std::int32_t count) const {
-    const std::uint16_t* table = table_.get();
+    const std::uint16_t* __restrict table = table16_.get();
     if (table == nullptr)
         return;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint32_t v = pixels[i];
-        const std::uint32_t a = table[((v >> 1) & 0x7FE0) | (v & 0x1F)];
-        pixels[i] = static_cast<std::uint16_t>(((a >> 5) << 6) | (a & 0x1F));
-    }
+    std::uint16_t* __restrict run = pixels;
+    for (std::int32_t i = 0; i < count; ++i)
+        run[i] = table[run[i]];
 }
 
 void ColorTable::ApplyPairs15(std::uint16_t* pixels, std::int32_t count) const {
@@ -57,6 +58,12 @@ void ColorTable::BuildBlend(std::int32_t red, std::int32_t green, std::int32_t b
             entry = (entry << 5) | value;
         }
         table_[i] = static_cast<std::uint16_t>(entry);
+    }
+    // Red and the top five green bits with blue index the table; the lowest green bit comes out 0.
+    table16_ = std::make_unique<std::uint16_t[]>(65536);
+    for (std::uint32_t v = 0; v < 65536; ++v) {
+        const std::uint32_t a = table_[((v >> 1) & 0x7FE0) | (v & 0x1F)];
+        table16_[v] = static_cast<std::uint16_t>(((a >> 5) << 6) | (a & 0x1F));
     }
 }
 

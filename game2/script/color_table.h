@@ -42,4 +42,7 @@ public:
 
 private:
     std::unique_ptr<std::uint16_t[]> table_;
+    // The same table indexed by every 5:6:5 pixel, so that the run of the dialogue band and the icon bar,
+    // darkened every frame, is one read per pixel in both formats.
+    std::unique_ptr<std::uint16_t[]> table16_;
 };

@@ -251,7 +251,7 @@ TEST_F(BitmapFontTest, TwoLinesMatchTheirGoldenPicture) {
         picture.rgb.push_back(static_cast<std::uint8_t>(((p >> 5) & 0x3F) << 2));
         picture.rgb.push_back(static_cast<std::uint8_t>((p & 0x1F) << 3));
     }
-    EXPECT_EQ(testing_golden::CompareWithGolden(picture, "tests/game2/core/golden/font_two_lines.png"), "");
+    EXPECT_EQ(testing_golden::CompareWithGolden(picture, VELKGEN_GOLDEN_DIR "/font_two_lines.png"), "");
     EXPECT_TRUE(platform::RemoveFontResource("sans.ttf"));
 }
 

@@ -1,6 +1,6 @@
 // Golden pictures: an RGB picture compared pixel by pixel with a PNG kept beside the tests. Run with
 // VELKGEN_UPDATE_GOLDEN=1 to rewrite it; on a difference the actual picture and the difference are
-// written to the working folder of the test.
+// written to the folder of the test program's output, VELKGEN_TEST_OUTPUT_DIR.
 #pragma once
 
 #include <png.h>
@@ -39,11 +39,9 @@ inline bool ReadPng(const std::string& path, RgbPicture& picture) {
     return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
 }
 
-// Empty when the picture equals the golden file (a path under the source folder); else what differs.
-inline std::string CompareWithGolden(const RgbPicture& actual, const std::string& relativePath) {
-    const char* source = std::getenv("VELKGEN_SOURCE_DIR");
-    const std::string path = std::string(source != nullptr ? source : ".") + "/" + relativePath;
-    const std::string base = relativePath.substr(relativePath.find_last_of('/') + 1);
+// Empty when the picture equals the golden file (a full path); else what differs.
+inline std::string CompareWithGolden(const RgbPicture& actual, const std::string& path) {
+    const std::string base = path.substr(path.find_last_of('/') + 1);
     if (const char* update = std::getenv("VELKGEN_UPDATE_GOLDEN"); update != nullptr && update[0] == '1')
         return WritePng(actual, path) ? "" : "cannot write " + path;
     RgbPicture golden;
@@ -51,14 +49,15 @@ inline std::string CompareWithGolden(const RgbPicture& actual, const std::string
         return "no golden picture " + path + " (run with VELKGEN_UPDATE_GOLDEN=1)";
     if (golden.width == actual.width && golden.height == actual.height && golden.rgb == actual.rgb)
         return "";
-    WritePng(actual, "actual-" + base);
+    const std::string output = std::string(VELKGEN_TEST_OUTPUT_DIR) + "/";
+    WritePng(actual, output + "actual-" + base);
     if (golden.width == actual.width && golden.height == actual.height) {
         RgbPicture difference = actual;
         for (std::size_t i = 0; i < difference.rgb.size(); ++i)
             difference.rgb[i] = golden.rgb[i] == actual.rgb[i] ? 0 : 255;
-        WritePng(difference, "difference-" + base);
+        WritePng(difference, output + "difference-" + base);
     }
-    return path + " differs; see actual-" + base;
+    return path + " differs; see " + output + "actual-" + base;
 }
 
 } // namespace testing_golden

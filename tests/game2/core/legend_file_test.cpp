@@ -254,7 +254,7 @@ TEST_F(HoverLegendTest, DrawsTheGoldenFrame) {
             picture.rgb.push_back(static_cast<std::uint8_t>((p & 0x1F) << 3));
         }
         EXPECT_EQ(
-            testing_golden::CompareWithGolden(picture, std::string("tests/game2/core/golden/hover_legend_") +
+            testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR "/hover_legend_") +
                                                            (r565 ? "565" : "555") + ".png"),
             "");
     }
