@@ -104,14 +104,7 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-struct Glyph {
-    std::int32_t advance = 0;
-    std::int32_t left = 0; // from the pen to the bitmap's first column
-    std::int32_t top = 0;  // from the baseline up to the bitmap's first row
-    std::int32_t width = 0;
-    std::int32_t rows = 0;
-    std::vector<std::uint8_t> set; // one byte a pixel, 1 where ink is
-};
+using Glyph = GlyphBitmap;
 
 } // namespace
 
@@ -155,13 +148,13 @@ struct Font::Impl {
         g.top = slot->bitmap_top;
         g.width = static_cast<std::int32_t>(bitmap.width);
         g.rows = static_cast<std::int32_t>(bitmap.rows);
-        g.set.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows));
+        g.ink.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows));
         for (std::int32_t y = 0; y < g.rows; ++y) {
             const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
             for (std::int32_t x = 0; x < g.width; ++x) {
                 const bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1
                                                                          : row[x] >= 128;
-                g.set[static_cast<std::size_t>(y) * g.width + x] = ink ? 1 : 0;
+                g.ink[static_cast<std::size_t>(y) * g.width + x] = ink ? 1 : 0;
             }
         }
         return g;
@@ -274,6 +267,10 @@ std::int32_t Font::Ascent() const {
     return impl_->ascent;
 }
 
+const GlyphBitmap& Font::GlyphOf(char32_t c) {
+    return impl_->GlyphOf(c);
+}
+
 TextExtent Font::Measure(std::u32string_view text) {
     TextExtent extent;
     for (char32_t c : text)
@@ -297,7 +294,7 @@ void Font::Draw(const PixelTarget16& target, std::int32_t x, std::int32_t y, std
             if (ty < 0 || ty >= target.height)
                 continue;
             std::uint16_t* line = target.pixels + static_cast<std::ptrdiff_t>(ty) * target.pitch;
-            const std::uint8_t* ink = g.set.data() + static_cast<std::size_t>(row) * g.width;
+            const std::uint8_t* ink = g.ink.data() + static_cast<std::size_t>(row) * g.width;
             for (std::int32_t column = 0; column < g.width; ++column) {
                 const std::int64_t tx = left + column;
                 if (ink[column] && tx >= 0 && tx < target.width)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +35,16 @@ struct PixelTarget16 {
     std::int32_t height = 0;
 };
 
+// One character as the font draws it: its ink cell placed from the pen and the baseline.
+struct GlyphBitmap {
+    std::int32_t advance = 0;
+    std::int32_t left = 0; // from the pen to the first column
+    std::int32_t top = 0;  // from the baseline up to the first row
+    std::int32_t width = 0;
+    std::int32_t rows = 0;
+    std::vector<std::uint8_t> ink; // width x rows bytes, row by row, 1 where a pixel is set
+};
+
 class Font {
 public:
     // A font whose character height (the em) is the given number of pixels, with the average character
@@ -55,6 +66,9 @@ public:
 
     // The sum of the characters' advance widths, and the cell height. No kerning.
     TextExtent Measure(std::u32string_view text);
+
+    // The character as Draw sets its pixels, and its advance as Measure counts it.
+    const GlyphBitmap& GlyphOf(char32_t c);
 
     // Draws the text with the top of its cell at (x, y), set pixels only: the background stays. Clipped
     // to the target.

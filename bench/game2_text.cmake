@@ -1,0 +1,1 @@
+velkgen_bench(game2_text_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_text_bench.cpp LIBS velk_game2_core velk_game2_script velk_tool_vkf)
