@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -152,31 +151,24 @@ void SceneBeside(benchmark::State& state, int cpuClass) {
     const std::vector<Triangle> scene = Scene();
     std::vector<std::uint16_t> referenceTarget(std::size_t(kWidth) * kHeight);
     std::vector<std::uint32_t> referenceZ(std::size_t(kWidth) * kHeight);
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, reference = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        s.ClearZ();
-        for (const Triangle& t : scene) {
-            RasterVertexRestart();
-            for (const RasterVertex& v : t.v)
-                RasterVertexAppend(v);
-            rasterPolygonRoutine();
-        }
-        const auto t1 = Clock::now();
-        std::fill(referenceZ.begin(), referenceZ.end(), 0u);
-        for (const Triangle& t : scene)
-            ReferenceTriangle(t, referenceTarget.data(), referenceZ.data(),
-                              static_cast<const std::uint16_t*>(s.texture16.pixels));
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(referenceTarget.data());
-        benchmark::ClobberMemory();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(a);
-        ours += a;
-        reference += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+    BenchSupport::TimeBesideReference(
+        state,
+        [&] {
+            s.ClearZ();
+            for (const Triangle& t : scene) {
+                RasterVertexRestart();
+                for (const RasterVertex& v : t.v)
+                    RasterVertexAppend(v);
+                rasterPolygonRoutine();
+            }
+        },
+        [&] {
+            std::fill(referenceZ.begin(), referenceZ.end(), 0u);
+            for (const Triangle& t : scene)
+                ReferenceTriangle(t, referenceTarget.data(), referenceZ.data(),
+                                  static_cast<const std::uint16_t*>(s.texture16.pixels));
+            benchmark::DoNotOptimize(referenceTarget.data());
+        });
 }
 
 const int registered = [] {

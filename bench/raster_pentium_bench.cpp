@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -111,30 +110,23 @@ void Small(benchmark::State& state, std::span<const RasterMode> (*rows)()) {
         BenchSupport::ReferenceTriangle(t, kWidth, kHeight,
                                         [&](int, int, float, float, float) { ++covered; });
     }
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, reference = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (std::size_t n = 0; n < corners.size(); n += 3) {
-            const Triangle t = {corners[n], corners[n + 1], corners[n + 2]};
-            Draw(t);
-        }
-        const auto t1 = Clock::now();
-        for (std::size_t n = 0; n < corners.size(); n += 3) {
-            const Triangle t = {corners[n], corners[n + 1], corners[n + 2]};
-            BenchSupport::ReferenceTriangle(t, kWidth, kHeight, [&](int x, int y, float, float, float) {
-                f.copy[std::size_t(y) * kWidth + std::size_t(x)] = kColour;
-            });
-        }
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(f.copy.data());
-        benchmark::ClobberMemory();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(a);
-        ours += a;
-        reference += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+    BenchSupport::TimeBesideReference(
+        state,
+        [&] {
+            for (std::size_t n = 0; n < corners.size(); n += 3) {
+                const Triangle t = {corners[n], corners[n + 1], corners[n + 2]};
+                Draw(t);
+            }
+        },
+        [&] {
+            for (std::size_t n = 0; n < corners.size(); n += 3) {
+                const Triangle t = {corners[n], corners[n + 1], corners[n + 2]};
+                BenchSupport::ReferenceTriangle(t, kWidth, kHeight, [&](int x, int y, float, float, float) {
+                    f.copy[std::size_t(y) * kWidth + std::size_t(x)] = kColour;
+                });
+            }
+            benchmark::DoNotOptimize(f.copy.data());
+        });
     Rates(state, covered, 20000);
 }
 
