@@ -36,4 +36,25 @@ void TimeBesideMemcpy(benchmark::State& state, void* copy, const void* written, 
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
+// Times a piece of work beside a reference doing the same job, in the same run; "ratio" is the work's
+// total time over the reference's.
+template <class Work, class Reference>
+void TimeBesideReference(benchmark::State& state, Work&& work, Reference&& reference) {
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        work();
+        const auto t1 = Clock::now();
+        reference();
+        const auto t2 = Clock::now();
+        benchmark::ClobberMemory();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(a);
+        ours += a;
+        theirs += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+
 } // namespace BenchSupport

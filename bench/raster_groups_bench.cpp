@@ -14,12 +14,12 @@
 #include "engine/raster/raster_state.h"
 
 #include "bench/memcpy_ratio.h"
+#include "bench/reference_raster.h"
 #include "bench/turned_square.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -125,37 +125,24 @@ std::vector<Triangle> Scene() {
     return triangles;
 }
 
-// Edge functions at every pixel centre of the bounding box; perspective-correct u and v from the
-// interpolated u*w, v*w and w; the z test on w scaled to 32 bits.
+// The reference's pixels: perspective-correct u and v from the interpolated u*w, v*w and w; the z test on
+// w scaled to 32 bits.
 void ReferenceTriangle(const Triangle& t, std::uint16_t* target, std::uint32_t* z,
                        const std::uint16_t* texels) {
     const RasterVertex &a = t.v[0], &b = t.v[1], &c = t.v[2];
-    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    if (area == 0)
-        return;
-    const int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
-    const int x1 = std::min(int(kWidth) - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
-    const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
-    const int y1 = std::min(int(kHeight) - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-            const float e0 = ((c.x - b.x) * (py - b.y) - (c.y - b.y) * (px - b.x)) / area;
-            const float e1 = ((a.x - c.x) * (py - c.y) - (a.y - c.y) * (px - c.x)) / area;
-            const float e2 = 1 - e0 - e1;
-            if (e0 <= 0 || e1 <= 0 || e2 <= 0)
-                continue;
+    BenchSupport::ReferenceTriangle(
+        t.v, int(kWidth), int(kHeight), [&](int x, int y, float e0, float e1, float e2) {
             const float w = e0 * a.w + e1 * b.w + e2 * c.w;
             const auto depth = std::uint32_t(w * 2147483648.0f);
             std::uint32_t& stored = z[y * int(kWidth) + x];
             if (depth < stored)
-                continue;
+                return;
             stored = depth;
             const float u = (e0 * a.u * a.w + e1 * b.u * b.w + e2 * c.u * c.w) / w;
             const float v = (e0 * a.v * a.w + e1 * b.v * b.w + e2 * c.v * c.w) / w;
             const int tu = int(u * kSide) & (kSide - 1), tv = int(v * kSide) & (kSide - 1);
             target[y * int(kWidth) + x] = texels[tv * int(kSide) + tu];
-        }
+        });
 }
 
 void SceneBeside(benchmark::State& state, int cpuClass) {
@@ -164,31 +151,24 @@ void SceneBeside(benchmark::State& state, int cpuClass) {
     const std::vector<Triangle> scene = Scene();
     std::vector<std::uint16_t> referenceTarget(std::size_t(kWidth) * kHeight);
     std::vector<std::uint32_t> referenceZ(std::size_t(kWidth) * kHeight);
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, reference = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        s.ClearZ();
-        for (const Triangle& t : scene) {
-            RasterVertexRestart();
-            for (const RasterVertex& v : t.v)
-                RasterVertexAppend(v);
-            rasterPolygonRoutine();
-        }
-        const auto t1 = Clock::now();
-        std::fill(referenceZ.begin(), referenceZ.end(), 0u);
-        for (const Triangle& t : scene)
-            ReferenceTriangle(t, referenceTarget.data(), referenceZ.data(),
-                              static_cast<const std::uint16_t*>(s.texture16.pixels));
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(referenceTarget.data());
-        benchmark::ClobberMemory();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(a);
-        ours += a;
-        reference += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+    BenchSupport::TimeBesideReference(
+        state,
+        [&] {
+            s.ClearZ();
+            for (const Triangle& t : scene) {
+                RasterVertexRestart();
+                for (const RasterVertex& v : t.v)
+                    RasterVertexAppend(v);
+                rasterPolygonRoutine();
+            }
+        },
+        [&] {
+            std::fill(referenceZ.begin(), referenceZ.end(), 0u);
+            for (const Triangle& t : scene)
+                ReferenceTriangle(t, referenceTarget.data(), referenceZ.data(),
+                                  static_cast<const std::uint16_t*>(s.texture16.pixels));
+            benchmark::DoNotOptimize(referenceTarget.data());
+        });
 }
 
 const int registered = [] {

@@ -13,6 +13,8 @@ enum EdgeAttribute : unsigned {
     kEdgeW = 0x1,
     kEdgeUV = 0x2,
     kEdgeI = 0x4,
+    // Depth-only: the triangle is handed over with its z-buffer row alone; no target row is addressed.
+    kEdgeZOnly = 0x8,
 };
 
 // Turns a vertex of the list into what the edges interpolate (bias, scaled texture positions, ...).
@@ -22,6 +24,10 @@ using VertexPreparation = void (*)(RasterVertex&);
 void DrawFanC(std::size_t count, unsigned attributes, VertexPreparation prepare);
 // The K6-3D set-up: vertices ordered by their truncated rows, single precision rounded toward zero.
 void DrawFanK63D(std::size_t count, unsigned attributes, VertexPreparation prepare);
+// The MMX set-up: double precision rounded toward zero, sides chosen by sign-magnitude compares.
+void DrawFanMX(std::size_t count, unsigned attributes, VertexPreparation prepare);
+// The Pentium II set-up: as the MMX one, with ordered compares.
+void DrawFanII(std::size_t count, unsigned attributes, VertexPreparation prepare);
 
 // The entry check of the mode table's polygon routines: the number of vertices to draw, or 0 when the
 // polygon or the state it would be drawn with is refused. Refused: fewer than three vertices; an x or y

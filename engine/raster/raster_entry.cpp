@@ -19,13 +19,15 @@ bool ClipInside(std::int32_t width, std::int32_t height) {
 
 std::size_t RasterPolygonEntryCount() {
     const std::size_t count = RasterVertexCount();
-    if (count < 3 || rasterTargetPixels == nullptr || rasterScanlineRoutine == nullptr ||
-        rasterSpanRoutine == nullptr)
+    if (count < 3 || rasterScanlineRoutine == nullptr || rasterSpanRoutine == nullptr)
         return 0;
-    if (rasterClipTop < 0 || rasterClipLeft < 0 || rasterClipTop >= rasterClipBottomEnd ||
-        rasterTargetEntryBytes != 2 || !ClipInside(rasterTargetWidth, rasterTargetHeight))
+    if (rasterClipTop < 0 || rasterClipLeft < 0 || rasterClipTop >= rasterClipBottomEnd)
         return 0;
     const std::uint32_t state = rasterSelectedState;
+    // The depth-only mode writes the z-buffer alone and needs no target.
+    if (state != kDepthOnlyState && (rasterTargetPixels == nullptr || rasterTargetEntryBytes != 2 ||
+                                     !ClipInside(rasterTargetWidth, rasterTargetHeight)))
+        return 0;
     if ((state & kStateZBuffer) != 0) {
         const std::int32_t entry = (state & kStateDepthZi32b15) != 0 ? 2 : 4;
         if (rasterZPixels == nullptr || rasterZEntryBytes != entry ||

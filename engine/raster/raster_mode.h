@@ -39,6 +39,8 @@ enum RenderStateBit : std::uint32_t {
 
 // The bits that name a depth format; a z request with none of them gets the rasterizer's depth bits.
 inline constexpr std::uint32_t kDepthFormatMask = 0x1fc6;
+// The depth-only mode: 16-bit z entries written from the interpolated depth, no target.
+inline constexpr std::uint32_t kDepthOnlyState = kStateInterpolateW | kStateZBuffer | kStateDepthZi32b15;
 // The bits that need a bound z-buffer, texture or colour table.
 inline constexpr std::uint32_t kCapabilityMask = kStateZBuffer | kStateTextured | kStateTexture8;
 

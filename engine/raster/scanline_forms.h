@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 namespace Velkgen {
@@ -48,30 +49,39 @@ struct ColumnsK63D {
 };
 
 // The forms: the columns, the precision of the gradients and the conversion of the integer steps.
+// kPairSteps: the MMX and Pentium II spans also take the texture steps over two pixels, and the intensity
+// steps as 16-bit words.
 struct FormC : ColumnsC {
+    static constexpr bool kPairSteps = false;
     using Real = double;
     static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
 };
 struct FormMX : ColumnsMX {
+    static constexpr bool kPairSteps = true;
     using Real = double;
     static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
 };
 struct FormII : ColumnsII {
+    static constexpr bool kPairSteps = true;
     using Real = double;
     static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
 };
 struct FormK63D : ColumnsK63D {
+    static constexpr bool kPairSteps = false;
     using Real = float;
     static std::int32_t Convert(float v) { return x86::TruncToInt32Saturate(v); }
 };
 
-inline std::int32_t ScanlineTimes64(std::int32_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * 64u);
+// v x 64 (or x 128), wrapping in 32 bits.
+inline std::int32_t ScanlineTimes64(std::int32_t v, std::uint32_t factor = 64u) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * factor);
 }
 
 template <class Form>
 void ScanlineRowRange(RasterEdge* left, RasterEdge* right, std::int32_t from, std::int32_t to,
                       RasterSpanRoutine span, unsigned attributes, bool zRows) {
+    // A depth-only triangle has no target row to advance.
+    const bool targetRows = rasterSpanRow != nullptr;
     for (std::int32_t row = from; row < to; ++row) {
         const auto [first, end] = Form::Clamp(*left, *right);
         if (first < end) {
@@ -79,7 +89,8 @@ void ScanlineRowRange(RasterEdge* left, RasterEdge* right, std::int32_t from, st
             rasterSpanXEnd = end;
             span(first, end, left, right);
         }
-        rasterSpanRow += rasterTargetRowBytes;
+        if (targetRows)
+            rasterSpanRow += rasterTargetRowBytes;
         if (zRows)
             rasterSpanZRow += rasterZRowBytes;
         right->x += right->dxdy;
@@ -124,14 +135,24 @@ void ScanlineRows(RasterEdge* left, RasterEdge* right, std::int32_t endRow, unsi
             rasterDuDx32 = static_cast<float>(du * Real(32));
             rasterDvDx32 = static_cast<float>(dv * Real(32));
         } else {
-            rasterUVStep64[0] = ScanlineTimes64(Form::Convert(du));
-            rasterUVStep64[1] = ScanlineTimes64(Form::Convert(dv));
+            const std::int32_t nu = Form::Convert(du), nv = Form::Convert(dv);
+            rasterUVStep64[0] = ScanlineTimes64(nu);
+            rasterUVStep64[1] = ScanlineTimes64(nv);
+            if constexpr (Form::kPairSteps) {
+                rasterUPairStep64[0] = rasterUPairStep64[1] = ScanlineTimes64(nu, 128u);
+                rasterVPairStep64[0] = rasterVPairStep64[1] = ScanlineTimes64(nv, 128u);
+            }
         }
     }
     if (attributes & kEdgeI) {
         const Real di = (Real(right->didy) - Real(left->didy)) * r;
         rasterDiDx = static_cast<float>(di);
         rasterIStep = Form::Convert(di);
+        if constexpr (Form::kPairSteps) {
+            rasterIStep &= 0xffff;
+            const auto pair = static_cast<std::uint16_t>(rasterIStep * 2);
+            std::fill(std::begin(rasterIPairStep64), std::end(rasterIPairStep64), pair);
+        }
     }
 
     ScanlineRowRange<Form>(left, right, left->firstRow, endRow, span, attributes, zRows);

@@ -28,9 +28,12 @@ void MarkEmpty(RasterEdge& e) {
 }
 
 // Hands a triangle to the scanline routine; its first row's target (and z-buffer) address goes with it.
+// A depth-only triangle, or one drawn without a target, gets no target row.
 void HandOver(RasterEdge* left, RasterEdge* right, std::int32_t endRow, RasterEdge* nextLeft,
-              RasterEdge* nextRight) {
-    rasterSpanRow = rasterTargetPixels + std::ptrdiff_t(left->firstRow) * rasterTargetRowBytes;
+              RasterEdge* nextRight, unsigned attributes) {
+    rasterSpanRow = (attributes & kEdgeZOnly) != 0 || rasterTargetPixels == nullptr
+                        ? nullptr
+                        : rasterTargetPixels + std::ptrdiff_t(left->firstRow) * rasterTargetRowBytes;
     rasterSpanZRow =
         rasterZPixels == nullptr ? nullptr : rasterZPixels + std::ptrdiff_t(left->firstRow) * rasterZRowBytes;
     rasterNextLeftEdge = nextLeft;
@@ -107,7 +110,7 @@ void TriangleC(const RasterVertex* top, const RasterVertex* middle, const Raster
             return;
         RasterEdge* left = longEdge.x < lower.x ? &longEdge : &lower;
         RasterEdge* right = left == &longEdge ? &lower : &longEdge;
-        HandOver(left, right, std::min(left->endRow, right->endRow), nullptr, nullptr);
+        HandOver(left, right, std::min(left->endRow, right->endRow), nullptr, nullptr, attributes);
         return;
     }
     RasterEdge* left = longEdge.dxdy < upper.dxdy ? &longEdge : &upper;
@@ -125,7 +128,7 @@ void TriangleC(const RasterVertex* top, const RasterVertex* middle, const Raster
             nextRight = right;
         }
     }
-    HandOver(left, right, std::min(left->endRow, right->endRow), nextLeft, nextRight);
+    HandOver(left, right, std::min(left->endRow, right->endRow), nextLeft, nextRight, attributes);
 }
 
 // ---- The processor-group members: vertices ordered by their truncated rows, one reciprocal per edge.
@@ -212,7 +215,7 @@ template <class Form> struct GroupSetup {
             Edge(left, apex, l, s, end, attributes);
             Edge(right, apex, r, s, end, attributes);
         }
-        HandOver(&left, &right, end, nullptr, nullptr);
+        HandOver(&left, &right, end, nullptr, nullptr, attributes);
     }
 
     static void ThreeRows(const RasterVertex& t, const RasterVertex& m, const RasterVertex& b,
@@ -230,22 +233,22 @@ template <class Form> struct GroupSetup {
             RasterEdge* left = longRight ? &second : &longEdge;
             RasterEdge* right = longRight ? &longEdge : &second;
             if (middleEnd == rasterClipBottomEnd) {
-                HandOver(left, right, middleEnd, nullptr, nullptr);
+                HandOver(left, right, middleEnd, nullptr, nullptr, attributes);
                 return;
             }
             // Below the middle vertex the lower edge takes the place of the upper one; as a right edge it
             // needs x alone.
             Edge(third, m, b, middleEnd, bottomEnd, longRight ? attributes : 0u);
             if (longRight)
-                HandOver(left, right, middleEnd, &third, &longEdge);
+                HandOver(left, right, middleEnd, &third, &longEdge, attributes);
             else
-                HandOver(left, right, middleEnd, &longEdge, &third);
+                HandOver(left, right, middleEnd, &longEdge, &third, attributes);
             return;
         }
         Edge(second, m, b, std::max(rm, rasterClipTop), bottomEnd, attributes);
         const bool longRight = Form::LongIsRightClipped(longEdge, second);
         HandOver(longRight ? &second : &longEdge, longRight ? &longEdge : &second, bottomEnd, nullptr,
-                 nullptr);
+                 nullptr, attributes);
     }
 
     // The triangle (vertex 0, vertex k - 1, vertex k) with the rows of its vertices.
@@ -324,6 +327,14 @@ void DrawFanC(std::size_t count, unsigned attributes, VertexPreparation prepare)
 
 void DrawFanK63D(std::size_t count, unsigned attributes, VertexPreparation prepare) {
     GroupSetup<FormK63D>::Fan(count, attributes, prepare);
+}
+
+void DrawFanMX(std::size_t count, unsigned attributes, VertexPreparation prepare) {
+    GroupSetup<FormMX>::Fan(count, attributes, prepare);
+}
+
+void DrawFanII(std::size_t count, unsigned attributes, VertexPreparation prepare) {
+    GroupSetup<FormII>::Fan(count, attributes, prepare);
 }
 
 void WarpPolygonC() {

@@ -1,0 +1,151 @@
+// Set-up and row walk of the Pentium MMX and Pentium II groups with a one-colour fill span.
+//
+// Cover: 640 x 480 covered by two triangles, side by side with a memcpy of the frame; "ratio" is the
+// time over the memcpy's (wanted at most 2).
+// Small: 20,000 triangles 8 to 16 pixels a side, side by side with the plain reference rasterizer filling
+// the same colour; "ratio" is the time over the reference's (wanted at most 0.5).
+// Both report Mpixel/s, triangles/s and ns/pixel.
+#include "engine/raster/raster_group_pentium.h"
+#include "engine/raster/raster_mode.h"
+#include "engine/raster/raster_state.h"
+
+#include "bench/memcpy_ratio.h"
+#include "bench/reference_raster.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Velkgen;
+constexpr int kWidth = 640, kHeight = 480;
+constexpr std::uint16_t kColour = 0x7bef;
+
+void FillSpan(std::int32_t first, std::int32_t end, const RasterEdge*, const RasterEdge*) {
+    std::fill(reinterpret_cast<std::uint16_t*>(rasterSpanRow) + first,
+              reinterpret_cast<std::uint16_t*>(rasterSpanRow) + end, kColour);
+}
+
+struct Frame {
+    std::vector<std::uint16_t> pixels = std::vector<std::uint16_t>(std::size_t(kWidth) * kHeight);
+    std::vector<std::uint16_t> copy = std::vector<std::uint16_t>(std::size_t(kWidth) * kHeight);
+    // Installs the Texture16 Linear row of the group (its set-up is that of every textured row) with the
+    // fill span, drawing into this frame.
+    explicit Frame(std::span<const RasterMode> rows) {
+        rasterTargetPixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+        rasterTargetRowBytes = kWidth * 2;
+        rasterTargetWidth = kWidth;
+        rasterTargetHeight = kHeight;
+        rasterTargetEntryBytes = 2;
+        WriteRasterClipState(ClipRect(0, 0, kWidth - 1, kHeight - 1));
+        rasterTexels = reinterpret_cast<std::uint8_t*>(pixels.data());
+        rasterCheckedTexels = rasterTexels;
+        rasterTexelsAddressed = 1;
+        rasterTexelBytes = 2;
+        const RasterMode& row = rows[103];
+        rasterSelectedState = row.flags & ~kStateLinearSibling;
+        rasterPolygonRoutine = row.polygon;
+        rasterScanlineRoutine = row.scanline;
+        rasterSpanRoutine = FillSpan;
+    }
+};
+
+using Triangle = RasterVertex[3];
+
+void Draw(const Triangle& t) {
+    RasterVertexRestart();
+    for (const RasterVertex& v : t)
+        RasterVertexAppend(v);
+    rasterPolygonRoutine();
+}
+
+void Rates(benchmark::State& state, double pixels, double triangles) {
+    using benchmark::Counter;
+    state.counters["Mpixel/s"] = Counter(pixels / 1e6, Counter::kIsIterationInvariantRate);
+    state.counters["triangles/s"] = Counter(triangles, Counter::kIsIterationInvariantRate);
+    state.counters["ns/pixel"] =
+        Counter(pixels * 1e-9, Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+RasterVertex At(float x, float y) {
+    RasterVertex v;
+    v.x = x;
+    v.y = y;
+    v.w = 1;
+    return v;
+}
+
+void Cover(benchmark::State& state, std::span<const RasterMode> (*rows)()) {
+    Frame f(rows());
+    const Triangle a = {At(0, 0), At(kWidth, 0), At(kWidth, kHeight)};
+    const Triangle b = {At(0, 0), At(kWidth, kHeight), At(0, kHeight)};
+    BenchSupport::TimeBesideMemcpy(state, f.copy.data(), f.pixels.data(), f.pixels.size() * 2, [&] {
+        Draw(a);
+        Draw(b);
+    });
+    Rates(state, double(kWidth) * kHeight, 2);
+}
+
+void Small(benchmark::State& state, std::span<const RasterMode> (*rows)()) {
+    Frame f(rows());
+    std::mt19937 random(20000);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<RasterVertex> corners;
+    for (int n = 0; n < 20000; ++n) {
+        const double cx = 10 + unit(random) * (kWidth - 20), cy = 10 + unit(random) * (kHeight - 20);
+        const double side = 8 + unit(random) * 8, radius = side / std::sqrt(3.0);
+        for (int k = 0; k < 3; ++k) {
+            const double angle = unit(random) * 0.5 + k * 2.0944;
+            corners.push_back(At(float(cx + radius * std::cos(angle)), float(cy + radius * std::sin(angle))));
+        }
+    }
+    double covered = 0;
+    for (std::size_t n = 0; n < corners.size(); n += 3) {
+        const Triangle t = {corners[n], corners[n + 1], corners[n + 2]};
+        BenchSupport::ReferenceTriangle(t, kWidth, kHeight,
+                                        [&](int, int, float, float, float) { ++covered; });
+    }
+    BenchSupport::TimeBesideReference(
+        state,
+        [&] {
+            for (std::size_t n = 0; n < corners.size(); n += 3) {
+                const Triangle t = {corners[n], corners[n + 1], corners[n + 2]};
+                Draw(t);
+            }
+        },
+        [&] {
+            for (std::size_t n = 0; n < corners.size(); n += 3) {
+                const Triangle t = {corners[n], corners[n + 1], corners[n + 2]};
+                BenchSupport::ReferenceTriangle(t, kWidth, kHeight, [&](int x, int y, float, float, float) {
+                    f.copy[std::size_t(y) * kWidth + std::size_t(x)] = kColour;
+                });
+            }
+            benchmark::DoNotOptimize(f.copy.data());
+        });
+    Rates(state, covered, 20000);
+}
+
+const int registered = [] {
+    const struct {
+        const char* name;
+        std::span<const RasterMode> (*rows)();
+    } groups[] = {{"MX", MMXModeRows}, {"II", PentiumIIModeRows}};
+    for (const auto& g : groups) {
+        benchmark::RegisterBenchmark((std::string("PentiumSetup/TwoTriangles640x480/") + g.name).c_str(),
+                                     [r = g.rows](benchmark::State& s) { Cover(s, r); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("PentiumSetup/Small20000/") + g.name).c_str(),
+                                     [r = g.rows](benchmark::State& s) { Small(s, r); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return 0;
+}();
+
+} // namespace
