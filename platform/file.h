@@ -61,4 +61,7 @@ bool MakeDirectory(std::string_view dataName);
 // Deletes the named file.
 bool RemoveFile(std::string_view dataName);
 
+// The named file's last write time, in seconds since 1970 (UTC); false when it cannot be found.
+bool FileLastWriteTime(std::string_view dataName, std::int64_t& seconds);
+
 } // namespace platform

@@ -1,0 +1,467 @@
+#include "game2/script/script_vars.h"
+
+#include "game2/core/data_file.h"
+#include "game2/script/script_hooks.h"
+#include "platform/code_page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::int32_t kLineBytes = 255;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+const char* SkipBlanks(const char* p) {
+    while (IsBlank(*p))
+        ++p;
+    return p;
+}
+
+// Empty, ";" and "//" lines say nothing.
+bool IsCommentOrEmpty(const char* p) {
+    return *p == '\0' || *p == '\r' || *p == '\n' || *p == ';' || (p[0] == '/' && p[1] == '/');
+}
+
+std::size_t CopyOut(const char* text, std::size_t length, unsigned char* block) {
+    std::memcpy(block, text, length);
+    block[length] = 0;
+    return length + 1;
+}
+
+// The NUL-terminated text at offset in the block, or null when its NUL lies outside.
+const char* TextAt(const unsigned char* block, std::size_t length, std::size_t offset) {
+    if (offset >= length)
+        return nullptr;
+    const void* end = std::memchr(block + offset, 0, length - offset);
+    return end != nullptr ? reinterpret_cast<const char*>(block + offset) : nullptr;
+}
+
+} // namespace
+
+std::size_t LowerName(const char* text, char* out) {
+    std::size_t n = 0;
+    while (n < 255 && text[n] != '\0') {
+        out[n] = text[n];
+        ++n;
+    }
+    out[n] = '\0';
+    platform::MakeLower(out);
+    return n;
+}
+
+void NameIndex::Add(const char* name, std::int32_t index) {
+    char lowered[256];
+    const std::size_t n = LowerName(name, lowered);
+    map_.try_emplace(std::string(lowered, n), index);
+}
+
+std::int32_t NameIndex::Find(const char* name) const {
+    // Longer than any stored name: absent.
+    if (std::strlen(name) > 255)
+        return -1;
+    char lowered[256];
+    return FindLowered(std::string_view(lowered, LowerName(name, lowered)));
+}
+
+std::int32_t NameIndex::FindLowered(std::string_view lowered) const {
+    const auto it = map_.find(lowered);
+    return it != map_.end() ? it->second : -1;
+}
+
+void CopyField(char* field, std::int32_t size, const char* text) {
+    std::size_t n = 0;
+    while (n + 1 < std::size_t(size) && text[n] != '\0') {
+        field[n] = text[n];
+        ++n;
+    }
+    std::memset(field + n, 0, std::size_t(size) - n);
+}
+
+std::int32_t ParseDecimal(const char* text) {
+    const char* p = SkipBlanks(text);
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    std::int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min<std::int64_t>(value * 10 + (*p - '0'), std::int64_t(1) << 32);
+    value = negative ? -value : value;
+    return std::int32_t(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                 std::numeric_limits<std::int32_t>::max()));
+}
+
+// ---- IntVarTable
+
+void IntVarTable::Clear() {
+    records_.clear();
+    records_.shrink_to_fit();
+    index_.Clear();
+}
+
+void IntVarTable::Append(const char* name, std::int32_t value) {
+    Var var{};
+    CopyField(var.name, kVarNameSize, name);
+    var.value = value;
+    index_.Add(var.name, GetCount());
+    records_.push_back(var);
+}
+
+void IntVarTable::InitNames(const char* const* names) {
+    Clear();
+    for (auto p = names; p != nullptr && *p != nullptr; ++p)
+        Append(*p, 0);
+}
+
+void IntVarTable::ResetValues() {
+    for (Var& var : records_)
+        var.value = 0;
+}
+
+bool IntVarTable::Load(const char* path) {
+    path_ = path;
+    return ReadFile(path);
+}
+
+bool IntVarTable::ReadFile(const char* path) {
+    Clear();
+    records_.reserve(kMaxUserVars);
+    DataFile file(path, DataFile::OpenRead | DataFile::OpenText);
+    if (!file.IsOpen())
+        return true;
+    char line[kLineBytes + 1];
+    while (file.ReadLine(line, kLineBytes) != nullptr) {
+        const char* p = SkipBlanks(line);
+        if (IsCommentOrEmpty(p))
+            continue;
+        char name[kLineBytes + 1];
+        std::size_t n = 0;
+        while (p[n] != '\0' && !IsBlank(p[n]) && p[n] != '\r' && p[n] != '\n') {
+            name[n] = p[n];
+            ++n;
+        }
+        name[n] = '\0';
+        if (GetCount() < kMaxUserVars)
+            Append(name, ParseDecimal(p + n));
+    }
+    return true;
+}
+
+void IntVarTable::SaveValues(unsigned char* block) const {
+    for (const Var& var : records_) {
+        const auto v = std::uint32_t(var.value);
+        *block++ = std::uint8_t(v);
+        *block++ = std::uint8_t(v >> 8);
+        *block++ = std::uint8_t(v >> 16);
+        *block++ = std::uint8_t(v >> 24);
+    }
+}
+
+bool IntVarTable::LoadValues(const unsigned char* block, std::size_t length) {
+    if (length < std::size_t(GetSaveSize()))
+        return false;
+    for (Var& var : records_) {
+        var.value = std::int32_t(std::uint32_t(block[0]) | std::uint32_t(block[1]) << 8 |
+                                 std::uint32_t(block[2]) << 16 | std::uint32_t(block[3]) << 24);
+        block += 4;
+    }
+    return true;
+}
+
+// ---- StrVarTable
+
+void StrVarTable::Clear() {
+    records_.clear();
+    records_.shrink_to_fit();
+    index_.Clear();
+}
+
+void StrVarTable::InitNames(const char* const* names) {
+    Clear();
+    for (auto p = names; p != nullptr && *p != nullptr; ++p) {
+        Var var{};
+        CopyField(var.name, kVarNameSize, *p);
+        index_.Add(var.name, GetCount());
+        records_.push_back(var);
+    }
+}
+
+void StrVarTable::ResetValues() {
+    for (Var& var : records_)
+        var.value[0] = '\0';
+}
+
+void StrVarTable::SetValue(std::int32_t i, const char* value) {
+    if (i >= 0 && i < GetCount())
+        CopyField(records_[std::size_t(i)].value, kVarValueSize, value);
+}
+
+std::int32_t StrVarTable::GetSaveSize() const {
+    std::int32_t size = 0;
+    for (const Var& var : records_)
+        size += std::int32_t(std::strlen(var.value)) + 1;
+    return size;
+}
+
+void StrVarTable::SaveValues(unsigned char* block) const {
+    for (const Var& var : records_)
+        block += CopyOut(var.value, std::strlen(var.value), block);
+}
+
+bool StrVarTable::LoadValues(const unsigned char* block, std::size_t length) {
+    std::vector<const char*> values;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const char* text = TextAt(block, length, offset);
+        if (text == nullptr)
+            return false;
+        values.push_back(text);
+        offset += std::strlen(text) + 1;
+    }
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        CopyField(records_[i].value, kVarValueSize, values[i]);
+    return true;
+}
+
+// ---- ListValue and ListVarTable
+
+std::int32_t ListValue::Find(const char* item) const {
+    for (std::int32_t i = 0; i < count_; ++i)
+        if (platform::CompareTextNoCase(items_[i], item) == 0)
+            return i;
+    return -1;
+}
+
+bool ListValue::Add(const char* item) {
+    if (count_ >= kListItems)
+        return false;
+    char cut[kVarValueSize];
+    CopyField(cut, kVarValueSize, item);
+    if (Find(cut) < 0)
+        std::memcpy(items_[count_++], cut, kVarValueSize);
+    return true;
+}
+
+bool ListValue::Remove(const char* item) {
+    const std::int32_t i = Find(item);
+    if (i < 0)
+        return false;
+    std::memmove(items_[i], items_[i + 1], std::size_t(count_ - i - 1) * kVarValueSize);
+    --count_;
+    std::memset(items_[count_], 0, kVarValueSize);
+    return true;
+}
+
+void ListVarTable::Clear() {
+    records_.clear();
+    records_.shrink_to_fit();
+    index_.Clear();
+}
+
+void ListVarTable::InitNames(const char* const* names) {
+    Clear();
+    for (auto p = names; p != nullptr && *p != nullptr; ++p) {
+        Var var{};
+        CopyField(var.name, kVarNameSize, *p);
+        index_.Add(var.name, GetCount());
+        records_.push_back(var);
+    }
+}
+
+void ListVarTable::ResetValues() {
+    for (Var& var : records_)
+        var.value = ListValue{};
+}
+
+ListValue& ListVarTable::GetList(std::int32_t i) {
+    if (i >= 0 && i < GetCount())
+        return records_[std::size_t(i)].value;
+    spare_ = ListValue{};
+    return spare_;
+}
+
+const ListValue& ListVarTable::GetList(std::int32_t i) const {
+    static const ListValue empty;
+    return i >= 0 && i < GetCount() ? records_[std::size_t(i)].value : empty;
+}
+
+std::int32_t ListVarTable::GetSaveSize() const {
+    std::int32_t size = 0;
+    for (const Var& var : records_) {
+        size += 1;
+        for (std::int32_t i = 0; i < var.value.count_; ++i)
+            size += std::int32_t(std::strlen(var.value.items_[i])) + 1;
+    }
+    return size;
+}
+
+void ListVarTable::SaveValues(unsigned char* block) const {
+    for (const Var& var : records_) {
+        *block++ = std::uint8_t(var.value.count_);
+        for (std::int32_t i = 0; i < var.value.count_; ++i)
+            block += CopyOut(var.value.items_[i], std::strlen(var.value.items_[i]), block);
+    }
+}
+
+bool ListVarTable::LoadValues(const unsigned char* block, std::size_t length) {
+    std::vector<ListValue> lists(records_.size());
+    std::size_t offset = 0;
+    for (ListValue& list : lists) {
+        if (offset >= length)
+            return false;
+        list.count_ = std::min<std::int32_t>(block[offset++], kListItems);
+        for (std::int32_t i = 0; i < list.count_; ++i) {
+            const char* text = TextAt(block, length, offset);
+            if (text == nullptr)
+                return false;
+            CopyField(list.items_[i], kVarValueSize, text);
+            offset += std::strlen(text) + 1;
+        }
+    }
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        records_[i].value = lists[i];
+    return true;
+}
+
+// ---- DefTable
+
+namespace {
+
+constexpr const char* kCategoryNames[] = {"PERSONNAGES", "OBJETS", "ZONES_CLIC"};
+
+// A header line "#NAME#": true with the name; a line beginning with '#' without its second '#' is none.
+bool ReadHeader(const char* line, std::string& name) {
+    const char* p = SkipBlanks(line);
+    if (*p != '#')
+        return false;
+    const char* end = std::strchr(p + 1, '#');
+    if (end == nullptr)
+        return false;
+    name.assign(p + 1, end);
+    return true;
+}
+
+} // namespace
+
+void DefTable::Clear() {
+    for (std::int32_t c = 0; c < CategoryCount; ++c) {
+        entries_[c].clear();
+        index_[c].Clear();
+    }
+}
+
+bool DefTable::Load(const char* path) {
+    Clear();
+    DataFile file(path, DataFile::OpenRead | DataFile::OpenText);
+    if (!file.IsOpen())
+        return false;
+    char line[kLineBytes + 1];
+    std::string header;
+    for (std::int32_t c = 0; c < CategoryCount; ++c) {
+        file.Seek(0, 0);
+        bool found = false;
+        while (!found && file.ReadLine(line, kLineBytes) != nullptr)
+            found = ReadHeader(line, header) && platform::CompareTextNoCase(header.c_str(), kCategoryNames[c]) == 0;
+        if (!found) {
+            Clear();
+            return false;
+        }
+        while (file.ReadLine(line, kLineBytes) != nullptr) {
+            const char* p = SkipBlanks(line);
+            if (*p == '#')
+                break;
+            if (IsCommentOrEmpty(p))
+                continue;
+            if (std::int32_t(entries_[c].size()) >= kMaxEntries) {
+                Clear();
+                return false;
+            }
+            std::size_t n = 0;
+            while (p[n] != '\0' && !IsBlank(p[n]) && p[n] != '\r' && p[n] != '\n' && p[n] != ',')
+                ++n;
+            const char* after = SkipBlanks(p + n);
+            const std::int32_t number = *after == ',' ? ParseDecimal(after + 1) : 0;
+            Entry entry{std::string(p, n), number};
+            index_[c].Add(entry.name.c_str(), std::int32_t(entries_[c].size()));
+            entries_[c].push_back(std::move(entry));
+        }
+    }
+    GetScriptHooks().setObjectList(*this);
+    return true;
+}
+
+bool DefTable::Find(const char* name, std::int32_t& category, std::int32_t& index) const {
+    for (std::int32_t c = 0; c < CategoryCount; ++c) {
+        const std::int32_t i = index_[c].Find(name);
+        if (i >= 0) {
+            category = c;
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t DefTable::FindCategory(const char* name) const {
+    std::int32_t category = -1;
+    std::int32_t index = -1;
+    return Find(name, category, index) ? category : -1;
+}
+
+std::int32_t DefTable::GetCount(std::int32_t category) const {
+    return category >= 0 && category < CategoryCount ? std::int32_t(entries_[category].size()) : 0;
+}
+
+const char* DefTable::GetName(std::int32_t category, std::int32_t index) const {
+    if (index < 0 || index >= GetCount(category))
+        return "";
+    return entries_[category][std::size_t(index)].name.c_str();
+}
+
+std::int32_t DefTable::GetNumber(std::int32_t category, std::int32_t index) const {
+    if (index < 0 || index >= GetCount(category))
+        return 0;
+    return entries_[category][std::size_t(index)].number;
+}
+
+// ---- the game's tables
+
+const char* const kSystemIntNames[] = {"TIME1",         "TIME2",         "TIME3",      "TIME4",
+                                       "RANDOM",        "WARP_CURRENT",  "WARP_TO",    "WARP_FROM",
+                                       "WARP_BETA_MAX", "WARP_BETA_MIN", "WARP_ALPHA", "WARP_BETA",
+                                       nullptr};
+const char* const kSystemStrNames[] = {"HAND", "MOUSE_CLICK", "MOUSE_OVER", nullptr};
+const char* const kListNames[] = {"INVENT", nullptr};
+
+IntVarTable& SystemIntVars() {
+    static IntVarTable table;
+    return table;
+}
+
+StrVarTable& SystemStrVars() {
+    static StrVarTable table;
+    return table;
+}
+
+ListVarTable& ListVars() {
+    static ListVarTable table;
+    return table;
+}
+
+IntVarTable& UserIntVars() {
+    static IntVarTable table;
+    return table;
+}
+
+DefTable& Definitions() {
+    static DefTable table;
+    return table;
+}
+
+void InitSystemVars() {
+    SystemIntVars().InitNames(kSystemIntNames);
+    SystemStrVars().InitNames(kSystemStrNames);
+    ListVars().InitNames(kListNames);
+}

@@ -1,0 +1,223 @@
+// The scripts' data: the system int, system string and list variables, the user int variables of the
+// .var file, and the definitions of the .def file. Names are compared without regard to case; each table
+// keeps an index of its names, built as it is filled, that finds the first of equal names.
+#pragma once
+
+#include "game2/core/mb_string.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Names in lower case (see platform::MakeLower) to the first index holding them.
+class NameIndex {
+public:
+    void Clear() { map_.clear(); }
+    // Keeps the first index of a name.
+    void Add(const char* name, std::int32_t index);
+    // -1 when absent.
+    std::int32_t Find(const char* name) const;
+    // The same for a name already in lower case.
+    std::int32_t FindLowered(std::string_view lowered) const;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> map_;
+};
+
+// Copies text into out (256 bytes), at most 255 bytes, in lower case; the length.
+std::size_t LowerName(const char* text, char* out);
+
+inline constexpr std::int32_t kVarNameSize = 64;
+inline constexpr std::int32_t kVarValueSize = 32;
+inline constexpr std::int32_t kListItems = 32;
+inline constexpr std::int32_t kMaxUserVars = 512;
+
+// Names longer than the field are cut to it.
+void CopyField(char* field, std::int32_t size, const char* text);
+
+class IntVarTable {
+public:
+    IntVarTable() = default;
+    virtual ~IntVarTable() = default;
+    virtual void Clear();
+
+    // A record per name (null-terminated list), every value 0.
+    void InitNames(const char* const* names);
+    void ResetValues();
+    // Remembers the path and reads the file; a file that does not open leaves the table empty.
+    bool Load(const char* path);
+    // Reads the remembered file again.
+    bool Reload() { return ReadFile(path_.GetText()); }
+    bool ReadFile(const char* path);
+
+    std::int32_t Find(const char* name) const { return index_.Find(name); }
+    std::int32_t FindLowered(std::string_view lowered) const { return index_.FindLowered(lowered); }
+    std::int32_t GetCount() const { return std::int32_t(records_.size()); }
+    // Past the count (or below 0): the spare record.
+    const char* GetName(std::int32_t i) const { return Record(i).name; }
+    std::int32_t GetValue(std::int32_t i) const { return Record(i).value; }
+    void SetValue(std::int32_t i, std::int32_t value) { Record(i).value = value; }
+
+    std::int32_t GetSaveSize() const { return GetCount() * 4; }
+    void SaveValues(unsigned char* block) const;
+    // False, nothing changed, for a block too short for the table.
+    bool LoadValues(const unsigned char* block, std::size_t length);
+
+private:
+    struct Var {
+        char name[kVarNameSize];
+        std::int32_t value;
+    };
+    void Append(const char* name, std::int32_t value);
+    Var& Record(std::int32_t i) {
+        return i >= 0 && i < GetCount() ? records_[std::size_t(i)] : (spare_ = Var{});
+    }
+    const Var& Record(std::int32_t i) const {
+        return i >= 0 && i < GetCount() ? records_[std::size_t(i)] : spare_;
+    }
+
+    std::vector<Var> records_;
+    mutable Var spare_{};
+    NameIndex index_;
+    MbString path_;
+};
+
+class StrVarTable {
+public:
+    StrVarTable() = default;
+    virtual ~StrVarTable() = default;
+    virtual void Clear();
+
+    void InitNames(const char* const* names);
+    void ResetValues();
+
+    std::int32_t Find(const char* name) const { return index_.Find(name); }
+    std::int32_t FindLowered(std::string_view lowered) const { return index_.FindLowered(lowered); }
+    std::int32_t GetCount() const { return std::int32_t(records_.size()); }
+    const char* GetName(std::int32_t i) const { return Record(i).name; }
+    const char* GetValue(std::int32_t i) const { return Record(i).value; }
+    // Cut to 31 characters; nothing past the count.
+    void SetValue(std::int32_t i, const char* value);
+
+    std::int32_t GetSaveSize() const;
+    void SaveValues(unsigned char* block) const;
+    // False, nothing changed, when a value's NUL lies outside the block.
+    bool LoadValues(const unsigned char* block, std::size_t length);
+
+private:
+    struct Var {
+        char name[kVarNameSize];
+        char value[kVarValueSize];
+    };
+    const Var& Record(std::int32_t i) const {
+        static const Var spare{};
+        return i >= 0 && i < GetCount() ? records_[std::size_t(i)] : spare;
+    }
+
+    std::vector<Var> records_;
+    NameIndex index_;
+};
+
+class ListValue {
+public:
+    // False when 32 items are held; an item equal to one held (ignoring case) is not added again.
+    bool Add(const char* item);
+    // False when absent.
+    bool Remove(const char* item);
+    std::int32_t Find(const char* item) const;
+    // The empty item at or past the count.
+    const char* GetItem(std::int32_t i) const { return i >= 0 && i < count_ ? items_[i] : ""; }
+    std::int32_t GetCount() const { return count_; }
+    void Clear() { count_ = 0; }
+
+private:
+    friend class ListVarTable;
+    char items_[kListItems][kVarValueSize] = {};
+    std::int32_t count_ = 0;
+};
+
+class ListVarTable {
+public:
+    ListVarTable() = default;
+    virtual ~ListVarTable() = default;
+    virtual void Clear();
+
+    void InitNames(const char* const* names);
+    void ResetValues();
+
+    std::int32_t Find(const char* name) const { return index_.Find(name); }
+    std::int32_t FindLowered(std::string_view lowered) const { return index_.FindLowered(lowered); }
+    std::int32_t GetCount() const { return std::int32_t(records_.size()); }
+    const char* GetName(std::int32_t i) const { return i >= 0 && i < GetCount() ? records_[i].name : ""; }
+    // Past the count: a spare empty list, emptied again on every call.
+    ListValue& GetList(std::int32_t i);
+    const ListValue& GetList(std::int32_t i) const;
+
+    std::int32_t GetSaveSize() const;
+    void SaveValues(unsigned char* block) const;
+    // False, nothing changed, when the block ends before a count byte or an item's NUL.
+    bool LoadValues(const unsigned char* block, std::size_t length);
+
+private:
+    struct Var {
+        char name[kVarNameSize];
+        ListValue value;
+    };
+    std::vector<Var> records_;
+    ListValue spare_;
+    NameIndex index_;
+};
+
+class DefTable {
+public:
+    enum Category : std::int32_t { Characters = 0, Objects = 1, ClickZones = 2, CategoryCount = 3 };
+    static constexpr std::int32_t kMaxEntries = 256;
+
+    virtual ~DefTable() = default;
+    virtual void Nothing() {}
+
+    // False, the table empty, when the file does not open, a category's header is missing or a
+    // category holds more than 256 entries.
+    bool Load(const char* path);
+    void Clear();
+
+    bool Find(const char* name, std::int32_t& category, std::int32_t& index) const;
+    // The first category holding the name, -1 when none.
+    std::int32_t FindCategory(const char* name) const;
+    std::int32_t GetCount(std::int32_t category) const;
+    const char* GetName(std::int32_t category, std::int32_t index) const;
+    std::int32_t GetNumber(std::int32_t category, std::int32_t index) const;
+
+private:
+    struct Entry {
+        std::string name;
+        std::int32_t number;
+    };
+    std::vector<Entry> entries_[CategoryCount];
+    NameIndex index_[CategoryCount];
+};
+
+// The fixed names of the system tables, null-terminated.
+extern const char* const kSystemIntNames[];
+extern const char* const kSystemStrNames[];
+extern const char* const kListNames[];
+
+// The game's tables.
+IntVarTable& SystemIntVars();
+StrVarTable& SystemStrVars();
+ListVarTable& ListVars();
+IntVarTable& UserIntVars();
+DefTable& Definitions();
+
+// Builds the three system tables from their names (start-up).
+void InitSystemVars();
+
+// A decimal int32 as the .var and .def files write it: blanks and tabs, an optional sign, the leading
+// digits (0 when none); beyond int32 it clamps.
+std::int32_t ParseDecimal(const char* text);
