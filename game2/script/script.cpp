@@ -52,7 +52,9 @@ const char* Script::ErrorText(std::int32_t code) {
     return code >= 0 && code < kErrorCount ? kErrorTexts[code] : kErrorTexts[1];
 }
 
-void Script::Error(std::int32_t code) { ShowRunTimeError(ErrorText(code)); }
+void Script::Error(std::int32_t code) {
+    ShowRunTimeError(ErrorText(code));
+}
 
 void Script::ShowRunTimeError(const char* message) {
     const std::string text =
@@ -319,7 +321,8 @@ void Script::EvalString(const char* text, char* out) {
         break;
     case SystemString:
         CopyRange(out, SystemStrVars().GetValue(IndexOf(code)),
-                  SystemStrVars().GetValue(IndexOf(code)) + std::strlen(SystemStrVars().GetValue(IndexOf(code))));
+                  SystemStrVars().GetValue(IndexOf(code)) +
+                      std::strlen(SystemStrVars().GetValue(IndexOf(code))));
         if (NextToken(p, token) != nullptr)
             Error(5);
         break;
@@ -491,7 +494,8 @@ void Script::DoSet(const char* arguments) {
     const std::int32_t code = ClassifyToken(name);
     const std::int32_t tokenClass = ClassOf(code);
     const std::int32_t index = IndexOf(code);
-    if (tokenClass != SystemInt && tokenClass != SystemString && tokenClass != ListVar && tokenClass != UserInt) {
+    if (tokenClass != SystemInt && tokenClass != SystemString && tokenClass != ListVar &&
+        tokenClass != UserInt) {
         Error(3);
         return;
     }
@@ -535,10 +539,12 @@ void Script::FormatDebug(const char* arguments, char* out) {
         std::snprintf(out, kTokenBytes, "%s", token);
         break;
     case SystemInt:
-        std::snprintf(out, kTokenBytes, "%s= %d", SystemIntVars().GetName(index), SystemIntVars().GetValue(index));
+        std::snprintf(out, kTokenBytes, "%s= %d", SystemIntVars().GetName(index),
+                      SystemIntVars().GetValue(index));
         break;
     case UserInt:
-        std::snprintf(out, kTokenBytes, "%s= %d", UserIntVars().GetName(index), UserIntVars().GetValue(index));
+        std::snprintf(out, kTokenBytes, "%s= %d", UserIntVars().GetName(index),
+                      UserIntVars().GetValue(index));
         break;
     case SystemString:
         std::snprintf(out, kTokenBytes, "%s= \"%s\"", SystemStrVars().GetName(index),

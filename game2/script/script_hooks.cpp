@@ -16,7 +16,9 @@ void KeepNoObjects(const DefTable&) {}
 
 } // namespace
 
-ScriptHooks DefaultScriptHooks() { return ScriptHooks{WriteAndContinue, RefreshNothing, KeepNoObjects}; }
+ScriptHooks DefaultScriptHooks() {
+    return ScriptHooks{WriteAndContinue, RefreshNothing, KeepNoObjects};
+}
 
 ScriptHooks& GetScriptHooks() {
     static ScriptHooks hooks = DefaultScriptHooks();

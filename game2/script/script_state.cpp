@@ -27,7 +27,9 @@ std::int32_t Get32(const unsigned char* p) {
                         std::uint32_t(p[3]) << 24);
 }
 
-std::int32_t Get16(const unsigned char* p) { return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8); }
+std::int32_t Get16(const unsigned char* p) {
+    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8);
+}
 
 } // namespace
 

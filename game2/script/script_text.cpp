@@ -16,11 +16,21 @@ const char* const Script::kDefaultCommands[] = {"set", "debug", nullptr};
 namespace {
 
 // Only ASCII letters are letters: bytes above 127 are operator characters, as in the "C" locale.
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsLineEnd(char c) { return c == '\0' || c == '\r' || c == '\n'; }
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsWordChar(char c) {
+    return IsLetter(c) || IsDigit(c) || c == '_';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsLineEnd(char c) {
+    return c == '\0' || c == '\r' || c == '\n';
+}
 
 // Copies at most 255 bytes and ends them with a NUL.
 void CopyCut(char* out, const char* from, std::size_t length) {
@@ -32,17 +42,24 @@ void CopyCut(char* out, const char* from, std::size_t length) {
 
 } // namespace
 
-Script::Script() { BuildVocabulary(); }
+Script::Script() {
+    BuildVocabulary();
+}
 
-Script::~Script() { platform::FreeBlock(text_); }
+Script::~Script() {
+    platform::FreeBlock(text_);
+}
 
 void Script::BuildVocabulary() {
     vocabulary_.Clear();
     const struct {
         TokenClass tokenClass;
         const char* const* words;
-    } tables[] = {{BlockWord, kBlockWords}, {Command, commands_}, {ArithOp, kArithOps},
-                  {LogicOp, kLogicOps},     {CompareOp, kCompareOps}};
+    } tables[] = {{BlockWord, kBlockWords},
+                  {Command, commands_},
+                  {ArithOp, kArithOps},
+                  {LogicOp, kLogicOps},
+                  {CompareOp, kCompareOps}};
     for (const auto& table : tables)
         for (std::int32_t i = 0; table.words != nullptr && table.words[i] != nullptr; ++i)
             vocabulary_.Add(table.words[i], Code(table.tokenClass, i));
@@ -60,7 +77,8 @@ bool Script::LoadText(const char* name) {
     if (!file.IsOpen())
         return false;
     const std::int32_t size = file.GetSize();
-    char* text = size >= 0 ? static_cast<char*>(platform::AllocateBlock(std::size_t(size) + 1, false)) : nullptr;
+    char* text =
+        size >= 0 ? static_cast<char*>(platform::AllocateBlock(std::size_t(size) + 1, false)) : nullptr;
     if (text == nullptr)
         return false;
     const std::int32_t got = file.Read(text, size);
@@ -142,9 +160,13 @@ const char* Script::CutToken(const char* text, char* out, bool argument, const c
     return end;
 }
 
-const char* Script::NextToken(const char* text, char* out) { return CutToken(text, out, false, nullptr); }
+const char* Script::NextToken(const char* text, char* out) {
+    return CutToken(text, out, false, nullptr);
+}
 
-const char* Script::NextArgToken(const char* text, char* out) { return CutToken(text, out, true, nullptr); }
+const char* Script::NextArgToken(const char* text, char* out) {
+    return CutToken(text, out, true, nullptr);
+}
 
 std::int32_t Script::FindWord(const char* word, const char* const* table) {
     for (std::int32_t i = 0; table != nullptr && table[i] != nullptr; ++i)

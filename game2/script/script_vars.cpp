@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::int32_t kLineBytes = 255;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 const char* SkipBlanks(const char* p) {
     while (IsBlank(*p))
@@ -363,7 +365,8 @@ bool DefTable::Load(const char* path) {
         file.Seek(0, 0);
         bool found = false;
         while (!found && file.ReadLine(line, kLineBytes) != nullptr)
-            found = ReadHeader(line, header) && platform::CompareTextNoCase(header.c_str(), kCategoryNames[c]) == 0;
+            found = ReadHeader(line, header) &&
+                    platform::CompareTextNoCase(header.c_str(), kCategoryNames[c]) == 0;
         if (!found) {
             Clear();
             return false;
@@ -428,10 +431,9 @@ std::int32_t DefTable::GetNumber(std::int32_t category, std::int32_t index) cons
 
 // ---- the game's tables
 
-const char* const kSystemIntNames[] = {"TIME1",         "TIME2",         "TIME3",      "TIME4",
-                                       "RANDOM",        "WARP_CURRENT",  "WARP_TO",    "WARP_FROM",
-                                       "WARP_BETA_MAX", "WARP_BETA_MIN", "WARP_ALPHA", "WARP_BETA",
-                                       nullptr};
+const char* const kSystemIntNames[] = {
+    "TIME1",     "TIME2",         "TIME3",         "TIME4",      "RANDOM",    "WARP_CURRENT", "WARP_TO",
+    "WARP_FROM", "WARP_BETA_MAX", "WARP_BETA_MIN", "WARP_ALPHA", "WARP_BETA", nullptr};
 const char* const kSystemStrNames[] = {"HAND", "MOUSE_CLICK", "MOUSE_OVER", nullptr};
 const char* const kListNames[] = {"INVENT", nullptr};
 
