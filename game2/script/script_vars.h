@@ -62,7 +62,11 @@ public:
     // Past the count (or below 0): the spare record.
     const char* GetName(std::int32_t i) const { return Record(i).name; }
     std::int32_t GetValue(std::int32_t i) const { return Record(i).value; }
-    void SetValue(std::int32_t i, std::int32_t value) { Record(i).value = value; }
+    // Nothing past the count.
+    void SetValue(std::int32_t i, std::int32_t value) {
+        if (i >= 0 && i < GetCount())
+            records_[std::size_t(i)].value = value;
+    }
 
     std::int32_t GetSaveSize() const { return GetCount() * 4; }
     void SaveValues(unsigned char* block) const;
@@ -75,15 +79,11 @@ private:
         std::int32_t value;
     };
     void Append(const char* name, std::int32_t value);
-    Var& Record(std::int32_t i) {
-        return i >= 0 && i < GetCount() ? records_[std::size_t(i)] : (spare_ = Var{});
-    }
     const Var& Record(std::int32_t i) const {
-        return i >= 0 && i < GetCount() ? records_[std::size_t(i)] : spare_;
+        static const Var spare{};
+        return i >= 0 && i < GetCount() ? records_[std::size_t(i)] : spare;
     }
-
     std::vector<Var> records_;
-    mutable Var spare_{};
     NameIndex index_;
     MbString path_;
 };
