@@ -1,6 +1,7 @@
 // Any bytes as a text file of the second game: its lines read in the four ways (text or binary, stream
 // or memory) with a small and an unbounded length, each line and its line end being the next bytes of
 // the data; and the bytes as a string under each code page, whose operations keep their counts true.
+#include "fuzz/scratch_folder.h"
 #include "game2/core/data_file.h"
 #include "game2/core/mb_string.h"
 #include "platform/code_page.h"
@@ -118,39 +119,14 @@ void StringOperations(const std::string& text, unsigned seed) {
     Check(s.Compare(half.GetText()) == -half.Compare(s.GetText()) || half.IsEmpty() || s.IsEmpty());
 }
 
-// A folder of its own for the file, removed at exit.
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velkgen-fuzz-XXXXXX").string();
-        Check(mkdtemp(pattern.data()) != nullptr);
-        path = pattern;
-        std::filesystem::current_path(path);
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
-        std::filesystem::remove_all(path, error);
-    }
-};
-
-void EnterScratchFolder() {
-    static ScratchFolder folder;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    EnterScratchFolder();
     const unsigned options = data[0];
     const std::string raw(reinterpret_cast<const char*>(data) + 1, size - 1);
-    // Written over and cut to its size, never emptied first: the file system then flushes nothing.
-    const int descriptor = open("fuzz.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    Check(descriptor >= 0 && write(descriptor, raw.data(), raw.size()) == ssize_t(raw.size()) &&
-          ftruncate(descriptor, off_t(raw.size())) == 0);
-    close(descriptor);
+    fuzz_files::WriteScratchFile("fuzz.txt", raw);
 
     const std::int32_t small = std::int32_t(options % 8) + 1;
     const std::int32_t ways[] = {DataFile::OpenRead | DataFile::OpenText,
