@@ -178,19 +178,18 @@ std::int32_t Script::FindWord(const char* word, const char* const* table) {
 std::int32_t Script::ClassifyToken(const char* word) const {
     if (word[0] == '\0')
         return Code(Empty, 0);
-    char buffer[kTokenBytes];
-    const std::string_view lowered(buffer, LowerName(word, buffer));
-    if (std::strlen(word) < kTokenBytes) {
-        std::int32_t i = vocabulary_.FindLowered(lowered);
+    LoweredName lowered;
+    if (lowered.Set(word)) {
+        std::int32_t i = vocabulary_.Find(lowered);
         if (i >= 0)
             return i;
-        if ((i = SystemIntVars().FindLowered(lowered)) >= 0)
+        if ((i = SystemIntVars().Find(lowered)) >= 0)
             return Code(SystemInt, i);
-        if ((i = SystemStrVars().FindLowered(lowered)) >= 0)
+        if ((i = SystemStrVars().Find(lowered)) >= 0)
             return Code(SystemString, i);
-        if ((i = ListVars().FindLowered(lowered)) >= 0)
+        if ((i = ListVars().Find(lowered)) >= 0)
             return Code(ListVar, i);
-        if ((i = UserIntVars().FindLowered(lowered)) >= 0)
+        if ((i = UserIntVars().Find(lowered)) >= 0)
             return Code(UserInt, i);
     }
     if (word[0] == '"')

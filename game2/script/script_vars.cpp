@@ -43,34 +43,77 @@ const char* TextAt(const unsigned char* block, std::size_t length, std::size_t o
 
 } // namespace
 
-std::size_t LowerName(const char* text, char* out) {
-    std::size_t n = 0;
-    while (n < 255 && text[n] != '\0') {
-        out[n] = text[n];
+bool LoweredName::Set(const char* name) {
+    std::uint32_t n = 0;
+    while (name[n] != '\0') {
+        if (n == sizeof text - 1)
+            return false;
+        text[n] = name[n];
         ++n;
     }
-    out[n] = '\0';
-    platform::MakeLower(out);
-    return n;
+    text[n] = '\0';
+    platform::MakeLower(text);
+    // FNV-1a.
+    std::uint32_t h = 2166136261u;
+    for (std::uint32_t i = 0; i < n; ++i)
+        h = (h ^ std::uint8_t(text[i])) * 16777619u;
+    length = n;
+    hash = h;
+    return true;
+}
+
+void NameIndex::Clear() {
+    slots_.clear();
+    keys_.clear();
+    used_ = 0;
+}
+
+void NameIndex::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.index < 0)
+            continue;
+        std::size_t at = slot.hash & mask;
+        while (slots_[at].index >= 0)
+            at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
 }
 
 void NameIndex::Add(const char* name, std::int32_t index) {
-    char lowered[256];
-    const std::size_t n = LowerName(name, lowered);
-    map_.try_emplace(std::string(lowered, n), index);
+    LoweredName lowered;
+    if (!lowered.Set(name) || Find(lowered) >= 0)
+        return;
+    if ((used_ + 1) * 2 > slots_.size())
+        Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = lowered.hash & mask;
+    while (slots_[at].index >= 0)
+        at = (at + 1) & mask;
+    slots_[at] = Slot{lowered.hash, index, std::uint32_t(keys_.size()), lowered.length};
+    keys_.append(lowered.text, lowered.length);
+    ++used_;
 }
 
 std::int32_t NameIndex::Find(const char* name) const {
-    // Longer than any stored name: absent.
-    if (std::strlen(name) > 255)
-        return -1;
-    char lowered[256];
-    return FindLowered(std::string_view(lowered, LowerName(name, lowered)));
+    LoweredName lowered;
+    return lowered.Set(name) ? Find(lowered) : -1;
 }
 
-std::int32_t NameIndex::FindLowered(std::string_view lowered) const {
-    const auto it = map_.find(lowered);
-    return it != map_.end() ? it->second : -1;
+std::int32_t NameIndex::Find(const LoweredName& name) const {
+    if (slots_.empty())
+        return -1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = name.hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.index < 0)
+            return -1;
+        if (slot.hash == name.hash && slot.length == name.length &&
+            std::memcmp(keys_.data() + slot.key, name.text, name.length) == 0)
+            return slot.index;
+    }
 }
 
 void CopyField(char* field, std::int32_t size, const char* text) {

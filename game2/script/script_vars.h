@@ -7,31 +7,40 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
-// Names in lower case (see platform::MakeLower) to the first index holding them.
+// A name in lower case (see platform::MakeLower), cut to 255 bytes, and its hash.
+struct LoweredName {
+    char text[256];
+    std::uint32_t length = 0;
+    std::uint32_t hash = 0;
+    // False, the name left unset, for a text longer than 255 bytes, which no table holds.
+    bool Set(const char* name);
+};
+
+// Names to the first index holding them, compared in lower case; an open-addressed table, so that one
+// lowered name and its hash serve the lookups in every table.
 class NameIndex {
 public:
-    void Clear() { map_.clear(); }
+    void Clear();
     // Keeps the first index of a name.
     void Add(const char* name, std::int32_t index);
     // -1 when absent.
     std::int32_t Find(const char* name) const;
-    // The same for a name already in lower case.
-    std::int32_t FindLowered(std::string_view lowered) const;
+    std::int32_t Find(const LoweredName& name) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::int32_t index = -1; // -1: empty
+        std::uint32_t key = 0;   // where the lowered name starts in keys_
+        std::uint32_t length = 0;
     };
-    std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> map_;
+    void Grow();
+    std::vector<Slot> slots_;
+    std::string keys_;
+    std::size_t used_ = 0;
 };
-
-// Copies text into out (256 bytes), at most 255 bytes, in lower case; the length.
-std::size_t LowerName(const char* text, char* out);
 
 inline constexpr std::int32_t kVarNameSize = 64;
 inline constexpr std::int32_t kVarValueSize = 32;
@@ -57,7 +66,7 @@ public:
     bool ReadFile(const char* path);
 
     std::int32_t Find(const char* name) const { return index_.Find(name); }
-    std::int32_t FindLowered(std::string_view lowered) const { return index_.FindLowered(lowered); }
+    std::int32_t Find(const LoweredName& name) const { return index_.Find(name); }
     std::int32_t GetCount() const { return std::int32_t(records_.size()); }
     // Past the count (or below 0): the spare record.
     const char* GetName(std::int32_t i) const { return Record(i).name; }
@@ -98,7 +107,7 @@ public:
     void ResetValues();
 
     std::int32_t Find(const char* name) const { return index_.Find(name); }
-    std::int32_t FindLowered(std::string_view lowered) const { return index_.FindLowered(lowered); }
+    std::int32_t Find(const LoweredName& name) const { return index_.Find(name); }
     std::int32_t GetCount() const { return std::int32_t(records_.size()); }
     const char* GetName(std::int32_t i) const { return Record(i).name; }
     const char* GetValue(std::int32_t i) const { return Record(i).value; }
@@ -152,7 +161,7 @@ public:
     void ResetValues();
 
     std::int32_t Find(const char* name) const { return index_.Find(name); }
-    std::int32_t FindLowered(std::string_view lowered) const { return index_.FindLowered(lowered); }
+    std::int32_t Find(const LoweredName& name) const { return index_.Find(name); }
     std::int32_t GetCount() const { return std::int32_t(records_.size()); }
     const char* GetName(std::int32_t i) const { return i >= 0 && i < GetCount() ? records_[i].name : ""; }
     // Past the count: a spare empty list, emptied again on every call.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -13,8 +12,7 @@ using testing_files::ReadFile;
 
 // The transcript of the sample script, kept beside this test, from the block of its section.
 TEST(NelomScriptTest, TheSampleTranscript) {
-    const std::filesystem::path source =
-        std::filesystem::path(std::getenv("VELKGEN_SOURCE_DIR")) / "tests/tools/nelom_script";
+    const std::filesystem::path source = SAMPLE_FOLDER;
     testing_files::TempFolder folder;
     testing_files::WorkingFolder working(folder.Path());
     for (const char* name : {"sample.scp", "sample.var", "sample.def"})
