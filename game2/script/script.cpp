@@ -204,10 +204,12 @@ const char* Script::Step(const char* p, std::int32_t& command, char* arguments) 
                 break;
             }
             break;
-        case Command:
+        case Command: {
             command = index;
-            CopyRange(arguments, SkipBlanks(rest), SkipBlanks(rest) + std::strlen(SkipBlanks(rest)));
+            const char* from = SkipBlanks(rest);
+            CopyRange(arguments, from, from + std::strlen(from));
             break;
+        }
         default:
             Error(2);
             break;

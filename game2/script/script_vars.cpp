@@ -1,6 +1,7 @@
 #include "game2/script/script_vars.h"
 
 #include "game2/core/data_file.h"
+#include "game2/script/le_bytes.h"
 #include "game2/script/script_hooks.h"
 #include "platform/code_page.h"
 
@@ -140,31 +141,6 @@ std::int32_t ParseDecimal(const char* text) {
 
 // ---- IntVarTable
 
-void IntVarTable::Clear() {
-    records_.clear();
-    records_.shrink_to_fit();
-    index_.Clear();
-}
-
-void IntVarTable::Append(const char* name, std::int32_t value) {
-    Var var{};
-    CopyField(var.name, kVarNameSize, name);
-    var.value = value;
-    index_.Add(var.name, GetCount());
-    records_.push_back(var);
-}
-
-void IntVarTable::InitNames(const char* const* names) {
-    Clear();
-    for (auto p = names; p != nullptr && *p != nullptr; ++p)
-        Append(*p, 0);
-}
-
-void IntVarTable::ResetValues() {
-    for (Var& var : records_)
-        var.value = 0;
-}
-
 bool IntVarTable::Load(const char* path) {
     path_ = path;
     return ReadFile(path);
@@ -195,21 +171,18 @@ bool IntVarTable::ReadFile(const char* path) {
 }
 
 void IntVarTable::SaveValues(unsigned char* block) const {
-    for (const Var& var : records_) {
-        const auto v = std::uint32_t(var.value);
-        *block++ = std::uint8_t(v);
-        *block++ = std::uint8_t(v >> 8);
-        *block++ = std::uint8_t(v >> 16);
-        *block++ = std::uint8_t(v >> 24);
+    for (const Record& record : records_) {
+        PutLe32(block, record.value);
+        block += 4;
     }
 }
 
 bool IntVarTable::LoadValues(const unsigned char* block, std::size_t length) {
     if (length < std::size_t(GetSaveSize()))
         return false;
-    for (Var& var : records_) {
-        var.value = std::int32_t(std::uint32_t(block[0]) | std::uint32_t(block[1]) << 8 |
-                                 std::uint32_t(block[2]) << 16 | std::uint32_t(block[3]) << 24);
+    for (Record& record : records_) {
+        record.value = std::int32_t(std::uint32_t(block[0]) | std::uint32_t(block[1]) << 8 |
+                                    std::uint32_t(block[2]) << 16 | std::uint32_t(block[3]) << 24);
         block += 4;
     }
     return true;
@@ -217,42 +190,21 @@ bool IntVarTable::LoadValues(const unsigned char* block, std::size_t length) {
 
 // ---- StrVarTable
 
-void StrVarTable::Clear() {
-    records_.clear();
-    records_.shrink_to_fit();
-    index_.Clear();
-}
-
-void StrVarTable::InitNames(const char* const* names) {
-    Clear();
-    for (auto p = names; p != nullptr && *p != nullptr; ++p) {
-        Var var{};
-        CopyField(var.name, kVarNameSize, *p);
-        index_.Add(var.name, GetCount());
-        records_.push_back(var);
-    }
-}
-
-void StrVarTable::ResetValues() {
-    for (Var& var : records_)
-        var.value[0] = '\0';
-}
-
 void StrVarTable::SetValue(std::int32_t i, const char* value) {
-    if (i >= 0 && i < GetCount())
-        CopyField(records_[std::size_t(i)].value, kVarValueSize, value);
+    if (Record* record = Writable(i))
+        CopyField(record->value.text, kVarValueSize, value);
 }
 
 std::int32_t StrVarTable::GetSaveSize() const {
     std::int32_t size = 0;
-    for (const Var& var : records_)
-        size += std::int32_t(std::strlen(var.value)) + 1;
+    for (const Record& record : records_)
+        size += std::int32_t(std::strlen(record.value.text)) + 1;
     return size;
 }
 
 void StrVarTable::SaveValues(unsigned char* block) const {
-    for (const Var& var : records_)
-        block += CopyOut(var.value, std::strlen(var.value), block);
+    for (const Record& record : records_)
+        block += CopyOut(record.value.text, std::strlen(record.value.text), block);
 }
 
 bool StrVarTable::LoadValues(const unsigned char* block, std::size_t length) {
@@ -266,7 +218,7 @@ bool StrVarTable::LoadValues(const unsigned char* block, std::size_t length) {
         offset += std::strlen(text) + 1;
     }
     for (std::size_t i = 0; i < records_.size(); ++i)
-        CopyField(records_[i].value, kVarValueSize, values[i]);
+        CopyField(records_[i].value.text, kVarValueSize, values[i]);
     return true;
 }
 
@@ -299,54 +251,28 @@ bool ListValue::Remove(const char* item) {
     return true;
 }
 
-void ListVarTable::Clear() {
-    records_.clear();
-    records_.shrink_to_fit();
-    index_.Clear();
-}
-
-void ListVarTable::InitNames(const char* const* names) {
-    Clear();
-    for (auto p = names; p != nullptr && *p != nullptr; ++p) {
-        Var var{};
-        CopyField(var.name, kVarNameSize, *p);
-        index_.Add(var.name, GetCount());
-        records_.push_back(var);
-    }
-}
-
-void ListVarTable::ResetValues() {
-    for (Var& var : records_)
-        var.value = ListValue{};
-}
-
 ListValue& ListVarTable::GetList(std::int32_t i) {
-    if (i >= 0 && i < GetCount())
-        return records_[std::size_t(i)].value;
+    if (Record* record = Writable(i))
+        return record->value;
     spare_ = ListValue{};
     return spare_;
 }
 
-const ListValue& ListVarTable::GetList(std::int32_t i) const {
-    static const ListValue empty;
-    return i >= 0 && i < GetCount() ? records_[std::size_t(i)].value : empty;
-}
-
 std::int32_t ListVarTable::GetSaveSize() const {
     std::int32_t size = 0;
-    for (const Var& var : records_) {
+    for (const Record& record : records_) {
         size += 1;
-        for (std::int32_t i = 0; i < var.value.count_; ++i)
-            size += std::int32_t(std::strlen(var.value.items_[i])) + 1;
+        for (std::int32_t i = 0; i < record.value.count_; ++i)
+            size += std::int32_t(std::strlen(record.value.items_[i])) + 1;
     }
     return size;
 }
 
 void ListVarTable::SaveValues(unsigned char* block) const {
-    for (const Var& var : records_) {
-        *block++ = std::uint8_t(var.value.count_);
-        for (std::int32_t i = 0; i < var.value.count_; ++i)
-            block += CopyOut(var.value.items_[i], std::strlen(var.value.items_[i]), block);
+    for (const Record& record : records_) {
+        *block++ = std::uint8_t(record.value.count_);
+        for (std::int32_t i = 0; i < record.value.count_; ++i)
+            block += CopyOut(record.value.items_[i], std::strlen(record.value.items_[i]), block);
     }
 }
 

@@ -50,89 +50,6 @@ inline constexpr std::int32_t kMaxUserVars = 512;
 // Names longer than the field are cut to it.
 void CopyField(char* field, std::int32_t size, const char* text);
 
-class IntVarTable {
-public:
-    IntVarTable() = default;
-    virtual ~IntVarTable() = default;
-    virtual void Clear();
-
-    // A record per name (null-terminated list), every value 0.
-    void InitNames(const char* const* names);
-    void ResetValues();
-    // Remembers the path and reads the file; a file that does not open leaves the table empty.
-    bool Load(const char* path);
-    // Reads the remembered file again.
-    bool Reload() { return ReadFile(path_.GetText()); }
-    bool ReadFile(const char* path);
-
-    std::int32_t Find(const char* name) const { return index_.Find(name); }
-    std::int32_t Find(const LoweredName& name) const { return index_.Find(name); }
-    std::int32_t GetCount() const { return std::int32_t(records_.size()); }
-    // Past the count (or below 0): the spare record.
-    const char* GetName(std::int32_t i) const { return Record(i).name; }
-    std::int32_t GetValue(std::int32_t i) const { return Record(i).value; }
-    // Nothing past the count.
-    void SetValue(std::int32_t i, std::int32_t value) {
-        if (i >= 0 && i < GetCount())
-            records_[std::size_t(i)].value = value;
-    }
-
-    std::int32_t GetSaveSize() const { return GetCount() * 4; }
-    void SaveValues(unsigned char* block) const;
-    // False, nothing changed, for a block too short for the table.
-    bool LoadValues(const unsigned char* block, std::size_t length);
-
-private:
-    struct Var {
-        char name[kVarNameSize];
-        std::int32_t value;
-    };
-    void Append(const char* name, std::int32_t value);
-    const Var& Record(std::int32_t i) const {
-        static const Var spare{};
-        return i >= 0 && i < GetCount() ? records_[std::size_t(i)] : spare;
-    }
-    std::vector<Var> records_;
-    NameIndex index_;
-    MbString path_;
-};
-
-class StrVarTable {
-public:
-    StrVarTable() = default;
-    virtual ~StrVarTable() = default;
-    virtual void Clear();
-
-    void InitNames(const char* const* names);
-    void ResetValues();
-
-    std::int32_t Find(const char* name) const { return index_.Find(name); }
-    std::int32_t Find(const LoweredName& name) const { return index_.Find(name); }
-    std::int32_t GetCount() const { return std::int32_t(records_.size()); }
-    const char* GetName(std::int32_t i) const { return Record(i).name; }
-    const char* GetValue(std::int32_t i) const { return Record(i).value; }
-    // Cut to 31 characters; nothing past the count.
-    void SetValue(std::int32_t i, const char* value);
-
-    std::int32_t GetSaveSize() const;
-    void SaveValues(unsigned char* block) const;
-    // False, nothing changed, when a value's NUL lies outside the block.
-    bool LoadValues(const unsigned char* block, std::size_t length);
-
-private:
-    struct Var {
-        char name[kVarNameSize];
-        char value[kVarValueSize];
-    };
-    const Var& Record(std::int32_t i) const {
-        static const Var spare{};
-        return i >= 0 && i < GetCount() ? records_[std::size_t(i)] : spare;
-    }
-
-    std::vector<Var> records_;
-    NameIndex index_;
-};
-
 class ListValue {
 public:
     // False when 32 items are held; an item equal to one held (ignoring case) is not added again.
@@ -151,22 +68,106 @@ private:
     std::int32_t count_ = 0;
 };
 
-class ListVarTable {
-public:
-    ListVarTable() = default;
-    virtual ~ListVarTable() = default;
-    virtual void Clear();
+struct StrValue {
+    char text[kVarValueSize] = {};
+};
 
-    void InitNames(const char* const* names);
-    void ResetValues();
+// What the three tables share: records of a name (at most 63 characters) and a value, in load order,
+// found by name; an index at or past the count reads a spare record with an empty name and value.
+template <typename Value> class VarTable {
+public:
+    VarTable() = default;
+    virtual ~VarTable() = default;
+    VarTable(const VarTable&) = delete;
+    VarTable& operator=(const VarTable&) = delete;
+
+    virtual void Clear() {
+        records_.clear();
+        records_.shrink_to_fit();
+        index_.Clear();
+    }
+    // A record per name (null-terminated list), every value empty.
+    void InitNames(const char* const* names) {
+        Clear();
+        for (auto p = names; p != nullptr && *p != nullptr; ++p)
+            Append(*p, Value{});
+    }
+    void ResetValues() {
+        for (Record& record : records_)
+            record.value = Value{};
+    }
 
     std::int32_t Find(const char* name) const { return index_.Find(name); }
     std::int32_t Find(const LoweredName& name) const { return index_.Find(name); }
     std::int32_t GetCount() const { return std::int32_t(records_.size()); }
-    const char* GetName(std::int32_t i) const { return i >= 0 && i < GetCount() ? records_[i].name : ""; }
+    const char* GetName(std::int32_t i) const { return At(i).name; }
+
+protected:
+    struct Record {
+        char name[kVarNameSize];
+        Value value;
+    };
+    void Append(const char* name, const Value& value) {
+        Record record{};
+        CopyField(record.name, kVarNameSize, name);
+        record.value = value;
+        index_.Add(record.name, GetCount());
+        records_.push_back(record);
+    }
+    const Record& At(std::int32_t i) const {
+        static const Record spare{};
+        return i >= 0 && i < GetCount() ? records_[std::size_t(i)] : spare;
+    }
+    Record* Writable(std::int32_t i) {
+        return i >= 0 && i < GetCount() ? &records_[std::size_t(i)] : nullptr;
+    }
+
+    std::vector<Record> records_;
+    NameIndex index_;
+};
+
+// The system int variables (built from names) and the user int variables (read from a .var file).
+class IntVarTable : public VarTable<std::int32_t> {
+public:
+    // Remembers the path and reads the file; a file that does not open leaves the table empty.
+    bool Load(const char* path);
+    // Reads the remembered file again.
+    bool Reload() { return ReadFile(path_.GetText()); }
+    bool ReadFile(const char* path);
+
+    std::int32_t GetValue(std::int32_t i) const { return At(i).value; }
+    // Nothing past the count.
+    void SetValue(std::int32_t i, std::int32_t value) {
+        if (Record* record = Writable(i))
+            record->value = value;
+    }
+
+    std::int32_t GetSaveSize() const { return GetCount() * 4; }
+    void SaveValues(unsigned char* block) const;
+    // False, nothing changed, for a block too short for the table.
+    bool LoadValues(const unsigned char* block, std::size_t length);
+
+private:
+    MbString path_;
+};
+
+class StrVarTable : public VarTable<StrValue> {
+public:
+    const char* GetValue(std::int32_t i) const { return At(i).value.text; }
+    // Cut to 31 characters; nothing past the count.
+    void SetValue(std::int32_t i, const char* value);
+
+    std::int32_t GetSaveSize() const;
+    void SaveValues(unsigned char* block) const;
+    // False, nothing changed, when a value's NUL lies outside the block.
+    bool LoadValues(const unsigned char* block, std::size_t length);
+};
+
+class ListVarTable : public VarTable<ListValue> {
+public:
     // Past the count: a spare empty list, emptied again on every call.
     ListValue& GetList(std::int32_t i);
-    const ListValue& GetList(std::int32_t i) const;
+    const ListValue& GetList(std::int32_t i) const { return At(i).value; }
 
     std::int32_t GetSaveSize() const;
     void SaveValues(unsigned char* block) const;
@@ -174,13 +175,7 @@ public:
     bool LoadValues(const unsigned char* block, std::size_t length);
 
 private:
-    struct Var {
-        char name[kVarNameSize];
-        ListValue value;
-    };
-    std::vector<Var> records_;
     ListValue spare_;
-    NameIndex index_;
 };
 
 class DefTable {
