@@ -6,6 +6,7 @@
 #include "engine/raster/warp_modes.h"
 
 #include "bench/memcpy_ratio.h"
+#include "bench/turned_square.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,26 +22,12 @@ namespace {
 using namespace Velkgen;
 constexpr std::uint32_t kWidth = 640, kHeight = 480, kSide = 512;
 
-// The face at z = 1 seen by a camera of focal length 450 turned by 8 degrees right and 8 up: it covers
-// the whole screen.
+// The face seen under a slight turn; its texture positions keep one texel inside its edges.
 std::vector<RasterVertex> FaceOnScreen() {
-    const double yaw = 8 * 3.14159265358979 / 180, pitch = -yaw, focal = 450;
-    const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    std::vector<RasterVertex> polygon;
-    for (const auto& c : corners) {
-        const double x1 = std::cos(yaw) * c[0] - std::sin(yaw);
-        const double z1 = std::sin(yaw) * c[0] + std::cos(yaw);
-        const double y2 = std::cos(pitch) * c[1] - std::sin(pitch) * z1;
-        const double z2 = std::sin(pitch) * c[1] + std::cos(pitch) * z1;
-        RasterVertex v;
-        v.x = float(kWidth / 2 + focal * x1 / z2);
-        v.y = float(kHeight / 2 + focal * y2 / z2);
-        v.w = float(1 / z2);
-        v.u = float((c[0] + 1) / 2 * (kSide - 2) / kSide + 1.0 / kSide);
-        v.v = float((c[1] + 1) / 2 * (kSide - 2) / kSide + 1.0 / kSide);
-        polygon.push_back(v);
-    }
-    return polygon;
+    return BenchSupport::TurnedSquareOnScreen(kWidth, kHeight, [](double cu, double cv, RasterVertex& v) {
+        v.u = float((cu + 1) / 2 * (kSide - 2) / kSide + 1.0 / kSide);
+        v.v = float((cv + 1) / 2 * (kSide - 2) / kSide + 1.0 / kSide);
+    });
 }
 
 void Fill(benchmark::State& state, const char* modeName, std::uint32_t processorBit) {

@@ -2,6 +2,7 @@
 // and mixing a second of twelve looping voices at 44100 Hz.
 #include "engine/media/adpcm.h"
 #include "platform/audio_mixer.h"
+#include "platform/threads.h"
 #include "tools/apc/apc_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -168,5 +169,74 @@ void MixTwelveLoopingVoices(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 44100 * 12);
 }
 BENCHMARK(MixTwelveLoopingVoices)->Unit(benchmark::kMillisecond);
+
+std::shared_ptr<platform::AudioMixer::Voice> NoiseVoice(platform::AudioMixer& mixer, std::mt19937& random,
+                                                        std::uint32_t rate, std::uint16_t channels,
+                                                        std::uint32_t frames) {
+    std::uniform_int_distribution<int> sample(-6000, 6000);
+    std::vector<std::int16_t> pcm(frames * channels);
+    for (auto& s : pcm)
+        s = static_cast<std::int16_t>(sample(random));
+    auto voice =
+        mixer.AddVoice(platform::PcmFormat(rate, 16, channels), static_cast<std::uint32_t>(pcm.size() * 2));
+    mixer.Write(*voice, 0, pcm.data(), static_cast<std::uint32_t>(pcm.size() * 2));
+    return voice;
+}
+
+// One second of the first game's mix (twelve looping voices at their own rate) and of the second game's
+// (ten effects, three of them at another frequency, four streams whose rings signal at each chunk end, a
+// voice and a movie stream, under a master volume below unity), side by side in one run. The counter
+// "per_voice_ratio" is the second's time per voice over the first's; the goal is at most 1.25.
+void MixFirstAgainstSecondGame(benchmark::State& state) {
+    std::mt19937 random(9);
+    platform::AudioMixer first(44100);
+    for (int v = 0; v < 12; ++v) {
+        auto voice = NoiseVoice(first, random, 22050, v % 3 == 0 ? 2 : 1,
+                                22050 + 1000 * static_cast<std::uint32_t>(v));
+        first.SetVolumePan(*voice, -100 * v, 800 * (v - 6));
+        first.Play(*voice, true);
+    }
+    platform::AudioMixer second(44100);
+    std::vector<std::unique_ptr<platform::Event>> events;
+    for (int v = 0; v < 10; ++v) {
+        auto voice = NoiseVoice(second, random, 22050, v % 2 == 0 ? 2 : 1,
+                                11025 + 997 * static_cast<std::uint32_t>(v));
+        if (v < 3)
+            second.SetFrequency(*voice, 11025 + 7000 * static_cast<std::uint32_t>(v));
+        second.SetVolumePan(*voice, -150 * v, 700 * (v - 5));
+        second.Play(*voice, true);
+    }
+    constexpr std::uint32_t kChunk = 16384, kChunks = 4;
+    for (int s = 0; s < 5; ++s) { // four streams and the movie's
+        auto voice = NoiseVoice(second, random, 22050, 2, kChunk * kChunks / 4);
+        std::vector<platform::PositionNotify> positions;
+        for (std::uint32_t c = 0; c < kChunks; ++c) {
+            events.push_back(std::make_unique<platform::Event>(false, false));
+            positions.push_back({kChunk * (c + 1) - 1, events.back().get()});
+        }
+        second.SetNotifications(*voice, positions.data(), kChunks);
+        second.Play(*voice, true);
+    }
+    second.Play(*NoiseVoice(second, random, 22050, 1, 30000), true); // the voice
+    std::vector<std::int16_t> out(44100 * 2);
+    double firstTime = 0, secondTime = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        platform::SetMasterVolume(0xFFFFFFFFu);
+        const auto t0 = Clock::now();
+        first.Mix(out.data(), 44100);
+        benchmark::DoNotOptimize(out.data());
+        platform::SetMasterVolume(0xC000C000u);
+        const auto t1 = Clock::now();
+        second.Mix(out.data(), 44100);
+        benchmark::DoNotOptimize(out.data());
+        const auto t2 = Clock::now();
+        firstTime += std::chrono::duration<double>(t1 - t0).count();
+        secondTime += std::chrono::duration<double>(t2 - t1).count();
+    }
+    platform::SetMasterVolume(0xFFFFFFFFu);
+    state.counters["per_voice_ratio"] = firstTime > 0 ? (secondTime / 16) / (firstTime / 12) : 0;
+}
+BENCHMARK(MixFirstAgainstSecondGame)->Unit(benchmark::kMillisecond);
 
 } // namespace

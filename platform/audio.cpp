@@ -12,9 +12,54 @@ namespace platform {
 namespace {
 
 // The primary buffer only keeps the output format and a play state; nothing is written into it.
+// Keeps the parameters of a listener or a 3D buffer; nothing moves a sound by them.
+template <typename Interface, typename Parameters> class Kept3D final : public Interface {
+public:
+    explicit Kept3D(std::shared_ptr<AudioOutput> output) : output_(std::move(output)) {}
+    AudioResult SetAllParameters(const Parameters* parameters, std::uint32_t apply) override {
+        if (const AudioResult r = output_->BeforeCall(AudioCall::Set3DParameters); r != kDsOk)
+            return r;
+        if (parameters == nullptr || parameters->size != sizeof(Parameters) || apply > kDs3dDeferred)
+            return kDsErrInvalidParam;
+        parameters_ = *parameters;
+        return kDsOk;
+    }
+    AudioResult GetAllParameters(Parameters* parameters) override {
+        if (parameters == nullptr || parameters->size != sizeof(Parameters))
+            return kDsErrInvalidParam;
+        *parameters = parameters_;
+        return kDsOk;
+    }
+
+private:
+    std::shared_ptr<AudioOutput> output_;
+    Parameters parameters_;
+};
+static_assert(sizeof(Listener3D) == 64 && sizeof(Buffer3D) == 64 && sizeof(DeviceCaps) == 96);
+
+using KeptListener = Kept3D<Sound3DListener, Listener3D>;
+using Kept3DBuffer = Kept3D<Sound3DBuffer, Buffer3D>;
+
+// Hands out one of a buffer's interfaces, when it has it.
+template <typename Interface, typename Held>
+AudioResult QueryHeld(AudioOutput& output, const std::unique_ptr<Held>& held, Interface** result) {
+    if (result == nullptr)
+        return kDsErrInvalidParam;
+    *result = nullptr;
+    if (const AudioResult r = output.BeforeCall(AudioCall::QueryInterface); r != kDsOk)
+        return r;
+    if (!held)
+        return kDsErrNoInterface;
+    *result = held.get();
+    return kDsOk;
+}
+
 class PrimaryBuffer final : public SoundBuffer {
 public:
-    explicit PrimaryBuffer(std::shared_ptr<AudioOutput> output) : output_(std::move(output)) {}
+    PrimaryBuffer(std::shared_ptr<AudioOutput> output, bool is3D) : output_(std::move(output)) {
+        if (is3D)
+            listener_ = std::make_unique<KeptListener>(output_);
+    }
 
     AudioResult Lock(std::uint32_t, std::uint32_t, void** region1, std::uint32_t* bytes1, void** region2,
                      std::uint32_t* bytes2) override {
@@ -71,6 +116,22 @@ public:
         return kDsOk;
     }
     AudioResult Restore() override { return output_->BeforeCall(AudioCall::Restore); }
+    AudioResult SetFrequency(std::uint32_t) override { return kDsErrUnsupported; }
+    AudioResult GetFrequency(std::uint32_t* frequency) override {
+        if (frequency == nullptr)
+            return kDsErrInvalidParam;
+        *frequency = output_->PrimaryFormat().samplesPerSec;
+        return kDsOk;
+    }
+    AudioResult QueryNotify(SoundNotify** notify) override {
+        return QueryHeld(*output_, std::unique_ptr<SoundNotify>(), notify);
+    }
+    AudioResult Query3DBuffer(Sound3DBuffer** buffer) override {
+        return QueryHeld(*output_, std::unique_ptr<Sound3DBuffer>(), buffer);
+    }
+    AudioResult QueryListener(Sound3DListener** listener) override {
+        return QueryHeld(*output_, listener_, listener);
+    }
 
     static void ClearRegions(void** region1, std::uint32_t* bytes1, void** region2, std::uint32_t* bytes2) {
         if (region1 != nullptr)
@@ -92,6 +153,7 @@ private:
     }
 
     std::shared_ptr<AudioOutput> output_;
+    std::unique_ptr<KeptListener> listener_;
     bool playing_ = false;
 };
 
@@ -99,9 +161,14 @@ private:
 // unlock writes it back under the mixer's lock, so the audio thread never reads half-written memory.
 class MixerBuffer final : public SoundBuffer {
 public:
-    MixerBuffer(std::shared_ptr<AudioOutput> output, const WaveFormat& format, std::uint32_t bytes)
-        : output_(std::move(output)), format_(format), bytes_(bytes),
-          voice_(output_->Mixer().AddVoice(format, bytes)) {}
+    MixerBuffer(std::shared_ptr<AudioOutput> output, const BufferDesc& desc)
+        : output_(std::move(output)), flags_(desc.flags), format_(*desc.format), bytes_(desc.bufferBytes),
+          voice_(output_->Mixer().AddVoice(format_, bytes_)) {
+        if ((flags_ & kDsbCapsCtrlPositionNotify) != 0)
+            notify_ = std::make_unique<Notify>(*this);
+        if ((flags_ & kDsbCapsCtrl3D) != 0)
+            object3D_ = std::make_unique<Kept3DBuffer>(output_);
+    }
     ~MixerBuffer() override { output_->Mixer().RemoveVoice(voice_); }
 
     AudioResult Lock(std::uint32_t offset, std::uint32_t bytes, void** region1, std::uint32_t* bytes1,
@@ -228,11 +295,62 @@ public:
         Mixer().SetLost(*voice_, false);
         return kDsOk;
     }
+    AudioResult SetFrequency(std::uint32_t frequency) override {
+        if (const AudioResult r = output_->BeforeCall(AudioCall::SetFrequency); r != kDsOk)
+            return r;
+        if ((flags_ & kDsbCapsCtrlFrequency) == 0)
+            return kDsErrControlUnavail;
+        if (frequency != kDsbFrequencyOriginal &&
+            (frequency < kDsbFrequencyMin || frequency > kDsbFrequencyMax))
+            return kDsErrInvalidParam;
+        frequency_ = frequency;
+        Mixer().SetFrequency(*voice_, frequency);
+        return kDsOk;
+    }
+    AudioResult GetFrequency(std::uint32_t* frequency) override {
+        if (frequency == nullptr)
+            return kDsErrInvalidParam;
+        *frequency = frequency_ == kDsbFrequencyOriginal ? format_.samplesPerSec : frequency_;
+        return kDsOk;
+    }
+    AudioResult QueryNotify(SoundNotify** notify) override { return QueryHeld(*output_, notify_, notify); }
+    AudioResult Query3DBuffer(Sound3DBuffer** buffer) override {
+        return QueryHeld(*output_, object3D_, buffer);
+    }
+    AudioResult QueryListener(Sound3DListener** listener) override {
+        return QueryHeld(*output_, std::unique_ptr<Sound3DListener>(), listener);
+    }
 
 private:
+    class Notify final : public SoundNotify {
+    public:
+        explicit Notify(MixerBuffer& buffer) : buffer_(buffer) {}
+        AudioResult SetNotificationPositions(std::uint32_t count, const PositionNotify* positions) override {
+            MixerBuffer& b = buffer_;
+            if (const AudioResult r = b.output_->BeforeCall(AudioCall::SetNotificationPositions); r != kDsOk)
+                return r;
+            if (count > 0 && positions == nullptr)
+                return kDsErrInvalidParam;
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (positions[i].offset >= b.bytes_ || positions[i].event == nullptr)
+                    return kDsErrInvalidParam;
+            if ((b.Mixer().Status(*b.voice_) & kDsbStatusPlaying) != 0)
+                return kDsErrInvalidCall;
+            b.Mixer().SetNotifications(*b.voice_, positions, count);
+            return kDsOk;
+        }
+
+    private:
+        MixerBuffer& buffer_;
+    };
+
     AudioMixer& Mixer() { return output_->Mixer(); }
 
     std::shared_ptr<AudioOutput> output_;
+    const std::uint32_t flags_;
+    std::uint32_t frequency_ = kDsbFrequencyOriginal;
+    std::unique_ptr<Notify> notify_;
+    std::unique_ptr<Kept3DBuffer> object3D_;
     const WaveFormat format_;
     const std::uint32_t bytes_;
     std::shared_ptr<AudioMixer::Voice> voice_;
@@ -266,15 +384,37 @@ public:
         if ((desc.flags & kDsbCapsPrimaryBuffer) != 0) {
             if (desc.bufferBytes != 0 || desc.format != nullptr)
                 return kDsErrInvalidParam;
-            *buffer = std::make_unique<PrimaryBuffer>(output_);
+            *buffer = std::make_unique<PrimaryBuffer>(output_, (desc.flags & kDsbCapsCtrl3D) != 0);
             return kDsOk;
         }
-        if ((desc.flags & kDsbCapsCtrl3D) != 0)
-            return kDsErrUnsupported;
         if (desc.format == nullptr || !IsPlayableFormat(*desc.format) || desc.bufferBytes < kDsbSizeMin ||
             desc.bufferBytes > kDsbSizeMax)
             return kDsErrInvalidParam;
-        *buffer = std::make_unique<MixerBuffer>(output_, *desc.format, desc.bufferBytes);
+        *buffer = std::make_unique<MixerBuffer>(output_, desc);
+        return kDsOk;
+    }
+
+    AudioResult GetCaps(DeviceCaps* caps) override {
+        if (const AudioResult r = output_->BeforeCall(AudioCall::GetCaps); r != kDsOk)
+            return r;
+        if (caps == nullptr || caps->size != sizeof(DeviceCaps))
+            return kDsErrInvalidParam;
+        *caps = DeviceCaps{};
+        caps->flags = kDsCapsPrimaryMono | kDsCapsPrimaryStereo | kDsCapsPrimary8Bit | kDsCapsPrimary16Bit |
+                      kDsCapsContinuousRate | kDsCapsSecondaryMono | kDsCapsSecondaryStereo |
+                      kDsCapsSecondary8Bit | kDsCapsSecondary16Bit;
+        caps->minSecondarySampleRate = kDsbFrequencyMin;
+        caps->maxSecondarySampleRate = kDsbFrequencyMax;
+        caps->primaryBuffers = 1;
+        return kDsOk;
+    }
+
+    AudioResult GetSpeakerConfig(std::uint32_t* config) override {
+        if (const AudioResult r = output_->BeforeCall(AudioCall::GetSpeakerConfig); r != kDsOk)
+            return r;
+        if (config == nullptr)
+            return kDsErrInvalidParam;
+        *config = output_->SpeakerConfiguration();
         return kDsOk;
     }
 
@@ -311,6 +451,39 @@ AudioResult EnumerateAudioDevices(const AudioDeviceCallback& callback) {
         return kDsErrInvalidParam;
     return SelectedBackend() == Backend::Headless ? headless_audio::Enumerate(callback)
                                                   : sdl_audio::Enumerate(callback);
+}
+
+SoundSystemVersion GetSoundSystemVersion() {
+    SoundSystemVersion version;
+    if (SelectedBackend() == Backend::Headless && headless_audio::Version(&version))
+        return version;
+    version.fileVersion = "5.1.0.0";
+    return version;
+}
+
+int WaveOutDeviceCount() {
+    return SelectedBackend() == Backend::Headless ? headless_audio::WaveOutDevices()
+                                                  : sdl_audio::WaveOutDevices();
+}
+
+AudioResult GetWaveOutVolume(std::uint32_t* volume) {
+    if (volume == nullptr || WaveOutDeviceCount() == 0)
+        return kDsErrInvalidParam;
+    if (SelectedBackend() == Backend::Headless)
+        if (const AudioResult r = headless_audio::BeforeGlobalCall(AudioCall::WaveOutVolume); r != kDsOk)
+            return r;
+    *volume = MasterVolume();
+    return kDsOk;
+}
+
+AudioResult SetWaveOutVolume(std::uint32_t volume) {
+    if (WaveOutDeviceCount() == 0)
+        return kDsErrInvalidParam;
+    if (SelectedBackend() == Backend::Headless)
+        if (const AudioResult r = headless_audio::BeforeGlobalCall(AudioCall::WaveOutVolume); r != kDsOk)
+            return r;
+    SetMasterVolume(volume);
+    return kDsOk;
 }
 
 AudioResult CreateAudioDevice(const AudioGuid* guid, std::unique_ptr<AudioDevice>* device) {

@@ -1,6 +1,9 @@
 #include "platform/audio_mixer.h"
 
+#include "platform/threads.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -14,7 +17,26 @@ std::int32_t Clamp16(std::int32_t v) {
     return v > 32767 ? 32767 : (v < -32768 ? -32768 : v);
 }
 
+std::atomic<std::uint32_t> masterVolume{0xFFFFFFFFu};
+
+// The fixed-point gain of one 16-bit channel of the master volume: 0xFFFF is exactly unity.
+std::int32_t MasterChannelGain(std::uint32_t v) {
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(v) * kUnityGain + 32767) / 65535);
+}
+
 } // namespace
+
+void SetMasterVolume(std::uint32_t word) {
+    masterVolume.store(word, std::memory_order_relaxed);
+}
+
+std::uint32_t MasterVolume() {
+    return masterVolume.load(std::memory_order_relaxed);
+}
+
+StereoGain MasterVolumeGain(std::uint32_t word) {
+    return {MasterChannelGain(word & 0xffff), MasterChannelGain(word >> 16)};
+}
 
 class AudioMixer::Voice {
 public:
@@ -26,9 +48,43 @@ public:
     bool playing = false;
     bool looping = false;
     bool lost = false;
+    bool fresh = false; // started since the last mix: the offset where it starts fires
     StereoGain gain;
+    // Notification offsets as the first frame whose cursor reaches them.
+    struct Notification {
+        std::uint32_t frame;
+        Event* event;
+    };
+    std::vector<Notification> notifications;
 
     std::uint64_t End() const { return static_cast<std::uint64_t>(frames) << 32; }
+
+    // Fires what the cursor reached or passed going from frame `from` (excluded) to the unwrapped frame
+    // `to` (included).
+    void FireCrossed(std::uint64_t from, std::uint64_t to) const {
+        for (const Notification& n : notifications) {
+            const std::uint64_t f = n.frame;
+            const bool crossed = (looping && to - from >= frames) || (f > from && f <= to) ||
+                                 (looping && f + frames > from && f + frames <= to);
+            if (crossed)
+                n.event->Set();
+        }
+    }
+
+    // After the voice was moved on from P0 by `outputFrames` (a chunk, or a skip), fires what it passed.
+    void FireAfter(std::uint64_t p0, std::uint64_t outputFrames) const {
+        if (notifications.empty())
+            return;
+        const std::uint64_t from = p0 >> 32;
+        std::uint64_t to;
+        if (looping && playing)
+            to = static_cast<std::uint64_t>((static_cast<unsigned __int128>(outputFrames) * step + p0) >> 32);
+        else if (!playing)
+            to = frames; // played once to its end
+        else
+            to = position >> 32;
+        FireCrossed(from, to);
+    }
 };
 
 std::int32_t AttenuationToGain(std::int32_t hundredthsOfDb) {
@@ -149,12 +205,14 @@ void AudioMixer::Play(Voice& voice, bool looping) {
     if (voice.lost)
         return;
     voice.looping = looping;
+    voice.fresh = voice.fresh || !voice.playing;
     voice.playing = voice.frames > 0;
 }
 
 void AudioMixer::Stop(Voice& voice) {
     std::lock_guard lock(mutex_);
     voice.playing = false;
+    voice.fresh = false;
 }
 
 std::uint32_t AudioMixer::Status(const Voice& voice) const {
@@ -195,6 +253,20 @@ void AudioMixer::SetVolumePan(Voice& voice, std::int32_t volume, std::int32_t pa
     voice.gain = gain;
 }
 
+void AudioMixer::SetFrequency(Voice& voice, std::uint32_t frequency) {
+    const std::uint32_t rate = frequency == 0 ? voice.format.samplesPerSec : frequency;
+    std::lock_guard lock(mutex_);
+    voice.step = (static_cast<std::uint64_t>(rate) << 32) / outputRate_;
+}
+
+void AudioMixer::SetNotifications(Voice& voice, const PositionNotify* positions, std::uint32_t count) {
+    std::lock_guard lock(mutex_);
+    voice.notifications.clear();
+    const std::uint32_t align = std::max<std::uint32_t>(voice.format.blockAlign, 1);
+    for (std::uint32_t i = 0; i < count; ++i)
+        voice.notifications.push_back({(positions[i].offset + align - 1) / align, positions[i].event});
+}
+
 void AudioMixer::SetLost(Voice& voice, bool lost) {
     std::lock_guard lock(mutex_);
     voice.lost = lost;
@@ -215,8 +287,22 @@ void AudioMixer::LoseAll() {
     }
 }
 
+void AudioMixer::FireStarts() {
+    for (const auto& voice : voices_) {
+        Voice& v = *voice;
+        if (!v.fresh || !v.playing)
+            continue;
+        v.fresh = false;
+        const std::uint64_t start = v.position >> 32;
+        for (const auto& n : v.notifications)
+            if (n.frame == start)
+                n.event->Set();
+    }
+}
+
 void AudioMixer::Mix(std::int16_t* output, std::size_t frames) {
     std::lock_guard lock(mutex_);
+    FireStarts();
     while (frames > 0) {
         const std::size_t n = std::min(frames, kChunkFrames);
         MixChunk(output, n);
@@ -228,19 +314,36 @@ void AudioMixer::Mix(std::int16_t* output, std::size_t frames) {
 void AudioMixer::MixChunk(std::int16_t* output, std::size_t frames) {
     std::int32_t* acc = accumulator_.data();
     std::fill_n(acc, frames * 2, 0);
-    for (const auto& voice : voices_)
-        if (voice->playing)
-            MixAny(*voice, acc, frames);
-    for (std::size_t i = 0; i < frames * 2; ++i)
-        output[i] = static_cast<std::int16_t>(Clamp16(acc[i]));
+    for (const auto& voice : voices_) {
+        if (!voice->playing)
+            continue;
+        const std::uint64_t p0 = voice->position;
+        MixAny(*voice, acc, frames);
+        voice->FireAfter(p0, frames);
+    }
+    const std::uint32_t master = MasterVolume();
+    if (master == 0xFFFFFFFFu) {
+        for (std::size_t i = 0; i < frames * 2; ++i)
+            output[i] = static_cast<std::int16_t>(Clamp16(acc[i]));
+        return;
+    }
+    const StereoGain gain = MasterVolumeGain(master);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::int32_t l = Clamp16(acc[2 * i]);
+        const std::int32_t r = Clamp16(acc[2 * i + 1]);
+        output[2 * i] = static_cast<std::int16_t>((static_cast<std::int64_t>(l) * gain.left) >> 16);
+        output[2 * i + 1] = static_cast<std::int16_t>((static_cast<std::int64_t>(r) * gain.right) >> 16);
+    }
 }
 
 void AudioMixer::Skip(std::uint64_t frames) {
     std::lock_guard lock(mutex_);
+    FireStarts();
     for (const auto& voice : voices_) {
         Voice& v = *voice;
         if (!v.playing)
             continue;
+        const std::uint64_t p0 = v.position;
         const unsigned __int128 end = v.End();
         const unsigned __int128 pos = v.position + static_cast<unsigned __int128>(frames) * v.step;
         if (pos < end) {
@@ -251,7 +354,34 @@ void AudioMixer::Skip(std::uint64_t frames) {
             v.playing = false;
             v.position = 0;
         }
+        v.FireAfter(p0, frames);
     }
+}
+
+std::uint64_t AudioMixer::FramesToNextNotification() const {
+    std::lock_guard lock(mutex_);
+    std::uint64_t best = kNoNotification;
+    for (const auto& voice : voices_) {
+        const Voice& v = *voice;
+        if (!v.playing || v.notifications.empty() || v.step == 0)
+            continue;
+        const std::uint64_t from = v.position >> 32;
+        for (const auto& n : v.notifications) {
+            if (v.fresh && n.frame == from)
+                return 0;
+            std::uint64_t target = n.frame;
+            if (target <= from) {
+                if (!v.looping)
+                    continue;
+                target += v.frames;
+            }
+            const unsigned __int128 distance = (static_cast<unsigned __int128>(target) << 32) - v.position;
+            const unsigned __int128 frames = (distance + v.step - 1) / v.step;
+            if (frames < best)
+                best = static_cast<std::uint64_t>(frames);
+        }
+    }
+    return best;
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 // The software mixer behind every sound buffer: it keeps the buffers' PCM and play state, resamples each
-// playing buffer to the output rate with linear interpolation, applies volume and pan, and sums them into
-// 16-bit stereo. One lock guards all of it, so the game thread and an audio thread that pulls the output
-// never race.
+// playing buffer from its play rate to the output rate with linear interpolation, applies volume and pan,
+// sums them into 16-bit stereo and scales that by the master volume. Position notifications are found
+// once per mixed chunk. One lock guards all of it, so the game thread and an audio thread that pulls the
+// output never race; events are signalled under it (an event's own lock is always taken after it).
 #pragma once
 
 #include "platform/audio.h"
@@ -27,6 +28,12 @@ struct StereoGain {
     std::int32_t right = kUnityGain;
 };
 StereoGain VolumePanToGain(std::int32_t volume, std::int32_t pan);
+
+// The master volume word of every output (left in the low 16 bits, right in the high ones; 0xFFFF is
+// unity), and its fixed-point gains.
+void SetMasterVolume(std::uint32_t word);
+std::uint32_t MasterVolume();
+StereoGain MasterVolumeGain(std::uint32_t word);
 
 class AudioMixer {
 public:
@@ -62,6 +69,10 @@ public:
     // Moves the play position to the frame that holds the byte offset.
     void SetPosition(Voice& voice, std::uint32_t offset);
     void SetVolumePan(Voice& voice, std::int32_t volume, std::int32_t pan);
+    // The play rate in Hz; 0 is the voice's own.
+    void SetFrequency(Voice& voice, std::uint32_t frequency);
+    // Replaces the voice's notification positions (byte offsets inside its data).
+    void SetNotifications(Voice& voice, const PositionNotify* positions, std::uint32_t count);
     // A lost voice is silent and stopped until it is restored.
     void SetLost(Voice& voice, bool lost);
     bool IsLost(const Voice& voice) const;
@@ -72,8 +83,15 @@ public:
     // Moves every playing voice on by as many output frames as Mix would, without producing them.
     void Skip(std::uint64_t frames);
 
+    // The output frames from now until the first notification a playing voice would fire (0 for one that
+    // fires as soon as the next mix starts); kNoNotification when none would.
+    static constexpr std::uint64_t kNoNotification = ~std::uint64_t{0};
+    std::uint64_t FramesToNextNotification() const;
+
 private:
     void MixChunk(std::int16_t* output, std::size_t frames);
+    // Signals the notifications of voices that start playing here.
+    void FireStarts();
 
     mutable std::mutex mutex_;
     const std::uint32_t outputRate_;

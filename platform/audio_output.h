@@ -27,6 +27,13 @@ enum class AudioCall {
     SetVolume,
     SetPan,
     Restore,
+    SetFrequency,
+    SetNotificationPositions,
+    QueryInterface, // the notify, 3D buffer and listener objects
+    Set3DParameters,
+    GetCaps,
+    GetSpeakerConfig,
+    WaveOutVolume,
 };
 
 class AudioOutput {
@@ -42,6 +49,11 @@ public:
     virtual AudioResult BeforeCall(AudioCall call) {
         (void)call;
         return kDsOk;
+    }
+
+    // The speaker configuration the output reports.
+    virtual std::uint32_t SpeakerConfiguration() const {
+        return SpeakerConfig(kDsSpeakerStereo, kDsSpeakerGeometryWide);
     }
 
     // The format last set on a primary buffer of this output.
@@ -62,14 +74,20 @@ std::unique_ptr<AudioDevice> MakeMixerDevice(std::shared_ptr<AudioOutput> output
 
 // Each back end lists its devices and opens its output; the first device opens it, later devices share it
 // and it closes when the last device and buffer are gone.
+// Each also says how many wave-out devices there are; the headless one may fail a global call as a test
+// asked, and may give another version of the sound system.
 namespace sdl_audio {
 AudioResult Enumerate(const AudioDeviceCallback& callback);
 AudioResult OpenOutput(const AudioGuid* guid, std::shared_ptr<AudioOutput>* output);
+int WaveOutDevices();
 } // namespace sdl_audio
 
 namespace headless_audio {
 AudioResult Enumerate(const AudioDeviceCallback& callback);
 AudioResult OpenOutput(const AudioGuid* guid, std::shared_ptr<AudioOutput>* output);
+int WaveOutDevices();
+AudioResult BeforeGlobalCall(AudioCall call);
+bool Version(SoundSystemVersion* version);
 } // namespace headless_audio
 
 } // namespace platform

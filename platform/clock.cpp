@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "platform/threads.h"
+
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -68,7 +70,8 @@ void YieldProcessor(double seconds) {
 void WaitFor(double seconds) {
     if (VirtualClock::IsActive()) {
         const std::int64_t ns = ToNanoseconds(seconds) + 1;
-        VirtualClock::AdvanceNanoseconds(ns < kVirtualIdleStepNs ? kVirtualIdleStepNs : ns);
+        SleepUntilVirtualNanoseconds(VirtualClock::Nanoseconds() +
+                                     (ns < kVirtualIdleStepNs ? kVirtualIdleStepNs : ns));
         return;
     }
     if (!(seconds > 0))

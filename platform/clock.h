@@ -2,6 +2,7 @@
 // the headless back end and the tests step by hand.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -18,6 +19,7 @@ double MonotonicSeconds();
 
 // The virtual clock. While it is active, the engine's clock reads it instead of the hardware, and
 // waiting advances it instead of sleeping, so a headless run goes as fast as it can and is repeatable.
+// Platform threads read it too (platform/threads.h), so its fields are atomic.
 class VirtualClock {
 public:
     static bool IsActive() { return active_; }
@@ -29,13 +31,13 @@ public:
     static void AdvanceNanoseconds(std::int64_t ns) { nanoseconds_ += ns; }
 
 private:
-    static inline bool active_ = false;
-    static inline std::int64_t nanoseconds_ = 0;
+    static inline std::atomic<bool> active_ = false;
+    static inline std::atomic<std::int64_t> nanoseconds_ = 0;
 };
 
 // The caller has nothing to do for the given time. On the real clock it sleeps when the time is
-// positive; on the virtual clock it moves time on by at least a millisecond, and past the given time,
-// so whatever is due then is strictly due.
+// positive; on the virtual clock it sleeps as platform/threads.h does (time moves once every thread
+// waits) by at least a millisecond, and past the given time, so whatever is due then is strictly due.
 void WaitFor(double seconds);
 
 // Gives the processor back for a moment while there is nothing to do (an inactive window). It sleeps on

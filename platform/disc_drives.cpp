@@ -1,6 +1,5 @@
 #include "platform/disc_drives.h"
 
-#include "platform/backend.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
 
@@ -36,14 +35,6 @@ int DriveIndex(char letter) {
 }
 
 } // namespace
-
-std::string UserConfigFolder() {
-    if (const auto xdg = GetEnvironment("XDG_CONFIG_HOME"); xdg && !xdg->empty())
-        return *xdg + "/velkgen";
-    if (const auto home = GetEnvironment("HOME"); home && !home->empty())
-        return *home + "/.config/velkgen";
-    return {};
-}
 
 std::string GameConfigFolder() {
     const std::string user = UserConfigFolder();

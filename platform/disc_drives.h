@@ -8,6 +8,8 @@
 // separated by ':'; relative folders are taken from the current folder at the time of reading.
 #pragma once
 
+#include "platform/config_folder.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,10 +21,6 @@ inline constexpr const char* kDiscDrivesVariable = "VELKGEN_DISC_DRIVES";
 inline constexpr const char* kDiscDrivesSetting = "disc-drives";
 inline constexpr const char* kGameSettingsFile = "settings.conf";
 inline constexpr char kFirstDiscDrive = 'd';
-
-// The user's configuration folder: $XDG_CONFIG_HOME/velkgen, else $HOME/.config/velkgen; empty when
-// neither variable is set.
-std::string UserConfigFolder();
 
 // The first game's configuration folder: "tolvaren2" in the user's configuration folder; empty when
 // that is.

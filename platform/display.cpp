@@ -555,6 +555,17 @@ DisplayResult DisplayDevice::QueryDirect3D(std::shared_ptr<Direct3D>* direct3D) 
     return kDdOk;
 }
 
+DisplayResult DisplayDevice::WaitForVerticalBlank(std::uint32_t flags, const void*) {
+    if (const DisplayResult r = state_->output->BeforeCall(DisplayCall::WaitForVerticalBlank); r != kDdOk)
+        return r;
+    if (flags == kDdWaitVbBlockBeginEvent)
+        return kDdErrUnsupported;
+    if (flags != kDdWaitVbBlockBegin && flags != kDdWaitVbBlockEnd)
+        return kDdErrInvalidParams;
+    state_->output->WaitForRetrace();
+    return kDdOk;
+}
+
 // Surfaces.
 
 DisplaySurface::DisplaySurface(std::shared_ptr<DisplaySurfaceState> state) : state_(std::move(state)) {}

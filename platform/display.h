@@ -129,6 +129,11 @@ inline constexpr std::uint32_t kDdBltWait = 0x01000000;
 
 inline constexpr std::uint32_t kDdFlipWait = 0x1;
 
+// Vertical-blank waits.
+inline constexpr std::uint32_t kDdWaitVbBlockBegin = 0x1;
+inline constexpr std::uint32_t kDdWaitVbBlockBeginEvent = 0x2;
+inline constexpr std::uint32_t kDdWaitVbBlockEnd = 0x4;
+
 // Palette capabilities.
 inline constexpr std::uint32_t kDdpCaps4Bit = 0x1;
 inline constexpr std::uint32_t kDdpCaps8Bit = 0x4;
@@ -272,6 +277,9 @@ public:
                                 std::shared_ptr<DisplayPalette>* palette);
     DisplayResult CreateClipper(std::shared_ptr<DisplayClipper>* clipper);
     DisplayResult QueryDirect3D(std::shared_ptr<Direct3D>* direct3D);
+    // Returns at the display's next vertical blank, its beginning or its end alike (a frame's time at
+    // most); the headless back end returns at once. The event form is not supported.
+    DisplayResult WaitForVerticalBlank(std::uint32_t flags, const void* event);
 
 private:
     std::shared_ptr<DisplayDeviceState> state_;

@@ -39,6 +39,7 @@ enum class DisplayCall {
     QueryTexture,
     LoadTexture,
     SetEntries,
+    WaitForVerticalBlank,
 };
 
 // A display mode of the driver at one refresh rate.
@@ -106,6 +107,8 @@ public:
     }
     // Shows the frame; waits for the display's retrace first when asked to.
     virtual void Present(const DisplayFrame& frame, bool waitForRetrace) = 0;
+    // Returns at the display's next retrace; at once where there is no display to wait for.
+    virtual void WaitForRetrace() {}
 
     // Records for the tests: what a surface was asked to be, how it was locked, a texture load.
     virtual void SurfaceCreated(const DDSurfaceDesc& requested) { (void)requested; }

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -33,6 +36,47 @@ template <typename T> T Failed(T result) {
     return result;
 }
 
+struct PendingFailure {
+    int error = 0;
+    int times = 0;
+    int after = 0;
+    std::string nameHolds;
+};
+
+struct Injection {
+    std::mutex mutex;
+    std::array<PendingFailure, 4> pending;
+};
+
+Injection& Injected() {
+    static Injection injection;
+    return injection;
+}
+
+bool AnyFailurePending() {
+    Injection& injection = Injected();
+    const std::lock_guard<std::mutex> lock(injection.mutex);
+    for (const PendingFailure& p : injection.pending)
+        if (p.times > 0)
+            return true;
+    return false;
+}
+
+// The error an injected failure gives this call on the named file, or 0 when it goes through.
+int InjectedError(FileCall call, std::string_view name) {
+    Injection& injection = Injected();
+    const std::lock_guard<std::mutex> lock(injection.mutex);
+    PendingFailure& p = injection.pending[static_cast<std::size_t>(call)];
+    if (p.times <= 0 || name.find(p.nameHolds) == std::string_view::npos)
+        return 0;
+    if (p.after > 0) {
+        --p.after;
+        return 0;
+    }
+    --p.times;
+    return p.error;
+}
+
 } // namespace
 
 File::~File() {
@@ -40,13 +84,17 @@ File::~File() {
         close(descriptor_);
 }
 
-File::File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+File::File(File&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), injectable_(std::exchange(other.injectable_, false)),
+      name_(std::move(other.name_)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         if (descriptor_ >= 0)
             close(descriptor_);
         descriptor_ = std::exchange(other.descriptor_, -1);
+        injectable_ = std::exchange(other.injectable_, false);
+        name_ = std::move(other.name_);
     }
     return *this;
 }
@@ -55,6 +103,10 @@ File File::Open(std::string_view dataName, FileMode mode) {
     const auto path = ResolveDataPath(dataName);
     if (!path)
         return File();
+    if (const int error = InjectedError(FileCall::Open, dataName); error != 0) {
+        SetLastSystemError(error);
+        return File();
+    }
     int descriptor;
     do {
         descriptor = open(path->c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
@@ -62,6 +114,10 @@ File File::Open(std::string_view dataName, FileMode mode) {
     if (descriptor < 0)
         return Failed(File());
     File file(descriptor);
+    if (AnyFailurePending()) {
+        file.injectable_ = true;
+        file.name_ = dataName;
+    }
     struct stat info {};
     if (fstat(descriptor, &info) != 0)
         return Failed(File());
@@ -75,6 +131,10 @@ File File::Open(std::string_view dataName, FileMode mode) {
 
 IoResult File::Read(void* buffer, std::size_t count) {
     IoResult result;
+    if (const int error = injectable_ ? InjectedError(FileCall::Read, name_) : 0; error != 0) {
+        SetLastSystemError(error);
+        return result;
+    }
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (result.bytes < count) {
         const ssize_t got = read(descriptor_, bytes + result.bytes, count - result.bytes);
@@ -94,6 +154,17 @@ IoResult File::Read(void* buffer, std::size_t count) {
 IoResult File::Write(const void* buffer, std::size_t count) {
     IoResult result;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
+    if (const int error = injectable_ ? InjectedError(FileCall::Write, name_) : 0; error != 0) {
+        count /= 2;
+        while (result.bytes < count) {
+            const ssize_t put = write(descriptor_, bytes + result.bytes, count - result.bytes);
+            if (put <= 0)
+                break;
+            result.bytes += static_cast<std::size_t>(put);
+        }
+        SetLastSystemError(error);
+        return result;
+    }
     while (result.bytes < count) {
         const ssize_t put = write(descriptor_, bytes + result.bytes, count - result.bytes);
         if (put < 0 && errno == EINTR)
@@ -169,6 +240,36 @@ bool RemoveFile(std::string_view dataName) {
         return Failed(false);
     SetLastSystemError(0);
     return true;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+    const auto source = ResolveDataPath(from);
+    if (!source)
+        return false;
+    const auto destination = ResolveDataPath(to);
+    if (!destination)
+        return false;
+    if (const int error = InjectedError(FileCall::Rename, from); error != 0) {
+        SetLastSystemError(error);
+        return false;
+    }
+    if (std::rename(source->c_str(), destination->c_str()) != 0)
+        return Failed(false);
+    SetLastSystemError(0);
+    return true;
+}
+
+void InjectFileFailure(FileCall call, int error, int times, int after, std::string_view nameHolds) {
+    Injection& injection = Injected();
+    const std::lock_guard<std::mutex> lock(injection.mutex);
+    injection.pending[static_cast<std::size_t>(call)] =
+        PendingFailure{error, times, after, std::string(nameHolds)};
+}
+
+void ClearFileFailures() {
+    Injection& injection = Injected();
+    const std::lock_guard<std::mutex> lock(injection.mutex);
+    injection.pending = {};
 }
 
 bool FileLastWriteTime(std::string_view dataName, std::int64_t& seconds) {

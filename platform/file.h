@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -53,6 +54,8 @@ public:
 private:
     explicit File(int descriptor) : descriptor_(descriptor) {}
     int descriptor_ = -1;
+    bool injectable_ = false; // opened while a failure was pending: reads and writes may fail
+    std::string name_;        // its data name, kept when injectable
 };
 
 // Makes the named folder (its parent must exist).
@@ -60,6 +63,19 @@ bool MakeDirectory(std::string_view dataName);
 
 // Deletes the named file.
 bool RemoveFile(std::string_view dataName);
+
+// Gives the file the new name, replacing a file of that name in one step.
+bool RenameFile(std::string_view from, std::string_view to);
+
+// Failure injection for tests: the next `times` calls of that kind on files whose data name holds the
+// text (any file when it is empty; for a rename, the first name) fail with the system error, after `after`
+// more of them succeed. A read fails before it moves any byte and a write after half of its bytes, as a
+// full disk does. Reads and writes count on files opened while some failure was pending.
+enum class FileCall { Open, Read, Write, Rename };
+void InjectFileFailure(FileCall call, int error, int times = 1, int after = 0,
+                       std::string_view nameHolds = {});
+// Forgets every pending failure.
+void ClearFileFailures();
 
 // The named file's last write time, in seconds since 1970 (UTC); false when it cannot be found.
 bool FileLastWriteTime(std::string_view dataName, std::int64_t& seconds);

@@ -32,6 +32,8 @@ struct InputState {
 
     InputResult acquireFailure = kDiOk;
     int acquireFailures = 0;
+
+    int cursorCounter = 0;
 };
 
 InputState& State() {
@@ -236,6 +238,30 @@ void FeedWheel(int notches) {
 void FeedMouseButton(int button, bool down) {
     if (button >= 0 && button < kMouseButtonCount)
         State().buttons[button] = down;
+}
+
+bool GetPointerPosition(WindowHandle window, PointerPoint* point) {
+    if (!IsWindow(window) || point == nullptr)
+        return false;
+    Pump();
+    *point = CurrentWindowBackend().PointerPosition();
+    return true;
+}
+
+bool SetPointerPosition(WindowHandle window, PointerPoint point) {
+    if (!IsWindow(window))
+        return false;
+    CurrentWindowBackend().WarpPointer(point);
+    return true;
+}
+
+int ShowCursor(bool show) {
+    int& counter = State().cursorCounter;
+    const bool wasShown = counter >= 0;
+    counter += show ? 1 : -1;
+    if ((counter >= 0) != wasShown)
+        CurrentWindowBackend().ShowSystemCursor(counter >= 0);
+    return counter;
 }
 
 void FailNextAcquire(InputResult result, int times) {

@@ -92,4 +92,22 @@ private:
     std::uint32_t devType_;
 };
 
+// The pointer (the system's cursor) over the main window, in client coordinates: pixels of the picture
+// the window shows, (0, 0) at its top-left corner, however large the window is on the screen. A point
+// beyond the picture is taken to its nearest edge.
+struct PointerPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const PointerPoint&) const = default;
+};
+
+// Where the pointer is; false (and nothing written) when the window is not the main window.
+bool GetPointerPosition(WindowHandle window, PointerPoint* point);
+// Places the pointer at the client point (taken into the picture). The mouse device reads no motion from
+// it, as it reads only what the hand does. False when the window is not the main window.
+bool SetPointerPosition(WindowHandle window, PointerPoint point);
+// The system cursor's display counter: show adds one, hide takes one; the cursor shows over the window
+// while the counter is 0 or more. Returns the new counter. It starts at 0.
+int ShowCursor(bool show);
+
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/registry.h"
 
-#include "platform/disc_drives.h"
+#include "platform/config_folder.h"
 
 #include <unistd.h>
 

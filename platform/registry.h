@@ -1,5 +1,5 @@
 // A small registry: named values under keys, kept in one text file in the user's configuration folder
-// ("registry.txt" in UserConfigFolder(), see disc_drives.h), created on the first write.
+// ("registry.txt" in UserConfigFolder(), see config_folder.h), created on the first write.
 //
 // Each line of the file holds one value: root, key, value name, type and the data in hexadecimal,
 // separated by tabs. Keys and value names are compared without regard to ASCII case. Lines that do not

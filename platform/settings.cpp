@@ -49,7 +49,12 @@ const SettingRule* FindRule(std::span<const SettingRule> rules, std::string_view
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 // An unknown key is told once per run, however often its file is read.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -99,6 +100,20 @@ std::string FormatLocalDateTime(const char* format) {
     std::array<char, 256> buffer{};
     const std::size_t length = std::strftime(buffer.data(), buffer.size(), format, &local);
     return std::string(buffer.data(), length);
+}
+
+bool GetVersionEx(OsVersionInfo* info) {
+    if (info == nullptr || (info->size != kOsVersionInfoSize && info->size != kOsVersionInfoExSize)) {
+        SetLastSystemError(EINVAL);
+        return false;
+    }
+    info->majorVersion = 5;
+    info->minorVersion = 1;
+    info->buildNumber = 2600;
+    info->platformId = kVerPlatformWin32Nt;
+    info->servicePack.clear();
+    SetLastSystemError(0);
+    return true;
 }
 
 } // namespace platform

@@ -63,4 +63,25 @@ DateTimeSource SetDateTimeSource(DateTimeSource source);
 // strftime of the current local date and time.
 std::string FormatLocalDateTime(const char* format);
 
+// The system's version, shaped like the version record of the original platform. This system answers as
+// the NT family (version 5.1, build 2600), so a test for the 95 family's later versions is false.
+inline constexpr std::uint32_t kVerPlatformWin32s = 0;
+inline constexpr std::uint32_t kVerPlatformWin32Windows = 1;
+inline constexpr std::uint32_t kVerPlatformWin32Nt = 2;
+// The record's size as callers fill it in: the plain record and the extended one.
+inline constexpr std::uint32_t kOsVersionInfoSize = 148;
+inline constexpr std::uint32_t kOsVersionInfoExSize = 156;
+
+struct OsVersionInfo {
+    std::uint32_t size = kOsVersionInfoSize;
+    std::uint32_t majorVersion = 0;
+    std::uint32_t minorVersion = 0;
+    std::uint32_t buildNumber = 0;
+    std::uint32_t platformId = 0;
+    std::string servicePack; // at most 127 characters
+};
+
+// Fills the record; false (with the last system error set) when its size is neither of the two.
+bool GetVersionEx(OsVersionInfo* info);
+
 } // namespace platform

@@ -24,6 +24,10 @@ public:
     virtual void Pump() = 0;
     // The game's exclusive mouse.
     virtual void SetRelativeMouse(bool on) = 0;
+    // The pointer in client coordinates (PointerPoint), taken into the picture.
+    virtual PointerPoint PointerPosition() = 0;
+    virtual void WarpPointer(PointerPoint point) = 0;
+    virtual void ShowSystemCursor(bool show) = 0;
 };
 
 WindowBackend& SdlWindowBackend();

@@ -15,6 +15,8 @@ struct BoundingVolume {
     float radius = 0.0f;
     Vec3 axes[3];
     float halfLengths[3] = {0.0f, 0.0f, 0.0f};
+
+    friend bool operator==(const BoundingVolume&, const BoundingVolume&) = default;
 };
 
 struct ClipRectResult {

@@ -183,7 +183,7 @@ void FixedRows(CSurface& dst, const CSurface& src, Area area, std::uint32_t key)
     constexpr bool kAlphaMoved = From.hasAlpha && To.hasAlpha;
     static constexpr ChannelMove a = kAlphaMoved ? ChannelMove(From.alpha, To.alpha) : ChannelMove();
     static constexpr std::uint32_t alphaSet = From.hasAlpha ? 0 : To.alpha;
-    const auto convert = [key](std::uint32_t v) {
+    const auto convert = [=](std::uint32_t v) { // the key only in keyed copies
         const std::uint32_t w = r.Apply(v) | g.Apply(v) | b.Apply(v) | a.Apply(v) | alphaSet;
         if constexpr (kKeyed && !From.hasAlpha)
             return v == key ? 0 : w;

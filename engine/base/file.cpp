@@ -182,6 +182,14 @@ bool TolFile_Delete(std::string_view path) {
     return platform::RemoveFile(path);
 }
 
+bool TolFile_Rename(std::string_view from, std::string_view to) {
+    if (platform::RenameFile(from, to))
+        return true;
+    const std::string a(from), b(to);
+    debug_log_Last_System_Error("TolFile_Rename(%s, %s)", a.c_str(), b.c_str());
+    return false;
+}
+
 std::int32_t TolFile_GetOpenCount() {
     return g_openFiles;
 }

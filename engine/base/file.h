@@ -57,6 +57,10 @@ int TolFile_MakeDir(std::string_view path);
 // Deletes the file; true on success.
 bool TolFile_Delete(std::string_view path);
 
+// Gives the file the new name, replacing a file of that name; true on success, else the system error is
+// logged.
+bool TolFile_Rename(std::string_view from, std::string_view to);
+
 // Files opened and not yet closed.
 std::int32_t TolFile_GetOpenCount();
 // Sets that count to 0 (debug_maininit does).

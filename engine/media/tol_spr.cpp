@@ -4,6 +4,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
+#include "engine/media/tol_muzik.h"
 
 #include <cstdio>
 
@@ -334,6 +335,8 @@ void TolSpr_init_spf(int view, int destinationView) {
                       destinationView);
         if (state.hooks.refillMusic != nullptr)
             state.hooks.refillMusic();
+        else
+            TolMuzik_Refill();
         if (TolSpr_LoadBank(TolFile_GetPathSpf(name).c_str(), &state.spf[state.spfCount], true))
             ++state.spfCount;
     }

@@ -26,7 +26,7 @@ struct TolSprHooks {
     void (*mousePosition)(int* x, int* y) = nullptr;
     // Sets the game variable OBJETENMAIN to 0.
     void (*clearObjectInHandVariable)() = nullptr;
-    // Tops up the streamed music before a file is read.
+    // Tops up the streamed music before a file is read; the music's own refill without a hook.
     void (*refillMusic)() = nullptr;
     // The id_spf records, in list order, of the first destination record of the view whose target is the
     // destination view; none without a hook.

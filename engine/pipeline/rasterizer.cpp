@@ -143,34 +143,19 @@ CPixelFormat CTRasterizer::ZBufferFormat() const {
 }
 
 void CTRasterizer::SetTexture(CSurface* surface) {
+    // A texture whose storage does not cover its addressing counts as none.
+    if (surface != nullptr && !WriteRasterTextureState(*surface))
+        surface = nullptr;
     texture = surface;
     SetCapability(kStateTextured, surface != nullptr);
-    if (surface == nullptr)
-        return;
-    rasterTexels = static_cast<std::uint8_t*>(surface->pixels);
-    const std::uint32_t lw = TextureSideLog2(surface->width), lh = TextureSideLog2(surface->height);
-    const int uBits = 26 - int(lw) - int(lh), vBits = 26 - int(lh);
-    rasterTexScaleU = static_cast<float>(std::ldexp(double(surface->width), uBits));
-    rasterTexScaleV = static_cast<float>(std::ldexp(double(surface->height), vBits));
-    rasterTexMaskU64[0] = rasterTexMaskU64[1] = x86::Shr(0xffffffffu, lh);
-    rasterTexMaskV64[0] = rasterTexMaskV64[1] = ~x86::Shr(0xffffffffu, lh);
-    rasterTexShift64[0] = 32 - lw - lh;
-    rasterTexShift64[1] = 0;
-    rasterTexLastColumn = static_cast<std::int32_t>(surface->width) - 1;
-    rasterTexLastRow = static_cast<std::int32_t>(surface->height) - 1;
 }
 
 void CTRasterizer::SetTexturePalette(CSurface* table) {
+    // So does a colour table without its 256 entries a row and 35 rows.
+    if (table != nullptr && !WriteRasterColorTableState(*table))
+        table = nullptr;
     colorTable = table;
     SetCapability(kStateTexture8, table != nullptr);
-    if (table == nullptr)
-        return;
-    rasterColorTable = static_cast<const std::uint16_t*>(table->pixels);
-    rasterColorTableEntries = static_cast<std::int32_t>(table->width);
-    // The shade rows start at row 3; a table without them has none.
-    rasterShadeRows = table->height > 3 && table->pixels != nullptr
-                          ? reinterpret_cast<const std::uint16_t*>(table->Row(3))
-                          : nullptr;
 }
 
 void CTRasterizer::SetCpuClass(int code) {

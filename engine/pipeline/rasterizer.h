@@ -39,9 +39,10 @@ public:
     CPixelFormat& ZBufferFormat(CPixelFormat& out) const;
     // The same, starting from the empty format.
     CPixelFormat ZBufferFormat() const;
-    // Null clears the capability and keeps the texture state of the last texture.
+    // Null clears the capability and keeps the texture state of the last texture. A texture whose storage
+    // does not cover its power-of-two addressing counts as null.
     void SetTexture(CSurface* texture);
-    // An 8-bit texture's colour table.
+    // An 8-bit texture's colour table; one with fewer than 256 entries a row or 35 rows counts as null.
     void SetTexturePalette(CSurface* table);
     // Codes above 23 change nothing.
     void SetCpuClass(int code);

@@ -1,6 +1,7 @@
 #include "engine/raster/raster_mode.h"
 
 #include "engine/raster/raster_group_c.h"
+#include "engine/raster/raster_group_k63d.h"
 #include "platform/x86.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ const std::vector<RasterMode>& Table() {
     // The groups in table order; each group's records are its own file's.
     static const std::vector<RasterMode> table = [] {
         std::vector<RasterMode> records;
-        for (const std::span<const RasterMode> group : {PlainCModes()})
+        for (const std::span<const RasterMode> group : {PlainCModes(), K63DModes()})
             records.insert(records.end(), group.begin(), group.end());
         return records;
     }();

@@ -23,6 +23,12 @@ std::int32_t rasterTargetRowBytes = 0;
 std::uint8_t* rasterTargetPixels = nullptr;
 std::int32_t rasterZRowBytes = 0;
 std::uint8_t* rasterZPixels = nullptr;
+std::int32_t rasterTargetWidth = 0;
+std::int32_t rasterTargetHeight = 0;
+std::int32_t rasterTargetEntryBytes = 0;
+std::int32_t rasterZWidth = 0;
+std::int32_t rasterZHeight = 0;
+std::int32_t rasterZEntryBytes = 0;
 
 std::int32_t rasterClipTop = 0;
 std::int32_t rasterClipBottomEnd = 0;
@@ -51,10 +57,14 @@ std::uint32_t rasterTexMaskV64[2] = {};
 std::uint32_t rasterTexShift64[2] = {};
 std::int32_t rasterTexLastColumn = 0;
 std::int32_t rasterTexLastRow = 0;
+const std::uint8_t* rasterCheckedTexels = nullptr;
+std::uint64_t rasterTexelsAddressed = 0;
+std::uint64_t rasterTexelBytes = 0;
 
 const std::uint16_t* rasterColorTable = nullptr;
 std::int32_t rasterColorTableEntries = 0;
 const std::uint16_t* rasterShadeRows = nullptr;
+std::int32_t rasterColorTablePitch = 0;
 
 std::uint32_t warpTexStep64[2] = {};
 std::uint32_t warpTexShift64[2] = {};
@@ -124,17 +134,75 @@ std::int32_t RowBytes(const CSurface& s) {
     return static_cast<std::int32_t>(s.format.bitsPerPixel >> 3) * s.pitch;
 }
 
+std::int32_t Side(std::uint32_t size) {
+    return size > 0x7fffffffu ? 0x7fffffff : static_cast<std::int32_t>(size);
+}
+
+// The bytes of the rows from the first pixel on, each a pitch long: a surface whose rows lie bottom-up
+// has only row 0 after it.
+std::uint64_t BytesFromRow0(const CSurface& s) {
+    if (s.pixels == nullptr || s.width == 0 || s.height == 0)
+        return 0;
+    const std::uint64_t entry = s.BytesPerPixel();
+    if (s.pitch < 0 || static_cast<std::uint32_t>(s.pitch) < s.width)
+        return s.width * entry;
+    return std::uint64_t(s.height) * static_cast<std::uint64_t>(s.pitch) * entry;
+}
+
 } // namespace
 
 void WriteRasterSceneState(const CSurface* target, const CSurface* zBuffer) {
     if (target != nullptr) {
         rasterTargetRowBytes = RowBytes(*target);
         rasterTargetPixels = static_cast<std::uint8_t*>(target->pixels);
+        rasterTargetWidth = Side(target->width);
+        rasterTargetHeight = Side(target->height);
+        rasterTargetEntryBytes = static_cast<std::int32_t>(target->BytesPerPixel());
     }
     if (zBuffer != nullptr) {
         rasterZRowBytes = RowBytes(*zBuffer);
         rasterZPixels = static_cast<std::uint8_t*>(zBuffer->pixels);
+        rasterZWidth = Side(zBuffer->width);
+        rasterZHeight = Side(zBuffer->height);
+        rasterZEntryBytes = static_cast<std::int32_t>(zBuffer->BytesPerPixel());
     }
+}
+
+bool WriteRasterTextureState(const CSurface& texture) {
+    const std::uint32_t lw = TextureSideLog2(texture.width), lh = TextureSideLog2(texture.height);
+    const std::uint64_t entry = texture.BytesPerPixel();
+    // Beyond 2^30 texels no storage can cover the addressing.
+    if (entry == 0 || lw + lh > 30)
+        return false;
+    const std::uint64_t addressed = std::uint64_t(1) << (lw + lh);
+    const std::uint64_t covered = BytesFromRow0(texture);
+    if (covered < addressed * entry)
+        return false;
+    rasterTexels = static_cast<std::uint8_t*>(texture.pixels);
+    rasterCheckedTexels = rasterTexels;
+    rasterTexelsAddressed = addressed;
+    rasterTexelBytes = covered;
+    const int uBits = 26 - int(lw) - int(lh), vBits = 26 - int(lh);
+    rasterTexScaleU = static_cast<float>(std::ldexp(double(texture.width), uBits));
+    rasterTexScaleV = static_cast<float>(std::ldexp(double(texture.height), vBits));
+    rasterTexMaskU64[0] = rasterTexMaskU64[1] = x86::Shr(0xffffffffu, lh);
+    rasterTexMaskV64[0] = rasterTexMaskV64[1] = ~x86::Shr(0xffffffffu, lh);
+    rasterTexShift64[0] = 32 - lw - lh;
+    rasterTexShift64[1] = 0;
+    rasterTexLastColumn = static_cast<std::int32_t>(texture.width) - 1;
+    rasterTexLastRow = static_cast<std::int32_t>(texture.height) - 1;
+    return true;
+}
+
+bool WriteRasterColorTableState(const CSurface& table) {
+    if (table.pixels == nullptr || table.format.bitsPerPixel != 16 || table.width < kColorTableEntries ||
+        table.height < kColorTableRows)
+        return false;
+    rasterColorTable = static_cast<const std::uint16_t*>(table.pixels);
+    rasterColorTableEntries = static_cast<std::int32_t>(table.width);
+    rasterShadeRows = reinterpret_cast<const std::uint16_t*>(table.Row(3));
+    rasterColorTablePitch = table.pitch;
+    return true;
 }
 
 std::uint32_t TextureSideLog2(std::uint32_t side) {

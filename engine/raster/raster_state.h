@@ -85,6 +85,14 @@ extern std::int32_t rasterTargetRowBytes;
 extern std::uint8_t* rasterTargetPixels;
 extern std::int32_t rasterZRowBytes;
 extern std::uint8_t* rasterZPixels;
+// Their sizes in pixels and the bytes of one entry, taken with them: a polygon whose clip rectangle reaches
+// beyond them draws nothing.
+extern std::int32_t rasterTargetWidth;
+extern std::int32_t rasterTargetHeight;
+extern std::int32_t rasterTargetEntryBytes;
+extern std::int32_t rasterZWidth;
+extern std::int32_t rasterZHeight;
+extern std::int32_t rasterZEntryBytes;
 
 // Clip bounds: rows rasterClipTop to rasterClipBottomEnd - 1, columns rasterClipLeft to
 // rasterClipRightEnd - 1; the float forms, the pair (right + 1, -left) that the K6-3D routines clamp
@@ -120,11 +128,21 @@ extern std::uint32_t rasterTexMaskV64[2];
 extern std::uint32_t rasterTexShift64[2];
 extern std::int32_t rasterTexLastColumn; // width - 1
 extern std::int32_t rasterTexLastRow;    // height - 1
+// What the 3D rasterizer's texture set-up found: the texels it described, the texels its addressing reaches
+// (2^(lw + lh)) and the bytes its storage holds from texel 0 on. The spans read only textures that cover
+// their addressing; a texel pointer written since by the panorama renderer is not taken for them.
+extern const std::uint8_t* rasterCheckedTexels;
+extern std::uint64_t rasterTexelsAddressed;
+extern std::uint64_t rasterTexelBytes;
 
-// The colour table of an 8-bit texture: row 0, its entry count, and row 3 where the shade rows start.
+// The colour table of an 8-bit texture: row 0, its entry count, row 3 where the shade rows start, and the
+// entries from one row to the next.
 extern const std::uint16_t* rasterColorTable;
 extern std::int32_t rasterColorTableEntries;
 extern const std::uint16_t* rasterShadeRows;
+extern std::int32_t rasterColorTablePitch;
+inline constexpr std::uint32_t kColorTableRows = 35;
+inline constexpr std::uint32_t kColorTableShadeLevels = 32;
 
 // What only the panorama routines read: per word, the step of one texel right (low half) and one row down
 // (high half), in texels; the texel shift 16 - lw of the MMX forms; the depth texture of the depth modes.
@@ -168,6 +186,12 @@ std::size_t RasterVertexCount();
 void WriteRasterClipState(const ClipRect& clip);
 // Row stride and row 0 of the target and, when given, of the z-buffer; the surfaces must be locked.
 void WriteRasterSceneState(const CSurface* target, const CSurface* zBuffer);
+// A texture the 3D rasterizer can address: its storage covers the 2^(lw + lh) texels that the masked
+// addressing reaches (rows 2^lw texels apart). Writes the texture description and returns true; refuses
+// anything else and writes nothing.
+bool WriteRasterTextureState(const CSurface& texture);
+// An 8-bit texture's colour table: 16-bit entries, at least 256 a row and 35 rows. Refuses anything else.
+bool WriteRasterColorTableState(const CSurface& table);
 // The base-2 logarithm of a texture side, rounded up: bit length minus one, plus one when not a power of 2.
 std::uint32_t TextureSideLog2(std::uint32_t side);
 // The panorama's texture description of a face (all but rasterTexels), for the panorama processor bit

@@ -1,4 +1,5 @@
 // Polygon set-up of the panorama modes: the fan, the vertex preparation and the edges of each triangle.
+#include "engine/raster/polygon_setup.h"
 #include "engine/raster/warp_modes.h"
 
 #include "platform/x86.h"
@@ -45,8 +46,8 @@ std::size_t DrawableCount() {
 
 // ---- The C member: vertices ordered by y, edges by division.
 
-// From a to b, with attributes or x alone. False for an edge without rows (marked empty).
-bool EdgeC(RasterEdge& e, const RasterVertex* a, const RasterVertex* b, bool attributes) {
+// From a to b, with the attributes asked for (none: x alone). False for an edge without rows (marked empty).
+bool EdgeC(RasterEdge& e, const RasterVertex* a, const RasterVertex* b, unsigned attributes) {
     if (TruncToInt32(a->y) == TruncToInt32(b->y)) {
         MarkEmpty(e);
         return false;
@@ -65,20 +66,24 @@ bool EdgeC(RasterEdge& e, const RasterVertex* a, const RasterVertex* b, bool att
     const double dxdy = (double(b->x) - double(a->x)) / dy;
     e.dxdy = static_cast<float>(dxdy);
     e.x = static_cast<float>(double(a->x) + p * dxdy);
-    if (attributes) {
-        const auto set = [&](float& value, float& step, float from, float to) {
-            const double d = (double(to) - double(from)) / dy;
-            step = static_cast<float>(d);
-            value = static_cast<float>(double(from) + p * d);
-        };
+    const auto set = [&](float& value, float& step, float from, float to) {
+        const double d = (double(to) - double(from)) / dy;
+        step = static_cast<float>(d);
+        value = static_cast<float>(double(from) + p * d);
+    };
+    if (attributes & kEdgeW)
         set(e.w, e.dwdy, a->w, b->w);
+    if (attributes & kEdgeUV) {
         set(e.u, e.dudy, a->u, b->u);
         set(e.v, e.dvdy, a->v, b->v);
     }
+    if (attributes & kEdgeI)
+        set(e.i, e.didy, a->b, b->b);
     return true;
 }
 
-void TriangleC(const RasterVertex* top, const RasterVertex* middle, const RasterVertex* bottom) {
+void TriangleC(const RasterVertex* top, const RasterVertex* middle, const RasterVertex* bottom,
+               unsigned attributes) {
     if (middle->y < top->y)
         std::swap(middle, top);
     if (bottom->y < middle->y)
@@ -94,11 +99,11 @@ void TriangleC(const RasterVertex* top, const RasterVertex* middle, const Raster
     RasterEdge& longEdge = rasterEdges[0];
     RasterEdge& upper = rasterEdges[1];
     RasterEdge& lower = rasterEdges[2];
-    if (!EdgeC(longEdge, top, bottom, true))
+    if (!EdgeC(longEdge, top, bottom, attributes))
         return;
-    if (!EdgeC(upper, top, middle, true)) {
+    if (!EdgeC(upper, top, middle, attributes)) {
         // Flat top: the long edge and the lower edge; the long one is right on equal x.
-        if (!EdgeC(lower, middle, bottom, true))
+        if (!EdgeC(lower, middle, bottom, attributes))
             return;
         RasterEdge* left = longEdge.x < lower.x ? &longEdge : &lower;
         RasterEdge* right = left == &longEdge ? &lower : &longEdge;
@@ -111,7 +116,7 @@ void TriangleC(const RasterVertex* top, const RasterVertex* middle, const Raster
     const bool middleRight = middle->x > top->x && middle->x > bottom->x;
     RasterEdge* nextLeft = nullptr;
     RasterEdge* nextRight = nullptr;
-    if (EdgeC(lower, middle, bottom, !middleRight)) {
+    if (EdgeC(lower, middle, bottom, middleRight ? 0u : attributes)) {
         if (left->endRow > right->endRow) {
             nextLeft = left;
             nextRight = &lower;
@@ -166,7 +171,7 @@ template <class Form> struct GroupSetup {
 
     // From p (the upper vertex) to q, rows r0 to re.
     static void Edge(RasterEdge& e, const RasterVertex& p, const RasterVertex& q, std::int32_t r0,
-                     std::int32_t re, bool attributes) {
+                     std::int32_t re, unsigned attributes) {
         const Real h = Form::Reciprocal(Real(q.y) - Real(p.y));
         const Real pre = (Real(r0) + Real(1)) - Real(p.y);
         const auto set = [&](float& value, float& step, float from, float to) {
@@ -175,11 +180,14 @@ template <class Form> struct GroupSetup {
             value = static_cast<float>(Real(from) + pre * d);
         };
         set(e.x, e.dxdy, p.x, q.x);
-        if (attributes) {
+        if (attributes & kEdgeW)
             set(e.w, e.dwdy, p.w, q.w);
+        if (attributes & kEdgeUV) {
             set(e.u, e.dudy, p.u, q.u);
             set(e.v, e.dvdy, p.v, q.v);
         }
+        if (attributes & kEdgeI)
+            set(e.i, e.didy, p.b, q.b);
         e.firstRow = r0;
         e.endRow = re;
     }
@@ -189,7 +197,7 @@ template <class Form> struct GroupSetup {
 
     // Both edges run from the top row to the bottom vertex, or from the top vertex to the bottom row.
     static void Flat(const RasterVertex& first, const RasterVertex& second, const RasterVertex& apex,
-                     bool flatTop, std::int32_t rowTop, std::int32_t rowBottom) {
+                     bool flatTop, std::int32_t rowTop, std::int32_t rowBottom, unsigned attributes) {
         const std::int32_t s = std::max(rowTop, rasterClipTop);
         const std::int32_t end = std::min(rowBottom, rasterClipBottomEnd);
         const bool firstLeft = FirstIsLeft(first, second);
@@ -198,26 +206,26 @@ template <class Form> struct GroupSetup {
         RasterEdge& left = rasterEdges[0];
         RasterEdge& right = rasterEdges[1];
         if (flatTop) {
-            Edge(left, l, apex, s, end, true);
-            Edge(right, r, apex, s, end, true);
+            Edge(left, l, apex, s, end, attributes);
+            Edge(right, r, apex, s, end, attributes);
         } else {
-            Edge(left, apex, l, s, end, true);
-            Edge(right, apex, r, s, end, true);
+            Edge(left, apex, l, s, end, attributes);
+            Edge(right, apex, r, s, end, attributes);
         }
         HandOver(&left, &right, end, nullptr, nullptr);
     }
 
     static void ThreeRows(const RasterVertex& t, const RasterVertex& m, const RasterVertex& b,
-                          std::int32_t rt, std::int32_t rm, std::int32_t rb) {
+                          std::int32_t rt, std::int32_t rm, std::int32_t rb, unsigned attributes) {
         const std::int32_t s = std::max(rt, rasterClipTop);
         const std::int32_t bottomEnd = std::min(rb, rasterClipBottomEnd);
         const std::int32_t middleEnd = std::min(rm, rasterClipBottomEnd);
         RasterEdge& longEdge = rasterEdges[0];
         RasterEdge& second = rasterEdges[1];
         RasterEdge& third = rasterEdges[2];
-        Edge(longEdge, t, b, s, bottomEnd, true);
+        Edge(longEdge, t, b, s, bottomEnd, attributes);
         if (middleEnd > rasterClipTop) {
-            Edge(second, t, m, s, middleEnd, true);
+            Edge(second, t, m, s, middleEnd, attributes);
             const bool longRight = Form::LongIsRightBySlope(longEdge.dxdy, second.dxdy);
             RasterEdge* left = longRight ? &second : &longEdge;
             RasterEdge* right = longRight ? &longEdge : &second;
@@ -227,14 +235,14 @@ template <class Form> struct GroupSetup {
             }
             // Below the middle vertex the lower edge takes the place of the upper one; as a right edge it
             // needs x alone.
-            Edge(third, m, b, middleEnd, bottomEnd, longRight);
+            Edge(third, m, b, middleEnd, bottomEnd, longRight ? attributes : 0u);
             if (longRight)
                 HandOver(left, right, middleEnd, &third, &longEdge);
             else
                 HandOver(left, right, middleEnd, &longEdge, &third);
             return;
         }
-        Edge(second, m, b, std::max(rm, rasterClipTop), bottomEnd, true);
+        Edge(second, m, b, std::max(rm, rasterClipTop), bottomEnd, attributes);
         const bool longRight = Form::LongIsRightClipped(longEdge, second);
         HandOver(longRight ? &second : &longEdge, longRight ? &longEdge : &second, bottomEnd, nullptr,
                  nullptr);
@@ -242,7 +250,7 @@ template <class Form> struct GroupSetup {
 
     // The triangle (vertex 0, vertex k - 1, vertex k) with the rows of its vertices.
     static void Triangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
-                         std::int32_t r0, std::int32_t r1, std::int32_t r2) {
+                         std::int32_t r0, std::int32_t r1, std::int32_t r2, unsigned a) {
         if (r0 == r1 && r1 == r2)
             return;
         const std::int32_t top = std::min({r0, r1, r2}), bottom = std::max({r0, r1, r2});
@@ -250,17 +258,17 @@ template <class Form> struct GroupSetup {
             return;
         // The flat cases, with the vertex tested first on the shared row.
         if (r0 == r2 && r1 < r0)
-            return Flat(v2, v0, v1, false, r1, r0);
+            return Flat(v2, v0, v1, false, r1, r0, a);
         if (r1 == r2 && r0 < r1)
-            return Flat(v2, v1, v0, false, r0, r1);
+            return Flat(v2, v1, v0, false, r0, r1, a);
         if (r0 == r1 && r2 < r0)
-            return Flat(v0, v1, v2, false, r2, r0);
+            return Flat(v0, v1, v2, false, r2, r0, a);
         if (r1 == r2 && r0 > r1)
-            return Flat(v1, v2, v0, true, r1, r0);
+            return Flat(v1, v2, v0, true, r1, r0, a);
         if (r0 == r2 && r1 > r0)
-            return Flat(v0, v2, v1, true, r0, r1);
+            return Flat(v0, v2, v1, true, r0, r1, a);
         if (r0 == r1 && r2 > r0)
-            return Flat(v0, v1, v2, true, r0, r2);
+            return Flat(v0, v1, v2, true, r0, r2, a);
         const RasterVertex* t = &v0;
         const RasterVertex* m = &v1;
         const RasterVertex* b = &v2;
@@ -277,17 +285,14 @@ template <class Form> struct GroupSetup {
             std::swap(t, m);
             std::swap(rt, rm);
         }
-        ThreeRows(*t, *m, *b, rt, rm, rb);
+        ThreeRows(*t, *m, *b, rt, rm, rb, a);
     }
 
-    static void Polygon() {
-        const std::size_t count = DrawableCount();
-        if (count == 0)
-            return;
+    static void Fan(std::size_t count, unsigned attributes, VertexPreparation preparation) {
         x86::ScopedRounding towardZero(FE_TOWARDZERO);
         std::int32_t rows[kRasterVertexCapacity];
         const auto prepare = [&](std::size_t i) {
-            Prepare<Real>(rasterVertices[i]);
+            preparation(rasterVertices[i]);
             rows[i] = TruncToInt32(rasterVertices[i].y);
         };
         prepare(0);
@@ -295,24 +300,35 @@ template <class Form> struct GroupSetup {
         for (std::size_t k = 2; k < count; ++k) {
             prepare(k);
             Triangle(rasterVertices[0], rasterVertices[k - 1], rasterVertices[k], rows[0], rows[k - 1],
-                     rows[k]);
+                     rows[k], attributes);
         }
+    }
+
+    static void Polygon() {
+        if (const std::size_t count = DrawableCount())
+            Fan(count, kEdgeW | kEdgeUV, Prepare<Real>);
     }
 };
 
 } // namespace
 
-void WarpPolygonC() {
-    const std::size_t count = DrawableCount();
-    if (count == 0)
-        return;
+void DrawFanC(std::size_t count, unsigned attributes, VertexPreparation prepare) {
     x86::ScopedRounding nearest(FE_TONEAREST);
-    Prepare<double>(rasterVertices[0]);
-    Prepare<double>(rasterVertices[1]);
+    prepare(rasterVertices[0]);
+    prepare(rasterVertices[1]);
     for (std::size_t i = 2; i < count; ++i) {
-        Prepare<double>(rasterVertices[i]);
-        TriangleC(&rasterVertices[0], &rasterVertices[i - 1], &rasterVertices[i]);
+        prepare(rasterVertices[i]);
+        TriangleC(&rasterVertices[0], &rasterVertices[i - 1], &rasterVertices[i], attributes);
     }
+}
+
+void DrawFanK63D(std::size_t count, unsigned attributes, VertexPreparation prepare) {
+    GroupSetup<FormK63D>::Fan(count, attributes, prepare);
+}
+
+void WarpPolygonC() {
+    if (const std::size_t count = DrawableCount())
+        DrawFanC(count, kEdgeW | kEdgeUV, Prepare<double>);
 }
 
 void ZTexPersPolygonMX() {

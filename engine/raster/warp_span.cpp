@@ -1,4 +1,5 @@
 // Span routines of the panorama modes: one row of texels, the perspective division once per 32 pixels.
+#include "engine/raster/span_start.h"
 #include "engine/raster/warp_modes.h"
 
 #include "platform/x86.h"
@@ -27,27 +28,6 @@ std::uint16_t* SpanPixels(std::int32_t first) {
     return reinterpret_cast<std::uint16_t*>(rasterSpanRow) + first;
 }
 
-// The interpolants at the centre of the span's first pixel.
-template <typename Real> struct Start {
-    Real w, uw, vw;
-    Start(std::int32_t first, const RasterEdge& left) {
-        const Real dx = Real(first + 1) - Real(left.x);
-        w = Real(left.w) + dx * Real(rasterDwDx);
-        uw = Real(left.u) + dx * Real(rasterDuDx);
-        vw = Real(left.v) + dx * Real(rasterDvDx);
-    }
-    void Advance(Real pixels) {
-        w += pixels * Real(rasterDwDx);
-        uw += pixels * Real(rasterDuDx);
-        vw += pixels * Real(rasterDvDx);
-    }
-    void AdvanceBlock() {
-        w += Real(rasterDwDx32);
-        uw += Real(rasterDuDx32);
-        vw += Real(rasterDvDx32);
-    }
-};
-
 // Pixels are written two at a time, an odd last one alone; the texel source steps after each pixel.
 template <class Source> void Run(std::uint16_t* out, std::int32_t n, Source source) {
     std::int32_t k = 0;
@@ -63,7 +43,7 @@ template <class Source> void Run(std::uint16_t* out, std::int32_t n, Source sour
 // The whole blocks, each interpolated from its start toward the pixel after it. The ends of a batch of
 // blocks are computed before its pixels, so that their divisions overlap. Returns the pixels drawn.
 template <class Position, class Real, class End, class Pixels>
-std::int32_t Blocks(std::uint16_t* out, std::int32_t blocks, Start<Real>& s, Position& p, End end,
+std::int32_t Blocks(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s, Position& p, End end,
                     Pixels pixels) {
     constexpr std::int32_t kBatch = 8;
     for (std::int32_t b = 0; b < blocks; b += kBatch) {
@@ -119,16 +99,16 @@ void Run8(std::uint16_t* out, std::int32_t n, std::int32_t u, std::int32_t v, st
 
 struct Position8 {
     std::int32_t u = 0, v = 0;
-    static Position8 At(const Start<double>& s, const FaceLimits& limits) {
+    static Position8 At(const SpanStart<double>& s, const FaceLimits& limits) {
         const double r = 1.0 / s.w;
         return {TruncToInt32(limits.U(s.uw * r)), TruncToInt32(limits.V(s.vw * r))};
     }
 };
 
-std::int32_t Blocks8(std::uint16_t* out, std::int32_t blocks, Start<double>& s, Position8& p,
+std::int32_t Blocks8(std::uint16_t* out, std::int32_t blocks, SpanStart<double>& s, Position8& p,
                      const FaceLimits& limits) {
     return Blocks(
-        out, blocks, s, p, [&limits](const Start<double>& at) { return Position8::At(at, limits); },
+        out, blocks, s, p, [&limits](const SpanStart<double>& at) { return Position8::At(at, limits); },
         [](std::uint16_t* to, const Position8& from, const Position8& end) {
             Run8(to, kBlock, from.u, from.v, (end.u - from.u) >> 5, (end.v - from.v) >> 5);
         });
@@ -188,14 +168,14 @@ template <typename Real, bool Saturate> struct Position31 {
     static std::int32_t Convert(Real p) {
         return Saturate ? x86::TruncToInt32Saturate(double(p)) : TruncToInt32(double(p));
     }
-    static Position31 At(const Start<Real>& s) {
+    static Position31 At(const SpanStart<Real>& s) {
         const Real r = Real(1) / s.w;
         return {Convert(s.uw * r), Convert(s.vw * r)};
     }
 };
 
 template <typename Real, bool Saturate>
-std::int32_t Blocks31(std::uint16_t* out, std::int32_t blocks, Start<Real>& s,
+std::int32_t Blocks31(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s,
                       Position31<Real, Saturate>& p) {
     using P = Position31<Real, Saturate>;
     return Blocks(out, blocks, s, p, P::At, [](std::uint16_t* to, const P& from, const P& end) {
@@ -206,7 +186,7 @@ std::int32_t Blocks31(std::uint16_t* out, std::int32_t blocks, Start<Real>& s,
 
 // The last n pixels stepped toward the last one: the untruncated positions at both ends give the step.
 template <typename Real, bool Saturate>
-void Tail31(std::uint16_t* out, std::int32_t n, Start<Real>& s, const Position31<Real, Saturate>& p) {
+void Tail31(std::uint16_t* out, std::int32_t n, SpanStart<Real>& s, const Position31<Real, Saturate>& p) {
     std::uint16_t su = 0, sv = 0;
     if (n > 1) {
         const Real r = Real(1) / s.w;
@@ -225,7 +205,7 @@ void Tail31(std::uint16_t* out, std::int32_t n, Start<Real>& s, const Position31
 
 void WarpSpanC(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     const FaceLimits limits;
-    Start<double> s(first, *left);
+    SpanStart<double> s(first, *left);
     Position8 p = Position8::At(s, limits);
     std::uint16_t* out = SpanPixels(first);
     const std::int32_t count = end - first;
@@ -242,7 +222,7 @@ void WarpSpanC(std::int32_t first, std::int32_t end, const RasterEdge* left, con
 
 void WarpSpanP5(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     const FaceLimits limits;
-    Start<double> s(first, *left);
+    SpanStart<double> s(first, *left);
     Position8 p = Position8::At(s, limits);
     std::uint16_t* out = SpanPixels(first);
     const std::int32_t count = end - first;
@@ -263,7 +243,7 @@ void WarpSpanP5(std::int32_t first, std::int32_t end, const RasterEdge* left, co
 }
 
 void WarpSpanMMX(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
-    Start<double> s(first, *left);
+    SpanStart<double> s(first, *left);
     auto p = Position31<double, false>::At(s);
     std::uint16_t* out = SpanPixels(first);
     const std::int32_t count = end - first;
@@ -272,7 +252,7 @@ void WarpSpanMMX(std::int32_t first, std::int32_t end, const RasterEdge* left, c
 }
 
 void WarpSpanK63D(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
-    Start<float> s(first, *left);
+    SpanStart<float> s(first, *left);
     auto p = Position31<float, true>::At(s);
     std::uint16_t* out = SpanPixels(first);
     const std::int32_t count = end - first;

@@ -3,11 +3,14 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
+#include "platform/threads.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -101,6 +104,8 @@ struct Settings {
     std::map<AudioCall, Failure> failures;
     bool capturing = false;
     std::vector<std::int16_t> capture;
+    std::uint32_t speakers = SpeakerConfig(kDsSpeakerStereo, kDsSpeakerGeometryWide);
+    std::optional<SoundSystemVersion> version;
 };
 
 Settings& State() {
@@ -129,6 +134,23 @@ public:
         CreateMixer(rate);
         if (const auto path = ReadSetting("VELKGEN_SOUND_FILE"))
             file_.Open(*path, rate);
+        // Threads that wait for buffer notifications wake at the virtual instant the cursor gets there.
+        timeSource_ = AddVirtualTimeSource({[this] { return NextNotificationNs(); }, [this] { CatchUp(); }});
+    }
+
+    std::uint32_t SpeakerConfiguration() const override { return State().speakers; }
+
+    // The first virtual nanosecond at which the output has mixed far enough for a notification to fire;
+    // -1 when none is due.
+    std::int64_t NextNotificationNs() {
+        CatchUp();
+        std::lock_guard lock(catchUpMutex_);
+        const std::uint64_t frames = Mixer().FramesToNextNotification();
+        if (frames == AudioMixer::kNoNotification)
+            return -1;
+        const auto ns = static_cast<std::uint64_t>(
+            (static_cast<unsigned __int128>(mixed_ + frames) * 1'000'000'000u + rate_ - 1) / rate_);
+        return lastNs_ + static_cast<std::int64_t>(ns - elapsedNs_);
     }
 
     AudioResult BeforeCall(AudioCall call) override {
@@ -139,6 +161,7 @@ public:
     // Mixes (or, with nobody listening, skips) the output frames up to the virtual time now. Time that
     // runs backwards counts as none.
     void CatchUp() {
+        std::lock_guard lock(catchUpMutex_);
         const std::int64_t now = VirtualClock::Nanoseconds();
         if (now > lastNs_)
             elapsedNs_ += static_cast<std::uint64_t>(now - lastNs_);
@@ -168,8 +191,7 @@ public:
                 toMix -= n;
             }
         }
-        if (frames > 0)
-            Mixer().Skip(frames);
+        Mixer().Skip(frames); // also when nothing is left: a buffer just started fires its start offset
     }
 
     std::uint32_t Rate() const { return rate_; }
@@ -180,6 +202,8 @@ private:
     std::uint64_t elapsedNs_ = 0;
     std::uint64_t mixed_ = 0;
     WavFileWriter file_;
+    std::mutex catchUpMutex_; // a notification thread and the game thread may both call in
+    std::shared_ptr<void> timeSource_;
 };
 
 std::weak_ptr<HeadlessOutput>& OpenedOutput() {
@@ -216,6 +240,23 @@ AudioResult Enumerate(const AudioDeviceCallback& callback) {
     return kDsOk;
 }
 
+int WaveOutDevices() {
+    return std::max(State().devices, 0);
+}
+
+AudioResult BeforeGlobalCall(AudioCall call) {
+    if (auto output = OpenedOutput().lock())
+        output->CatchUp();
+    return TakeFailure(call);
+}
+
+bool Version(SoundSystemVersion* version) {
+    if (!State().version)
+        return false;
+    *version = *State().version;
+    return true;
+}
+
 AudioResult OpenOutput(const AudioGuid* guid, std::shared_ptr<AudioOutput>* output) {
     if (const AudioResult r = TakeFailure(AudioCall::CreateDevice); r != kDsOk)
         return r;
@@ -244,6 +285,17 @@ void HeadlessAudio::Reset() {
     state.failures.clear();
     state.capturing = false;
     state.capture.clear();
+    state.speakers = SpeakerConfig(kDsSpeakerStereo, kDsSpeakerGeometryWide);
+    state.version.reset();
+    SetMasterVolume(0xFFFFFFFFu);
+}
+
+void HeadlessAudio::SetSpeakerConfig(std::uint32_t config) {
+    State().speakers = config;
+}
+
+void HeadlessAudio::SetSoundSystemVersion(const SoundSystemVersion& version) {
+    State().version = version;
 }
 
 void HeadlessAudio::SetDeviceCount(int devices) {

@@ -17,8 +17,13 @@ namespace platform {
 class HeadlessAudio {
 public:
     // Back to the defaults: one device listed after the default entry, output at 22050 Hz, no failures
-    // pending, no capture.
+    // pending, no capture, stereo speakers, the platform's own sound system version, unity master volume.
     static void Reset();
+
+    // The speaker configuration devices report.
+    static void SetSpeakerConfig(std::uint32_t config);
+    // The sound system version the platform reports (a missing resource, translation or text included).
+    static void SetSoundSystemVersion(const SoundSystemVersion& version);
 
     // How many devices the enumeration lists after the default entry; 0 and negative list nothing at
     // all, as on a machine without sound.
@@ -26,7 +31,8 @@ public:
     // The rate of outputs opened from now on.
     static void SetOutputRate(std::uint32_t rate);
 
-    // The next `times` calls of that kind fail with the result, after `after` more of them succeed.
+    // The next `times` calls of that kind fail with the result, after `after` more of them succeed. For
+    // a device that cannot be created during enumeration, fail CreateDevice after as many devices.
     static void FailNext(AudioCall call, AudioResult result, int times = 1, int after = 0);
     // Every buffer of the open output is lost (as when another program takes the device).
     static void LoseAllBuffers();

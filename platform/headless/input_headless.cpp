@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/window_backend.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -25,6 +26,12 @@ struct HeadlessState {
     std::string title;
     bool relativeMouse = false;
     int creates = 0;
+    // The picture's size, which the pointer keeps to.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    PointerPoint pointer;
+    std::vector<PointerPoint> placements;
+    bool cursorShown = true;
 };
 
 HeadlessState& State() {
@@ -34,6 +41,14 @@ HeadlessState& State() {
 
 void Add(double at, std::function<void()> feed) {
     State().script.push_back({at, std::move(feed)});
+}
+
+PointerPoint IntoPicture(std::int64_t x, std::int64_t y) {
+    const HeadlessState& s = State();
+    const auto into = [](std::int64_t v, int size) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(size - 1, 0)));
+    };
+    return {into(x, s.pictureWidth), into(y, s.pictureHeight)};
 }
 
 // Where a windowed window's client area starts on the screen.
@@ -51,6 +66,9 @@ public:
         s.title = title;
         s.width = width;
         s.height = height;
+        s.pictureWidth = width;
+        s.pictureHeight = height;
+        s.pointer = IntoPicture(s.pointer.x, s.pointer.y);
         ++s.creates;
         return true;
     }
@@ -63,6 +81,9 @@ public:
         State().fullscreen = fullscreen;
         State().width = fullscreen ? HeadlessWindow::kScreenWidth : width;
         State().height = fullscreen ? HeadlessWindow::kScreenHeight : height;
+        State().pictureWidth = width;
+        State().pictureHeight = height;
+        State().pointer = IntoPicture(State().pointer.x, State().pointer.y);
     }
     void Show() override { State().shown = true; }
     DisplayRect ClientRect() override {
@@ -87,6 +108,12 @@ public:
         }
     }
     void SetRelativeMouse(bool on) override { State().relativeMouse = on; }
+    PointerPoint PointerPosition() override { return State().pointer; }
+    void WarpPointer(PointerPoint point) override {
+        State().pointer = IntoPicture(point.x, point.y);
+        State().placements.push_back(State().pointer);
+    }
+    void ShowSystemCursor(bool show) override { State().cursorShown = show; }
 };
 
 } // namespace
@@ -113,7 +140,22 @@ void HeadlessInput::KeyPress(std::uint32_t dik, double at) {
     KeyUp(dik, at);
 }
 void HeadlessInput::MouseMove(int dx, int dy, double at) {
-    Add(at, [dx, dy] { FeedMouseMotion(dx, dy); });
+    Add(at, [dx, dy] {
+        PointerPoint& pointer = State().pointer;
+        pointer = IntoPicture(std::int64_t{pointer.x} + dx, std::int64_t{pointer.y} + dy);
+        FeedMouseMotion(dx, dy);
+    });
+}
+void HeadlessInput::PointerTo(int x, int y, double at) {
+    Add(at, [x, y] {
+        PointerPoint& pointer = State().pointer;
+        const PointerPoint to = IntoPicture(x, y);
+        const int dx = to.x - pointer.x;
+        const int dy = to.y - pointer.y;
+        pointer = to;
+        if (dx != 0 || dy != 0)
+            FeedMouseMotion(dx, dy);
+    });
 }
 void HeadlessInput::Wheel(int notches, double at) {
     Add(at, [notches] { FeedWheel(notches); });
@@ -172,6 +214,15 @@ bool HeadlessWindow::RelativeMouse() {
 }
 int HeadlessWindow::CreateCount() {
     return State().creates;
+}
+PointerPoint HeadlessWindow::Pointer() {
+    return State().pointer;
+}
+std::vector<PointerPoint> HeadlessWindow::PointerPlacements() {
+    return State().placements;
+}
+bool HeadlessWindow::CursorShown() {
+    return State().cursorShown;
 }
 
 } // namespace platform

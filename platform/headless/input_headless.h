@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,7 +21,11 @@ public:
     static void KeyUp(std::uint32_t dik, double at = 0);
     // A key pressed and released.
     static void KeyPress(std::uint32_t dik, double at = 0);
+    // The mouse moved by the hand: the device reads the motion, and the pointer follows it within the
+    // picture.
     static void MouseMove(int dx, int dy, double at = 0);
+    // The mouse moved by the hand until the pointer lies at the client point (taken into the picture).
+    static void PointerTo(int x, int y, double at = 0);
     static void Wheel(int notches, double at = 0);
     // Button 0 left, 1 right, 2 middle, 3 fourth.
     static void ButtonDown(int button, double at = 0);
@@ -52,6 +57,13 @@ public:
     static bool RelativeMouse();
     // Windows created since the last reset.
     static int CreateCount();
+    // The pointer in client coordinates: the size of the picture is the size the window was created or
+    // last set to, in full screen too. It starts at (0, 0).
+    static PointerPoint Pointer();
+    // The points the program placed the pointer at (SetPointerPosition), as they were taken.
+    static std::vector<PointerPoint> PointerPlacements();
+    // Whether the system cursor shows (ShowCursor's counter is 0 or more).
+    static bool CursorShown();
     // The size of the screen full-screen windows cover.
     static constexpr int kScreenWidth = 1024;
     static constexpr int kScreenHeight = 768;

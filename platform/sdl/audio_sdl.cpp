@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -118,6 +119,13 @@ AudioResult Enumerate(const AudioDeviceCallback& callback) {
             break;
     }
     return kDsOk;
+}
+
+int WaveOutDevices() {
+    AudioSubsystem subsystem;
+    if (!subsystem.Up())
+        return 0;
+    return std::max(SDL_GetNumAudioDevices(0), 1);
 }
 
 AudioResult OpenOutput(const AudioGuid* guid, std::shared_ptr<AudioOutput>* output) {

@@ -1,16 +1,20 @@
 // The display on SDL2: what reaches the primary surface is uploaded to a streaming texture of the same
 // pixel format and presented with the vertical retrace, scaled to the window with its aspect kept.
+#include "platform/clock.h"
 #include "platform/display_output.h"
 #include "platform/sdl/window_sdl.h"
 
 #include <SDL.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 namespace platform {
 
 namespace {
+
+constexpr int kDefaultRefreshRate = 60;
 
 // Starts SDL's video at the first call and keeps it up for the rest of the run: the window comes and
 // goes with the devices, the video connection stays.
@@ -89,7 +93,21 @@ public:
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        lastPresent_ = MonotonicSeconds();
         SDL_PumpEvents();
+    }
+
+    // The renderer gives no retrace of its own without a frame: the next one is reckoned from the last
+    // present (which returned at one) and the display's rate; without a present it is a frame's time away.
+    void WaitForRetrace() override {
+        const double period = 1.0 / RefreshRate();
+        const double now = MonotonicSeconds();
+        double wait = period;
+        if (lastPresent_ > 0 && now >= lastPresent_) {
+            const double since = std::fmod(now - lastPresent_, period);
+            wait = period - since;
+        }
+        WaitFor(wait);
     }
 
 private:
@@ -99,13 +117,24 @@ private:
     void LetGoOfWindow() {
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
-        if (renderer_ != nullptr)
+        if (renderer_ != nullptr) {
+            if (!ownWindow_)
+                sdl_window::SetRenderer(nullptr);
             SDL_DestroyRenderer(renderer_);
+        }
         if (window_ != nullptr && ownWindow_)
             SDL_DestroyWindow(window_);
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
+    }
+
+    int RefreshRate() const {
+        SDL_DisplayMode mode;
+        const int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
+        if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+            return mode.refresh_rate;
+        return kDefaultRefreshRate;
     }
 
     static void MainWindowClosing() {
@@ -131,6 +160,8 @@ private:
         if (renderer_ == nullptr) {
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+            if (!ownWindow_)
+                sdl_window::SetRenderer(renderer_);
         }
         return renderer_ != nullptr;
     }
@@ -144,6 +175,7 @@ private:
     Uint32 textureFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
+    double lastPresent_ = 0;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace platform {
@@ -129,6 +130,33 @@ int ButtonIndex(Uint8 sdlButton) {
 
 SDL_Window* g_window = nullptr;
 void (*g_destroyListener)() = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+bool g_cursorShown = true;
+// Where the last placing of the pointer put it in the window, until the motion it makes comes in.
+bool g_warpPending = false;
+int g_warpX = 0, g_warpY = 0;
+
+// The picture's size: the renderer's logical size, else the window's.
+void PictureSize(int* width, int* height) {
+    *width = *height = 0;
+    if (g_renderer != nullptr)
+        SDL_RenderGetLogicalSize(g_renderer, width, height);
+    if (*width <= 0 || *height <= 0)
+        SDL_GetWindowSize(g_window, width, height);
+}
+
+PointerPoint WindowToPicture(int x, int y) {
+    int width = 0, height = 0;
+    PictureSize(&width, &height);
+    float px = static_cast<float>(x), py = static_cast<float>(y);
+    if (g_renderer != nullptr)
+        SDL_RenderWindowToLogical(g_renderer, x, y, &px, &py);
+    const auto into = [](float v, int size) {
+        const float top = static_cast<float>(std::max(size - 1, 0));
+        return static_cast<std::int32_t>(std::clamp(std::floor(v), 0.0f, top));
+    };
+    return {into(px, width), into(py, height)};
+}
 
 class SdlBackend final : public WindowBackend {
 public:
@@ -141,6 +169,7 @@ public:
             return false;
         // The game runs unattended for long stretches (films, panoramas): no screen saver meanwhile.
         SDL_DisableScreenSaver();
+        SDL_ShowCursor(g_cursorShown ? SDL_ENABLE : SDL_DISABLE);
         return true;
     }
     void Destroy() override {
@@ -151,6 +180,7 @@ public:
         SDL_SetRelativeMouseMode(SDL_FALSE);
         SDL_DestroyWindow(g_window);
         g_window = nullptr;
+        g_warpPending = false;
         SDL_EnableScreenSaver();
     }
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(g_window, title.c_str()); }
@@ -192,6 +222,33 @@ public:
             Handle(event);
     }
     void SetRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+    PointerPoint PointerPosition() override {
+        if (g_window == nullptr)
+            return {};
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        return WindowToPicture(x, y);
+    }
+    void WarpPointer(PointerPoint point) override {
+        if (g_window == nullptr)
+            return;
+        int width = 0, height = 0;
+        PictureSize(&width, &height);
+        const float px = static_cast<float>(std::clamp(point.x, 0, std::max(width - 1, 0))) + 0.5f;
+        const float py = static_cast<float>(std::clamp(point.y, 0, std::max(height - 1, 0))) + 0.5f;
+        int x = static_cast<int>(px), y = static_cast<int>(py);
+        if (g_renderer != nullptr)
+            SDL_RenderLogicalToWindow(g_renderer, px, py, &x, &y);
+        g_warpPending = true;
+        g_warpX = x;
+        g_warpY = y;
+        SDL_WarpMouseInWindow(g_window, x, y);
+    }
+    void ShowSystemCursor(bool show) override {
+        g_cursorShown = show;
+        if (g_window != nullptr)
+            SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
 
 private:
     // Only the left and top edges are kept inside the usable area: the caption stays reachable.
@@ -231,6 +288,11 @@ private:
             }
             break;
         case SDL_MOUSEMOTION:
+            // Placing the pointer is no motion of the hand.
+            if (g_warpPending && event.motion.x == g_warpX && event.motion.y == g_warpY) {
+                g_warpPending = false;
+                break;
+            }
             FeedMouseMotion(event.motion.xrel, event.motion.yrel);
             break;
         case SDL_MOUSEWHEEL:
@@ -294,6 +356,10 @@ int DirectInputCodeOf(SDL_Scancode scancode) {
 
 void SetDestroyListener(void (*listener)()) {
     g_destroyListener = listener;
+}
+
+void SetRenderer(SDL_Renderer* renderer) {
+    g_renderer = renderer;
 }
 
 } // namespace sdl_window

@@ -11,5 +11,8 @@ SDL_Window* MainWindow();
 int DirectInputCodeOf(SDL_Scancode scancode);
 // Called just before the main window is destroyed, so that what presents into it lets go of it first.
 void SetDestroyListener(void (*listener)());
+// The renderer that presents into the main window, or null: its logical size is the picture that
+// client coordinates count in. The display sets it.
+void SetRenderer(SDL_Renderer* renderer);
 
 } // namespace platform::sdl_window

@@ -1,6 +1,6 @@
 #include "plugins/blitter/spw.h"
 
-#include "plugins/blitter/bank_reader.h"
+#include "engine/media/spw_directory.h"
 
 #include <algorithm>
 #include <set>
@@ -31,65 +31,34 @@ struct PixelForm {
     }
 };
 
-PixelForm FormOf(const BankSpan& bank) {
+PixelForm FormOf(const SpwDirectory& directory) {
     PixelForm form;
-    const std::uint8_t* palettes = bank.begin + 4;
-    if (bank.flags & kSprPalette1024) {
+    if (directory.Flags() & kSprPalette1024) {
         form.kind = PixelForm::Palette32;
-        form.palette = palettes + ((bank.flags & kSprPalette512) ? kSprPalette512Bytes : 0);
-    } else if (bank.flags & kSprPalette512) {
+        form.palette = directory.Palette1024();
+    } else if (directory.Flags() & kSprPalette512) {
         form.kind = PixelForm::Palette16;
-        form.palette = palettes;
-    } else if (bank.flags & kSprDirectColour) {
+        form.palette = directory.Palette512();
+    } else if (directory.Flags() & kSprDirectColour) {
         form.kind = PixelForm::Direct;
         form.bytes = 2;
     }
     return form;
 }
 
-bool Directory(const SpwBankData* bank, BankSpan& span, const std::uint8_t*& table, int& count) {
-    if (!OpenBank(bank, kSprKindAnimations, span))
-        return false;
-    const std::uint8_t* directory = span.begin + 4 + SprPaletteBytes(span.flags);
-    if (!span.Holds(directory, 4))
-        return false;
-    count = SprReadInt16(directory);
-    table = directory + 4;
-    return count >= 0 && span.Holds(table, 4 * static_cast<std::size_t>(count));
-}
-
-bool FaceRecord(const SpwBankData* bank, int frame, int face, BankSpan& span, const std::uint8_t*& record) {
-    const std::uint8_t* table;
-    int count;
-    record = nullptr;
-    if (!Directory(bank, span, table, count) || frame < 0 || frame >= count || face < 0 || face >= kSpwFaces)
-        return false;
-    const std::int32_t offset = SprReadInt32(table + 4 * frame);
-    if (offset < 0 || offset > span.end - table || !span.Holds(table + offset, 4 * kSpwFaces))
-        return false;
-    const std::uint8_t* faces = table + offset;
-    const std::int32_t faceOffset = SprReadInt32(faces + 4 * face);
-    if (faceOffset == 0)
-        return true;
-    if (faceOffset < 0 || faceOffset > span.end - faces || !span.Holds(faces + faceOffset, 8))
-        return false;
-    record = faces + faceOffset;
-    return true;
-}
-
 // Walks one face record pixel by pixel: skip(n), pixel(x, y, level, pixel bytes) with level 32 for
 // opaque pixels. False at bad data.
 template <class Visit>
-bool WalkRecord(const BankSpan& span, const SpwFace& face, const PixelForm& form, Visit&& visit) {
-    const bool alpha = (span.flags & kSprAlpha) != 0;
+bool WalkRecord(const SpwDirectory& span, const SpwFace& face, const PixelForm& form, Visit&& visit) {
+    const bool alpha = (span.Flags() & kSprAlpha) != 0;
     const std::size_t w = static_cast<std::size_t>(face.width), h = static_cast<std::size_t>(face.height);
-    if (span.flags & kSprRunLength) {
+    if (span.Flags() & kSprRunLength) {
         if (!span.Holds(face.data, 4 * h))
             return false;
         const std::uint8_t* rows = face.data + 4 * h;
         for (std::size_t row = 0; row < h; ++row) {
             const std::int32_t offset = SprReadInt32(face.data + 4 * row);
-            if (offset < 0 || offset > span.end - rows)
+            if (offset < 0 || offset > span.End() - rows)
                 return false;
             const std::uint8_t* p = rows + offset;
             std::size_t x = 0;
@@ -143,37 +112,40 @@ bool WalkRecord(const BankSpan& span, const SpwFace& face, const PixelForm& form
 } // namespace
 
 int SpwFrameCount(const SpwBankData* bank) {
-    BankSpan span;
-    const std::uint8_t* table;
-    int count;
-    return Directory(bank, span, table, count) ? count : -1;
+    SpwDirectory directory;
+    return directory.Open(bank) ? directory.FrameCount() : -1;
 }
 
 bool FindSpwFace(const SpwBankData* bank, int frame, int face, SpwFace& out) {
-    BankSpan span;
-    const std::uint8_t* record;
+    SpwDirectory directory;
+    SpwZoneRecord record;
     out = SpwFace();
-    if (!FaceRecord(bank, frame, face, span, record))
+    if (!directory.Open(bank))
         return false;
-    if (record == nullptr)
+    switch (directory.Face(frame, face, record)) {
+    case SpwLookup::None:
         return true;
-    out.present = true;
-    out.width = SprReadWord(record);
-    out.height = SprReadWord(record + 2);
-    out.x = SprReadInt16(record + 4);
-    out.y = SprReadInt16(record + 6);
-    out.data = record + 8;
-    return true;
+    case SpwLookup::Found:
+        out.present = true;
+        out.width = record.width;
+        out.height = record.height;
+        out.x = record.x;
+        out.y = record.y;
+        out.data = record.data;
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool DrawSpwFace(const SpwBankData* bank, const SprDest& dest, int frame, int face, const PixelLanes& lanes) {
     SpwFace record;
     if (!FindSpwFace(bank, frame, face, record) || dest.pixels == nullptr || dest.pitch % 2 != 0)
         return false;
-    BankSpan span;
-    OpenBank(bank, kSprKindAnimations, span);
+    SpwDirectory span;
+    span.Open(bank);
     const PixelForm form = FormOf(span);
-    if (form.kind == PixelForm::None || (span.flags & kSprShadowWithoutLevel))
+    if (form.kind == PixelForm::None || (span.Flags() & kSprShadowWithoutLevel))
         return false;
     if (!record.present)
         return true;
@@ -200,17 +172,16 @@ bool DrawSpwFace(const SpwBankData* bank, const SprDest& dest, int frame, int fa
 }
 
 bool ConvertSpwColours(SpwBankData* bank) {
-    BankSpan span;
-    const std::uint8_t* table;
-    int count;
-    if (!Directory(bank, span, table, count))
+    SpwDirectory span;
+    if (!span.Open(bank))
         return false;
+    const int count = span.FrameCount();
     const PixelForm form = FormOf(span);
     if (form.kind != PixelForm::Direct)
         return true;
     std::set<const std::uint8_t*> done; // records that frames share are converted once
     for (int frame = 0; frame < count; ++frame)
-        for (int face = 0; face < kSpwFaces; ++face) {
+        for (int face = 0; face < kSpwFaceCount; ++face) {
             SpwFace record;
             if (!FindSpwFace(bank, frame, face, record) || !record.present ||
                 !done.insert(record.data).second)
@@ -226,7 +197,7 @@ bool ConvertSpwColours(SpwBankData* bank) {
 }
 
 bool SpwFramesOverlap(const SpwBankData* a, int aFrame, const SpwBankData* b, int bFrame) {
-    for (int face = 0; face < kSpwFaces; ++face) {
+    for (int face = 0; face < kSpwFaceCount; ++face) {
         SpwFace i, j;
         if (!FindSpwFace(a, aFrame, face, i) || !FindSpwFace(b, bFrame, face, j) || !i.present || !j.present)
             continue;

@@ -2,13 +2,12 @@
 #pragma once
 
 #include "engine/media/spr.h"
+#include "engine/media/spw_directory.h"
 #include "plugins/blitter/pixel_ops.h"
 
 #include <cstdint>
 
 namespace Velkgen::Blitter {
-
-inline constexpr int kSpwFaces = 6;
 
 // A frame's rectangle on one face: {width, height, x, y}, the pixel data behind it.
 struct SpwFace {

@@ -104,7 +104,7 @@ TEST_F(HeadlessSound, BufferDescriptionsAreChecked) {
         {"not PCM", {0xE0, 1024, &adpcm}, kDsErrInvalidParam},
         {"misaligned", {0xE0, 1024, &misaligned}, kDsErrInvalidParam},
         {"3 channels", {0xE0, 1024, nullptr}, kDsErrInvalidParam},
-        {"3D", {kDsbCapsCtrl3D, 1024, &good}, kDsErrUnsupported},
+        {"3D", {kDsbCapsCtrl3D, 1024, &good}, kDsOk},
     };
     WaveFormat three = PcmFormat(22050, 16, 3);
     cases[8].desc.format = &three;

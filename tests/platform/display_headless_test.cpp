@@ -413,6 +413,27 @@ TEST_F(HeadlessDisplayTest, InjectedFailuresComeAfterTheirDelayForTheirCount) {
     EXPECT_EQ(DirectDrawCreate(&guid, &another), kDdErrInvalidDirectDrawGuid);
 }
 
+TEST_F(HeadlessDisplayTest, WaitingForTheVerticalBlankReturnsAtOnce) {
+    const struct {
+        std::uint32_t flags;
+        DisplayResult result;
+    } cases[] = {
+        {kDdWaitVbBlockBegin, kDdOk},
+        {kDdWaitVbBlockEnd, kDdOk},
+        {kDdWaitVbBlockBeginEvent, kDdErrUnsupported},
+        {0, kDdErrInvalidParams},
+        {kDdWaitVbBlockBegin | kDdWaitVbBlockEnd, kDdErrInvalidParams},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(device_->WaitForVerticalBlank(c.flags, nullptr), c.result);
+    }
+    HeadlessDisplay::FailNext(DisplayCall::WaitForVerticalBlank, kDdErrSurfaceLost);
+    EXPECT_EQ(device_->WaitForVerticalBlank(kDdWaitVbBlockBegin, nullptr), kDdErrSurfaceLost);
+    EXPECT_EQ(device_->WaitForVerticalBlank(kDdWaitVbBlockBegin, nullptr), kDdOk);
+    EXPECT_EQ(HeadlessDisplay::PresentCount(), 0);
+}
+
 TEST_F(HeadlessDisplayTest, DriverCapabilities) {
     DDCaps hardware;
     DDCaps emulation;

@@ -101,3 +101,59 @@ TEST_F(PlatformFileTest, FoldersAreMadeAndFilesRemovedByDataName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlatformFileTest, RenameReplacesTheTargetInOneStep) {
+    WriteFile("a.tmp", "new");
+    WriteFile("b.dat", "old");
+    EXPECT_TRUE(platform::RenameFile("A.TMP", "B.DAT"));
+    EXPECT_EQ(ReadFile("b.dat"), "new");
+    EXPECT_FALSE(std::filesystem::exists("a.tmp"));
+    EXPECT_FALSE(platform::RenameFile("a.tmp", "c.dat"));
+    EXPECT_EQ(platform::GetLastSystemError(), ENOENT);
+    EXPECT_TRUE(platform::RenameFile("b.dat", "c.dat")); // a new name is created as written
+    EXPECT_EQ(ReadFile("c.dat"), "new");
+}
+
+TEST_F(PlatformFileTest, InjectedFailuresHitTheCallsAskedFor) {
+    using platform::FileCall;
+    WriteFile("data.bin", "0123456789");
+    WriteFile("other.bin", "abcdefghij");
+    char buffer[10];
+
+    platform::InjectFileFailure(FileCall::Open, ENOSPC, 1, 1, "data");
+    EXPECT_TRUE(File::Open("other.bin", FileMode::Read).IsOpen()); // another name
+    EXPECT_TRUE(File::Open("data.bin", FileMode::Read).IsOpen());  // the one let through
+    EXPECT_FALSE(File::Open("data.bin", FileMode::Read).IsOpen());
+    EXPECT_EQ(platform::GetLastSystemError(), ENOSPC);
+    EXPECT_TRUE(File::Open("data.bin", FileMode::Read).IsOpen()); // spent
+
+    platform::InjectFileFailure(FileCall::Read, EIO, 1, 1);
+    File in = File::Open("data.bin", FileMode::Read);
+    EXPECT_TRUE(in.Read(buffer, 4).ok);
+    const platform::IoResult failed = in.Read(buffer, 4);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.bytes, 0u);
+    EXPECT_EQ(platform::GetLastSystemError(), EIO);
+    EXPECT_EQ(in.Read(buffer, 6).bytes, 6u); // the failed read moved nothing
+
+    platform::InjectFileFailure(FileCall::Write, ENOSPC);
+    File out = File::Open("out.bin", FileMode::Write);
+    const platform::IoResult half = out.Write("abcdefgh", 8);
+    EXPECT_FALSE(half.ok);
+    EXPECT_EQ(half.bytes, 4u);
+    out.Close();
+    EXPECT_EQ(ReadFile("out.bin"), "abcd");
+
+    platform::InjectFileFailure(FileCall::Rename, EXDEV);
+    EXPECT_FALSE(platform::RenameFile("out.bin", "x.bin"));
+    EXPECT_EQ(platform::GetLastSystemError(), EXDEV);
+    EXPECT_TRUE(std::filesystem::exists("out.bin"));
+
+    platform::InjectFileFailure(FileCall::Open, EIO, 5);
+    platform::ClearFileFailures();
+    EXPECT_TRUE(File::Open("data.bin", FileMode::Read).IsOpen());
+}
+
+} // namespace

@@ -54,6 +54,25 @@ TEST(SystemInfo, DatesFromASourceTestsSet) {
     EXPECT_GE(platform::LocalDateTime().tm_year, 124);
 }
 
+TEST(SystemInfo, TheVersionIsOfTheNtFamily) {
+    platform::OsVersionInfo info;
+    ASSERT_TRUE(platform::GetVersionEx(&info));
+    EXPECT_EQ(info.platformId, platform::kVerPlatformWin32Nt);
+    EXPECT_EQ(info.majorVersion, 5u);
+    EXPECT_EQ(info.minorVersion, 1u);
+    // The test a game makes for the 95 family from its second version on.
+    const bool windows98OrLater =
+        info.platformId == platform::kVerPlatformWin32Windows &&
+        (info.majorVersion > 4 || (info.majorVersion == 4 && info.minorVersion > 0));
+    EXPECT_FALSE(windows98OrLater);
+    info.size = platform::kOsVersionInfoExSize;
+    EXPECT_TRUE(platform::GetVersionEx(&info));
+    info.size = 100;
+    EXPECT_FALSE(platform::GetVersionEx(&info));
+    EXPECT_EQ(platform::GetLastSystemError(), EINVAL);
+    EXPECT_FALSE(platform::GetVersionEx(nullptr));
+}
+
 TEST(Memory, BlocksHoldAtLeastTheirSizeAndFailuresCanBeAsked) {
     for (std::size_t size : {0u, 1u, 13u, 4096u}) {
         void* block = platform::AllocateBlock(size, true);

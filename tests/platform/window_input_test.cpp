@@ -172,6 +172,76 @@ TEST_F(WindowInput, MouseReportsMotionWheelAndButtons) {
     EXPECT_EQ(mouse->GetMouseState(&state), kDiErrNotAcquired);
 }
 
+TEST_F(WindowInput, ThePointerFollowsTheHandWithinThePictureAndIsPlacedWithoutMotion) {
+    PointerPoint point{-1, -1};
+    EXPECT_FALSE(GetPointerPosition(nullptr, &point));
+    EXPECT_FALSE(SetPointerPosition(nullptr, {1, 1}));
+    WindowHandle window = CreateMainWindow("Pointer", 640, 480, &Record);
+    ASSERT_NE(window, nullptr);
+    ShowMainWindow(window);
+    auto mouse = Device(kDiDevTypeMouse);
+    ASSERT_NE(mouse, nullptr);
+    mouse->SetCooperativeLevel(window, kDisclNonExclusive | kDisclForeground);
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+
+    const auto motion = [&] {
+        MouseState state;
+        EXPECT_EQ(mouse->GetMouseState(&state), kDiOk);
+        return PointerPoint{state.x, state.y};
+    };
+    const auto pointer = [&] {
+        PointerPoint p;
+        EXPECT_TRUE(GetPointerPosition(window, &p));
+        return p;
+    };
+    EXPECT_EQ(pointer(), (PointerPoint{0, 0}));
+    HeadlessInput::MouseMove(100, 50);
+    EXPECT_EQ(pointer(), (PointerPoint{100, 50}));
+    // The device reads the hand's whole motion; the pointer stops at the edges.
+    HeadlessInput::MouseMove(-500, 1000);
+    EXPECT_EQ(pointer(), (PointerPoint{0, 479}));
+    EXPECT_EQ(motion(), (PointerPoint{-400, 1050}));
+    HeadlessInput::PointerTo(320, 240);
+    HeadlessInput::PointerTo(900, -3); // taken to the corner
+    EXPECT_EQ(pointer(), (PointerPoint{639, 0}));
+    EXPECT_EQ(motion(), (PointerPoint{639, -479}));
+
+    // Placing: no motion for the device; recorded as taken into the picture.
+    EXPECT_TRUE(SetPointerPosition(window, {320, 240}));
+    EXPECT_TRUE(SetPointerPosition(window, {-5, 900}));
+    EXPECT_EQ(pointer(), (PointerPoint{0, 479}));
+    EXPECT_EQ(motion(), (PointerPoint{0, 0}));
+    EXPECT_EQ(HeadlessWindow::PointerPlacements(), (std::vector<PointerPoint>{{320, 240}, {0, 479}}));
+
+    // In full screen the picture keeps its size, whatever the screen's.
+    SetWindowMode(window, true, 640, 480);
+    SetPointerPosition(window, {700, 500});
+    EXPECT_EQ(pointer(), (PointerPoint{639, 479}));
+    SetWindowMode(window, false, 320, 200);
+    EXPECT_EQ(pointer(), (PointerPoint{319, 199}));
+    DestroyMainWindow(window);
+    EXPECT_FALSE(GetPointerPosition(window, &point));
+}
+
+TEST_F(WindowInput, TheSystemCursorShowsWhileItsCounterIsNotNegative) {
+    const struct {
+        bool show;
+        int counter;
+        bool shown;
+    } steps[] = {
+        {false, -1, false}, {false, -2, false}, {true, -1, false},  {true, 0, true},
+        {true, 1, true},    {false, 0, true},   {false, -1, false},
+    };
+    EXPECT_TRUE(HeadlessWindow::CursorShown());
+    for (const auto& step : steps) {
+        EXPECT_EQ(ShowCursor(step.show), step.counter);
+        EXPECT_EQ(HeadlessWindow::CursorShown(), step.shown);
+    }
+    HeadlessInput::Reset();
+    EXPECT_TRUE(HeadlessWindow::CursorShown());
+    EXPECT_EQ(ShowCursor(false), -1);
+}
+
 // Every key of a standard keyboard has its own DirectInput code.
 TEST(SdlScancodes, StandardKeysHaveDistinctCodes) {
     std::vector<SDL_Scancode> keys;

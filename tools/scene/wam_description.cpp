@@ -1,5 +1,6 @@
 #include "tools/scene/wam_description.h"
 
+#include "tools/description_lines.h"
 #include "tools/scene/wam_writer.h"
 
 #include <cerrno>
@@ -283,29 +284,14 @@ const std::map<std::string, Handler>& Handlers() {
     return handlers;
 }
 
-std::vector<std::string> Split(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 } // namespace
 
 DescriptionResult BuildFromDescription(std::string_view text) {
     DescriptionResult result;
     std::optional<WamWriter> writer;
-    std::istringstream in{std::string(text)};
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        std::vector<std::string> words = Split(line);
-        if (words.empty() || words[0][0] == '#')
-            continue;
-        try {
-            const std::string keyword = words[0];
-            Words w(std::vector<std::string>(words.begin() + 1, words.end()));
+    const bool taken = description_text::ForEachStatement<LineError>(
+        text, result.error, [&](const std::string& keyword, std::vector<std::string> arguments) {
+            Words w(std::move(arguments));
             if (keyword == "version") {
                 if (writer)
                     throw LineError("the version comes first");
@@ -319,11 +305,9 @@ DescriptionResult BuildFromDescription(std::string_view text) {
                 handler->second(w, *writer);
             }
             w.Done();
-        } catch (const LineError& e) {
-            result.error = "line " + std::to_string(number) + ": " + e.what();
-            return result;
-        }
-    }
+        });
+    if (!taken)
+        return result;
     if (!writer)
         writer.emplace();
     result.ok = true;

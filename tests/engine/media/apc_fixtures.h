@@ -4,9 +4,17 @@
 #include "engine/media/adpcm.h"
 #include "tools/apc/apc_writer.h"
 
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace apc_test {
 
@@ -56,6 +64,31 @@ inline std::vector<std::int16_t> DecodeAll(const std::vector<std::uint8_t>& file
         return {};
     std::vector<std::int16_t> pcm(static_cast<std::size_t>(size) / 2);
     Adpcm_DecodeBuffer(file.data(), file.size(), pcm.data(), static_cast<std::size_t>(size));
+    return pcm;
+}
+
+// The samples libsndfile decodes from an IMA ADPCM WAV file (see RepackAsImaAdpcmWav): an independent
+// decoder of the same codes.
+inline std::vector<std::int16_t> DecodeWithSndfile(const std::vector<std::uint8_t>& wav, int* channels) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("apc_oracle_" + std::to_string(::getpid()) + "_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(wav.data(), 1, wav.size(), f);
+    std::fclose(f);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<std::int16_t> pcm;
+    if (file != nullptr) {
+        EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_IMA_ADPCM);
+        *channels = info.channels;
+        pcm.resize(static_cast<std::size_t>(info.frames * info.channels));
+        pcm.resize(static_cast<std::size_t>(sf_readf_short(file, pcm.data(), info.frames) * info.channels));
+        sf_close(file);
+    } else {
+        ADD_FAILURE() << sf_strerror(nullptr);
+    }
+    std::filesystem::remove(path);
     return pcm;
 }
 

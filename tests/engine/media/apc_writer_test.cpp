@@ -177,29 +177,6 @@ TEST(ApcWriterWav, RefusalsNameTheFileTheChunkAndTheOffset) {
     }
 }
 
-std::vector<std::int16_t> DecodeWithSndfile(const std::vector<std::uint8_t>& wav, int* channels) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("apc_oracle_" + std::to_string(::getpid()) + "_" +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav");
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(wav.data(), 1, wav.size(), f);
-    std::fclose(f);
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    std::vector<std::int16_t> pcm;
-    if (file != nullptr) {
-        EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_IMA_ADPCM);
-        *channels = info.channels;
-        pcm.resize(static_cast<std::size_t>(info.frames * info.channels));
-        pcm.resize(static_cast<std::size_t>(sf_readf_short(file, pcm.data(), info.frames) * info.channels));
-        sf_close(file);
-    } else {
-        ADD_FAILURE() << sf_strerror(nullptr);
-    }
-    std::filesystem::remove(path);
-    return pcm;
-}
-
 TEST_F(ApcWriter, LibsndfileDecodesTheSameCodesToTheSameSamples) {
     // Whole blocks of samples.
     constexpr int kCodesPerBlock = 504;
@@ -226,7 +203,7 @@ TEST_F(ApcWriter, LibsndfileDecodesTheSameCodesToTheSameSamples) {
         const auto wav = apc_tool::RepackAsImaAdpcmWav(apc, kCodesPerBlock);
         constexpr int samplesPerBlock = kCodesPerBlock + 1; // the block's header sample, then its codes
         int wavChannels = 0;
-        const auto theirs = DecodeWithSndfile(wav, &wavChannels);
+        const auto theirs = apc_test::DecodeWithSndfile(wav, &wavChannels);
         ASSERT_EQ(wavChannels, channels) << c.name;
         ASSERT_EQ(theirs.size(), std::size_t(kBlocks) * samplesPerBlock * channels) << c.name;
         int mismatches = 0;

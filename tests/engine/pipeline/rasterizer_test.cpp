@@ -76,8 +76,9 @@ TEST(CTRasterizer, TextureScalesMasksAndShifts) {
     CTRasterizer r;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        // Stored at the power-of-two pitch that the addressing reaches.
         CSystemMemorySurface t;
-        t.Create(c.width, c.height, Named(kFormatR5G6B5));
+        t.Create(c.width, c.height, Named(kFormatR5G6B5), std::int32_t(1u << TextureSideLog2(c.width)));
         r.SetTexture(&t);
         EXPECT_EQ(r.texture, &t);
         EXPECT_EQ(r.capability, 0x8u);
@@ -104,7 +105,7 @@ TEST(CTRasterizer, TextureScalesMasksAndShifts) {
         EXPECT_EQ(index(1.5 / c.width, 3.5 / c.height), (3u << lw) + 1);
     }
     CSystemMemorySurface t;
-    t.Create(100, 64, Named(kFormatR5G6B5));
+    t.Create(100, 64, Named(kFormatR5G6B5), 128);
     r.SetTexture(&t);
     EXPECT_EQ(std::int64_t(1.0 * rasterTexScaleU) >> 13, 100); // 13 fraction bits
     // Null clears the capability and leaves the texture state alone.
@@ -276,28 +277,30 @@ struct Selection : testing::Test {
 };
 
 TEST_F(Selection, RequestsWithoutTheirSurfacesEndAtWireframeWithTheIndexKept) {
-    CSystemMemorySurface texture, z;
+    CSystemMemorySurface texture, table, z;
     texture.Create(8, 8, Named(kFormatR5G6B5));
+    table.Create(256, 35, Named(kFormatR5G6B5));
     z.Create(8, 8, Named(kFormatZ32));
     const struct {
         const char* name;
         bool texture, table, z;
         std::uint32_t state, effective;
+        const char* mode;
     } cases[] = {
-        {"texture missing", false, false, false, 0x8, 0x8},
-        {"colour table missing", true, false, true, 0x800e, 0x810e},
-        {"z-buffer missing", true, true, false, 0x800e, 0x810e},
-        {"z asked for gets the depth bits", true, true, true, 0x6, 0x106},
-        {"a depth format given is kept", true, true, true, 0x806, 0x806},
+        {"texture missing", false, false, false, 0x8, 0x8, "wireframe"},
+        {"colour table missing", true, false, true, 0x800e, 0x810e, "wireframe"},
+        {"z-buffer missing", true, true, false, 0x800e, 0x810e, "wireframe"},
+        {"z asked for gets the depth bits", true, true, true, 0x6, 0x106, "wireframe"},
+        {"a depth format given is kept", true, true, true, 0x806, 0x806, "Zi32b15C"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         r.SetTexture(c.texture ? &texture : nullptr);
-        r.SetTexturePalette(c.table ? &texture : nullptr);
+        r.SetTexturePalette(c.table ? &table : nullptr);
         r.ZBuffer(c.z ? &z : nullptr);
         r.SelectState(c.state);
-        EXPECT_EQ(r.currentMode, &RasterModeTable()[0]);
-        EXPECT_EQ(rasterPolygonRoutine, WireframePolygon);
+        EXPECT_STREQ(r.currentMode->name, c.mode);
+        EXPECT_EQ(rasterPolygonRoutine, r.currentMode->polygon);
         EXPECT_EQ(rasterSelectedState, c.effective);
         // The capability test keeps the index; a search that fails moves it to the C group.
         const bool capable = c.texture && (c.table || !(c.state & 0x8000)) && (c.z || !(c.state & 0x4));
@@ -310,13 +313,14 @@ TEST_F(Selection, FallbacksFromTheProcessorsGroup) {
         const char* name;
         int code;
         std::uint32_t targetFormat, state, index;
+        const char* mode;
     } cases[] = {
-        {"Pentium II, wireframe from the C group", 8, kFormatR5G6B5, 0x40000, 0x401},
-        {"Pentium II, a flat request from the C group", 8, kFormatR5G6B5, 0x1, 0x401},
-        {"K6-3D on 5-5-5", 18, kFormatR5G5B5, 0x40000, 0x201},
-        {"no processor bit: straight to the C group", 0, kFormatR5G6B5, 0x40000, 0x401},
-        {"a 32-bit target matches no record", 1, kFormatX8R8G8B8, 0x40000, 0x1001},
-        {"a 24-bit target matches no record", 6, kFormatR8G8B8, 0x1, 0x801},
+        {"Pentium II, wireframe from the C group", 8, kFormatR5G6B5, 0x40000, 0x401, "wireframe"},
+        {"Pentium II, a flat request from the C group", 8, kFormatR5G6B5, 0x1, 0x401, "FlatC"},
+        {"K6-3D on 5-5-5", 18, kFormatR5G5B5, 0x40000, 0x201, "wireframe"},
+        {"no processor bit: straight to the C group", 0, kFormatR5G6B5, 0x40000, 0x401, "wireframe"},
+        {"a 32-bit target matches no record", 1, kFormatX8R8G8B8, 0x40000, 0x1001, "wireframe"},
+        {"a 24-bit target matches no record", 6, kFormatR8G8B8, 0x1, 0x801, "wireframe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +329,7 @@ TEST_F(Selection, FallbacksFromTheProcessorsGroup) {
         r.SetCpuClass(c.code);
         r.SetSurface(&t);
         r.SelectState(c.state);
-        EXPECT_EQ(r.currentMode, &RasterModeTable()[0]);
+        EXPECT_STREQ(r.currentMode->name, c.mode);
         EXPECT_EQ(rasterSelectedIndex, c.index);
         EXPECT_EQ(rasterSelectedState, c.state);
     }
@@ -355,18 +359,20 @@ TEST_F(Selection, AnIdenticalRequestDoesNothingUntilTheCapabilitiesChange) {
     for (const auto release :
          {+[](CTRasterizer& x) { x.SetTexture(nullptr); }, +[](CTRasterizer& x) { x.ZBuffer(nullptr); },
           +[](CTRasterizer& x) { x.SetTexturePalette(nullptr); }}) {
-        CSystemMemorySurface z;
+        CSystemMemorySurface z, table;
         z.Create(8, 8, Named(kFormatZ32));
+        table.Create(256, 35, Named(kFormatR5G6B5));
         r.SetTexture(&a);
         r.ZBuffer(&z);
-        r.SetTexturePalette(&a);
+        r.SetTexturePalette(&table);
         r.SelectState(0x8);
         rasterPolygonRoutine = nullptr;
         release(r);
         EXPECT_EQ(rasterSelectedState, kNone);
         EXPECT_EQ(rasterSelectedIndex, kNone);
         r.SelectState(0x8);
-        EXPECT_EQ(rasterPolygonRoutine, WireframePolygon);
+        EXPECT_EQ(rasterPolygonRoutine, r.currentMode->polygon);
+        EXPECT_NE(rasterPolygonRoutine, nullptr);
     }
 }
 

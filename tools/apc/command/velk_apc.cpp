@@ -1,6 +1,8 @@
 // velk_apc: writes an APC file from a WAV file, or from raw 16-bit PCM with its rate and channel count.
 #include "engine/framework/program.h"
 #include "tools/apc/apc_writer.h"
+#include "tools/apc/command/marks_mode.h"
+#include "tools/apc/command/wav_mode.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +15,19 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: velk_apc input.wav output.apc\n"
-                         "       velk_apc --raw RATE CHANNELS input.pcm output.apc\n");
+                         "       velk_apc --raw RATE CHANNELS input.pcm output.apc\n"
+                         "       velk_apc marks input.apc output.spp FRAME... (the marks of a music)\n"
+                         "       velk_apc wav ... (a WAV file from raw PCM)\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "marks")
+        return MarksMode(argc - 2, argv + 2);
+    if (argc >= 2 && std::string(argv[1]) == "wav")
+        return WavMode(argc - 1, argv + 1);
     apc_tool::PcmSound sound;
     std::string error;
     std::string output;

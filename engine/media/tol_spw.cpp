@@ -1,0 +1,753 @@
+#include "engine/media/tol_spw.h"
+
+#include "engine/base/file.h"
+#include "engine/base/frame_clock.h"
+#include "engine/base/memory.h"
+#include "engine/base/report.h"
+#include "engine/media/spw_directory.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace Velkgen {
+
+namespace {
+
+constexpr const char* kTag = "spw";
+constexpr std::uint32_t kPaletteForm = 0x40;
+// A zone record must leave this many bytes before the data's end.
+constexpr std::size_t kZoneReach = 16;
+
+struct LayerState {
+    TolSpw_Entry entries[kTolSpwMaxVisibles];
+    int count = 0;
+    bool active = false;
+    int cursorOver = kTolSpwOverNone;
+    SpwStateRecord states[kTolSpwMaxStates];
+    int stateCount = 0;
+    TolSpwHooks hooks;
+    std::map<const SpwBankData*, std::string> files; // where each loaded bank came from, for reports
+};
+
+LayerState& State() {
+    static LayerState state;
+    return state;
+}
+
+std::int32_t ChevalId() {
+    return State().hooks.chevalId != nullptr ? State().hooks.chevalId() : -1;
+}
+
+std::int32_t CurrentView() {
+    return State().hooks.currentView != nullptr ? State().hooks.currentView() : 0;
+}
+
+int Rand() {
+    return platform::ProcessRandom().Next();
+}
+
+void ResetEntry(TolSpw_Entry& entry) {
+    entry = TolSpw_Entry();
+    std::fill(std::begin(entry.frameTab), std::end(entry.frameTab), kTolSpwSlotFree);
+}
+
+// The end frame an animation record gives: its end value - 1, or the frame count for 0.
+std::int32_t EndFrameOf(const TolSpwAnimationRecord& record, std::int32_t frameCount) {
+    if (record.endValue == 0)
+        return frameCount;
+    return static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{record.endValue} - 1, INT32_MIN));
+}
+
+// A pause in ticks, kept to what the counter holds.
+std::int32_t PauseTicks(std::int64_t ticks) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(ticks, INT32_MAX));
+}
+
+// The frames an entry shows: its current frame while it runs animated, else those of its frame table.
+template <class Visit> void ForEachShownFrame(const TolSpw_Entry& entry, Visit&& visit) {
+    if (entry.animated == 1 && entry.state == 1) {
+        visit(entry.currentFrame);
+        return;
+    }
+    for (std::int8_t slot : entry.frameTab) {
+        if (slot == kTolSpwSlotFree)
+            break;
+        if (slot != kTolSpwSlotSkipped)
+            visit(slot);
+    }
+}
+
+bool Overlap(const ClipRect& frame, const ClipRect& clip) {
+    return !(clip.top > frame.bottom || clip.bottom < frame.top || clip.right < frame.left ||
+             clip.left > frame.right);
+}
+
+ClipRect Intersection(const ClipRect& a, const ClipRect& b) {
+    return ClipRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                    std::min(a.bottom, b.bottom));
+}
+
+int UsedSlots(const TolSpw_Entry& entry) {
+    int used = 0;
+    while (used < kTolSpwFrameTabSize && entry.frameTab[used] != kTolSpwSlotFree)
+        ++used;
+    return used;
+}
+
+int FindSlot(const TolSpw_Entry& entry, std::int32_t frame) {
+    const int used = UsedSlots(entry);
+    for (int i = 0; i < used; ++i)
+        if (entry.frameTab[i] == static_cast<std::int8_t>(frame))
+            return i;
+    return -1;
+}
+
+// True when an entry with that id lists the frame.
+bool InAnyFrameTab(std::int32_t id, std::int32_t frame) {
+    LayerState& state = State();
+    for (int i = 0; i < state.count; ++i)
+        if (state.entries[i].id == id && FindSlot(state.entries[i], frame) >= 0)
+            return true;
+    return false;
+}
+
+SpwStateRecord* FindState(std::int32_t id, std::int32_t kind) {
+    LayerState& state = State();
+    for (int i = 0; i < state.stateCount; ++i)
+        if (state.states[i].id == id && state.states[i].kind == kind)
+            return &state.states[i];
+    return nullptr;
+}
+
+void WriteInt32(std::uint8_t* p, std::int32_t value) {
+    SprWriteInt32(p, value);
+}
+
+} // namespace
+
+TolSpwHooks TolSpw_SetHooks(const TolSpwHooks& hooks) {
+    const TolSpwHooks previous = State().hooks;
+    State().hooks = hooks;
+    return previous;
+}
+
+// Start and end ------------------------------------------------------------------------------------------
+
+void TolSpw_MainInit() {
+    LayerState& state = State();
+    bool rgb565 = true;
+    if (state.hooks.primaryPixelFormat != nullptr) {
+        const SprDirectDrawPixelFormat format = state.hooks.primaryPixelFormat();
+        rgb565 = ((format.redMask | format.greenMask | format.blueMask) & 0x8000) != 0;
+    }
+    TolSpw_SetDisplayFormat(rgb565);
+    TolSpw_BuildScaleDownTables();
+    for (TolSpw_Entry& entry : state.entries)
+        ResetEntry(entry);
+    state.count = 0;
+    platform::ProcessRandom().Seed(static_cast<std::uint32_t>(platform::MonotonicSeconds() * 1000.0));
+}
+
+void TolSpw_End() {
+    TolSpw_FreeAll();
+}
+
+void TolSpw_FreeAll() {
+    LayerState& state = State();
+    for (int i = 0; i < state.count; ++i) {
+        if (state.entries[i].data != nullptr)
+            TolSpw_FreeFile(state.entries[i].data);
+        ResetEntry(state.entries[i]);
+    }
+    state.count = 0;
+}
+
+int TolSpw_Count() {
+    return State().count;
+}
+
+TolSpw_Entry& TolSpw_GetEntry(int index) {
+    return State().entries[std::clamp(index, 0, kTolSpwMaxVisibles - 1)];
+}
+
+bool TolSpw_IsActive() {
+    return State().active;
+}
+
+// Loading ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// Takes a whole file in a tracked block: the magic checked and replaced by the in-memory header, the
+// directory checked, the colours converted for the display. Frees the block when it is refused.
+std::size_t AdoptBank(const char* name, std::uint8_t* buffer, std::size_t size, SpwBankData** data) {
+    if (size < kSprBankHeaderSize || std::memcmp(buffer, "SPWVELK ", kSprBankHeaderSize) != 0) {
+        mem_free(buffer, kTag);
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset 0)", name);
+        return 0;
+    }
+    SprBank_SetHeader(buffer, static_cast<std::uint32_t>(size - kSprBankHeaderSize), kSprKindAnimations);
+    SpwBankData* bank = SprBank_From(static_cast<void*>(buffer));
+    SpwDirectory directory;
+    std::size_t badOffset = kSprBankHeaderSize;
+    if (!directory.Open(bank, &badOffset)) {
+        mem_free(buffer, kTag);
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset %zu)", name, badOffset);
+        return 0;
+    }
+    if (TolSpw_DisplayIsRgb565()) {
+        if (directory.Flags() & kPaletteForm)
+            TolSpw_ConvPal16(bank);
+        else
+            TolSpw_ConvFrames(bank);
+    }
+    State().files[bank] = name;
+    *data = bank;
+    return size;
+}
+
+} // namespace
+
+std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data) {
+    *data = nullptr;
+    TolFileHandle file = TolFile_Open(path, kTolFileRead);
+    if (file == nullptr) {
+        TolDebug_Warning("#### Fichier .SPW introuvable :%s", path);
+        return 0;
+    }
+    const std::uint32_t size = TolFile_GetSize(file);
+    if (size < kSprBankHeaderSize) {
+        TolFile_Close(file);
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset 0)", path);
+        return 0;
+    }
+    auto* buffer = static_cast<std::uint8_t*>(mem_alloc(size, kTag));
+    if (buffer == nullptr) {
+        TolFile_Close(file);
+        return 0;
+    }
+    const std::uint32_t read = TolFile_Read(file, buffer, size);
+    TolFile_Close(file);
+    if (read != size) {
+        mem_free(buffer, kTag);
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset %u)", path, read);
+        return 0;
+    }
+    return AdoptBank(path, buffer, size, data);
+}
+
+std::size_t TolSpw_LoadBytes(const char* name, const std::uint8_t* bytes, std::size_t size,
+                             SpwBankData** data) {
+    *data = nullptr;
+    if (size == 0) {
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset 0)", name);
+        return 0;
+    }
+    auto* buffer = static_cast<std::uint8_t*>(mem_alloc(size, kTag));
+    if (buffer == nullptr)
+        return 0;
+    std::memcpy(buffer, bytes, size);
+    return AdoptBank(name, buffer, size, data);
+}
+
+void TolSpw_FreeFile(SpwBankData* data) {
+    if (data == nullptr)
+        return;
+    State().files.erase(data);
+    mem_free(data, kTag);
+}
+
+const char* TolSpw_FileOf(const SpwBankData* data) {
+    const auto found = State().files.find(data);
+    return found != State().files.end() ? found->second.c_str() : "";
+}
+
+int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpwAnimationRecord& animation) {
+    LayerState& state = State();
+    if (state.count >= kTolSpwMaxVisibles) {
+        TolDebug_Fatal("TolSpw_load(): n>MAX_SPW_VISIBLES for :%s", path);
+        return 0;
+    }
+    const int index = state.count;
+    TolSpw_Entry& entry = state.entries[index];
+    ResetEntry(entry);
+    const std::size_t size = TolSpw_LoadFile(path, &entry.data);
+    if (entry.data == nullptr) {
+        TolDebug_Warning("Can't load SPW :%s", path);
+        return 0;
+    }
+    entry.size = size;
+    ++state.count;
+    state.active = true;
+    SpwDirectory directory;
+    directory.Open(entry.data);
+    entry.frameCount = directory.FrameCount();
+
+    entry.id = object.id;
+    entry.kind = object.kind;
+    if (object.kind == kTolSpwObject)
+        entry.objectParameter = object.objectParameter;
+    entry.record = animation;
+    entry.hasRecord = true;
+    entry.startFrame = animation.startFrame;
+    entry.currentFrame = animation.startFrame;
+    entry.endFrame = EndFrameOf(animation, entry.frameCount);
+    entry.clickValue = animation.clickValue;
+    entry.animated = animation.animatedFlag;
+    entry.followUp = -1;
+    entry.visible = 1;
+    entry.halfRate = 0;
+    entry.pauseCounter = PauseTicks(std::abs(std::int64_t{animation.pause}));
+    entry.linkedRecord = animation.link != 0 ? animation.linked : nullptr;
+
+    entry.state = animation.initialState;
+    if (const SpwStateRecord* recorded = FindState(entry.id, entry.kind)) {
+        entry.state = recorded->state;
+        // One animation of a recorded sprite set is shown at a time.
+        for (int i = 0; i < index; ++i)
+            if (state.entries[i].id == entry.id && state.entries[i].kind == entry.kind &&
+                state.entries[i].state == 1)
+                entry.state = 0;
+    }
+    if (entry.animated == 0 && entry.frameCount >= kTolSpwFrameTabSize) {
+        TolDebug_Warning("nbframe>MAX_FRAME_TAB for :%d", entry.frameCount);
+        return 0;
+    }
+    if (entry.id == ChevalId() && state.hooks.getFrameCheval != nullptr)
+        entry.currentFrame = state.hooks.getFrameCheval();
+    return 1;
+}
+
+int TolSpw_FindByAnimation(const void* record) {
+    LayerState& state = State();
+    for (int i = 0; i < state.count; ++i)
+        if (state.entries[i].hasRecord && state.entries[i].record.identity == record)
+            return i;
+    return -1;
+}
+
+void TolSpw_AfterLoad() {
+    LayerState& state = State();
+    for (int i = 0; i < state.count; ++i)
+        if (state.entries[i].linkedRecord != nullptr)
+            state.entries[i].followUp = TolSpw_FindByAnimation(state.entries[i].linkedRecord);
+    if (state.hooks.viewEntry != nullptr)
+        state.hooks.viewEntry();
+}
+
+int TolSpw_GetNbSpw() {
+    LayerState& state = State();
+    int n = 0;
+    while (n < kTolSpwMaxVisibles && state.entries[n].data != nullptr)
+        ++n;
+    if (n != state.count)
+        TolDebug_Warning("TolSpw_GetNbSpw");
+    return n;
+}
+
+int TolSpw_find_index(std::int32_t id) {
+    LayerState& state = State();
+    for (int i = 0; i < state.count; ++i)
+        if (state.entries[i].id == id)
+            return i;
+    TolDebug_Fatal("TolSpw_find_index(): vue %d ! TolSpw_find_index(%d) introuvable", CurrentView(), id);
+    return 0;
+}
+
+int TolSpw_find_index_anum(std::int32_t id, std::int32_t number) {
+    LayerState& state = State();
+    for (int i = 0; i < state.count; ++i)
+        if (state.entries[i].id == id && state.entries[i].hasRecord &&
+            state.entries[i].record.number == number)
+            return i;
+    TolDebug_Fatal("TolSpw_find_index_anum(): vue %d ! TolSpw_find_index_anum(%d, %d) introuvable",
+                   CurrentView(), id, number);
+    return 0;
+}
+
+int TolSpw_SetNextAnim(std::int32_t id, std::int32_t a, std::int32_t b) {
+    const int from = TolSpw_find_index_anum(id, a);
+    const int to = TolSpw_find_index_anum(id, b);
+    State().entries[from].followUp = to;
+    return to;
+}
+
+// Frame tables -----------------------------------------------------------------------------------------
+
+int AddSpwToFrameTab(std::int32_t id, std::int32_t frame) {
+    LayerState& state = State();
+    bool found = false, lastFull = false;
+    for (int i = 0; i < state.count; ++i) {
+        TolSpw_Entry& entry = state.entries[i];
+        if (entry.id != id)
+            continue;
+        found = true;
+        const int used = UsedSlots(entry);
+        lastFull = used == kTolSpwFrameTabSize;
+        if (!lastFull)
+            entry.frameTab[used] = static_cast<std::int8_t>(frame);
+    }
+    if (!found) {
+        TolDebug_Warning("AddSpwToFrameTab impossible for - non trouvé - :%d", id);
+        return 0;
+    }
+    if (lastFull) {
+        TolDebug_Warning("AddSpwToFrameTab impossible - Trop d'entrée - for :%d", id);
+        return 0;
+    }
+    return 1;
+}
+
+int SubSpwToFrameTab(std::int32_t id, std::int32_t frame) {
+    LayerState& state = State();
+    for (int i = 0; i < state.count; ++i) {
+        TolSpw_Entry& entry = state.entries[i];
+        if (entry.id != id)
+            continue;
+        const int used = UsedSlots(entry);
+        const int slot = FindSlot(entry, frame);
+        if (slot >= 0) {
+            entry.frameTab[slot] = entry.frameTab[used - 1];
+            entry.frameTab[used - 1] = kTolSpwSlotFree;
+            return 1;
+        }
+        if (used < kTolSpwFrameTabSize) {
+            TolDebug_Warning("SubSpwToFrameTab impossible !! for :%d %d", id, frame);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int IsSpwInFrameTab(std::int32_t id, std::int32_t frame) {
+    return InAnyFrameTab(id, frame) ? 1 : 0;
+}
+
+int FindSpwInFrameTab(std::int32_t id, std::int32_t frame) {
+    return InAnyFrameTab(id, frame) ? frame : -1;
+}
+
+void ClearSpwFrameTab(std::int32_t id) {
+    LayerState& state = State();
+    for (int i = 0; i < state.count; ++i)
+        if (state.entries[i].id == id)
+            std::fill(std::begin(state.entries[i].frameTab), std::end(state.entries[i].frameTab),
+                      kTolSpwSlotFree);
+}
+
+// The per-tick step -------------------------------------------------------------------------------------
+
+int CheckRnd(int index) {
+    LayerState& state = State();
+    TolSpw_Entry& entry = state.entries[index];
+    if (entry.followUp != -1 || !entry.hasRecord || entry.record.randomWeight <= 0)
+        return 0;
+    int candidates[kTolSpwMaxAnim];
+    int n = 0;
+    for (int i = 0; i < state.count; ++i) {
+        const TolSpw_Entry& other = state.entries[i];
+        if (other.id != entry.id || !other.hasRecord || other.record.randomWeight <= 0)
+            continue;
+        if (n == kTolSpwMaxAnim) {
+            TolDebug_Warning("### Erreur ### MAX_ANIM dans 'CheckRnd'");
+            continue;
+        }
+        candidates[n++] = i;
+    }
+    const int r = std::min((Rand() & 1023) / 10, 100);
+    int chosen = -1;
+    std::int64_t sum = 0;
+    for (int k = 0; k < n && chosen < 0; ++k) {
+        sum += state.entries[candidates[k]].record.randomWeight;
+        if (sum >= r)
+            chosen = candidates[k];
+    }
+    if (chosen < 0)
+        return 0;
+    if (chosen == index) {
+        entry.currentFrame = 0;
+        return 0;
+    }
+    int result = 0;
+    if (entry.endFrame != entry.frameCount) {
+        // It plays out its remaining frames first.
+        entry.currentFrame = entry.endFrame;
+        entry.endFrame = entry.frameCount;
+        result = 1;
+    }
+    entry.linkedRecord = nullptr;
+    entry.linkedByChoice = true;
+    entry.followUp = chosen;
+    TolSpw_Entry& next = state.entries[chosen];
+    next.followUp = -1;
+    next.linkedRecord = nullptr;
+    next.linkedByChoice = false;
+    next.currentFrame = 0;
+    next.endFrame = EndFrameOf(next.record, next.frameCount);
+    return result;
+}
+
+void TolSpw_GereAnims() {
+    LayerState& state = State();
+    if (!TolClock_SpwTickFlag || !state.active)
+        return;
+    TolClock_SpwTickFlag = 0;
+    const std::int32_t cheval = ChevalId();
+    for (int i = 0; i < state.count; ++i) {
+        TolSpw_Entry& entry = state.entries[i];
+        if (entry.state != 1 || !entry.visible)
+            continue;
+        if (entry.currentFrame >= 0 && entry.currentFrame <= std::int64_t{entry.endFrame} - 2)
+            ++entry.currentFrame;
+        else
+            entry.currentFrame = -1;
+        if (entry.id == cheval && state.hooks.setFrameCheval != nullptr)
+            state.hooks.setFrameCheval(entry.currentFrame);
+    }
+    for (int i = 0; i < state.count; ++i) {
+        TolSpw_Entry& entry = state.entries[i];
+        if (entry.state != 1 || entry.currentFrame != -1)
+            continue;
+        if (entry.record.pause != 0) {
+            if (entry.pauseCounter != 0) {
+                --entry.pauseCounter;
+                continue;
+            }
+            entry.pauseCounter =
+                PauseTicks(10 + std::int64_t{Rand()} * std::abs(std::int64_t{entry.record.pause}) /
+                                    platform::GameRandom::kMax);
+        }
+        if (CheckRnd(i) == 1)
+            continue;
+        if (!entry.HasLink() && entry.followUp == -1) {
+            if (entry.record.endValue == -1) {
+                entry.state = 0;
+            } else {
+                entry.currentFrame = entry.startFrame;
+                if (entry.record.endValue != 0)
+                    entry.endFrame = entry.record.endValue;
+            }
+        } else {
+            entry.state = 0;
+            if (entry.followUp != -1) {
+                state.entries[entry.followUp].state = 1;
+                state.entries[entry.followUp].currentFrame = entry.startFrame;
+            }
+        }
+    }
+}
+
+// Face areas and drawing ---------------------------------------------------------------------------------
+
+void Get_ZoneSpw(const SpwBankData* data, std::size_t size, std::int32_t frame, TolSpwZone zones[6]) {
+    for (int f = 0; f < kTolSpwFaces; ++f)
+        zones[f] = TolSpwZone();
+    SpwDirectory directory;
+    if (!State().active || !directory.Open(data) || frame < 0 || frame >= directory.FrameCount())
+        return;
+    const auto* start = reinterpret_cast<const std::uint8_t*>(data);
+    for (int f = 0; f < kTolSpwFaces; ++f) {
+        SpwZoneRecord record;
+        std::size_t offset = 0;
+        const SpwLookup found = directory.Face(frame, f, record, &offset);
+        if (found == SpwLookup::Found) {
+            offset = static_cast<std::size_t>(record.head - start);
+            if (offset + kZoneReach <= size) {
+                zones[f] = TolSpwZone{record.width, record.height, record.x, record.y};
+                continue;
+            }
+        }
+        if (found == SpwLookup::Found || found == SpwLookup::Bad) {
+            TolDebug_Fatal("Get_ZoneSpw() : datas spw %X corrompues (%s, frame %d, offset %zu)",
+                           static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(data)), TolSpw_FileOf(data),
+                           frame, offset);
+            return;
+        }
+    }
+}
+
+void TolSpw_AddZonesToRegion(int index, SpanRegionList& regions, const ClipRect clips[6]) {
+    const TolSpw_Entry& entry = State().entries[index];
+    ForEachShownFrame(entry, [&](std::int32_t frame) {
+        TolSpwZone zones[kTolSpwFaces];
+        Get_ZoneSpw(entry.data, entry.size, frame, zones);
+        for (int f = 0; f < kTolSpwFaces; ++f) {
+            const ClipRect rect = zones[f].Rect();
+            if (zones[f].Present() && Overlap(rect, clips[f]))
+                SpanRegionList::AddRect(regions.Face(f), Intersection(rect, clips[f]));
+        }
+    });
+}
+
+void TolSpw_ScreenToFace(CubeFaceCameras& faceCameras, const Camera& warpCamera, float screenX, float screenY,
+                         int* x, int* y, int* face) {
+    warpCamera.frame.UpdateWorld();
+    const Vec3 world = warpCamera.frame.ToWorld(warpCamera.Unproject(Vec3(screenX, screenY, 0.0001f)));
+    for (int f = 0; f < kTolSpwFaces; ++f) {
+        const Camera& camera = faceCameras.GetFaceCamera(f);
+        camera.frame.UpdateWorld();
+        const Vec3 local = camera.frame.FromWorld(world);
+        if (!(local.z > camera.Near()))
+            continue;
+        const Vec3 s = camera.Project(local);
+        const auto px = static_cast<int>(s.x), py = static_cast<int>(s.y);
+        if (camera.Viewport().Contains(px, py)) {
+            *x = px;
+            *y = py;
+            *face = f;
+            return;
+        }
+    }
+    *x = static_cast<int>(screenX);
+    *y = static_cast<int>(screenY);
+    *face = -1;
+}
+
+bool TolSpw_DrawFrames(int index, CSurface* const faces[6], const ClipRect clips[6]) {
+    LayerState& state = State();
+    const TolSpw_Entry& entry = state.entries[index];
+    int centreX = 0, centreY = 0, centreFace = -1;
+    if (state.hooks.faceCameras != nullptr && state.hooks.warpCamera != nullptr) {
+        int width = 640, height = 480;
+        if (state.hooks.screenSize != nullptr)
+            state.hooks.screenSize(&width, &height);
+        CubeFaceCameras* cameras = state.hooks.faceCameras();
+        const Camera* warp = state.hooks.warpCamera();
+        if (cameras != nullptr && warp != nullptr)
+            TolSpw_ScreenToFace(*cameras, *warp, static_cast<float>(width / 2),
+                                static_cast<float>(height / 2), &centreX, &centreY, &centreFace);
+    }
+    const bool drawn = entry.halfRate == 0 || (TolClock_GetTickCount() & 1) != 0;
+    ForEachShownFrame(entry, [&](std::int32_t frame) {
+        TolSpwZone zones[kTolSpwFaces];
+        Get_ZoneSpw(entry.data, entry.size, frame, zones);
+        if (centreFace >= 0 && entry.clickValue != 0 && zones[centreFace].Present()) {
+            const ClipRect r = zones[centreFace].Rect();
+            if (r.left < centreX && centreX <= r.right && r.top < centreY && centreY <= r.bottom)
+                state.cursorOver = (entry.kind == kTolSpwCharacter || entry.kind == kTolSpwZone)
+                                       ? kTolSpwOverCharacter
+                                       : kTolSpwOverObject;
+        }
+        for (int f = 0; f < kTolSpwFaces; ++f) {
+            CSurface* surface = faces[f];
+            if (!drawn || surface == nullptr || surface->pixels == nullptr || !zones[f].Present() ||
+                !Overlap(zones[f].Rect(), clips[f]))
+                continue;
+            TolSpwFaceImage image;
+            image.pixels = static_cast<std::uint16_t*>(surface->pixels);
+            image.pitch = surface->pitch;
+            image.width = static_cast<std::int32_t>(surface->width);
+            image.height = static_cast<std::int32_t>(surface->height);
+            image.left = clips[f].left;
+            image.right = clips[f].right + 1;
+            image.top = clips[f].top;
+            image.bottom = clips[f].bottom + 1;
+            TolSpw_BlitFrame(entry.data, image, frame, f);
+        }
+    });
+    return state.cursorOver != kTolSpwOverNone;
+}
+
+int TolSpw_GetCursorOver() {
+    return State().cursorOver;
+}
+
+void TolSpw_ResetCursorOver() {
+    State().cursorOver = kTolSpwOverNone;
+}
+
+// The state list -----------------------------------------------------------------------------------------
+
+void TolSpw_SetState(std::int32_t id, std::int32_t value, std::int32_t kind) {
+    LayerState& state = State();
+    if (SpwStateRecord* record = FindState(id, kind)) {
+        record->state = value;
+        return;
+    }
+    if (state.stateCount >= kTolSpwMaxStates) {
+        TolDebug_Warning("TolSpw_SetState(): liste d'etats pleine, (%d, %d) refuse", id, kind);
+        return;
+    }
+    state.states[state.stateCount++] = SpwStateRecord{id, value, kind};
+}
+
+std::int32_t TolSpw_GetState(std::int32_t id, std::int32_t kind) {
+    const SpwStateRecord* record = FindState(id, kind);
+    return record != nullptr ? record->state : 2;
+}
+
+void TolSpw_Enable(std::int32_t id, std::int32_t kind, std::int32_t number) {
+    LayerState& state = State();
+    for (int i = 0; i < state.count; ++i) {
+        TolSpw_Entry& entry = state.entries[i];
+        if (entry.id == id && entry.kind == kind && (number == 0 || entry.record.number == number)) {
+            entry.state = 1;
+            break;
+        }
+    }
+    TolSpw_SetState(id, 1, kind);
+}
+
+void TolSpw_Disable(std::int32_t id, std::int32_t kind, bool keep) {
+    LayerState& state = State();
+    if (!keep)
+        for (int i = 0; i < state.count; ++i) {
+            TolSpw_Entry& entry = state.entries[i];
+            if (entry.id == id && entry.kind == kind) {
+                entry.state = 0;
+                entry.currentFrame = 0;
+                break;
+            }
+        }
+    TolSpw_SetState(id, 0, kind);
+}
+
+int TolSpw_GetStateCount() {
+    return State().stateCount;
+}
+
+const SpwStateRecord& TolSpw_GetStateRecord(int index) {
+    return State().states[std::clamp(index, 0, kTolSpwMaxStates - 1)];
+}
+
+void TolSpw_ClearStates() {
+    LayerState& state = State();
+    std::fill(std::begin(state.states), std::end(state.states), SpwStateRecord());
+    state.stateCount = 0;
+}
+
+void TolSpw_WriteStateBlock(std::uint8_t* out) {
+    for (const SpwStateRecord& record : State().states) {
+        WriteInt32(out, record.id);
+        WriteInt32(out + 4, record.state);
+        WriteInt32(out + 8, record.kind);
+        out += 12;
+    }
+}
+
+void TolSpw_WriteStateCount(std::uint8_t* out) {
+    WriteInt32(out, State().stateCount);
+}
+
+bool TolSpw_ReadStateBlocks(const std::uint8_t* records, const std::uint8_t* count) {
+    const std::int32_t n = SprReadInt32(count);
+    if (n < 0 || n > kTolSpwMaxStates) {
+        TolDebug_Warning("TolSpw_ReadStateBlocks(): nombre d'etats %d hors de 0..%d", n, kTolSpwMaxStates);
+        return false;
+    }
+    LayerState& state = State();
+    for (SpwStateRecord& record : state.states) {
+        record = SpwStateRecord{SprReadInt32(records), SprReadInt32(records + 4), SprReadInt32(records + 8)};
+        records += 12;
+    }
+    state.stateCount = n;
+    return true;
+}
+
+} // namespace Velkgen

@@ -1,0 +1,414 @@
+// The span routines of the mode table's groups, as one template over the texel kind, the texture
+// positions, the depth test and the colour operation, for the plain C group and the K6-3D group.
+//
+// A span fills columns first to end - 1 of the current row. Texture positions are 32-bit fixed point with
+// the texel column in the bits under the row: masked and shifted, they give (row << lw) + column, so that
+// textures repeat in both directions and no read leaves the 2^(lw + lh) texels the texture set-up accepted.
+#pragma once
+
+#include "engine/raster/raster_mode.h"
+#include "engine/raster/raster_state.h"
+#include "engine/raster/span_start.h"
+
+#include "platform/x86.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace Velkgen::GroupSpans {
+
+// The colour operations, as the variant words of the mode names say.
+enum class Blend {
+    Plain,
+    Opacity,
+    Gouraudmono,
+    OpacityGouraudmono,
+    Add,
+    SrcSubDest,
+    DestSubSrc,
+    AddVar,
+    SrcSubDestVar,
+    DestSubSrcVar,
+    VarGouraudmono,
+    VarOpacityGouraudmono,
+    AddGouraudmono, // K6-3D only
+};
+
+constexpr std::uint32_t StateBits(Blend b) {
+    switch (b) {
+    case Blend::Plain:
+        return 0;
+    case Blend::Opacity:
+        return kStateOpacity;
+    case Blend::Gouraudmono:
+        return kStateGouraudmono;
+    case Blend::OpacityGouraudmono:
+        return kStateOpacity | kStateGouraudmono;
+    case Blend::Add:
+        return kStateAdd;
+    case Blend::SrcSubDest:
+        return kStateSrcSubDest;
+    case Blend::DestSubSrc:
+        return kStateDestSubSrc;
+    case Blend::AddVar:
+        return kStateAdd | kStateVar;
+    case Blend::SrcSubDestVar:
+        return kStateSrcSubDest | kStateVar;
+    case Blend::DestSubSrcVar:
+        return kStateDestSubSrc | kStateVar;
+    case Blend::VarGouraudmono:
+        return kStateVar | kStateGouraudmono;
+    case Blend::VarOpacityGouraudmono:
+        return kStateVar | kStateOpacity | kStateGouraudmono;
+    case Blend::AddGouraudmono:
+        return kStateAdd | kStateGouraudmono;
+    }
+    return 0;
+}
+
+constexpr bool Keyed(Blend b) {
+    return (StateBits(b) & kStateOpacity) != 0;
+}
+constexpr bool Shaded(Blend b) {
+    return (StateBits(b) & kStateGouraudmono) != 0;
+}
+// Only the opaque variants write the depth value.
+constexpr bool WritesDepth(Blend b) {
+    return b == Blend::Plain || b == Blend::Opacity || b == Blend::Gouraudmono ||
+           b == Blend::OpacityGouraudmono;
+}
+
+// The plain C group: double precision, x87 conversions, intensity in 32 bits, a 16-bit texel shaded with
+// 32768 levels unless keyed or blended.
+struct GroupC {
+    using Real = double;
+    static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
+    static constexpr bool kShade32Always = false;
+    static constexpr bool kPairs = false;
+};
+
+// The K6-3D group: single precision, saturating conversions, intensity in 16 bits stepped with saturation
+// two pixels at a time, every shading with 32 levels.
+struct GroupK63D {
+    using Real = float;
+    static std::int32_t Convert(float v) { return x86::TruncToInt32Saturate(v); }
+    static constexpr bool kShade32Always = true;
+    static constexpr bool kPairs = true;
+};
+
+inline std::int16_t Saturate16(std::int32_t v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+}
+
+// The intensity of each pixel: C adds its integer step per pixel.
+template <class Group> struct Intensity {
+    std::int32_t value, step;
+    Intensity(std::int32_t start, std::int32_t s) : value(start), step(s) {}
+    std::int32_t Value() const { return value; }
+    void Step() { value = x86::Add32(value, step); }
+};
+
+// K6-3D: two lanes, the second a step ahead, each advancing by the doubled step with saturation after
+// every second pixel.
+template <> struct Intensity<GroupK63D> {
+    std::int16_t lane[2];
+    std::int16_t twice;
+    unsigned odd = 0;
+    Intensity(std::int32_t start, std::int32_t s) {
+        const std::int16_t step = Saturate16(s);
+        lane[0] = Saturate16(start);
+        lane[1] = Saturate16(lane[0] + step);
+        twice = Saturate16(2 * step);
+    }
+    std::int32_t Value() const { return lane[odd]; }
+    void Step() {
+        odd ^= 1;
+        if (odd == 0) {
+            lane[0] = Saturate16(lane[0] + twice);
+            lane[1] = Saturate16(lane[1] + twice);
+        }
+    }
+};
+
+inline std::uint32_t Times64(std::int32_t v) {
+    return static_cast<std::uint32_t>(v) * 64u;
+}
+
+inline std::int32_t Difference(std::int32_t to, std::int32_t from) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+}
+
+// What a textured span reads and writes, and the pixel loop over one run of constant texture steps.
+template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
+    std::uint16_t* out;
+    std::uint32_t* z;
+    std::uint32_t depth, depthStep;
+    Intensity<Group> intensity;
+    const std::uint8_t* texels = rasterTexels;
+    // A texture of one texel has a shift of 32: its masks are emptied instead, so that every index is 0.
+    std::uint32_t maskU = rasterTexShift64[0] < 32 ? rasterTexMaskU64[0] : 0;
+    std::uint32_t maskV = rasterTexShift64[0] < 32 ? rasterTexMaskV64[0] : 0;
+    unsigned shift = rasterTexShift64[0] & 31;
+    const std::uint16_t* plainColors = rasterColorTable;
+    const std::uint16_t* shadeRows = rasterShadeRows;
+    std::ptrdiff_t shadePitch = rasterColorTablePitch;
+    std::uint32_t key = rasterColorKey;
+    std::uint32_t red = rasterRedMask, green = rasterGreenMask;
+    // The channels spread over 32 bits with a gap above each (green in the high half), and the bit just
+    // above each channel: what the saturating lane arithmetic needs.
+    std::uint32_t split = rasterChannelSplit64[0];
+    std::uint32_t carries = (rasterChannelSplit64[0] << 1) & ~rasterChannelSplit64[0];
+    std::uint32_t weight[3] = {rasterVarWeights[0], rasterVarWeights[1], rasterVarWeights[2]};
+
+    std::uint32_t Spread(std::uint32_t c) const { return (c | c << 16) & split; }
+    static std::uint32_t Gather(std::uint32_t x) { return (x | x >> 16) & 0xffff; }
+    // Every bit of a channel whose bit above is set (a channel is at most 8 bits wide, and the gaps keep
+    // the smear inside its own channel once masked).
+    std::uint32_t Fill(std::uint32_t above) const {
+        std::uint32_t f = above >> 1;
+        f |= f >> 1;
+        f |= f >> 2;
+        f |= f >> 4;
+        return f & split;
+    }
+    std::uint32_t AddLanes(std::uint32_t s, std::uint32_t d) const {
+        const std::uint32_t sum = Spread(s) + Spread(d);
+        return Gather((sum | Fill(sum & carries)) & split);
+    }
+    // max(a - b, 0) per channel: the bit above each channel of a is lent, and stays where the channel does
+    // not go below 0.
+    std::uint32_t SubtractLanes(std::uint32_t a, std::uint32_t b) const {
+        const std::uint32_t difference = (Spread(a) | carries) - Spread(b);
+        return Gather(difference & Fill(difference & carries));
+    }
+
+    // Each channel of a colour, under its mask.
+    template <class F> std::uint32_t PerChannel(F f) const {
+        return (f(red, 0) & red) | (f(green, 1) & green) | (f(0x1fu, 2) & 0x1fu);
+    }
+
+    // The shading level 0-31 of a colour-table row; intensities outside 0-32767 (a vertex given a negative
+    // intensity) keep to the table's rows.
+    static std::ptrdiff_t Level(std::int32_t i) { return std::clamp(i >> 10, 0, 31); }
+
+    std::uint32_t Source(std::uint32_t texel, std::int32_t i) const {
+        if constexpr (Texture8) {
+            if constexpr (Shaded(B))
+                return shadeRows[Level(i) * shadePitch + texel];
+            else
+                return plainColors[texel];
+        } else if constexpr (Shaded(B)) {
+            if constexpr (Group::kShade32Always || B != Blend::Gouraudmono) {
+                // Five-bit levels: the products of the spread channels do not meet.
+                const auto level = static_cast<std::uint32_t>(i >> 10);
+                return Gather(((Spread(texel) * level) >> 5) & split);
+            } else {
+                const auto level = static_cast<std::uint32_t>(i);
+                return PerChannel([&](std::uint32_t m, int) { return ((texel & m) * level) >> 15; });
+            }
+        } else {
+            return texel;
+        }
+    }
+
+    // The Var modes first scale the source by the channel's weight.
+    std::uint32_t Weighted(std::uint32_t s, std::uint32_t m, int c) const {
+        return std::min(((s & m) * weight[c]) >> 4, m);
+    }
+
+    std::uint32_t Combine(std::uint32_t s, std::uint32_t d) const {
+        switch (B) {
+        case Blend::Add:
+        case Blend::AddGouraudmono:
+            return AddLanes(s, d);
+        case Blend::SrcSubDest:
+            return SubtractLanes(s, d);
+        case Blend::DestSubSrc:
+            return SubtractLanes(d, s);
+        case Blend::AddVar:
+            return PerChannel(
+                [&](std::uint32_t m, int c) { return std::min((d & m) + Weighted(s, m, c), m); });
+        case Blend::SrcSubDestVar:
+            return PerChannel([&](std::uint32_t m, int c) {
+                const std::uint32_t w = Weighted(s, m, c);
+                return w > (d & m) ? w - (d & m) : 0;
+            });
+        case Blend::DestSubSrcVar:
+            return PerChannel([&](std::uint32_t m, int c) {
+                const std::uint32_t w = Weighted(s, m, c);
+                return (d & m) > w ? (d & m) - w : 0;
+            });
+        case Blend::VarGouraudmono:
+        case Blend::VarOpacityGouraudmono:
+            return PerChannel([&](std::uint32_t m, int c) {
+                const std::int64_t difference = std::int64_t(s & m) - std::int64_t(d & m);
+                return static_cast<std::uint32_t>(std::int64_t(d & m) + ((difference * weight[c]) >> 5));
+            });
+        default:
+            return s;
+        }
+    }
+
+    void Run(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
+        // On a copy whose address does not escape, so that the loop keeps everything in registers.
+        Pixels p = *this;
+        p.Loop(n, u, v, du, dv);
+        out = p.out;
+        z = p.z;
+        depth = p.depth;
+        intensity = p.intensity;
+    }
+
+    void Loop(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
+        for (std::int32_t k = 0; k < n; ++k) {
+            const std::uint32_t index = ((v & maskV) | (u & maskU)) >> shift;
+            u += du;
+            v += dv;
+            const std::uint32_t texel =
+                Texture8 ? texels[index] : reinterpret_cast<const std::uint16_t*>(texels)[index];
+            std::int32_t i = 0;
+            if constexpr (Shaded(B)) {
+                i = intensity.Value();
+                intensity.Step();
+            }
+            const std::uint32_t zHere = depth;
+            std::uint16_t* pixel = out++;
+            std::uint32_t* zEntry = z;
+            if constexpr (ZBuffer) {
+                depth += depthStep;
+                ++z;
+                if (!(zHere >= *zEntry))
+                    continue;
+            }
+            if constexpr (Keyed(B))
+                if (texel == key)
+                    continue;
+            std::uint32_t colour = Source(texel, i);
+            if constexpr (B != Blend::Plain && B != Blend::Opacity && B != Blend::Gouraudmono &&
+                          B != Blend::OpacityGouraudmono)
+                colour = Combine(colour, *pixel);
+            if constexpr (ZBuffer && WritesDepth(B))
+                *zEntry = zHere;
+            *pixel = static_cast<std::uint16_t>(colour);
+        }
+    }
+};
+
+// The texture positions of a span, handed to pixels.Run as runs of constant steps.
+template <class Group, bool Perspective, class P>
+void Positions(std::int32_t first, std::int32_t end, const RasterEdge& left, P& pixels) {
+    using Real = typename Group::Real;
+    constexpr std::int32_t kBlock = 32;
+    const std::int32_t count = end - first;
+    if constexpr (!Perspective) {
+        const Real p = Real(first + 1) - Real(left.x);
+        const std::uint32_t u = Times64(Group::Convert(Real(left.u) + p * Real(rasterDuDx)));
+        const std::uint32_t v = Times64(Group::Convert(Real(left.v) + p * Real(rasterDvDx)));
+        pixels.Run(count, u, v, static_cast<std::uint32_t>(rasterUVStep64[0]),
+                   static_cast<std::uint32_t>(rasterUVStep64[1]));
+    } else if constexpr (std::is_same_v<Group, GroupC>) {
+        // Exact every 32 pixels; the rest interpolated toward the pixel after it.
+        SpanStart<double> s(first, left);
+        const auto at = [&s](std::int32_t& u, std::int32_t& v) {
+            const double r = 1.0 / s.w;
+            u = Group::Convert(s.uw * r);
+            v = Group::Convert(s.vw * r);
+        };
+        std::int32_t u, v;
+        at(u, v);
+        for (std::int32_t b = count / kBlock; b > 0; --b) {
+            s.AdvanceBlock();
+            std::int32_t ue, ve;
+            at(ue, ve);
+            pixels.Run(kBlock, Times64(u), Times64(v), Times64(Difference(ue, u) >> 5),
+                       Times64(Difference(ve, v) >> 5));
+            u = ue;
+            v = ve;
+        }
+        const std::int32_t n = count % kBlock;
+        if (n == 0)
+            return;
+        s.Advance(n);
+        std::int32_t un, vn;
+        at(un, vn);
+        const double perPixel = 1.0 / n;
+        pixels.Run(n, Times64(u), Times64(v), Times64(Group::Convert(Difference(un, u) * perPixel)),
+                   Times64(Group::Convert(Difference(vn, v) * perPixel)));
+    } else {
+        // Whole blocks from their unrounded ends; the rest toward its own last pixel, one pixel at the start.
+        SpanStart<float> s(first, left);
+        const auto at = [&s](float& u, float& v) {
+            const float r = 1.0f / s.w;
+            u = s.uw * r;
+            v = s.vw * r;
+        };
+        float u, v;
+        at(u, v);
+        for (std::int32_t b = count / kBlock; b > 0; --b) {
+            s.AdvanceBlock();
+            float ue, ve;
+            at(ue, ve);
+            pixels.Run(kBlock, Times64(Group::Convert(u)), Times64(Group::Convert(v)),
+                       Times64(Group::Convert(ue - u) >> 5), Times64(Group::Convert(ve - v) >> 5));
+            u = ue;
+            v = ve;
+        }
+        const std::int32_t n = count % kBlock;
+        if (n == 0)
+            return;
+        std::uint32_t du = 0, dv = 0;
+        if (n > 1) {
+            s.Advance(float(n - 1));
+            float ul, vl;
+            at(ul, vl);
+            const float perPixel = 1.0f / float(n - 1);
+            du = Times64(Group::Convert((ul - u) * perPixel));
+            dv = Times64(Group::Convert((vl - v) * perPixel));
+        }
+        pixels.Run(n, Times64(Group::Convert(u)), Times64(Group::Convert(v)), du, dv);
+    }
+}
+
+// The depth value at the span's first pixel: w x 2^31 interpolated, or in perspective modes w interpolated
+// and scaled.
+template <class Group, bool Perspective>
+std::uint32_t StartDepth(const RasterEdge& left, std::int32_t first) {
+    using Real = typename Group::Real;
+    const Real w = Real(left.w) + (Real(first + 1) - Real(left.x)) * Real(rasterDwDx);
+    return static_cast<std::uint32_t>(Group::Convert(Perspective ? w * Real(2147483648.0) : w));
+}
+
+template <class Group> std::int32_t StartIntensity(const RasterEdge& left, std::int32_t first) {
+    using Real = typename Group::Real;
+    return Group::Convert(Real(left.i) + (Real(first + 1) - Real(left.x)) * Real(rasterDiDx));
+}
+
+template <class Group, bool Texture8, bool Perspective, bool ZBuffer, Blend B>
+void TexturedSpan(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
+    Pixels<Group, Texture8, ZBuffer, B> pixels{
+        .out = reinterpret_cast<std::uint16_t*>(rasterSpanRow) + first,
+        .z = ZBuffer ? reinterpret_cast<std::uint32_t*>(rasterSpanZRow) + first : nullptr,
+        .depth = ZBuffer ? StartDepth<Group, Perspective>(*left, first) : 0,
+        .depthStep = ZBuffer ? static_cast<std::uint32_t>(rasterZStep) : 0,
+        .intensity = Intensity<Group>(Shaded(B) ? StartIntensity<Group>(*left, first) : 0,
+                                      Shaded(B) ? rasterIStep : 0),
+    };
+    Positions<Group, Perspective>(first, end, *left, pixels);
+}
+
+// The depth-only spans: 16-bit entries take the high half of the depth value where it passes.
+template <class Group, bool Strict>
+void DepthOnlySpan(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
+    std::uint16_t* z = reinterpret_cast<std::uint16_t*>(rasterSpanZRow) + first;
+    std::uint32_t depth = StartDepth<Group, false>(*left, first);
+    const auto step = static_cast<std::uint32_t>(rasterZStep);
+    for (std::int32_t x = first; x < end; ++x, ++z, depth += step) {
+        const auto z16 = static_cast<std::uint16_t>(depth >> 16);
+        if (Strict ? z16 > *z : z16 >= *z)
+            *z = z16;
+    }
+}
+
+} // namespace Velkgen::GroupSpans

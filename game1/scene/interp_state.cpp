@@ -1,0 +1,511 @@
+#include "engine/base/disc.h"
+#include "engine/base/frame_clock.h"
+#include "engine/base/log.h"
+#include "engine/base/log_variables.h"
+#include "engine/base/memory.h"
+#include "engine/base/report.h"
+#include "engine/media/tol_spr.h"
+#include "engine/media/tol_spw.h"
+#include "game1/scene/defname.h"
+#include "game1/scene/interp_internal.h"
+#include "game1/scene/tol_wam.h"
+#include "game1/scene/wam.h"
+#include "platform/debug_sink.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+std::int32_t Interp_Variables[kInterpVariableCount];
+std::int32_t Interp_Flags[kInterpFlagCount];
+char Interp_MusikScript[kInterpMusikScriptSize];
+
+namespace interp {
+
+namespace {
+
+// The first loaded view animation of that id and kind (with that animation number when it is not
+// negative), or null.
+Velkgen::TolSpw_Entry* FirstAnimation(std::int32_t id, int kind, int number) {
+    for (int i = 0; i < Velkgen::TolSpw_Count(); ++i) {
+        Velkgen::TolSpw_Entry& entry = Velkgen::TolSpw_GetEntry(i);
+        if (entry.data != nullptr && entry.id == id && entry.kind == kind &&
+            (number < 0 || (entry.hasRecord && entry.record.number == number)))
+            return &entry;
+    }
+    return nullptr;
+}
+
+// The view animations, reached directly; the tests put stand-ins in their place.
+InterpMedia AnimationMedia() {
+    InterpMedia media;
+    media.animationFrame = [](std::int32_t id, int kind, std::int32_t* frame) {
+        const Velkgen::TolSpw_Entry* entry = FirstAnimation(id, kind, -1);
+        if (entry != nullptr)
+            *frame = entry->currentFrame;
+        return entry != nullptr;
+    };
+    media.animationNumberFrame = [](std::int32_t id, int kind, int animation, std::int32_t* frame) {
+        const Velkgen::TolSpw_Entry* entry = FirstAnimation(id, kind, animation);
+        if (entry != nullptr)
+            *frame = entry->currentFrame;
+        return entry != nullptr;
+    };
+    media.rewindAnimation = [](std::int32_t id, int kind) {
+        Velkgen::TolSpw_Entry* entry = FirstAnimation(id, kind, -1);
+        if (entry == nullptr)
+            return;
+        entry->currentFrame = 0;
+        const std::int32_t end = entry->hasRecord ? entry->record.endValue : 0;
+        entry->endFrame = end != 0 ? end - 1 : entry->frameCount;
+    };
+    media.animationState = [](std::int32_t id, int kind) { return Velkgen::TolSpw_GetState(id, kind); };
+    return media;
+}
+
+} // namespace
+
+State& S() {
+    static State state = [] {
+        State s;
+        s.media = AnimationMedia();
+        return s;
+    }();
+    return state;
+}
+
+Text ChapterText() {
+    const State& s = S();
+    return Text{s.chapter, s.chapter != nullptr ? s.chapter + s.length : nullptr, false};
+}
+
+const char* TextName(const Text& text) {
+    static char name[32];
+    if (text.command)
+        return "RunOneCommand";
+    std::snprintf(name, sizeof name, "chapi%03d.con", S().chapterNumber);
+    return name;
+}
+
+void WarnAt(const Text& text, const char* p, const char* what) {
+    char line[kInterpCommandSize + 1];
+    const char* start = p;
+    while (start > text.begin && start[-1] != '\n')
+        --start;
+    Interp_CopyScriptLine(line, start, text.end, sizeof line);
+    TolDebug_Warning("%s : %s (%s, octet %d)", what, line, TextName(text), static_cast<int>(p - text.begin));
+}
+
+void LogScriptLine(const char* logPrefix, const char* streamPrefix, const char* line, const char* end) {
+    char text[kInterpCommandSize + 1];
+    Interp_CopyScriptLine(text, line, end, sizeof text);
+    if (!debug_log_path().empty()) // formatting for a log that is not started costs every command
+        debug_log("%s%s", logPrefix, text);
+    // The whole line at once: the stream's buffer passes text on a character at a time.
+    char out[64 + kInterpCommandSize + 2];
+    const std::size_t a = std::min<std::size_t>(std::strlen(streamPrefix), 64);
+    const std::size_t b = std::strlen(text);
+    std::memcpy(out, streamPrefix, a);
+    std::memcpy(out + a, text, b);
+    out[a + b] = '\n';
+    platform::OutputDebugString(std::string_view(out, a + b + 1));
+}
+
+namespace {
+
+// The names of one section, hashed once for the run: a lookup walks no text.
+class NameTable {
+public:
+    // Rebuilds when the definitions changed; true when the table holds the section.
+    bool Current(int kind) {
+        char* first = nullptr;
+        char* end = nullptr;
+        std::int32_t count = 0;
+        DefName_GetSection(kind, &first, &end, &count);
+        if (built_ && first == first_ && end == end_ && count == count_)
+            return count_ > 0;
+        Build(kind, first, end, count);
+        return count_ > 0;
+    }
+    // -1 when the name is not in the table.
+    std::int32_t Find(const char* name, int length) const {
+        std::uint32_t slot = Hash(name, length) & mask_;
+        for (;;) {
+            const Slot& s = slots_[slot];
+            if (s.id < 0)
+                return -1;
+            if (s.length == length && std::memcmp(s.name, name, static_cast<std::size_t>(length)) == 0)
+                return s.id;
+            slot = (slot + 1) & mask_;
+        }
+    }
+    void Forget() { built_ = false; }
+    // Counts the builds, so that what is derived from a table knows when to follow.
+    std::uint32_t Generation() const { return generation_; }
+
+private:
+    struct Slot {
+        char name[kDefNameMaxSize];
+        std::int32_t length;
+        std::int32_t id = -1;
+    };
+
+    static std::uint32_t Hash(const char* name, int length) {
+        std::uint32_t h = 2166136261u;
+        for (int i = 0; i < length; ++i)
+            h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
+        return h;
+    }
+
+    void Build(int kind, char* first, char* end, std::int32_t count) {
+        ++generation_;
+        built_ = true;
+        first_ = first;
+        end_ = end;
+        count_ = first != nullptr ? count : 0;
+        std::size_t size = 16;
+        while (size < static_cast<std::size_t>(count_) * 2)
+            size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = static_cast<std::uint32_t>(size - 1);
+        if (count_ == 0)
+            return;
+        char name[kDefNameMaxSize];
+        DefName_FindFirst(kind, name);
+        for (std::int32_t id = 0; name[0] != '\0' && id < count_; ++id) {
+            const int length = static_cast<int>(std::strlen(name));
+            for (int i = 0; i < length; ++i)
+                name[i] = Upper(name[i]);
+            if (Find(name, length) < 0) { // a name given twice keeps its first index
+                std::uint32_t slot = Hash(name, length) & mask_;
+                while (slots_[slot].id >= 0)
+                    slot = (slot + 1) & mask_;
+                std::memcpy(slots_[slot].name, name, static_cast<std::size_t>(length));
+                slots_[slot].length = length;
+                slots_[slot].id = id;
+            }
+            DefName_FindNext(name);
+        }
+    }
+
+    bool built_ = false;
+    char* first_ = nullptr;
+    char* end_ = nullptr;
+    std::int32_t count_ = 0;
+    std::vector<Slot> slots_;
+    std::uint32_t mask_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+std::array<NameTable, kDefNameEnd> g_tables;
+
+struct KeywordName {
+    const char* name;
+    Keyword keyword;
+};
+constexpr KeywordName kKeywords[] = {
+    {"CHANGEWAM", Keyword::ChangeWam},
+    {"VUE", Keyword::Vue},
+    {"NEXTVUE", Keyword::NextVue},
+    {"CHAPTER", Keyword::Chapter},
+    {"EXIT", Keyword::Exit},
+    {"LIMITEANGLEWARPX", Keyword::LimiteAngleWarpX},
+    {"LIMITEANGLEWARPY", Keyword::LimiteAngleWarpY},
+    {"ANGLEWARPX", Keyword::AngleWarpX},
+    {"ANGLEWARPY", Keyword::AngleWarpY},
+    {"ANGLEWARPXNOW", Keyword::AngleWarpXNow},
+    {"ANGLEWARPYNOW", Keyword::AngleWarpYNow},
+    {"ZOOMSTART", Keyword::ZoomStart},
+    {"ZOOMPSYCHOSTART", Keyword::ZoomPsychoStart},
+    {"DISABLEZONECLICNWNZ", Keyword::DisableZoneNZ},
+    {"ENABLEZONECLICNWNZ", Keyword::EnableZoneNZ},
+    {"DISABLEZONECLICNWNAMEZ", Keyword::DisableZoneNameZ},
+    {"ENABLEZONECLICNWNAMEZ", Keyword::EnableZoneNameZ},
+    {"STARTMUSIK", Keyword::StartMusik},
+    {"STOPMUSIK", Keyword::StopMusik},
+    {"CHANGECD", Keyword::ChangeCd},
+    {"CINEMA", Keyword::Cinema},
+    {"DIAL", Keyword::Dial},
+    {"CREDITS", Keyword::Credits},
+    {"DISABLE", Keyword::NoEffect},
+    {"SUJET", Keyword::NoEffect},
+    {"LOADANIM", Keyword::NoEffect},
+    {"HIDEGUEST", Keyword::NoEffect},
+    {"SHOWGUEST", Keyword::NoEffect},
+    {"ADDGUEST", Keyword::NoEffect},
+    {"SUBGUEST", Keyword::NoEffect},
+    {"INCPERSO", Keyword::NoEffect},
+    {"STOPSOUND", Keyword::StopSound},
+    {"DEPOSEOBJ", Keyword::DeposeObj},
+};
+
+// The keyword of each variable id, rebuilt with the variables' table.
+struct KeywordTable {
+    std::array<Keyword, kInterpVariableCount> of{};
+    bool built = false;
+    std::uint32_t generation = 0;
+};
+KeywordTable g_keywords;
+
+std::int32_t FindQuiet(int kind, const char* name, int* length) {
+    int n = 0;
+    char upper[kDefNameMaxSize];
+    while (n < kDefNameMaxSize && name[n] != '\0' &&
+           ((name[n] >= 'A' && name[n] <= 'Z') || (name[n] >= 'a' && name[n] <= 'z') || IsDigit(name[n]) ||
+            name[n] == '_')) {
+        upper[n] = Upper(name[n]);
+        ++n;
+    }
+    *length = n;
+    if (n == 0 || n >= kDefNameMaxSize || !g_tables[kind].Current(kind))
+        return -1;
+    return g_tables[kind].Find(upper, n);
+}
+
+} // namespace
+
+std::int32_t NameId(int kind, const char* name) {
+    int length = 0;
+    const std::int32_t id = FindQuiet(kind, name, &length);
+    if (id >= 0)
+        return id;
+    DefName_GetIdName(kind, name); // the report of an empty, long or unknown name
+    return -1;
+}
+
+std::int32_t KnownVariable(const char* name) {
+    int length = 0;
+    return FindQuiet(kDefNameVariables, name, &length);
+}
+
+void ForgetNames() {
+    for (NameTable& table : g_tables)
+        table.Forget();
+    g_keywords.built = false;
+}
+
+Keyword KeywordOf(std::int32_t variable) {
+    NameTable& variables = g_tables[kDefNameVariables];
+    variables.Current(kDefNameVariables);
+    if (!g_keywords.built || g_keywords.generation != variables.Generation()) {
+        g_keywords.of.fill(Keyword::None);
+        for (const KeywordName& k : kKeywords) {
+            const std::int32_t id = KnownVariable(k.name);
+            if (id >= 0 && id < kInterpVariableCount)
+                g_keywords.of[static_cast<std::size_t>(id)] = k.keyword;
+        }
+        g_keywords.built = true;
+        g_keywords.generation = variables.Generation();
+    }
+    return variable >= 0 && variable < kInterpVariableCount
+               ? g_keywords.of[static_cast<std::size_t>(variable)]
+               : Keyword::None;
+}
+
+std::int32_t Get(const char* name) {
+    return Var(NameId(kDefNameVariables, name));
+}
+
+void Set(const char* name, std::int32_t value) {
+    Var(NameId(kDefNameVariables, name)) = value;
+}
+
+void ClearMouse(unsigned flags) {
+    if (S().hooks.clearMouseFlags != nullptr)
+        S().hooks.clearMouseFlags(flags);
+}
+
+void LogExit(std::int32_t value) {
+    debug_log("Interp: EXIT demande (%d)", value);
+    if (S().hooks.requestQuit != nullptr)
+        S().hooks.requestQuit();
+}
+
+} // namespace interp
+
+using namespace interp;
+
+InterpHooks Interp_SetHooks(const InterpHooks& hooks) {
+    return std::exchange(S().hooks, hooks);
+}
+
+InterpMedia Interp_SetMedia(const InterpMedia& media) {
+    return std::exchange(S().media, media);
+}
+
+void Interp_Init() {
+    State& s = S();
+    if (s.defNames != nullptr) {
+        DefName_Reset();
+        mem_free(s.defNames, kDefNamesTag);
+    }
+    ForgetNames();
+    s.defNames = LoadDefNames();
+    for (std::int32_t& flag : Interp_Flags)
+        flag = 0;
+}
+
+void Interp_Shutdown() {
+    State& s = S();
+    if (s.chapter != nullptr)
+        mem_free(s.chapter, kInterpChapterTag);
+    s.chapter = nullptr;
+    s.length = 0;
+    if (s.defNames != nullptr)
+        mem_free(s.defNames, kDefNamesTag);
+    s.defNames = nullptr;
+    DefName_Reset();
+    ForgetNames();
+    s.stopped = false;
+    s.continuation = InterpContinuation{};
+    s.hasPending = false;
+    s.initRunning = false;
+    s.initRestart = false;
+}
+
+std::int32_t Interp_VariableId(const char* name) {
+    return NameId(kDefNameVariables, name);
+}
+
+std::int32_t Interp_ReadVar(const char* name) {
+    return Get(name);
+}
+
+void Interp_WriteVar(const char* name, std::int32_t value) {
+    debug_log("Interp_WriteVar(%s,%d)", name, value);
+    Set(name, value);
+}
+
+std::int32_t Interp_AddVar(const char* name, std::int32_t delta) {
+    std::int32_t& v = Var(NameId(kDefNameVariables, name));
+    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(delta));
+    debug_log("Interp_AddVar(%s,%d) := %d", name, delta, v);
+    return v;
+}
+
+void Interp_SetVariable(const char* name, std::int32_t value) {
+    Set(name, value);
+}
+
+bool Interp_IsStopped() {
+    return S().stopped;
+}
+void Interp_SetStopped(bool stopped) {
+    S().stopped = stopped;
+}
+InterpContinuation Interp_GetContinuation() {
+    return S().continuation;
+}
+bool Interp_IsInCommand() {
+    return S().commandDepth > 0;
+}
+
+bool Interp_Resume() {
+    if (!S().stopped)
+        return false;
+    S().stopped = false;
+    Interp_RunSetLines(S().continuation);
+    return true;
+}
+
+bool Interp_is_perso_hidden(const char* name) {
+    if (name == nullptr)
+        return false;
+    int length = 0;
+    const std::int32_t object = FindQuiet(kDefNameObjets, name, &length);
+    const std::int32_t character = FindQuiet(kDefNamePersonnages, name, &length);
+    if ((object >= 0) == (character >= 0))
+        TolDebug_Warning("Interp_is_perso_hidden(): PB avec SPF %s ", name);
+    const InterpMedia& media = S().media;
+    if (media.animationState == nullptr)
+        return false;
+    if (object >= 0)
+        return media.animationState(object, 2) == 0;
+    return media.animationState(character >= 0 ? character : 0, 1) == 0;
+}
+
+namespace {
+
+std::vector<Velkgen::TolSprOverlayCharacter> OverlayCharacters(int view, int destinationView) {
+    std::vector<Velkgen::TolSprOverlayCharacter> characters;
+    lieu* place = TolWam_GetCurrentLieu();
+    const vue* from = place != nullptr ? wam_cherche_vue_id(place, view) : nullptr;
+    if (from == nullptr)
+        return characters;
+    for (const destination* d = from->destinations.first; d != nullptr; d = d->next) {
+        if (d->targetVueId != destinationView)
+            continue;
+        for (const id_spf* spf = d->spfs.first; spf != nullptr; spf = spf->next) {
+            char prefix[kWamNameSize + 1];
+            wam_cherche_prefixe_perso(prefix, sizeof prefix, spf->name);
+            characters.push_back(Velkgen::TolSprOverlayCharacter{prefix, Interp_is_perso_hidden(spf->name)});
+        }
+        break;
+    }
+    return characters;
+}
+
+} // namespace
+
+void Interp_InstallSeams() {
+    TolWamHooks wam = TolWam_SetHooks(TolWamHooks());
+    wam.setVariable = Interp_SetVariable;
+    TolWam_SetHooks(wam);
+
+    TolCDHooks cd = TolCD_SetHooks(TolCDHooks());
+    cd.isInterpreterInCommand = Interp_IsInCommand;
+    cd.isResumePending = Interp_IsStopped;
+    cd.setResumePending = Interp_SetStopped;
+    cd.resumeScript = [] { Interp_RunSetLines(S().continuation); };
+    TolCD_SetHooks(cd);
+
+    TolClockHooks clock = TolClock_SetHooks(TolClockHooks());
+    clock.scriptSecondStep = Interp_UpdateTimeVars;
+    TolClock_SetHooks(clock);
+
+    TolDebugVariableSource source = TolDebug_SetVariableSource(TolDebugVariableSource());
+    source.variableCount = [] {
+        std::int32_t count = 0;
+        DefName_GetSection(kDefNameVariables, nullptr, nullptr, &count);
+        return static_cast<int>(std::min(count, kInterpVariableCount));
+    };
+    source.variableName = [](int index) {
+        char name[kDefNameMaxSize];
+        DefName_GetNameFromId(name, kDefNameVariables, index);
+        return std::string(name);
+    };
+    source.variableValue = [](int index) { return Var(index); };
+    source.flagValue = [](int index) {
+        return index >= 0 && index < kInterpFlagCount ? Interp_Flags[index] : 0;
+    };
+    source.musicScript = [] {
+        return std::string(Interp_MusikScript, strnlen(Interp_MusikScript, sizeof Interp_MusikScript));
+    };
+    TolDebug_SetVariableSource(source);
+
+    Velkgen::TolSpwHooks spw = Velkgen::TolSpw_SetHooks(Velkgen::TolSpwHooks());
+    spw.chevalId = [] {
+        int length = 0;
+        return FindQuiet(kDefNameObjets, "CHEVAL", &length);
+    };
+    spw.getFrameCheval = [] {
+        const std::int32_t id = KnownVariable("FRAMECHEVAL");
+        return id >= 0 ? Var(id) : 0;
+    };
+    spw.setFrameCheval = [](std::int32_t frame) {
+        if (const std::int32_t id = KnownVariable("FRAMECHEVAL"); id >= 0)
+            Var(id) = frame;
+    };
+    spw.currentView = [] {
+        const vue* view = TolWam_GetCurrentVue();
+        return view != nullptr ? view->id : 0;
+    };
+    Velkgen::TolSpw_SetHooks(spw);
+
+    Velkgen::TolSprHooks spr = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());
+    spr.clearObjectInHandVariable = [] { Set("OBJETENMAIN", 0); };
+    spr.overlayCharacters = OverlayCharacters;
+    Velkgen::TolSpr_SetHooks(spr);
+}

@@ -1,0 +1,52 @@
+#include "platform/headless/message_box_headless.h"
+
+#include "platform/debug_sink.h"
+
+#include <deque>
+
+namespace platform {
+
+namespace {
+
+struct BoxState {
+    std::deque<int> answers;
+    std::vector<ShownMessageBox> shown;
+};
+
+BoxState& State() {
+    static auto* state = new BoxState;
+    return *state;
+}
+
+} // namespace
+
+int headless_message_box::Show(WindowHandle owner, std::string_view text, std::string_view caption,
+                               std::uint32_t type) {
+    OutputDebugString(MessageBoxLine(text, caption, type));
+    BoxState& state = State();
+    int answer = 0;
+    const std::uint32_t buttons = type & kMbTypeMask;
+    if (buttons == kMbOk || buttons == kMbYesNo) {
+        answer = buttons == kMbOk ? kIdOk : kIdYes;
+        if (!state.answers.empty()) {
+            answer = state.answers.front();
+            state.answers.pop_front();
+        }
+    }
+    state.shown.push_back({owner, std::string(caption), std::string(text), type, answer});
+    return answer;
+}
+
+void HeadlessMessageBox::Reset() {
+    State() = BoxState{};
+}
+
+void HeadlessMessageBox::Answer(const std::vector<int>& answers) {
+    State().answers.insert(State().answers.end(), answers.begin(), answers.end());
+}
+
+std::vector<ShownMessageBox> HeadlessMessageBox::Shown() {
+    return State().shown;
+}
+
+} // namespace platform

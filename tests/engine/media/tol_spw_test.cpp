@@ -1,0 +1,661 @@
+// The view animations' layer: loading from files, frames over ticks for each end value, the state list
+// and its save blocks, frame tables, random choices and pauses on a seeded generator, follow-ups and
+// links, FRAMECHEVAL, half rate, the face areas against a per-pixel model, the cursor over an animation,
+// and the screen-to-face mapping against a double-precision ray.
+#include "engine/base/frame_clock.h"
+#include "engine/media/tol_spw.h"
+#include "tests/engine/base/base_fixture.h"
+#include "tests/engine/media/spw_fixtures.h"
+
+#include <Eigen/Geometry>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace Velkgen {
+namespace {
+
+using namespace spw_testing;
+
+struct Hooked {
+    std::int32_t chevalId = -1;
+    std::int32_t frameCheval = 0;
+    std::vector<std::int32_t> chevalFrames;
+    int viewEntries = 0;
+    CubeFaceCameras* cameras = nullptr;
+    const Camera* warp = nullptr;
+};
+Hooked g;
+
+// A 512 x 512 face image that needs no locking.
+class FaceSurface : public CSurface {
+public:
+    FaceSurface() : store(512 * 512, 0x1234) {
+        width = height = 512;
+        pitch = 512;
+        pixels = store.data();
+    }
+    void Lock(std::uint32_t) override {}
+    void Unlock() override {}
+    std::vector<std::uint16_t> store;
+};
+
+class TolSpwTest : public base_testing::BaseTest {
+protected:
+    void SetUp() override {
+        BaseTest::SetUp();
+        g = Hooked();
+        TolSpwHooks hooks;
+        hooks.chevalId = [] { return g.chevalId; };
+        hooks.getFrameCheval = [] { return g.frameCheval; };
+        hooks.setFrameCheval = [](std::int32_t frame) { g.chevalFrames.push_back(frame); };
+        hooks.viewEntry = [] { ++g.viewEntries; };
+        hooks.currentView = [] { return 12; };
+        hooks.faceCameras = [] { return g.cameras; };
+        hooks.warpCamera = [] { return g.warp; };
+        previous_ = TolSpw_SetHooks(hooks);
+        TolSpw_MainInit();
+        TolSpw_ClearStates();
+        TakeStream();
+    }
+    void TearDown() override {
+        TolSpw_End();
+        TolSpw_ClearStates();
+        TolSpw_SetHooks(previous_);
+        BaseTest::TearDown();
+    }
+
+    // A file of frames frames, each a 2 x 2 square on face 0 at (4 x frame, 8).
+    std::string Write(const std::string& name, int frames, int variant = 40) {
+        std::vector<SpwTool::SpwFrame> list(static_cast<std::size_t>(frames));
+        for (int f = 0; f < frames; ++f)
+            list[static_cast<std::size_t>(f)].faces[0] = {true, spr_testing::Filled(2, 2, 200, 100, 50, 255),
+                                                          4 * f, 8};
+        SpwTool::SpwOptions options;
+        options.variant = variant;
+        SpwTool::WriteSpw((folder_ / name), list, options);
+        return name;
+    }
+    int Load(const std::string& name, TolSpwObjectRecord object, TolSpwAnimationRecord anim) {
+        return TolSpw_load(name.c_str(), object, anim);
+    }
+    static void Tick() {
+        TolClock_SpwTickFlag = 1;
+        TolSpw_GereAnims();
+    }
+    bool StreamHas(const std::string& text) { return TakeStream().find(text) != std::string::npos; }
+
+    TolSpwHooks previous_;
+};
+
+TolSpwAnimationRecord Running(std::int32_t endValue = 0, std::int32_t start = 0) {
+    TolSpwAnimationRecord anim;
+    anim.initialState = 1;
+    anim.animatedFlag = 1;
+    anim.endValue = endValue;
+    anim.startFrame = start;
+    return anim;
+}
+
+TEST_F(TolSpwTest, EndValuesAsFramesOverTicks) {
+    struct Case {
+        std::int32_t endValue;
+        std::vector<std::int32_t> frames; // after each tick
+        std::int32_t finalState;
+    } cases[] = {
+        {0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2}, 1},
+        {5, {1, 2, 3, 0, 1, 2, 3, 4, 0, 1}, 1},
+        {-1, {-1, -1, -1}, 0},
+    };
+    const std::string file = Write("ABW1012000.SPW", 10);
+    for (const Case& c : cases) {
+        TolSpw_FreeAll();
+        ASSERT_EQ(Load(file, {3, kTolSpwCharacter, 0}, Running(c.endValue)), 1);
+        EXPECT_EQ(TolSpw_GetEntry(0).frameCount, 10);
+        EXPECT_EQ(TolSpw_GetEntry(0).currentFrame, 0);
+        std::vector<std::int32_t> seen;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            Tick();
+            seen.push_back(TolSpw_GetEntry(0).currentFrame);
+        }
+        EXPECT_EQ(seen, c.frames) << "end value " << c.endValue;
+        EXPECT_EQ(TolSpw_GetEntry(0).state, c.finalState) << "end value " << c.endValue;
+    }
+    // Without the tick flag nothing moves.
+    TolSpw_FreeAll();
+    Load(file, {3, kTolSpwCharacter, 0}, Running());
+    TolClock_SpwTickFlag = 0;
+    TolSpw_GereAnims();
+    EXPECT_EQ(TolSpw_GetEntry(0).currentFrame, 0);
+}
+
+TEST_F(TolSpwTest, LoadingTakesTheRecordsFields) {
+    const std::string file = Write("ABW1012000.SPW", 4);
+    TolSpwAnimationRecord anim = Running(3, 1);
+    anim.clickValue = 2;
+    anim.pause = -7;
+    anim.number = 2;
+    ASSERT_EQ(Load(file, {9, kTolSpwObject, 44}, anim), 1);
+    const TolSpw_Entry& e = TolSpw_GetEntry(0);
+    EXPECT_EQ(e.id, 9);
+    EXPECT_EQ(e.kind, kTolSpwObject);
+    EXPECT_EQ(e.objectParameter, 44);
+    EXPECT_EQ(e.startFrame, 1);
+    EXPECT_EQ(e.currentFrame, 1);
+    EXPECT_EQ(e.endFrame, 2);
+    EXPECT_EQ(e.clickValue, 2);
+    EXPECT_EQ(e.pauseCounter, 7);
+    EXPECT_EQ(e.visible, 1);
+    EXPECT_EQ(e.followUp, -1);
+    EXPECT_EQ(e.frameTab[0], kTolSpwSlotFree);
+    EXPECT_TRUE(TolSpw_IsActive());
+    EXPECT_EQ(TolSpw_GetNbSpw(), 1);
+    EXPECT_EQ(TolSpw_find_index_anum(9, 2), 0);
+
+    // A file missing, or of another kind, is a warning and no entry.
+    EXPECT_EQ(Load("NONE.SPW", {1, 1, 0}, anim), 0);
+    EXPECT_TRUE(StreamHas("Can't load SPW :NONE.SPW"));
+    std::vector<std::uint8_t> bytes = SpwTool::BuildSpw({}, {});
+    bytes[0] = 'X';
+    spr_testing::WriteFile((folder_ / "BAD.SPW"), bytes);
+    EXPECT_EQ(Load("BAD.SPW", {1, 1, 0}, anim), 0);
+    EXPECT_TRUE(StreamHas("BAD.SPW (offset 0)"));
+    bytes = SpwTool::Damage(SpwTool::BuildSpw({SpwTool::SpwFrame()}, {}), SpwTool::SpwDamage::ShortDirectory);
+    spr_testing::WriteFile((folder_ / "SHORT.SPW"), bytes);
+    SpwBankData* data = nullptr;
+    EXPECT_EQ(TolSpw_LoadFile("SHORT.SPW", &data), 0u);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_TRUE(StreamHas("SHORT.SPW (offset 12)"));
+    EXPECT_EQ(TolSpw_Count(), 1);
+
+    // A still entry of 128 frames or more does not fit its frame table.
+    TolSpwAnimationRecord still = Running();
+    still.animatedFlag = 0;
+    EXPECT_EQ(Load(Write("BIG.SPW", 128), {2, 1, 0}, still), 0);
+    EXPECT_TRUE(StreamHas("nbframe>MAX_FRAME_TAB for :128"));
+    EXPECT_EQ(TolSpw_Count(), 2);
+}
+
+TEST_F(TolSpwTest, TheThirtyFifthAnimationIsAFatalReport) {
+    const std::string file = Write("A.SPW", 1);
+    for (int i = 0; i < kTolSpwMaxVisibles; ++i)
+        ASSERT_EQ(Load(file, {i, 1, 0}, Running()), 1);
+    EXPECT_EQ(Load(file, {99, 1, 0}, Running()), 0);
+    EXPECT_EQ(base_testing::Fatal().quits, 1);
+    EXPECT_TRUE(StreamHas("TolSpw_load(): n>MAX_SPW_VISIBLES for :A.SPW"));
+    EXPECT_EQ(TolSpw_Count(), kTolSpwMaxVisibles);
+}
+
+TEST_F(TolSpwTest, StateListAndItsSaveBlocks) {
+    EXPECT_EQ(TolSpw_GetState(5, 1), 2);
+    TolSpw_SetState(5, 0, 1);
+    TolSpw_SetState(5, 1, 2);
+    TolSpw_SetState(5, 1, 1);
+    EXPECT_EQ(TolSpw_GetState(5, 1), 1);
+    EXPECT_EQ(TolSpw_GetState(5, 2), 1);
+    EXPECT_EQ(TolSpw_GetStateCount(), 2);
+
+    const std::string file = Write("A.SPW", 3);
+    TolSpwAnimationRecord one = Running(), two = Running();
+    one.number = 1;
+    two.number = 2;
+    Load(file, {7, 1, 0}, one);
+    Load(file, {7, 1, 0}, two);
+    TolSpw_Disable(7, 1, false);
+    EXPECT_EQ(TolSpw_GetEntry(0).state, 0);
+    EXPECT_EQ(TolSpw_GetEntry(1).state, 1);
+    EXPECT_EQ(TolSpw_GetState(7, 1), 0);
+    TolSpw_GetEntry(1).state = 0;
+    TolSpw_Enable(7, 1, 2);
+    EXPECT_EQ(TolSpw_GetEntry(0).state, 0);
+    EXPECT_EQ(TolSpw_GetEntry(1).state, 1);
+    EXPECT_EQ(TolSpw_GetState(7, 1), 1);
+    TolSpw_Disable(7, 1, true); // kept on screen, recorded hidden
+    EXPECT_EQ(TolSpw_GetEntry(1).state, 1);
+    EXPECT_EQ(TolSpw_GetState(7, 1), 0);
+
+    // The 1025th distinct pair is refused.
+    for (int i = TolSpw_GetStateCount(); i < kTolSpwMaxStates; ++i)
+        TolSpw_SetState(1000 + i, 1, 3);
+    TakeStream();
+    TolSpw_SetState(5000, 1, 3);
+    EXPECT_EQ(TolSpw_GetStateCount(), kTolSpwMaxStates);
+    EXPECT_EQ(TolSpw_GetState(5000, 3), 2);
+    EXPECT_TRUE(StreamHas("(5000, 3)"));
+
+    // Written field by field and read back.
+    std::vector<std::uint8_t> records(kTolSpwStateBlockSize), count(kTolSpwStateCountSize);
+    TolSpw_WriteStateBlock(records.data());
+    TolSpw_WriteStateCount(count.data());
+    EXPECT_EQ(Le32(records.data() + 12), 5);
+    EXPECT_EQ(Le32(records.data() + 16), 1);
+    EXPECT_EQ(Le32(records.data() + 20), 2);
+    EXPECT_EQ(Le32(count.data()), kTolSpwMaxStates);
+    TolSpw_ClearStates();
+    ASSERT_TRUE(TolSpw_ReadStateBlocks(records.data(), count.data()));
+    EXPECT_EQ(TolSpw_GetStateCount(), kTolSpwMaxStates);
+    EXPECT_EQ(TolSpw_GetState(7, 1), 0);
+    EXPECT_EQ(TolSpw_GetState(1500, 3), 1);
+
+    // A count outside 0..1024 is refused and changes nothing.
+    for (std::int32_t bad : {-1, kTolSpwMaxStates + 1}) {
+        SprWriteInt32(count.data(), bad);
+        std::vector<std::uint8_t> zero(kTolSpwStateBlockSize);
+        EXPECT_FALSE(TolSpw_ReadStateBlocks(zero.data(), count.data()));
+        EXPECT_TRUE(StreamHas("nombre d'etats " + std::to_string(bad)));
+        EXPECT_EQ(TolSpw_GetStateCount(), kTolSpwMaxStates);
+        EXPECT_EQ(TolSpw_GetState(7, 1), 0);
+    }
+    SprWriteInt32(count.data(), 0);
+    EXPECT_TRUE(TolSpw_ReadStateBlocks(records.data(), count.data()));
+    EXPECT_EQ(TolSpw_GetState(7, 1), 2);
+}
+
+TEST_F(TolSpwTest, RecordedStatesDecideOnLoading) {
+    const std::string file = Write("A.SPW", 3);
+    // Without a record each keeps its own state.
+    Load(file, {4, 1, 0}, Running());
+    Load(file, {4, 1, 0}, Running());
+    EXPECT_EQ(TolSpw_GetEntry(0).state, 1);
+    EXPECT_EQ(TolSpw_GetEntry(1).state, 1);
+    // Recorded shown: only the first loaded runs.
+    TolSpw_FreeAll();
+    TolSpw_SetState(4, 1, 1);
+    TolSpwAnimationRecord hidden = Running();
+    hidden.initialState = 0;
+    Load(file, {4, 1, 0}, hidden);
+    Load(file, {4, 1, 0}, Running());
+    EXPECT_EQ(TolSpw_GetEntry(0).state, 1);
+    EXPECT_EQ(TolSpw_GetEntry(1).state, 0);
+    // Recorded hidden: hidden on every later visit.
+    for (int visit = 0; visit < 2; ++visit) {
+        TolSpw_FreeAll();
+        TolSpw_SetState(4, 0, 1);
+        Load(file, {4, 1, 0}, Running());
+        EXPECT_EQ(TolSpw_GetEntry(0).state, 0);
+    }
+}
+
+TEST_F(TolSpwTest, FrameTables) {
+    const std::string file = Write("A.SPW", 3);
+    TolSpwAnimationRecord still = Running();
+    still.animatedFlag = 0;
+    Load(file, {6, 2, 0}, still);
+    Load(file, {6, 2, 0}, still);
+    EXPECT_EQ(AddSpwToFrameTab(6, 2), 1);
+    EXPECT_EQ(TolSpw_GetEntry(0).frameTab[0], 2);
+    EXPECT_EQ(TolSpw_GetEntry(1).frameTab[0], 2);
+    EXPECT_EQ(IsSpwInFrameTab(6, 2), 1);
+    EXPECT_EQ(FindSpwInFrameTab(6, 2), 2);
+    EXPECT_EQ(FindSpwInFrameTab(6, 1), -1);
+    EXPECT_EQ(IsSpwInFrameTab(6, 1), 0);
+    EXPECT_EQ(AddSpwToFrameTab(8, 1), 0);
+    EXPECT_TRUE(StreamHas("AddSpwToFrameTab impossible for - non trouvé - :8"));
+    EXPECT_EQ(SubSpwToFrameTab(6, 1), 0);
+    EXPECT_TRUE(StreamHas("SubSpwToFrameTab impossible !! for :6 1"));
+    EXPECT_EQ(SubSpwToFrameTab(8, 1), 1);
+
+    // Fill the tables: the last entry's full table is a warning.
+    for (int i = 1; i < kTolSpwFrameTabSize; ++i)
+        ASSERT_EQ(AddSpwToFrameTab(6, i % 100), 1);
+    EXPECT_EQ(AddSpwToFrameTab(6, 1), 0);
+    EXPECT_TRUE(StreamHas("AddSpwToFrameTab impossible - Trop d'entrée - for :6"));
+    // Removing from a full table moves the last slot's frame into the freed one and frees the last slot.
+    const std::int8_t last = TolSpw_GetEntry(0).frameTab[kTolSpwFrameTabSize - 1];
+    EXPECT_EQ(SubSpwToFrameTab(6, 2), 1);
+    EXPECT_EQ(TolSpw_GetEntry(0).frameTab[0], last);
+    EXPECT_EQ(TolSpw_GetEntry(0).frameTab[kTolSpwFrameTabSize - 1], kTolSpwSlotFree);
+    // Only the first entry changed; a full table without the frame passes the call on.
+    EXPECT_EQ(TolSpw_GetEntry(1).frameTab[0], 2);
+    ClearSpwFrameTab(6);
+    EXPECT_EQ(TolSpw_GetEntry(0).frameTab[0], kTolSpwSlotFree);
+    EXPECT_EQ(IsSpwInFrameTab(6, 2), 0);
+    std::fill(std::begin(TolSpw_GetEntry(0).frameTab), std::end(TolSpw_GetEntry(0).frameTab),
+              std::int8_t{50});
+    TolSpw_GetEntry(1).frameTab[0] = 2;
+    EXPECT_EQ(SubSpwToFrameTab(6, 2), 1);
+    EXPECT_EQ(TolSpw_GetEntry(1).frameTab[0], kTolSpwSlotFree);
+    EXPECT_EQ(SubSpwToFrameTab(6, 2), 0); // the first table is full, the second has room: a warning
+}
+
+// The result CheckRnd's draw gives for a seed: (rand & 1023) / 10, at most 100.
+int DrawFor(std::uint32_t seed) {
+    platform::GameRandom random(seed);
+    return std::min((random.Next() & 1023) / 10, 100);
+}
+
+TEST_F(TolSpwTest, RandomChoicesBySeed) {
+    const std::string file = Write("A.SPW", 6);
+    // Weights 30, 30 and 40: a draw of 0..30 picks entry 0, 31..60 entry 1, 61..100 entry 2.
+    for (int want : {0, 1, 2}) {
+        std::uint32_t seed = 1;
+        while (true) {
+            const int r = DrawFor(seed);
+            if ((r <= 30 ? 0 : r <= 60 ? 1 : 2) == want)
+                break;
+            ++seed;
+        }
+        TolSpw_FreeAll();
+        for (int i = 0; i < 3; ++i) {
+            TolSpwAnimationRecord anim = Running(i == 0 ? 4 : 0);
+            anim.number = i + 1;
+            anim.randomWeight = i == 2 ? 40 : 30;
+            anim.initialState = i == 0 ? 1 : 0;
+            Load(file, {5, 1, 0}, anim);
+        }
+        TolSpw_GetEntry(0).currentFrame = -1;
+        platform::ProcessRandom().Seed(seed);
+        const int result = CheckRnd(0);
+        const TolSpw_Entry& e = TolSpw_GetEntry(0);
+        if (want == 0) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(e.currentFrame, 0);
+            EXPECT_EQ(e.followUp, -1);
+            continue;
+        }
+        // Entry 0 ends at frame 3 of 6: it plays out its remaining frames, then hands over.
+        EXPECT_EQ(result, 1) << want;
+        EXPECT_EQ(e.currentFrame, 3);
+        EXPECT_EQ(e.endFrame, 6);
+        EXPECT_EQ(e.followUp, want);
+        EXPECT_TRUE(e.linkedByChoice);
+        EXPECT_EQ(TolSpw_GetEntry(want).currentFrame, 0);
+        EXPECT_EQ(TolSpw_GetEntry(want).endFrame, 6);
+        // Played out, it stops and the chosen one runs from entry 0's start frame.
+        for (int t = 0; t < 3; ++t)
+            Tick();
+        EXPECT_EQ(e.state, 0) << want;
+        EXPECT_EQ(TolSpw_GetEntry(want).state, 1);
+        EXPECT_EQ(TolSpw_GetEntry(want).currentFrame, 0);
+    }
+    // No weight, or a follow-up: no choice.
+    TolSpw_GetEntry(1).followUp = 2;
+    EXPECT_EQ(CheckRnd(1), 0);
+    TolSpw_GetEntry(1).record.randomWeight = 0;
+    TolSpw_GetEntry(1).followUp = -1;
+    EXPECT_EQ(CheckRnd(1), 0);
+}
+
+TEST_F(TolSpwTest, SeventeenCandidatesAreAWarning) {
+    const std::string file = Write("A.SPW", 1);
+    for (int i = 0; i < kTolSpwMaxAnim + 1; ++i) {
+        TolSpwAnimationRecord anim = Running();
+        anim.randomWeight = 1;
+        Load(file, {5, 1, 0}, anim);
+    }
+    TakeStream();
+    CheckRnd(0);
+    EXPECT_TRUE(StreamHas("### Erreur ### MAX_ANIM dans 'CheckRnd'"));
+}
+
+TEST_F(TolSpwTest, PausesWaitThenDrawTheirLength) {
+    const std::string file = Write("A.SPW", 2);
+    TolSpwAnimationRecord anim = Running();
+    anim.pause = -40;
+    Load(file, {5, 1, 0}, anim);
+    platform::ProcessRandom().Seed(99);
+    platform::GameRandom copy(99);
+    Tick(); // 0 -> 1
+    std::vector<std::int32_t> frames;
+    for (int t = 0; t < 42; ++t) {
+        Tick();
+        frames.push_back(TolSpw_GetEntry(0).currentFrame);
+    }
+    // It ends, waits the record's 40 ticks, then restarts with a new pause of 10 + a random part.
+    std::vector<std::int32_t> expected(40, -1);
+    expected.push_back(0);
+    expected.push_back(1);
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(TolSpw_GetEntry(0).pauseCounter, 10 + copy.Next() * 40 / 32767);
+}
+
+TEST_F(TolSpwTest, FollowUpsAndLinks) {
+    const std::string file = Write("A.SPW", 3);
+    int recordA = 0, recordB = 0;
+    TolSpwAnimationRecord a = Running(0, 1), b = Running();
+    a.identity = &recordA;
+    a.link = 'B';
+    a.linked = &recordB;
+    a.number = 1;
+    b.identity = &recordB;
+    b.initialState = 0;
+    b.number = 2;
+    Load(file, {5, 1, 0}, a);
+    Load(file, {5, 1, 0}, b);
+    TolSpw_AfterLoad();
+    EXPECT_EQ(g.viewEntries, 1);
+    EXPECT_EQ(TolSpw_GetEntry(0).followUp, 1);
+    EXPECT_EQ(TolSpw_FindByAnimation(&recordB), 1);
+    Tick();
+    Tick();
+    EXPECT_EQ(TolSpw_GetEntry(0).state, 0);
+    EXPECT_EQ(TolSpw_GetEntry(1).state, 1);
+    EXPECT_EQ(TolSpw_GetEntry(1).currentFrame, 1);
+
+    // A link byte of 0 links nothing; the script ties them by number.
+    TolSpw_FreeAll();
+    a.link = 0;
+    Load(file, {5, 1, 0}, a);
+    Load(file, {5, 1, 0}, b);
+    TolSpw_AfterLoad();
+    EXPECT_EQ(TolSpw_GetEntry(0).followUp, -1);
+    EXPECT_EQ(TolSpw_SetNextAnim(5, 1, 2), 1);
+    EXPECT_EQ(TolSpw_GetEntry(0).followUp, 1);
+    TolSpw_find_index_anum(5, 9);
+    EXPECT_TRUE(StreamHas("TolSpw_find_index_anum(): vue 12 ! TolSpw_find_index_anum(5, 9) introuvable"));
+    TolSpw_find_index(8);
+    EXPECT_TRUE(StreamHas("TolSpw_find_index(): vue 12 ! TolSpw_find_index(8) introuvable"));
+}
+
+TEST_F(TolSpwTest, FrameChevalFollowsTheHorse) {
+    const std::string file = Write("A.SPW", 8);
+    g.chevalId = 11;
+    g.frameCheval = 4;
+    Load(file, {11, kTolSpwZone, 0}, Running());
+    EXPECT_EQ(TolSpw_GetEntry(0).currentFrame, 4);
+    Tick();
+    Tick();
+    EXPECT_EQ(g.chevalFrames, (std::vector<std::int32_t>{5, 6}));
+}
+
+// The face pixels a set of frames covers within the caller's rectangles, pixel by pixel.
+using PixelSet = std::set<std::tuple<int, int, int>>;
+
+PixelSet Covered(const SpanRegionList& regions) {
+    PixelSet out;
+    for (int f = 0; f < 6; ++f) {
+        const SpanRegionList::Rows& rows = regions.Face(f);
+        for (int y = 0; y < static_cast<int>(rows.size()); ++y)
+            for (SpanLink* s = rows[static_cast<std::size_t>(y)].sentinel->next;
+                 s != rows[static_cast<std::size_t>(y)].sentinel; s = s->next)
+                for (int x = s->x0; x <= s->x1; ++x)
+                    out.insert({f, x, y});
+    }
+    return out;
+}
+
+TEST_F(TolSpwTest, FaceAreasMatchAPixelModel) {
+    // Frames 0..3: a 6 x 5 square at (4 f + 10, 20 + f) on face 0 and at (500, 3 f) on face 3, which
+    // reaches past the face's edge.
+    std::vector<SpwTool::SpwFrame> frames(4);
+    for (int f = 0; f < 4; ++f) {
+        frames[static_cast<std::size_t>(f)].faces[0] = {true, spr_testing::Filled(6, 5, 9, 9, 9, 255),
+                                                        4 * f + 10, 20 + f};
+        frames[static_cast<std::size_t>(f)].faces[3] = {true, spr_testing::Filled(6, 5, 9, 9, 9, 255), 509,
+                                                        3 * f};
+    }
+    SpwTool::WriteSpw((folder_ / "Z.SPW"), frames, {});
+    TolSpwAnimationRecord still = Running();
+    still.animatedFlag = 0;
+    Load("Z.SPW", {1, 1, 0}, still);
+    Load("Z.SPW", {2, 1, 0}, Running(0, 2));
+    TolSpw_GetEntry(0).frameTab[0] = 1;
+    TolSpw_GetEntry(0).frameTab[1] = kTolSpwSlotSkipped;
+    TolSpw_GetEntry(0).frameTab[2] = 3;
+
+    const ClipRect clipSets[][6] = {
+        {ClipRect(0, 0, 511, 511), {}, {}, ClipRect(0, 0, 511, 511), {}, {}},
+        {ClipRect(14, 21, 23, 24), {}, {}, ClipRect(505, 2, 511, 9), {}, {}},
+        {ClipRect(100, 100, 200, 200), {}, {}, ClipRect(0, 0, 10, 10), {}, {}},
+    };
+    for (int entry = 0; entry < 2; ++entry)
+        for (const auto& clips : clipSets) {
+            SpanRegionList regions(512);
+            TolSpw_AddZonesToRegion(entry, regions, clips);
+            PixelSet model;
+            const std::vector<int> shown = entry == 0 ? std::vector<int>{1, 3} : std::vector<int>{2};
+            for (int f : shown)
+                for (auto [face, left, top] : {std::tuple{0, 4 * f + 10, 20 + f}, std::tuple{3, 509, 3 * f}})
+                    // The frame's rectangle runs from its corner to corner + size, both taken.
+                    for (int y = top; y <= top + 5; ++y)
+                        for (int x = left; x <= left + 6; ++x)
+                            if (clips[face].Contains(x, y) && x < 512 && y < 512)
+                                model.insert({face, x, y});
+            EXPECT_EQ(Covered(regions), model) << "entry " << entry;
+        }
+}
+
+// A warp camera of the screen, turned by q.
+void SetUpWarp(Camera& warp, const Quaternion& q) {
+    warp.SetProjection(Camera::kDefaultFieldOfView, 640, 480, 4, 3);
+    warp.SetViewport(ClipRect(0, 0, 639, 479));
+    warp.frame.SetOrientation(WorldFrame(), q);
+}
+
+Quaternion RandomTurn(platform::GameRandom& random) {
+    Eigen::Vector4d v;
+    for (int i = 0; i < 4; ++i)
+        v[i] = random.Next() / 16383.5 - 1.0;
+    v.normalize();
+    return Quaternion(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                      static_cast<float>(v[3]));
+}
+
+Eigen::Quaterniond ToEigen(const Quaternion& q) {
+    return Eigen::Quaterniond(q.w, q.x, q.y, q.z);
+}
+
+TEST_F(TolSpwTest, ScreenToFaceFollowsARayThroughTheCube) {
+    CubeFaceCameras cameras(512);
+    Camera warp;
+    platform::GameRandom random(5);
+    int compared = 0;
+    for (int turn = 0; turn < 40; ++turn) {
+        const Quaternion q = RandomTurn(random);
+        SetUpWarp(warp, q);
+        for (int k = 0; k < 12; ++k) {
+            const float sx = static_cast<float>(random.Next() % 640),
+                        sy = static_cast<float>(random.Next() % 480);
+            int x = 0, y = 0, face = -2;
+            TolSpw_ScreenToFace(cameras, warp, sx, sy, &x, &y, &face);
+            // The ray in world space, in double precision.
+            const Eigen::Vector3d eye((sx - warp.CenterX()) / warp.FocalX(),
+                                      (sy - warp.CenterY()) / warp.FocalY(), 1.0);
+            const Eigen::Vector3d ray = ToEigen(q) * eye;
+            const Camera& faceCamera = cameras.GetFaceCamera(0);
+            int wantFace = -1;
+            double px = 0, py = 0;
+            bool nearEdge = false;
+            for (int f = 0; f < 6 && wantFace < 0; ++f) {
+                const Eigen::Vector3d local = ToEigen(cameras.Orientation(f)).conjugate() * ray;
+                if (local.z() <= 0)
+                    continue;
+                px = faceCamera.FocalX() * local.x() / local.z() + faceCamera.CenterX();
+                py = faceCamera.FocalY() * local.y() / local.z() + faceCamera.CenterY();
+                // Pixels are the projection truncated toward zero, as every conversion here.
+                for (double v : {px, py})
+                    nearEdge |= std::fabs(v + 1.0) < 0.01 || std::fabs(v - 512.0) < 0.01 ||
+                                std::fabs(v - std::round(v)) < 1e-3;
+                const double ix = std::trunc(px), iy = std::trunc(py);
+                if (ix >= 0 && ix <= 511 && iy >= 0 && iy <= 511)
+                    wantFace = f;
+            }
+            if (nearEdge)
+                continue;
+            ++compared;
+            ASSERT_EQ(face, wantFace) << sx << "," << sy;
+            EXPECT_EQ(x, static_cast<int>(px));
+            EXPECT_EQ(y, static_cast<int>(py));
+        }
+    }
+    EXPECT_GT(compared, 300);
+}
+
+TEST_F(TolSpwTest, CursorOverByKindAndHalfRateDrawing) {
+    CubeFaceCameras cameras(512);
+    Camera warp;
+    SetUpWarp(warp, Quaternion::Identity());
+    g.cameras = &cameras;
+    g.warp = &warp;
+    int cx = 0, cy = 0, face = -1;
+    TolSpw_ScreenToFace(cameras, warp, 320, 240, &cx, &cy, &face);
+    ASSERT_EQ(face, 0);
+    // A square whose rectangle holds the centre pixel, on face 0.
+    std::vector<SpwTool::SpwFrame> frames(1);
+    frames[0].faces[0] = {true, spr_testing::Filled(10, 10, 255, 0, 0, 255), cx - 5, cy - 5};
+    SpwTool::WriteSpw((folder_ / "C.SPW"), frames, {});
+    ClipRect clips[6] = {ClipRect(0, 0, 511, 511)};
+    FaceSurface surfaces[6];
+    CSurface* const faces[6] = {&surfaces[0], &surfaces[1], &surfaces[2],
+                                &surfaces[3], &surfaces[4], &surfaces[5]};
+    struct Case {
+        std::int32_t kind, click;
+        int over;
+    } cases[] = {{1, 2, 2}, {2, 3, 1}, {3, 1, 2}, {4, 4, 1}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        TolSpw_FreeAll();
+        TolSpwAnimationRecord anim = Running();
+        anim.clickValue = c.click;
+        Load("C.SPW", {1, c.kind, 0}, anim);
+        TolSpw_ResetCursorOver();
+        EXPECT_EQ(TolSpw_DrawFrames(0, faces, clips), c.over != 0) << c.kind;
+        EXPECT_EQ(TolSpw_GetCursorOver(), c.over) << c.kind;
+    }
+    // A half-rate entry is drawn on odd ticks only.
+    for (int tick = 0; tick < 2; ++tick) {
+        surfaces[0].store.assign(surfaces[0].store.size(), 0x1234);
+        TolSpw_GetEntry(0).halfRate = 1;
+        TolSpw_DrawFrames(0, faces, clips);
+        const bool odd = (TolClock_GetTickCount() & 1) != 0;
+        EXPECT_EQ(surfaces[0].store[static_cast<std::size_t>(cy * 512 + cx)] != 0x1234, odd);
+        TolClock_Tick(nullptr);
+    }
+    // Outside the caller's rectangle nothing is drawn.
+    surfaces[0].store.assign(surfaces[0].store.size(), 0x1234);
+    TolSpw_GetEntry(0).halfRate = 0;
+    clips[0] = ClipRect(0, 0, 10, 10);
+    TolSpw_DrawFrames(0, faces, clips);
+    EXPECT_EQ(surfaces[0].store, std::vector<std::uint16_t>(512 * 512, 0x1234));
+}
+
+TEST_F(TolSpwTest, ZonesOfFramesOutsideTheFileAndOfDamagedFiles) {
+    Load(Write("A.SPW", 3), {1, 1, 0}, Running());
+    const TolSpw_Entry& e = TolSpw_GetEntry(0);
+    TolSpwZone zones[6];
+    for (std::int32_t frame : {3, -1, -2, 65536}) {
+        zones[0] = TolSpwZone{1, 1, 1, 1};
+        Get_ZoneSpw(e.data, e.size, frame, zones);
+        EXPECT_FALSE(zones[0].Present()) << frame;
+    }
+    Get_ZoneSpw(e.data, e.size, 2, zones);
+    EXPECT_EQ(zones[0].width, 2);
+    EXPECT_EQ(zones[0].x, -8);
+    EXPECT_EQ(zones[0].y, -8);
+    EXPECT_EQ(base_testing::Fatal().quits, 0);
+
+    spr_testing::WriteFile(
+        (folder_ / "D.SPW"),
+        SpwTool::Damage(SpwTool::BuildSpw({SpwTool::SpwFrame{{SpwTool::SpwFacePicture{
+                                              true, spr_testing::Filled(2, 2, 1, 1, 1, 255), 0, 0}}}},
+                                          {}),
+                        SpwTool::SpwDamage::FaceOffset));
+    Load("D.SPW", {2, 1, 0}, Running());
+    const TolSpw_Entry& d = TolSpw_GetEntry(1);
+    Get_ZoneSpw(d.data, d.size, 0, zones);
+    EXPECT_EQ(base_testing::Fatal().quits, 1);
+    EXPECT_TRUE(StreamHas("corrompues (D.SPW, frame 0, offset"));
+}
+
+} // namespace
+} // namespace Velkgen

@@ -1,0 +1,107 @@
+// The SDL2 window's pointer and cursor under a virtual X server: the pointer is placed and read in the
+// picture's pixels whatever the window's size, and placing it is no motion of the hand.
+#include "platform/display.h"
+#include "platform/display_output.h"
+#include "platform/input.h"
+#include "platform/sdl/window_sdl.h"
+#include "platform/window_backend.h"
+#include "tests/platform/temp_folder.h"
+#include "tests/platform/virtual_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+using testing_files::ScopedEnvironment;
+using testing_files::VirtualScreen;
+
+void Settle(WindowBackend& backend) {
+    for (int i = 0; i < 10; ++i) {
+        backend.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool RunCommand(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(SdlWindow, ThePointerCountsInThePicturesPixels) {
+    VirtualScreen screen;
+    if (screen.Display().empty() || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not there";
+    const ScopedEnvironment display("DISPLAY", screen.Display());
+    const ScopedEnvironment driver("SDL_VIDEODRIVER", std::string("x11"));
+
+    WindowBackend& backend = SdlWindowBackend();
+    // A 640 x 480 picture in a window half as large again.
+    ASSERT_TRUE(backend.Create("Pointer", 960, 720));
+    backend.Show();
+    std::shared_ptr<DisplayOutput> output;
+    ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk);
+    std::vector<std::uint8_t> pixels(640 * 480 * 2, 0x55);
+    DisplayFrame frame{640, 480, Rgb565Format(), 640 * 2, pixels.data()};
+    output->Present(frame, false);
+    Settle(backend);
+
+    std::vector<InputDeviceInstance> devices;
+    EnumInputDevices(kDiEdflAttachedOnly, &devices);
+    std::unique_ptr<InputDevice> mouse;
+    ASSERT_EQ(InputDevice::Create(devices.front(), &mouse), kDiOk);
+    ASSERT_EQ(mouse->DevType(), kDiDevTypeMouse);
+    mouse->SetCooperativeLevel(nullptr, kDisclNonExclusive | kDisclForeground);
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+
+    backend.WarpPointer({100, 50});
+    Settle(backend);
+    EXPECT_EQ(backend.PointerPosition(), (PointerPoint{100, 50}));
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 75);
+    MouseState state;
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.x, 0);
+    EXPECT_EQ(state.y, 0);
+    // A point beyond the picture is taken to its edge.
+    backend.WarpPointer({5000, -20});
+    Settle(backend);
+    EXPECT_EQ(backend.PointerPosition(), (PointerPoint{639, 0}));
+
+    // The hand moves it: the device reads motion, the position follows in picture pixels.
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(sdl_window::MainWindow(), &left, &top);
+    mouse->GetMouseState(&state);
+    ASSERT_TRUE(
+        RunCommand("xdotool mousemove " + std::to_string(left + 300) + " " + std::to_string(top + 600)));
+    Settle(backend);
+    EXPECT_EQ(backend.PointerPosition(), (PointerPoint{200, 400}));
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_NE(state.x, 0);
+
+    backend.ShowSystemCursor(false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    backend.ShowSystemCursor(true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    {
+        const std::shared_ptr<DisplayDevice> device = MakeDisplayDevice(output);
+        EXPECT_EQ(device->WaitForVerticalBlank(kDdWaitVbBlockBegin, nullptr), kDdOk);
+        EXPECT_EQ(device->WaitForVerticalBlank(kDdWaitVbBlockEnd, nullptr), kDdOk);
+    }
+    mouse.reset();
+    output.reset();
+    backend.Destroy();
+}
+
+} // namespace
