@@ -29,7 +29,7 @@ const char* const kTexts[] = {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    fuzz_files::EnterScratchFolder();
+    const fuzz_files::InsideScratchFolder inside;
     const unsigned options = data[0];
     std::size_t at = 1;
     std::string table;
@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string font(reinterpret_cast<const char*>(data) + at, size - at);
     if ((options & 8) != 0 && font.size() < BitmapFont::kMemoryLimit)
         font.resize(BitmapFont::kMemoryLimit, '\0');
-    fuzz_files::WriteWhole("fuzz.vkf", font);
+    fuzz_files::WriteScratchFile("fuzz.vkf", font);
     if ((options & 4) != 0)
-        fuzz_files::WriteWhole("fuzz.vki", table);
+        fuzz_files::WriteScratchFile("fuzz.vki", table);
     else
         std::remove("fuzz.vki");
 

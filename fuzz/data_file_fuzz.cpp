@@ -121,10 +121,10 @@ void StringOperations(const std::string& text, unsigned seed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    fuzz_files::EnterScratchFolder();
+    const fuzz_files::InsideScratchFolder inside;
     const unsigned options = data[0];
     const std::string raw(reinterpret_cast<const char*>(data) + 1, size - 1);
-    fuzz_files::WriteWhole("fuzz.txt", raw);
+    fuzz_files::WriteScratchFile("fuzz.txt", raw);
 
     const std::int32_t small = std::int32_t(options % 8) + 1;
     const std::int32_t ways[] = {DataFile::OpenRead | DataFile::OpenText,

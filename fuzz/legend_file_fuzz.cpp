@@ -8,9 +8,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_files::EnterScratchFolder();
+    const fuzz_files::InsideScratchFolder inside;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fuzz_files::WriteWhole("fuzz.leg", bytes);
+    fuzz_files::WriteScratchFile("fuzz.leg", bytes);
     LegendFile legends;
     if (!legends.Open("fuzz.leg"))
         return 0;

@@ -1,12 +1,17 @@
-// Fuzz targets that read files: a folder of their own, removed at exit, and the input written there.
+// Fuzz targets that read files: a folder of their own, removed at exit. Each input is read inside it,
+// and the working folder is given back after the input, before libFuzzer writes anything of its own.
 #pragma once
 
+#include "tests/platform/temp_folder.h"
+
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace fuzz_files {
 
@@ -15,32 +20,40 @@ inline void Check(bool condition) {
         std::abort();
 }
 
-// A folder of its own for the files, made the working folder, removed at exit.
 struct ScratchFolder {
     std::filesystem::path path;
     ScratchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "velkgen-fuzz-XXXXXX").string();
         Check(mkdtemp(pattern.data()) != nullptr);
         path = pattern;
-        std::filesystem::current_path(path);
     }
     ~ScratchFolder() {
         std::error_code error;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
         std::filesystem::remove_all(path, error);
     }
 };
 
-inline void EnterScratchFolder() {
-    static ScratchFolder folder;
+inline const std::filesystem::path& ScratchPath() {
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
+// The scratch folder is the working folder while this lives.
+class InsideScratchFolder : public testing_files::WorkingFolder {
+public:
+    InsideScratchFolder() : WorkingFolder(ScratchPath()) {}
+};
+
 // Written over and cut to its size, never emptied first: the file system then flushes nothing.
-inline void WriteWhole(const char* name, const std::string& bytes) {
-    const int descriptor = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    Check(descriptor >= 0 && write(descriptor, bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
-          ftruncate(descriptor, off_t(bytes.size())) == 0);
-    close(descriptor);
+inline void WriteScratchFile(const char* name, std::string_view bytes) {
+    const std::string path = (ScratchPath() / name).string();
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const bool ok = descriptor >= 0 &&
+                    write(descriptor, bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
+                    ftruncate(descriptor, off_t(bytes.size())) == 0;
+    if (descriptor >= 0)
+        close(descriptor);
+    Check(ok);
 }
 
 } // namespace fuzz_files

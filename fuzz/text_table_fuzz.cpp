@@ -9,8 +9,8 @@
 using fuzz_files::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_files::EnterScratchFolder();
-    fuzz_files::WriteWhole("fuzz.msg", std::string(reinterpret_cast<const char*>(data), size));
+    const fuzz_files::InsideScratchFolder inside;
+    fuzz_files::WriteScratchFile("fuzz.msg", std::string(reinterpret_cast<const char*>(data), size));
     for (const bool inMemory : {true, false}) {
         TextTable table(inMemory);
         if (!table.Load("fuzz.msg"))

@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ParseWavHeader(data, size, "fuzz.wav", &state))
         return 0;
     const WavFormat& f = state.format;
-    const bool playable = (f.bitsPerSample == 8 || f.bitsPerSample == 16) && (f.channels == 1 || f.channels == 2) &&
-                          f.samplesPerSec > 0 && state.dataSize > 0 && state.dataStart >= 20 &&
+    const bool playable = (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
+                          (f.channels == 1 || f.channels == 2) && f.samplesPerSec > 0 && state.dataSize > 0 &&
+                          state.dataStart >= 20 &&
                           static_cast<std::uint64_t>(state.dataStart) + state.dataSize <= size;
     if (!playable)
         std::abort();

@@ -272,4 +272,16 @@ void ClearFileFailures() {
     injection.pending = {};
 }
 
+bool FileLastWriteTime(std::string_view dataName, std::int64_t& seconds) {
+    const auto path = ResolveDataPath(dataName);
+    if (!path)
+        return false;
+    struct stat info {};
+    if (stat(path->c_str(), &info) != 0)
+        return Failed(false);
+    seconds = info.st_mtime;
+    SetLastSystemError(0);
+    return true;
+}
+
 } // namespace platform

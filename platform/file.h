@@ -77,4 +77,7 @@ void InjectFileFailure(FileCall call, int error, int times = 1, int after = 0,
 // Forgets every pending failure.
 void ClearFileFailures();
 
+// The named file's last write time, in seconds since 1970 (UTC); false when it cannot be found.
+bool FileLastWriteTime(std::string_view dataName, std::int64_t& seconds);
+
 } // namespace platform

@@ -1,0 +1,206 @@
+// The script's text: loading, lines, tokens and their classes.
+#include "game2/core/data_file.h"
+#include "game2/script/script.h"
+#include "platform/code_page.h"
+#include "platform/memory.h"
+
+#include <algorithm>
+#include <cstring>
+
+const char* const Script::kBlockWords[] = {"begin", "end", "if", "then", "else", "elif", "endif", nullptr};
+const char* const Script::kArithOps[] = {"+", "-", "*", "/", "%", nullptr};
+const char* const Script::kLogicOps[] = {"and", "or", "not", nullptr};
+const char* const Script::kCompareOps[] = {"=", "<>", "<", ">", "<=", ">=", "in", nullptr};
+const char* const Script::kDefaultCommands[] = {"set", "debug", nullptr};
+
+namespace {
+
+// Only ASCII letters are letters: bytes above 127 are operator characters, as in the "C" locale.
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsWordChar(char c) {
+    return IsLetter(c) || IsDigit(c) || c == '_';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsLineEnd(char c) {
+    return c == '\0' || c == '\r' || c == '\n';
+}
+
+// Copies at most 255 bytes and ends them with a NUL.
+void CopyCut(char* out, const char* from, std::size_t length) {
+    if (length > std::size_t(Script::kTokenBytes - 1))
+        length = Script::kTokenBytes - 1;
+    std::memcpy(out, from, length);
+    out[length] = '\0';
+}
+
+} // namespace
+
+Script::Script() {
+    BuildVocabulary();
+}
+
+Script::~Script() {
+    platform::FreeBlock(text_);
+}
+
+void Script::BuildVocabulary() {
+    vocabulary_.Clear();
+    const struct {
+        TokenClass tokenClass;
+        const char* const* words;
+    } tables[] = {{BlockWord, kBlockWords},
+                  {Command, commands_},
+                  {ArithOp, kArithOps},
+                  {LogicOp, kLogicOps},
+                  {CompareOp, kCompareOps}};
+    for (const auto& table : tables)
+        for (std::int32_t i = 0; table.words != nullptr && table.words[i] != nullptr; ++i)
+            vocabulary_.Add(table.words[i], Code(table.tokenClass, i));
+}
+
+bool Script::LoadText(const char* name) {
+    platform::FreeBlock(text_);
+    text_ = nullptr;
+    size_ = 0;
+    position_ = nullptr;
+    resume_ = nullptr;
+    ResetState();
+    fileName_.assign(name, std::min<std::size_t>(std::strlen(name), kTokenBytes - 1));
+    DataFile file(name, DataFile::OpenRead);
+    if (!file.IsOpen())
+        return false;
+    const std::int32_t size = file.GetSize();
+    char* text =
+        size >= 0 ? static_cast<char*>(platform::AllocateBlock(std::size_t(size) + 1, false)) : nullptr;
+    if (text == nullptr)
+        return false;
+    const std::int32_t got = file.Read(text, size);
+    text[got > 0 ? got : 0] = '\0';
+    text_ = text;
+    size_ = std::size_t(got > 0 ? got : 0);
+    return true;
+}
+
+void Script::Unload() {
+    platform::FreeBlock(text_);
+    text_ = nullptr;
+    size_ = 0;
+    position_ = nullptr;
+    resume_ = nullptr;
+    fileName_.clear();
+}
+
+void Script::SetCommands(const char* const* commands) {
+    Unload();
+    commands_ = commands;
+    BuildVocabulary();
+}
+
+const char* Script::NextLine(const char* p, char* line) {
+    if (p == nullptr || *p == '\0')
+        return nullptr;
+    const char* end = p;
+    while (!IsLineEnd(*end))
+        ++end;
+    if (line != nullptr)
+        CopyCut(line, p, std::size_t(end - p));
+    if (*end == '\r')
+        end += end[1] == '\n' ? 2 : 1;
+    else if (*end == '\n')
+        end += end[1] == '\r' ? 2 : 1;
+    return end;
+}
+
+bool Script::GotoLine(std::int32_t n) {
+    line_ = 1;
+    position_ = text_;
+    if (n <= 0 || text_ == nullptr)
+        return false;
+    while (line_ < n && *position_ != '\0') {
+        position_ = NextLine(position_, nullptr);
+        ++line_;
+    }
+    return line_ == n && *position_ != '\0';
+}
+
+const char* Script::CutToken(const char* text, char* out, bool argument, const char** start) {
+    out[0] = '\0';
+    if (text == nullptr)
+        return nullptr;
+    const char* p = text;
+    while (IsBlank(*p))
+        ++p;
+    if (start != nullptr)
+        *start = p;
+    if (*p == '\0')
+        return nullptr;
+    const char* end = p + 1;
+    if (IsWordChar(*p) || (argument && (*p == '+' || *p == '-'))) {
+        while (IsWordChar(*end) || *end == '.')
+            ++end;
+    } else if (*p == '"') {
+        while (*end != '\0' && *end != '"')
+            ++end;
+        if (*end == '"')
+            ++end;
+        else
+            Error(4);
+    } else {
+        while (*end != '\0' && !IsWordChar(*end) && !IsBlank(*end) && *end != '"')
+            ++end;
+    }
+    CopyCut(out, p, std::size_t(end - p));
+    return end;
+}
+
+const char* Script::NextToken(const char* text, char* out) {
+    return CutToken(text, out, false, nullptr);
+}
+
+const char* Script::NextArgToken(const char* text, char* out) {
+    return CutToken(text, out, true, nullptr);
+}
+
+std::int32_t Script::FindWord(const char* word, const char* const* table) {
+    for (std::int32_t i = 0; table != nullptr && table[i] != nullptr; ++i)
+        if (platform::CompareTextNoCase(word, table[i]) == 0)
+            return i;
+    return -1;
+}
+
+std::int32_t Script::ClassifyToken(const char* word) const {
+    if (word[0] == '\0')
+        return Code(Empty, 0);
+    LoweredName lowered;
+    if (lowered.Set(word)) {
+        std::int32_t i = vocabulary_.Find(lowered);
+        if (i >= 0)
+            return i;
+        if ((i = SystemIntVars().Find(lowered)) >= 0)
+            return Code(SystemInt, i);
+        if ((i = SystemStrVars().Find(lowered)) >= 0)
+            return Code(SystemString, i);
+        if ((i = ListVars().Find(lowered)) >= 0)
+            return Code(ListVar, i);
+        if ((i = UserIntVars().Find(lowered)) >= 0)
+            return Code(UserInt, i);
+    }
+    if (word[0] == '"')
+        return Code(StringLiteral, 0);
+    if (IsDigit(word[0])) {
+        std::uint32_t value = 0;
+        for (const char* p = word; IsDigit(*p); ++p)
+            value = (value * 10 + std::uint32_t(*p - '0')) & 0xffff;
+        return Code(Number, std::int32_t(value));
+    }
+    if (word[0] == ';' || (word[0] == '/' && word[1] == '/'))
+        return Code(Comment, 0);
+    return Code(Other, 0);
+}

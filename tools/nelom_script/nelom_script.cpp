@@ -1,0 +1,99 @@
+#include "tools/nelom_script/nelom_script.h"
+
+#include "game2/script/script.h"
+#include "game2/script/script_hooks.h"
+#include "game2/script/script_vars.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string* g_transcript = nullptr;
+
+bool WriteError(const char* text, const char*) {
+    const std::string shown(text);
+    *g_transcript += "error " + shown.substr(0, shown.find("\n\n")) + "\n";
+    return true;
+}
+
+// Every variable as "name = value", one a line, in table order.
+std::vector<std::string> Variables() {
+    std::vector<std::string> lines;
+    for (const IntVarTable* table : {&SystemIntVars(), &UserIntVars()})
+        for (std::int32_t i = 0; i < table->GetCount(); ++i)
+            lines.push_back(std::string(table->GetName(i)) + " = " + std::to_string(table->GetValue(i)));
+    for (std::int32_t i = 0; i < SystemStrVars().GetCount(); ++i)
+        lines.push_back(std::string(SystemStrVars().GetName(i)) + " = \"" + SystemStrVars().GetValue(i) +
+                        "\"");
+    for (std::int32_t i = 0; i < ListVars().GetCount(); ++i) {
+        const ListValue& list = ListVars().GetList(i);
+        std::string line = std::string(ListVars().GetName(i)) + " = {";
+        for (std::int32_t k = 0; k < list.GetCount(); ++k)
+            line += (k ? ", \"" : "\"") + std::string(list.GetItem(k)) + "\"";
+        lines.push_back(line + "}");
+    }
+    return lines;
+}
+
+} // namespace
+
+bool RunScript(const ScriptRunOptions& options, std::string& transcript) {
+    transcript.clear();
+    InitSystemVars();
+    if (options.varFile.empty())
+        UserIntVars().Clear();
+    else
+        UserIntVars().Load(options.varFile.c_str());
+    if (!options.defFile.empty() && !Definitions().Load(options.defFile.c_str())) {
+        transcript = "cannot load the definitions " + options.defFile + "\n";
+        return false;
+    }
+
+    std::vector<const char*> commands = {"set", "debug"};
+    for (const std::string& word : options.commands)
+        commands.push_back(word.c_str());
+    commands.push_back(nullptr);
+    Script script;
+    script.SetCommands(commands.data());
+    if (!script.LoadText(options.script.c_str())) {
+        transcript = "cannot read the script " + options.script + "\n";
+        return false;
+    }
+
+    const ScriptHooks saved = GetScriptHooks();
+    GetScriptHooks().askRunTimeError = WriteError;
+    g_transcript = &transcript;
+    const std::vector<std::string> before = Variables();
+    if (!script.GotoLine(options.line)) {
+        transcript += "no line " + std::to_string(options.line) + "\n";
+    } else {
+        const char* p = script.FindBegin(script.GetPosition());
+        if (p == nullptr)
+            transcript += "no \"begin\" from line " + std::to_string(options.line) + "\n";
+        std::int32_t command = -1;
+        char arguments[Script::kTokenBytes];
+        while (p != nullptr) {
+            p = script.Step(p, command, arguments);
+            if (command < 0)
+                break;
+            const std::string line = std::to_string(script.GetCurrentLine());
+            if (command == 0) {
+                script.DoSet(arguments);
+            } else if (command == 1) {
+                char text[Script::kTokenBytes];
+                script.FormatDebug(arguments, text);
+                transcript += line + ": " + text + "\n";
+            } else {
+                transcript += line + ": " + commands[std::size_t(command)] + " " + arguments + "\n";
+            }
+        }
+    }
+    const std::vector<std::string> after = Variables();
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i])
+            transcript += "changed " + after[i] + "\n";
+    GetScriptHooks() = saved;
+    g_transcript = nullptr;
+    return true;
+}
