@@ -107,8 +107,10 @@ void CheckMeshRecord(const DbMeshRecord& r) {
         Broken(r, "corner normals");
     if (!EmptyOr(r.textureCoordinates1, corners))
         Broken(r, "texture coordinates");
+    // All zeros is what faces without face materials count to.
+    const std::size_t counted = Sum(r.facesPerMaterial);
     if (!r.facesPerMaterial.empty() &&
-        (r.facesPerMaterial.size() != r.materialNames.size() || Sum(r.facesPerMaterial) != faces))
+        (r.facesPerMaterial.size() != r.materialNames.size() || (counted != faces && counted != 0)))
         Broken(r, "faces per material");
     if (!EmptyOr(r.vertexBytes, vertices))
         Broken(r, "vertex bytes");

@@ -1,6 +1,7 @@
 #include "engine/3d/db_reader.h"
 #include "engine/3d/db_records.h"
 #include "engine/3d/exception.h"
+#include "engine/3d/render_mesh.h"
 #include "mesh_test_support.h"
 #include "tools/db/db_shapes.h"
 #include "tools/db/db_writer.h"
@@ -114,7 +115,15 @@ TEST(DataBaseBuild, SetsTheNewestVersionAndConvertsEveryMesh) {
     db.version = 3;
     db.meshes["box"] = Tools::BoxMesh("box", "wood", {1, 2, 3});
     db.meshes["quad"] = Tools::QuadMesh("quad", "wood", 1, 1);
+    // Faces without face materials count to zeros, which compile as they did before.
+    DbMeshRecord bare = Mesh(Square(), {0, 1, 2}, 2);
+    bare.faceMaterials.clear();
+    db.meshes["bare"] = bare;
     db.Build();
+    EXPECT_EQ(db.meshes["bare"].facesPerMaterial, (U16{0, 0}));
+    RenderMesh compiled;
+    EXPECT_NO_THROW(CompileMesh(db.meshes["bare"], compiled, kCompileAll));
+    db.meshes.erase("bare");
     EXPECT_EQ(db.version, kDbNewestVersion);
     for (const auto& [key, mesh] : db.meshes) {
         EXPECT_FALSE(mesh.cornerRenderVertices.empty()) << key;
