@@ -23,6 +23,8 @@ namespace {
 std::atomic<std::size_t> allocations{0};
 } // namespace
 
+// The sanitizer owns the allocation functions: there the allocations are not counted.
+#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
@@ -39,6 +41,7 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 
