@@ -7,6 +7,7 @@
 #include "engine/3d/vector.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ struct DbMeshRecord {
     std::vector<Vec3> normals;
     std::vector<Vec4> facePlanes; // one per face
     std::vector<Vec4> edgePlanes; // one per corner; carried
+
+    // engine/3d/db_build.cpp: the conversion to the newest form.
+    void BuildRenderArrays();
+    void DropSourceArrays();
 
     friend bool operator==(const DbMeshRecord&, const DbMeshRecord&) = default;
 };
@@ -217,6 +222,13 @@ struct DataBase {
     DbMap<DbAnimationRecord> animations;
     DbMap<DbCameraRecord> cameras;
     DbMap<DbLightRecord> lights;
+
+    // engine/3d/db_build.cpp.
+    void Clear();
+    // A file the reader refuses leaves the maps empty.
+    void Load(std::istream& stream);
+    // Converts every mesh to the newest form, once all of them passed the consistency check.
+    void Build();
 
     friend bool operator==(const DataBase&, const DataBase&) = default;
 };
