@@ -4,6 +4,7 @@
 #include "engine/base/log_variables.h"
 #include "engine/base/memory.h"
 #include "engine/base/report.h"
+#include "engine/media/tol_hnm.h"
 #include "engine/media/tol_muzik.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
@@ -40,10 +41,14 @@ Velkgen::TolSpw_Entry* FirstAnimation(std::int32_t id, int kind, int number) {
     return nullptr;
 }
 
-// The music, voice 2 and the view animations, reached directly; the tests put stand-ins in their place.
-// The video player is not among them yet.
+// The music, voice 2, the video player and the view animations, reached directly; the tests put
+// stand-ins in their place.
 InterpMedia DirectMedia() {
     InterpMedia media;
+    media.startVideo = [](const char* name) { return TolHnm_start(name); };
+    media.startDialogueVideo = [](const char* name, int dialogue) {
+        return TolHnm_start_dial(name, dialogue);
+    };
     media.fadeMusicToVolume = [](int percent) { TolMuzik_FadeToVolume(percent); };
     media.stopMusic = [] { TolMuzik_Stop(); };
     media.playMusic = [](int music, int mark, int loops) { TolSound_PlayMusik(music, mark, loops); };
