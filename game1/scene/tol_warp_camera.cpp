@@ -159,11 +159,11 @@ void TolWarp_SetNextAngles(float yaw, float pitch) {
 
 namespace {
 
-// False, with a warning, for a zoom that could never end: it ends only by passing its target from 76
-// degrees down, at a field of view above 0.
+// False, with a warning, for a zoom that could never end or would pass through a field of view of 0: it
+// ends only by passing its target from 76 degrees down, and it stops at its last value above the target.
 bool StartZoom(float step, float target) {
     const float perFrame = step * 0.01f;
-    if (!(perFrame > 0.0f) || (ZoomIdle() && !(target > 0.0f && target <= kTolWarpFieldOfView))) {
+    if (!(perFrame > 0.0f) || (ZoomIdle() && !(target >= 0.0f && target <= kTolWarpFieldOfView))) {
         TolDebug_Warning("TolWarp_ZoomStart(%g, %g) : zoom impossible", static_cast<double>(step),
                          static_cast<double>(target));
         return false;

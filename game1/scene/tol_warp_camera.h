@@ -33,8 +33,9 @@ int TolWarp_ContinueTurn();
 void TolWarp_SetNextAngles(float yaw, float pitch);
 
 // Arms the travel zoom (step in hundredths of a degree a frame, target in degrees), which runs during the
-// next automatic turn; while one runs only the step changes. A step of 0 or less, or a target outside
-// (0, 76] degrees, could never end: it is refused with a warning.
+// next automatic turn; while one runs only the step changes. A step of 0 or less or a target above 76
+// degrees could never end, and a target below 0 would pass through a field of view of 0: such a zoom is
+// refused with a warning.
 void TolWarp_ZoomStart(float step, float target);
 // The zoom with a roll of -0.16 radians a frame; only when no roll is under way.
 void TolWarp_ZoomPsychoStart(float step, float target);

@@ -286,13 +286,12 @@ TEST_F(WarpCamera, TurnEdgeCases) {
     }
 }
 
-// A zoom that could never end is refused with a warning; one at 0 or above the view's 76 degrees, or a
-// step of 0 or less.
+// A zoom that could never end (a step of 0 or less, a target above the view's 76 degrees), or one that
+// would pass through a field of view of 0 (a target below 0), is refused with a warning.
 TEST_F(WarpCamera, ZoomsThatCouldNeverEndAreRefused) {
     const struct {
         float step, target;
-    } refused[] = {{0.0f, 35.0f},  {-50.0f, 35.0f},  {100.0f, 80.0f},
-                   {100.0f, 0.0f}, {100.0f, -20.0f}, {std::nanf(""), 35.0f}};
+    } refused[] = {{0.0f, 35.0f}, {-50.0f, 35.0f}, {100.0f, 80.0f}, {100.0f, -20.0f}, {std::nanf(""), 35.0f}};
     for (const auto& z : refused) {
         SCOPED_TRACE(std::to_string(z.step) + " " + std::to_string(z.target));
         SetUpWarpCamera();
@@ -306,6 +305,17 @@ TEST_F(WarpCamera, ZoomsThatCouldNeverEndAreRefused) {
         LookAt(0, 0);
         EXPECT_EQ(TolWarp_StartTurn(0.0f, 0.0f), 0);
     }
+    // A target of 0 is reached from above and never passed: the field of view stays above 0.
+    SetUpWarpCamera();
+    TolWarp_ZoomStart(1900.0f, 0.0f);
+    EXPECT_TRUE(Warnings().empty());
+    LookAt(0, 0);
+    ASSERT_EQ(TolWarp_StartTurn(Radians(30), 0.0f), 1);
+    float narrowest = 90.0f;
+    ASSERT_GT(RunTurn(100, [&] { narrowest = std::min(narrowest, TolWarp_Zoom.current); }), 0);
+    EXPECT_FLOAT_EQ(narrowest, 19.0f);
+    EXPECT_TRUE(AllFinite());
+
     // A running zoom refuses a step that would stall it, and keeps its own.
     SetUpWarpCamera();
     TolWarp_ZoomStart(100.0f, 35.0f);
