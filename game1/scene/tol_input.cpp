@@ -1,0 +1,298 @@
+#include "game1/scene/tol_input.h"
+
+#include "engine/base/display.h"
+#include "engine/framework/clock.h"
+#include "engine/framework/key_tables.h"
+#include "engine/media/tol_hnm.h"
+#include "engine/media/tol_spr.h"
+#include "game1/scene/interp.h"
+#include "game1/scene/tol_wam.h"
+#include "game1/scene/tol_warp_camera.h"
+#include "game1/scene/warp_state.h"
+#include "game1/scene/z3d.h"
+
+#include <algorithm>
+
+std::uint8_t TolMouse_ClicFlag = 0;
+std::uint8_t TolMouse_HeldFlag = 0;
+std::uint8_t TolMouse_DoubleFlag = 0;
+std::uint8_t TolMouse_RightFlag = 0;
+std::uint8_t TolWarp_FreeCursor = 0;
+std::int32_t TolMouse_X = 0;
+std::int32_t TolMouse_Y = 0;
+float TolWarp_MouseYaw = 0.0f;
+float TolWarp_MousePitch = 0.0f;
+double TolMouse_LastPressTime = 0.0;
+std::int32_t TolKey_Last = 0;
+
+std::int32_t TolMouse_InvertY = 0;
+std::int32_t TolMouse_Sensitivity = 2000;
+
+namespace {
+
+constexpr std::int32_t kLeftButton = 1;
+constexpr std::int32_t kRightButton = 2;
+constexpr float kInertia = 0.8f;
+constexpr float kDegreesToRadians = 3.1415927f * 0.0055555557f;
+constexpr std::int32_t kNoLimit = -1;
+
+// Loop types the callbacks tell apart.
+constexpr std::int32_t kLoopView = 0;
+constexpr std::int32_t kLoopVideo = 1;
+constexpr std::int32_t kLoopDialogue = 2;
+constexpr std::int32_t kLoopMenu = 5;
+constexpr std::int32_t kLoopCanoe = 9;
+
+TolInputHooks g_hooks;
+
+bool Ask(bool (*hook)()) {
+    return hook != nullptr && hook();
+}
+
+void Call(void (*hook)()) {
+    if (hook != nullptr)
+        hook();
+}
+
+std::int32_t LoopType() {
+    return g_hooks.getLoopType != nullptr ? g_hooks.getLoopType() : kLoopView;
+}
+
+std::int32_t ScreenWidth() {
+    return TolDisplay_GetScreenWidth();
+}
+
+std::int32_t ScreenHeight() {
+    return TolDisplay_GetScreenHeight();
+}
+
+void FindZoneAtCentre() {
+    TolWarp_ZoneUnderCursor = z3d_find_zone_at(TolWarp_ZoneList, ScreenWidth() / 2, ScreenHeight() / 2);
+}
+
+void OnRightButton() {
+    if (LoopType() != kLoopView) {
+        TolMouse_RightFlag = 1;
+        return;
+    }
+    if (TolWarp_PersoClicked || Ask(g_hooks.isCloseUpObjectShown)) {
+        TolWarp_ResetMouseDeltas();
+        TolMouse_CentreCursor();
+        return;
+    }
+    if (Ask(g_hooks.isDialogueRunning) || Ask(g_hooks.isCloseUpOpen)) {
+        Velkgen::TolSpr_reset_curseur();
+        TolWarp_ResetMouseDeltas();
+        TolMouse_CentreCursor();
+        return;
+    }
+    TolMouse_RightFlag = 1;
+    TolWarp_FreeCursor = TolWarp_FreeCursor != 0 ? 0 : 1;
+    if (TolWarp_FreeCursor != 0) {
+        Call(g_hooks.setFreeCursorSprite);
+        TolMouse_X = ScreenWidth() / 2;
+        TolMouse_Y = ScreenHeight() / 2;
+    } else {
+        // Leaving the free cursor drops the object in hand.
+        Interp_SetVariable("OBJETENMAIN", 0);
+        Velkgen::TolSpr_set_objetenmain(0, nullptr);
+    }
+    TolWarp_ResetMouseDeltas();
+}
+
+// Turns the camera back inside the limit of one axis; true when it was beyond it.
+bool PullBack(float angle, float limit, void (*rotate)(float)) {
+    if (angle > limit) {
+        rotate(angle - limit);
+        return true;
+    }
+    if (angle < -limit) {
+        rotate(angle + limit);
+        return true;
+    }
+    return false;
+}
+
+void TurnWithMouse() {
+    TolWarp_MouseYaw *= kInertia;
+    TolWarp_MousePitch *= kInertia;
+    TolWarp_RotateYaw(TolWarp_MouseYaw);
+    TolWarp_RotatePitch(TolWarp_MousePitch);
+    const std::int32_t limitY = Interp_ReadVar("LIMITEANGLEWARPY");
+    const std::int32_t limitX = Interp_ReadVar("LIMITEANGLEWARPX");
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    TolWarp_GetViewAngles(&yaw, &pitch);
+    if (limitY != kNoLimit &&
+        PullBack(pitch, static_cast<float>(limitY) * kDegreesToRadians, TolWarp_RotatePitch))
+        TolWarp_MousePitch = 0.0f;
+    if (limitX != kNoLimit &&
+        PullBack(yaw, static_cast<float>(limitX) * kDegreesToRadians, TolWarp_RotateYaw))
+        TolWarp_MouseYaw = 0.0f;
+}
+
+} // namespace
+
+TolInputHooks TolInput_SetHooks(const TolInputHooks& hooks) {
+    const TolInputHooks previous = g_hooks;
+    g_hooks = hooks;
+    return previous;
+}
+
+void TolMouse_OnMove(Velkgen::MouseEvent) {
+    const std::int32_t dx = Velkgen::MouseMove.x;
+    const std::int32_t dy = Velkgen::MouseMove.y;
+    TolMouse_X = std::clamp(TolMouse_X + dx, 0, std::max(ScreenWidth() - 1, 0));
+    TolMouse_Y = std::clamp(TolMouse_Y + dy, 0, std::max(ScreenHeight() - 1, 0));
+    const float sensitivity = static_cast<float>(TolMouse_Sensitivity);
+    TolWarp_MouseYaw += static_cast<float>(dx) / sensitivity;
+    if (TolMouse_InvertY == 0)
+        TolWarp_MousePitch -= static_cast<float>(dy) / sensitivity;
+    else
+        TolWarp_MousePitch += static_cast<float>(dy) / sensitivity;
+    TolMouse_CentreCursor();
+    FindZoneAtCentre();
+}
+
+void TolMouse_OnButtonDown(Velkgen::MouseEvent) {
+    if (Velkgen::LastMouseButton == kLeftButton) {
+        TolMouse_ClicFlag = 1;
+        TolMouse_HeldFlag = 1;
+        TolMouse_DoubleFlag = 0;
+        const double now = Velkgen::Win32Clock::Instance().Now();
+        if (now - TolMouse_LastPressTime < kTolMouseDoublePress)
+            TolMouse_DoubleFlag = 1;
+        TolMouse_LastPressTime = now;
+    } else if (Velkgen::LastMouseButton == kRightButton) {
+        OnRightButton();
+    }
+}
+
+void TolMouse_OnButtonUp(Velkgen::MouseEvent) {
+    if (Velkgen::PreviousMouseButtons == kLeftButton)
+        TolMouse_HeldFlag = 0;
+}
+
+void TolKey_OnPress(Velkgen::KeyEvent) {
+    TolKey_Last = Velkgen::LastKey;
+    if (TolKey_Last == kTolKeyReturn && Velkgen::IsKeyDown(kTolKeyAlt)) {
+        Call(g_hooks.toggleFullScreen);
+        return;
+    }
+    if (TolKey_Last != kTolKeyEscape)
+        return;
+    switch (LoopType()) {
+    case kLoopVideo:
+    case kLoopCanoe:
+        break;
+    case kLoopDialogue:
+        Call(g_hooks.stopDialogue);
+        break;
+    case kLoopMenu:
+        if (Ask(g_hooks.menuMayClose))
+            Call(g_hooks.stopMenu);
+        break;
+    default:
+        Call(g_hooks.startMenu);
+        break;
+    }
+}
+
+void TolKey_OnRelease(Velkgen::KeyEvent) {
+    TolKey_Last = 0;
+}
+
+void TolInput_InstallCallbacks() {
+    Velkgen::KeyUpCallback = TolKey_OnRelease;
+    Velkgen::KeyDownCallback = TolKey_OnPress;
+    Velkgen::MouseMoveCallback = TolMouse_OnMove;
+    Velkgen::MouseButtonDownCallback = TolMouse_OnButtonDown;
+    Velkgen::MouseButtonUpCallback = TolMouse_OnButtonUp;
+}
+
+void TolMouse_CentreCursor() {
+    if (g_hooks.window == nullptr)
+        return;
+    platform::SetPointerPosition(g_hooks.window(), {ScreenWidth() / 2, ScreenHeight() / 2});
+}
+
+void TolWarp_ResetMouseDeltas() {
+    TolWarp_MouseYaw = 0.0f;
+    TolWarp_MousePitch = 0.0f;
+}
+
+void TolWarp_UpdateCamera() {
+    if (TolWarp_TurningFlag != 0) {
+        // The mouse does not turn the camera during the automatic turn.
+        TolWarp_TurningFlag = TolWarp_ContinueTurn();
+        if (TolWarp_TurningFlag == 0)
+            TolWarp_GoFlag = 1;
+    } else {
+        TurnWithMouse();
+    }
+    FindZoneAtCentre();
+}
+
+void TolInput_InstallSeams() {
+    TolWamHooks wam = TolWam_SetHooks(TolWamHooks());
+    wam.zoneAngles = z3d_get_zone_angles;
+    wam.startTurn = TolWarp_StartTurn;
+    wam.centreCursor = TolMouse_CentreCursor;
+    TolWam_SetHooks(wam);
+
+    InterpHooks interp = Interp_SetHooks(InterpHooks());
+    interp.setYaw = TolWarp_SetYaw;
+    interp.setPitch = TolWarp_SetPitch;
+    interp.zoomStart = TolWarp_ZoomStart;
+    interp.zoomPsychoStart = TolWarp_ZoomPsychoStart;
+    interp.cameraAngles = [](float* yaw, float* pitch) {
+        TolWarp_GetViewAngles(yaw, pitch);
+        return true;
+    };
+    interp.clickFlag = [] { return TolMouse_ClicFlag != 0; };
+    interp.setClickFlag = [](bool set) { TolMouse_ClicFlag = set ? 1 : 0; };
+    interp.clearMouseFlags = [](unsigned flags) {
+        if (flags & kInterpMouseClick)
+            TolMouse_ClicFlag = 0;
+        if (flags & kInterpMouseDoubleClick)
+            TolMouse_DoubleFlag = 0;
+        if (flags & kInterpMouseRightClick)
+            TolMouse_RightFlag = 0;
+        if (flags & kInterpMouseFreeCursor)
+            TolWarp_FreeCursor = 0;
+    };
+    Interp_SetHooks(interp);
+
+    TolHnmHooks hnm = TolHnm_SetHooks(TolHnmHooks());
+    hnm.isClicked = [] { return TolMouse_ClicFlag != 0; };
+    hnm.isDoubleClicked = [] { return TolMouse_DoubleFlag != 0; };
+    hnm.clearClick = [] { TolMouse_ClicFlag = 0; };
+    TolHnm_SetHooks(hnm);
+
+    Velkgen::TolSprHooks spr = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());
+    spr.mousePosition = [](int* x, int* y) {
+        *x = TolMouse_X;
+        *y = TolMouse_Y;
+    };
+    Velkgen::TolSpr_SetHooks(spr);
+
+    TolDisplayHooks display = TolDisplay_SetHooks(TolDisplayHooks());
+    display.viewCamera = [] { return &TolWarp_Camera; };
+    TolDisplay_SetHooks(display);
+}
+
+void TolInput_Reset() {
+    TolMouse_ClicFlag = 0;
+    TolMouse_HeldFlag = 0;
+    TolMouse_DoubleFlag = 0;
+    TolMouse_RightFlag = 0;
+    TolWarp_FreeCursor = 0;
+    TolMouse_X = 0;
+    TolMouse_Y = 0;
+    TolWarp_ResetMouseDeltas();
+    TolMouse_LastPressTime = 0.0;
+    TolKey_Last = 0;
+    TolMouse_InvertY = 0;
+    TolMouse_Sensitivity = 2000;
+    g_hooks = TolInputHooks();
+}

@@ -1,0 +1,440 @@
+// The input callbacks and the mouse camera on the headless back end: input scripted on the virtual
+// clock, read by the framework's dispatch into the callbacks, and the camera update of the view.
+#include "engine/base/display.h"
+#include "engine/framework/direct_draw.h"
+#include "engine/framework/direct_draw_window.h"
+#include "engine/framework/direct_input.h"
+#include "engine/media/tol_hnm.h"
+#include "engine/media/tol_spr.h"
+#include "game1/scene/tol_input.h"
+#include "platform/clock.h"
+#include "platform/headless/display_headless.h"
+#include "platform/headless/input_headless.h"
+#include "tests/game1/scene/interp_fixture.h"
+#include "tests/game1/scene/warp_camera_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace interp_testing {
+namespace {
+
+using platform::HeadlessInput;
+using platform::HeadlessWindow;
+using warp_testing::Degrees;
+
+constexpr int kLeft = 0;
+constexpr int kRight = 1;
+constexpr std::uint32_t kDikReturn = 0x1C;
+constexpr std::uint32_t kDikEscape = 0x01;
+constexpr std::uint32_t kDikLeftAlt = 0x38;
+
+// What the stand-ins of the other modules saw.
+struct Seen {
+    std::int32_t loopType = 0;
+    bool subjectShown = false;
+    bool closeUpObject = false;
+    bool closeUpOpen = false;
+    bool dialogue = false;
+    bool menuMayClose = false;
+    platform::WindowHandle window = nullptr;
+    std::vector<std::string> calls;
+};
+Seen g_seen;
+
+TolInputHooks RecordingHooks() {
+    TolInputHooks hooks;
+    hooks.getLoopType = [] { return g_seen.loopType; };
+    hooks.window = [] { return g_seen.window; };
+    hooks.toggleFullScreen = [] { g_seen.calls.push_back("full screen"); };
+    hooks.isCloseUpObjectShown = [] { return g_seen.closeUpObject; };
+    hooks.isCloseUpOpen = [] { return g_seen.closeUpOpen; };
+    hooks.isDialogueRunning = [] { return g_seen.dialogue; };
+    hooks.stopDialogue = [] { g_seen.calls.push_back("stop dialogue"); };
+    hooks.setFreeCursorSprite = [] { g_seen.calls.push_back("cursor 40"); };
+    hooks.startMenu = [] { g_seen.calls.push_back("start menu"); };
+    hooks.stopMenu = [] { g_seen.calls.push_back("stop menu"); };
+    hooks.menuMayClose = [] { return g_seen.menuMayClose; };
+    return hooks;
+}
+
+class Input : public InterpTest {
+protected:
+    void SetUp() override {
+        InterpTest::SetUp();
+        platform::HeadlessDisplay::Reset();
+        HeadlessInput::Reset();
+        Velkgen::ResetInputState();
+        for (auto it = Velkgen::CDirectDraw::DriverListBegin(); it != Velkgen::CDirectDraw::DriverListEnd();
+             ++it)
+            if (it->name == "display")
+                Velkgen::CDirectDraw::Driver(*it);
+        window_ = std::make_unique<Velkgen::CDirectDrawWindow>();
+        Velkgen::CPixelFormat screen, depth;
+        screen.SetNamed(138);
+        depth.SetNamed(161);
+        window_->Open(640, 480, screen, 2, depth, "Test");
+        g_seen = Seen();
+        g_seen.window = window_->window;
+        TolInput_Reset();
+        TolInput_SetHooks(RecordingHooks());
+        TolInput_InstallCallbacks();
+        warp_testing::SetUpWarpCamera();
+        TolWarp_ZoneList = nullptr;
+        TolWarp_ZoneUnderCursor = nullptr;
+        TolWarp_TurningFlag = 0;
+        TolWarp_GoFlag = 0;
+        TolWarp_PersoClicked = false;
+        V("LIMITEANGLEWARPY") = 70;
+        V("LIMITEANGLEWARPX") = -1;
+        Pass(); // the opening's own messages
+        // Far from the zero the last press time starts at.
+        platform::VirtualClock::Advance(1.0);
+    }
+    void TearDown() override {
+        window_.reset();
+        Velkgen::ResetInputState();
+        TolInput_Reset();
+        warp_testing::SetUpWarpCamera();
+        Velkgen::CDirectDraw::SetWindowSurfaceRelease(nullptr);
+        Velkgen::CDirectDraw::DriverEnd();
+        platform::HeadlessDisplay::Reset();
+        HeadlessInput::Reset();
+        InterpTest::TearDown();
+    }
+
+    static double Now() { return platform::VirtualClock::Seconds(); }
+    // One scheduler pass of the framework's dispatch.
+    static void Pass() { Velkgen::DXDispatch(&Velkgen::DispatchEvent()); }
+    // A press and a release, each read by its own pass.
+    static void Click(int button) {
+        HeadlessInput::ButtonDown(button, Now());
+        Pass();
+        HeadlessInput::ButtonUp(button, Now());
+        Pass();
+    }
+    static void Move(int dx, int dy) {
+        HeadlessInput::MouseMove(dx, dy, Now());
+        Pass();
+    }
+    static void Angles(double* yaw, double* pitch) { warp_testing::ViewAngles(yaw, pitch); }
+
+private:
+    Velkgen::CDirectDrawInit init_;
+    std::unique_ptr<Velkgen::CDirectDrawWindow> window_;
+};
+
+struct InputCase {
+    const char* name;
+    std::function<void()> run;
+};
+
+TEST_F(Input, EdgeCases) {
+    const InputCase cases[] = {
+        {"the pitch stops at 70 degrees; the yaw turns a full circle",
+         [] {
+             for (int i = 0; i < 40; ++i) {
+                 Move(0, -300); // forward: the view goes up
+                 TolWarp_UpdateCamera();
+                 double yaw = 0, pitch = 0;
+                 Angles(&yaw, &pitch);
+                 ASSERT_LE(std::fabs(Degrees(pitch)), 70.0 + 1e-3);
+             }
+             double yaw = 0, pitch = 0;
+             Angles(&yaw, &pitch);
+             EXPECT_NEAR(std::fabs(Degrees(pitch)), 70.0, 1e-3);
+             // Pulled back on the frame it passed, and the pitch inertia stopped.
+             EXPECT_EQ(TolWarp_MousePitch, 0.0f);
+             double turned = 0, last = yaw;
+             for (int i = 0; i < 200; ++i) {
+                 Move(400, 0);
+                 TolWarp_UpdateCamera();
+                 Angles(&yaw, &pitch);
+                 turned += warp_testing::AngleDifference(yaw, last);
+                 last = yaw;
+             }
+             EXPECT_GT(std::fabs(Degrees(turned)), 360.0);
+         }},
+        {"a yaw limit holds the view within it",
+         [] {
+             Interp_Variables[Interp_VariableId("LIMITEANGLEWARPX")] = 30;
+             warp_testing::LookAt(0, 0);
+             for (int i = 0; i < 30; ++i) {
+                 Move(-500, 0); // left: the yaw rises
+                 TolWarp_UpdateCamera();
+                 double yaw = 0, pitch = 0;
+                 Angles(&yaw, &pitch);
+                 ASSERT_LE(Degrees(yaw), 30.0 + 1e-3);
+             }
+             double yaw = 0, pitch = 0;
+             Angles(&yaw, &pitch);
+             EXPECT_NEAR(Degrees(yaw), 30.0, 1e-3);
+         }},
+        {"two presses 0.15 s apart make a double press; 0.25 s apart do not",
+         [] {
+             Click(kLeft);
+             EXPECT_EQ(TolMouse_ClicFlag, 1);
+             EXPECT_EQ(TolMouse_DoubleFlag, 0);
+             platform::VirtualClock::Advance(0.15);
+             Click(kLeft);
+             EXPECT_EQ(TolMouse_DoubleFlag, 1);
+             platform::VirtualClock::Advance(0.25);
+             Click(kLeft);
+             EXPECT_EQ(TolMouse_DoubleFlag, 0);
+         }},
+        {"forward raises the view, or lowers it when inverted",
+         [] {
+             Move(0, -100);
+             EXPECT_GT(TolWarp_MousePitch, 0.0f); // a positive turn lowers the pitch: toward the up face
+             TolWarp_ResetMouseDeltas();
+             TolMouse_InvertY = 1;
+             Move(0, -100);
+             EXPECT_LT(TolWarp_MousePitch, 0.0f);
+         }},
+        {"a right press in the menu only sets the right-click flag",
+         [] {
+             g_seen.loopType = 5;
+             Click(kRight);
+             EXPECT_EQ(TolMouse_RightFlag, 1);
+             EXPECT_EQ(TolWarp_FreeCursor, 0);
+         }},
+        {"a right press while the subjects are shown does not toggle the free cursor",
+         [] {
+             TolWarp_PersoClicked = true;
+             TolWarp_MouseYaw = 0.5f;
+             Click(kRight);
+             EXPECT_EQ(TolWarp_FreeCursor, 0);
+             EXPECT_EQ(TolMouse_RightFlag, 0);
+             EXPECT_EQ(TolWarp_MouseYaw, 0.0f);
+             EXPECT_EQ(HeadlessWindow::Pointer(), (platform::PointerPoint{320, 240}));
+         }},
+        {"a right press during a dialogue resets the cursor",
+         [] {
+             g_seen.dialogue = true;
+             Velkgen::TolSpr_set_curseur_num(7);
+             Click(kRight);
+             EXPECT_EQ(TolWarp_FreeCursor, 0);
+             EXPECT_EQ(TolMouse_RightFlag, 0);
+             EXPECT_NE(Velkgen::TolSpr_get_curseur_num(), 7);
+         }},
+        {"the right button toggles the free cursor; turning it off drops the object in hand",
+         [] {
+             Interp_Variables[Interp_VariableId("OBJETENMAIN")] = 4;
+             TolWarp_MousePitch = 0.2f;
+             Click(kRight);
+             EXPECT_EQ(TolWarp_FreeCursor, 1);
+             EXPECT_EQ(TolMouse_RightFlag, 1);
+             EXPECT_EQ(TolMouse_X, 320);
+             EXPECT_EQ(TolMouse_Y, 240);
+             EXPECT_EQ(TolWarp_MousePitch, 0.0f);
+             EXPECT_EQ(g_seen.calls, std::vector<std::string>{"cursor 40"});
+             EXPECT_EQ(Interp_Variables[Interp_VariableId("OBJETENMAIN")], 4);
+             TolMouse_RightFlag = 0;
+             Click(kRight);
+             EXPECT_EQ(TolWarp_FreeCursor, 0);
+             EXPECT_EQ(TolMouse_RightFlag, 1);
+             EXPECT_EQ(Interp_Variables[Interp_VariableId("OBJETENMAIN")], 0);
+         }},
+        {"the free cursor stays on the screen",
+         [] {
+             Move(5000, 7000);
+             EXPECT_EQ(TolMouse_X, 639);
+             EXPECT_EQ(TolMouse_Y, 479);
+             Move(-9000, -9000);
+             EXPECT_EQ(TolMouse_X, 0);
+             EXPECT_EQ(TolMouse_Y, 0);
+             // Each move puts the system cursor back at the centre.
+             EXPECT_EQ(HeadlessWindow::PointerPlacements().back(), (platform::PointerPoint{320, 240}));
+         }},
+        {"Alt and Return toggle the full screen; Return alone does not",
+         [] {
+             HeadlessInput::KeyPress(kDikReturn, Now());
+             Pass();
+             EXPECT_TRUE(g_seen.calls.empty());
+             EXPECT_EQ(TolKey_Last, 0); // released
+             HeadlessInput::KeyDown(kDikLeftAlt, Now());
+             HeadlessInput::KeyDown(kDikReturn, Now());
+             Pass();
+             EXPECT_EQ(g_seen.calls, std::vector<std::string>{"full screen"});
+             EXPECT_EQ(TolKey_Last, 28);
+             HeadlessInput::KeyUp(kDikReturn, Now());
+             HeadlessInput::KeyUp(kDikLeftAlt, Now());
+             Pass();
+         }},
+        {"the button-held flag falls only when the left button alone was down",
+         [] {
+             HeadlessInput::ButtonDown(kLeft, Now());
+             Pass();
+             EXPECT_EQ(TolMouse_HeldFlag, 1);
+             HeadlessInput::ButtonUp(kLeft, Now());
+             Pass();
+             EXPECT_EQ(TolMouse_HeldFlag, 0);
+             g_seen.loopType = 5;
+             HeadlessInput::ButtonDown(kLeft, Now());
+             HeadlessInput::ButtonDown(kRight, Now());
+             Pass();
+             HeadlessInput::ButtonUp(kLeft, Now());
+             Pass();
+             EXPECT_EQ(TolMouse_HeldFlag, 1);
+             HeadlessInput::ButtonUp(kRight, Now());
+             Pass();
+         }},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TolInput_Reset();
+        TolInput_SetHooks(RecordingHooks());
+        const platform::WindowHandle window = g_seen.window;
+        g_seen = Seen();
+        g_seen.window = window;
+        warp_testing::SetUpWarpCamera();
+        TolWarp_PersoClicked = false;
+        V("LIMITEANGLEWARPY") = 70;
+        V("LIMITEANGLEWARPX") = -1;
+        platform::VirtualClock::Advance(1.0);
+        c.run();
+    }
+}
+
+TEST_F(Input, EscapeByLoopType) {
+    const struct {
+        std::int32_t loopType;
+        bool mayClose;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, false, {"start menu"}},    {1, false, {}},
+        {2, false, {"stop dialogue"}}, {5, false, {}},
+        {5, true, {"stop menu"}},      {9, false, {}},
+        {10, false, {"start menu"}},   {11, false, {"start menu"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loopType);
+        g_seen.calls.clear();
+        g_seen.loopType = c.loopType;
+        g_seen.menuMayClose = c.mayClose;
+        HeadlessInput::KeyDown(kDikEscape, Now());
+        Pass();
+        EXPECT_EQ(TolKey_Last, 1);
+        HeadlessInput::KeyUp(kDikEscape, Now());
+        Pass();
+        EXPECT_EQ(TolKey_Last, 0);
+        EXPECT_EQ(g_seen.calls, c.calls);
+    }
+}
+
+// A movement counts dx / sensitivity, of which 0.8, 0.64, ... are applied on the following frames.
+TEST_F(Input, OneMoveTurnsByFourTimesItsShare) {
+    for (const std::int32_t sensitivity : {2000, 500}) {
+        SCOPED_TRACE(sensitivity);
+        TolMouse_Sensitivity = sensitivity;
+        warp_testing::LookAt(0, 0);
+        Move(100, 0);
+        for (int frame = 0; frame < 60; ++frame)
+            TolWarp_UpdateCamera();
+        double yaw = 0, pitch = 0;
+        Angles(&yaw, &pitch);
+        EXPECT_NEAR(yaw, -4.0 * 100 / sensitivity, 1e-4);
+        EXPECT_NEAR(pitch, 0.0, 1e-6);
+    }
+}
+
+// While the automatic turn runs the mouse does not turn the camera; its end raises the go flag.
+TEST_F(Input, TheAutomaticTurnTakesOverTheCamera) {
+    warp_testing::LookAt(0, 0);
+    TolWarp_TurningFlag = TolWarp_StartTurn(warp_testing::Radians(30), 0.0f);
+    ASSERT_EQ(TolWarp_TurningFlag, 1);
+    Move(-2000, 0);
+    int frames = 0;
+    while (TolWarp_TurningFlag != 0 && frames < 100) {
+        TolWarp_UpdateCamera();
+        ++frames;
+    }
+    EXPECT_EQ(TolWarp_GoFlag, 1);
+    double yaw = 0, pitch = 0;
+    Angles(&yaw, &pitch);
+    EXPECT_NEAR(Degrees(yaw), 30.0, 0.1);
+    EXPECT_NE(TolWarp_MouseYaw, 0.0f); // still owed, for after the move
+}
+
+// The seams the other modules reach the mouse and the camera through.
+TEST_F(Input, SeamsReachTheMouseStateAndTheCamera) {
+    // The modules' own hooks come back after the test.
+    const TolWamHooks wam = TolWam_SetHooks(TolWamHooks());
+    TolWam_SetHooks(wam);
+    const TolHnmHooks hnm = TolHnm_SetHooks(TolHnmHooks());
+    TolHnm_SetHooks(hnm);
+    const Velkgen::TolSprHooks sprite = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());
+    Velkgen::TolSpr_SetHooks(sprite);
+    const TolDisplayHooks screen = TolDisplay_SetHooks(TolDisplayHooks());
+    TolDisplay_SetHooks(screen);
+    struct Restore {
+        TolWamHooks wam;
+        TolHnmHooks hnm;
+        Velkgen::TolSprHooks sprite;
+        TolDisplayHooks screen;
+        ~Restore() {
+            TolWam_SetHooks(wam);
+            TolHnm_SetHooks(hnm);
+            Velkgen::TolSpr_SetHooks(sprite);
+            TolDisplay_SetHooks(screen);
+        }
+    } restore{wam, hnm, sprite, screen};
+
+    TolInput_InstallSeams();
+    TolMouse_ClicFlag = 1;
+    TolMouse_DoubleFlag = 1;
+    TolMouse_RightFlag = 1;
+    TolWarp_FreeCursor = 1;
+    // The script's CINEMA clears the four flags.
+    RunOneCommand("(CINEMA=5)");
+    EXPECT_EQ(TolMouse_ClicFlag, 0);
+    EXPECT_EQ(TolMouse_DoubleFlag, 0);
+    EXPECT_EQ(TolMouse_RightFlag, 0);
+    EXPECT_EQ(TolWarp_FreeCursor, 0);
+
+    RunOneCommand("(AngleWarpXNow=0)");
+    double yaw = 0, pitch = 0;
+    Angles(&yaw, &pitch);
+    EXPECT_NEAR(Degrees(yaw), 90.0, 1e-3); // the rest direction
+
+    TolMouse_X = 12;
+    TolMouse_Y = 34;
+    Velkgen::TolSprHooks spr = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());
+    Velkgen::TolSpr_SetHooks(spr);
+    ASSERT_NE(spr.mousePosition, nullptr);
+    int x = 0, y = 0;
+    spr.mousePosition(&x, &y);
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 34);
+
+    TolDisplayHooks display = TolDisplay_SetHooks(TolDisplayHooks());
+    TolDisplay_SetHooks(display);
+    ASSERT_NE(display.viewCamera, nullptr);
+    EXPECT_EQ(display.viewCamera(), &TolWarp_Camera);
+
+    // The video player's click flags.
+    const TolHnmHooks video = TolHnm_SetHooks(TolHnmHooks());
+    TolHnm_SetHooks(video);
+    TolMouse_ClicFlag = 1;
+    TolMouse_DoubleFlag = 1;
+    EXPECT_TRUE(video.isClicked());
+    EXPECT_TRUE(video.isDoubleClicked());
+    video.clearClick();
+    EXPECT_EQ(TolMouse_ClicFlag, 0);
+
+    // The scene's turn and the zone's direction.
+    const TolWamHooks scene = TolWam_SetHooks(TolWamHooks());
+    TolWam_SetHooks(scene);
+    ASSERT_NE(scene.startTurn, nullptr);
+    ASSERT_NE(scene.zoneAngles, nullptr);
+    ASSERT_NE(scene.centreCursor, nullptr);
+    warp_testing::LookAt(0, 0);
+    EXPECT_EQ(scene.startTurn(0.5f, 0.0f), 1);
+}
+
+} // namespace
+} // namespace interp_testing
