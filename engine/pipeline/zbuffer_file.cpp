@@ -47,6 +47,11 @@ void Load_zbuffer_ReadRows(std::istream& stream, const ZBufferFileHeader& header
     const std::uint32_t columns =
         std::min<std::uint32_t>(static_cast<std::uint32_t>(header.width), surface.width);
     const std::streamsize rowBytes = static_cast<std::streamsize>(header.width) * 4;
+    // Rows that lie one after the other come in one read.
+    if (columns == static_cast<std::uint32_t>(header.width) && surface.RowStep() == rowBytes) {
+        stream.read(reinterpret_cast<char*>(surface.Row(0)), rowBytes * rows);
+        return;
+    }
     const std::streamsize keptBytes = static_cast<std::streamsize>(columns) * 4;
     for (std::uint32_t y = 0; y < rows; ++y) {
         stream.read(reinterpret_cast<char*>(surface.Row(y)), keptBytes);

@@ -8,12 +8,11 @@
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/framework/debug_stream.h"
-#include "engine/tol3d/file_bytes.h"
+#include "engine/tol3d/file_stream.h"
 #include "engine/tol3d/tol3d.h"
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace Velkgen {
 
@@ -26,7 +25,7 @@ void Generate(TextureRecord& texture) {
     DrawCheckerboard(texture.surface, kGeneratedTextureCell);
 }
 
-void ReadPalettedTexture(MemoryInputStream& stream, TgaHeader& header, const CPixelFormat& format,
+void ReadPalettedTexture(std::istream& stream, TgaHeader& header, const CPixelFormat& format,
                          CSystemMemorySurface& surface) {
     surface.CreatePaletted(header.width, header.height, format, header.colorMapLength, kTextureTableRows,
                            Tol3D_TextureFormat);
@@ -45,7 +44,7 @@ void ReadPalettedTexture(MemoryInputStream& stream, TgaHeader& header, const CPi
     TgaRead(stream, header, surface);
 }
 
-void ReadTrueColorTexture(MemoryInputStream& stream, TgaHeader& header, const CPixelFormat& format,
+void ReadTrueColorTexture(std::istream& stream, TgaHeader& header, const CPixelFormat& format,
                           CSystemMemorySurface& surface) {
     CSystemMemorySurface picture;
     picture.Create(header.width, header.height, format);
@@ -57,11 +56,10 @@ void ReadTrueColorTexture(MemoryInputStream& stream, TgaHeader& header, const CP
 }
 
 void ReadTexture(const std::string& path, TextureRecord& texture) {
-    std::vector<std::uint8_t> bytes;
-    if (!Tol3D_ReadFile(path, bytes))
+    TolFileInputStream stream(path);
+    if (!stream.Opened())
         throw CException(path + ": the file does not open");
     DebugOut() << "Loading " << texture.name << '\n';
-    MemoryInputStream stream(bytes);
     TgaHeader header;
     TgaReadHeader(stream, header, path);
     const CPixelFormat format = TgaPixelFormat(header);

@@ -7,7 +7,7 @@
 #include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "engine/base/report.h"
-#include "engine/tol3d/file_bytes.h"
+#include "engine/tol3d/file_stream.h"
 #include "engine/tol3d/texture.h"
 #include "engine/tol3d/tol3d.h"
 

@@ -5,10 +5,9 @@
 #include "engine/base/report.h"
 #include "engine/pipeline/rasterizer.h"
 #include "engine/pipeline/zbuffer_file.h"
-#include "engine/tol3d/file_bytes.h"
+#include "engine/tol3d/file_stream.h"
 
 #include <string>
-#include <vector>
 
 namespace Velkgen {
 
@@ -16,12 +15,12 @@ void Load_zbuffer(std::string_view path, CSystemMemorySurface& destination) {
     if (TolFile_GetSizeByName(path) == 0)
         return;
     const std::string name(path);
-    std::vector<std::uint8_t> bytes;
-    if (!Tol3D_ReadFile(path, bytes)) {
+    TolFileInputStream stream(path);
+    if (!stream.Opened()) {
         TolDebug_Fatal("Load_zbuffer() : file not found: %s", name.c_str());
         return;
     }
-    MemoryInputStream stream(bytes);
+    const std::uint32_t size = stream.Size();
     ZBufferFileHeader header;
     Load_zbuffer_ReadHeader(stream, header);
 
@@ -29,7 +28,7 @@ void Load_zbuffer(std::string_view path, CSystemMemorySurface& destination) {
     const std::uint32_t width = empty ? 0 : static_cast<std::uint32_t>(header.width);
     const std::uint32_t height = empty ? 0 : static_cast<std::uint32_t>(header.height);
     const std::uint64_t needed = std::uint64_t{width} * height * 4;
-    const std::uint64_t present = bytes.size() > kZBufferHeaderBytes ? bytes.size() - kZBufferHeaderBytes : 0;
+    const std::uint64_t present = size > kZBufferHeaderBytes ? size - kZBufferHeaderBytes : 0;
     if (needed > present) {
         TolDebug_Warning("Load_zbuffer() : %s : %d x %d pixels need %llu bytes, %llu follow the header",
                          name.c_str(), header.width, header.height, static_cast<unsigned long long>(needed),

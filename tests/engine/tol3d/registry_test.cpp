@@ -207,6 +207,19 @@ TEST_F(RegistryTest, LoadDataBaseFileTakesDbNamesOnly) {
         EXPECT_EQ(db.nodes.contains("one"), c.result == 0) << c.name;
     }
     EXPECT_TRUE(NewWarnings().empty());
+
+    // A missing or damaged file leaves the database empty, with a warning.
+    Put(DbPath("cut.db"), {11, 0, 0});
+    DataBase db;
+    EXPECT_EQ(LoadDataBaseFile(DbPath("absent.db"), db), 1);
+    EXPECT_EQ(LoadDataBaseFile(DbPath("cut.db"), db), 1);
+    EXPECT_EQ(db, DataBase());
+    const std::vector<std::string> warnings = NewWarnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "Fichier 3d inexistant : " + DbPath("absent.db"));
+    EXPECT_TRUE(
+        warnings[1].starts_with("Fichier 3d incorrect : " + DbPath("cut.db") + " : Load, invalid .db file"))
+        << warnings[1];
 }
 
 TEST_F(RegistryTest, ClearEmptiesAValidInstanceOnly) {

@@ -3,7 +3,6 @@
 
 #include "engine/3d/convert.h"
 #include "engine/pipeline/zbuffer_file.h"
-#include "engine/tol3d/file_bytes.h"
 #include "engine/tol3d/zbuffer.h"
 #include "platform/file.h"
 #include "tools/zbf/zbf_writer.h"
@@ -15,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <sstream>
 
 namespace tol3d_testing {
 namespace {
@@ -46,7 +46,7 @@ TEST_F(ZBufferTest, HelpersReadTheHeaderAndRows) {
         leading[i] = static_cast<std::uint8_t>(i + 1);
     const std::vector<std::uint8_t> bytes = Tools::EncodeZbf(3, 2, kSix, leading);
     ASSERT_EQ(bytes.size(), 36u + 4 * 3 * 2);
-    MemoryInputStream stream(bytes);
+    std::istringstream stream(std::string(bytes.begin(), bytes.end()));
     ZBufferFileHeader header;
     Load_zbuffer_ReadHeader(stream, header);
     EXPECT_EQ(header.values[0], 0x04030201u);
@@ -66,7 +66,7 @@ TEST_F(ZBufferTest, HelpersReadTheHeaderAndRows) {
 
     // Ten bytes: the sizes stay 0 and no row is read.
     const std::vector<std::uint8_t> ten(bytes.begin(), bytes.begin() + 10);
-    MemoryInputStream shortStream(ten);
+    std::istringstream shortStream(std::string(ten.begin(), ten.end()));
     ZBufferFileHeader empty;
     Load_zbuffer_ReadHeader(shortStream, empty);
     EXPECT_EQ(empty.values[0], 0x04030201u);
