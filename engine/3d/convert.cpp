@@ -394,23 +394,30 @@ void ConvertDepthPixels(CSurface& destination, const CSurface& source) {
     if (into == Into::Nothing || destination.pixels == nullptr || source.pixels == nullptr)
         return;
     const Area area = Overlap(destination, source);
-    for (std::uint32_t y = 0; y < area.height; ++y) {
-        const std::uint8_t* in = source.Row(y);
-        std::uint8_t* out = destination.Row(y);
-        for (std::size_t x = 0; x < area.width; ++x) {
-            const double f = LoadFloat(in + x * 4);
-            switch (into) {
-            case Into::Fixed32:
-                Pixel<4>::Store(out + x * 4, static_cast<std::uint32_t>(x86::TruncToInt32(f * 2147483648.0)));
-                break;
-            case Into::Fixed16:
-                Pixel<2>::Store(out + x * 2, static_cast<std::uint32_t>(x86::TruncToInt32(f * 65535.0)));
-                break;
-            default:
-                Pixel<2>::Store(out + x * 2, PackedDepth(static_cast<float>(f)));
-                break;
-            }
+    // One loop per kind, so that the compiler keeps the choice out of the pixel loop.
+    const auto rows = [&](std::size_t outBytes, auto convert) {
+        for (std::uint32_t y = 0; y < area.height; ++y) {
+            const std::uint8_t* in = source.Row(y);
+            std::uint8_t* out = destination.Row(y);
+            for (std::size_t x = 0; x < area.width; ++x)
+                convert(out + x * outBytes, static_cast<double>(LoadFloat(in + x * 4)));
         }
+    };
+    switch (into) {
+    case Into::Fixed32:
+        rows(4, [](std::uint8_t* out, double f) {
+            Pixel<4>::Store(out, static_cast<std::uint32_t>(x86::TruncToInt32(f * 2147483648.0)));
+        });
+        break;
+    case Into::Fixed16:
+        rows(2, [](std::uint8_t* out, double f) {
+            Pixel<2>::Store(out, static_cast<std::uint32_t>(x86::TruncToInt32(f * 65535.0)));
+        });
+        break;
+    default:
+        rows(2,
+             [](std::uint8_t* out, double f) { Pixel<2>::Store(out, PackedDepth(static_cast<float>(f))); });
+        break;
     }
 }
 

@@ -1,0 +1,43 @@
+// Data files read through the file layer: whole into memory, or as an input stream for the readers that
+// take one.
+#pragma once
+
+#include "engine/base/file.h"
+
+#include <cstdint>
+#include <istream>
+#include <streambuf>
+#include <string_view>
+#include <vector>
+
+namespace Velkgen {
+
+// The file's bytes; false when it does not open. A read that fails gives the bytes that came.
+bool Tol3D_ReadFile(std::string_view path, std::vector<std::uint8_t>& bytes);
+
+// An open file as an input stream, closed with the stream. Small reads come from a buffer; large ones go
+// straight to the file.
+class TolFileInputStream : public std::istream {
+public:
+    // Opens the file; Opened() tells whether it did.
+    explicit TolFileInputStream(std::string_view path);
+    ~TolFileInputStream() override;
+    TolFileInputStream(const TolFileInputStream&) = delete;
+    TolFileInputStream& operator=(const TolFileInputStream&) = delete;
+
+    bool Opened() const { return buffer_.file != nullptr; }
+    // The file's size in bytes; 0 when it did not open.
+    std::uint32_t Size() const { return Opened() ? TolFile_GetSize(buffer_.file) : 0; }
+
+private:
+    struct Buffer : std::streambuf {
+        TolFileHandle file = nullptr;
+        char bytes[4096];
+
+        int_type underflow() override;
+        std::streamsize xsgetn(char* to, std::streamsize count) override;
+    };
+    Buffer buffer_;
+};
+
+} // namespace Velkgen
