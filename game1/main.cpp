@@ -4,6 +4,7 @@
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
+#include "game1/scene/tol_warp.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     Velkgen::Blitter_RegisterBuiltIn();
     Interp_InstallSeams();
     TolInput_InstallSeams();
+    TolWarp_InstallSeams();
     TolMain_InstallSeams();
     return Velkgen::StartProcess(argc, argv);
 }

@@ -6,7 +6,7 @@
 #include "engine/media/tol_muzik.h"
 #include "engine/media/tol_sound.h"
 #include "game1/scene/tol_input.h"
-#include "game1/scene/warp_state.h"
+#include "game1/scene/tol_warp.h"
 
 #include <cstring>
 #include <vector>

@@ -23,6 +23,7 @@
 #include "game1/scene/tol_config.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_wam.h"
+#include "game1/scene/tol_warp.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "game1/scene/warp_state.h"
 #include "platform/input.h"
@@ -47,8 +48,6 @@ void TolMain_ResetStandIn();
 
 namespace {
 
-TolMainViewHooks g_view;
-
 platform::InstanceGuard& Guard() {
     static platform::InstanceGuard guard;
     return guard;
@@ -57,11 +56,6 @@ platform::InstanceGuard& Guard() {
 // A guard that cannot be made leaves it unknown whether another copy runs: the game goes on.
 platform::InstanceGuardResult TakeGuard(const char* name) {
     return Guard().Acquire(name);
-}
-
-void ViewMainInit() {
-    if (g_view.mainInit != nullptr)
-        g_view.mainInit();
 }
 
 // The game's variables the start-up sets, when the name definitions know them.
@@ -80,10 +74,6 @@ Velkgen::CDirectDrawWindow& TolMain_Window() {
     // Made before the start hook runs and kept to the end of the process.
     static auto* window = new Velkgen::CDirectDrawWindow;
     return *window;
-}
-
-TolMainViewHooks TolMain_SetViewHooks(const TolMainViewHooks& hooks) {
-    return std::exchange(g_view, hooks);
 }
 
 bool TolMain_CheckSingleInstance(const char* name) {
@@ -150,7 +140,7 @@ void TolMain_InitModules() {
     debug_log("Après tolmusikinit");
     TolMuzik_SetNextMusicCallback(Interp_MusicChoice);
 
-    ViewMainInit();
+    TolWarp_MainInit();
     debug_log("Après warp3d_maininit");
     Velkgen::TolSpw_MainInit();
     debug_log("Après spw_maininit");

@@ -71,14 +71,6 @@ void TolMain_ReleaseSingleInstance();
 // fatal report's quit, display's message box, next-music choice.
 void TolMain_InstallSeams();
 
-// The panoramic view as the game loop reaches it. Null members do nothing.
-struct TolMainViewHooks {
-    void (*mainInit)() = nullptr;  // TolWarp_MainInit
-    void (*continue_)() = nullptr; // TolWarp_continue, the tick of loop type 0
-    void (*render)() = nullptr;    // TolWarp_Render
-};
-TolMainViewHooks TolMain_SetViewHooks(const TolMainViewHooks& hooks);
-
 // The stand-in of the player-choice menu: it takes the menu's loop type and, on its first tick, starts a
 // new game for the player the settings name (as the menu does for a player without saves), then gives
 // the loop type back.

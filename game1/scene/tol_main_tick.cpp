@@ -14,6 +14,7 @@
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
 #include "game1/scene/tol_wam.h"
+#include "game1/scene/tol_warp.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 
@@ -79,23 +80,16 @@ void TolMain_Tick(Velkgen::TimedEvent*) {
         TolMuzik_continue();
         TolSound_GereVoix2();
         switch (TolLoopType) {
-        case kTolLoopWarp: {
-            const TolMainViewHooks view = TolMain_SetViewHooks({});
-            TolMain_SetViewHooks(view);
-            if (view.continue_ != nullptr)
-                view.continue_();
+        case kTolLoopWarp:
+            TolWarp_continue();
             break;
-        }
         case kTolLoopHnm:
             TolHnm_continue();
             break;
         case kTolLoopDial: {
             const int mode = TolDial_GetCurrentReplyMode();
             if (mode == 2) {
-                const TolMainViewHooks view = TolMain_SetViewHooks({});
-                TolMain_SetViewHooks(view);
-                if (view.render != nullptr)
-                    view.render();
+                TolWarp_Render();
                 BigObj_Gestion();
                 TolDisplay_UnlockSurface();
             }
@@ -218,6 +212,38 @@ void TolMain_InstallSeams() {
     InterpHooks interp = Interp_SetHooks(InterpHooks());
     interp.isDialogueRunning = TolDial_IsRunning;
     Interp_SetHooks(interp);
+
+    // The view reaches the modules built later through their entry points.
+    TolWarpHooks warp = TolWarp_SetHooks(TolWarpHooks());
+    warp.isDialogueRunning = TolDial_IsRunning;
+    warp.subjectCount = TolDial_SubjectCount;
+    warp.drawSujets = TolDial_DrawSujets;
+    warp.drawSujetColumn = TolDial_DrawSujetColumn;
+    warp.hitSujet = TolDial_HitSujet;
+    warp.isCloseUpObjectShown = BigObj_IsShown;
+    warp.isCloseUpOpen = TolCloseUp_IsOpen;
+    warp.closeUpContinue = TolCloseUp_continue;
+    warp.puzzleMode = pz_GetMode;
+    warp.puzzleContinue = pz_continue;
+    warp.spiderDraw = pz_araig_draw;
+    warp.octopusDrawsSight = pz_poulpe_aff_viseur;
+    warp.blackbirdBusy = pz_merle_IsBusy;
+    warp.blackbirdState = pz_merle_GetState;
+    warp.setBlackbirdState = pz_merle_SetState;
+    warp.blackbirdHover = pz_merle_survol;
+    warp.blackbirdClick = pz_merle_gere_clic;
+    warp.spiderZoneAtCentre = pz_araig_zone_at_centre;
+    warp.spiderClick = [] { return pz_araig_gere_clic() ? 1 : 0; };
+    warp.puzzleClick = [](zclic* zone) { return pz_gere_clic(zone) ? 1 : 0; };
+    warp.firefliesEndOfMove = pz_lucioles_end_move;
+    warp.takeObject = Inventaire_PrendObj_id_nspr;
+    warp.objectBank = Inventaire_GetObjectBank;
+    warp.inventoryBar = Inventaire_Gestion;
+    warp.bigObject = BigObj_Gestion;
+    warp.interfaceBank = TolInterface_GetBank;
+    warp.cursorUpdate = TolCurseur_Update;
+    warp.quit = TolMain_Quit;
+    TolWarp_SetHooks(warp);
 
     // The player-choice menu is a stand-in until the menus are built.
     TolMenuHooks menu = TolMenu_SetHooks(TolMenuHooks());

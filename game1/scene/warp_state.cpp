@@ -9,4 +9,3 @@ float TolWarp_NextYaw = 0.0f;
 float TolWarp_NextPitch = 0.0f;
 std::uint8_t TolWarp_DrawFlag = 1;
 bool TolWarp_PersoClicked = false;
-std::uint8_t TolWarp_Crosshair = 1;

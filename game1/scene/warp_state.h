@@ -22,5 +22,3 @@ extern float TolWarp_NextPitch;
 extern std::uint8_t TolWarp_DrawFlag;
 // True while the subject icons of a clicked character are shown; clicks on the view are ignored then.
 extern bool TolWarp_PersoClicked;
-// The crosshair drawn at the screen centre; 1 by default, kept in the settings file.
-extern std::uint8_t TolWarp_Crosshair;

@@ -4,7 +4,7 @@
 #include "engine/media/tol_sound.h"
 #include "game1/scene/tol_config.h"
 #include "game1/scene/tol_input.h"
-#include "game1/scene/warp_state.h"
+#include "game1/scene/tol_warp.h"
 #include "platform/file.h"
 #include "tests/engine/base/base_fixture.h"
 

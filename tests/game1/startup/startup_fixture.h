@@ -68,6 +68,7 @@ protected:
 
     std::map<std::string, std::string> Environment() const {
         return {{"VELKGEN_BACKEND", "headless"},
+                {"VELKGEN_VSYNC", "on"},
                 {"VELKGEN_DISC_DRIVES", disc_.string()},
                 {"VELKGEN_INPUT_FILE", (root_ / "input.txt").string()},
                 {"XDG_CONFIG_HOME", config_.string()}};

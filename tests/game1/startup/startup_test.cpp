@@ -72,7 +72,10 @@ TEST_F(StartupTest, TheLogFollowsTheStartUpAndTheEndInOrder) {
     const std::vector<std::string> log = Log();
     EXPECT_EQ(FirstMissing(log, Joined(kStartLines, kEndLines)), -1) << Tail(log);
     // The new game loaded its scene and entered its view.
-    EXPECT_EQ(FirstMissing(log, {"Après initinventaire", "TOL OPEN R (wam\\start.wam)"}), -1);
+    EXPECT_EQ(FirstMissing(log, {"Après initinventaire", "TOL OPEN R (wam\\start.wam)",
+                                 "------- Warp vue1 ------- chapter 0 --"}),
+              -1)
+        << Tail(log);
     EXPECT_EQ(Config().size(), kTolConfigSize);
 }
 
