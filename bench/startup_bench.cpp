@@ -48,8 +48,8 @@ bool MakeWorld(const std::filesystem::path& root) {
     Write(root / "game/scenar/chapi000.con",
           Crlf("/INIT\n/set (CHANGEWAM=start.wam)\n/set (VUE=1)\n/FININIT\n"));
     Write(root / "game/loc/Font.txt", "; no font\r\n");
-    const scene_tool::DescriptionResult scene =
-        scene_tool::BuildFromDescription("lieu VILLE 1\nvue ab0001.hnm 1 0 0 0\nzclic 3 0 Porte\npoint 0 0 0\nend\n");
+    const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(
+        "lieu VILLE 1\nvue ab0001.hnm 1 0 0 0\nzclic 3 0 Porte\npoint 0 0 0\nend\n");
     if (!scene.ok)
         return false;
     Write(root / "game/wam/start.wam", scene.bytes);

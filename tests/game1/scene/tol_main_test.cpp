@@ -6,8 +6,10 @@
 #include "engine/framework/application.h"
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_input.h"
+#include "engine/framework/directx_layer.h"
 #include "engine/framework/ms_window.h"
 #include "engine/framework/scheduler.h"
+#include "engine/tol3d/tol3d.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/tol_main.h"
 #include "platform/display_output.h"
@@ -72,6 +74,15 @@ protected:
         BaseTest::TearDown();
     }
 
+    // The driver list is made once a process: it is made again at the next use.
+    static void ListDriversAgain() {
+        Velkgen::CDirectDraw::DriverEnd();
+        Velkgen::DirectXLayer& dx = Velkgen::TheDirectXLayer();
+        dx.currentDriver = nullptr;
+        dx.driversListed = false;
+        dx.drivers.clear();
+    }
+
     // The game's window, open and active.
     void OpenWindow() {
         TolDisplay_SetStartScreen(640, 480, false);
@@ -92,8 +103,9 @@ TEST_F(TolMainTest, SetLoopTypeGivesThePreviousTypeAndRendersAt800ForTheViewAndM
         EXPECT_EQ(TolMain_GetLoopType(), type);
         const bool on = type == 0 || type == 10;
         EXPECT_EQ(TolDisplay_IsRenderWarp800(), on);
-        EXPECT_THAT(NewLogLines(), testing::Contains("TolDisplay_EnableRenderWarp800(" + std::to_string(on ? 1 : 0) +
-                                                     ", TolMain_SetLoopType(" + std::to_string(type) + "))"));
+        EXPECT_THAT(NewLogLines(),
+                    testing::Contains("TolDisplay_EnableRenderWarp800(" + std::to_string(on ? 1 : 0) +
+                                      ", TolMain_SetLoopType(" + std::to_string(type) + "))"));
         previous = type;
     }
 }
@@ -105,9 +117,9 @@ TEST_F(TolMainTest, EachLoopTypeRunsItsHandlerAndTheOthersOnlyClearTheFlag) {
         std::vector<std::string> calls;
         int presents; // frames shown by the tick
     } cases[] = {
-        {2, {"dialogue"}, 1}, {3, {}, 0},         {4, {}, 0},       {5, {"menu"}, 1},
-        {6, {}, 0},           {7, {}, 0},         {8, {}, 0},       {9, {"canoe"}, 0},
-        {10, {"message"}, 0}, {11, {"big sprite"}, 0}, {12, {}, 0},
+        {2, {"dialogue"}, 1}, {3, {}, 0}, {4, {}, 0},        {5, {"menu"}, 1},     {6, {}, 0},
+        {7, {}, 0},           {8, {}, 0}, {9, {"canoe"}, 0}, {10, {"message"}, 0}, {11, {"big sprite"}, 0},
+        {12, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -130,7 +142,8 @@ TEST_F(TolMainTest, AnInactiveWindowOnlyClearsTheFlag) {
         Calls().clear();
         TolClock_TickFlag = 1;
         const int presents = platform::HeadlessDisplay::PresentCount();
-        platform::HeadlessDisplay::FailNext(platform::DisplayCall::TestCooperativeLevel, platform::kDdErrNoExclusiveMode);
+        platform::HeadlessDisplay::FailNext(platform::DisplayCall::TestCooperativeLevel,
+                                            platform::kDdErrNoExclusiveMode);
         TolMain_Tick(&TolMain_GameEvent);
         EXPECT_THAT(Calls(), testing::IsEmpty());
         EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), presents);
@@ -160,9 +173,12 @@ TEST_F(TolMainTest, TheAutoPlayHookAnswersItsMessageAndIsNotInstalledOnTheNtFami
 
 TEST_F(TolMainTest, NoDisplayDriverEndsTheProgramWithABoxAndExitCode0) {
     const Velkgen::ApplicationHolder previous = Velkgen::ApplicationHolder();
-    Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder(
-        Velkgen::FunctionCallback<Velkgen::CApplication*>([](Velkgen::CApplication*) { Calls().push_back("end"); })));
+    Velkgen::CApplication::SetEndHook(
+        Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>(
+            [](Velkgen::CApplication*) { Calls().push_back("end"); })));
     platform::HeadlessMessageBox::Reset();
+    // The drivers are listed again, and the listing fails.
+    ListDriversAgain();
     platform::HeadlessDisplay::FailNext(platform::DisplayCall::EnumerateDrivers, platform::kDdErrGeneric);
     int code = -1;
     {
@@ -174,6 +190,7 @@ TEST_F(TolMainTest, NoDisplayDriverEndsTheProgramWithABoxAndExitCode0) {
         }
     }
     Velkgen::CApplication::SetEndHook(previous);
+    ListDriversAgain();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Calls(), std::vector<std::string>{"end"});
     EXPECT_THAT(NewLogLines(), testing::Contains("No Direct3D Device found"));
@@ -181,6 +198,28 @@ TEST_F(TolMainTest, NoDisplayDriverEndsTheProgramWithABoxAndExitCode0) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "No Direct3D Device found");
     EXPECT_EQ(boxes[0].caption, "Error");
+}
+
+TEST_F(TolMainTest, RelectureTakesTheWindowsFormatForTheScreenAndThe3DLayer) {
+    const struct {
+        platform::DDPixelFormat mode;
+        std::int32_t format;
+        const char* line;
+    } cases[] = {
+        {platform::Rgb555Format(), Velkgen::kFormatR5G5B5, "Relecture: window.Surface().PixelFormat()=555"},
+        {platform::Rgb565Format(), Velkgen::kFormatR5G6B5, "Relecture: window.Surface().PixelFormat()=565"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        platform::HeadlessDisplay::SetModes({{640, 480, c.mode, 60}});
+        NewLogLines();
+        OpenWindow();
+        EXPECT_EQ(TolMain_ScreenFormat, c.format);
+        EXPECT_EQ(TolDisplay_IsRGB565(), c.format == Velkgen::kFormatR5G6B5);
+        EXPECT_EQ(Velkgen::Tol3D_TextureFormat,
+                  Velkgen::CPixelFormat().SetNamed(static_cast<std::uint32_t>(c.format)));
+        EXPECT_THAT(NewLogLines(), testing::Contains(c.line));
+    }
 }
 
 TEST_F(TolMainTest, TheExceptionHookWritesTheMessage) {
