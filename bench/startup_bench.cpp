@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -66,7 +67,7 @@ bool MakeWorld(const std::filesystem::path& root) {
             }
     }
     const auto file = HnmTool::MakePanoramaFile(pictures, 80);
-    Write(root / "cdrom/datas_t2/warp/ab0001.hnm", std::string(file.begin(), file.end()));
+    Write(root / "cdrom/Datas_T2/warp/ab0001.hnm", std::string(file.begin(), file.end()));
     Write(root / "input.txt", "0.04 close\n");
     std::filesystem::create_directories(root / "config");
     return true;
@@ -76,7 +77,7 @@ bool MakeWorld(const std::filesystem::path& root) {
 double LoadSeconds(const std::filesystem::path& root) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(root);
-    const std::string panorama = "cdrom\\datas_t2\\warp\\AB0001.HNM";
+    const std::string panorama = "cdrom\\Datas_T2\\warp\\AB0001.HNM";
     std::array<CSystemMemorySurface, kTolWarpFaceCount> surfaces;
     CSurface* faces[kTolWarpFaceCount] = {};
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
@@ -97,6 +98,12 @@ double LoadSeconds(const std::filesystem::path& root) {
     TolW512_End();
     std::filesystem::current_path(previous);
     return took.count() / kLoads;
+}
+
+bool EnteredTheView(const std::filesystem::path& log) {
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("------- Warp ab0001.hnm -------") != std::string::npos;
 }
 
 void StartupToFirstFrame(benchmark::State& state) {
@@ -123,8 +130,10 @@ void StartupToFirstFrame(benchmark::State& state) {
         const testing_files::ChildResult result =
             testing_files::RunChild(TOLVAREN2_PROGRAM, (root / "game").string(), environment);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (result.exitCode != 0) {
-            state.SkipWithError(("tolvaren2 ended with " + std::to_string(result.exitCode)).c_str());
+        if (result.exitCode != 0 || !EnteredTheView(root / "game/tolvaren2.log")) {
+            state.SkipWithError(
+                ("tolvaren2 did not show its view; it ended with " + std::to_string(result.exitCode))
+                    .c_str());
             break;
         }
         state.SetIterationTime(took.count());
