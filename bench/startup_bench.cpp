@@ -11,6 +11,8 @@
 #include "tools/hnm/hnm_writer.h"
 #include "tools/scene/wam_description.h"
 
+#include "bench/panorama_pictures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,15 +33,7 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
+using interp_testing::Crlf;
 
 // The world: names, a chapter whose new game enters view 1, the scene, the disc with the view's panorama.
 bool MakeWorld(const std::filesystem::path& root) {
@@ -55,17 +49,7 @@ bool MakeWorld(const std::filesystem::path& root) {
         return false;
     Write(root / "game/wam/start.wam", scene.bytes);
     Write(root / "cdrom/Datas_T2/SPF" / kTolDiscMarkers[0], "marker");
-    std::array<HnmTool::RgbPicture, 6> pictures;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        pictures[i] = HnmTool::RgbPicture(512, 512);
-        for (int y = 0; y < 512; ++y)
-            for (int x = 0; x < 512; ++x) {
-                std::uint8_t* p = pictures[i].At(x, y);
-                p[0] = std::uint8_t(x / 2 + 30 * int(i));
-                p[1] = std::uint8_t(y / 2);
-                p[2] = std::uint8_t((x ^ y) & 0xff);
-            }
-    }
+    const std::array<HnmTool::RgbPicture, 6> pictures = BenchSupport::PanoramaPictures();
     const auto file = HnmTool::MakePanoramaFile(pictures, 80);
     Write(root / "cdrom/Datas_T2/warp/ab0001.hnm", std::string(file.begin(), file.end()));
     Write(root / "input.txt", "0.04 close\n");

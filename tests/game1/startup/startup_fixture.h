@@ -22,15 +22,7 @@
 
 namespace startup_testing {
 
-inline std::string Crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
+using interp_testing::Crlf;
 
 inline const char* kStartScene = "lieu VILLE 1\n"
                                  "vue vue1 1 0 0 0\n"
