@@ -30,7 +30,6 @@ std::uint8_t TolWarp_Crosshair = 1;
 std::int32_t TolWarp_QuitRequest = 0;
 int TolSpw_ClickedEntry = -1;
 int TolSpw_HoverCode = 0;
-vue* TolWarp_PendingVue = nullptr;
 ClipRect TolWarp_FaceClips[kTolWarpFaceCount];
 
 namespace {
@@ -227,7 +226,6 @@ void TolWarp_End() {
     TolWarp_QuitRequest = 0;
     TolSpw_ClickedEntry = -1;
     TolSpw_HoverCode = 0;
-    TolWarp_Crosshair = 1;
 }
 
 void TolWarp_continue() {

@@ -247,6 +247,19 @@ TEST_F(WarpView, AMoveReloadingItsSceneEnablesItsZonesAgain) {
     EXPECT_EQ(Fatals(), 0);
 }
 
+// A scene loaded while a move waits (a script's CHANGEWAM) frees the view the move pointed to: the move
+// is forgotten, not carried out into freed records.
+TEST_F(WarpView, ASceneLoadForgetsThePendingView) {
+    ASSERT_NE(Enter("ville.wam", kScene, 1), nullptr);
+    TolWarp_PendingVue = wam_cherche_vue_id(TolWam_GetCurrentLieu(), 2);
+    TolWarp_GoFlag = 1;
+    RunOneCommand("(CHANGEWAM=ville.wam)");
+    EXPECT_EQ(TolWarp_PendingVue, nullptr);
+    Tick();
+    EXPECT_EQ(TolWarp_GoFlag, 0);
+    EXPECT_EQ(TolWam_GetCurrentVue(), nullptr);
+}
+
 TEST_F(WarpView, AMoveToAMissingViewOfASceneFileIsFatal) {
     ASSERT_NE(Enter("ville.wam", kScene, 1), nullptr);
     std::snprintf(TolWam_Pending.name, sizeof TolWam_Pending.name, "%s", "ville.wam");
