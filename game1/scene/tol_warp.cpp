@@ -7,7 +7,6 @@
 #include "engine/base/report.h"
 #include "engine/framework/application.h"
 #include "engine/media/tol_hnm.h"
-#include "engine/media/tol_muzik.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
@@ -31,7 +30,6 @@ std::uint8_t TolWarp_Crosshair = 1;
 std::int32_t TolWarp_QuitRequest = 0;
 int TolSpw_ClickedEntry = -1;
 int TolSpw_HoverCode = 0;
-vue* TolWarp_PendingVue = nullptr;
 ClipRect TolWarp_FaceClips[kTolWarpFaceCount];
 
 namespace {
@@ -50,13 +48,6 @@ Surfaces& S() {
     if (!g_surfaces)
         g_surfaces = std::make_unique<Surfaces>();
     return *g_surfaces;
-}
-
-void Refill() {
-    if (TolWarp_RefillMusic != nullptr)
-        TolWarp_RefillMusic();
-    else
-        TolMuzik_Refill();
 }
 
 // What the view animations read of an objet_spw record and of one of its animation records.
@@ -94,7 +85,7 @@ void LoadViewAnimations(const vue& view) {
             char name[64];
             wam_build_spw_name(name, sizeof name, object, anim);
             const std::string path = TolFile_GetPathSpw(name);
-            Refill();
+            TolWarp_Refill();
             TolSpw_load(path.c_str(), ObjectRecord(*object), AnimationRecord(*object, *anim));
         }
 }
@@ -235,7 +226,6 @@ void TolWarp_End() {
     TolWarp_QuitRequest = 0;
     TolSpw_ClickedEntry = -1;
     TolSpw_HoverCode = 0;
-    TolWarp_Crosshair = 1;
 }
 
 void TolWarp_continue() {

@@ -15,6 +15,7 @@
 #include "engine/pipeline/span_region.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "game1/scene/wam_records.h"
+#include "game1/scene/warp_state.h"
 
 #include <cstdint>
 
@@ -22,9 +23,6 @@
 extern std::uint8_t TolWarp_Crosshair;
 // Raised by the script's EXIT; the game ends at the end of the tick that sees it at 1.
 extern std::int32_t TolWarp_QuitRequest;
-// The view the pending move goes to, or null; set by the destination choice, the script and a move to
-// another scene file.
-extern vue* TolWarp_PendingVue;
 // The view animation hit by this tick's left click (an index of the loaded entries), -1 for none.
 extern int TolSpw_ClickedEntry;
 // What the screen centre is over among the view animations: 0 none, 1 an object, 2 a character or zone.
