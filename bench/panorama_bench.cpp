@@ -9,6 +9,7 @@
 #include "tools/hnm/hnm_writer.h"
 
 #include "bench/memcpy_ratio.h"
+#include "bench/panorama_pictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,17 +79,7 @@ void PanoramaLoad(benchmark::State& state) {
     }
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    std::array<HnmTool::RgbPicture, 6> pictures;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        pictures[i] = HnmTool::RgbPicture(512, 512);
-        for (int y = 0; y < 512; ++y)
-            for (int x = 0; x < 512; ++x) {
-                std::uint8_t* p = pictures[i].At(x, y);
-                p[0] = std::uint8_t(x / 2 + 30 * int(i));
-                p[1] = std::uint8_t(y / 2);
-                p[2] = std::uint8_t((x ^ y) & 0xff);
-            }
-    }
+    const std::array<HnmTool::RgbPicture, 6> pictures = BenchSupport::PanoramaPictures();
     HnmTool::WriteFile("ab0001.hnm", HnmTool::MakePanoramaFile(pictures, 80));
     Codec_RegisterBuiltIn();
     for (auto _ : state) {

@@ -111,6 +111,7 @@ void TolWam_Load(const char* name) {
     g_currentLieu = nullptr;
     g_currentVue = nullptr;
     TolWarp_ZoneList = nullptr;
+    TolWarp_PendingVue = nullptr;
 
     TolWam_ResolveObjetIds();
     TolWam_ResolveZoneIds();
@@ -188,6 +189,7 @@ void TolWam_Reset() {
     TolWam_Pending = TolWamPendingMove{};
     TolWarp_ZoneList = nullptr;
     TolWarp_ZoneUnderCursor = nullptr;
+    TolWarp_PendingVue = nullptr;
 }
 
 void TolWam_ResolveObjetIds() {

@@ -16,7 +16,9 @@ extern zclic* TolWarp_ZoneList;        // the zone list of the current view
 extern zclic* TolWarp_ZoneUnderCursor; // the zone at the screen centre, or null
 extern int TolWarp_GoFlag;             // 1 when a move may be carried out on the next tick
 extern int TolWarp_TurningFlag;        // non-zero while the automatic turn runs
-extern float TolWarp_NextYaw;          // radians; 999.0 when not chosen
+// The view the pending move goes to, or null; it points into the loaded scene, so a load forgets it.
+extern vue* TolWarp_PendingVue;
+extern float TolWarp_NextYaw; // radians; 999.0 when not chosen
 extern float TolWarp_NextPitch;
 // 1 at start; cleared when a travel zoom ends so that the tick that carries out the move draws nothing.
 extern std::uint8_t TolWarp_DrawFlag;

@@ -1,5 +1,6 @@
 // The display in memory: primary surfaces and flip chains, cooperative levels and modes, blits, lost
 // surfaces, textures and palettes, failure injection, and frames written as PNG (read back by ImageMagick).
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/display_output.h"
 #include "platform/headless/display_headless.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -507,3 +509,30 @@ TEST(CapturedFrames, WrittenAsPngReadBackByImageMagick) {
 }
 
 } // namespace
+
+// With VELKGEN_VSYNC=on each frame shown waits for the next sixtieth of a second of the virtual clock, and
+// VELKGEN_FRAMES_EVERY keeps one frame in n of those written.
+TEST_F(HeadlessDisplayTest, PacedFramesAndOneFrameInN) {
+    testing_files::TempFolder folder;
+    testing_files::ScopedEnvironment vsync("VELKGEN_VSYNC", "on");
+    testing_files::ScopedEnvironment frames("VELKGEN_FRAMES_DIR", folder.Path());
+    testing_files::ScopedEnvironment every("VELKGEN_FRAMES_EVERY", "3");
+    FullScreen();
+    std::shared_ptr<DisplaySurface> primary;
+    ASSERT_EQ(Primary(1, &primary), kDdOk);
+    constexpr std::int64_t kFrame = 1'000'000'000 / 60;
+    std::int64_t slot = VirtualClock::Nanoseconds() / kFrame;
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_EQ(primary->Flip(nullptr, kDdFlipWait), kDdOk);
+        const std::int64_t now = VirtualClock::Nanoseconds() / kFrame;
+        EXPECT_EQ(now, slot + 1) << "frame " << i;
+        slot = now;
+    }
+    EXPECT_EQ(HeadlessDisplay::PresentCount(), 7);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"frame-000001.png", "frame-000004.png", "frame-000007.png"}));
+}

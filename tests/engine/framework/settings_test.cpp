@@ -1,5 +1,6 @@
 // Both programs read every setting at start: a value they cannot read ends them with one line on stderr
-// and exit code 2, before they write anything; a good or empty value lets them run.
+// and exit code 2, before they write anything; a good or empty value lets them run. The first game, run
+// here without its data, then ends on its own start-up's report (its exit code is not 2).
 #include "platform/settings.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
@@ -54,14 +55,35 @@ const SettingCase kCases[] = {
     {"VELKGEN_SOUND_FILE", "", nullptr},
     {"VELKGEN_SOUND_FILE", "@/missing/sound.wav", "a file that can be written, in a folder that exists"},
     {"VELKGEN_SOUND_FILE", "@/frames", "a file that can be written, in a folder that exists"},
+    {"VELKGEN_VSYNC", "on", nullptr},
+    {"VELKGEN_VSYNC", "off", nullptr},
+    {"VELKGEN_VSYNC", "yes", "\"on\" or \"off\""},
+    {"VELKGEN_INPUT_FILE", "@/file.txt", nullptr},
+    {"VELKGEN_INPUT_FILE", "@/missing.txt", "a file that exists and can be read"},
+    {"VELKGEN_INPUT_FILE", "@/frames", "a file that exists and can be read"},
+    {"VELKGEN_FRAMES_EVERY", "1", nullptr},
+    {"VELKGEN_FRAMES_EVERY", "25", nullptr},
+    {"VELKGEN_FRAMES_EVERY", "0", "a whole number from 1 to 999999"},
+    {"VELKGEN_FRAMES_EVERY", "-3", "a whole number from 1 to 999999"},
+    {"VELKGEN_PLAYER", "4", nullptr},
+    {"VELKGEN_PLAYER", "5", "a player 0-4"},
 };
+
+// The program ran past its settings.
+void ExpectRan(const char* program, const testing_files::ChildResult& result) {
+    if (std::string(program) == VELKGEN_TOLVAREN2)
+        EXPECT_NE(result.exitCode, platform::kBadSettingExitCode) << result.standardError;
+    else
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+}
 
 class SettingsAtStart : public testing::TestWithParam<SettingCase> {
 protected:
     void SetUp() override {
         for (const char* folder : {"disc1", "disc2", "frames", "work", "config"})
             std::filesystem::create_directory(folder_.Path() / folder);
-        WriteFile(folder_.Path() / "file.txt", "not a folder");
+        // Not a folder; read as input events, one line that is not an event.
+        WriteFile(folder_.Path() / "file.txt", "# not a folder\n");
     }
     std::string Expand(const std::string& value) const {
         std::string out;
@@ -84,7 +106,7 @@ TEST_P(SettingsAtStart, EachProgram) {
         SCOPED_TRACE(program);
         const auto result = RunChild(program, Work().string(), environment);
         if (c.accepts == nullptr) {
-            EXPECT_EQ(result.exitCode, 0) << result.standardError;
+            ExpectRan(program, result);
             EXPECT_THAT(result.standardError, Not(HasSubstr(c.setting)));
             continue;
         }
@@ -124,9 +146,12 @@ TEST(SettingsFileAtStart, UnknownKeysWarnBadValuesStop) {
 
     WriteFile(file, "# written by a newer version\n" + good + "\ncolour = blue\n\n");
     auto result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);
-    EXPECT_EQ(result.exitCode, 0);
+    ExpectRan(VELKGEN_TOLVAREN2, result);
     EXPECT_THAT(result.standardError,
                 HasSubstr(file + ":3: warning: unknown setting \"colour\" ignored (\"colour = blue\")\n"));
+    // What that run wrote goes, so that the next runs show they write nothing.
+    std::filesystem::remove_all(folder.Path() / "work");
+    std::filesystem::create_directories(folder.Path() / "work");
 
     WriteFile(file, "colour = blue\n" + good + "\n  disc-drives=/no/such/folder  \n" + good + "\n");
     result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);

@@ -17,17 +17,6 @@
 
 namespace interp_testing {
 
-// The text with every '\n' made a CR LF line end, as the scripts are written.
-inline std::string Crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 class InterpTest : public scene_testing::SceneTest {
 protected:
     void SetUp() override {

@@ -2,7 +2,20 @@
 // and command keyword, a few characters, objects, subjects and zones, and plain variables A to D.
 #pragma once
 
+#include <string>
+
 namespace interp_testing {
+
+// The text with every '\n' made a CR LF line end, as the scripts are written.
+inline std::string Crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
 
 inline const char* kInterpTestNames = "// names of the interpreter's tests\n"
                                       "#PERSONNAGES#\n"
