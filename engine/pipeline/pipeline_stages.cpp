@@ -42,40 +42,68 @@ std::uint8_t KeepFace(std::uint8_t* codes, const std::uint16_t* index, bool clip
 
 } // namespace
 
-std::uint8_t CTPipeline::Outcode(const Camera& camera, float x, float y, float z) {
-    std::uint8_t code = z < camera.Near() ? kClipNear : z > camera.Far() ? kClipFar : 0;
-    if ((camera.ProjectionKind() & 15) == Camera::kPerspective) {
-        if (x < z * camera.SlopeLeft())
+namespace {
+
+// The outcode test with the camera's values loaded once for a loop over the vertices.
+struct OutcodeTest {
+    explicit OutcodeTest(const Camera& c)
+        : camera(c), perspective((c.ProjectionKind() & 15) == Camera::kPerspective), nearZ(c.Near()),
+          farZ(c.Far()), left(c.SlopeLeft()), right(c.SlopeRight()), top(c.SlopeTop()),
+          bottom(c.SlopeBottom()) {}
+
+    std::uint8_t operator()(float x, float y, float z) const {
+        const bool nearBit = z < nearZ;
+        const bool farBit = !nearBit && z > farZ;
+        if (perspective) {
+            // Without branches: the bits of one pair exclude each other, the first one winning.
+            const bool leftBit = x < z * left;
+            const bool rightBit = !leftBit && x > z * right;
+            const bool topBit = y < z * top;
+            const bool bottomBit = !topBit && y > z * bottom;
+            return static_cast<std::uint8_t>(leftBit * kClipLeft | topBit * kClipTop | rightBit * kClipRight |
+                                             bottomBit * kClipBottom | nearBit * kClipNear |
+                                             farBit * kClipFar);
+        }
+        std::uint8_t code = static_cast<std::uint8_t>(nearBit * kClipNear | farBit * kClipFar);
+        // The other kinds test the projected point against the viewport.
+        const Vec3 s = camera.Project({x, y, z});
+        const ClipRect& v = camera.Viewport();
+        if (s.x < static_cast<float>(v.left))
             code |= kClipLeft;
-        else if (x > z * camera.SlopeRight())
+        else if (s.x > static_cast<float>(v.right))
             code |= kClipRight;
-        if (y < z * camera.SlopeTop())
+        if (s.y < static_cast<float>(v.top))
             code |= kClipTop;
-        else if (y > z * camera.SlopeBottom())
+        else if (s.y > static_cast<float>(v.bottom))
             code |= kClipBottom;
         return code;
     }
-    const Vec3 s = camera.Project({x, y, z});
-    const ClipRect& v = camera.Viewport();
-    if (s.x < static_cast<float>(v.left))
-        code |= kClipLeft;
-    else if (s.x > static_cast<float>(v.right))
-        code |= kClipRight;
-    if (s.y < static_cast<float>(v.top))
-        code |= kClipTop;
-    else if (s.y > static_cast<float>(v.bottom))
-        code |= kClipBottom;
-    return code;
+
+    const Camera& camera;
+    bool perspective;
+    float nearZ, farZ, left, right, top, bottom;
+};
+
+} // namespace
+
+std::uint8_t CTPipeline::Outcode(const Camera& camera, float x, float y, float z) {
+    return OutcodeTest(camera)(x, y, z);
 }
 
 template <class Pick>
 void CTPipeline::TransformWithOutcodes(const Camera& camera, const RenderMesh& mesh, Pick pick) {
+    const OutcodeTest outcode(camera);
     std::uint32_t codeAnd = clipAnd, codeOr = clipOr;
-    for (std::uint32_t i = 0; i < mesh.vertexCount; ++i) {
-        const Vec3 c = pick(i).Apply(mesh.positions[i]);
-        StoreCamera(cameraVertices[i], c);
-        const std::uint8_t code = Outcode(camera, c.x, c.y, c.z);
-        outcodes[i] = code;
+    // Raw pointers and a count in locals: the byte stores could alias anything else.
+    const Vec3* in = mesh.positions.data();
+    CameraVertex* out = cameraVertices.data();
+    std::uint8_t* codes = outcodes.data();
+    const std::uint32_t count = mesh.vertexCount;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Vec3 c = pick(i).Apply(in[i]);
+        StoreCamera(out[i], c);
+        const std::uint8_t code = outcode(c.x, c.y, c.z);
+        codes[i] = code;
         codeAnd &= code;
         codeOr |= code;
     }
@@ -103,14 +131,16 @@ void CTPipeline::TransformPlain(const Camera& camera, Frame3D& frame, const Rend
         clipOr = 0;
         clipAnd = 0xffffffff;
         if (HasVertexStage(camera))
-            TransformWithOutcodes(camera, mesh, [&t](std::uint32_t) -> const Transform3x4& { return t; });
+            TransformWithOutcodes(camera, mesh, [t](std::uint32_t) { return t; });
         return;
     }
     // The box lies inside: no vertex can cross a plane.
     clipAnd = 0;
     std::fill_n(outcodes.begin(), mesh.vertexCount, std::uint8_t{0});
-    for (std::uint32_t i = 0; i < mesh.vertexCount; ++i)
-        StoreCamera(cameraVertices[i], t.Apply(mesh.positions[i]));
+    const Vec3* in = mesh.positions.data();
+    CameraVertex* out = cameraVertices.data();
+    for (std::uint32_t i = 0, count = mesh.vertexCount; i < count; ++i)
+        StoreCamera(out[i], t.Apply(in[i]));
 }
 
 void CTPipeline::TransformTwoFrame(const Camera& camera, Frame3D& frame, const RenderMesh& mesh,
@@ -146,7 +176,7 @@ void CTPipeline::CullWithPlanes(const RenderMesh& mesh, PlaneTest culled, bool c
     const Vec4* planes = mesh.facePlanes.data();
     std::uint8_t* codes = outcodes.data();
     std::uint8_t* faces = faceCodes.data();
-    for (std::uint32_t f = 0; f < mesh.faceCount; ++f, index += 3) {
+    for (std::uint32_t f = 0, count = mesh.faceCount; f < count; ++f, index += 3) {
         if (culled(planes[f])) {
             faces[f] = kFaceCulled;
             continue;
@@ -161,7 +191,7 @@ void CTPipeline::CullWithCameraNormals(const RenderMesh& mesh, NormalTest culled
     const CameraVertex* v = cameraVertices.data();
     std::uint8_t* codes = outcodes.data();
     std::uint8_t* faces = faceCodes.data();
-    for (std::uint32_t f = 0; f < mesh.faceCount; ++f, index += 3) {
+    for (std::uint32_t f = 0, count = mesh.faceCount; f < count; ++f, index += 3) {
         const CameraVertex& a = v[index[0]];
         const CameraVertex& b = v[index[1]];
         const CameraVertex& c = v[index[2]];
@@ -269,7 +299,7 @@ template <class Screen> void CTPipeline::ProjectUsed(const RenderMesh& mesh, Scr
     const std::uint8_t* codes = outcodes.data();
     const CameraVertex* v = cameraVertices.data();
     ScreenVertex* out = screenVertices.data();
-    for (std::uint32_t i = 0; i < mesh.vertexCount; ++i) {
+    for (std::uint32_t i = 0, count = mesh.vertexCount; i < count; ++i) {
         if ((codes[i] & (kOutcodeUsed | kClipNear)) == kOutcodeUsed)
             out[i] = screen(v[i]);
     }
