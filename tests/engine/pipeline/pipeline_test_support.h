@@ -5,6 +5,7 @@
 #include "engine/3d/render_mesh.h"
 #include "engine/framework/cpu_class.h"
 #include "engine/pipeline/pipeline.h"
+#include "tests/engine/3d/mesh_test_support.h"
 #include "tools/db/db_writer.h"
 
 #include <cmath>
@@ -38,15 +39,7 @@ inline Vec4 PlaneOf(const Vec3& a, const Vec3& b, const Vec3& c) {
 
 // A record of the given positions and triangles, with planes, one material and a box around the positions.
 inline DbMeshRecord Record(std::vector<Vec3> positions, std::vector<std::uint16_t> indices) {
-    DbMeshRecord r;
-    r.name = "mesh";
-    r.vertexCount = static_cast<std::uint32_t>(positions.size());
-    r.positions = std::move(positions);
-    r.cornerCount = static_cast<std::uint32_t>(indices.size());
-    r.faceCount = r.cornerCount / 3;
-    r.indices = std::move(indices);
-    r.materialNames = {"material"};
-    r.faceMaterials.assign(r.faceCount, 0);
+    DbMeshRecord r = MeshTest::Mesh(std::move(positions), std::move(indices));
     for (std::size_t f = 0; f < r.faceCount; ++f)
         r.facePlanes.push_back(PlaneOf(r.positions[r.indices[3 * f]], r.positions[r.indices[3 * f + 1]],
                                        r.positions[r.indices[3 * f + 2]]));
