@@ -82,7 +82,7 @@ inline ScreenVertex ProjectPerspective(const Camera& camera, float x, float y, f
 // The byte k of entry i is bit k of i: eight packed comparison bits turned into eight outcode bytes.
 using BitExpansionTable = std::array<std::array<std::uint8_t, 8>, 256>;
 const BitExpansionTable& BitExpansion();
-// Fills it (once per process; later calls change nothing). It touches no floating-point mode.
+// Fills it; a later call writes the same values. It touches no floating-point mode.
 void BuildBitExpansionTable();
 
 // The members of each stage, as Transform picks them by processor class and flags.
