@@ -1,7 +1,9 @@
 #include "game1/dialogue/dlg_lipsync.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -12,6 +14,26 @@ constexpr std::int64_t kShareWeights[13] = {1, 12, 66, 220, 495, 792, 924, 792, 
 float Power8(float x) {
     const float x2 = x * x, x4 = x2 * x2;
     return x4 * x4;
+}
+
+// The classes of the short runs, looked up; longer runs are class 6 up to the last bounds.
+struct ShortRunClasses {
+    std::uint8_t of[128];
+    constexpr ShortRunClasses() : of() {
+        for (std::uint32_t run = 0; run < 128; ++run) {
+            int k = 0;
+            while (kRunBounds[k] < run)
+                ++k;
+            of[run] = static_cast<std::uint8_t>(k);
+        }
+    }
+};
+constexpr ShortRunClasses kShortRuns;
+
+int RunClassOf(std::uint32_t run) {
+    if (run < 128)
+        return kShortRuns.of[run];
+    return run <= kRunBounds[6] ? 6 : 7;
 }
 
 } // namespace
@@ -39,25 +61,47 @@ dlg_LipSync::dlg_LipSync(std::uint32_t outputs, const float* matrix, const std::
     Analyse();
 }
 
+// The sign gathering reads four samples as one word, low sample first.
+static_assert(std::endian::native == std::endian::little);
+
 void dlg_LipSync::Analyse() {
-    bool nonNegative = false; // the sign of the last sample
-    std::uint32_t run = 0;
+    // A crossing is a sample whose sign differs from the last one's; before the first sample the sign
+    // counts as negative, so a voice that starts at 0 or above crosses at once. A run is the distance
+    // from the last crossing (from the voice's start before the first).
+    bool lastNegative = true;
+    std::uint64_t lastCrossing = 0;
     const std::uint32_t fullBlocks = sampleCount_ / kLipSyncBlock;
     for (std::uint32_t b = 0; b < fullBlocks; ++b) {
+        const std::int16_t* block = samples_ + static_cast<std::size_t>(b) * kLipSyncBlock;
+        std::int32_t sum = 0;
+        for (int i = 0; i < kLipSyncBlock; ++i)
+            sum += block[i] < 0 ? -block[i] : block[i];
         // Counted wide: every crossing of a block may fall in one class.
         std::int32_t counts[kLipSyncRunClasses] = {};
-        std::int32_t sum = 0, crossings = 0;
-        const std::int16_t* block = samples_ + static_cast<std::size_t>(b) * kLipSyncBlock;
-        for (int i = 0; i < kLipSyncBlock; ++i) {
-            const std::int32_t s = block[i];
-            sum += s < 0 ? -s : s;
-            if ((s < 0) == nonNegative) {
-                ++counts[dlg_LipSync_RunClass(run)];
-                ++crossings;
-                nonNegative = s >= 0;
-                run = 0;
+        std::int32_t crossings = 0;
+        for (int word = 0; word < kLipSyncBlock / 64; ++word) {
+            // The signs of 64 samples as bits, then the crossings among them, visited one by one.
+            const std::int16_t* samples = block + word * 64;
+            std::uint64_t negative = 0;
+            for (int i = 0; i < 64; i += 4) {
+                // The sign bits of four samples gathered side by side by one multiplication.
+                std::uint64_t four;
+                std::memcpy(&four, samples + i, sizeof four);
+                four = (four >> 15 & 0x0001000100010001u) * 0x0000200040008001u;
+                negative |= (four >> 45 & 0xf) << i;
             }
-            ++run;
+            std::uint64_t changes = negative ^ (negative << 1 | static_cast<std::uint64_t>(lastNegative));
+            lastNegative = (negative >> 63) != 0;
+            const std::uint64_t base =
+                (static_cast<std::uint64_t>(b) * kLipSyncBlock) + static_cast<std::uint64_t>(word) * 64;
+            while (changes != 0) {
+                const std::uint64_t at = base + static_cast<std::uint64_t>(__builtin_ctzll(changes));
+                const std::uint64_t run = at - lastCrossing;
+                ++counts[RunClassOf(run > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(run))];
+                ++crossings;
+                lastCrossing = at;
+                changes &= changes - 1;
+            }
         }
         auto& shares = histogram_[kLipSyncPadding + b];
         if (crossings > 0)

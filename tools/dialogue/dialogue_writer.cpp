@@ -13,26 +13,26 @@ namespace DialogueTool {
 
 namespace {
 
-int Number(const std::string& word) {
+// The whole word read by the parser (std::stoi, std::stof), or Error naming what it should be.
+template <class Parse> auto Whole(const std::string& word, Parse parse, const char* what) {
     try {
         std::size_t used = 0;
-        const int value = std::stoi(word, &used);
+        const auto value = parse(word, &used);
         if (used == word.size())
             return value;
     } catch (const std::exception&) {
     }
-    throw Error("\"" + word + "\" is not a whole number");
+    throw Error("\"" + word + "\" is not " + what);
+}
+
+int Number(const std::string& word) {
+    return Whole(
+        word, [](const std::string& w, std::size_t* used) { return std::stoi(w, used); }, "a whole number");
 }
 
 float Decimal(const std::string& word) {
-    try {
-        std::size_t used = 0;
-        const float value = std::stof(word, &used);
-        if (used == word.size())
-            return value;
-    } catch (const std::exception&) {
-    }
-    throw Error("\"" + word + "\" is not a number");
+    return Whole(
+        word, [](const std::string& w, std::size_t* used) { return std::stof(w, used); }, "a number");
 }
 
 void Expect(const std::vector<std::string>& args, std::size_t count, const std::string& keyword) {

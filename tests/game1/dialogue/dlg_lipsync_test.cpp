@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -166,6 +167,70 @@ TEST(DialogueLipSync, RunClasses) {
                  {80, 5}, {81, 6}, {100002, 6}, {100003, 7}, {100004, 7}, {4000000000u, 7}};
     for (const auto& c : cases)
         EXPECT_EQ(dlg_LipSync_RunClass(c.run), c.runClass) << c.run;
+}
+
+} // namespace
+
+namespace {
+
+// The analysis as the voice is walked sample by sample: per block the energy and the shares of the run
+// classes.
+void ReferenceAnalysis(const std::vector<std::int16_t>& v, std::vector<std::int32_t>& energy,
+                       std::vector<std::array<int, 8>>& shares) {
+    bool nonNegative = false;
+    std::uint32_t run = 0;
+    for (std::size_t b = 0; b < v.size() / 256; ++b) {
+        std::array<int, 8> counts{};
+        int sum = 0, crossings = 0;
+        for (std::size_t i = b * 256; i < b * 256 + 256; ++i) {
+            const int s = v[i];
+            sum += std::abs(s);
+            if ((s < 0 && nonNegative) || (s >= 0 && !nonNegative)) {
+                ++counts[static_cast<std::size_t>(dlg_LipSync_RunClass(run))];
+                ++crossings;
+                nonNegative = s >= 0;
+                run = 0;
+            }
+            ++run;
+        }
+        std::array<int, 8> share{};
+        for (int k = 0; k < 8 && crossings > 0; ++k)
+            share[static_cast<std::size_t>(k)] =
+                std::min(counts[static_cast<std::size_t>(k)] * 256 / crossings, 255);
+        energy.push_back(sum);
+        shares.push_back(share);
+    }
+}
+
+TEST(DialogueLipSync, TheAnalysisAgreesWithASampleBySampleWalk) {
+    std::vector<std::int16_t> voice;
+    std::uint32_t seed = 5;
+    auto next = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<int>((seed >> 16) & 0x7fff);
+    };
+    // Noise, zeros, slow and fast squares, long runs across blocks, and a part that never changes sign.
+    for (int i = 0; i < 3000; ++i)
+        voice.push_back(static_cast<std::int16_t>(next() - 16384));
+    voice.insert(voice.end(), 700, 0);
+    for (int i = 0; i < 5000; ++i)
+        voice.push_back(static_cast<std::int16_t>((i / (1 + i / 700)) % 2 ? 3000 : -3000));
+    voice.insert(voice.end(), 900, -1);
+    voice.insert(voice.end(), 1300, 7);
+    for (int i = 0; i < 2000; ++i)
+        voice.push_back(static_cast<std::int16_t>(next() % 3 - 1));
+    std::vector<std::int32_t> energy;
+    std::vector<std::array<int, 8>> shares;
+    ReferenceAnalysis(voice, energy, shares);
+    const float matrix[10][7] = {};
+    dlg_LipSync sync(7, &matrix[0][0], voice.data(), static_cast<std::uint32_t>(voice.size()), 0.45f);
+    for (std::size_t b = 0; b < energy.size(); ++b) {
+        ASSERT_EQ(sync.GetEnergy(static_cast<std::int64_t>(b) + 8), energy[b]) << b;
+        for (int k = 0; k < 8; ++k)
+            ASSERT_EQ(sync.GetShare(static_cast<std::int64_t>(b) + 8, k),
+                      shares[b][static_cast<std::size_t>(k)])
+                << b << " class " << k;
+    }
 }
 
 } // namespace
