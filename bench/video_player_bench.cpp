@@ -2,7 +2,8 @@
 // the copy into the draw surface and the flip of the window (headless), for a key frame and an inter
 // frame. Each is timed in the same rounds as a memcpy of the frame's bytes ("of_memcpy", at most 12 wanted
 // for an inter frame), libjpeg-turbo decoding the same picture into 5-6-5 ("of_jpeg", at most 0.2 for an
-// inter frame) and the bare decode of the frame ("of_decode", at most 1.15 for a key frame).
+// inter frame) and the bare decode of the frame ("of_decode", at most 1.15 for a key frame). "flip_share"
+// is the part of the frame's time that the flip of the window takes.
 #include "engine/3d/pixel_format.h"
 #include "engine/base/display.h"
 #include "engine/framework/direct_draw_window.h"
@@ -110,14 +111,14 @@ void PlayerFrame(benchmark::State& state, const char* video, bool keyFrames) {
     Velkgen::Hnm6Decoder decoder;
     decoder.Prepare(16, 640, 480);
     std::vector<std::uint16_t> decoded(640 * 480), copy(640 * 480), jpegPixels(640 * 480);
-    std::vector<double> ours, memcpyTimes, jpegTimes, decodeTimes;
+    std::vector<double> ours, memcpyTimes, jpegTimes, decodeTimes, flipTimes;
     for (auto _ : state) {
         if (TolHnm_IsFinished())
             TolHnm_Rewind();
-        const double t = Seconds([] {
-            TolHnm_NextFrame();
-            Velkgen::CDirectDrawWindow::Current()->Flip();
-        });
+        const double read = Seconds([] { TolHnm_NextFrame(); });
+        const double flip = Seconds([] { Velkgen::CDirectDrawWindow::Current()->Flip(); });
+        const double t = read + flip;
+        flipTimes.push_back(flip);
         state.SetIterationTime(t);
         ours.push_back(t);
         memcpyTimes.push_back(
@@ -135,6 +136,7 @@ void PlayerFrame(benchmark::State& state, const char* video, bool keyFrames) {
     state.counters["of_memcpy"] = median / Median(memcpyTimes);
     state.counters["of_jpeg"] = median / Median(jpegTimes);
     state.counters["of_decode"] = median / Median(decodeTimes);
+    state.counters["flip_share"] = Median(flipTimes) / median;
     state.counters["bytes"] = static_cast<double>(frame.size());
 }
 BENCHMARK_CAPTURE(PlayerFrame, key, "key.hnm", true)->UseManualTime()->Unit(benchmark::kMicrosecond);
