@@ -1,2 +1,3 @@
 find_package(JPEG REQUIRED)
-velkgen_bench(video_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/video_bench.cpp LIBS velk_media velk_tool_hnm JPEG::JPEG)
+velkgen_bench(video_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/video_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/video_player_bench.cpp
+              LIBS velk_media velk_tool_hnm velk_platform JPEG::JPEG)

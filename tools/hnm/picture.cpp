@@ -44,28 +44,49 @@ int Number(std::istream& in, const std::string& path, const char* field) {
 
 } // namespace
 
-RgbPicture ReadPpm(const std::string& path) {
+namespace {
+
+// A binary Netpbm picture of the magic ("P6" colour, "P5" grey) with channels bytes a pixel, maxval 255.
+std::vector<std::uint8_t> ReadNetpbm(const std::string& path, const char* magic, int channels, int* widthOut,
+                                     int* heightOut) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error(path + ": cannot open");
-    if (Token(in) != "P6")
-        throw std::runtime_error(path + ": not a binary PPM picture (P6) at offset 0");
+    const std::string kind = channels == 3 ? "PPM" : "PGM";
+    if (Token(in) != magic)
+        throw std::runtime_error(path + ": not a binary " + kind + " picture (" + magic + ") at offset 0");
     const int width = Number(in, path, "width");
     const int height = Number(in, path, "height");
     const int maxval = Number(in, path, "maximum value");
     if (maxval != 255)
-        throw std::runtime_error(path + ": PPM maximum value " + std::to_string(maxval) +
+        throw std::runtime_error(path + ": " + kind + " maximum value " + std::to_string(maxval) +
                                  ", only 255 is read");
     if (width > 16384 || height > 16384)
         throw std::runtime_error(path + ": picture of " + std::to_string(width) + " x " +
                                  std::to_string(height) + " is too large");
     const auto offset = static_cast<long>(in.tellg());
-    RgbPicture picture(width, height);
-    in.read(reinterpret_cast<char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
-    if (static_cast<std::size_t>(in.gcount()) != picture.rgb.size())
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * channels);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::size_t>(in.gcount()) != bytes.size())
         throw std::runtime_error(path + ": pixels end early (from offset " + std::to_string(offset) + ", " +
-                                 std::to_string(in.gcount()) + " of " + std::to_string(picture.rgb.size()) +
+                                 std::to_string(in.gcount()) + " of " + std::to_string(bytes.size()) +
                                  " bytes)");
+    *widthOut = width;
+    *heightOut = height;
+    return bytes;
+}
+
+} // namespace
+
+RgbPicture ReadPpm(const std::string& path) {
+    RgbPicture picture;
+    picture.rgb = ReadNetpbm(path, "P6", 3, &picture.width, &picture.height);
+    return picture;
+}
+
+GreyPicture ReadPgm(const std::string& path) {
+    GreyPicture picture;
+    picture.value = ReadNetpbm(path, "P5", 1, &picture.width, &picture.height);
     return picture;
 }
 

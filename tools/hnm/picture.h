@@ -20,8 +20,20 @@ struct RgbPicture {
     }
 };
 
+// One 8-bit value a pixel (an alpha mask).
+struct GreyPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> value; // width x height, rows top to bottom
+
+    GreyPicture() = default;
+    GreyPicture(int w, int h) : width(w), height(h), value(static_cast<std::size_t>(w) * h) {}
+};
+
 // Reads a binary PPM (P6, maxval 255); throws std::runtime_error naming the file and what is wrong.
 RgbPicture ReadPpm(const std::string& path);
+// Reads a binary PGM (P5, maxval 255), the same way.
+GreyPicture ReadPgm(const std::string& path);
 void WritePpm(const std::string& path, const RgbPicture& picture);
 
 // 16-bit pixels (depth 16: r5g6b5, 15: r5g5b5) to 8-bit RGB, each part widened by repeating its top bits.

@@ -17,9 +17,12 @@
 #include "platform/display_output.h"
 #include "platform/headless/display_headless.h"
 #include "platform/headless/input_headless.h"
+#include "plugins/blitter/blitter.h"
 #include "tests/engine/media/sound_fixture.h"
+#include "tests/engine/media/spr_fixtures.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
+#include "tools/spr/spr_writer.h"
 
 #include <algorithm>
 #include <map>
@@ -41,6 +44,8 @@ struct GameRecord {
     std::vector<std::string> calls;
 };
 inline GameRecord g_game;
+// The overlay banks that the sprite layer is told a move has.
+inline std::vector<Velkgen::TolSprOverlayCharacter> g_overlays;
 
 inline TolHnmHooks RecordingHooks() {
     TolHnmHooks hooks;
@@ -86,14 +91,21 @@ inline HnmTool::Piece NumberedBlock(int k) {
     return HnmTool::Piece::TransformBlock(HnmTool::TransformCoefficients(block, 0, 0, 60));
 }
 
-// Frame k of a numbered video: a key frame of one flat transform block repeated.
+// Frame k of a numbered video: a key frame whose first block is the flat transform block, and every other
+// block a copy of the one on its left (of the one above at the start of a row), so that it is quick to make
+// and to decode.
 inline const HnmTool::Bytes& NumberedFrame(int k) {
     static std::map<int, HnmTool::Bytes> frames;
     auto found = frames.find(k);
-    if (found == frames.end())
-        found =
-            frames.emplace(k, HnmTool::EncodeScriptedFrame(true, 60, std::vector(80 * 60, NumberedBlock(k))))
-                .first;
+    if (found == frames.end()) {
+        static const HnmTool::Piece left = HnmTool::Piece::WideCopy(0, 0, 128 + 8);
+        static const HnmTool::Piece above = HnmTool::Piece::WideCopy(0, 8, 128);
+        std::vector<HnmTool::Piece> blocks(80 * 60, left);
+        blocks[0] = NumberedBlock(k);
+        for (int row = 1; row < 60; ++row)
+            blocks[row * 80] = above;
+        found = frames.emplace(k, HnmTool::EncodeScriptedFrame(true, 60, blocks)).first;
+    }
     return found->second;
 }
 
@@ -136,10 +148,22 @@ public:
         previousDisplay_ = TolDisplay_SetHooks(TolDisplayHooks());
         previousHooks_ = TolHnm_SetHooks(RecordingHooks());
         window_ = std::make_unique<Velkgen::CDirectDrawWindow>();
+        // The sprite layer on the built-in blitter, for the overlay banks.
+        g_overlays.clear();
+        Velkgen::Spr_Unload();
+        Velkgen::Blitter_RegisterBuiltIn();
+        previousSource_ = Velkgen::Spr_SetProcessorSource(&spr_testing::PentiumII);
+        Velkgen::TolSprHooks sprHooks;
+        sprHooks.overlayCharacters = [](int, int) { return g_overlays; };
+        previousSprHooks_ = Velkgen::TolSpr_SetHooks(sprHooks);
+        Velkgen::TolSpr_MainInit();
     }
     void TearDown() override {
         TolHnm_Close();
         Velkgen::TolSpr_clear_spf();
+        Velkgen::TolSpr_End();
+        Velkgen::TolSpr_SetHooks(previousSprHooks_);
+        Velkgen::Spr_SetProcessorSource(previousSource_);
         TolDisplay_FreeOffscreenSurface();
         window_.reset();
         Velkgen::DispatchEvent().Stop();
@@ -201,6 +225,31 @@ public:
         return TolHnm_continue();
     }
 
+    // An overlay bank of n sprites in the overlay folder: sprite k is a white square at (OverlayX(k), 8).
+    static int OverlayX(int k) { return 8 + 6 * k; }
+    static void WriteOverlayBank(const std::string& name, int n) {
+        std::vector<Velkgen::SprTool::BankSprite> sprites(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            sprites[k].picture = spr_testing::Filled(4, 4, 255, 255, 255, 255);
+            sprites[k].x = OverlayX(k);
+            sprites[k].y = 8;
+        }
+        const auto path = platform::ResolveDataPath(TolFile_GetPathSpf(name));
+        ASSERT_TRUE(path.has_value()) << name;
+        sound_testing::WriteBytes(*path, Velkgen::SprTool::BuildBank(sprites, {}));
+    }
+    // The banks' white (r5g5b5) as the sprite layer widens it to r5g6b5: green's low bit stays clear.
+    static constexpr std::uint32_t kOverlayWhite = 0xffdf;
+    // The overlay sprites seen on the last presented picture, by number.
+    static std::vector<int> OverlaysShown() {
+        std::vector<int> shown;
+        const auto frame = platform::HeadlessDisplay::LastFrame();
+        for (int k = 0; frame && OverlayX(k) + 4 <= static_cast<int>(frame->width); ++k)
+            if (frame->Pixel(static_cast<std::uint32_t>(OverlayX(k) + 1), 9) == kOverlayWhite)
+                shown.push_back(k);
+        return shown;
+    }
+
     // The centre pixel of the last presented picture.
     static std::uint32_t Presented() {
         const auto frame = platform::HeadlessDisplay::LastFrame();
@@ -210,6 +259,8 @@ public:
     std::unique_ptr<Velkgen::CDirectDrawWindow> window_;
     TolDisplayHooks previousDisplay_;
     TolHnmHooks previousHooks_;
+    Velkgen::TolSprHooks previousSprHooks_;
+    Velkgen::SprProcessorSource previousSource_ = nullptr;
 };
 
 } // namespace hnm_testing

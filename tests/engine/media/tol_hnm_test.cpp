@@ -15,6 +15,7 @@ namespace {
 
 using hnm_testing::DecodedPixel;
 using hnm_testing::g_game;
+using hnm_testing::g_overlays;
 using hnm_testing::HnmTest;
 using hnm_testing::NumberedBlocks;
 using testing::ElementsAre;
@@ -38,17 +39,25 @@ TEST_F(HnmTest, EdgeCases) {
              EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), presents + 1);
              EXPECT_EQ(HnmTest::Presented(), DecodedPixel(0, 16));
          }},
-        {"100 frames: frames 0 to 99, each for one tick",
+        {"100 frames: frames 0 to 99, each for one tick, with sprite k of the overlay bank over frame k",
          [](HnmTest& t) {
              t.WriteVideo("long.hnm", NumberedBlocks(100));
+             t.WriteOverlayBank("ab012034.spr", 100);
+             g_overlays = {{"ab", false}};
+             Velkgen::TolSpr_init_spf(12, 34);
+             ASSERT_EQ(Velkgen::TolSpr_GetNbSpf(), 1);
              ASSERT_TRUE(TolHnm_start("long.hnm"));
-             EXPECT_EQ(HnmTest::Presented(), DecodedPixel(0, 16));
-             for (int k = 1; k < 100; ++k) {
-                 EXPECT_EQ(TolHnm_continue(), 1) << "no tick came";
-                 ASSERT_EQ(t.VideoTick(), k < 99 ? 1 : 0) << k;
+             for (int k = 0; k < 100; ++k) {
+                 if (k > 0) {
+                     EXPECT_EQ(TolHnm_continue(), 1) << "no tick came";
+                     ASSERT_EQ(t.VideoTick(), k < 99 ? 1 : 0) << k;
+                 }
                  ASSERT_EQ(HnmTest::Presented(), DecodedPixel(k, 16)) << k;
+                 ASSERT_EQ(HnmTest::OverlaysShown(), std::vector<int>{k}) << k;
              }
              EXPECT_EQ(g_game.loopType, 0);
+             EXPECT_EQ(Velkgen::TolSpr_GetNbSpf(), 0); // the end of the video frees the overlays
+             g_overlays.clear();
          }},
         {"rewind of a one-frame file leaves finished false",
          [](HnmTest& t) {

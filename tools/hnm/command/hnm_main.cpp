@@ -4,7 +4,10 @@
 //       a panorama file of six 512 x 512 faces
 //   hnm video [--quality Q] OUT picture.ppm...
 //       a video: a key frame, then inter frames
+//   hnm body [--quality Q] OUT picture.ppm alpha.pgm [picture.ppm alpha.pgm]...
+//       a dialogue's body video: premultiplied frames, each with the alpha chunk of its mask
 #include "tools/hnm/hnm6_encoder.h"
+#include "tools/hnm/hnm_alpha.h"
 #include "tools/hnm/hnm_writer.h"
 #include "tools/hnm/picture.h"
 
@@ -21,8 +24,10 @@ namespace {
 using namespace Velkgen::HnmTool;
 
 int Usage() {
-    std::fprintf(stderr, "usage: hnm panorama [--quality Q] OUT bk.ppm dn.ppm ft.ppm lf.ppm rt.ppm up.ppm\n"
-                         "       hnm video [--quality Q] OUT picture.ppm...\n");
+    std::fprintf(stderr,
+                 "usage: hnm panorama [--quality Q] OUT bk.ppm dn.ppm ft.ppm lf.ppm rt.ppm up.ppm\n"
+                 "       hnm video [--quality Q] OUT picture.ppm...\n"
+                 "       hnm body [--quality Q] OUT picture.ppm alpha.pgm [picture.ppm alpha.pgm]...\n");
     return 2;
 }
 
@@ -42,8 +47,13 @@ int Run(std::vector<std::string> args) {
         return Usage();
     const std::string out = args[0];
     std::vector<RgbPicture> pictures;
-    for (std::size_t i = 1; i < args.size(); ++i)
-        pictures.push_back(ReadPpm(args[i]));
+    std::vector<GreyPicture> alphas;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (mode == "body" && i % 2 == 0)
+            alphas.push_back(ReadPgm(args[i]));
+        else
+            pictures.push_back(ReadPpm(args[i]));
+    }
 
     if (mode == "panorama") {
         if (pictures.size() != 6)
@@ -59,6 +69,10 @@ int Run(std::vector<std::string> args) {
         fields.width = static_cast<std::uint16_t>(pictures[0].width);
         fields.height = static_cast<std::uint16_t>(pictures[0].height);
         WriteFile(out, MakeHnmFile(fields, blocks));
+    } else if (mode == "body") {
+        if (pictures.size() != alphas.size())
+            return Usage();
+        WriteFile(out, MakeBodyVideo(pictures, alphas, quality));
     } else {
         return Usage();
     }

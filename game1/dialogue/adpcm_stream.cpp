@@ -1,0 +1,46 @@
+#include "game1/dialogue/adpcm_stream.h"
+
+#include "engine/base/file.h"
+#include "engine/base/report.h"
+#include "engine/media/adpcm.h"
+#include "engine/media/tol_sound.h"
+#include "engine/tol3d/file_stream.h"
+
+AdpcmStream::AdpcmStream() {
+    if (Adpcm_Init(Adpcm_VersionOf(Velkgen::Program::Tolvaren2)) != ADPCM_OK)
+        TolDebug_Fatal("AdpcmStream::AdpcmStream() ERROR: Initialisation échouée.");
+}
+
+void AdpcmStream::Open(const std::string& path) {
+    Close();
+    name_ = path;
+    if (!TolFile_Exists(path) || !Velkgen::Tol3D_ReadFile(path, compressed_))
+        return;
+    int pcmSize = 0, rate = 0, stereo = 0;
+    if (Adpcm_GetPcmSize(compressed_.data(), compressed_.size(), &pcmSize, &rate, &stereo) != ADPCM_OK) {
+        TolDebug_Fatal("void AdpcmStream::Open() ERROR: Erreur lors de GetPcmSize().");
+        Close();
+        return;
+    }
+    pcm_.assign(static_cast<std::size_t>(pcmSize) / 2, 0);
+    pcmSize_ = static_cast<std::int32_t>(pcm_.size() * 2);
+    rate_ = rate;
+    stereo_ = stereo;
+    Adpcm_DecodeBuffer(compressed_.data(), compressed_.size(), pcm_.data(),
+                       static_cast<std::size_t>(pcmSize_));
+    open_ = true;
+}
+
+void AdpcmStream::Close() {
+    compressed_.clear();
+    compressed_.shrink_to_fit();
+    pcm_.clear();
+    pcm_.shrink_to_fit();
+    name_.clear();
+    pcmSize_ = rate_ = stereo_ = 0;
+    open_ = false;
+}
+
+void AdpcmStream::Play(int voice, int volume, int pan) const {
+    TolSound_play_buffer(pcm_.data(), pcmSize_, voice, 0, rate_, 16, stereo_ + 1, volume, pan, 0);
+}

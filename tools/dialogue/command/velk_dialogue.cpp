@@ -1,0 +1,52 @@
+// velk_dialogue: writes a world's dialogue files from a description.
+//
+//   velk_dialogue DESCRIPTION LANGUAGE_FOLDER SCRIPT_FOLDER [LANGUAGE]
+//       dial<LANGUAGE>.txt into the language folder, com<LANGUAGE>.txt and info<LANGUAGE>.txt into the
+//       script folder (LANGUAGE "IR" when not given)
+//   velk_dialogue --sample INSTALL_ROOT DISC_ROOT
+//       the first world's dialogue with its voices and body videos
+#include "tools/dialogue/dialogue_sample.h"
+#include "tools/dialogue/dialogue_writer.h"
+
+#include "engine/framework/program.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 4 && std::string(argv[1]) == "--sample") {
+            DialogueTool::WriteFirstWorldDialogue(argv[2], argv[3]);
+            std::printf("velk_dialogue: wrote the sample dialogue\n");
+            return 0;
+        }
+        if (argc != 4 && argc != 5) {
+            std::fprintf(stderr, "usage: velk_dialogue DESCRIPTION LANGUAGE_FOLDER SCRIPT_FOLDER [LANGUAGE]\n"
+                                 "       velk_dialogue --sample INSTALL_ROOT DISC_ROOT\n");
+            return 2;
+        }
+        std::ifstream in(argv[1], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "velk_dialogue: %s: cannot open\n", argv[1]);
+            return 1;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        DialogueTool::Description description;
+        std::string error;
+        if (!DialogueTool::ParseDescription(text.str(), &description, &error)) {
+            std::fprintf(stderr, "velk_dialogue: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        DialogueTool::WriteDialogueFiles(description, argv[2], argv[3], argc == 5 ? argv[4] : "IR");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velk_dialogue: %s\n", e.what());
+        return 1;
+    }
+}

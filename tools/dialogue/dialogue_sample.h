@@ -1,0 +1,38 @@
+// The first world's dialogue: the hero "H1" and "Mara" in dialogue 1 of three replies, with their voices
+// and body videos.
+//
+// Written under the install root (the game's working folder):
+//   loc\dialIR.txt, scenar\comIR.txt, scenar\infoIR.txt
+// and under the root of data disc 1:
+//   datas_t2\apc\dial\001001.apc, 001002.apc, 001003.apc   the voices, syllables and pauses
+//   datas_t2\hnm\dial\H1s1c1.hnm, Mas1c1.hnm              the body videos of stand 1, camera 1, with alpha
+#pragma once
+
+#include "tools/apc/apc_writer.h"
+#include "tools/dialogue/dialogue_writer.h"
+#include "tools/hnm/picture.h"
+
+#include <filesystem>
+
+namespace DialogueTool {
+
+inline constexpr int kSampleDialogue = 1;
+inline constexpr int kSampleReplies = 3;
+inline constexpr int kSampleBodyFrames = 4;
+
+// The description the sample's three files are written from.
+const char* SampleDescriptionText();
+
+// A speech-like voice at 22050 Hz mono: voiced syllables on a fundamental with harmonics, some with a
+// hissing onset, between pauses; the same for the same seed.
+apc_tool::PcmSound SpeechLikeVoice(unsigned seed, double seconds);
+
+// A 640 x 480 body seen from the front, in the cloth's colour: a head over a torso that reaches the bottom
+// of the frame, its edges soft over a few pixels, the rest transparent. sway moves it sideways.
+void BodyPicture(int sway, const std::uint8_t (&cloth)[3], Velkgen::HnmTool::RgbPicture& picture,
+                 Velkgen::HnmTool::GreyPicture& alpha);
+
+// Writes every file of the sample. Throws Error (or std::runtime_error) when one cannot be made.
+void WriteFirstWorldDialogue(const std::filesystem::path& installRoot, const std::filesystem::path& discRoot);
+
+} // namespace DialogueTool

@@ -1,0 +1,242 @@
+#include "tools/dialogue/dialogue_writer.h"
+
+#include "game1/dialogue/dlg_perso_info.h"
+#include "platform/code_page.h"
+#include "tools/description_lines.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace DialogueTool {
+
+namespace {
+
+// The whole word read by the parser (std::stoi, std::stof), or Error naming what it should be.
+template <class Parse> auto Whole(const std::string& word, Parse parse, const char* what) {
+    try {
+        std::size_t used = 0;
+        const auto value = parse(word, &used);
+        if (used == word.size())
+            return value;
+    } catch (const std::exception&) {
+    }
+    throw Error("\"" + word + "\" is not " + what);
+}
+
+int Number(const std::string& word) {
+    return Whole(
+        word, [](const std::string& w, std::size_t* used) { return std::stoi(w, used); }, "a whole number");
+}
+
+float Decimal(const std::string& word) {
+    return Whole(
+        word, [](const std::string& w, std::size_t* used) { return std::stof(w, used); }, "a number");
+}
+
+void Expect(const std::vector<std::string>& args, std::size_t count, const std::string& keyword) {
+    if (args.size() != count)
+        throw Error(keyword + " takes " + std::to_string(count) + " argument(s)");
+}
+
+// Numbers written as the reader's atof reads them back.
+std::string Format(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+// One UTF-8 character from text at i; i moves past it.
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80)
+        return lead;
+    int more = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
+    if (more < 0)
+        throw Error("the text is not UTF-8");
+    char32_t c = lead & (0x3f >> more);
+    for (; more > 0; --more) {
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
+            throw Error("the text is not UTF-8");
+        c = c << 6 | (static_cast<unsigned char>(text[i++]) & 0x3f);
+    }
+    return c;
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out)
+        throw Error(path.string() + ": cannot write");
+}
+
+} // namespace
+
+bool ParseDescription(std::string_view text, Description* description, std::string* error) {
+    Description d;
+    Character* open = nullptr;
+    const bool ok = description_text::ForEachStatement<Error>(
+        text, *error, [&](const std::string& keyword, const std::vector<std::string>& args) {
+            if (keyword == "perso") {
+                if (open)
+                    throw Error("perso inside the block of " + open->name);
+                Expect(args, 1, keyword);
+                d.characters.push_back(Character{args[0], {}, {}, {}, {}, {}, {}});
+                open = &d.characters.back();
+            } else if (keyword == "end") {
+                if (!open)
+                    throw Error("end outside a perso block");
+                open = nullptr;
+            } else if (keyword == "reply") {
+                if (open)
+                    throw Error("reply inside the block of " + open->name);
+                Reply r;
+                if (args.size() < 3)
+                    throw Error("reply takes a dialogue, a reply number and a speaker");
+                r.dialogue = Number(args[0]);
+                r.reply = Number(args[1]);
+                if (r.dialogue < 0 || r.dialogue > 999 || r.reply < 0)
+                    throw Error("dialogue numbers go from 0 to 999, reply numbers from 0");
+                r.speaker = args[2];
+                std::size_t i = 3;
+                for (; i < args.size() && args[i] != "|"; ++i)
+                    r.tokens.push_back(args[i]);
+                for (++i; i < args.size(); ++i)
+                    r.text += (r.text.empty() ? "" : " ") + args[i];
+                d.replies.push_back(r);
+            } else if (!open) {
+                throw Error("unknown statement \"" + keyword + "\"");
+            } else if (keyword == "mesh") {
+                Expect(args, 1, keyword);
+                open->mesh = args[0];
+            } else if (keyword == "idtext") {
+                Expect(args, 1, keyword);
+                open->idTexts.push_back(args[0]);
+            } else if (keyword == "smooth" || keyword == "offset") {
+                Expect(args, 1, keyword);
+                (keyword == "smooth" ? open->smooth : open->offset) = Decimal(args[0]);
+            } else if (keyword == "focal") {
+                if (args.empty())
+                    throw Error("focal takes a stand and its focals");
+                const int stand = Number(args[0]);
+                if (stand < 1 || stand > 4)
+                    throw Error("focal stands go from 1 to 4");
+                for (std::size_t i = 1; i < args.size(); ++i)
+                    open->focal[static_cast<std::size_t>(stand - 1)].push_back(Decimal(args[i]));
+            } else if (keyword == "matrix") {
+                Expect(args, 8, keyword);
+                const int row = Number(args[0]);
+                if (row < 0 || row > 9)
+                    throw Error("matrix rows go from 0 to 9");
+                std::array<float, 7> weights{};
+                for (int i = 0; i < 7; ++i)
+                    weights[static_cast<std::size_t>(i)] = Decimal(args[static_cast<std::size_t>(i) + 1]);
+                open->matrixRows.emplace_back(row, weights);
+            } else {
+                throw Error("unknown statement \"" + keyword + "\" in a perso block");
+            }
+        });
+    if (ok && open) {
+        *error = "the block of " + open->name + " has no end";
+        return false;
+    }
+    if (ok)
+        *description = std::move(d);
+    return ok;
+}
+
+std::string ReplyKey(int dialogue, int reply) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%03d0%02d", dialogue, reply);
+    return key;
+}
+
+std::string ToWindows1252(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t c = NextCodePoint(utf8, i);
+        int byte = c < 0x80 ? static_cast<int>(c) : -1;
+        for (int b = 0x80; byte < 0 && b < 0x100; ++b)
+            if (platform::AnsiCodePageToUnicode(static_cast<unsigned char>(b)) == c)
+                byte = b;
+        if (byte < 0)
+            throw Error("the character U+" + std::to_string(static_cast<unsigned long>(c)) +
+                        " has no place in Windows-1252");
+        out += static_cast<char>(byte);
+    }
+    return out;
+}
+
+std::string PersoFileText(const Description& description) {
+    std::ostringstream out;
+    out << "// Characters of the dialogues\r\n";
+    for (const Character& c : description.characters) {
+        out << "[Perso] " << c.name << "\r\n";
+        if (c.mesh)
+            out << "[Mesh] " << *c.mesh << "\r\n";
+        for (const std::string& id : c.idTexts)
+            out << "[IdText] " << id << "\r\n";
+        if (c.smooth)
+            out << "[Smooth] " << Format(*c.smooth) << "\r\n";
+        if (c.offset)
+            out << "[Offset] " << Format(*c.offset) << "\r\n";
+        for (std::size_t stand = 0; stand < c.focal.size(); ++stand) {
+            if (c.focal[stand].empty())
+                continue;
+            out << "[Focale" << stand + 1 << "]";
+            for (float f : c.focal[stand])
+                out << ' ' << Format(f);
+            out << "\r\n";
+        }
+        if (!c.matrixRows.empty()) {
+            // The reader takes all ten rows at once: rows not given keep the defaults they replace.
+            const dlg_PersoInfo defaults;
+            std::array<std::array<float, 7>, 10> rows;
+            for (int r = 0; r < 10; ++r)
+                for (int i = 0; i < 7; ++i)
+                    rows[r][i] = defaults.matrix[r][i];
+            for (const auto& [row, weights] : c.matrixRows)
+                rows[static_cast<std::size_t>(row)] = weights;
+            for (int r = 0; r < 10; ++r) {
+                out << (r == 0 ? "[Matrice]" : "         ");
+                for (float w : rows[static_cast<std::size_t>(r)])
+                    out << ' ' << Format(w);
+                out << "\r\n";
+            }
+        }
+        out << "[FinPerso]\r\n\r\n";
+    }
+    return ToWindows1252(out.str());
+}
+
+std::string TextFileText(const Description& description) {
+    std::string out;
+    for (const Reply& r : description.replies)
+        out += ReplyKey(r.dialogue, r.reply) + " " + r.speaker + " " + r.text + "\r\n";
+    return ToWindows1252(out);
+}
+
+std::string CommandFileText(const Description& description) {
+    std::string out;
+    for (const Reply& r : description.replies) {
+        out += ReplyKey(r.dialogue, r.reply) + " " + r.speaker;
+        for (const std::string& token : r.tokens)
+            out += " " + token;
+        out += "\r\n";
+    }
+    return ToWindows1252(out);
+}
+
+void WriteDialogueFiles(const Description& description, const std::string& languageFolder,
+                        const std::string& scriptFolder, const std::string& language) {
+    WriteText(std::filesystem::path(languageFolder) / ("dial" + language + ".txt"),
+              TextFileText(description));
+    WriteText(std::filesystem::path(scriptFolder) / ("com" + language + ".txt"),
+              CommandFileText(description));
+    WriteText(std::filesystem::path(scriptFolder) / ("info" + language + ".txt"), PersoFileText(description));
+}
+
+} // namespace DialogueTool

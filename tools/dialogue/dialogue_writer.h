@@ -1,0 +1,71 @@
+// Writes a world's three dialogue files from a description: the character file ("infoIR.txt"), the
+// subtitle file ("dialIR.txt") and the command file ("comIR.txt"), in Windows-1252 with CR LF line ends.
+//
+// Description, one statement a line ('#' starts a comment line), written in UTF-8:
+//   perso NAME                  opens a character block, closed by "end"
+//     mesh PREFIX               the prefix of its data files
+//     idtext NAME               a panorama animation that shows it (repeatable)
+//     smooth X / offset X       lip-sync smoothing and time offset
+//     focal STAND F...          the focal of each camera of the stand (1..4)
+//     matrix ROW W0 .. W6       one row (0..9) of the mouth-shape weights
+//   end
+//   reply DIALOGUE REPLY SPEAKER TOKEN... | SUBTITLE
+//                               a reply: its command tokens (stand1, camera2, humeur3, voixoff, cinema,
+//                               from10, to50...) and its subtitle, whose words are joined by one blank
+#pragma once
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace DialogueTool {
+
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Character {
+    std::string name;
+    std::optional<std::string> mesh;
+    std::vector<std::string> idTexts;
+    std::optional<float> smooth, offset;
+    std::array<std::vector<float>, 4> focal;
+    std::vector<std::pair<int, std::array<float, 7>>> matrixRows;
+};
+
+struct Reply {
+    int dialogue = 1;
+    int reply = 1;
+    std::string speaker;
+    std::vector<std::string> tokens; // command tokens
+    std::string text;                // the subtitle, UTF-8
+};
+
+struct Description {
+    std::vector<Character> characters;
+    std::vector<Reply> replies;
+};
+
+// Parses a description; false with "line N: ..." in error.
+bool ParseDescription(std::string_view text, Description* description, std::string* error);
+
+// The key of a reply: the dialogue in three digits, a 0, the reply in two or more digits ("001002"). It
+// is also the stem of the reply's voice file.
+std::string ReplyKey(int dialogue, int reply);
+
+// UTF-8 text in Windows-1252; throws Error for a character the code page does not hold.
+std::string ToWindows1252(std::string_view utf8);
+
+std::string PersoFileText(const Description& description);
+std::string TextFileText(const Description& description);
+std::string CommandFileText(const Description& description);
+
+// The three files, named for the language code ("IR"): the subtitle file in languageFolder, the command
+// and character files in scriptFolder. Throws Error when a file cannot be written.
+void WriteDialogueFiles(const Description& description, const std::string& languageFolder,
+                        const std::string& scriptFolder, const std::string& language = "IR");
+
+} // namespace DialogueTool
