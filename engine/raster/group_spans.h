@@ -159,6 +159,25 @@ template <> struct Intensity<GroupMMX> : IntensityLanes {
         twice = static_cast<std::int16_t>(static_cast<std::uint32_t>(s) * 2u);
     }
     std::int32_t Value() const { return static_cast<std::uint16_t>(lane[odd]); }
+    // The lanes of the next m pixels; without saturation on the way, as plain sums.
+    [[gnu::always_inline]] void Fill(std::int32_t m, std::uint16_t* out) {
+        const std::int32_t pairs = m / 2;
+        const std::int32_t last0 = lane[0] + pairs * twice, last1 = lane[1] + pairs * twice;
+        if (odd != 0 || last0 != Saturate16(last0) || last1 != Saturate16(last1)) {
+            for (std::int32_t k = 0; k < m; ++k, Step())
+                out[k] = static_cast<std::uint16_t>(Value());
+            return;
+        }
+        for (std::int32_t p = 0; p < pairs; ++p) {
+            out[2 * p] = static_cast<std::uint16_t>(lane[0] + p * twice);
+            out[2 * p + 1] = static_cast<std::uint16_t>(lane[1] + p * twice);
+        }
+        if (m & 1)
+            out[m - 1] = static_cast<std::uint16_t>(last0);
+        lane[0] = static_cast<std::int16_t>(last0);
+        lane[1] = static_cast<std::int16_t>(last1);
+        odd = static_cast<unsigned>(m & 1);
+    }
 };
 
 inline std::uint32_t Times64(std::int32_t v) {
@@ -190,6 +209,15 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     std::uint32_t split = rasterChannelSplit64[0];
     std::uint32_t carries = (rasterChannelSplit64[0] << 1) & ~rasterChannelSplit64[0];
     std::uint32_t weight[3] = {rasterVarWeights[0], rasterVarWeights[1], rasterVarWeights[2]};
+    // Red's place and green's largest value: 11 and 63 in 5-6-5, 10 and 31 in 5-5-5.
+    unsigned redShift = static_cast<unsigned>(__builtin_ctz(rasterRedMask | 0x10000));
+    std::uint16_t greenMax = static_cast<std::uint16_t>(rasterGreenMask >> 5);
+
+    // The MMX spans fetch, shade, blend and write a run's pixels in batches, the colours as 16-bit
+    // arithmetic on the channels and the depth test and key as selects, which the compiler can spread over
+    // vector lanes. (The Var blends, whose weights stay 0, keep the pixel loop.)
+    static constexpr bool kBatched =
+        std::is_same_v<Group, GroupMMX> && !Texture8 && (StateBits(B) & kStateVar) == 0;
 
     std::uint32_t Spread(std::uint32_t c) const { return (c | c << 16) & split; }
     static std::uint32_t Gather(std::uint32_t x) { return (x | x >> 16) & 0xffff; }
@@ -303,7 +331,41 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
         intensity = p.intensity;
     }
 
+    // Scaling by the lane's level and the saturating blends, channel by channel.
+    std::uint16_t Batched(std::uint32_t t, std::uint32_t lane, std::uint32_t d) const {
+        if constexpr (B == Blend::Plain || B == Blend::Opacity)
+            return static_cast<std::uint16_t>(t); // a copy keeps all 16 bits
+        const unsigned rs = redShift;
+        const std::uint32_t gm = greenMax;
+        std::uint32_t r = (t >> rs) & 31, g = (t >> 5) & gm, b = t & 31;
+        if constexpr (Shaded(B)) {
+            const std::uint32_t level = lane >> 10;
+            r = ((r * level) >> 5) & 31;
+            g = ((g * level) >> 5) & gm;
+            b = ((b * level) >> 5) & 31;
+        }
+        const std::uint32_t dr = (d >> rs) & 31, dg = (d >> 5) & gm, db = d & 31;
+        if constexpr (B == Blend::Add || B == Blend::AddGouraudmono) {
+            r = std::min(r + dr, 31u);
+            g = std::min(g + dg, gm);
+            b = std::min(b + db, 31u);
+        } else if constexpr (B == Blend::SrcSubDest) {
+            r = r > dr ? r - dr : 0;
+            g = g > dg ? g - dg : 0;
+            b = b > db ? b - db : 0;
+        } else if constexpr (B == Blend::DestSubSrc) {
+            r = dr > r ? dr - r : 0;
+            g = dg > g ? dg - g : 0;
+            b = db > b ? db - b : 0;
+        }
+        return static_cast<std::uint16_t>(r << rs | g << 5 | b);
+    }
+
     void Loop(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
+        if constexpr (kBatched) {
+            LoopBatched(n, u, v, du, dv);
+            return;
+        }
         for (std::int32_t k = 0; k < n; ++k) {
             const std::uint32_t index = ((v & maskV) | (u & maskU)) >> shift;
             u += du;
@@ -334,6 +396,42 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
             if constexpr (ZBuffer && WritesDepth(B))
                 *zEntry = zHere;
             *pixel = static_cast<std::uint16_t>(colour);
+        }
+    }
+
+    // Fetch, lanes, colours, then the depth test, the key and the writes, 32 pixels at a time.
+    void LoopBatched(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
+        constexpr std::int32_t kBatch = 32;
+        std::uint16_t source[kBatch], lanes[kBatch], colours[kBatch];
+        const auto* texels16 = reinterpret_cast<const std::uint16_t*>(texels);
+        for (std::int32_t done = 0; done < n; done += kBatch) {
+            const std::int32_t m = std::min(kBatch, n - done);
+            for (std::int32_t k = 0; k < m; ++k) {
+                source[k] = texels16[((v & maskV) | (u & maskU)) >> shift];
+                u += du;
+                v += dv;
+            }
+            if constexpr (Shaded(B))
+                intensity.Fill(m, lanes);
+            for (std::int32_t k = 0; k < m; ++k)
+                colours[k] = Batched(source[k], Shaded(B) ? lanes[k] : 0u, out[k]);
+            // Every pixel with its own depth; written where it passes and is not keyed, without branches.
+            for (std::int32_t k = 0; k < m; ++k) {
+                const std::uint32_t zHere = depth + static_cast<std::uint32_t>(k) * depthStep;
+                bool draw = true;
+                if constexpr (ZBuffer)
+                    draw = zHere >= z[k];
+                if constexpr (Keyed(B))
+                    draw = draw && source[k] != key;
+                out[k] = draw ? colours[k] : out[k];
+                if constexpr (ZBuffer && WritesDepth(B))
+                    z[k] = draw ? zHere : z[k];
+            }
+            if constexpr (ZBuffer)
+                depth += static_cast<std::uint32_t>(m) * depthStep;
+            out += m;
+            if constexpr (ZBuffer)
+                z += m;
         }
     }
 };
