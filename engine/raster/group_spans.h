@@ -216,8 +216,9 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     // The MMX spans fetch, shade, blend and write a run's pixels in batches, the colours as 16-bit
     // arithmetic on the channels and the depth test and key as selects, which the compiler can spread over
     // vector lanes. (The Var blends, whose weights stay 0, keep the pixel loop.)
-    static constexpr bool kBatched =
-        std::is_same_v<Group, GroupMMX> && !Texture8 && (StateBits(B) & kStateVar) == 0;
+    // A plain copy without depth stays in the pixel loop too: it has nothing to spread.
+    static constexpr bool kBatched = std::is_same_v<Group, GroupMMX> && !Texture8 &&
+                                     (StateBits(B) & kStateVar) == 0 && (B != Blend::Plain || ZBuffer);
 
     std::uint32_t Spread(std::uint32_t c) const { return (c | c << 16) & split; }
     static std::uint32_t Gather(std::uint32_t x) { return (x | x >> 16) & 0xffff; }
@@ -331,34 +332,36 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
         intensity = p.intensity;
     }
 
-    // Scaling by the lane's level and the saturating blends, channel by channel.
-    std::uint16_t Batched(std::uint32_t t, std::uint32_t lane, std::uint32_t d) const {
+    // Scaling by the lane's level and the saturating blends, channel by channel, all in 16 bits (every
+    // product fits).
+    std::uint16_t Batched(std::uint16_t t, std::uint16_t lane, std::uint16_t d) const {
+        using U = std::uint16_t;
         if constexpr (B == Blend::Plain || B == Blend::Opacity)
-            return static_cast<std::uint16_t>(t); // a copy keeps all 16 bits
+            return t; // a copy keeps all 16 bits
         const unsigned rs = redShift;
-        const std::uint32_t gm = greenMax;
-        std::uint32_t r = (t >> rs) & 31, g = (t >> 5) & gm, b = t & 31;
+        const U gm = greenMax;
+        U r = U(U(t >> rs) & 31), g = U(U(t >> 5) & gm), b = U(t & 31);
         if constexpr (Shaded(B)) {
-            const std::uint32_t level = lane >> 10;
-            r = ((r * level) >> 5) & 31;
-            g = ((g * level) >> 5) & gm;
-            b = ((b * level) >> 5) & 31;
+            const U level = U(lane >> 10);
+            r = U(U(U(r * level) >> 5) & 31);
+            g = U(U(U(g * level) >> 5) & gm);
+            b = U(U(U(b * level) >> 5) & 31);
         }
-        const std::uint32_t dr = (d >> rs) & 31, dg = (d >> 5) & gm, db = d & 31;
+        const U dr = U(U(d >> rs) & 31), dg = U(U(d >> 5) & gm), db = U(d & 31);
         if constexpr (B == Blend::Add || B == Blend::AddGouraudmono) {
-            r = std::min(r + dr, 31u);
-            g = std::min(g + dg, gm);
-            b = std::min(b + db, 31u);
+            r = std::min(U(r + dr), U(31));
+            g = std::min(U(g + dg), gm);
+            b = std::min(U(b + db), U(31));
         } else if constexpr (B == Blend::SrcSubDest) {
-            r = r > dr ? r - dr : 0;
-            g = g > dg ? g - dg : 0;
-            b = b > db ? b - db : 0;
+            r = r > dr ? U(r - dr) : U(0);
+            g = g > dg ? U(g - dg) : U(0);
+            b = b > db ? U(b - db) : U(0);
         } else if constexpr (B == Blend::DestSubSrc) {
-            r = dr > r ? dr - r : 0;
-            g = dg > g ? dg - g : 0;
-            b = db > b ? db - b : 0;
+            r = dr > r ? U(dr - r) : U(0);
+            g = dg > g ? U(dg - g) : U(0);
+            b = db > b ? U(db - b) : U(0);
         }
-        return static_cast<std::uint16_t>(r << rs | g << 5 | b);
+        return U(U(r << rs) | U(g << 5) | b);
     }
 
     void Loop(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
@@ -414,7 +417,7 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
             if constexpr (Shaded(B))
                 intensity.Fill(m, lanes);
             for (std::int32_t k = 0; k < m; ++k)
-                colours[k] = Batched(source[k], Shaded(B) ? lanes[k] : 0u, out[k]);
+                colours[k] = Batched(source[k], Shaded(B) ? lanes[k] : std::uint16_t(0), out[k]);
             // Every pixel with its own depth; written where it passes and is not keyed, without branches.
             for (std::int32_t k = 0; k < m; ++k) {
                 const std::uint32_t zHere = depth + static_cast<std::uint32_t>(k) * depthStep;
