@@ -50,6 +50,15 @@ inline const Group kGroupK63D{"K6-3D", 18, K63DModes, true};
 inline const Group kGroupMX{"MX", 6, MMXModeRows, true, true};
 inline const Group kGroupII{"II", 8, PentiumIIModeRows, true, true};
 
+// The row of a group with these flags (without the sibling bit).
+inline const RasterMode& RowWithFlags(std::span<const RasterMode> rows, std::uint32_t flags) {
+    for (const RasterMode& m : rows)
+        if ((m.flags & ~kStateLinearSibling) == flags)
+            return m;
+    ADD_FAILURE() << "no row " << std::hex << flags;
+    return rows[0];
+}
+
 inline bool Has(std::uint32_t flags, std::uint32_t bits) {
     return (flags & bits) == bits;
 }

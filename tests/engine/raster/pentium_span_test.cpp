@@ -41,11 +41,7 @@ const RasterMode& RowNamed(const Group& group, const std::string& name) {
 }
 
 const RasterMode& RowWith(const Group& group, std::uint32_t flags) {
-    for (const RasterMode& m : group.modes())
-        if ((m.flags & ~kStateLinearSibling) == flags)
-            return m;
-    ADD_FAILURE() << "no row " << std::hex << flags;
-    return group.modes()[0];
+    return RowWithFlags(group.modes(), flags);
 }
 
 // What a scanline routine hands a span, per pixel of x: the MX scanline's integer steps from them.
