@@ -616,6 +616,53 @@ TEST(PentiumTwins, BlendsTestDepthAndNeverWriteIt) {
     }
 }
 
+// ---- The texture guard: the spans read only textures whose storage holds every texel their masked
+// addressing reaches (rows 2^lw texels apart); any other counts as none and the request ends at
+// "wireframe".
+
+TEST(PentiumGuards, SpansReadOnlyTexturesThatCoverTheirAddressing) {
+    const struct {
+        const char* what;
+        std::uint32_t width, height;
+        std::int32_t pitch;
+        bool accepted;
+    } textures[] = {
+        {"64 x 32 at pitch 64", 64, 32, 64, true},
+        {"100 wide at pitch 100: rows 128 apart", 100, 64, 100, false},
+        {"100 wide at pitch 128", 100, 64, 128, true},
+        {"bottom-up rows", 64, 32, -64, false},
+        {"one texel", 1, 1, 1, true},
+        {"3 x 5", 3, 5, 3, false},
+    };
+    for (const Group* group : {&kGroupMX, &kGroupII})
+        for (const std::uint32_t flags : {0x20000au, 0x10eu}) {
+            const RasterMode& row = RowWith(*group, flags);
+            for (const auto& t : textures) {
+                SCOPED_TRACE(std::string(row.name) + ": " + t.what);
+                Rig rig(*group, k565, 16, 16);
+                CSystemMemorySurface texture;
+                texture.Create(t.width, t.height, Named(kFormatR5G6B5), t.pitch);
+                for (std::uint32_t y = 0; y < t.height; ++y)
+                    std::fill_n(reinterpret_cast<std::uint16_t*>(texture.Row(y)), t.width,
+                                std::uint16_t(0x1234));
+                for (std::int32_t y = 0; y < 16; ++y)
+                    for (std::int32_t x = 0; x < 16; ++x)
+                        rig.Pixel(x, y) = 0xffff;
+                rig.rasterizer.SetTexture(&texture);
+                rig.rasterizer.ZBuffer(&rig.z32);
+                rig.rasterizer.BeginScene(0);
+                rig.rasterizer.SelectState(flags);
+                EXPECT_STREQ(rasterModeName, t.accepted ? row.name : "wireframe");
+                if (!t.accepted)
+                    continue;
+                // The texture repeated five times each way over the target: every read stays inside it.
+                Rig::Draw({Vertex(0, 0, 1, -2, -2), Vertex(16, 0, 0.5, 3, -2), Vertex(16, 16, 0.25, 3, 3),
+                           Vertex(0, 16, 1, -2, 3)});
+                EXPECT_EQ(rig.Pixel(8, 8), 0x1234);
+            }
+        }
+}
+
 // ---- The rows in the live table.
 
 TEST(PentiumTable, SelectionFindsEveryTexture16Row) {
