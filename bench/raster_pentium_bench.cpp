@@ -1,5 +1,13 @@
-// Set-up and row walk of the Pentium MMX and Pentium II groups with a one-colour fill span.
+// The Pentium MMX and Pentium II groups.
 //
+// Texture16 families: a 640 x 480 square in perspective from a 256 x 256 texture, Linear and
+// FastPerspective, each plain, Zi32, Opacity, Gouraudmono and Add, side by side with a memcpy of the frame;
+// "ratio" is the time over the memcpy's (wanted at most 25 for FastPerspective, 15 for Linear, 35 for Zi32
+// and the blends), with Mpixel/s and ns/pixel.
+// Scene: 10,000 small z-buffered, perspective-textured triangles beside the plain reference rasterizer;
+// "ratio" is the time over the reference's (wanted at most 0.5), with triangles/s.
+//
+// Set-up and row walk alone, with a one-colour fill span:
 // Cover: 640 x 480 covered by two triangles, side by side with a memcpy of the frame; "ratio" is the
 // time over the memcpy's (wanted at most 2).
 // Small: 20,000 triangles 8 to 16 pixels a side, side by side with the plain reference rasterizer filling
@@ -10,6 +18,7 @@
 #include "engine/raster/raster_state.h"
 
 #include "bench/memcpy_ratio.h"
+#include "bench/raster_family.h"
 #include "bench/reference_raster.h"
 
 #include <benchmark/benchmark.h>
@@ -142,6 +151,37 @@ const int registered = [] {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("PentiumSetup/Small20000/") + g.name).c_str(),
                                      [r = g.rows](benchmark::State& s) { Small(s, r); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+    const struct {
+        const char* name;
+        int cpuClass;
+    } classes[] = {{"MX", 6}, {"II", 8}};
+    const struct {
+        const char* name;
+        std::uint32_t bits;
+    } variants[] = {{"", 0},
+                    {"Zi32", kStateZBuffer | kStateInterpolateW | kStateDepthZi32},
+                    {"Opacity", kStateOpacity},
+                    {"Gouraudmono", kStateGouraudmono},
+                    {"Add", kStateAdd}};
+    for (const auto& c : classes) {
+        for (const bool perspective : {false, true})
+            for (const auto& v : variants) {
+                const std::uint32_t flags =
+                    kStateTextured | v.bits | (perspective ? kStateFastPerspective | kStateInterpolateW : 0u);
+                const std::string name = std::string("PentiumTexture16/") + c.name + "/" +
+                                         (perspective ? "FastPerspective" : "Linear") + v.name;
+                benchmark::RegisterBenchmark(
+                    name.c_str(),
+                    [code = c.cpuClass, flags](benchmark::State& s) { RasterBench::Family(s, code, flags); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        benchmark::RegisterBenchmark(
+            (std::string("PentiumTexture16Scene10000/") + c.name).c_str(),
+            [code = c.cpuClass](benchmark::State& s) { RasterBench::SceneBeside(s, code); })
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }

@@ -1,5 +1,6 @@
 // The span routines of the mode table's groups, as one template over the texel kind, the texture
-// positions, the depth test and the colour operation, for the plain C group and the K6-3D group.
+// positions, the depth test and the colour operation, for the plain C group, the K6-3D group and the
+// Pentium MMX and Pentium II groups (which share their spans).
 //
 // A span fills columns first to end - 1 of the current row. Texture positions are 32-bit fixed point with
 // the texel column in the bits under the row: masked and shifted, they give (row << lw) + column, so that
@@ -13,6 +14,8 @@
 #include "platform/x86.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -33,7 +36,7 @@ enum class Blend {
     DestSubSrcVar,
     VarGouraudmono,
     VarOpacityGouraudmono,
-    AddGouraudmono, // K6-3D only
+    AddGouraudmono, // K6-3D, Pentium MMX and Pentium II
 };
 
 constexpr std::uint32_t StateBits(Blend b) {
@@ -98,6 +101,17 @@ struct GroupK63D {
     static constexpr bool kPairs = true;
 };
 
+// The Pentium MMX and Pentium II groups: double precision under the polygon routine's rounding toward
+// zero, x87 conversions, intensity in two 16-bit lanes started without saturation, every shading with 32
+// levels (64 for lanes past 32767, whose channels wrap), one division per 32 pixels with the block steps
+// taken from the block ends' whole parts.
+struct GroupMMX {
+    using Real = double;
+    static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
+    static constexpr bool kShade32Always = true;
+    static constexpr bool kPairs = true;
+};
+
 inline std::int16_t Saturate16(std::int32_t v) {
     return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
 }
@@ -110,12 +124,23 @@ template <class Group> struct Intensity {
     void Step() { value = x86::Add32(value, step); }
 };
 
-// K6-3D: two lanes, the second a step ahead, each advancing by the doubled step with saturation after
-// every second pixel.
-template <> struct Intensity<GroupK63D> {
+// Two 16-bit lanes, the second a step ahead, each advancing by the doubled step with saturation after
+// every second pixel: even pixels read the first lane, odd ones the second.
+struct IntensityLanes {
     std::int16_t lane[2];
     std::int16_t twice;
     unsigned odd = 0;
+    void Step() {
+        odd ^= 1;
+        if (odd == 0) {
+            lane[0] = Saturate16(lane[0] + twice);
+            lane[1] = Saturate16(lane[1] + twice);
+        }
+    }
+};
+
+// K6-3D: the lanes start saturated.
+template <> struct Intensity<GroupK63D> : IntensityLanes {
     Intensity(std::int32_t start, std::int32_t s) {
         const std::int16_t step = Saturate16(s);
         lane[0] = Saturate16(start);
@@ -123,12 +148,35 @@ template <> struct Intensity<GroupK63D> {
         twice = Saturate16(2 * step);
     }
     std::int32_t Value() const { return lane[odd]; }
-    void Step() {
-        odd ^= 1;
-        if (odd == 0) {
-            lane[0] = Saturate16(lane[0] + twice);
-            lane[1] = Saturate16(lane[1] + twice);
+};
+
+// Pentium MMX and Pentium II: the first pair's lanes are the low 16 bits of the start and of the start
+// plus the step, unsaturated; a lane reads as an unsigned 16-bit value.
+template <> struct Intensity<GroupMMX> : IntensityLanes {
+    Intensity(std::int32_t start, std::int32_t s) {
+        lane[0] = static_cast<std::int16_t>(start);
+        lane[1] = static_cast<std::int16_t>(x86::Add32(start, s));
+        twice = static_cast<std::int16_t>(static_cast<std::uint32_t>(s) * 2u);
+    }
+    std::int32_t Value() const { return static_cast<std::uint16_t>(lane[odd]); }
+    // The lanes of the next m pixels; without saturation on the way, as plain sums.
+    [[gnu::always_inline]] void Fill(std::int32_t m, std::uint16_t* out) {
+        const std::int32_t pairs = m / 2;
+        const std::int32_t last0 = lane[0] + pairs * twice, last1 = lane[1] + pairs * twice;
+        if (odd != 0 || last0 != Saturate16(last0) || last1 != Saturate16(last1)) {
+            for (std::int32_t k = 0; k < m; ++k, Step())
+                out[k] = static_cast<std::uint16_t>(Value());
+            return;
         }
+        for (std::int32_t p = 0; p < pairs; ++p) {
+            out[2 * p] = static_cast<std::uint16_t>(lane[0] + p * twice);
+            out[2 * p + 1] = static_cast<std::uint16_t>(lane[1] + p * twice);
+        }
+        if (m & 1)
+            out[m - 1] = static_cast<std::uint16_t>(last0);
+        lane[0] = static_cast<std::int16_t>(last0);
+        lane[1] = static_cast<std::int16_t>(last1);
+        odd = static_cast<unsigned>(m & 1);
     }
 };
 
@@ -161,6 +209,16 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     std::uint32_t split = rasterChannelSplit64[0];
     std::uint32_t carries = (rasterChannelSplit64[0] << 1) & ~rasterChannelSplit64[0];
     std::uint32_t weight[3] = {rasterVarWeights[0], rasterVarWeights[1], rasterVarWeights[2]};
+    // Red's place and green's largest value: 11 and 63 in 5-6-5, 10 and 31 in 5-5-5.
+    unsigned redShift = static_cast<unsigned>(__builtin_ctz(rasterRedMask | 0x10000));
+    std::uint16_t greenMax = static_cast<std::uint16_t>(rasterGreenMask >> 5);
+
+    // The MMX spans fetch, shade, blend and write a run's pixels in batches, the colours as 16-bit
+    // arithmetic on the channels and the depth test and key as selects, which the compiler can spread over
+    // vector lanes. (The Var blends, whose weights stay 0, keep the pixel loop.)
+    // A plain copy without depth stays in the pixel loop too: it has nothing to spread.
+    static constexpr bool kBatched = std::is_same_v<Group, GroupMMX> && !Texture8 &&
+                                     (StateBits(B) & kStateVar) == 0 && (B != Blend::Plain || ZBuffer);
 
     std::uint32_t Spread(std::uint32_t c) const { return (c | c << 16) & split; }
     static std::uint32_t Gather(std::uint32_t x) { return (x | x >> 16) & 0xffff; }
@@ -200,7 +258,12 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
             else
                 return plainColors[texel];
         } else if constexpr (Shaded(B)) {
-            if constexpr (Group::kShade32Always || B != Blend::Gouraudmono) {
+            if constexpr (std::is_same_v<Group, GroupMMX>) {
+                // The level is the lane's top six bits: past 32 the products leave their channel, which keeps
+                // its own low bits.
+                const auto level = static_cast<std::uint32_t>(i) >> 10;
+                return PerChannel([&](std::uint32_t m, int) { return ((texel & m) * level) >> 5; });
+            } else if constexpr (Group::kShade32Always || B != Blend::Gouraudmono) {
                 // Five-bit levels: the products of the spread channels do not meet.
                 const auto level = static_cast<std::uint32_t>(i >> 10);
                 return Gather(((Spread(texel) * level) >> 5) & split);
@@ -213,9 +276,17 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
         }
     }
 
-    // The Var modes first scale the source by the channel's weight.
+    // The Var modes first scale the source by the channel's weight. The MMX spans weigh green in 16ths and
+    // red and blue in 32nds of the doubled channel (their lowest bit lost at full weight).
     std::uint32_t Weighted(std::uint32_t s, std::uint32_t m, int c) const {
-        return std::min(((s & m) * weight[c]) >> 4, m);
+        if constexpr (std::is_same_v<Group, GroupMMX>) {
+            const int shift = __builtin_ctz(m);
+            const std::uint32_t value = (s & m) >> shift;
+            const std::uint32_t w = c == 1 ? (value * weight[c]) >> 4 : ((value * weight[c]) >> 5) * 2;
+            return std::min(w, m >> shift) << shift;
+        } else {
+            return std::min(((s & m) * weight[c]) >> 4, m);
+        }
     }
 
     std::uint32_t Combine(std::uint32_t s, std::uint32_t d) const {
@@ -261,7 +332,43 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
         intensity = p.intensity;
     }
 
+    // Scaling by the lane's level and the saturating blends, channel by channel, all in 16 bits (every
+    // product fits).
+    std::uint16_t Batched(std::uint16_t t, std::uint16_t lane, std::uint16_t d) const {
+        using U = std::uint16_t;
+        if constexpr (B == Blend::Plain || B == Blend::Opacity)
+            return t; // a copy keeps all 16 bits
+        const unsigned rs = redShift;
+        const U gm = greenMax;
+        U r = U(U(t >> rs) & 31), g = U(U(t >> 5) & gm), b = U(t & 31);
+        if constexpr (Shaded(B)) {
+            const U level = U(lane >> 10);
+            r = U(U(U(r * level) >> 5) & 31);
+            g = U(U(U(g * level) >> 5) & gm);
+            b = U(U(U(b * level) >> 5) & 31);
+        }
+        const U dr = U(U(d >> rs) & 31), dg = U(U(d >> 5) & gm), db = U(d & 31);
+        if constexpr (B == Blend::Add || B == Blend::AddGouraudmono) {
+            r = std::min(U(r + dr), U(31));
+            g = std::min(U(g + dg), gm);
+            b = std::min(U(b + db), U(31));
+        } else if constexpr (B == Blend::SrcSubDest) {
+            r = r > dr ? U(r - dr) : U(0);
+            g = g > dg ? U(g - dg) : U(0);
+            b = b > db ? U(b - db) : U(0);
+        } else if constexpr (B == Blend::DestSubSrc) {
+            r = dr > r ? U(dr - r) : U(0);
+            g = dg > g ? U(dg - g) : U(0);
+            b = db > b ? U(db - b) : U(0);
+        }
+        return U(U(r << rs) | U(g << 5) | b);
+    }
+
     void Loop(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
+        if constexpr (kBatched) {
+            LoopBatched(n, u, v, du, dv);
+            return;
+        }
         for (std::int32_t k = 0; k < n; ++k) {
             const std::uint32_t index = ((v & maskV) | (u & maskU)) >> shift;
             u += du;
@@ -294,7 +401,51 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
             *pixel = static_cast<std::uint16_t>(colour);
         }
     }
+
+    // Fetch, lanes, colours, then the depth test, the key and the writes, 32 pixels at a time.
+    void LoopBatched(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
+        constexpr std::int32_t kBatch = 32;
+        std::uint16_t source[kBatch], lanes[kBatch], colours[kBatch];
+        const auto* texels16 = reinterpret_cast<const std::uint16_t*>(texels);
+        for (std::int32_t done = 0; done < n; done += kBatch) {
+            const std::int32_t m = std::min(kBatch, n - done);
+            for (std::int32_t k = 0; k < m; ++k) {
+                source[k] = texels16[((v & maskV) | (u & maskU)) >> shift];
+                u += du;
+                v += dv;
+            }
+            if constexpr (Shaded(B))
+                intensity.Fill(m, lanes);
+            for (std::int32_t k = 0; k < m; ++k)
+                colours[k] = Batched(source[k], Shaded(B) ? lanes[k] : std::uint16_t(0), out[k]);
+            // Every pixel with its own depth; written where it passes and is not keyed, without branches.
+            for (std::int32_t k = 0; k < m; ++k) {
+                const std::uint32_t zHere = depth + static_cast<std::uint32_t>(k) * depthStep;
+                bool draw = true;
+                if constexpr (ZBuffer)
+                    draw = zHere >= z[k];
+                if constexpr (Keyed(B))
+                    draw = draw && source[k] != key;
+                out[k] = draw ? colours[k] : out[k];
+                if constexpr (ZBuffer && WritesDepth(B))
+                    z[k] = draw ? zHere : z[k];
+            }
+            if constexpr (ZBuffer)
+                depth += static_cast<std::uint32_t>(m) * depthStep;
+            out += m;
+            if constexpr (ZBuffer)
+                z += m;
+        }
+    }
 };
+
+// 1 / (n - 1) as a float for a last run of n pixels, 0 for one pixel.
+inline constexpr auto kRunInverse = [] {
+    std::array<float, 33> inverse{};
+    for (std::size_t n = 2; n < inverse.size(); ++n)
+        inverse[n] = static_cast<float>(1.0 / double(n - 1));
+    return inverse;
+}();
 
 // The texture positions of a span, handed to pixels.Run as runs of constant steps.
 template <class Group, bool Perspective, class P>
@@ -308,6 +459,44 @@ void Positions(std::int32_t first, std::int32_t end, const RasterEdge& left, P& 
         const std::uint32_t v = Times64(Group::Convert(Real(left.v) + p * Real(rasterDvDx)));
         pixels.Run(count, u, v, static_cast<std::uint32_t>(rasterUVStep64[0]),
                    static_cast<std::uint32_t>(rasterUVStep64[1]));
+    } else if constexpr (std::is_same_v<Group, GroupMMX>) {
+        // Exact at the start and at every block end; a span whose length is a multiple of 32 ends in a full
+        // last run. Block steps come from the ends' whole parts over 32, the last run's from its unrounded
+        // ends: its start as a float and its own last pixel. The block ends are found as the blocks are
+        // drawn, so a span of any length stays in bounds.
+        SpanStart<double> s(first, left);
+        double u, v;
+        const auto at = [&s, &u, &v] {
+            const double r = 1.0 / s.w;
+            u = s.uw * r;
+            v = s.vw * r;
+        };
+        at();
+        std::int32_t eu = Group::Convert(u), ev = Group::Convert(v);
+        std::int32_t blocks = count >> 5, rest = count & (kBlock - 1);
+        if (rest == 0) {
+            --blocks;
+            rest = kBlock;
+        }
+        for (; blocks > 0; --blocks) {
+            s.AdvanceBlock();
+            at();
+            const std::int32_t nu = Group::Convert(u), nv = Group::Convert(v);
+            pixels.Run(kBlock, Times64(eu), Times64(ev), Times64(Difference(nu >> 5, eu >> 5)),
+                       Times64(Difference(nv >> 5, ev >> 5)));
+            eu = nu;
+            ev = nv;
+        }
+        std::uint32_t du = 0, dv = 0;
+        if (rest > 1) {
+            const double uf = static_cast<float>(u), vf = static_cast<float>(v);
+            s.Advance(double(rest - 1));
+            at();
+            const double inverse = kRunInverse[rest];
+            du = Times64(Group::Convert((u - uf) * inverse));
+            dv = Times64(Group::Convert((v - vf) * inverse));
+        }
+        pixels.Run(rest, Times64(eu), Times64(ev), du, dv);
     } else if constexpr (std::is_same_v<Group, GroupC>) {
         // Exact every 32 pixels; the rest interpolated toward the pixel after it.
         SpanStart<double> s(first, left);
@@ -377,6 +566,12 @@ template <class Group, bool Perspective>
 std::uint32_t StartDepth(const RasterEdge& left, std::int32_t first) {
     using Real = typename Group::Real;
     const Real w = Real(left.w) + (Real(first + 1) - Real(left.x)) * Real(rasterDwDx);
+    if constexpr (Perspective && std::is_same_v<Group, GroupMMX>) {
+        // w to a float, then times 2^31 by 31 added to its exponent field.
+        const float scaled =
+            std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(w)) + 0x0f800000u);
+        return static_cast<std::uint32_t>(Group::Convert(scaled));
+    }
     return static_cast<std::uint32_t>(Group::Convert(Perspective ? w * Real(2147483648.0) : w));
 }
 
@@ -387,6 +582,8 @@ template <class Group> std::int32_t StartIntensity(const RasterEdge& left, std::
 
 template <class Group, bool Texture8, bool Perspective, bool ZBuffer, Blend B>
 void TexturedSpan(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
+    if constexpr (std::is_same_v<Group, GroupMMX>)
+        ++rasterSpanX;
     Pixels<Group, Texture8, ZBuffer, B> pixels{
         .out = reinterpret_cast<std::uint16_t*>(rasterSpanRow) + first,
         .z = ZBuffer ? reinterpret_cast<std::uint32_t*>(rasterSpanZRow) + first : nullptr,

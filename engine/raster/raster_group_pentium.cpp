@@ -3,6 +3,7 @@
 // group's set-up; the scanline routines are fixed to their pair's attributes.
 #include "engine/raster/raster_group_pentium.h"
 
+#include "engine/raster/pentium_spans.h"
 #include "engine/raster/polygon_setup.h"
 #include "engine/raster/scanline_forms.h"
 
@@ -244,7 +245,8 @@ std::vector<RasterMode> GroupRows(std::uint32_t id, std::vector<std::string>& na
     std::vector<RasterMode> rows;
     for (std::size_t i = 0; i < flags.size(); ++i) {
         const Pair pair = PairOf<Fan, Form>(flags[i]);
-        rows.push_back({id, flags[i], pair.polygon, pair.scanline, nullptr, names[i].c_str()});
+        rows.push_back(
+            {id, flags[i], pair.polygon, pair.scanline, PentiumTexture16Span(flags[i]), names[i].c_str()});
     }
     return rows;
 }

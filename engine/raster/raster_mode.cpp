@@ -2,9 +2,12 @@
 
 #include "engine/raster/raster_group_c.h"
 #include "engine/raster/raster_group_k63d.h"
+#include "engine/raster/raster_group_pentium.h"
 #include "platform/x86.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace Velkgen {
@@ -17,6 +20,11 @@ const std::vector<RasterMode>& Table() {
         std::vector<RasterMode> records;
         for (const std::span<const RasterMode> group : {PlainCModes(), K63DModes()})
             records.insert(records.end(), group.begin(), group.end());
+        // The Pentium groups' rows that have their span, in group order; a Linear row stays directly in
+        // front of its FastPerspective sibling.
+        for (const std::span<const RasterMode> group : {PentiumIIModeRows(), MMXModeRows()})
+            std::copy_if(group.begin(), group.end(), std::back_inserter(records),
+                         [](const RasterMode& m) { return m.span != nullptr; });
         return records;
     }();
     return table;

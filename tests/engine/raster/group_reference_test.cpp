@@ -192,7 +192,8 @@ private:
                 }
                 const double spread = 4 + (x - xl);
                 const std::int64_t iLo = std::max<std::int64_t>(0, std::int64_t(s.intensity - spread));
-                const std::int64_t iHi = std::min<std::int64_t>(32767, std::int64_t(s.intensity + spread));
+                const std::int64_t iHi = std::min<std::int64_t>(group_.pentium ? 33791 : 32767,
+                                                                std::int64_t(s.intensity + spread));
                 bool matched = false;
                 for (auto col = std::int64_t(std::floor(bu.lo));
                      col <= std::int64_t(std::floor(bu.hi)) && !matched; ++col)
@@ -241,7 +242,7 @@ private:
 void CheckEveryRecord(const Group& group) {
     ReferenceCheck check(group, 2026);
     for (const RasterMode& mode : group.modes())
-        if (mode.polygon != WireframePolygon)
+        if (mode.polygon != WireframePolygon && mode.span != nullptr)
             check.Run(mode, 8);
 }
 
@@ -251,6 +252,15 @@ TEST(GroupReference, EveryPlainCRecord) {
 
 TEST(GroupReference, EveryK63DRecord) {
     CheckEveryRecord(kGroupK63D);
+}
+
+// The Texture16 and Zi32Texture16 rows, each group with its own set-up.
+TEST(GroupReference, EveryMMXRowWithItsSpan) {
+    CheckEveryRecord(kGroupMX);
+}
+
+TEST(GroupReference, EveryPentiumIIRowWithItsSpan) {
+    CheckEveryRecord(kGroupII);
 }
 
 } // namespace

@@ -91,7 +91,8 @@ TEST(K63DGroup, RowsInTableOrder) {
     ASSERT_EQ(modes.size(), 105u);
     for (std::size_t k = 0; k < modes.size(); ++k) // after the C group
         EXPECT_EQ(RasterModeTable()[100 + k].name, modes[k].name);
-    EXPECT_EQ(RasterModeTable().size(), 205u);
+    EXPECT_EQ(RasterModeTable()[205].id & 0xff,
+              std::uint32_t(kIndexPentiumII)); // the Pentium II group follows
     EXPECT_EQ(modes[0].flags, 0x806u);
     EXPECT_STREQ(modes[0].name, "Zi32b15AsmMMX3");
     const std::uint32_t depthOrder[] = {0x100000,   0x500000,   0x2000000, 0x10100000, 0x10500000,

@@ -7,6 +7,7 @@
 #include "engine/pipeline/rasterizer.h"
 #include "engine/raster/raster_group_c.h"
 #include "engine/raster/raster_group_k63d.h"
+#include "engine/raster/raster_group_pentium.h"
 #include "engine/raster/raster_mode.h"
 #include "engine/raster/raster_state.h"
 
@@ -34,15 +35,29 @@ struct Layout {
 inline constexpr Layout k565{"5-6-5", kFormatR5G6B5, {0xf800, 0x07e0, 0x001f}};
 inline constexpr Layout k555{"5-5-5", kFormatR5G5B5, {0x7c00, 0x03e0, 0x001f}};
 
-// The processor class that pins each group.
+// The processor class that pins each group. k63d: every shading has 32 levels and a perspective span's
+// last run ends at its own last pixel (so also the Pentium groups); pentium: the intensity lanes may pass
+// 32767 by a step, and only the rows that have their span are in the mode table.
 struct Group {
     const char* name;
     int cpuClass;
     std::span<const RasterMode> (*modes)();
     bool k63d;
+    bool pentium = false;
 };
 inline const Group kGroupC{"C", 0, PlainCModes, false};
 inline const Group kGroupK63D{"K6-3D", 18, K63DModes, true};
+inline const Group kGroupMX{"MX", 6, MMXModeRows, true, true};
+inline const Group kGroupII{"II", 8, PentiumIIModeRows, true, true};
+
+// The row of a group with these flags (without the sibling bit).
+inline const RasterMode& RowWithFlags(std::span<const RasterMode> rows, std::uint32_t flags) {
+    for (const RasterMode& m : rows)
+        if ((m.flags & ~kStateLinearSibling) == flags)
+            return m;
+    ADD_FAILURE() << "no row " << std::hex << flags;
+    return rows[0];
+}
 
 inline bool Has(std::uint32_t flags, std::uint32_t bits) {
     return (flags & bits) == bits;

@@ -153,11 +153,7 @@ const Group kGroups[] = {{"MX", MMXModeRows}, {"II", PentiumIIModeRows}};
 
 // The row of a group with these flags (without the sibling bit).
 const RasterMode& RowWith(const Group& g, std::uint32_t flags) {
-    for (const RasterMode& m : g.rows())
-        if ((m.flags & ~kStateLinearSibling) == flags)
-            return m;
-    ADD_FAILURE() << "no row " << std::hex << flags;
-    return g.rows()[0];
+    return GroupTest::RowWithFlags(g.rows(), flags);
 }
 
 constexpr std::uint32_t kTexLin = 0x8, kTexPers = 0x20000a, kZTexLin = 0x10e, kZTexPers = 0x20010e,
