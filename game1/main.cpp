@@ -1,38 +1,30 @@
-// Tolvaren2: the program's entry and its three framework hooks.
+// Tolvaren2: the program's entry. The game's three framework hooks are installed before main runs.
 #include "engine/framework/application.h"
-#include "engine/framework/debug_stream.h"
 #include "engine/framework/program.h"
+#include "game1/scene/interp.h"
+#include "game1/scene/tol_input.h"
+#include "game1/scene/tol_main.h"
+#include "game1/scene/tol_warp.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
-
-#include <exception>
 
 const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 
 namespace {
 
-void OnStart(Velkgen::CApplication*) {
-    // The video codec and the sprite blitter are built in; they answer to their plug-in names.
-    Velkgen::Codec_RegisterBuiltIn();
-    Velkgen::Blitter_RegisterBuiltIn();
-    Velkgen::DebugOut() << "Tolvaren2 : start" << std::endl;
-}
-
-void OnTerminate(Velkgen::CApplication*) { Velkgen::DebugOut() << "Tolvaren2 : end" << std::endl; }
-
-void OnException(std::exception& e) { Velkgen::DebugOut() << "Exception : " << e.what() << std::endl; }
-
 struct HookInstaller {
-    HookInstaller() {
-        Velkgen::CApplication::SetStartHook(Velkgen::ApplicationHolder(
-            Velkgen::FunctionCallback<Velkgen::CApplication*>(OnStart)));
-        Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder(
-            Velkgen::FunctionCallback<Velkgen::CApplication*>(OnTerminate)));
-        Velkgen::CApplication::SetExceptionHook(Velkgen::ExceptionHolder(
-            Velkgen::FunctionCallback<std::exception&>(OnException)));
-    }
+    HookInstaller() { TolMain_InstallHooks(); }
 } hookInstaller;
 
 } // namespace
 
-int main(int argc, char** argv) { return Velkgen::StartProcess(argc, argv); }
+int main(int argc, char** argv) {
+    // The video codec and the sprite blitter are built in; they answer to their plug-in names.
+    Velkgen::Codec_RegisterBuiltIn();
+    Velkgen::Blitter_RegisterBuiltIn();
+    Interp_InstallSeams();
+    TolInput_InstallSeams();
+    TolWarp_InstallSeams();
+    TolMain_InstallSeams();
+    return Velkgen::StartProcess(argc, argv);
+}

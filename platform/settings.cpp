@@ -27,6 +27,29 @@ bool IsCpuClassOverride(std::string_view value) {
     return ParseCpuClassOverride(std::string(value)).has_value();
 }
 
+bool IsOnOff(std::string_view value) {
+    return value == "on" || value == "off";
+}
+
+bool IsPlayer(std::string_view value) {
+    return value.size() == 1 && value[0] >= '0' && value[0] <= '4';
+}
+
+bool IsFrameStep(std::string_view value) {
+    if (value.empty() || value.size() > 6 || value[0] == '0')
+        return false;
+    for (char c : value)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool IsReadableFile(std::string_view value) {
+    struct stat info {};
+    return stat(std::string(value).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(std::string(value).c_str(), R_OK) == 0;
+}
+
 constexpr const char* kFolderListAccepts = "folders that exist, separated by ':'";
 
 constexpr SettingRule kEnvironmentSettings[] = {
@@ -35,10 +58,15 @@ constexpr SettingRule kEnvironmentSettings[] = {
     {kDiscDrivesVariable, kFolderListAccepts, IsFolderList},
     {"VELKGEN_FRAMES_DIR", "a folder that exists and can be written", IsWritableFolder},
     {"VELKGEN_SOUND_FILE", "a file that can be written, in a folder that exists", IsWritableFile},
+    {"VELKGEN_VSYNC", "\"on\" or \"off\"", IsOnOff},
+    {"VELKGEN_INPUT_FILE", "a file that exists and can be read", IsReadableFile},
+    {"VELKGEN_FRAMES_EVERY", "a whole number from 1 to 999999", IsFrameStep},
+    {"VELKGEN_PLAYER", "a player 0-4", IsPlayer},
 };
 
 constexpr SettingRule kGameSettingsKeys[] = {
     {kDiscDrivesSetting, kFolderListAccepts, IsFolderList},
+    {"player", "a player 0-4", IsPlayer},
 };
 
 const SettingRule* FindRule(std::span<const SettingRule> rules, std::string_view name) {

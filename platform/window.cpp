@@ -3,7 +3,10 @@
 #include "platform/backend.h"
 #include "platform/window_backend.h"
 
+#include <cctype>
 #include <deque>
+#include <map>
+#include <mutex>
 
 namespace platform {
 
@@ -134,6 +137,23 @@ std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uin
     if (message == kWmClose)
         DestroyMainWindow(window);
     return 0;
+}
+
+std::uint32_t RegisterWindowMessage(std::string_view name) {
+    if (name.empty())
+        return 0;
+    static std::mutex mutex;
+    static std::map<std::string, std::uint32_t> registered;
+    std::string key(name);
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::lock_guard lock(mutex);
+    const auto found = registered.find(key);
+    if (found != registered.end())
+        return found->second;
+    const auto number = static_cast<std::uint32_t>(0xC000 + registered.size());
+    registered.emplace(std::move(key), number);
+    return number;
 }
 
 void FeedMinimised(bool minimised) {

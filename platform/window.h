@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -85,5 +86,9 @@ std::intptr_t DispatchMessage(const WindowMessage& message);
 // What a window procedure does with what it does not handle: WM_CLOSE destroys the window.
 std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                             std::intptr_t lParam);
+
+// The message number of a registered name: the same number for the same name (compared without regard to
+// case) for the whole run, numbers from 0xC000 up; 0 for an empty name.
+std::uint32_t RegisterWindowMessage(std::string_view name);
 
 } // namespace platform

@@ -377,7 +377,7 @@ private:
         const std::uint8_t* p = Payload(132);
         r->id = Int32(p);
         Name(r->name, p + 4, kWamNameSize);
-        son_placement& place = r->placement;
+        TolSoundSource& place = r->placement;
         place.x = Float32(p + 20);
         place.y = Float32(p + 24);
         place.z = Float32(p + 28);

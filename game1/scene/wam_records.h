@@ -99,13 +99,10 @@ struct lieu {
     lieu* next;
 };
 
-// Where a sound plays from: the sound module's own type, which the record carries.
-using son_placement = TolSoundSource;
-
 struct son {
     std::int32_t id;
     char name[kWamNameSize + 1];
-    son_placement placement;
+    TolSoundSource placement; // where the sound plays from: the sound module's own type
     std::int32_t kept[2];
     std::uint8_t chance[kWamWavCount]; // percent chance of each wav; a first byte of 100 means the first
     char wav[kWamWavCount][kWamNameSize + 1]; // an empty name ends the list

@@ -1,5 +1,6 @@
 #include "platform/headless/display_headless.h"
 
+#include "platform/clock.h"
 #include "platform/settings.h"
 
 #include <png.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -60,6 +62,14 @@ std::uint32_t Widen(std::uint32_t value, std::uint32_t mask) {
     return out >> (filled - 8);
 }
 
+constexpr std::int64_t kRetraceNanoseconds = 1'000'000'000 / 60;
+
+// One presented frame in this many is written to VELKGEN_FRAMES_DIR.
+int FrameStep() {
+    const auto step = ReadSetting("VELKGEN_FRAMES_EVERY");
+    return step ? std::max(1, std::atoi(step->c_str())) : 1;
+}
+
 class HeadlessOutput final : public DisplayOutput {
 public:
     DisplayResult BeforeCall(DisplayCall call) override {
@@ -102,10 +112,24 @@ public:
         ++state.presents;
         state.lastFrame = std::move(captured);
         if (const auto dir = ReadSetting("VELKGEN_FRAMES_DIR")) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame-%06d.png", state.presents);
-            WriteFramePng(*state.lastFrame, *dir + name);
+            if ((state.presents - 1) % FrameStep() == 0) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame-%06d.png", state.presents);
+                WriteFramePng(*state.lastFrame, *dir + name);
+            }
         }
+        if (ReadSetting("VELKGEN_VSYNC") == "on")
+            WaitForRetrace();
+    }
+
+    // With VELKGEN_VSYNC=on the virtual clock has a 60 Hz retrace, as the window's renderer has, so that
+    // input timed in seconds meets the same frames on both back ends.
+    void WaitForRetrace() override {
+        if (!VirtualClock::IsActive() || ReadSetting("VELKGEN_VSYNC") != "on")
+            return;
+        const std::int64_t now = VirtualClock::Nanoseconds();
+        const std::int64_t next = (now / kRetraceNanoseconds + 1) * kRetraceNanoseconds;
+        WaitFor(static_cast<double>(next - now) / 1e9);
     }
 
     void SurfaceCreated(const DDSurfaceDesc& requested) override {

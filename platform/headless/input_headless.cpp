@@ -1,11 +1,15 @@
 #include "platform/headless/input_headless.h"
 
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "platform/window_backend.h"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace platform {
 
@@ -120,7 +124,11 @@ public:
 
 WindowBackend& HeadlessWindowBackend() {
     // Kept to the very end: the game's window, a static of its own, is destroyed through it.
-    static auto* backend = new HeadlessBackend;
+    static auto* backend = [] {
+        auto* made = new HeadlessBackend;
+        HeadlessInput::LoadInputFile();
+        return made;
+    }();
     return *backend;
 }
 
@@ -189,6 +197,137 @@ void HeadlessInput::FailNextAcquire(InputResult result, int times) {
 }
 int HeadlessInput::PendingEvents() {
     return static_cast<int>(State().script.size());
+}
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool Integer(std::string_view word, long long low, long long high, int* value) {
+    long long v = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (error != std::errc() || end != word.data() + word.size() || v < low || v > high)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+bool Seconds(std::string_view word, double* value) {
+    double v = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (error != std::errc() || end != word.data() + word.size() || !(v >= 0) || v > 1e9)
+        return false;
+    *value = v;
+    return true;
+}
+
+// One event line into a call; false when the line is not one.
+bool ParseEvent(const std::vector<std::string_view>& w, std::vector<std::function<void()>>* out) {
+    double at = 0;
+    if (w.size() < 2 || !Seconds(w[0], &at))
+        return false;
+    const std::string_view event = w[1];
+    const std::size_t arguments = w.size() - 2;
+    int a = 0;
+    int b = 0;
+    constexpr int kLarge = 1 << 20;
+    if (arguments == 0) {
+        if (event == "expose")
+            out->push_back([at] { HeadlessInput::Expose(at); });
+        else if (event == "close")
+            out->push_back([at] { HeadlessInput::Close(at); });
+        else if (event == "quit")
+            out->push_back([at] { HeadlessInput::Quit(at); });
+        else
+            return false;
+        return true;
+    }
+    if (arguments == 1) {
+        if ((event == "key-down" || event == "key-up" || event == "key") && Integer(w[2], 1, 255, &a)) {
+            const auto dik = static_cast<std::uint32_t>(a);
+            if (event == "key-down")
+                out->push_back([at, dik] { HeadlessInput::KeyDown(dik, at); });
+            else if (event == "key-up")
+                out->push_back([at, dik] { HeadlessInput::KeyUp(dik, at); });
+            else
+                out->push_back([at, dik] { HeadlessInput::KeyPress(dik, at); });
+        } else if (event == "wheel" && Integer(w[2], -kLarge, kLarge, &a)) {
+            out->push_back([at, a] { HeadlessInput::Wheel(a, at); });
+        } else if ((event == "button-down" || event == "button-up" || event == "click") &&
+                   Integer(w[2], 0, 3, &a)) {
+            if (event != "button-up")
+                out->push_back([at, a] { HeadlessInput::ButtonDown(a, at); });
+            if (event != "button-down")
+                out->push_back([at, a] { HeadlessInput::ButtonUp(a, at); });
+        } else if ((event == "focus" || event == "minimise") && Integer(w[2], 0, 1, &a)) {
+            if (event == "focus")
+                out->push_back([at, a] { HeadlessInput::Focus(a != 0, at); });
+            else
+                out->push_back([at, a] { HeadlessInput::Minimise(a != 0, at); });
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (arguments == 2 && Integer(w[2], -kLarge, kLarge, &a) && Integer(w[3], -kLarge, kLarge, &b)) {
+        if (event == "move")
+            out->push_back([at, a, b] { HeadlessInput::MouseMove(a, b, at); });
+        else if (event == "pointer")
+            out->push_back([at, a, b] { HeadlessInput::PointerTo(a, b, at); });
+        else
+            return false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string HeadlessInput::AddScriptText(std::string_view text, std::string_view name) {
+    std::vector<std::function<void()>> events;
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const auto words = Words(line);
+        if (words.empty() || words[0][0] == '#')
+            continue;
+        if (!ParseEvent(words, &events)) {
+            std::string shown;
+            for (const char c : line.substr(0, 80))
+                shown += c >= ' ' && c < 0x7F ? c : '?';
+            return std::string(name) + ":" + std::to_string(number) + ": \"" + shown +
+                   "\" is not an input event (\"<seconds> <event> [numbers]\")";
+        }
+    }
+    for (const auto& add : events)
+        add();
+    return {};
+}
+
+void HeadlessInput::LoadInputFile() {
+    const auto path = ReadSetting("VELKGEN_INPUT_FILE");
+    if (!path)
+        return;
+    std::ifstream in(*path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (const std::string error = AddScriptText(text, *path); !error.empty())
+        StopOnBadSetting(error);
 }
 
 bool HeadlessWindow::Exists() {

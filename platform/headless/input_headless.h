@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -44,6 +45,17 @@ public:
 
     // Script events not yet fed in.
     static int PendingEvents();
+
+    // Adds the events of an input text: one event a line, "<seconds> <event> [numbers]", blank lines and
+    // lines starting with '#' skipped. Events: key-down, key-up and key (pressed and released) with a
+    // DirectInput key code; move with dx and dy; pointer with x and y; wheel with notches; button-down,
+    // button-up and click with a button (0 left, 1 right, 2 middle); focus and minimise with 0 or 1;
+    // expose; close; quit. Gives the message of the first line it cannot read ("<name>:<line>: ..."),
+    // empty when every line was read; nothing is added then.
+    static std::string AddScriptText(std::string_view text, std::string_view name);
+    // The events of VELKGEN_INPUT_FILE, once per run (the back end's first use); a line it cannot read
+    // stops the program as a bad setting does.
+    static void LoadInputFile();
 };
 
 class HeadlessWindow {

@@ -1,0 +1,161 @@
+// The entry points the scene engine and the game loop call in modules that are not built yet: the
+// dialogues, the menus and the interface bank, the save games, the puzzles and the game-play services
+// (inventory, messages, the big-sprite view, the close-ups), and the 3D layer's start-up.
+//
+// Each module has one hooks struct; null members do nothing and read as false, 0, null or the value
+// named beside them. The functions below carry the modules' own names and go through the hooks, so that
+// the callers read as the game does; a module that lands defines its functions itself and takes them
+// out of here.
+#pragma once
+
+#include "engine/media/spr.h"
+#include "game1/scene/wam_records.h"
+
+#include <cstdint>
+
+// Dialogues ------------------------------------------------------------------------------------------
+struct TolDialHooks {
+    void (*resetMonde)() = nullptr; // the dialogues of the world are reset (start-up)
+    void (*free)() = nullptr;
+    bool (*isRunning)() = nullptr;
+    int (*replyMode)() = nullptr; // the current reply mode of the running dialogue; -1 without one
+    void (*display)() = nullptr;  // one frame of the dialogue (loop type 2)
+    void (*drawSujets)() = nullptr;
+    void (*drawSujetColumn)() = nullptr;
+    int (*hitSujet)() = nullptr;                           // -1 (no click yet) without a hook
+    int (*subjectCount)(std::int32_t character) = nullptr; // the character's subjects
+    void (*stop)() = nullptr;
+};
+TolDialHooks TolDial_SetHooks(const TolDialHooks& hooks);
+
+void TolDial_ResetMonde();
+void TolDial_Free();
+bool TolDial_IsRunning();
+int TolDial_GetCurrentReplyMode();
+void TolDial_Display();
+void TolDial_DrawSujets();
+void TolDial_DrawSujetColumn();
+// A subject of the grid that was clicked (0 or more), -2 for a click outside the grid, -1 for no click.
+int TolDial_HitSujet();
+int TolDial_SubjectCount(std::int32_t character);
+void TolDial_Stop();
+
+// Menus and the interface bank -----------------------------------------------------------------------
+struct TolMenuHooks {
+    void (*mainInit)() = nullptr;
+    void (*free)() = nullptr;
+    void (*start)() = nullptr;
+    void (*stop)() = nullptr;
+    void (*continue_)() = nullptr; // one step of the open menu (loop type 5)
+    void (*startLaunchBox)() = nullptr;
+    void (*startPlayer)() = nullptr;
+    void (*loadInterfaceBank)() = nullptr;
+    void (*freeInterfaceBank)() = nullptr;
+    Velkgen::SprBankData* (*interfaceBank)() = nullptr; // null without a hook
+    void (*curseurUpdate)(int kind, int code) = nullptr;
+};
+TolMenuHooks TolMenu_SetHooks(const TolMenuHooks& hooks);
+
+void TolMenu_MainInit();
+void TolMenu_Free();
+void TolMenu_start();
+void TolMenu_stop();
+void TolMenu_continue();
+void TolMenu_start_LaunchBox();
+void TolMenu_start_Player();
+void TolInterface_LoadBank();
+void TolInterface_FreeBank();
+Velkgen::SprBankData* TolInterface_GetBank();
+// The cursor animation for a zone kind and a hover code.
+void TolCurseur_Update(int kind, int code);
+
+// Save games -----------------------------------------------------------------------------------------
+struct TolSaveGameHooks {
+    void (*makeFolder)() = nullptr;
+    void (*setPlayer)(int player) = nullptr; // the player whose saves are read and written
+};
+TolSaveGameHooks TolSaveGame_SetHooks(const TolSaveGameHooks& hooks);
+
+void TolSaveGame_MakeFolder();
+void TolSaveGame_SetPlayer(int player);
+
+// Puzzles --------------------------------------------------------------------------------------------
+struct TolPuzzleHooks {
+    void (*mandalaLogSolution)() = nullptr;
+    void (*terminate)() = nullptr;
+    void (*merleGereClic)() = nullptr;
+    bool (*araigGereClic)() = nullptr;
+    bool (*gereClic)(zclic* zone) = nullptr;
+    void (*continue_)() = nullptr;
+    int (*mode)() = nullptr; // the puzzle mode; 0 without a hook
+    void (*araigDraw)() = nullptr;
+    bool (*araigZoneAtCentre)() = nullptr;
+    bool (*poulpeAffViseur)() = nullptr;
+    void (*merleSurvol)() = nullptr;
+    int (*merleState)() = nullptr; // 0 to 3
+    void (*setMerleState)(int state) = nullptr;
+    bool (*merleBusy)() = nullptr;
+    void (*pirogueLoop)() = nullptr;     // the tick of loop type 9
+    void (*luciolesEndMove)() = nullptr; // the fireflies' end of a move with no destination
+};
+TolPuzzleHooks TolPuzzle_SetHooks(const TolPuzzleHooks& hooks);
+
+void pz_mandala_log_solution();
+void pz_terminate();
+void pz_merle_gere_clic();
+bool pz_araig_gere_clic();
+bool pz_gere_clic(zclic* zone);
+void pz_continue();
+int pz_GetMode();
+void pz_araig_draw();
+bool pz_araig_zone_at_centre();
+bool pz_poulpe_aff_viseur();
+void pz_merle_survol();
+int pz_merle_GetState();
+void pz_merle_SetState(int state);
+bool pz_merle_IsBusy();
+void pz_pirogue_loop();
+void pz_lucioles_end_move();
+
+// Game-play services ---------------------------------------------------------------------------------
+struct TolServicesHooks {
+    void (*inventaireMainInit)() = nullptr;
+    void (*inventaireFreeBank)() = nullptr;
+    void (*inventaireGestion)() = nullptr; // the inventory bar
+    void (*inventairePrendObj)(std::int32_t id, std::int32_t sprite) = nullptr;
+    Velkgen::SprBankData* (*inventaireObjectBank)() = nullptr; // the inventory objects' bank
+    void (*bigObjGestion)() = nullptr;
+    bool (*bigObjShown)() = nullptr; // the close-up object of the inventory is shown
+    void (*messageMainInit)() = nullptr;
+    void (*messageFree)() = nullptr;
+    void (*messageContinue)() = nullptr;    // the tick of loop type 10
+    void (*viewBigSprContinue)() = nullptr; // the tick of loop type 11
+    bool (*closeUpIsOpen)() = nullptr;
+    void (*closeUpContinue)() = nullptr;
+};
+TolServicesHooks TolServices_SetHooks(const TolServicesHooks& hooks);
+
+void Inventaire_MainInit();
+void Inventaire_FreeBank();
+void Inventaire_Gestion();
+void Inventaire_PrendObj_id_nspr(std::int32_t id, std::int32_t sprite);
+Velkgen::SprBankData* Inventaire_GetObjectBank();
+void BigObj_Gestion();
+bool BigObj_IsShown();
+void TolMessage_MainInit();
+void TolMessage_Free();
+void TolMessage_continue();
+void ViewBigSpr_continue();
+bool TolCloseUp_IsOpen();
+void TolCloseUp_continue();
+
+// The 3D layer's start-up ------------------------------------------------------------------------------
+struct Tol3DStartHooks {
+    void (*mainInit)() = nullptr;
+};
+Tol3DStartHooks Tol3D_SetStartHooks(const Tol3DStartHooks& hooks);
+
+void Tol3D_MainInit();
+
+// Every hook above back to nothing (tests).
+void TolGameSeams_Reset();

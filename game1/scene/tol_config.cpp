@@ -1,0 +1,171 @@
+#include "game1/scene/tol_config.h"
+
+#include "engine/base/display.h"
+#include "engine/base/file.h"
+#include "engine/base/report.h"
+#include "engine/media/tol_muzik.h"
+#include "engine/media/tol_sound.h"
+#include "game1/scene/tol_input.h"
+#include "game1/scene/tol_warp.h"
+
+#include <cstring>
+#include <vector>
+
+std::uint8_t TolDisplay_FullScreen = 1;
+std::uint8_t TolDial_ShowText = 1;
+std::int32_t TolConfig_MusicMaxVol = 100;
+std::int32_t TolDial_VoiceVolume = 127;
+std::int32_t TolDisplay_ConfigWidth = 640;
+std::int32_t TolDisplay_ConfigHeight = 480;
+
+const TolConfigEntry TolConfig_Entries[kTolConfigEntryCount + 1] = {
+    {&TolMouse_InvertY, 4},       {&TolMouse_Sensitivity, 4},    {&TolDisplay_FullScreen, 1},
+    {&TolDial_ShowText, 1},       {&TolWarp_Crosshair, 1},       {&TolSound_GlobalVolume, 4},
+    {&TolSound_EffectVolume, 4},  {&TolConfig_MusicMaxVol, 4},   {&TolDial_VoiceVolume, 4},
+    {&TolDisplay_ConfigWidth, 4}, {&TolDisplay_ConfigHeight, 4}, {nullptr, 0},
+};
+
+namespace {
+
+bool g_loaded = false;
+
+void Defaults() {
+    TolMouse_InvertY = 0;
+    TolMouse_Sensitivity = 2000;
+    TolDisplay_FullScreen = 1;
+    TolDial_ShowText = 1;
+    TolWarp_Crosshair = 1;
+    TolSound_GlobalVolume = 256;
+    TolSound_EffectVolume = 127;
+    TolDial_VoiceVolume = 127;
+    TolDisplay_ConfigWidth = 640;
+    TolDisplay_ConfigHeight = 480;
+}
+
+template <class T> void KeepIn(T& value, T low, T high, T fallback) {
+    if (value < low || value > high)
+        value = fallback;
+}
+
+// Every entry within what it accepts; the music maximum is checked by the music module.
+void CheckRanges() {
+    KeepIn(TolMouse_InvertY, 0, 1, 0);
+    if (TolMouse_Sensitivity < 1)
+        TolMouse_Sensitivity = 2000;
+    KeepIn<std::uint8_t>(TolDisplay_FullScreen, 0, 1, 1);
+    KeepIn<std::uint8_t>(TolDial_ShowText, 0, 1, 1);
+    KeepIn<std::uint8_t>(TolWarp_Crosshair, 0, 1, 1);
+    KeepIn(TolSound_GlobalVolume, 0, 256, 256);
+    KeepIn(TolSound_EffectVolume, 0, 127, 127);
+    KeepIn(TolDial_VoiceVolume, 0, 127, 127);
+    const bool small = TolDisplay_ConfigWidth == 640 && TolDisplay_ConfigHeight == 480;
+    const bool large = TolDisplay_ConfigWidth == 800 && TolDisplay_ConfigHeight == 600;
+    if (!small && !large) {
+        TolDisplay_ConfigWidth = 640;
+        TolDisplay_ConfigHeight = 480;
+    }
+}
+
+// Stored little-endian whatever the host: the bytes go through a value of the entry's width.
+void ReadEntry(const TolConfigEntry& entry, const std::uint8_t* bytes, std::size_t count) {
+    if (entry.size == 1) {
+        if (count >= 1)
+            *static_cast<std::uint8_t*>(entry.address) = bytes[0];
+        return;
+    }
+    auto* value = static_cast<std::int32_t*>(entry.address);
+    auto bits = static_cast<std::uint32_t>(*value);
+    for (std::size_t i = 0; i < count && i < 4; ++i)
+        bits = (bits & ~(0xFFu << (8 * i))) | (std::uint32_t{bytes[i]} << (8 * i));
+    *value = static_cast<std::int32_t>(bits);
+}
+
+void WriteEntry(const TolConfigEntry& entry, std::uint8_t* out) {
+    if (entry.size == 1) {
+        out[0] = *static_cast<const std::uint8_t*>(entry.address);
+        return;
+    }
+    const auto bits = static_cast<std::uint32_t>(*static_cast<const std::int32_t*>(entry.address));
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+} // namespace
+
+void TolConfig_Decode(std::span<const std::uint8_t> bytes) {
+    std::size_t offset = 0;
+    for (const TolConfigEntry* entry = TolConfig_Entries; entry->address != nullptr; ++entry) {
+        if (offset < bytes.size())
+            ReadEntry(*entry, bytes.data() + offset,
+                      std::min<std::size_t>(entry->size, bytes.size() - offset));
+        offset += entry->size;
+    }
+    CheckRanges();
+}
+
+void TolConfig_Encode(std::uint8_t out[kTolConfigSize]) {
+    std::size_t offset = 0;
+    for (const TolConfigEntry* entry = TolConfig_Entries; entry->address != nullptr; ++entry) {
+        WriteEntry(*entry, out + offset);
+        offset += entry->size;
+    }
+}
+
+void TolConfig_Load() {
+    g_loaded = true;
+    TolFileHandle file = TolFile_Open(kTolConfigFile, kTolFileRead);
+    if (file != nullptr) {
+        std::uint8_t bytes[kTolConfigSize] = {};
+        std::uint32_t read = 0;
+        while (read < kTolConfigSize) {
+            const std::uint32_t got = TolFile_Read(file, bytes + read, kTolConfigSize - read);
+            if (got == 0)
+                break;
+            read += got;
+        }
+        TolFile_Close(file);
+        TolConfig_Decode(std::span<const std::uint8_t>(bytes, read));
+        // A maximum outside 0-127 is refused and the music keeps its own.
+        TolMuzik_SetMaxVol(TolConfig_MusicMaxVol);
+    }
+    TolConfig_MusicMaxVol = TolMuzik_GetMaxVol();
+    TolDisplay_SetStartScreen(TolDisplay_ConfigWidth, TolDisplay_ConfigHeight, TolDisplay_FullScreen != 0);
+}
+
+void TolConfig_Save() {
+    // A start-up that ended before reading the settings must not overwrite them with defaults.
+    if (!g_loaded)
+        return;
+    TolConfig_MusicMaxVol = TolMuzik_GetMaxVol();
+    TolDisplay_ConfigWidth = TolDisplay_GetScreenWidth();
+    TolDisplay_ConfigHeight = TolDisplay_GetScreenHeight();
+    TolDisplay_FullScreen = TolDisplay_IsFullScreen() ? 1 : 0;
+    std::uint8_t bytes[kTolConfigSize];
+    TolConfig_Encode(bytes);
+
+    TolFileHandle file = TolFile_Open(kTolConfigTempFile, kTolFileWrite);
+    if (file == nullptr) {
+        TolDebug_Warning("TolConfig_Save(): %s cannot be written", kTolConfigTempFile);
+        return;
+    }
+    const std::uint32_t written = TolFile_Write(file, bytes, kTolConfigSize);
+    const bool closed = TolFile_Close(file);
+    if (written != kTolConfigSize || !closed) {
+        TolDebug_Warning("TolConfig_Save(): %s cannot be written", kTolConfigTempFile);
+        TolFile_Delete(kTolConfigTempFile);
+        return;
+    }
+    if (!TolFile_Rename(kTolConfigTempFile, kTolConfigFile)) {
+        TolDebug_Warning("TolConfig_Save(): %s cannot be replaced", kTolConfigFile);
+        TolFile_Delete(kTolConfigTempFile);
+    }
+}
+
+bool TolConfig_WasLoaded() {
+    return g_loaded;
+}
+
+void TolConfig_Reset() {
+    Defaults();
+    g_loaded = false;
+}

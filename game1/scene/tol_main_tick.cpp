@@ -1,0 +1,254 @@
+// The game tick, the loop type, the intro chain, the player-choice stand-in and the seams the game loop
+// fills.
+#include "engine/base/disc.h"
+#include "engine/base/display.h"
+#include "engine/base/frame_clock.h"
+#include "engine/base/log.h"
+#include "engine/base/report.h"
+#include "engine/media/tol_hnm.h"
+#include "engine/media/tol_muzik.h"
+#include "engine/media/tol_sound.h"
+#include "engine/media/tol_spr.h"
+#include "game1/scene/game_seams.h"
+#include "game1/scene/interp.h"
+#include "game1/scene/tol_input.h"
+#include "game1/scene/tol_main.h"
+#include "game1/scene/tol_wam.h"
+#include "game1/scene/tol_warp.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The player-choice stand-in: the loop type it interrupted, and whether its new game is still to start.
+struct StandIn {
+    std::int32_t previousLoopType = kTolLoopWarp;
+    bool open = false;
+};
+StandIn g_standIn;
+
+void StandInStop() {
+    if (!g_standIn.open)
+        return;
+    g_standIn.open = false;
+    TolMain_SetLoopType(g_standIn.previousLoopType);
+}
+
+// As the menu does for a player without saves: the chapter's init section, which must load a scene.
+void StandInContinue() {
+    if (!g_standIn.open)
+        return;
+    TolSaveGame_SetPlayer(TolMain_Player());
+    StandInStop();
+    if (!Interp_RunInit())
+        TolDebug_Warning("PB avec la zone INIT du Fichier scenar");
+    if (TolWam_GetCurrentLieu() == nullptr)
+        TolDebug_Fatal("Wam file load failed");
+}
+
+void ToggleFullScreen() {
+    TolDisplay_SetStartScreen(TolDisplay_GetScreenWidth(), TolDisplay_GetScreenHeight(),
+                              !TolDisplay_IsFullScreen());
+    Relecture();
+    TolMain_WindowHandle = TolMain_Window().window;
+}
+
+} // namespace
+
+void TolMain_ResetStandIn() {
+    g_standIn = StandIn();
+}
+
+std::int32_t TolMain_SetLoopType(std::int32_t type) {
+    const std::int32_t previous = TolLoopType;
+    TolLoopType = type;
+    TolDisplay_EnableRenderWarp800(type == kTolLoopWarp || type == kTolLoopMessage, "TolMain_SetLoopType(%d)",
+                                   static_cast<int>(type));
+    return previous;
+}
+
+std::int32_t TolMain_GetLoopType() {
+    return TolLoopType;
+}
+
+void TolMain_Tick(Velkgen::TimedEvent*) {
+    if (TolMain_Window().IsActive()) {
+        TolMuzik_continue();
+        TolSound_GereVoix2();
+        switch (TolLoopType) {
+        case kTolLoopWarp:
+            TolWarp_continue();
+            break;
+        case kTolLoopHnm:
+            TolHnm_continue();
+            break;
+        case kTolLoopDial: {
+            const int mode = TolDial_GetCurrentReplyMode();
+            if (mode == 2) {
+                TolWarp_Render();
+                BigObj_Gestion();
+                TolDisplay_UnlockSurface();
+            }
+            TolDial_Display();
+            if (mode != -1) {
+                TolDisplay_LockAndAutoBlit();
+                TolMain_Window().Flip();
+            }
+            break;
+        }
+        case kTolLoopMenu:
+            TolMenu_continue();
+            TolDisplay_LockAndAutoBlit();
+            TolMain_Window().Flip();
+            break;
+        case kTolLoopPirogue:
+            pz_pirogue_loop();
+            break;
+        case kTolLoopMessage:
+            TolMessage_continue();
+            break;
+        case kTolLoopBigSpr:
+            ViewBigSpr_continue();
+            break;
+        default:
+            // No mode runs under the other types.
+            break;
+        }
+    }
+    TolClock_TickFlag = 0;
+}
+
+bool TolMain_PlayNextIntro() {
+    TolMain_IntroFlag = true;
+    char video[32];
+    char sound[32];
+    std::snprintf(video, sizeof video, "intro%02d.hnm", static_cast<int>(TolMain_IntroCounter));
+    std::snprintf(sound, sizeof sound, "intro%02d.apc", static_cast<int>(TolMain_IntroCounter));
+    TolSound_GereMusik();
+    TolSound_load_voix2(sound);
+    if (TolHnm_start(video)) {
+        ++TolMain_IntroCounter;
+    } else {
+        TolMain_IntroFlag = false;
+        TolMain_IntroCounter = 1;
+    }
+    return true;
+}
+
+void TolMain_StartPlayerStandIn() {
+    if (g_standIn.open)
+        return;
+    g_standIn.previousLoopType = TolMain_SetLoopType(kTolLoopMenu);
+    g_standIn.open = true;
+}
+
+std::int32_t TolMain_Player() {
+    std::string value;
+    if (const auto setting = platform::ReadSetting("VELKGEN_PLAYER")) {
+        value = *setting;
+    } else {
+        const auto file = platform::ReadGameSettingsFile();
+        if (const auto found = file.find("player"); found != file.end())
+            value = found->second;
+    }
+    return value.empty() ? 0 : static_cast<std::int32_t>(std::strtol(value.c_str(), nullptr, 10));
+}
+
+void TolMain_InstallSeams() {
+    TolHnmHooks hnm = TolHnm_SetHooks(TolHnmHooks());
+    hnm.getLoopType = [] { return static_cast<int>(TolMain_GetLoopType()); };
+    hnm.setLoopType = [](int type) { TolMain_SetLoopType(type); };
+    hnm.isIntroRunning = [] { return TolMain_IntroFlag; };
+    hnm.playNextIntro = [] { TolMain_PlayNextIntro(); };
+    TolHnm_SetHooks(hnm);
+
+    TolClockHooks clock = TolClock_SetHooks(TolClockHooks());
+    clock.isWindowActive = [] { return TolMain_Window().IsActive(); };
+    clock.isPaused = [] { return TolMain_Paused; };
+    clock.loopType = [] { return static_cast<int>(TolMain_GetLoopType()); };
+    TolClock_SetHooks(clock);
+
+    TolFatalHooks fatal = TolDebug_SetFatalHooks(TolFatalHooks());
+    fatal.isViewCurrent = [] { return TolWam_GetCurrentVue() != nullptr; };
+    TolDebug_SetFatalHooks(fatal);
+
+    TolDisplayHooks display = TolDisplay_SetHooks(TolDisplayHooks());
+    display.messageBox = [](const char* text, const char* caption) {
+        platform::MessageBox(nullptr, text, caption, platform::kMbOk);
+    };
+    display.setWindowHandle = [](platform::WindowHandle window) { TolMain_WindowHandle = window; };
+    display.getLoopType = TolMain_GetLoopType;
+    display.setLoopType = [](std::int32_t type) { TolMain_SetLoopType(type); };
+    TolDisplay_SetHooks(display);
+
+    TolCDHooks cd = TolCD_SetHooks(TolCDHooks());
+    cd.isWindows98orLater = [] { return IsWindows98orLater; };
+    TolCD_SetHooks(cd);
+
+    Velkgen::TolSprHooks spr = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());
+    spr.refillMusic = TolMuzik_Refill;
+    Velkgen::TolSpr_SetHooks(spr);
+
+    TolSoundHooks sound = TolSound_SetHooks(TolSoundHooks());
+    sound.flip = [] { TolMain_Window().Flip(); };
+    TolSound_SetHooks(sound);
+
+    TolInputHooks input = TolInput_SetHooks(TolInputHooks());
+    input.getLoopType = TolMain_GetLoopType;
+    input.window = [] { return TolMain_WindowHandle; };
+    input.toggleFullScreen = ToggleFullScreen;
+    input.isCloseUpObjectShown = BigObj_IsShown;
+    input.isCloseUpOpen = TolCloseUp_IsOpen;
+    input.isDialogueRunning = TolDial_IsRunning;
+    input.stopDialogue = TolDial_Stop;
+    input.startMenu = TolMenu_start;
+    input.stopMenu = TolMenu_stop;
+    TolInput_SetHooks(input);
+
+    InterpHooks interp = Interp_SetHooks(InterpHooks());
+    interp.isDialogueRunning = TolDial_IsRunning;
+    Interp_SetHooks(interp);
+
+    // The view reaches the modules built later through their entry points.
+    TolWarpHooks warp = TolWarp_SetHooks(TolWarpHooks());
+    warp.isDialogueRunning = TolDial_IsRunning;
+    warp.subjectCount = TolDial_SubjectCount;
+    warp.drawSujets = TolDial_DrawSujets;
+    warp.drawSujetColumn = TolDial_DrawSujetColumn;
+    warp.hitSujet = TolDial_HitSujet;
+    warp.isCloseUpObjectShown = BigObj_IsShown;
+    warp.isCloseUpOpen = TolCloseUp_IsOpen;
+    warp.closeUpContinue = TolCloseUp_continue;
+    warp.puzzleMode = pz_GetMode;
+    warp.puzzleContinue = pz_continue;
+    warp.spiderDraw = pz_araig_draw;
+    warp.octopusDrawsSight = pz_poulpe_aff_viseur;
+    warp.blackbirdBusy = pz_merle_IsBusy;
+    warp.blackbirdState = pz_merle_GetState;
+    warp.setBlackbirdState = pz_merle_SetState;
+    warp.blackbirdHover = pz_merle_survol;
+    warp.blackbirdClick = pz_merle_gere_clic;
+    warp.spiderZoneAtCentre = pz_araig_zone_at_centre;
+    warp.spiderClick = [] { return pz_araig_gere_clic() ? 1 : 0; };
+    warp.puzzleClick = [](zclic* zone) { return pz_gere_clic(zone) ? 1 : 0; };
+    warp.firefliesEndOfMove = pz_lucioles_end_move;
+    warp.takeObject = Inventaire_PrendObj_id_nspr;
+    warp.objectBank = Inventaire_GetObjectBank;
+    warp.inventoryBar = Inventaire_Gestion;
+    warp.bigObject = BigObj_Gestion;
+    warp.interfaceBank = TolInterface_GetBank;
+    warp.cursorUpdate = TolCurseur_Update;
+    warp.quit = TolMain_Quit;
+    TolWarp_SetHooks(warp);
+
+    // The player-choice menu is a stand-in until the menus are built.
+    TolMenuHooks menu = TolMenu_SetHooks(TolMenuHooks());
+    menu.startPlayer = TolMain_StartPlayerStandIn;
+    menu.continue_ = StandInContinue;
+    menu.stop = StandInStop;
+    TolMenu_SetHooks(menu);
+}

@@ -1,0 +1,370 @@
+#include "game1/scene/tol_warp.h"
+
+#include "engine/3d/pixel_format.h"
+#include "engine/base/display.h"
+#include "engine/base/log.h"
+#include "engine/base/paths.h"
+#include "engine/base/report.h"
+#include "engine/framework/application.h"
+#include "engine/media/tol_hnm.h"
+#include "engine/media/tol_muzik.h"
+#include "engine/media/tol_sound.h"
+#include "engine/media/tol_spr.h"
+#include "engine/media/tol_spw.h"
+#include "game1/scene/defname.h"
+#include "game1/scene/interp.h"
+#include "game1/scene/tol_input.h"
+#include "game1/scene/tol_wam.h"
+#include "game1/scene/tol_warp_camera.h"
+#include "game1/scene/tol_warp_internal.h"
+#include "game1/scene/wam.h"
+#include "game1/scene/warp_state.h"
+
+#include <array>
+#include <memory>
+#include <strings.h>
+#include <utility>
+
+using namespace Velkgen;
+
+std::uint8_t TolWarp_Crosshair = 1;
+std::int32_t TolWarp_QuitRequest = 0;
+int TolSpw_ClickedEntry = -1;
+int TolSpw_HoverCode = 0;
+vue* TolWarp_PendingVue = nullptr;
+ClipRect TolWarp_FaceClips[kTolWarpFaceCount];
+
+namespace {
+
+TolWarpHooks g_hooks;
+
+struct Surfaces {
+    std::array<CSystemMemorySurface, kTolWarpFaceCount> faces;
+    CSystemMemorySurface save;
+    CubeFaceCameras faceCameras{kTolWarpFaceSize};
+    SpanRegionList regions{kTolWarpFaceSize};
+};
+std::unique_ptr<Surfaces> g_surfaces;
+
+Surfaces& S() {
+    if (!g_surfaces)
+        g_surfaces = std::make_unique<Surfaces>();
+    return *g_surfaces;
+}
+
+void Refill() {
+    if (TolWarp_RefillMusic != nullptr)
+        TolWarp_RefillMusic();
+    else
+        TolMuzik_Refill();
+}
+
+// What the view animations read of an objet_spw record and of one of its animation records.
+TolSpwObjectRecord ObjectRecord(const objet_spw& object) {
+    TolSpwObjectRecord record;
+    record.id = object.defNameId;
+    record.kind = object.kind;
+    if (object.kind == kObjetSpwObject)
+        record.objectParameter = DefName_GetParamIntFromId(kDefNameObjets, object.defNameId);
+    return record;
+}
+
+TolSpwAnimationRecord AnimationRecord(objet_spw& object, const animation& anim) {
+    TolSpwAnimationRecord record;
+    record.identity = &anim;
+    record.linked = anim.nextAnimation[0] != '\0' ? wam_cherche_animation(&object, &anim) : nullptr;
+    record.number = anim.number;
+    record.randomWeight = anim.kept;
+    record.pause = anim.pause;
+    record.clickValue = anim.clickValue;
+    record.link = anim.nextAnimation[0];
+    record.startFrame = anim.startFrame;
+    record.endValue = anim.endValue;
+    record.initialState = anim.initialState;
+    record.animatedFlag = anim.animatedFlag;
+    return record;
+}
+
+void LoadViewAnimations(const vue& view) {
+    TolSpw_FreeAll();
+    for (objet_spw* object = wam_Root.objets.first; object != nullptr; object = object->next)
+        for (animation* anim = object->animations.first; anim != nullptr; anim = anim->next) {
+            if (anim->vueId != view.id)
+                continue;
+            char name[64];
+            wam_build_spw_name(name, sizeof name, object, anim);
+            const std::string path = TolFile_GetPathSpw(name);
+            Refill();
+            TolSpw_load(path.c_str(), ObjectRecord(*object), AnimationRecord(*object, *anim));
+        }
+}
+
+// The pending move to a scene file: the file loaded again (its zones enabled again), and the pending
+// view found in it. False when the view is not there (a fatal report).
+bool LoadPendingScene() {
+    TolWam_Load(TolWam_Pending.name);
+    lieu* place = wam_Root.lieux.first;
+    TolWam_SetCurrentLieu(place);
+    TolWarp_PendingVue = place != nullptr ? wam_cherche_vue_id(place, TolWam_Pending.vueId) : nullptr;
+    if (TolWarp_PendingVue == nullptr) {
+        TolDebug_Fatal("TolWarp_continue(): load wam %s : vue %d introuvable!", TolWam_Pending.name,
+                       TolWam_Pending.vueId);
+        TolWam_Pending.scene = nullptr;
+        TolWam_Pending.name[0] = '\0';
+        return false;
+    }
+    TolWam_Pending.scene = nullptr;
+    TolWam_Pending.name[0] = '\0';
+    tol_warp::Set("NextWarpInvalide", 0);
+    return true;
+}
+
+// Makes the pending view current and plays the travel video of the move, unless a double press or
+// UDADA skips it.
+void EnterPendingView() {
+    vue* previous = TolWam_GetCurrentVue();
+    const std::int32_t fromId = previous != nullptr ? previous->id : TolWam_Pending.fromVueId;
+    TolWam_SetCurrentVue(TolWarp_PendingVue);
+    vue* current = TolWam_GetCurrentVue();
+    tol_warp::Set("ARRIVEEVUE", current->id);
+    TolWarp_ChangeVue(current);
+    if (previous != nullptr)
+        TolSpr_init_spf(previous->id, current->id);
+    const destination* record = wam_cherche_destination(fromId, current->id);
+    if (TolMouse_DoubleFlag == 0 && record != nullptr && tol_warp::Get("UDADA") == 0) {
+        TolSound_StartTrajSound();
+        if (!TolHnm_start(record->video))
+            TolSound_InitBruitagesApresFli();
+    }
+    TolWarp_PendingVue = nullptr;
+    if (TolSpw_ClickedEntry == -1)
+        TolSpr_reset_curseur();
+}
+
+void CarryOutMove() {
+    bool found = true;
+    if (TolWam_Pending.scene != nullptr)
+        found = LoadPendingScene();
+    if (found && TolWarp_PendingVue != nullptr)
+        EnterPendingView();
+    else if (found)
+        TolWarp_NoDestination();
+    TolWarp_GoFlag = 0;
+    TolMouse_CentreCursor();
+}
+
+void Quit() {
+    if (g_hooks.quit != nullptr) {
+        g_hooks.quit();
+        return;
+    }
+    CApplication().Terminate(0);
+}
+
+} // namespace
+
+namespace tol_warp {
+
+const TolWarpHooks& Hooks() {
+    return g_hooks;
+}
+
+void ScreenSize(int* width, int* height) {
+    const ClipRect screen = TolDisplay_GetScreenRect();
+    *width = screen.right - screen.left + 1;
+    *height = screen.bottom - screen.top + 1;
+}
+
+std::int32_t Get(const char* name) {
+    return Interp_ReadVar(name);
+}
+
+void Set(const char* name, std::int32_t value) {
+    Interp_SetVariable(name, value);
+}
+
+} // namespace tol_warp
+
+using tol_warp::Ask;
+using tol_warp::Call;
+
+TolWarpHooks TolWarp_SetHooks(const TolWarpHooks& hooks) {
+    return std::exchange(g_hooks, hooks);
+}
+
+SpanRegionList& TolWarp_SpanRegions() {
+    return S().regions;
+}
+
+CubeFaceCameras& TolWarp_FaceCameras() {
+    return S().faceCameras;
+}
+
+CSurface& TolWarp_SaveSurface() {
+    return S().save;
+}
+
+void TolWarp_MainInit() {
+    const int w = TolDisplay_GetScreenWidth();
+    const int h = TolDisplay_GetScreenHeight();
+    Camera& camera = TolWarp_Camera;
+    camera.SetCenter({static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f});
+    camera.SetViewport(ClipRect(0, 0, w - 1, h - 1));
+    camera.SetProjection(Camera::kDefaultFieldOfView, w, h, w, h);
+    camera.SetNear(1.5f);
+    camera.SetFar(100000.0f);
+    warpTR.SetClipRect(ClipRect(0, 0, w - 1, h - 1));
+
+    const CPixelFormat format = CPixelFormat().SetNamed(TolDisplay_GetDisplayFormat());
+    Surfaces& s = S();
+    for (int i = 0; i < kTolWarpFaceCount; ++i) {
+        s.faces[static_cast<std::size_t>(i)].Create(kTolWarpFaceSize, kTolWarpFaceSize, format);
+        TolWarp_FaceSurfaces[i] = &s.faces[static_cast<std::size_t>(i)];
+    }
+    // One face wide, six faces high: a frame may save pixels of every face.
+    s.save.Create(kTolWarpFaceSize, kTolWarpSaveSurfaceHeight, format);
+}
+
+void TolWarp_End() {
+    for (CSurface*& face : TolWarp_FaceSurfaces)
+        face = nullptr;
+    g_surfaces.reset();
+    for (ClipRect& clip : TolWarp_FaceClips)
+        clip = ClipRect();
+    TolWarp_PendingVue = nullptr;
+    TolWarp_QuitRequest = 0;
+    TolSpw_ClickedEntry = -1;
+    TolSpw_HoverCode = 0;
+    TolWarp_Crosshair = 1;
+}
+
+void TolWarp_continue() {
+    const bool closeUpOpen = Ask(g_hooks.isCloseUpOpen);
+    if (TolWarp_FreeCursor == 0 && !TolWarp_PersoClicked && !Ask(g_hooks.isDialogueRunning) &&
+        !Ask(g_hooks.isCloseUpObjectShown) && !closeUpOpen)
+        TolWarp_UpdateCamera();
+    if (Ask(g_hooks.isCloseUpOpen))
+        Call(g_hooks.closeUpContinue);
+    if (tol_warp::Get("NextWarpInvalide") != 2 && TolWarp_DrawFlag == 1 && TolWarp_QuitRequest != 1)
+        TolWarp_DrawFrame();
+    TolWarp_DrawFlag = 1;
+    if (TolWarp_TurningFlag == 0) {
+        TolWarp_TakeSpwObject();
+        TolWarp_StartSubjectChoice();
+        TolMain_GereClic();
+        Interp_GereFrame();
+        TolWarp_ScriptOnClick();
+        TolSound_GereBruitagesWarp();
+    }
+    TolMouse_ClicFlag = 0;
+    TolMouse_RightFlag = 0;
+    if (TolWarp_GoFlag != 0 && TolWarp_QuitRequest != 1)
+        CarryOutMove();
+    if (g_hooks.puzzleMode != nullptr && g_hooks.puzzleMode() != 0)
+        Call(g_hooks.puzzleContinue);
+    tol_warp::Set("CLICZONE", 0);
+    if (TolWarp_QuitRequest == 1)
+        Quit();
+}
+
+void TolWarp_NoDestination() {
+    if (strcasecmp(TolWam_GetCurrentName(), "voiles.wam") == 0)
+        Call(g_hooks.firefliesEndOfMove);
+}
+
+void TolWarp_ChangeVue(vue* view) {
+    if (view == nullptr)
+        return;
+    debug_log("%s", "");
+    debug_log("------- Warp %s ------- chapter %d --", view->name, Interp_GetChapter());
+    if (tol_warp::Get("NextWarpInvalide") == 1) {
+        // The previous view's faces, animations and sounds stay; nothing is drawn until a scene load.
+        tol_warp::Set("NextWarpInvalide", 2);
+        return;
+    }
+    TolWarp_LoadFaces(TolFile_GetPathWarp(view->name));
+    TolWarp_ZoneList = view->zones.first;
+
+    // Level the camera, then turn it to the arrival direction.
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    TolWarp_GetViewAngles(&yaw, &pitch);
+    TolWarp_RotateYaw(yaw);
+    TolWarp_RotatePitch(pitch);
+    TolWarp_ResetMouseDeltas();
+    TolWarp_RotateYaw(-TolWarp_NextYaw);
+    TolWarp_RotatePitch(-TolWarp_NextPitch);
+    TolWarp_SetFieldOfView(kTolWarpFieldOfView);
+
+    LoadViewAnimations(*view);
+    TolSpw_AfterLoad();
+    TolSound_InitBruitagesWarp();
+    TolWarp_TurningFlag = 0;
+}
+
+void TolWarp_TakeSpwObject() {
+    if (TolSpw_ClickedEntry < 0 || TolSpw_ClickedEntry >= TolSpw_Count())
+        return;
+    const TolSpw_Entry& entry = TolSpw_GetEntry(TolSpw_ClickedEntry);
+    const std::int32_t id = entry.id;
+    switch (entry.clickValue) {
+    case kTolSpwClickTake: {
+        if (TolWarp_FreeCursor != 0)
+            return;
+        const std::int32_t sprite = entry.objectParameter;
+        tol_warp::Set("CLICOBJET", id);
+        TolSpw_Disable(id, kTolSpwObject, false);
+        if (g_hooks.takeObject != nullptr)
+            g_hooks.takeObject(id, sprite);
+        char name[kDefNameMaxSize];
+        DefName_GetNameFromId(name, kDefNameObjets, id);
+        debug_log("Objet pris en spw : %s", name);
+        SprBankData* bank = g_hooks.objectBank != nullptr ? g_hooks.objectBank() : nullptr;
+        TolSpr_set_curseur(bank, sprite);
+        tol_warp::Set("OBJETENMAIN", id);
+        TolSpr_set_objetenmain(sprite, bank);
+        break;
+    }
+    case kTolSpwClickObject:
+        tol_warp::Set("CLICOBJET", id);
+        break;
+    case kTolSpwClickCharacter:
+        tol_warp::Set("CLICPERSO", id);
+        break;
+    default:
+        break;
+    }
+}
+
+void TolWarp_StartSubjectChoice() {
+    if (TolSpw_ClickedEntry < 0 || TolSpw_ClickedEntry >= TolSpw_Count())
+        return;
+    const TolSpw_Entry& entry = TolSpw_GetEntry(TolSpw_ClickedEntry);
+    if (entry.clickValue != kTolSpwClickSubjects || TolWarp_PersoClicked)
+        return;
+    const int subjects = g_hooks.subjectCount != nullptr ? g_hooks.subjectCount(entry.id) : 0;
+    if (subjects < 1 || tol_warp::Get("OBJETENMAIN") != 0 || Ask(g_hooks.isCloseUpOpen) ||
+        TolWarp_FreeCursor != 0)
+        return;
+    tol_warp::Set("CLICPERSO", entry.id);
+    TolSpr_set_curseur(g_hooks.interfaceBank != nullptr ? g_hooks.interfaceBank() : nullptr,
+                       kTolWarpSubjectCursor);
+    TolWarp_PersoClicked = true;
+}
+
+void TolWarp_ScriptOnClick() {
+    if (TolMouse_ClicFlag == 0 || TolWarp_PersoClicked || TolWarp_FreeCursor != 0)
+        return;
+    if (TolSpw_ClickedEntry >= 0 && TolSpw_ClickedEntry < TolSpw_Count()) {
+        const TolSpw_Entry& entry = TolSpw_GetEntry(TolSpw_ClickedEntry);
+        if (entry.clickValue == kTolSpwClickSubjects)
+            tol_warp::Set("CLICPERSO", entry.id);
+    }
+    CtrlScenarIN();
+    Interp_RunTimers();
+    tol_warp::Set("CLICPERSO", 0);
+    tol_warp::Set("CLICOBJET", 0);
+    tol_warp::Set("SUJET", -2);
+    TolMouse_ClicFlag = 0;
+    TolMouse_RightFlag = 0;
+}

@@ -1,0 +1,253 @@
+// The settings file: its 35 bytes, short and long files, values out of range, and a write that fails.
+#include "engine/base/display.h"
+#include "engine/media/tol_muzik.h"
+#include "engine/media/tol_sound.h"
+#include "game1/scene/tol_config.h"
+#include "game1/scene/tol_input.h"
+#include "game1/scene/tol_warp.h"
+#include "platform/file.h"
+#include "tests/engine/base/base_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+}
+
+// The file of the defaults, built field by field.
+Bytes DefaultFile() {
+    Bytes b(kTolConfigSize, 0);
+    Put32(b, 0, 0);
+    Put32(b, 4, 2000);
+    b[8] = 1;
+    b[9] = 1;
+    b[10] = 1;
+    Put32(b, 11, 256);
+    Put32(b, 15, 127);
+    Put32(b, 19, 100);
+    Put32(b, 23, 127);
+    Put32(b, 27, 640);
+    Put32(b, 31, 480);
+    return b;
+}
+
+class ConfigTest : public base_testing::BaseTest {
+protected:
+    void SetUp() override {
+        BaseTest::SetUp();
+        platform::ClearFileFailures();
+        TolConfig_Reset();
+        TolMuzik_SetMaxVol(100);
+        TolDisplay_SetStartScreen(640, 480, true);
+    }
+    void TearDown() override {
+        platform::ClearFileFailures();
+        TolConfig_Reset();
+        TolMuzik_SetMaxVol(100);
+        TolDisplay_SetStartScreen(640, 480, true);
+        BaseTest::TearDown();
+    }
+    void WriteConfig(const Bytes& b) {
+        testing_files::WriteFile(folder_ / kTolConfigFile, std::string(b.begin(), b.end()));
+    }
+    Bytes ReadConfig() {
+        const std::string s = testing_files::ReadFile(folder_ / kTolConfigFile);
+        return Bytes(s.begin(), s.end());
+    }
+    std::vector<std::string> Warnings() {
+        std::vector<std::string> found;
+        for (const std::string& line : base_testing::Lines(TakeStream()))
+            if (line.rfind("erreur: ", 0) == 0)
+                found.push_back(line);
+        return found;
+    }
+};
+
+TEST_F(ConfigTest, FirstStartWithoutFileTakesTheDefaultsAndWritesThemBack) {
+    TolConfig_Load();
+    EXPECT_EQ(TolDisplay_GetScreenWidth(), 640);
+    EXPECT_EQ(TolDisplay_GetScreenHeight(), 480);
+    EXPECT_TRUE(TolDisplay_IsFullScreen());
+    EXPECT_EQ(TolSound_GlobalVolume, 256);
+    EXPECT_EQ(TolSound_EffectVolume, 127);
+    EXPECT_EQ(TolDial_VoiceVolume, 127);
+    EXPECT_EQ(TolMuzik_GetMaxVol(), 100);
+    EXPECT_EQ(TolDial_ShowText, 1);
+    EXPECT_EQ(TolWarp_Crosshair, 1);
+    EXPECT_EQ(TolMouse_InvertY, 0);
+    EXPECT_EQ(TolMouse_Sensitivity, 2000);
+    TolConfig_Save();
+    EXPECT_EQ(ReadConfig(), DefaultFile());
+    EXPECT_FALSE(std::filesystem::exists(folder_ / kTolConfigTempFile));
+}
+
+TEST_F(ConfigTest, EdgeCasesOfTheFile) {
+    // 800 x 600 opens at that size.
+    Bytes b = DefaultFile();
+    Put32(b, 27, 800);
+    Put32(b, 31, 600);
+    WriteConfig(b);
+    TolConfig_Load();
+    EXPECT_EQ(TolDisplay_GetScreenWidth(), 800);
+    EXPECT_EQ(TolDisplay_GetScreenHeight(), 600);
+    TolConfig_Save();
+    EXPECT_EQ(ReadConfig(), b);
+
+    // A music maximum of 200 is refused: the music keeps 100, and 100 is written.
+    TolConfig_Reset();
+    b = DefaultFile();
+    Put32(b, 19, 200);
+    WriteConfig(b);
+    TolConfig_Load();
+    EXPECT_EQ(TolMuzik_GetMaxVol(), 100);
+    TolConfig_Save();
+    EXPECT_EQ(ReadConfig(), DefaultFile());
+
+    // The crosshair switched off is written as byte 10 = 0.
+    TolConfig_Reset();
+    WriteConfig(DefaultFile());
+    TolConfig_Load();
+    TolWarp_Crosshair = 0;
+    TolConfig_Save();
+    b = DefaultFile();
+    b[10] = 0;
+    EXPECT_EQ(ReadConfig(), b);
+}
+
+TEST_F(ConfigTest, ShortFilesCoverTheirEntriesAndLongFilesAreCut) {
+    Bytes full = DefaultFile();
+    full[0] = 1;                // inverted
+    Put32(full, 4, 0x01020304); // sensitivity
+    full[9] = 0;                // no subtitles
+    Put32(full, 15, 0x40);      // effects
+    const struct {
+        std::size_t length;
+        std::int32_t invert, sensitivity;
+        std::uint8_t subtitles;
+        std::int32_t effects;
+    } cases[] = {
+        {0, 0, 2000, 1, 127},
+        {1, 1, 2000, 1, 127},
+        // A partly covered entry takes the bytes that are there over its default: 2000 is 0x7D0.
+        {6, 1, 0x0304 | (2000 & ~0xFFFF), 1, 127},
+        {9, 1, 0x01020304, 1, 127},
+        {10, 1, 0x01020304, 0, 127},
+        {16, 1, 0x01020304, 0, 0x40 | (127 & ~0xFF)},
+        {35, 1, 0x01020304, 0, 0x40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        TolConfig_Reset();
+        WriteConfig(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.length)));
+        TolConfig_Load();
+        EXPECT_EQ(TolMouse_InvertY, c.invert);
+        EXPECT_EQ(TolMouse_Sensitivity, c.sensitivity);
+        EXPECT_EQ(TolDial_ShowText, c.subtitles);
+        EXPECT_EQ(TolSound_EffectVolume, c.effects);
+        EXPECT_EQ(TolDisplay_GetScreenWidth(), 640);
+    }
+
+    TolConfig_Reset();
+    Bytes longer = full;
+    longer.insert(longer.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    WriteConfig(longer);
+    TolConfig_Load();
+    TolConfig_Save();
+    EXPECT_EQ(ReadConfig(), full);
+}
+
+TEST_F(ConfigTest, ValuesOutOfRangeTakeTheirDefaults) {
+    const struct {
+        const char* name;
+        std::size_t offset;
+        std::size_t size;
+        std::int32_t value;
+    } cases[] = {
+        {"sensitivity 0", 4, 4, 0},
+        {"sensitivity below 0", 4, 4, -5},
+        {"invert flag 2", 0, 4, 2},
+        {"full-screen flag 7", 8, 1, 7},
+        {"subtitle flag 255", 9, 1, 255},
+        {"crosshair flag 2", 10, 1, 2},
+        {"global volume 257", 11, 4, 257},
+        {"global volume -1", 11, 4, -1},
+        {"effect volume 128", 15, 4, 128},
+        {"music maximum -3", 19, 4, -3},
+        {"voice volume 1000", 23, 4, 1000},
+        {"width 1024", 27, 4, 1024},
+        {"width 800 with height 480", 27, 4, 800},
+        {"height 600 with width 640", 31, 4, 600},
+        {"height 0", 31, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TolConfig_Reset();
+        Bytes b = DefaultFile();
+        if (c.size == 1)
+            b[c.offset] = static_cast<std::uint8_t>(c.value);
+        else
+            Put32(b, c.offset, c.value);
+        WriteConfig(b);
+        TolConfig_Load();
+        TolConfig_Save();
+        EXPECT_EQ(ReadConfig(), DefaultFile());
+    }
+    // The values at the ends of the ranges are kept.
+    TolConfig_Reset();
+    Bytes b = DefaultFile();
+    Put32(b, 4, 1);
+    Put32(b, 11, 0);
+    Put32(b, 15, 0);
+    Put32(b, 19, 127);
+    Put32(b, 23, 0);
+    b[8] = 0;
+    WriteConfig(b);
+    TolConfig_Load();
+    TolConfig_Save();
+    EXPECT_EQ(ReadConfig(), b);
+}
+
+TEST_F(ConfigTest, NothingIsWrittenBeforeTheFileWasRead) {
+    Bytes b = DefaultFile();
+    Put32(b, 11, 100);
+    WriteConfig(b);
+    TolConfig_Save();
+    EXPECT_EQ(ReadConfig(), b);
+}
+
+TEST_F(ConfigTest, AFailedWriteKeepsTheOldFileAndWarns) {
+    Bytes old = DefaultFile();
+    Put32(old, 11, 100);
+    WriteConfig(old);
+    TolConfig_Load();
+    EXPECT_EQ(TolSound_GlobalVolume, 100);
+    TolSound_GlobalVolume = 50;
+    const platform::FileCall calls[] = {platform::FileCall::Open, platform::FileCall::Write,
+                                        platform::FileCall::Rename};
+    for (const platform::FileCall call : calls) {
+        SCOPED_TRACE(static_cast<int>(call));
+        TakeStream();
+        platform::InjectFileFailure(call, ENOSPC, 1, 0, kTolConfigTempFile);
+        TolConfig_Save();
+        EXPECT_EQ(ReadConfig(), old);
+        EXPECT_FALSE(std::filesystem::exists(folder_ / kTolConfigTempFile));
+        EXPECT_THAT(Warnings(), testing::ElementsAre(testing::HasSubstr("TolConfig_Save()")));
+    }
+    TolConfig_Save();
+    Put32(old, 11, 50);
+    EXPECT_EQ(ReadConfig(), old);
+    EXPECT_THAT(Warnings(), testing::IsEmpty());
+}
+
+} // namespace

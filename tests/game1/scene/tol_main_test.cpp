@@ -1,0 +1,193 @@
+// The game loop in the test's process: the loop-type switch and RenderWarp800, the tick of each loop type
+// and of an inactive window, the intro chain without videos, the autoplay window hook and the exception
+// hook.
+#include "engine/base/display.h"
+#include "engine/base/frame_clock.h"
+#include "engine/framework/application.h"
+#include "engine/framework/direct_draw.h"
+#include "engine/framework/direct_input.h"
+#include "engine/framework/ms_window.h"
+#include "engine/framework/scheduler.h"
+#include "game1/scene/game_seams.h"
+#include "game1/scene/tol_main.h"
+#include "platform/display_output.h"
+#include "platform/headless/display_headless.h"
+#include "platform/headless/input_headless.h"
+#include "platform/headless/message_box_headless.h"
+#include "platform/process.h"
+#include "tests/engine/base/base_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+class TolMainTest : public base_testing::BaseTest {
+protected:
+    void SetUp() override {
+        BaseTest::SetUp();
+        platform::HeadlessDisplay::Reset();
+        platform::HeadlessInput::Reset();
+        Velkgen::ResetInputState();
+        TolMain_Reset();
+        TolGameSeams_Reset();
+        Calls().clear();
+        TolMenuHooks menu;
+        menu.continue_ = [] { Calls().push_back("menu"); };
+        TolMenu_SetHooks(menu);
+        TolPuzzleHooks puzzle;
+        puzzle.pirogueLoop = [] { Calls().push_back("canoe"); };
+        TolPuzzle_SetHooks(puzzle);
+        TolServicesHooks services;
+        services.messageContinue = [] { Calls().push_back("message"); };
+        services.viewBigSprContinue = [] { Calls().push_back("big sprite"); };
+        TolServices_SetHooks(services);
+        TolDialHooks dial;
+        dial.replyMode = [] { return 0; };
+        dial.display = [] { Calls().push_back("dialogue"); };
+        TolDial_SetHooks(dial);
+    }
+    void TearDown() override {
+        TolDisplay_FreeOffscreenSurface();
+        TolMain_Window().ReleaseSurfaces();
+        TolMain_Window().Close();
+        Velkgen::DispatchEvent().Stop();
+        Velkgen::CDirectDraw::DriverEnd();
+        Velkgen::ResetInputState();
+        platform::HeadlessInput::Reset();
+        platform::HeadlessDisplay::Reset();
+        TolGameSeams_Reset();
+        TolMain_Reset();
+        TolDisplay_SetStartScreen(640, 480, true);
+        TolDisplay_EnableRenderWarp800(true, "%s", "test end");
+        BaseTest::TearDown();
+    }
+
+    // The game's window, open and active.
+    void OpenWindow() {
+        TolDisplay_SetStartScreen(640, 480, false);
+        Relecture();
+        for (int i = 0; i < 3; ++i)
+            Velkgen::UpdateEvents();
+        ASSERT_TRUE(TolMain_Window().IsActive());
+    }
+};
+
+TEST_F(TolMainTest, SetLoopTypeGivesThePreviousTypeAndRendersAt800ForTheViewAndMessagesOnly) {
+    TolDisplay_SetStartScreen(800, 600, true);
+    std::int32_t previous = TolMain_GetLoopType();
+    for (std::int32_t type = 0; type <= 12; ++type) {
+        SCOPED_TRACE(type);
+        NewLogLines();
+        EXPECT_EQ(TolMain_SetLoopType(type), previous);
+        EXPECT_EQ(TolMain_GetLoopType(), type);
+        const bool on = type == 0 || type == 10;
+        EXPECT_EQ(TolDisplay_IsRenderWarp800(), on);
+        EXPECT_THAT(NewLogLines(), testing::Contains("TolDisplay_EnableRenderWarp800(" + std::to_string(on ? 1 : 0) +
+                                                     ", TolMain_SetLoopType(" + std::to_string(type) + "))"));
+        previous = type;
+    }
+}
+
+TEST_F(TolMainTest, EachLoopTypeRunsItsHandlerAndTheOthersOnlyClearTheFlag) {
+    OpenWindow();
+    const struct {
+        std::int32_t type;
+        std::vector<std::string> calls;
+        int presents; // frames shown by the tick
+    } cases[] = {
+        {2, {"dialogue"}, 1}, {3, {}, 0},         {4, {}, 0},       {5, {"menu"}, 1},
+        {6, {}, 0},           {7, {}, 0},         {8, {}, 0},       {9, {"canoe"}, 0},
+        {10, {"message"}, 0}, {11, {"big sprite"}, 0}, {12, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TolLoopType = c.type;
+        Calls().clear();
+        TolClock_TickFlag = 1;
+        const int presents = platform::HeadlessDisplay::PresentCount();
+        TolMain_Tick(&TolMain_GameEvent);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(platform::HeadlessDisplay::PresentCount() - presents, c.presents);
+        EXPECT_EQ(TolClock_TickFlag, 0);
+    }
+}
+
+TEST_F(TolMainTest, AnInactiveWindowOnlyClearsTheFlag) {
+    OpenWindow();
+    for (const std::int32_t type : {2, 5, 9, 10, 11}) {
+        SCOPED_TRACE(type);
+        TolLoopType = type;
+        Calls().clear();
+        TolClock_TickFlag = 1;
+        const int presents = platform::HeadlessDisplay::PresentCount();
+        platform::HeadlessDisplay::FailNext(platform::DisplayCall::TestCooperativeLevel, platform::kDdErrNoExclusiveMode);
+        TolMain_Tick(&TolMain_GameEvent);
+        EXPECT_THAT(Calls(), testing::IsEmpty());
+        EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), presents);
+        EXPECT_EQ(TolClock_TickFlag, 0);
+    }
+}
+
+TEST_F(TolMainTest, WithoutIntroVideoTheChainEndsAtOnceAndStartsAgainAtOne) {
+    TolLoopType = kTolLoopMenu;
+    EXPECT_TRUE(TolMain_PlayNextIntro());
+    EXPECT_FALSE(TolMain_IntroFlag);
+    EXPECT_EQ(TolMain_IntroCounter, 1);
+    EXPECT_EQ(TolMain_GetLoopType(), kTolLoopMenu);
+}
+
+TEST_F(TolMainTest, TheAutoPlayHookAnswersItsMessageAndIsNotInstalledOnTheNtFamily) {
+    const std::uint32_t message = platform::RegisterWindowMessage("QueryCancelAutoPlay");
+    EXPECT_GE(message, 0xC000u);
+    EXPECT_EQ(platform::RegisterWindowMessage("querycancelautoplay"), message);
+    EXPECT_EQ(TolMain_WindowHook(nullptr, message, 0, 0), 1);
+    EXPECT_EQ(TolMain_WindowHook(nullptr, 0x0400, 0, 0), 0);
+
+    OpenWindow();
+    EXPECT_FALSE(IsWindows98orLater);
+    EXPECT_EQ(Velkgen::UserWindowProc, nullptr);
+}
+
+TEST_F(TolMainTest, NoDisplayDriverEndsTheProgramWithABoxAndExitCode0) {
+    const Velkgen::ApplicationHolder previous = Velkgen::ApplicationHolder();
+    Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder(
+        Velkgen::FunctionCallback<Velkgen::CApplication*>([](Velkgen::CApplication*) { Calls().push_back("end"); })));
+    platform::HeadlessMessageBox::Reset();
+    platform::HeadlessDisplay::FailNext(platform::DisplayCall::EnumerateDrivers, platform::kDdErrGeneric);
+    int code = -1;
+    {
+        platform::ExitInterception interception;
+        try {
+            Relecture();
+        } catch (const platform::ProcessExit& exit) {
+            code = exit.code;
+        }
+    }
+    Velkgen::CApplication::SetEndHook(previous);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"end"});
+    EXPECT_THAT(NewLogLines(), testing::Contains("No Direct3D Device found"));
+    const auto boxes = platform::HeadlessMessageBox::Shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No Direct3D Device found");
+    EXPECT_EQ(boxes[0].caption, "Error");
+}
+
+TEST_F(TolMainTest, TheExceptionHookWritesTheMessage) {
+    TakeStream();
+    std::runtime_error error("disque plein");
+    TolMain_OnException(error);
+    EXPECT_EQ(TakeStream(), "Exception : disque plein\n");
+}
+
+} // namespace

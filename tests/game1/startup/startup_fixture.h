@@ -1,0 +1,102 @@
+// A fixture that starts the program tolvaren2 as a child on the headless back end: a working folder with
+// the name definitions, a chapter and a scene file, a data disc, a configuration folder, and input
+// events written as text.
+#pragma once
+
+#include "engine/base/disc.h"
+#include "engine/base/log.h"
+#include "game1/scene/tol_config.h"
+#include "game1/scene/tol_main.h"
+#include "tests/engine/base/base_fixture.h"
+#include "tests/game1/scene/interp_names.h"
+#include "tests/platform/child_process.h"
+#include "tests/platform/temp_folder.h"
+#include "tools/scene/wam_description.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace startup_testing {
+
+inline std::string Crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+inline const char* kStartScene = "lieu VILLE 1\n"
+                                 "vue vue1 1 0 0 0\n"
+                                 "zclic 3 0 Porte\n"
+                                 "point 0 0 0\n"
+                                 "end\n";
+
+// A new game loads the scene and enters its view 1.
+inline const char* kStartChapter = "/INIT\n/set (CHANGEWAM=start.wam)\n/set (VUE=1)\n/FININIT\n";
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = folder_.Path();
+        work_ = root_ / "game";
+        disc_ = root_ / "cdrom";
+        config_ = root_ / "config";
+        std::filesystem::create_directories(work_);
+        std::filesystem::create_directories(config_);
+        testing_files::WriteFile(disc_ / "Datas_T2/SPF" / kTolDiscMarkers[0], "marker");
+        std::string names = interp_testing::kInterpTestNames;
+        names.insert(names.find("LIMITEANGLEWARPY\n"), "NEARW77\n");
+        testing_files::WriteFile(work_ / "scenar/defnames.con", Crlf(names));
+        testing_files::WriteFile(work_ / "scenar/chapi000.con", Crlf(kStartChapter));
+        // No font: nothing here writes text.
+        testing_files::WriteFile(work_ / "loc/Font.txt", "; no font\r\n");
+        const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(kStartScene);
+        ASSERT_TRUE(scene.ok) << scene.error;
+        testing_files::WriteFile(work_ / "wam/start.wam", scene.bytes);
+        // The close button a virtual second after the start.
+        Input("1 close\n");
+    }
+
+    void Input(const std::string& text) { testing_files::WriteFile(root_ / "input.txt", text); }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"VELKGEN_BACKEND", "headless"},
+                {"VELKGEN_VSYNC", "on"},
+                {"VELKGEN_DISC_DRIVES", disc_.string()},
+                {"VELKGEN_INPUT_FILE", (root_ / "input.txt").string()},
+                {"XDG_CONFIG_HOME", config_.string()}};
+    }
+
+    testing_files::ChildResult Run(const std::map<std::string, std::string>& changes = {}) {
+        std::map<std::string, std::string> environment = Environment();
+        for (const auto& [name, value] : changes)
+            environment[name] = value;
+        return testing_files::RunChild(TOLVAREN2_PROGRAM, work_.string(), environment);
+    }
+
+    std::vector<std::string> Log() const {
+        return base_testing::Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    }
+    bool LogHas(const std::string& line) const {
+        for (const std::string& l : Log())
+            if (l == line)
+                return true;
+        return false;
+    }
+    std::string Config() const { return testing_files::ReadFile(work_ / kTolConfigFile); }
+
+    testing_files::TempFolder folder_;
+    std::filesystem::path root_;
+    std::filesystem::path work_;
+    std::filesystem::path disc_;
+    std::filesystem::path config_;
+};
+
+} // namespace startup_testing
