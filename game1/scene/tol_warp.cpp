@@ -7,7 +7,6 @@
 #include "engine/base/report.h"
 #include "engine/framework/application.h"
 #include "engine/media/tol_hnm.h"
-#include "engine/media/tol_muzik.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
@@ -52,13 +51,6 @@ Surfaces& S() {
     return *g_surfaces;
 }
 
-void Refill() {
-    if (TolWarp_RefillMusic != nullptr)
-        TolWarp_RefillMusic();
-    else
-        TolMuzik_Refill();
-}
-
 // What the view animations read of an objet_spw record and of one of its animation records.
 TolSpwObjectRecord ObjectRecord(const objet_spw& object) {
     TolSpwObjectRecord record;
@@ -94,7 +86,7 @@ void LoadViewAnimations(const vue& view) {
             char name[64];
             wam_build_spw_name(name, sizeof name, object, anim);
             const std::string path = TolFile_GetPathSpw(name);
-            Refill();
+            TolWarp_Refill();
             TolSpw_load(path.c_str(), ObjectRecord(*object), AnimationRecord(*object, *anim));
         }
 }

@@ -35,14 +35,6 @@ std::uint32_t w512ImageChunkSize = 0;
 
 constexpr std::uint32_t kFacePixels = kTolWarpFaceSize * kTolWarpFaceSize;
 
-// The music is kept fed during long loads; a test may count the calls instead.
-void Refill() {
-    if (TolWarp_RefillMusic != nullptr)
-        TolWarp_RefillMusic();
-    else
-        TolMuzik_Refill();
-}
-
 // The codec writes 512 rows of 512 packed 16-bit pixels.
 bool FitsTheCodec(const CSurface& face) {
     return face.width == kTolWarpFaceSize && face.height == kTolWarpFaceSize &&
@@ -60,6 +52,13 @@ void FillLocked(CSurface& face, std::uint16_t colour) {
 }
 
 } // namespace
+
+void TolWarp_Refill() {
+    if (TolWarp_RefillMusic != nullptr)
+        TolWarp_RefillMusic();
+    else
+        TolMuzik_Refill();
+}
 
 std::uint16_t TolW512_PlaceholderColor() {
     return w512Placeholder;
@@ -125,10 +124,10 @@ bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view pat
     }
     w512ImageChunk = nullptr;
     for (int face : kTolW512_BlockFaces) {
-        Refill();
+        TolWarp_Refill();
         decomp_frame(faces[face]);
     }
-    Refill();
+    TolWarp_Refill();
     TolFile_Close(w512File);
     w512File = nullptr;
     return true;
@@ -186,13 +185,13 @@ void TolWarp_LoadTga(std::string_view name, CSurface* surface) {
 }
 
 void TolWarp_LoadFaces(std::string_view path) {
-    Refill();
+    TolWarp_Refill();
     if (TolW512_Load(TolWarp_FaceSurfaces, path))
         return;
     static constexpr int kTgaOrder[kTolWarpFaceCount] = {0, 1, 2, 3, 5, 4};
     for (int i = 0; i < kTolWarpFaceCount; ++i) {
         if (i > 0)
-            Refill();
+            TolWarp_Refill();
         const int face = kTgaOrder[i];
         TolWarp_LoadTga(TolWarp_FaceTgaName(path, kTolWarpFaceCodes[static_cast<std::size_t>(face)]),
                         TolWarp_FaceSurfaces[face]);

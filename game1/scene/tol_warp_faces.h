@@ -32,6 +32,8 @@ inline constexpr std::uint16_t kTolW512_PlaceholderStep = 0x1110;
 extern Velkgen::CSurface* TolWarp_FaceSurfaces[kTolWarpFaceCount];
 // Tops up the music ring between the slow steps of a view change; the music module when unset.
 extern void (*TolWarp_RefillMusic)();
+// Keeps the music fed during a long load: through TolWarp_RefillMusic when set.
+void TolWarp_Refill();
 
 // Fills the view's face surfaces from the panorama file, or else from its TGA faces.
 void TolWarp_LoadFaces(std::string_view path);

@@ -110,6 +110,22 @@ void DrawOverlays() {
     }
 }
 
+using SpanCopy = int (*)(CSurface*, const SpanRegionList::Rows&, CSurface*, int, const ClipRect&);
+
+// Copies the face pixels under the spans into the save surface, or back, faces 0 to 5 in order from
+// offset 0. A copy that runs out of room gives -1, and the faces after it copy nothing.
+int CopyUnderSpans(SpanCopy copy, std::uint32_t faceFlags, std::uint32_t saveFlags) {
+    SpanRegionList& regions = TolWarp_SpanRegions();
+    CSurface& save = TolWarp_SaveSurface();
+    SurfaceLock saveLock(save, saveFlags);
+    FaceLocks faces(faceFlags);
+    int offset = 0;
+    for (int i = 0; i < kTolWarpFaceCount; ++i)
+        if (TolWarp_FaceSurfaces[i] != nullptr)
+            offset = copy(TolWarp_FaceSurfaces[i], regions.Face(i), &save, offset, TolWarp_FaceClips[i]);
+    return offset;
+}
+
 void Flip() {
     if (CDirectDrawWindow* window = CDirectDrawWindow::Current())
         window->Flip();
@@ -146,17 +162,7 @@ void TolWarp_SaveSpwBackground(int count) {
 }
 
 int TolWarp_SaveFacePixels() {
-    SpanRegionList& regions = TolWarp_SpanRegions();
-    CSurface& save = TolWarp_SaveSurface();
-    SurfaceLock saveLock(save, kSurfaceLockWrite);
-    FaceLocks faces(kSurfaceLockRead);
-    // A save that runs out of room gives -1, and the faces after it save nothing.
-    int offset = 0;
-    for (int i = 0; i < kTolWarpFaceCount; ++i)
-        if (TolWarp_FaceSurfaces[i] != nullptr)
-            offset = SpanRegionList_SavePixels(TolWarp_FaceSurfaces[i], regions.Face(i), &save, offset,
-                                               TolWarp_FaceClips[i]);
-    return offset;
+    return CopyUnderSpans(SpanRegionList_SavePixels, kSurfaceLockRead, kSurfaceLockWrite);
 }
 
 void TolWarp_DrawSpwOnFaces(int count) {
@@ -178,16 +184,7 @@ void TolWarp_DrawSpwOnFaces(int count) {
 
 void TolWarp_RestoreSpwBackground() {
     SpanRegionList& regions = TolWarp_SpanRegions();
-    CSurface& save = TolWarp_SaveSurface();
-    {
-        SurfaceLock saveLock(save, kSurfaceLockRead);
-        FaceLocks faces(kSurfaceLockWrite);
-        int offset = 0;
-        for (int i = 0; i < kTolWarpFaceCount; ++i)
-            if (TolWarp_FaceSurfaces[i] != nullptr)
-                offset = SpanRegionList_RestorePixels(TolWarp_FaceSurfaces[i], regions.Face(i), &save, offset,
-                                                      TolWarp_FaceClips[i]);
-    }
+    CopyUnderSpans(SpanRegionList_RestorePixels, kSurfaceLockWrite, kSurfaceLockRead);
     for (int i = 0; i < kTolWarpFaceCount; ++i)
         regions.ClearRows(i, TolWarp_FaceClips[i]);
 }

@@ -8,6 +8,7 @@
 #include "game1/scene/wam.h"
 #include "platform/random.h"
 #include "tests/game1/scene/warp_view_fixture.h"
+#include "tools/spr/spr_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,30 @@ TEST_F(WarpView, CrosshairOnTheScreen) {
     frame = platform::HeadlessDisplay::LastFrame();
     EXPECT_NE(frame->Rgb(320, 240), 0x0000FFu);
     EXPECT_EQ(frame->Rgb(320, 240), frame->Rgb(321, 241));
+
+    // The cursor sprite, a red square around the centre, is drawn with the cross off too.
+    Velkgen::SprTool::RgbaPicture square(9, 9);
+    for (std::size_t i = 0; i < square.rgba.size(); i += 4) {
+        square.rgba[i] = 255;
+        square.rgba[i + 3] = 255;
+    }
+    std::filesystem::create_directories(std::filesystem::path(folder_.Path()) / "spr");
+    Velkgen::SprTool::WriteBank((std::filesystem::path(folder_.Path()) / "spr/curseur.spr").string(),
+                                {{square, -4, -4}}, Velkgen::SprTool::BankOptions{});
+    Velkgen::SprBankData* bank = nullptr;
+    ASSERT_TRUE(Velkgen::TolSpr_LoadBank("curseur.spr", &bank, false));
+    Velkgen::TolSpr_set_curseur(bank, 0);
+    Tick();
+    frame = platform::HeadlessDisplay::LastFrame();
+    EXPECT_EQ(frame->Rgb(320, 240), 0xFF0000u);
+    EXPECT_EQ(frame->Rgb(323, 243), 0xFF0000u);
+    TolWarp_Crosshair = 1;
+    Tick();
+    frame = platform::HeadlessDisplay::LastFrame();
+    EXPECT_EQ(frame->Rgb(320, 240), 0x0000FFu);
+    EXPECT_EQ(frame->Rgb(323, 243), 0xFF0000u);
+    Velkgen::TolSpr_clear_curseur();
+    Velkgen::TolSpr_LibereBank(&bank);
 }
 
 // A click on a view animation of each click value, through a whole tick: what the script's click

@@ -1,0 +1,1 @@
+velkgen_bench(warp_view_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/warp_view_bench.cpp LIBS velk_game1_scene velk_tool_scene velk_tool_hnm velk_tool_spw velk_tool_spr velk_codec velk_blitter)
