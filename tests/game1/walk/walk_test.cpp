@@ -56,6 +56,22 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
     return found;
 }
 
+// The 16-bit samples of a WAV file's data chunk.
+std::vector<std::int16_t> Samples(const std::string& wav) {
+    std::size_t at = 12;
+    while (at + 8 <= wav.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, wav.data() + at + 4, 4);
+        if (wav.compare(at, 4, "data") == 0) {
+            std::vector<std::int16_t> samples(std::min<std::size_t>(size, wav.size() - at - 8) / 2);
+            std::memcpy(samples.data(), wav.data() + at + 8, samples.size() * 2);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
 // The frames the walk's golden pictures keep: the title card, the sunrise, the hall facing the chest, the
 // turn, the door of the court, the travel video with the guard, the court, the annex and the tower.
 constexpr int kFramesEvery = 10;
@@ -79,11 +95,15 @@ protected:
         return testing_files::RunChild(
             TOLVAREN2_PROGRAM, work_.string(),
             {{"VELKGEN_BACKEND", "headless"},
+             // The plain C rasterizers on every machine, so that the frames are the same pixels whatever
+             // the processor.
+             {"VELKGEN_CPU_CLASS", "0"},
              {"VELKGEN_VSYNC", "on"},
              {"VELKGEN_DISC_DRIVES", drives},
              {"VELKGEN_INPUT_FILE", (Source() / "tools/world1/data/walk.txt").string()},
              {"VELKGEN_FRAMES_DIR", frames_.string()},
              {"VELKGEN_FRAMES_EVERY", std::to_string(kFramesEvery)},
+             {"VELKGEN_SOUND_FILE", (folder_.Path() / "sound.wav").string()},
              {"XDG_CONFIG_HOME", (folder_.Path() / "config").string()}});
     }
 
@@ -141,6 +161,14 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
     // The music the script started was copied from the disc to the hard disk.
     EXPECT_EQ(testing_files::ReadFile(work_ / "music/muzik01.apc"),
               testing_files::ReadFile(World() / "disc1/datas_t2/apc/music/muzik01.apc"));
+
+    // Something was heard: the intros' sounds, the music, the river and the script's sound.
+    const std::vector<std::int16_t> sound = Samples(testing_files::ReadFile(folder_.Path() / "sound.wav"));
+    ASSERT_GT(sound.size(), 22050u * 2 * 5) << "at least five seconds of stereo";
+    std::int64_t level = 0;
+    for (std::int16_t sample : sound)
+        level += std::abs(static_cast<int>(sample));
+    EXPECT_GT(level / static_cast<std::int64_t>(sound.size()), 1000);
 
     // The frames, against their golden pictures.
     for (int frame : kGoldenFrames) {
