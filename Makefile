@@ -22,6 +22,7 @@ release: setup
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: release
+	cmake --build $(RELEASE_DIR) --target world1
 	scripts/run $(RELEASE_DIR)
 
 test: setup

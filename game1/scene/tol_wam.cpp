@@ -98,10 +98,11 @@ void TolWam_Load(const char* name) {
     if (!IsSceneName(name)) {
         RefuseName(name);
     } else {
+        // The name may lie in the loaded scene (a link's record), which the load frees: it is kept first.
         CopyName(g_currentName, name);
-        const std::string path = TolFile_GetPathWam(name);
+        const std::string path = TolFile_GetPathWam(g_currentName);
         if (wam_load_game(path))
-            CopyName(TolWam_SavedName, name);
+            CopyName(TolWam_SavedName, g_currentName);
         else
             TolDebug_Fatal("TolWam_Load(): Can't load WAM : %s", path.c_str());
     }
@@ -166,6 +167,10 @@ void TolWam_GotoVue(const char* scene, std::int32_t vueId) {
         return;
     }
 
+    // The name may lie in the scene that the load frees.
+    char name[kTolWamNameSize];
+    CopyName(name, scene);
+    scene = name;
     TolWam_Load(scene);
     g_currentLieu = wam_Root.lieux.first;
     vue* target = g_currentLieu != nullptr ? wam_cherche_vue_id(g_currentLieu, vueId) : nullptr;

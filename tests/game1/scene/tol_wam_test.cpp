@@ -277,6 +277,25 @@ TEST_F(TolWamTest, AMoveThatIsNoExitLoadsTheSceneAndEntersTheViewAtOnce) {
     EXPECT_EQ(TolWarp_GoFlag, 0);
 }
 
+// A link's scene name lies in the loaded file, which the load frees: the name is kept before it.
+TEST_F(TolWamTest, AMoveAlongALinkKeepsTheNameThatTheLoadFrees) {
+    WriteScene("foret.wam", Town());
+    TolWam_Load("ville.wam");
+    const lien* link = wam_Root.lieux.first->liens.first;
+    ASSERT_NE(link, nullptr);
+    ASSERT_STREQ(link->scene, "foret.wam");
+    TolWam_Load(link->scene);
+    EXPECT_STREQ(TolWam_GetCurrentName(), "foret.wam");
+    EXPECT_STREQ(TolWam_SavedName, "foret.wam");
+
+    link = wam_Root.lieux.first->liens.first;
+    TolWam_GotoVue(link->scene, 12);
+    EXPECT_THAT(TakeReports(), IsEmpty());
+    EXPECT_STREQ(TolWam_GetCurrentName(), "foret.wam");
+    ASSERT_NE(TolWam_GetCurrentVue(), nullptr);
+    EXPECT_EQ(TolWam_GetCurrentVue()->id, 12);
+}
+
 TEST_F(TolWamTest, AnImmediateMoveToAViewTheFileLacksOnlyWarns) {
     TolWam_GotoVue("ville.wam", 10);
     Called() = Calls();

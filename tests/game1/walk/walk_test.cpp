@@ -1,0 +1,185 @@
+// The walk through the sample world, end to end: the program tolvaren2 started as a child on the headless
+// back end, its virtual clock paced at 60 Hz, playing the walk's input events (tools/world1/data/walk.txt)
+// on the world that the test world1.build wrote. The intros play, the hall's chest is clicked, the mouse
+// turns to the door of the court, the travel video plays, a link leads into the second scene file and
+// another back to the tower, whose way out ends the game. Checked: the exit code, the log (the views
+// entered, the script's conditions, the variable dump), the settings file, the music copied to the hard
+// disk, and the frames, pixel by pixel against the golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+#include "engine/base/log.h"
+#include "game1/scene/tol_config.h"
+#include "tests/game2/core/golden_png.h"
+#include "tests/platform/child_process.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path World() {
+    const char* world = std::getenv("VELKGEN_WORLD1_TEST_DIR");
+    return world != nullptr ? fs::path(world) : fs::path();
+}
+
+fs::path Source() {
+    const char* source = std::getenv("VELKGEN_SOURCE_DIR");
+    return source != nullptr ? fs::path(source) : fs::path();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines that start with the prefix, in order.
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+// The 16-bit samples of a WAV file's data chunk.
+std::vector<std::int16_t> Samples(const std::string& wav) {
+    std::size_t at = 12;
+    while (at + 8 <= wav.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, wav.data() + at + 4, 4);
+        if (wav.compare(at, 4, "data") == 0) {
+            std::vector<std::int16_t> samples(std::min<std::size_t>(size, wav.size() - at - 8) / 2);
+            std::memcpy(samples.data(), wav.data() + at + 8, samples.size() * 2);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// The frames the walk's golden pictures keep: the title card, the sunrise, the hall facing the chest, the
+// turn, the door of the court, the travel video with the guard, the court, the annex and the tower.
+constexpr int kFramesEvery = 10;
+const std::vector<int> kGoldenFrames = {11, 21, 31, 101, 141, 181, 201, 271, 331};
+
+class WalkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(World() / "install")) << "the world of world1.build is missing";
+        work_ = folder_.Path() / "game";
+        frames_ = folder_.Path() / "frames";
+        fs::create_directories(frames_);
+        fs::create_directories(folder_.Path() / "config");
+        fs::copy(World() / "install", work_, fs::copy_options::recursive);
+    }
+
+    testing_files::ChildResult Play() {
+        std::string drives;
+        for (int disc = 1; disc <= 4; ++disc)
+            drives += (World() / ("disc" + std::to_string(disc))).string() + ":";
+        return testing_files::RunChild(
+            TOLVAREN2_PROGRAM, work_.string(),
+            {{"VELKGEN_BACKEND", "headless"},
+             // The plain C rasterizers on every machine, so that the frames are the same pixels whatever
+             // the processor.
+             {"VELKGEN_CPU_CLASS", "0"},
+             {"VELKGEN_VSYNC", "on"},
+             {"VELKGEN_DISC_DRIVES", drives},
+             {"VELKGEN_INPUT_FILE", (Source() / "tools/world1/data/walk.txt").string()},
+             {"VELKGEN_FRAMES_DIR", frames_.string()},
+             {"VELKGEN_FRAMES_EVERY", std::to_string(kFramesEvery)},
+             {"VELKGEN_SOUND_FILE", (folder_.Path() / "sound.wav").string()},
+             {"XDG_CONFIG_HOME", (folder_.Path() / "config").string()}});
+    }
+
+    testing_files::TempFolder folder_;
+    fs::path work_;
+    fs::path frames_;
+};
+
+TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
+    const testing_files::ChildResult result = Play();
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+
+    // The views, in the order the walk enters them: a door, a link into the second scene file, a link back.
+    EXPECT_EQ(Starting(log, "------- Warp"),
+              (std::vector<std::string>{"------- Warp tv0001.hnm ------- chapter 1 --",
+                                        "------- Warp tv0002.hnm ------- chapter 1 --",
+                                        "------- Warp an0004.hnm ------- chapter 1 --",
+                                        "------- Warp tv0003.hnm ------- chapter 1 --"}));
+    // The script: the chest clicked in the hall, the court entered with it open, the way out.
+    EXPECT_EQ(Starting(log, "Condition verifi"),
+              (std::vector<std::string>{
+                  "Condition verifiée:/con (VUE=1)",                                  // arrival in the hall
+                  "Condition verifiée:/con (VUE=1)",                                  // the chest clicked
+                  "Condition verifiée:/con (CLICZONE=COFFRE)&(COFFRE_OUVERT=0)",      //
+                  "Condition verifiée:/con (VUE=1)",                                  // the door: departure
+                  "Condition verifiée:/con (VUE=1)",                                  // and click passes
+                  "Condition verifiée:/con (VUE=2)&(ARRIVEEVUE>0)&(COFFRE_OUVERT>0)", // arrival in the court
+                  "Condition verifiée:/con (VUE=3)&(CLICZONE=SORTIE)"}));             // the way out
+    EXPECT_EQ(Starting(log, "Interp: EXIT"), std::vector<std::string>{"Interp: EXIT demande (1)"});
+    EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
+    // The only warning: the intro chain ends where no third intro is.
+    EXPECT_EQ(Starting(log, "<<< erreur"),
+              std::vector<std::string>{
+                  "<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>"});
+
+    // The variable dump of the end hook.
+    const auto dump = std::find(log.begin(), log.end(), "---- Variables ----<OnTerminate()>");
+    ASSERT_NE(dump, log.end());
+    const auto flags = std::find(dump, log.end(), "---- Flags ----");
+    EXPECT_EQ(std::vector<std::string>(dump + 1, flags),
+              (std::vector<std::string>{"VUE=3", "CHAPTER=1", "SUJET=-2", "LIMITEANGLEWARPX=-1",
+                                        "LIMITEANGLEWARPY=70", "ANGLEWARPX=89", "ANGLEWARPY=2", "RANDOM=91",
+                                        "TIME1=7", "TIME2=7", "EXIT=1", "NEARW77=6", "NEWSOUND=1",
+                                        "ENABLEZONECLICNWNAMEZ=2", "COFFRE_OUVERT=1", "VISITES=1"}));
+
+    // The settings of a first start, written at the end: 35 bytes of the defaults.
+    const std::string settings = testing_files::ReadFile(work_ / kTolConfigFile);
+    const std::uint8_t defaults[35] = {0, 0, 0, 0,    0xD0, 0x07, 0, 0,    1,    1, 1, 0,
+                                       1, 0, 0, 0x7F, 0,    0,    0, 0x64, 0,    0, 0, 0x7F,
+                                       0, 0, 0, 0x80, 0x02, 0,    0, 0xE0, 0x01, 0, 0};
+    ASSERT_EQ(settings.size(), 35u);
+    EXPECT_EQ(std::memcmp(settings.data(), defaults, sizeof defaults), 0);
+
+    // The music the script started was copied from the disc to the hard disk.
+    EXPECT_EQ(testing_files::ReadFile(work_ / "music/muzik01.apc"),
+              testing_files::ReadFile(World() / "disc1/datas_t2/apc/music/muzik01.apc"));
+
+    // Something was heard: the intros' sounds, the music, the river and the script's sound.
+    const std::vector<std::int16_t> sound = Samples(testing_files::ReadFile(folder_.Path() / "sound.wav"));
+    ASSERT_GT(sound.size(), 22050u * 2 * 5) << "at least five seconds of stereo";
+    std::int64_t level = 0;
+    for (std::int16_t sample : sound)
+        level += std::abs(static_cast<int>(sample));
+    EXPECT_GT(level / static_cast<std::int64_t>(sound.size()), 1000);
+
+    // The frames, against their golden pictures.
+    for (int frame : kGoldenFrames) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+        testing_golden::RgbPicture picture;
+        ASSERT_TRUE(testing_golden::ReadPng((frames_ / name).string(), picture)) << name;
+        const std::string difference =
+            testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/walk-" + name);
+        EXPECT_EQ(difference, "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,443 @@
+// The first game's sample world: built once from tools/world1/data, then every file the game reads is
+// read back through the game's own readers (disc markers, scene files and names, chapter script,
+// panoramas, sounds and marks, videos, sprite and animation banks, fonts).
+#include "engine/base/disc.h"
+#include "engine/base/file.h"
+#include "engine/base/memory.h"
+#include "engine/base/tol_font.h"
+#include "engine/media/adpcm.h"
+#include "engine/media/hnm.h"
+#include "engine/media/hnm6_decoder.h"
+#include "engine/media/spw_directory.h"
+#include "engine/media/tol_muzik.h"
+#include "engine/media/tol_spr.h"
+#include "engine/media/tol_spw.h"
+#include "game1/scene/defname.h"
+#include "game1/scene/interp.h"
+#include "game1/scene/tol_wam.h"
+#include "game1/scene/tol_warp_faces.h"
+#include "game1/scene/wam.h"
+#include "plugins/blitter/blitter.h"
+#include "plugins/codec/codec.h"
+#include "tests/engine/base/base_fixture.h"
+#include "tools/hnm/picture.h"
+#include "tools/script1/script_runner.h"
+#include "tools/world1/world1.h"
+#include "tools/world1/world1_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Velkgen;
+using Velkgen::World1::Direction;
+
+fs::path SourceFolder() {
+    const char* source = std::getenv("VELKGEN_SOURCE_DIR");
+    return source != nullptr ? fs::path(source) : fs::path(VELKGEN_SOURCE_FOLDER);
+}
+
+fs::path DataFolder() {
+    return SourceFolder() / "tools/world1/data";
+}
+
+// The world: the one the test world1.build wrote, or else one built here for this program.
+const fs::path& World() {
+    static testing_files::TempFolder folder;
+    static const fs::path world = [] {
+        const char* built = std::getenv("VELKGEN_WORLD1_TEST_DIR");
+        if (built != nullptr && fs::is_directory(fs::path(built) / "install"))
+            return fs::path(built);
+        Velkgen::World1::BuildWorld(DataFolder(), folder.Path());
+        return folder.Path();
+    }();
+    return world;
+}
+
+std::string ReadFile(const fs::path& path) {
+    return testing_files::ReadFile(path);
+}
+
+// The game's working folder holds the install, and the four discs are its drives.
+class World1Test : public base_testing::BaseTest {
+protected:
+    void SetUp() override {
+        fs::copy(World() / "install", folder_.Path(), fs::copy_options::recursive);
+        std::string drives;
+        for (int disc = 1; disc <= 4; ++disc)
+            drives += (World() / ("disc" + std::to_string(disc))).string() + ":";
+        mounted_.emplace(platform::kDiscDrivesVariable, drives);
+        BaseTest::SetUp();
+        ASSERT_TRUE(TolCD_ScanDrives());
+        ASSERT_TRUE(TolCD_IdentifyDiscs());
+        TolCD_SelectAnyDisc();
+        TolWam_Reset();
+        DefName_Reset();
+    }
+    void TearDown() override {
+        TolWam_Reset();
+        DefName_Reset();
+        if (names_ != nullptr)
+            mem_free(names_, "DEFNAMES POINTER");
+        BaseTest::TearDown();
+    }
+
+    // The warnings and fatal reports given since the last call.
+    std::vector<std::string> Reports() {
+        std::vector<std::string> reports;
+        for (const std::string& line : base_testing::Lines(TakeStream()))
+            if (line.find("erreur") != std::string::npos || line.find("ERREUR") != std::string::npos)
+                reports.push_back(line);
+        return reports;
+    }
+
+    void LoadNames() {
+        names_ = LoadDefNames();
+        ASSERT_TRUE(DefName_IsInit());
+    }
+
+    char* names_ = nullptr;
+    std::optional<testing_files::ScopedEnvironment> mounted_;
+};
+
+TEST(World1Geometry, FacePointsAndDirectionsAgree) {
+    for (int face = 0; face < 6; ++face)
+        for (const auto& [u, v] : {std::pair{0.5, 0.5}, std::pair{0.1, 0.2}, std::pair{0.9, 0.7}}) {
+            double backU = 0, backV = 0;
+            EXPECT_EQ(World1::FacePoint(World1::FaceDirection(face, u, v), &backU, &backV), face);
+            EXPECT_NEAR(backU, u, 1e-12);
+            EXPECT_NEAR(backV, v, 1e-12);
+        }
+    // The middles of the faces, in the game's face order, and the edges that meet on the horizon.
+    const Direction middles[6] = {{0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    for (int face = 0; face < 6; ++face) {
+        const Direction d = World1::FaceDirection(face, 0.5, 0.5);
+        EXPECT_EQ(d.x, middles[face].x);
+        EXPECT_EQ(d.y, middles[face].y);
+        EXPECT_EQ(d.z, middles[face].z);
+        const int right = World1::kFaceOnTheRight[static_cast<std::size_t>(face)];
+        if (right < 0)
+            continue;
+        const Direction a = World1::FaceDirection(face, 1.0, 0.3);
+        const Direction b = World1::FaceDirection(right, 0.0, 0.3);
+        EXPECT_NEAR(a.x, b.x, 1e-12);
+        EXPECT_NEAR(a.y, b.y, 1e-12);
+        EXPECT_NEAR(a.z, b.z, 1e-12);
+    }
+}
+
+TEST(World1Geometry, AZoneHoldsItsMiddleAndNotTheOppositeDirection) {
+    World1::Zone zone;
+    zone.points = {{-0.25, -0.35, 1}, {0.25, -0.35, 1}, {0.25, 0.45, 1}, {-0.25, 0.45, 1}};
+    EXPECT_TRUE(World1::InsideZone(zone, World1::ZoneCentre(zone)));
+    EXPECT_TRUE(World1::InsideZone(zone, {0, 0, 1}));
+    EXPECT_FALSE(World1::InsideZone(zone, {0, 0, -1}));
+    EXPECT_FALSE(World1::InsideZone(zone, {0.3, 0, 1}));
+    EXPECT_FALSE(World1::InsideZone(zone, {0, -0.4, 1}));
+}
+
+TEST_F(World1Test, EachDiscIsToldByItsMarker) {
+    std::vector<int> discs;
+    for (const CdDrive& drive : TolCD_GetDrives())
+        discs.push_back(drive.disc);
+    EXPECT_EQ(discs, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(TolCD_GetCurrentDisc(), 1);
+}
+
+TEST_F(World1Test, ScenesLoadWithTheirNamesResolvedAndNoReport) {
+    LoadNames();
+    TolWam_Load("Tolvaren.wam");
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+    const lieu* place = wam_Root.lieux.first;
+    ASSERT_NE(place, nullptr);
+    std::map<int, const vue*> views;
+    for (const vue* v = place->vues.first; v != nullptr; v = v->next)
+        views[v->id] = v;
+    ASSERT_EQ(views.size(), 3u);
+
+    // Every kind of zone: doors, a link, a script zone of its name, one of a higher type, one disabled.
+    std::map<std::string, std::pair<int, int>> zones; // name: type, id
+    for (const auto& [id, v] : views)
+        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
+            zones[std::to_string(id) + "/" + z->name] = {z->type, z->id};
+    EXPECT_EQ(zones["1/porte_cour"], std::make_pair(1, 2));
+    EXPECT_EQ(zones["1/coffre"], std::make_pair(3, DefName_GetIdName(kDefNameZonesClic, "COFFRE")));
+    EXPECT_EQ(zones["2/passage_annexe"], std::make_pair(2, 4));
+    EXPECT_EQ(zones["2/balcon"], std::make_pair(88888 + 3, DefName_GetIdName(kDefNameZonesClic, "BALCON")));
+    EXPECT_EQ(zones["3/sortie"], std::make_pair(4, DefName_GetIdName(kDefNameZonesClic, "SORTIE")));
+
+    // The move from the hall to the court has its travel video and the guard in it.
+    const destination* move = wam_cherche_destination(1, 2);
+    ASSERT_NE(move, nullptr);
+    EXPECT_STREQ(move->video, "traj0102.hnm");
+    ASSERT_NE(move->spfs.first, nullptr);
+    char prefix[8] = {};
+    wam_cherche_prefixe_perso(prefix, sizeof prefix, move->spfs.first->name);
+    EXPECT_STREQ(prefix, "gd");
+    EXPECT_TRUE(TolFile_Exists(TolFile_GetPathHnm(move->video)));
+    EXPECT_TRUE(TolFile_Exists(TolFile_GetPathSpf(std::string(prefix) + "001002.spr")));
+
+    // Every view's panorama, every animation's bank and every sound's recordings are on the disc.
+    for (const auto& [id, v] : views)
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathWarp(v->name))) << v->name;
+    int animations = 0;
+    for (const objet_spw* o = wam_Root.objets.first; o != nullptr; o = o->next)
+        for (const animation* a = o->animations.first; a != nullptr; a = a->next) {
+            char name[32];
+            wam_build_spw_name(name, sizeof name, o, a);
+            EXPECT_TRUE(TolFile_Exists(TolFile_GetPathSpw(name))) << name;
+            ++animations;
+        }
+    EXPECT_EQ(animations, 3);
+    EXPECT_EQ(wam_Root.objets.first->defNameId, DefName_GetIdName(kDefNamePersonnages, "GARDIEN"));
+    for (const son* s = wam_Root.sons.first; s != nullptr; s = s->next)
+        for (const auto& wav : s->wav) {
+            if (wav[0] != '\0') {
+                EXPECT_TRUE(TolFile_Exists(TolFile_GetPathApc(wav))) << wav;
+            }
+        }
+
+    // The link leads to a view of the second scene file, which links back to the tower.
+    ASSERT_NE(place->liens.first, nullptr);
+    EXPECT_STREQ(place->liens.first->scene, "Annexe.wam");
+    TolWam_Load(place->liens.first->scene);
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+    lieu* annexe = wam_Root.lieux.first;
+    ASSERT_NE(annexe, nullptr);
+    ASSERT_NE(wam_cherche_vue_id(annexe, 4), nullptr);
+    ASSERT_NE(annexe->liens.first, nullptr);
+    EXPECT_STREQ(annexe->liens.first->scene, "Tolvaren.wam");
+    EXPECT_EQ(annexe->liens.first->targetVueId, 3);
+}
+
+// The chapter script on the world's scenario, step by step as the walk clicks it, kept as a transcript
+// beside this test (VELKGEN_UPDATE_GOLDEN=1 rewrites it).
+TEST_F(World1Test, TheChapterScriptAnswersTheWalk) {
+    // The game sets ARRIVEEVUE for the arrival's pass; the runner's view step leaves it to the steps.
+    const std::vector<std::string> steps = {"init",
+                                            "view 1",
+                                            "set CLICZONE 1",
+                                            "out",
+                                            "set CLICZONE 1",
+                                            "out",
+                                            "set CLICZONE 0",
+                                            "set ARRIVEEVUE 2",
+                                            "view 2",
+                                            "scene Annexe.wam",
+                                            "set ARRIVEEVUE 4",
+                                            "view 4",
+                                            "scene Tolvaren.wam",
+                                            "set ARRIVEEVUE 3",
+                                            "view 3",
+                                            "set ARRIVEEVUE 0",
+                                            "set CLICZONE 3",
+                                            "out"};
+    platform::ClearResolvedPaths();
+    const std::string transcript = script_tool::RunSteps(1, steps);
+    const fs::path expected = SourceFolder() / "tests/tools/world1/walk_script.txt";
+    if (const char* update = std::getenv("VELKGEN_UPDATE_GOLDEN");
+        update != nullptr && std::string(update) == "1")
+        testing_files::WriteFile(expected, transcript);
+    EXPECT_EQ(transcript, ReadFile(expected));
+    // What the walk relies on, whatever the transcript's other lines.
+    EXPECT_NE(transcript.find("(CHANGEWAM=Tolvaren.wam)"), std::string::npos);
+    EXPECT_NE(transcript.find("var COFFRE_OUVERT 0 -> 1"), std::string::npos);
+    EXPECT_NE(transcript.find("var COFFRE_OUVERT 1 -> 2"), std::string::npos);
+    EXPECT_NE(transcript.find("var ENABLEZONECLICNWNAMEZ 0 -> 2"), std::string::npos);
+    EXPECT_NE(transcript.find("var EXIT 0 -> 1"), std::string::npos);
+}
+
+// The faces the game decodes from each panorama show the zones of their view where the zones lie.
+TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
+    Codec_RegisterBuiltIn();
+    std::array<CSystemMemorySurface, 6> faces;
+    CSurface* pointers[6] = {};
+    for (std::size_t i = 0; i < 6; ++i) {
+        faces[i].Create(kTolWarpFaceSize, kTolWarpFaceSize, CPixelFormat().SetNamed(kFormatR5G6B5));
+        pointers[i] = &faces[i];
+    }
+    int checked = 0;
+    for (const char* scene : {"tolvaren.wam.txt", "annexe.wam.txt"}) {
+        for (const World1::SceneView& view : World1::ReadSceneViews(ReadFile(DataFolder() / scene))) {
+            ASSERT_TRUE(TolW512_Load(pointers, TolFile_GetPathWarp(view.name))) << view.name;
+            for (const World1::Zone& zone : view.zones) {
+                double u = 0, v = 0;
+                const int face = World1::FacePoint(World1::ZoneCentre(zone), &u, &v);
+                // A point a little above the middle, clear of the label.
+                const auto x = static_cast<std::uint32_t>(u * kTolWarpFaceSize);
+                const auto y = static_cast<std::uint32_t>(v * kTolWarpFaceSize) - 40;
+                std::uint8_t rgb[3];
+                {
+                    SurfaceLock lock(faces[static_cast<std::size_t>(face)], kSurfaceLockRead);
+                    HnmTool::RgbFrom16(reinterpret_cast<const std::uint16_t*>(
+                                           faces[static_cast<std::size_t>(face)].Row(y))[x],
+                                       16, rgb);
+                }
+                HnmTool::RgbPicture expected = World1::PaintFace(face, {0, 0, 0}, "", view.zones);
+                const std::uint8_t* want = expected.At(static_cast<int>(x), static_cast<int>(y));
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(rgb[c], want[c], 24) << view.name << " " << zone.name;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 9);
+    TolW512_End();
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+struct Decoded {
+    int rate = 0;
+    int channels = 0;
+    double seconds = 0;
+};
+
+Decoded DecodeApc(const std::string& data) {
+    int size = 0, rate = 0, stereo = 0;
+    EXPECT_EQ(Adpcm_GetPcmSize(data.data(), data.size(), &size, &rate, &stereo), 0);
+    return {rate, stereo + 1, static_cast<double>(size) / 2 / (stereo + 1) / rate};
+}
+
+TEST_F(World1Test, SoundsMusicAndMarksDecode) {
+    ASSERT_EQ(Adpcm_Init(Adpcm_VersionOf()), 0);
+    const fs::path apc = World() / "disc1/datas_t2/apc";
+    for (const char* name : {"riviere.apc", "appel1.apc", "appel2.apc", "sound001.apc", "sound002.apc",
+                             "traj01.apc", "intro00.apc", "intro01.apc"}) {
+        const Decoded d = DecodeApc(ReadFile(apc / name));
+        EXPECT_EQ(d.rate, 22050) << name;
+        EXPECT_GT(d.seconds, 0.3) << name;
+    }
+    // The bed loops in stereo, so that it has sides; the intros last as long as their videos.
+    EXPECT_EQ(DecodeApc(ReadFile(apc / "riviere.apc")).channels, 2);
+    EXPECT_NEAR(DecodeApc(ReadFile(apc / "intro00.apc")).seconds, 15 / 15.0, 0.01);
+    EXPECT_NEAR(DecodeApc(ReadFile(apc / "intro01.apc")).seconds, 20 / 15.0, 0.01);
+
+    const std::string music = ReadFile(apc / "music/muzik01.apc");
+    const Decoded d = DecodeApc(music);
+    EXPECT_EQ(d.channels, 2);
+    EXPECT_NEAR(d.seconds, 20.0, 0.01);
+    const std::string marks = ReadFile(apc / "music/muzik01.spp");
+    TolMuzikFormat format;
+    int pcmSize = 0;
+    Adpcm_GetPcmSize(music.data(), music.size(), &pcmSize, &format.rate, &format.stereo);
+    format.pcmSize = pcmSize;
+    format.total = pcmSize / 2 / (format.stereo + 1);
+    EXPECT_EQ(TolMuzik_CheckMarks(reinterpret_cast<const std::uint8_t*>(marks.data()), marks.size(), format),
+              0);
+    EXPECT_EQ(marks.size() % 56, 0u);
+    EXPECT_EQ(marks.size() / 56, 3u);
+}
+
+// Each video decodes frame by frame through the game's decoder; the title card's last frame is its
+// picture.
+TEST_F(World1Test, VideosDecodeFrameByFrame) {
+    Hnm6_Init16();
+    const std::map<std::string, int> videos = {
+        {"intro00.hnm", 15}, {"intro01.hnm", 20}, {"traj0102.hnm", 12}};
+    for (const auto& [name, frames] : videos) {
+        TolFileHandle file = TolFile_Open(TolFile_GetPathHnm(name), kTolFileRead);
+        ASSERT_NE(file, nullptr) << name;
+        TolHnm_Header header;
+        ASSERT_EQ(TolFile_Read(file, header.bytes.data(), TolHnm_Header::kSize), TolHnm_Header::kSize);
+        EXPECT_TRUE(header.HasSignature());
+        EXPECT_EQ(header.Width(), 640);
+        EXPECT_EQ(header.Height(), 480);
+        EXPECT_EQ(header.FrameCount(), static_cast<std::uint32_t>(frames)) << name;
+        std::vector<std::uint16_t> previous(640 * 480), current(640 * 480);
+        int decoded = 0;
+        while (Ubb_ReadBlock(file, "world1") > 0) {
+            const TolHnm_Chunks chunks = TolHnm_ParseBufferedBlock();
+            ASSERT_TRUE(chunks.image) << name << " frame " << decoded;
+            ASSERT_EQ(Hnm6_DecodeFrame(chunks.image.data, chunks.image.size, previous.data(), current.data()),
+                      0)
+                << name << " frame " << decoded;
+            previous.swap(current);
+            ++decoded;
+        }
+        TolFile_Close(file);
+        EXPECT_EQ(decoded, frames) << name;
+        if (name == "intro00.hnm") {
+            const HnmTool::RgbPicture got = HnmTool::PictureFrom16(previous.data(), 640, 480, 16);
+            const HnmTool::RgbPicture want = World1::VideoFrames("title", 15, "TOLVAREN II").back();
+            EXPECT_GT(HnmTool::Psnr(got, want), 28.0);
+        }
+    }
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+TEST_F(World1Test, SpriteAndAnimationBanksLoad) {
+    Blitter_RegisterBuiltIn();
+    TolSpr_MainInit();
+    const std::map<std::string, int> banks = {{"spr\\objeire.spr", 4},
+                                              {"spr\\interfac.spr", 48},
+                                              {TolFile_GetPathSpf("gd001002.spr"), 12},
+                                              {TolFile_GetPathSpf("sphex.spr"), 1}};
+    for (const auto& [path, count] : banks) {
+        SprBankData* bank = nullptr;
+        ASSERT_TRUE(TolSpr_LoadBank(path.c_str(), &bank, true)) << path;
+        EXPECT_EQ(TolSpr_GetNbSprBank(bank), count) << path;
+        TolSpr_LibereBank(&bank);
+    }
+    TolSpr_End();
+
+    TolSpw_MainInit();
+    const std::map<std::string, int> animations = {
+        {"gdA1002001.SPW", 12}, {"gdA2002001.SPW", 16}, {"clA1002001.SPW", 8}};
+    for (const auto& [name, frames] : animations) {
+        SpwBankData* data = nullptr;
+        const std::size_t size = TolSpw_LoadFile(TolFile_GetPathSpw(name).c_str(), &data);
+        ASSERT_GT(size, 0u) << name;
+        SpwDirectory directory;
+        ASSERT_TRUE(directory.Open(data));
+        EXPECT_EQ(directory.FrameCount(), frames) << name;
+        TolSpw_FreeFile(data);
+    }
+    // The walking guard crosses from the left face onto the front face: its first frame lies on the
+    // left face, its seventh on both, its last on the front face.
+    SpwBankData* data = nullptr;
+    ASSERT_GT(TolSpw_LoadFile(TolFile_GetPathSpw("gdA2002001.SPW").c_str(), &data), 0u);
+    SpwDirectory directory;
+    ASSERT_TRUE(directory.Open(data));
+    SpwZoneRecord record;
+    const std::vector<std::tuple<int, SpwLookup, SpwLookup>> frames = {
+        {0, SpwLookup::None, SpwLookup::Found},
+        {6, SpwLookup::Found, SpwLookup::Found},
+        {15, SpwLookup::Found, SpwLookup::None}};
+    for (const auto& [frame, front, left] : frames) {
+        EXPECT_EQ(directory.Face(frame, 0, record), front) << frame;
+        EXPECT_EQ(directory.Face(frame, 4, record), left) << frame;
+    }
+    TolSpw_FreeFile(data);
+    TolSpw_End();
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+TEST_F(World1Test, FontsOfTheFontListAreRegistered) {
+    TolFont_MainInit();
+    std::set<std::string> ids;
+    for (const auto& [id, font] : TolFont_GetRegistry()) {
+        ids.insert(id);
+        EXPECT_NE(font.font, nullptr) << id;
+    }
+    EXPECT_EQ(ids,
+              (std::set<std::string>{"TolFT_Big_Default", "TolFT_Default", "TolFT_Dialog", "TolFT_POPUP"}));
+    TolFont_EndAll();
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+TEST_F(World1Test, TheSample3DDataIsOnTheFirstDisc) {
+    for (const char* name : {"dial\\h1s1.db", "dial\\face.tga", "prop\\prop.db", "floor.zbf"})
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPath3d(name))) << name;
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// The first game's sample world, built from the text descriptions of tools/world1/data.
+//
+// world.txt lists what is written (see its head for the lines): the scene files (velk_wam texts), the
+// scenario and language texts, fonts, sprite banks, and on the data discs the panoramas (each face a
+// colour and a label, with the view's click zones drawn where they lie), sounds and music made of
+// tones, videos, travel-video overlays, view animations and the sample 3D data. Every disc gets its
+// marker file, so that the game tells the four discs apart.
+//
+//   OUT/install   wam, scenar, loc, spr: copied into the game's working folder as an installer would
+//   OUT/disc1..4  datas_t2\...: the folders that stand for the data discs
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Velkgen::World1 {
+
+inline constexpr int kDiscCount = 4;
+inline constexpr int kFaceSize = 512;
+
+// The cube's faces as the game numbers them: 0 ft, 1 bk, 2 up, 3 dn, 4 lf, 5 rt.
+inline constexpr std::array<const char*, 6> kFaceCodes = {"ft", "bk", "up", "dn", "lf", "rt"};
+// The face whose left edge meets the right edge of each face on the horizon (ft, bk, lf and rt turn
+// round; up and dn have none).
+inline constexpr std::array<int, 6> kFaceOnTheRight = {5, 4, -1, -1, 0, 1};
+
+struct Direction {
+    double x = 0, y = 0, z = 0;
+};
+
+// The direction from the cube's centre through the point (u, v) of a face, both 0..1 from the face's
+// top-left corner; x grows to the right of the front face, y downward, z ahead.
+Direction FaceDirection(int face, double u, double v);
+// The face a direction meets and the point (u, v) on it.
+int FacePoint(const Direction& d, double* u, double* v);
+
+struct Zone {
+    int type = 0;
+    int id = 0;
+    std::string name;
+    std::vector<Direction> points;
+};
+
+// A view of a scene description: its panorama name, id and click zones in file order.
+struct SceneView {
+    std::string name;
+    int id = 0;
+    std::vector<Zone> zones;
+};
+
+// The views of a velk_wam description, with the zones and points under each.
+std::vector<SceneView> ReadSceneViews(const std::string& description);
+
+// Whether a direction lies inside a zone: on the inner side of every edge, as the game's hit test has
+// it (the points go clockwise as the player sees them).
+bool InsideZone(const Zone& zone, const Direction& d);
+// The sum of a zone's points: the direction of its middle.
+Direction ZoneCentre(const Zone& zone);
+
+// Builds the world. Throws std::runtime_error naming the file and line of a fault.
+void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);
+
+} // namespace Velkgen::World1

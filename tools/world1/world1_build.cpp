@@ -1,0 +1,435 @@
+#include "engine/base/disc.h"
+#include "engine/media/adpcm.h"
+#include "tools/apc/apc_writer.h"
+#include "tools/apc/spp_writer.h"
+#include "tools/hnm/hnm6_encoder.h"
+#include "tools/hnm/hnm_writer.h"
+#include "tools/scene/wam_description.h"
+#include "tools/spr/spr_writer.h"
+#include "tools/spw/spw_writer.h"
+#include "tools/tol3d_sample/tol3d_sample.h"
+#include "tools/world1/world1.h"
+#include "tools/world1/world1_pictures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace Velkgen::World1 {
+
+namespace {
+
+namespace fs = std::filesystem;
+using HnmTool::RgbPicture;
+
+constexpr int kVideoQuality = 75;
+constexpr int kPanoramaQuality = 80;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const void* data, std::size_t size) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+template <typename Container> void WriteBytes(const fs::path& path, const Container& bytes) {
+    WriteBytes(path, bytes.data(), bytes.size());
+}
+
+// The game's texts end their lines with CR LF.
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A folder as the game names it ("apc\music") under a root, in lower case.
+fs::path Folder(const fs::path& root, std::string folder) {
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    std::transform(folder.begin(), folder.end(), folder.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return root / folder;
+}
+
+// One line of world.txt, its words and where it stands.
+struct Line {
+    std::string file;
+    int number = 0;
+    std::vector<std::string> words;
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw std::runtime_error(file + " line " + std::to_string(number) + ": " + what);
+    }
+    void Need(std::size_t count) const {
+        if (words.size() < count)
+            Fail(words[0] + " needs " + std::to_string(count - 1) + " words");
+    }
+    int Int(std::size_t i) const {
+        try {
+            std::size_t used = 0;
+            const int value = std::stoi(words.at(i), &used);
+            if (used != words[i].size())
+                throw std::invalid_argument("");
+            return value;
+        } catch (const std::exception&) {
+            Fail("\"" + (i < words.size() ? words[i] : "") + "\" is not a number");
+        }
+    }
+    Rgb Colour(std::size_t i) const { return {Int(i), Int(i + 1), Int(i + 2)}; }
+    std::string Rest(std::size_t i) const {
+        std::string text;
+        for (; i < words.size(); ++i)
+            text += (text.empty() ? "" : " ") + words[i];
+        return text;
+    }
+};
+
+std::vector<Line> ReadLines(const fs::path& path) {
+    std::istringstream text(ReadText(path));
+    std::vector<Line> lines;
+    std::string raw;
+    int number = 0;
+    while (std::getline(text, raw)) {
+        ++number;
+        Line line{path.filename().string(), number, {}};
+        std::istringstream words(raw);
+        for (std::string w; words >> w;)
+            line.words.push_back(w);
+        if (!line.words.empty() && line.words[0][0] != '#')
+            lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// Tones: notes of HZ/MS, each with a short rise and fall, played REPEAT times.
+apc_tool::PcmSound Tones(const Line& line, std::size_t first, int rate, int channels, int repeat) {
+    apc_tool::PcmSound sound;
+    sound.rate = static_cast<std::uint32_t>(rate);
+    sound.channels = channels;
+    for (int r = 0; r < repeat; ++r)
+        for (std::size_t i = first; i < line.words.size(); ++i) {
+            const std::string& note = line.words[i];
+            const std::size_t slash = note.find('/');
+            if (slash == std::string::npos)
+                line.Fail("note \"" + note + "\" is not HZ/MS");
+            const double hz = std::stod(note.substr(0, slash));
+            const int count = std::stoi(note.substr(slash + 1)) * rate / 1000;
+            const int ramp = std::max(1, std::min(count / 4, rate / 100));
+            for (int n = 0; n < count; ++n) {
+                const double envelope =
+                    std::min({1.0, static_cast<double>(n) / ramp, static_cast<double>(count - 1 - n) / ramp});
+                const double s = hz > 0 ? 9000.0 * envelope * std::sin(2 * M_PI * hz * n / rate) : 0.0;
+                for (int c = 0; c < channels; ++c) {
+                    // The right channel a little softer, so that a stereo sound has sides.
+                    const double level = c == 0 ? 1.0 : 0.8;
+                    sound.samples.push_back(static_cast<std::int16_t>(std::lround(s * level)));
+                }
+            }
+        }
+    return sound;
+}
+
+class Builder {
+public:
+    Builder(fs::path data, fs::path out) : data_(std::move(data)), out_(std::move(out)) {}
+
+    void Run() {
+        // Only what an earlier build wrote goes: the install and the discs.
+        fs::remove_all(out_ / "install");
+        for (int disc = 1; disc <= kDiscCount; ++disc)
+            fs::remove_all(out_ / ("disc" + std::to_string(disc)));
+        for (int disc = 1; disc <= kDiscCount; ++disc) {
+            fs::create_directories(DataFolder(disc) / "warp");
+            fs::create_directories(DataFolder(disc) / "apc");
+            WriteMarker(disc);
+        }
+        for (const char* folder : {"wam", "scenar", "loc", "spr"})
+            fs::create_directories(out_ / "install" / folder);
+        if (Adpcm_Init(Adpcm_VersionOf()) != 0)
+            throw std::runtime_error("the APC library does not start");
+
+        const std::vector<Line> lines = ReadLines(data_ / "world.txt");
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& line = lines[i];
+            const std::string& what = line.words[0];
+            if (what == "scene")
+                Scene(line);
+            else if (what == "install")
+                Install(line);
+            else if (what == "font")
+                Font(line);
+            else if (what == "view")
+                i = View(lines, i);
+            else if (what == "sound")
+                Sound(line);
+            else if (what == "marks")
+                Marks(line);
+            else if (what == "video")
+                Video(line);
+            else if (what == "overlay")
+                Overlay(line);
+            else if (what == "spw")
+                Spw(line);
+            else if (what == "bank")
+                Bank(line);
+            else if (what == "tol3d")
+                Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
+            else
+                line.Fail("unknown item " + what);
+        }
+    }
+
+private:
+    fs::path DataFolder(int disc) const { return out_ / ("disc" + std::to_string(disc)) / "datas_t2"; }
+
+    int Disc(const Line& line, std::size_t i) const {
+        const int disc = line.Int(i);
+        if (disc < 1 || disc > kDiscCount)
+            line.Fail("disc " + line.words[i] + " is not 1 to 4");
+        return disc;
+    }
+
+    // A bank of count numbered squares of that size.
+    static std::vector<SprTool::BankSprite> Squares(int count, int size) {
+        std::vector<SprTool::BankSprite> sprites;
+        for (int n = 0; n < count; ++n) {
+            SprTool::BankSprite sprite;
+            sprite.picture = SprTool::RgbaPicture(size, size);
+            RgbPicture label(size, size);
+            DrawText(label, 1, (size - 16) / 2, 1, std::to_string(n), {255, 255, 255});
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    std::uint8_t* p = sprite.picture.At(x, y);
+                    const bool ink = label.At(x, y)[0] != 0;
+                    const bool frame = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+                    p[0] = ink || frame ? 255 : static_cast<std::uint8_t>(40 + 50 * (n % 4));
+                    p[1] = ink || frame ? 255 : static_cast<std::uint8_t>(60 + 30 * (n % 5));
+                    p[2] = ink || frame ? 255 : 120;
+                    p[3] = 255;
+                }
+            sprite.hotX = size / 2;
+            sprite.hotY = size / 2;
+            sprites.push_back(std::move(sprite));
+        }
+        return sprites;
+    }
+
+    // Disc n holds the marker file of disc n, and no other.
+    void WriteMarker(int disc) const {
+        const fs::path path = DataFolder(disc) / "spf" / kTolDiscMarkers[disc - 1];
+        fs::create_directories(path.parent_path());
+        SprTool::WriteBank(path.string(), Squares(1, 16), {});
+    }
+
+    void Scene(const Line& line) {
+        line.Need(3);
+        const std::string text = ReadText(data_ / line.words[2]);
+        const scene_tool::DescriptionResult result = scene_tool::BuildFromDescription(text);
+        if (!result.ok)
+            line.Fail(line.words[2] + ", " + result.error);
+        WriteBytes(out_ / "install" / "wam" / line.words[1], result.bytes);
+        scenes_[line.words[2]] = ReadSceneViews(text);
+        for (const SceneView& view : scenes_[line.words[2]])
+            for (const Zone& zone : view.zones)
+                if (!InsideZone(zone, ZoneCentre(zone)))
+                    line.Fail(line.words[2] + ": zone " + zone.name + " of view " + view.name +
+                              " does not hold its own middle (its points go the wrong way round)");
+    }
+
+    void Install(const Line& line) {
+        line.Need(3);
+        WriteBytes(Folder(out_ / "install", line.words[1]) / line.words[2],
+                   WithCrLf(ReadText(data_ / line.words[2])));
+    }
+
+    void Font(const Line& line) {
+        line.Need(3);
+        fs::copy_file(line.words[2], out_ / "install" / "loc" / line.words[1],
+                      fs::copy_options::overwrite_existing);
+    }
+
+    std::size_t View(const std::vector<Line>& lines, std::size_t at) {
+        const Line& line = lines[at];
+        line.Need(4);
+        const auto scene = scenes_.find(line.words[3]);
+        if (scene == scenes_.end())
+            line.Fail("scene " + line.words[3] + " is not listed before its views");
+        const auto view = std::find_if(scene->second.begin(), scene->second.end(),
+                                       [&](const SceneView& v) { return v.name == line.words[1]; });
+        if (view == scene->second.end())
+            line.Fail(line.words[3] + " has no view " + line.words[1]);
+        std::array<RgbPicture, 6> faces;
+        std::array<bool, 6> done{};
+        std::size_t i = at + 1;
+        for (; i < lines.size() && lines[i].words[0] == "face"; ++i) {
+            const Line& face = lines[i];
+            face.Need(6);
+            const auto code = std::find(kFaceCodes.begin(), kFaceCodes.end(), face.words[1]);
+            if (code == kFaceCodes.end())
+                face.Fail("face " + face.words[1] + " is not one of ft bk up dn lf rt");
+            const int index = static_cast<int>(code - kFaceCodes.begin());
+            faces[static_cast<std::size_t>(index)] =
+                PaintFace(index, face.Colour(2), face.Rest(5), view->zones);
+            done[static_cast<std::size_t>(index)] = true;
+        }
+        if (std::count(done.begin(), done.end(), true) != 6)
+            line.Fail("view " + line.words[1] + " needs six face lines");
+        // The panorama file holds the faces in the order of their codes: bk dn ft lf rt up.
+        std::array<RgbPicture, 6> ordered;
+        for (std::size_t k = 0; k < 6; ++k) {
+            const auto code = std::find_if(kFaceCodes.begin(), kFaceCodes.end(), [&](const char* c) {
+                return std::string(c) == HnmTool::kPanoramaFaceOrder[k];
+            });
+            ordered[k] = faces[static_cast<std::size_t>(code - kFaceCodes.begin())];
+        }
+        WriteBytes(DataFolder(Disc(line, 2)) / "warp" / line.words[1],
+                   HnmTool::MakePanoramaFile(ordered, kPanoramaQuality));
+        return i - 1;
+    }
+
+    void Sound(const Line& line) {
+        line.Need(8);
+        const apc_tool::PcmSound pcm = Tones(line, 7, line.Int(4), line.Int(5), line.Int(6));
+        std::vector<std::uint8_t> apc;
+        std::string error;
+        if (!apc_tool::EncodeApc(pcm, &apc, &error))
+            line.Fail(error);
+        const fs::path path = Folder(DataFolder(Disc(line, 1)), line.words[2]) / line.words[3];
+        WriteBytes(path, apc);
+    }
+
+    void Marks(const Line& line) {
+        line.Need(6);
+        const fs::path folder = Folder(DataFolder(Disc(line, 1)), line.words[2]);
+        const std::string music = ReadText(folder / line.words[4]);
+        std::vector<std::uint32_t> frames;
+        for (std::size_t i = 5; i < line.words.size(); ++i)
+            frames.push_back(static_cast<std::uint32_t>(line.Int(i)));
+        std::vector<std::uint8_t> spp;
+        std::string error;
+        if (!apc_tool::WriteMarks(std::vector<std::uint8_t>(music.begin(), music.end()), frames, &spp,
+                                  &error))
+            line.Fail(error);
+        WriteBytes(folder / line.words[3], spp);
+    }
+
+    void Video(const Line& line) {
+        line.Need(5);
+        const std::vector<RgbPicture> pictures = VideoFrames(line.words[3], line.Int(4), line.Rest(5));
+        std::vector<HnmTool::Bytes> blocks;
+        for (const HnmTool::Bytes& frame : HnmTool::EncodeVideo(pictures, kVideoQuality))
+            blocks.push_back(HnmTool::MakeBlock({{HnmTool::ChunkTag("IV"), frame}}));
+        HnmTool::HeaderFields fields;
+        fields.width = 640;
+        fields.height = 480;
+        WriteBytes(DataFolder(Disc(line, 1)) / "hnm" / line.words[2], HnmTool::MakeHnmFile(fields, blocks));
+    }
+
+    // The figure of a character walking across the travel video, one sprite a frame at its place.
+    void Overlay(const Line& line) {
+        line.Need(7);
+        const int frames = line.Int(3);
+        std::vector<SprTool::BankSprite> sprites;
+        for (int f = 0; f < frames; ++f) {
+            SprTool::BankSprite sprite;
+            sprite.picture = SoftFigure(30, line.Colour(4));
+            sprite.x = 80 + f * (480 / std::max(1, frames));
+            sprite.y = 300;
+            sprites.push_back(std::move(sprite));
+        }
+        const fs::path path = DataFolder(Disc(line, 1)) / "spf" / line.words[2];
+        fs::create_directories(path.parent_path());
+        SprTool::WriteBank(path.string(), sprites, {});
+    }
+
+    // A view animation: the figure on its face, moving right, the part past the face's right edge on
+    // the next face.
+    void Spw(const Line& line) {
+        line.Need(16);
+        const int frames = line.Int(7);
+        const auto code = std::find(kFaceCodes.begin(), kFaceCodes.end(), line.words[8]);
+        if (code == kFaceCodes.end())
+            line.Fail("face " + line.words[8] + " is not one of ft bk up dn lf rt");
+        const int face = static_cast<int>(code - kFaceCodes.begin());
+        const int x = line.Int(9), y = line.Int(10), step = line.Int(11), radius = line.Int(12);
+        const SprTool::RgbaPicture figure = SoftFigure(radius, line.Colour(13));
+        std::vector<SpwTool::SpwFrame> spwFrames;
+        for (int f = 0; f < frames; ++f) {
+            SpwTool::SpwFrame frame;
+            // A character at rest bobs up and down; one that walks keeps its height.
+            const int left = x + f * step - radius;
+            const int top =
+                y - radius + (step == 0 ? static_cast<int>(6 * std::sin(f * 2 * M_PI / frames)) : 0);
+            Place(frame, face, figure, left, top);
+            spwFrames.push_back(std::move(frame));
+        }
+        const std::string name =
+            SpwTool::SpwFileName(line.words[2], line.words[3][0], line.Int(4), line.Int(5), line.Int(6));
+        const fs::path path = DataFolder(Disc(line, 1)) / "spw" / name;
+        fs::create_directories(path.parent_path());
+        SpwTool::WriteSpw(path.string(), spwFrames, {});
+    }
+
+    static void Place(SpwTool::SpwFrame& frame, int face, const SprTool::RgbaPicture& figure, int left,
+                      int top) {
+        const int width = figure.width;
+        const int inside = std::clamp(kFaceSize - left, 0, width);
+        if (inside > 0)
+            frame.faces[static_cast<std::size_t>(face)] = Part(figure, 0, inside, left, top);
+        const int next = kFaceOnTheRight[static_cast<std::size_t>(face)];
+        if (inside < width && next >= 0)
+            frame.faces[static_cast<std::size_t>(next)] =
+                Part(figure, inside, width - inside, std::max(0, left + inside - kFaceSize), top);
+    }
+
+    static SpwTool::SpwFacePicture Part(const SprTool::RgbaPicture& figure, int from, int width, int left,
+                                        int top) {
+        SpwTool::SpwFacePicture part;
+        part.present = true;
+        part.picture = SprTool::RgbaPicture(width, figure.height);
+        for (int y = 0; y < figure.height; ++y)
+            std::copy_n(figure.At(from, y), static_cast<std::size_t>(width) * 4, part.picture.At(0, y));
+        part.left = left;
+        part.top = top;
+        return part;
+    }
+
+    void Bank(const Line& line) {
+        line.Need(4);
+        SprTool::BankOptions options;
+        options.hotSpots = true;
+        SprTool::WriteBank((out_ / "install" / "spr" / line.words[1]).string(),
+                           Squares(line.Int(2), line.Int(3)), options);
+    }
+
+    fs::path data_;
+    fs::path out_;
+    std::map<std::string, std::vector<SceneView>> scenes_;
+};
+
+} // namespace
+
+void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder) {
+    Builder(dataFolder, outFolder).Run();
+}
+
+} // namespace Velkgen::World1
