@@ -2,6 +2,7 @@
 #include "engine/media/adpcm.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/spp_writer.h"
+#include "tools/dialogue/dialogue_sample.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
 #include "tools/scene/wam_description.h"
@@ -193,6 +194,9 @@ public:
                 Bank(line);
             else if (what == "tol3d")
                 Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
+            else if (what == "dialogue")
+                DialogueTool::WriteFirstWorldDialogue(out_ / "install",
+                                                      out_ / ("disc" + std::to_string(Disc(line, 1))));
             else
                 line.Fail("unknown item " + what);
         }

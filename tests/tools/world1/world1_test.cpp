@@ -440,4 +440,12 @@ TEST_F(World1Test, TheSample3DDataIsOnTheFirstDisc) {
         EXPECT_TRUE(TolFile_Exists(TolFile_GetPath3d(name))) << name;
 }
 
+TEST_F(World1Test, TheDialogueFilesVoicesAndBodyVideosAreInPlace) {
+    for (const char* name : {"loc/dialIR.txt", "scenar/comIR.txt", "scenar/infoIR.txt"})
+        EXPECT_TRUE(fs::is_regular_file(World() / "install" / name)) << name;
+    for (const char* name : {"apc/dial/001001.apc", "apc/dial/001002.apc", "apc/dial/001003.apc",
+                             "hnm/dial/H1s1c1.hnm", "hnm/dial/Mas1c1.hnm"})
+        EXPECT_TRUE(fs::is_regular_file(World() / "disc1" / "datas_t2" / name)) << name;
+}
+
 } // namespace
