@@ -47,9 +47,6 @@ const MbString FolderSpecial("Data\\Special");
 
 namespace {
 
-constexpr const char* kMainCommands[] = {nullptr};
-constexpr const char* kDialogCommands[] = {nullptr};
-
 // The interpreters' texts until their command modules come.
 Script& MainScriptText() {
     static Script script;
@@ -418,11 +415,11 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     if (!startScene.empty())
         GotoScene(startScene.c_str(), startView, 0, 0);
     // 15
-    MainScriptText().SetCommands(kMainCommands);
+    MainScriptText().SetCommands(Script::kDefaultCommands);
     if (!MainScriptText().LoadText(FolderGame.JoinPath("Nelom.scp").GetText()))
         FatalLoadError("Nelom.scp");
     // 16
-    DialogScriptText().SetCommands(kDialogCommands);
+    DialogScriptText().SetCommands(Script::kDefaultCommands);
     if (!DialogScriptText().LoadText(FolderGame.JoinPath("NelomDlg.scp").GetText()))
         FatalLoadError("NelomDlg.scp");
     MainScriptText().SetOwner(this);
