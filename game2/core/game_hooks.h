@@ -62,10 +62,8 @@ struct ViewHooks {
     };
 };
 
-// The scene-file manager and the sprites of the views.
+// The scene-file manager.
 struct SceneHooks {
-    void (*spritesInit)() = [] {};
-    void (*spritesFree)() = [] {};
     bool (*open)(const char*) = [](const char*) { return false; };
     void (*unload)() = [] {};
     // The current view's name; empty without one.

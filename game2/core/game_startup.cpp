@@ -14,6 +14,7 @@
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
 #include "game2/script/script.h"
+#include "game2/scenes/sprites.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/code_page.h"
@@ -409,7 +410,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
             FatalLoadError("Nelom.mus");
     }
     // 13
-    hooks.scene.spritesInit();
+    Sprites_Init();
     hooks.view.initCamera(screenWidth, screenHeight);
     // 14
     if (!startScene.empty())
@@ -511,7 +512,7 @@ void Game::Shutdown() {
     hooks.movie.release();
     hooks.view.unload();
     hooks.scene.unload();
-    hooks.scene.spritesFree();
+    Sprites_Free();
     SystemIntVars().Clear();
     SystemStrVars().Clear();
     ListVars().Clear();
