@@ -203,6 +203,7 @@ void CreateSaveFolders() {
 }
 
 MbString FindDataDisc(const char* probe) {
+    platform::MountDiscDrives();
     MbString answer(".");
     bool found = false;
     {
@@ -227,7 +228,6 @@ MbString FindDataDisc(const char* probe) {
         return answer;
     if (FileOpens(answer.JoinPath(probe)))
         return answer;
-    platform::MountDiscDrives();
     for (char letter = platform::kFirstDiscDrive; letter <= 'z'; ++letter) {
         if (!platform::IsCdRomDrive(letter))
             continue;
