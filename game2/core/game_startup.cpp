@@ -14,6 +14,7 @@
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
 #include "game2/script/script.h"
+#include "game2/script/script_hooks.h"
 #include "game2/scenes/sprites.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
@@ -88,6 +89,12 @@ MbString Message(std::int32_t n, const char* fallback) {
 bool FileOpens(const MbString& path) {
     DataFile file;
     return file.Open(path.GetText(), DataFile::OpenRead);
+}
+
+// The script core's "Script RunTime Error" box: Yes/No with the exclamation icon and no owner.
+bool AskRunTimeError(const char* text, const char* caption) {
+    return GameMessageBox(MbString(text), MbString(caption), platform::kMbYesNo | platform::kMbIconExclamation) ==
+           platform::kIdYes;
 }
 
 std::intptr_t GameWindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -311,8 +318,6 @@ void Game::FatalLoadError(const char* name) {
     }
     const MbString caption = Message(500, "Nelom");
     const MbString text = Message(502, "Fatal Error: Install the game from the CD.");
-    if (display != nullptr && display->window != nullptr)
-        platform::PostMessage(display->window, platform::kWmSize, platform::kSizeMinimized, 0);
     GameMessageBox(text, caption,
                    platform::kMbOk | platform::kMbIconStop | platform::kMbSetForeground | platform::kMbTopmost);
     GameTerminate(kGameFailureExitCode);
@@ -416,6 +421,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     if (!startScene.empty())
         GotoScene(startScene.c_str(), startView, 0, 0);
     // 15
+    GetScriptHooks().askRunTimeError = AskRunTimeError;
     MainScriptText().SetCommands(Script::kDefaultCommands);
     if (!MainScriptText().LoadText(FolderGame.JoinPath("Nelom.scp").GetText()))
         FatalLoadError("Nelom.scp");
@@ -537,11 +543,7 @@ void Game::Shutdown() {
     Velkgen::MouseButtonUpCallback = Velkgen::MouseCallbackHolder();
     Velkgen::KeyDownCallback = Velkgen::KeyCallbackHolder();
     GameLegendFile.Close();
-    if (display != nullptr) {
-        if (display->window != nullptr)
-            platform::PostMessage(display->window, platform::kWmSize, platform::kSizeMinimized, 0);
-        display.reset();
-    }
+    display.reset();
     platform::PostQuitMessage(0);
     ReleaseSingleInstance();
     initialised = false;

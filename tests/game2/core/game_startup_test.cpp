@@ -2,6 +2,7 @@
 // data-disc lookup, the single-instance guard, the display check and the wait picture.
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
+#include "game2/script/script_hooks.h"
 #include "engine/framework/directx_version.h"
 #include "platform/headless/message_box_headless.h"
 #include "plugins/blitter/blitter.h"
@@ -321,6 +322,21 @@ TEST_F(GameStartupTest, ASecondCopyDoesNothing) {
     Game alone;
     EXPECT_TRUE(alone.CheckSingleInstance());
     alone.ReleaseSingleInstance();
+}
+
+TEST_F(GameStartupTest, ScriptErrorsGoToTheYesNoBox) {
+    game_testing::WorldFolder world;
+    ASSERT_EQ(Start(-1, true, true), -1);
+    platform::HeadlessMessageBox::Reset();
+    platform::HeadlessMessageBox::Answer({platform::kIdNo});
+    EXPECT_FALSE(GetScriptHooks().askRunTimeError("Line 3: Invalid expression", "Script RunTime Error"));
+    EXPECT_TRUE(GetScriptHooks().askRunTimeError("Line 4", "Script RunTime Error"));
+    const auto boxes = platform::HeadlessMessageBox::Shown();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Script RunTime Error");
+    EXPECT_EQ(boxes[0].text, "Line 3: Invalid expression");
+    EXPECT_EQ(boxes[0].type, platform::kMbYesNo | platform::kMbIconExclamation);
+    GetScriptHooks() = DefaultScriptHooks();
 }
 
 TEST_F(GameStartupTest, TheExceptionHookShowsItsBox) {
