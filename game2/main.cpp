@@ -29,12 +29,12 @@ void OnException(std::exception& e) {
 
 struct HookInstaller {
     HookInstaller() {
-        Velkgen::CApplication::SetStartHook(Velkgen::ApplicationHolder(
-            Velkgen::FunctionCallback<Velkgen::CApplication*>(OnStart)));
-        Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder(
-            Velkgen::FunctionCallback<Velkgen::CApplication*>(OnEnd)));
-        Velkgen::CApplication::SetExceptionHook(Velkgen::ExceptionHolder(
-            Velkgen::FunctionCallback<std::exception&>(OnException)));
+        Velkgen::CApplication::SetStartHook(
+            Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>(OnStart)));
+        Velkgen::CApplication::SetEndHook(
+            Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>(OnEnd)));
+        Velkgen::CApplication::SetExceptionHook(
+            Velkgen::ExceptionHolder(Velkgen::FunctionCallback<std::exception&>(OnException)));
     }
 } hookInstaller;
 

@@ -1,9 +1,9 @@
 #include "engine/framework/direct_draw.h"
 
 #include "engine/3d/exception.h"
+#include "engine/framework/debug_stream.h"
 #include "engine/framework/direct3d.h"
 #include "engine/framework/directx_error.h"
-#include "engine/framework/debug_stream.h"
 #include "engine/framework/directx_layer.h"
 #include "platform/x86.h"
 

@@ -77,6 +77,7 @@ CPixelFormat FromDDPixelFormat(const platform::DDPixelFormat& format);
 // Draw : " with its description and name, then "Resolutions disponibles : " and one line per display mode
 // to the debug stream; each mode also goes to the callback. False, nothing written, when no driver has
 // the name.
-bool SelectAndListDisplayDriver(const std::string& name, const std::function<void(const DisplayMode&)>& perMode);
+bool SelectAndListDisplayDriver(const std::string& name,
+                                const std::function<void(const DisplayMode&)>& perMode);
 
 } // namespace Velkgen

@@ -41,8 +41,8 @@ int Spr_InitFromPixelFormatForProgram(Program program, int version, const SprDir
         mode = kSprModeTrueColour;
     else if (((format.redMask | format.greenMask | format.blueMask) & 0x8000) != 0)
         mode = kSprModeRgb565;
-    return Spr_InitForProgram(program, version,
-                              DescriptorOf(mode, format.redMask, format.greenMask, format.blueMask), allocator);
+    return Spr_InitForProgram(
+        program, version, DescriptorOf(mode, format.redMask, format.greenMask, format.blueMask), allocator);
 }
 
 int Spr_InitFromMasks(int version, const std::uint32_t masks[3], const SprAllocator* allocator) {

@@ -4,8 +4,8 @@
 #include "engine/framework/direct_draw_window.h"
 #include "engine/framework/key_tables.h"
 #include "game2/core/data_file.h"
-#include "platform/input.h"
 #include "game2/sound/pausable_clock.h"
+#include "platform/input.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -203,9 +203,8 @@ bool Game::RunMode(std::int32_t depth, bool underlay, bool noinput) {
             waitStart = static_cast<std::int32_t>(GameClock.GetElapsedTime());
         }
         const bool drawn = RunMode(depth + 1, true, true);
-        const std::int64_t passed =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(GameClock.GetElapsedTime()) -
-                                      static_cast<std::uint32_t>(waitStart));
+        const std::int64_t passed = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(GameClock.GetElapsedTime()) - static_cast<std::uint32_t>(waitStart));
         if (passed >= static_cast<std::int64_t>(waitLength) * 1000)
             RemoveMode(ModeWait);
         return drawn;
@@ -654,8 +653,9 @@ void Game::StartScreenDelay(std::int32_t seconds) {
 bool Game::IsScreenDelayRunning() const {
     if (screenDelayLength == 0)
         return false;
-    const std::int64_t passed = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(GameClock.GetElapsedTime()) - static_cast<std::uint32_t>(screenDelayStart));
+    const std::int64_t passed =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(GameClock.GetElapsedTime()) -
+                                  static_cast<std::uint32_t>(screenDelayStart));
     return passed < static_cast<std::int64_t>(screenDelayLength) * 1000;
 }
 

@@ -69,7 +69,7 @@ struct GameCommandLine {
     std::int32_t puzzle = -1;
     bool nosound = false;
     bool nofmv = false;
-    std::string startScene;  // "wa2:"
+    std::string startScene;     // "wa2:"
     std::int32_t startView = 1; // "w:"
 };
 // Reads the words after the program path.

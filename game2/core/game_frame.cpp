@@ -101,9 +101,8 @@ void MouseInput_ButtonUp(std::int32_t buttons) {
 void KeyQueue_Push(std::int32_t code, std::int32_t character) {
     KeyQueueState& keys = Keys();
     GameInput().lastKey = code;
-    keys.entries[static_cast<std::size_t>((keys.head + keys.count) % 16)] =
-        static_cast<std::int32_t>((static_cast<std::uint32_t>(code) << 16) |
-                                  (static_cast<std::uint32_t>(character) & 0xFFFF));
+    keys.entries[static_cast<std::size_t>((keys.head + keys.count) % 16)] = static_cast<std::int32_t>(
+        (static_cast<std::uint32_t>(code) << 16) | (static_cast<std::uint32_t>(character) & 0xFFFF));
     if (keys.count == 16)
         keys.head = (keys.head + 1) % 16;
     else
@@ -177,9 +176,9 @@ void Game::FrameTask() {
     }
 
     const std::uint32_t now = AppClock.GetElapsedTime();
-    const double f = static_cast<double>(static_cast<std::int32_t>(
-                         now - static_cast<std::uint32_t>(previousFrameTime))) *
-                     0.015 * turnSpeed;
+    const double f =
+        static_cast<double>(static_cast<std::int32_t>(now - static_cast<std::uint32_t>(previousFrameTime))) *
+        0.015 * turnSpeed;
     previousFrameTime = static_cast<std::int32_t>(now);
     deltaAlpha *= f;
     deltaBeta *= f;

@@ -45,8 +45,8 @@ struct ViewHooks {
     // Dialogue (modes 6 and 7).
     bool (*isInDialog)() = [] { return false; };
     void (*startDialog)() = [] {};
-    bool (*runDialog)(std::int32_t, std::int32_t, std::int32_t, bool) = [](std::int32_t, std::int32_t,
-                                                                          std::int32_t, bool) { return false; };
+    bool (*runDialog)(std::int32_t, std::int32_t, std::int32_t,
+                      bool) = [](std::int32_t, std::int32_t, std::int32_t, bool) { return false; };
     void (*endDialog)() = [] {};
     void (*abortDialog)() = [] {};
     void (*startLineOverView)() = [] {};
@@ -85,10 +85,8 @@ struct ScreenHooks {
     void (*unload)() = [] {};
     // Modes 12, 14, 15 and 16: open, one frame (false when the screen closes), leave.
     void (*open)(std::int32_t, const MbString&) = [](std::int32_t, const MbString&) {};
-    bool (*run)(std::int32_t, std::int32_t, std::int32_t, std::int32_t) = [](std::int32_t, std::int32_t,
-                                                                            std::int32_t, std::int32_t) {
-        return false;
-    };
+    bool (*run)(std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t) = [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return false; };
     void (*leave)(std::int32_t) = [](std::int32_t) {};
     // The main menu: open (game in progress, can resume), one frame's result, leave.
     void (*mainMenuOpen)(bool, bool) = [](bool, bool) {};
@@ -103,13 +101,11 @@ struct ScreenHooks {
     void (*iconBarOpen)() = [] {};
     void (*iconBarClose)() = [] {};
     void (*iconBarSlideOut)() = [] {};
-    bool (*iconBarUpdate)(std::int32_t, std::int32_t, std::int32_t, bool) = [](std::int32_t, std::int32_t,
-                                                                               std::int32_t, bool) {
-        return false;
-    };
+    bool (*iconBarUpdate)(std::int32_t, std::int32_t, std::int32_t,
+                          bool) = [](std::int32_t, std::int32_t, std::int32_t, bool) { return false; };
     void (*iconBarDraw)(Velkgen::CSurface&) = [](Velkgen::CSurface&) {};
-    void (*iconBarOnMouse)(Game&, std::int32_t, std::int32_t, std::int32_t, bool) =
-        [](Game&, std::int32_t, std::int32_t, std::int32_t, bool) {};
+    void (*iconBarOnMouse)(Game&, std::int32_t, std::int32_t, std::int32_t,
+                           bool) = [](Game&, std::int32_t, std::int32_t, std::int32_t, bool) {};
     void (*inventorySelect)(std::int32_t) = [](std::int32_t) {};
     // The purse animation.
     void (*bagInit)() = [] {};
@@ -124,14 +120,13 @@ struct PuzzleHooks {
     void (*destroy)() = [] {};
     bool (*exists)(std::int32_t) = [](std::int32_t) { return false; };
     void (*enter)(std::int32_t, const std::vector<std::uint8_t>*) = [](std::int32_t,
-                                                                      const std::vector<std::uint8_t>*) {};
-    bool (*run)(std::int32_t, std::int32_t, std::int32_t, std::int32_t) = [](std::int32_t, std::int32_t,
-                                                                            std::int32_t, std::int32_t) {
-        return false;
-    };
+                                                                       const std::vector<std::uint8_t>*) {};
+    bool (*run)(std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t) = [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return false; };
     bool (*keepsState)(std::int32_t) = [](std::int32_t) { return false; };
     std::int32_t (*stateSize)(std::int32_t) = [](std::int32_t) { return 0; };
-    void (*saveState)(std::int32_t, std::vector<std::uint8_t>&) = [](std::int32_t, std::vector<std::uint8_t>&) {};
+    void (*saveState)(std::int32_t, std::vector<std::uint8_t>&) = [](std::int32_t,
+                                                                     std::vector<std::uint8_t>&) {};
     void (*leave)(std::int32_t) = [](std::int32_t) {};
 };
 

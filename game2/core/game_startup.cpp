@@ -13,9 +13,9 @@
 #include "game2/core/data_file.h"
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
+#include "game2/scenes/sprites.h"
 #include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
-#include "game2/scenes/sprites.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/code_page.h"
@@ -93,8 +93,8 @@ bool FileOpens(const MbString& path) {
 
 // The script core's "Script RunTime Error" box: Yes/No with the exclamation icon and no owner.
 bool AskRunTimeError(const char* text, const char* caption) {
-    return GameMessageBox(MbString(text), MbString(caption), platform::kMbYesNo | platform::kMbIconExclamation) ==
-           platform::kIdYes;
+    return GameMessageBox(MbString(text), MbString(caption),
+                          platform::kMbYesNo | platform::kMbIconExclamation) == platform::kIdYes;
 }
 
 std::intptr_t GameWindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -119,7 +119,8 @@ void ButtonUpCallback(Velkgen::MouseEvent) {
 }
 
 void KeyDownCallback(Velkgen::KeyEvent) {
-    const std::int32_t key = Velkgen::CurrentReverseKeyTable()[static_cast<std::size_t>(Velkgen::LastKey & 0xFF)];
+    const std::int32_t key =
+        Velkgen::CurrentReverseKeyTable()[static_cast<std::size_t>(Velkgen::LastKey & 0xFF)];
     const std::int32_t code = Velkgen::CurrentKeyTable()[static_cast<std::size_t>(key)];
     KeyQueue_Push(code, static_cast<unsigned char>(Velkgen::GetLastKeyChar()));
 }
@@ -216,14 +217,17 @@ MbString FindDataDisc(const char* probe) {
     {
         DataFile ini;
         char line[257];
-        if (ini.Open("cdrom.ini", DataFile::OpenRead | DataFile::OpenText) && ini.ReadLine(line, 256) != nullptr) {
+        if (ini.Open("cdrom.ini", DataFile::OpenRead | DataFile::OpenText) &&
+            ini.ReadLine(line, 256) != nullptr) {
             answer = line;
             found = true;
         }
     }
     if (!found) {
-        if (auto key = platform::RegistryKey::OpenExisting(platform::RegistryRoot::LocalMachine, kGameRegistryKey)) {
-            if (auto value = key->QueryValue("CDRom"); value && value->type == platform::RegistryType::String) {
+        if (auto key =
+                platform::RegistryKey::OpenExisting(platform::RegistryRoot::LocalMachine, kGameRegistryKey)) {
+            if (auto value = key->QueryValue("CDRom");
+                value && value->type == platform::RegistryType::String) {
                 std::string text(value->data.begin(), value->data.end());
                 text = text.substr(0, std::min<std::size_t>(text.find('\0'), 260));
                 if (!text.empty())
@@ -319,7 +323,8 @@ void Game::FatalLoadError(const char* name) {
     const MbString caption = Message(500, "Nelom");
     const MbString text = Message(502, "Fatal Error: Install the game from the CD.");
     GameMessageBox(text, caption,
-                   platform::kMbOk | platform::kMbIconStop | platform::kMbSetForeground | platform::kMbTopmost);
+                   platform::kMbOk | platform::kMbIconStop | platform::kMbSetForeground |
+                       platform::kMbTopmost);
     GameTerminate(kGameFailureExitCode);
 }
 
@@ -339,8 +344,8 @@ void Game::ShowWaitScreen() {
         const std::int32_t cw = std::min<std::int32_t>(w, static_cast<std::int32_t>(surface.width));
         const std::int32_t ch = std::min<std::int32_t>(h, static_cast<std::int32_t>(surface.height));
         for (std::int32_t y = 0; y < ch; ++y)
-            std::memcpy(surface.Row(static_cast<std::uint32_t>(y)), pixels.data() + static_cast<std::size_t>(y) * w,
-                        static_cast<std::size_t>(cw) * 2);
+            std::memcpy(surface.Row(static_cast<std::uint32_t>(y)),
+                        pixels.data() + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(cw) * 2);
     }
     BitmapFont& font = GameFonts[4];
     const MbString m503 = Message(503, nullptr), m504 = Message(504, nullptr);
@@ -396,8 +401,8 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     // 11
     {
         const MbString path = FolderGame.JoinPath("Nelom.dem");
-        const bool loaded = hooks.data.loadHyperText != nullptr ? hooks.data.loadHyperText(path.GetText())
-                                                                : FileOpens(path);
+        const bool loaded =
+            hooks.data.loadHyperText != nullptr ? hooks.data.loadHyperText(path.GetText()) : FileOpens(path);
         if (!loaded)
             FatalLoadError("Nelom.dem");
     }
@@ -407,11 +412,11 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
             soundOff = true;
         const MbString amb = FolderGame.JoinPath("Nelom.amb");
         if (!(hooks.sound.loadAmbientTable != nullptr ? hooks.sound.loadAmbientTable(amb.GetText())
-                                                       : FileOpens(amb)))
+                                                      : FileOpens(amb)))
             FatalLoadError("Nelom.amb");
         const MbString mus = FolderGame.JoinPath("Nelom.mus");
         if (!(hooks.sound.openMusicList != nullptr ? hooks.sound.openMusicList(mus.GetText())
-                                                    : FileOpens(mus)))
+                                                   : FileOpens(mus)))
             FatalLoadError("Nelom.mus");
     }
     // 13
@@ -453,10 +458,12 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     hooks.screens.iconBarLoad(*this);
     hooks.screens.bagInit();
     // 24
-    frameEvent.onPeriod = Velkgen::EventHolder(Velkgen::FunctionCallback<Velkgen::TimedEvent*>(FrameEventCallback));
+    frameEvent.onPeriod =
+        Velkgen::EventHolder(Velkgen::FunctionCallback<Velkgen::TimedEvent*>(FrameEventCallback));
     frameEvent.StartNow();
     timerTick = false;
-    timerEvent.onPeriod = Velkgen::EventHolder(Velkgen::FunctionCallback<Velkgen::TimedEvent*>(TimerEventCallback));
+    timerEvent.onPeriod =
+        Velkgen::EventHolder(Velkgen::FunctionCallback<Velkgen::TimedEvent*>(TimerEventCallback));
     timerEvent.period = 1.0;
     timerEvent.StartNow();
     // 25

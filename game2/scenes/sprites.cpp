@@ -17,8 +17,8 @@ std::int32_t Sprites_Init() {
     format.greenMask = desc.pixelFormat.greenMask;
     format.blueMask = desc.pixelFormat.blueMask;
     format.alphaMask = desc.pixelFormat.alphaMask;
-    return Velkgen::Spr_InitFromPixelFormatForProgram(Velkgen::Program::Nelom, Velkgen::kSprVersionNelom, format,
-                                                       nullptr);
+    return Velkgen::Spr_InitFromPixelFormatForProgram(Velkgen::Program::Nelom, Velkgen::kSprVersionNelom,
+                                                      format, nullptr);
 }
 
 void Sprites_Free() {

@@ -39,10 +39,8 @@ TEST(NelomEndToEnd, StartsOnTheSampleWorldAndItsCloseButtonEndsIt) {
     platform::HeadlessInput::Reset();
     platform::HeadlessMessageBox::Reset();
     Velkgen::Blitter_RegisterBuiltIn();
-    Velkgen::CApplication::SetStartHook(
-        Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>([](Velkgen::CApplication*) {
-            GameStartHook();
-        })));
+    Velkgen::CApplication::SetStartHook(Velkgen::ApplicationHolder(
+        Velkgen::FunctionCallback<Velkgen::CApplication*>([](Velkgen::CApplication*) { GameStartHook(); })));
     Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder(
         Velkgen::FunctionCallback<Velkgen::CApplication*>([](Velkgen::CApplication*) { GameEndHook(); })));
     // The close button half a second into the run.
@@ -128,10 +126,12 @@ private:
 
 TEST(NelomEndToEnd, FailureTableAsChildRuns) {
     const std::pair<const char*, const char*> rows[] = {
-        {"Game/Nelom.msg", "Nelom.msg"},   {"Font/font01.vkf", "Font??.vkf"}, {"Game/Nelom.def", "Nelom.def"},
-        {"Game/Nelom.min", "Nelom.min"},   {"Game/Nelom.Leg", "Nelom.leg"},   {"Game/Nelom.dem", "Nelom.dem"},
-        {"Game/Nelom.amb", "Nelom.amb"},   {"Game/Nelom.mus", "Nelom.mus"},   {"Game/Nelom.scp", "Nelom.scp"},
-        {"Game/NelomDlg.scp", "NelomDlg.scp"}, {"Game/Nelom.dlg", "Nelom.dlg"},
+        {"Game/Nelom.msg", "Nelom.msg"}, {"Font/font01.vkf", "Font??.vkf"},
+        {"Game/Nelom.def", "Nelom.def"}, {"Game/Nelom.min", "Nelom.min"},
+        {"Game/Nelom.Leg", "Nelom.leg"}, {"Game/Nelom.dem", "Nelom.dem"},
+        {"Game/Nelom.amb", "Nelom.amb"}, {"Game/Nelom.mus", "Nelom.mus"},
+        {"Game/Nelom.scp", "Nelom.scp"}, {"Game/NelomDlg.scp", "NelomDlg.scp"},
+        {"Game/Nelom.dlg", "Nelom.dlg"},
     };
     for (const auto& [file, named] : rows) {
         SCOPED_TRACE(file);

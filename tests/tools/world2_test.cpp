@@ -37,7 +37,8 @@ protected:
 };
 
 TEST_F(World2Test, TextsAreWindows1252WithCrLf) {
-    EXPECT_EQ(Velkgen::World2::ToGameText("N\u00e9lom \u2026 \u20ac\n\u00d7\r\n"), "N\xe9lom \x85 \x80\r\n\xd7\r\n");
+    EXPECT_EQ(Velkgen::World2::ToGameText("N\u00e9lom \u2026 \u20ac\n\u00d7\r\n"),
+              "N\xe9lom \x85 \x80\r\n\xd7\r\n");
     EXPECT_THROW(Velkgen::World2::ToGameText("\u4e00"), std::runtime_error);
     const std::string msg = Read(Game() / "Nelom.msg");
     EXPECT_NE(msg.find("[500]\r\nN\xe9lom\r\n"), std::string::npos);

@@ -20,12 +20,13 @@ namespace Velkgen::World2 {
 namespace {
 
 // The descriptions copied into "Data\Game".
-constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var", "Nelom.def", "Nelom.min", "Nelom.Leg",
-                                      "Nelom.scp", "NelomDlg.scp", "Nelom.dem", "Nelom.amb", "Nelom.mus",
-                                      "Nelom.dlg"};
+constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var", "Nelom.def",    "Nelom.min",
+                                      "Nelom.Leg", "Nelom.scp", "NelomDlg.scp", "Nelom.dem",
+                                      "Nelom.amb", "Nelom.mus", "Nelom.dlg"};
 
 // The folders of the data disc that later parts of the world fill.
-constexpr const char* kDiscFolders[] = {"Warp", "Spw", "FMV", "Music", "Dialog", "Sound", "Doczone", "Special"};
+constexpr const char* kDiscFolders[] = {"Warp",   "Spw",   "FMV",     "Music",
+                                        "Dialog", "Sound", "Doczone", "Special"};
 
 // Windows-1252's characters 0x80-0x9F.
 constexpr char32_t kHighTable[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -76,7 +77,8 @@ void WriteFonts(const fs::path& folder) {
                                     {20, 0, 1, false}, {16, 2, 1, true},  {24, 0, 1, true}};
     for (int n = 0; n < 6; ++n) {
         const FontKind& kind = kFonts[n];
-        const Tools::VkfFont font = Tools::VkfSynthetic(Tools::VkfGlyphCount(0), kind.size, kind.subtype, kind.depth);
+        const Tools::VkfFont font =
+            Tools::VkfSynthetic(Tools::VkfGlyphCount(0), kind.size, kind.subtype, kind.depth);
         const std::string name = "font0" + std::to_string(n + 1) + ".vkf";
         if (!Tools::WriteVkf((folder / name).string(), font, kind.table))
             throw std::runtime_error("cannot write " + (folder / name).string());
@@ -90,7 +92,8 @@ SprTool::RgbaPicture Shape(int size, int n, bool arrow, int shade) {
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const int cx = x - size / 2, cy = y - size / 2;
-            const bool inside = arrow ? x <= y && x + y / 2 < size : cx * cx + cy * cy <= (size / 2) * (size / 2);
+            const bool inside =
+                arrow ? x <= y && x + y / 2 < size : cx * cx + cy * cy <= (size / 2) * (size / 2);
             if (!inside)
                 continue;
             std::uint8_t* p = picture.At(x, y);
@@ -189,7 +192,8 @@ std::string ToGameText(const std::string& utf8) {
     return out;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height, int quality) {
+std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height,
+                                     int quality) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
     cinfo.err = jpeg_std_error(&jerr);
@@ -257,8 +261,10 @@ void InstallWorld(const std::string& world, const std::string& target, const std
         } kDefaults[] = {{"SaveAuto", 1}, {"SubTitle", 1}, {"Music", 1}, {"Mivel3D", 2}, {"Volume", 66}};
         bool written = true;
         for (const auto& setting : kDefaults)
-            written = key->SetValue(setting.name, platform::RegistryType::Dword, Dword(setting.value)) && written;
-        std::vector<std::uint8_t> drive(kDiscDrive, kDiscDrive + std::char_traits<char>::length(kDiscDrive) + 1);
+            written =
+                key->SetValue(setting.name, platform::RegistryType::Dword, Dword(setting.value)) && written;
+        std::vector<std::uint8_t> drive(kDiscDrive,
+                                        kDiscDrive + std::char_traits<char>::length(kDiscDrive) + 1);
         written = key->SetValue("CDRom", platform::RegistryType::String, drive) && written;
         if (!written)
             throw std::runtime_error("cannot write the registry file " + platform::RegistryFilePath());

@@ -73,7 +73,9 @@ inline void InstallFakes() {
     h.view.processWarpTo = [] { Record("processWarpTo"); };
     h.view.updateCursor = [] { Record("updateCursor"); };
     h.view.drawView = [](Velkgen::CSurface&) { Record("drawView"); };
-    h.view.drawDialog = [](Velkgen::CSurface&, bool subtitles) { Record(subtitles ? "drawDialog+" : "drawDialog"); };
+    h.view.drawDialog = [](Velkgen::CSurface&, bool subtitles) {
+        Record(subtitles ? "drawDialog+" : "drawDialog");
+    };
     h.view.alpha = [] { return 1.25; };
     h.view.beta = [] { return -0.5; };
     h.view.setNextView = [](std::int32_t id, double a, double b) {
@@ -119,13 +121,17 @@ inline void InstallFakes() {
         Record(fromStart ? "run" : "continue");
         return Answer().scriptRun;
     };
-    h.screens.open = [](std::int32_t mode, const MbString& what) { Record("open " + Num(mode) + " " + what.GetText()); };
+    h.screens.open = [](std::int32_t mode, const MbString& what) {
+        Record("open " + Num(mode) + " " + what.GetText());
+    };
     h.screens.run = [](std::int32_t mode, std::int32_t, std::int32_t, std::int32_t) {
         Record("screenRun " + Num(mode));
         return Answer().screenRun;
     };
     h.screens.leave = [](std::int32_t mode) { Record("leave " + Num(mode)); };
-    h.screens.mainMenuOpen = [](bool inProgress, bool) { Record(std::string("mainMenuOpen ") + (inProgress ? "1" : "0")); };
+    h.screens.mainMenuOpen = [](bool inProgress, bool) {
+        Record(std::string("mainMenuOpen ") + (inProgress ? "1" : "0"));
+    };
     h.screens.mainMenuRun = [](std::int32_t, std::int32_t, std::int32_t) { return Answer().mainMenu; };
     h.screens.mainMenuLeave = [] { Record("mainMenuLeave"); };
     h.screens.saveFileName = [] { return MbString("Save one"); };

@@ -47,8 +47,8 @@ TEST_F(GameFrameTest, BorderZonesTurnTheView) {
         int h, v;
     };
     const Case cases[] = {
-        {100, 10, 0, 0, 50},   {630, 5, 1, 70, 55},   {600, 240, 2, 40, 0},  {639, 479, 3, 79, -59},
-        {320, 470, 4, 0, -50}, {10, 470, 5, -70, -50}, {0, 200, 6, -80, 0}, {20, 30, 7, -60, 30},
+        {100, 10, 0, 0, 50},   {630, 5, 1, 70, 55},    {600, 240, 2, 40, 0}, {639, 479, 3, 79, -59},
+        {320, 470, 4, 0, -50}, {10, 470, 5, -70, -50}, {0, 200, 6, -80, 0},  {20, 30, 7, -60, 30},
         {320, 240, -1, 0, 0},  {80, 60, -1, 0, 0},     {560, 420, -1, 0, 0},
     };
     for (const Case& c : cases) {
@@ -84,8 +84,12 @@ TEST_F(GameFrameTest, ArrowKeysAndTheFrameFactor) {
         int alpha, beta;
     };
     const Case cases[] = {
-        {{kDikLeft}, -1, 0},          {{kDikRight}, 1, 0},           {{kDikLeft, kDikRight}, 1, 0},
-        {{kDikUp}, 0, 1},             {{kDikDown}, 0, -1},           {{kDikUp, kDikDown}, 0, -1},
+        {{kDikLeft}, -1, 0},
+        {{kDikRight}, 1, 0},
+        {{kDikLeft, kDikRight}, 1, 0},
+        {{kDikUp}, 0, 1},
+        {{kDikDown}, 0, -1},
+        {{kDikUp, kDikDown}, 0, -1},
         {{kDikLeft, kDikUp, kDikDown, kDikRight}, 1, -1},
     };
     PointerTo(320, 240);

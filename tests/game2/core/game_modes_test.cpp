@@ -166,8 +166,8 @@ TEST_F(GameModesTest, EveryModesFirstAndLaterFrames) {
         {ModeIconBar, {"iconBarOpen", "iconBarUpdate"}, {"iconBarUpdate"}, false},
         {ModeListMenu, {"open 12 ", "screenRun 12"}, {"screenRun 12"}, true},
         {ModeEncyclopedia,
-         {"open 14 ", "stopAmbient", "playRandomMusic main forced", "stopEffectsAndVoice", "playRandomMusic main",
-          "screenRun 14"},
+         {"open 14 ", "stopAmbient", "playRandomMusic main forced", "stopEffectsAndVoice",
+          "playRandomMusic main", "screenRun 14"},
          {"playRandomMusic main", "screenRun 14"},
          true},
         {ModePictureViewer, {"open 16 ", "screenRun 16"}, {"screenRun 16"}, true},
@@ -213,28 +213,42 @@ TEST_F(GameModesTest, EveryModesEnd) {
         std::string stack;
     };
     const Row rows[] = {
-        {ModeAutoMove, [] { Answer().autoMoveEnds = true; },
-         {"updateAutoMove", "finishAutoMove", "drawView", "drawDialog+"}, "0:1"},
-        {ModeCrossFade, [] { Answer().crossFadeEnds = true; }, {"crossFadeStep", "crossFadeEnd"}, "0:1"},
-        {ModeDialog, [] { Answer().runDialog = false; }, {"runDialog", "endDialog", "drawView", "drawDialog+"},
+        {ModeAutoMove,
+         [] { Answer().autoMoveEnds = true; },
+         {"updateAutoMove", "finishAutoMove", "drawView", "drawDialog+"},
          "0:1"},
-        {ModeDialogLine, [] { Answer().lineRunning = false; },
+        {ModeCrossFade, [] { Answer().crossFadeEnds = true; }, {"crossFadeStep", "crossFadeEnd"}, "0:1"},
+        {ModeDialog,
+         [] { Answer().runDialog = false; },
+         {"runDialog", "endDialog", "drawView", "drawDialog+"},
+         "0:1"},
+        {ModeDialogLine,
+         [] { Answer().lineRunning = false; },
          {"turnAlpha", "turnBeta", "turnGamma", "onMouseOver", "updateCursor", "playRandomMusic TEMPLE",
           "iconBarOnMouse 0", "drawView", "drawDialog+", "abortDialog"},
          "0:1"},
-        {ModeIconBar, [] { Answer().iconBarUpdate = false; },
+        {ModeIconBar,
+         [] { Answer().iconBarUpdate = false; },
          {"turnAlpha", "turnBeta", "turnGamma", "updateCursor", "playRandomMusic TEMPLE", "iconBarOnMouse 0",
           "drawView", "drawDialog+", "iconBarUpdate", "iconBarClose", "iconBarDraw"},
          "0:1 11:1"},
         {ModeListMenu, [] { Answer().screenRun = false; }, {"screenRun 12", "leave 12"}, "0:1"},
-        {ModePictureViewer, [] { Answer().screenRun = false; },
-         {"screenRun 16", "leave 16", "inventorySelect -1"}, "0:1"},
-        {ModeEncyclopedia, [] { Answer().screenRun = false; },
-         {"playRandomMusic main", "screenRun 14", "leave 14", "stopMusic", "resumeMusic", "resumeAmbient"}, "0:1"},
-        {ModeCredits, [] { Answer().screenRun = false; },
-         {"screenRun 15", "leave 15", "stopMusic", "playRandomMusic main forced"}, "0:1"},
-        {ModeMoney, [] { Answer().bagRun = false; },
-         {"drawView", "drawDialog+", "bagRun", "bagUnload"}, "0:1"},
+        {ModePictureViewer,
+         [] { Answer().screenRun = false; },
+         {"screenRun 16", "leave 16", "inventorySelect -1"},
+         "0:1"},
+        {ModeEncyclopedia,
+         [] { Answer().screenRun = false; },
+         {"playRandomMusic main", "screenRun 14", "leave 14", "stopMusic", "resumeMusic", "resumeAmbient"},
+         "0:1"},
+        {ModeCredits,
+         [] { Answer().screenRun = false; },
+         {"screenRun 15", "leave 15", "stopMusic", "playRandomMusic main forced"},
+         "0:1"},
+        {ModeMoney,
+         [] { Answer().bagRun = false; },
+         {"drawView", "drawDialog+", "bagRun", "bagUnload"},
+         "0:1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
@@ -315,8 +329,10 @@ TEST_F(GameModesTest, WaitForAnAnimation) {
         std::int32_t flags;
         bool ends;
     };
-    const Case cases[] = {
-        {"Fire", true, 0x10, false}, {"Fire", true, 0x18, true}, {"Fire", false, 0, true}, {"", true, 0, true}};
+    const Case cases[] = {{"Fire", true, 0x10, false},
+                          {"Fire", true, 0x18, true},
+                          {"Fire", false, 0, true},
+                          {"", true, 0, true}};
     for (const Case& c : cases) {
         game_.ClearModes();
         Push({ModeView});
@@ -384,8 +400,8 @@ TEST_F(GameModesTest, StopAllModes) {
     game_.currentPuzzle = 3;
     Push({ModePuzzle, ModeMoney, ModeDialogLine, ModeAutoMove});
     game_.StopAllModes();
-    EXPECT_EQ(TakeCalls(), (Calls{"finishAutoMove", "abortDialog", "bagUnload", "saveState 3 4", "leave puzzle 3",
-                                  "iconBarClose", "endDialog", "sfxStop 1"}));
+    EXPECT_EQ(TakeCalls(), (Calls{"finishAutoMove", "abortDialog", "bagUnload", "saveState 3 4",
+                                  "leave puzzle 3", "iconBarClose", "endDialog", "sfxStop 1"}));
     EXPECT_EQ(game_.top, -1);
     // A mode without an end stops the passes.
     Push({ModeView, ModeCredits});

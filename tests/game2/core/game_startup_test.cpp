@@ -1,14 +1,14 @@
 // Start-up and shutdown: the command line, the start-up steps through their seams, the failure table, the
 // data-disc lookup, the single-instance guard, the display check and the wait picture.
+#include "engine/framework/directx_version.h"
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
 #include "game2/script/script_hooks.h"
-#include "engine/framework/directx_version.h"
 #include "platform/headless/message_box_headless.h"
-#include "plugins/blitter/blitter.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "plugins/blitter/blitter.h"
 #include "tests/game2/core/game_window_fixture.h"
 #include "tests/game2/core/game_world_fixture.h"
 
@@ -86,7 +86,9 @@ protected:
     // The start-up's seams, recorded.
     static void RecordStartup() {
         GameHooks& h = GetGameHooks();
-        h.view.initCamera = [](std::int32_t w, std::int32_t ht) { Record("initCamera " + std::to_string(w) + "x" + std::to_string(ht)); };
+        h.view.initCamera = [](std::int32_t w, std::int32_t ht) {
+            Record("initCamera " + std::to_string(w) + "x" + std::to_string(ht));
+        };
         h.view.attach = [](Game&) { Record("viewAttach"); };
         h.view.setPlayerPrefix = [](const char* p) { Record(std::string("playerPrefix ") + p); };
         h.screens.init = [](Game&) { Record("screensInit"); };
@@ -97,7 +99,8 @@ protected:
         h.puzzles.create = [](Game&) { Record("puzzlesCreate"); };
         h.effects.create = [](Game&) { Record("effectsCreate"); };
         h.sound.init = [](std::int32_t rate, std::int32_t bits, std::int32_t channels) {
-            Record("soundInit " + std::to_string(rate) + " " + std::to_string(bits) + " " + std::to_string(channels));
+            Record("soundInit " + std::to_string(rate) + " " + std::to_string(bits) + " " +
+                   std::to_string(channels));
             return SoundStarts();
         };
         h.sound.loadAmbientTable = [](const char* p) {
@@ -145,33 +148,56 @@ TEST_F(GameStartupTest, TheStepsInOrder) {
     };
     const Calls head = {"initCamera 640x480"};
     const Case cases[] = {
-        {"sound on, main menu", -1, false, true, "",
-         {"soundInit 22050 16 2", "loadAmbientTable Data\\Game\\Nelom.amb", "openMusicList Data\\Game\\Nelom.mus",
-          "initCamera 640x480", "viewAttach", "screensInit", "iconBarLoad", "bagInit", "movieSetup",
-          "puzzlesCreate", "effectsCreate", "playerPrefix HR", "waveOutVolume 66", "enableMusic 1",
-          "enableAmbient 1", "moviePlayList Data\\FMV\\Logo.lst", "moviePlay Data\\FMV\\Prologue.hnm"},
+        {"sound on, main menu",
+         -1,
+         false,
+         true,
+         "",
+         {"soundInit 22050 16 2", "loadAmbientTable Data\\Game\\Nelom.amb",
+          "openMusicList Data\\Game\\Nelom.mus", "initCamera 640x480", "viewAttach", "screensInit",
+          "iconBarLoad", "bagInit", "movieSetup", "puzzlesCreate", "effectsCreate", "playerPrefix HR",
+          "waveOutVolume 66", "enableMusic 1", "enableAmbient 1", "moviePlayList Data\\FMV\\Logo.lst",
+          "moviePlay Data\\FMV\\Prologue.hnm"},
          "13:0"},
-        {"sound off", -1, true, true, "",
+        {"sound off",
+         -1,
+         true,
+         true,
+         "",
          {"initCamera 640x480", "viewAttach", "screensInit", "iconBarLoad", "bagInit", "movieSetup",
           "puzzlesCreate", "effectsCreate", "playerPrefix HR", "moviePlayList Data\\FMV\\Logo.lst",
           "moviePlay Data\\FMV\\Prologue.hnm"},
          "13:0"},
-        {"a failed sound start", -1, false, false, "",
-         {"soundInit 22050 16 2", "loadAmbientTable Data\\Game\\Nelom.amb", "openMusicList Data\\Game\\Nelom.mus",
-          "initCamera 640x480", "viewAttach", "screensInit", "iconBarLoad", "bagInit", "movieSetup",
-          "puzzlesCreate", "effectsCreate", "playerPrefix HR", "moviePlayList Data\\FMV\\Logo.lst",
-          "moviePlay Data\\FMV\\Prologue.hnm"},
-         "13:0"},
-        {"a start scene", -1, true, true, "Temple.wam",
-         {"initCamera 640x480", "sceneOpen Data\\Game\\Temple.wam", "setNextView 3 0.000000 0.000000",
-          "viewAttach", "screensInit", "iconBarLoad", "bagInit", "movieSetup", "puzzlesCreate", "effectsCreate",
-          "playerPrefix HR", "sceneOpen Data\\Game\\Temple.wam", "setNextView 3 0.000000 0.000000",
+        {"a failed sound start",
+         -1,
+         false,
+         false,
+         "",
+         {"soundInit 22050 16 2", "loadAmbientTable Data\\Game\\Nelom.amb",
+          "openMusicList Data\\Game\\Nelom.mus", "initCamera 640x480", "viewAttach", "screensInit",
+          "iconBarLoad", "bagInit", "movieSetup", "puzzlesCreate", "effectsCreate", "playerPrefix HR",
           "moviePlayList Data\\FMV\\Logo.lst", "moviePlay Data\\FMV\\Prologue.hnm"},
-         "0:0"},
-        {"a puzzle with a scene", 4, true, true, "Temple.wam",
+         "13:0"},
+        {"a start scene",
+         -1,
+         true,
+         true,
+         "Temple.wam",
          {"initCamera 640x480", "sceneOpen Data\\Game\\Temple.wam", "setNextView 3 0.000000 0.000000",
-          "viewAttach", "screensInit", "iconBarLoad", "bagInit", "movieSetup", "puzzlesCreate", "effectsCreate",
-          "playerPrefix HR", "moviePlayList Data\\FMV\\Logo.lst", "moviePlay Data\\FMV\\Prologue.hnm"},
+          "viewAttach", "screensInit", "iconBarLoad", "bagInit", "movieSetup", "puzzlesCreate",
+          "effectsCreate", "playerPrefix HR", "sceneOpen Data\\Game\\Temple.wam",
+          "setNextView 3 0.000000 0.000000", "moviePlayList Data\\FMV\\Logo.lst",
+          "moviePlay Data\\FMV\\Prologue.hnm"},
+         "0:0"},
+        {"a puzzle with a scene",
+         4,
+         true,
+         true,
+         "Temple.wam",
+         {"initCamera 640x480", "sceneOpen Data\\Game\\Temple.wam", "setNextView 3 0.000000 0.000000",
+          "viewAttach", "screensInit", "iconBarLoad", "bagInit", "movieSetup", "puzzlesCreate",
+          "effectsCreate", "playerPrefix HR", "moviePlayList Data\\FMV\\Logo.lst",
+          "moviePlay Data\\FMV\\Prologue.hnm"},
          "0:0 18:0"},
     };
     for (const Case& c : cases) {
@@ -280,7 +306,9 @@ TEST_F(GameStartupTest, AMissingProbeEndsInTheDiscBox) {
     const auto boxes = platform::HeadlessMessageBox::Shown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "N\u00e9lom");
-    EXPECT_EQ(boxes[0].text, "Le disque de donn\u00e9es de N\u00e9lom est introuvable : ins\u00e9rez-le et relancez le jeu.");
+    EXPECT_EQ(
+        boxes[0].text,
+        "Le disque de donn\u00e9es de N\u00e9lom est introuvable : ins\u00e9rez-le et relancez le jeu.");
     EXPECT_FALSE(fs::exists("Nelom.log"));
     game_.Shutdown();
     // The probe back for the other tests of this program.
@@ -389,7 +417,8 @@ TEST_F(GameStartupTest, DataDiscLookup) {
     }
     // A key nobody made gives no "CDRom", even with a value file around it.
     game_testing::WorldFolder world;
-    EXPECT_FALSE(platform::RegistryKey::OpenExisting(platform::RegistryRoot::LocalMachine, "Software\\Velk\\Other"));
+    EXPECT_FALSE(
+        platform::RegistryKey::OpenExisting(platform::RegistryRoot::LocalMachine, "Software\\Velk\\Other"));
     EXPECT_TRUE(platform::RegistryKey::OpenExisting(platform::RegistryRoot::LocalMachine, kGameRegistryKey));
 }
 

@@ -67,8 +67,8 @@ protected:
     // The display lists 5:5:5 last for 640x480 when asked, else 5:6:5 (its default order).
     void Open(bool rgb555Last) {
         if (rgb555Last) {
-            platform::HeadlessDisplay::SetModes({{640, 480, platform::Rgb565Format(), 60},
-                                                 {640, 480, platform::Rgb555Format(), 60}});
+            platform::HeadlessDisplay::SetModes(
+                {{640, 480, platform::Rgb565Format(), 60}, {640, 480, platform::Rgb555Format(), 60}});
         }
         game_.CreateMainWindow();
     }
@@ -115,7 +115,7 @@ TEST_F(WaitScreenTest, GoldenInBothFormats) {
     // picture's right edge and start at the left one (wrapped to the picture's width at 200); 700 x 520 is
     // cut to the surface, and its texts end 60 pixels before the picture's edge.
     const Case cases[] = {
-        {false, 640, 480, "wait_565.png"},   {true, 640, 480, "wait_555.png"},
+        {false, 640, 480, "wait_565.png"},        {true, 640, 480, "wait_555.png"},
         {false, 200, 100, "wait_narrow_565.png"}, {true, 200, 100, "wait_narrow_555.png"},
         {false, 700, 520, "wait_large_565.png"},  {true, 700, 520, "wait_large_555.png"},
     };
@@ -129,8 +129,9 @@ TEST_F(WaitScreenTest, GoldenInBothFormats) {
         EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), before + 1);
         EXPECT_EQ(Jpeg().asked, "Data\\Spr\\Wait.jpg");
         EXPECT_EQ(Jpeg().rgb565, !c.rgb555);
-        EXPECT_EQ(testing_golden::CompareWithGolden(Captured(), std::string(VELKGEN_GOLDEN_DIR "/") + c.golden),
-                  "");
+        EXPECT_EQ(
+            testing_golden::CompareWithGolden(Captured(), std::string(VELKGEN_GOLDEN_DIR "/") + c.golden),
+            "");
         game_.display.reset();
         Velkgen::CDirectDraw::DriverEnd();
         platform::HeadlessDisplay::Reset();

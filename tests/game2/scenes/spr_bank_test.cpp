@@ -103,9 +103,9 @@ TEST_F(SprBankTest, DrawsAtEveryEdgeAndCornerInsideTheSurface) {
         SprBank bank;
         ASSERT_TRUE(bank.Load("CURSOR.SPR"));
         constexpr int kW = 37, kH = 23;
-        const std::pair<int, int> places[] = {{-4, -4}, {15, -5},  {kW - 4, -4}, {-5, 8},     {kW - 3, 8},
-                                              {-4, kH - 4}, {15, kH - 2}, {kW - 5, kH - 5}, {15, 8},
-                                              {-100, 8}, {kW + 50, kH + 50}};
+        const std::pair<int, int> places[] = {{-4, -4},    {15, -5},     {kW - 4, -4},      {-5, 8},
+                                              {kW - 3, 8}, {-4, kH - 4}, {15, kH - 2},      {kW - 5, kH - 5},
+                                              {15, 8},     {-100, 8},    {kW + 50, kH + 50}};
         for (const auto& [x, y] : places) {
             SCOPED_TRACE(testing::Message() << x << "," << y);
             GuardedSurface surface(kW, kH, format, 0x1234);
@@ -145,8 +145,8 @@ TEST_F(SprBankTest, CursorShapes) {
         std::int32_t drawnIndex;
     };
     const Case cases[] = {
-        {0, 25, 0, 0, 0}, {0, -1, 0, 0, 0}, {0, 5, 0, 5, 5},   {7, 3, 0, 3, 3},
-        {1, 25, 1, 25, 0}, {1, 2, 1, 2, 2}, {2, 1, 2, 1, 1},   {2, 2, 2, 2, 0},
+        {0, 25, 0, 0, 0},  {0, -1, 0, 0, 0}, {0, 5, 0, 5, 5}, {7, 3, 0, 3, 3},
+        {1, 25, 1, 25, 0}, {1, 2, 1, 2, 2},  {2, 1, 2, 1, 1}, {2, 2, 2, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << "," << c.n);

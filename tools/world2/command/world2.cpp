@@ -1,6 +1,6 @@
 // world2: builds the second game's sample world, or installs it into a program folder.
-#include "engine/framework/program.h"
 #include "tools/world2/world2.h"
+#include "engine/framework/program.h"
 
 #include <cstdio>
 #include <exception>
