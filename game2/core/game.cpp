@@ -61,7 +61,11 @@ Game TheGame;
 
 Game::Game() = default;
 
-Game::~Game() = default;
+Game::~Game() {
+    // A program ended outside Terminate (a fatal error of the display's library, say) destroys the game
+    // after the DirectX layer: the window is left to the process's end then.
+    static_cast<void>(display.release());
+}
 
 // ---- the stack
 
