@@ -273,3 +273,9 @@ private:
 
 // The one game object.
 extern Game TheGame;
+
+class ColorTable;
+// The game's shading table (the dialogue box, the icon bar, the puzzles and the legends) and the
+// encyclopaedia's, built at start-up.
+ColorTable& GameColorTable();
+ColorTable& EncyclopediaColorTable();

@@ -14,6 +14,7 @@
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
 #include "game2/scenes/sprites.h"
+#include "game2/script/color_table.h"
 #include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
 #include "game2/script/script_vars.h"
@@ -97,6 +98,11 @@ bool AskRunTimeError(const char* text, const char* caption) {
                           platform::kMbYesNo | platform::kMbIconExclamation) == platform::kIdYes;
 }
 
+void DarkenTextBox(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t height) {
+    GameColorTable().ApplyRect(surface, x, y, width, height, false);
+}
+
 std::intptr_t GameWindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                              std::intptr_t lParam) {
     return TheGame.WindowProc(window, message, wParam, lParam);
@@ -134,6 +140,16 @@ void KeyDownCallback(Velkgen::KeyEvent) {
 std::int32_t GameMessageBox(const MbString& text, const MbString& caption, std::uint32_t type) {
     const platform::WindowHandle owner = nullptr;
     return platform::MessageBox(owner, ToUtf8(text.GetText()), ToUtf8(caption.GetText()), type);
+}
+
+ColorTable& GameColorTable() {
+    static ColorTable table;
+    return table;
+}
+
+ColorTable& EncyclopediaColorTable() {
+    static ColorTable table;
+    return table;
 }
 
 // ---- the command line
@@ -484,7 +500,12 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     hooks.effects.create(*this);
     if (debug)
         hooks.debug.create(*this);
-    // 29, 30, 31: focus, colour tables and the player prefix come with their modules.
+    // 29: the full-screen window has the keyboard as it opens. 30: the colour tables; the legends darken
+    // their box with the game's.
+    GameColorTable().BuildBlend(16, 16, 32, 66);
+    EncyclopediaColorTable().BuildBlend(8, 16, 8, 80);
+    SetLegendHooks({DarkenTextBox});
+    // 31
     hooks.view.setPlayerPrefix("HR");
     // 32
     if (puzzle != -1) {
@@ -550,6 +571,9 @@ void Game::Shutdown() {
     Velkgen::MouseButtonUpCallback = Velkgen::MouseCallbackHolder();
     Velkgen::KeyDownCallback = Velkgen::KeyCallbackHolder();
     GameLegendFile.Close();
+    SetLegendHooks({});
+    GameColorTable().Release();
+    EncyclopediaColorTable().Release();
     display.reset();
     platform::PostQuitMessage(0);
     ReleaseSingleInstance();

@@ -3,6 +3,7 @@
 #include "engine/framework/directx_version.h"
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
+#include "game2/script/color_table.h"
 #include "game2/script/script_hooks.h"
 #include "platform/headless/message_box_headless.h"
 #include "platform/message_box.h"
@@ -225,9 +226,12 @@ TEST_F(GameStartupTest, TheStepsInOrder) {
         EXPECT_EQ(game_.cursor.Bank(GameCursor::CursorKind).GetCount(), 19);
         EXPECT_EQ(GameLegendFile.SectionCount(), 5);
         EXPECT_DOUBLE_EQ(game_.turnSpeed, 1.0);
+        EXPECT_NE(GameColorTable().Table(), nullptr);
+        EXPECT_NE(EncyclopediaColorTable().Table(), nullptr);
         EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
         EXPECT_FALSE(fs::exists("Nelom.log"));
         game_.Shutdown();
+        EXPECT_EQ(GameColorTable().Table(), nullptr);
         EXPECT_TRUE(platform::HeadlessWindow::CursorShown());
         EXPECT_FALSE(game_.frameEvent.queued);
         game_.ClearModes();
