@@ -27,7 +27,7 @@ class World2Test : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         out_ = fs::temp_directory_path() / ("world2_" + std::to_string(getpid()));
-        const char* source = std::getenv("VELKGEN_SOURCE_DIR");
+        const char* source = VELKGEN_SOURCE_ROOT;
         Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(source != nullptr ? source : "."),
                                     out_.string());
     }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // The world built once per test program.
 inline const fs::path& BuiltWorld() {
     static const fs::path world = [] {
-        const char* source = std::getenv("VELKGEN_SOURCE_DIR");
+        const char* source = VELKGEN_SOURCE_ROOT;
         const fs::path out = fs::temp_directory_path() / ("nelom_world_" + std::to_string(getpid()));
         Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(source != nullptr ? source : "."),
                                     out.string());
