@@ -54,11 +54,14 @@ if [ "$width" -lt 640 ] || [ "$height" -lt 480 ]; then
 fi
 
 # The close button: the window manager's delete request.
+# The renderer may replace its window: ask the one that is mapped now, again until the game ends.
 sleep 0.5
-"$close" "$window"
-for _ in $(seq 100); do
+for _ in $(seq 50); do
     kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
+    for candidate in $(xdotool search --name "^Nelom$" 2>/dev/null); do
+        "$close" "$candidate" 2>/dev/null
+    done
+    sleep 0.2
 done
 if kill -0 "$game_pid" 2>/dev/null; then
     echo "still running after the close"; exit 1
