@@ -10,7 +10,7 @@ TSAN_DIR := build/tsan
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all setup release run test bench fuzz clean
+.PHONY: all setup release run run-nelom test bench fuzz clean
 
 all: release
 
@@ -24,6 +24,9 @@ release: setup
 run: release
 	cmake --build $(RELEASE_DIR) --target world1
 	scripts/run $(RELEASE_DIR)
+
+run-nelom: release
+	scripts/run-nelom $(RELEASE_DIR)
 
 test: setup
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null

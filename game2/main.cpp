@@ -1,7 +1,8 @@
 // Nelom: the program's entry and its three framework hooks.
 #include "engine/framework/application.h"
-#include "engine/framework/debug_stream.h"
 #include "engine/framework/program.h"
+#include "game2/core/game.h"
+#include "platform/disc_drives.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
 
@@ -15,24 +16,32 @@ void OnStart(Velkgen::CApplication*) {
     // The video codec and the sprite blitter are built in; they answer to their plug-in names.
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();
-    Velkgen::DebugOut() << "Nelom : start" << std::endl;
+    GameStartHook();
 }
 
-void OnEnd(Velkgen::CApplication*) { Velkgen::DebugOut() << "Nelom : end" << std::endl; }
+void OnEnd(Velkgen::CApplication*) {
+    GameEndHook();
+}
 
-void OnException(std::exception& e) { Velkgen::DebugOut() << "Error : " << e.what() << std::endl; }
+void OnException(std::exception& e) {
+    GameExceptionHook(e.what());
+}
 
 struct HookInstaller {
     HookInstaller() {
-        Velkgen::CApplication::SetStartHook(Velkgen::ApplicationHolder(
-            Velkgen::FunctionCallback<Velkgen::CApplication*>(OnStart)));
-        Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder(
-            Velkgen::FunctionCallback<Velkgen::CApplication*>(OnEnd)));
-        Velkgen::CApplication::SetExceptionHook(Velkgen::ExceptionHolder(
-            Velkgen::FunctionCallback<std::exception&>(OnException)));
+        Velkgen::CApplication::SetStartHook(
+            Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>(OnStart)));
+        Velkgen::CApplication::SetEndHook(
+            Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>(OnEnd)));
+        Velkgen::CApplication::SetExceptionHook(
+            Velkgen::ExceptionHolder(Velkgen::FunctionCallback<std::exception&>(OnException)));
     }
 } hookInstaller;
 
 } // namespace
 
-int main(int argc, char** argv) { return Velkgen::StartProcess(argc, argv); }
+int main(int argc, char** argv) {
+    // The drive setting of the second game lies in its own folder.
+    platform::SetGameConfigName("nelom");
+    return Velkgen::StartProcess(argc, argv);
+}

@@ -36,9 +36,20 @@ int DriveIndex(char letter) {
 
 } // namespace
 
+namespace {
+std::string& GameConfigName() {
+    static std::string name = "tolvaren2";
+    return name;
+}
+} // namespace
+
+void SetGameConfigName(const std::string& name) {
+    GameConfigName() = name;
+}
+
 std::string GameConfigFolder() {
     const std::string user = UserConfigFolder();
-    return user.empty() ? std::string() : user + "/tolvaren2";
+    return user.empty() ? std::string() : user + "/" + GameConfigName();
 }
 
 std::vector<std::string> ParseDiscDriveList(const std::string& value) {

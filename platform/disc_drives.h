@@ -22,9 +22,11 @@ inline constexpr const char* kDiscDrivesSetting = "disc-drives";
 inline constexpr const char* kGameSettingsFile = "settings.conf";
 inline constexpr char kFirstDiscDrive = 'd';
 
-// The first game's configuration folder: "tolvaren2" in the user's configuration folder; empty when
-// that is.
+// The game's configuration folder: "tolvaren2" (or the name the program set) in the user's configuration
+// folder; empty when that is.
 std::string GameConfigFolder();
+// The second game names its own folder ("nelom") before it reads any setting.
+void SetGameConfigName(const std::string& name);
 
 // The folders of the setting, absolute, in order; empty entries are skipped.
 std::vector<std::string> ReadDiscDriveSetting();

@@ -188,6 +188,19 @@ std::optional<RegistryKey> RegistryKey::Open(RegistryRoot root, std::string_view
     return RegistryKey(root, KeyPath(path), std::move(file));
 }
 
+std::optional<RegistryKey> RegistryKey::OpenExisting(RegistryRoot root, std::string_view path) {
+    std::optional<RegistryKey> key = Open(root, path);
+    if (!key)
+        return std::nullopt;
+    const auto text = ReadWholeFile(key->file_);
+    if (!text)
+        return std::nullopt;
+    for (const RegistryEntry& entry : ParseRegistry(*text))
+        if (entry.root == root && SameText(entry.key, key->path_))
+            return key;
+    return std::nullopt;
+}
+
 std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) const {
     const auto text = ReadWholeFile(file_);
     if (!text)

@@ -32,6 +32,8 @@ std::string RegistryFilePath();
 class RegistryKey {
 public:
     static std::optional<RegistryKey> Open(RegistryRoot root, std::string_view path);
+    // A key somebody made: nothing when no value lies under it.
+    static std::optional<RegistryKey> OpenExisting(RegistryRoot root, std::string_view path);
 
     // The value, or nothing when it does not exist or the file cannot be read.
     std::optional<RegistryValue> QueryValue(std::string_view name) const;

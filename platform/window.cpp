@@ -92,6 +92,14 @@ DisplayRect WindowRectOnScreen(WindowHandle window) {
     return Valid(window) ? CurrentWindowBackend().WindowRect() : DisplayRect{};
 }
 
+WindowProcedure SetWindowProcedure(WindowHandle window, WindowProcedure procedure) {
+    if (!Valid(window))
+        return nullptr;
+    const WindowProcedure previous = State().procedure;
+    State().procedure = procedure;
+    return previous;
+}
+
 std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                           std::intptr_t lParam) {
     if (!Valid(window) || State().procedure == nullptr)

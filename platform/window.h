@@ -72,6 +72,10 @@ DisplayRect ClientRectOnScreen(WindowHandle window);
 // The whole window in screen coordinates.
 DisplayRect WindowRectOnScreen(WindowHandle window);
 
+// Gives the window another procedure and returns the one it had (null for a window that is not the main
+// window, which is left alone); the new procedure passes on what it does not handle to the previous one.
+WindowProcedure SetWindowProcedure(WindowHandle window, WindowProcedure procedure);
+
 // Calls the window procedure now.
 std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                           std::intptr_t lParam);

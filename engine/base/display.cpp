@@ -147,21 +147,10 @@ bool TolDisplay_CheckDriver(const std::string& driverName) {
             g_hooks.messageBox("Requires Direct X 6.0...", "Error");
         Velkgen::CApplication().Terminate(kTolDisplayNoDirectXExitCode);
     }
-    auto driver = Velkgen::CDirectDraw::DriverListBegin();
-    while (driver != Velkgen::CDirectDraw::DriverListEnd() && driver->name != driverName)
-        ++driver;
-    if (driver == Velkgen::CDirectDraw::DriverListEnd())
-        return false;
-
-    std::ostream& out = Velkgen::DebugOut();
-    out << "Driver Direct Draw : " << driver->description << " - " << driver->name << '\n' << std::flush;
-    Velkgen::CDirectDraw::Driver(*driver);
-    out << "Resolutions disponibles : " << '\n' << std::flush;
-
     const Velkgen::CPixelFormat rgb565 = Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5);
     const Velkgen::CPixelFormat rgb555 = Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G5B5);
     g_modeFound = false;
-    for (const Velkgen::DisplayMode& mode : Velkgen::CDirectDraw::DisplayModes()) {
+    const bool found = Velkgen::SelectAndListDisplayDriver(driverName, [&](const Velkgen::DisplayMode& mode) {
         const std::int64_t width = mode.width, height = mode.height;
         if (width == g_screenWidth && height == g_screenHeight) {
             // A later mode of the size overrides an earlier one.
@@ -175,9 +164,9 @@ bool TolDisplay_CheckDriver(const std::string& driverName) {
         }
         const std::string description = Velkgen::DescribePixelFormat(mode.format);
         debug_log("x y z= %u - %u %s", mode.width, mode.height, description.c_str());
-        out << mode.width << "x" << mode.height << " " << description << '\n';
-    }
-    out << std::flush;
+    });
+    if (!found)
+        return false;
     if (!g_modeFound)
         TolDebug_Fatal("16 bit mode error for resolution %d * %d", g_screenWidth, g_screenHeight);
     return true;

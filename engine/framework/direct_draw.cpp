@@ -1,6 +1,7 @@
 #include "engine/framework/direct_draw.h"
 
 #include "engine/3d/exception.h"
+#include "engine/framework/debug_stream.h"
 #include "engine/framework/direct3d.h"
 #include "engine/framework/directx_error.h"
 #include "engine/framework/directx_layer.h"
@@ -211,6 +212,26 @@ CPixelFormat FromDDPixelFormat(const platform::DDPixelFormat& dd) {
         alpha = static_cast<std::uint32_t>(x86::Shl64(1, bits) - 1);
     }
     return CPixelFormat(bits, flags, fourCC, red, green, blue, alpha);
+}
+
+bool SelectAndListDisplayDriver(const std::string& name,
+                                const std::function<void(const DisplayMode&)>& perMode) {
+    auto driver = CDirectDraw::DriverListBegin();
+    while (driver != CDirectDraw::DriverListEnd() && driver->name != name)
+        ++driver;
+    if (driver == CDirectDraw::DriverListEnd())
+        return false;
+    std::ostream& out = DebugOut();
+    out << "Driver Direct Draw : " << driver->description << " - " << driver->name << '\n' << std::flush;
+    CDirectDraw::Driver(*driver);
+    out << "Resolutions disponibles : " << '\n' << std::flush;
+    for (const DisplayMode& mode : CDirectDraw::DisplayModes()) {
+        if (perMode)
+            perMode(mode);
+        out << mode.width << "x" << mode.height << " " << DescribePixelFormat(mode.format) << '\n';
+    }
+    out << std::flush;
+    return true;
 }
 
 } // namespace Velkgen

@@ -3,6 +3,9 @@
 // formats.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "engine/3d/pixel_format.h"
 #include "platform/display.h"
 
@@ -69,5 +72,12 @@ public:
 
 platform::DDPixelFormat ToDDPixelFormat(const CPixelFormat& format);
 CPixelFormat FromDDPixelFormat(const platform::DDPixelFormat& format);
+
+// The start-up display check both games share: selects the driver of the name and writes "Driver Direct
+// Draw : " with its description and name, then "Resolutions disponibles : " and one line per display mode
+// to the debug stream; each mode also goes to the callback. False, nothing written, when no driver has
+// the name.
+bool SelectAndListDisplayDriver(const std::string& name,
+                                const std::function<void(const DisplayMode&)>& perMode);
 
 } // namespace Velkgen

@@ -170,6 +170,9 @@ int Spr_InitForProgram(Program program, int version, const SprFormatDescriptor& 
                        const SprAllocator* allocator);
 int Spr_InitFromPixelFormat(int version, const SprDirectDrawPixelFormat& format,
                             const SprAllocator* allocator);
+// The same for a named program (a program's own code that knows which game it is).
+int Spr_InitFromPixelFormatForProgram(Program program, int version, const SprDirectDrawPixelFormat& format,
+                                      const SprAllocator* allocator);
 // masks: blue, green, red.
 int Spr_InitFromMasks(int version, const std::uint32_t masks[3], const SprAllocator* allocator);
 void Spr_Unload();

@@ -29,6 +29,11 @@ int Spr_Init(int version, const SprFormatDescriptor& format, const SprAllocator*
 
 int Spr_InitFromPixelFormat(int version, const SprDirectDrawPixelFormat& format,
                             const SprAllocator* allocator) {
+    return Spr_InitFromPixelFormatForProgram(kThisProgram, version, format, allocator);
+}
+
+int Spr_InitFromPixelFormatForProgram(Program program, int version, const SprDirectDrawPixelFormat& format,
+                                      const SprAllocator* allocator) {
     if (format.flags != kSprDDPF_RGB)
         return SprKeepInitResult(kSprBadParameters);
     std::uint8_t mode = kSprModeRgb555;
@@ -36,8 +41,8 @@ int Spr_InitFromPixelFormat(int version, const SprDirectDrawPixelFormat& format,
         mode = kSprModeTrueColour;
     else if (((format.redMask | format.greenMask | format.blueMask) & 0x8000) != 0)
         mode = kSprModeRgb565;
-    return Spr_Init(version, DescriptorOf(mode, format.redMask, format.greenMask, format.blueMask),
-                    allocator);
+    return Spr_InitForProgram(
+        program, version, DescriptorOf(mode, format.redMask, format.greenMask, format.blueMask), allocator);
 }
 
 int Spr_InitFromMasks(int version, const std::uint32_t masks[3], const SprAllocator* allocator) {

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         std::fputs("x11_close: no display\n", stderr);
         return 1;
     }
-    const Window window = std::strtoul(argv[1], nullptr, 0);
+    const Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

@@ -21,6 +21,12 @@ using testing_files::WriteFile;
 
 const char* const kPrograms[] = {VELKGEN_TOLVAREN2, VELKGEN_NELOM};
 
+// How a program that read its settings ends in a folder without its data: the second game stops with its
+// fatal box and 1.
+int ExitWithoutData(const char* program) {
+    return std::string(program) == VELKGEN_NELOM ? 1 : 0;
+}
+
 // In a value, "@" stands for the test's own folder, which holds the folders "disc1", "disc2" and
 // "frames", the file "file.txt", and "work", the programs' working folder.
 struct SettingCase {
@@ -74,7 +80,7 @@ void ExpectRan(const char* program, const testing_files::ChildResult& result) {
     if (std::string(program) == VELKGEN_TOLVAREN2)
         EXPECT_NE(result.exitCode, platform::kBadSettingExitCode) << result.standardError;
     else
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_EQ(result.exitCode, ExitWithoutData(program)) << result.standardError;
 }
 
 class SettingsAtStart : public testing::TestWithParam<SettingCase> {
@@ -169,7 +175,7 @@ TEST(SettingsFileAtStart, UnknownKeysWarnBadValuesStop) {
 
     // The second game keeps its settings elsewhere: the first game's file is not its concern.
     result = RunChild(VELKGEN_NELOM, (folder.Path() / "work").string(), environment);
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.exitCode, ExitWithoutData(VELKGEN_NELOM)) << result.standardError;
 }
 
 } // namespace

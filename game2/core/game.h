@@ -1,0 +1,281 @@
+// The second game's central object: one global instance that brings the program up and down, owns the
+// display, the cursor and a stack of modes, and runs the mode on top of the stack every frame. The
+// modules it drives that are built elsewhere are reached through game_hooks.h.
+#pragma once
+
+#include "engine/framework/scheduler.h"
+#include "game2/core/game_cursor.h"
+#include "game2/core/game_hooks.h"
+#include "game2/core/mb_string.h"
+#include "platform/instance_guard.h"
+#include "platform/window.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velkgen {
+class CDirectDrawWindow;
+class CSurface;
+} // namespace Velkgen
+
+enum GameMode : std::int32_t {
+    ModeView = 0,
+    ModeAutoMove = 1,
+    ModeCrossFade = 3,
+    ModeDialog = 6,
+    ModeDialogLine = 7,
+    ModeWait = 8,
+    ModeWaitAnimation = 10,
+    ModeIconBar = 11,
+    ModeListMenu = 12,
+    ModeMainMenu = 13,
+    ModeEncyclopedia = 14,
+    ModeCredits = 15,
+    ModePictureViewer = 16,
+    ModeMovie = 17,
+    ModePuzzle = 18,
+    ModeMoney = 19,
+};
+
+// The data folders, relative to the program folder.
+extern const MbString FolderData;
+extern const MbString FolderGame;
+extern const MbString FolderSpr;
+extern const MbString FolderSpw;
+extern const MbString FolderWarp;
+extern const MbString FolderFmv;
+extern const MbString FolderFont;
+extern const MbString FolderMusic;
+extern const MbString FolderDialog;
+extern const MbString FolderSound;
+extern const MbString FolderDoczone;
+extern const MbString FolderSavegame;
+extern const MbString FolderSavegameAuto;
+extern const MbString FolderSpecial;
+// The game's registry key under the local machine.
+inline constexpr const char* kGameRegistryKey = "Software\\Velk\\Nelom\\1.0";
+// The single-instance lock's name.
+inline constexpr const char* kSingleInstanceName = "$$Nelom$$";
+// The log that a failed start-up load writes.
+inline constexpr const char* kLoadErrorLog = "Nelom.log";
+
+// The command line's settings.
+struct GameCommandLine {
+    bool debug = false;
+    std::int32_t puzzle = -1;
+    bool nosound = false;
+    bool nofmv = false;
+    std::string startScene;     // "wa2:"
+    std::int32_t startView = 1; // "w:"
+};
+// Reads the words after the program path.
+GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments);
+
+// The folder holding the probe file: "cdrom.ini", the registry's "CDRom", then the CD-ROM drives.
+MbString FindDataDisc(const char* probe);
+// The program path up to its last '\' or '/' becomes the current folder.
+void SetProgramFolderCurrent(const std::string& programPath);
+// "Data\Savegame" and "Data\Savegame\Auto".
+void CreateSaveFolders();
+
+// CApplication::Terminate: the end hook, then the end of the process with the code.
+[[noreturn]] void GameTerminate(std::int32_t exitCode);
+
+// Exit codes: a fatal box ends with 1, a second copy and a quit with 0.
+inline constexpr std::int32_t kGameFailureExitCode = 1;
+
+// The typed keys, (code << 16) | character, oldest first; 16 at most, the oldest overwritten.
+std::int32_t KeyQueue_Pop();
+void KeyQueue_Clear();
+void KeyQueue_Push(std::int32_t code, std::int32_t character);
+// The mouse buttons held (left, middle, right) and released since the last frame.
+struct MouseInputState {
+    std::array<std::uint8_t, 3> held{};
+    std::array<std::uint8_t, 3> clicked{};
+    std::int32_t lastKey = 0;
+};
+MouseInputState& GameInput();
+// The framework's button state (bit 0 left, 1 right, 2 middle) pressed and released.
+void MouseInput_ButtonDown(std::int32_t buttons);
+void MouseInput_ButtonUp(std::int32_t buttons);
+
+// The framework's three hooks: the command line to Game::Init, Game::Shutdown, and the exception's box.
+void GameStartHook();
+void GameEndHook();
+void GameExceptionHook(const char* text);
+// The start-up display check: false when DirectX is below 6 or no DirectDraw driver has the name; else the
+// driver and its modes go to the debug stream and it is selected.
+bool Game_CheckDisplayDriver(const std::string& driverName);
+// The message box the game shows, its texts in the game's code page.
+std::int32_t GameMessageBox(const MbString& text, const MbString& caption, std::uint32_t type);
+
+class Game {
+public:
+    static constexpr std::int32_t kStackSize = 16;
+    static constexpr std::int32_t kPuzzles = 8;
+    static constexpr std::int32_t kEffects = 4;
+    // 2 pi as a float: an angle that keeps the view's own.
+    static constexpr float kKeepAngle = 6.2831855f;
+
+    Game();
+    virtual ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // ---- start-up and shutdown
+    void Init(bool debug, std::int32_t puzzle, bool nosound, bool nofmv);
+    virtual void Shutdown();
+    void CreateMainWindow();
+    bool CheckSingleInstance();
+    void ReleaseSingleInstance();
+    bool CheckFile(const MbString& folder, const MbString& name);
+    [[noreturn]] void FatalLoadError(const char* name);
+    void ShowWaitScreen();
+    std::intptr_t WindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                             std::intptr_t lParam);
+
+    // ---- mode stack (depth 0 is the top)
+    std::int32_t GetMode(std::int32_t depth) const;
+    std::int32_t FindMode(std::int32_t id) const;
+    bool IsModeStarted(std::int32_t depth) const;
+    void SetModeStarted(std::int32_t depth, bool started);
+    std::int32_t PushMode(std::int32_t id);
+    std::int32_t RemoveMode(std::int32_t id);
+    void ClearModes() { top = -1; }
+    bool RunMode(std::int32_t depth, bool underlay, bool noinput);
+    void StopAllModes();
+    void DrawFrame();
+
+    // ---- openers
+    void StartCrossFade();
+    void StartWait(std::int32_t seconds);
+    void StartWaitAnimation(const char* name);
+    void OpenListMenu();
+    void OpenMainMenu();
+    void CloseMainMenu(bool resume);
+    void OpenEncyclopedia(const char* page);
+    void OpenCredits();
+    void OpenPictureViewer(const char* name);
+    void PlayMovie(const char* name);
+    // -1, nothing changed, for a slot outside 0-7.
+    std::int32_t StartPuzzle(std::int32_t slot);
+    void EndPuzzle();
+    void StartMoneyAnimation(std::int32_t amount, std::int32_t change);
+
+    // ---- state the script commands change
+    void StartSfx(std::int32_t n, const std::int32_t* parameters);
+    void StopSfx(std::int32_t n);
+    void StopAllSfx();
+    void LockView() { viewLocked = true; }
+    void UnlockView() { viewLocked = false; }
+    void SetMouseMode(std::int32_t mode);
+    void WatchMouseMode() {
+        mouseModeWatch = true;
+        mouseModeChanged = false;
+    }
+    void UnwatchMouseMode() { mouseModeWatch = false; }
+    bool MouseModeChanged() const { return mouseModeChanged; }
+    void StartScreenDelay(std::int32_t seconds);
+    bool IsScreenDelayRunning() const;
+    void SetTurnSpeed(std::int32_t setting);
+
+    // ---- per frame
+    void FrameTask();
+    void TimerTask();
+    bool GotoView(std::int32_t viewId, float alpha, float beta);
+    bool GotoScene(const char* name, std::int32_t viewId, float alpha, float beta);
+    bool RunViewSection(std::int32_t part, std::int32_t mask);
+    bool ContinueMainScript(std::int32_t mask);
+    // The buttons held as screens and puzzles read them: bit 0 left, bit 1 middle, bit 2 right.
+    std::int32_t HeldButtons() const;
+    // The surface every mode draws on.
+    Velkgen::CSurface& Surface();
+
+    // ---- fields
+    std::int32_t screenWidth = 640;
+    std::int32_t screenHeight = 480;
+    Velkgen::TimedEvent frameEvent;
+    Velkgen::TimedEvent timerEvent;
+    std::unique_ptr<Velkgen::CDirectDrawWindow> display;
+    bool gameInProgress = false;
+    bool visitInProgress = false;
+    bool timerTick = false;
+    bool viewInitPending = false;
+    bool viewLoopPending = false;
+    // The input snapshot of the frame.
+    std::int32_t cursorX = 0;
+    std::int32_t cursorY = 0;
+    std::array<std::uint8_t, 3> click{}; // left, middle, right
+    double deltaAlpha = 0;
+    double deltaBeta = 0;
+    double deltaGamma = 0;
+    double turnSpeed = 1.0;
+    std::int32_t borderZone = -1;
+    // The stack.
+    std::array<std::int32_t, kStackSize> modeIds{};
+    std::array<std::int32_t, kStackSize> modeStarted{};
+    std::int32_t top = -1;
+    std::int32_t currentPuzzle = -1;
+    std::array<std::optional<std::vector<std::uint8_t>>, kPuzzles> puzzleStates;
+    std::array<bool, kEffects> effectActive{};
+    GameCursor cursor;
+    bool debug = false;
+    bool soundOff = false;
+    bool moviesOff = false;
+    std::int32_t waitStart = 0;
+    std::int32_t waitLength = 0;
+    bool viewLocked = false;
+    std::int32_t screenDelayStart = 0;
+    std::int32_t screenDelayLength = 0;
+    MbString moviePath;
+    std::int32_t moneyAmount = 0;
+    std::int32_t moneyChange = 0;
+    MbString encyclopediaPage;
+    MbString pictureName;
+    std::int32_t mouseMode = 1;
+    bool mouseModeWatch = false;
+    bool mouseModeChanged = false;
+    MbString waitAnimation; // at most 32 characters
+    std::int32_t autoSaveCounter = 0;
+    bool saveRequested = false;
+    std::int32_t requestedSlot = 0;
+    std::int32_t previousFrameTime = 0;
+    std::int32_t previousTimerTime = -1;
+    // The puzzle's cursor of the previous frame.
+    std::int32_t puzzleX = 0;
+    std::int32_t puzzleY = 0;
+    // Start-up: the start scene and view, and how far Init went.
+    std::string startScene;
+    std::int32_t startView = 1;
+    bool initialised = false;
+    bool secondCopy = false;
+    platform::InstanceGuard instanceGuard;
+    bool instanceHeld = false;
+    platform::WindowProcedure previousWindowProc = nullptr;
+
+private:
+    bool RunViewMode(std::int32_t depth, bool underlay, bool noinput);
+    void ViewTail();
+    void ViewDrawTail(bool noinput);
+    bool RunIconBarMode(std::int32_t depth, bool underlay, bool noinput);
+    bool RunPuzzleMode(std::int32_t depth, bool noinput);
+    void RunMainMenu(std::int32_t r);
+    void OpenScreen(std::int32_t mode);
+    void CloseScreen(std::int32_t mode);
+    void ClearMouseFlags();
+    void EndCrossFade();
+    MbString SceneKey() const;
+};
+
+// The one game object.
+extern Game TheGame;
+
+class ColorTable;
+// The game's shading table (the dialogue box, the icon bar, the puzzles and the legends) and the
+// encyclopaedia's, built at start-up.
+ColorTable& GameColorTable();
+ColorTable& EncyclopediaColorTable();

@@ -1,0 +1,43 @@
+#include "game2/core/game_cursor.h"
+
+bool GameCursor::Load(const MbString& folder) {
+    bool all = cursors_.Load(folder.JoinPath("CURSOR.SPR"));
+    all = objects_.Load(folder.JoinPath("OBJECT.SPR")) && all;
+    all = darkObjects_.Load(folder.JoinPath("OBJDARK.SPR")) && all;
+    return all;
+}
+
+void GameCursor::Unload() {
+    cursors_.Unload();
+    objects_.Unload();
+    darkObjects_.Unload();
+}
+
+void GameCursor::Set(std::int32_t kind, std::int32_t n) {
+    if (kind == ObjectKind || kind == DarkObjectKind) {
+        kind_ = kind;
+        index_ = n;
+        return;
+    }
+    kind_ = CursorKind;
+    index_ = n >= 0 && n < kShapes ? n : 0;
+}
+
+SprBank& GameCursor::Bank(std::int32_t kind) {
+    if (kind == ObjectKind)
+        return objects_;
+    if (kind == DarkObjectKind)
+        return darkObjects_;
+    return cursors_;
+}
+
+std::int32_t GameCursor::Draw(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y, bool lock) {
+    drawnKind_ = kind_;
+    drawnIndex_ = index_;
+    if (kind_ == CursorKind && index_ == kNoShape)
+        return 0;
+    SprBank& bank = Bank(kind_);
+    if (drawnIndex_ >= bank.GetCount() || drawnIndex_ < 0)
+        drawnIndex_ = 0;
+    return bank.Draw(surface, x, y, drawnIndex_, lock);
+}

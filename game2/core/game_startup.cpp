@@ -1,0 +1,581 @@
+// Bringing the second game up and down: the command line, the start-up steps, the main window, the
+// single-instance guard, the data-disc lookup, the start-up error boxes and the wait picture.
+#include "game2/core/game.h"
+
+#include "engine/3d/surface.h"
+#include "engine/framework/application.h"
+#include "engine/framework/direct_draw.h"
+#include "engine/framework/direct_draw_window.h"
+#include "engine/framework/direct_input.h"
+#include "engine/framework/directx_version.h"
+#include "engine/framework/key_tables.h"
+#include "game2/core/bitmap_font.h"
+#include "game2/core/data_file.h"
+#include "game2/core/legend_file.h"
+#include "game2/core/text_table.h"
+#include "game2/scenes/sprites.h"
+#include "game2/script/color_table.h"
+#include "game2/script/script.h"
+#include "game2/script/script_hooks.h"
+#include "game2/script/script_vars.h"
+#include "game2/sound/pausable_clock.h"
+#include "platform/code_page.h"
+#include "platform/disc_drives.h"
+#include "platform/file.h"
+#include "platform/input.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+const MbString FolderData("Data");
+const MbString FolderGame("Data\\Game");
+const MbString FolderSpr("Data\\Spr");
+const MbString FolderSpw("Data\\Spw");
+const MbString FolderWarp("Data\\Warp");
+const MbString FolderFmv("Data\\FMV");
+const MbString FolderFont("Data\\Font");
+const MbString FolderMusic("Data\\Music");
+const MbString FolderDialog("Data\\Dialog");
+const MbString FolderSound("Data\\Sound");
+const MbString FolderDoczone("Data\\Doczone");
+const MbString FolderSavegame("Data\\Savegame");
+const MbString FolderSavegameAuto("Data\\Savegame\\Auto");
+const MbString FolderSpecial("Data\\Special");
+
+namespace {
+
+// The interpreters' texts until their command modules come.
+Script& MainScriptText() {
+    static Script script;
+    return script;
+}
+
+Script& DialogScriptText() {
+    static Script script;
+    return script;
+}
+
+std::string ToUtf8(const char* text) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        const char32_t c = platform::AnsiCodePageToUnicode(*p);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+MbString Message(std::int32_t n, const char* fallback) {
+    MbString text;
+    if (!MessageTable.GetText(n, text) && fallback != nullptr)
+        text = fallback;
+    return text;
+}
+
+// A file the start-up only checks until its reader comes: it has to open.
+bool FileOpens(const MbString& path) {
+    DataFile file;
+    return file.Open(path.GetText(), DataFile::OpenRead);
+}
+
+// The script core's "Script RunTime Error" box: Yes/No with the exclamation icon and no owner.
+bool AskRunTimeError(const char* text, const char* caption) {
+    return GameMessageBox(MbString(text), MbString(caption),
+                          platform::kMbYesNo | platform::kMbIconExclamation) == platform::kIdYes;
+}
+
+void DarkenTextBox(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t height) {
+    GameColorTable().ApplyRect(surface, x, y, width, height, false);
+}
+
+std::intptr_t GameWindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                             std::intptr_t lParam) {
+    return TheGame.WindowProc(window, message, wParam, lParam);
+}
+
+void FrameEventCallback(Velkgen::TimedEvent*) {
+    TheGame.FrameTask();
+}
+
+void TimerEventCallback(Velkgen::TimedEvent*) {
+    TheGame.TimerTask();
+}
+
+void ButtonDownCallback(Velkgen::MouseEvent) {
+    MouseInput_ButtonDown(Velkgen::MouseButtons);
+}
+
+void ButtonUpCallback(Velkgen::MouseEvent) {
+    MouseInput_ButtonUp(Velkgen::MouseButtons);
+}
+
+void KeyDownCallback(Velkgen::KeyEvent) {
+    const std::int32_t key =
+        Velkgen::CurrentReverseKeyTable()[static_cast<std::size_t>(Velkgen::LastKey & 0xFF)];
+    const std::int32_t code = Velkgen::CurrentKeyTable()[static_cast<std::size_t>(key)];
+    KeyQueue_Push(code, static_cast<unsigned char>(Velkgen::GetLastKeyChar()));
+}
+
+} // namespace
+
+[[noreturn]] void GameTerminate(std::int32_t exitCode) {
+    Velkgen::CApplication().Terminate(exitCode);
+}
+
+std::int32_t GameMessageBox(const MbString& text, const MbString& caption, std::uint32_t type) {
+    const platform::WindowHandle owner = nullptr;
+    return platform::MessageBox(owner, ToUtf8(text.GetText()), ToUtf8(caption.GetText()), type);
+}
+
+ColorTable& GameColorTable() {
+    static ColorTable table;
+    return table;
+}
+
+ColorTable& EncyclopediaColorTable() {
+    static ColorTable table;
+    return table;
+}
+
+// ---- the command line
+
+GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) {
+    GameCommandLine line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.empty() || (argument[0] != '/' && argument[0] != '-'))
+            continue;
+        const std::string word = argument.substr(1);
+        auto prefix = [&](const char* p) { return strncasecmp(word.c_str(), p, std::strlen(p)) == 0; };
+        if (strcasecmp(word.c_str(), "debug") == 0) {
+            line.debug = true;
+        } else if (prefix("puzzle")) {
+            std::string number = word.substr(6);
+            bool have = !number.empty();
+            if (!have && i + 1 < arguments.size()) {
+                number = arguments[++i];
+                have = true;
+            }
+            std::int32_t slot = have ? ParseDecimal(number.c_str()) - 1 : 0;
+            if (slot < 0 || slot > 7)
+                slot = 0;
+            line.puzzle = slot;
+        } else if (prefix("nosound")) {
+            line.nosound = true;
+        } else if (prefix("nofmv")) {
+            line.nofmv = true;
+        } else if (prefix("wa2:")) {
+            line.startScene = argument.substr(5);
+        } else if (prefix("w:")) {
+            line.startView = ParseDecimal(argument.c_str() + 3);
+        }
+    }
+    return line;
+}
+
+void GameStartHook() {
+    std::vector<std::string> words;
+    for (int i = 1; i < Velkgen::CApplication::GetArgCount(); ++i)
+        words.push_back(Velkgen::CApplication::GetArg(i));
+    const GameCommandLine line = ParseGameCommandLine(words);
+    SetProgramFolderCurrent(Velkgen::CApplication::GetArg(0));
+    TheGame.startScene = line.startScene;
+    TheGame.startView = line.startView;
+    TheGame.Init(line.debug, line.puzzle, line.nosound, line.nofmv);
+}
+
+void GameEndHook() {
+    TheGame.Shutdown();
+}
+
+void GameExceptionHook(const char* text) {
+    GameMessageBox(MbString(text), MbString("Error"), platform::kMbOk);
+}
+
+// ---- folders and the data disc
+
+void SetProgramFolderCurrent(const std::string& programPath) {
+    const std::size_t last = programPath.find_last_of("\\/");
+    if (last == std::string::npos)
+        return;
+    std::string folder = programPath.substr(0, last);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (folder.empty())
+        folder = "/";
+    if (chdir(folder.c_str()) == 0)
+        platform::ClearResolvedPaths();
+}
+
+void CreateSaveFolders() {
+    platform::MakeDirectory(FolderSavegame.GetText());
+    platform::MakeDirectory(FolderSavegameAuto.GetText());
+}
+
+MbString FindDataDisc(const char* probe) {
+    platform::MountDiscDrives();
+    MbString answer(".");
+    bool found = false;
+    {
+        DataFile ini;
+        char line[257];
+        if (ini.Open("cdrom.ini", DataFile::OpenRead | DataFile::OpenText) &&
+            ini.ReadLine(line, 256) != nullptr) {
+            answer = line;
+            found = true;
+        }
+    }
+    if (!found) {
+        if (auto key =
+                platform::RegistryKey::OpenExisting(platform::RegistryRoot::LocalMachine, kGameRegistryKey)) {
+            if (auto value = key->QueryValue("CDRom");
+                value && value->type == platform::RegistryType::String) {
+                std::string text(value->data.begin(), value->data.end());
+                text = text.substr(0, std::min<std::size_t>(text.find('\0'), 260));
+                if (!text.empty())
+                    answer = text.c_str();
+            }
+        }
+    }
+    if (probe == nullptr)
+        return answer;
+    if (FileOpens(answer.JoinPath(probe)))
+        return answer;
+    for (char letter = platform::kFirstDiscDrive; letter <= 'z'; ++letter) {
+        if (!platform::IsCdRomDrive(letter))
+            continue;
+        const char root[] = {letter, ':', '\\', '\0'};
+        if (FileOpens(MbString(root).JoinPath(probe)))
+            return MbString(root);
+    }
+    return answer;
+}
+
+// ---- the display
+
+bool Game_CheckDisplayDriver(const std::string& driverName) {
+    if (Velkgen::DXVersion() < 0x600)
+        return false;
+    return Velkgen::SelectAndListDisplayDriver(driverName, nullptr);
+}
+
+void Game::CreateMainWindow() {
+    if (!Game_CheckDisplayDriver("display")) {
+        const MbString text = Message(505, nullptr) + "\n" + Message(506, nullptr);
+        GameMessageBox(text, Message(500, nullptr), platform::kMbOk | platform::kMbIconStop);
+        GameTerminate(kGameFailureExitCode);
+    }
+    display = std::make_unique<Velkgen::CDirectDrawWindow>();
+    display->Open(screenWidth, screenHeight, Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G5B5),
+                  Velkgen::kWindowFullscreen | Velkgen::kWindowSharedMouse, Velkgen::CPixelFormat(),
+                  "Velkgen - Velk R&D");
+    platform::SetWindowTitle(display->window, "Nelom");
+    previousWindowProc = platform::SetWindowProcedure(display->window, &GameWindowProc);
+}
+
+std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                               std::intptr_t lParam) {
+    std::intptr_t result = 0;
+    if (GetGameHooks().movie.handleMessage(message, wParam, lParam, result))
+        return result;
+    if (message == platform::kWmActivateApp) {
+        if (wParam != 0) {
+            AppClock.Resume();
+            GameClock.Resume();
+        } else {
+            AppClock.Pause();
+            GameClock.Pause();
+        }
+    } else if (message == platform::kWmSetCursor) {
+        return platform::DefWindowProc(window, message, wParam, lParam);
+    } else if (message == platform::kWmSysCommand && (wParam & 0xFFF0) == 0xF100) {
+        return 0; // SC_KEYMENU: no window menu from the keyboard
+    }
+    if (previousWindowProc != nullptr)
+        return previousWindowProc(window, message, wParam, lParam);
+    return platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+// ---- the guard, the checks and the wait picture
+
+bool Game::CheckSingleInstance() {
+    const platform::InstanceGuardResult result = instanceGuard.Acquire(kSingleInstanceName);
+    instanceHeld = result == platform::InstanceGuardResult::OnlyCopy;
+    return result != platform::InstanceGuardResult::AnotherCopyRuns;
+}
+
+void Game::ReleaseSingleInstance() {
+    instanceGuard.Release();
+    instanceHeld = false;
+}
+
+bool Game::CheckFile(const MbString& folder, const MbString& name) {
+    if (FileOpens(folder.JoinPath(name)))
+        return true;
+    GameMessageBox(Message(501, nullptr), Message(500, nullptr), platform::kMbOk | platform::kMbIconStop);
+    GameTerminate(kGameFailureExitCode);
+}
+
+void Game::FatalLoadError(const char* name) {
+    if (name != nullptr) {
+        DataFile log;
+        if (log.Open(kLoadErrorLog, DataFile::OpenWrite | DataFile::OpenText))
+            log.Printf("Error loading file: %s\n", name);
+    }
+    const MbString caption = Message(500, "Nelom");
+    const MbString text = Message(502, "Fatal Error: Install the game from the CD.");
+    GameMessageBox(text, caption,
+                   platform::kMbOk | platform::kMbIconStop | platform::kMbSetForeground |
+                       platform::kMbTopmost);
+    GameTerminate(kGameFailureExitCode);
+}
+
+void Game::ShowWaitScreen() {
+    if (display == nullptr)
+        return;
+    Velkgen::CSurface& surface = Surface();
+    const bool rgb565 = surface.format.greenMask == 0x7E0;
+    std::vector<std::uint16_t> pixels;
+    std::int32_t w = 0, h = 0;
+    const MbString path = FolderSpr.JoinPath("Wait.jpg");
+    if (!GetGameHooks().data.loadJpeg(path.GetText(), rgb565, pixels, w, h) || w <= 0 || h <= 0)
+        return;
+    {
+        Velkgen::SurfaceLock lock(surface, Velkgen::kSurfaceLockWrite);
+        // A picture larger than the surface is cut to it.
+        const std::int32_t cw = std::min<std::int32_t>(w, static_cast<std::int32_t>(surface.width));
+        const std::int32_t ch = std::min<std::int32_t>(h, static_cast<std::int32_t>(surface.height));
+        for (std::int32_t y = 0; y < ch; ++y)
+            std::memcpy(surface.Row(static_cast<std::uint32_t>(y)),
+                        pixels.data() + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(cw) * 2);
+    }
+    BitmapFont& font = GameFonts[4];
+    const MbString m503 = Message(503, nullptr), m504 = Message(504, nullptr);
+    const std::int32_t m = std::max(font.GetTextWidth(m503.GetText()), font.GetTextWidth(m504.GetText()));
+    const std::int32_t x = m < w - 60 ? w - m - 60 : 0;
+    font.DrawText(m503.GetText(), x, 360, 255, 255, 255, surface, true, w - x);
+    font.DrawText(m504.GetText(), x, 360 + font.GetLineHeight(), 255, 255, 255, surface, true, w - x);
+    display->Flip();
+}
+
+// ---- start-up and shutdown
+
+void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
+    GameHooks& hooks = GetGameHooks();
+    // 1
+    if (!CheckSingleInstance()) {
+        secondCopy = true;
+        return;
+    }
+    initialised = true;
+    AppClock.Init();
+    GameClock.Init();
+    // 2: the word "debug" opens nothing until the debug window exists.
+    debug = hooks.debug.debugWordSetsFlag && debugWord;
+    soundOff = nosound;
+    moviesOff = nofmv;
+    // 3
+    CreateSaveFolders();
+    // 4
+    if (!MessageTable.Load(FolderGame.JoinPath("Nelom.msg")))
+        FatalLoadError("Nelom.msg");
+    // 5
+    const MbString probe = FolderData.JoinPath("Nelom.CD");
+    const MbString disc = FindDataDisc(probe.GetText());
+    CheckFile(disc, probe);
+    // 6
+    if (!LoadGameFonts(FolderFont))
+        FatalLoadError("Font??.vkf");
+    // 7
+    CreateMainWindow();
+    ShowWaitScreen();
+    // 8: the user variables load whatever their file holds.
+    InitSystemVars();
+    UserIntVars().Load(FolderGame.JoinPath("Nelom.var").GetText());
+    if (!Definitions().Load(FolderGame.JoinPath("Nelom.def").GetText()))
+        FatalLoadError("Nelom.def");
+    // 9
+    if (!MinTable.Load(FolderGame.JoinPath("Nelom.min")))
+        FatalLoadError("Nelom.min");
+    // 10
+    if (!GameLegendFile.Open(FolderGame.JoinPath("Nelom.Leg")))
+        FatalLoadError("Nelom.leg");
+    // 11
+    {
+        const MbString path = FolderGame.JoinPath("Nelom.dem");
+        const bool loaded =
+            hooks.data.loadHyperText != nullptr ? hooks.data.loadHyperText(path.GetText()) : FileOpens(path);
+        if (!loaded)
+            FatalLoadError("Nelom.dem");
+    }
+    // 12
+    if (!soundOff) {
+        if (!hooks.sound.init(22050, 16, 2))
+            soundOff = true;
+        const MbString amb = FolderGame.JoinPath("Nelom.amb");
+        if (!(hooks.sound.loadAmbientTable != nullptr ? hooks.sound.loadAmbientTable(amb.GetText())
+                                                      : FileOpens(amb)))
+            FatalLoadError("Nelom.amb");
+        const MbString mus = FolderGame.JoinPath("Nelom.mus");
+        if (!(hooks.sound.openMusicList != nullptr ? hooks.sound.openMusicList(mus.GetText())
+                                                   : FileOpens(mus)))
+            FatalLoadError("Nelom.mus");
+    }
+    // 13
+    Sprites_Init();
+    hooks.view.initCamera(screenWidth, screenHeight);
+    // 14
+    if (!startScene.empty())
+        GotoScene(startScene.c_str(), startView, 0, 0);
+    // 15
+    GetScriptHooks().askRunTimeError = AskRunTimeError;
+    MainScriptText().SetCommands(Script::kDefaultCommands);
+    if (!MainScriptText().LoadText(FolderGame.JoinPath("Nelom.scp").GetText()))
+        FatalLoadError("Nelom.scp");
+    // 16
+    DialogScriptText().SetCommands(Script::kDefaultCommands);
+    if (!DialogScriptText().LoadText(FolderGame.JoinPath("NelomDlg.scp").GetText()))
+        FatalLoadError("NelomDlg.scp");
+    MainScriptText().SetOwner(this);
+    DialogScriptText().SetOwner(this);
+    // 17
+    {
+        const MbString path = FolderGame.JoinPath("Nelom.dlg");
+        const bool opened = hooks.data.openDialogFile != nullptr ? hooks.data.openDialogFile(path.GetText())
+                                                                 : FileOpens(path);
+        if (!opened)
+            FatalLoadError("Nelom.dlg");
+    }
+    // 18
+    MbString folder = disc;
+    if (folder.IsEmpty() || folder.GetByteAt(folder.GetByteLength() - 1) != '\\')
+        folder += "\\";
+    SetDataDiscFolder(folder);
+    // 19, 20
+    hooks.view.attach(*this);
+    hooks.screens.init(*this);
+    // 21
+    cursor.Load(FolderSpr);
+    // 22, 23
+    hooks.screens.iconBarLoad(*this);
+    hooks.screens.bagInit();
+    // 24
+    frameEvent.onPeriod =
+        Velkgen::EventHolder(Velkgen::FunctionCallback<Velkgen::TimedEvent*>(FrameEventCallback));
+    frameEvent.StartNow();
+    timerTick = false;
+    timerEvent.onPeriod =
+        Velkgen::EventHolder(Velkgen::FunctionCallback<Velkgen::TimedEvent*>(TimerEventCallback));
+    timerEvent.period = 1.0;
+    timerEvent.StartNow();
+    // 25
+    GameInput() = MouseInputState{};
+    Velkgen::MouseButtonDownCallback =
+        Velkgen::MouseCallbackHolder(Velkgen::FunctionCallback<Velkgen::MouseEvent>(ButtonDownCallback));
+    Velkgen::MouseButtonUpCallback =
+        Velkgen::MouseCallbackHolder(Velkgen::FunctionCallback<Velkgen::MouseEvent>(ButtonUpCallback));
+    platform::ShowCursor(false);
+    Velkgen::KeyDownCallback =
+        Velkgen::KeyCallbackHolder(Velkgen::FunctionCallback<Velkgen::KeyEvent>(KeyDownCallback));
+    // 26
+    if (!moviesOff)
+        hooks.movie.setup(*this);
+    // 27
+    hooks.puzzles.create(*this);
+    // 28, and the debug window when asked
+    hooks.effects.create(*this);
+    if (debug)
+        hooks.debug.create(*this);
+    // 29: the full-screen window has the keyboard as it opens. 30: the colour tables; the legends darken
+    // their box with the game's.
+    GameColorTable().BuildBlend(16, 16, 32, 66);
+    EncyclopediaColorTable().BuildBlend(8, 16, 8, 80);
+    SetLegendHooks({DarkenTextBox});
+    // 31
+    hooks.view.setPlayerPrefix("HR");
+    // 32
+    if (puzzle != -1) {
+        StartPuzzle(puzzle);
+        gameInProgress = true;
+    } else if (!startScene.empty()) {
+        GotoScene(startScene.c_str(), startView, 0, 0);
+        gameInProgress = true;
+    } else {
+        OpenMainMenu();
+    }
+    // 33
+    if (!soundOff) {
+        if (hooks.sound.hasWaveOut())
+            hooks.sound.setWaveOutVolume(hooks.saves.setting("Volume"));
+        const bool music = hooks.saves.setting("Music") != 0;
+        hooks.sound.enableMusic(music);
+        hooks.sound.enableAmbient(music);
+    }
+    // 34
+    SetTurnSpeed(hooks.saves.setting("Mivel3D"));
+    // 35
+    if (!moviesOff) {
+        hooks.movie.playList(FolderFmv.JoinPath("Logo.lst").GetText());
+        hooks.movie.play(FolderFmv.JoinPath("Prologue.hnm").GetText());
+    }
+    // 36
+    previousFrameTime = static_cast<std::int32_t>(AppClock.GetElapsedTime());
+}
+
+void Game::Shutdown() {
+    GameHooks& hooks = GetGameHooks();
+    if (secondCopy || !initialised) {
+        ReleaseSingleInstance();
+        return;
+    }
+    platform::ShowCursor(true);
+    hooks.movie.release();
+    hooks.view.unload();
+    hooks.scene.unload();
+    Sprites_Free();
+    SystemIntVars().Clear();
+    SystemStrVars().Clear();
+    ListVars().Clear();
+    UserIntVars().Clear();
+    Definitions().Clear();
+    UnloadGameFonts();
+    cursor.Unload();
+    hooks.screens.iconBarUnload();
+    MainScriptText().Unload();
+    DialogScriptText().Unload();
+    hooks.data.closeDialogFile();
+    hooks.screens.unload();
+    hooks.puzzles.destroy();
+    for (auto& state : puzzleStates)
+        state.reset();
+    hooks.effects.destroy();
+    hooks.debug.destroy();
+    hooks.sound.release();
+    frameEvent.Stop();
+    timerEvent.Stop();
+    Velkgen::MouseButtonDownCallback = Velkgen::MouseCallbackHolder();
+    Velkgen::MouseButtonUpCallback = Velkgen::MouseCallbackHolder();
+    Velkgen::KeyDownCallback = Velkgen::KeyCallbackHolder();
+    GameLegendFile.Close();
+    SetLegendHooks({});
+    GameColorTable().Release();
+    EncyclopediaColorTable().Release();
+    display.reset();
+    platform::PostQuitMessage(0);
+    ReleaseSingleInstance();
+    initialised = false;
+}

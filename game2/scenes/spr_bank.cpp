@@ -1,0 +1,82 @@
+#include "game2/scenes/spr_bank.h"
+
+#include "engine/3d/surface.h"
+#include "game2/core/data_file.h"
+
+#include <new>
+
+SprBank::~SprBank() {
+    SprBank::Unload();
+}
+
+bool SprBank::Load(const char* name) {
+    Unload();
+    if (name == nullptr)
+        return false;
+    // The name has room for 255 characters, as the bank keeps it.
+    name_ = MbString(name).LeftBytes(255);
+    DataFile file;
+    if (!file.Open(name, DataFile::OpenRead))
+        return false;
+    const std::int32_t size = file.GetSize();
+    MbString path;
+    file.GetPath(path);
+    file.Close();
+    if (size <= 0)
+        return false;
+    buffer_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+    if (!buffer_)
+        return false;
+    data_ = reinterpret_cast<Velkgen::SprBankData*>(buffer_.get());
+    if (Velkgen::Spr_Load(path.GetText(), data_, static_cast<std::size_t>(size)) != Velkgen::kSprOk) {
+        Unload();
+        return false;
+    }
+    return true;
+}
+
+void SprBank::Unload() {
+    data_ = nullptr;
+    buffer_.reset();
+}
+
+std::int32_t SprBank::GetCount() const {
+    return data_ != nullptr ? Velkgen::Spr_GetNb(data_) : 0;
+}
+
+Velkgen::SprDest SprDestOf(const Velkgen::CSurface& surface) {
+    Velkgen::SprDest dest;
+    dest.pixels = surface.pixels;
+    dest.pitch = static_cast<std::int32_t>(surface.RowStep());
+    dest.clipTop = 0;
+    dest.clipBottom = static_cast<std::int32_t>(surface.height) - 1;
+    dest.clipLeft = 0;
+    dest.clipRight = static_cast<std::int32_t>(surface.width) - 1;
+    dest.format = surface.format.greenMask == 0x7E0 ? Velkgen::kSprRgb565 : Velkgen::kSprRgb555;
+    return dest;
+}
+
+std::int32_t SprBank::Draw(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y, std::int32_t sprite,
+                           bool lock) {
+    if (data_ == nullptr)
+        return 0;
+    if (!lock) {
+        const Velkgen::SprDest dest = SprDestOf(surface);
+        return Velkgen::Spr_Aff(data_, &dest, x, y, sprite);
+    }
+    Velkgen::SurfaceLock hold(surface, Velkgen::kSurfaceLockWrite);
+    const Velkgen::SprDest dest = SprDestOf(surface);
+    Velkgen::Spr_Aff(data_, &dest, x, y, sprite);
+    hold.Unlock();
+    return 0;
+}
+
+void SprBank::GetSize(std::int32_t& width, std::int32_t& height, std::int32_t sprite) const {
+    width = height = 0;
+    if (data_ == nullptr)
+        return;
+    std::int32_t size[2] = {0, 0};
+    Velkgen::Spr_Gett(data_, sprite, size);
+    width = size[0];
+    height = size[1];
+}

@@ -1,0 +1,78 @@
+#!/bin/bash
+# Starts the second game on its sample world on the SDL2 back end under Xvfb, checks that its full-screen
+# window opens, closes it as its close button would, and expects exit code 0.
+set -u
+program="$1"
+world2="$2"
+source_dir="$3"
+close="$4"
+work=$(mktemp -d)
+trap 'kill $game_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+game_pid=""
+
+export XDG_CONFIG_HOME="$work/config"
+"$world2" build "$source_dir/tools/world2/world" "$work/world" || exit 1
+"$world2" install "$work/world" "$work/game" "$program" || exit 1
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+unset VELKGEN_BACKEND
+# SDL's video keeps a D-Bus connection whose buffers the D-Bus library never gives back.
+echo "leak:libdbus-1.so" >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+"$work/game/nelom" -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt" &
+game_pid=$!
+
+window=""
+info=""
+for _ in $(seq 150); do
+    for candidate in $(xdotool search --name "^Nelom$" 2>/dev/null); do
+        if info=$(xwininfo -id "$candidate" 2>/dev/null) && echo "$info" | grep -q "IsViewable"; then
+            window=$candidate
+            break 2
+        fi
+    done
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -z "$window" ]; then
+    echo "no window"; cat "$work/out.txt" "$work/err.txt"; exit 1
+fi
+width=$(echo "$info" | awk '/Width:/ {print $2}')
+height=$(echo "$info" | awk '/Height:/ {print $2}')
+if [ "$width" -lt 640 ] || [ "$height" -lt 480 ]; then
+    echo "window is ${width}x${height}, smaller than 640x480"; exit 1
+fi
+
+# The close button: the window manager's delete request.
+# The renderer may replace its window: ask the one that is mapped now, again until the game ends.
+sleep 0.5
+for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    for candidate in $(xdotool search --name "^Nelom$" 2>/dev/null); do
+        "$close" "$candidate" 2>/dev/null
+    done
+    sleep 0.2
+done
+if kill -0 "$game_pid" 2>/dev/null; then
+    echo "still running after the close"; exit 1
+fi
+wait "$game_pid"
+code=$?
+game_pid=""
+if [ "$code" != 0 ]; then
+    echo "exit code $code"; cat "$work/err.txt"; exit 1
+fi
+if [ -e "$work/game/Nelom.log" ]; then
+    echo "Nelom.log written"; exit 1
+fi
+echo "window ${width}x${height}, closed, exit 0"

@@ -1,0 +1,71 @@
+// The sample world installed into a fresh folder that becomes the current folder, with the user's
+// configuration folder beside it, for the start-up tests.
+#pragma once
+
+#include "platform/disc_drives.h"
+#include "platform/paths.h"
+#include "tools/world2/world2.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace game_testing {
+
+namespace fs = std::filesystem;
+
+// The world built once per test program.
+inline const fs::path& BuiltWorld() {
+    static const fs::path world = [] {
+        const char* source = VELKGEN_SOURCE_ROOT;
+        const fs::path out = fs::temp_directory_path() / ("nelom_world_" + std::to_string(getpid()));
+        Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(source != nullptr ? source : "."),
+                                    out.string());
+        return out;
+    }();
+    return world;
+}
+
+class WorldFolder {
+public:
+    WorldFolder() {
+        const fs::path base = fs::temp_directory_path() / ("nelom_test_" + std::to_string(getpid()));
+        root_ = base / std::to_string(counter_++);
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "config");
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        platform::SetGameConfigName("nelom");
+        previous_ = fs::current_path();
+        Velkgen::World2::InstallWorld(BuiltWorld().string(), (root_ / "game").string(), "/bin/true");
+        fs::current_path(root_ / "game");
+        platform::ClearResolvedPaths();
+    }
+    ~WorldFolder() {
+        fs::current_path(previous_);
+        platform::ClearResolvedPaths();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    fs::path Game() const { return root_ / "game"; }
+    fs::path Disc() const { return BuiltWorld() / "disc"; }
+    fs::path Config() const { return root_ / "config"; }
+
+private:
+    static inline int counter_ = 0;
+    fs::path root_;
+    fs::path previous_;
+};
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace game_testing

@@ -1,0 +1,190 @@
+// The sprite bank and the game's cursor: loading, counting, sizes, and drawing through the sprite
+// library's record at every edge and corner of a surface with guard pixels, in both 16-bit layouts.
+#include "engine/media/spr.h"
+#include "game2/core/game_cursor.h"
+#include "game2/scenes/spr_bank.h"
+#include "plugins/blitter/blitter.h"
+#include "tests/game2/core/font_fixtures.h"
+#include "tools/spr/spr_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testing_fonts::GuardedSurface;
+
+namespace {
+
+// A solid square of a colour with a one-pixel darker frame.
+Velkgen::SprTool::RgbaPicture Square(int size, int red, int green, int blue) {
+    Velkgen::SprTool::RgbaPicture picture(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            const bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+            p[0] = static_cast<std::uint8_t>(edge ? red / 2 : red);
+            p[1] = static_cast<std::uint8_t>(edge ? green / 2 : green);
+            p[2] = static_cast<std::uint8_t>(edge ? blue / 2 : blue);
+            p[3] = 255;
+        }
+    }
+    return picture;
+}
+
+class SprBankTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("spr_bank_" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        Velkgen::Blitter_RegisterBuiltIn();
+        std::vector<Velkgen::SprTool::BankSprite> sprites;
+        for (int n = 0; n < 19; ++n)
+            sprites.push_back({Square(8 + n % 3, 40 + n * 10, 200 - n * 8, 90), 0, 0, 0, 0});
+        Velkgen::SprTool::WriteBank("CURSOR.SPR", sprites, {});
+        sprites.resize(3);
+        Velkgen::SprTool::WriteBank("OBJECT.SPR", sprites, {});
+        sprites.resize(2);
+        Velkgen::SprTool::WriteBank("OBJDARK.SPR", sprites, {});
+    }
+    void TearDown() override {
+        Velkgen::Spr_Unload();
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+    static void Start(std::uint32_t formatId) {
+        ASSERT_EQ(Velkgen::Spr_InitForProgram(Velkgen::Program::Nelom, Velkgen::kSprVersionNelom,
+                                              formatId == Velkgen::kFormatR5G6B5 ? Velkgen::kSprRgb565
+                                                                                 : Velkgen::kSprRgb555,
+                                              nullptr),
+                  0);
+    }
+
+    fs::path folder_;
+    fs::path previous_;
+};
+
+TEST_F(SprBankTest, LoadCountSizeAndUnload) {
+    Start(Velkgen::kFormatR5G6B5);
+    SprBank bank;
+    EXPECT_EQ(bank.GetCount(), 0);
+    std::int32_t w = 7, h = 7;
+    bank.GetSize(w, h, 0);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_FALSE(bank.Load(static_cast<const char*>(nullptr)));
+    EXPECT_FALSE(bank.Load("absent.spr"));
+    EXPECT_EQ(bank.GetName(), "absent.spr");
+    std::ofstream("bad.spr") << "not a bank at all";
+    EXPECT_FALSE(bank.Load("bad.spr"));
+    EXPECT_FALSE(bank.IsLoaded());
+    ASSERT_TRUE(bank.Load("cursor.spr")); // the file layer finds it whatever its case
+    EXPECT_EQ(bank.GetCount(), 19);
+    bank.GetSize(w, h, 1);
+    EXPECT_EQ(w, 9);
+    EXPECT_EQ(h, 9);
+    GuardedSurface surface(32, 32, Velkgen::kFormatR5G6B5);
+    bank.Unload();
+    EXPECT_EQ(bank.GetCount(), 0);
+    EXPECT_EQ(bank.Draw(surface, 0, 0, 0, true), 0);
+    EXPECT_EQ(surface.locks, 0);
+}
+
+// The bank's draw equals the library's own draw with a record of the whole surface, pitch in bytes and
+// inclusive edges; and writes nothing outside the surface at any edge or corner.
+TEST_F(SprBankTest, DrawsAtEveryEdgeAndCornerInsideTheSurface) {
+    for (std::uint32_t format : {Velkgen::kFormatR5G6B5, Velkgen::kFormatR5G5B5}) {
+        SCOPED_TRACE(format);
+        Start(format);
+        SprBank bank;
+        ASSERT_TRUE(bank.Load("CURSOR.SPR"));
+        constexpr int kW = 37, kH = 23;
+        const std::pair<int, int> places[] = {{-4, -4},    {15, -5},     {kW - 4, -4},      {-5, 8},
+                                              {kW - 3, 8}, {-4, kH - 4}, {15, kH - 2},      {kW - 5, kH - 5},
+                                              {15, 8},     {-100, 8},    {kW + 50, kH + 50}};
+        for (const auto& [x, y] : places) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            GuardedSurface surface(kW, kH, format, 0x1234);
+            EXPECT_EQ(bank.Draw(surface, x, y, 2, true), 0);
+            EXPECT_TRUE(surface.GuardsIntact());
+            EXPECT_EQ(surface.locks, 1);
+            EXPECT_EQ(surface.unlocks, 1);
+            // The library's own draw on an unguarded copy.
+            GuardedSurface reference(kW, kH, format, 0x1234);
+            Velkgen::SprDest dest;
+            dest.pixels = reference.pixels;
+            dest.pitch = reference.pitch * 2;
+            dest.clipTop = 0;
+            dest.clipBottom = kH - 1;
+            dest.clipLeft = 0;
+            dest.clipRight = kW - 1;
+            dest.format = format == Velkgen::kFormatR5G6B5 ? Velkgen::kSprRgb565 : Velkgen::kSprRgb555;
+            Velkgen::Spr_Aff(bank.GetData(), &dest, x, y, 2);
+            EXPECT_EQ(surface.Pixels(), reference.Pixels());
+        }
+        // Something was drawn where the sprite lies inside.
+        GuardedSurface surface(kW, kH, format, 0x1234);
+        bank.Draw(surface, 15, 8, 2, false);
+        EXPECT_NE(surface.At(16, 9), 0x1234);
+        EXPECT_EQ(surface.locks, 0);
+        Velkgen::Spr_Unload();
+    }
+}
+
+TEST_F(SprBankTest, CursorShapes) {
+    Start(Velkgen::kFormatR5G6B5);
+    GameCursor cursor;
+    EXPECT_TRUE(cursor.Load(MbString(".")));
+    struct Case {
+        std::int32_t kind, n;
+        std::int32_t askedKind, askedIndex;
+        std::int32_t drawnIndex;
+    };
+    const Case cases[] = {
+        {0, 25, 0, 0, 0},  {0, -1, 0, 0, 0}, {0, 5, 0, 5, 5}, {7, 3, 0, 3, 3},
+        {1, 25, 1, 25, 0}, {1, 2, 1, 2, 2},  {2, 1, 2, 1, 1}, {2, 2, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << "," << c.n);
+        cursor.Set(c.kind, c.n);
+        EXPECT_EQ(cursor.GetKind(), c.askedKind);
+        EXPECT_EQ(cursor.GetIndex(), c.askedIndex);
+        GuardedSurface surface(64, 48, Velkgen::kFormatR5G6B5);
+        EXPECT_EQ(cursor.Draw(surface, 10, 10, true), 0);
+        EXPECT_EQ(cursor.GetDrawnKind(), c.askedKind);
+        EXPECT_EQ(cursor.GetDrawnIndex(), c.drawnIndex);
+        // The pixels are the bank's own draw of the sprite shown.
+        GuardedSurface reference(64, 48, Velkgen::kFormatR5G6B5);
+        cursor.Bank(c.askedKind).Draw(reference, 10, 10, c.drawnIndex, true);
+        EXPECT_EQ(surface.Pixels(), reference.Pixels());
+    }
+    // Cursor 18 shows nothing.
+    cursor.Set(0, 18);
+    GuardedSurface surface(64, 48, Velkgen::kFormatR5G6B5);
+    cursor.Draw(surface, 10, 10, true);
+    EXPECT_EQ(surface.locks, 0);
+    EXPECT_EQ(surface.At(12, 12), 0);
+    // At each edge nothing is written outside.
+    cursor.Set(0, 4);
+    for (const auto& [x, y] : {std::pair{-3, -3}, {60, 20}, {30, 45}, {63, 47}, {-8, 44}}) {
+        GuardedSurface edge(64, 48, Velkgen::kFormatR5G6B5);
+        cursor.Draw(edge, x, y, true);
+        EXPECT_TRUE(edge.GuardsIntact()) << x << "," << y;
+    }
+    // A missing bank draws nothing for its kinds.
+    fs::remove("OBJDARK.SPR");
+    EXPECT_FALSE(cursor.Load(MbString(".")));
+    EXPECT_EQ(cursor.Bank(GameCursor::CursorKind).GetCount(), 19);
+    cursor.Set(2, 0);
+    GuardedSurface dark(64, 48, Velkgen::kFormatR5G6B5);
+    EXPECT_EQ(cursor.Draw(dark, 10, 10, true), 0);
+    EXPECT_EQ(dark.locks, 0);
+    cursor.Unload();
+    EXPECT_EQ(cursor.Bank(GameCursor::CursorKind).GetCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+// world2: builds the second game's sample world, or installs it into a program folder.
+#include "tools/world2/world2.h"
+#include "engine/framework/program.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Nelom;
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "build" && argc == 4) {
+            Velkgen::World2::BuildWorld(argv[2], argv[3]);
+            return 0;
+        }
+        if (command == "install" && argc == 5) {
+            Velkgen::World2::InstallWorld(argv[2], argv[3], argv[4]);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "world2: %s\n", e.what());
+        return 1;
+    }
+    std::fputs("usage: world2 build DESCRIPTIONS OUT\n"
+               "       world2 install WORLD TARGET PROGRAM\n"
+               "  build writes OUT/install and OUT/disc; install makes TARGET the program's folder, writes\n"
+               "  the registry key when it is absent and points the drive setting at WORLD/disc.\n",
+               stderr);
+    return 2;
+}

@@ -1,0 +1,293 @@
+#include "tools/world2/world2.h"
+
+#include "platform/config_folder.h"
+#include "platform/disc_drives.h"
+#include "platform/registry.h"
+#include "tools/spr/spr_writer.h"
+#include "tools/vkf/vkf_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <jpeglib.h>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+// The descriptions copied into "Data\Game".
+constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var", "Nelom.def",    "Nelom.min",
+                                      "Nelom.Leg", "Nelom.scp", "NelomDlg.scp", "Nelom.dem",
+                                      "Nelom.amb", "Nelom.mus", "Nelom.dlg"};
+
+// The folders of the data disc that later parts of the world fill.
+constexpr const char* kDiscFolders[] = {"Warp",   "Spw",   "FMV",     "Music",
+                                        "Dialog", "Sound", "Doczone", "Special"};
+
+// Windows-1252's characters 0x80-0x9F.
+constexpr char32_t kHighTable[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteBytes(const fs::path& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    WriteBytes(path, text.data(), text.size());
+}
+
+unsigned char ToWindows1252(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<unsigned char>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kHighTable[i] != 0 && kHighTable[i] == c)
+            return static_cast<unsigned char>(0x80 + i);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+    throw std::runtime_error(std::string("the character ") + hex + " is not in Windows-1252");
+}
+
+// The six fonts: small ones served from memory, large ones read glyph by glyph; some with their table.
+void WriteFonts(const fs::path& folder) {
+    struct FontKind {
+        std::int16_t size;
+        std::uint8_t subtype;
+        std::uint8_t depth;
+        bool table;
+    };
+    constexpr FontKind kFonts[6] = {{10, 2, 0, true},  {12, 2, 0, false}, {14, 0, 1, true},
+                                    {20, 0, 1, false}, {16, 2, 1, true},  {24, 0, 1, true}};
+    for (int n = 0; n < 6; ++n) {
+        const FontKind& kind = kFonts[n];
+        const Tools::VkfFont font =
+            Tools::VkfSynthetic(Tools::VkfGlyphCount(0), kind.size, kind.subtype, kind.depth);
+        const std::string name = "font0" + std::to_string(n + 1) + ".vkf";
+        if (!Tools::WriteVkf((folder / name).string(), font, kind.table))
+            throw std::runtime_error("cannot write " + (folder / name).string());
+    }
+}
+
+// A picture of a shape: an arrow for the cursors, a disc for the objects.
+SprTool::RgbaPicture Shape(int size, int n, bool arrow, int shade) {
+    SprTool::RgbaPicture picture(size, size);
+    const int red = (n * 53) % 256, green = (n * 97 + 80) % 256, blue = (n * 31 + 160) % 256;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int cx = x - size / 2, cy = y - size / 2;
+            const bool inside =
+                arrow ? x <= y && x + y / 2 < size : cx * cx + cy * cy <= (size / 2) * (size / 2);
+            if (!inside)
+                continue;
+            std::uint8_t* p = picture.At(x, y);
+            const bool edge = arrow ? x == 0 || x == y : cx * cx + cy * cy >= (size / 2 - 1) * (size / 2 - 1);
+            p[0] = edge ? 0 : static_cast<std::uint8_t>(red * shade / 4);
+            p[1] = edge ? 0 : static_cast<std::uint8_t>(green * shade / 4);
+            p[2] = edge ? 0 : static_cast<std::uint8_t>(blue * shade / 4);
+            p[3] = 255;
+        }
+    }
+    return picture;
+}
+
+void WriteSprites(const fs::path& folder) {
+    std::vector<SprTool::BankSprite> cursors;
+    for (int n = 0; n < 19; ++n)
+        cursors.push_back({Shape(16, n, true, 4), 0, 0, 0, 0});
+    SprTool::WriteBank((folder / "CURSOR.SPR").string(), cursors, {});
+    std::vector<SprTool::BankSprite> objects, dark;
+    for (int n = 0; n < 4; ++n) {
+        objects.push_back({Shape(24, n + 40, false, 4), 0, 0, 0, 0});
+        dark.push_back({Shape(24, n + 40, false, 2), 0, 0, 0, 0});
+    }
+    SprTool::WriteBank((folder / "OBJECT.SPR").string(), objects, {});
+    SprTool::WriteBank((folder / "OBJDARK.SPR").string(), dark, {});
+}
+
+// The wait picture: a dusk sky over a dark ground.
+void WriteWaitPicture(const fs::path& path) {
+    constexpr int w = 640, h = 480;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+            if (y < 320) {
+                p[0] = static_cast<std::uint8_t>(40 + y * 180 / 320);
+                p[1] = static_cast<std::uint8_t>(20 + y * 60 / 320);
+                p[2] = static_cast<std::uint8_t>(90 - y * 50 / 320);
+            } else {
+                const bool step = ((x / 40) + (y - 320) / 20) % 2 == 0;
+                p[0] = step ? 30 : 24;
+                p[1] = step ? 26 : 20;
+                p[2] = step ? 20 : 16;
+            }
+        }
+    }
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(rgb, w, h);
+    WriteBytes(path, jpeg.data(), jpeg.size());
+}
+
+std::vector<std::uint8_t> Dword(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+} // namespace
+
+std::string DescriptionFolder(const std::string& sourceRoot) {
+    return (fs::path(sourceRoot) / "tools" / "world2" / "world").string();
+}
+
+std::string ToGameText(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        char32_t c;
+        std::size_t length;
+        if (b < 0x80) {
+            c = b;
+            length = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            length = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            length = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            length = 4;
+        } else {
+            throw std::runtime_error("the description is not UTF-8");
+        }
+        if (i + length > utf8.size())
+            throw std::runtime_error("the description is not UTF-8");
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            out += "\r\n";
+            continue;
+        }
+        out += static_cast<char>(ToWindows1252(c));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height,
+                                     int quality) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<std::size_t>(cinfo.next_scanline) * width * 3]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<std::uint8_t> out(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return out;
+}
+
+void BuildWorld(const std::string& descriptions, const std::string& out) {
+    const fs::path install = fs::path(out) / "install";
+    const fs::path disc = fs::path(out) / "disc";
+    fs::remove_all(install);
+    fs::remove_all(disc);
+    const fs::path game = install / "Data" / "Game";
+    const fs::path font = install / "Data" / "Font";
+    const fs::path spr = install / "Data" / "Spr";
+    for (const fs::path& folder : {game, font, spr})
+        fs::create_directories(folder);
+    for (const char* name : kGameFiles)
+        WriteText(game / name, ToGameText(ReadText(fs::path(descriptions) / name)));
+    WriteFonts(font);
+    WriteSprites(spr);
+    WriteWaitPicture(spr / "Wait.jpg");
+    for (const char* name : kDiscFolders)
+        fs::create_directories(disc / "Data" / name);
+    WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
+}
+
+void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
+    const fs::path install = fs::path(world) / "install";
+    const fs::path disc = fs::absolute(fs::path(world) / "disc");
+    if (!fs::is_directory(install) || !fs::is_directory(disc))
+        throw std::runtime_error("no world built in " + world);
+    fs::create_directories(target);
+    fs::copy(install, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path link = fs::path(target) / "nelom";
+    fs::remove(link);
+    fs::create_symlink(fs::absolute(program), link);
+
+    // A player's settings stay: the key is written only when nobody made it.
+    if (!platform::RegistryKey::OpenExisting(platform::RegistryRoot::LocalMachine, kRegistryKey)) {
+        auto key = platform::RegistryKey::Open(platform::RegistryRoot::LocalMachine, kRegistryKey);
+        if (!key)
+            throw std::runtime_error("no configuration folder for the registry");
+        const struct {
+            const char* name;
+            std::uint32_t value;
+        } kDefaults[] = {{"SaveAuto", 1}, {"SubTitle", 1}, {"Music", 1}, {"Mivel3D", 2}, {"Volume", 66}};
+        bool written = true;
+        for (const auto& setting : kDefaults)
+            written =
+                key->SetValue(setting.name, platform::RegistryType::Dword, Dword(setting.value)) && written;
+        std::vector<std::uint8_t> drive(kDiscDrive,
+                                        kDiscDrive + std::char_traits<char>::length(kDiscDrive) + 1);
+        written = key->SetValue("CDRom", platform::RegistryType::String, drive) && written;
+        if (!written)
+            throw std::runtime_error("cannot write the registry file " + platform::RegistryFilePath());
+    }
+
+    // The drive setting of the second game's own settings file, other lines kept.
+    const std::string user = platform::UserConfigFolder();
+    if (user.empty())
+        throw std::runtime_error("no configuration folder for the settings");
+    const fs::path folder = fs::path(user) / "nelom";
+    fs::create_directories(folder);
+    const fs::path settings = folder / platform::kGameSettingsFile;
+    std::string kept;
+    if (fs::exists(settings)) {
+        std::istringstream lines(ReadText(settings));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line.compare(first, 11, platform::kDiscDrivesSetting) == 0)
+                continue;
+            kept += line + "\n";
+        }
+    }
+    WriteText(settings, kept + platform::kDiscDrivesSetting + " = " + disc.string() + "\n");
+}
+
+} // namespace Velkgen::World2

@@ -1,0 +1,36 @@
+// The second game's sample world: built from the text descriptions in tools/world2/world and from
+// pictures, fonts and sprite banks made here, into <out>/install (what an installer puts beside the
+// program) and <out>/disc (the data disc); and the installer that makes a folder the program's folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velkgen::World2 {
+
+// The folder of the descriptions in the source tree.
+std::string DescriptionFolder(const std::string& sourceRoot);
+
+// A description's text as the game reads it: Windows-1252 with CR-LF line ends. Throws
+// std::runtime_error naming the character that Windows-1252 does not have.
+std::string ToGameText(const std::string& utf8);
+
+// A JPEG file of the RGB picture (8 bits a component, rows top to bottom), made with libjpeg.
+std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height,
+                                     int quality = 90);
+
+// Writes <out>/install and <out>/disc; throws std::runtime_error naming what could not be written.
+void BuildWorld(const std::string& descriptions, const std::string& out);
+
+// The game's registry key and the values an installer writes when the key is absent.
+inline constexpr const char* kRegistryKey = "Software\\Velk\\Nelom\\1.0";
+inline constexpr const char* kDiscDrive = "d:\\";
+
+// Makes the target folder the program's folder: the install tree copied into it, the program linked in
+// as "nelom", the registry key written when it is absent (the five settings' defaults and "CDRom", the
+// first disc drive), and the drive setting of "nelom/settings.conf" pointed at <world>/disc. Throws
+// std::runtime_error on what could not be done.
+void InstallWorld(const std::string& world, const std::string& target, const std::string& program);
+
+} // namespace Velkgen::World2
