@@ -9,25 +9,17 @@ close="$4"
 work=$(mktemp -d)
 trap 'kill $game_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 game_pid=""
+xvfb_pid=""
 
 export XDG_CONFIG_HOME="$work/config"
 "$world2" build "$source_dir/tools/world2/world" "$work/world" || exit 1
 "$world2" install "$work/world" "$work/game" "$program" || exit 1
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb.sh"
+start_xvfb "$work"
 unset VELKGEN_BACKEND
-# SDL's video keeps a D-Bus connection whose buffers the D-Bus library never gives back.
-echo "leak:libdbus-1.so" >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$work/game/nelom" -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
