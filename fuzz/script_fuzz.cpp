@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,9 +84,9 @@ void ReadDef(const std::string& text) {
 // Every table takes the block, or refuses it unchanged; what it took saves back within its fields.
 void LoadBlocks(const std::string& bytes) {
     const std::size_t size = bytes.size();
-    const auto block = std::make_unique<unsigned char[]>(size + 1);
-    std::memcpy(block.get(), bytes.data(), size);
-    const unsigned char* data = size > 0 ? block.get() : nullptr;
+    // A copy of its own, so that a read past the end is the sanitizer's to see.
+    const std::vector<unsigned char> block(bytes.begin(), bytes.end());
+    const unsigned char* data = size > 0 ? block.data() : nullptr;
     const char* const names[] = {"a", "b", "c", nullptr};
 
     IntVarTable ints;
