@@ -23,11 +23,18 @@ std::uint32_t w512ImageChunkSize = 0;
 
 constexpr std::uint32_t kFacePixels = kTolWarpFaceSize * kTolWarpFaceSize;
 
-// The codec writes 512 rows of 512 packed 16-bit pixels.
+// The codec writes 512 rows of 512 packed 16-bit pixels, at the size it was started for.
 bool FitsTheCodec(const CSurface& face) {
     return face.width == kTolWarpFaceSize && face.height == kTolWarpFaceSize &&
-           face.pitch == kTolWarpFaceSize && face.format.bitsPerPixel == 16;
+           face.pitch == kTolWarpFaceSize && face.format.bitsPerPixel == 16 &&
+           HnmPI_Codec.width == kTolWarpFaceSize && HnmPI_Codec.height == kTolWarpFaceSize;
 }
+
+void RefillMusic() {
+    TolWarp_Refill();
+}
+
+const W512LoaderRules kFirstGameRules = {RefillMusic, nullptr};
 
 void FillLocked(CSurface& face, std::uint16_t colour) {
     if (face.pixels == nullptr || face.format.bitsPerPixel != 16 || face.height == 0)
@@ -94,7 +101,16 @@ void decomp_frame(CSurface* face) {
     w512Placeholder = static_cast<std::uint16_t>(w512Placeholder + kTolW512_PlaceholderStep);
 }
 
+const W512LoaderRules& TolW512_FirstGameRules() {
+    return kFirstGameRules;
+}
+
 bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view path) {
+    return TolW512_Load(faces, path, kFirstGameRules);
+}
+
+bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view path,
+                  const W512LoaderRules& rules) {
     w512File = TolFile_Open(path, kTolFileRead);
     w512Placeholder = kTolW512_FirstPlaceholder;
     if (w512File == nullptr) {
@@ -104,18 +120,24 @@ bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view pat
     }
     TolHnm_Header header;
     TolFile_Read(w512File, header.bytes.data(), TolHnm_Header::kSize);
-    if (w512CodecBound == 0) {
-        const CSurface* first = faces[0];
-        const bool rgb565 = first != nullptr && first->format == CPixelFormat().SetNamed(kFormatR5G6B5);
-        HnmPI_Load(header, rgb565 ? 16 : 15, 1);
+    // The binding itself says whether it fits: a movie may have unloaded or rebound the codec.
+    const CSurface* first = faces[0];
+    const bool rgb565 = first != nullptr && first->format == CPixelFormat().SetNamed(kFormatR5G6B5);
+    const int depth = rgb565 ? 16 : 15;
+    if (!HnmPI_Fits(header, depth)) {
+        const int result = HnmPI_Load(header, depth, 1);
         w512CodecBound = 1;
+        if (result != kHnmPI_Ok && result != kHnmPI_AlreadyBound && rules.bindFailed != nullptr)
+            rules.bindFailed(result);
     }
     w512ImageChunk = nullptr;
     for (int face : kTolW512_BlockFaces) {
-        TolWarp_Refill();
+        if (rules.refill != nullptr)
+            rules.refill();
         decomp_frame(faces[face]);
     }
-    TolWarp_Refill();
+    if (rules.refill != nullptr)
+        rules.refill();
     TolFile_Close(w512File);
     w512File = nullptr;
     return true;

@@ -28,14 +28,26 @@ extern void (*TolWarp_RefillMusic)();
 // Keeps the music fed during a long load: through TolWarp_RefillMusic when set.
 void TolWarp_Refill();
 
+// What differs between the games that load panorama faces: the step that keeps the music fed between
+// faces (none when null), and what a codec that cannot be bound does (null: the faces stay placeholders).
+struct W512LoaderRules {
+    void (*refill)();
+    void (*bindFailed)(int result);
+};
+
+// The first game's rules: the music refilled through TolWarp_Refill, a failed binding ignored.
+const W512LoaderRules& TolW512_FirstGameRules();
+
 // Reads the six faces from the panorama file; false when it does not open (the faces are then the
-// placeholder colours).
+// placeholder colours). The codec is bound when no binding fits the file's depth and size.
 bool TolW512_Load(Velkgen::CSurface* const faces[kTolWarpFaceCount], std::string_view path);
+bool TolW512_Load(Velkgen::CSurface* const faces[kTolWarpFaceCount], std::string_view path,
+                  const W512LoaderRules& rules);
 // Reads the next block of the open panorama file into the block buffer: the bytes read, 0 for none.
 int load_frame();
 // Reads the next block and decodes its picture into the face; a block that gives nothing, or a picture
-// that cannot be decoded (no codec bound, or a face not of 512 x 512 packed 16-bit pixels), leaves the
-// placeholder colour.
+// that cannot be decoded (no codec bound, a codec bound for another size, or a face not of 512 x 512
+// packed 16-bit pixels), leaves the placeholder colour.
 void decomp_frame(Velkgen::CSurface* face);
 // The payload of the block's last image chunk, null when it has none; also kept as the current chunk.
 const std::uint8_t* TolW512_FindImageChunk(const std::uint8_t* block, std::size_t available);

@@ -5,8 +5,8 @@
 #include <cstdio>
 // libjpeg's header needs the stdio and size types declared before it.
 #include <csetjmp>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <new>
