@@ -13,9 +13,9 @@
 #include "tests/platform/temp_folder.h"
 #include "tools/scene/wam_writer.h"
 #include "tools/tga/tga_writer.h"
+#include "tools/world2/world2.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -57,34 +57,13 @@ protected:
     }
     void AdvanceMs(int ms) { platform::VirtualClock::AdvanceNanoseconds(std::int64_t(ms) * 1'000'000); }
 
-    // Six JPEG faces of one colour each, size x size, in the game's naming.
+    // A JPEG picture of one colour.
     static std::string Jpeg(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        jpeg_compress_struct c;
-        jpeg_error_mgr errors;
-        c.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&c);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&c, &out, &size);
-        c.image_width = static_cast<JDIMENSION>(w);
-        c.image_height = static_cast<JDIMENSION>(h);
-        c.input_components = 3;
-        c.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&c);
-        jpeg_set_quality(&c, 95, TRUE);
-        jpeg_start_compress(&c, TRUE);
-        std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
-        for (int x = 0; x < w; ++x)
-            row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
-        while (c.next_scanline < c.image_height) {
-            JSAMPROW p = row.data();
-            jpeg_write_scanlines(&c, &p, 1);
-        }
-        jpeg_finish_compress(&c);
-        std::string bytes(reinterpret_cast<char*>(out), size);
-        jpeg_destroy_compress(&c);
-        std::free(out);
-        return bytes;
+        std::vector<std::uint8_t> rgb;
+        for (int i = 0; i < w * h; ++i)
+            rgb.insert(rgb.end(), {r, g, b});
+        const std::vector<std::uint8_t> bytes = Velkgen::World2::EncodeJpeg(rgb, w, h, 95);
+        return std::string(bytes.begin(), bytes.end());
     }
     static constexpr std::uint8_t kColours[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                                     {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
