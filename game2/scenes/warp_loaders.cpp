@@ -92,7 +92,10 @@ void WarpView::BeginLoad() {
 
 CSurface& WarpView::MakeFace(int face, std::uint32_t width, std::uint32_t height, std::int32_t pitch) {
     CSystemMemorySurface& surface = faces[static_cast<std::size_t>(face)];
-    surface.Create(width, height, faceFormat, pitch);
+    // A face of the same layout is kept as it is.
+    if (surface.width != width || surface.height != height || surface.pitch != pitch ||
+        !(surface.format == faceFormat))
+        surface.Create(width, height, faceFormat, pitch);
     facePointers[static_cast<std::size_t>(face)] = &surface;
     return surface;
 }
