@@ -2,6 +2,8 @@
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
 #include "game2/core/game.h"
+#include "game2/core/game_hooks.h"
+#include "game2/scenes/game_view.h"
 #include "platform/disc_drives.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
@@ -16,6 +18,7 @@ void OnStart(Velkgen::CApplication*) {
     // The video codec and the sprite blitter are built in; they answer to their plug-in names.
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();
+    GameView_FillHooks(GetGameHooks().view);
     GameStartHook();
 }
 

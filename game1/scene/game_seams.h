@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/media/spr.h"
-#include "game1/scene/wam_records.h"
+#include "engine/scene/wam_records.h"
 
 #include <cstdint>
 
