@@ -30,9 +30,12 @@ using namespace Velkgen;
 
 constexpr std::uint32_t kFaces = 10000;
 std::int64_t g_polygons = 0;
-void CountPolygon() {
+[[gnu::noinline]] void CountPolygon() {
     ++g_polygons;
+    benchmark::ClobberMemory();
 }
+// The routine the plain loops call, read through memory as the draw stage reads its routine slot.
+RasterPolygonRoutine g_routine = CountPolygon;
 
 // A mesh of separate triangles, one material slot, with the arrays the earlier stages would leave.
 struct DrawRig {
@@ -92,7 +95,8 @@ struct DrawRig {
                 r.v = uv[k].y;
             }
             rasterVertexEnd = rasterVertices + 3;
-            CountPolygon();
+            benchmark::DoNotOptimize(g_routine);
+            g_routine();
         }
     }
 
@@ -146,13 +150,11 @@ void EndSceneSorted(benchmark::State& state) {
     }
     std::vector<std::pair<float, std::uint32_t>> keys;
     keys.reserve(kDeferred);
+    // The sorted pass leaves the deferred faces in place until the next scene begins.
+    rig.pipeline.deferredPolygons = polygons;
+    rig.pipeline.faceRecords = records;
     BenchSupport::TimeBesideReference(
-        state,
-        [&] {
-            rig.pipeline.deferredPolygons = polygons;
-            rig.pipeline.faceRecords = records;
-            rig.pipeline.EndScene();
-        },
+        state, [&] { rig.pipeline.EndScene(); },
         [&] {
             keys.clear();
             for (std::uint32_t i = 0; i < kDeferred; ++i)
@@ -169,7 +171,8 @@ void EndSceneSorted(benchmark::State& state) {
                     rasterVertices[v].v = r[v].tex0.y;
                 }
                 rasterVertexEnd = rasterVertices + 3;
-                CountPolygon();
+                benchmark::DoNotOptimize(g_routine);
+                g_routine();
             }
         });
     benchmark::DoNotOptimize(g_polygons);

@@ -65,23 +65,27 @@ void CTPolygonPipeline::DrawFaces(const Camera& camera, const RenderMesh& mesh, 
     }
 }
 
-// An unclipped face drawn at once: each corner's attributes into the current slot, then its point.
+// An unclipped face drawn at once: each corner's attributes and point written into its slot in place.
 template <std::uint32_t A> void CTPolygonPipeline::DrawFace() {
-    CTRasterizer::ResetVertexList();
     for (int corner = 0; corner < 3; ++corner) {
-        RasterVertex* slot = rasterVertexEnd;
+        RasterVertex& slot = rasterVertices[corner];
         if constexpr ((A & kAttributeTex0) != 0) {
-            slot->u = texCursor[0][corner].x;
-            slot->v = texCursor[0][corner].y;
+            slot.u = texCursor[0][corner].x;
+            slot.v = texCursor[0][corner].y;
         }
         if constexpr ((A & kAttributeColor) != 0) {
             const ColorFloats c = ColorARGB{colorsInUse[renderVertexCursor[corner]]}.ToFloats();
-            CTRasterizer::SetVertexColor(c.r, c.g, c.b);
+            slot.r = c.r;
+            slot.g = c.g;
+            slot.b = c.b;
         }
         const ScreenVertex& point = screenVertices[indexCursor[corner]];
-        CTRasterizer::PushVertex(point.x, point.y, point.w);
+        slot.x = point.x;
+        slot.y = point.y;
+        slot.w = point.w;
     }
-    rasterizer->FlushPolygon();
+    rasterVertexEnd = rasterVertices + 3;
+    rasterizer->DrawPolygon();
 }
 
 // An unclipped face recorded for the sorted pass.
@@ -93,10 +97,13 @@ void CTPolygonPipeline::DeferFace(std::uint8_t code, const RenderMaterial* mater
     polygon.vertexCount = 3;
     polygon.material = material;
     polygon.argument = argument;
-    polygon.firstRecord = static_cast<std::uint32_t>(faceRecords.size());
+    const std::size_t first = faceRecords.size();
+    polygon.firstRecord = static_cast<std::uint32_t>(first);
+    faceRecords.resize(first + 3);
+    FaceRecord* records = faceRecords.data() + first;
     float key = 0.0f;
     for (int corner = 0; corner < 3; ++corner) {
-        FaceRecord& record = faceRecords.emplace_back();
+        FaceRecord& record = records[corner];
         if constexpr ((A & kAttributeColor) != 0)
             record.color = colorsInUse[renderVertexCursor[corner]];
         if constexpr ((A & kAttributeSpecular) != 0)

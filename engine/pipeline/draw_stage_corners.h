@@ -9,16 +9,16 @@ namespace Velkgen::DrawStage {
 // 1/3 as the mean of three 1/z values is taken.
 inline constexpr float kOneThird = 0.33333334f;
 
-// A corner of the current face, or a point made on one of its edges.
+// A corner of the current face, or a point made on one of its edges. Only the fields of the attribute set
+// it was made for are set: the clipper's hot path initialises nothing else.
 struct Corner {
-    float x = 0.0f, y = 0.0f, z = 0.0f; // camera space
-    ScreenVertex point;
-    Vec2 tex0;
-    Vec2 tex1;
+    float x, y, z;          // camera space
+    float sx, sy, depth, w; // the projected point
+    float u0, v0, u1, v1;
     ColorFloats color;    // the diffuse colour unpacked
     ColorFloats specular; // the specular colour unpacked
-    std::uint32_t packedColor = 0xFFFFFFFF;
-    std::uint32_t packedSpecular = 0;
+    std::uint32_t packedColor;
+    std::uint32_t packedSpecular;
 };
 
 // Corner c of the face under the cursors, with the attributes A names.
@@ -29,11 +29,19 @@ template <std::uint32_t A> Corner LoadCorner(const CTPolygonPipeline& p, int c) 
     k.x = v.x;
     k.y = v.y;
     k.z = v.z;
-    k.point = p.screenVertices[vertex];
-    if constexpr ((A & kAttributeTex0) != 0)
-        k.tex0 = p.texCursor[0][c];
-    if constexpr ((A & kAttributeTex1) != 0)
-        k.tex1 = p.texCursor[1][c];
+    const ScreenVertex& s = p.screenVertices[vertex];
+    k.sx = s.x;
+    k.sy = s.y;
+    k.depth = s.z;
+    k.w = s.w;
+    if constexpr ((A & kAttributeTex0) != 0) {
+        k.u0 = p.texCursor[0][c].x;
+        k.v0 = p.texCursor[0][c].y;
+    }
+    if constexpr ((A & kAttributeTex1) != 0) {
+        k.u1 = p.texCursor[1][c].x;
+        k.v1 = p.texCursor[1][c].y;
+    }
     if constexpr ((A & kAttributeColor) != 0) {
         k.packedColor = p.colorsInUse[p.renderVertexCursor[c]];
         k.color = ColorARGB{k.packedColor}.ToFloats();
@@ -61,11 +69,19 @@ template <std::uint32_t A> Corner Intersect(const Camera& camera, const Corner& 
     k.x = Lerp(s.x, e.x, t);
     k.y = Lerp(s.y, e.y, t);
     k.z = d;
-    k.point = ProjectPerspective(camera, k.x, k.y, d);
-    if constexpr ((A & kAttributeTex0) != 0)
-        k.tex0 = {Lerp(s.tex0.x, e.tex0.x, t), Lerp(s.tex0.y, e.tex0.y, t)};
-    if constexpr ((A & kAttributeTex1) != 0)
-        k.tex1 = {Lerp(s.tex1.x, e.tex1.x, t), Lerp(s.tex1.y, e.tex1.y, t)};
+    const ScreenVertex point = ProjectPerspective(camera, k.x, k.y, d);
+    k.sx = point.x;
+    k.sy = point.y;
+    k.depth = point.z;
+    k.w = point.w;
+    if constexpr ((A & kAttributeTex0) != 0) {
+        k.u0 = Lerp(s.u0, e.u0, t);
+        k.v0 = Lerp(s.v0, e.v0, t);
+    }
+    if constexpr ((A & kAttributeTex1) != 0) {
+        k.u1 = Lerp(s.u1, e.u1, t);
+        k.v1 = Lerp(s.v1, e.v1, t);
+    }
     if constexpr ((A & kAttributeColor) != 0) {
         k.color = Lerp(s.color, e.color, t);
         k.packedColor = PackColorFloats(k.color);

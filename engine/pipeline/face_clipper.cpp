@@ -19,25 +19,31 @@ constexpr std::uint32_t Immediate(std::uint32_t a) {
     return a & (kAttributeTex0 | kAttributeColor);
 }
 
+// At most five vertices: the list never runs full here.
 template <std::uint32_t A> void PushCorner(const Corner& k) {
-    if (RasterVertex* slot = CTRasterizer::CurrentVertex()) {
-        if constexpr ((A & kAttributeTex0) != 0) {
-            slot->u = k.tex0.x;
-            slot->v = k.tex0.y;
-        }
+    RasterVertex* slot = rasterVertexEnd;
+    if constexpr ((A & kAttributeTex0) != 0) {
+        slot->u = k.u0;
+        slot->v = k.v0;
     }
-    if constexpr ((A & kAttributeColor) != 0)
-        CTRasterizer::SetVertexColor(k.color.r, k.color.g, k.color.b);
-    CTRasterizer::PushVertex(k.point.x, k.point.y, k.point.w);
+    if constexpr ((A & kAttributeColor) != 0) {
+        slot->r = k.color.r;
+        slot->g = k.color.g;
+        slot->b = k.color.b;
+    }
+    slot->x = k.sx;
+    slot->y = k.sy;
+    slot->w = k.w;
+    rasterVertexEnd = slot + 1;
 }
 
 template <std::uint32_t A> FaceRecord RecordOf(const Corner& k) {
     FaceRecord r;
-    r.point = k.point;
+    r.point = {k.sx, k.sy, k.depth, k.w};
     if constexpr ((A & kAttributeTex0) != 0)
-        r.tex0 = k.tex0;
+        r.tex0 = {k.u0, k.v0};
     if constexpr ((A & kAttributeTex1) != 0)
-        r.tex1 = k.tex1;
+        r.tex1 = {k.u1, k.v1};
     if constexpr ((A & kAttributeColor) != 0)
         r.color = k.packedColor;
     if constexpr ((A & kAttributeSpecular) != 0)
@@ -109,7 +115,7 @@ void CTPolygonPipeline::EmitClippedDeferredFace(const Camera& camera, const Rend
     const auto append = [&](const Corner& k) {
         faceRecords.push_back(RecordOf<A>(k));
         ++polygon.vertexCount;
-        polygon.depthKey += k.point.w;
+        polygon.depthKey += k.w;
     };
     for (int c = 0; c < 3; ++c) {
         const int p = kPrevious[c];

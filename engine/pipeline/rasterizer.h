@@ -84,11 +84,15 @@ public:
             slot->b = b;
         }
     }
-    // Draws the list when it holds three vertices or more: through DrawPerspectivePolygon when the
-    // selected state asks for the small-polygon rule, else with the current polygon routine.
+    // Draws the list when it holds three vertices or more.
     void FlushPolygon() {
-        if (RasterVertexCount() < 3)
-            return;
+        if (RasterVertexCount() >= 3)
+            DrawPolygon();
+    }
+    // Draws the list, which the caller knows to hold three vertices or more: through
+    // DrawPerspectivePolygon when the selected state asks for the small-polygon rule, else with the
+    // current polygon routine.
+    void DrawPolygon() {
         if (polygonProbe != nullptr)
             polygonProbe();
         else if ((rasterSelectedState & kStateLinearSibling) != 0)

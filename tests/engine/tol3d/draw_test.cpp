@@ -248,8 +248,9 @@ TEST_F(DatabaseFramesTest, TenFramesOfAnAnimatedSceneMatchTheirGoldenPictures) {
         EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/db_frame" +
                                                                  std::to_string(frame) + ".png"),
                   "");
-        if (frame == 5)
+        if (frame == 5) {
             EXPECT_TRUE(renderer.WritePng(std::string(VELKGEN_TEST_OUTPUT_DIR) + "/db_frame5.png"));
+        }
         Tol3D_next_frame(&instance);
     }
     EXPECT_EQ(instance.currentFrame, 0.0f);
