@@ -9,7 +9,6 @@ TolMenuHooks g_menu;
 TolSaveGameHooks g_save;
 TolPuzzleHooks g_puzzle;
 TolServicesHooks g_services;
-Tol3DStartHooks g_3d;
 
 template <class F, class... Args> void Call(F* f, Args... args) {
     if (f != nullptr)
@@ -198,18 +197,10 @@ void TolCloseUp_continue() {
     Call(g_services.closeUpContinue);
 }
 
-Tol3DStartHooks Tol3D_SetStartHooks(const Tol3DStartHooks& hooks) {
-    return std::exchange(g_3d, hooks);
-}
-void Tol3D_MainInit() {
-    Call(g_3d.mainInit);
-}
-
 void TolGameSeams_Reset() {
     g_dial = {};
     g_menu = {};
     g_save = {};
     g_puzzle = {};
     g_services = {};
-    g_3d = {};
 }

@@ -149,13 +149,5 @@ void ViewBigSpr_continue();
 bool TolCloseUp_IsOpen();
 void TolCloseUp_continue();
 
-// The 3D layer's start-up ------------------------------------------------------------------------------
-struct Tol3DStartHooks {
-    void (*mainInit)() = nullptr;
-};
-Tol3DStartHooks Tol3D_SetStartHooks(const Tol3DStartHooks& hooks);
-
-void Tol3D_MainInit();
-
 // Every hook above back to nothing (tests).
 void TolGameSeams_Reset();
