@@ -1,0 +1,244 @@
+// Arithmetic shared by the per-processor members of the pipeline's stages. Each member computes in its
+// processor's number format: Real is double for the x87 members (stored as floats) and float for the SSE
+// and 3DNow! members; the reciprocal estimates of the latter are exact single-precision divisions. The
+// callers run under rounding toward zero (x86::ScopedRounding).
+#pragma once
+
+#include "engine/3d/camera.h"
+#include "engine/3d/float_math.h"
+#include "engine/3d/frame.h"
+#include "engine/pipeline/pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace Velkgen::Members {
+
+using Cache = ObjectTransformCache;
+
+template <class Real> struct V3 { Real x, y, z; };
+
+template <class Real> struct Q4 { Real x, y, z, w; };
+
+template <class Real> V3<Real> Widen(const Vec3& v) {
+    return {Real(v.x), Real(v.y), Real(v.z)};
+}
+
+template <class Real> Q4<Real> Widen(const Quaternion& q) {
+    return {Real(q.x), Real(q.y), Real(q.z), Real(q.w)};
+}
+
+// Hamilton product p q.
+template <class Real> Q4<Real> Multiply(const Q4<Real>& p, const Q4<Real>& q) {
+    return {p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
+            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
+}
+
+template <class Real> Q4<Real> Conjugate(const Q4<Real>& q) {
+    return {-q.x, -q.y, -q.z, q.w};
+}
+
+// conj(q) v q: v rotated by the inverse of q.
+template <class Real> V3<Real> InverseRotate(const Quaternion& rotation, const V3<Real>& v) {
+    const Q4<Real> q = Widen<Real>(rotation);
+    const Q4<Real> r = Multiply(Multiply(Conjugate(q), Q4<Real>{v.x, v.y, v.z, Real(0)}), q);
+    return {r.x, r.y, r.z};
+}
+
+// The members' own frame updates: the same walk up to a valid frame or the WorldFrame and back down as
+// Frame3D::UpdateWorld, with its rule for a world scale of 0.
+inline void UpdateWorldX87(const Frame3D& frame) {
+    frame.UpdateWorld();
+}
+
+inline void UpdateWorldSSE(const Frame3D& frame) {
+    frame.UpdateWorld();
+}
+
+// The object-to-camera transform: translation = (object position - camera position) rotated by the
+// inverse of the camera's rotation, over the camera's scale; matrix = the relative rotation times the
+// ratio of the scales.
+template <class Real> void ComputeObjectTransform(Cache& cache, const Camera& camera, const Frame3D& object) {
+    const Frame3D& eye = camera.frame;
+    const Real inverse = Real(1) / Real(NonZeroScale(eye.WorldScale()));
+    const V3<Real> a = Widen<Real>(eye.WorldPosition()), b = Widen<Real>(object.WorldPosition());
+    const V3<Real> t = InverseRotate<Real>(eye.WorldRotation(), {b.x - a.x, b.y - a.y, b.z - a.z});
+    cache.translation[0] = static_cast<float>(t.x * inverse);
+    cache.translation[1] = static_cast<float>(t.y * inverse);
+    cache.translation[2] = static_cast<float>(t.z * inverse);
+    const Q4<Real> r =
+        Multiply(Conjugate(Widen<Real>(eye.WorldRotation())), Widen<Real>(object.WorldRotation()));
+    const Real s = Real(NonZeroScale(object.WorldScale())) * inverse;
+    const Real two = 2;
+    const Real m[3][3] = {
+        {Real(1) - two * r.y * r.y - two * r.z * r.z, two * r.x * r.y - two * r.z * r.w,
+         two * r.x * r.z + two * r.y * r.w},
+        {two * r.x * r.y + two * r.z * r.w, Real(1) - two * r.x * r.x - two * r.z * r.z,
+         two * r.y * r.z - two * r.x * r.w},
+        {two * r.x * r.z - two * r.y * r.w, two * r.y * r.z + two * r.x * r.w,
+         Real(1) - two * r.x * r.x - two * r.y * r.y},
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            cache.matrix[row][column] = static_cast<float>(m[row][column] * s);
+    cache.scaleRatio = static_cast<float>(s);
+    cache.rotation = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z),
+                      static_cast<float>(r.w)};
+    cache.bits |= Cache::kTransform;
+}
+
+template <class Real> void EnsureObjectTransform(Cache& cache, const Camera& camera, const Frame3D& object) {
+    if ((cache.bits & Cache::kTransform) != 0)
+        return;
+    if (!camera.frame.WorldValid())
+        UpdateWorldX87(camera.frame);
+    if (!object.WorldValid())
+        UpdateWorldX87(object);
+    ComputeObjectTransform<Real>(cache, camera, object);
+}
+
+// matrix row . v (+ translation), in Real.
+template <class Real> Real Row(const Cache& c, int row, const V3<Real>& v) {
+    return Real(c.matrix[row][0]) * v.x + Real(c.matrix[row][1]) * v.y + Real(c.matrix[row][2]) * v.z;
+}
+
+template <class Real> V3<Real> Apply(const Cache& c, const V3<Real>& v) {
+    return {Row(c, 0, v) + Real(c.translation[0]), Row(c, 1, v) + Real(c.translation[1]),
+            Row(c, 2, v) + Real(c.translation[2])};
+}
+
+template <class Real> Vec3 Narrow(const V3<Real>& v) {
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+// The box's centre and its three axes (already times their half-lengths) into camera space.
+template <class Real> void TransformBox(Cache& c, const Vec3& centre, const Vec3 axes[3]) {
+    c.boxCentre = Narrow(Apply(c, Widen<Real>(centre)));
+    for (int k = 0; k < 3; ++k) {
+        const V3<Real> a = Widen<Real>(axes[k]);
+        c.boxAxes[k] = Narrow(V3<Real>{Row(c, 0, a), Row(c, 1, a), Row(c, 2, a)});
+    }
+    c.bits |= Cache::kBox;
+}
+
+// 0x40 when the box lies wholly outside one plane (near, far, left, right, top, bottom in this order),
+// else the bits of the planes it crosses; touching a plane sets no bit.
+template <class Real> std::uint32_t ClassifyBox(const Cache& c, const Camera& camera) {
+    const V3<Real> centre = Widen<Real>(c.boxCentre);
+    const V3<Real> k[3] = {Widen<Real>(c.boxAxes[0]), Widen<Real>(c.boxAxes[1]), Widen<Real>(c.boxAxes[2])};
+    std::uint32_t code = 0;
+    const Real e = std::abs(k[0].z) + std::abs(k[1].z) + std::abs(k[2].z);
+    const Real depths[2] = {Real(camera.Near()) - centre.z, centre.z - Real(camera.Far())};
+    const std::uint32_t depthBits[2] = {kClipNear, kClipFar};
+    for (int i = 0; i < 2; ++i) {
+        if (depths[i] > e)
+            return kClipOutside;
+        if (depths[i] > -e)
+            code |= depthBits[i];
+    }
+    // Left and right read the normals' (x, z), top and bottom their (y, z).
+    const struct {
+        const Vec3& n;
+        bool vertical;
+        std::uint32_t bit;
+    } sides[4] = {{camera.NormalLeft(), false, kClipLeft},
+                  {camera.NormalRight(), false, kClipRight},
+                  {camera.NormalTop(), true, kClipTop},
+                  {camera.NormalBottom(), true, kClipBottom}};
+    for (const auto& side : sides) {
+        const Real a = Real(side.vertical ? side.n.y : side.n.x), z = Real(side.n.z);
+        auto dot = [&](const V3<Real>& v) { return a * (side.vertical ? v.y : v.x) + z * v.z; };
+        const Real s = dot(centre);
+        const Real r = std::abs(dot(k[0])) + std::abs(dot(k[1])) + std::abs(dot(k[2]));
+        if (s > r)
+            return kClipOutside;
+        if (std::abs(s) < r)
+            code |= side.bit;
+    }
+    return code;
+}
+
+inline void CopyCameraConstants(Cache& c, const Camera& camera) {
+    if ((c.bits & Cache::kCamera) != 0)
+        return;
+    c.left = camera.SlopeLeft();
+    c.top = camera.SlopeTop();
+    c.right = camera.SlopeRight();
+    c.bottom = camera.SlopeBottom();
+    c.nearZ = camera.Near();
+    c.farZ = camera.Far();
+    c.centerX = camera.CenterX();
+    c.centerY = camera.CenterY();
+    c.focalX = camera.FocalX();
+    c.focalY = camera.FocalY();
+    c.depthA = camera.DepthScale();
+    c.depthB = camera.DepthOffset();
+    c.bits |= Cache::kCamera;
+}
+
+// Which of the far-side planes also set their bit on equality.
+struct OutcodeRule {
+    bool rightOnEqual = false;
+    bool bottomOnEqual = false;
+    bool farOnEqual = false;
+};
+
+// Six independent tests: a point behind the eye may carry both bits of a pair.
+template <class Real> std::uint8_t Outcode(const Cache& c, Real x, Real y, Real z, OutcodeRule rule) {
+    const Real right = z * Real(c.right), bottom = z * Real(c.bottom), far = Real(c.farZ);
+    const bool l = x < z * Real(c.left);
+    const bool t = y < z * Real(c.top);
+    const bool r = rule.rightOnEqual ? x >= right : x > right;
+    const bool b = rule.bottomOnEqual ? y >= bottom : y > bottom;
+    const bool n = z < Real(c.nearZ);
+    const bool f = rule.farOnEqual ? z >= far : z > far;
+    return static_cast<std::uint8_t>(l * kClipLeft | t * kClipTop | r * kClipRight | b * kClipBottom |
+                                     n * kClipNear | f * kClipFar);
+}
+
+// The camera's position in the object's coordinates, after the frames' world values are brought up to
+// date; the scale is divided in double in every member.
+template <class Real> Vec3 EyePoint(const Camera& camera, const Frame3D& object) {
+    object.UpdateWorld();
+    camera.frame.UpdateWorld();
+    const V3<Real> a = Widen<Real>(object.WorldPosition()), b = Widen<Real>(camera.frame.WorldPosition());
+    const V3<Real> e = InverseRotate<Real>(object.WorldRotation(), {b.x - a.x, b.y - a.y, b.z - a.z});
+    const Real inverse = static_cast<Real>(1.0 / static_cast<double>(NonZeroScale(object.WorldScale())));
+    return Narrow(V3<Real>{e.x * inverse, e.y * inverse, e.z * inverse});
+}
+
+// Steps 3 and 4 of the plane test with rejection: culled when one plane has all three vertices outside,
+// else the vertices are marked and the face gets the OR of the marked outcodes.
+inline std::uint8_t KeepFaceMarked(std::uint8_t* codes, const std::uint16_t* index) {
+    std::uint8_t& c0 = codes[index[0]];
+    std::uint8_t& c1 = codes[index[1]];
+    std::uint8_t& c2 = codes[index[2]];
+    if ((c0 & c1 & c2 & kClipPlanes) != 0)
+        return kFaceCulled;
+    c0 |= kOutcodeUsed;
+    c1 |= kOutcodeUsed;
+    c2 |= kOutcodeUsed;
+    return static_cast<std::uint8_t>(c0 | c1 | c2);
+}
+
+// The no-clip variant: the outcodes are set to 0x80 and the face code is 0.
+inline std::uint8_t KeepFaceNoClip(std::uint8_t* codes, const std::uint16_t* index) {
+    codes[index[0]] = codes[index[1]] = codes[index[2]] = kOutcodeUsed;
+    return 0;
+}
+
+// The grouped layouts overlay the 16-byte arrays; they are reached through bytes so that no access
+// aliases another type.
+inline float LoadFloat(const void* base, std::size_t index) {
+    float v;
+    std::memcpy(&v, static_cast<const std::byte*>(base) + 4 * index, 4);
+    return v;
+}
+
+inline void StoreFloat(void* base, std::size_t index, float v) {
+    std::memcpy(static_cast<std::byte*>(base) + 4 * index, &v, 4);
+}
+
+} // namespace Velkgen::Members
