@@ -101,10 +101,10 @@ std::uint8_t HZTestFast(const DepthPyramid& p, float xmin, float ymin, float xma
 } // namespace
 
 std::uint32_t DepthValue16(float w) {
-    const std::int32_t z = x86::TruncToInt32(static_cast<double>(w) * kDepthScale);
-    if (z > 0xFFFF)
+    const double z = static_cast<double>(w) * kDepthScale;
+    if (z >= 65535.0)
         return 0xFFFF;
-    return static_cast<std::uint32_t>(z) & 0xFFFF;
+    return static_cast<std::uint32_t>(x86::TruncToInt32(z)) & 0xFFFF;
 }
 
 std::uint8_t HZTestPlain(const DepthPyramid& p, float xmin, float ymin, float xmax, float ymax, float wmax) {

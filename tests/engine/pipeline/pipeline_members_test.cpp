@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
