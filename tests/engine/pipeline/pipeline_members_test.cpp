@@ -6,6 +6,7 @@
 // independent outcode bits (the plain member's pairs exclude each other), face codes that hold the marked
 // outcodes, the fast paths. A trial in which some decision lies within its tolerance of a boundary is
 // left out; vertices are compared within a few units in the last place of the values they come from.
+#include "engine/pipeline/depth_pyramid.h"
 #include "tests/engine/pipeline/pipeline_test_support.h"
 #include "tools/db/db_shapes.h"
 
@@ -698,13 +699,16 @@ TEST(PipelineMembers, PaddingOfEveryResidue) {
                 }
 }
 
-// Each member puts back the rounding it found, and no member leaves the SSE register changed.
+// Each member puts back the rounding it found, and no member leaves the SSE register changed; the
+// occlusion tests run too, against a pyramid that hides nothing.
 TEST(PipelineMembers, RoundingModeIsPutBack) {
+    const auto pyramid = DepthPyramidStore::FromLevel0(std::vector<std::uint16_t>(64 * 64, 0), 64);
     for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD}) {
         for (const Member& m : kMembers) {
             SCOPED_TRACE(testing::Message() << m.name << " " << mode);
             ForcedCpuClass forced(m.cpu);
             CTPipeline p(2048, 2048, 16);
+            p.HZBuffer(&pyramid.Pyramid());
             const auto mesh = Compile(Tools::SphereMesh("ball", "m", 1.0f, 5, 7));
             const auto camera = ScreenCamera();
             for (const Vec3& at : {Vec3{0, 0, 6}, Vec3{3, 0, 5}}) {
