@@ -113,6 +113,22 @@ template <class Real> Vec3 Narrow(const V3<Real>& v) {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
 
+// The cached transform in local values for a loop: the loops' stores could otherwise alias the cache.
+template <class Real> struct Affine {
+    Real m[3][3];
+    Real t[3];
+
+    explicit Affine(const Cache& c) {
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column)
+                m[row][column] = Real(c.matrix[row][column]);
+            t[row] = Real(c.translation[row]);
+        }
+    }
+    Real Row(int row, const V3<Real>& v) const { return m[row][0] * v.x + m[row][1] * v.y + m[row][2] * v.z; }
+    V3<Real> Apply(const V3<Real>& v) const { return {Row(0, v) + t[0], Row(1, v) + t[1], Row(2, v) + t[2]}; }
+};
+
 // The box's centre and its three axes (already times their half-lengths) into camera space.
 template <class Real> void TransformBox(Cache& c, const Vec3& centre, const Vec3 axes[3]) {
     c.boxCentre = Narrow(Apply(c, Widen<Real>(centre)));
@@ -185,18 +201,26 @@ struct OutcodeRule {
     bool farOnEqual = false;
 };
 
-// Six independent tests: a point behind the eye may carry both bits of a pair.
-template <class Real> std::uint8_t Outcode(const Cache& c, Real x, Real y, Real z, OutcodeRule rule) {
-    const Real right = z * Real(c.right), bottom = z * Real(c.bottom), far = Real(c.farZ);
-    const bool l = x < z * Real(c.left);
-    const bool t = y < z * Real(c.top);
-    const bool r = rule.rightOnEqual ? x >= right : x > right;
-    const bool b = rule.bottomOnEqual ? y >= bottom : y > bottom;
-    const bool n = z < Real(c.nearZ);
-    const bool f = rule.farOnEqual ? z >= far : z > far;
-    return static_cast<std::uint8_t>(l * kClipLeft | t * kClipTop | r * kClipRight | b * kClipBottom |
-                                     n * kClipNear | f * kClipFar);
-}
+// The camera's planes in local values for a loop.
+template <class Real> struct ViewPlanes {
+    Real left, top, right, bottom, nearZ, farZ;
+
+    explicit ViewPlanes(const Cache& c)
+        : left(c.left), top(c.top), right(c.right), bottom(c.bottom), nearZ(c.nearZ), farZ(c.farZ) {}
+
+    // Six independent tests: a point behind the eye may carry both bits of a pair.
+    std::uint8_t Outcode(Real x, Real y, Real z, OutcodeRule rule) const {
+        const Real r = z * right, b = z * bottom;
+        const bool lBit = x < z * left;
+        const bool tBit = y < z * top;
+        const bool rBit = rule.rightOnEqual ? x >= r : x > r;
+        const bool bBit = rule.bottomOnEqual ? y >= b : y > b;
+        const bool nBit = z < nearZ;
+        const bool fBit = rule.farOnEqual ? z >= farZ : z > farZ;
+        return static_cast<std::uint8_t>(lBit * kClipLeft | tBit * kClipTop | rBit * kClipRight |
+                                         bBit * kClipBottom | nBit * kClipNear | fBit * kClipFar);
+    }
+};
 
 // The camera's position in the object's coordinates, after the frames' world values are brought up to
 // date; the scale is divided in double in every member.
@@ -227,18 +251,6 @@ inline std::uint8_t KeepFaceMarked(std::uint8_t* codes, const std::uint16_t* ind
 inline std::uint8_t KeepFaceNoClip(std::uint8_t* codes, const std::uint16_t* index) {
     codes[index[0]] = codes[index[1]] = codes[index[2]] = kOutcodeUsed;
     return 0;
-}
-
-// The grouped layouts overlay the 16-byte arrays; they are reached through bytes so that no access
-// aliases another type.
-inline float LoadFloat(const void* base, std::size_t index) {
-    float v;
-    std::memcpy(&v, static_cast<const std::byte*>(base) + 4 * index, 4);
-    return v;
-}
-
-inline void StoreFloat(void* base, std::size_t index, float v) {
-    std::memcpy(static_cast<std::byte*>(base) + 4 * index, &v, 4);
 }
 
 } // namespace Velkgen::Members

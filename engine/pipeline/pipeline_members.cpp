@@ -29,18 +29,19 @@ constexpr OutcodeRule RuleOf(Scalar kind) {
 // Every vertex with its outcode into the 16-byte camera-space layout; the clip AND and OR of the
 // outcodes. The 3DNow! member keeps the clip OR of its box.
 template <class Real> void TransformWithOutcodes(CTPipeline& p, const RenderMesh& mesh, Scalar kind) {
-    const Cache& c = p.objectCache;
+    const Affine<Real> a(p.objectCache);
+    const ViewPlanes<Real> planes(p.objectCache);
     const OutcodeRule rule = RuleOf(kind);
     const Vec3* in = mesh.positions.data();
     CameraVertex* out = p.cameraVertices.data();
     std::uint8_t* codes = p.outcodes.data();
     std::uint32_t codeAnd = 0xFF, codeOr = 0;
     for (std::uint32_t i = 0, count = mesh.vertexCount; i < count; ++i) {
-        const Vec3 v = Narrow(Apply(c, Widen<Real>(in[i])));
+        const Vec3 v = Narrow(a.Apply(Widen<Real>(in[i])));
         out[i].x = v.x;
         out[i].y = v.y;
         out[i].z = v.z;
-        const std::uint8_t code = Outcode<Real>(c, Real(v.x), Real(v.y), Real(v.z), rule);
+        const std::uint8_t code = planes.Outcode(Real(v.x), Real(v.y), Real(v.z), rule);
         codes[i] = code;
         codeAnd &= code;
         codeOr |= code;
@@ -63,17 +64,18 @@ void ProjectFastX87(CTPipeline& p, const RenderMesh& mesh) {
         }
         c.bits |= Cache::kPremultiplied;
     }
+    const Affine<double> a(c);
+    const double cx = c.centerX, cy = c.centerY, depthA = c.depthA, depthB = c.depthB;
     const Vec3* in = mesh.positions.data();
     const std::uint8_t* codes = p.outcodes.data();
     ScreenVertex* out = p.screenVertices.data();
     for (std::uint32_t i = 0, count = mesh.vertexCount; i < count; ++i) {
         if ((codes[i] & kOutcodeUsed) == 0)
             continue;
-        const V3<double> v = Widen<double>(in[i]);
-        const double w = 1.0 / (Row(c, 2, v) + c.translation[2]);
-        out[i] = {static_cast<float>((Row(c, 0, v) + c.translation[0]) * w + c.centerX),
-                  static_cast<float>((Row(c, 1, v) + c.translation[1]) * w + c.centerY),
-                  static_cast<float>(c.depthA - c.depthB * w), static_cast<float>(w)};
+        const V3<double> v = a.Apply(Widen<double>(in[i]));
+        const double w = 1.0 / v.z;
+        out[i] = {static_cast<float>(v.x * w + cx), static_cast<float>(v.y * w + cy),
+                  static_cast<float>(depthA - depthB * w), static_cast<float>(w)};
     }
 }
 
@@ -120,10 +122,11 @@ void TransformScalar(CTPipeline& p, const Camera& camera, Frame3D& frame, const 
     std::fill_n(p.outcodes.data(), mesh.vertexCount, std::uint8_t{0});
     if (kind == Scalar::ThreeDNow) {
         // Every vertex into camera space; culling and projection run as their own stages.
+        const Affine<Real> a(c);
         const Vec3* in = mesh.positions.data();
         CameraVertex* out = p.cameraVertices.data();
         for (std::uint32_t i = 0, count = mesh.vertexCount; i < count; ++i) {
-            const Vec3 v = Narrow(Apply(c, Widen<Real>(in[i])));
+            const Vec3 v = Narrow(a.Apply(Widen<Real>(in[i])));
             out[i].x = v.x;
             out[i].y = v.y;
             out[i].z = v.z;
@@ -187,13 +190,20 @@ bool FacingSSE(float d) {
     return std::signbit(d);
 }
 
-template <class Real> ScreenVertex ProjectVertex(const Camera& camera, const CameraVertex& v) {
-    const Real w = Real(1) / Real(v.z);
-    return {static_cast<float>(Real(camera.CenterX()) + Real(camera.FocalX()) * Real(v.x) * w),
-            static_cast<float>(Real(camera.CenterY()) + Real(camera.FocalY()) * Real(v.y) * w),
-            static_cast<float>(Real(camera.DepthScale()) - Real(camera.DepthOffset()) * w),
-            static_cast<float>(w)};
-}
+// sx = cx + fx x w, sy = cy + fy y w, depth = A - B w, w = 1 / z; the camera's values held locally.
+template <class Real> struct Projection {
+    Real cx, cy, fx, fy, a, b;
+
+    explicit Projection(const Camera& camera)
+        : cx(camera.CenterX()), cy(camera.CenterY()), fx(camera.FocalX()), fy(camera.FocalY()),
+          a(camera.DepthScale()), b(camera.DepthOffset()) {}
+
+    ScreenVertex operator()(const CameraVertex& v) const {
+        const Real w = Real(1) / Real(v.z);
+        return {static_cast<float>(cx + fx * Real(v.x) * w), static_cast<float>(cy + fy * Real(v.y) * w),
+                static_cast<float>(a - b * w), static_cast<float>(w)};
+    }
+};
 
 bool Projected(std::uint8_t code) {
     return (code & (kOutcodeUsed | kClipNear)) == kOutcodeUsed;
@@ -204,9 +214,10 @@ template <class Real> void ProjectUsedVertices(CTPipeline& p, const Camera& came
     const std::uint8_t* codes = p.outcodes.data();
     const CameraVertex* in = p.cameraVertices.data();
     ScreenVertex* out = p.screenVertices.data();
+    const Projection<Real> project(camera);
     for (std::uint32_t i = 0, count = mesh.vertexCount; i < count; ++i)
         if (Projected(codes[i]))
-            out[i] = ProjectVertex<Real>(camera, in[i]);
+            out[i] = project(in[i]);
 }
 
 } // namespace
@@ -281,13 +292,14 @@ void CTPipeline::ProjectSSESingle(const Camera& camera, const RenderMesh& mesh) 
     const std::uint8_t* codes = outcodes.data();
     const CameraVertex* in = cameraVertices.data();
     ScreenVertex* out = screenVertices.data();
+    const Projection<float> project(camera);
     for (std::uint32_t i = 0, count = mesh.vertexCount; i < count; i += 2) {
         const bool second = i + 1 < vertexCapacity;
         if (!Projected(codes[i]) && !(second && Projected(codes[i + 1])))
             continue;
-        out[i] = ProjectVertex<float>(camera, in[i]);
+        out[i] = project(in[i]);
         if (second)
-            out[i + 1] = ProjectVertex<float>(camera, in[i + 1]);
+            out[i + 1] = project(in[i + 1]);
     }
 }
 

@@ -43,54 +43,61 @@ std::uint32_t GroupsInRoom(const CTPipeline& p, std::uint32_t groups) {
     return std::min(groups, p.vertexCapacity / 4);
 }
 
-// Vertex lane of the eight of group g, in camera space.
-struct Eight {
-    float x[kGroup], y[kGroup], z[kGroup];
+// Four vertices of one block in camera space: the four-wide camera-space layout of a group.
+struct Four {
+    float x[4], y[4], z[4];
 };
+static_assert(sizeof(Four) == 48);
 
-Eight TransformEight(const Cache& c, const VertexBlock* blocks, std::uint32_t g) {
-    Eight e;
-    for (std::uint32_t k = 0; k < kGroup; ++k) {
-        const VertexBlock& b = blocks[2 * g + k / 4];
-        const V3<float> v{b.x[k % 4], b.y[k % 4], b.z[k % 4]};
-        e.x[k] = Row(c, 0, v) + c.translation[0];
-        e.y[k] = Row(c, 1, v) + c.translation[1];
-        e.z[k] = Row(c, 2, v) + c.translation[2];
-    }
-    return e;
+// One row of the transform over the four lanes: the same operations in the same order as Affine::Row.
+void RowOfFour(const Affine<float>& a, int row, const VertexBlock& b, float (&out)[4]) {
+    const float m0 = a.m[row][0], m1 = a.m[row][1], m2 = a.m[row][2], t = a.t[row];
+    for (int k = 0; k < 4; ++k)
+        out[k] = m0 * b.x[k] + m1 * b.y[k] + m2 * b.z[k] + t;
+}
+
+Four TransformFour(const Affine<float>& a, const VertexBlock& b) {
+    Four f;
+    RowOfFour(a, 0, b, f.x);
+    RowOfFour(a, 1, b, f.y);
+    RowOfFour(a, 2, b, f.z);
+    return f;
+}
+
+std::uint64_t Expanded(const BitExpansionTable& table, unsigned mask) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, table[mask].data(), sizeof bytes);
+    return bytes;
 }
 
 void TransformGroupsWithOutcodes(CTPipeline& p, const RenderMesh& mesh) {
-    const Cache& c = p.objectCache;
+    const Affine<float> a(p.objectCache);
+    const ViewPlanes<float> v(p.objectCache);
     const BitExpansionTable& table = ExpansionTable();
     const VertexBlock* blocks = mesh.vertexBlocks.data();
-    void* grouped = p.cameraVertices.data();
+    auto* grouped = reinterpret_cast<std::byte*>(p.cameraVertices.data());
     std::uint8_t* codes = p.outcodes.data();
     std::uint64_t codeOr = 0, codeAnd = ~std::uint64_t{0};
     for (std::uint32_t g = 0, groups = (mesh.vertexCount + kGroup - 1) / kGroup; g < groups; ++g) {
-        const Eight e = TransformEight(c, blocks, g);
-        for (std::uint32_t k = 0; k < kGroup; ++k) {
-            const std::size_t base = (2 * g + k / 4) * 12 + k % 4;
-            StoreFloat(grouped, base, e.x[k]);
-            StoreFloat(grouped, base + 4, e.y[k]);
-            StoreFloat(grouped, base + 8, e.z[k]);
-        }
         // One comparison mask of the eight per plane, in the order of the outcode bits.
         unsigned masks[6] = {};
-        for (unsigned k = 0; k < kGroup; ++k) {
-            masks[0] |= unsigned{e.x[k] < e.z[k] * c.left} << k;
-            masks[1] |= unsigned{e.y[k] < e.z[k] * c.top} << k;
-            masks[2] |= unsigned{e.x[k] > e.z[k] * c.right} << k;
-            masks[3] |= unsigned{e.y[k] > e.z[k] * c.bottom} << k;
-            masks[4] |= unsigned{e.z[k] < c.nearZ} << k;
-            masks[5] |= unsigned{e.z[k] > c.farZ} << k;
+        for (std::uint32_t half = 0; half < 2; ++half) {
+            const Four f = TransformFour(a, blocks[2 * g + half]);
+            std::memcpy(grouped + sizeof(Four) * (2 * g + half), &f, sizeof f);
+            for (unsigned k = 0; k < 4; ++k) {
+                const unsigned lane = 4 * half + k;
+                masks[0] |= unsigned{f.x[k] < f.z[k] * v.left} << lane;
+                masks[1] |= unsigned{f.y[k] < f.z[k] * v.top} << lane;
+                masks[2] |= unsigned{f.x[k] > f.z[k] * v.right} << lane;
+                masks[3] |= unsigned{f.y[k] > f.z[k] * v.bottom} << lane;
+                masks[4] |= unsigned{f.z[k] < v.nearZ} << lane;
+                masks[5] |= unsigned{f.z[k] > v.farZ} << lane;
+            }
         }
-        std::uint8_t out[kGroup] = {};
+        // Eight bytes of 0 or 1 per plane, shifted to the plane's bit.
+        std::uint64_t word = 0;
         for (unsigned plane = 0; plane < 6; ++plane)
-            for (std::uint32_t k = 0; k < kGroup; ++k)
-                out[k] = static_cast<std::uint8_t>(out[k] | table[masks[plane]][k] << plane);
-        std::uint64_t word;
-        std::memcpy(&word, out, sizeof word);
+            word |= Expanded(table, masks[plane]) << plane;
         std::memcpy(codes + kGroup * g, &word, sizeof word);
         codeOr |= word;
         codeAnd &= word;
@@ -104,32 +111,48 @@ void TransformGroupsWithOutcodes(CTPipeline& p, const RenderMesh& mesh) {
     p.clipAnd = andByte;
 }
 
-// Turns groups of four of the four-wide layout (`wide` floats a group) into 16-byte records, last group
-// first, only those with a used vertex. A camera-space record's fourth word gets 0.
-void ConvertGroups(const std::uint8_t* codes, void* array, std::uint32_t groups, std::size_t wide) {
-    for (std::uint32_t g = groups; g-- > 0;) {
-        if (!GroupUsed(codes, g))
-            continue;
-        float values[16] = {};
-        for (std::size_t i = 0; i < wide; ++i)
-            values[i] = LoadFloat(array, g * wide + i);
-        for (std::size_t k = 0; k < 4; ++k)
-            for (std::size_t component = 0; component < 4; ++component)
-                StoreFloat(array, (4 * g + k) * 4 + component, values[component * 4 + k]);
+// The screen vertices of four lanes: a group with a used vertex in 16-byte records, any other in the
+// four-wide layout (sx of four, sy of four, depth of four, w of four).
+struct ScreenFour {
+    float sx[4], sy[4], depth[4], w[4];
+};
+static_assert(sizeof(ScreenFour) == 4 * sizeof(ScreenVertex));
+
+void StoreScreenFour(CTPipeline& p, std::uint32_t group, const ScreenFour& s, bool used) {
+    if (!used) {
+        std::memcpy(static_cast<void*>(p.screenVertices.data() + 4 * std::size_t{group}), &s, sizeof s);
+        return;
     }
+    ScreenVertex* out = p.screenVertices.data() + 4 * std::size_t{group};
+    for (int k = 0; k < 4; ++k)
+        out[k] = {s.sx[k], s.sy[k], s.depth[k], s.w[k]};
 }
 
-void StoreScreenWide(void* screen, std::uint32_t group, std::uint32_t lane, float sx, float sy, float depth,
-                     float w) {
-    const std::size_t base = std::size_t{group} * 16 + lane;
-    StoreFloat(screen, base, sx);
-    StoreFloat(screen, base + 4, sy);
-    StoreFloat(screen, base + 8, depth);
-    StoreFloat(screen, base + 12, w);
+// x and y already times the focal lengths.
+void Reciprocals(const float (&z)[4], float (&w)[4]) {
+    for (int k = 0; k < 4; ++k)
+        w[k] = 1.0f / z[k];
+}
+
+void TimesPlus(const float (&x)[4], const float (&w)[4], float c, float (&out)[4]) {
+    for (int k = 0; k < 4; ++k)
+        out[k] = x[k] * w[k] + c;
+}
+
+void Depths(const float (&w)[4], float a, float b, float (&out)[4]) {
+    for (int k = 0; k < 4; ++k)
+        out[k] = a - b * w[k];
+}
+
+void ProjectFourPremultiplied(const Four& f, float cx, float cy, float depthA, float depthB, ScreenFour& s) {
+    Reciprocals(f.z, s.w);
+    TimesPlus(f.x, s.w, cx, s.sx);
+    TimesPlus(f.y, s.w, cy, s.sy);
+    Depths(s.w, depthA, depthB, s.depth);
 }
 
 // The fast path: every vertex, used or not, transformed and projected eight at a time with rows 0 and 1
-// premultiplied by the focal lengths, then the groups with a used vertex turned into records.
+// premultiplied by the focal lengths. The groups of four with a used vertex end in 16-byte records.
 void ProjectGroupsFast(CTPipeline& p, const RenderMesh& mesh) {
     Cache& c = p.objectCache;
     if ((c.bits & Cache::kPremultiplied) == 0) {
@@ -141,18 +164,16 @@ void ProjectGroupsFast(CTPipeline& p, const RenderMesh& mesh) {
         }
         c.bits |= Cache::kPremultiplied;
     }
+    const Affine<float> a(c);
+    const float cx = c.centerX, cy = c.centerY, depthA = c.depthA, depthB = c.depthB;
     const VertexBlock* blocks = mesh.vertexBlocks.data();
-    void* screen = p.screenVertices.data();
-    const std::uint32_t groups = (mesh.vertexCount + kGroup - 1) / kGroup;
-    for (std::uint32_t g = 0; g < groups; ++g) {
-        const Eight e = TransformEight(c, blocks, g);
-        for (std::uint32_t k = 0; k < kGroup; ++k) {
-            const float w = 1.0f / e.z[k];
-            StoreScreenWide(screen, 2 * g + k / 4, k % 4, e.x[k] * w + c.centerX, e.y[k] * w + c.centerY,
-                            c.depthA - c.depthB * w, w);
-        }
+    const std::uint8_t* codes = p.outcodes.data();
+    for (std::uint32_t q = 0, fours = (mesh.vertexCount + kGroup - 1) / kGroup * 2; q < fours; ++q) {
+        const Four f = TransformFour(a, blocks[q]);
+        ScreenFour s;
+        ProjectFourPremultiplied(f, cx, cy, depthA, depthB, s);
+        StoreScreenFour(p, q, s, GroupUsed(codes, q));
     }
-    ConvertGroups(p.outcodes.data(), screen, 2 * groups, 16);
 }
 
 // Face codes are written four at a time; a group reaching past the array is cut at its end.
@@ -266,26 +287,32 @@ void CTPipeline::CullFacesNoClipSSE(const Camera& camera, Frame3D& frame, const 
     }
 }
 
+// Groups of four with a used vertex are projected from the four-wide camera-space layout, and both arrays
+// turned into 16-byte records in place, last group first so that no group is overwritten before it is
+// read; the other groups keep what they held.
 void CTPipeline::ProjectSSE(const Camera& camera, const RenderMesh& mesh) {
     x86::ScopedRounding towardZero(FE_TOWARDZERO);
     const std::uint8_t* codes = outcodes.data();
-    const void* grouped = cameraVertices.data();
-    void* screen = screenVertices.data();
+    auto* grouped = reinterpret_cast<std::byte*>(cameraVertices.data());
     const float cx = camera.CenterX(), cy = camera.CenterY(), fx = camera.FocalX(), fy = camera.FocalY();
-    const float a = camera.DepthScale(), b = camera.DepthOffset();
-    const std::uint32_t groups = GroupsInRoom(*this, (mesh.vertexCount + 3) / 4);
-    for (std::uint32_t g = 0; g < groups; ++g) {
+    const float depthA = camera.DepthScale(), depthB = camera.DepthOffset();
+    for (std::uint32_t g = GroupsInRoom(*this, (mesh.vertexCount + 3) / 4); g-- > 0;) {
         if (!GroupUsed(codes, g))
             continue;
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            const float x = LoadFloat(grouped, 12 * g + k), y = LoadFloat(grouped, 12 * g + 4 + k),
-                        z = LoadFloat(grouped, 12 * g + 8 + k);
-            const float w = 1.0f / z;
-            StoreScreenWide(screen, g, k, cx + fx * x * w, cy + fy * y * w, a - b * w, w);
+        Four f;
+        std::memcpy(&f, grouped + sizeof(Four) * g, sizeof f);
+        ScreenFour s;
+        CameraVertex records[4];
+        for (int k = 0; k < 4; ++k) {
+            s.w[k] = 1.0f / f.z[k];
+            s.sx[k] = cx + fx * f.x[k] * s.w[k];
+            s.sy[k] = cy + fy * f.y[k] * s.w[k];
+            s.depth[k] = depthA - depthB * s.w[k];
+            records[k] = {f.x[k], f.y[k], f.z[k], 0};
         }
+        StoreScreenFour(*this, g, s, true);
+        std::memcpy(grouped + sizeof records * g, records, sizeof records);
     }
-    ConvertGroups(codes, cameraVertices.data(), groups, 12);
-    ConvertGroups(codes, screen, groups, 16);
 }
 
 } // namespace Velkgen
