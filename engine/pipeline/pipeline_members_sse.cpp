@@ -111,46 +111,6 @@ void TransformGroupsWithOutcodes(CTPipeline& p, const RenderMesh& mesh) {
     p.clipAnd = andByte;
 }
 
-// The screen vertices of four lanes: a group with a used vertex in 16-byte records, any other in the
-// four-wide layout (sx of four, sy of four, depth of four, w of four).
-struct ScreenFour {
-    float sx[4], sy[4], depth[4], w[4];
-};
-static_assert(sizeof(ScreenFour) == 4 * sizeof(ScreenVertex));
-
-void StoreScreenFour(CTPipeline& p, std::uint32_t group, const ScreenFour& s, bool used) {
-    if (!used) {
-        std::memcpy(static_cast<void*>(p.screenVertices.data() + 4 * std::size_t{group}), &s, sizeof s);
-        return;
-    }
-    ScreenVertex* out = p.screenVertices.data() + 4 * std::size_t{group};
-    for (int k = 0; k < 4; ++k)
-        out[k] = {s.sx[k], s.sy[k], s.depth[k], s.w[k]};
-}
-
-// x and y already times the focal lengths.
-void Reciprocals(const float (&z)[4], float (&w)[4]) {
-    for (int k = 0; k < 4; ++k)
-        w[k] = 1.0f / z[k];
-}
-
-void TimesPlus(const float (&x)[4], const float (&w)[4], float c, float (&out)[4]) {
-    for (int k = 0; k < 4; ++k)
-        out[k] = x[k] * w[k] + c;
-}
-
-void Depths(const float (&w)[4], float a, float b, float (&out)[4]) {
-    for (int k = 0; k < 4; ++k)
-        out[k] = a - b * w[k];
-}
-
-void ProjectFourPremultiplied(const Four& f, float cx, float cy, float depthA, float depthB, ScreenFour& s) {
-    Reciprocals(f.z, s.w);
-    TimesPlus(f.x, s.w, cx, s.sx);
-    TimesPlus(f.y, s.w, cy, s.sy);
-    Depths(s.w, depthA, depthB, s.depth);
-}
-
 // The fast path: every vertex, used or not, transformed and projected eight at a time with rows 0 and 1
 // premultiplied by the focal lengths. The groups of four with a used vertex end in 16-byte records.
 void ProjectGroupsFast(CTPipeline& p, const RenderMesh& mesh) {
@@ -168,21 +128,40 @@ void ProjectGroupsFast(CTPipeline& p, const RenderMesh& mesh) {
     const float cx = c.centerX, cy = c.centerY, depthA = c.depthA, depthB = c.depthB;
     const VertexBlock* blocks = mesh.vertexBlocks.data();
     const std::uint8_t* codes = p.outcodes.data();
+    ScreenVertex* screen = p.screenVertices.data();
     for (std::uint32_t q = 0, fours = (mesh.vertexCount + kGroup - 1) / kGroup * 2; q < fours; ++q) {
         const Four f = TransformFour(a, blocks[q]);
-        ScreenFour s;
-        ProjectFourPremultiplied(f, cx, cy, depthA, depthB, s);
-        StoreScreenFour(p, q, s, GroupUsed(codes, q));
+        ScreenVertex* out = screen + 4 * std::size_t{q};
+        if (GroupUsed(codes, q)) {
+            for (int k = 0; k < 4; ++k) {
+                const float w = 1.0f / f.z[k];
+                out[k] = {f.x[k] * w + cx, f.y[k] * w + cy, depthA - depthB * w, w};
+            }
+            continue;
+        }
+        auto* wide = reinterpret_cast<std::byte*>(out);
+        for (int k = 0; k < 4; ++k) {
+            const float w = 1.0f / f.z[k];
+            const float values[4] = {f.x[k] * w + cx, f.y[k] * w + cy, depthA - depthB * w, w};
+            for (int component = 0; component < 4; ++component)
+                std::memcpy(wide + 16 * component + 4 * k, &values[component], 4);
+        }
     }
 }
 
 // Face codes are written four at a time; a group reaching past the array is cut at its end.
-void StoreFaceGroup(CTPipeline& p, std::uint32_t group, const std::uint8_t (&codes)[4]) {
-    const std::uint32_t first = 4 * group;
-    if (first >= p.faceCapacity)
-        return;
-    std::memcpy(p.faceCodes.data() + first, codes, std::min<std::uint32_t>(4, p.faceCapacity - first));
-}
+struct FaceCodeGroups {
+    std::uint8_t* codes;
+    std::uint32_t capacity;
+
+    void Store(std::uint32_t group, std::uint32_t four) const {
+        const std::uint32_t first = 4 * group;
+        if (first + 4 <= capacity)
+            std::memcpy(codes + first, &four, 4);
+        else if (first < capacity)
+            std::memcpy(codes + first, &four, capacity - first);
+    }
+};
 
 bool TerminatorBlock(const PlaneBlock& block) {
     std::uint32_t word;
@@ -192,9 +171,12 @@ bool TerminatorBlock(const PlaneBlock& block) {
 
 // Lane k of the group survives its facing test when d < n . eye: an edge-on face is culled.
 unsigned KeptMask(const PlaneBlock& b, const Vec3& eye) {
+    float dot[4];
+    for (unsigned k = 0; k < 4; ++k)
+        dot[k] = b.nx[k] * eye.x + b.ny[k] * eye.y + b.nz[k] * eye.z;
     unsigned mask = 0;
     for (unsigned k = 0; k < 4; ++k)
-        mask |= unsigned{b.d[k] < b.nx[k] * eye.x + b.ny[k] * eye.y + b.nz[k] * eye.z} << k;
+        mask |= unsigned{b.d[k] < dot[k]} << k;
     return mask;
 }
 
@@ -248,19 +230,23 @@ void CTPipeline::TransformSSE(const Camera& camera, Frame3D& frame, const Render
 void CTPipeline::CullFacesSSE(const Camera& camera, Frame3D& frame, const RenderMesh& mesh) {
     x86::ScopedRounding towardZero(FE_TOWARDZERO);
     eyePoint = EyePoint<float>(camera, frame);
+    const Vec3 eye = eyePoint;
     const PlaneBlock* blocks = mesh.planeBlocks.data();
     const std::uint16_t* indices = mesh.indices.data();
     std::uint8_t* codes = outcodes.data();
+    const FaceCodeGroups out{faceCodes.data(), faceCapacity};
     const std::uint32_t faces = mesh.faceCount;
     for (std::uint32_t g = 0; g < (faces + 3) / 4 && !TerminatorBlock(blocks[g]); ++g) {
         std::uint8_t group[4] = {kFaceCulled, kFaceCulled, kFaceCulled, kFaceCulled};
-        const unsigned kept = KeptMask(blocks[g], eyePoint);
+        const unsigned kept = KeptMask(blocks[g], eye);
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t f = 4 * g + k;
             if ((kept >> k & 1) != 0 && f < faces)
                 group[k] = KeepFaceMarked(codes, indices + 3 * std::size_t{f});
         }
-        StoreFaceGroup(*this, g, group);
+        std::uint32_t four;
+        std::memcpy(&four, group, 4);
+        out.Store(g, four);
     }
 }
 
@@ -268,22 +254,23 @@ void CTPipeline::CullFacesNoClipSSE(const Camera& camera, Frame3D& frame, const 
     x86::ScopedRounding towardZero(FE_TOWARDZERO);
     const BitExpansionTable& table = ExpansionTable();
     eyePoint = EyePoint<float>(camera, frame);
+    const Vec3 eye = eyePoint;
     const PlaneBlock* blocks = mesh.planeBlocks.data();
     const std::uint16_t* indices = mesh.indices.data();
     std::uint8_t* codes = outcodes.data();
+    const FaceCodeGroups out{faceCodes.data(), faceCapacity};
     const std::uint32_t faces = mesh.faceCount;
     for (std::uint32_t g = 0; g < (faces + 3) / 4; ++g) {
-        const unsigned kept = KeptMask(blocks[g], eyePoint);
-        // 0 for a kept face, 0x40 for a culled one, four at once.
-        std::uint8_t group[4];
-        for (std::uint32_t k = 0; k < 4; ++k)
-            group[k] = static_cast<std::uint8_t>((table[kept][k] << 6) ^ kFaceCulled);
+        const unsigned kept = KeptMask(blocks[g], eye);
+        // The table's bytes (1 for a kept face) shifted to 0x40 and flipped: 0 kept, 0x40 culled.
+        std::uint32_t bytes;
+        std::memcpy(&bytes, table[kept].data(), 4);
+        out.Store(g, (bytes << 6) ^ 0x40404040u);
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t f = 4 * g + k;
             if ((kept >> k & 1) != 0 && f < faces)
                 KeepFaceNoClip(codes, indices + 3 * std::size_t{f});
         }
-        StoreFaceGroup(*this, g, group);
     }
 }
 
@@ -301,16 +288,13 @@ void CTPipeline::ProjectSSE(const Camera& camera, const RenderMesh& mesh) {
             continue;
         Four f;
         std::memcpy(&f, grouped + sizeof(Four) * g, sizeof f);
-        ScreenFour s;
+        ScreenVertex* out = screenVertices.data() + 4 * std::size_t{g};
         CameraVertex records[4];
         for (int k = 0; k < 4; ++k) {
-            s.w[k] = 1.0f / f.z[k];
-            s.sx[k] = cx + fx * f.x[k] * s.w[k];
-            s.sy[k] = cy + fy * f.y[k] * s.w[k];
-            s.depth[k] = depthA - depthB * s.w[k];
+            const float w = 1.0f / f.z[k];
+            out[k] = {cx + fx * f.x[k] * w, cy + fy * f.y[k] * w, depthA - depthB * w, w};
             records[k] = {f.x[k], f.y[k], f.z[k], 0};
         }
-        StoreScreenFour(*this, g, s, true);
         std::memcpy(grouped + sizeof records * g, records, sizeof records);
     }
 }
