@@ -176,6 +176,20 @@ template <class Real> std::uint32_t ClassifyBox(const Cache& c, const Camera& ca
     return code;
 }
 
+// Rows 0 and 1 of the cached matrix (and tx, ty) times fx and fy, once for the object, for the fast
+// paths' transform-and-project; nothing of the object reads the plain matrix after this.
+template <class Real> void Premultiply(Cache& c) {
+    if ((c.bits & Cache::kPremultiplied) != 0)
+        return;
+    const Real focal[2] = {c.focalX, c.focalY};
+    for (int row = 0; row < 2; ++row) {
+        for (float& e : c.matrix[row])
+            e = static_cast<float>(e * focal[row]);
+        c.translation[row] = static_cast<float>(c.translation[row] * focal[row]);
+    }
+    c.bits |= Cache::kPremultiplied;
+}
+
 inline void CopyCameraConstants(Cache& c, const Camera& camera) {
     if ((c.bits & Cache::kCamera) != 0)
         return;

@@ -55,15 +55,7 @@ template <class Real> void TransformWithOutcodes(CTPipeline& p, const RenderMesh
 // and fy once for the object, then every used vertex goes straight to its screen vertex.
 void ProjectFastX87(CTPipeline& p, const RenderMesh& mesh) {
     Cache& c = p.objectCache;
-    if ((c.bits & Cache::kPremultiplied) == 0) {
-        const double focal[2] = {c.focalX, c.focalY};
-        for (int row = 0; row < 2; ++row) {
-            for (float& e : c.matrix[row])
-                e = static_cast<float>(e * focal[row]);
-            c.translation[row] = static_cast<float>(c.translation[row] * focal[row]);
-        }
-        c.bits |= Cache::kPremultiplied;
-    }
+    Premultiply<double>(c);
     const Affine<double> a(c);
     const double cx = c.centerX, cy = c.centerY, depthA = c.depthA, depthB = c.depthB;
     const Vec3* in = mesh.positions.data();

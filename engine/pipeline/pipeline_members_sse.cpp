@@ -115,15 +115,7 @@ void TransformGroupsWithOutcodes(CTPipeline& p, const RenderMesh& mesh) {
 // premultiplied by the focal lengths. The groups of four with a used vertex end in 16-byte records.
 void ProjectGroupsFast(CTPipeline& p, const RenderMesh& mesh) {
     Cache& c = p.objectCache;
-    if ((c.bits & Cache::kPremultiplied) == 0) {
-        const float focal[2] = {c.focalX, c.focalY};
-        for (int row = 0; row < 2; ++row) {
-            for (float& e : c.matrix[row])
-                e *= focal[row];
-            c.translation[row] *= focal[row];
-        }
-        c.bits |= Cache::kPremultiplied;
-    }
+    Premultiply<float>(c);
     const Affine<float> a(c);
     const float cx = c.centerX, cy = c.centerY, depthA = c.depthA, depthB = c.depthB;
     const VertexBlock* blocks = mesh.vertexBlocks.data();
@@ -180,6 +172,45 @@ unsigned KeptMask(const PlaneBlock& b, const Vec3& eye) {
     return mask;
 }
 
+// The plane test four faces at a time: the four codes start as 0x40 each. With clip, the kept faces are
+// then handled one by one (rejection and marking) and the loop stops at the terminating group; without,
+// the mask of kept faces becomes the four codes at once through the bit-expansion table.
+void CullPlaneGroups(CTPipeline& p, const Camera& camera, Frame3D& frame, const RenderMesh& mesh, bool clip) {
+    x86::ScopedRounding towardZero(FE_TOWARDZERO);
+    const BitExpansionTable& table = ExpansionTable();
+    p.eyePoint = EyePoint<float>(camera, frame);
+    const Vec3 eye = p.eyePoint;
+    const PlaneBlock* blocks = mesh.planeBlocks.data();
+    const std::uint16_t* indices = mesh.indices.data();
+    std::uint8_t* codes = p.outcodes.data();
+    const FaceCodeGroups out{p.faceCodes.data(), p.faceCapacity};
+    const std::uint32_t faces = mesh.faceCount;
+    for (std::uint32_t g = 0; g < (faces + 3) / 4 && !(clip && TerminatorBlock(blocks[g])); ++g) {
+        const unsigned kept = KeptMask(blocks[g], eye);
+        std::uint32_t four;
+        if (clip) {
+            std::uint8_t group[4] = {kFaceCulled, kFaceCulled, kFaceCulled, kFaceCulled};
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::uint32_t f = 4 * g + k;
+                if ((kept >> k & 1) != 0 && f < faces)
+                    group[k] = KeepFaceMarked(codes, indices + 3 * std::size_t{f});
+            }
+            std::memcpy(&four, group, 4);
+        } else {
+            // The table's bytes (1 for a kept face) shifted to 0x40 and flipped: 0 kept, 0x40 culled.
+            std::uint32_t bytes;
+            std::memcpy(&bytes, table[kept].data(), 4);
+            four = (bytes << 6) ^ 0x40404040u;
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::uint32_t f = 4 * g + k;
+                if ((kept >> k & 1) != 0 && f < faces)
+                    KeepFaceNoClip(codes, indices + 3 * std::size_t{f});
+            }
+        }
+        out.Store(g, four);
+    }
+}
+
 } // namespace
 
 void CTPipeline::BeginObjectSSE() {
@@ -228,50 +259,11 @@ void CTPipeline::TransformSSE(const Camera& camera, Frame3D& frame, const Render
 }
 
 void CTPipeline::CullFacesSSE(const Camera& camera, Frame3D& frame, const RenderMesh& mesh) {
-    x86::ScopedRounding towardZero(FE_TOWARDZERO);
-    eyePoint = EyePoint<float>(camera, frame);
-    const Vec3 eye = eyePoint;
-    const PlaneBlock* blocks = mesh.planeBlocks.data();
-    const std::uint16_t* indices = mesh.indices.data();
-    std::uint8_t* codes = outcodes.data();
-    const FaceCodeGroups out{faceCodes.data(), faceCapacity};
-    const std::uint32_t faces = mesh.faceCount;
-    for (std::uint32_t g = 0; g < (faces + 3) / 4 && !TerminatorBlock(blocks[g]); ++g) {
-        std::uint8_t group[4] = {kFaceCulled, kFaceCulled, kFaceCulled, kFaceCulled};
-        const unsigned kept = KeptMask(blocks[g], eye);
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t f = 4 * g + k;
-            if ((kept >> k & 1) != 0 && f < faces)
-                group[k] = KeepFaceMarked(codes, indices + 3 * std::size_t{f});
-        }
-        std::uint32_t four;
-        std::memcpy(&four, group, 4);
-        out.Store(g, four);
-    }
+    CullPlaneGroups(*this, camera, frame, mesh, true);
 }
 
 void CTPipeline::CullFacesNoClipSSE(const Camera& camera, Frame3D& frame, const RenderMesh& mesh) {
-    x86::ScopedRounding towardZero(FE_TOWARDZERO);
-    const BitExpansionTable& table = ExpansionTable();
-    eyePoint = EyePoint<float>(camera, frame);
-    const Vec3 eye = eyePoint;
-    const PlaneBlock* blocks = mesh.planeBlocks.data();
-    const std::uint16_t* indices = mesh.indices.data();
-    std::uint8_t* codes = outcodes.data();
-    const FaceCodeGroups out{faceCodes.data(), faceCapacity};
-    const std::uint32_t faces = mesh.faceCount;
-    for (std::uint32_t g = 0; g < (faces + 3) / 4; ++g) {
-        const unsigned kept = KeptMask(blocks[g], eye);
-        // The table's bytes (1 for a kept face) shifted to 0x40 and flipped: 0 kept, 0x40 culled.
-        std::uint32_t bytes;
-        std::memcpy(&bytes, table[kept].data(), 4);
-        out.Store(g, (bytes << 6) ^ 0x40404040u);
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t f = 4 * g + k;
-            if ((kept >> k & 1) != 0 && f < faces)
-                KeepFaceNoClip(codes, indices + 3 * std::size_t{f});
-        }
-    }
+    CullPlaneGroups(*this, camera, frame, mesh, false);
 }
 
 // Groups of four with a used vertex are projected from the four-wide camera-space layout, and both arrays

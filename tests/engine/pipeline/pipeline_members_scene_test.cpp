@@ -1,8 +1,8 @@
 // One scene of textured objects through the pipeline's stages with processor classes 0, 8, 9 and 18, drawn
 // with the plain C rasterizer group into four 640 x 480 panels side by side in one PNG picture, for a person
-// to look at: the four panels look alike. Faces that need clipping against the near or far plane are left
-// out of the walk.
+// to look at: the four panels look alike.
 #include "platform/headless/display_headless.h"
+#include "tests/engine/pipeline/face_walk.h"
 #include "tests/engine/pipeline/pipeline_test_support.h"
 #include "tests/engine/raster/raster_test_scene.h"
 #include "tools/db/db_shapes.h"
@@ -23,26 +23,6 @@ struct Placed {
     float angle;
     DbMeshRecord record;
 };
-
-void DrawUnclippedFaces(const CTPipeline& p, const RenderMesh& mesh) {
-    for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
-        if ((p.faceCodesInUse[f] & (kFaceCulled | kClipNear | kClipFar)) != 0)
-            continue;
-        RasterVertexRestart();
-        for (int corner = 0; corner < 3; ++corner) {
-            const ScreenVertex& s = p.screenVertices[mesh.indices[3 * f + corner]];
-            const Vec2& uv = p.coordsInUse[0][3 * f + corner];
-            RasterVertex v;
-            v.x = s.x;
-            v.y = s.y;
-            v.w = s.w;
-            v.u = uv.x;
-            v.v = uv.y;
-            RasterVertexAppend(v);
-        }
-        rasterPolygonRoutine();
-    }
-}
 
 // The scene drawn with the pipeline under one processor class; the panel's pixels.
 std::vector<std::uint16_t> DrawPanel(std::int32_t cpu) {
