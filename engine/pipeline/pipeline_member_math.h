@@ -47,16 +47,6 @@ template <class Real> V3<Real> InverseRotate(const Quaternion& rotation, const V
     return {r.x, r.y, r.z};
 }
 
-// The members' own frame updates: the same walk up to a valid frame or the WorldFrame and back down as
-// Frame3D::UpdateWorld, with its rule for a world scale of 0.
-inline void UpdateWorldX87(const Frame3D& frame) {
-    frame.UpdateWorld();
-}
-
-inline void UpdateWorldSSE(const Frame3D& frame) {
-    frame.UpdateWorld();
-}
-
 // The object-to-camera transform: translation = (object position - camera position) rotated by the
 // inverse of the camera's rotation, over the camera's scale; matrix = the relative rotation times the
 // ratio of the scales.
@@ -92,10 +82,12 @@ template <class Real> void ComputeObjectTransform(Cache& cache, const Camera& ca
 template <class Real> void EnsureObjectTransform(Cache& cache, const Camera& camera, const Frame3D& object) {
     if ((cache.bits & Cache::kTransform) != 0)
         return;
+    // The members' own frame updates walk up to a valid frame or the WorldFrame and back down, as
+    // Frame3D::UpdateWorld does, with its rule for a world scale of 0.
     if (!camera.frame.WorldValid())
-        UpdateWorldX87(camera.frame);
+        camera.frame.UpdateWorld();
     if (!object.WorldValid())
-        UpdateWorldX87(object);
+        object.UpdateWorld();
     ComputeObjectTransform<Real>(cache, camera, object);
 }
 
