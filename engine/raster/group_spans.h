@@ -616,17 +616,17 @@ void TexturedSpan(std::int32_t first, std::int32_t end, const RasterEdge* left, 
     Positions<Group, Perspective>(first, end, *left, pixels);
 }
 
-// The depth-only spans: 16-bit entries take the high half of the depth value where it passes.
-template <class Group, bool Strict>
+// The depth-only spans: 16-bit entries take the high half of the depth value where it passes. Whether an
+// equal value passes changes nothing written: either way an entry becomes the greater of the two, which
+// needs no branch.
+template <class Group>
 void DepthOnlySpan(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     std::uint16_t* z = reinterpret_cast<std::uint16_t*>(rasterSpanZRow) + first;
     std::uint32_t depth = StartDepth<Group, false>(*left, first);
     const auto step = static_cast<std::uint32_t>(rasterZStep);
-    for (std::int32_t x = first; x < end; ++x, ++z, depth += step) {
-        const auto z16 = static_cast<std::uint16_t>(depth >> 16);
-        if (Strict ? z16 > *z : z16 >= *z)
-            *z = z16;
-    }
+    const std::int32_t count = end - first;
+    for (std::int32_t k = 0; k < count; ++k, depth += step)
+        z[k] = std::max(static_cast<std::uint16_t>(depth >> 16), z[k]);
 }
 
 } // namespace Velkgen::GroupSpans
