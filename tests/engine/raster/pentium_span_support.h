@@ -6,7 +6,9 @@
 #include "tests/engine/raster/group_test_support.h"
 
 #include <cfenv>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace Velkgen::GroupTest {
 
@@ -74,6 +76,21 @@ struct Direct {
             rig.Z32(x, 0) = z;
         }
     }
+    // A one-pixel span at column 10 of a row of dst pixels and zEntry entries, from an edge at its centre
+    // with depth w and intensity lane: the pixel and (in a z row) its entry become pixel and z, its
+    // neighbours stay, and rasterSpanX advances.
+    void CheckOnePixel(std::uint16_t dst, std::uint32_t zEntry, float w, float lane, std::uint16_t pixel,
+                       std::uint32_t z) {
+        FillTarget(dst, zEntry);
+        Span(10, 11, Edge(11.0f, w, 0, 0, lane), Gradients{});
+        EXPECT_EQ(rig.Pixel(10, 0), pixel) << std::hex << rig.Pixel(10, 0);
+        EXPECT_EQ(rig.Pixel(9, 0), dst);
+        EXPECT_EQ(rig.Pixel(11, 0), dst);
+        if (rasterSelectedState & kStateZBuffer) {
+            EXPECT_EQ(rig.Z32(10, 0), z);
+        }
+        EXPECT_EQ(rasterSpanX, 11);
+    }
     // The span of the selected row over columns first to end - 1, under the polygon routine's rounding.
     void Span(std::int32_t first, std::int32_t end, const RasterEdge& left, const Gradients& g) {
         g.Write((rasterSelectedState & kStateFastPerspective) != 0);
@@ -85,5 +102,43 @@ struct Direct {
         rasterSpanRoutine(first, end, &left, &left);
     }
 };
+
+// Depth test, key, lane and depth of every pixel on its own, whatever the other pixel of its pair did. The
+// selected row (keyed, shaded, with z) spans `length` pixels from column 5 of an 80-pixel rig, one texel a
+// pixel along row 9 from column 0, the lanes from 2000 by 300 a pixel, w constant in perspective; about a
+// third of the z entries block every depth. A drawn pixel j holds colour(j mod 64, its lane); keyed(u) says
+// whether column u's texel is the key.
+template <class Colour, class Keyed>
+void CheckEveryPixelItsOwnValues(Direct& d, bool perspective, std::int32_t length, Colour colour,
+                                 Keyed keyed) {
+    constexpr std::int32_t kFirst = 5;
+    std::mt19937 random(5);
+    std::vector<std::uint32_t> entries;
+    for (std::int32_t x = 0; x < std::int32_t(d.rig.target.width); ++x) {
+        d.rig.Pixel(x, 0) = 0x1234;
+        entries.push_back(random() % 3 == 0 ? 0x7fffffffu : 0x100u);
+        d.rig.Z32(x, 0) = entries.back();
+    }
+    const double w = perspective ? 0.5 : 1e6;
+    Gradients g;
+    g.du = kColumn * (perspective ? w : 1);
+    g.di = 300;
+    g.dw = perspective ? 0 : 1e5;
+    const double scale = perspective ? w : 1;
+    d.Span(kFirst, kFirst + length,
+           Edge(kFirst + 1, float(w), float(0.5 * kColumn * scale), float(9.5 * kRow * scale), 2000), g);
+    std::uint32_t z = perspective ? 0x40000000u : 1000000u;
+    const std::uint32_t zStep = perspective ? 0 : 100000u;
+    for (std::int32_t j = 0; j < length; ++j, z += zStep) {
+        SCOPED_TRACE(testing::Message() << perspective << " pixel " << j);
+        const std::int32_t x = kFirst + j;
+        const std::uint32_t u = std::uint32_t(j) % kTexSide;
+        const std::uint32_t lane = std::uint32_t(2000 + 600 * (j / 2) + 300 * (j % 2));
+        const bool drawn = z >= entries[std::size_t(x)] && !keyed(u);
+        EXPECT_EQ(d.rig.Z32(x, 0), drawn ? z : entries[std::size_t(x)]);
+        EXPECT_EQ(d.rig.Pixel(x, 0), drawn ? colour(u, lane) : 0x1234);
+    }
+    EXPECT_EQ(d.rig.Pixel(kFirst + length, 0), 0x1234);
+}
 
 } // namespace Velkgen::GroupTest

@@ -94,16 +94,8 @@ TEST(PentiumSpans, PixelCasesInBothLayouts) {
         Direct d(*c.layout);
         d.Select(RowWith(kGroupMX, c.flags));
         d.FillTexture(c.texel);
-        d.FillTarget(c.dst, c.zEntry);
         rasterColorKey = 0;
-        d.Span(10, 11, Edge(11.0f, c.w, 0, 0, c.lane), Gradients{});
-        EXPECT_EQ(d.rig.Pixel(10, 0), c.pixel) << std::hex << d.rig.Pixel(10, 0);
-        EXPECT_EQ(d.rig.Pixel(9, 0), c.dst);
-        EXPECT_EQ(d.rig.Pixel(11, 0), c.dst);
-        if (c.flags & kStateZBuffer) {
-            EXPECT_EQ(d.rig.Z32(10, 0), c.z);
-        }
-        EXPECT_EQ(rasterSpanX, 11);
+        d.CheckOnePixel(c.dst, c.zEntry, c.w, c.lane, c.pixel, c.z);
     }
 }
 
@@ -287,41 +279,17 @@ TEST(PentiumSpans, IntensityLanes) {
 
 // Depth test, key, lane and depth of every pixel on its own, whatever its pair's other pixel did.
 TEST(PentiumSpans, EveryPixelItsOwnValues) {
-    constexpr std::int32_t kFirst = 5, kLength = 70;
     for (const bool perspective : {false, true}) {
         Direct d(k565, 80);
         d.Select(RowWith(kGroupMX, perspective ? 0x30010eu | kStateOpacity : 0x50010eu));
         for (std::uint32_t v = 0; v < kTexSide; ++v)
             for (std::uint32_t u = 0; u < kTexSide; ++u)
                 d.rig.Texel16(u, v) = u % 3 == 1 ? 0x0000 : PositionTexel(u, v);
-        std::mt19937 random(5);
-        std::vector<std::uint32_t> entries;
-        for (std::int32_t x = 0; x < 80; ++x) {
-            d.rig.Pixel(x, 0) = 0x1234;
-            entries.push_back(random() % 3 == 0 ? 0x7fffffffu : 0x100u);
-            d.rig.Z32(x, 0) = entries.back();
-        }
         rasterColorKey = 0;
-        // One texel a pixel on row 9, the lanes from 2000 by 300 a pixel; w constant in perspective.
-        const double w = perspective ? 0.5 : 1e6;
-        Gradients g;
-        g.du = kColumn * (perspective ? w : 1);
-        g.di = 300;
-        g.dw = perspective ? 0 : 1e5;
-        const double scale = perspective ? w : 1;
-        d.Span(kFirst, kFirst + kLength,
-               Edge(kFirst + 1, float(w), float(0.5 * kColumn * scale), float(9.5 * kRow * scale), 2000), g);
-        std::uint32_t z = perspective ? 0x40000000u : 1000000u;
-        const std::uint32_t zStep = perspective ? 0 : 100000u;
-        for (std::int32_t j = 0; j < kLength; ++j, z += zStep) {
-            SCOPED_TRACE(testing::Message() << perspective << " pixel " << j);
-            const std::int32_t x = kFirst + j;
-            const std::uint32_t u = std::uint32_t(j) % kTexSide;
-            const std::uint32_t lane = std::uint32_t(2000 + 600 * (j / 2) + 300 * (j % 2));
-            const bool drawn = z >= entries[std::size_t(x)] && u % 3 != 1;
-            EXPECT_EQ(d.rig.Z32(x, 0), drawn ? z : entries[std::size_t(x)]);
-            EXPECT_EQ(d.rig.Pixel(x, 0), drawn ? Scaled565(PositionTexel(u, 9), lane) : 0x1234);
-        }
+        CheckEveryPixelItsOwnValues(
+            d, perspective, 70,
+            [](std::uint32_t u, std::uint32_t lane) { return Scaled565(PositionTexel(u, 9), lane); },
+            [](std::uint32_t u) { return u % 3 == 1; });
     }
 }
 

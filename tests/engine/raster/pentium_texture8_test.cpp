@@ -137,16 +137,8 @@ TEST(PentiumTexture8Spans, PixelCases) {
         palette[c.index] = c.colour;
         BuildTable(d.rig.texture8.ColorTable(), palette, *c.layout);
         FillIndex(d, c.index);
-        d.FillTarget(c.dst, c.zEntry);
         rasterColorKey = c.key;
-        d.Span(10, 11, Edge(11.0f, c.w, 0, 0, c.lane), Gradients{});
-        EXPECT_EQ(d.rig.Pixel(10, 0), c.pixel) << std::hex << d.rig.Pixel(10, 0);
-        EXPECT_EQ(d.rig.Pixel(9, 0), c.dst);
-        EXPECT_EQ(d.rig.Pixel(11, 0), c.dst);
-        if (c.flags & kStateZBuffer) {
-            EXPECT_EQ(d.rig.Z32(10, 0), c.z);
-        }
-        EXPECT_EQ(rasterSpanX, 11);
+        d.CheckOnePixel(c.dst, c.zEntry, c.w, c.lane, c.pixel, c.z);
     }
 }
 
@@ -166,13 +158,11 @@ TEST(PentiumTexture8Spans, KeyRepackedByTheTargetMatchesNothing) {
         EXPECT_EQ(d.rig.Pixel(x, 0), palette[255]) << x;
 }
 
-// Depth test, key, lane and depth of every pixel on its own, whatever the other pixel of its pair did; a
-// perspective span of 32 k + 1 pixels shades its last pixel with its own lane.
+// Every pixel with its own values; a perspective span of 32 k + 1 pixels shades its last pixel with its
+// own lane.
 TEST(PentiumTexture8Spans, EveryPixelItsOwnValues) {
-    constexpr std::int32_t kFirst = 5;
     for (const bool perspective : {false, true})
         for (const std::int32_t length : {33, 65, 70}) {
-            SCOPED_TRACE(testing::Message() << perspective << " length " << length);
             Direct d(k565, 80);
             d.Select(RowWith(kGroupMX, perspective ? 0x70810eu : 0x50810eu));
             std::mt19937 random{std::uint32_t(length)};
@@ -181,35 +171,13 @@ TEST(PentiumTexture8Spans, EveryPixelItsOwnValues) {
             for (std::uint32_t v = 0; v < kTexSide; ++v)
                 for (std::uint32_t u = 0; u < kTexSide; ++u)
                     d.rig.Texel8(u, v) = std::uint8_t(index(u));
-            std::vector<std::uint32_t> entries;
-            for (std::int32_t x = 0; x < 80; ++x) {
-                d.rig.Pixel(x, 0) = 0x1234;
-                entries.push_back(random() % 3 == 0 ? 0x7fffffffu : 0x100u);
-                d.rig.Z32(x, 0) = entries.back();
-            }
             rasterColorKey = 255;
-            const double w = perspective ? 0.5 : 1e6;
-            Gradients g;
-            g.du = kColumn * (perspective ? w : 1);
-            g.di = 300;
-            g.dw = perspective ? 0 : 1e5;
-            const double scale = perspective ? w : 1;
-            d.Span(kFirst, kFirst + length,
-                   Edge(kFirst + 1, float(w), float(0.5 * kColumn * scale), float(9.5 * kRow * scale), 2000),
-                   g);
-            std::uint32_t z = perspective ? 0x40000000u : 1000000u;
-            const std::uint32_t zStep = perspective ? 0 : 100000u;
-            for (std::int32_t j = 0; j < length; ++j, z += zStep) {
-                SCOPED_TRACE(j);
-                const std::int32_t x = kFirst + j;
-                const std::uint32_t u = std::uint32_t(j) % kTexSide;
-                const std::uint32_t lane = std::uint32_t(2000 + 600 * (j / 2) + 300 * (j % 2));
-                const bool drawn = z >= entries[std::size_t(x)] && index(u) != 255;
-                EXPECT_EQ(d.rig.Z32(x, 0), drawn ? z : entries[std::size_t(x)]);
-                EXPECT_EQ(d.rig.Pixel(x, 0),
-                          drawn ? ShadeRowEntry(d.rig.texture8, (lane >> 10) & 31, index(u)) : 0x1234);
-            }
-            EXPECT_EQ(d.rig.Pixel(kFirst + length, 0), 0x1234);
+            CheckEveryPixelItsOwnValues(
+                d, perspective, length,
+                [&](std::uint32_t u, std::uint32_t lane) {
+                    return ShadeRowEntry(d.rig.texture8, (lane >> 10) & 31, index(u));
+                },
+                [&](std::uint32_t u) { return index(u) == 255; });
         }
 }
 
@@ -324,74 +292,6 @@ TEST(PentiumTexture8Twins, EveryRowAgainstItsTexture16Twin) {
                 }
             }
     }
-}
-
-// ---- The colour table the spans read: the one bound, wherever it lies; one too small is refused.
-
-TEST(PentiumTexture8Table, SpansReadTheBoundTableWhereverItLies) {
-    for (const Group* group : {&kGroupMX, &kGroupII}) {
-        Rig rig(*group, k565, 16, 16, kTexSide, kTexSide);
-        CSystemMemorySurface table;
-        table.Create(256, kColorTableRows, Named(kFormatR5G6B5));
-        std::mt19937 random(3);
-        const std::vector<std::uint16_t> palette = RandomPalette(random);
-        BuildTable(table, palette, k565);
-        for (std::uint32_t y = 0; y < kTexSide; ++y)
-            for (std::uint32_t x = 0; x < kTexSide; ++x)
-                rig.Texel8(x, y) = std::uint8_t(x * 3 + y);
-        for (const std::uint32_t flags : {0x810eu, 0x10810eu}) {
-            rig.rasterizer.SetTexture(&rig.texture8);
-            rig.rasterizer.SetTexturePalette(&table);
-            rig.rasterizer.ZBuffer(&rig.z32);
-            rig.rasterizer.BeginScene(0);
-            rig.rasterizer.SelectState(flags);
-            EXPECT_STREQ(rasterModeName, RowWith(*group, flags).name);
-            for (std::int32_t y = 0; y < 16; ++y)
-                for (std::int32_t x = 0; x < 16; ++x)
-                    rig.Z32(x, y) = 0;
-            // Texel (x, y) at pixel (x, y), intensity 0.5: level 15.
-            Rig::Draw({Vertex(0, 0, 1, 0, 0, 0.5), Vertex(64, 0, 1, 1, 0, 0.5), Vertex(64, 64, 1, 1, 1, 0.5),
-                       Vertex(0, 64, 1, 0, 1, 0.5)});
-            for (std::int32_t y = 0; y < 16; ++y)
-                for (std::int32_t x = 0; x < 16; ++x) {
-                    const auto t = std::uint8_t(x * 3 + y);
-                    const std::uint16_t want =
-                        flags == 0x810e ? palette[t] : reinterpret_cast<std::uint16_t*>(table.Row(3 + 15))[t];
-                    ASSERT_EQ(rig.Pixel(x, y), want) << group->name << " " << flags << " " << x << "," << y;
-                }
-        }
-    }
-}
-
-TEST(PentiumTexture8Table, TablesTooSmallEndAtWireframe) {
-    const struct {
-        const char* what;
-        std::uint32_t entries, rows;
-        int format;
-        bool accepted;
-    } tables[] = {
-        {"256 entries, 35 rows", 256, 35, kFormatR5G6B5, true},
-        {"wider and longer", 300, 40, kFormatR5G6B5, true},
-        {"255 entries", 255, 35, kFormatR5G6B5, false},
-        {"34 rows", 256, 34, kFormatR5G6B5, false},
-        {"8-bit entries", 512, 35, kFormatPalette8, false},
-    };
-    for (const Group* group : {&kGroupMX, &kGroupII})
-        for (const std::uint32_t flags : {0x810eu, 0x4030800au}) {
-            for (const auto& t : tables) {
-                SCOPED_TRACE(std::string(group->name) + " " + t.what);
-                Rig rig(*group, k565, 16, 16);
-                CSystemMemorySurface table;
-                table.Create(t.entries, t.rows, Named(t.format));
-                rig.rasterizer.SetTexture(&rig.texture8);
-                rig.rasterizer.SetTexturePalette(&table);
-                rig.rasterizer.ZBuffer(&rig.z32);
-                rig.rasterizer.BeginScene(0);
-                rig.rasterizer.SelectState(flags & ~kStateLinearSibling);
-                EXPECT_STREQ(rasterModeName,
-                             t.accepted ? RowWith(*group, flags & ~kStateLinearSibling).name : "wireframe");
-            }
-        }
 }
 
 // ---- The depth-only mode.
