@@ -2,6 +2,8 @@
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
 #include "game2/core/game.h"
+#include "game2/sound/sound_hooks.h"
+#include "game2/sound/sound_player.h"
 #include "platform/disc_drives.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
@@ -43,5 +45,10 @@ struct HookInstaller {
 int main(int argc, char** argv) {
     // The drive setting of the second game lies in its own folder.
     platform::SetGameConfigName("nelom");
-    return Velkgen::StartProcess(argc, argv);
+    // The one player lives as long as the program, and ends while the platform's sound still exists.
+    SoundPlayer player;
+    InstallSoundPlayer(&player);
+    const int code = Velkgen::StartProcess(argc, argv);
+    InstallSoundPlayer(nullptr);
+    return code;
 }
