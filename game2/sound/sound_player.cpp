@@ -1,7 +1,6 @@
 // The sound player: start and end, playing by name, the voice, the effect slots and the saved block.
 #include "game2/sound/sound_player.h"
 
-#include "game2/core/game.h"
 #include "game2/core/trace.h"
 #include "platform/threads.h"
 
@@ -10,6 +9,11 @@
 #include <cstring>
 #include <limits>
 #include <strings.h>
+
+// The game's folders of sounds (its folder table).
+extern const MbString FolderMusic;
+extern const MbString FolderDialog;
+extern const MbString FolderSound;
 
 namespace {
 
