@@ -81,7 +81,7 @@ TEST(NelomSound, TheMainMenuPlaysAPieceOfTheListAndTheTableKnowsTheWorldsAmbienc
     EXPECT_STREQ(wind.GetText(), "wind");
     EXPECT_STREQ(water.GetText(), "water");
     // The forced piece of the main menu sounds while the menu is open.
-    EXPECT_GT(Peak(heard, start + 0.3, start + 0.9), 500);
+    EXPECT_GT(Peak(heard, 0.3, 0.9), 500);
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
     Velkgen::CApplication::SetStartHook(Velkgen::ApplicationHolder());
     Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder());
