@@ -86,10 +86,11 @@ std::int32_t GetSoundFileDuration(const char* path) {
     if (file.Read(header, kApcHeaderSize) != static_cast<std::int32_t>(kApcHeaderSize))
         return 0;
     int pcm = 0, rate = 0, stereo = 0;
-    if (Adpcm_GetPcmSize(header, static_cast<std::size_t>(std::max(file.GetSize(), 0)), &pcm, &rate, &stereo) !=
-        ADPCM_OK)
+    if (Adpcm_GetPcmSize(header, static_cast<std::size_t>(std::max(file.GetSize(), 0)), &pcm, &rate,
+                         &stereo) != ADPCM_OK)
         return 0;
-    return Milliseconds(static_cast<std::uint64_t>(pcm), static_cast<std::uint64_t>(rate) * (stereo ? 2 : 1) * 2);
+    return Milliseconds(static_cast<std::uint64_t>(pcm),
+                        static_cast<std::uint64_t>(rate) * (stereo ? 2 : 1) * 2);
 }
 
 bool ApcWholeOpen(const char* name, std::int32_t* bytes, std::int32_t* rate, std::int32_t* bits,
@@ -102,8 +103,8 @@ bool ApcWholeOpen(const char* name, std::int32_t* bytes, std::int32_t* rate, std
     if (size > 0) {
         record->compressed.resize(static_cast<std::size_t>(size));
         if (record->file.Read(record->compressed.data(), size) == size &&
-            Adpcm_GetPcmSize(record->compressed.data(), record->compressed.size(), &pcm, &frequency, &stereo) ==
-                ADPCM_OK) {
+            Adpcm_GetPcmSize(record->compressed.data(), record->compressed.size(), &pcm, &frequency,
+                             &stereo) == ADPCM_OK) {
             *bytes = pcm;
             *rate = frequency;
             *bits = 16;
@@ -131,7 +132,8 @@ bool ApcStreamOpen(const char* name, std::int32_t* bytes, std::int32_t* rate, st
     int pcm = 0, frequency = 0, stereo = 0;
     const std::int32_t size = record->file.GetSize();
     if (record->file.Read(record->header, kApcHeaderSize) != static_cast<std::int32_t>(kApcHeaderSize) ||
-        Adpcm_GetPcmSize(record->header, static_cast<std::size_t>(size), &pcm, &frequency, &stereo) != ADPCM_OK) {
+        Adpcm_GetPcmSize(record->header, static_cast<std::size_t>(size), &pcm, &frequency, &stereo) !=
+            ADPCM_OK) {
         record->file.Close();
         return false;
     }
@@ -155,8 +157,8 @@ bool ApcStreamRead(void* buffer, std::int32_t bytes, void* user) {
         std::max(record->file.Read(record->compressed.data() + front, static_cast<std::int32_t>(wanted)), 0);
     if (record->headerPending) {
         std::memcpy(record->compressed.data(), record->header, kApcHeaderSize);
-        if (Adpcm_OpenStream(record->compressed.data(), front + static_cast<std::size_t>(got), &record->stream) !=
-            ADPCM_OK)
+        if (Adpcm_OpenStream(record->compressed.data(), front + static_cast<std::size_t>(got),
+                             &record->stream) != ADPCM_OK)
             return false;
         record->headerPending = false;
     } else {

@@ -100,16 +100,16 @@ void SoundPlayer::FadeInThread(std::int32_t index) {
     --runningFades_;
 }
 
-bool SoundPlayer::StartChannel(SoundChannel* pair, std::int32_t& current, std::int32_t& volume, const char* path,
-                               std::int32_t flags, std::int32_t fadeIndex, std::int32_t volumeArgument) {
+bool SoundPlayer::StartChannel(SoundChannel* pair, std::int32_t& current, std::int32_t& volume,
+                               const char* path, std::int32_t flags, std::int32_t fadeIndex,
+                               std::int32_t volumeArgument) {
     if (volumeArgument != -1)
         volume = volumeArgument;
     SetPlayDefaults(0, volume, 0, 0);
     SetStreamChunks(kChannelChunks, kChannelChunkSize);
     current = current == 0 ? 1 : 0;
     SoundChannel& channel = pair[current];
-    if (channel.sound.load() != nullptr &&
-        !Stop(pair, current, fadeIndex, volume, false, current, nullptr))
+    if (channel.sound.load() != nullptr && !Stop(pair, current, fadeIndex, volume, false, current, nullptr))
         return false;
     SoundStream* stream = nullptr;
     const int result = IsApcPath(path) ? StreamSound(path, flags, &stream, &ApcStreamOpen, &ApcStreamRead,
@@ -129,8 +129,8 @@ bool SoundPlayer::StartMusicChannel(const char* path, bool loop, std::int32_t vo
 bool SoundPlayer::StartAmbientChannel(const char* path, std::int32_t volume) {
     if (!initialised_ || path == nullptr)
         return false;
-    return StartChannel(ambient_, currentAmbient_, ambientVolume_, path, kChannelFlags | kSndLoop, AMBIENT_DATAS,
-                        volume);
+    return StartChannel(ambient_, currentAmbient_, ambientVolume_, path, kChannelFlags | kSndLoop,
+                        AMBIENT_DATAS, volume);
 }
 
 bool SoundPlayer::IsPlaying(SoundChannel* pair, std::int32_t current, std::int32_t fadeIndex,
@@ -214,8 +214,8 @@ bool SoundPlayer::StopAmbient(bool fade, std::int32_t channel) {
                 "BeginThread FadeOut StopAmbient\n");
 }
 
-bool SoundPlayer::Change(SoundChannel* pair, std::int32_t& current, std::int32_t fadeIndex, std::int32_t volume,
-                         const char* path, bool loop, const char* traceLine) {
+bool SoundPlayer::Change(SoundChannel* pair, std::int32_t& current, std::int32_t fadeIndex,
+                         std::int32_t volume, const char* path, bool loop, const char* traceLine) {
     if (!initialised_)
         return false;
     FadeSlot& slot = fades_[fadeIndex];
@@ -224,9 +224,7 @@ bool SoundPlayer::Change(SoundChannel* pair, std::int32_t& current, std::int32_t
         slot.stop = true;
         slot.stopEvent.Set();
     }
-    auto start = [&] {
-        return ambient ? StartAmbientChannel(path, -1) : StartMusicChannel(path, loop, -1);
-    };
+    auto start = [&] { return ambient ? StartAmbientChannel(path, -1) : StartMusicChannel(path, loop, -1); };
     if (!IsPlaying(pair, current, fadeIndex, -1))
         return start();
     StopFade(fadeIndex);
@@ -253,7 +251,8 @@ bool SoundPlayer::Change(SoundChannel* pair, std::int32_t& current, std::int32_t
 }
 
 bool SoundPlayer::ChangeMusic(const char* path, bool loop) {
-    return Change(music_, currentMusic_, kMusicFade, musicVolume_, path, loop, "BeginThread FadeOut ChangeMusic\n");
+    return Change(music_, currentMusic_, kMusicFade, musicVolume_, path, loop,
+                  "BeginThread FadeOut ChangeMusic\n");
 }
 
 bool SoundPlayer::ChangeAmbient(const char* path) {
@@ -282,8 +281,9 @@ bool SoundPlayer::Mute(SoundChannel* pair, std::int32_t current, std::int32_t fa
     slot.kind = wanted;
     slot.sound = &pair[current].sound;
     slot.level = volume;
-    const char* line = ambient ? (mute ? "BeginThread FadeOut MuteAmbient\n" : "BeginThread FadeIn MuteAmbient\n")
-                               : (mute ? "BeginThread FadeOut MuteMusic\n" : "BeginThread FadeIn MuteMusic\n");
+    const char* line = ambient
+                           ? (mute ? "BeginThread FadeOut MuteAmbient\n" : "BeginThread FadeIn MuteAmbient\n")
+                           : (mute ? "BeginThread FadeOut MuteMusic\n" : "BeginThread FadeIn MuteMusic\n");
     Trace("%s", line);
     if (!StartFade(fadeIndex, !mute)) {
         if (SoundStream* stream = pair[current].sound.load())
@@ -291,7 +291,8 @@ bool SoundPlayer::Mute(SoundChannel* pair, std::int32_t current, std::int32_t fa
         slot.kind = 0;
         slot.inUse = false;
         if (ambient)
-            Trace(mute ? "[7]fadedata[AMBIENT_DATAS].in_use=false;\n" : "[8]fadedata[AMBIENT_DATAS].in_use=false;\n");
+            Trace(mute ? "[7]fadedata[AMBIENT_DATAS].in_use=false;\n"
+                       : "[8]fadedata[AMBIENT_DATAS].in_use=false;\n");
     }
     return true;
 }

@@ -43,7 +43,9 @@ void InstallSoundPlayer(SoundPlayer* installed) {
     hooks.playRandomMusic = [](const char* section, bool force) {
         player->GetMusicList().PlayRandom(section, std::strcmp(section, "main") != 0, force);
     };
-    hooks.playMusicFromList = [](const char* section) { player->PlayMusicFromList(section, 0, false, true, false, -1); };
+    hooks.playMusicFromList = [](const char* section) {
+        player->PlayMusicFromList(section, 0, false, true, false, -1);
+    };
     hooks.stopAmbient = [] { player->StopCurrentAmbient(true); };
     hooks.stopMusic = [] { player->StopMusic(true, -1); };
     hooks.resumeMusic = [] { player->ResumeMusic(true); };

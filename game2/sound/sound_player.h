@@ -167,11 +167,12 @@ private:
     bool StartChannel(SoundChannel* pair, std::int32_t& current, std::int32_t& volume, const char* path,
                       std::int32_t flags, std::int32_t fadeIndex, std::int32_t volumeArgument);
     bool IsPlaying(SoundChannel* pair, std::int32_t current, std::int32_t fadeIndex, std::int32_t channel);
-    bool Stop(SoundChannel* pair, std::int32_t current, std::int32_t fadeIndex, std::int32_t volume, bool fade,
-              std::int32_t channel, const char* traceLine);
+    bool Stop(SoundChannel* pair, std::int32_t current, std::int32_t fadeIndex, std::int32_t volume,
+              bool fade, std::int32_t channel, const char* traceLine);
     bool Change(SoundChannel* pair, std::int32_t& current, std::int32_t fadeIndex, std::int32_t volume,
                 const char* path, bool loop, const char* traceLine);
-    bool Mute(SoundChannel* pair, std::int32_t current, std::int32_t fadeIndex, std::int32_t volume, bool mute);
+    bool Mute(SoundChannel* pair, std::int32_t current, std::int32_t fadeIndex, std::int32_t volume,
+              bool mute);
     // Asks a running fade of the slot to end and waits until it has.
     void StopFade(std::int32_t index);
     // Starts the fade thread of the slot; false when it cannot be started.

@@ -100,10 +100,10 @@ int SoundLibrary::StreamSound(const char* name, std::int32_t flags, SoundStream*
     SoundStream* self = stream.get();
     std::vector<SoundNotification> entries(static_cast<std::size_t>(count) + 1);
     for (std::int32_t i = 0; i < count; ++i)
-        entries[static_cast<std::size_t>(i)] = {
-            2, chunk * (i + 1) - 1,
-            [self](SoundLibrary* library, SoundBuffer* b, std::int32_t v) { library->RefillChunk(self, b, v); },
-            self};
+        entries[static_cast<std::size_t>(i)] = {2, chunk * (i + 1) - 1,
+                                                [self](SoundLibrary* library, SoundBuffer* b,
+                                                       std::int32_t v) { library->RefillChunk(self, b, v); },
+                                                self};
     std::int32_t endOffset = total % ringSize;
     if (endOffset % chunk == chunk - 1)
         --endOffset;
@@ -177,7 +177,8 @@ void SoundLibrary::CountEndPass(SoundStream* stream, SoundBuffer* buffer, std::i
         buffer->flags.fetch_or(kSndStopRequest);
 }
 
-int SoundLibrary::SetNotifications(SoundBuffer* buffer, std::int32_t count, const SoundNotification* entries) {
+int SoundLibrary::SetNotifications(SoundBuffer* buffer, std::int32_t count,
+                                   const SoundNotification* entries) {
     if (buffer == nullptr || buffer->tag != kSoundBufferTag) {
         SetError(kSndErrBadArgument, 1);
         return 0;
@@ -197,8 +198,9 @@ int SoundLibrary::SetNotifications(SoundBuffer* buffer, std::int32_t count, cons
     EndNotificationThread(buffer);
     buffer->flags.fetch_and(static_cast<std::uint8_t>(~kSndStopRequest));
     std::vector<SoundNotification> sorted(entries, entries + count);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const SoundNotification& a, const SoundNotification& b) { return a.value < b.value; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const SoundNotification& a, const SoundNotification& b) { return a.value < b.value; });
     if (buffer->notify == nullptr) {
         const platform::AudioResult r =
             buffer->ds ? buffer->ds->QueryNotify(&buffer->notify) : platform::kDsErrUninitialized;
@@ -220,15 +222,16 @@ int SoundLibrary::SetNotifications(SoundBuffer* buffer, std::int32_t count, cons
                 return 0;
             }
             const std::int64_t bytes = buffer->sample->desc.bufferBytes;
-            offset = static_cast<std::int32_t>(bytes * sorted[i].value / 100) - buffer->sample->format.blockAlign;
+            offset =
+                static_cast<std::int32_t>(bytes * sorted[i].value / 100) - buffer->sample->format.blockAlign;
         }
         if (offset < 1)
             offset = 0;
         events.push_back(std::make_unique<platform::Event>(false, false));
         positions[i] = {static_cast<std::uint32_t>(offset), events.back().get()};
     }
-    if (const platform::AudioResult r =
-            buffer->notify->SetNotificationPositions(static_cast<std::uint32_t>(positions.size()), positions.data());
+    if (const platform::AudioResult r = buffer->notify->SetNotificationPositions(
+            static_cast<std::uint32_t>(positions.size()), positions.data());
         r != platform::kDsOk) {
         SetError(kSndErrNotifications, r);
         return 0;
@@ -269,10 +272,12 @@ void SoundLibrary::NotificationThread(SoundBuffer* buffer) {
         std::lock_guard held(lock);
         if ((buffer->flags.load() & kSndStopRequest) != 0)
             continue;
-        const SoundNotification& entry = buffer->notifications[static_cast<std::size_t>(buffer->currentNotification)];
+        const SoundNotification& entry =
+            buffer->notifications[static_cast<std::size_t>(buffer->currentNotification)];
         if (entry.callback)
             entry.callback(this, buffer, entry.value);
-        if (++buffer->currentNotification == buffer->notificationCount && (buffer->flags.load() & kSndLoop) != 0)
+        if (++buffer->currentNotification == buffer->notificationCount &&
+            (buffer->flags.load() & kSndLoop) != 0)
             buffer->currentNotification = 0;
     }
     if (buffer->ds)
@@ -333,7 +338,8 @@ int SoundLibrary::IsStreamPlaying(SoundStream* stream) {
         SetError(kSndErrBadArgument, 1);
         return 0;
     }
-    return stream->buffer != nullptr ? IsBufferPlaying(stream->buffer) : IsSamplePlaying(stream->sample.get());
+    return stream->buffer != nullptr ? IsBufferPlaying(stream->buffer)
+                                     : IsSamplePlaying(stream->sample.get());
 }
 
 int SoundLibrary::SetStreamVolume(SoundStream* stream, std::int32_t percent) {

@@ -24,7 +24,8 @@ apc_tool::PcmSound Tones(double seconds, double left, double right, double level
     sound.samples.resize(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / 22050;
-        const double swell = std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(frames));
+        const double swell =
+            std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(frames));
         const double a = level * swell * std::sin(2 * std::numbers::pi * left * t);
         const double b = level * swell * std::sin(2 * std::numbers::pi * right * t);
         sound.samples[i * static_cast<std::size_t>(channels)] = static_cast<std::int16_t>(a);

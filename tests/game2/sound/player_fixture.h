@@ -57,7 +57,8 @@ protected:
 
     void Wav(const std::string& path, std::size_t frames, int channels = 2) {
         std::string error;
-        ASSERT_TRUE(apc_tool::WriteWholeFile(path, apc_tool::WriteWav(Tone(frames, 0.05, channels)), &error)) << error;
+        ASSERT_TRUE(apc_tool::WriteWholeFile(path, apc_tool::WriteWav(Tone(frames, 0.05, channels)), &error))
+            << error;
     }
     void Apc(const std::string& path, std::size_t frames, int channels = 2) {
         std::vector<std::uint8_t> apc;

@@ -166,8 +166,9 @@ TEST_F(Player, TheSlotChoice) {
         {"the lowest count", {5, 3, 7, 3, 9, 9, 9, 9, 9, 9}, {}, "S10", 1},
         {"idle slots only", {5, 3, 7, 3, 9, 9, 9, 9, 9, 9}, {1, 3}, "S10", 0},
         {"a held name reuses its slot", {5, 3, 7, 3, 9, 9, 9, 9, 9, 9}, {}, "S4", 4},
-        {"a saturated count stays", {4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u,
-                                     4294967295u, 4294967295u, 4294967295u, 4294967295u},
+        {"a saturated count stays",
+         {4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u,
+          4294967295u, 4294967295u, 4294967295u},
          {},
          "S10",
          0},
@@ -207,7 +208,10 @@ TEST_F(Player, APositionalEffectIsPannedByTheListenersAngle) {
     struct Case {
         float x, z, angle;
         std::int32_t pan;
-    } cases[] = {{1, 0, 0, 100}, {1, 0, std::numbers::pi_v<float>, -100}, {0, 0, 1, 0}, {0, 1, 0, 0},
+    } cases[] = {{1, 0, 0, 100},
+                 {1, 0, std::numbers::pi_v<float>, -100},
+                 {0, 0, 1, 0},
+                 {0, 1, 0, 0},
                  {0, 1, std::numbers::pi_v<float> / 2, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);

@@ -46,7 +46,8 @@ struct MemorySource {
     }
     static bool Read(void* buffer, std::int32_t bytes, void* user) {
         MemorySource* s = Of(user);
-        if (s->readFails || s->position + static_cast<std::size_t>(bytes) > static_cast<std::size_t>(s->Bytes()))
+        if (s->readFails ||
+            s->position + static_cast<std::size_t>(bytes) > static_cast<std::size_t>(s->Bytes()))
             return false;
         std::memcpy(buffer, reinterpret_cast<const std::uint8_t*>(s->pcm.data()) + s->position,
                     static_cast<std::size_t>(bytes));
@@ -172,8 +173,8 @@ TEST_F(Streams, AnEndOffsetOnAChunkEndMovesOneByteEarlier) {
     constexpr std::int32_t kChunk = 2760, kRing = 88320;
     MemorySource source = Pattern(static_cast<std::size_t>(kRing + kChunk)); // reports ring + chunk - 1
     SoundStream* stream = nullptr;
-    ASSERT_EQ(library.StreamSound("odd", 0, &stream, &OddSource::Open, &MemorySource::Read, &MemorySource::Seek,
-                                  &MemorySource::Close, &source),
+    ASSERT_EQ(library.StreamSound("odd", 0, &stream, &OddSource::Open, &MemorySource::Read,
+                                  &MemorySource::Seek, &MemorySource::Close, &source),
               1);
     std::vector<std::int32_t> offsets;
     {
@@ -213,7 +214,8 @@ TEST_F(Streams, AFailedReadLeavesTheOldChunkToBeHeardAgain) {
     const auto heard = Hear(1.5);
     ASSERT_GE(heard.size(), kRing + kChunk);
     EXPECT_EQ(Head(heard, kRing), Head(source.pcm, kRing));
-    EXPECT_EQ(std::vector<std::int16_t>(heard.begin() + kRing, heard.begin() + kRing + kChunk), Head(source.pcm, kChunk));
+    EXPECT_EQ(std::vector<std::int16_t>(heard.begin() + kRing, heard.begin() + kRing + kChunk),
+              Head(source.pcm, kChunk));
     library.FreeStream(stream);
     EXPECT_EQ(source.closes, 1);
 }
@@ -268,7 +270,8 @@ apc_tool::PcmSound Tone(std::size_t frames) {
 
 std::vector<std::int16_t> SoxRaw(const std::string& wav) {
     std::vector<std::int16_t> samples;
-    std::FILE* pipe = ::popen(("sox -D '" + wav + "' -t raw -e signed -b 16 -c 2 - 2>/dev/null").c_str(), "r");
+    std::FILE* pipe =
+        ::popen(("sox -D '" + wav + "' -t raw -e signed -b 16 -c 2 - 2>/dev/null").c_str(), "r");
     if (pipe == nullptr)
         return samples;
     std::int16_t chunk[2048];
@@ -315,8 +318,8 @@ TEST_F(FileStreams, AnApcStreamIsHeardAsLibsndfileDecodesItsCodes) {
     HeadlessAudio::StartCapture();
     SoundChannel channel;
     SoundStream* stream = nullptr;
-    ASSERT_EQ(library.StreamSound("tone.apc", kSndStreamChunks, &stream, &ApcStreamOpen, &ApcStreamRead, &ApcSeek,
-                                  &ApcClose, &channel),
+    ASSERT_EQ(library.StreamSound("tone.apc", kSndStreamChunks, &stream, &ApcStreamOpen, &ApcStreamRead,
+                                  &ApcSeek, &ApcClose, &channel),
               1);
     const auto heard = Hear(4.0);
     EXPECT_EQ(Head(heard, oracle.size()), oracle);
@@ -341,9 +344,10 @@ TEST_F(FileStreams, ALoopingApcStreamRestartsItsDecoderFromTheHeader) {
     const auto heard = Hear(3 * 1.5 + 0.1);
     ASSERT_GE(heard.size(), 3 * whole.size());
     for (std::size_t k = 0; k < 3; ++k)
-        EXPECT_EQ(std::vector<std::int16_t>(heard.begin() + static_cast<std::ptrdiff_t>(k * whole.size()),
-                                            heard.begin() + static_cast<std::ptrdiff_t>((k + 1) * whole.size())),
-                  whole)
+        EXPECT_EQ(
+            std::vector<std::int16_t>(heard.begin() + static_cast<std::ptrdiff_t>(k * whole.size()),
+                                      heard.begin() + static_cast<std::ptrdiff_t>((k + 1) * whole.size())),
+            whole)
             << "pass " << k;
     library.FreeStream(stream);
 }

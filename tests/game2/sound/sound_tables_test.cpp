@@ -35,16 +35,17 @@ using Tables = PlayerTest;
 TEST_F(Tables, TheAmbienceTableMapsNamesToTheirSectionInEitherLineEnd) {
     for (bool crlf : {false, true}) {
         SCOPED_TRACE(crlf ? "CR-LF" : "LF");
-        WriteText("Nelom.amb", WithLineEnds("Early\n; a comment\n[forest.apc]\nWood\n// another\n  Jungle  \n\n"
-                                            "[river]\nWater\n",
-                                            crlf));
+        WriteText("Nelom.amb",
+                  WithLineEnds("Early\n; a comment\n[forest.apc]\nWood\n// another\n  Jungle  \n\n"
+                               "[river]\nWater\n",
+                               crlf));
         AmbientTable table;
         ASSERT_TRUE(table.Load("Nelom.amb"));
         EXPECT_EQ(table.GetCount(), 3);
         struct {
             const char* key;
             const char* file;
-        } cases[] = {{"  jungle ", "forest.apc"}, {"Wood", "forest.apc"}, {"Water", "river"},
+        } cases[] = {{"  jungle ", "forest.apc"}, {"Wood", "forest.apc"},   {"Water", "river"},
                      {"Early", nullptr},          {"; a comment", nullptr}, {"", nullptr}};
         for (const auto& c : cases) {
             MbString file("unchanged");
