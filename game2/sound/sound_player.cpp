@@ -85,8 +85,8 @@ SoundPlayer::~SoundPlayer() {
             slot.thread.Join();
         StopAll();
         FreeSoundSlot(-1);
-        voice_.reset();
         CloseDevice();
+        StopDialog();
     }
 }
 
