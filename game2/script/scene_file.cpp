@@ -35,7 +35,7 @@ bool SceneFile::Open(const char* path) {
         return false;
     MbString name(path);
     const std::int32_t slash = name.ReverseFind('\\');
-    if (slash >= 0 && std::strchr(name.GetText() + slash + 1, '.') == nullptr)
+    if (slash >= 0 && name.Find('.', slash + 1) < 0)
         name += ".wa2";
     if (!wam_load_game(name.GetText(), wam_second_game_rules()))
         return false;
