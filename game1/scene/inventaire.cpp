@@ -17,6 +17,7 @@
 #include "game1/scene/wam.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -404,8 +405,10 @@ void Inventaire_Gestion() {
     const int my = TolMouse_Y;
     RefreshBar();
     if (my > h - 80 && (mx > w - 10 || mx < 5)) {
+        // In whole milliseconds, so that a step 0.1 s later is not lost to rounding.
         const double now = TolClock_GetTime();
-        if (bar.lastScroll < 0.0 || now - bar.lastScroll >= kScrollPeriod) {
+        if (bar.lastScroll < 0.0 || std::llround(now * 1000.0) - std::llround(bar.lastScroll * 1000.0) >=
+                                        std::llround(kScrollPeriod * 1000.0)) {
             bar.lastScroll = now;
             if (mx > w - 10 && bar.first < bar.count - bar.visible)
                 ++bar.first;
