@@ -37,13 +37,12 @@ void TolDraw_MouseCursor() {
 }
 
 void TolDraw_PrintBegin(const char* font, std::uint32_t colour, bool locked) {
-    if (g_hooks.printBegin != nullptr) {
-        g_hooks.printBegin(font, colour, locked);
-        return;
-    }
     if (locked) // the font layer holds the surface locked itself
         TolDisplay_UnlockSurface();
-    TolFont_PrintBegin(font, colour);
+    if (g_hooks.printBegin != nullptr)
+        g_hooks.printBegin(font, colour);
+    else
+        TolFont_PrintBegin(font, colour);
 }
 
 void TolDraw_SetColour(std::uint32_t colour) {
@@ -72,11 +71,10 @@ void TolDraw_TextSize(const char* text, int length, int* width, int* height) {
 }
 
 void TolDraw_PrintEnd(bool locked) {
-    if (g_hooks.printEnd != nullptr) {
-        g_hooks.printEnd(locked);
-        return;
-    }
-    TolFont_PrintEnd();
+    if (g_hooks.printEnd != nullptr)
+        g_hooks.printEnd();
+    else
+        TolFont_PrintEnd();
     if (locked) {
         TolDisplay_LockSurface();
         Velkgen::TolSpr_SetDrawSurface(TolDisplay_GetSurface());

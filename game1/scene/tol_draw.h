@@ -11,13 +11,12 @@ struct TolDrawHooks {
     void (*sprite)(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) = nullptr;
     void (*spriteCentre)(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) = nullptr;
     void (*mouseCursor)() = nullptr;
-    // Text output on the draw surface; locked says the caller holds the surface locked, so that the
-    // bracket gives it back locked.
-    void (*printBegin)(const char* font, std::uint32_t colour, bool locked) = nullptr;
+    // Text output on the draw surface.
+    void (*printBegin)(const char* font, std::uint32_t colour) = nullptr;
     void (*setColour)(std::uint32_t colour) = nullptr;
     void (*printAt)(int x, int y, const char* text) = nullptr;
     void (*textSize)(const char* text, int length, int* width, int* height) = nullptr;
-    void (*printEnd)(bool locked) = nullptr;
+    void (*printEnd)() = nullptr;
 };
 // Installs the hooks and returns those they replace; null members go to the sprite and font layers.
 TolDrawHooks TolDraw_SetHooks(const TolDrawHooks& hooks);
@@ -25,6 +24,7 @@ TolDrawHooks TolDraw_SetHooks(const TolDrawHooks& hooks);
 void TolDraw_Sprite(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode);
 void TolDraw_SpriteCentre(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode);
 void TolDraw_MouseCursor();
+// locked says the caller holds the draw surface locked: the bracket gives it back locked.
 void TolDraw_PrintBegin(const char* font, std::uint32_t colour, bool locked);
 void TolDraw_SetColour(std::uint32_t colour);
 void TolDraw_PrintAt(int x, int y, const char* text);

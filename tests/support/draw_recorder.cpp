@@ -54,7 +54,7 @@ void DrawRecorder::MouseCursor() {
     Current().lines_.push_back("cursor");
 }
 
-void DrawRecorder::PrintBegin(const char* font, std::uint32_t colour, bool) {
+void DrawRecorder::PrintBegin(const char* font, std::uint32_t colour) {
     Current().lines_.push_back(Format("begin %s %08X", font, static_cast<unsigned>(colour)));
 }
 
@@ -72,7 +72,7 @@ void DrawRecorder::TextSize(const char* text, int length, int* width, int* heigh
     *height = kGlyphHeight;
 }
 
-void DrawRecorder::PrintEnd(bool) {
+void DrawRecorder::PrintEnd() {
     Current().lines_.push_back("end");
 }
 

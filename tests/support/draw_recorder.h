@@ -33,11 +33,11 @@ public:
     static void Sprite(const void* bank, int sprite, int x, int y, int mode);
     static void SpriteCentre(const void* bank, int sprite, int x, int y, int mode);
     static void MouseCursor();
-    static void PrintBegin(const char* font, std::uint32_t colour, bool locked);
+    static void PrintBegin(const char* font, std::uint32_t colour);
     static void SetColour(std::uint32_t colour);
     static void PrintAt(int x, int y, const char* text);
     static void TextSize(const char* text, int length, int* width, int* height);
-    static void PrintEnd(bool locked);
+    static void PrintEnd();
 
 private:
     std::string BankName(const void* bank) const;

@@ -19,12 +19,14 @@ protected:
         for (int i = 1; i <= n; ++i)
             PrendObj(("O" + std::to_string(i)).c_str());
     }
-    // One frame of the bar with the mouse at (x, y), and what it drew.
+    // One frame of the bar with the mouse at (x, y) on the locked draw surface, and what it drew.
     std::vector<std::string> Bar(int x, int y) {
         TolMouse_X = x;
         TolMouse_Y = y;
         drawn_.Take();
+        TolDisplay_LockSurface(); // as the view holds it
         Inventaire_Gestion();
+        TolDisplay_UnlockSurface();
         return drawn_.Take();
     }
     void Later(double seconds) {
