@@ -103,18 +103,22 @@ protected:
         TolMenuHooks menu;
         menu.interfaceBank = [] { return g_interfaceBank; };
         TolMenu_SetHooks(menu);
+        Velkgen::TolSpr_set_curseur(g_interfaceBank, 1);
         TolMessage_MainInit();
         Inventaire_MainInit();
         drawn_.NameBank(Inventaire_GetObjectBank(), "objeire.spr");
         TakeReports();
     }
     void TearDown() override {
+        Velkgen::TolSpr_clear_curseur();
         TolCloseUp_Reset();
         ViewBigSpr_Reset();
         Inventaire_Reset();
         TolMessage_Free();
         TolDraw_SetHooks(previousDraw_);
         TolMenu_SetHooks(TolMenuHooks());
+        Velkgen::TolSpr_clear_curseur();
+        Velkgen::TolSpr_set_objetenmain(0, nullptr);
         Velkgen::TolSpr_LibereBank(&g_interfaceBank);
         WarpViewTest::TearDown();
     }
