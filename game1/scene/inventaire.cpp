@@ -85,11 +85,12 @@ bool ObjectExists(const std::string& upper) {
     return false;
 }
 
-// The "[ObjectNameList]" section of the messages text.
-void ReadDisplayNames(const std::vector<char>& text) {
+} // namespace
+
+void Inventaire_ReadDisplayNames(const char* text, std::size_t size) {
     g_inv.names.clear();
-    const char* p = text.data();
-    const char* end = p + text.size();
+    const char* p = text;
+    const char* end = p + size;
     bool inList = false;
     while (p < end) {
         const char* lineEnd = p;
@@ -125,6 +126,8 @@ void ReadDisplayNames(const std::vector<char>& text) {
         g_inv.names[name] = line.substr(textStart);
     }
 }
+
+namespace {
 
 void RefreshBar() {
     Bar& bar = g_inv.bar;
@@ -200,7 +203,7 @@ void Inventaire_MainInit() {
             "void TolInventaire_MainInit(void) ERREUR: le fichier \"messages.txt\" est introuvalbe");
         return;
     }
-    ReadDisplayNames(text);
+    Inventaire_ReadDisplayNames(text.data(), text.size());
 }
 
 void Inventaire_FreeBank() {

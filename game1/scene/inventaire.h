@@ -6,6 +6,7 @@
 
 #include "engine/media/spr.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,9 @@ void Inventaire_FreeBank();
 Velkgen::SprBankData* Inventaire_GetObjectBank();
 // Replaces the object bank by the named one (a world change).
 void Inventaire_LoadObjectBank(const char* name);
+// Reads the display names of the "[ObjectNameList]" section of a messages text; each name must be an
+// object of the definitions.
+void Inventaire_ReadDisplayNames(const char* text, std::size_t size);
 // The display text of an object (empty when it has none).
 std::string Inventaire_GetDisplayName(std::int32_t id);
 
