@@ -108,14 +108,16 @@ void Inventaire_ReadDisplayNames(const char* text, std::size_t size) {
         }
         if (line.rfind("[EndObjectNameList]", 0) == 0)
             break;
-        std::size_t i = line.find_first_not_of(" \t");
+        // The name is the first token, as the text scanner separates them.
+        constexpr const char* kSeparators = " \t,;";
+        std::size_t i = line.find_first_not_of(kSeparators);
         if (i == std::string::npos)
             continue;
-        const std::size_t tokenEnd = std::min(line.find_first_of(" \t", i), line.size());
+        const std::size_t tokenEnd = std::min(line.find_first_of(kSeparators, i), line.size());
         std::string name = line.substr(i, tokenEnd - i);
         for (char& c : name)
             c = interp::Upper(c);
-        const std::size_t textStart = std::min(line.find_first_not_of(" \t", tokenEnd), line.size());
+        const std::size_t textStart = std::min(line.find_first_not_of(kSeparators, tokenEnd), line.size());
         if (!ObjectExists(name)) {
             TolDebug_Fatal(
                 "void Inventaire_MainInit(void) ERROR: l'objet %s présent dans message.txt n'existe "
@@ -420,8 +422,10 @@ void Inventaire_Gestion() {
         }
     }
 
+    // Without the interface bank (no menus) the bar has no background.
     Velkgen::SprBankData* interfaceBank = TolInterface_GetBank();
-    if (w == 640) {
+    if (interfaceBank == nullptr) {
+    } else if (w == 640) {
         TolDraw_Sprite(interfaceBank, 0, 320, h - 39, 0);
     } else {
         TolDraw_Sprite(interfaceBank, 0, w / 2 - 80, h - 39, 0);
