@@ -114,14 +114,21 @@ bool ObjectOrCharacter(const std::string& name, const char* fatal, std::int32_t*
     return false;
 }
 
+// The first loaded animation of the NAME of a "NAME,n" value (a character or an object), with its id
+// and n; null when the name is unknown or nothing of it is loaded.
+TolSpw_Entry* NamedAnimation(const Command& c, int kind, std::int32_t* id, std::int32_t* n) {
+    *id = NameId(kind == Velkgen::kTolSpwObject ? kDefNameObjets : kDefNamePersonnages, ValueName(c).c_str());
+    if (*id < 0)
+        return nullptr;
+    *n = SecondNumber(c);
+    return FirstAnimation(*id, kind, -1);
+}
+
 // GOTOFRAME: only frames of the table are taken.
 void GotoFrame(const Command& c, int kind) {
     const bool object = kind == Velkgen::kTolSpwObject;
-    const std::int32_t id = NameId(object ? kDefNameObjets : kDefNamePersonnages, ValueName(c).c_str());
-    if (id < 0)
-        return;
-    const std::int32_t f = SecondNumber(c);
-    TolSpw_Entry* entry = FirstAnimation(id, kind, -1);
+    std::int32_t id = 0, f = 0;
+    TolSpw_Entry* entry = NamedAnimation(c, kind, &id, &f);
     if (entry == nullptr)
         return;
     if (object && f > entry->frameCount) {
@@ -143,11 +150,8 @@ void GotoFrame(const Command& c, int kind) {
 
 void AddFrame(const Command& c, int kind) {
     const bool object = kind == Velkgen::kTolSpwObject;
-    const std::int32_t id = NameId(object ? kDefNameObjets : kDefNamePersonnages, ValueName(c).c_str());
-    if (id < 0)
-        return;
-    const std::int32_t n = SecondNumber(c);
-    TolSpw_Entry* entry = FirstAnimation(id, kind, -1);
+    std::int32_t id = 0, n = 0;
+    TolSpw_Entry* entry = NamedAnimation(c, kind, &id, &n);
     if (entry == nullptr)
         return;
     const std::int64_t frame = std::max<std::int64_t>(0, static_cast<std::int64_t>(entry->currentFrame) + n);
