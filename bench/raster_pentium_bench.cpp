@@ -13,6 +13,13 @@
 // Small: 20,000 triangles 8 to 16 pixels a side, side by side with the plain reference rasterizer filling
 // the same colour; "ratio" is the time over the reference's (wanted at most 0.5).
 // Both report Mpixel/s, triangles/s and ns/pixel.
+//
+// Texture8 families: the same square with each Texture8 row beside its Texture16 twin (the 16-bit texture
+// of the same size) and a memcpy of the frame, in one run; "twin ratio" is the row's time over the twin's
+// (wanted at most 1.1, and at most 1 for Gouraudmono), "ratio" its time over the memcpy's.
+// Texture8 scene: the 10,000 triangles with the Zi32Texture8 FastPerspective row beside its twin.
+// Depth only: two triangles filling a 640 x 480 16-bit z-buffer in the mode "Zi32b15AsmMMX3", beside a
+// memcpy of the z-buffer's bytes; "ratio" is the time over the memcpy's (wanted at most 4).
 #include "engine/raster/raster_group_pentium.h"
 #include "engine/raster/raster_mode.h"
 #include "engine/raster/raster_state.h"
@@ -24,7 +31,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +148,88 @@ void Small(benchmark::State& state, std::span<const RasterMode> (*rows)()) {
     Rates(state, covered, 20000);
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Each pass draws with the Texture8 row, then with its twin, then copies the frame; the row's time is the
+// iteration time.
+template <class DrawAll>
+void BesideTwin(benchmark::State& state, int cpuClass, std::uint32_t flags8, DrawAll drawAll, double pixels) {
+    RasterBench::Surfaces s(cpuClass);
+    const std::uint32_t twin = flags8 & ~kStateTexture8;
+    const std::size_t bytes = std::size_t(RasterBench::kWidth) * RasterBench::kHeight * 2;
+    double ours = 0, theirs = 0, copy = 0;
+    for (auto _ : state) {
+        s.Select(flags8);
+        s.ClearZ();
+        const auto t0 = Clock::now();
+        drawAll();
+        const auto t1 = Clock::now();
+        s.Select(twin);
+        s.ClearZ();
+        const auto t2 = Clock::now();
+        drawAll();
+        const auto t3 = Clock::now();
+        std::memcpy(s.copy.pixels, s.target.pixels, bytes);
+        const auto t4 = Clock::now();
+        benchmark::DoNotOptimize(s.copy.pixels);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(Seconds(t0, t1));
+        ours += Seconds(t0, t1);
+        theirs += Seconds(t2, t3);
+        copy += Seconds(t3, t4);
+    }
+    state.counters["twin ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["ratio"] = copy > 0 ? ours / copy : 0;
+    using benchmark::Counter;
+    state.counters["Mpixel/s"] = Counter(pixels / 1e6, Counter::kIsIterationInvariantRate);
+    state.counters["ns/pixel"] = Counter(pixels, Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+void Texture8Family(benchmark::State& state, int cpuClass, std::uint32_t flags8) {
+    const std::vector<RasterVertex> quad = RasterBench::QuadOnScreen();
+    BesideTwin(
+        state, cpuClass, flags8, [&] { RasterBench::Draw(quad); },
+        double(RasterBench::kWidth) * RasterBench::kHeight);
+}
+
+void Texture8Scene(benchmark::State& state, int cpuClass) {
+    const std::vector<RasterBench::Triangle> scene = RasterBench::Scene();
+    BesideTwin(
+        state, cpuClass, 0x20810e,
+        [&] {
+            for (const RasterBench::Triangle& t : scene) {
+                RasterVertexRestart();
+                for (const RasterVertex& v : t.v)
+                    RasterVertexAppend(v);
+                rasterPolygonRoutine();
+            }
+        },
+        double(RasterBench::kWidth) * RasterBench::kHeight);
+}
+
+void DepthOnly(benchmark::State& state, int cpuClass) {
+    RasterBench::Surfaces s(cpuClass);
+    CSystemMemorySurface z16, copy;
+    z16.Create(kWidth, kHeight, RasterBench::Named(kFormatZ16));
+    copy.Create(kWidth, kHeight, RasterBench::Named(kFormatZ16));
+    s.rasterizer.ZBuffer(&z16);
+    s.rasterizer.BeginScene(0);
+    s.rasterizer.SelectState(kDepthOnlyState);
+    const std::vector<RasterVertex> a = {At(0, 0), At(kWidth, 0), At(kWidth, kHeight)};
+    const std::vector<RasterVertex> b = {At(0, 0), At(kWidth, kHeight), At(0, kHeight)};
+    const std::size_t bytes = std::size_t(kWidth) * kHeight * 2;
+    // Every pass writes the same depths, which pass again (not below the stored): no clearing in between.
+    BenchSupport::TimeBesideMemcpy(state, copy.pixels, z16.pixels, bytes, [&] {
+        RasterBench::Draw(a);
+        RasterBench::Draw(b);
+    });
+    Rates(state, double(kWidth) * kHeight, 2);
+}
+
 const int registered = [] {
     const struct {
         const char* name;
@@ -182,6 +273,26 @@ const int registered = [] {
         benchmark::RegisterBenchmark(
             (std::string("PentiumTexture16Scene10000/") + c.name).c_str(),
             [code = c.cpuClass](benchmark::State& s) { RasterBench::SceneBeside(s, code); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        for (const bool perspective : {false, true})
+            for (const auto& v : variants) {
+                const std::uint32_t flags = kStateTextured | kStateTexture8 | v.bits |
+                                            (perspective ? kStateFastPerspective | kStateInterpolateW : 0u);
+                const std::string name = std::string("PentiumTexture8/") + c.name + "/" +
+                                         (perspective ? "FastPerspective" : "Linear") + v.name;
+                benchmark::RegisterBenchmark(
+                    name.c_str(),
+                    [code = c.cpuClass, flags](benchmark::State& s) { Texture8Family(s, code, flags); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        benchmark::RegisterBenchmark((std::string("PentiumTexture8Scene10000/") + c.name).c_str(),
+                                     [code = c.cpuClass](benchmark::State& s) { Texture8Scene(s, code); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("PentiumDepthOnly640x480/") + c.name).c_str(),
+                                     [code = c.cpuClass](benchmark::State& s) { DepthOnly(s, code); })
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }

@@ -1,8 +1,8 @@
 // Loading a scene file of a large place, set against reading its bytes whole (the file layer alone);
 // and a name lookup, which walks the definitions text, set against a hash table of the same names.
 #include "engine/base/file.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
-#include "game1/scene/wam.h"
 #include "tools/scene/wam_writer.h"
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,14 @@
 // The building steps of a database load on any bytes: the file is refused and nothing changes, or the
-// instance gets one track entry per scene node and every node's mesh is a registry entry.
+// instance gets one track entry per scene node and every node's mesh is a registry entry; what loaded is
+// then drawn for two frames of its animation on the headless display.
 #include "engine/tol3d/tol3d.h"
+#include "engine/tol3d/tol3d_draw.h"
 #include "fuzz/scratch_folder.h"
 #include "platform/debug_sink.h"
+#include "tools/db_render/db_render.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -12,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace Velkgen;
     static const bool quiet = (platform::SetDebugSink([](std::string_view) {}), true);
     (void)quiet;
+    static Tools::DbRenderer& renderer = *[] {
+        setenv("VELKGEN_BACKEND", "headless", 1);
+        return new Tools::DbRenderer;
+    }();
     // Texture names resolve to a disc that is not there: every texture is the checkerboard.
     fuzz_files::InsideScratchFolder inside;
     DataBaseInstance instance;
@@ -30,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz_files::Check(found != Tol3D_Meshes().end() && &found->second == node.mesh);
         }
         fuzz_files::Check(Tol3D_CurrentCamera == &Tol3D_Cameras().front());
+        for (int frame = 0; frame < 2; ++frame) {
+            renderer.DrawFrame(instance);
+            Tol3D_next_frame(&instance);
+        }
+        for (const auto& [name, texture] : Tol3D_Textures())
+            fuzz_files::Check(!texture.surface.IsLocked());
     }
     Tol3D_clear(&instance);
     Tol3D_clear_all_databases();

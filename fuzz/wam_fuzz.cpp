@@ -1,8 +1,8 @@
 // Scene files: whatever the bytes, the reader stays inside the file and its block, every name it keeps
 // is terminated, and the lookups over what it built end.
 #include "engine/base/report.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
 #include "tests/platform/temp_folder.h"

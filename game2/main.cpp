@@ -2,6 +2,10 @@
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
 #include "game2/core/game.h"
+#include "game2/core/game_hooks.h"
+#include "game2/scenes/game_view.h"
+#include "game2/sound/sound_hooks.h"
+#include "game2/sound/sound_player.h"
 #include "platform/disc_drives.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
@@ -16,6 +20,7 @@ void OnStart(Velkgen::CApplication*) {
     // The video codec and the sprite blitter are built in; they answer to their plug-in names.
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();
+    GameView_FillHooks(GetGameHooks().view);
     GameStartHook();
 }
 
@@ -43,5 +48,10 @@ struct HookInstaller {
 int main(int argc, char** argv) {
     // The drive setting of the second game lies in its own folder.
     platform::SetGameConfigName("nelom");
-    return Velkgen::StartProcess(argc, argv);
+    // The one player lives as long as the program, and ends while the platform's sound still exists.
+    SoundPlayer player;
+    InstallSoundPlayer(&player);
+    const int code = Velkgen::StartProcess(argc, argv);
+    InstallSoundPlayer(nullptr);
+    return code;
 }

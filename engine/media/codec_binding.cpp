@@ -12,6 +12,7 @@ namespace {
 
 void ClearEntries() {
     HnmPI_Codec.depth = 0;
+    HnmPI_Codec.width = HnmPI_Codec.height = 0;
     HnmPI_Codec.decodeFrame = nullptr;
     HnmPI_Codec.init = nullptr;
     HnmPI_Codec.cleanup = nullptr;
@@ -25,6 +26,7 @@ void FreeModule() {
 
 void Release() {
     HnmPI_Codec.depth = 0;
+    HnmPI_Codec.width = HnmPI_Codec.height = 0;
     HnmPI_Codec.decodeFrame = nullptr;
     HnmPI_Codec.init = nullptr;
     if (HnmPI_Codec.cleanup != nullptr) {
@@ -48,7 +50,8 @@ platform::LibraryHandle LoadForWidth(int width) {
 
 int HnmPI_Load(const TolHnm_Header& header, int depth, int /*init*/) {
     if (HnmPI_Codec.module != nullptr) {
-        if (HnmPI_Codec.depth == depth)
+        // The codec decodes at the size it was started for: another size starts it again.
+        if (HnmPI_Fits(header, depth))
             return kHnmPI_AlreadyBound;
         Release();
     }
@@ -74,7 +77,9 @@ int HnmPI_Load(const TolHnm_Header& header, int depth, int /*init*/) {
     HnmPI_Codec.cleanup = platform::ProcAs<HNMPI_CleanupFunction>(cleanup);
 
     HnmPI_Codec.depth = depth;
+    HnmPI_Codec.width = static_cast<std::int16_t>(width);
     const int height = static_cast<std::int16_t>(header.Height());
+    HnmPI_Codec.height = height;
     HnmPI_Codec.bound =
         HnmPI_Codec.init(depth, height, static_cast<std::int16_t>(width), header.bytes.data());
     if (HnmPI_Codec.bound != 0)
@@ -82,6 +87,12 @@ int HnmPI_Load(const TolHnm_Header& header, int depth, int /*init*/) {
     ClearEntries();
     FreeModule(); // without cleaning up: the plug-in did not start
     return kHnmPI_InitFailed;
+}
+
+bool HnmPI_Fits(const TolHnm_Header& header, int depth) {
+    return HnmPI_Codec.module != nullptr && HnmPI_Codec.depth == depth &&
+           HnmPI_Codec.width == static_cast<std::int16_t>(header.Width()) &&
+           HnmPI_Codec.height == static_cast<std::int16_t>(header.Height());
 }
 
 int HnmPI_Unload() {

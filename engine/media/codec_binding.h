@@ -34,15 +34,19 @@ struct HnmPI_CodecBinding {
     platform::LibraryHandle module = nullptr;
     int bound = 0; // what HNMPI_Init returned
     int depth = 0;
+    int width = 0, height = 0; // the header's size it was started for
     HNMPI_InitFunction init = nullptr;
     HNMPI_DecodeFrameFunction decodeFrame = nullptr;
     HNMPI_CleanupFunction cleanup = nullptr;
 };
 extern HnmPI_CodecBinding HnmPI_Codec;
 
+// Whether the bound codec was started for that depth and the header's picture size.
+bool HnmPI_Fits(const TolHnm_Header& header, int depth);
+
 // Binds the plug-in for the header's width ("QD6_%dx16.DLL", then "QD6_%d.DLL") at a depth of 15 or 16.
-// A binding for the same depth is kept and answered with -20, whatever the width. init is 1 in every
-// call; the plug-in is always started.
+// A binding for the same depth and picture size is kept and answered with -20; another depth or size
+// restarts the codec. init is 1 in every call; the plug-in is always started.
 int HnmPI_Load(const TolHnm_Header& header, int depth, int init);
 
 // Cleans up and frees the plug-in: 0, or -22 when nothing is bound.

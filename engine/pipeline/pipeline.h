@@ -121,6 +121,26 @@ FaceOcclusionMember SelectFaceOcclusionMember(std::int32_t cpuClass);
 // bit in the second.
 bool PipelineBuildsBitExpansion(bool secondProgram, std::int32_t cpuClass, std::uint32_t featureWord);
 
+// What the per-processor members compute once per object: the object-to-camera transform, the box in
+// camera space and the camera's values that the loops read, each marked by its bit. The begin-object
+// routines clear the bits. Kept per pipeline, so no pipeline sees another's premultiplied matrix.
+struct ObjectTransformCache {
+    static constexpr std::uint32_t kTransform = 0x1;
+    static constexpr std::uint32_t kBox = 0x2;
+    static constexpr std::uint32_t kCamera = 0x4;
+    static constexpr std::uint32_t kPremultiplied = 0x8; // rows 0 and 1 (and tx, ty) times fx and fy
+
+    std::uint32_t bits = 0;
+    float matrix[3][3] = {};
+    float translation[3] = {};
+    float scaleRatio = 1.0f;
+    Quaternion rotation;
+    Vec3 boxCentre;
+    Vec3 boxAxes[3];
+    float left = 0, top = 0, right = 0, bottom = 0, nearZ = 0, farZ = 0;
+    float centerX = 0, centerY = 0, focalX = 0, focalY = 0, depthA = 0, depthB = 0;
+};
+
 class CTPipeline {
 public:
     static constexpr std::uint32_t kGrowStep = 2048;
@@ -178,8 +198,8 @@ public:
     // The outcode of a camera-space point under the camera's projection kind (1, 2 or 4).
     static std::uint8_t Outcode(const Camera& camera, float x, float y, float z);
 
-    // The per-processor members (pipeline_members.cpp). Until they have code of their own they run the
-    // plain members, and the depth-pyramid tests find everything visible.
+    // The per-processor members (pipeline_members.cpp, pipeline_members_sse.cpp, pipeline_occlusion.cpp),
+    // each under its own rounding (toward zero), which it puts back on return.
     void BeginObjectX87();
     void BeginObjectSSE();
     void BeginObject3DNow();
@@ -208,6 +228,9 @@ public:
     void OcclusionTestFacesPlain(const Camera& camera, const RenderMesh& mesh);
     void OcclusionTestFacesX87(const Camera& camera, const RenderMesh& mesh);
     void OcclusionTestFacesSSE(const Camera& camera, const RenderMesh& mesh);
+    bool OcclusionTestBoxX87(const Camera& camera, const RenderMesh& mesh);
+    bool OcclusionTestBoxSSE(const Camera& camera, const RenderMesh& mesh);
+    bool OcclusionTestBoxSSESingle(const Camera& camera, const RenderMesh& mesh);
 
     AlignedVector<CameraVertex> cameraVertices;
     AlignedVector<ScreenVertex> screenVertices;
@@ -242,6 +265,7 @@ public:
     std::uint32_t clipOr = 0;
     std::uint32_t clipAnd = 0; // the status of the object: any of kClipPlanes rejects it
     const DepthPyramid* depthPyramid = nullptr;
+    ObjectTransformCache objectCache; // the per-processor members' per-object state
     std::uint32_t faceCapacity = 0;
     std::uint32_t vertexCapacity = 0;
     std::uint32_t lightCapacity = 0;

@@ -55,6 +55,54 @@ public:
     // 32 pixels wide and the current record allows it.
     void DrawPerspectivePolygon();
 
+    // The draw stage's side of the vertex list: a polygon is written slot by slot in place, attributes of
+    // the current slot first, then its point pushed; words a writer leaves alone keep what was there.
+    static void ResetVertexList() { rasterVertexEnd = rasterVertices; }
+    // The current slot, or null when the list ran full and the polygon is dropped.
+    static RasterVertex* CurrentVertex() {
+        RasterVertex* slot = rasterVertexEnd;
+        return slot != nullptr && slot != rasterVertices + kRasterVertexCapacity ? slot : nullptr;
+    }
+    // Screen x, screen y and 1/z into words 0, 1, 2 of the current slot, then the next slot. A push past
+    // the last slot drops the polygon.
+    static void PushVertex(float x, float y, float w) {
+        RasterVertex* slot = CurrentVertex();
+        if (slot == nullptr) {
+            rasterVertexEnd = nullptr;
+            return;
+        }
+        slot->x = x;
+        slot->y = y;
+        slot->w = w;
+        rasterVertexEnd = slot + 1;
+    }
+    // Red, green and blue into words 5, 6, 7 of the current slot; alpha is not written.
+    static void SetVertexColor(float r, float g, float b) {
+        if (RasterVertex* slot = CurrentVertex()) {
+            slot->r = r;
+            slot->g = g;
+            slot->b = b;
+        }
+    }
+    // Draws the list when it holds three vertices or more.
+    void FlushPolygon() {
+        if (RasterVertexCount() >= 3)
+            DrawPolygon();
+    }
+    // Draws the list, which the caller knows to hold three vertices or more: through
+    // DrawPerspectivePolygon when the selected state asks for the small-polygon rule, else with the
+    // current polygon routine.
+    void DrawPolygon() {
+        if (polygonProbe != nullptr)
+            polygonProbe();
+        else if ((rasterSelectedState & kStateLinearSibling) != 0)
+            DrawPerspectivePolygon();
+        else if (rasterPolygonRoutine != nullptr)
+            rasterPolygonRoutine();
+    }
+
+    // Tests: when set, FlushPolygon hands every polygon to it in place of the mode's routines.
+    RasterPolygonRoutine polygonProbe = nullptr;
     const RasterMode* currentMode = nullptr;
     bool inScene = false;
     CSurface* zBuffer = nullptr;

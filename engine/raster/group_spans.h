@@ -217,8 +217,11 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     // arithmetic on the channels and the depth test and key as selects, which the compiler can spread over
     // vector lanes. (The Var blends, whose weights stay 0, keep the pixel loop.)
     // A plain copy without depth stays in the pixel loop too: it has nothing to spread.
-    static constexpr bool kBatched = std::is_same_v<Group, GroupMMX> && !Texture8 &&
-                                     (StateBits(B) & kStateVar) == 0 && (B != Blend::Plain || ZBuffer);
+    static constexpr bool kBatched =
+        std::is_same_v<Group, GroupMMX> && (StateBits(B) & kStateVar) == 0 && (B != Blend::Plain || ZBuffer);
+    // The colour has no blend with the target.
+    static constexpr bool kOpaque =
+        B == Blend::Plain || B == Blend::Opacity || B == Blend::Gouraudmono || B == Blend::OpacityGouraudmono;
 
     std::uint32_t Spread(std::uint32_t c) const { return (c | c << 16) & split; }
     static std::uint32_t Gather(std::uint32_t x) { return (x | x >> 16) & 0xffff; }
@@ -248,15 +251,25 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     }
 
     // The shading level 0-31 of a colour-table row; intensities outside 0-32767 (a vertex given a negative
-    // intensity) keep to the table's rows.
-    static std::ptrdiff_t Level(std::int32_t i) { return std::clamp(i >> 10, 0, 31); }
+    // intensity) keep to the table's rows. The MMX lanes read as unsigned 16-bit values give their bits
+    // 10-14: past 32767 the level starts again at 0.
+    static std::ptrdiff_t Level(std::int32_t i) {
+        if constexpr (std::is_same_v<Group, GroupMMX>)
+            return static_cast<std::ptrdiff_t>((static_cast<std::uint32_t>(i) >> 10) & 31);
+        else
+            return std::clamp(i >> 10, 0, 31);
+    }
+    // An 8-bit texel's colour: row 0 of its table, or the shade row of its level.
+    std::uint16_t TableColour(std::uint32_t texel, std::int32_t i) const {
+        if constexpr (Shaded(B))
+            return shadeRows[Level(i) * shadePitch + texel];
+        else
+            return plainColors[texel];
+    }
 
     std::uint32_t Source(std::uint32_t texel, std::int32_t i) const {
         if constexpr (Texture8) {
-            if constexpr (Shaded(B))
-                return shadeRows[Level(i) * shadePitch + texel];
-            else
-                return plainColors[texel];
+            return TableColour(texel, i);
         } else if constexpr (Shaded(B)) {
             if constexpr (std::is_same_v<Group, GroupMMX>) {
                 // The level is the lane's top six bits: past 32 the products leave their channel, which keeps
@@ -333,15 +346,15 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     }
 
     // Scaling by the lane's level and the saturating blends, channel by channel, all in 16 bits (every
-    // product fits).
+    // product fits). An 8-bit texel comes as its table colour, already shaded.
     std::uint16_t Batched(std::uint16_t t, std::uint16_t lane, std::uint16_t d) const {
         using U = std::uint16_t;
-        if constexpr (B == Blend::Plain || B == Blend::Opacity)
+        if constexpr (B == Blend::Plain || B == Blend::Opacity || (Texture8 && kOpaque))
             return t; // a copy keeps all 16 bits
         const unsigned rs = redShift;
         const U gm = greenMax;
         U r = U(U(t >> rs) & 31), g = U(U(t >> 5) & gm), b = U(t & 31);
-        if constexpr (Shaded(B)) {
+        if constexpr (Shaded(B) && !Texture8) {
             const U level = U(lane >> 10);
             r = U(U(U(r * level) >> 5) & 31);
             g = U(U(U(g * level) >> 5) & gm);
@@ -393,8 +406,7 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
                 if (texel == key)
                     continue;
             std::uint32_t colour = Source(texel, i);
-            if constexpr (B != Blend::Plain && B != Blend::Opacity && B != Blend::Gouraudmono &&
-                          B != Blend::OpacityGouraudmono)
+            if constexpr (!kOpaque)
                 colour = Combine(colour, *pixel);
             if constexpr (ZBuffer && WritesDepth(B))
                 *zEntry = zHere;
@@ -402,22 +414,31 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
         }
     }
 
-    // Fetch, lanes, colours, then the depth test, the key and the writes, 32 pixels at a time.
+    // Lanes, fetch (with the table read of an 8-bit texel), colours, then the depth test, the key and the
+    // writes, 32 pixels at a time.
     void LoopBatched(std::int32_t n, std::uint32_t u, std::uint32_t v, std::uint32_t du, std::uint32_t dv) {
         constexpr std::int32_t kBatch = 32;
         std::uint16_t source[kBatch], lanes[kBatch], colours[kBatch];
         const auto* texels16 = reinterpret_cast<const std::uint16_t*>(texels);
         for (std::int32_t done = 0; done < n; done += kBatch) {
             const std::int32_t m = std::min(kBatch, n - done);
-            for (std::int32_t k = 0; k < m; ++k) {
-                source[k] = texels16[((v & maskV) | (u & maskU)) >> shift];
-                u += du;
-                v += dv;
-            }
             if constexpr (Shaded(B))
                 intensity.Fill(m, lanes);
-            for (std::int32_t k = 0; k < m; ++k)
-                colours[k] = Batched(source[k], Shaded(B) ? lanes[k] : std::uint16_t(0), out[k]);
+            for (std::int32_t k = 0; k < m; ++k) {
+                const std::uint32_t index = ((v & maskV) | (u & maskU)) >> shift;
+                u += du;
+                v += dv;
+                if constexpr (Texture8) {
+                    source[k] = texels[index];
+                    colours[k] = TableColour(source[k], Shaded(B) ? lanes[k] : 0);
+                } else {
+                    source[k] = texels16[index];
+                }
+            }
+            if constexpr (!Texture8 || !kOpaque)
+                for (std::int32_t k = 0; k < m; ++k)
+                    colours[k] = Batched(Texture8 ? colours[k] : source[k],
+                                         Shaded(B) ? lanes[k] : std::uint16_t(0), out[k]);
             // Every pixel with its own depth; written where it passes and is not keyed, without branches.
             for (std::int32_t k = 0; k < m; ++k) {
                 const std::uint32_t zHere = depth + static_cast<std::uint32_t>(k) * depthStep;
@@ -595,17 +616,17 @@ void TexturedSpan(std::int32_t first, std::int32_t end, const RasterEdge* left, 
     Positions<Group, Perspective>(first, end, *left, pixels);
 }
 
-// The depth-only spans: 16-bit entries take the high half of the depth value where it passes.
-template <class Group, bool Strict>
+// The depth-only spans: 16-bit entries take the high half of the depth value where it passes. Whether an
+// equal value passes changes nothing written: either way an entry becomes the greater of the two, which
+// needs no branch.
+template <class Group>
 void DepthOnlySpan(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     std::uint16_t* z = reinterpret_cast<std::uint16_t*>(rasterSpanZRow) + first;
     std::uint32_t depth = StartDepth<Group, false>(*left, first);
     const auto step = static_cast<std::uint32_t>(rasterZStep);
-    for (std::int32_t x = first; x < end; ++x, ++z, depth += step) {
-        const auto z16 = static_cast<std::uint16_t>(depth >> 16);
-        if (Strict ? z16 > *z : z16 >= *z)
-            *z = z16;
-    }
+    const std::int32_t count = end - first;
+    for (std::int32_t k = 0; k < count; ++k, depth += step)
+        z[k] = std::max(static_cast<std::uint16_t>(depth >> 16), z[k]);
 }
 
 } // namespace Velkgen::GroupSpans

@@ -11,5 +11,10 @@ namespace Velkgen {
 // The span of a Texture16 or Zi32Texture16 row (flags with or without kStateLinearSibling), or null for
 // every other row.
 RasterSpanRoutine PentiumTexture16Span(std::uint32_t flags);
+// The same for a Texture8 or Zi32Texture8 row.
+RasterSpanRoutine PentiumTexture8Span(std::uint32_t flags);
+
+// The span of the depth-only mode "Zi32b15AsmMMX3": 16-bit z entries only, the target never touched.
+void Zi32b15Span(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge* right);
 
 } // namespace Velkgen

@@ -96,7 +96,7 @@ constexpr RasterMode Textured(std::uint32_t base, const char* name) {
 
 const RasterMode kModes[] = {
     {kGroupId, kStateWireframe, WireframePolygon, nullptr, nullptr, "wireframe"},
-    {kGroupId, 0x806, PlainCPolygon, GroupScanlineC, GroupSpans::DepthOnlySpan<GroupC, true>, "Zi32b15C"},
+    {kGroupId, 0x806, PlainCPolygon, GroupScanlineC, GroupSpans::DepthOnlySpan<GroupC>, "Zi32b15C"},
     {kGroupId, 0x107, PlainCPolygon, GroupScanlineC, ZFlatSpan, "Zi32FlatC"},
     {kGroupId, 0x1, PlainCPolygon, GroupScanlineC, FlatSpan, "FlatC"},
     Textured<true, false, false, Blend::Plain>(0x8008, "Texture8Linear1516C"),

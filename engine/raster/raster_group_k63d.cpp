@@ -64,8 +64,8 @@ constexpr RasterMode Textured(std::uint32_t base, const char* name) {
 
 const RasterMode kModes[] = {
     {kGroupId, 0x806, Polygon<false, false, true, false>,
-     GroupScanlineK63D<Attributes(false, false, true, false), false>,
-     GroupSpans::DepthOnlySpan<GroupK63D, false>, "Zi32b15AsmMMX3"},
+     GroupScanlineK63D<Attributes(false, false, true, false), false>, GroupSpans::DepthOnlySpan<GroupK63D>,
+     "Zi32b15AsmMMX3"},
     Textured<true, false, true, Blend::Gouraudmono>(0x810e, "Zi32Texture8LinearGouraudmono1516K63D"),
     Textured<true, true, true, Blend::Gouraudmono>(0x810e, "Zi32Texture8FastPerspectiveGouraudmono1516K63D"),
     Textured<true, false, true, Blend::OpacityGouraudmono>(0x810e,

@@ -235,6 +235,13 @@ std::vector<std::uint32_t> RowFlags() {
     return flags;
 }
 
+// The span of a row: the MMX record and the Pentium II record of a mode share it.
+RasterSpanRoutine SpanOf(std::uint32_t flags) {
+    if (flags == kDepthOnlyState)
+        return Zi32b15Span;
+    return (flags & kStateTexture8) != 0 ? PentiumTexture8Span(flags) : PentiumTexture16Span(flags);
+}
+
 // One group's rows; names holds the labels the rows point into.
 template <FanSetup Fan, class Form>
 std::vector<RasterMode> GroupRows(std::uint32_t id, std::vector<std::string>& names) {
@@ -245,8 +252,7 @@ std::vector<RasterMode> GroupRows(std::uint32_t id, std::vector<std::string>& na
     std::vector<RasterMode> rows;
     for (std::size_t i = 0; i < flags.size(); ++i) {
         const Pair pair = PairOf<Fan, Form>(flags[i]);
-        rows.push_back(
-            {id, flags[i], pair.polygon, pair.scanline, PentiumTexture16Span(flags[i]), names[i].c_str()});
+        rows.push_back({id, flags[i], pair.polygon, pair.scanline, SpanOf(flags[i]), names[i].c_str()});
     }
     return rows;
 }

@@ -12,8 +12,7 @@ namespace Velkgen {
 
 // The rows of each group in table order: "Zi32b15AsmMMX3", then four blocks of 26 rows (Zi32Texture8,
 // Texture8, Zi32Texture16, Texture16), each blend with its Linear row directly followed by its
-// FastPerspective row. A row whose span is not built has none, and enters the mode table only with its
-// span.
+// FastPerspective row.
 std::span<const RasterMode> MMXModeRows();
 std::span<const RasterMode> PentiumIIModeRows();
 

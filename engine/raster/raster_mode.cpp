@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 namespace Velkgen {
@@ -18,13 +17,9 @@ const std::vector<RasterMode>& Table() {
     // The groups in table order; each group's records are its own file's.
     static const std::vector<RasterMode> table = [] {
         std::vector<RasterMode> records;
-        for (const std::span<const RasterMode> group : {PlainCModes(), K63DModes()})
+        for (const std::span<const RasterMode> group :
+             {PlainCModes(), K63DModes(), PentiumIIModeRows(), MMXModeRows()})
             records.insert(records.end(), group.begin(), group.end());
-        // The Pentium groups' rows that have their span, in group order; a Linear row stays directly in
-        // front of its FastPerspective sibling.
-        for (const std::span<const RasterMode> group : {PentiumIIModeRows(), MMXModeRows()})
-            std::copy_if(group.begin(), group.end(), std::back_inserter(records),
-                         [](const RasterMode& m) { return m.span != nullptr; });
         return records;
     }();
     return table;

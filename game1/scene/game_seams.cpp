@@ -8,7 +8,6 @@ TolDialHooks g_dial;
 TolMenuHooks g_menu;
 TolSaveGameHooks g_save;
 TolPuzzleHooks g_puzzle;
-Tol3DStartHooks g_3d;
 
 template <class F, class... Args> void Call(F* f, Args... args) {
     if (f != nullptr)
@@ -173,17 +172,9 @@ void BatonUp() {
     Call(g_puzzle.batonUp);
 }
 
-Tol3DStartHooks Tol3D_SetStartHooks(const Tol3DStartHooks& hooks) {
-    return std::exchange(g_3d, hooks);
-}
-void Tol3D_MainInit() {
-    Call(g_3d.mainInit);
-}
-
 void TolGameSeams_Reset() {
     g_dial = {};
     g_menu = {};
     g_save = {};
     g_puzzle = {};
-    g_3d = {};
 }

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/media/spr.h"
-#include "game1/scene/wam_records.h"
+#include "engine/scene/wam_records.h"
 
 #include <cstdint>
 
@@ -131,14 +131,6 @@ bool pz_merle_IsBusy();
 void pz_pirogue_loop();
 void pz_lucioles_end_move();
 void BatonUp();
-
-// The 3D layer's start-up ------------------------------------------------------------------------------
-struct Tol3DStartHooks {
-    void (*mainInit)() = nullptr;
-};
-Tol3DStartHooks Tol3D_SetStartHooks(const Tol3DStartHooks& hooks);
-
-void Tol3D_MainInit();
 
 // Every hook above back to nothing (tests).
 void TolGameSeams_Reset();

@@ -7,7 +7,7 @@
 // so that a later chapter never resumes at a stale place.
 #pragma once
 
-#include "game1/scene/wam_records.h"
+#include "engine/scene/wam_records.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
-#include "game1/scene/decimal.h"
+#include "engine/scene/decimal.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
 

@@ -4,11 +4,11 @@
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
-#include "game1/scene/decimal.h"
+#include "engine/scene/decimal.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "game1/scene/warp_state.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // variable (or a flag) with a value whose form depends on the variable.
 #include "engine/base/log.h"
 #include "engine/base/report.h"
-#include "game1/scene/decimal.h"
+#include "engine/scene/decimal.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
 

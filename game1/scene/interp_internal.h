@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/media/tol_spw.h"
-#include "game1/scene/decimal.h"
+#include "engine/scene/decimal.h"
 #include "game1/scene/interp.h"
 
 #include <cstddef>

@@ -9,11 +9,11 @@
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
 #include "game1/scene/inventaire.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "platform/debug_sink.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "game1/scene/tol_message.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/view_big_spr.h"
-#include "game1/scene/wam.h"
+#include "engine/scene/wam.h"
 
 #include <algorithm>
 #include <cmath>

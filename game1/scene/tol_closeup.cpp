@@ -9,7 +9,7 @@
 #include "game1/scene/inventaire.h"
 #include "game1/scene/tol_draw.h"
 #include "game1/scene/tol_input.h"
-#include "game1/scene/wam_records.h"
+#include "engine/scene/wam_records.h"
 #include "game1/scene/warp_state.h"
 
 #include <cstring>

@@ -17,6 +17,7 @@
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
 #include "engine/tol3d/tol3d.h"
+#include "engine/tol3d/tol3d_draw.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
@@ -148,7 +149,7 @@ void TolMain_InitModules() {
     debug_log("Après warp3d_maininit");
     Velkgen::TolSpw_MainInit();
     debug_log("Après spw_maininit");
-    Tol3D_MainInit();
+    Velkgen::Tol3D_MainInit();
     debug_log("Après tol3d_maininit");
     Velkgen::TolSpr_MainInit();
     debug_log("Après tolspr_maininit");

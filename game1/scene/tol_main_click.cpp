@@ -2,13 +2,13 @@
 // becomes a departure (after the script's departure pass, which may cancel it), a script zone click, or
 // a link to another scene file.
 #include "engine/media/tol_spw.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp.h"
 #include "game1/scene/tol_warp_camera.h"
 #include "game1/scene/tol_warp_internal.h"
-#include "game1/scene/wam.h"
 #include "game1/scene/warp_state.h"
 #include "game1/scene/z3d.h"
 

@@ -3,8 +3,8 @@
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/media/tol_sound.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
-#include "game1/scene/wam.h"
 #include "game1/scene/warp_state.h"
 
 #include <cstdio>

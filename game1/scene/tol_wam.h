@@ -2,7 +2,7 @@
 // module is the only place that changes them.
 #pragma once
 
-#include "game1/scene/wam_records.h"
+#include "engine/scene/wam_records.h"
 
 #include <cstdint>
 

@@ -13,8 +13,8 @@
 #include "engine/media/spr.h"
 #include "engine/pipeline/cube_face_cameras.h"
 #include "engine/pipeline/span_region.h"
+#include "engine/scene/wam_records.h"
 #include "game1/scene/tol_warp_faces.h"
-#include "game1/scene/wam_records.h"
 #include "game1/scene/warp_state.h"
 
 #include <cstdint>

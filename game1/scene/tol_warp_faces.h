@@ -5,84 +5,24 @@
 // Face order: 0 ft (front, +z), 1 bk (back, -z), 2 up (-y), 3 dn (+y), 4 lf (-x), 5 rt (+x).
 #pragma once
 
-#include "engine/3d/camera.h"
 #include "engine/3d/surface.h"
-#include "engine/3d/vector.h"
 #include "engine/pipeline/warp_rasterizer.h"
+#include "engine/scene/w512.h"
+#include "engine/scene/warp_cube.h"
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-inline constexpr int kTolWarpFaceCount = 6;
-inline constexpr int kTolWarpFaceSize = 512;
-
-// The two-letter face codes in face order.
-inline constexpr std::array<const char*, kTolWarpFaceCount> kTolWarpFaceCodes = {"ft", "bk", "up",
-                                                                                 "dn", "lf", "rt"};
-// The faces of a panorama file in the order of its blocks (the codes in alphabetical order).
-inline constexpr std::array<int, kTolWarpFaceCount> kTolW512_BlockFaces = {1, 3, 0, 4, 5, 2};
-
-// The first placeholder colour of every file, and its step from face to face.
-inline constexpr std::uint16_t kTolW512_FirstPlaceholder = 0x4440;
-inline constexpr std::uint16_t kTolW512_PlaceholderStep = 0x1110;
-
 // The face surfaces of the panoramic view, in face order; the view sets them when it makes its faces.
 extern Velkgen::CSurface* TolWarp_FaceSurfaces[kTolWarpFaceCount];
-// Tops up the music ring between the slow steps of a view change; the music module when unset.
-extern void (*TolWarp_RefillMusic)();
-// Keeps the music fed during a long load: through TolWarp_RefillMusic when set.
-void TolWarp_Refill();
 
 // Fills the view's face surfaces from the panorama file, or else from its TGA faces.
 void TolWarp_LoadFaces(std::string_view path);
-// Reads the six faces from the panorama file; false when it does not open (the faces are then the
-// placeholder colours).
-bool TolW512_Load(Velkgen::CSurface* const faces[kTolWarpFaceCount], std::string_view path);
-// Reads the next block of the open panorama file into the block buffer: the bytes read, 0 for none.
-int load_frame();
-// Reads the next block and decodes its picture into the face; a block that gives nothing, or a picture
-// that cannot be decoded (no codec bound, or a face not of 512 x 512 packed 16-bit pixels), leaves the
-// placeholder colour.
-void decomp_frame(Velkgen::CSurface* face);
-// The payload of the block's last image chunk, null when it has none; also kept as the current chunk.
-const std::uint8_t* TolW512_FindImageChunk(const std::uint8_t* block, std::size_t available);
-// Fills the whole face with the placeholder colour and raises the colour.
-void TolW512_FillPlaceholder(Velkgen::CSurface* face);
-// Unbinds the codec when the loader bound it.
-void TolW512_End();
-// The placeholder colour that the next face gets.
-std::uint16_t TolW512_PlaceholderColor();
-
 // The TGA name of one face: "ab0012.xxx" and "ft" give "abft0012.tga".
 std::string TolWarp_FaceTgaName(std::string_view path, std::string_view code);
 // Reads a TGA picture and converts it into the surface; a file that does not open, or a damaged one,
 // leaves the surface as it was.
 void TolWarp_LoadTga(std::string_view name, Velkgen::CSurface* surface);
-
-// The view cube: eight corners at plus or minus 10, four per face, with texture coordinates inset one
-// texel from the face's edges.
-class CWarpCube {
-public:
-    explicit CWarpCube(int size = kTolWarpFaceSize, Velkgen::CTWarpRasterizer* renderer = nullptr);
-
-    void SetTextureSize(int size);
-    // Draws the faces seen by the camera into the renderer's target; the view has set the target, the clip
-    // rectangle and begun the scene.
-    void Draw(const Velkgen::Camera& camera, Velkgen::CSurface* const faces[kTolWarpFaceCount]);
-
-    struct TexCoord {
-        float u = 0.0f, v = 0.0f;
-    };
-
-    std::array<Velkgen::Vec3, 8> corners;
-    std::array<Velkgen::Vec3, 8> transformed;
-    std::array<std::int32_t, 8> clipCodes{};
-    std::array<std::uint16_t, 24> faceCorners{};
-    std::array<TexCoord, 24> texCoords{};
-    Velkgen::CTWarpRasterizer* renderer;
-};
 
 // The panorama renderer and the cube of the first game.
 extern Velkgen::CTWarpRasterizer warpTR;

@@ -4,12 +4,12 @@
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp.h"
 #include "game1/scene/tol_warp_camera.h"
 #include "game1/scene/tol_warp_internal.h"
-#include "game1/scene/wam.h"
 #include "game1/scene/warp_state.h"
 
 #include <algorithm>

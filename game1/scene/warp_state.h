@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/3d/camera.h"
-#include "game1/scene/wam_records.h"
+#include "engine/scene/wam_records.h"
 
 #include <cstdint>
 

@@ -3,7 +3,6 @@
 #include "engine/3d/draw_3d.h"
 #include "engine/3d/float_math.h"
 #include "engine/3d/matrix.h"
-#include "game1/scene/wam_report.h"
 #include "game1/scene/warp_state.h"
 
 #include <cmath>
@@ -39,15 +38,6 @@ constexpr float kRadiansToDegrees = 180.0f / 3.1415927f;
 constexpr float kMarkerAngle = 0.010471976f; // 0.6 degree
 
 } // namespace
-
-int z3d_add_point(zclic* zone, point_zclic* point) {
-    if (zone == nullptr || point == nullptr) {
-        wam_warning("z3d_add_point() p=NULL");
-        return 0;
-    }
-    wam_list_append(zone->points, point);
-    return 1;
-}
 
 int z3d_point_count(const zclic* zone) {
     if (zone == nullptr)

@@ -7,13 +7,11 @@
 #include "engine/3d/camera.h"
 #include "engine/3d/surface.h"
 #include "engine/3d/vector.h"
-#include "game1/scene/wam_records.h"
+#include "engine/scene/wam_records.h"
+#include "engine/scene/zone_points.h"
 
 #include <cstdint>
 
-// Appends the point at the end of the zone's point list; 1 when linked. A null zone or point is
-// reported ("z3d_add_point() p=NULL") through the scene reader's reporter and nothing is linked: 0.
-int z3d_add_point(zclic* zone, point_zclic* point);
 // 0 for a null zone.
 int z3d_point_count(const zclic* zone);
 // The sum of the points: the zone's direction.

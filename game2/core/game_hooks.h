@@ -3,6 +3,8 @@
 #pragma once
 
 #include "game2/core/mb_string.h"
+#include "game2/scenes/jpeg.h"
+#include "game2/script/scene_file.h"
 
 #include <cstdint>
 #include <vector>
@@ -64,12 +66,12 @@ struct ViewHooks {
 
 // The scene-file manager.
 struct SceneHooks {
-    bool (*open)(const char*) = [](const char*) { return false; };
-    void (*unload)() = [] {};
+    bool (*open)(const char*) = SceneFile_Open;
+    void (*unload)() = SceneFile_Close;
     // The current view's name; empty without one.
-    MbString (*currentViewName)() = [] { return MbString(); };
+    MbString (*currentViewName)() = SceneFile_CurrentViewName;
     // Whether the current place has a view of that id.
-    bool (*hasView)(std::int32_t) = [](std::int32_t) { return false; };
+    bool (*hasView)(std::int32_t) = SceneFile_HasView;
 };
 
 // The main and dialogue scripts beyond what the script core reads: sections and commands.
@@ -199,8 +201,8 @@ struct DataHooks {
     bool (*openDialogFile)(const char*) = nullptr;
     void (*closeDialogFile)() = [] {};
     // The wait picture's decoder: pixels in RGB565 (true) or RGB555, rows packed.
-    bool (*loadJpeg)(const char*, bool, std::vector<std::uint16_t>&, std::int32_t&, std::int32_t&) =
-        [](const char*, bool, std::vector<std::uint16_t>&, std::int32_t&, std::int32_t&) { return false; };
+    bool (*loadJpeg)(const char*, bool, std::vector<std::uint16_t>&, std::int32_t&,
+                     std::int32_t&) = Jpeg_LoadPicture;
 };
 
 // The debug window.
@@ -210,6 +212,9 @@ struct DebugHooks {
     void (*create)(Game&) = [](Game&) {};
     void (*destroy)() = [] {};
     bool (*isActive)() = [] { return false; };
+    // The scene file's name and the panorama's path, shown in the debug window.
+    void (*setWamText)(const char*) = [](const char*) {};
+    void (*setMivelText)(const char*) = [](const char*) {};
 };
 
 struct GameHooks {

@@ -104,9 +104,10 @@ void SoundLibrary::Shutdown() {
     versionText_.clear();
     version_.reset();
     devices_.clear();
-    lock_.reset();
+    // The device first: its streams' threads take the lock until they end.
     if (open_)
         CloseDevice();
+    lock_.reset();
 }
 
 int SoundLibrary::GetDirectSoundVersion() {

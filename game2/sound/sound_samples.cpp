@@ -496,6 +496,7 @@ SoundBuffer* SoundLibrary::CreateStreamBuffer(std::int32_t size, std::int32_t ra
 }
 
 void SoundLibrary::ReleaseBuffer(SoundBuffer* buffer) {
+    EndNotificationThread(buffer);
     buffer->buffer3D = nullptr;
     buffer->notify = nullptr;
     buffer->propertySet = nullptr;

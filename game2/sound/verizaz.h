@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/audio.h"
+#include "platform/threads.h"
 
 #include <atomic>
 #include <cstdint>
@@ -166,9 +167,35 @@ struct SoundBuffer {
     platform::Sound3DBuffer* buffer3D = nullptr; // 3D buffers only
     void* propertySet = nullptr;                 // the platform has none
     platform::SoundNotify* notify = nullptr;
-    std::int32_t currentNotification = 0;
+    std::int32_t currentNotification = 0; // these three under the library's lock while a thread runs
     std::int32_t notificationCount = 0;
     std::vector<SoundNotification> notifications;
+    std::vector<std::unique_ptr<platform::Event>> events; // one per notification, while its thread runs
+    std::unique_ptr<platform::Thread> thread;             // the notification thread, until joined
+};
+
+struct WavState;
+
+// A sound played while it is read: a ring buffer of equal chunks refilled from the caller's source as it
+// plays, or, for a sound shorter than the ring, a sample loaded whole.
+struct SoundStream {
+    std::int32_t tag = kSoundStreamTag;
+    SoundBuffer* buffer = nullptr; // the ring; none for a whole-load stream
+    std::int32_t dataStart = 0;
+    std::int32_t total = 0;
+    std::int32_t readSoFar = 0;
+    std::int32_t passesLeft = 0;
+    std::int32_t chunkCount = 0;
+    std::int32_t chunkSize = 0;
+    std::vector<std::uint8_t> chunk;
+    std::int32_t flags = 0;
+    std::unique_ptr<SoundSample> sample; // the whole-load sample
+    SoundOpenCallback open = nullptr;
+    SoundReadCallback read = nullptr;
+    SoundSeekCallback seek = nullptr;
+    SoundCloseCallback close = nullptr;
+    void* user = nullptr;
+    std::unique_ptr<WavState, void (*)(WavState*)> wav{nullptr, nullptr}; // the WAV reader's state
 };
 
 // The 3D listener's settings, and the reverb that would go with them.
@@ -239,6 +266,19 @@ public:
     int StopSample(SoundSample* sample);
     int SetSampleVolume(SoundSample* sample, std::int32_t volume);
 
+    // Streams.
+    int StreamSound(const char* name, std::int32_t flags, SoundStream** out, SoundOpenCallback open,
+                    SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close, void* user);
+    int StreamWavSound(const char* name, std::int32_t flags, SoundStream** out);
+    int FreeStream(SoundStream* stream);
+    int StopStream(SoundStream* stream);
+    int IsStreamPlaying(SoundStream* stream);
+    int SetStreamVolume(SoundStream* stream, std::int32_t percent);
+    int SetNotifications(SoundBuffer* buffer, std::int32_t count, const SoundNotification* entries);
+    // The notification callbacks of a stream's ring.
+    void RefillChunk(SoundStream* stream, SoundBuffer* buffer, std::int32_t position);
+    void CountEndPass(SoundStream* stream, SoundBuffer* buffer, std::int32_t position);
+
     // Buffers.
     int PlayBuffer(SoundBuffer* buffer, std::int32_t flags);
     int StopBuffer(SoundBuffer* buffer);
@@ -300,6 +340,9 @@ protected:
     int AttachBuffer(SoundSample* sample, SoundBuffer* buffer);
     void DetachBuffer(SoundSample* sample, SoundBuffer* buffer);
     void ReleaseAll();
+    void NotificationThread(SoundBuffer* buffer);
+    // Asks a buffer's notification thread to end and waits until it has.
+    void EndNotificationThread(SoundBuffer* buffer);
 
 private:
     struct LockDeleter {

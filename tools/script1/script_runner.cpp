@@ -2,9 +2,9 @@
 
 #include "engine/base/log.h"
 #include "engine/base/report.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "platform/debug_sink.h"
 
 #include <array>

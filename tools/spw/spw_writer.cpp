@@ -1,7 +1,7 @@
 #include "tools/spw/spw_writer.h"
 
 #include "engine/media/spr_format.h"
-#include "game1/scene/wam.h"
+#include "engine/scene/wam.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
+#include "tools/world2/world2_sounds.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -237,6 +238,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     for (const char* name : kDiscFolders)
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
+    WriteSounds(disc / "Data");
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

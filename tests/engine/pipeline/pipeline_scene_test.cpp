@@ -2,6 +2,7 @@
 // group (class 0), written as a PNG picture for a person to look at. The walk draws the faces that need no
 // clipping (codes without 0x40, 0x10 and 0x20); those crossing the near plane are left out.
 #include "platform/headless/display_headless.h"
+#include "tests/engine/pipeline/face_walk.h"
 #include "tests/engine/pipeline/pipeline_test_support.h"
 #include "tests/engine/raster/raster_test_scene.h"
 #include "tools/db/db_shapes.h"
@@ -20,30 +21,6 @@ struct Box {
     Vec3 size; // a ball of radius size.x when ball
     bool ball = false;
 };
-
-// Draws every face of the object that survived without needing the near or far clip; returns how many.
-int DrawFaces(const CTPipeline& p, const RenderMesh& mesh) {
-    int drawn = 0;
-    for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
-        if ((p.faceCodesInUse[f] & (kFaceCulled | kClipNear | kClipFar)) != 0)
-            continue;
-        RasterVertexRestart();
-        for (int corner = 0; corner < 3; ++corner) {
-            const ScreenVertex& s = p.screenVertices[mesh.indices[3 * f + corner]];
-            const Vec2& uv = p.coordsInUse[0][3 * f + corner];
-            RasterVertex v;
-            v.x = s.x;
-            v.y = s.y;
-            v.w = s.w;
-            v.u = uv.x;
-            v.v = uv.y;
-            RasterVertexAppend(v);
-        }
-        rasterPolygonRoutine();
-        ++drawn;
-    }
-    return drawn;
-}
 
 TEST(PipelineScene, TexturedMeshesAcrossTheEdgesAndTheNearPlane) {
     ForcedCpuClass plain(0);
@@ -80,7 +57,7 @@ TEST(PipelineScene, TexturedMeshesAcrossTheEdgesAndTheNearPlane) {
         pipeline.Transform(*camera, object, *sized, flags);
         ASSERT_EQ(pipeline.clipAnd & kClipPlanes, 0u);
         ASSERT_EQ(pipeline.GenerateTexCoords(*camera, object, *sized, flags) & kPipelineTexStage0, 1u);
-        drawn += DrawFaces(pipeline, *sized);
+        drawn += DrawUnclippedFaces(pipeline, *sized);
         for (std::uint32_t f = 0; f < sized->faceCount; ++f)
             nearFaces += (pipeline.faceCodes[f] & (kFaceCulled | kClipNear)) == kClipNear;
         pipeline.EndObject();

@@ -161,8 +161,7 @@ TEST(GroupEdgeCases, ANegativeIntensityKeepsToTheShadeRows) {
         for (std::uint32_t y = 0; y < 32; ++y)
             for (std::uint32_t x = 0; x < 64; ++x)
                 rig.Texel8(x, y) = 1;
-        rig.Select(Record(*group, group->k63d ? "Texture8LinearGouraudmono1516K63D"
-                                              : "Texture8LinearGouraudmono1516C"));
+        rig.Select(RowWithFlags(group->modes(), 0x108008));
         Rig::Draw(Rectangle(0, 0, 16, 16, -0.75));
         EXPECT_EQ(rig.Pixel(5, 5), 0x0123);
     }
@@ -379,7 +378,7 @@ TEST(GroupGuards, TexturesAndTablesThatDoNotCoverTheirAddressingCountAsNone) {
         {"32-bit entries", 256, 35, kFormatX8R8G8B8, false},
         {"wider and taller", 300, 40, kFormatR5G5B5, true},
     };
-    for (const Group* group : {&kGroupC, &kGroupK63D})
+    for (const Group* group : {&kGroupC, &kGroupK63D, &kGroupMX, &kGroupII})
         for (const auto& t : tables) {
             SCOPED_TRACE(std::string(group->name) + ": " + t.what);
             Rig rig(*group, k565, 16, 16);
@@ -389,15 +388,14 @@ TEST(GroupGuards, TexturesAndTablesThatDoNotCoverTheirAddressingCountAsNone) {
             rig.rasterizer.SetTexturePalette(&table);
             EXPECT_EQ(rig.rasterizer.colorTable, t.accepted ? &table : nullptr);
             rig.rasterizer.SelectState(0x8008);
-            EXPECT_STREQ(rasterModeName, !t.accepted   ? "wireframe"
-                                         : group->k63d ? "Texture8Linear1516K63D"
-                                                       : "Texture8Linear1516C");
+            EXPECT_STREQ(rasterModeName,
+                         t.accepted ? RowWithFlags(group->modes(), 0x8008).name : "wireframe");
         }
 }
 
 TEST(GroupGuards, AColourTableAwayFromItsTexelsDrawsRight) {
-    // The table in a surface of its own: both groups read it through its address.
-    for (const Group* group : {&kGroupC, &kGroupK63D}) {
+    // The table in a surface of its own: every group reads it through its address.
+    for (const Group* group : {&kGroupC, &kGroupK63D, &kGroupMX, &kGroupII}) {
         SCOPED_TRACE(group->name);
         Rig rig(*group, k565, 16, 16);
         CSystemMemorySurface texels, table;
@@ -410,8 +408,7 @@ TEST(GroupGuards, AColourTableAwayFromItsTexelsDrawsRight) {
             for (std::uint32_t k = 0; k < 256; ++k)
                 reinterpret_cast<std::uint16_t*>(table.Row(row))[k] =
                     std::uint16_t(row == 0 ? k : k + 1000 * row);
-        rig.Select(Record(*group, group->k63d ? "Texture8LinearGouraudmono1516K63D"
-                                              : "Texture8LinearGouraudmono1516C"));
+        rig.Select(RowWithFlags(group->modes(), 0x108008));
         rig.rasterizer.SetTexture(&texels);
         rig.rasterizer.SetTexturePalette(&table);
         rig.rasterizer.SelectState(0x108008);

@@ -206,13 +206,20 @@ private:
                             continue;
                         }
                         const std::uint16_t src = paletted ? TableColour(Texel8(c, r)) : Texel16(c, r);
-                        const std::uint16_t a = ApplyOps(ops, src, before, iLo, k565, noWeights);
-                        const std::uint16_t b = ApplyOps(ops, src, before, iHi, k565, noWeights);
-                        bool channels = true;
-                        for (const std::uint32_t m : k565.mask) {
-                            const std::uint32_t lo = std::min(a & m, b & m), hi = std::max(a & m, b & m);
-                            channels = channels && (after & m) >= lo && (after & m) <= hi;
-                        }
+                        const auto between = [&](std::int64_t from, std::int64_t to) {
+                            const std::uint16_t a = ApplyOps(ops, src, before, from, k565, noWeights);
+                            const std::uint16_t b = ApplyOps(ops, src, before, to, k565, noWeights);
+                            bool in = true;
+                            for (const std::uint32_t m : k565.mask) {
+                                const std::uint32_t lo = std::min(a & m, b & m), hi = std::max(a & m, b & m);
+                                in = in && (after & m) >= lo && (after & m) <= hi;
+                            }
+                            return in;
+                        };
+                        // The Pentium groups' 8-bit shading takes a lane past 32767 back to level 0.
+                        const bool wraps = group_.pentium && paletted && iHi > 32767;
+                        const bool channels =
+                            wraps ? between(iLo, 32767) || between(0, iHi - 32768) : between(iLo, iHi);
                         const bool depthOk =
                             !zTest || (WritesDepth(f) ? std::fabs(double(zAfter) - zRef) < kDepthMargin
                                                       : zAfter == zBefore);
@@ -254,7 +261,7 @@ TEST(GroupReference, EveryK63DRecord) {
     CheckEveryRecord(kGroupK63D);
 }
 
-// The Texture16 and Zi32Texture16 rows, each group with its own set-up.
+// Every row of the Pentium groups, each group with its own set-up.
 TEST(GroupReference, EveryMMXRowWithItsSpan) {
     CheckEveryRecord(kGroupMX);
 }

@@ -5,7 +5,7 @@
 #include "engine/raster/group_spans.h"
 #include "engine/raster/pentium_spans.h"
 #include "platform/x86.h"
-#include "tests/engine/raster/group_test_support.h"
+#include "tests/engine/raster/pentium_span_support.h"
 
 #include <pixman.h>
 
@@ -20,9 +20,6 @@ namespace {
 
 using namespace GroupTest;
 
-constexpr std::uint32_t kTexSide = 64; // 14 fraction bits in u, 20 in v
-constexpr double kColumn = 16384.0, kRow = 1048576.0;
-
 // The Texture16 rows of a group, in table order.
 std::vector<const RasterMode*> Texture16Rows(const Group& group) {
     std::vector<const RasterMode*> rows;
@@ -31,79 +28,6 @@ std::vector<const RasterMode*> Texture16Rows(const Group& group) {
             rows.push_back(&m);
     return rows;
 }
-
-const RasterMode& RowNamed(const Group& group, const std::string& name) {
-    for (const RasterMode& m : group.modes())
-        if (name == m.name)
-            return m;
-    ADD_FAILURE() << "no row " << name;
-    return group.modes()[0];
-}
-
-const RasterMode& RowWith(const Group& group, std::uint32_t flags) {
-    return RowWithFlags(group.modes(), flags);
-}
-
-// What a scanline routine hands a span, per pixel of x: the MX scanline's integer steps from them.
-struct Gradients {
-    double du = 0, dv = 0, dw = 0, di = 0;
-    void Write(bool perspective) const {
-        rasterDuDx = float(du);
-        rasterDvDx = float(dv);
-        rasterDwDx = float(dw);
-        rasterDiDx = float(di);
-        rasterDuDx32 = float(du * 32);
-        rasterDvDx32 = float(dv * 32);
-        rasterDwDx32 = float(dw * 32);
-        rasterUVStep64[0] = std::int32_t(std::uint32_t(x86::TruncToInt32(du)) << 6);
-        rasterUVStep64[1] = std::int32_t(std::uint32_t(x86::TruncToInt32(dv)) << 6);
-        rasterIStep = x86::TruncToInt32(di) & 0xffff;
-        std::fill(std::begin(rasterIPairStep64), std::end(rasterIPairStep64), std::uint16_t(rasterIStep * 2));
-        rasterZStep = x86::TruncToInt32(perspective ? dw * 2147483648.0 : dw);
-    }
-};
-
-RasterEdge Edge(float x, float w, float u, float v, float i = 0) {
-    RasterEdge e;
-    e.x = x;
-    e.w = w;
-    e.u = u;
-    e.v = v;
-    e.i = i;
-    return e;
-}
-
-// A rig whose spans are called directly on row 0 of its target.
-struct Direct {
-    Rig rig;
-    explicit Direct(const Layout& layout, std::uint32_t width = 64)
-        : rig(kGroupMX, layout, width, 2, kTexSide, kTexSide) {}
-    void Select(const RasterMode& row) {
-        rig.Select(row);
-        ASSERT_STREQ(rasterModeName, row.name);
-    }
-    void FillTexture(std::uint16_t texel) {
-        for (std::uint32_t v = 0; v < kTexSide; ++v)
-            for (std::uint32_t u = 0; u < kTexSide; ++u)
-                rig.Texel16(u, v) = texel;
-    }
-    void FillTarget(std::uint16_t pixel, std::uint32_t z) {
-        for (std::int32_t x = 0; x < std::int32_t(rig.target.width); ++x) {
-            rig.Pixel(x, 0) = pixel;
-            rig.Z32(x, 0) = z;
-        }
-    }
-    // The span of the selected row over columns first to end - 1, under the polygon routine's rounding.
-    void Span(std::int32_t first, std::int32_t end, const RasterEdge& left, const Gradients& g) {
-        g.Write((rasterSelectedState & kStateFastPerspective) != 0);
-        rasterSpanRow = static_cast<std::uint8_t*>(rig.target.Row(0));
-        rasterSpanZRow = static_cast<std::uint8_t*>(rig.z32.Row(0));
-        rasterSpanX = first;
-        rasterSpanXEnd = end;
-        x86::ScopedRounding towardZero(FE_TOWARDZERO);
-        rasterSpanRoutine(first, end, &left, &left);
-    }
-};
 
 // A texel that shows its column (green) and row (red and blue) in 5-6-5.
 std::uint16_t PositionTexel(std::uint32_t u, std::uint32_t v) {
@@ -170,16 +94,8 @@ TEST(PentiumSpans, PixelCasesInBothLayouts) {
         Direct d(*c.layout);
         d.Select(RowWith(kGroupMX, c.flags));
         d.FillTexture(c.texel);
-        d.FillTarget(c.dst, c.zEntry);
         rasterColorKey = 0;
-        d.Span(10, 11, Edge(11.0f, c.w, 0, 0, c.lane), Gradients{});
-        EXPECT_EQ(d.rig.Pixel(10, 0), c.pixel) << std::hex << d.rig.Pixel(10, 0);
-        EXPECT_EQ(d.rig.Pixel(9, 0), c.dst);
-        EXPECT_EQ(d.rig.Pixel(11, 0), c.dst);
-        if (c.flags & kStateZBuffer) {
-            EXPECT_EQ(d.rig.Z32(10, 0), c.z);
-        }
-        EXPECT_EQ(rasterSpanX, 11);
+        d.CheckOnePixel(c.dst, c.zEntry, c.w, c.lane, c.pixel, c.z);
     }
 }
 
@@ -240,9 +156,17 @@ TEST(PentiumSpans, PerspectiveRunLengths) {
         std::int32_t count;
         std::vector<std::int32_t> runs;
     } cases[] = {
-        {1, {1}},      {2, {2}},       {31, {31}},        {32, {32}},
-        {33, {32, 1}}, {64, {32, 32}}, {65, {32, 32, 1}}, {100, {32, 32, 32, 4}},
-        {4480, {}},    {5000, {}},
+        {1, {1}},
+        {2, {2}},
+        {31, {31}},
+        {32, {32}},
+        {33, {32, 1}},
+        {64, {32, 32}},
+        {65, {32, 32, 1}},
+        {100, {32, 32, 32, 4}},
+        {130, {32, 32, 32, 32, 2}},
+        {4480, {}},
+        {5000, {}},
     };
     for (const auto& c : cases) {
         const auto runs = PerspectiveRuns(c.count, Edge(1, 1, 0, 0), Gradients{1000, 0, 0});
@@ -355,41 +279,17 @@ TEST(PentiumSpans, IntensityLanes) {
 
 // Depth test, key, lane and depth of every pixel on its own, whatever its pair's other pixel did.
 TEST(PentiumSpans, EveryPixelItsOwnValues) {
-    constexpr std::int32_t kFirst = 5, kLength = 70;
     for (const bool perspective : {false, true}) {
         Direct d(k565, 80);
         d.Select(RowWith(kGroupMX, perspective ? 0x30010eu | kStateOpacity : 0x50010eu));
         for (std::uint32_t v = 0; v < kTexSide; ++v)
             for (std::uint32_t u = 0; u < kTexSide; ++u)
                 d.rig.Texel16(u, v) = u % 3 == 1 ? 0x0000 : PositionTexel(u, v);
-        std::mt19937 random(5);
-        std::vector<std::uint32_t> entries;
-        for (std::int32_t x = 0; x < 80; ++x) {
-            d.rig.Pixel(x, 0) = 0x1234;
-            entries.push_back(random() % 3 == 0 ? 0x7fffffffu : 0x100u);
-            d.rig.Z32(x, 0) = entries.back();
-        }
         rasterColorKey = 0;
-        // One texel a pixel on row 9, the lanes from 2000 by 300 a pixel; w constant in perspective.
-        const double w = perspective ? 0.5 : 1e6;
-        Gradients g;
-        g.du = kColumn * (perspective ? w : 1);
-        g.di = 300;
-        g.dw = perspective ? 0 : 1e5;
-        const double scale = perspective ? w : 1;
-        d.Span(kFirst, kFirst + kLength,
-               Edge(kFirst + 1, float(w), float(0.5 * kColumn * scale), float(9.5 * kRow * scale), 2000), g);
-        std::uint32_t z = perspective ? 0x40000000u : 1000000u;
-        const std::uint32_t zStep = perspective ? 0 : 100000u;
-        for (std::int32_t j = 0; j < kLength; ++j, z += zStep) {
-            SCOPED_TRACE(testing::Message() << perspective << " pixel " << j);
-            const std::int32_t x = kFirst + j;
-            const std::uint32_t u = std::uint32_t(j) % kTexSide;
-            const std::uint32_t lane = std::uint32_t(2000 + 600 * (j / 2) + 300 * (j % 2));
-            const bool drawn = z >= entries[std::size_t(x)] && u % 3 != 1;
-            EXPECT_EQ(d.rig.Z32(x, 0), drawn ? z : entries[std::size_t(x)]);
-            EXPECT_EQ(d.rig.Pixel(x, 0), drawn ? Scaled565(PositionTexel(u, 9), lane) : 0x1234);
-        }
+        CheckEveryPixelItsOwnValues(
+            d, perspective, 70,
+            [](std::uint32_t u, std::uint32_t lane) { return Scaled565(PositionTexel(u, 9), lane); },
+            [](std::uint32_t u) { return u % 3 == 1; });
     }
 }
 
@@ -692,9 +592,6 @@ TEST(PentiumTable, SelectionFindsEveryTexture16Row) {
                           rig.rasterizer.currentMode->flags);
             }
         }
-        // 8-bit textures are not served by these spans: the C group draws them.
-        rig.Select(RowWith(*group, 0x8008));
-        EXPECT_STREQ(rasterModeName, "Texture8Linear1516C");
     }
     EXPECT_EQ(PentiumTexture16Span(0x8008), nullptr);
     EXPECT_EQ(PentiumTexture16Span(0x806), nullptr);

@@ -92,15 +92,32 @@ inline std::vector<Item> Items() {
     return items;
 }
 
+// The same scene with 8-bit textures: the ground and the cube shaded (the ground darker far away, each
+// cube face at its own intensity), the quad with keyed texels as before.
+inline std::vector<Item> Items8() {
+    std::vector<Item> items = Items();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        Item& item = items[k];
+        item.state |= kStateTexture8;
+        const bool ground = k == 0, cube = k > 0 && k + 3 < items.size();
+        if (!ground && !cube)
+            continue;
+        item.state |= kStateGouraudmono;
+        for (RasterVertex& v : item.polygon)
+            v.b = ground ? float(0.25 + 0.75 * std::min(1.0, 2.0 * v.w)) : float(0.45 + 0.1 * double(k));
+    }
+    return items;
+}
+
 // Draws the scene with the rig's group into its target, clearing the target to a sky colour and the depth
 // buffer to the farthest value first.
-inline void Draw(GroupTest::Rig& rig) {
+inline void Draw(GroupTest::Rig& rig, const std::vector<Item>& items = Items()) {
     for (std::int32_t y = 0; y < std::int32_t(kHeight); ++y)
         for (std::int32_t x = 0; x < std::int32_t(kWidth); ++x) {
             rig.Pixel(x, y) = 0x3a7f;
             rig.Z32(x, y) = 0;
         }
-    for (const Item& item : Items()) {
+    for (const Item& item : items) {
         const bool textured = (item.state & kStateTextured) != 0,
                    paletted = (item.state & kStateTexture8) != 0;
         rig.rasterizer.SetSurface(&rig.target);

@@ -1,7 +1,7 @@
 // Commands: the executor's forms and keywords as one table, then the keywords that need a scene, the
 // pause and its resumption, and the single-command texts.
+#include "engine/scene/wam.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "game1/scene/warp_state.h"
 #include "tests/game1/scene/interp_fixture.h"
 

@@ -1,7 +1,7 @@
 // Per-frame script events: their order, the camera angles, the arrival and the cancelled departure,
 // the special events, the per-view reset and the clock variables.
+#include "engine/scene/wam.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "game1/scene/warp_state.h"
 #include "tests/game1/scene/interp_fixture.h"
 

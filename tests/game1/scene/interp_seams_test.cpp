@@ -3,8 +3,8 @@
 #include "engine/base/frame_clock.h"
 #include "engine/base/log_variables.h"
 #include "engine/media/tol_spr.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "tests/game1/scene/interp_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The interpreter on view animations written by the SPW writer and loaded by the animation layer: the
 // conditions on frames, a special event, and the state list.
 #include "engine/media/tol_spw.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "tests/game1/scene/interp_fixture.h"
 #include "tools/spw/spw_writer.h"
 

@@ -3,9 +3,9 @@
 // and name definitions held for the test's length.
 #pragma once
 
+#include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "tests/engine/base/base_fixture.h"
 #include "tools/scene/wam_writer.h"
 

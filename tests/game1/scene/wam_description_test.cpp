@@ -1,5 +1,5 @@
 // The scene-file writer's text form, read back by the game's reader.
-#include "game1/scene/wam.h"
+#include "engine/scene/wam.h"
 #include "tests/game1/scene/scene_fixture.h"
 #include "tools/scene/wam_description.h"
 #include "tools/scene/wam_writer.h"

@@ -1,5 +1,5 @@
 #include "engine/base/memory.h"
-#include "game1/scene/wam.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/z3d.h"
 #include "platform/memory.h"
 #include "tests/game1/scene/scene_fixture.h"

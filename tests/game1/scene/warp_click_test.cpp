@@ -1,7 +1,7 @@
 // The view click handler and the destination choice: one table of clicks on the zones of a scene
 // written by the scene tool, each with its script, what the puzzles answer and where the camera looks.
+#include "engine/scene/wam.h"
 #include "game1/scene/tol_wam.h"
-#include "game1/scene/wam.h"
 #include "tests/game1/scene/warp_view_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Where the scene module's reports go: the rules of the load under way, else the first game's.
 #pragma once
 
-#include "game1/scene/wam.h"
+#include "engine/scene/wam.h"
 
 [[gnu::format(printf, 1, 2)]] void wam_warning(const char* format, ...);
 

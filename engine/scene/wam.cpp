@@ -1,9 +1,9 @@
 // The loaded scene: its root, the list operations and the lookups over its records.
-#include "game1/scene/wam.h"
+#include "engine/scene/wam.h"
 
 #include "engine/base/log.h"
 #include "engine/base/report.h"
-#include "game1/scene/wam_report.h"
+#include "engine/scene/wam_report.h"
 
 #include <cctype>
 #include <cstdarg>

@@ -6,7 +6,7 @@
 // unexpected size never shifts the ones after it.
 #pragma once
 
-#include "game1/scene/wam_records.h"
+#include "engine/scene/wam_records.h"
 
 #include <cstddef>
 #include <cstdint>

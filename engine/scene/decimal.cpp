@@ -1,4 +1,4 @@
-#include "game1/scene/decimal.h"
+#include "engine/scene/decimal.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 // walks them again and builds the records in that block, never past it.
 #include "engine/base/file.h"
 #include "engine/base/memory.h"
-#include "game1/scene/decimal.h"
-#include "game1/scene/wam.h"
-#include "game1/scene/wam_report.h"
-#include "game1/scene/z3d.h"
+#include "engine/scene/decimal.h"
+#include "engine/scene/wam.h"
+#include "engine/scene/wam_report.h"
+#include "engine/scene/zone_points.h"
 
 #include <algorithm>
 #include <climits>

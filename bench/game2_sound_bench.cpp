@@ -1,0 +1,171 @@
+// A second of 22050 Hz 16-bit stereo through the stream refill of the second game's sound library: six
+// refills of the player's 16384-byte chunks, each an APC (or WAV) read into the chunk buffer and one write
+// into the ring. Beside them, in the same run, the decoder alone on the same bytes in memory, and a plain
+// read of the WAV bytes with a copy. "share" is one refill's time over its chunk's playing time (186 ms).
+#include "bench/memcpy_ratio.h"
+#include "game2/sound/sound_player.h"
+#include "game2/sound/wav_file.h"
+#include "platform/clock.h"
+#include "tools/apc/apc_writer.h"
+#include "tools/apc/wav_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t kChunk = 16384;
+constexpr int kRefills = 6; // a second of sound and a little more
+constexpr double kChunkSeconds = kChunk / 88200.0;
+
+apc_tool::PcmSound Tone(double seconds) {
+    apc_tool::PcmSound sound;
+    sound.channels = 2;
+    sound.samples.resize(static_cast<std::size_t>(22050 * seconds) * 2);
+    for (std::size_t i = 0; i < sound.samples.size(); ++i)
+        sound.samples[i] = static_cast<std::int16_t>(9000 * std::sin(static_cast<double>(i) * 0.013));
+    return sound;
+}
+
+// Data names are relative: the files are written in the temporary folder, made the working one.
+std::string Scratch(const char* name) {
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    return std::string("velkgen-bench-") + name;
+}
+
+// A library on the headless device with one ring, and a stream record that the refill reads through.
+struct Refill {
+    SoundLibrary library;
+    SoundStream stream;
+    SoundBuffer* ring = nullptr;
+    int window = 0;
+
+    bool Open() {
+        setenv("VELKGEN_BACKEND", "headless", 0);
+        platform::VirtualClock::Activate();
+        if (!library.Initialise(kVerizazVersion, false) ||
+            !library.OpenDevice(&window, library.GetDevice(0), kSndOpen2D))
+            return false;
+        ring = library.CreateStreamBuffer(4 * kChunk, 22050, 16, 2, kSndKind2D);
+        stream.chunkSize = kChunk;
+        stream.chunkCount = 4;
+        stream.chunk.assign(kChunk, 0);
+        stream.flags = kSndStreamLoops;
+        return ring != nullptr;
+    }
+    void Run() {
+        for (int i = 0; i < kRefills; ++i)
+            library.RefillChunk(&stream, ring, kChunk * (i % 4 + 1) - 1);
+    }
+};
+
+void ApcRefillBesideDecoder(benchmark::State& state) {
+    if (Adpcm_Init(Adpcm_VersionOf()) != ADPCM_OK) {
+        state.SkipWithError("no APC decoder");
+        return;
+    }
+    std::vector<std::uint8_t> apc;
+    std::string error;
+    apc_tool::EncodeApc(Tone(10), &apc, &error);
+    const std::string path = Scratch("refill.apc");
+    apc_tool::WriteWholeFile(path, apc, &error);
+    Refill refill;
+    SoundChannel channel;
+    std::int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
+    if (!refill.Open()) {
+        state.SkipWithError(("no device: " + std::to_string(refill.library.GetErrorCode())).c_str());
+        return;
+    }
+    if (!ApcStreamOpen(path.c_str(), &bytes, &rate, &bits, &channels, &channel)) {
+        state.SkipWithError(("cannot open " + path).c_str());
+        return;
+    }
+    refill.stream.total = bytes;
+    refill.stream.dataStart = ApcSeek(0, 2, &channel);
+    refill.stream.read = &ApcStreamRead;
+    refill.stream.seek = &ApcSeek;
+    refill.stream.user = &channel;
+    StreamDatas memory;
+    std::vector<std::int16_t> pcm(kChunk / 2);
+    Adpcm_OpenStream(apc.data(), apc.size(), &memory);
+    double refillTime = 0;
+    std::int64_t runs = 0;
+    BenchSupport::TimeBesideReference(
+        state,
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            refill.Run();
+            refillTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            ++runs;
+        },
+        [&] {
+            for (int i = 0; i < kRefills; ++i) {
+                if (memory.remaining < kChunk / 4)
+                    Adpcm_OpenStream(apc.data(), apc.size(), &memory);
+                std::int16_t* out = pcm.data();
+                int shortfall = 0;
+                Adpcm_DecodeStream(&out, &memory, kChunk / 4, &shortfall);
+            }
+            benchmark::DoNotOptimize(pcm.data());
+        });
+    state.counters["share"] = runs > 0 ? refillTime / (runs * kRefills) / kChunkSeconds : 0;
+    ApcClose(&channel);
+    std::filesystem::remove(path);
+}
+BENCHMARK(ApcRefillBesideDecoder)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void WavRefillBesideReadAndCopy(benchmark::State& state) {
+    const std::string path = Scratch("refill.wav");
+    std::string error;
+    apc_tool::WriteWholeFile(path, apc_tool::WriteWav(Tone(10)), &error);
+    Refill refill;
+    WavState wav;
+    std::int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
+    if (!refill.Open()) {
+        state.SkipWithError(("no device: " + std::to_string(refill.library.GetErrorCode())).c_str());
+        return;
+    }
+    if (!WavOpen(path.c_str(), &bytes, &rate, &bits, &channels, &wav)) {
+        state.SkipWithError(("cannot open " + path).c_str());
+        return;
+    }
+    refill.stream.total = bytes;
+    refill.stream.dataStart = WavSeek(0, 2, &wav);
+    refill.stream.read = &WavRead;
+    refill.stream.seek = &WavSeek;
+    refill.stream.user = &wav;
+    std::FILE* plain = std::fopen(path.c_str(), "rb");
+    std::vector<std::uint8_t> chunk(kChunk), ring(4 * kChunk);
+    double refillTime = 0;
+    std::int64_t runs = 0;
+    BenchSupport::TimeBesideReference(
+        state,
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            refill.Run();
+            refillTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            ++runs;
+        },
+        [&] {
+            for (int i = 0; i < kRefills; ++i) {
+                if (std::fread(chunk.data(), 1, kChunk, plain) != static_cast<std::size_t>(kChunk))
+                    std::fseek(plain, 44, SEEK_SET);
+                std::memcpy(ring.data() + (i % 4) * kChunk, chunk.data(), kChunk);
+            }
+            benchmark::DoNotOptimize(ring.data());
+        });
+    state.counters["share"] = runs > 0 ? refillTime / (runs * kRefills) / kChunkSeconds : 0;
+    std::fclose(plain);
+    WavClose(&wav);
+    std::filesystem::remove(path);
+}
+BENCHMARK(WavRefillBesideReadAndCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

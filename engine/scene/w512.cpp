@@ -1,0 +1,151 @@
+#include "engine/scene/w512.h"
+
+#include "engine/3d/pixel_format.h"
+#include "engine/base/file.h"
+#include "engine/base/report.h"
+#include "engine/media/codec_binding.h"
+#include "engine/media/hnm.h"
+#include "engine/media/tol_muzik.h"
+
+#include <cstring>
+
+using namespace Velkgen;
+
+void (*TolWarp_RefillMusic)() = nullptr;
+
+namespace {
+
+TolFileHandle w512File = nullptr;
+int w512CodecBound = 0;
+std::uint16_t w512Placeholder = kTolW512_FirstPlaceholder;
+const std::uint8_t* w512ImageChunk = nullptr;
+std::uint32_t w512ImageChunkSize = 0;
+
+constexpr std::uint32_t kFacePixels = kTolWarpFaceSize * kTolWarpFaceSize;
+
+// The codec writes 512 rows of 512 packed 16-bit pixels, at the size it was started for.
+bool FitsTheCodec(const CSurface& face) {
+    return face.width == kTolWarpFaceSize && face.height == kTolWarpFaceSize &&
+           face.pitch == kTolWarpFaceSize && face.format.bitsPerPixel == 16 &&
+           HnmPI_Codec.width == kTolWarpFaceSize && HnmPI_Codec.height == kTolWarpFaceSize;
+}
+
+void RefillMusic() {
+    TolWarp_Refill();
+}
+
+const W512LoaderRules kFirstGameRules = {RefillMusic, nullptr};
+
+void FillLocked(CSurface& face, std::uint16_t colour) {
+    if (face.pixels == nullptr || face.format.bitsPerPixel != 16 || face.height == 0)
+        return;
+    // One row filled, then copied down.
+    auto* first = reinterpret_cast<std::uint16_t*>(face.Row(0));
+    std::fill(first, first + face.width, colour);
+    for (std::uint32_t y = 1; y < face.height; ++y)
+        std::memcpy(face.Row(y), first, face.width * sizeof(std::uint16_t));
+}
+
+} // namespace
+
+void TolWarp_Refill() {
+    if (TolWarp_RefillMusic != nullptr)
+        TolWarp_RefillMusic();
+    else
+        TolMuzik_Refill();
+}
+
+std::uint16_t TolW512_PlaceholderColor() {
+    return w512Placeholder;
+}
+
+const std::uint8_t* TolW512_FindImageChunk(const std::uint8_t* block, std::size_t available) {
+    const TolHnm_Chunk image = TolHnm_ParseBlock(block, available).image;
+    w512ImageChunk = image.data;
+    w512ImageChunkSize = image.size;
+    return w512ImageChunk;
+}
+
+void TolW512_FillPlaceholder(CSurface* face) {
+    if (face != nullptr) {
+        SurfaceLock lock(*face, kSurfaceLockReadWrite);
+        FillLocked(*face, w512Placeholder);
+    }
+    w512Placeholder = static_cast<std::uint16_t>(w512Placeholder + kTolW512_PlaceholderStep);
+}
+
+int load_frame() {
+    return Ubb_ReadBlock(w512File, "TolW512:load_frame()");
+}
+
+void decomp_frame(CSurface* face) {
+    const int read = load_frame();
+    TolW512_FindImageChunk(UbbBlockBuffer.data, UbbBlockBuffer.bytes);
+    if (face != nullptr) {
+        SurfaceLock lock(*face, kSurfaceLockReadWrite);
+        bool decoded = false;
+        if (read != 0) {
+            if (w512ImageChunk == nullptr) {
+                TolDebug_Fatal("TolW512:decomp_frame():adr_block_cpt=NULL");
+            } else if (FitsTheCodec(*face)) {
+                // Without a bound codec this answers an error and calls nothing.
+                auto* pixels = static_cast<std::uint16_t*>(face->pixels);
+                decoded = HnmPI_DecodeFrame(w512ImageChunk, w512ImageChunkSize, pixels, pixels) == kHnmPI_Ok;
+            }
+        } else {
+            TolDebug_Warning("frame hnm vide :%X", static_cast<unsigned>(w512Placeholder - 0x3330));
+        }
+        if (!decoded)
+            FillLocked(*face, w512Placeholder);
+    }
+    w512Placeholder = static_cast<std::uint16_t>(w512Placeholder + kTolW512_PlaceholderStep);
+}
+
+const W512LoaderRules& TolW512_FirstGameRules() {
+    return kFirstGameRules;
+}
+
+bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view path) {
+    return TolW512_Load(faces, path, kFirstGameRules);
+}
+
+bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view path,
+                  const W512LoaderRules& rules) {
+    w512File = TolFile_Open(path, kTolFileRead);
+    w512Placeholder = kTolW512_FirstPlaceholder;
+    if (w512File == nullptr) {
+        for (int face : kTolW512_BlockFaces)
+            TolW512_FillPlaceholder(faces[face]);
+        return false;
+    }
+    TolHnm_Header header;
+    TolFile_Read(w512File, header.bytes.data(), TolHnm_Header::kSize);
+    // The binding itself says whether it fits: a movie may have unloaded or rebound the codec.
+    const CSurface* first = faces[0];
+    const bool rgb565 = first != nullptr && first->format == CPixelFormat().SetNamed(kFormatR5G6B5);
+    const int depth = rgb565 ? 16 : 15;
+    if (!HnmPI_Fits(header, depth)) {
+        const int result = HnmPI_Load(header, depth, 1);
+        w512CodecBound = 1;
+        if (result != kHnmPI_Ok && result != kHnmPI_AlreadyBound && rules.bindFailed != nullptr)
+            rules.bindFailed(result);
+    }
+    w512ImageChunk = nullptr;
+    for (int face : kTolW512_BlockFaces) {
+        if (rules.refill != nullptr)
+            rules.refill();
+        decomp_frame(faces[face]);
+    }
+    if (rules.refill != nullptr)
+        rules.refill();
+    TolFile_Close(w512File);
+    w512File = nullptr;
+    return true;
+}
+
+void TolW512_End() {
+    if (w512CodecBound != 0) {
+        HnmPI_Unload();
+        w512CodecBound = 0;
+    }
+}

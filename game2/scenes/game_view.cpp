@@ -1,0 +1,56 @@
+#include "game2/scenes/game_view.h"
+
+#include "game2/core/game.h"
+#include "game2/core/game_hooks.h"
+#include "game2/script/scene_file.h"
+
+GameView::GameView() {
+    autoMove.active = false;
+    nextView.id = 1;
+    nextView.alpha = nextView.beta = 0;
+    scene = &TheSceneFile();
+}
+
+GameView::~GameView() {
+    Unload();
+}
+
+void GameView::DrawView(Velkgen::CSurface* surface) {
+    if (surface != nullptr)
+        Draw(surface);
+}
+
+GameView& TheGameView() {
+    static GameView view;
+    return view;
+}
+
+void GameView_FillHooks(ViewHooks& h) {
+    h.initCamera = [](std::int32_t w, std::int32_t hh) { TheGameView().InitCamera(w, hh); };
+    h.attach = [](Game& game) {
+        GameView& view = TheGameView();
+        view.game = &game;
+        view.scene = &TheSceneFile();
+        // The faces take the display's format.
+        if (game.display != nullptr)
+            view.faceFormat = game.Surface().format;
+    };
+    h.unload = [] { TheGameView().Unload(); };
+    h.reloadView = [] { TheGameView().ReloadView(); };
+    h.turnAlpha = [](double d) { TheGameView().TurnAlpha(d, true); };
+    h.turnBeta = [](double d) { TheGameView().TurnBeta(d, true); };
+    h.turnGamma = [](double d) { TheGameView().TurnGamma(d, true); };
+    h.drawView = [](Velkgen::CSurface& surface) { TheGameView().DrawView(&surface); };
+    h.alpha = [] { return TheGameView().alpha; };
+    h.beta = [] { return TheGameView().beta; };
+    h.setNextView = [](std::int32_t id, double a, double b) {
+        WarpView::NextView& next = TheGameView().nextView;
+        next.id = id;
+        next.alpha = static_cast<float>(a);
+        next.beta = static_cast<float>(b);
+    };
+    h.resumeAutoMove = [] { TheGameView().ResumeAutoMove(); };
+    h.updateAutoMove = [] { return !TheGameView().UpdateAutoMove(); };
+    h.finishAutoMove = [] { TheGameView().FinishAutoMove(); };
+    h.updateCamera = [](Velkgen::CSurface& surface) { TheGameView().UpdateCamera(surface); };
+}

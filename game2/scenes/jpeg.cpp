@@ -1,0 +1,215 @@
+#include "game2/scenes/jpeg.h"
+
+#include "game2/core/tga_pixels.h"
+
+#include <cstdio>
+// libjpeg's header needs the stdio and size types declared before it.
+#include <csetjmp>
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The error manager turns libjpeg's fatal errors into a jump back to the call; warnings are ignored.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf back;
+};
+
+void OnFatalError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1);
+}
+
+void OnMessage(j_common_ptr) {}
+
+// The memory source: the whole buffer at the first fill; a later fill gets an end-of-image marker, as
+// libjpeg's own sources give when their data runs out.
+struct MemorySource {
+    jpeg_source_mgr base;
+    bool delivered;
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr info) {
+    reinterpret_cast<MemorySource*>(info->src)->delivered = false;
+}
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<MemorySource*>(info->src);
+    if (!source->delivered) {
+        source->delivered = true;
+        source->base.next_input_byte = source->data;
+        source->base.bytes_in_buffer = source->size;
+    } else {
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->base.next_input_byte = kEndOfImage;
+        source->base.bytes_in_buffer = 2;
+    }
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+    auto* source = reinterpret_cast<MemorySource*>(info->src);
+    while (count > 0) {
+        if (source->base.bytes_in_buffer == 0)
+            FillInputBuffer(info);
+        const std::size_t step = std::min(static_cast<std::size_t>(count), source->base.bytes_in_buffer);
+        source->base.next_input_byte += step;
+        source->base.bytes_in_buffer -= step;
+        count -= static_cast<long>(step);
+    }
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// One decompression from memory: created and given the source, destroyed with the object.
+class Decompression {
+public:
+    Decompression(const std::uint8_t* data, std::size_t size) {
+        info_.err = jpeg_std_error(&errors_.base);
+        errors_.base.error_exit = OnFatalError;
+        errors_.base.output_message = OnMessage;
+        source_.base.init_source = InitSource;
+        source_.base.fill_input_buffer = FillInputBuffer;
+        source_.base.skip_input_data = SkipInputData;
+        source_.base.resync_to_restart = jpeg_resync_to_restart;
+        source_.base.term_source = TermSource;
+        source_.base.next_input_byte = nullptr;
+        source_.base.bytes_in_buffer = 0;
+        source_.delivered = false;
+        source_.data = data;
+        source_.size = size;
+    }
+    ~Decompression() {
+        if (created_)
+            jpeg_destroy_decompress(&info_);
+    }
+    Decompression(const Decompression&) = delete;
+    Decompression& operator=(const Decompression&) = delete;
+
+    // The steps run inside one function so that a jump from the library lands in its frame.
+    bool Run(bool decode, bool rgb565, std::uint16_t* pixels, std::int32_t pitch, std::int32_t& width,
+             std::int32_t& height) {
+        if (setjmp(errors_.back) != 0)
+            return false;
+        jpeg_CreateDecompress(&info_, JPEG_LIB_VERSION, sizeof info_);
+        created_ = true;
+        info_.src = &source_.base;
+        jpeg_read_header(&info_, TRUE);
+        width = static_cast<std::int32_t>(info_.image_width);
+        height = static_cast<std::int32_t>(info_.image_height);
+        if (!decode)
+            return true;
+        // Only colour pictures: libjpeg would widen a greyscale one.
+        if (info_.num_components != 3)
+            return false;
+        info_.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info_);
+        if (info_.output_components != 3)
+            return false;
+        JSAMPARRAY row = (*info_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info_), JPOOL_IMAGE,
+                                                    info_.output_width * 3, 1);
+        while (info_.output_scanline < info_.output_height) {
+            const std::size_t y = info_.output_scanline;
+            jpeg_read_scanlines(&info_, row, 1);
+            std::uint16_t* out = pixels + y * static_cast<std::size_t>(pitch);
+            const JSAMPLE* in = row[0];
+            for (JDIMENSION x = 0; x < info_.output_width; ++x, in += 3)
+                out[x] = rgb565 ? Jpeg_Pack565(in[0], in[1], in[2]) : Jpeg_Pack555(in[0], in[1], in[2]);
+        }
+        jpeg_finish_decompress(&info_);
+        return true;
+    }
+
+private:
+    jpeg_decompress_struct info_{};
+    ErrorManager errors_{};
+    MemorySource source_{};
+    bool created_ = false;
+};
+
+bool ReadWhole(DataFile* file, std::vector<std::uint8_t>& bytes) {
+    if (file == nullptr || !file->IsOpen())
+        return false;
+    const std::int32_t at = file->Tell(), size = file->GetSize();
+    if (at < 0 || size < at)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size - at));
+    return bytes.empty() || file->Read(bytes.data(), size - at) == size - at;
+}
+
+} // namespace
+
+std::uint16_t Jpeg_Pack565(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
+
+std::uint16_t Jpeg_Pack555(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<std::uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+}
+
+bool Jpeg_ReadMemorySize(const std::uint8_t* data, std::size_t size, std::int32_t& width,
+                         std::int32_t& height) {
+    width = height = 0;
+    if (data == nullptr)
+        return false;
+    Decompression jpeg(data, size);
+    return jpeg.Run(false, false, nullptr, 0, width, height);
+}
+
+bool Jpeg_DecodeMemoryInto(const std::uint8_t* data, std::size_t size, bool rgb565, std::uint16_t* pixels,
+                           std::int32_t pitch) {
+    if (data == nullptr || pixels == nullptr)
+        return false;
+    std::int32_t width = 0, height = 0;
+    Decompression jpeg(data, size);
+    return jpeg.Run(true, rgb565, pixels, pitch, width, height);
+}
+
+bool Jpeg_ReadFileSize(DataFile* file, std::int32_t& width, std::int32_t& height) {
+    width = height = 0;
+    std::vector<std::uint8_t> bytes;
+    return ReadWhole(file, bytes) && Jpeg_ReadMemorySize(bytes.data(), bytes.size(), width, height);
+}
+
+bool Jpeg_DecodeFileInto(DataFile* file, bool rgb565, std::uint16_t* pixels, std::int32_t pitch) {
+    std::vector<std::uint8_t> bytes;
+    return ReadWhole(file, bytes) && Jpeg_DecodeMemoryInto(bytes.data(), bytes.size(), rgb565, pixels, pitch);
+}
+
+bool Jpeg_LoadFile(DataFile* file, std::int32_t& width, std::int32_t& height, bool rgb565,
+                   std::unique_ptr<std::uint16_t[]>& pixels) {
+    width = height = 0;
+    pixels.reset();
+    std::vector<std::uint8_t> bytes;
+    std::int32_t w = 0, h = 0;
+    if (!ReadWhole(file, bytes) || !Jpeg_ReadMemorySize(bytes.data(), bytes.size(), w, h) || w <= 0 ||
+        h <= 0 || w > kPictureSizeLimit || h > kPictureSizeLimit)
+        return false;
+    std::unique_ptr<std::uint16_t[]> buffer(new (std::nothrow)
+                                                std::uint16_t[static_cast<std::size_t>(w) * h]());
+    if (buffer == nullptr || !Jpeg_DecodeMemoryInto(bytes.data(), bytes.size(), rgb565, buffer.get(), w))
+        return false;
+    width = w;
+    height = h;
+    pixels = std::move(buffer);
+    return true;
+}
+
+bool Jpeg_LoadPicture(const char* path, bool rgb565, std::vector<std::uint16_t>& pixels, std::int32_t& width,
+                      std::int32_t& height) {
+    DataFile file;
+    std::unique_ptr<std::uint16_t[]> decoded;
+    if (path == nullptr || !file.Open(path, DataFile::OpenRead) ||
+        !Jpeg_LoadFile(&file, width, height, rgb565, decoded))
+        return false;
+    pixels.assign(decoded.get(), decoded.get() + static_cast<std::size_t>(width) * height);
+    return true;
+}

@@ -1,0 +1,280 @@
+// The picture loaders of the panorama view: the six faces from a panorama file, one ".jp6" file, six
+// ".jpg" files or six ".tga" files, or else a placeholder cube.
+#include "engine/3d/convert.h"
+#include "engine/3d/draw.h"
+#include "engine/media/codec_binding.h"
+#include "engine/scene/w512.h"
+#include "game2/core/data_file.h"
+#include "game2/core/game.h"
+#include "game2/core/game_hooks.h"
+#include "game2/core/tga_pixels.h"
+#include "game2/core/trace.h"
+#include "game2/scenes/jpeg.h"
+#include "game2/scenes/warp_view.h"
+#include "game2/sound/pausable_clock.h"
+#include "platform/debug_sink.h"
+#include "platform/message_box.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using Velkgen::CPixelFormat;
+using Velkgen::CSurface;
+using Velkgen::CSystemMemorySurface;
+using Velkgen::SurfaceLock;
+
+namespace {
+
+constexpr const char* kFaceCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
+constexpr std::int32_t kPanoramaFaceSize = 512;
+constexpr std::int32_t kPitchExtra = 32;
+
+bool IsUpOrDown(int face) {
+    return face == 2 || face == 3;
+}
+
+bool Opens(const char* name) {
+    DataFile file;
+    return file.Open(name, DataFile::OpenRead);
+}
+
+// Where the base name starts: after the last '/', '\' or ':'.
+std::size_t BaseStart(const std::string& name) {
+    const std::size_t cut = name.find_last_of("/\\:");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+
+// The two characters after the base name's first two are the face code.
+std::string WithFaceCode(const std::string& name, int face) {
+    std::string out = name;
+    const std::size_t at = BaseStart(out) + 2;
+    if (out.size() >= at + 2)
+        out.replace(at, 2, kFaceCodes[face]);
+    return out;
+}
+
+bool WithinLimit(const char* name, int face, std::int32_t w, std::int32_t h) {
+    if (w <= kPictureSizeLimit && h <= kPictureSizeLimit)
+        return true;
+    Trace("Warning: %s face %d is %d x %d, more than %d: skipped\n", name, face, w, h, kPictureSizeLimit);
+    return false;
+}
+
+std::uint32_t Milliseconds() {
+    return GameClock.GetElapsedTime();
+}
+
+// The second game cannot go on without its video codec.
+void CodecMissing(int) {
+    GameMessageBox(MbString("QD6_xxx.DLL not found"), MbString("Fatal"),
+                   platform::kMbOk | platform::kMbIconStop);
+    GameTerminate(kGameFailureExitCode);
+}
+
+const W512LoaderRules kSecondGameFaceRules = {nullptr, CodecMissing};
+
+std::uint32_t Read32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+} // namespace
+
+bool WarpView::Rgb565() const {
+    return faceFormat.greenMask == 0x7E0;
+}
+
+void WarpView::BeginLoad() {
+    RemoveAllSpw();
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        facePointers[i] = &faces[i];
+}
+
+CSurface& WarpView::MakeFace(int face, std::uint32_t width, std::uint32_t height, std::int32_t pitch) {
+    CSystemMemorySurface& surface = faces[static_cast<std::size_t>(face)];
+    // A face of the same layout is kept as it is.
+    if (surface.width != width || surface.height != height || surface.pitch != pitch ||
+        !(surface.format == faceFormat))
+        surface.Create(width, height, faceFormat, pitch);
+    facePointers[static_cast<std::size_t>(face)] = &surface;
+    return surface;
+}
+
+bool WarpView::LoadPanorama(const MbString& path) {
+    GetGameHooks().debug.setMivelText(path.GetText());
+    panoramaPath = path;
+    if (Opens(path.GetText()))
+        return LoadHnmPanorama(path.GetText());
+    const std::string full = path.GetText();
+    const std::size_t start = BaseStart(full);
+    const std::string folder = full.substr(0, start), base = full.substr(start);
+    const std::string head = base.substr(0, 2),
+                      number = base.substr(std::min<std::size_t>(2, base.size()), 4);
+    const std::string jp6 = folder + head + number + ".jp6";
+    if (Opens(jp6.c_str()))
+        return LoadJp6Panorama(jp6.c_str());
+    const std::string jpg = folder + head + "ft" + number + ".jpg";
+    if (Opens(jpg.c_str()))
+        return LoadJpgPanorama(jpg.c_str());
+    return LoadTgaPanorama((folder + head + "ft" + number + ".tga").c_str());
+}
+
+bool WarpView::LoadHnmPanorama(const char* name) {
+    BeginLoad();
+    if (name == nullptr)
+        return MakePlaceholderPanorama();
+    Trace("Loading HNM %s...\n", name);
+    cube.SetTextureSize(kPanoramaFaceSize);
+    // The codec writes packed rows: each face is decoded into a packed picture and copied into its
+    // wider rows.
+    std::array<CSystemMemorySurface, 6> packed;
+    CSurface* targets[6];
+    for (int face = 0; face < 6; ++face) {
+        MakeFace(face, kPanoramaFaceSize, kPanoramaFaceSize, kPanoramaFaceSize + kPitchExtra);
+        packed[static_cast<std::size_t>(face)].Create(kPanoramaFaceSize, kPanoramaFaceSize, faceFormat);
+        targets[face] = &packed[static_cast<std::size_t>(face)];
+    }
+    TolW512_Load(targets, name, kSecondGameFaceRules);
+    for (std::size_t face = 0; face < 6; ++face) {
+        SurfaceLock from(packed[face], Velkgen::kSurfaceLockRead);
+        SurfaceLock to(faces[face], Velkgen::kSurfaceLockWrite);
+        for (std::uint32_t y = 0; y < kPanoramaFaceSize; ++y)
+            std::memcpy(faces[face].Row(y), packed[face].Row(y), kPanoramaFaceSize * 2);
+    }
+    return true;
+}
+
+bool WarpView::LoadJp6Panorama(const char* name) {
+    if (name == nullptr) {
+        BeginLoad();
+        return MakePlaceholderPanorama();
+    }
+    DataFile file;
+    if (!file.Open(name, DataFile::OpenRead))
+        return false;
+    std::uint8_t header[48] = {};
+    if (file.Read(header, 8) != 8 || std::memcmp(header, "JPEG6   ", 8) != 0)
+        return false;
+    // The stream sizes must fit in the file: one that does not is refused as a wrong magic is.
+    std::uint32_t sizes[6];
+    std::uint64_t total = 48;
+    if (file.Seek(16, 0) != 16 || file.Read(header + 16, 24) != 24)
+        return false;
+    for (int face = 0; face < 6; ++face) {
+        sizes[face] = Read32(header + 16 + 4 * face);
+        total += sizes[face];
+    }
+    if (total > static_cast<std::uint64_t>(std::max(file.GetSize(), 0)))
+        return false;
+    BeginLoad();
+    const std::uint32_t started = Milliseconds();
+    std::vector<std::uint8_t> buffer(*std::max_element(sizes, sizes + 6));
+    std::int32_t offset = 48;
+    for (int face = 0; face < 6; ++face) {
+        const auto size = static_cast<std::int32_t>(sizes[face]);
+        if (file.Seek(offset, 0) != offset || (size > 0 && file.Read(buffer.data(), size) != size))
+            break;
+        offset += size;
+        Trace("Loading JP6 %s(%d)...\n", name, face);
+        std::int32_t w = 0, h = 0;
+        if (!Jpeg_ReadMemorySize(buffer.data(), buffer.size(), w, h) || w <= 0 || h <= 0 ||
+            !WithinLimit(name, face, w, h))
+            continue;
+        cube.SetTextureSize(w);
+        CSurface& surface = MakeFace(face, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                                     IsUpOrDown(face) ? w + kPitchExtra : w);
+        SurfaceLock lock(surface, Velkgen::kSurfaceLockReadWrite);
+        Jpeg_DecodeMemoryInto(buffer.data(), static_cast<std::size_t>(size), Rgb565(),
+                              static_cast<std::uint16_t*>(surface.pixels), surface.pitch);
+    }
+    Trace("Loading time: %d ms\n", static_cast<int>(Milliseconds() - started));
+    return true;
+}
+
+bool WarpView::LoadJpgPanorama(const char* name) {
+    BeginLoad();
+    if (name == nullptr)
+        return MakePlaceholderPanorama();
+    panoramaSetName = MbString(name);
+    const std::uint32_t started = Milliseconds();
+    for (int face = 0; face < 6; ++face) {
+        const std::string faceName = WithFaceCode(name, face);
+        DataFile file;
+        if (!file.Open(faceName.c_str(), DataFile::OpenRead))
+            continue;
+        std::int32_t w = 0, h = 0;
+        if (!Jpeg_ReadFileSize(&file, w, h) || w <= 0 || h <= 0 || !WithinLimit(faceName.c_str(), face, w, h))
+            continue;
+        cube.SetTextureSize(w);
+        CSurface& surface = MakeFace(face, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                                     IsUpOrDown(face) ? w + kPitchExtra : w);
+        SurfaceLock lock(surface, Velkgen::kSurfaceLockReadWrite);
+        file.Seek(0, 0);
+        Jpeg_DecodeFileInto(&file, Rgb565(), static_cast<std::uint16_t*>(surface.pixels), surface.pitch);
+    }
+    Trace("Loading time: %d ms\n", static_cast<int>(Milliseconds() - started));
+    return true;
+}
+
+bool WarpView::LoadTgaPanorama(const char* name) {
+    BeginLoad();
+    if (name == nullptr)
+        return MakePlaceholderPanorama();
+    panoramaSetName = MbString(name);
+    for (int face = 0; face < 6; ++face) {
+        const std::string faceName = WithFaceCode(name, face);
+        std::int32_t w = 0, h = 0, bits = 0;
+        std::unique_ptr<std::uint8_t[]> pixels;
+        if (!LoadTgaPixels(faceName.c_str(), w, h, bits, pixels) || w <= 0 || h <= 0)
+            continue;
+        // 15 and 16 bits are x1r5g5b5; 32 bits keep their own layout rather than a 24-bit one.
+        const std::uint32_t format = bits <= 16   ? Velkgen::kFormatR5G5B5
+                                     : bits == 24 ? Velkgen::kFormatR8G8B8
+                                                  : Velkgen::kFormatA8R8G8B8;
+        CSystemMemorySurface picture;
+        picture.Create(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                       CPixelFormat().SetNamed(format));
+        {
+            SurfaceLock lock(picture, Velkgen::kSurfaceLockWrite);
+            const std::size_t rowBytes = static_cast<std::size_t>(w) * picture.BytesPerPixel();
+            for (std::int32_t y = 0; y < h; ++y)
+                std::memcpy(picture.Row(static_cast<std::uint32_t>(y)), pixels.get() + rowBytes * y,
+                            rowBytes);
+        }
+        cube.SetTextureSize(w);
+        CSurface& surface =
+            MakeFace(face, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), w + kPitchExtra);
+        SurfaceLock from(picture, Velkgen::kSurfaceLockRead);
+        SurfaceLock to(surface, Velkgen::kSurfaceLockWrite);
+        Velkgen::ConvertPixels(surface, picture, nullptr, false, 0);
+    }
+    return true;
+}
+
+bool WarpView::MakePlaceholderPanorama() {
+    static constexpr const char* kNames[6] = {"Front", "Back", "Up", "Down", "Left", "Right"};
+    betaMin = -kViewHalfPi;
+    betaMax = kViewHalfPi;
+    panoramaSetName = MbString();
+    cube.SetTextureSize(kPanoramaFaceSize);
+    CSystemMemorySurface board;
+    board.Create(kPanoramaFaceSize, kPanoramaFaceSize, CPixelFormat().SetNamed(Velkgen::kFormatR5G5B5));
+    {
+        SurfaceLock lock(board, Velkgen::kSurfaceLockWrite);
+        for (std::uint32_t y = 0; y < kPanoramaFaceSize; ++y) {
+            auto* row = reinterpret_cast<std::uint16_t*>(board.Row(y));
+            for (std::uint32_t x = 0; x < kPanoramaFaceSize; ++x)
+                row[x] = ((x / 64) & 1) == ((y / 64) & 1) ? 0x7FFF : 0;
+        }
+    }
+    SurfaceLock from(board, Velkgen::kSurfaceLockRead);
+    for (int face = 0; face < 6; ++face) {
+        platform::OutputDebugString(std::string("Loading ") + kNames[face] + "\n");
+        CSurface& surface =
+            MakeFace(face, kPanoramaFaceSize, kPanoramaFaceSize, kPanoramaFaceSize + kPitchExtra);
+        SurfaceLock to(surface, Velkgen::kSurfaceLockWrite);
+        Velkgen::ConvertPixels(surface, board, nullptr, false, 0);
+        Velkgen::DrawText(surface, {256, 256}, kNames[face], 0xFFFF4040u);
+    }
+    return true;
+}

@@ -1,0 +1,58 @@
+// The game object's sound hooks, on the program's sound player.
+#include "game2/sound/sound_hooks.h"
+
+#include "game2/core/game.h"
+#include "game2/core/game_hooks.h"
+#include "game2/sound/sound_player.h"
+
+#include <cstring>
+
+namespace {
+
+SoundPlayer* player = nullptr;
+
+} // namespace
+
+SoundPlayer* TheSoundPlayer() {
+    return player;
+}
+
+void InstallSoundPlayer(SoundPlayer* installed) {
+    player = installed;
+    SoundHooks& hooks = GetGameHooks().sound;
+    if (installed == nullptr) {
+        hooks = SoundHooks{};
+        return;
+    }
+    hooks.init = [](std::int32_t rate, std::int32_t bits, std::int32_t channels) {
+        const void* window = TheGame.display ? static_cast<const void*>(TheGame.display.get())
+                                             : static_cast<const void*>(&TheGame);
+        return player->Init(window, rate, bits, channels);
+    };
+    hooks.loadAmbientTable = [](const char* path) { return player->GetAmbientTable().Load(path); };
+    hooks.openMusicList = [](const char* path) { return player->GetMusicList().Open(path); };
+    hooks.hasWaveOut = [] { return platform::WaveOutDeviceCount() > 0; };
+    hooks.setWaveOutVolume = [](std::int32_t percent) {
+        const std::uint32_t w = (static_cast<std::uint32_t>(percent) * 65535u / 100u) & 0xffffu;
+        platform::SetWaveOutVolume(w | w << 16);
+    };
+    hooks.enableMusic = [](bool on) { player->EnableMusic(on); };
+    hooks.enableAmbient = [](bool on) { player->EnableAmbient(on); };
+    hooks.playAmbient = [](const char* key) { player->PlayAmbient(key, true, -1); };
+    // The views remember what they pick; the menus' "main" music is not remembered.
+    hooks.playRandomMusic = [](const char* section, bool force) {
+        player->GetMusicList().PlayRandom(section, std::strcmp(section, "main") != 0, force);
+    };
+    hooks.playMusicFromList = [](const char* section) {
+        player->PlayMusicFromList(section, 0, false, true, false, -1);
+    };
+    hooks.stopAmbient = [] { player->StopCurrentAmbient(true); };
+    hooks.stopMusic = [] { player->StopMusic(true, -1); };
+    hooks.resumeMusic = [] { player->ResumeMusic(true); };
+    hooks.resumeAmbient = [] { player->ResumeAmbient(); };
+    hooks.stopEffectsAndVoice = [] {
+        player->StopSoundSlot(-1);
+        player->StopDialog();
+    };
+    hooks.clearRememberedMusic = [] { player->ClearMusic(true); };
+}

@@ -1,0 +1,230 @@
+#include "game2/core/tga_pixels.h"
+
+#include "tests/platform/temp_folder.h"
+#include "tools/tga/tga_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Velkgen::Tools::EncodeTga;
+using Velkgen::Tools::TgaPicture;
+
+class TgaPixelsTest : public ::testing::Test {
+protected:
+    testing_files::TempFolder folder_;
+    testing_files::WorkingFolder working_{folder_.Path()};
+
+    struct Loaded {
+        bool ok = false;
+        std::int32_t width = -1, height = -1, bits = -1;
+        std::unique_ptr<std::uint8_t[]> pixels;
+    };
+    Loaded Load(const char* name) {
+        Loaded l;
+        l.ok = LoadTgaPixels(name, l.width, l.height, l.bits, l.pixels);
+        return l;
+    }
+    void Write(const char* name, const std::vector<std::uint8_t>& bytes) {
+        testing_files::WriteFile(folder_.Path() / name, std::string(bytes.begin(), bytes.end()));
+    }
+};
+
+std::vector<std::uint8_t> Header(std::uint8_t type, std::uint16_t w, std::uint16_t h, std::uint8_t depth) {
+    std::vector<std::uint8_t> b(18, 0);
+    b[2] = type;
+    b[12] = static_cast<std::uint8_t>(w), b[13] = static_cast<std::uint8_t>(w >> 8);
+    b[14] = static_cast<std::uint8_t>(h), b[15] = static_cast<std::uint8_t>(h >> 8);
+    b[16] = depth;
+    return b;
+}
+
+TEST_F(TgaPixelsTest, TheFilesFirstRowLandsInTheLastRow) {
+    std::vector<std::uint8_t> file = Header(2, 2, 2, 24);
+    const std::vector<std::uint8_t> r0 = {1, 2, 3, 4, 5, 6}, r1 = {7, 8, 9, 10, 11, 12};
+    file.insert(file.end(), r0.begin(), r0.end());
+    file.insert(file.end(), r1.begin(), r1.end());
+    Write("a.tga", file);
+    const Loaded l = Load("a.tga");
+    ASSERT_TRUE(l.ok);
+    EXPECT_EQ(l.width, 2);
+    EXPECT_EQ(l.height, 2);
+    EXPECT_EQ(l.bits, 24);
+    EXPECT_EQ(std::vector<std::uint8_t>(l.pixels.get(), l.pixels.get() + 12),
+              (std::vector<std::uint8_t>{7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(TgaPixelsTest, ARunPacketRepeatsItsPixel) {
+    std::vector<std::uint8_t> file = Header(10, 4, 1, 24);
+    file.insert(file.end(), {0x83, 9, 8, 7});
+    Write("a.tga", file);
+    const Loaded l = Load("a.tga");
+    ASSERT_TRUE(l.ok);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(l.pixels[i * 3] * 0x10000 + l.pixels[i * 3 + 1] * 0x100 + l.pixels[i * 3 + 2], 0x090807);
+}
+
+TEST_F(TgaPixelsTest, PacketsRunAcrossRowsButNotPastThePicture) {
+    // Three pixels wide, two rows: one run of four, then a literal of two.
+    std::vector<std::uint8_t> file = Header(10, 3, 2, 16);
+    file.insert(file.end(), {0x83, 0x11, 0x22, 0x01, 0x33, 0x44, 0x55, 0x66});
+    Write("across.tga", file);
+    const Loaded l = Load("across.tga");
+    ASSERT_TRUE(l.ok);
+    const auto at = [&](int x, int y) {
+        return l.pixels[(y * 3 + x) * 2] | l.pixels[(y * 3 + x) * 2 + 1] << 8;
+    };
+    // The file's first row is the bottom one.
+    EXPECT_EQ(at(0, 1), 0x2211);
+    EXPECT_EQ(at(2, 1), 0x2211);
+    EXPECT_EQ(at(0, 0), 0x2211);
+    EXPECT_EQ(at(1, 0), 0x4433);
+    EXPECT_EQ(at(2, 0), 0x6655);
+
+    file = Header(10, 3, 2, 16);
+    file.insert(file.end(), {0x86, 0x11, 0x22});
+    Write("past.tga", file);
+    const Loaded past = Load("past.tga");
+    EXPECT_FALSE(past.ok);
+    EXPECT_EQ(past.pixels, nullptr);
+    EXPECT_EQ(past.width, 0);
+}
+
+TEST_F(TgaPixelsTest, RefusedFilesLeaveTheOutputsEmpty) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> mapped = Header(1, 1, 1, 8), grey = Header(3, 1, 1, 8),
+                              bad = Header(2, 1, 1, 8), big = Header(2, 2049, 1, 24), cut = {0, 0, 2};
+    mapped.push_back(0), grey.push_back(0), bad.push_back(0);
+    const Case cases[] = {{"colour-mapped", mapped},
+                          {"grey", grey},
+                          {"8-bit true colour", bad},
+                          {"too wide", big},
+                          {"no header", cut}};
+    for (const Case& c : cases) {
+        Write("r.tga", c.bytes);
+        const Loaded l = Load("r.tga");
+        EXPECT_FALSE(l.ok) << c.what;
+        EXPECT_EQ(l.width, 0) << c.what;
+        EXPECT_EQ(l.height, 0) << c.what;
+        EXPECT_EQ(l.bits, 0) << c.what;
+        EXPECT_EQ(l.pixels, nullptr) << c.what;
+    }
+    EXPECT_FALSE(Load("missing.tga").ok);
+}
+
+TEST_F(TgaPixelsTest, AShortFileIsZeroFilled) {
+    for (const std::uint8_t type : {2, 10}) {
+        std::vector<std::uint8_t> file = Header(type, 2, 2, 24);
+        if (type == 10)
+            file.push_back(0x03);
+        file.insert(file.end(), {1, 2, 3, 4, 5, 6});
+        Write("short.tga", file);
+        const Loaded l = Load("short.tga");
+        ASSERT_TRUE(l.ok);
+        // The bottom row came; the top one did not.
+        EXPECT_EQ(std::vector<std::uint8_t>(l.pixels.get(), l.pixels.get() + 12),
+                  (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6}))
+            << int(type);
+    }
+}
+
+TEST_F(TgaPixelsTest, TheIdFieldAndColourMapAreSkipped) {
+    TgaPicture picture;
+    picture.width = 2;
+    picture.height = 1;
+    picture.id = "hello";
+    picture.colorMapType = 1;
+    picture.colorMapEntrySize = 24;
+    picture.colorMap = {1, 1, 1, 2, 2, 2};
+    picture.pixels = {10, 20, 30, 40, 50, 60};
+    Write("id.tga", EncodeTga(picture));
+    const Loaded l = Load("id.tga");
+    ASSERT_TRUE(l.ok);
+    EXPECT_EQ(std::vector<std::uint8_t>(l.pixels.get(), l.pixels.get() + 6),
+              (std::vector<std::uint8_t>{10, 20, 30, 40, 50, 60}));
+}
+
+// ImageMagick's decode as 8-bit RGB, top row first (its raw output keeps the stored row order).
+std::vector<std::uint8_t> MagickRgb(const std::string& path) {
+    std::vector<std::uint8_t> rgb;
+    FILE* pipe = popen(("convert '" + path + "' -auto-orient -depth 8 rgb:- 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return rgb;
+    int c;
+    while ((c = std::fgetc(pipe)) != EOF)
+        rgb.push_back(static_cast<std::uint8_t>(c));
+    pclose(pipe);
+    return rgb;
+}
+
+bool RunCommand(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_F(TgaPixelsTest, PicturesOfOtherWritersReadAsImageMagickReadsThem) {
+    const std::string dir = folder_.Path().string() + "/";
+    ASSERT_TRUE(
+        RunCommand("convert -size 37x21 gradient:red-blue -fill green -draw 'circle 10,10 14,12' -depth 8 '" + dir +
+            "a.ppm'"));
+    struct Case {
+        const char* name;
+        std::string command;
+        int bits;
+    };
+    const Case cases[] = {
+        {"m2_24.tga", "convert '" + dir + "a.ppm' -compress None '" + dir + "m2_24.tga'", 24},
+        {"m10_24.tga", "convert '" + dir + "a.ppm' -compress RLE '" + dir + "m10_24.tga'", 24},
+        {"m2_32.tga", "convert '" + dir + "a.ppm' -alpha set -compress None '" + dir + "m2_32.tga'", 32},
+        {"m10_32.tga", "convert '" + dir + "a.ppm' -alpha set -compress RLE '" + dir + "m10_32.tga'", 32},
+        {"p2_24.tga", "ppmtotga -rgb -norle '" + dir + "a.ppm' > '" + dir + "p2_24.tga' 2>/dev/null", 24},
+        {"p10_24.tga", "ppmtotga -rgb '" + dir + "a.ppm' > '" + dir + "p10_24.tga' 2>/dev/null", 24},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunCommand(c.command)) << c.command;
+        const Loaded l = Load(c.name);
+        ASSERT_TRUE(l.ok) << c.name;
+        ASSERT_EQ(l.bits, c.bits) << c.name;
+        const std::vector<std::uint8_t> rgb = MagickRgb(dir + c.name);
+        ASSERT_EQ(rgb.size(), std::size_t(l.width) * l.height * 3) << c.name;
+        const int bytes = c.bits / 8;
+        int wrong = 0;
+        for (std::size_t i = 0; i < rgb.size() / 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                wrong += l.pixels[i * bytes + 2 - k] != rgb[i * 3 + k];
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+    // 15- and 16-bit pictures from our writer: each 5-bit channel is ImageMagick's 8-bit value's top bits.
+    for (const std::uint8_t type : {2, 10}) {
+        TgaPicture picture;
+        picture.imageType = type;
+        picture.width = 9;
+        picture.height = 5;
+        picture.pixelDepth = 16;
+        for (int i = 0; i < 45; ++i) {
+            const std::uint16_t v = static_cast<std::uint16_t>((i * 2731) & 0x7FFF);
+            picture.pixels.push_back(static_cast<std::uint8_t>(v));
+            picture.pixels.push_back(static_cast<std::uint8_t>(v >> 8));
+        }
+        Velkgen::Tools::WriteTgaFile(dir + "w16.tga", picture);
+        const Loaded l = Load("w16.tga");
+        ASSERT_TRUE(l.ok);
+        EXPECT_EQ(l.bits, 16);
+        const std::vector<std::uint8_t> rgb = MagickRgb(dir + "w16.tga");
+        ASSERT_EQ(rgb.size(), 45u * 3);
+        for (std::size_t i = 0; i < 45; ++i) {
+            const int v = l.pixels[i * 2] | l.pixels[i * 2 + 1] << 8;
+            EXPECT_EQ((v >> 10) & 31, rgb[i * 3] >> 3) << i;
+            EXPECT_EQ((v >> 5) & 31, rgb[i * 3 + 1] >> 3) << i;
+            EXPECT_EQ(v & 31, rgb[i * 3 + 2] >> 3) << i;
+        }
+    }
+}
+
+} // namespace
