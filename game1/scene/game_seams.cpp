@@ -8,7 +8,6 @@ TolDialHooks g_dial;
 TolMenuHooks g_menu;
 TolSaveGameHooks g_save;
 TolPuzzleHooks g_puzzle;
-TolServicesHooks g_services;
 
 template <class F, class... Args> void Call(F* f, Args... args) {
     if (f != nullptr)
@@ -53,6 +52,22 @@ int TolDial_SubjectCount(std::int32_t character) {
 }
 void TolDial_Stop() {
     Call(g_dial.stop);
+}
+void TolDial_EnableSuj(const char* text) {
+    Call(g_dial.enableSuj, text);
+}
+void TolDial_DisableSuj(const char* text) {
+    Call(g_dial.disableSuj, text);
+}
+void TolDial_KillSuj(const char* text) {
+    Call(g_dial.killSuj, text);
+}
+void TolDial_ClearSuj(std::int32_t character) {
+    Call(g_dial.clearSuj, character);
+}
+void TolDial_LoadMonde(const char* subjectBank, const char* dialogues, const char* comments,
+                       const char* infos) {
+    Call(g_dial.loadMonde, subjectBank, dialogues, comments, infos);
 }
 
 TolMenuHooks TolMenu_SetHooks(const TolMenuHooks& hooks) {
@@ -153,48 +168,8 @@ void pz_pirogue_loop() {
 void pz_lucioles_end_move() {
     Call(g_puzzle.luciolesEndMove);
 }
-
-TolServicesHooks TolServices_SetHooks(const TolServicesHooks& hooks) {
-    return std::exchange(g_services, hooks);
-}
-void Inventaire_MainInit() {
-    Call(g_services.inventaireMainInit);
-}
-void Inventaire_FreeBank() {
-    Call(g_services.inventaireFreeBank);
-}
-void Inventaire_Gestion() {
-    Call(g_services.inventaireGestion);
-}
-void Inventaire_PrendObj_id_nspr(std::int32_t id, std::int32_t sprite) {
-    Call(g_services.inventairePrendObj, id, sprite);
-}
-Velkgen::SprBankData* Inventaire_GetObjectBank() {
-    return Ask(g_services.inventaireObjectBank, static_cast<Velkgen::SprBankData*>(nullptr));
-}
-void BigObj_Gestion() {
-    Call(g_services.bigObjGestion);
-}
-bool BigObj_IsShown() {
-    return Ask(g_services.bigObjShown, false);
-}
-void TolMessage_MainInit() {
-    Call(g_services.messageMainInit);
-}
-void TolMessage_Free() {
-    Call(g_services.messageFree);
-}
-void TolMessage_continue() {
-    Call(g_services.messageContinue);
-}
-void ViewBigSpr_continue() {
-    Call(g_services.viewBigSprContinue);
-}
-bool TolCloseUp_IsOpen() {
-    return Ask(g_services.closeUpIsOpen, false);
-}
-void TolCloseUp_continue() {
-    Call(g_services.closeUpContinue);
+void BatonUp() {
+    Call(g_puzzle.batonUp);
 }
 
 void TolGameSeams_Reset() {
@@ -202,5 +177,4 @@ void TolGameSeams_Reset() {
     g_menu = {};
     g_save = {};
     g_puzzle = {};
-    g_services = {};
 }

@@ -1,6 +1,5 @@
 // The entry points the scene engine and the game loop call in modules that are not built yet: the
-// dialogues, the menus and the interface bank, the save games, the puzzles and the game-play services
-// (inventory, messages, the big-sprite view, the close-ups), and the 3D layer's start-up.
+// dialogues, the menus and the interface bank, the save games, the puzzles, and the 3D layer's start-up.
 //
 // Each module has one hooks struct; null members do nothing and read as false, 0, null or the value
 // named beside them. The functions below carry the modules' own names and go through the hooks, so that
@@ -25,6 +24,14 @@ struct TolDialHooks {
     int (*hitSujet)() = nullptr;                           // -1 (no click yet) without a hook
     int (*subjectCount)(std::int32_t character) = nullptr; // the character's subjects
     void (*stop)() = nullptr;
+    // The subject commands of the scripts: the text names a character, then subjects.
+    void (*enableSuj)(const char* text) = nullptr;
+    void (*disableSuj)(const char* text) = nullptr;
+    void (*killSuj)(const char* text) = nullptr;
+    void (*clearSuj)(std::int32_t character) = nullptr; // empties the character's subject list
+    // A world's subject sprite bank and its dialogue, comment and info texts.
+    void (*loadMonde)(const char* subjectBank, const char* dialogues, const char* comments,
+                      const char* infos) = nullptr;
 };
 TolDialHooks TolDial_SetHooks(const TolDialHooks& hooks);
 
@@ -39,6 +46,12 @@ void TolDial_DrawSujetColumn();
 int TolDial_HitSujet();
 int TolDial_SubjectCount(std::int32_t character);
 void TolDial_Stop();
+void TolDial_EnableSuj(const char* text);
+void TolDial_DisableSuj(const char* text);
+void TolDial_KillSuj(const char* text);
+void TolDial_ClearSuj(std::int32_t character);
+void TolDial_LoadMonde(const char* subjectBank, const char* dialogues, const char* comments,
+                       const char* infos);
 
 // Menus and the interface bank -----------------------------------------------------------------------
 struct TolMenuHooks {
@@ -97,6 +110,7 @@ struct TolPuzzleHooks {
     bool (*merleBusy)() = nullptr;
     void (*pirogueLoop)() = nullptr;     // the tick of loop type 9
     void (*luciolesEndMove)() = nullptr; // the fireflies' end of a move with no destination
+    void (*batonUp)() = nullptr;         // the raised dowsing rod, each frame
 };
 TolPuzzleHooks TolPuzzle_SetHooks(const TolPuzzleHooks& hooks);
 
@@ -116,38 +130,7 @@ void pz_merle_SetState(int state);
 bool pz_merle_IsBusy();
 void pz_pirogue_loop();
 void pz_lucioles_end_move();
-
-// Game-play services ---------------------------------------------------------------------------------
-struct TolServicesHooks {
-    void (*inventaireMainInit)() = nullptr;
-    void (*inventaireFreeBank)() = nullptr;
-    void (*inventaireGestion)() = nullptr; // the inventory bar
-    void (*inventairePrendObj)(std::int32_t id, std::int32_t sprite) = nullptr;
-    Velkgen::SprBankData* (*inventaireObjectBank)() = nullptr; // the inventory objects' bank
-    void (*bigObjGestion)() = nullptr;
-    bool (*bigObjShown)() = nullptr; // the close-up object of the inventory is shown
-    void (*messageMainInit)() = nullptr;
-    void (*messageFree)() = nullptr;
-    void (*messageContinue)() = nullptr;    // the tick of loop type 10
-    void (*viewBigSprContinue)() = nullptr; // the tick of loop type 11
-    bool (*closeUpIsOpen)() = nullptr;
-    void (*closeUpContinue)() = nullptr;
-};
-TolServicesHooks TolServices_SetHooks(const TolServicesHooks& hooks);
-
-void Inventaire_MainInit();
-void Inventaire_FreeBank();
-void Inventaire_Gestion();
-void Inventaire_PrendObj_id_nspr(std::int32_t id, std::int32_t sprite);
-Velkgen::SprBankData* Inventaire_GetObjectBank();
-void BigObj_Gestion();
-bool BigObj_IsShown();
-void TolMessage_MainInit();
-void TolMessage_Free();
-void TolMessage_continue();
-void ViewBigSpr_continue();
-bool TolCloseUp_IsOpen();
-void TolCloseUp_continue();
+void BatonUp();
 
 // Every hook above back to nothing (tests).
 void TolGameSeams_Reset();

@@ -84,6 +84,10 @@ struct InterpMedia {
     void (*rewindAnimation)(std::int32_t id, int kind) = nullptr;
     // The state the state list records for (id, kind): 0 hidden, 1 shown, 2 none.
     int (*animationState)(std::int32_t id, int kind) = nullptr;
+    void (*setTrajSound)(const char* name) = nullptr; // the travel sound
+    void (*playVoice2)(const char* name) = nullptr;   // a sound played at once on voice 2
+    void (*copyMusic)(const char* list) = nullptr;    // musics copied to the hard disk
+    void (*deleteMusic)(const char* list) = nullptr;  // and deleted from it
 };
 InterpMedia Interp_SetMedia(const InterpMedia& media);
 
@@ -141,6 +145,9 @@ bool Interp_is_perso_hidden(const char* name);
 
 // Commands.
 const char* SetVariables(const char* position);
+// Switches the world: the object in hand cleared; for worlds 1 to 6 the world's disc requested (resume as
+// TolCD_RequireDisc takes it), its object bank, subject bank and dialogue texts loaded.
+void Interp_ChangeMonde(std::int32_t world, int resume);
 void RunOneCommand(const char* text);
 [[gnu::format(printf, 1, 2)]] void RunOneCommand_Format(const char* format, ...);
 void RunOneCommand_AfterDisplay(const char* text);

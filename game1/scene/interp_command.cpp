@@ -39,38 +39,6 @@ float ParseFloat(const char* v, const char* end) {
     return std::strtof(copy.text, nullptr);
 }
 
-// One command being executed: its text, line and parts.
-struct Command {
-    const Text& text;
-    const char* open;    // its '('
-    const char* value;   // after the operator
-    const char* lineEnd; // the end of its line
-    const char* next;    // the next line
-
-    void WarnForm() const { WarnAt(text, open, "SetVariables() : valeur inattendue"); }
-    std::int32_t Number() const {
-        if (!StartsNumber(value, lineEnd))
-            WarnForm();
-        return ParseDecimal(value, lineEnd);
-    }
-    // The text after the comma, or null (with a warning) when there is none.
-    const char* AfterComma() const {
-        const char* comma = Find(value, lineEnd, ',');
-        if (comma == lineEnd) {
-            WarnForm();
-            return nullptr;
-        }
-        return comma + 1;
-    }
-};
-
-void SetContinuation(const Text& text, const char* next) {
-    State& s = S();
-    s.continuation.offset = static_cast<std::int32_t>(next - text.begin);
-    s.continuation.chapterLoad = s.loads;
-    s.continuation.inCommand = text.command;
-}
-
 void ChangeWam(const Command& c) {
     const char* v = SkipBlanks(c.value, c.lineEnd);
     const char* close = Find(v, c.lineEnd, ')');
@@ -320,11 +288,20 @@ const char* RunKeyword(const Command& c, Keyword keyword, std::int32_t variable)
     case Keyword::None:
         Var(variable) = ParseDecimal(c.value, c.lineEnd);
         break;
+    default:
+        return RunGameKeyword(c, keyword, variable);
     }
     return c.next;
 }
 
 } // namespace
+
+void SetContinuation(const Text& text, const char* next) {
+    State& s = S();
+    s.continuation.offset = static_cast<std::int32_t>(next - text.begin);
+    s.continuation.chapterLoad = s.loads;
+    s.continuation.inCommand = text.command;
+}
 
 void Pause(const Text& text, const char* next) {
     SetContinuation(text, next);

@@ -2,6 +2,8 @@
 // the definitions kept in hash tables for the run.
 #pragma once
 
+#include "engine/media/tol_spw.h"
+#include "engine/scene/decimal.h"
 #include "game1/scene/interp.h"
 
 #include <cstddef>
@@ -108,6 +110,10 @@ std::int32_t KnownVariable(const char* name);
 // Forgets the names (definitions reloaded).
 void ForgetNames();
 
+// The first loaded view animation of that id and kind (with that animation number when it is not
+// negative), or null.
+Velkgen::TolSpw_Entry* FirstAnimation(std::int32_t id, int kind, int number);
+
 // Keywords of the commands, by variable id.
 enum class Keyword : std::uint8_t {
     None,
@@ -137,6 +143,35 @@ enum class Keyword : std::uint8_t {
     NoEffect,
     StopSound,
     DeposeObj,
+    // The game-play keywords.
+    Sacados,
+    ObjetEnMain,
+    ChangeObjectWorld,
+    MessageClic,
+    ViewBigSpr,
+    Monde,
+    TrajSound,
+    NewSound,
+    LoadMusik,
+    DelMusik,
+    HidePerso,
+    ShowPerso,
+    HideObjet,
+    ShowObjet,
+    ChangeAnimGotoPerso,
+    PlayAnimP,
+    PlayAnimO,
+    ContinueAnim,
+    StopAnim,
+    GotoFramePerso,
+    GotoFrameObjet,
+    AnimTheFrame,
+    AddFramePerso,
+    AddFrameObjet,
+    EnableSuj,
+    DisableSuj,
+    KillSuj,
+    ClearSuj,
 };
 Keyword KeywordOf(std::int32_t variable);
 
@@ -166,6 +201,38 @@ const char* Execute(const Text& text, const char* p);
 // Pauses the run after the line that ends at next.
 void Pause(const Text& text, const char* next);
 bool EvalCondition(const Text& text, const char* p, const char* lineEnd);
+// One command being executed: its text, line and parts.
+struct Command {
+    const Text& text;
+    const char* open;    // its '('
+    const char* value;   // after the operator
+    const char* lineEnd; // the end of its line
+    const char* next;    // the next line
+
+    void WarnForm() const { WarnAt(text, open, "SetVariables() : valeur inattendue"); }
+    std::int32_t Number() const {
+        if (!StartsNumber(value, lineEnd))
+            WarnForm();
+        return ParseDecimal(value, lineEnd);
+    }
+    // The text after the comma, or null (with a warning) when there is none.
+    const char* AfterComma() const {
+        const char* comma = Find(value, lineEnd, ',');
+        if (comma == lineEnd) {
+            WarnForm();
+            return nullptr;
+        }
+        return comma + 1;
+    }
+};
+
+// The continuation after the line that ends at next.
+void SetContinuation(const Text& text, const char* next);
+// The game-play keywords (inventory, messages, pictures, worlds, sounds, animations, subjects); the
+// position after the command, or null after a fatal report.
+const char* RunGameKeyword(const Command& c, Keyword keyword, std::int32_t variable);
+// A name of a section that the value gives, without a report: -1 when the section lacks it.
+std::int32_t QuietNameId(int kind, const char* name);
 void ClearMouse(unsigned flags);
 void LogExit(std::int32_t value);
 

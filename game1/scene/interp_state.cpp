@@ -12,6 +12,7 @@
 #include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
+#include "game1/scene/inventaire.h"
 #include "game1/scene/tol_wam.h"
 #include "platform/debug_sink.h"
 
@@ -27,10 +28,6 @@ char Interp_MusikScript[kInterpMusikScriptSize];
 
 namespace interp {
 
-namespace {
-
-// The first loaded view animation of that id and kind (with that animation number when it is not
-// negative), or null.
 Velkgen::TolSpw_Entry* FirstAnimation(std::int32_t id, int kind, int number) {
     for (int i = 0; i < Velkgen::TolSpw_Count(); ++i) {
         Velkgen::TolSpw_Entry& entry = Velkgen::TolSpw_GetEntry(i);
@@ -40,6 +37,8 @@ Velkgen::TolSpw_Entry* FirstAnimation(std::int32_t id, int kind, int number) {
     }
     return nullptr;
 }
+
+namespace {
 
 // The music, voice 2, the video player and the view animations, reached directly; the tests put
 // stand-ins in their place.
@@ -77,6 +76,10 @@ InterpMedia DirectMedia() {
         entry->endFrame = end != 0 ? end - 1 : entry->frameCount;
     };
     media.animationState = [](std::int32_t id, int kind) { return Velkgen::TolSpw_GetState(id, kind); };
+    media.setTrajSound = [](const char* name) { TolSound_SetTrajSound(name); };
+    media.playVoice2 = [](const char* name) { TolSound_play_voix2(name); };
+    media.copyMusic = [](const char* list) { CopyMusikToDrive(list); };
+    media.deleteMusic = [](const char* list) { DeleteMusikOnDrive(list); };
     return media;
 }
 
@@ -254,6 +257,34 @@ constexpr KeywordName kKeywords[] = {
     {"INCPERSO", Keyword::NoEffect},
     {"STOPSOUND", Keyword::StopSound},
     {"DEPOSEOBJ", Keyword::DeposeObj},
+    {"SACADOS", Keyword::Sacados},
+    {"OBJETENMAIN", Keyword::ObjetEnMain},
+    {"CHANGEOBJECTWORLD", Keyword::ChangeObjectWorld},
+    {"MESSAGE_CLIC", Keyword::MessageClic},
+    {"VIEWBIGSPR", Keyword::ViewBigSpr},
+    {"MONDE", Keyword::Monde},
+    {"TRAJSOUND", Keyword::TrajSound},
+    {"NEWSOUND", Keyword::NewSound},
+    {"LOADMUSIK", Keyword::LoadMusik},
+    {"DELMUSIK", Keyword::DelMusik},
+    {"HIDEPERSO", Keyword::HidePerso},
+    {"SHOWPERSO", Keyword::ShowPerso},
+    {"HIDEOBJET", Keyword::HideObjet},
+    {"SHOWOBJET", Keyword::ShowObjet},
+    {"CHANGEANIMGOTOPERSO", Keyword::ChangeAnimGotoPerso},
+    {"PLAYANIMP", Keyword::PlayAnimP},
+    {"PLAYANIMO", Keyword::PlayAnimO},
+    {"CONTINUEANIM", Keyword::ContinueAnim},
+    {"STOPANIM", Keyword::StopAnim},
+    {"GOTOFRAMEPERSO", Keyword::GotoFramePerso},
+    {"GOTOFRAMEOBJET", Keyword::GotoFrameObjet},
+    {"ANIM_THE_FRAME", Keyword::AnimTheFrame},
+    {"ADDFRAMEPERSO", Keyword::AddFramePerso},
+    {"ADDFRAMEOBJET", Keyword::AddFrameObjet},
+    {"ENABLESUJ", Keyword::EnableSuj},
+    {"DISABLESUJ", Keyword::DisableSuj},
+    {"KILLSUJ", Keyword::KillSuj},
+    {"CLEARSUJ", Keyword::ClearSuj},
 };
 
 // The keyword of each variable id, rebuilt with the variables' table.
@@ -288,6 +319,11 @@ std::int32_t NameId(int kind, const char* name) {
         return id;
     DefName_GetIdName(kind, name); // the report of an empty, long or unknown name
     return -1;
+}
+
+std::int32_t QuietNameId(int kind, const char* name) {
+    int length = 0;
+    return FindQuiet(kind, name, &length);
 }
 
 std::int32_t KnownVariable(const char* name) {
@@ -495,6 +531,8 @@ void Interp_InstallSeams() {
     source.flagValue = [](int index) {
         return index >= 0 && index < kInterpFlagCount ? Interp_Flags[index] : 0;
     };
+    source.objectCount = Inventaire_GetNbObj;
+    source.objectLine = [](int slot, std::string* line) { return Inventaire_GetDebugLine(line, slot); };
     source.musicScript = [] {
         return std::string(Interp_MusikScript, strnlen(Interp_MusikScript, sizeof Interp_MusikScript));
     };

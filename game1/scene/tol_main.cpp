@@ -21,11 +21,15 @@
 #include "game1/scene/defname.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
+#include "game1/scene/inventaire.h"
+#include "game1/scene/tol_closeup.h"
 #include "game1/scene/tol_config.h"
 #include "game1/scene/tol_input.h"
+#include "game1/scene/tol_message.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp.h"
 #include "game1/scene/tol_warp_faces.h"
+#include "game1/scene/view_big_spr.h"
 #include "game1/scene/warp_state.h"
 #include "platform/input.h"
 #include "platform/instance_guard.h"
@@ -271,6 +275,8 @@ void OnTerminate(Velkgen::CApplication*) {
 
     Interp_Shutdown();
     Inventaire_FreeBank();
+    ViewBigSpr_Reset();
+    TolCloseUp_Reset();
     TolDisplay_FreeOffscreenSurface();
     TolCD_RestoreAutoRun();
     TolMessage_Free();

@@ -11,10 +11,14 @@
 #include "engine/media/tol_spr.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
+#include "game1/scene/inventaire.h"
+#include "game1/scene/tol_closeup.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
+#include "game1/scene/tol_message.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp.h"
+#include "game1/scene/view_big_spr.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 
@@ -211,6 +215,8 @@ void TolMain_InstallSeams() {
 
     InterpHooks interp = Interp_SetHooks(InterpHooks());
     interp.isDialogueRunning = TolDial_IsRunning;
+    interp.isObjectHeld = Inventaire_HasObj_id;
+    interp.setObjectInHand = Inventaire_SetObjEnMain_id;
     Interp_SetHooks(interp);
 
     // The view reaches the modules built later through their entry points.

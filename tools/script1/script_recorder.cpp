@@ -104,6 +104,10 @@ InterpMedia RecordingMedia() {
         const auto found = A().states.find({id, kind});
         return found != A().states.end() ? found->second : 2;
     };
+    m.setTrajSound = [](const char* name) { Rec("setTrajSound %s", name); };
+    m.playVoice2 = [](const char* name) { Rec("playVoice2 %s", name); };
+    m.copyMusic = [](const char* list) { Rec("copyMusic %s", list); };
+    m.deleteMusic = [](const char* list) { Rec("deleteMusic %s", list); };
     return m;
 }
 

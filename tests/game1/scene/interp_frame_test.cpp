@@ -110,9 +110,8 @@ TEST_F(FrameTest, DemonEventWaitsForItsFrameInItsView) {
     EXPECT_EQ(V("NewSound"), 0);
     Answers().voice2Busy = false;
     Interp_GereFrame();
-    EXPECT_EQ(V("NewSound"), 203);
     EXPECT_EQ(V("TestSpecialEvent"), 1);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Calls(), std::vector<std::string>{"playVoice2 sound203.apc"}); // NEWSOUND plays, stores nothing
 
     Answers().frames[{kDemonRat, 1}] = 60;
     Interp_GereFrame();

@@ -49,10 +49,6 @@ protected:
         TolPuzzleHooks puzzle;
         puzzle.pirogueLoop = [] { Calls().push_back("canoe"); };
         TolPuzzle_SetHooks(puzzle);
-        TolServicesHooks services;
-        services.messageContinue = [] { Calls().push_back("message"); };
-        services.viewBigSprContinue = [] { Calls().push_back("big sprite"); };
-        TolServices_SetHooks(services);
         TolDialHooks dial;
         dial.replyMode = [] { return 0; };
         dial.display = [] { Calls().push_back("dialogue"); };
@@ -117,9 +113,8 @@ TEST_F(TolMainTest, EachLoopTypeRunsItsHandlerAndTheOthersOnlyClearTheFlag) {
         std::vector<std::string> calls;
         int presents; // frames shown by the tick
     } cases[] = {
-        {2, {"dialogue"}, 1}, {3, {}, 0}, {4, {}, 0},        {5, {"menu"}, 1},     {6, {}, 0},
-        {7, {}, 0},           {8, {}, 0}, {9, {"canoe"}, 0}, {10, {"message"}, 0}, {11, {"big sprite"}, 0},
-        {12, {}, 0},
+        {2, {"dialogue"}, 1}, {3, {}, 0}, {4, {}, 0},        {5, {"menu"}, 1}, {6, {}, 0},
+        {7, {}, 0},           {8, {}, 0}, {9, {"canoe"}, 0}, {12, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

@@ -49,6 +49,7 @@ protected:
         testing_files::WriteFile(work_ / "scenar/chapi000.con", Crlf(kStartChapter));
         // No font: nothing here writes text.
         testing_files::WriteFile(work_ / "loc/Font.txt", "; no font\r\n");
+        testing_files::WriteFile(work_ / "loc/messages.txt", "; no message\r\n");
         const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(kStartScene);
         ASSERT_TRUE(scene.ok) << scene.error;
         testing_files::WriteFile(work_ / "wam/start.wam", scene.bytes);

@@ -1,8 +1,10 @@
 // The walk through the sample world, end to end: the program tolvaren2 started as a child on the headless
 // back end, its virtual clock paced at 60 Hz, playing the walk's input events (tools/world1/data/walk.txt)
-// on the world that the test world1.build wrote. The intros play, the hall's chest is clicked, the mouse
-// turns to the door of the court, the travel video plays, a link leads into the second scene file and
-// another back to the tower, whose way out ends the game. Checked: the exit code, the log (the views
+// on the world that the test world1.build wrote. The intros play, the hall's chest is clicked and gives a
+// key and a form with a message, the bar at the bottom puts the key in hand and opens the form in
+// close-up, the mouse turns to the door of the court, the travel video plays, the court shows a picture,
+// a link leads into the second scene file and another back to the tower, whose way out changes the world
+// and ends the game. Checked: the exit code, the log (the views
 // entered, the script's conditions, the variable dump), the settings file, the music copied to the hard
 // disk, and the frames, pixel by pixel against the golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
@@ -73,9 +75,10 @@ std::vector<std::int16_t> Samples(const std::string& wav) {
 }
 
 // The frames the walk's golden pictures keep: the title card, the sunrise, the hall facing the chest, the
-// turn, the door of the court, the travel video with the guard, the court, the annex and the tower.
+// message, the bar with the key's name, the form in close-up, the door of the court, the travel video
+// with the guard, the court's picture, the court, the annex and the tower.
 constexpr int kFramesEvery = 10;
-const std::vector<int> kGoldenFrames = {11, 21, 31, 101, 141, 181, 201, 271, 331};
+const std::vector<int> kGoldenFrames = {11, 21, 31, 81, 121, 161, 231, 291, 321, 371, 421, 481};
 
 class WalkTest : public testing::Test {
 protected:
@@ -135,6 +138,13 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
                   "Condition verifiée:/con (VUE=3)&(CLICZONE=SORTIE)"}));             // the way out
     EXPECT_EQ(Starting(log, "Interp: EXIT"), std::vector<std::string>{"Interp: EXIT demande (1)"});
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
+    // The message screen and the big-sprite view came and went.
+    std::vector<std::string> loopTypes;
+    for (const std::string& line : Starting(log, "TolDisplay_EnableRenderWarp800("))
+        if (line.find("TolMain_SetLoopType(10)") != std::string::npos ||
+            line.find("TolMain_SetLoopType(11)") != std::string::npos)
+            loopTypes.push_back(line.substr(line.find("TolMain_SetLoopType")));
+    EXPECT_EQ(loopTypes, (std::vector<std::string>{"TolMain_SetLoopType(10))", "TolMain_SetLoopType(11))"}));
     // The only warning: the intro chain ends where no third intro is.
     EXPECT_EQ(Starting(log, "<<< erreur"),
               std::vector<std::string>{
@@ -145,10 +155,16 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
     ASSERT_NE(dump, log.end());
     const auto flags = std::find(dump, log.end(), "---- Flags ----");
     EXPECT_EQ(std::vector<std::string>(dump + 1, flags),
-              (std::vector<std::string>{"VUE=3", "CHAPTER=1", "SUJET=-2", "LIMITEANGLEWARPX=-1",
-                                        "LIMITEANGLEWARPY=70", "ANGLEWARPX=89", "ANGLEWARPY=2", "RANDOM=91",
-                                        "TIME1=7", "TIME2=7", "EXIT=1", "NEARW77=6", "NEWSOUND=1",
+              (std::vector<std::string>{"VUE=3", "CHAPTER=1", "MONDE=2", "SUJET=-2", "LIMITEANGLEWARPX=-1",
+                                        "LIMITEANGLEWARPY=70", "ANGLEWARPX=89", "ANGLEWARPY=2", "RANDOM=127",
+                                        "TIME1=10", "TIME2=10", "EXIT=1", "NEARW77=6",
                                         "ENABLEZONECLICNWNAMEZ=2", "COFFRE_OUVERT=1", "VISITES=1"}));
+    // The bag: the two objects of the chest, of the first world (the world is now the second).
+    const auto objects = std::find(flags, log.end(), "---- Objets ----");
+    ASSERT_NE(objects, log.end());
+    EXPECT_EQ(std::vector<std::string>(objects + 1, std::min(objects + 4, log.end())),
+              (std::vector<std::string>{"nbobjtotal=2", "CLE (monde 1, spr 1)",
+                                        "FORMULAIRE_VIDE (monde 1, spr 4)"}));
 
     // The settings of a first start, written at the end: 35 bytes of the defaults.
     const std::string settings = testing_files::ReadFile(work_ / kTolConfigFile);

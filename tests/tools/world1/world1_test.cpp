@@ -378,7 +378,7 @@ TEST_F(World1Test, VideosDecodeFrameByFrame) {
 TEST_F(World1Test, SpriteAndAnimationBanksLoad) {
     Blitter_RegisterBuiltIn();
     TolSpr_MainInit();
-    const std::map<std::string, int> banks = {{"spr\\objeire.spr", 4},
+    const std::map<std::string, int> banks = {{"spr\\objeire.spr", 16},
                                               {"spr\\interfac.spr", 48},
                                               {TolFile_GetPathSpf("gd001002.spr"), 12},
                                               {TolFile_GetPathSpf("sphex.spr"), 1}};

@@ -1,0 +1,75 @@
+// The player's bag: up to 90 objects by their index in "#OBJETS#", each with its sprite in the world's
+// object bank and the world it was taken in; the bar at the bottom of the screen from which the player
+// picks the object to hold; the objects' display names from "messages.txt"; and BigObj_Gestion, the
+// per-frame dispatcher of the pictures shown over the view (dowsing rod, close-up object, close-ups).
+#pragma once
+
+#include "engine/media/spr.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+inline constexpr int MAX_OBJ_SAC_TOTAL = 90;
+inline constexpr std::uint8_t kObjSacEmpty = 99;
+// Entries of the bar's displayed list.
+inline constexpr int kInventaireMaxDisplayed = 30;
+
+struct ObjSac {
+    std::uint8_t sprite = kObjSacEmpty; // 99 marks an empty slot
+    std::int32_t id = 0;
+    std::int32_t world = 0; // MONDE when taken; world 6 stored as 2
+};
+
+// The slots and the count: what the save games keep.
+extern ObjSac sacados[MAX_OBJ_SAC_TOTAL];
+extern std::int32_t nbobjtotal;
+
+void Inventaire_MainInit();
+void Inventaire_FreeBank();
+// The bank of the world's objects: the cursor and the object in hand come from it.
+Velkgen::SprBankData* Inventaire_GetObjectBank();
+// Replaces the object bank by the named one (a world change).
+void Inventaire_LoadObjectBank(const char* name);
+// Reads the display names of the "[ObjectNameList]" section of a messages text; each name must be an
+// object of the definitions.
+void Inventaire_ReadDisplayNames(const char* text, std::size_t size);
+// The display text of an object (empty when it has none).
+std::string Inventaire_GetDisplayName(std::int32_t id);
+
+void Inventaire_PrendObj_id_nspr(std::int32_t id, std::int32_t sprite);
+void PrendObj(const char* name);
+void PrendObjEnMain_id(std::int32_t id);
+void PrendObjEnMain(const char* name);
+void Inventaire_SetObjEnMain_id(std::int32_t id);
+void Inventaire_SetObjEnMain(const char* name);
+// The object's former slot, or the count when it was not held.
+int Inventaire_RemoveObj_id(std::int32_t id);
+int Inventaire_RemoveObj(const char* name);
+int Inventaire_RemoveObjEnMain_id(std::int32_t id);
+bool Inventaire_HasObj_id(std::int32_t id);
+bool Inventaire_HasObj(const char* name);
+int Inventaire_FindObj_id(std::int32_t id);
+void Inventaire_SetMondeObjet(int slot, std::int32_t world);
+void Inventaire_SetMondeObjet_id(std::int32_t id, std::int32_t world);
+bool Inventaire_IsObjetInMonde(int slot, std::int32_t world);
+bool Inventaire_IsObjetInCurrentMonde(int slot);
+int Inventaire_GetNbObj();
+bool Inventaire_GetDebugLine(std::string* out, int slot);
+
+// The per-frame bar, while the free cursor is on.
+void Inventaire_Gestion();
+// The bar's first visible object and the number of objects of the current world, after a refresh.
+int Inventaire_GetFirstVisible();
+int Inventaire_GetWorldCount();
+// The slots the last frame drew, left to right.
+int Inventaire_GetDisplayed(int* slots, int capacity);
+
+// The dowsing rod.
+bool Inventaire_IsBatonUp();
+void Inventaire_PutBatonDown();
+
+void BigObj_Gestion();
+
+// Back to the start (tests): slots empty, bank and names forgotten, bar and rod reset.
+void Inventaire_Reset();

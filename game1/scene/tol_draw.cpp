@@ -1,0 +1,87 @@
+#include "game1/scene/tol_draw.h"
+
+#include "engine/base/display.h"
+#include "engine/base/tol_font.h"
+#include "engine/framework/direct_draw_window.h"
+#include "engine/media/tol_spr.h"
+
+#include <utility>
+
+namespace {
+TolDrawHooks g_hooks;
+}
+
+TolDrawHooks TolDraw_SetHooks(const TolDrawHooks& hooks) {
+    return std::exchange(g_hooks, hooks);
+}
+
+void TolDraw_Sprite(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) {
+    if (g_hooks.sprite != nullptr)
+        g_hooks.sprite(bank, sprite, x, y, mode);
+    else
+        Velkgen::TolSpr_Aff(bank, sprite, x, y, mode);
+}
+
+void TolDraw_SpriteCentre(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) {
+    if (g_hooks.spriteCentre != nullptr)
+        g_hooks.spriteCentre(bank, sprite, x, y, mode);
+    else
+        Velkgen::TolSpr_Aff_centre(bank, sprite, x, y, mode);
+}
+
+void TolDraw_MouseCursor() {
+    if (g_hooks.mouseCursor != nullptr)
+        g_hooks.mouseCursor();
+    else
+        Velkgen::TolSpr_aff_curseur_souris();
+}
+
+void TolDraw_PrintBegin(const char* font, std::uint32_t colour, bool locked) {
+    if (locked) // the font layer holds the surface locked itself
+        TolDisplay_UnlockSurface();
+    if (g_hooks.printBegin != nullptr)
+        g_hooks.printBegin(font, colour);
+    else
+        TolFont_PrintBegin(font, colour);
+}
+
+void TolDraw_SetColour(std::uint32_t colour) {
+    if (g_hooks.setColour != nullptr)
+        g_hooks.setColour(colour);
+    else
+        TolFont_SetTextColor(colour);
+}
+
+void TolDraw_PrintAt(int x, int y, const char* text) {
+    if (g_hooks.printAt != nullptr)
+        g_hooks.printAt(x, y, text);
+    else
+        TolFont_PrintAt(x, y, text);
+}
+
+void TolDraw_TextSize(const char* text, int length, int* width, int* height) {
+    if (g_hooks.textSize != nullptr) {
+        g_hooks.textSize(text, length, width, height);
+        return;
+    }
+    platform::TextExtent size{};
+    TolFont_GetTextSize(text, length, size);
+    *width = size.cx;
+    *height = size.cy;
+}
+
+void TolDraw_PrintEnd(bool locked) {
+    if (g_hooks.printEnd != nullptr)
+        g_hooks.printEnd();
+    else
+        TolFont_PrintEnd();
+    if (locked) {
+        TolDisplay_LockSurface();
+        Velkgen::TolSpr_SetDrawSurface(TolDisplay_GetSurface());
+    }
+}
+
+void TolDraw_Flip() {
+    if (Velkgen::CDirectDrawWindow* window = Velkgen::CDirectDrawWindow::Current())
+        window->Flip();
+}
