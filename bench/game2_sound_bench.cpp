@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +61,41 @@ struct Refill {
         stream.flags = kSndStreamLoops;
         return ring != nullptr;
     }
+    // Opens the device, then the sound file through its reader, and points the stream at it; a failure
+    // skips the benchmark with its reason.
+    template <class Source, class OpenFile>
+    bool Start(benchmark::State& state, const std::string& path, OpenFile open, SoundReadCallback read,
+               SoundSeekCallback seek, Source* source) {
+        std::int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
+        if (!Open()) {
+            state.SkipWithError(("no device: " + std::to_string(library.GetErrorCode())).c_str());
+            return false;
+        }
+        if (!open(path.c_str(), &bytes, &rate, &bits, &channels, source)) {
+            state.SkipWithError(("cannot open " + path).c_str());
+            return false;
+        }
+        stream.total = bytes;
+        stream.dataStart = seek(0, 2, source);
+        stream.read = read;
+        stream.seek = seek;
+        stream.user = source;
+        return true;
+    }
+    // One timed pass of the refills, counted for the "share" counter.
     void Run() {
+        const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRefills; ++i)
             library.RefillChunk(&stream, ring, kChunk * (i % 4 + 1) - 1);
+        refillSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
     }
+    void ReportShare(benchmark::State& state) const {
+        state.counters["share"] = runs > 0 ? refillSeconds / (runs * kRefills) / kChunkSeconds : 0;
+    }
+
+    double refillSeconds = 0;
+    std::int64_t runs = 0;
 };
 
 void ApcRefillBesideDecoder(benchmark::State& state) {
@@ -78,33 +110,13 @@ void ApcRefillBesideDecoder(benchmark::State& state) {
     apc_tool::WriteWholeFile(path, apc, &error);
     Refill refill;
     SoundChannel channel;
-    std::int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
-    if (!refill.Open()) {
-        state.SkipWithError(("no device: " + std::to_string(refill.library.GetErrorCode())).c_str());
+    if (!refill.Start(state, path, ApcStreamOpen, &ApcStreamRead, &ApcSeek, &channel))
         return;
-    }
-    if (!ApcStreamOpen(path.c_str(), &bytes, &rate, &bits, &channels, &channel)) {
-        state.SkipWithError(("cannot open " + path).c_str());
-        return;
-    }
-    refill.stream.total = bytes;
-    refill.stream.dataStart = ApcSeek(0, 2, &channel);
-    refill.stream.read = &ApcStreamRead;
-    refill.stream.seek = &ApcSeek;
-    refill.stream.user = &channel;
     StreamDatas memory;
     std::vector<std::int16_t> pcm(kChunk / 2);
     Adpcm_OpenStream(apc.data(), apc.size(), &memory);
-    double refillTime = 0;
-    std::int64_t runs = 0;
     BenchSupport::TimeBesideReference(
-        state,
-        [&] {
-            const auto t0 = std::chrono::steady_clock::now();
-            refill.Run();
-            refillTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            ++runs;
-        },
+        state, [&] { refill.Run(); },
         [&] {
             for (int i = 0; i < kRefills; ++i) {
                 if (memory.remaining < kChunk / 4)
@@ -115,7 +127,7 @@ void ApcRefillBesideDecoder(benchmark::State& state) {
             }
             benchmark::DoNotOptimize(pcm.data());
         });
-    state.counters["share"] = runs > 0 ? refillTime / (runs * kRefills) / kChunkSeconds : 0;
+    refill.ReportShare(state);
     ApcClose(&channel);
     std::filesystem::remove(path);
 }
@@ -127,32 +139,12 @@ void WavRefillBesideReadAndCopy(benchmark::State& state) {
     apc_tool::WriteWholeFile(path, apc_tool::WriteWav(Tone(10)), &error);
     Refill refill;
     WavState wav;
-    std::int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
-    if (!refill.Open()) {
-        state.SkipWithError(("no device: " + std::to_string(refill.library.GetErrorCode())).c_str());
+    if (!refill.Start(state, path, WavOpen, &WavRead, &WavSeek, &wav))
         return;
-    }
-    if (!WavOpen(path.c_str(), &bytes, &rate, &bits, &channels, &wav)) {
-        state.SkipWithError(("cannot open " + path).c_str());
-        return;
-    }
-    refill.stream.total = bytes;
-    refill.stream.dataStart = WavSeek(0, 2, &wav);
-    refill.stream.read = &WavRead;
-    refill.stream.seek = &WavSeek;
-    refill.stream.user = &wav;
     std::FILE* plain = std::fopen(path.c_str(), "rb");
     std::vector<std::uint8_t> chunk(kChunk), ring(4 * kChunk);
-    double refillTime = 0;
-    std::int64_t runs = 0;
     BenchSupport::TimeBesideReference(
-        state,
-        [&] {
-            const auto t0 = std::chrono::steady_clock::now();
-            refill.Run();
-            refillTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            ++runs;
-        },
+        state, [&] { refill.Run(); },
         [&] {
             for (int i = 0; i < kRefills; ++i) {
                 if (std::fread(chunk.data(), 1, kChunk, plain) != static_cast<std::size_t>(kChunk))
@@ -161,7 +153,7 @@ void WavRefillBesideReadAndCopy(benchmark::State& state) {
             }
             benchmark::DoNotOptimize(ring.data());
         });
-    state.counters["share"] = runs > 0 ? refillTime / (runs * kRefills) / kChunkSeconds : 0;
+    refill.ReportShare(state);
     std::fclose(plain);
     WavClose(&wav);
     std::filesystem::remove(path);
