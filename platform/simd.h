@@ -34,9 +34,13 @@ void ForceVectorLevel(VectorLevel level);
 // The setting's check: a level name the processor runs.
 bool IsUsableVectorLevel(std::string_view text);
 
-// Vector types of N lanes. The kernels take and return them by reference only, so that no function
-// passes a 256-bit vector in registers outside AVX code.
+// Vector types of N lanes, of the widths SSE2 and AVX2 hold in one register. The kernels take and return them
+// by reference only, so that no function passes a 256-bit vector in registers outside AVX code.
 template <int N> struct LanesOf;
+template <> struct LanesOf<4> {
+    typedef std::uint32_t U32 __attribute__((vector_size(16)));
+    typedef std::int32_t I32 __attribute__((vector_size(16)));
+};
 template <> struct LanesOf<8> {
     typedef std::uint8_t U8 __attribute__((vector_size(8)));
     typedef std::uint16_t U16 __attribute__((vector_size(16)));
@@ -48,8 +52,6 @@ template <> struct LanesOf<16> {
     typedef std::uint8_t U8 __attribute__((vector_size(16)));
     typedef std::uint16_t U16 __attribute__((vector_size(32)));
     typedef std::int16_t I16 __attribute__((vector_size(32)));
-    typedef std::uint32_t U32 __attribute__((vector_size(64)));
-    typedef std::int32_t I32 __attribute__((vector_size(64)));
 };
 
 } // namespace platform
