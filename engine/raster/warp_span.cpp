@@ -73,7 +73,7 @@ template <typename Word>
 template <class Source> void Run(std::uint16_t* out, std::int32_t n, Source source) {
     if constexpr (Source::kLinear) {
         const platform::VectorLevel level = platform::ActiveVectorLevel();
-        if (level != platform::VectorLevel::None && n <= kVectorRun && source.Linear()) {
+        if (level != platform::VectorLevel::None && n <= kVectorRun) {
             std::int32_t index[kVectorRun];
             if (level == platform::VectorLevel::Avx2)
                 LinearIndicesAvx2(index, source.u, source.v, source.du, source.dv, source.pitch,
@@ -154,7 +154,6 @@ struct Texels8 {
         v += dv;
         return t;
     }
-    bool Linear() const { return true; }
 };
 
 void Run8(std::uint16_t* out, std::int32_t n, std::int32_t u, std::int32_t v, std::int32_t du,
@@ -206,9 +205,8 @@ template <unsigned Shift> struct Texels16 {
     std::int32_t pitch = RowStep();
     unsigned shift = Shift;
     std::uint32_t fu, fv, su, sv;
-    // The names the vector indices take.
+    // The start and step as the vector indices take them.
     std::uint32_t u = fu, v = fv, du = su, dv = sv;
-    bool Linear() const { return true; }
     std::uint16_t Next() {
         const std::uint16_t t = texels[Index(fv) * pitch + Index(fu)];
         fu += su;
