@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace Velkgen::Blitter {
 
@@ -28,12 +29,16 @@ template <int N>
         std::memcpy(&g.colour, colours, sizeof g.colour);
     else
         g.colour = zero;
-    if (levels != nullptr) {
+    if (levels == nullptr) {
+        g.level = zero + level;
+    } else if constexpr (N == 8) {
+        // Eight bytes widened in a register of sixteen (a vector of eight bytes is not one).
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels));
+        g.level = reinterpret_cast<typename L::U16>(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    } else {
         typename L::U8 bytes;
         std::memcpy(&bytes, levels, sizeof bytes);
         g.level = __builtin_convertvector(bytes, typename L::U16);
-    } else {
-        g.level = zero + level;
     }
 }
 
@@ -86,7 +91,7 @@ template <class V> [[gnu::always_inline]] inline bool AnySet(const V& v) {
 
 // NormalOp: colour + each component of dst times (32 - level) / 32.
 template <int N> struct Keep {
-    const VectorFields& f;
+    const VectorFields f; // a copy: stores to the pixels cannot change it
     [[gnu::always_inline]] bool operator()(Group<N>& g) const {
         using U16 = typename platform::LanesOf<N>::U16;
         const U16 zero = {};
@@ -104,7 +109,7 @@ template <int N> struct Keep {
 // TransparentOp: floor((C o 32 + D (1024 - L o)) / 1024) per component, kept to its bits. That is
 // D + floor(o T / 1024) with T = 32 C - D L, and o T is taken in two parts so that 16 bits hold them.
 template <int N> struct Transparent {
-    const VectorFields& f;
+    const VectorFields f; // a copy: stores to the pixels cannot change it
     std::int16_t opacity;
     [[gnu::always_inline]] bool operator()(Group<N>& g) const {
         using L = platform::LanesOf<N>;
@@ -129,8 +134,8 @@ template <int N> struct Transparent {
 
 // LightOp::Lit for levels below 32.
 template <int N> struct Lit {
-    const VectorFields& f;
-    const VectorComponents& light;
+    const VectorFields f; // a copy: stores to the pixels cannot change it
+    const VectorComponents light;
     [[gnu::always_inline]] bool operator()(Group<N>& g) const {
         using L = platform::LanesOf<N>;
         using U16 = typename L::U16;
@@ -161,8 +166,8 @@ template <int N> struct Lit {
 };
 
 template <int N> struct LitOpaque {
-    const VectorFields& f;
-    const VectorComponents& light;
+    const VectorFields f; // a copy: stores to the pixels cannot change it
+    const VectorComponents light;
     [[gnu::always_inline]] bool operator()(Group<N>& g) const {
         using U16 = typename platform::LanesOf<N>::U16;
         const U16 zero = {};
