@@ -276,6 +276,15 @@ private:
     int x_ = 0, y_ = 0;
 };
 
+// The pieces of every block of a frame, in the decoder's order.
+std::vector<Piece> ScriptOf(Model& model) {
+    std::vector<Piece> script;
+    for (int y = 0; y < kH; y += 8)
+        for (int x = 0; x < kW; x += 8)
+            script.push_back(model.Block(x, y));
+    return script;
+}
+
 class Hnm6DecoderTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(decoder_.Prepare(16, kW, kH)); }
@@ -296,11 +305,7 @@ TEST_F(Hnm6DecoderTest, ScriptedFramesOfEveryCodeDecodeAsTheirPiecesSay) {
         Pixels expected = Noise(100 + frame); // what the destination held before
         Pixels decoded = expected;
         Model model(key, reference, expected, random);
-        std::vector<Piece> script;
-        for (int y = 0; y < kH; y += 8)
-            for (int x = 0; x < kW; x += 8)
-                script.push_back(model.Block(x, y));
-        const auto bytes = HnmTool::EncodeScriptedFrame(key, 60, script);
+        const auto bytes = HnmTool::EncodeScriptedFrame(key, 60, ScriptOf(model));
         ASSERT_EQ(Decode(bytes, key ? Noise(999) : reference, decoded), kHnm6Ok) << "frame " << frame;
         ASSERT_EQ(decoded, expected) << "frame " << frame;
         reference = decoded;
@@ -355,11 +360,7 @@ TEST_F(Hnm6DecoderTest, WiderRowsAnd24BitPicturesHoldThePackedDecode) {
         const Pixels before = Noise(300 + frame);
         Pixels expected = before;
         Model model(key, reference, expected, random);
-        std::vector<Piece> script;
-        for (int y = 0; y < kH; y += 8)
-            for (int x = 0; x < kW; x += 8)
-                script.push_back(model.Block(x, y));
-        const auto bytes = HnmTool::EncodeScriptedFrame(key, 60, script);
+        const auto bytes = HnmTool::EncodeScriptedFrame(key, 60, ScriptOf(model));
         Pixels packed = before;
         ASSERT_EQ(Decode(bytes, reference, packed), kHnm6Ok) << "frame " << frame;
         for (int pitch : {kW + 32, kW + 5}) {
