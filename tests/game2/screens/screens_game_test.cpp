@@ -2,6 +2,8 @@
 // the picture viewer, the purse and the demo screen, with the input of the headless display.
 #include "game2/screens/screen_hooks.h"
 
+#include "game2/core/dialog_file.h"
+#include "game2/screens/hyper_text.h"
 #include "game2/screens/picture_viewer.h"
 #include "tests/game2/screens/screens_fixture.h"
 
@@ -180,6 +182,50 @@ TEST_F(ScreensGameTest, PuzzleOfTheObjectInHandAndTheBarDuringAPuzzle) {
     ClickAt(610);
     EXPECT_EQ(game_.currentPuzzle, 0);
     EXPECT_EQ(Stack(game_), "0:1 11:1 18:0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScreensGameTest, TheSampleWorldsFilesReadBack) {
+    // The page file: both pages parse, the index leads to the temple and links to it.
+    HyperText pages;
+    ASSERT_TRUE(pages.Load(FolderGame.JoinPath("Nelom.dem").GetText()));
+    ASSERT_EQ(pages.GetPageCount(), 2);
+    ASSERT_TRUE(pages.GotoPage("INDEX"));
+    EXPECT_EQ(pages.Current().gotoCount, 1);
+    EXPECT_EQ(pages.Current().links[0].page, 1);
+    ASSERT_TRUE(pages.ParsePage(1));
+    EXPECT_STREQ(pages.Current().parent.GetText(), "INDEX");
+    EXPECT_STREQ(pages.Current().blocks[0].text.GetText(), "Un temple ancien,\ngard\xe9 jour et nuit.");
+    // The dialogue texts the guard and the hero speak.
+    DialogFile lines;
+    ASSERT_TRUE(lines.Open(FolderGame.JoinPath("Nelom.dlg").GetText()));
+    EXPECT_STREQ(lines.GetText("gu002").GetText(), "Reviens quand tu auras\nl'anneau de jade.");
+    EXPECT_STREQ(lines.GetText("HR002").GetText(), "Je le trouverai.");
+    // The objects: the key shows the photo, the coin counts "Cacao", the map starts the first puzzle.
+    inventory_.SetSlot(0, "Key");
+    inventory_.SetSlot(1, "Coin");
+    inventory_.SetSlot(2, "Map");
+    EXPECT_STREQ(inventory_.GetPicture(0), "photo");
+    EXPECT_STREQ(inventory_.GetCounterName(1), "Cacao");
+    EXPECT_EQ(inventory_.GetPuzzle(2), 1);
+    EXPECT_EQ(inventory_.GetObjectId(2), 4);
+    EXPECT_LT(inventory_.GetObjectId(2), game_.cursor.Bank(GameCursor::ObjectKind).GetCount());
+    EXPECT_EQ(game_.cursor.Bank(GameCursor::ObjectKind).GetCount(),
+              game_.cursor.Bank(GameCursor::DarkObjectKind).GetCount());
+    // The icon bar's nine sprites and the demo text.
+    SprBank icons;
+    ASSERT_TRUE(icons.Load(FolderSpr.JoinPath("ICONBAR.SPR")));
+    EXPECT_EQ(icons.GetCount(), 9);
+    std::int32_t w = 0, h = 0;
+    icons.GetSize(w, h, 0);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 105);
+    DemoScreen& demo = GameDemoScreen();
+    ASSERT_TRUE(demo.Load());
+    EXPECT_NE(std::string(demo.GetText().GetText()).find("d\xe9monstration"), std::string::npos);
 }
 
 } // namespace
