@@ -115,11 +115,12 @@ bool TolFile_Close(TolFileHandle file) {
     const int number = HandleNumber(file);
     const bool closed = file->file.Close();
     delete file;
+    // The system has let go of the file even when it reports a failure.
+    --g_openFiles;
     if (!closed) {
         debug_log_Last_System_Error("TolFile_Close(%d)", number);
         return false;
     }
-    --g_openFiles;
     return true;
 }
 
