@@ -142,8 +142,8 @@ bool TolSaveGame_Load(std::int32_t slot) {
     pz_quit_all();
     TolSaveGame_ReadPayload(payload->data());
     if (form == Form::Raw)
-        debug_log("Loaded game: wam=%.19s, chapitre=%d, vue=%d", TolSaveGame_Header.sceneName, Interp_GetChapter(),
-                  TolSaveGame_Header.vueId);
+        debug_log("Loaded game: wam=%.19s, chapitre=%d, vue=%d", TolSaveGame_Header.sceneName,
+                  Interp_GetChapter(), TolSaveGame_Header.vueId);
     TolSaveGame_AfterLoad();
     // The older form is written again packed, from the payload as it was read.
     if (form == Form::Raw)

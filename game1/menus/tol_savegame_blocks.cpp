@@ -29,8 +29,8 @@ struct Block {
 };
 
 void WriteTime(std::uint8_t* out, const SYSTEMTIME& t) {
-    const std::uint16_t fields[8] = {t.wYear,   t.wMonth,  t.wDayOfWeek, t.wDay,
-                                     t.wHour,   t.wMinute, t.wSecond,    t.wMilliseconds};
+    const std::uint16_t fields[8] = {t.wYear, t.wMonth,  t.wDayOfWeek, t.wDay,
+                                     t.wHour, t.wMinute, t.wSecond,    t.wMilliseconds};
     for (std::uint16_t field : fields) {
         Velkgen::SprWriteWord(out, field);
         out += 2;
@@ -56,7 +56,8 @@ float ReadFloat(const std::uint8_t* in) {
 }
 
 template <PzBlock B> constexpr Block Puzzle() {
-    return {[](std::uint8_t* out) { pz_WriteBlock(B, out); }, [](const std::uint8_t* in) { pz_ReadBlock(B, in); }};
+    return {[](std::uint8_t* out) { pz_WriteBlock(B, out); },
+            [](const std::uint8_t* in) { pz_ReadBlock(B, in); }};
 }
 
 TolSaveHeader& H() {
@@ -78,7 +79,8 @@ const Block kBlocks[kTolSaveGameBlockCount] = {
     {Interp_WriteFlagsBlock, Interp_ReadFlagsBlock},
     {Inventaire_WriteSlotsBlock, Inventaire_ReadSlotsBlock},
     {Inventaire_WriteCountBlock, Inventaire_ReadCountBlock},
-    {[](std::uint8_t* out) { WriteFloat(out, H().yaw); }, [](const std::uint8_t* in) { H().yaw = ReadFloat(in); }},
+    {[](std::uint8_t* out) { WriteFloat(out, H().yaw); },
+     [](const std::uint8_t* in) { H().yaw = ReadFloat(in); }},
     {[](std::uint8_t* out) { WriteFloat(out, H().pitch); },
      [](const std::uint8_t* in) { H().pitch = ReadFloat(in); }},
     {[](std::uint8_t* out) { SprWriteInt32(out, H().music); },
@@ -109,12 +111,15 @@ const Block kBlocks[kTolSaveGameBlockCount] = {
     Puzzle<PzBlock::Crane>(),
     Puzzle<PzBlock::Ogham>(),
     Puzzle<PzBlock::Croix>(),
-    {[](std::uint8_t* out) { TolDial_WriteRunningBlock(std::span<std::uint8_t, kTolDialRunningBlockSize>(out, 1)); },
+    {[](std::uint8_t* out) {
+         TolDial_WriteRunningBlock(std::span<std::uint8_t, kTolDialRunningBlockSize>(out, 1));
+     },
      [](const std::uint8_t* in) {
          TolDial_ReadRunningBlock(std::span<const std::uint8_t, kTolDialRunningBlockSize>(in, 1));
      }},
     {[](std::uint8_t* out) {
-         TolDial_WriteSujetListBlock(std::span<std::uint8_t, kTolDialSujetListBlockSize>(out, kTolDialSujetListBlockSize));
+         TolDial_WriteSujetListBlock(
+             std::span<std::uint8_t, kTolDialSujetListBlockSize>(out, kTolDialSujetListBlockSize));
      },
      [](const std::uint8_t* in) {
          TolDial_ReadSujetListBlock(
@@ -172,7 +177,8 @@ public:
 
     bool Chapter() const {
         const std::int32_t chapter = Int(kSaveBlockChapter);
-        return chapter >= 0 && chapter <= 999 ? true : Refuse(kSaveBlockChapter, 0, "chapitre hors de 0..999");
+        return chapter >= 0 && chapter <= 999 ? true
+                                              : Refuse(kSaveBlockChapter, 0, "chapitre hors de 0..999");
     }
 
     bool Angles() const {
@@ -239,7 +245,8 @@ bool TolSaveGame_CheckPayload(const char* path, const std::uint8_t* payload, std
         return false;
     if (size < kTolSaveGameSize)
         return true;
-    return check.Inventory() && check.Angles() && check.MusikScript() && check.Animations() && check.Subjects();
+    return check.Inventory() && check.Angles() && check.MusikScript() && check.Animations() &&
+           check.Subjects();
 }
 
 void TolSaveGame_ReadPayload(const std::uint8_t* payload) {

@@ -13,9 +13,8 @@ inline constexpr int kTolSaveGameBlockCount = 35;
 
 // The block sizes, in payload order.
 inline constexpr std::array<std::int32_t, kTolSaveGameBlockCount> kTolSaveGameBlockSizes = {
-    20,    4, 4, 16, 4, 1200, 4096, 1080, 4, 4,  4, 4, 256, 1, 4, 4, 4, 12288,
-    4,     4, 4, 17, 4, 17,   4,    17,   4, 4,  4, 4, 8,   15, 4, 1,
-    50176,
+    20, 4, 4, 16, 4, 1200, 4096, 1080, 4, 4, 4, 4, 256, 1,  4, 4, 4,     12288,
+    4,  4, 4, 17, 4, 17,   4,    17,   4, 4, 4, 4, 8,   15, 4, 1, 50176,
 };
 
 constexpr std::int32_t TolSaveGame_BlockOffset(int block) {

@@ -79,7 +79,8 @@ public:
 
 private:
     bool Fill() {
-        const std::uint32_t got = TolFile_Read(file_, buffer_.data(), static_cast<std::uint32_t>(buffer_.size()));
+        const std::uint32_t got =
+            TolFile_Read(file_, buffer_.data(), static_cast<std::uint32_t>(buffer_.size()));
         at_ = 0;
         held_ = got;
         return got > 0;
@@ -154,8 +155,8 @@ void ZapFile::CopyData(const void* source, std::int32_t n) {
     if (!CheckBufferValidity())
         return;
     if (n < 0 || n > buffer_ + size_ - cursor_) {
-        TolDebug_Fatal("ZapFile::CopyData(): Overflow (%" PRIXPTR ", %d)", reinterpret_cast<std::uintptr_t>(source),
-                       n);
+        TolDebug_Fatal("ZapFile::CopyData(): Overflow (%" PRIXPTR ", %d)",
+                       reinterpret_cast<std::uintptr_t>(source), n);
         return;
     }
     if (n > 0)
@@ -315,8 +316,9 @@ bool ZapFile::Unpack(const char* path, std::int32_t limit) {
         if (take > 0 && !in.Read(cursor, static_cast<std::size_t>(take)))
             return cut();
         cursor += take;
-        // A partial load ends here: what follows may be the rest of this literal block.
-        if (cursor >= stop)
+        // A partial load ends here: what follows may be the rest of this literal block. A whole one
+        // reads the pair's run block, the end of the file, as well.
+        if (cursor >= stop && stop != bufferEnd)
             break;
 
         std::int32_t run = 0;

@@ -16,21 +16,34 @@ enum class PzBlock {
     Maya2Cells,
     Maya3State,
     Maya3Cells,
-    Mode,       // the current puzzle mode
-    Araig,      // the spider puzzle
-    TortueA,    // the turtles and engraved ring puzzle, first value
-    TortueB,    // and second value
-    Crane,      // the skull puzzle
-    Ogham,      // the ogham puzzle
-    Croix,      // the cross puzzle
+    Mode,    // the current puzzle mode
+    Araig,   // the spider puzzle
+    TortueA, // the turtles and engraved ring puzzle, first value
+    TortueB, // and second value
+    Crane,   // the skull puzzle
+    Ogham,   // the ogham puzzle
+    Croix,   // the cross puzzle
 };
 inline constexpr int kPzBlockCount = 16;
 inline constexpr std::size_t kPzMayaCellsSize = 17;
 inline constexpr std::size_t kPzCraneSize = 8;
 inline constexpr std::size_t kPzOghamSize = 15;
-inline constexpr std::size_t kPzBlockSizes[kPzBlockCount] = {4, 4, 4, 4, kPzMayaCellsSize, 4, kPzMayaCellsSize,
-                                                             4, kPzMayaCellsSize, 4, 4, 4, 4, kPzCraneSize,
-                                                             kPzOghamSize, 4};
+inline constexpr std::size_t kPzBlockSizes[kPzBlockCount] = {4,
+                                                             4,
+                                                             4,
+                                                             4,
+                                                             kPzMayaCellsSize,
+                                                             4,
+                                                             kPzMayaCellsSize,
+                                                             4,
+                                                             kPzMayaCellsSize,
+                                                             4,
+                                                             4,
+                                                             4,
+                                                             4,
+                                                             kPzCraneSize,
+                                                             kPzOghamSize,
+                                                             4};
 
 constexpr std::size_t pz_BlockSize(PzBlock block) {
     return kPzBlockSizes[static_cast<int>(block)];
@@ -42,7 +55,7 @@ void pz_ReadBlock(PzBlock block, const std::uint8_t* in);
 
 // What a load calls in the puzzles. Null members do nothing.
 struct PzLoadHooks {
-    void (*quitAll)() = nullptr;                                          // every puzzle reset and left
+    void (*quitAll)() = nullptr; // every puzzle reset and left
     void (*araigAfterLoad)(std::int32_t* vueId, std::int32_t chapter) = nullptr; // may move the view
 };
 PzLoadHooks pz_SetLoadHooks(const PzLoadHooks& hooks);

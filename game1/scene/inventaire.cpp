@@ -6,6 +6,7 @@
 #include "engine/base/report.h"
 #include "engine/media/spr_format.h"
 #include "engine/media/tol_spr.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp_internal.h"
@@ -15,7 +16,6 @@
 #include "game1/scene/tol_message.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/view_big_spr.h"
-#include "engine/scene/wam.h"
 
 #include <algorithm>
 #include <cmath>

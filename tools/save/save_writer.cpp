@@ -127,7 +127,8 @@ std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& payload) {
     return Container(static_cast<std::int32_t>(n), pairs);
 }
 
-std::vector<std::uint8_t> Container(std::int32_t size, const std::vector<Pair>& pairs, const std::string& headerText) {
+std::vector<std::uint8_t> Container(std::int32_t size, const std::vector<Pair>& pairs,
+                                    const std::string& headerText) {
     std::vector<std::uint8_t> bytes;
     Out out(bytes);
     out.Text(headerText, kHeaderTextSize);

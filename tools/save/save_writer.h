@@ -32,37 +32,37 @@ struct AnimationState {
 
 // Every block's value, in payload order.
 struct SaveValues {
-    std::string scene;                          // block 0 (20 bytes, the rest 0)
-    std::int32_t chapter = 0;                   // 1
-    std::int32_t vueId = 0;                     // 2
-    std::array<std::uint16_t, 8> saveTime{};    // 3: year, month, day of week, day, hour, minute, second, ms
-    std::int32_t thumbnail = 0;                 // 4
-    std::array<std::int32_t, 300> variables{};  // 5
-    std::array<std::int32_t, 1024> flags{};     // 6
-    std::array<Object, 90> objects{};           // 7
-    std::int32_t objectCount = 0;               // 8
-    float yaw = 0.0f;                           // 9
-    float pitch = 0.0f;                         // 10
-    std::int32_t music = 0;                     // 11
-    std::string musikScript;                    // 12 (256 bytes, the rest 0)
-    bool batonUp = false;                       // 13
-    std::int32_t batonFrame = 0;                // 14
-    std::int32_t batonHeight = 0;               // 15
-    std::int32_t batonStep = 0;                 // 16
-    std::array<AnimationState, 1024> states{};  // 17
-    std::int32_t stateCount = 0;                // 18
-    std::int32_t cursor = 0;                    // 19
-    std::array<std::int32_t, 3> mayaState{};    // 20, 22, 24
-    std::array<std::string, 3> mayaCells;       // 21, 23, 25 (17 bytes each, the rest 0)
-    std::int32_t puzzleMode = 0;                // 26
-    std::int32_t araig = 0;                     // 27
-    std::int32_t tortueA = 0;                   // 28
-    std::int32_t tortueB = 0;                   // 29
-    std::array<std::uint8_t, 8> crane{};        // 30
-    std::array<std::uint8_t, 15> ogham{};       // 31
-    std::int32_t croix = 0;                     // 32
-    bool dialogueRunning = false;               // 33
-    std::array<SubjectList, 256> subjects{};    // 34
+    std::string scene;                         // block 0 (20 bytes, the rest 0)
+    std::int32_t chapter = 0;                  // 1
+    std::int32_t vueId = 0;                    // 2
+    std::array<std::uint16_t, 8> saveTime{};   // 3: year, month, day of week, day, hour, minute, second, ms
+    std::int32_t thumbnail = 0;                // 4
+    std::array<std::int32_t, 300> variables{}; // 5
+    std::array<std::int32_t, 1024> flags{};    // 6
+    std::array<Object, 90> objects{};          // 7
+    std::int32_t objectCount = 0;              // 8
+    float yaw = 0.0f;                          // 9
+    float pitch = 0.0f;                        // 10
+    std::int32_t music = 0;                    // 11
+    std::string musikScript;                   // 12 (256 bytes, the rest 0)
+    bool batonUp = false;                      // 13
+    std::int32_t batonFrame = 0;               // 14
+    std::int32_t batonHeight = 0;              // 15
+    std::int32_t batonStep = 0;                // 16
+    std::array<AnimationState, 1024> states{}; // 17
+    std::int32_t stateCount = 0;               // 18
+    std::int32_t cursor = 0;                   // 19
+    std::array<std::int32_t, 3> mayaState{};   // 20, 22, 24
+    std::array<std::string, 3> mayaCells;      // 21, 23, 25 (17 bytes each, the rest 0)
+    std::int32_t puzzleMode = 0;               // 26
+    std::int32_t araig = 0;                    // 27
+    std::int32_t tortueA = 0;                  // 28
+    std::int32_t tortueB = 0;                  // 29
+    std::array<std::uint8_t, 8> crane{};       // 30
+    std::array<std::uint8_t, 15> ogham{};      // 31
+    std::int32_t croix = 0;                    // 32
+    bool dialogueRunning = false;              // 33
+    std::array<SubjectList, 256> subjects{};   // 34
 };
 
 // The payload, field by field.

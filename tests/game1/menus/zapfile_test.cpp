@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,7 +106,8 @@ TEST_F(ZapFileTest, TheWriterProducesTheBlocksOfTheEdgeCases) {
         Bytes file;
     };
     const Case cases[] = {
-        {"ABCDE and 25 zeros", thirty, Container(30, {Literal(Bytes{'A', 'B', 'C', 'D', 'E', 0, 0, 0, 0, 0}, 20, 0)})},
+        {"ABCDE and 25 zeros", thirty,
+         Container(30, {Literal(Bytes{'A', 'B', 'C', 'D', 'E', 0, 0, 0, 0, 0}, 20, 0)})},
         {"12 bytes, no run", Of("0123456789ab"), Container(12, {Literal(Of("0123456789ab"))})},
         {"9 bytes", Of("123456789"), Container(9, {Literal(Of("123456789"))})},
         {"100 zeros", Bytes(100, 0), Container(100, {Literal(Bytes(10, 0), 90, 0)})},
@@ -167,7 +168,8 @@ TEST_F(ZapFileTest, AForeignHeaderIsNotAZapFile) {
     Write(Container(30, {Literal(Bytes(30, 1))}, "ZAPFILE 2.0"));
     ZapFile zap;
     EXPECT_EQ(zap.ReadHeaderSize("z.bin"), 0);
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"erreur: ZapFile::OpenAndReadHeader(z.bin) :ZAPFILE 2.0 != ZAPFILE 1.0"});
+    EXPECT_EQ(Warnings(), std::vector<std::string>{
+                              "erreur: ZapFile::OpenAndReadHeader(z.bin) :ZAPFILE 2.0 != ZAPFILE 1.0"});
     EXPECT_FALSE(zap.Load("z.bin", 0));
     EXPECT_EQ(zap.LastFailure(), ZapFileFailure::Damaged);
     EXPECT_EQ(zap.ReadHeaderSize("missing.bin"), 0);
@@ -202,13 +204,15 @@ TEST_F(ZapFileTest, DamagedFilesAreRefusedWithTheirOffset) {
     const Case cases[] = {
         {"negative literal", Container(40, {negativeLiteral}), "compte negatif -5 a l'offset 20"},
         {"negative run", Container(40, {Literal(ten, -1, 7)}), "compte negatif -1 a l'offset 34"},
-        {"huge negative run", Container(40, {Literal(ten, INT32_MIN, 7)}), "compte negatif -2147483648 a l'offset 34"},
+        {"huge negative run", Container(40, {Literal(ten, INT32_MIN, 7)}),
+         "compte negatif -2147483648 a l'offset 34"},
         {"empty pair", Container(40, {Literal(ten, 5, 1), Literal({}, 0, 0)}), "bloc vide a l'offset 39"},
         {"ends after a pair", Container(40, {Literal(ten, 5, 1)}), "fichier tronque a l'offset 39"},
         {"literal cut", Container(40, {shortLiteral}), "fichier tronque a l'offset 34"},
         {"size 0", Container(0, {}), "taille 0 refusee a l'offset 16"},
         {"negative size", Container(-3, {Literal(ten)}), "taille -3 refusee a l'offset 16"},
-        {"size above 16 MiB", Container(kZapFileMaxSize + 1, {Literal(ten)}), "taille 16777217 refusee a l'offset 16"},
+        {"size above 16 MiB", Container(kZapFileMaxSize + 1, {Literal(ten)}),
+         "taille 16777217 refusee a l'offset 16"},
         {"size field cut", CutHeader(), "fichier tronque a l'offset 18"},
     };
     for (const Case& c : cases) {
@@ -226,10 +230,22 @@ TEST_F(ZapFileTest, DamagedFilesAreRefusedWithTheirOffset) {
 }
 
 TEST_F(ZapFileTest, EveryCutOfASaveIsRefusedAndTheWholeOneLoads) {
-    std::mt19937 random(3);
-    // Ending in a run, so that the last block of the file is needed too.
-    Bytes data = RandomWithRuns(random, 600);
-    data.insert(data.end(), 20, 0);
+    // A save of a game under way: a scene, a chapter, a few variables, flags and objects.
+    save_tool::SaveValues values;
+    values.scene = "tv0001.wam";
+    values.chapter = 3;
+    values.vueId = 12;
+    values.saveTime = {2026, 12, 0, 13, 9, 15, 30, 0};
+    for (std::size_t i = 0; i < 40; ++i)
+        values.variables[i * 7] = static_cast<std::int32_t>(i * 1000 + 1);
+    values.flags[5] = values.flags[600] = 1;
+    values.objects[0] = {2, 4, 1};
+    values.objectCount = 1;
+    values.yaw = 0.75f;
+    values.musikScript = "muzik01";
+    values.subjects[3].count = 1;
+    values.subjects[3].subjects[0] = {1, 2, true};
+    const Bytes data = save_tool::BuildPayload(values);
     const Bytes file = save_tool::Pack(data);
     for (std::size_t length = 0; length < file.size(); ++length) {
         Write(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
@@ -256,8 +272,9 @@ TEST_F(ZapFileTest, AFailedSaveLeavesThePreviousFile) {
         int after;
     };
     const Case cases[] = {
-        {"open", FileCall::Open, 0},   {"header write", FileCall::Write, 0}, {"blocks write", FileCall::Write, 1},
-        {"sync", FileCall::Sync, 0},   {"close", FileCall::Close, 0},        {"rename", FileCall::Rename, 0},
+        {"open", FileCall::Open, 0},          {"header write", FileCall::Write, 0},
+        {"blocks write", FileCall::Write, 1}, {"sync", FileCall::Sync, 0},
+        {"close", FileCall::Close, 0},        {"rename", FileCall::Rename, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,17 +51,15 @@ bool Apply(const std::string& line, save_tool::SaveValues& v) {
     if (key == "object") {
         if (!(in >> a >> b >> c) || v.objectCount >= 90)
             return false;
-        v.objects[static_cast<std::size_t>(v.objectCount++)] = {static_cast<std::uint8_t>(b),
-                                                                 static_cast<std::int32_t>(a),
-                                                                 static_cast<std::int32_t>(c)};
+        v.objects[static_cast<std::size_t>(v.objectCount++)] = {
+            static_cast<std::uint8_t>(b), static_cast<std::int32_t>(a), static_cast<std::int32_t>(c)};
         return true;
     }
     if (key == "state") {
         if (!(in >> a >> b >> c) || v.stateCount >= 1024)
             return false;
-        v.states[static_cast<std::size_t>(v.stateCount++)] = {static_cast<std::int32_t>(a),
-                                                              static_cast<std::int32_t>(b),
-                                                              static_cast<std::int32_t>(c)};
+        v.states[static_cast<std::size_t>(v.stateCount++)] = {
+            static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), static_cast<std::int32_t>(c)};
         return true;
     }
     if (!(in >> a))
@@ -103,7 +101,8 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(description, line);) {
         ++number;
         if (!Apply(line, values)) {
-            std::fprintf(stderr, "velk_save: %s:%d: cannot read \"%s\"\n", argv[arg + 1], number, line.c_str());
+            std::fprintf(stderr, "velk_save: %s:%d: cannot read \"%s\"\n", argv[arg + 1], number,
+                         line.c_str());
             return 1;
         }
     }
