@@ -151,27 +151,28 @@ bool ZapFile::CheckBufferValidity() {
     return true;
 }
 
-void ZapFile::CopyData(const void* source, std::int32_t n) {
+bool ZapFile::Advance(const char* who, const void* caller, std::int32_t n) {
     if (!CheckBufferValidity())
-        return;
+        return false;
     if (n < 0 || n > buffer_ + size_ - cursor_) {
-        TolDebug_Fatal("ZapFile::CopyData(): Overflow (%" PRIXPTR ", %d)",
-                       reinterpret_cast<std::uintptr_t>(source), n);
-        return;
+        TolDebug_Fatal("ZapFile::%s(): Overflow (%" PRIXPTR ", %d)", who,
+                       reinterpret_cast<std::uintptr_t>(caller), n);
+        return false;
     }
+    return true;
+}
+
+void ZapFile::CopyData(const void* source, std::int32_t n) {
+    if (!Advance("CopyData", source, n))
+        return;
     if (n > 0)
         std::memmove(cursor_, source, static_cast<std::size_t>(n));
     cursor_ += n;
 }
 
 void ZapFile::GetData(void* destination, std::int32_t n) {
-    if (!CheckBufferValidity())
+    if (!Advance("GetData", destination, n))
         return;
-    if (n < 0 || n > buffer_ + size_ - cursor_) {
-        TolDebug_Fatal("ZapFile::GetData(): Overflow (%" PRIXPTR ", %d)",
-                       reinterpret_cast<std::uintptr_t>(destination), n);
-        return;
-    }
     if (n > 0)
         std::memmove(destination, cursor_, static_cast<std::size_t>(n));
     cursor_ += n;

@@ -65,6 +65,8 @@ public:
     const std::uint8_t* GetBuffer() const { return buffer_; }
 
 private:
+    // False, with a fatal report naming the caller, when n bytes do not fit after the cursor.
+    bool Advance(const char* who, const void* caller, std::int32_t n);
     void FreeBuffer(const char* tag);
     void CloseFile();
     bool Unpack(const char* path, std::int32_t limit);

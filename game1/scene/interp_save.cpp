@@ -15,30 +15,36 @@ void Interp_ReadChapterBlock(const std::uint8_t* in) {
     S().chapterNumber = Velkgen::SprReadInt32(in);
 }
 
-void Interp_WriteVariablesBlock(std::uint8_t* out) {
-    for (std::int32_t value : Interp_Variables) {
+namespace {
+
+template <std::size_t N> void WriteInts(std::uint8_t* out, const std::int32_t (&values)[N]) {
+    for (std::int32_t value : values) {
         Velkgen::SprWriteInt32(out, value);
         out += 4;
     }
 }
-void Interp_ReadVariablesBlock(const std::uint8_t* in) {
-    for (std::int32_t& value : Interp_Variables) {
+
+template <std::size_t N> void ReadInts(const std::uint8_t* in, std::int32_t (&values)[N]) {
+    for (std::int32_t& value : values) {
         value = Velkgen::SprReadInt32(in);
         in += 4;
     }
 }
 
+} // namespace
+
+void Interp_WriteVariablesBlock(std::uint8_t* out) {
+    WriteInts(out, Interp_Variables);
+}
+void Interp_ReadVariablesBlock(const std::uint8_t* in) {
+    ReadInts(in, Interp_Variables);
+}
+
 void Interp_WriteFlagsBlock(std::uint8_t* out) {
-    for (std::int32_t value : Interp_Flags) {
-        Velkgen::SprWriteInt32(out, value);
-        out += 4;
-    }
+    WriteInts(out, Interp_Flags);
 }
 void Interp_ReadFlagsBlock(const std::uint8_t* in) {
-    for (std::int32_t& value : Interp_Flags) {
-        value = Velkgen::SprReadInt32(in);
-        in += 4;
-    }
+    ReadInts(in, Interp_Flags);
 }
 
 void Interp_WriteMusikScriptBlock(std::uint8_t* out) {
