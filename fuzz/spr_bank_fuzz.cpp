@@ -1,6 +1,7 @@
 // Any bytes as a bank file, read by the sprite library's loader through memory callbacks on a screen of
 // either 16-bit format, then every query, drawing mode and conversion of the built-in blitter on it.
 #include "engine/media/spr.h"
+#include "platform/simd.h"
 #include "plugins/blitter/blitter.h"
 
 #include <algorithm>
@@ -61,29 +62,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (loaded != 0)
         return 0;
 
+    // Every drawing at each vector level the processor runs: the vector paths must draw what the portable
+    // code draws, pixel for pixel.
+    auto drawAll = [&](std::vector<std::uint16_t>& screen) {
+        SprDest dest;
+        dest.pixels = screen.data();
+        dest.pitch = 64 * 2;
+        dest.clipRight = 63;
+        dest.clipBottom = 47;
+        const int count = std::min(Spr_GetNb(bank), 8);
+        for (int n = -1; n <= count; ++n) {
+            std::int32_t pair[2];
+            Spr_Gett(bank, n, pair);
+            Spr_Getoff(bank, n, pair);
+            for (const std::int32_t x : {-20, 5, kSprStoredPosition}) {
+                Spr_Aff(bank, &dest, x, 3, n);
+                Spr_AffTrs(bank, &dest, x, -4, n, 9);
+                Spr_Ecl(bank, &dest, x, 40, n, 5, 0, 31);
+                Spr_Omb(bank, &dest, x, 7, n, 31, 16, 0);
+                Spr_Getz(bank, x, 3, n, 6, 6);
+            }
+            Spr_Collision(bank, 0, 0, n, bank, 3, 3, 0);
+            for (int face = 0; face < 6; ++face)
+                Spw_Aff(bank, &dest, n, face);
+            Spw_Collision(bank, n, bank, 0);
+        }
+    };
+    const platform::VectorLevel previous = platform::ActiveVectorLevel();
+    std::vector<std::uint16_t> portable(64 * 48, 0x5A5A);
+    platform::ForceVectorLevel(platform::VectorLevel::None);
+    drawAll(portable);
+    for (const auto level : {platform::VectorLevel::Sse2, platform::VectorLevel::Avx2}) {
+        if (level > platform::HighestVectorLevel())
+            continue;
+        std::vector<std::uint16_t> screen(64 * 48, 0x5A5A);
+        platform::ForceVectorLevel(level);
+        drawAll(screen);
+        if (screen != portable)
+            __builtin_trap();
+    }
+    platform::ForceVectorLevel(previous);
     std::vector<std::uint16_t> screen(64 * 48);
     SprDest dest;
     dest.pixels = screen.data();
     dest.pitch = 64 * 2;
     dest.clipRight = 63;
     dest.clipBottom = 47;
-    const int count = std::min(Spr_GetNb(bank), 8);
-    for (int n = -1; n <= count; ++n) {
-        std::int32_t pair[2];
-        Spr_Gett(bank, n, pair);
-        Spr_Getoff(bank, n, pair);
-        for (const std::int32_t x : {-20, 5, kSprStoredPosition}) {
-            Spr_Aff(bank, &dest, x, 3, n);
-            Spr_AffTrs(bank, &dest, x, -4, n, 9);
-            Spr_Ecl(bank, &dest, x, 40, n, 5, 0, 31);
-            Spr_Omb(bank, &dest, x, 7, n, 31, 16, 0);
-            Spr_Getz(bank, x, 3, n, 6, 6);
-        }
-        Spr_Collision(bank, 0, 0, n, bank, 3, 3, 0);
-        for (int face = 0; face < 6; ++face)
-            Spw_Aff(bank, &dest, n, face);
-        Spw_Collision(bank, n, bank, 0);
-    }
     std::uint8_t palette[512];
     if (Spr_SavPal(bank, palette)) {
         Spr_OmbrePal(bank, 12, palette);

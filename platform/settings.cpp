@@ -4,6 +4,7 @@
 #include "platform/cpuid.h"
 #include "platform/disc_drives.h"
 #include "platform/process.h"
+#include "platform/simd.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,7 @@ constexpr SettingRule kEnvironmentSettings[] = {
     {"VELKGEN_INPUT_FILE", "a file that exists and can be read", IsReadableFile},
     {"VELKGEN_FRAMES_EVERY", "a whole number from 1 to 999999", IsFrameStep},
     {"VELKGEN_PLAYER", "a player 0-4", IsPlayer},
+    {"VELKGEN_SIMD", "\"none\", \"sse2\" or \"avx2\", one this processor runs", IsUsableVectorLevel},
 };
 
 constexpr SettingRule kGameSettingsKeys[] = {

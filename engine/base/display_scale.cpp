@@ -1,5 +1,7 @@
 #include "engine/base/display_scale.h"
 
+#include "platform/simd.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -15,7 +17,7 @@ namespace {
 template <unsigned GreenBits>
 constexpr std::uint16_t kHighBits = GreenBits == 6 ? 0xF7DE : 0xFBDE; // channels' lowest bits cleared
 
-template <unsigned GreenBits, typename Word> inline Word Average(Word a, Word b) {
+template <unsigned GreenBits, typename Word> [[gnu::always_inline]] inline Word Average(Word a, Word b) {
     constexpr Word kKeep =
         static_cast<Word>(std::numeric_limits<Word>::max() / 0xFFFF * kHighBits<GreenBits>);
     return static_cast<Word>((a & b) + (((a ^ b) & kKeep) >> 1));
@@ -28,7 +30,8 @@ template <unsigned GreenBits, typename Word> inline Word Average(Word a, Word b)
 // first four results.
 static_assert(std::endian::native == std::endian::little, "pixel 0 of a word is its low 16 bits");
 
-template <unsigned GreenBits> void WidenRow(const std::uint16_t* source, std::uint16_t* out) {
+template <unsigned GreenBits>
+[[gnu::always_inline]] inline void WidenRow(const std::uint16_t* source, std::uint16_t* out) {
     constexpr int kGroups = kTolScaleSourceWidth / 4;
     constexpr std::uint64_t kLow2 = 0x00000000FFFFFFFF, kLane2 = 0x0000FFFF00000000,
                             kLane3 = 0xFFFF000000000000;
@@ -48,13 +51,15 @@ template <unsigned GreenBits> void WidenRow(const std::uint16_t* source, std::ui
 
 // (a + 3 b) / 4 and (a + b) / 2 of two widened rows.
 template <unsigned GreenBits>
-void QuarterRows(const std::uint16_t* a, const std::uint16_t* b, std::uint16_t* out) {
+[[gnu::always_inline]] inline void QuarterRows(const std::uint16_t* a, const std::uint16_t* b,
+                                               std::uint16_t* out) {
     for (int x = 0; x < kTolScaleWidth; ++x)
         out[x] = Average<GreenBits>(Average<GreenBits>(a[x], b[x]), b[x]);
 }
 
 template <unsigned GreenBits>
-void HalfRows(const std::uint16_t* a, const std::uint16_t* b, std::uint16_t* out) {
+[[gnu::always_inline]] inline void HalfRows(const std::uint16_t* a, const std::uint16_t* b,
+                                            std::uint16_t* out) {
     for (int x = 0; x < kTolScaleWidth; ++x)
         out[x] = Average<GreenBits>(a[x], b[x]);
 }
@@ -63,8 +68,8 @@ void HalfRows(const std::uint16_t* a, const std::uint16_t* b, std::uint16_t* out
 // (t1 + t2) / 2, (3 t2 + t3) / 4, t3. The first and the last are widened straight into the destination;
 // the middle two go through the row buffer.
 template <unsigned GreenBits>
-void Scale(const std::uint16_t* source, std::int32_t sourcePitch, std::uint16_t* destination,
-           std::int32_t destinationPitch) {
+[[gnu::always_inline]] inline void Scale(const std::uint16_t* source, std::int32_t sourcePitch,
+                                         std::uint16_t* destination, std::int32_t destinationPitch) {
     std::uint16_t buffer[2][kTolScaleWidth];
     const std::ptrdiff_t in = sourcePitch, out = destinationPitch;
     for (int band = 0; band < kTolScaleSourceHeight / 4; ++band) {
@@ -80,14 +85,38 @@ void Scale(const std::uint16_t* source, std::int32_t sourcePitch, std::uint16_t*
     }
 }
 
+// The same code once for the processor's baseline, where the compiler puts the word loops on SSE2
+// vectors, and once for AVX2, with vectors twice as wide.
+template <unsigned GreenBits>
+[[gnu::noinline]] void ScaleBaseline(const std::uint16_t* source, std::int32_t sourcePitch,
+                                     std::uint16_t* destination, std::int32_t destinationPitch) {
+    Scale<GreenBits>(source, sourcePitch, destination, destinationPitch);
+}
+
+template <unsigned GreenBits>
+[[gnu::noinline, gnu::target("avx2")]] void ScaleAvx2(const std::uint16_t* source, std::int32_t sourcePitch,
+                                                      std::uint16_t* destination,
+                                                      std::int32_t destinationPitch) {
+    Scale<GreenBits>(source, sourcePitch, destination, destinationPitch);
+}
+
+template <unsigned GreenBits>
+void ScaleAtLevel(const std::uint16_t* source, std::int32_t sourcePitch, std::uint16_t* destination,
+                  std::int32_t destinationPitch) {
+    if (platform::ActiveVectorLevel() == platform::VectorLevel::Avx2)
+        ScaleAvx2<GreenBits>(source, sourcePitch, destination, destinationPitch);
+    else
+        ScaleBaseline<GreenBits>(source, sourcePitch, destination, destinationPitch);
+}
+
 } // namespace
 
 void TolDisplay_ScaleTo800x600_555(const std::uint16_t* source, std::int32_t sourcePitch,
                                    std::uint16_t* destination, std::int32_t destinationPitch) {
-    Scale<5>(source, sourcePitch, destination, destinationPitch);
+    ScaleAtLevel<5>(source, sourcePitch, destination, destinationPitch);
 }
 
 void TolDisplay_ScaleTo800x600_565(const std::uint16_t* source, std::int32_t sourcePitch,
                                    std::uint16_t* destination, std::int32_t destinationPitch) {
-    Scale<6>(source, sourcePitch, destination, destinationPitch);
+    ScaleAtLevel<6>(source, sourcePitch, destination, destinationPitch);
 }

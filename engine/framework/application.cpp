@@ -4,6 +4,7 @@
 #include "engine/framework/scheduler.h"
 #include "platform/process.h"
 #include "platform/settings.h"
+#include "platform/simd.h"
 
 #include <array>
 
@@ -112,6 +113,7 @@ int WinMain(const std::string& commandLine, const std::string& arguments, int sh
 int StartProcess(int argc, char** argv) {
     // A setting that cannot be read stops the program here, before a window opens or a file is written.
     platform::CheckSettings(kThisProgram == Program::Tolvaren2);
+    platform::ActiveVectorLevel(); // the vector level is chosen once, here
     std::string arguments;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

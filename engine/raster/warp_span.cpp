@@ -2,10 +2,12 @@
 #include "engine/raster/span_start.h"
 #include "engine/raster/warp_modes.h"
 
+#include "platform/simd.h"
 #include "platform/x86.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace Velkgen {
 
@@ -28,8 +30,68 @@ std::uint16_t* SpanPixels(std::int32_t first) {
     return reinterpret_cast<std::uint16_t*>(rasterSpanRow) + first;
 }
 
+// The texel indices of a run of up to 32 pixels on vectors: position k is start + k step in each
+// coordinate (wrapping as the 32-bit words of the portable code do), the index (v >> shift) pitch +
+// (u >> shift), the shift arithmetic for signed positions.
+constexpr std::int32_t kVectorRun = 32;
+
+template <int N, typename Word>
+[[gnu::always_inline]] inline void LinearIndices(std::int32_t (&index)[kVectorRun], Word u, Word v, Word du,
+                                                 Word dv, std::int32_t pitch, int shift) {
+    using L = platform::LanesOf<N>;
+    using Lanes = std::conditional_t<std::is_signed_v<Word>, typename L::I32, typename L::U32>;
+    Lanes step = {};
+    for (int k = 0; k < N; ++k)
+        step[k] = static_cast<Word>(k);
+    for (int first = 0; first < kVectorRun; first += N) {
+        // Products and sums wrap in unsigned words; the signed positions of the portable code never do.
+        const auto k = reinterpret_cast<typename L::U32>(step) + static_cast<std::uint32_t>(first);
+        const Lanes us =
+            reinterpret_cast<Lanes>(static_cast<std::uint32_t>(u) + k * static_cast<std::uint32_t>(du));
+        const Lanes vs =
+            reinterpret_cast<Lanes>(static_cast<std::uint32_t>(v) + k * static_cast<std::uint32_t>(dv));
+        const typename L::I32 at = reinterpret_cast<typename L::I32>(vs >> shift) * pitch +
+                                   reinterpret_cast<typename L::I32>(us >> shift);
+        std::memcpy(index + first, &at, sizeof at);
+    }
+}
+
+template <typename Word>
+[[gnu::noinline]] void LinearIndicesSse2(std::int32_t (&index)[kVectorRun], Word u, Word v, Word du, Word dv,
+                                         std::int32_t pitch, int shift) {
+    LinearIndices<4>(index, u, v, du, dv, pitch, shift);
+}
+
+template <typename Word>
+[[gnu::noinline, gnu::target("avx2")]] void LinearIndicesAvx2(std::int32_t (&index)[kVectorRun], Word u,
+                                                              Word v, Word du, Word dv, std::int32_t pitch,
+                                                              int shift) {
+    LinearIndices<8>(index, u, v, du, dv, pitch, shift);
+}
+
 // Pixels are written two at a time, an odd last one alone; the texel source steps after each pixel.
 template <class Source> void Run(std::uint16_t* out, std::int32_t n, Source source) {
+    if constexpr (Source::kLinear) {
+        const platform::VectorLevel level = platform::ActiveVectorLevel();
+        if (level != platform::VectorLevel::None && n <= kVectorRun) {
+            std::int32_t index[kVectorRun];
+            if (level == platform::VectorLevel::Avx2)
+                LinearIndicesAvx2(index, source.u, source.v, source.du, source.dv, source.pitch,
+                                  source.kShift);
+            else
+                LinearIndicesSse2(index, source.u, source.v, source.du, source.dv, source.pitch,
+                                  source.kShift);
+            const std::uint16_t* texels = source.texels;
+            std::int32_t k = 0;
+            for (; k + 1 < n; k += 2) {
+                const std::uint32_t pair = texels[index[k]] | std::uint32_t(texels[index[k + 1]]) << 16;
+                std::memcpy(out + k, &pair, sizeof pair);
+            }
+            if (k < n)
+                out[k] = texels[index[k]];
+            return;
+        }
+    }
     std::int32_t k = 0;
     for (; k + 1 < n; k += 2) {
         const std::uint32_t first = source.Next();
@@ -81,6 +143,8 @@ struct FaceLimits {
 };
 
 struct Texels8 {
+    static constexpr bool kLinear = true;
+    static constexpr int kShift = 8;
     const std::uint16_t* texels = Texels();
     std::int32_t pitch = RowStep();
     std::int32_t u, v, du, dv;
@@ -135,10 +199,14 @@ std::uint16_t TailStep16(std::int32_t step31) {
 // The 16-bit fractions are kept in the high half of 32-bit words, where they wrap by themselves; the
 // texel is fraction >> (16 + s), s = 16 - lw. Faces of 512 texels have the shift as a constant.
 template <unsigned Shift> struct Texels16 {
+    static constexpr bool kLinear = Shift != 0;
+    static constexpr int kShift = static_cast<int>(Shift);
     const std::uint16_t* texels = Texels();
     std::int32_t pitch = RowStep();
     unsigned shift = Shift;
     std::uint32_t fu, fv, su, sv;
+    // The start and step as the vector indices take them.
+    std::uint32_t u = fu, v = fv, du = su, dv = sv;
     std::uint16_t Next() {
         const std::uint16_t t = texels[Index(fv) * pitch + Index(fu)];
         fu += su;

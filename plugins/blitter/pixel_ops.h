@@ -5,6 +5,9 @@
 // 64-bit word, 16 bits apart, so that one multiplication scales all three.
 #pragma once
 
+#include "platform/simd.h"
+#include "plugins/blitter/pixel_ops_vector.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -50,16 +53,23 @@ inline int ClampLevel(std::uint8_t level) {
     return std::min<int>(level, 32);
 }
 
+// The ops below take the vector path of the level in use for runs long enough, the portable code
+// (the reference) for the rest.
+
 // The plain draw: opaque pixels copied, translucent ones blended, shadows darken.
 struct NormalOp {
     const PixelLanes& lanes;
     std::uint64_t mask = lanes.Mask();
+    platform::VectorLevel vector = platform::ActiveVectorLevel();
+    VectorFields fields = VectorFields::Of(lanes);
 
     void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
         std::memcpy(dst, colours, 2 * static_cast<std::size_t>(n));
     }
     void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
                      int n) const {
+        if (UseVector(vector, n))
+            return KeepVector(vector, fields, dst, colours, levels, 0, n);
         // The two screen formats in use get a 32-bit spread with fixed masks: the products of the
         // components by a factor of up to 32 stay apart, so the result is the same, and the loop vectorises.
         if (lanes.red == 0xF800 && lanes.green == 0x07E0 && lanes.blue == 0x001F)
@@ -86,6 +96,8 @@ struct NormalOp {
         }
     }
     void Shadow(std::uint16_t* dst, std::uint8_t level, int n) const {
+        if (UseVector(vector, n))
+            return KeepVector(vector, fields, dst, nullptr, nullptr, level, n);
         const auto keep = static_cast<std::uint64_t>(32 - ClampLevel(level));
         for (int i = 0; i < n; ++i)
             dst[i] = lanes.Join(((lanes.Spread(dst[i]) * keep) >> 5) & mask);
@@ -97,6 +109,8 @@ struct TransparentOp {
     const PixelLanes& lanes;
     int transparency;
     std::uint64_t mask = lanes.Mask();
+    platform::VectorLevel vector = platform::ActiveVectorLevel();
+    VectorFields fields = VectorFields::Of(lanes);
 
     // out = C (32 - t) / 32 + D (1 - L (32 - t) / 1024), in 1024ths.
     std::uint16_t Blend(std::uint16_t dst, std::uint16_t colour, int level) const {
@@ -106,15 +120,21 @@ struct TransparentOp {
         return lanes.Join((sum >> 10) & mask);
     }
     void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
+        if (UseVector(vector, n))
+            return TransparentVector(vector, fields, 32 - transparency, dst, colours, nullptr, 32, n);
         for (int i = 0; i < n; ++i)
             dst[i] = Blend(dst[i], ReadColour(colours + 2 * i), 32);
     }
     void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
                      int n) const {
+        if (UseVector(vector, n))
+            return TransparentVector(vector, fields, 32 - transparency, dst, colours, levels, 0, n);
         for (int i = 0; i < n; ++i)
             dst[i] = Blend(dst[i], ReadColour(colours + 2 * i), ClampLevel(levels[i]));
     }
     void Shadow(std::uint16_t* dst, std::uint8_t level, int n) const {
+        if (UseVector(vector, n))
+            return TransparentVector(vector, fields, 32 - transparency, dst, nullptr, nullptr, level, n);
         for (int i = 0; i < n; ++i)
             dst[i] = Blend(dst[i], 0, ClampLevel(level));
     }
@@ -125,6 +145,9 @@ struct LightOp {
     const PixelLanes& lanes;
     std::uint64_t light; // SpreadLevels
     std::uint64_t mask = lanes.Mask();
+    platform::VectorLevel vector = platform::ActiveVectorLevel();
+    VectorFields fields = VectorFields::Of(lanes);
+    VectorComponents lightComponents = VectorComponents::Of(lanes, light);
 
     // A premultiplied colour is lit as its own colour would be, then taken back to its cover: the light
     // added is in proportion to the level, and no component passes the level.
@@ -137,15 +160,28 @@ struct LightOp {
         return lanes.Join(lanes.Saturate(lit + keep));
     }
     void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
+        if (UseVector(vector, n))
+            return LitOpaqueVector(vector, fields, lightComponents, dst, colours, n);
         for (int i = 0; i < n; ++i)
             dst[i] = lanes.Join(lanes.Saturate(lanes.Spread(ReadColour(colours + 2 * i)) + light));
     }
+    // A level of 32 or more (damaged data) is left to the portable code, a pixel at a time.
     void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
                      int n) const {
-        for (int i = 0; i < n; ++i)
-            dst[i] = Lit(dst[i], ReadColour(colours + 2 * i), ClampLevel(levels[i]));
+        for (int i = 0; i < n;) {
+            if (UseVector(vector, n - i))
+                i += LitVector(vector, fields, lightComponents, dst + i, colours + 2 * i, levels + i, 0,
+                               n - i);
+            if (i < n) {
+                dst[i] = Lit(dst[i], ReadColour(colours + 2 * i), ClampLevel(levels[i]));
+                ++i;
+            }
+        }
     }
     void Shadow(std::uint16_t* dst, std::uint8_t level, int n) const {
+        if (UseVector(vector, n) && level < 32)
+            return static_cast<void>(
+                LitVector(vector, fields, lightComponents, dst, nullptr, nullptr, level, n));
         for (int i = 0; i < n; ++i)
             dst[i] = Lit(dst[i], 0, ClampLevel(level));
     }

@@ -1,4 +1,5 @@
 #include "engine/base/display_scale.h"
+#include "platform/simd.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -106,30 +107,46 @@ TEST(DisplayScaleTest, WeightsAcrossAGroupAndDownABand) {
     }
 }
 
+// The vector levels this processor runs, the portable code first.
+std::vector<platform::VectorLevel> Levels() {
+    std::vector<platform::VectorLevel> levels;
+    for (const auto level :
+         {platform::VectorLevel::None, platform::VectorLevel::Sse2, platform::VectorLevel::Avx2})
+        if (level <= platform::HighestVectorLevel())
+            levels.push_back(level);
+    return levels;
+}
+
+// Every vector level gives the long way's pixels.
 TEST(DisplayScaleTest, RandomPicturesMatchTheLongWayWithPaddedRows) {
     std::mt19937 random(7);
-    for (const Format& f : kFormats)
-        for (int pitch : {640, 704}) {
-            SCOPED_TRACE(testing::Message() << f.name << ", source pitch " << pitch);
-            std::vector<std::uint16_t> source(std::size_t(pitch) * 480);
-            for (auto& p : source)
-                p = static_cast<std::uint16_t>(random());
-            const auto expected = Reference(f.greenBits, source, pitch);
+    const platform::VectorLevel previous = platform::ActiveVectorLevel();
+    for (const platform::VectorLevel level : Levels())
+        for (const Format& f : kFormats)
+            for (int pitch : {640, 704}) {
+                platform::ForceVectorLevel(level);
+                SCOPED_TRACE(testing::Message() << f.name << ", source pitch " << pitch << " at "
+                                                << platform::VectorLevelName(level));
+                std::vector<std::uint16_t> source(std::size_t(pitch) * 480);
+                for (auto& p : source)
+                    p = static_cast<std::uint16_t>(random());
+                const auto expected = Reference(f.greenBits, source, pitch);
 
-            // The destination's rows are padded too; the padding stays as it was.
-            constexpr int kOutPitch = 832;
-            std::vector<std::uint16_t> out(kOutPitch * 600, 0x1234);
-            f.scale(source.data(), pitch, out.data(), kOutPitch);
-            int wrong = 0, padding = 0;
-            for (int y = 0; y < 600; ++y) {
-                for (int x = 0; x < 800; ++x)
-                    wrong += out[y * kOutPitch + x] != expected[y * 800 + x];
-                for (int x = 800; x < kOutPitch; ++x)
-                    padding += out[y * kOutPitch + x] != 0x1234;
+                // The destination's rows are padded too; the padding stays as it was.
+                constexpr int kOutPitch = 832;
+                std::vector<std::uint16_t> out(kOutPitch * 600, 0x1234);
+                f.scale(source.data(), pitch, out.data(), kOutPitch);
+                int wrong = 0, padding = 0;
+                for (int y = 0; y < 600; ++y) {
+                    for (int x = 0; x < 800; ++x)
+                        wrong += out[y * kOutPitch + x] != expected[y * 800 + x];
+                    for (int x = 800; x < kOutPitch; ++x)
+                        padding += out[y * kOutPitch + x] != 0x1234;
+                }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_EQ(padding, 0);
             }
-            EXPECT_EQ(wrong, 0);
-            EXPECT_EQ(padding, 0);
-        }
+    platform::ForceVectorLevel(previous);
 }
 
 TEST(DisplayScaleTest, BottomUpRows) {
@@ -141,12 +158,17 @@ TEST(DisplayScaleTest, BottomUpRows) {
     std::vector<std::uint16_t> flipped(640 * 480), out(800 * 600);
     for (int y = 0; y < 480; ++y)
         std::copy_n(source.begin() + y * 640, 640, flipped.begin() + (479 - y) * 640);
-    TolDisplay_ScaleTo800x600_565(flipped.data() + 479 * 640, -640, out.data() + 599 * 800, -800);
     const auto expected = Reference(6, source, 640);
-    for (int y = 0; y < 600; ++y)
-        ASSERT_TRUE(std::equal(expected.begin() + y * 800, expected.begin() + (y + 1) * 800,
-                               out.begin() + (599 - y) * 800))
-            << "row " << y;
+    const platform::VectorLevel previous = platform::ActiveVectorLevel();
+    for (const platform::VectorLevel level : Levels()) {
+        platform::ForceVectorLevel(level);
+        TolDisplay_ScaleTo800x600_565(flipped.data() + 479 * 640, -640, out.data() + 599 * 800, -800);
+        for (int y = 0; y < 600; ++y)
+            ASSERT_TRUE(std::equal(expected.begin() + y * 800, expected.begin() + (y + 1) * 800,
+                                   out.begin() + (599 - y) * 800))
+                << "row " << y << " at " << platform::VectorLevelName(level);
+    }
+    platform::ForceVectorLevel(previous);
 }
 
 } // namespace

@@ -1,0 +1,220 @@
+// The blitter's vector paths against its portable code: every op on runs of every length, in screen
+// formats of several shapes, and whole sprites in every mode, at each vector level the processor runs.
+#include "platform/simd.h"
+#include "plugins/blitter/pixel_ops.h"
+#include "tests/engine/media/spr_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Velkgen::Blitter {
+namespace {
+
+using platform::VectorLevel;
+
+// The vector levels this processor runs, above none.
+std::vector<VectorLevel> VectorLevels() {
+    std::vector<VectorLevel> levels;
+    for (const VectorLevel level : {VectorLevel::Sse2, VectorLevel::Avx2})
+        if (level <= platform::HighestVectorLevel())
+            levels.push_back(level);
+    return levels;
+}
+
+// Pins a level for the test's life.
+class PinnedLevel {
+public:
+    explicit PinnedLevel(VectorLevel level) { platform::ForceVectorLevel(level); }
+    ~PinnedLevel() { platform::ForceVectorLevel(previous_); }
+
+private:
+    VectorLevel previous_ = platform::ActiveVectorLevel();
+};
+
+struct Format {
+    const char* name;
+    PixelLanes lanes;
+};
+// The two screen formats, narrow and wide components, and components at the top of the word.
+const Format kFormats[] = {
+    {"r5g5b5", {0x7C00, 0x03E0, 0x001F}}, {"r5g6b5", {0xF800, 0x07E0, 0x001F}},
+    {"r4g4b4", {0x0F00, 0x00F0, 0x000F}}, {"r1g7b8", {0x8000, 0x7F00, 0x00FF}},
+    {"r6g5b5", {0xFC00, 0x03E0, 0x001F}}, {"r3g3b2", {0x00E0, 0x001C, 0x0003}},
+};
+
+struct PixelRun {
+    std::vector<std::uint16_t> dst;
+    std::vector<std::uint8_t> colours, levels;
+};
+
+// Random pixels; levels mostly 0-31, some past 32 as damaged data has them.
+PixelRun RandomRun(std::mt19937& random, int n) {
+    PixelRun run;
+    for (int i = 0; i < n; ++i) {
+        run.dst.push_back(static_cast<std::uint16_t>(random()));
+        run.colours.push_back(static_cast<std::uint8_t>(random()));
+        run.colours.push_back(static_cast<std::uint8_t>(random()));
+        run.levels.push_back(static_cast<std::uint8_t>(random() % 8 == 0 ? random() : random() % 33));
+    }
+    return run;
+}
+
+enum class Pixels { Opaque, Translucent, Shadow };
+
+// The pixels the op draws over the run, at the pinned level.
+template <class Op>
+std::vector<std::uint16_t> Drawn(PixelRun run, Pixels pixels, std::uint8_t shadowLevel, VectorLevel level,
+                                 const Op& make) {
+    const PinnedLevel pinned(level);
+    const auto op = make();
+    const int n = static_cast<int>(run.dst.size());
+    switch (pixels) {
+    case Pixels::Opaque:
+        op.Opaque(run.dst.data(), run.colours.data(), n);
+        break;
+    case Pixels::Translucent:
+        op.Translucent(run.dst.data(), run.colours.data(), run.levels.data(), n);
+        break;
+    case Pixels::Shadow:
+        op.Shadow(run.dst.data(), shadowLevel, n);
+        break;
+    }
+    return run.dst;
+}
+
+TEST(BlitterVector, EveryOpMatchesThePortableCodeOnEveryRunLength) {
+    std::mt19937 random(30);
+    for (const Format& format : kFormats) {
+        ASSERT_TRUE(format.lanes.Usable()) << format.name;
+        const PixelLanes& lanes = format.lanes;
+        for (int n : {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 47, 640}) {
+            const PixelRun run = RandomRun(random, n);
+            for (const Pixels pixels : {Pixels::Opaque, Pixels::Translucent, Pixels::Shadow}) {
+                const auto shadowLevel = static_cast<std::uint8_t>(random() % 40);
+                const int transparency = static_cast<int>(random() % 32);
+                const int r = static_cast<int>(random() % 32), g = static_cast<int>(random() % 32),
+                          b = static_cast<int>(random() % 32);
+                auto normal = [&] { return NormalOp{lanes}; };
+                auto transparent = [&] { return TransparentOp{lanes, transparency}; };
+                auto light = [&] { return LightOp{lanes, lanes.SpreadLevels(r, g, b)}; };
+                const auto expectedNormal = Drawn(run, pixels, shadowLevel, VectorLevel::None, normal);
+                const auto expectedTransparent =
+                    Drawn(run, pixels, shadowLevel, VectorLevel::None, transparent);
+                const auto expectedLight = Drawn(run, pixels, shadowLevel, VectorLevel::None, light);
+                for (const VectorLevel level : VectorLevels()) {
+                    SCOPED_TRACE(std::string(format.name) + " n=" + std::to_string(n) + " pixels " +
+                                 std::to_string(static_cast<int>(pixels)) + " at " +
+                                 platform::VectorLevelName(level));
+                    EXPECT_EQ(Drawn(run, pixels, shadowLevel, level, normal), expectedNormal);
+                    EXPECT_EQ(Drawn(run, pixels, shadowLevel, level, transparent), expectedTransparent)
+                        << "transparency " << transparency;
+                    EXPECT_EQ(Drawn(run, pixels, shadowLevel, level, light), expectedLight)
+                        << "light " << r << " " << g << " " << b;
+                }
+            }
+        }
+    }
+}
+
+// Every opacity, light and level of one pixel value range, long enough for whole vectors.
+TEST(BlitterVector, EveryLevelAndFactorOfTheScreenFormats) {
+    std::mt19937 random(31);
+    for (const Format& format : {kFormats[0], kFormats[1]}) {
+        const PixelLanes& lanes = format.lanes;
+        PixelRun run = RandomRun(random, 33 * 16);
+        for (int i = 0; i < 33 * 16; ++i)
+            run.levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i / 16);
+        for (int factor = 0; factor < 32; ++factor) {
+            auto transparent = [&] { return TransparentOp{lanes, factor}; };
+            auto light = [&] { return LightOp{lanes, lanes.SpreadLevels(factor, 31 - factor, factor / 2)}; };
+            const auto expectedTransparent =
+                Drawn(run, Pixels::Translucent, 0, VectorLevel::None, transparent);
+            const auto expectedLight = Drawn(run, Pixels::Translucent, 0, VectorLevel::None, light);
+            for (const VectorLevel level : VectorLevels()) {
+                SCOPED_TRACE(std::string(format.name) + " factor " + std::to_string(factor) + " at " +
+                             platform::VectorLevelName(level));
+                EXPECT_EQ(Drawn(run, Pixels::Translucent, 0, level, transparent), expectedTransparent);
+                EXPECT_EQ(Drawn(run, Pixels::Translucent, 0, level, light), expectedLight);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace Velkgen::Blitter
+
+namespace Velkgen {
+namespace {
+
+using namespace spr_testing;
+using platform::VectorLevel;
+
+SprProcessorProbe Pentium() {
+    SprProcessorProbe probe;
+    probe.family = 5;
+    return probe;
+}
+
+class BlitterVectorDrawTest : public BlitterTest {};
+
+// A picture of random colours and alphas (clear, opaque and between), drawn in every mode through the
+// sprite library on both processor groups' bindings, the same at every vector level.
+TEST_F(BlitterVectorDrawTest, EveryModeDrawsTheSamePixelsAtEveryLevel) {
+    std::mt19937 random(32);
+    SprTool::RgbaPicture picture(150, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 150; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<std::uint8_t>(random());
+            const int kind = (x / 9 + y) % 3;
+            p[3] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<std::uint8_t>(random());
+        }
+    const auto bank = OneSpriteBank(picture);
+    const SprProcessorSource probes[] = {&PentiumII, &Pentium};
+    for (const auto probe : probes) {
+        Spr_SetProcessorSource(probe);
+        for (const SprFormatDescriptor& format : {kSprRgb555, kSprRgb565}) {
+            Start(format);
+            auto draw = [&](VectorLevel level) {
+                platform::ForceVectorLevel(level);
+                std::vector<std::vector<std::uint16_t>> screens;
+                for (int mode = 0; mode < 6; ++mode) {
+                    Screen screen(200, 60);
+                    for (std::size_t i = 0; i < screen.pixels.size(); ++i)
+                        screen.pixels[i] = static_cast<std::uint16_t>(i * 2654435761u >> 7);
+                    SprDest dest = screen.Dest();
+                    const int x = mode * 7 - 20, y = mode * 3;
+                    const int result = mode == 0   ? Spr_Aff(Bank(bank), &dest, x, y, 0)
+                                       : mode == 1 ? Spr_AffTrs50(Bank(bank), &dest, x, y, 0)
+                                       : mode == 2 ? Spr_AffTrs(Bank(bank), &dest, x, y, 0, 9)
+                                       : mode == 3 ? Spr_Ecl(Bank(bank), &dest, x, y, 0, 5, 17, 31)
+                                       : mode == 4 ? Spr_Ecl(Bank(bank), &dest, x, y, 0, 0, 0, 0)
+                                                   : Spr_Omb(Bank(bank), &dest, x, y, 0, 3, 30, 12);
+                    EXPECT_EQ(result, 0) << mode;
+                    screens.push_back(screen.pixels);
+                }
+                return screens;
+            };
+            const VectorLevel previous = platform::ActiveVectorLevel();
+            const auto expected = draw(VectorLevel::None);
+            for (const VectorLevel level : {VectorLevel::Sse2, VectorLevel::Avx2}) {
+                if (level > platform::HighestVectorLevel())
+                    continue;
+                const auto drawn = draw(level);
+                for (std::size_t mode = 0; mode < expected.size(); ++mode)
+                    EXPECT_EQ(drawn[mode], expected[mode])
+                        << "mode " << mode << " at " << platform::VectorLevelName(level);
+            }
+            platform::ForceVectorLevel(previous);
+            Spr_Unload();
+            Blitter_RegisterBuiltIn();
+        }
+    }
+}
+
+} // namespace
+} // namespace Velkgen
