@@ -21,6 +21,7 @@ void OnStart(Velkgen::CApplication*) {
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();
     GameView_FillHooks(GetGameHooks().view);
+    GameView_FillScriptHooks(GetGameHooks().mainScript);
     GameStartHook();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/framework/directx_version.h"
 #include "engine/framework/key_tables.h"
 #include "game2/core/bitmap_font.h"
+#include "game2/script/main_script.h"
 #include "game2/core/data_file.h"
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
@@ -50,10 +51,9 @@ const MbString FolderSpecial("Data\\Special");
 
 namespace {
 
-// The interpreters' texts until their command modules come.
+// The main script, as the start-up and the shutdown reach it.
 Script& MainScriptText() {
-    static Script script;
-    return script;
+    return TheMainScript();
 }
 
 Script& DialogScriptText() {
@@ -443,8 +443,8 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
         GotoScene(startScene.c_str(), startView, 0, 0);
     // 15
     GetScriptHooks().askRunTimeError = AskRunTimeError;
-    MainScriptText().SetCommands(Script::kDefaultCommands);
-    if (!MainScriptText().LoadText(FolderGame.JoinPath("Nelom.scp").GetText()))
+    TheMainScript().SetCommands(MainScript::kCommands);
+    if (!TheMainScript().Load(FolderGame.JoinPath("Nelom.scp").GetText()))
         FatalLoadError("Nelom.scp");
     // 16
     DialogScriptText().SetCommands(Script::kDefaultCommands);
