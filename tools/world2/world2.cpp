@@ -6,6 +6,7 @@
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2_sounds.h"
+#include "tools/world2/world2_views.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -239,6 +240,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
     WriteSounds(disc / "Data");
+    WriteViews(game, disc / "Data" / "Warp", spr);
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
