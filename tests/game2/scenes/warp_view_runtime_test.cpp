@@ -12,6 +12,7 @@
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/clock.h"
+#include "platform/headless/display_headless.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -410,6 +412,94 @@ TEST_F(ViewRuntimeTest, Cursor) {
     view_.UpdateCursor();
     EXPECT_EQ(game_.cursor.GetIndex(), 5);
     EXPECT_FALSE(view_.LoadOverlay("Missing"));
+}
+
+// The zone under random screen points of the view's camera at random angles, against a ray-in-polygon
+// test in double precision: the ray through the pixel turned by the view's angles (about y, then x, then
+// z, as the view turns its camera), inside when it lies on the inner side of every edge plane.
+TEST_F(ViewRuntimeTest, ZoneUnderRandomPointsAndAngles) {
+    Velkgen::CSystemMemorySurface small;
+    small.Create(160, 120, Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> alphas(-kViewPi, kViewPi), betas(-1.2, 1.2), gammas(-0.3, 0.3);
+    std::uniform_int_distribution<int> xs(0, 159), ys(0, 119);
+    int hits = 0, compared = 0;
+    for (int sample = 0; sample < 300; ++sample) {
+        view_.SetAlpha(alphas(random));
+        view_.SetBetaMin(-kViewHalfPi);
+        view_.SetBeta(betas(random));
+        view_.SetGamma(gammas(random));
+        view_.UpdateCamera(small);
+        const int x = xs(random), y = ys(random);
+        const double a = view_.alpha, b = view_.beta, g = view_.gamma;
+        const double focal = 160.0 / (2.0 * std::tan(static_cast<double>(static_cast<float>(kViewFieldOfView) / 2.0f)));
+        double d[3] = {(x - 80) / focal, (y - 60) / focal, 1.0};
+        // z, then x, then y.
+        double t[3] = {d[0] * std::cos(g) - d[1] * std::sin(g), d[0] * std::sin(g) + d[1] * std::cos(g), d[2]};
+        double u[3] = {t[0], t[1] * std::cos(b) - t[2] * std::sin(b), t[1] * std::sin(b) + t[2] * std::cos(b)};
+        const double ray[3] = {u[0] * std::cos(a) + u[2] * std::sin(a), u[1], -u[0] * std::sin(a) + u[2] * std::cos(a)};
+        const zclic* expected = nullptr;
+        bool near = false;
+        for (const zclic* zone = view_.zoneList; zone != nullptr && expected == nullptr; zone = zone->next) {
+            bool inside = true;
+            for (const point_zclic* p = zone->points.first; p != nullptr; p = p->next) {
+                const point_zclic* q = p->next != nullptr ? p->next : zone->points.first;
+                const double c[3] = {double(p->y) * q->z - double(p->z) * q->y, double(p->z) * q->x - double(p->x) * q->z,
+                                     double(p->x) * q->y - double(p->y) * q->x};
+                const double dot = ray[0] * c[0] + ray[1] * c[1] + ray[2] * c[2];
+                const double scale = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) *
+                                     std::sqrt(ray[0] * ray[0] + ray[1] * ray[1] + ray[2] * ray[2]);
+                near = near || std::fabs(dot) < 1e-4 * scale;
+                inside = inside && dot >= 0;
+            }
+            if (inside)
+                expected = zone;
+        }
+        // Rays within rounding of an edge may fall either way.
+        if (near)
+            continue;
+        ++compared;
+        hits += expected != nullptr ? 1 : 0;
+        ASSERT_EQ(z3d_find_zone_at(view_.camera, view_.zoneList, x, y), expected)
+            << "sample " << sample << " at " << x << "," << y;
+    }
+    EXPECT_GT(compared, 250);
+    EXPECT_GT(hits, 25);
+}
+
+// The view with its zones outlined while the debug window exists, written as PNG to look at: the zone
+// under the cursor white, the others cyan.
+TEST_F(ViewRuntimeTest, ZoneOutlines) {
+    GetGameHooks().commands.debugWindowExists = [] { return true; };
+    view_.game = nullptr;
+    LookAt({1, 0.05f, 0.15f});
+    view_.OnMouseOver(320, 240);
+    ASSERT_NE(view_.hoverZone, nullptr);
+    view_.Draw(&surface_);
+    platform::CapturedFrame frame;
+    frame.width = 640;
+    frame.height = 480;
+    frame.format.bitCount = 16;
+    frame.format.redMask = 0xF800;
+    frame.format.greenMask = 0x7E0;
+    frame.format.blueMask = 0x1F;
+    int white = 0, cyan = 0;
+    {
+        Velkgen::SurfaceLock lock(surface_, Velkgen::kSurfaceLockRead);
+        for (std::uint32_t y = 0; y < 480; ++y) {
+            frame.pixels.insert(frame.pixels.end(), surface_.Row(y), surface_.Row(y) + 640 * 2);
+            for (std::uint32_t x = 0; x < 640; ++x) {
+                const std::uint16_t p = reinterpret_cast<const std::uint16_t*>(surface_.Row(y))[x];
+                white += p == 0xFFFF ? 1 : 0;
+                cyan += p == 0x07FF ? 1 : 0;
+            }
+        }
+    }
+    const std::string png = std::string(VELKGEN_TEST_OUTPUT_DIR) + "/view_zones.png";
+    ASSERT_TRUE(platform::WriteFramePng(frame, png));
+    std::printf("picture of the view's zones: %s\n", png.c_str());
+    EXPECT_GT(white, 100);
+    EXPECT_GT(cyan, 100);
 }
 
 // ---- the save block
