@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         std::vector<std::uint8_t> block = good;
         for (std::size_t i = 1; i + 3 <= size; i += 3) {
-            const std::size_t at = (std::size_t(data[i]) | std::size_t(data[i + 1]) << 8) * block.size() / 65536;
+            const std::size_t at =
+                (std::size_t(data[i]) | std::size_t(data[i + 1]) << 8) * block.size() / 65536;
             block[at] = data[i + 2];
         }
         Load(view, block);

@@ -150,16 +150,14 @@ void z3d_debug_draw_zones(const Velkgen::Camera& camera, const zclic* highlighte
             zone == hovered ? (convex ? 0xFFFFFFFFu : 0xFFFFC832u) : (convex ? 0xFF00FFFFu : 0xFFFF5A28u);
         for (const point_zclic* p = zone->points.first; p != nullptr; p = p->next) {
             const point_zclic* q = NextAround(zone, p);
-            Velkgen::DrawLine3D(surface, camera, world, DrawPoint(PointOf(p)), DrawPoint(PointOf(q)),
-                                colour);
+            Velkgen::DrawLine3D(surface, camera, world, DrawPoint(PointOf(p)), DrawPoint(PointOf(q)), colour);
             if (q == selected) {
                 if (flags & kZ3dDrawMarkers)
                     z3d_debug_draw_zone(camera, surface, PointOf(q), Colour(255, 0, 0, 255));
                 if ((flags & kZ3dDrawLabel) && hovered != nullptr) {
                     std::snprintf(text, sizeof text, "T=%d N=%d pts=%d", hovered->type, hovered->id,
                                   z3d_point_count(hovered));
-                    Velkgen::DrawText3D(surface, camera, world, DrawPoint(PointOf(q)), text,
-                                        0xFFFFFFFFu);
+                    Velkgen::DrawText3D(surface, camera, world, DrawPoint(PointOf(q)), text, 0xFFFFFFFFu);
                 }
             } else if (flags & kZ3dDrawMarkers) {
                 z3d_debug_draw_zone(camera, surface, PointOf(q), colour);

@@ -37,5 +37,5 @@ inline constexpr std::uint32_t kZ3dDrawName = 0x10; // the name of the zone whos
 void z3d_debug_draw_zones(const Velkgen::Camera& camera, const zclic* highlighted, zclic* list,
                           Velkgen::CSurface& surface, std::uint32_t flags, const point_zclic* selected);
 // A small square around the direction of the point.
-void z3d_debug_draw_zone(const Velkgen::Camera& camera, Velkgen::CSurface& surface, const Velkgen::Vec3& point,
-                         std::uint32_t colour);
+void z3d_debug_draw_zone(const Velkgen::Camera& camera, Velkgen::CSurface& surface,
+                         const Velkgen::Vec3& point, std::uint32_t colour);

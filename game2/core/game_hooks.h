@@ -221,7 +221,7 @@ struct DebugHooks {
 // sound effects, the debug window, the inventory and the dialogue display.
 struct CommandHooks {
     void (*playMusic)(const char*, bool, bool) = [](const char*, bool, bool) {}; // name, loop, fade
-    void (*stopMusic)(bool) = [](bool) {};                                      // fade; forgets the name
+    void (*stopMusic)(bool) = [](bool) {};                                       // fade; forgets the name
     void (*playSound)(const char*) = [](const char*) {};
     // The debug window: whether it exists, a line of its output, the hand object shown, its hand list.
     bool (*debugWindowExists)() = [] { return false; };

@@ -68,7 +68,9 @@ void GameView_FillHooks(ViewHooks& h) {
 }
 
 void GameView_FillScriptHooks(MainScriptHooks& h) {
-    h.gotoSection = [](const char* name, std::int32_t part) { return TheMainScript().GotoSection(name, part); };
+    h.gotoSection = [](const char* name, std::int32_t part) {
+        return TheMainScript().GotoSection(name, part);
+    };
     h.run = [](Game& game, bool fromStart, std::int32_t mask) {
         GameView& view = TheGameView();
         if (view.game == nullptr)

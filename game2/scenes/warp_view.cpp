@@ -291,8 +291,8 @@ void WarpView::Draw(Velkgen::CSurface* surface) {
         return;
     Velkgen::SurfaceLock lock(target, Velkgen::kSurfaceLockWrite);
     if (overlay.IsLoaded())
-        overlay.Draw(target, static_cast<std::int32_t>(target.width / 2), static_cast<std::int32_t>(target.height / 2),
-                     0, false);
+        overlay.Draw(target, static_cast<std::int32_t>(target.width / 2),
+                     static_cast<std::int32_t>(target.height / 2), 0, false);
     if (outlines)
         z3d_debug_draw_zones(camera, hoverZone, zoneList, target, kZ3dDrawAngles | kZ3dDrawLabel, nullptr);
 }

@@ -87,7 +87,8 @@ bool WarpView::OnMouseOver(std::int32_t x, std::int32_t y) {
                 text = ZoneText(zone);
                 hoverZone = zone;
             }
-            if (i >= 0 && legendFlags[static_cast<std::size_t>(i)] != 0 && HasZoneLegend(MbString(zone->name)))
+            if (i >= 0 && legendFlags[static_cast<std::size_t>(i)] != 0 &&
+                HasZoneLegend(MbString(zone->name)))
                 legendZone = zone;
         }
     }
@@ -240,7 +241,8 @@ void WarpView::UpdateCursor() {
     if (shown)
         cursor.Set(GameCursor::CursorKind, 18);
     const std::int32_t i = ZoneFlagIndex(hoverZone);
-    const bool zone = hoverZone != nullptr && hoverZone->id != 0 && i >= 0 && clickFlags[static_cast<std::size_t>(i)] != 0;
+    const bool zone =
+        hoverZone != nullptr && hoverZone->id != 0 && i >= 0 && clickFlags[static_cast<std::size_t>(i)] != 0;
     const std::int32_t object = GetGameHooks().commands.handObject();
     if (object >= 0 && !shown) {
         if (zone) {

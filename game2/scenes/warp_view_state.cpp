@@ -136,16 +136,22 @@ const char* WarpView::CheckState(const std::uint8_t* block, std::size_t length, 
         offset = static_cast<std::int32_t>(text.offset);
         if (!Terminated(block + text.offset))
             return text.name;
-        if (text.folder != nullptr && !InsideFolder(reinterpret_cast<const char*>(block + text.offset), text.folder))
+        if (text.folder != nullptr &&
+            !InsideFolder(reinterpret_cast<const char*>(block + text.offset), text.folder))
             return text.name;
     }
     struct Number {
         const char* name;
         std::size_t offset;
     };
-    const Number numbers[] = {{"alpha", kAlpha},     {"beta", kBeta},         {"gamma", kGamma},
-                              {"beta lower limit", kBetaMin}, {"beta upper limit", kBetaMax},
-                              {"alpha speed", kSpeeds}, {"beta speed", kSpeeds + 8}, {"gamma speed", kSpeeds + 16},
+    const Number numbers[] = {{"alpha", kAlpha},
+                              {"beta", kBeta},
+                              {"gamma", kGamma},
+                              {"beta lower limit", kBetaMin},
+                              {"beta upper limit", kBetaMax},
+                              {"alpha speed", kSpeeds},
+                              {"beta speed", kSpeeds + 8},
+                              {"gamma speed", kSpeeds + 16},
                               {"zoom", kZoom}};
     for (const Number& number : numbers) {
         offset = static_cast<std::int32_t>(number.offset);

@@ -12,14 +12,14 @@
 #include <strings.h>
 
 const char* const MainScript::kCommands[] = {
-    "set",         "debug",       "music",   "sound",     "minute",    "showspw",  "hidespw",
-    "showspr",     "hidespr",     "enableclick", "disableclick", "enableinfo", "disableinfo", "dialog",
-    "automove",    "wait",        "lock",    "unlock",    "puzzle",    "sfx",      "gameover",
-    "fmv",         "jump",        "money",   "mousemode", "savegame",  nullptr};
+    "set",      "debug",   "music",       "sound",        "minute",     "showspw",     "hidespw",
+    "showspr",  "hidespr", "enableclick", "disableclick", "enableinfo", "disableinfo", "dialog",
+    "automove", "wait",    "lock",        "unlock",       "puzzle",     "sfx",         "gameover",
+    "fmv",      "jump",    "money",       "mousemode",    "savegame",   nullptr};
 
 const std::int32_t MainScript::kCommandBits[CommandCount] = {
-    0x1,   0x2,   0x4,    0x8,    0x1000, 0x10,   0x10,    0x10,    0x10,   0x20,    0x20,    0x40,    0x40,
-    0x80,  0x100, 0x200,  0x400,  0x400,  0x800,  0x2000,  0x4000,  0x8000, 0x10000, 0x20000, 0x40000, 0x80000};
+    0x1,  0x2,   0x4,   0x8,   0x1000, 0x10,  0x10,   0x10,   0x10,   0x20,    0x20,    0x40,    0x40,
+    0x80, 0x100, 0x200, 0x400, 0x400,  0x800, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000, 0x40000, 0x80000};
 
 namespace {
 
@@ -160,7 +160,8 @@ bool MainScript::Run(WarpView& view, bool fromStart, std::int32_t mask) {
     SetInt("RANDOM", static_cast<std::int32_t>(NextRandom() & 0x7fffffffu));
     const std::int32_t before[4] = {AngleToDegrees(view.alpha), AngleToDegrees(view.beta),
                                     AngleToDegrees(view.betaMin), AngleToDegrees(view.betaMax)};
-    static constexpr const char* kAngleNames[4] = {"WARP_ALPHA", "WARP_BETA", "WARP_BETA_MIN", "WARP_BETA_MAX"};
+    static constexpr const char* kAngleNames[4] = {"WARP_ALPHA", "WARP_BETA", "WARP_BETA_MIN",
+                                                   "WARP_BETA_MAX"};
     for (int i = 0; i < 4; ++i)
         SetInt(kAngleNames[i], before[i]);
     SetInt("WARP_CURRENT", CurrentViewId(view));
@@ -221,7 +222,8 @@ const char* MainScript::RunCommands(WarpView& view, const char* position, std::i
         p = Step(p, command, arguments);
         if (command < 0)
             return nullptr;
-        if (command < CommandCount && (mask & kCommandBits[command]) != 0 && DoCommand(view, command, arguments))
+        if (command < CommandCount && (mask & kCommandBits[command]) != 0 &&
+            DoCommand(view, command, arguments))
             return p != nullptr ? p : GetText() + GetTextSize();
         if (p == nullptr)
             return nullptr;

@@ -30,7 +30,9 @@ void InstallSoundPlayer(SoundPlayer* installed) {
         return;
     }
     // The main script's "music" and "sound": a music remembered, an effect without position.
-    commands.playMusic = [](const char* name, bool loop, bool fade) { player->PlayMusic(name, loop, fade, true, -1); };
+    commands.playMusic = [](const char* name, bool loop, bool fade) {
+        player->PlayMusic(name, loop, fade, true, -1);
+    };
     commands.stopMusic = [](bool fade) { player->ClearMusic(fade); };
     commands.playSound = [](const char* name) { player->PlaySound(name, 0.0f, 0, 0.0f, 0.0f); };
     hooks.init = [](std::int32_t rate, std::int32_t bits, std::int32_t channels) {

@@ -23,7 +23,8 @@ struct Dir {
 };
 
 // The directions of the cube's face centres the zones sit on (y points down).
-constexpr Dir kFront{0, 0, 1}, kBack{0, 0, -1}, kRight{1, 0, 0}, kLeft{-1, 0, 0}, kUp{0, -1, 0}, kDown{0, 1, 0};
+constexpr Dir kFront{0, 0, 1}, kBack{0, 0, -1}, kRight{1, 0, 0}, kLeft{-1, 0, 0}, kUp{0, -1, 0},
+    kDown{0, 1, 0};
 
 // A square zone of directions around d, its points wound so that d lies inside.
 void AddSquare(st::WamWriter& w, const Dir& d, float size) {
@@ -33,11 +34,13 @@ void AddSquare(st::WamWriter& w, const Dir& d, float size) {
     const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
     std::array<Dir, 4> corners{};
     for (int i = 0; i < 4; ++i)
-        corners[i] = {10 * d.x + size * (su[i] * u.x + sv[i] * v.x), 10 * d.y + size * (su[i] * u.y + sv[i] * v.y),
+        corners[i] = {10 * d.x + size * (su[i] * u.x + sv[i] * v.x),
+                      10 * d.y + size * (su[i] * u.y + sv[i] * v.y),
                       10 * d.z + size * (su[i] * u.z + sv[i] * v.z)};
     const Dir& p = corners[0];
     const Dir& q = corners[1];
-    const float dot = d.x * (p.y * q.z - p.z * q.y) + d.y * (p.z * q.x - p.x * q.z) + d.z * (p.x * q.y - p.y * q.x);
+    const float dot =
+        d.x * (p.y * q.z - p.z * q.y) + d.y * (p.z * q.x - p.x * q.z) + d.z * (p.x * q.y - p.y * q.x);
     for (int i = 0; i < 4; ++i) {
         const Dir& c = corners[static_cast<std::size_t>(dot >= 0 ? i : 3 - i)];
         w.Add(st::Point{c.x, c.y, c.z});
@@ -69,12 +72,12 @@ void WriteScenes(const fs::path& game) {
     temple.Add(st::Vue{"TP0001", 1, {0, 0, 0}});
     // Through the door the player arrives facing the way he went.
     temple.Add(st::Destination{"", 2, 0, 0, 999.0f, 999.0f, 999.0f, 999.0f});
-    AddZones(temple, {{1, 2, "", kFront},        // the door to the hall: unnamed
-                      {2, 10, "", kBack},         // the way into the garden, another scene file
-                      {3, 40, "Altar", kRight},   // the altar: the script's
-                      {6, 30, "Door", kLeft},     // a closed door: a legend, no clicks
-                      {1, 2, "Stairs", kDown},    // the stairs to the hall: named
-                      {4, 41, "", kUp}});         // the lantern: the script's, unnamed
+    AddZones(temple, {{1, 2, "", kFront},       // the door to the hall: unnamed
+                      {2, 10, "", kBack},       // the way into the garden, another scene file
+                      {3, 40, "Altar", kRight}, // the altar: the script's
+                      {6, 30, "Door", kLeft},   // a closed door: a legend, no clicks
+                      {1, 2, "Stairs", kDown},  // the stairs to the hall: named
+                      {4, 41, "", kUp}});       // the lantern: the script's, unnamed
     temple.Add(st::Vue{"TP0002", 2, {0, 0, 0}});
     AddZones(temple, {{1, 1, "", kBack}, {3, 42, "Bell", kFront}});
     temple.Add(st::Lien{0, 1, 10, "Garden"});
@@ -137,7 +140,8 @@ void WriteOverlay(const fs::path& spr) {
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = picture.At(x, y);
             const bool edge = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
-            const bool wall = (x > 40 && x < 160 && (y == 40 || y == 110)) || (y > 40 && y < 110 && (x == 40 || x == 160));
+            const bool wall =
+                (x > 40 && x < 160 && (y == 40 || y == 110)) || (y > 40 && y < 110 && (x == 40 || x == 160));
             p[0] = edge || wall ? 90 : 230;
             p[1] = edge || wall ? 60 : 215;
             p[2] = edge || wall ? 30 : 170;

@@ -47,11 +47,13 @@ void AddSquare(st::WamWriter& w, const Dir& d, float size = 2.0f) {
     Dir corners[4];
     const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
     for (int i = 0; i < 4; ++i)
-        corners[i] = {10 * d.x + size * (su[i] * u.x + sv[i] * v.x), 10 * d.y + size * (su[i] * u.y + sv[i] * v.y),
+        corners[i] = {10 * d.x + size * (su[i] * u.x + sv[i] * v.x),
+                      10 * d.y + size * (su[i] * u.y + sv[i] * v.y),
                       10 * d.z + size * (su[i] * u.z + sv[i] * v.z)};
     const Dir& p = corners[0];
     const Dir& q = corners[1];
-    const float dot = d.x * (p.y * q.z - p.z * q.y) + d.y * (p.z * q.x - p.x * q.z) + d.z * (p.x * q.y - p.y * q.x);
+    const float dot =
+        d.x * (p.y * q.z - p.z * q.y) + d.y * (p.z * q.x - p.x * q.z) + d.z * (p.x * q.y - p.y * q.x);
     for (int i = 0; i < 4; ++i) {
         const Dir& c = corners[dot >= 0 ? i : 3 - i];
         w.Add(st::Point{c.x, c.y, c.z});
@@ -78,8 +80,8 @@ void WriteScenes(const fs::path& game) {
         std::int32_t type, id;
         const char* name;
         Dir d;
-    } zones[] = {{1, 13, "", kFront},  {1, 14, "Gate", kRight},     {2, 20, "", kLeft},
-                 {6, 30, "Door", kBack}, {3, 40, "Altar", kUp},       {10, 15, "", kDown},
+    } zones[] = {{1, 13, "", kFront},      {1, 14, "Gate", kRight}, {2, 20, "", kLeft},
+                 {6, 30, "Door", kBack},   {3, 40, "Altar", kUp},   {10, 15, "", kDown},
                  {1, 16, "", kFrontRight}, {1, 99, "", kFrontLeft}, {4, 41, "", kBackLeft}};
     for (const auto& z : zones) {
         w.Add(st::Zclic{z.type, z.id, z.name});
@@ -135,8 +137,9 @@ protected:
         WriteScenes(folder_.Path() / "Data" / "Game");
         std::vector<Velkgen::SprTool::BankSprite> sprites{{Velkgen::SprTool::RgbaPicture(8, 8), 0, 0, 0, 0}};
         Velkgen::SprTool::WriteBank((folder_.Path() / "Data" / "Spr" / "Map.spr").string(), sprites, {});
-        testing_files::WriteFile(folder_.Path() / "Data" / "Game" / "Nelom.def",
-                                 "#PERSONNAGES#\nGuard, 1\n#OBJETS#\nKey, 1\n#ZONES_CLIC#\nGate, 1\nDoor, 2\n#end\n");
+        testing_files::WriteFile(
+            folder_.Path() / "Data" / "Game" / "Nelom.def",
+            "#PERSONNAGES#\nGuard, 1\n#OBJETS#\nKey, 1\n#ZONES_CLIC#\nGate, 1\nDoor, 2\n#end\n");
         InitSystemVars();
         ASSERT_TRUE(Definitions().Load("Data\\Game\\Nelom.def"));
         ResetGameHooks();
@@ -338,13 +341,13 @@ TEST_F(ViewRuntimeTest, ClickAndLegendSwitches) {
         std::int32_t zone; // whose flags change; 0 none
     };
     const Case cases[] = {
-        {"Guard", false, 0},  // a character: its animation, none shown
-        {"key", false, 0},    // an object
-        {"GATE", true, 14},   // a click-zone name
-        {"40", true, 40},     // a number
-        {"0", false, 0},      // nothing
-        {"Altar", false, 0},  // not a click-zone name of the definitions, not a number
-        {"77", false, 0},     // no zone of that number
+        {"Guard", false, 0}, // a character: its animation, none shown
+        {"key", false, 0},   // an object
+        {"GATE", true, 14},  // a click-zone name
+        {"40", true, 40},    // a number
+        {"0", false, 0},     // nothing
+        {"Altar", false, 0}, // not a click-zone name of the definitions, not a number
+        {"77", false, 0},    // no zone of that number
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(view_.GotoView(12, 0, 0));
@@ -432,19 +435,24 @@ TEST_F(ViewRuntimeTest, ZoneUnderRandomPointsAndAngles) {
         view_.UpdateCamera(small);
         const int x = xs(random), y = ys(random);
         const double a = view_.alpha, b = view_.beta, g = view_.gamma;
-        const double focal = 160.0 / (2.0 * std::tan(static_cast<double>(static_cast<float>(kViewFieldOfView) / 2.0f)));
+        const double focal =
+            160.0 / (2.0 * std::tan(static_cast<double>(static_cast<float>(kViewFieldOfView) / 2.0f)));
         double d[3] = {(x - 80) / focal, (y - 60) / focal, 1.0};
         // z, then x, then y.
-        double t[3] = {d[0] * std::cos(g) - d[1] * std::sin(g), d[0] * std::sin(g) + d[1] * std::cos(g), d[2]};
-        double u[3] = {t[0], t[1] * std::cos(b) - t[2] * std::sin(b), t[1] * std::sin(b) + t[2] * std::cos(b)};
-        const double ray[3] = {u[0] * std::cos(a) + u[2] * std::sin(a), u[1], -u[0] * std::sin(a) + u[2] * std::cos(a)};
+        double t[3] = {d[0] * std::cos(g) - d[1] * std::sin(g), d[0] * std::sin(g) + d[1] * std::cos(g),
+                       d[2]};
+        double u[3] = {t[0], t[1] * std::cos(b) - t[2] * std::sin(b),
+                       t[1] * std::sin(b) + t[2] * std::cos(b)};
+        const double ray[3] = {u[0] * std::cos(a) + u[2] * std::sin(a), u[1],
+                               -u[0] * std::sin(a) + u[2] * std::cos(a)};
         const zclic* expected = nullptr;
         bool near = false;
         for (const zclic* zone = view_.zoneList; zone != nullptr && expected == nullptr; zone = zone->next) {
             bool inside = true;
             for (const point_zclic* p = zone->points.first; p != nullptr; p = p->next) {
                 const point_zclic* q = p->next != nullptr ? p->next : zone->points.first;
-                const double c[3] = {double(p->y) * q->z - double(p->z) * q->y, double(p->z) * q->x - double(p->x) * q->z,
+                const double c[3] = {double(p->y) * q->z - double(p->z) * q->y,
+                                     double(p->z) * q->x - double(p->x) * q->z,
                                      double(p->x) * q->y - double(p->y) * q->x};
                 const double dot = ray[0] * c[0] + ray[1] * c[1] + ray[2] * c[2];
                 const double scale = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) *
@@ -624,33 +632,46 @@ TEST_F(ViewRuntimeTest, HostileBlocksChangeNothing) {
     };
     const Case cases[] = {
         {"short block", [](std::vector<std::uint8_t>& b) { b.pop_back(); }, "block length", 0},
-        {"path without its end", [](std::vector<std::uint8_t>& b) { std::memset(&b[0], 'a', 256); }, "panorama path", 0},
+        {"path without its end", [](std::vector<std::uint8_t>& b) { std::memset(&b[0], 'a', 256); },
+         "panorama path", 0},
         {"overlay name without its end", [](std::vector<std::uint8_t>& b) { std::memset(&b[329], 'a', 256); },
          "overlay name", 329},
         {"scene name without its end", [](std::vector<std::uint8_t>& b) { std::memset(&b[585], 'a', 256); },
          "scene-file name", 585},
-        {"alpha NaN", [](std::vector<std::uint8_t>& b) { PutDoubleAt(b, 256, std::numeric_limits<double>::quiet_NaN()); },
+        {"alpha NaN",
+         [](std::vector<std::uint8_t>& b) { PutDoubleAt(b, 256, std::numeric_limits<double>::quiet_NaN()); },
          "alpha", 256},
-        {"gamma infinite", [](std::vector<std::uint8_t>& b) { PutDoubleAt(b, 272, std::numeric_limits<double>::infinity()); },
+        {"gamma infinite",
+         [](std::vector<std::uint8_t>& b) { PutDoubleAt(b, 272, std::numeric_limits<double>::infinity()); },
          "gamma", 272},
-        {"speed NaN", [](std::vector<std::uint8_t>& b) { PutDoubleAt(b, 312, std::numeric_limits<double>::quiet_NaN()); },
+        {"speed NaN",
+         [](std::vector<std::uint8_t>& b) { PutDoubleAt(b, 312, std::numeric_limits<double>::quiet_NaN()); },
          "gamma speed", 312},
         {"zoom 0", [](std::vector<std::uint8_t>& b) { PutDoubleAt(b, 320, 0.0); }, "zoom", 320},
         {"zoom negative", [](std::vector<std::uint8_t>& b) { PutDoubleAt(b, 320, -1.0); }, "zoom", 320},
-        {"next alpha NaN", [](std::vector<std::uint8_t>& b) { PutLe32(&b[849], 0x7fc00000); }, "next alpha", 849},
-        {"17 animations", [](std::vector<std::uint8_t>& b) { PutLe32(&b[985], 17); }, "number of animations", 985},
-        {"-1 animations", [](std::vector<std::uint8_t>& b) { PutLe32(&b[985], -1); }, "number of animations", 985},
+        {"next alpha NaN", [](std::vector<std::uint8_t>& b) { PutLe32(&b[849], 0x7fc00000); }, "next alpha",
+         849},
+        {"17 animations", [](std::vector<std::uint8_t>& b) { PutLe32(&b[985], 17); }, "number of animations",
+         985},
+        {"-1 animations", [](std::vector<std::uint8_t>& b) { PutLe32(&b[985], -1); }, "number of animations",
+         985},
         {"scene outside Data\\Game",
-         [](std::vector<std::uint8_t>& b) { std::strcpy(reinterpret_cast<char*>(&b[585]), "Data\\Game\\..\\..\\x"); },
+         [](std::vector<std::uint8_t>& b) {
+             std::strcpy(reinterpret_cast<char*>(&b[585]), "Data\\Game\\..\\..\\x");
+         },
          "scene-file name", 585},
         {"scene elsewhere",
          [](std::vector<std::uint8_t>& b) { std::strcpy(reinterpret_cast<char*>(&b[585]), "/etc/passwd"); },
          "scene-file name", 585},
         {"overlay outside Data\\Spr",
-         [](std::vector<std::uint8_t>& b) { std::strcpy(reinterpret_cast<char*>(&b[329]), "Data\\Game\\Scene.wa2"); },
+         [](std::vector<std::uint8_t>& b) {
+             std::strcpy(reinterpret_cast<char*>(&b[329]), "Data\\Game\\Scene.wa2");
+         },
          "overlay name", 329},
         {"overlay with a drive",
-         [](std::vector<std::uint8_t>& b) { std::strcpy(reinterpret_cast<char*>(&b[329]), "Data\\Spr\\c:x.spr"); },
+         [](std::vector<std::uint8_t>& b) {
+             std::strcpy(reinterpret_cast<char*>(&b[329]), "Data\\Spr\\c:x.spr");
+         },
          "overlay name", 329},
     };
     (void)nan;

@@ -143,18 +143,18 @@ protected:
 };
 
 TEST_F(MainScriptTest, SectionIndex) {
-    Load("; a comment\n"                 // 1
-         ":init before any header\n"     // 2
-         "[Village] and more\n"          // 3
-         "  :INIT\n"                     // 4
-         "begin\nend\n"                  // 5, 6
-         "\t:loopy\n"                    // 7
-         "begin\nend\n"                  // 8, 9
-         "[Ab]\n"                        // 10
-         ":loop\n"                       // 11
-         "begin\nend\n"                  // 12, 13
-         "[Village2]\n"                  // 14
-         ":init\n");                     // 15
+    Load("; a comment\n"             // 1
+         ":init before any header\n" // 2
+         "[Village] and more\n"      // 3
+         "  :INIT\n"                 // 4
+         "begin\nend\n"              // 5, 6
+         "\t:loopy\n"                // 7
+         "begin\nend\n"              // 8, 9
+         "[Ab]\n"                    // 10
+         ":loop\n"                   // 11
+         "begin\nend\n"              // 12, 13
+         "[Village2]\n"              // 14
+         ":init\n");                 // 15
     ASSERT_EQ(script_.GetSectionCount(), 3);
     struct Expected {
         const char* name;
@@ -267,9 +267,15 @@ TEST_F(MainScriptTest, Commands) {
         {"sound 42", false, {"error Command error", "sound 42"}, ""},
         {"minute 2", false, {}, ""},
         {"minute SCORE", false, {"error Command error"}, ""},
-        {"showspw \"Fire\" 2 once reverse wait", true, {"error Spw \"Fire(2)\" not found (12)"}, " mode 10 waits for Fire"},
+        {"showspw \"Fire\" 2 once reverse wait",
+         true,
+         {"error Spw \"Fire(2)\" not found (12)"},
+         " mode 10 waits for Fire"},
         {"showspw \"Fire\" back first next", false, {"error Spw \"Fire(0)\" not found (12)"}, ""},
-        {"showspw \"Fire\" sideways", false, {"error Command error", "error Spw \"Fire(0)\" not found (12)"}, ""},
+        {"showspw \"Fire\" sideways",
+         false,
+         {"error Command error", "error Spw \"Fire(0)\" not found (12)"},
+         ""},
         {"hidespw \"Fire\"", false, {"error Spw \"Fire\" not found (12)"}, ""},
         {"hidespw 7", false, {"error Command error", "error Spw \"7\" not found (12)"}, ""},
         {"showspr \"NoSuch\" 3 wait", false, {"error Spr \"NoSuch\" not found (12)"}, ""},
@@ -281,8 +287,10 @@ TEST_F(MainScriptTest, Commands) {
         {"dialog \"Guard1\"", true, {"dialog Guard1 [] 1 2"}, " mode 6"},
         {"dialog Guard1 \"Guard\" 3 4", true, {"dialog Guard1 [Guard] 3 4"}, " mode 6"},
         {"dialog \"Line9\" off", true, {"line Line9 [] 1 2"}, " mode 7"},
-        {"dialog \"D\" \"a\" \"b\" 1 2 3 loud", true,
-         {"error Command error", "error Command error", "error Command error", "dialog D [a] 1 2"}, " mode 6"},
+        {"dialog \"D\" \"a\" \"b\" 1 2 3 loud",
+         true,
+         {"error Command error", "error Command error", "error Command error", "dialog D [a] 1 2"},
+         " mode 6"},
         {"automove 3", true, {}, ""},
         {"automove \"Door\"", true, {}, ""},
         {"automove SCORE", true, {"error Command error"}, ""},
@@ -306,9 +314,11 @@ TEST_F(MainScriptTest, Commands) {
         {"gameover \"x\"", true, {"error Command error"}, " mode 13"},
         {"fmv \"intro\"", true, {}, " mode 17 movie Data\\FMV\\intro.hnm"},
         {"fmv intro", true, {"error Command error"}, " mode 17 movie Data\\FMV\\.hnm"},
-        {"jump \"Forest\" 12", true,
-         {"open Data\\Game\\Forest", "next view 12 6.5 7.5"}, " mode 0"},
-        {"jump 12 -90 10", true, {"next view 12 " + Float(-90 * 3.1415927f / 180.0f) + " " + Float(10 * 3.1415927f / 180.0f)}, " mode 0"},
+        {"jump \"Forest\" 12", true, {"open Data\\Game\\Forest", "next view 12 6.5 7.5"}, " mode 0"},
+        {"jump 12 -90 10",
+         true,
+         {"next view 12 " + Float(-90 * 3.1415927f / 180.0f) + " " + Float(10 * 3.1415927f / 180.0f)},
+         " mode 0"},
         {"jump 12 45", true, {"next view 12 " + Float(45 * 3.1415927f / 180.0f) + " 0"}, " mode 0"},
         {"jump 0", true, {}, ""},
         {"jump", true, {"error Command error"}, ""},

@@ -143,12 +143,13 @@ protected:
         for (std::uint32_t y = 0; y < frame->height; ++y) {
             for (std::uint32_t x = 0; x < frame->width; ++x) {
                 const std::uint32_t rgb = frame->Rgb(x, y);
-                picture.rgb.insert(picture.rgb.end(), {static_cast<std::uint8_t>(rgb >> 16),
-                                                       static_cast<std::uint8_t>(rgb >> 8),
-                                                       static_cast<std::uint8_t>(rgb)});
+                picture.rgb.insert(picture.rgb.end(),
+                                   {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                    static_cast<std::uint8_t>(rgb)});
             }
         }
-        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + name), "");
+        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + name),
+                  "");
     }
 
     game_testing::WorldFolder world_;
