@@ -26,27 +26,6 @@ struct Dir {
 constexpr Dir kFront{0, 0, 1}, kBack{0, 0, -1}, kRight{1, 0, 0}, kLeft{-1, 0, 0}, kUp{0, -1, 0},
     kDown{0, 1, 0};
 
-// A square zone of directions around d, its points wound so that d lies inside.
-void AddSquare(st::WamWriter& w, const Dir& d, float size) {
-    const Dir axis = std::fabs(d.y) > 0.9f ? Dir{1, 0, 0} : Dir{0, 1, 0};
-    const Dir u{axis.y * d.z - axis.z * d.y, axis.z * d.x - axis.x * d.z, axis.x * d.y - axis.y * d.x};
-    const Dir v{d.y * u.z - d.z * u.y, d.z * u.x - d.x * u.z, d.x * u.y - d.y * u.x};
-    const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
-    std::array<Dir, 4> corners{};
-    for (int i = 0; i < 4; ++i)
-        corners[i] = {10 * d.x + size * (su[i] * u.x + sv[i] * v.x),
-                      10 * d.y + size * (su[i] * u.y + sv[i] * v.y),
-                      10 * d.z + size * (su[i] * u.z + sv[i] * v.z)};
-    const Dir& p = corners[0];
-    const Dir& q = corners[1];
-    const float dot =
-        d.x * (p.y * q.z - p.z * q.y) + d.y * (p.z * q.x - p.x * q.z) + d.z * (p.x * q.y - p.y * q.x);
-    for (int i = 0; i < 4; ++i) {
-        const Dir& c = corners[static_cast<std::size_t>(dot >= 0 ? i : 3 - i)];
-        w.Add(st::Point{c.x, c.y, c.z});
-    }
-}
-
 struct Zone {
     std::int32_t type, id;
     const char* name;
@@ -56,7 +35,7 @@ struct Zone {
 void AddZones(st::WamWriter& w, const std::vector<Zone>& zones) {
     for (const Zone& z : zones) {
         w.Add(st::Zclic{z.type, z.id, z.name});
-        AddSquare(w, z.d, 4.0f);
+        AddSquareZone(w, z.d.x, z.d.y, z.d.z, 4.0f);
     }
 }
 
@@ -155,6 +134,27 @@ void WriteOverlay(const fs::path& spr) {
 }
 
 } // namespace
+
+void AddSquareZone(st::WamWriter& w, float x, float y, float z, float size) {
+    const Dir d{x, y, z};
+    const Dir axis = std::fabs(d.y) > 0.9f ? Dir{1, 0, 0} : Dir{0, 1, 0};
+    const Dir u{axis.y * d.z - axis.z * d.y, axis.z * d.x - axis.x * d.z, axis.x * d.y - axis.y * d.x};
+    const Dir v{d.y * u.z - d.z * u.y, d.z * u.x - d.x * u.z, d.x * u.y - d.y * u.x};
+    const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+    std::array<Dir, 4> corners{};
+    for (std::size_t i = 0; i < 4; ++i)
+        corners[i] = {10 * d.x + size * (su[i] * u.x + sv[i] * v.x),
+                      10 * d.y + size * (su[i] * u.y + sv[i] * v.y),
+                      10 * d.z + size * (su[i] * u.z + sv[i] * v.z)};
+    const Dir& p = corners[0];
+    const Dir& q = corners[1];
+    const float dot =
+        d.x * (p.y * q.z - p.z * q.y) + d.y * (p.z * q.x - p.x * q.z) + d.z * (p.x * q.y - p.y * q.x);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Dir& c = corners[dot >= 0 ? i : 3 - i];
+        w.Add(st::Point{c.x, c.y, c.z});
+    }
+}
 
 void WriteViews(const fs::path& game, const fs::path& warp, const fs::path& spr) {
     fs::create_directories(warp);

@@ -4,7 +4,15 @@
 
 #include <filesystem>
 
+namespace scene_tool {
+class WamWriter;
+}
+
 namespace Velkgen::World2 {
+
+// The points of a square click zone of directions around (x, y, z) (a unit direction), size across at
+// the distance 10 of the cube's faces, wound so that the direction lies inside.
+void AddSquareZone(scene_tool::WamWriter& writer, float x, float y, float z, float size);
 
 // Scene files into game ("Data\Game"), faces into warp ("Data\Warp" of the disc), the overlay bank into
 // spr ("Data\Spr"). Throws std::runtime_error naming a file not written.

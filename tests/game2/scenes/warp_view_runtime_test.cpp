@@ -16,6 +16,7 @@
 #include "tests/platform/temp_folder.h"
 #include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
+#include "tools/world2/world2_views.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +41,7 @@ struct Dir {
 
 // A square zone of directions around d, wound so that d lies inside.
 void AddSquare(st::WamWriter& w, const Dir& d, float size = 2.0f) {
-    // Two axes across d.
-    const Dir up = std::fabs(d.y) > 0.9f ? Dir{1, 0, 0} : Dir{0, 1, 0};
-    Dir u{up.y * d.z - up.z * d.y, up.z * d.x - up.x * d.z, up.x * d.y - up.y * d.x};
-    const Dir v{d.y * u.z - d.z * u.y, d.z * u.x - d.x * u.z, d.x * u.y - d.y * u.x};
-    Dir corners[4];
-    const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
-    for (int i = 0; i < 4; ++i)
-        corners[i] = {10 * d.x + size * (su[i] * u.x + sv[i] * v.x),
-                      10 * d.y + size * (su[i] * u.y + sv[i] * v.y),
-                      10 * d.z + size * (su[i] * u.z + sv[i] * v.z)};
-    const Dir& p = corners[0];
-    const Dir& q = corners[1];
-    const float dot =
-        d.x * (p.y * q.z - p.z * q.y) + d.y * (p.z * q.x - p.x * q.z) + d.z * (p.x * q.y - p.y * q.x);
-    for (int i = 0; i < 4; ++i) {
-        const Dir& c = corners[dot >= 0 ? i : 3 - i];
-        w.Add(st::Point{c.x, c.y, c.z});
-    }
+    Velkgen::World2::AddSquareZone(w, d.x, d.y, d.z, size);
 }
 
 // Directions of the zones (world y points down).
