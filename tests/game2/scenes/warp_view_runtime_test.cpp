@@ -7,6 +7,7 @@
 #include "engine/scene/z3d.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "game2/core/legend_file.h"
 #include "game2/script/le_bytes.h"
 #include "game2/script/scene_file.h"
 #include "game2/script/script_vars.h"
@@ -203,6 +204,37 @@ TEST_F(ViewRuntimeTest, HoverAndClicks) {
     view_.OnMouseClick(320, 240);
     EXPECT_STREQ(Str("MOUSE_CLICK"), "");
     EXPECT_EQ(view_.hoverZone, nullptr);
+}
+
+TEST_F(ViewRuntimeTest, LegendZone) {
+    testing_files::WriteFile(folder_.Path() / "Data" / "Game" / "Nelom.Leg",
+                             "{Z\r\n[Door]\r\nThe door\r\n12\r\n[Altar]\r\n***\r\n0\r\n{S\r\n{O\r\n");
+    GameLegendFile.Close();
+    ASSERT_TRUE(GameLegendFile.Open("Data\\Game\\Nelom.Leg"));
+    // A type-6 zone answers no click but shows its legend, anchored at its centre on the screen.
+    LookAt(kBack);
+    view_.OnMouseOver(320, 240);
+    EXPECT_STREQ(Str("MOUSE_OVER"), "");
+    EXPECT_EQ(view_.hoverZone, nullptr);
+    std::int32_t type = 0, x = 0, y = 0;
+    MbString name;
+    ASSERT_TRUE(view_.GetLegendZone(type, name, x, y));
+    EXPECT_EQ(type, 6);
+    EXPECT_STREQ(name.GetText(), "Door");
+    EXPECT_NEAR(x, 320, 2);
+    EXPECT_NEAR(y, 240, 2);
+    MbString definition;
+    EXPECT_FALSE(view_.GetLegendAnimation(definition, x, y));
+    // Without a legend ("***" and 0), or with its flag off, there is none.
+    LookAt(kUp);
+    view_.OnMouseOver(320, 240);
+    EXPECT_STREQ(Str("MOUSE_OVER"), "Altar");
+    EXPECT_FALSE(view_.GetLegendZone(type, name, x, y));
+    LookAt(kBack);
+    ASSERT_TRUE(view_.EnableLegend("Door", false));
+    view_.OnMouseOver(320, 240);
+    EXPECT_FALSE(view_.GetLegendZone(type, name, x, y));
+    GameLegendFile.Close();
 }
 
 TEST_F(ViewRuntimeTest, TurnsAndArrivals) {
