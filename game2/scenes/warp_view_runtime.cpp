@@ -92,6 +92,9 @@ bool WarpView::OnMouseOver(std::int32_t x, std::int32_t y) {
                 legendZone = zone;
         }
     }
+    // The variable keeps 31 characters: a longer name compares as it is stored.
+    if (text.size() > static_cast<std::size_t>(kVarValueSize - 1))
+        text.resize(static_cast<std::size_t>(kVarValueSize - 1));
     if (strcasecmp(text.c_str(), old.c_str()) == 0)
         return false;
     SetStr("MOUSE_OVER", text.c_str());

@@ -206,6 +206,41 @@ TEST_F(ViewRuntimeTest, HoverAndClicks) {
     EXPECT_EQ(view_.hoverZone, nullptr);
 }
 
+// Zones past the 64th have no flags: they answer no click and show no legend; a name of 32 characters is
+// kept as its first 31, and hovering it again is no change.
+TEST_F(ViewRuntimeTest, ZonesPastTheFlagsAndLongNames) {
+    st::WamWriter w;
+    w.Add(st::Lieu{"place", 1});
+    w.Add(st::Vue{"AB0050", 50, {0, 0, 0}});
+    for (int z = 0; z < 63; ++z) {
+        w.Add(st::Zclic{3, z + 1, ""});
+        AddSquare(w, kBack);
+    }
+    w.Add(st::Zclic{3, 64, std::string(32, 'n')});
+    AddSquare(w, kRight);
+    w.Add(st::Zclic{3, 65, "Far"});
+    AddSquare(w, kFront);
+    w.End();
+    testing_files::WriteFile(folder_.Path() / "Data" / "Game" / "Many.wa2", w.Bytes());
+    ASSERT_TRUE(TheSceneFile().Open("Data\\Game\\Many"));
+    ASSERT_TRUE(view_.GotoView(50, 0, 0));
+    LookAt(kFront);
+    EXPECT_FALSE(view_.OnMouseOver(320, 240));
+    view_.OnMouseClick(320, 240);
+    EXPECT_STREQ(Str("MOUSE_CLICK"), "");
+    EXPECT_EQ(view_.hoverZone, nullptr);
+    EXPECT_EQ(view_.legendZone, nullptr);
+    EXPECT_TRUE(view_.EnableClick("65", true)); // found, but it has no flag to set
+    EXPECT_FALSE(view_.IsZoneClickEnabled(65));
+    LookAt(kRight);
+    EXPECT_TRUE(view_.OnMouseOver(320, 240));
+    EXPECT_EQ(std::string(Str("MOUSE_OVER")), std::string(31, 'n'));
+    EXPECT_FALSE(view_.OnMouseOver(320, 240));
+    LookAt(kBack);
+    EXPECT_TRUE(view_.OnMouseOver(320, 240));
+    EXPECT_STREQ(Str("MOUSE_OVER"), "1");
+}
+
 TEST_F(ViewRuntimeTest, LegendZone) {
     testing_files::WriteFile(folder_.Path() / "Data" / "Game" / "Nelom.Leg",
                              "{Z\r\n[Door]\r\nThe door\r\n12\r\n[Altar]\r\n***\r\n0\r\n{S\r\n{O\r\n");
