@@ -4,6 +4,7 @@
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/scenes/game_view.h"
+#include "game2/screens/screen_hooks.h"
 #include "game2/sound/sound_hooks.h"
 #include "game2/sound/sound_player.h"
 #include "platform/disc_drives.h"
@@ -22,6 +23,7 @@ void OnStart(Velkgen::CApplication*) {
     Velkgen::Blitter_RegisterBuiltIn();
     GameView_FillHooks(GetGameHooks().view);
     GameView_FillScriptHooks(GetGameHooks().mainScript);
+    Screens_FillHooks(GetGameHooks());
     GameStartHook();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
+#include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
 
@@ -241,6 +242,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
     WriteSounds(disc / "Data");
     WriteViews(game, disc / "Data" / "Warp", spr);
+    BuildInventoryData(descriptions, install, disc);
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
