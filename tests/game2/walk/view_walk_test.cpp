@@ -58,8 +58,9 @@ std::string StrVar(const char* name) {
 class ViewWalkTest : public testing::Test {
 protected:
     void SetUp() override {
-        // The plain C rasterizers, so that the frames are the same pixels on every processor.
-        setenv("VELKGEN_CPU_CLASS", "0", 1);
+        // The plain C rasterizers, so that the frames are the same pixels on every processor: the class
+        // for the 3D chain, both feature words for the panorama, which picks its group from them.
+        setenv("VELKGEN_CPU_CLASS", "0,0,0", 1);
         platform::HeadlessDisplay::Reset();
         platform::HeadlessInput::Reset();
         platform::HeadlessMessageBox::Reset();
