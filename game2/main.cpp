@@ -22,6 +22,7 @@ void OnStart(Velkgen::CApplication*) {
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();
     GameView_FillHooks(GetGameHooks().view);
+    GameView_FillScriptHooks(GetGameHooks().mainScript);
     Screens_FillHooks(GetGameHooks());
     GameStartHook();
 }

@@ -619,9 +619,19 @@ void Game::StartMoneyAnimation(std::int32_t amount, std::int32_t change) {
     PushMode(ModeMoney);
 }
 
+bool Game::EndGame(bool credits) {
+    gameInProgress = false;
+    visitInProgress = false;
+    StopAllModes();
+    OpenMainMenu();
+    if (credits)
+        OpenCredits();
+    return true;
+}
+
 // ---- effects, mouse mode, delays
 
-void Game::StartSfx(std::int32_t n, const std::int32_t* parameters) {
+void Game::StartSfx(std::int32_t n, const float* parameters) {
     if (n < 0 || n >= kEffects)
         return;
     effectActive[static_cast<std::size_t>(n)] = true;

@@ -167,9 +167,12 @@ public:
     std::int32_t StartPuzzle(std::int32_t slot);
     void EndPuzzle();
     void StartMoneyAnimation(std::int32_t amount, std::int32_t change);
+    // Ends the game or visit in progress: every mode stopped, the main menu open, the credits on top when
+    // asked. True.
+    bool EndGame(bool credits);
 
     // ---- state the script commands change
-    void StartSfx(std::int32_t n, const std::int32_t* parameters);
+    void StartSfx(std::int32_t n, const float* parameters);
     void StopSfx(std::int32_t n);
     void StopAllSfx();
     void LockView() { viewLocked = true; }

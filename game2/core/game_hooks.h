@@ -138,7 +138,7 @@ struct PuzzleHooks {
 struct EffectHooks {
     void (*create)(Game&) = [](Game&) {};
     void (*destroy)() = [] {};
-    void (*start)(std::int32_t, const std::int32_t*) = [](std::int32_t, const std::int32_t*) {};
+    void (*start)(std::int32_t, const float*) = [](std::int32_t, const float*) {};
     void (*stop)(std::int32_t) = [](std::int32_t) {};
     bool (*beforeDraw)(std::int32_t) = [](std::int32_t) { return true; };
     bool (*afterDraw)(std::int32_t) = [](std::int32_t) { return true; };
@@ -217,6 +217,28 @@ struct DebugHooks {
     void (*setMivelText)(const char*) = [](const char*) {};
 };
 
+// What the main script's commands and the view's clicks reach beyond the game object: the music and
+// sound effects, the debug window, the inventory and the dialogue display.
+struct CommandHooks {
+    void (*playMusic)(const char*, bool, bool) = [](const char*, bool, bool) {}; // name, loop, fade
+    void (*stopMusic)(bool) = [](bool) {};                                       // fade; forgets the name
+    void (*playSound)(const char*) = [](const char*) {};
+    // The debug window: whether it exists, a line of its output, the hand object shown, its hand list.
+    bool (*debugWindowExists)() = [] { return false; };
+    void (*debugOutput)(const char*) = [](const char*) {};
+    void (*debugShowHand)(const char*) = [](const char*) {};
+    void (*debugRefillHands)() = [] {};
+    // The inventory brought in line with INVENT and HAND; the object in hand (-1 when none is selected);
+    // the hand emptied.
+    void (*syncInventory)() = [] {};
+    std::int32_t (*handObject)() = [] { return -1; };
+    void (*dropHand)() = [] {};
+    // The dialogue display's next run: the dialogue (or, line only, the line) id, the target to turn to
+    // and the two numbers.
+    void (*setDialog)(const char*, const char*, std::int32_t, std::int32_t,
+                      bool) = [](const char*, const char*, std::int32_t, std::int32_t, bool) {};
+};
+
 struct GameHooks {
     ViewHooks view;
     SceneHooks scene;
@@ -229,6 +251,7 @@ struct GameHooks {
     SaveHooks saves;
     DataHooks data;
     DebugHooks debug;
+    CommandHooks commands;
 };
 
 // The hooks every game object calls; the defaults until a module fills its struct.

@@ -15,6 +15,7 @@
 #include "game2/core/text_table.h"
 #include "game2/scenes/sprites.h"
 #include "game2/script/color_table.h"
+#include "game2/script/main_script.h"
 #include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
 #include "game2/script/script_vars.h"
@@ -50,10 +51,9 @@ const MbString FolderSpecial("Data\\Special");
 
 namespace {
 
-// The interpreters' texts until their command modules come.
+// The main script, as the start-up and the shutdown reach it.
 Script& MainScriptText() {
-    static Script script;
-    return script;
+    return TheMainScript();
 }
 
 Script& DialogScriptText() {
@@ -443,8 +443,8 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
         GotoScene(startScene.c_str(), startView, 0, 0);
     // 15
     GetScriptHooks().askRunTimeError = AskRunTimeError;
-    MainScriptText().SetCommands(Script::kDefaultCommands);
-    if (!MainScriptText().LoadText(FolderGame.JoinPath("Nelom.scp").GetText()))
+    TheMainScript().SetCommands(MainScript::kCommands);
+    if (!TheMainScript().Load(FolderGame.JoinPath("Nelom.scp").GetText()))
         FatalLoadError("Nelom.scp");
     // 16
     DialogScriptText().SetCommands(Script::kDefaultCommands);

@@ -2,6 +2,8 @@
 
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "game2/core/legend_file.h"
+#include "game2/script/main_script.h"
 #include "game2/script/scene_file.h"
 
 GameView::GameView() {
@@ -53,4 +55,26 @@ void GameView_FillHooks(ViewHooks& h) {
     h.updateAutoMove = [] { return !TheGameView().UpdateAutoMove(); };
     h.finishAutoMove = [] { TheGameView().FinishAutoMove(); };
     h.updateCamera = [](Velkgen::CSurface& surface) { TheGameView().UpdateCamera(surface); };
+    h.onMouseOver = [](std::int32_t x, std::int32_t y) { return TheGameView().OnMouseOver(x, y); };
+    h.onMouseClick = [](std::int32_t x, std::int32_t y) { TheGameView().OnMouseClick(x, y); };
+    h.processWarpTo = [] { TheGameView().ProcessWarpTo(); };
+    h.updateCursor = [] { TheGameView().UpdateCursor(); };
+    h.clearSpwTargets = [] { TheGameView().ClearSpwTargets(); };
+    // The hover legend is drawn as the page under the cursor is asked for.
+    h.legendPageAt = [](std::int32_t, std::int32_t, MbString& page) {
+        GameView& view = TheGameView();
+        return view.game != nullptr && DrawHoverLegend(view, view.game->Surface(), page);
+    };
+}
+
+void GameView_FillScriptHooks(MainScriptHooks& h) {
+    h.gotoSection = [](const char* name, std::int32_t part) {
+        return TheMainScript().GotoSection(name, part);
+    };
+    h.run = [](Game& game, bool fromStart, std::int32_t mask) {
+        GameView& view = TheGameView();
+        if (view.game == nullptr)
+            view.game = &game;
+        return TheMainScript().Run(view, fromStart, mask);
+    };
 }

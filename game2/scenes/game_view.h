@@ -4,6 +4,7 @@
 #include "game2/scenes/warp_view.h"
 
 struct ViewHooks;
+struct MainScriptHooks;
 
 class GameView : public WarpView {
 public:
@@ -19,3 +20,5 @@ GameView& TheGameView();
 
 // The game's calls on its view, as the game object's view hooks make them.
 void GameView_FillHooks(ViewHooks& hooks);
+// The main script's sections and runs on the game's view.
+void GameView_FillScriptHooks(MainScriptHooks& hooks);

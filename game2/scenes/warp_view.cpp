@@ -5,6 +5,7 @@
 #include "engine/3d/quaternion.h"
 #include "engine/framework/cpu_class.h"
 #include "engine/scene/wam.h"
+#include "engine/scene/z3d.h"
 #include "game2/core/game.h"
 #include "game2/core/trace.h"
 #include "game2/script/scene_file.h"
@@ -190,8 +191,8 @@ bool WarpView::EnterView(vue* view, float a, float b) {
     SystemStrVars().SetValue(SystemStrVars().Find("MOUSE_CLICK"), "");
     zoneList = view->zones.first;
     file.currentView = view;
-    hoverZone = legendZone = nullptr;
-    clickedSpw = legendSpw = -1;
+    ClearTargets();
+    targetView = nullptr;
     clickFlags.fill(0);
     legendFlags.fill(0);
     int count = 0;
@@ -288,7 +289,17 @@ void WarpView::FinishAutoMove() {
 void WarpView::Draw(Velkgen::CSurface* surface) {
     if (surface == nullptr)
         return;
-    UpdateCamera(game != nullptr ? game->Surface() : *surface);
+    Velkgen::CSurface& target = game != nullptr ? game->Surface() : *surface;
+    UpdateCamera(target);
+    const bool outlines = GetGameHooks().commands.debugWindowExists();
+    if (!overlay.IsLoaded() && !outlines)
+        return;
+    Velkgen::SurfaceLock lock(target, Velkgen::kSurfaceLockWrite);
+    if (overlay.IsLoaded())
+        overlay.Draw(target, static_cast<std::int32_t>(target.width / 2),
+                     static_cast<std::int32_t>(target.height / 2), 0, false);
+    if (outlines)
+        z3d_debug_draw_zones(camera, hoverZone, zoneList, target, kZ3dDrawAngles | kZ3dDrawLabel, nullptr);
 }
 
 void WarpView::UpdateCamera(Velkgen::CSurface& target) {

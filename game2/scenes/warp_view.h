@@ -10,7 +10,9 @@
 #include "engine/pipeline/cube_face_cameras.h"
 #include "engine/pipeline/warp_rasterizer.h"
 #include "engine/scene/warp_cube.h"
+#include "game2/core/legend_file.h"
 #include "game2/core/mb_string.h"
+#include "game2/scenes/spr_bank.h"
 #include "game2/scenes/spw_layer.h"
 
 #include <array>
@@ -30,6 +32,8 @@ inline constexpr double kViewEighthPi = static_cast<float>(3.1415926535897932384
 inline constexpr double kViewFieldOfView = 1.3264502684275309;
 // Zones of a view that can be clicked and have a legend.
 inline constexpr int kViewZoneFlags = 64;
+// The view's block of a save file.
+inline constexpr std::int32_t kViewSaveSize = 45021;
 
 // alpha = atan2(x, z), beta = -atan2(y, sqrt(x x + z z)).
 void VectorToAngles(double x, double y, double z, double& alpha, double& beta);
@@ -69,7 +73,7 @@ public:
     Velkgen::CPixelFormat faceFormat = Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5);
 };
 
-class WarpView : public WarpViewBase {
+class WarpView : public WarpViewBase, public HoverLegendView {
 public:
     struct NextView {
         std::int32_t id = 0;
@@ -115,6 +119,54 @@ public:
     bool LoadTgaPanorama(const char* name);
     bool MakePlaceholderPanorama();
 
+    // ---- what lies under the cursor, clicks, and the move the script leaves to do
+    // Sets MOUSE_OVER; true when it changed.
+    bool OnMouseOver(std::int32_t x, std::int32_t y);
+    // Sets MOUSE_CLICK and WARP_TO for what was clicked.
+    void OnMouseClick(std::int32_t x, std::int32_t y);
+    // After the script: the move WARP_TO or MOUSE_CLICK still asks for; both cleared.
+    void ProcessWarpTo();
+    // The slot of the animation under the cursor, -1 when none; above: the point lies at or above its
+    // centre.
+    std::int32_t FindSpwAt(std::int32_t x, std::int32_t y, bool* above);
+    void ClickZone(zclic* zone);
+    void WarpToZone(zclic* zone);
+    void LinkToScene(zclic* zone);
+    // The game's cursor for what lies under it.
+    void UpdateCursor();
+    // The click and legend switches of a character or object animation, a zone name or a zone number.
+    bool EnableClick(const char* name, bool on);
+    bool EnableLegend(const char* name, bool on);
+    bool SetZoneClick(zclic* zone, bool on);
+    bool SetZoneLegend(zclic* zone, bool on);
+    // The flag of the first zone with that number; false when none.
+    bool IsZoneClickEnabled(std::int32_t number) const;
+    bool IsZoneLegendEnabled(std::int32_t number) const;
+    // The zone's position in the list while it has flags; -1 past the 64th or outside the list.
+    std::int32_t ZoneFlagIndex(const zclic* zone) const;
+    // Turns toward the zone's centre, the first zone of that number, or the animation or zone of that name.
+    void TurnToZone(const zclic* zone);
+    void TurnToZoneNumber(std::int32_t number);
+    void TurnToTarget(const char* name);
+    // The picture drawn centred over the panorama: "Data\Spr\<name>.spr".
+    bool LoadOverlay(const char* name);
+    void UnloadOverlay();
+    void ClearSpwTargets();
+    void ClearTargets();
+
+    // The hover legend's view of the targets.
+    bool GetLegendAnimation(MbString& definitionName, std::int32_t& x, std::int32_t& y) const override;
+    bool GetLegendZone(std::int32_t& type, MbString& name, std::int32_t& x, std::int32_t& y) const override;
+
+    // ---- the save block
+    static std::int32_t GetSaveSize() { return kViewSaveSize; }
+    // Writes the 45021 bytes.
+    void SaveState(std::uint8_t* block) const;
+    // False, with a warning naming the field and its offset and nothing changed, for a block refused.
+    bool LoadState(const std::uint8_t* block, std::size_t length);
+    // The same checks alone: null when the block is sound, else the refused field's name and its offset.
+    static const char* CheckState(const std::uint8_t* block, std::size_t length, std::int32_t& offset);
+
     Game* game = nullptr;
     SceneFile* scene = nullptr;
     MbString panoramaPath;
@@ -122,10 +174,13 @@ public:
     zclic* zoneList = nullptr;
     std::array<std::uint8_t, kViewZoneFlags> clickFlags{};
     std::array<std::uint8_t, kViewZoneFlags> legendFlags{};
+    float arrivalAlpha = 0, arrivalBeta = 0;
     zclic* hoverZone = nullptr;
+    vue* targetView = nullptr;
     zclic* legendZone = nullptr;
     std::int32_t clickedSpw = -1;
     std::int32_t legendSpw = -1;
+    SprBank overlay;
 
 private:
     // Readies the faces for a load: the layer emptied, the pointers set.

@@ -100,4 +100,13 @@ void Screens_FillHooks(GameHooks& hooks) {
     s.bagRun = [] { return GameBagScreen().Run(ScreenSurface()); };
     s.bagUnload = [] { GameBagScreen().Unload(); };
     hooks.data.loadHyperText = [](const char* path) { return GameHyperText().Load(path); };
+    // The main script's and the view's side of the inventory: INVENT and HAND brought in line after a
+    // script changed them, the id of the object in hand for the cursor, and the hand emptied.
+    CommandHooks& c = hooks.commands;
+    c.syncInventory = [] { GameInventory().SyncWithList(); };
+    c.handObject = [] {
+        const Inventory& inventory = GameInventory();
+        return inventory.GetSelected() < 0 ? -1 : inventory.GetObjectId(inventory.GetSelected());
+    };
+    c.dropHand = [] { GameInventory().Select(-1); };
 }

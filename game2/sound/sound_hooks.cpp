@@ -20,10 +20,21 @@ SoundPlayer* TheSoundPlayer() {
 void InstallSoundPlayer(SoundPlayer* installed) {
     player = installed;
     SoundHooks& hooks = GetGameHooks().sound;
+    CommandHooks& commands = GetGameHooks().commands;
     if (installed == nullptr) {
         hooks = SoundHooks{};
+        const CommandHooks none;
+        commands.playMusic = none.playMusic;
+        commands.stopMusic = none.stopMusic;
+        commands.playSound = none.playSound;
         return;
     }
+    // The main script's "music" and "sound": a music remembered, an effect without position.
+    commands.playMusic = [](const char* name, bool loop, bool fade) {
+        player->PlayMusic(name, loop, fade, true, -1);
+    };
+    commands.stopMusic = [](bool fade) { player->ClearMusic(fade); };
+    commands.playSound = [](const char* name) { player->PlaySound(name, 0.0f, 0, 0.0f, 0.0f); };
     hooks.init = [](std::int32_t rate, std::int32_t bits, std::int32_t channels) {
         const void* window = TheGame.display ? static_cast<const void*>(TheGame.display.get())
                                              : static_cast<const void*>(&TheGame);

@@ -7,6 +7,7 @@
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
+#include "tools/world2/world2_views.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -240,6 +241,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
     WriteSounds(disc / "Data");
+    WriteViews(game, disc / "Data" / "Warp", spr);
     BuildInventoryData(descriptions, install, disc);
 }
 

@@ -169,7 +169,7 @@ inline void InstallFakes() {
         state.assign(state.size(), static_cast<std::uint8_t>(slot + 1));
     };
     h.puzzles.leave = [](std::int32_t slot) { Record("leave puzzle " + Num(slot)); };
-    h.effects.start = [](std::int32_t n, const std::int32_t*) { Record("sfxStart " + Num(n)); };
+    h.effects.start = [](std::int32_t n, const float*) { Record("sfxStart " + Num(n)); };
     h.effects.stop = [](std::int32_t n) { Record("sfxStop " + Num(n)); };
     h.effects.crossFadeStart = [] { Record("crossFadeStart"); };
     h.effects.crossFadeStep = [] {

@@ -138,6 +138,24 @@ TEST_F(ScreensGameTest, WalkThroughTheBarTheViewerAndThePurse) {
     EXPECT_EQ(Played().size(), 1U);
 }
 
+TEST_F(ScreensGameTest, TheMainScriptsSideOfTheInventory) {
+    CommandHooks& commands = GetGameHooks().commands;
+    EXPECT_EQ(commands.handObject(), -1);
+    // A script's "set INVENT" brings the inventory in line: the coin lands in the hand, and the view's
+    // cursor asks for its object id.
+    ListVars().GetList(ListVars().Find("INVENT")).Add("Coin");
+    commands.syncInventory();
+    ASSERT_STREQ(inventory_.GetName(0), "Coin");
+    EXPECT_EQ(inventory_.GetSelected(), 0);
+    EXPECT_GE(inventory_.GetObjectId(0), 0);
+    EXPECT_EQ(commands.handObject(), inventory_.GetObjectId(0));
+    // A door or a link empties the hand.
+    commands.dropHand();
+    EXPECT_EQ(inventory_.GetSelected(), -1);
+    EXPECT_EQ(commands.handObject(), -1);
+    EXPECT_STREQ(SystemStrVars().GetValue(SystemStrVars().Find("HAND")), "");
+}
+
 TEST_F(ScreensGameTest, AButtonHeldAcrossTheViewersClosingFrameDoesNotReachTheView) {
     inventory_.Select(inventory_.AddObject("Key", false));
     game_.OpenPictureViewer("photo");

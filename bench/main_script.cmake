@@ -1,0 +1,1 @@
+velkgen_bench(main_script_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_script_bench.cpp LIBS velk_game2_core velk_game2_script velk_game2_scenes)

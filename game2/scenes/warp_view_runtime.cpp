@@ -1,0 +1,371 @@
+// The view's runtime: what lies under the cursor and what was clicked, the move the script leaves to do
+// (a turn, then a move within the scene or to another scene file), the click and legend switches, turns
+// toward named targets, the cursor and the overlay.
+#include "engine/scene/wam.h"
+#include "engine/scene/z3d.h"
+#include "game2/core/game.h"
+#include "game2/core/legend_file.h"
+#include "game2/core/trace.h"
+#include "game2/scenes/warp_view.h"
+#include "game2/script/scene_file.h"
+#include "game2/script/script_vars.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+// A destination's angle above this is not given.
+constexpr float kAngleNotGiven = 998.0f;
+constexpr float kNoTurn = 999.0f;
+
+const char* GetStr(const char* name) {
+    return SystemStrVars().GetValue(SystemStrVars().Find(name));
+}
+
+void SetStr(const char* name, const char* value) {
+    SystemStrVars().SetValue(SystemStrVars().Find(name), value);
+}
+
+std::int32_t GetInt(const char* name) {
+    return SystemIntVars().GetValue(SystemIntVars().Find(name));
+}
+
+void SetInt(const char* name, std::int32_t value) {
+    SystemIntVars().SetValue(SystemIntVars().Find(name), value);
+}
+
+// The text of a zone as the script sees it: its name, or its number when it has none.
+std::string ZoneText(const zclic* zone) {
+    return zone->name[0] != '\0' ? std::string(zone->name) : std::to_string(zone->id);
+}
+
+SceneFile& WarpViewScene(WarpView& view) {
+    return view.scene != nullptr ? *view.scene : TheSceneFile();
+}
+
+} // namespace
+
+std::int32_t WarpView::ZoneFlagIndex(const zclic* zone) const {
+    std::int32_t i = 0;
+    for (const zclic* z = zoneList; z != nullptr && i < kViewZoneFlags; z = z->next, ++i)
+        if (z == zone)
+            return i;
+    return -1;
+}
+
+void WarpView::ClearTargets() {
+    hoverZone = legendZone = nullptr;
+    clickedSpw = legendSpw = -1;
+}
+
+void WarpView::ClearSpwTargets() {
+    clickedSpw = legendSpw = -1;
+    RemoveAllSpw();
+}
+
+std::int32_t WarpView::FindSpwAt(std::int32_t, std::int32_t, bool* above) {
+    // The layer's slots: none hold an animation until the layer has them.
+    if (above != nullptr)
+        *above = false;
+    return -1;
+}
+
+bool WarpView::OnMouseOver(std::int32_t x, std::int32_t y) {
+    const std::string old = GetStr("MOUSE_OVER");
+    std::string text;
+    ClearTargets();
+    bool above = false;
+    const std::int32_t spw = FindSpwAt(x, y, &above);
+    if (spw < 0) {
+        if (zclic* zone = z3d_find_zone_at(camera, zoneList, x, y)) {
+            const std::int32_t i = ZoneFlagIndex(zone);
+            // Zones past the 64th have no flags.
+            if (i >= 0 && clickFlags[static_cast<std::size_t>(i)] != 0 && zone->type != 6) {
+                text = ZoneText(zone);
+                hoverZone = zone;
+            }
+            if (i >= 0 && legendFlags[static_cast<std::size_t>(i)] != 0 &&
+                HasZoneLegend(MbString(zone->name)))
+                legendZone = zone;
+        }
+    }
+    // The variable keeps 31 characters: a longer name compares as it is stored.
+    if (text.size() > static_cast<std::size_t>(kVarValueSize - 1))
+        text.resize(static_cast<std::size_t>(kVarValueSize - 1));
+    if (strcasecmp(text.c_str(), old.c_str()) == 0)
+        return false;
+    SetStr("MOUSE_OVER", text.c_str());
+    return true;
+}
+
+void WarpView::OnMouseClick(std::int32_t x, std::int32_t y) {
+    SetStr("MOUSE_CLICK", "");
+    SetInt("WARP_TO", 0);
+    ClearTargets();
+    bool above = false;
+    const std::int32_t spw = FindSpwAt(x, y, &above);
+    if (spw >= 0)
+        return;
+    zclic* zone = z3d_find_zone_at(camera, zoneList, x, y);
+    const std::int32_t i = ZoneFlagIndex(zone);
+    if (zone == nullptr || i < 0)
+        return;
+    if (clickFlags[static_cast<std::size_t>(i)] != 0 && zone->type != 6) {
+        SetStr("MOUSE_CLICK", ZoneText(zone).c_str());
+        SetInt("WARP_TO", zone->name[0] != '\0' ? 0 : zone->id);
+        hoverZone = zone;
+    }
+    if (legendFlags[static_cast<std::size_t>(i)] != 0 && HasZoneLegend(MbString(zone->name)))
+        legendZone = zone;
+}
+
+void WarpView::ProcessWarpTo() {
+    const std::int32_t to = GetInt("WARP_TO");
+    const std::string click = GetStr("MOUSE_CLICK");
+    zclic* zone = nullptr;
+    if (to > 0)
+        zone = SceneFile::FindZone(zoneList, to);
+    else if (!click.empty() && std::atoi(click.c_str()) <= 0)
+        zone = SceneFile::FindZoneByName(zoneList, click.c_str());
+    if (zone != nullptr)
+        ClickZone(zone);
+    SetStr("MOUSE_CLICK", "");
+    SetInt("WARP_TO", 0);
+}
+
+void WarpView::ClickZone(zclic* zone) {
+    Trace("ClickZone: type= %d, numero= %d, id_texte= '%s'\n", zone->type, zone->id, zone->name);
+    if (GetStr("HAND")[0] != '\0' && (zone->type == 1 || zone->type == 2)) {
+        SetStr("HAND", "");
+        GetGameHooks().commands.dropHand();
+    }
+    if (zone->type == 1 || zone->type == 10)
+        WarpToZone(zone);
+    else if (zone->type == 2)
+        LinkToScene(zone);
+}
+
+namespace {
+
+// The view mode starts again (with WarpView::ReloadView) behind a cross-fade.
+void RestartViewMode(Game* game) {
+    if (game == nullptr)
+        return;
+    game->SetModeStarted(game->FindMode(ModeView), false);
+    game->StartCrossFade();
+}
+
+} // namespace
+
+void WarpView::WarpToZone(zclic* zone) {
+    RestartViewMode(game);
+    SceneFile& file = WarpViewScene(*this);
+    lieu* place = file.GetRoot()->lieux.first;
+    targetView = place != nullptr ? wam_cherche_vue_id(place, zone->id) : nullptr;
+    bool turn = false;
+    float turnAlpha = 0, turnBeta = 0;
+    if (targetView != nullptr) {
+        turn = true;
+        float yaw = 0, pitch = 0;
+        z3d_get_zone_angles(zone, &yaw, &pitch);
+        turnAlpha = turnBeta = kNoTurn;
+        const vue* current = file.currentView;
+        for (const destination* d = current != nullptr ? current->destinations.first : nullptr; d != nullptr;
+             d = d->next) {
+            if (d->targetVueId != zone->id)
+                continue;
+            if (d->aimFlag != 0) {
+                turnAlpha = d->turnYaw;
+                turnBeta = d->turnPitch;
+                arrivalAlpha = d->arrivalYaw;
+                arrivalBeta = d->arrivalPitch;
+            } else {
+                if (d->turnYaw > kAngleNotGiven) {
+                    turnAlpha = yaw;
+                    turnBeta = pitch;
+                } else {
+                    turnAlpha = d->turnYaw;
+                    turnBeta = d->turnPitch;
+                }
+                if (d->arrivalYaw > kAngleNotGiven) {
+                    arrivalAlpha = turnAlpha;
+                    arrivalBeta = turnBeta;
+                } else {
+                    arrivalAlpha = d->arrivalYaw;
+                    arrivalBeta = d->arrivalPitch;
+                }
+            }
+        }
+        if (turnAlpha == kNoTurn) {
+            turnAlpha = arrivalAlpha = yaw;
+            turnBeta = arrivalBeta = pitch;
+        }
+    }
+    const float halfPi = static_cast<float>(kViewHalfPi);
+    nextView = {zone->id, halfPi - arrivalAlpha, -arrivalBeta};
+    if (turn)
+        StartTurnTo(halfPi - turnAlpha, -turnBeta);
+}
+
+void WarpView::LinkToScene(zclic* zone) {
+    SceneFile& file = WarpViewScene(*this);
+    lieu* place = file.GetRoot()->lieux.first;
+    const vue* current = file.currentView;
+    const lien* link = nullptr;
+    for (const lien* l = place != nullptr ? place->liens.first : nullptr; l != nullptr && link == nullptr;
+         l = l->next)
+        if (current != nullptr && l->fromVueId == current->id && l->targetVueId == zone->id)
+            link = l;
+    if (link == nullptr)
+        return;
+    RestartViewMode(game);
+    // The new scene frees the records: take what is needed of them first.
+    const std::string sceneName = link->scene;
+    const std::int32_t to = link->targetVueId;
+    float yaw = 0, pitch = 0;
+    z3d_get_zone_angles(zone, &yaw, &pitch);
+    ClearTargets();
+    zoneList = nullptr;
+    targetView = nullptr;
+    file.Open(MbString("Data\\Game").JoinPath(sceneName.c_str()).GetText());
+    const float halfPi = static_cast<float>(kViewHalfPi);
+    nextView = {to, halfPi - yaw, -pitch};
+    StartTurnTo(halfPi - yaw, -pitch);
+}
+
+void WarpView::UpdateCursor() {
+    if (game == nullptr)
+        return;
+    GameCursor& cursor = game->cursor;
+    const bool shown = overlay.IsLoaded();
+    if (shown)
+        cursor.Set(GameCursor::CursorKind, 18);
+    const std::int32_t i = ZoneFlagIndex(hoverZone);
+    const bool zone =
+        hoverZone != nullptr && hoverZone->id != 0 && i >= 0 && clickFlags[static_cast<std::size_t>(i)] != 0;
+    const std::int32_t object = GetGameHooks().commands.handObject();
+    if (object >= 0 && !shown) {
+        if (zone) {
+            if (hoverZone->type == 1 || hoverZone->type == 2)
+                cursor.Set(GameCursor::CursorKind, 9);
+            else if (hoverZone->type > 0)
+                cursor.Set(GameCursor::ObjectKind, object);
+        } else {
+            cursor.Set(GameCursor::DarkObjectKind, object);
+        }
+        return;
+    }
+    if (!zone)
+        return;
+    const std::int32_t t = hoverZone->type;
+    if (t <= 0)
+        return;
+    if (t == 1 || t == 2 || t == 10)
+        cursor.Set(GameCursor::CursorKind, 9);
+    else if (t == 3 && shown)
+        cursor.Set(GameCursor::CursorKind, 17);
+    else
+        // t + 7 without overflow: a type from a scene file may be anything, and the cursor refuses a
+        // number past its shapes.
+        cursor.Set(GameCursor::CursorKind, t > GameCursor::kShapes - 7 ? GameCursor::kShapes : t + 7);
+}
+
+bool WarpView::SetZoneClick(zclic* zone, bool on) {
+    const std::int32_t i = ZoneFlagIndex(zone);
+    if (zone == nullptr)
+        return false;
+    if (i >= 0)
+        clickFlags[static_cast<std::size_t>(i)] = on ? 1 : 0;
+    return true;
+}
+
+bool WarpView::SetZoneLegend(zclic* zone, bool on) {
+    const std::int32_t i = ZoneFlagIndex(zone);
+    if (zone == nullptr)
+        return false;
+    if (i >= 0)
+        legendFlags[static_cast<std::size_t>(i)] = on ? 1 : 0;
+    return true;
+}
+
+bool WarpView::IsZoneClickEnabled(std::int32_t number) const {
+    const std::int32_t i = ZoneFlagIndex(SceneFile::FindZone(zoneList, number));
+    return i >= 0 && clickFlags[static_cast<std::size_t>(i)] != 0;
+}
+
+bool WarpView::IsZoneLegendEnabled(std::int32_t number) const {
+    const std::int32_t i = ZoneFlagIndex(SceneFile::FindZone(zoneList, number));
+    return i >= 0 && legendFlags[static_cast<std::size_t>(i)] != 0;
+}
+
+namespace {
+
+// The zone the name of a switch stands for; the animation's category reported through spw.
+zclic* SwitchZone(zclic* list, const char* name, bool& spw) {
+    const std::int32_t category = Definitions().FindCategory(name);
+    spw = category == DefTable::Characters || category == DefTable::Objects;
+    if (spw)
+        return nullptr;
+    if (category == DefTable::ClickZones)
+        return SceneFile::FindZoneByName(list, name);
+    const std::int32_t number = std::atoi(name);
+    return number != 0 ? SceneFile::FindZone(list, number) : nullptr;
+}
+
+} // namespace
+
+bool WarpView::EnableClick(const char* name, bool on) {
+    bool spw = false;
+    zclic* zone = SwitchZone(zoneList, name, spw);
+    return spw ? SetSpwClick(name, on) : SetZoneClick(zone, on);
+}
+
+bool WarpView::EnableLegend(const char* name, bool on) {
+    bool spw = false;
+    zclic* zone = SwitchZone(zoneList, name, spw);
+    return spw ? SetSpwLegend(name, on) : SetZoneLegend(zone, on);
+}
+
+void WarpView::TurnToZone(const zclic* zone) {
+    if (zone == nullptr)
+        return;
+    float yaw = 0, pitch = 0;
+    z3d_get_zone_angles(zone, &yaw, &pitch);
+    StartTurnTo(static_cast<float>(kViewHalfPi) - yaw, -pitch);
+}
+
+void WarpView::TurnToZoneNumber(std::int32_t number) {
+    TurnToZone(SceneFile::FindZone(zoneList, number));
+}
+
+void WarpView::TurnToTarget(const char* name) {
+    // Animations come with the layer; until then the name is a zone's.
+    if (!HasSpw(name))
+        TurnToZone(SceneFile::FindZoneByName(zoneList, name));
+}
+
+bool WarpView::LoadOverlay(const char* name) {
+    return overlay.Load(MbString("Data\\Spr").JoinPath(MbString(name) + ".spr"));
+}
+
+void WarpView::UnloadOverlay() {
+    overlay.Unload();
+}
+
+bool WarpView::GetLegendAnimation(MbString&, std::int32_t&, std::int32_t&) const {
+    return false;
+}
+
+bool WarpView::GetLegendZone(std::int32_t& type, MbString& name, std::int32_t& x, std::int32_t& y) const {
+    if (legendZone == nullptr)
+        return false;
+    float yaw = 0, pitch = 0;
+    z3d_get_zone_angles(legendZone, &yaw, &pitch);
+    AnglesToScreen(kViewHalfPi - yaw, -pitch, x, y);
+    type = legendZone->type;
+    name = MbString(legendZone->name);
+    return true;
+}

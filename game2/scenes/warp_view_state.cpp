@@ -1,0 +1,201 @@
+// The view's block of a save file: 45021 bytes, little-endian, written field by field. A block read back
+// is checked whole before anything changes.
+#include "game2/core/trace.h"
+#include "game2/scenes/warp_view.h"
+#include "game2/script/le_bytes.h"
+#include "game2/script/scene_file.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// The offsets of the block.
+constexpr std::size_t kPath = 0;
+constexpr std::size_t kAlpha = 256;
+constexpr std::size_t kBeta = 264;
+constexpr std::size_t kGamma = 272;
+constexpr std::size_t kBetaMin = 280;
+constexpr std::size_t kBetaMax = 288;
+constexpr std::size_t kSpeeds = 296;
+constexpr std::size_t kZoom = 320;
+constexpr std::size_t kOverlayFlag = 328;
+constexpr std::size_t kOverlayName = 329;
+constexpr std::size_t kSceneName = 585;
+constexpr std::size_t kViewId = 841;
+constexpr std::size_t kNextId = 845;
+constexpr std::size_t kNextAlpha = 849;
+constexpr std::size_t kNextBeta = 853;
+constexpr std::size_t kClickFlags = 857;
+constexpr std::size_t kAnimationCount = 985;
+constexpr std::size_t kNameSize = 256;
+constexpr std::int32_t kMaxAnimations = 16;
+
+void PutDouble(std::uint8_t* p, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+double GetDouble(const std::uint8_t* p) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void PutFloat(std::uint8_t* p, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutLe32(p, static_cast<std::int32_t>(bits));
+}
+
+float GetFloat(const std::uint8_t* p) {
+    const auto bits = static_cast<std::uint32_t>(GetLe32(p));
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void PutText(std::uint8_t* p, const char* text) {
+    const std::size_t n = std::min(std::strlen(text), kNameSize - 1);
+    std::memcpy(p, text, n);
+}
+
+bool Terminated(const std::uint8_t* p) {
+    return std::memchr(p, 0, kNameSize) != nullptr;
+}
+
+// Whether the saved name stays inside the folder: "<folder>\<name>..." with no drive, no root and no
+// ".." part.
+bool InsideFolder(const char* name, const char* folder) {
+    const std::size_t length = std::strlen(folder);
+    if (strncasecmp(name, folder, length) != 0 || (name[length] != '\\' && name[length] != '/'))
+        return false;
+    const char* rest = name + length + 1;
+    if (*rest == '\0' || std::strchr(rest, ':') != nullptr)
+        return false;
+    for (const char* part = rest; *part != '\0';) {
+        const std::size_t n = std::strcspn(part, "\\/");
+        if (n == 0 || (n == 2 && part[0] == '.' && part[1] == '.') || (n == 1 && part[0] == '.'))
+            return false;
+        part += n;
+        if (*part != '\0')
+            ++part;
+    }
+    return true;
+}
+
+} // namespace
+
+void WarpView::SaveState(std::uint8_t* block) const {
+    std::memset(block, 0, kViewSaveSize);
+    PutText(block + kPath, panoramaPath.GetText());
+    PutDouble(block + kAlpha, alpha);
+    PutDouble(block + kBeta, beta);
+    PutDouble(block + kGamma, gamma);
+    PutDouble(block + kBetaMin, betaMin);
+    PutDouble(block + kBetaMax, betaMax);
+    PutDouble(block + kSpeeds, alphaSpeed);
+    PutDouble(block + kSpeeds + 8, betaSpeed);
+    PutDouble(block + kSpeeds + 16, gammaSpeed);
+    PutDouble(block + kZoom, zoom);
+    if (overlay.IsLoaded()) {
+        block[kOverlayFlag] = 1;
+        PutText(block + kOverlayName, overlay.GetName().GetText());
+    }
+    const SceneFile& file = scene != nullptr ? *scene : TheSceneFile();
+    PutText(block + kSceneName, file.GetFileName().GetText());
+    PutLe32(block + kViewId, file.currentView != nullptr ? file.currentView->id : 0);
+    PutLe32(block + kNextId, nextView.id);
+    PutFloat(block + kNextAlpha, nextView.alpha);
+    PutFloat(block + kNextBeta, nextView.beta);
+    std::memcpy(block + kClickFlags, clickFlags.data(), kViewZoneFlags);
+    // The legend flags are not saved; the animations come with the layer.
+    PutLe32(block + kAnimationCount, 0);
+}
+
+const char* WarpView::CheckState(const std::uint8_t* block, std::size_t length, std::int32_t& offset) {
+    offset = 0;
+    if (block == nullptr || length < static_cast<std::size_t>(kViewSaveSize))
+        return "block length";
+    struct Text {
+        const char* name;
+        std::size_t offset;
+        const char* folder;
+    };
+    const bool overlayShown = block[kOverlayFlag] != 0;
+    const Text texts[] = {{"panorama path", kPath, nullptr},
+                          {"overlay name", kOverlayName, overlayShown ? "Data\\Spr" : nullptr},
+                          {"scene-file name", kSceneName, "Data\\Game"}};
+    for (const Text& text : texts) {
+        offset = static_cast<std::int32_t>(text.offset);
+        if (!Terminated(block + text.offset))
+            return text.name;
+        if (text.folder != nullptr &&
+            !InsideFolder(reinterpret_cast<const char*>(block + text.offset), text.folder))
+            return text.name;
+    }
+    struct Number {
+        const char* name;
+        std::size_t offset;
+    };
+    const Number numbers[] = {{"alpha", kAlpha},
+                              {"beta", kBeta},
+                              {"gamma", kGamma},
+                              {"beta lower limit", kBetaMin},
+                              {"beta upper limit", kBetaMax},
+                              {"alpha speed", kSpeeds},
+                              {"beta speed", kSpeeds + 8},
+                              {"gamma speed", kSpeeds + 16},
+                              {"zoom", kZoom}};
+    for (const Number& number : numbers) {
+        offset = static_cast<std::int32_t>(number.offset);
+        const double value = GetDouble(block + number.offset);
+        if (!std::isfinite(value) || (number.offset == kZoom && !(value > 0)))
+            return number.name;
+    }
+    for (const std::size_t at : {kNextAlpha, kNextBeta}) {
+        offset = static_cast<std::int32_t>(at);
+        if (!std::isfinite(GetFloat(block + at)))
+            return at == kNextAlpha ? "next alpha" : "next beta";
+    }
+    offset = static_cast<std::int32_t>(kAnimationCount);
+    const std::int32_t count = GetLe32(block + kAnimationCount);
+    if (count < 0 || count > kMaxAnimations)
+        return "number of animations";
+    offset = 0;
+    return nullptr;
+}
+
+bool WarpView::LoadState(const std::uint8_t* block, std::size_t length) {
+    if (block == nullptr)
+        return false;
+    std::int32_t offset = 0;
+    if (const char* field = CheckState(block, length, offset)) {
+        Trace("Warning: view block refused: %s at offset %d\n", field, offset);
+        return false;
+    }
+    SceneFile& file = scene != nullptr ? *scene : TheSceneFile();
+    file.Open(reinterpret_cast<const char*>(block + kSceneName));
+    GotoView(GetLe32(block + kViewId), static_cast<float>(GetDouble(block + kAlpha)),
+             static_cast<float>(GetDouble(block + kBeta)));
+    SetGamma(GetDouble(block + kGamma));
+    SetBetaMin(GetDouble(block + kBetaMin));
+    SetBetaMax(GetDouble(block + kBetaMax));
+    alphaSpeed = GetDouble(block + kSpeeds);
+    betaSpeed = GetDouble(block + kSpeeds + 8);
+    gammaSpeed = GetDouble(block + kSpeeds + 16);
+    zoom = GetDouble(block + kZoom);
+    overlay.Unload();
+    if (block[kOverlayFlag] != 0)
+        overlay.Load(reinterpret_cast<const char*>(block + kOverlayName));
+    std::memcpy(clickFlags.data(), block + kClickFlags, kViewZoneFlags);
+    nextView = {GetLe32(block + kNextId), GetFloat(block + kNextAlpha), GetFloat(block + kNextBeta)};
+    // Saved animations come back with the layer that shows them.
+    return true;
+}

@@ -1,0 +1,239 @@
+// The walk through the second game's views, end to end in one process: the game object started on the
+// sample world's temple with its real panoramic view and main script, on the headless back end and its
+// virtual clock. The init part locks the view, waits and turns to the altar; hovering the altar runs the
+// loop part once; a click on it marks a collected text and turns to the door; the first click on the
+// door is cancelled by the script, the second enters the hall with WARP_FROM set, where the plan is shown
+// over the view with its cursor; the bell hides it and turns back; the way out of the temple leads into
+// the garden's scene file, entered with WARP_FROM 0; the garden's script jumps back to the temple with
+// angles. Checked: the variables, the views entered, the cursor and frames pixel by pixel against the
+// golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+#include "engine/framework/direct_draw.h"
+#include "engine/framework/direct_input.h"
+#include "engine/framework/ms_window.h"
+#include "game2/core/game.h"
+#include "game2/core/game_hooks.h"
+#include "game2/core/text_table.h"
+#include "game2/scenes/game_view.h"
+#include "game2/script/main_script.h"
+#include "game2/script/scene_file.h"
+#include "game2/script/script_hooks.h"
+#include "game2/script/script_vars.h"
+#include "platform/clock.h"
+#include "platform/headless/display_headless.h"
+#include "platform/headless/input_headless.h"
+#include "platform/headless/message_box_headless.h"
+#include "platform/process.h"
+#include "plugins/blitter/blitter.h"
+#include "tests/game2/core/game_world_fixture.h"
+#include "tests/game2/core/golden_png.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& Errors() {
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+bool RecordError(const char* text, const char*) {
+    Errors().push_back(text);
+    return true;
+}
+
+std::int32_t IntVar(const char* name) {
+    const std::int32_t i = SystemIntVars().Find(name);
+    return i >= 0 ? SystemIntVars().GetValue(i) : UserIntVars().GetValue(UserIntVars().Find(name));
+}
+
+std::string StrVar(const char* name) {
+    return SystemStrVars().GetValue(SystemStrVars().Find(name));
+}
+
+class ViewWalkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The plain C rasterizers, so that the frames are the same pixels on every processor: the class
+        // for the 3D chain, both feature words for the panorama, which picks its group from them.
+        setenv("VELKGEN_CPU_CLASS", "0,0,0", 1);
+        platform::HeadlessDisplay::Reset();
+        platform::HeadlessInput::Reset();
+        platform::HeadlessMessageBox::Reset();
+        Velkgen::ResetInputState();
+        ResetGameHooks();
+        Velkgen::Blitter_RegisterBuiltIn();
+        GameView_FillHooks(GetGameHooks().view);
+        GameView_FillScriptHooks(GetGameHooks().mainScript);
+        Errors().clear();
+        InitSystemVars();
+        platform::HeadlessInput::PointerTo(320, 240);
+    }
+    void TearDown() override {
+        game_.Shutdown();
+        TheGameView().game = nullptr;
+        Velkgen::DispatchEvent().Stop();
+        Velkgen::ResetInputState();
+        Velkgen::CDirectDraw::SetWindowSurfaceRelease(nullptr);
+        Velkgen::CDirectDraw::DriverEnd();
+        platform::HeadlessDisplay::Reset();
+        platform::HeadlessInput::Reset();
+        platform::HeadlessMessageBox::Reset();
+        ResetGameHooks();
+        GetScriptHooks() = DefaultScriptHooks();
+        unsetenv("VELKGEN_CPU_CLASS");
+    }
+
+    bool Start() {
+        game_.startScene = "Temple";
+        game_.startView = 1;
+        platform::ExitInterception interception;
+        try {
+            game_.Init(false, -1, true, true);
+        } catch (const platform::ProcessExit&) {
+            return false;
+        }
+        GetScriptHooks().askRunTimeError = RecordError;
+        return true;
+    }
+    // One frame: 20 ms of the virtual clock, the input passed on, the game's frame.
+    void Frame() {
+        platform::VirtualClock::AdvanceNanoseconds(20'000'000);
+        Velkgen::DXDispatch(&Velkgen::DispatchEvent());
+        game_.FrameTask();
+        ++frames_;
+    }
+    // Frames until the condition holds (at most the count); whether it did.
+    bool RunUntil(const std::function<bool()>& done, int most = 600) {
+        for (int i = 0; i < most; ++i) {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+    // Frames until the view mode alone runs, started and without a pending script, and one more for
+    // what lies under the cursor.
+    bool Settle() {
+        const bool settled = RunUntil([this] {
+            return game_.top == 0 && game_.GetMode(0) == ModeView && game_.IsModeStarted(0) &&
+                   !game_.viewInitPending && !game_.viewLoopPending;
+        });
+        Frame();
+        return settled;
+    }
+    void Click() {
+        platform::HeadlessInput::ButtonDown(0);
+        Frame();
+        platform::HeadlessInput::ButtonUp(0);
+        Frame();
+    }
+    std::int32_t ViewId() const {
+        return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->id : 0;
+    }
+    void CheckFrame(const char* name) {
+        const std::optional<platform::CapturedFrame> frame = platform::HeadlessDisplay::LastFrame();
+        ASSERT_TRUE(frame.has_value());
+        testing_golden::RgbPicture picture;
+        picture.width = frame->width;
+        picture.height = frame->height;
+        for (std::uint32_t y = 0; y < frame->height; ++y) {
+            for (std::uint32_t x = 0; x < frame->width; ++x) {
+                const std::uint32_t rgb = frame->Rgb(x, y);
+                picture.rgb.insert(picture.rgb.end(),
+                                   {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                    static_cast<std::uint8_t>(rgb)});
+            }
+        }
+        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + name),
+                  "");
+    }
+
+    game_testing::WorldFolder world_;
+    Velkgen::CDirectDrawInit init_;
+    Game game_;
+    int frames_ = 0;
+};
+
+TEST_F(ViewWalkTest, ThroughTheTempleIntoTheGardenAndBack) {
+    ASSERT_TRUE(Start());
+    // The init part: locked, a second's wait, unlocked, the turn to the altar and a save request.
+    Frame();
+    ASSERT_EQ(ViewId(), 1);
+    EXPECT_TRUE(game_.viewLocked);
+    EXPECT_EQ(game_.GetMode(0), ModeWait);
+    ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) == ModeAutoMove; }));
+    EXPECT_FALSE(game_.viewLocked);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(IntVar("WARP_FROM"), 0);
+    // Hovering the altar ran the loop part once.
+    EXPECT_EQ(StrVar("MOUSE_OVER"), "Altar");
+    EXPECT_EQ(IntVar("GATE_OPEN"), 1);
+    Frame();
+    EXPECT_EQ(IntVar("GATE_OPEN"), 1);
+    EXPECT_EQ(game_.cursor.GetIndex(), 10); // a script zone of type 3
+    CheckFrame("walk_altar.png");
+
+    // The altar: a collected text, and the turn to the door.
+    Click();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(IntVar("SCORE"), 10);
+    EXPECT_TRUE(MinTable.IsMarked(1));
+    EXPECT_EQ(StrVar("MOUSE_OVER"), "2");
+    EXPECT_EQ(game_.cursor.GetIndex(), 9);
+
+    // The first click on the door is cancelled by the script; the second goes through.
+    Click();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(IntVar("VISITS"), 1);
+    EXPECT_EQ(ViewId(), 1);
+    Click();
+    ASSERT_TRUE(RunUntil([this] { return ViewId() == 2; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(IntVar("WARP_FROM"), 1);
+    EXPECT_TRUE(TheGameView().overlay.IsLoaded());
+    // Off every zone the plan's cursor shows.
+    platform::HeadlessInput::PointerTo(100, 240);
+    Frame();
+    Frame();
+    EXPECT_EQ(game_.cursor.GetKind(), 0);
+    EXPECT_EQ(game_.cursor.GetIndex(), 18);
+    CheckFrame("walk_hall_plan.png");
+
+    // The bell hides the plan and turns back to the door of the temple.
+    platform::HeadlessInput::PointerTo(320, 240);
+    Frame();
+    Click();
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(TheGameView().overlay.IsLoaded());
+    Click();
+    ASSERT_TRUE(RunUntil([this] { return ViewId() == 1; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(IntVar("WARP_FROM"), 2);
+    EXPECT_EQ(StrVar("MOUSE_OVER"), "10");
+
+    // The way out leads into the garden's scene file, entered from nowhere.
+    Click();
+    ASSERT_TRUE(RunUntil([this] { return ViewId() == 10; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_STREQ(TheSceneFile().GetFileName().GetText(), "Data\\Game\\Garden");
+    EXPECT_EQ(IntVar("WARP_FROM"), 0);
+    EXPECT_EQ(StrVar("MOUSE_OVER"), "Home");
+    CheckFrame("walk_garden.png");
+
+    // The garden's script jumps back to the temple, facing the altar.
+    Click();
+    ASSERT_TRUE(RunUntil([this] { return ViewId() == 1; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_STREQ(TheSceneFile().GetFileName().GetText(), "Data\\Game\\Temple");
+    EXPECT_EQ(IntVar("WARP_FROM"), 0);
+    EXPECT_EQ(StrVar("MOUSE_OVER"), "Altar");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+}
+
+} // namespace

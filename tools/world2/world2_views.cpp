@@ -1,0 +1,168 @@
+#include "tools/world2/world2_views.h"
+
+#include "tools/scene/wam_writer.h"
+#include "tools/spr/spr_writer.h"
+#include "tools/world2/world2.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace st = scene_tool;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+struct Dir {
+    float x, y, z;
+};
+
+// The directions of the cube's face centres the zones sit on (y points down).
+constexpr Dir kFront{0, 0, 1}, kBack{0, 0, -1}, kRight{1, 0, 0}, kLeft{-1, 0, 0}, kUp{0, -1, 0},
+    kDown{0, 1, 0};
+
+struct Zone {
+    std::int32_t type, id;
+    const char* name;
+    Dir d;
+};
+
+void AddZones(st::WamWriter& w, const std::vector<Zone>& zones) {
+    for (const Zone& z : zones) {
+        w.Add(st::Zclic{z.type, z.id, z.name});
+        AddSquareZone(w, z.d.x, z.d.y, z.d.z, 4.0f);
+    }
+}
+
+void Save(const st::WamWriter& w, const fs::path& path) {
+    if (!w.Save(path.string()))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+// The temple: view 1 with a zone of every type, view 2 behind its door; the garden: view 10.
+void WriteScenes(const fs::path& game) {
+    st::WamWriter temple;
+    temple.Add(st::Lieu{"Temple", 1});
+    temple.Add(st::Vue{"TP0001", 1, {0, 0, 0}});
+    // Through the door the player arrives facing the way he went.
+    temple.Add(st::Destination{"", 2, 0, 0, 999.0f, 999.0f, 999.0f, 999.0f});
+    AddZones(temple, {{1, 2, "", kFront},       // the door to the hall: unnamed
+                      {2, 10, "", kBack},       // the way into the garden, another scene file
+                      {3, 40, "Altar", kRight}, // the altar: the script's
+                      {6, 30, "Door", kLeft},   // a closed door: a legend, no clicks
+                      {1, 2, "Stairs", kDown},  // the stairs to the hall: named
+                      {4, 41, "", kUp}});       // the lantern: the script's, unnamed
+    temple.Add(st::Vue{"TP0002", 2, {0, 0, 0}});
+    AddZones(temple, {{1, 1, "", kBack}, {3, 42, "Bell", kFront}});
+    temple.Add(st::Lien{0, 1, 10, "Garden"});
+    temple.End();
+    Save(temple, game / "Temple.wa2");
+
+    st::WamWriter garden;
+    garden.Add(st::Lieu{"Garden", 2});
+    garden.Add(st::Vue{"GD0010", 10, {0, 0, 0}});
+    AddZones(garden, {{2, 1, "", kFront}, {3, 43, "Home", kBack}});
+    garden.Add(st::Lien{0, 10, 1, "Temple"});
+    garden.End();
+    Save(garden, game / "Garden.wa2");
+}
+
+// A face: a wall of the view's colour shading from the top, stone courses, and a doorway in its middle
+// where the zone of that side lies.
+std::vector<std::uint8_t> Face(int size, int face, const std::array<int, 3>& tint) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size) * size * 3);
+    const bool side = face != 2 && face != 3;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * size + x) * 3];
+            const int shade = side ? 60 + y * 120 / size : face == 2 ? 200 : 70;
+            const bool course = side && (y % 32 == 0 || (x + (y / 32) * 16) % 64 == 0);
+            const int cx = x - size / 2, cy = y - size / 2;
+            const bool doorway = std::abs(cx) < size / 5 && std::abs(cy) < size / 5;
+            const bool frame = doorway && (std::abs(cx) >= size / 5 - 6 || std::abs(cy) >= size / 5 - 6);
+            for (int c = 0; c < 3; ++c) {
+                int value = shade * tint[static_cast<std::size_t>(c)] / 255 + face * 9;
+                if (course)
+                    value /= 2;
+                if (doorway)
+                    value = frame ? 230 : 20 + 30 * c;
+                p[c] = static_cast<std::uint8_t>(value > 255 ? 255 : value);
+            }
+        }
+    }
+    return rgb;
+}
+
+void WriteFaces(const fs::path& warp, const std::string& view, const std::array<int, 3>& tint) {
+    constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
+    constexpr int kSize = 256;
+    for (int face = 0; face < 6; ++face) {
+        const std::vector<std::uint8_t> jpeg = EncodeJpeg(Face(kSize, face, tint), kSize, kSize, 90);
+        const fs::path path = warp / (view.substr(0, 2) + kCodes[face] + view.substr(2) + ".jpg");
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        if (!out)
+            throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+// The plan of the temple, drawn centred over the view.
+void WriteOverlay(const fs::path& spr) {
+    constexpr int w = 200, h = 150;
+    SprTool::RgbaPicture picture(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            const bool edge = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
+            const bool wall =
+                (x > 40 && x < 160 && (y == 40 || y == 110)) || (y > 40 && y < 110 && (x == 40 || x == 160));
+            p[0] = edge || wall ? 90 : 230;
+            p[1] = edge || wall ? 60 : 215;
+            p[2] = edge || wall ? 30 : 170;
+            p[3] = 255;
+        }
+    }
+    // Its hot spot in its middle: the view draws it at the screen's centre.
+    SprTool::BankOptions options;
+    options.hotSpots = true;
+    SprTool::WriteBank((spr / "Plan.spr").string(), {{picture, 0, 0, w / 2, h / 2}}, options);
+}
+
+} // namespace
+
+void AddSquareZone(st::WamWriter& w, float x, float y, float z, float size) {
+    const Dir d{x, y, z};
+    const Dir axis = std::fabs(d.y) > 0.9f ? Dir{1, 0, 0} : Dir{0, 1, 0};
+    const Dir u{axis.y * d.z - axis.z * d.y, axis.z * d.x - axis.x * d.z, axis.x * d.y - axis.y * d.x};
+    const Dir v{d.y * u.z - d.z * u.y, d.z * u.x - d.x * u.z, d.x * u.y - d.y * u.x};
+    const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+    std::array<Dir, 4> corners{};
+    for (std::size_t i = 0; i < 4; ++i)
+        corners[i] = {10 * d.x + size * (su[i] * u.x + sv[i] * v.x),
+                      10 * d.y + size * (su[i] * u.y + sv[i] * v.y),
+                      10 * d.z + size * (su[i] * u.z + sv[i] * v.z)};
+    const Dir& p = corners[0];
+    const Dir& q = corners[1];
+    const float dot =
+        d.x * (p.y * q.z - p.z * q.y) + d.y * (p.z * q.x - p.x * q.z) + d.z * (p.x * q.y - p.y * q.x);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Dir& c = corners[dot >= 0 ? i : 3 - i];
+        w.Add(st::Point{c.x, c.y, c.z});
+    }
+}
+
+void WriteViews(const fs::path& game, const fs::path& warp, const fs::path& spr) {
+    fs::create_directories(warp);
+    WriteScenes(game);
+    WriteFaces(warp, "TP0001", {255, 200, 140});
+    WriteFaces(warp, "TP0002", {160, 180, 255});
+    WriteFaces(warp, "GD0010", {140, 255, 150});
+    WriteOverlay(spr);
+}
+
+} // namespace Velkgen::World2

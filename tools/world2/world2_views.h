@@ -1,0 +1,22 @@
+// The sample world's views: the scene files "Temple.wa2" and "Garden.wa2" with click zones of every type,
+// the six JPEG faces of each view's panorama, and the overlay picture a script shows over the view.
+#pragma once
+
+#include <filesystem>
+
+namespace scene_tool {
+class WamWriter;
+}
+
+namespace Velkgen::World2 {
+
+// The points of a square click zone of directions around (x, y, z) (a unit direction), size across at
+// the distance 10 of the cube's faces, wound so that the direction lies inside.
+void AddSquareZone(scene_tool::WamWriter& writer, float x, float y, float z, float size);
+
+// Scene files into game ("Data\Game"), faces into warp ("Data\Warp" of the disc), the overlay bank into
+// spr ("Data\Spr"). Throws std::runtime_error naming a file not written.
+void WriteViews(const std::filesystem::path& game, const std::filesystem::path& warp,
+                const std::filesystem::path& spr);
+
+} // namespace Velkgen::World2
