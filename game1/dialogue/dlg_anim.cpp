@@ -2,10 +2,10 @@
 
 #include "engine/3d/animation_track.h"
 #include "engine/3d/convert.h"
+#include "engine/3d/db_reader.h"
 #include "engine/3d/draw.h"
 #include "engine/3d/exception.h"
 #include "engine/3d/render_mesh.h"
-#include "engine/3d/db_reader.h"
 #include "engine/3d/tga.h"
 #include "engine/base/file.h"
 #include "engine/base/log.h"
@@ -18,6 +18,8 @@
 #include "engine/tol3d/tol3d.h"
 #include "game1/dialogue/dlg_lipsync.h"
 #include "platform/random.h"
+
+#include <algorithm>
 
 using namespace Velkgen;
 
@@ -218,15 +220,17 @@ bool dlg_Anim::LoadDataBaseBytes(const std::string& path, std::span<const std::u
         FindOrLoad(material.textureFile);
     }
     if (g_CurrentTextureSet == -1) {
-        TolDebug_Warning("void dlg_Anim::LoadDataBase(const string& p_strName) ERREUR: le db %s n'a pas de texture !!",
-                         path.c_str());
+        TolDebug_Warning(
+            "void dlg_Anim::LoadDataBase(const string& p_strName) ERREUR: le db %s n'a pas de texture !!",
+            path.c_str());
         DebugOut() << "Erreur : le db " << path << " n'a pas de texture!!\n";
         int i = 0;
         while (i < kDlgTextureSets && slots[i] != nullptr)
             ++i;
         if (i == kDlgTextureSets) {
-            TolDebug_Fatal("void dlg_Anim::LoadDataBase(const string& p_strName) ERREUR: le tableau g_TextureSet[] est "
-                           "trop petit!!");
+            TolDebug_Fatal(
+                "void dlg_Anim::LoadDataBase(const string& p_strName) ERREUR: le tableau g_TextureSet[] est "
+                "trop petit!!");
             return false;
         }
         slots[i] = std::make_unique<dlg_TextureSet>();
@@ -275,26 +279,27 @@ bool dlg_Anim::LoadDataBaseBytes(const std::string& path, std::span<const std::u
         cameras.push_back(dlg_DialogCamera());
     }
 
-    for (SceneNode& node : root.nodes) {
-        if (node.name.find("-d") == std::string::npos)
-            continue;
-        if (node.name.size() < kDlgFaceNameMin || node.mesh == nullptr) {
-            TolDebug_Warning("dlg_Anim::LoadDataBase: le db %s n'a pas de visage utilisable (%s)", path.c_str(),
-                             node.name.c_str());
-            break;
-        }
-        faceNode = &node;
-        faceName = node.name;
-        break;
-    }
-    if (faceNode == nullptr && faceName.empty())
+    // The face node names the targets: without one of six characters or more, the face is not morphed
+    // or drawn.
+    const auto face = std::find_if(root.nodes.begin(), root.nodes.end(), [](const SceneNode& node) {
+        return node.name.find("-d") != std::string::npos;
+    });
+    if (face == root.nodes.end()) {
         TolDebug_Warning("dlg_Anim::LoadDataBase: le db %s n'a pas de noeud -d", path.c_str());
+    } else if (face->name.size() < kDlgFaceNameMin || face->mesh == nullptr) {
+        TolDebug_Warning("dlg_Anim::LoadDataBase: le db %s n'a pas de visage utilisable (%s)", path.c_str(),
+                         face->name.c_str());
+    } else {
+        faceNode = &*face;
+        faceName = face->name;
+    }
     return true;
 }
 
 void dlg_Anim::SetFrame(int frame) {
     auto track = nodeTracks.begin();
-    for (auto node = root.nodes.begin(); node != root.nodes.end() && track != nodeTracks.end(); ++node, ++track)
+    for (auto node = root.nodes.begin(); node != root.nodes.end() && track != nodeTracks.end();
+         ++node, ++track)
         if (*track != nullptr)
             ApplyAnimationTrack(**track, static_cast<float>(frame), node->frame, kMaskAll);
 }
@@ -376,9 +381,10 @@ void dlg_Anim::DisplayFace(CTPolygonPipeline& pipeline, unsigned long camera, dl
     if (textureSet >= 0 && textureSet < kDlgTextureSets && sets[textureSet] != nullptr)
         Blink(*sets[textureSet]);
     if (camera >= cameras.size()) {
-        TolDebug_Fatal("void dlg_Anim::DisplayFace(CTPolygonPipeline&,unsigned long) ERROR: numéro de caméra non "
-                       "valide: %d",
-                       static_cast<int>(camera));
+        TolDebug_Fatal(
+            "void dlg_Anim::DisplayFace(CTPolygonPipeline&,unsigned long) ERROR: numéro de caméra non "
+            "valide: %d",
+            static_cast<int>(camera));
         return;
     }
     if (FaceMesh() == nullptr)

@@ -50,7 +50,8 @@ struct dlg_TextHooks {
 dlg_TextHooks dlg_Dialog_SetTextHooks(const dlg_TextHooks& hooks);
 
 // The lines a subtitle is cut into for a screen of that width and height and a text height.
-std::vector<std::string> dlg_WrapText(const std::string& text, int screenWidth, int screenHeight, int lineHeight);
+std::vector<std::string> dlg_WrapText(const std::string& text, int screenWidth, int screenHeight,
+                                      int lineHeight);
 
 // Kinds of reply.
 inline constexpr int kDlgKindOnScreen = 0;

@@ -91,8 +91,8 @@ bool dlg_Dialog::RemoveResidents() {
     return true;
 }
 
-void dlg_Dialog::AddRepliqueNow(const std::string& name, int stand, int camera, int mood, const std::string& text,
-                                int kind) {
+void dlg_Dialog::AddRepliqueNow(const std::string& name, int stand, int camera, int mood,
+                                const std::string& text, int kind) {
     std::int32_t index = -1;
     for (std::size_t i = 0; i < persos_.size(); ++i)
         if (persos_[i]->GetName() == name) {
@@ -100,8 +100,9 @@ void dlg_Dialog::AddRepliqueNow(const std::string& name, int stand, int camera, 
             break;
         }
     if (index < 0) {
-        TolDebug_Fatal("void dlg_Dialog::AddReplique(string&,long,long,long,string&) ERROR: personnage inexistant: %s",
-                       name.c_str());
+        TolDebug_Fatal(
+            "void dlg_Dialog::AddReplique(string&,long,long,long,string&) ERROR: personnage inexistant: %s",
+            name.c_str());
         return;
     }
     CameraMemory& memory = cameraMemory_;
@@ -174,8 +175,9 @@ void dlg_Dialog::StartReply() {
         const auto info = g_PersoInfo.find(p.GetName());
         const dlg_PersoInfo defaults = dlg_PersoInfo::ForName(p.GetName());
         const dlg_PersoInfo& i = info != g_PersoInfo.end() ? info->second : defaults;
-        lipSync_ = std::make_unique<dlg_LipSync>(kDlgMouthShapes, &i.matrix[0][0], voice_.GetPcm(),
-                                                 static_cast<std::uint32_t>(voice_.GetPcmSize() / 2), i.smooth);
+        lipSync_ =
+            std::make_unique<dlg_LipSync>(kDlgMouthShapes, &i.matrix[0][0], voice_.GetPcm(),
+                                          static_cast<std::uint32_t>(voice_.GetPcmSize() / 2), i.smooth);
         mouth_ = std::make_unique<float[]>(kDlgMouthShapes);
         voice_.Play(kVoice, TolSound_VolumeToDS(TolDial_VoiceVolume), 0);
         voiceStart_ = Now();
@@ -233,6 +235,7 @@ int dlg_Dialog::Display(CSurface* surface, bool showText) {
         UpdateFace();
         const ClipRect clip(0, 0, width_ - 1, height_ - 1);
         rasterizer_.SetSurface(&target);
+        rasterizer_.SetColor(0xFFFFFFFF);
         rasterizer_.ZBuffer(&zBuffer_);
         rasterizer_.SetClipRect(clip);
         pipeline_.HZBuffer(nullptr);

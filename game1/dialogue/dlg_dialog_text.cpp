@@ -36,7 +36,8 @@ dlg_TextHooks dlg_Dialog_SetTextHooks(const dlg_TextHooks& hooks) {
     return std::exchange(g_text, hooks);
 }
 
-std::vector<std::string> dlg_WrapText(const std::string& source, int screenWidth, int screenHeight, int lineHeight) {
+std::vector<std::string> dlg_WrapText(const std::string& source, int screenWidth, int screenHeight,
+                                      int lineHeight) {
     std::vector<std::string> lines(1);
     if (lineHeight <= 0)
         return {};
@@ -48,7 +49,8 @@ std::vector<std::string> dlg_WrapText(const std::string& source, int screenWidth
     std::size_t breakInText = 0; // where the text goes on after that break point
     while (i < text.size()) {
         // A lead byte takes the next byte with it, unless it is the text's last.
-        const std::size_t length = (static_cast<unsigned char>(text[i]) & 0x80) != 0 && i + 1 < text.size() ? 2 : 1;
+        const std::size_t length =
+            (static_cast<unsigned char>(text[i]) & 0x80) != 0 && i + 1 < text.size() ? 2 : 1;
         std::string& line = lines.back();
         line.append(text, i, length);
         const char* character = text.c_str() + i;

@@ -21,8 +21,9 @@ bool dlg_Perso::AddAnime(int stand) {
         return stand < kDlgStandCount;
     const std::string path = TolFile_GetPathDB(info->second.mesh + "s" + std::to_string(stand + 1) + ".db");
     if (!TolFile_Exists(path)) {
-        TolDebug_Warning("bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le fichier %s.",
-                         path.c_str());
+        TolDebug_Warning(
+            "bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le fichier %s.",
+            path.c_str());
         return false;
     }
     g_TextureSet = &textureSets_;

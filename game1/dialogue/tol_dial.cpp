@@ -75,7 +75,8 @@ void RestoreCamera() {
 
 // The world of a world's dialogue text file.
 int WorldOfText(const char* text) {
-    static const char* const kTexts[5] = {"dialIR.txt", "dialYU.txt", "dialCH.txt", "dialSH.txt", "dialTI.txt"};
+    static const char* const kTexts[5] = {"dialIR.txt", "dialYU.txt", "dialCH.txt", "dialSH.txt",
+                                          "dialTI.txt"};
     for (int i = 0; i < 5; ++i)
         if (text != nullptr && strcasecmp(text, kTexts[i]) == 0)
             return i + 1;
@@ -130,7 +131,8 @@ bool TolDial_start(std::int32_t n) {
     g.savedLoopType = TolMain_GetLoopType();
     TolMain_SetLoopType(kTolLoopDial);
     if (TolDial_IsDialDisplayable800(n))
-        TolDisplay_EnableRenderWarp800(true, "TolDial_start(%d): TolDial_IsDialDisplayable800", static_cast<int>(n));
+        TolDisplay_EnableRenderWarp800(true, "TolDial_start(%d): TolDial_IsDialDisplayable800",
+                                       static_cast<int>(n));
     TolMuzik_SetDialogMode(true);
     g.running = true;
     TolDial_GetDialog().Initialise(static_cast<unsigned long>(n));
@@ -264,7 +266,8 @@ void TolDial_InstallSeams() {
     dial.disableSuj = TolDial_DisableSujText;
     dial.killSuj = TolDial_KillSujText;
     dial.clearSuj = TolDial_ClearSujList;
-    dial.loadMonde = [](const char* subjectBank, const char* dialogues, const char* comments, const char* infos) {
+    dial.loadMonde = [](const char* subjectBank, const char* dialogues, const char* comments,
+                        const char* infos) {
         if (TolDial_SujetBank != nullptr)
             Velkgen::TolSpr_LibereBank(&TolDial_SujetBank);
         Velkgen::TolSpr_LoadBank(subjectBank, &TolDial_SujetBank, false);
@@ -280,7 +283,9 @@ void TolDial_InstallSeams() {
     TolHnmHooks hnm = TolHnm_SetHooks(TolHnmHooks());
     hnm.dialogueInitialise = [](int n) { TolDial_Initialise(n); };
     hnm.dialogueUpdate = [] { TolDial_Update(); };
-    hnm.dialogueDisplay = [](Velkgen::CDirectDrawWindow*) { TolDial_GetDialog().Display(nullptr, TolDial_ShowText != 0); };
+    hnm.dialogueDisplay = [](Velkgen::CDirectDrawWindow*) {
+        TolDial_GetDialog().Display(nullptr, TolDial_ShowText != 0);
+    };
     hnm.dialogueRemove = TolDial_Remove;
     TolHnm_SetHooks(hnm);
 

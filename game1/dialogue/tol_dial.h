@@ -39,9 +39,9 @@ void TolDial_SetDialogueRunning(bool running);
 
 // What the dialogue has done to the warp camera so far, which every stop undoes.
 struct TolDialCameraChanges {
-    bool turned = false;       // turned by pi (towards or away from the hero)
-    bool pitchedDS = false;    // pitched up for "DS"
-    bool fieldOfView = false;  // set to a speaker's focal
+    bool turned = false;      // turned by pi (towards or away from the hero)
+    bool pitchedDS = false;   // pitched up for "DS"
+    bool fieldOfView = false; // set to a speaker's focal
 };
 const TolDialCameraChanges& TolDial_GetCameraChanges();
 // The panorama animation hidden for the speaker, -1 for none.

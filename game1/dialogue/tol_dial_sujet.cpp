@@ -109,7 +109,8 @@ void TolDial_EnableSujText(const char* text) {
                            return;
                        }
                        if (Count(record) >= kTolDialMaxSujets) {
-                           TolDebug_Warning("TolDial_EnableSuj: plus de place pour le sujet %s", name.c_str());
+                           TolDebug_Warning("TolDial_EnableSuj: plus de place pour le sujet %s",
+                                            name.c_str());
                            return;
                        }
                        record.count = Count(record);
@@ -196,8 +197,8 @@ int TolDial_HitSujetGrid() {
     const int n = Count(*record);
     const int columns = (n + kRows - 1) / kRows;
     const int rows = std::min(n, kRows);
-    const int cell = TolMenu_GridHitTest(g_gridX - kHitMargin, g_gridY - kHitMargin, kCell, kCell, columns, rows,
-                                         true, TolMouse_X, TolMouse_Y);
+    const int cell = TolMenu_GridHitTest(g_gridX - kHitMargin, g_gridY - kHitMargin, kCell, kCell, columns,
+                                         rows, true, TolMouse_X, TolMouse_Y);
     if (cell < 0 || cell >= n)
         return -2;
     return record->subjects[cell].number;
