@@ -28,7 +28,6 @@ constexpr std::uint32_t kPipelineVertices = 2048;
 constexpr std::uint32_t kPipelineFaces = 2048;
 constexpr std::uint32_t kPipelineLights = 16;
 constexpr int kVoice = 1;
-constexpr int kSpeakerAnimations = 34;
 
 double Now() {
     return Win32Clock::Instance().Now();
@@ -303,7 +302,7 @@ int dlg_Dialog::FindSpeakerAnimation() const {
     const auto info = g_PersoInfo.find(GetCurrentSpeaker());
     if (GetCurrentReply() == nullptr || info == g_PersoInfo.end())
         return -1;
-    const int entries = std::min(kSpeakerAnimations, TolSpw_Count());
+    const int entries = kTolSpwMaxVisibles;
     for (const std::string& name : info->second.idTexts) {
         const std::int32_t id = DefName_GetIdName(kDefNamePersonnages, name.c_str());
         for (int e = 0; e < entries; ++e) {

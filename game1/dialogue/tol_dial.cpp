@@ -56,7 +56,7 @@ void PitchDS(bool up) {
 }
 
 void ShowHiddenAnimation() {
-    if (g.hiddenAnimation >= 0 && g.hiddenAnimation < Velkgen::TolSpw_Count())
+    if (g.hiddenAnimation >= 0 && g.hiddenAnimation < Velkgen::kTolSpwMaxVisibles)
         Velkgen::TolSpw_GetEntry(g.hiddenAnimation).state = 1;
     g.hiddenAnimation = -1;
 }
