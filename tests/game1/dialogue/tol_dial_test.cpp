@@ -224,6 +224,22 @@ TEST_F(GlueTest, AStopResumesThePausedScript) {
     EXPECT_FALSE(Interp_IsStopped());
 }
 
+TEST_F(GlueTest, AChosenSubjectRunsTheTrueConditionsOfTheViews) {
+    testing_files::WriteFile(folder_ / "scenar/chapi001.con",
+                             interp_testing::Crlf("/INIT\n/FININIT\n/1\n/con (SUJET=11)\n/set (B=2)\n/2\n"
+                                                  "/con (SUJET=11)\n/set (C=3)\n/con (B=2)\n/set (D=4)\n"
+                                                  "/3\n/con (SUJET=12)\n/set (A=1)\n"));
+    ASSERT_TRUE(LoadCurrentChap(1));
+    Interp_SetVariable("SUJET", 11);
+    Interp_RunConditions();
+    // B's run ends at the view line of /2, so the next true condition runs too; C's run ends at a
+    // condition line, which ends the pass.
+    EXPECT_EQ(Interp_ReadVar("A"), 0);
+    EXPECT_EQ(Interp_ReadVar("B"), 2);
+    EXPECT_EQ(Interp_ReadVar("C"), 3);
+    EXPECT_EQ(Interp_ReadVar("D"), 0);
+}
+
 TEST_F(GlueTest, DialoguesShownAt800) {
     for (const int n : {44, 82, 83, 84, 85, 86, 87, 88, 187, 188, 189})
         EXPECT_TRUE(TolDial_IsDialDisplayable800(n)) << n;
