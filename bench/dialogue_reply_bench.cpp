@@ -47,8 +47,9 @@ struct Fonts {
     Fonts() {
         std::filesystem::create_directories(folder.Path() / "loc");
         testing_files::CopyFont(testing_files::kLiberationSans, folder.Path() / "loc" / "Arial.ttf");
-        TextScanner list("[Font]\r\nNameID TolFT_Dialog\r\nName Arial.ttf\r\nHeight 16\r\n[EndFont]\r\n"
-                         "[PartitionCode]\r\n20\r\n");
+        TextScanner list(
+            "[PartitionCode] 20\r\n[Font]\r\nNameID TolFT_Dialog\r\nName Arial.ttf\r\nHeight 16\r\n"
+            "[EndFont]\r\n");
         TolFont_ReadFontList(list);
     }
 };

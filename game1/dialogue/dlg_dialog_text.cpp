@@ -83,17 +83,22 @@ void dlg_Dialog::DisplayText(Velkgen::CSurface* surface) {
     int screenHeight = TolDisplay_GetScreenHeight();
     if (g_text.screenSize != nullptr)
         g_text.screenSize(&screenWidth, &screenHeight);
-    const int h = g_text.height != nullptr ? g_text.height() : TolFont_GetHeight();
-    // Without a height no line can be placed.
-    if (h <= 0)
-        return;
-
     if (g_text.printBegin != nullptr)
         g_text.printBegin(kDialogFont, kWhite);
     else if (surface != nullptr)
         TolFont_PrintBeginOn(*surface, kDialogFont, kWhite);
     else
         TolFont_PrintBegin(kDialogFont, kWhite);
+    const auto end = [] {
+        if (g_text.printEnd != nullptr)
+            g_text.printEnd();
+        else
+            TolFont_PrintEnd();
+    };
+    // The height of the font printing began with; without one no line can be placed.
+    const int h = g_text.height != nullptr ? g_text.height() : TolFont_GetHeight();
+    if (h <= 0)
+        return end();
     const auto colour = [](std::uint32_t c) {
         if (g_text.setColour != nullptr)
             g_text.setColour(c);
@@ -115,8 +120,5 @@ void dlg_Dialog::DisplayText(Velkgen::CSurface* surface) {
         colour(kWhite);
         print(10, y - 10, lines[static_cast<std::size_t>(i)]);
     }
-    if (g_text.printEnd != nullptr)
-        g_text.printEnd();
-    else
-        TolFont_PrintEnd();
+    end();
 }

@@ -1,11 +1,17 @@
 // The dialogue's player: the camera of each reply, replies ended by a click, by their voice on the
 // headless mixer and by their last subtitle frame, the background video carried on between replies, the
 // subtitles printed with their shadow, and the residents kept by Remove.
+#include "engine/3d/draw.h"
+#include "engine/base/tol_font.h"
 #include "engine/media/tol_sound.h"
 #include "game1/dialogue/dlg_dialog.h"
 #include "tests/engine/media/apc_fixtures.h"
 #include "tests/game1/dialogue/head_fixture.h"
+#include "tests/game2/core/golden_png.h"
+#include "tests/platform/system_fonts.h"
 #include "tests/support/draw_recorder.h"
+#include "tools/dialogue/dialogue_sample.h"
+#include "tools/hnm/hnm_alpha.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -173,6 +179,16 @@ TEST_F(PlayerTest, SubtitlesAreBottomAlignedWithAShadow) {
     EXPECT_THAT(recorder_.Take(), ElementsAre());
 }
 
+TEST_F(PlayerTest, AFontWithoutHeightPrintsNoSubtitle) {
+    dlg_TextHooks hooks = dlg_Dialog_SetTextHooks(dlg_TextHooks());
+    hooks.height = [] { return 0; };
+    dlg_Dialog_SetTextHooks(hooks);
+    Prepare("001001 H1 Bonjour\n", "001001 H1 voixoff\n");
+    dialog_.Update();
+    EXPECT_EQ(dialog_.Display(&target_, true), 0);
+    EXPECT_THAT(recorder_.Take(), ElementsAre("begin TolFT_Dialog 00FFFFFF", "end"));
+}
+
 TEST_F(PlayerTest, ASameVideoGoesOnInsteadOfReopening) {
     OpenScreen();
     PutEyes();
@@ -217,6 +233,51 @@ TEST_F(PlayerTest, RemoveKeepsTheResidents) {
     EXPECT_THAT(Warnings(), ElementsAre(HasSubstr("le dialogue est déja fermé")));
     EXPECT_TRUE(dialog_.RemoveResidents());
     EXPECT_TRUE(dialog_.GetPersos().empty());
+}
+
+// A kind-0 reply over a flat background: the body video laid over it, the face drawn with depth over
+// the body, and two subtitle lines in the dialogue's TrueType font.
+TEST_F(PlayerTest, AReplyOnScreenMatchesItsGoldenFrame) {
+    OpenScreen();
+    dlg_Dialog_SetTextHooks(dlg_TextHooks());
+    std::filesystem::create_directories(folder_.Path() / "loc");
+    testing_files::CopyFont(testing_files::kLiberationSans, folder_.Path() / "loc" / "Arial.ttf");
+    TextScanner fonts("[PartitionCode] 20\r\n[Font]\r\nNameID TolFT_Dialog\r\nName Arial.ttf\r\nHeight 16\r\n"
+                      "[EndFont]\r\n");
+    TolFont_ReadFontList(fonts);
+    PutEyes();
+    PutHead("H1s1.db");
+    HnmTool::RgbPicture body;
+    HnmTool::GreyPicture alpha;
+    static const std::uint8_t cloth[3] = {60, 90, 160};
+    DialogueTool::BodyPicture(0, cloth, body, alpha);
+    WriteVideo("dial/H1s1c1.hnm",
+               NumberedBlocks(3, {{HnmTool::ChunkTag("AL"), HnmTool::EncodeAlphaRuns(alpha)}}));
+    Prepare("001001 H1 Le vieux portail grince sous la lune, et l'etang garde ses secrets depuis que le "
+            "chateau dort.\n",
+            "001001 H1 camera1\n");
+    ASSERT_TRUE(dialog_.Update());
+    Velkgen::ClearSurface(target_, 0x305070);
+    ASSERT_EQ(dialog_.Display(&target_, true), 0);
+    TolFont_EndAll();
+    EXPECT_THAT(Warnings(), ElementsAre());
+    EXPECT_THAT(Fatals(), ElementsAre());
+
+    testing_golden::RgbPicture picture{640, 480, {}};
+    {
+        Velkgen::SurfaceLock lock(target_, Velkgen::kSurfaceLockRead);
+        for (std::uint32_t y = 0; y < 480; ++y) {
+            const auto* row = reinterpret_cast<const std::uint16_t*>(target_.Row(y));
+            for (std::uint32_t x = 0; x < 640; ++x) {
+                const std::uint16_t p = row[x];
+                picture.rgb.push_back(static_cast<std::uint8_t>((p >> 11) * 255 / 31));
+                picture.rgb.push_back(static_cast<std::uint8_t>(((p >> 5) & 63) * 255 / 63));
+                picture.rgb.push_back(static_cast<std::uint8_t>((p & 31) * 255 / 31));
+            }
+        }
+    }
+    EXPECT_EQ(
+        testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/reply_kind0.png"), "");
 }
 
 } // namespace

@@ -55,7 +55,7 @@ inline std::string HeadDescription(const HeadOptions& o = {}) {
         d += "animation morphing\n  mouth_targets " + o.face + " tete-mesh\n";
     for (int c = 0; c < o.cameras; ++c)
         d += "camera cam" + std::to_string(c + 1) + "\n  position " + std::to_string(c * 4) +
-             " 0 -40\n  fov 0.7\n  near 1\n  far 1000\n";
+             " 0 -120\n  fov 0.7\n  near 1\n  far 1000\n";
     return d;
 }
 
@@ -89,8 +89,8 @@ protected:
     // A flat map from ImageMagick: true colour, or paletted.
     void PutMap(const std::string& file, const char* colour, bool paletted = false) {
         const std::string path = (DbFolder(disc_) / file).string();
-        const std::string command = std::string("convert -size 16x16 xc:'") + colour + "' -type " +
-                                    (paletted ? "Palette" : "TrueColor") + " 'TGA:" + path + "'";
+        const std::string command = std::string(VELKGEN_IMAGEMAGICK_CONVERT) + " -size 16x16 xc:'" + colour +
+                                    "' -type " + (paletted ? "Palette" : "TrueColor") + " 'TGA:" + path + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     // The face map with its eyes: open red, closed blue, half-closed green.
