@@ -192,12 +192,14 @@ void WrapAndPrintSubtitle(benchmark::State& state) {
     CSystemMemorySurface target;
     target.Create(kWidth, kHeight, Format565());
     const std::string text = LongSubtitle();
+    // Text is measured inside a printing bracket, as DisplayText does.
     TolFont_PrintBeginOn(target, "TolFT_Dialog", 0x00FFFFFF);
     const int h = TolFont_GetHeight();
-    TolFont_PrintEnd();
     const std::vector<std::string> lines = dlg_WrapText(text, kWidth, kHeight, h);
-    auto print = [&](const std::vector<std::string>& shown) {
+    TolFont_PrintEnd();
+    auto print = [&](bool wrap) {
         TolFont_PrintBeginOn(target, "TolFT_Dialog", 0x00FFFFFF);
+        const std::vector<std::string> shown = wrap ? dlg_WrapText(text, kWidth, kHeight, h) : lines;
         const int n = static_cast<int>(shown.size());
         for (int i = 0; i < n; ++i) {
             TolFont_SetTextColor(0);
@@ -208,7 +210,7 @@ void WrapAndPrintSubtitle(benchmark::State& state) {
         TolFont_PrintEnd();
     };
     BenchSupport::TimeBesideReference(
-        state, [&] { print(dlg_WrapText(text, kWidth, kHeight, h)); }, [&] { print(lines); });
+        state, [&] { print(true); }, [&] { print(false); });
     state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK(WrapAndPrintSubtitle)->UseManualTime();
