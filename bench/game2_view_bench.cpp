@@ -11,6 +11,7 @@
 #include "tests/platform/temp_folder.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
+#include "tools/jp6/jp6_writer.h"
 
 #include "bench/jpeg_reference.h"
 #include "bench/memcpy_ratio.h"
@@ -35,24 +36,19 @@ struct Fixture {
 
     Fixture() {
         Codec_RegisterBuiltIn();
-        std::string jp6(48, '\0');
-        jp6.replace(0, 8, "JPEG6   ");
+        std::array<Jp6Tool::Bytes, 6> jp6Streams;
         std::vector<HnmTool::Bytes> blocks(6);
         for (int f = 0; f < 6; ++f) {
             const HnmTool::RgbPicture scene = BenchSupport::Scene(512, 512, f * 300, f * 170);
             streams.push_back(BenchSupport::Compress(scene));
             const auto& bytes = streams.back().bytes;
-            const auto n = static_cast<std::uint32_t>(bytes.size());
-            for (int k = 0; k < 4; ++k)
-                jp6[16 + 4 * f + k] = static_cast<char>(n >> (8 * k));
+            jp6Streams[static_cast<std::size_t>(f)].assign(bytes.begin(), bytes.end());
             testing_files::WriteFile(folder.Path() / (std::string("AB") + kCodes[f] + "0001.jpg"),
                                      std::string(bytes.begin(), bytes.end()));
             blocks[static_cast<std::size_t>(f)] =
                 HnmTool::MakeBlock({{HnmTool::ChunkTag("IV"), HnmTool::EncodeKeyFrame(scene, 90)}});
         }
-        for (const auto& s : streams)
-            jp6.append(s.bytes.begin(), s.bytes.end());
-        testing_files::WriteFile(folder.Path() / "CD0001.jp6", jp6);
+        Jp6Tool::WriteFile((folder.Path() / "CD0001.jp6").string(), Jp6Tool::EncodeJp6(jp6Streams));
         HnmTool::HeaderFields fields;
         fields.width = 512;
         fields.height = 512;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/hnm/picture.h"
+#include "tools/jp6/jp6_writer.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -48,29 +49,10 @@ struct JpegFile {
 };
 
 inline JpegFile Compress(const Velkgen::HnmTool::RgbPicture& picture) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(picture.width);
-    c.image_height = static_cast<JDIMENSION>(picture.height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, kJpegQuality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(picture.At(0, static_cast<int>(c.next_scanline)));
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    JpegFile f{std::vector<unsigned char>(out, out + size)};
-    std::free(out);
-    return f;
+    Velkgen::Jp6Tool::JpegOptions options;
+    options.quality = kJpegQuality;
+    const Velkgen::Jp6Tool::Bytes bytes = Velkgen::Jp6Tool::EncodeJpeg(picture, options);
+    return JpegFile{std::vector<unsigned char>(bytes.begin(), bytes.end())};
 }
 
 inline void DecompressTo565(const JpegFile& file, std::uint16_t* pixels) {

@@ -1,2 +1,5 @@
 velkgen_fuzz(data_file_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_file_fuzz.cpp LIBS velk_game2_core)
-velkgen_fuzz(game2_pictures_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_pictures_fuzz.cpp LIBS velk_game2_core velk_game2_scenes)
+velkgen_fuzz(game2_tga_pixels_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_tga_pixels_fuzz.cpp LIBS velk_game2_core)
+velkgen_fuzz(game2_jpeg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_jpeg_fuzz.cpp LIBS velk_game2_core velk_game2_scenes)
+velkgen_fuzz(game2_jp6_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_jp6_fuzz.cpp LIBS velk_game2_core velk_game2_scenes)
+velkgen_fuzz(game2_face_loaders_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_face_loaders_fuzz.cpp LIBS velk_game2_core velk_game2_scenes)

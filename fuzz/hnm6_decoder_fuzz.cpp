@@ -1,6 +1,7 @@
 // The HNM6 frame decoder on any frame. The first two bytes choose the picture size (1 to 32 blocks each
-// way) and the depth; the rest is the frame, decoded into a destination with guard areas around it
-// that must come out untouched.
+// way), the depth (15, 16 or 24) and the row pitch (the width, or 3 or 32 pixels more); the rest is the
+// frame, decoded into a destination with guard areas around it and after each row that must come out
+// untouched.
 #include "engine/media/hnm6_decoder.h"
 
 #include <cstdint>
@@ -12,22 +13,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int width = 8 * (1 + (data[0] & 31));
     const int height = 8 * (1 + (data[1] & 31));
-    const int depth = data[1] & 0x80 ? 15 : 16;
+    const int depth = data[1] & 0x40 ? 24 : data[1] & 0x80 ? 15 : 16;
+    constexpr int kExtra[4] = {0, 3, 32, 0};
+    const int pitch = width + kExtra[data[0] >> 6];
     static Velkgen::Hnm6Decoder decoder;
     if (decoder.Width() != width || decoder.Height() != height || decoder.Depth() != depth)
         decoder.Prepare(depth, width, height);
 
-    const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    constexpr std::size_t kGuard = 4096;
-    constexpr std::uint16_t kMark = 0xA55A;
-    std::vector<std::uint16_t> reference(pixels), destination(pixels + 2 * kGuard, kMark);
-    for (std::size_t i = 0; i < pixels; ++i)
-        reference[i] = static_cast<std::uint16_t>(i * 2654435761u >> 7);
+    const std::size_t pixelBytes = depth == 24 ? 3 : 2;
+    const std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(pitch);
+    const std::size_t pictureBytes = rowBytes * static_cast<std::size_t>(height);
+    constexpr std::size_t kGuard = 8192;
+    constexpr std::uint8_t kMark = 0xA5;
+    std::vector<std::uint8_t> reference(pictureBytes), destination(pictureBytes + 2 * kGuard, kMark);
+    for (std::size_t i = 0; i < pictureBytes; ++i)
+        reference[i] = static_cast<std::uint8_t>(i * 2654435761u >> 11);
     // The frame in a buffer of its own size, so that any read past it is caught.
     const std::vector<std::uint8_t> frame(data + 2, data + size);
-    decoder.DecodeFrame(frame.data(), frame.size(), reference.data(), destination.data() + kGuard);
+    decoder.DecodeFrame(frame.data(), frame.size(), reference.data(), destination.data() + kGuard, pitch);
     for (std::size_t i = 0; i < kGuard; ++i)
-        if (destination[i] != kMark || destination[kGuard + pixels + i] != kMark)
+        if (destination[i] != kMark || destination[kGuard + pictureBytes + i] != kMark)
             std::abort();
+    for (int y = 0; y < height; ++y)
+        for (std::size_t b = pixelBytes * static_cast<std::size_t>(width); b < rowBytes; ++b)
+            if (destination[kGuard + static_cast<std::size_t>(y) * rowBytes + b] != kMark)
+                std::abort();
     return 0;
 }

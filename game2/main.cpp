@@ -4,6 +4,7 @@
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/scenes/game_view.h"
+#include "game2/screens/screen_hooks.h"
 #include "game2/sound/sound_hooks.h"
 #include "game2/sound/sound_player.h"
 #include "platform/disc_drives.h"
@@ -21,6 +22,7 @@ void OnStart(Velkgen::CApplication*) {
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();
     GameView_FillHooks(GetGameHooks().view);
+    Screens_FillHooks(GetGameHooks());
     GameStartHook();
 }
 

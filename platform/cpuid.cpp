@@ -49,12 +49,25 @@ std::optional<CpuClassOverride> ParseCpuClassOverride(const std::string& text) {
         return std::nullopt;
     CpuClassOverride result;
     result.cpuClass = static_cast<std::int32_t>(cpuClass);
-    if (*end == ',') {
+    // The words that follow, each after a comma.
+    auto word = [&](std::uint32_t& value) {
         s = end + 1;
-        const unsigned long word = std::strtoul(s, &end, 0);
-        if (end == s || errno != 0 || word > 0xffffffffUL)
+        const unsigned long read = std::strtoul(s, &end, 0);
+        if (end == s || errno != 0 || read > 0xffffffffUL)
+            return false;
+        value = static_cast<std::uint32_t>(read);
+        return true;
+    };
+    std::uint32_t value = 0;
+    if (*end == ',') {
+        if (!word(value))
             return std::nullopt;
-        result.featureWord = static_cast<std::int32_t>(static_cast<std::uint32_t>(word));
+        result.featureWord = static_cast<std::int32_t>(value);
+        if (*end == ',') {
+            if (!word(value))
+                return std::nullopt;
+            result.extendedWord = value;
+        }
     }
     if (*end != '\0')
         return std::nullopt;

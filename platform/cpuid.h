@@ -20,11 +20,14 @@ CpuidRegisters Cpuid(std::uint32_t leaf);
 // True when an SSE instruction runs on this processor and system.
 bool SseInstructionRuns();
 
-// The processor-class override "class[,feature word]": a class 0-24, then optionally a comma and the
-// 32-bit feature word (decimal, 0x hexadecimal or 0 octal). Nothing when the text is not of that form.
+// The processor-class override "class[,feature word[,extended feature word]]": a class 0-24, then
+// optionally a comma and the 32-bit feature word of CPUID function 1, then optionally a comma and the
+// 32-bit extended feature word of function 0x80000001 (each decimal, 0x hexadecimal or 0 octal).
+// Nothing when the text is not of that form.
 struct CpuClassOverride {
     std::int32_t cpuClass = 0;
     std::optional<std::int32_t> featureWord;
+    std::optional<std::uint32_t> extendedWord;
 };
 std::optional<CpuClassOverride> ParseCpuClassOverride(const std::string& text);
 

@@ -45,7 +45,7 @@ struct PendingFailure {
 
 struct Injection {
     std::mutex mutex;
-    std::array<PendingFailure, 4> pending;
+    std::array<PendingFailure, 6> pending;
 };
 
 Injection& Injected() {
@@ -213,11 +213,31 @@ std::int64_t File::Size() {
     return info.st_size;
 }
 
+bool File::Sync() {
+    if (const int error = injectable_ ? InjectedError(FileCall::Sync, name_) : 0; error != 0) {
+        SetLastSystemError(error);
+        return false;
+    }
+    int result;
+    do {
+        result = fsync(descriptor_);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        return Failed(false);
+    SetLastSystemError(0);
+    return true;
+}
+
 bool File::Close() {
     const int descriptor = std::exchange(descriptor_, -1);
+    const int injected = injectable_ ? InjectedError(FileCall::Close, name_) : 0;
     // After a failed close the descriptor is gone all the same (EINTR included, on Linux).
     if (close(descriptor) != 0)
         return Failed(false);
+    if (injected != 0) {
+        SetLastSystemError(injected);
+        return false;
+    }
     SetLastSystemError(0);
     return true;
 }

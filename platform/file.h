@@ -48,6 +48,8 @@ public:
     std::int64_t Seek(std::int64_t offset, int origin);
     // The size in bytes, or -1 on failure.
     std::int64_t Size();
+    // Writes what the system holds of the file to its disk; true when that succeeded.
+    bool Sync();
     // True when the system closed it without error; the File is closed either way.
     bool Close();
 
@@ -70,8 +72,9 @@ bool RenameFile(std::string_view from, std::string_view to);
 // Failure injection for tests: the next `times` calls of that kind on files whose data name holds the
 // text (any file when it is empty; for a rename, the first name) fail with the system error, after `after`
 // more of them succeed. A read fails before it moves any byte and a write after half of its bytes, as a
-// full disk does. Reads and writes count on files opened while some failure was pending.
-enum class FileCall { Open, Read, Write, Rename };
+// full disk does. Reads, writes, syncs and closes count on files opened while some failure was pending; a
+// close that fails closes the file all the same.
+enum class FileCall { Open, Read, Write, Rename, Sync, Close };
 void InjectFileFailure(FileCall call, int error, int times = 1, int after = 0,
                        std::string_view nameHolds = {});
 // Forgets every pending failure.

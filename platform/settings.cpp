@@ -54,7 +54,9 @@ constexpr const char* kFolderListAccepts = "folders that exist, separated by ':'
 
 constexpr SettingRule kEnvironmentSettings[] = {
     {"VELKGEN_BACKEND", "\"sdl\" or \"headless\"", IsBackendName},
-    {"VELKGEN_CPU_CLASS", "a class 0-24, optionally followed by \",<feature word>\"", IsCpuClassOverride},
+    {"VELKGEN_CPU_CLASS",
+     "a class 0-24, optionally followed by \",<feature word>\" and \",<extended feature word>\"",
+     IsCpuClassOverride},
     {kDiscDrivesVariable, kFolderListAccepts, IsFolderList},
     {"VELKGEN_FRAMES_DIR", "a folder that exists and can be written", IsWritableFolder},
     {"VELKGEN_SOUND_FILE", "a file that can be written, in a folder that exists", IsWritableFile},

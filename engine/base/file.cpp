@@ -94,6 +94,18 @@ std::uint32_t TolFile_Write(TolFileHandle file, const void* buffer, std::uint32_
     return static_cast<std::uint32_t>(result.bytes);
 }
 
+bool TolFile_Sync(TolFileHandle file) {
+    if (file == nullptr) {
+        platform::SetLastSystemError(EBADF);
+        debug_log_Last_System_Error("TolFile_Sync(%d)", 0);
+        return false;
+    }
+    if (file->file.Sync())
+        return true;
+    debug_log_Last_System_Error("TolFile_Sync(%d)", HandleNumber(file));
+    return false;
+}
+
 bool TolFile_Close(TolFileHandle file) {
     if (file == nullptr) {
         platform::SetLastSystemError(EBADF);
@@ -103,11 +115,12 @@ bool TolFile_Close(TolFileHandle file) {
     const int number = HandleNumber(file);
     const bool closed = file->file.Close();
     delete file;
+    // The system has let go of the file even when it reports a failure.
+    --g_openFiles;
     if (!closed) {
         debug_log_Last_System_Error("TolFile_Close(%d)", number);
         return false;
     }
-    --g_openFiles;
     return true;
 }
 

@@ -27,6 +27,9 @@ std::uint32_t TolFile_Read(TolFileHandle file, void* buffer, std::uint32_t count
 // Writes count bytes; returns how many were written. Arguments and failures as TolFile_Read.
 std::uint32_t TolFile_Write(TolFileHandle file, const void* buffer, std::uint32_t count);
 
+// Writes what the system holds of the file to its disk; true on success, else the system error is logged.
+bool TolFile_Sync(TolFileHandle file);
+
 // Closes the file; true on success. A failure (null included) is logged and false.
 bool TolFile_Close(TolFileHandle file);
 

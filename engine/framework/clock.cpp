@@ -37,6 +37,10 @@ std::uint32_t GetCpuFeatures() {
     return platform::Cpuid(1).edx;
 }
 
+std::uint32_t GetCpuExtendedFeatures() {
+    return platform::Cpuid(0x80000001u).edx;
+}
+
 ClockCounters HardwareCounters() {
     return {platform::QueryPerformanceFrequency, platform::QueryPerformanceCounter,
             platform::ReadTimeStampCounter};

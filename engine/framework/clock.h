@@ -10,6 +10,8 @@ std::uint16_t HasCpuid();
 int GetCpuVendor(); // 0 Intel, 1 Cyrix, 2 AMD, -1 other
 std::uint16_t GetCpuSignature();
 std::uint32_t GetCpuFeatures();
+// CPUID function 0x80000001 EDX (bit 31 3DNow!); 0 when the processor has no such function.
+std::uint32_t GetCpuExtendedFeatures();
 
 inline constexpr std::uint32_t kFeatureTimeStampCounter = 1u << 4;
 inline constexpr std::uint32_t kFeatureMmx = 1u << 23;

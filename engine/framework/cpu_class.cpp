@@ -8,6 +8,7 @@ namespace Velkgen {
 
 std::int32_t CpuClass = 0;
 std::int32_t CpuFeatureWord = 0;
+std::uint32_t CpuExtendedFeatureWord = 0;
 
 namespace {
 
@@ -73,6 +74,7 @@ CpuidReadout ReadCpuid() {
     cpu.signature = GetCpuSignature();
     cpu.features = GetCpuFeatures();
     cpu.sseRuns = platform::SseInstructionRuns();
+    cpu.extendedFeatures = GetCpuExtendedFeatures();
     return cpu;
 }
 
@@ -81,6 +83,7 @@ CpuClassResult ComputeCpuClass(const CpuidReadout& cpu, Program program) {
     if (!cpu.hasCpuid)
         return result;
     result.featureWord = static_cast<std::int32_t>(cpu.features);
+    result.extendedWord = cpu.extendedFeatures;
     switch (cpu.vendor) {
     case 0: {
         const unsigned highByte = cpu.signature >> 8;
@@ -106,6 +109,7 @@ CpuClassResult ComputeCpuClass(const CpuidReadout& cpu, Program program) {
         break;
     default:
         result.featureWord = 1;
+        result.extendedWord = 0;
         break;
     }
     return result;
@@ -121,10 +125,12 @@ CpuClassInit::CpuClassInit() {
         if (const auto forced = platform::ParseCpuClassOverride(*text)) {
             result.cpuClass = forced->cpuClass;
             result.featureWord = forced->featureWord.value_or(result.featureWord);
+            result.extendedWord = forced->extendedWord.value_or(result.extendedWord);
         }
     }
     CpuClass = result.cpuClass;
     CpuFeatureWord = result.featureWord;
+    CpuExtendedFeatureWord = result.extendedWord;
 }
 
 } // namespace Velkgen

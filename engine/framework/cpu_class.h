@@ -12,6 +12,8 @@ namespace Velkgen {
 extern std::int32_t CpuClass;
 // The second game's copy of the CPUID feature word (see ComputeCpuClass).
 extern std::int32_t CpuFeatureWord;
+// Beside it, the extended feature word (CPUID function 0x80000001, EDX), whose bit 31 says 3DNow!.
+extern std::uint32_t CpuExtendedFeatureWord;
 
 // What the detection reads from the processor.
 struct CpuidReadout {
@@ -20,11 +22,13 @@ struct CpuidReadout {
     std::uint16_t signature = 0;
     std::uint32_t features = 0;
     bool sseRuns = false; // the SSE probe instruction runs
+    std::uint32_t extendedFeatures = 0;
 };
 
 struct CpuClassResult {
     std::int32_t cpuClass = 0;
     std::int32_t featureWord = 1;
+    std::uint32_t extendedWord = 0; // as read; 0 without CPUID or for an unrecognised vendor
 };
 
 CpuidReadout ReadCpuid();

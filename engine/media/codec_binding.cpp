@@ -102,11 +102,11 @@ int HnmPI_Unload() {
     return kHnmPI_Ok;
 }
 
-int HnmPI_DecodeFrame(const std::uint8_t* payload, std::size_t payloadSize, const std::uint16_t* reference,
-                      std::uint16_t* destination) {
+int HnmPI_DecodeFrame(const std::uint8_t* payload, std::size_t payloadSize, const void* reference,
+                      void* destination, int pitch) {
     if (HnmPI_Codec.bound == 0 || HnmPI_Codec.decodeFrame == nullptr)
         return kHnmPI_NotBound;
-    return HnmPI_Codec.decodeFrame(payload, payloadSize, reference, destination);
+    return HnmPI_Codec.decodeFrame(payload, payloadSize, reference, destination, pitch);
 }
 
 } // namespace Velkgen

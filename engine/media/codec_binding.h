@@ -11,11 +11,12 @@
 namespace Velkgen {
 
 // The plug-in's entry points. Init: non-zero on success; height and width are the header's, sign-extended.
-// DecodeFrame: decodes an image chunk payload of payloadSize bytes into destination (rows packed) from
-// the previous picture in reference; 0 on success.
+// DecodeFrame: decodes an image chunk payload of payloadSize bytes into destination from the previous
+// picture in reference, both with rows pitch pixels apart (16-bit pixels at depths 15 and 16, 3-byte
+// r8g8b8 pixels at depth 24); 0 on success.
 using HNMPI_InitFunction = int (*)(int depth, int height, int width, const std::uint8_t* header);
 using HNMPI_DecodeFrameFunction = int (*)(const std::uint8_t* payload, std::size_t payloadSize,
-                                          const std::uint16_t* reference, std::uint16_t* destination);
+                                          const void* reference, void* destination, int pitch);
 using HNMPI_CleanupFunction = void (*)();
 
 // Result codes (0 is success).
@@ -44,7 +45,7 @@ extern HnmPI_CodecBinding HnmPI_Codec;
 // Whether the bound codec was started for that depth and the header's picture size.
 bool HnmPI_Fits(const TolHnm_Header& header, int depth);
 
-// Binds the plug-in for the header's width ("QD6_%dx16.DLL", then "QD6_%d.DLL") at a depth of 15 or 16.
+// Binds the plug-in for the header's width ("QD6_%dx16.DLL", then "QD6_%d.DLL") at a depth of 15, 16 or 24.
 // A binding for the same depth and picture size is kept and answered with -20; another depth or size
 // restarts the codec. init is 1 in every call; the plug-in is always started.
 int HnmPI_Load(const TolHnm_Header& header, int depth, int init);
@@ -54,8 +55,8 @@ int HnmPI_Unload();
 
 // Decodes through the bound plug-in: its result, or -22 when nothing is bound (no null entry point is
 // ever called).
-int HnmPI_DecodeFrame(const std::uint8_t* payload, std::size_t payloadSize, const std::uint16_t* reference,
-                      std::uint16_t* destination);
+int HnmPI_DecodeFrame(const std::uint8_t* payload, std::size_t payloadSize, const void* reference,
+                      void* destination, int pitch);
 
 // The entry point names and the library name formats.
 inline constexpr const char* kHnmPI_InitName = "HNMPI_Init";

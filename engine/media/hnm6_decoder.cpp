@@ -1,6 +1,8 @@
 #include "engine/media/hnm6_decoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace Velkgen {
 
@@ -104,39 +106,59 @@ private:
     bool overrun_ = false;
 };
 
+// Where destination (r, c) of a copy reads in its source piece of SR x SC pixels under a transform:
+// 0 as is, 1 mirrored left-right, 2 upside down, 3 both, 4 to 7 the same four turned a quarter.
+constexpr void SourceOf(int transform, int sourceRows, int sourceColumns, int r, int c, int& sr, int& sc) {
+    switch (transform) {
+    case 1:
+        sr = r, sc = sourceColumns - 1 - c;
+        return;
+    case 2:
+        sr = sourceRows - 1 - r, sc = c;
+        return;
+    case 3:
+        sr = sourceRows - 1 - r, sc = sourceColumns - 1 - c;
+        return;
+    case 4:
+        sr = sourceRows - 1 - c, sc = sourceColumns - 1 - r;
+        return;
+    case 5:
+        sr = sourceRows - 1 - c, sc = r;
+        return;
+    case 6:
+        sr = c, sc = sourceColumns - 1 - r;
+        return;
+    case 7:
+        sr = c, sc = r;
+        return;
+    default:
+        sr = r, sc = c;
+        return;
+    }
+}
+
+// A 24-bit pixel: blue, green, red.
+struct Pixel24 {
+    std::uint8_t bytes[3];
+};
+static_assert(sizeof(Pixel24) == 3);
+
 // A copy: destination (r, c) of a Rows x Cols piece takes the source at the transform's position; the
 // source piece is Cols x Rows for transforms 4 to 7. Pixels are moved in the destination's raster
 // order, so a source that overlaps its destination reads what this copy has already written.
-template <int Rows, int Cols, int T>
-void CopyPiece(std::uint16_t* destination, const std::uint16_t* source, std::ptrdiff_t pitch) {
+template <class P, int Rows, int Cols, int T>
+void CopyPiece(P* destination, const P* source, std::ptrdiff_t pitch) {
     constexpr int SR = T < 4 ? Rows : Cols;
     constexpr int SC = T < 4 ? Cols : Rows;
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c) {
-            int sr = r, sc = c;
-            if constexpr (T == 1) {
-                sc = SC - 1 - c;
-            } else if constexpr (T == 2) {
-                sr = SR - 1 - r;
-            } else if constexpr (T == 3) {
-                sr = SR - 1 - r;
-                sc = SC - 1 - c;
-            } else if constexpr (T == 4) {
-                sr = SR - 1 - c;
-                sc = SC - 1 - r;
-            } else if constexpr (T == 5) {
-                sr = SR - 1 - c;
-                sc = r;
-            } else if constexpr (T == 6) {
-                sr = c;
-                sc = SC - 1 - r;
-            } else if constexpr (T == 7) {
-                sr = c;
-                sc = r;
-            }
+            int sr = 0, sc = 0;
+            SourceOf(T, SR, SC, r, c, sr, sc);
             destination[r * pitch + c] = source[sr * pitch + sc];
         }
 }
+
+template <class P> using CopyFunction = void (*)(P* destination, const P* source, std::ptrdiff_t pitch);
 
 // Rows and columns of each shape, in the order of the decoder's Shape.
 constexpr int kShapeRows[] = {8, 4, 8, 4, 2, 4, 2};
@@ -184,16 +206,18 @@ void Hnm6FrameHeader::Write(std::uint8_t* data) const {
     WriteS32(data + 20, end);
 }
 
-// The state of one frame.
-struct Hnm6Decoder::Context {
+// The state of one frame. Source offsets count in pixels of the packed picture; the pictures in memory
+// have rows pitch pixels apart.
+template <class P> struct Hnm6Decoder::Context {
     BitReader bits;
     WordReader vectors;
     SpiralReader spirals;
     Hnm6NibbleReader coefficients;
-    const std::uint16_t* reference;
-    std::uint16_t* destination;
+    const P* reference;
+    P* destination;
     std::ptrdiff_t pixels; // of a picture
-    int x = 0, y = 0;      // corner of the current block
+    std::ptrdiff_t pitch;
+    int x = 0, y = 0; // corner of the current block
     int error = kHnm6Ok;
 
     void Fail(int code) {
@@ -202,17 +226,40 @@ struct Hnm6Decoder::Context {
     }
 };
 
-const Hnm6Decoder::CopyFunction Hnm6Decoder::kCopies[kShapes][8] = {
+namespace {
+
+// By shape (in the order of the decoder's Shape) and transform.
+template <class P>
+constexpr CopyFunction<P> kCopies[7][8] = {
 #define VELK_HNM6_SHAPE(rows, cols)                                                                          \
     {                                                                                                        \
-        &CopyPiece<rows, cols, 0>, &CopyPiece<rows, cols, 1>, &CopyPiece<rows, cols, 2>,                     \
-            &CopyPiece<rows, cols, 3>, &CopyPiece<rows, cols, 4>, &CopyPiece<rows, cols, 5>,                 \
-            &CopyPiece<rows, cols, 6>, &CopyPiece<rows, cols, 7>                                             \
+        &CopyPiece<P, rows, cols, 0>, &CopyPiece<P, rows, cols, 1>, &CopyPiece<P, rows, cols, 2>,            \
+            &CopyPiece<P, rows, cols, 3>, &CopyPiece<P, rows, cols, 4>, &CopyPiece<P, rows, cols, 5>,        \
+            &CopyPiece<P, rows, cols, 6>, &CopyPiece<P, rows, cols, 7>                                       \
     }
     VELK_HNM6_SHAPE(8, 8), VELK_HNM6_SHAPE(4, 8), VELK_HNM6_SHAPE(8, 4), VELK_HNM6_SHAPE(4, 4),
     VELK_HNM6_SHAPE(2, 4), VELK_HNM6_SHAPE(4, 2), VELK_HNM6_SHAPE(2, 2),
 #undef VELK_HNM6_SHAPE
 };
+
+// A copy whose source piece runs past the end of a row into the next one, as the packed picture that
+// the stream's offsets address has it: each pixel found by its packed index.
+template <class P>
+void CopyAcrossRows(P* destination, const P* picture, std::ptrdiff_t source, int rows, int columns,
+                    int transform, int width, std::ptrdiff_t pitch) {
+    const bool turned = transform >= 4;
+    const int sourceRows = turned ? columns : rows;
+    const int sourceColumns = turned ? rows : columns;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            int sr = 0, sc = 0;
+            SourceOf(transform, sourceRows, sourceColumns, r, c, sr, sc);
+            const std::ptrdiff_t packed = source + static_cast<std::ptrdiff_t>(sr) * width + sc;
+            destination[r * pitch + c] = picture[packed / width * pitch + packed % width];
+        }
+}
+
+} // namespace
 
 bool Hnm6Decoder::Prepare(int depth, int width, int height) {
     if (width <= 0 || height <= 0 || width % 8 != 0 || height % 8 != 0 || width > 0x8000 || height > 0x8000)
@@ -235,10 +282,22 @@ bool Hnm6Decoder::Prepare(int depth, int width, int height) {
     return true;
 }
 
-int Hnm6Decoder::DecodeFrame(const std::uint8_t* frame, std::size_t size, const std::uint16_t* reference,
-                             std::uint16_t* destination) {
+int Hnm6Decoder::DecodeFrame(const std::uint8_t* frame, std::size_t size, const void* reference,
+                             void* destination, std::ptrdiff_t pitch) {
     if (!IsPrepared() || destination == nullptr)
         return kHnm6NotPrepared;
+    if (pitch < width_)
+        return kHnm6BadPitch;
+    if (colour_.Depth() == 24)
+        return Decode(frame, size, static_cast<const Pixel24*>(reference), static_cast<Pixel24*>(destination),
+                      pitch);
+    return Decode(frame, size, static_cast<const std::uint16_t*>(reference),
+                  static_cast<std::uint16_t*>(destination), pitch);
+}
+
+template <class P>
+int Hnm6Decoder::Decode(const std::uint8_t* frame, std::size_t size, const P* reference, P* destination,
+                        std::ptrdiff_t pitch) {
     if (frame == nullptr || size < Hnm6FrameHeader::kSize)
         return kHnm6BadHeader;
     const Hnm6FrameHeader h = Hnm6FrameHeader::Read(frame);
@@ -257,13 +316,14 @@ int Hnm6Decoder::DecodeFrame(const std::uint8_t* frame, std::size_t size, const 
     }
 
     auto span = [](std::int32_t from, std::int32_t to) { return static_cast<std::size_t>(to - from); };
-    Context c{BitReader(frame + h.bits, span(h.bits, h.vectors)),
-              WordReader(frame + h.vectors, span(h.vectors, h.spirals)),
-              SpiralReader(frame + h.spirals, span(h.spirals, h.coefficients)),
-              Hnm6NibbleReader(frame + h.coefficients, span(h.coefficients, h.end)),
-              reference,
-              destination,
-              static_cast<std::ptrdiff_t>(width_) * height_};
+    Context<P> c{BitReader(frame + h.bits, span(h.bits, h.vectors)),
+                 WordReader(frame + h.vectors, span(h.vectors, h.spirals)),
+                 SpiralReader(frame + h.spirals, span(h.spirals, h.coefficients)),
+                 Hnm6NibbleReader(frame + h.coefficients, span(h.coefficients, h.end)),
+                 reference,
+                 destination,
+                 static_cast<std::ptrdiff_t>(width_) * height_,
+                 pitch};
 
     for (c.y = 0; c.y < height_; c.y += 8)
         for (c.x = 0; c.x < width_; c.x += 8) {
@@ -279,8 +339,9 @@ int Hnm6Decoder::DecodeFrame(const std::uint8_t* frame, std::size_t size, const 
     return kHnm6Ok;
 }
 
-void Hnm6Decoder::Copy(Context& c, Shape shape, int transform, int row, int column,
-                       const std::uint16_t* picture, std::ptrdiff_t source) {
+template <class P>
+void Hnm6Decoder::Copy(Context<P>& c, Shape shape, int transform, int row, int column, const P* picture,
+                       std::ptrdiff_t source) {
     const bool turned = transform >= 4;
     const int sourceRows = turned ? kShapeColumns[shape] : kShapeRows[shape];
     const int sourceColumns = turned ? kShapeRows[shape] : kShapeColumns[shape];
@@ -290,22 +351,32 @@ void Hnm6Decoder::Copy(Context& c, Shape shape, int transform, int row, int colu
         c.Fail(kHnm6SourceOutside);
         return;
     }
-    std::uint16_t* out = c.destination + static_cast<std::ptrdiff_t>(c.y + row) * width_ + c.x + column;
-    kCopies[shape][transform](out, picture + source, width_);
+    P* out = c.destination + static_cast<std::ptrdiff_t>(c.y + row) * c.pitch + c.x + column;
+    if (c.pitch == width_) {
+        kCopies<P>[shape][transform](out, picture + source, width_);
+        return;
+    }
+    const std::ptrdiff_t sourceRow = source / width_, sourceColumn = source % width_;
+    if (sourceColumn + sourceColumns <= width_)
+        kCopies<P>[shape][transform](out, picture + sourceRow * c.pitch + sourceColumn, c.pitch);
+    else
+        CopyAcrossRows(out, picture, source, kShapeRows[shape], kShapeColumns[shape], transform, width_,
+                       c.pitch);
 }
 
-void Hnm6Decoder::Spiral(Context& c, Shape shape, int row, int column) {
+template <class P> void Hnm6Decoder::Spiral(Context<P>& c, Shape shape, int row, int column) {
     const int code = c.spirals.Next();
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(c.y + row) * width_ + c.x + column;
     Copy(c, shape, 0, row, column, c.reference, at + spiralOffset_[code]);
 }
 
-void Hnm6Decoder::Skip(Context& c, Shape shape, int row, int column) {
+template <class P> void Hnm6Decoder::Skip(Context<P>& c, Shape shape, int row, int column) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(c.y + row) * width_ + c.x + column;
     Copy(c, shape, 0, row, column, c.reference, at);
 }
 
-void Hnm6Decoder::Wide(Context& c, Shape shape, int transform, int row, int column, std::uint16_t word,
+template <class P>
+void Hnm6Decoder::Wide(Context<P>& c, Shape shape, int transform, int row, int column, std::uint16_t word,
                        bool fromSelf, int selfRowOffset) {
     // Always from the block's corner; the column wraps, the row does not.
     const int d7 = word & 0x7F;
@@ -318,7 +389,8 @@ void Hnm6Decoder::Wide(Context& c, Shape shape, int transform, int row, int colu
          static_cast<std::ptrdiff_t>(sourceRow) * width_ + sourceColumn);
 }
 
-void Hnm6Decoder::Small(Context& c, Shape shape, int row, int column, std::uint16_t word, bool fromSelf) {
+template <class P>
+void Hnm6Decoder::Small(Context<P>& c, Shape shape, int row, int column, std::uint16_t word, bool fromSelf) {
     const int transform = (word >> 12) & 7;
     const int index = word & 0xFFF;
     const std::ptrdiff_t corner = static_cast<std::ptrdiff_t>(c.y) * width_ + c.x;
@@ -328,25 +400,38 @@ void Hnm6Decoder::Small(Context& c, Shape shape, int row, int column, std::uint1
         Copy(c, shape, transform, row, column, c.reference, corner + nearOffset_[index]);
 }
 
-void Hnm6Decoder::TransformBlock(Context& c) {
+template <class P> void Hnm6Decoder::TransformBlock(Context<P>& c) {
     Hnm6CoefficientBlock y, cb, cr;
     Hnm6ReadCoefficients(c.coefficients, dequantisers_.luminance.data(), y);
     Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cb);
     Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cr);
     Hnm6InverseTransform(y.values, y.mask);
-    std::uint16_t* out = c.destination + static_cast<std::ptrdiff_t>(c.y) * width_ + c.x;
-    if (cb.mask == 0x101 && cr.mask == 0x101) {
-        colour_.ConvertFlatColour(y.values, cb.values[0], cr.values[0], out, width_);
-        return;
+    P* out = c.destination + static_cast<std::ptrdiff_t>(c.y) * c.pitch + c.x;
+    const bool flat = cb.mask == 0x101 && cr.mask == 0x101;
+    if constexpr (std::is_same_v<P, Pixel24>) {
+        // One colour difference for the whole block when only the first coefficients are coded.
+        if (flat) {
+            std::fill(cb.values + 1, cb.values + 64, cb.values[0]);
+            std::fill(cr.values + 1, cr.values + 64, cr.values[0]);
+        } else {
+            Hnm6InverseTransform(cb.values, cb.mask);
+            Hnm6InverseTransform(cr.values, cr.mask);
+        }
+        Hnm6ColourConverter::Convert24(y.values, cb.values, cr.values, out->bytes, c.pitch);
+    } else {
+        if (flat) {
+            colour_.ConvertFlatColour(y.values, cb.values[0], cr.values[0], out, c.pitch);
+            return;
+        }
+        Hnm6InverseTransform(cb.values, cb.mask);
+        Hnm6InverseTransform(cr.values, cr.mask);
+        colour_.Convert(y.values, cb.values, cr.values, out, c.pitch);
     }
-    Hnm6InverseTransform(cb.values, cb.mask);
-    Hnm6InverseTransform(cr.values, cr.mask);
-    colour_.Convert(y.values, cb.values, cr.values, out, width_);
 }
 
 // Inter tree.
 
-void Hnm6Decoder::InterBlock(Context& c) {
+template <class P> void Hnm6Decoder::InterBlock(Context<P>& c) {
     if (c.bits.Bit() == 0) {
         if (c.bits.Bit() == 0) {
             Spiral(c, k8x8, 0, 0); // 00
@@ -379,7 +464,7 @@ void Hnm6Decoder::InterBlock(Context& c) {
     }
 }
 
-void Hnm6Decoder::InterHalf(Context& c, int row, int column, Shape shape) {
+template <class P> void Hnm6Decoder::InterHalf(Context<P>& c, int row, int column, Shape shape) {
     switch (c.bits.Take(2)) {
     case 0:
         Spiral(c, shape, row, column);
@@ -408,7 +493,7 @@ void Hnm6Decoder::InterHalf(Context& c, int row, int column, Shape shape) {
     }
 }
 
-void Hnm6Decoder::InterQuarter(Context& c, int quarter) {
+template <class P> void Hnm6Decoder::InterQuarter(Context<P>& c, int quarter) {
     const int row = (quarter >> 1) * 4;
     const int column = (quarter & 1) * 4;
     switch (c.bits.Take(2)) {
@@ -443,7 +528,7 @@ void Hnm6Decoder::InterQuarter(Context& c, int quarter) {
     }
 }
 
-void Hnm6Decoder::InterStrip(Context& c, int row, int column, Shape shape) {
+template <class P> void Hnm6Decoder::InterStrip(Context<P>& c, int row, int column, Shape shape) {
     if (c.bits.Bit() == 0) {
         Spiral(c, shape, row, column); // 0
     } else if (c.bits.Bit() == 0) {
@@ -460,7 +545,7 @@ void Hnm6Decoder::InterStrip(Context& c, int row, int column, Shape shape) {
     }
 }
 
-void Hnm6Decoder::InterCell(Context& c, int row, int column) {
+template <class P> void Hnm6Decoder::InterCell(Context<P>& c, int row, int column) {
     if (c.bits.Bit() == 0) {
         Spiral(c, k2x2, row, column); // 0
     } else if (c.bits.Bit() == 0) {
@@ -473,7 +558,7 @@ void Hnm6Decoder::InterCell(Context& c, int row, int column) {
 
 // Key tree: every copy reads the picture being built.
 
-void Hnm6Decoder::KeyBlock(Context& c) {
+template <class P> void Hnm6Decoder::KeyBlock(Context<P>& c) {
     switch (c.bits.Take(2)) {
     case 0:
         KeyHalf(c, 0, 0, k8x4);
@@ -499,7 +584,7 @@ void Hnm6Decoder::KeyBlock(Context& c) {
     }
 }
 
-void Hnm6Decoder::KeyHalf(Context& c, int row, int column, Shape shape) {
+template <class P> void Hnm6Decoder::KeyHalf(Context<P>& c, int row, int column, Shape shape) {
     if (c.bits.Bit() == 0) {
         if (shape == k8x4) {
             KeyQuarter(c, 2 * (row / 4));
@@ -515,7 +600,7 @@ void Hnm6Decoder::KeyHalf(Context& c, int row, int column, Shape shape) {
     Wide(c, shape, tt << 1 | w >> 15, row, column, w, true, 4);
 }
 
-void Hnm6Decoder::KeyQuarter(Context& c, int quarter) {
+template <class P> void Hnm6Decoder::KeyQuarter(Context<P>& c, int quarter) {
     const int row = (quarter >> 1) * 4;
     const int column = (quarter & 1) * 4;
     switch (c.bits.Take(2)) {
@@ -540,7 +625,7 @@ void Hnm6Decoder::KeyQuarter(Context& c, int quarter) {
     }
 }
 
-void Hnm6Decoder::KeyStrip(Context& c, int row, int column, Shape shape) {
+template <class P> void Hnm6Decoder::KeyStrip(Context<P>& c, int row, int column, Shape shape) {
     if (c.bits.Bit() == 0) {
         Small(c, shape, row, column, c.vectors.Next(), true);
         return;

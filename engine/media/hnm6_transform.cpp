@@ -416,24 +416,60 @@ bool Hnm6ColourConverter::Prepare(int depth) {
         std::copy(shift, shift + 3, shift_);
         std::copy(limit, limit + 3, limit_);
         std::copy(place, place + 3, place_);
-    } else {
+    } else if (depth != 24) {
         return false;
     }
     depth_ = depth;
     return true;
 }
 
-std::uint16_t Hnm6ColourConverter::Pixel(std::int32_t yValue, std::int32_t cb, std::int32_t cr) const {
+namespace {
+
+// The unclamped 6-bit colour indices of red, green and blue at one position.
+void ColourIndices(std::int32_t yValue, std::int32_t cb, std::int32_t cr, std::int32_t index[3]) {
     const std::int32_t y = yValue >> 4;
     const std::int32_t t1 = (16 * std::clamp(cr >> 4, -256, 511) + 8) / 10;
     const std::int32_t t2 = std::clamp(cb >> 4, -256, 511) / 3;
-    const std::int32_t index[3] = {(y + 128 + t1) >> 2, (y + 128 - (t1 >> 1) - t2) >> 2,
-                                   (y + 128 + (cb >> 3)) >> 2};
+    index[0] = (y + 128 + t1) >> 2;
+    index[1] = (y + 128 - (t1 >> 1) - t2) >> 2;
+    index[2] = (y + 128 + (cb >> 3)) >> 2;
+}
+
+} // namespace
+
+std::uint16_t Hnm6ColourConverter::Pixel(std::int32_t yValue, std::int32_t cb, std::int32_t cr) const {
+    std::int32_t index[3];
+    ColourIndices(yValue, cb, cr, index);
     std::uint32_t pixel = 0;
     for (int i = 0; i < 3; ++i)
         pixel |= static_cast<std::uint32_t>(std::min(std::max(index[i], 0) >> shift_[i], limit_[i]))
                  << place_[i];
     return static_cast<std::uint16_t>(pixel);
+}
+
+std::uint32_t Hnm6ColourConverter::Pixel24(std::int32_t yValue, std::int32_t cb, std::int32_t cr) {
+    std::int32_t index[3];
+    ColourIndices(yValue, cb, cr, index);
+    std::uint32_t pixel = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto six = static_cast<std::uint32_t>(std::clamp(index[i], 0, 63));
+        pixel = pixel << 8 | six << 2 | six >> 4;
+    }
+    return pixel;
+}
+
+void Hnm6ColourConverter::Convert24(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                                    std::uint8_t* destination, std::ptrdiff_t pitch) {
+    for (int row = 0; row < 8; ++row) {
+        std::uint8_t* out = destination + row * pitch * 3;
+        for (int column = 0; column < 8; ++column, out += 3) {
+            const int k = row * 8 + column;
+            const std::uint32_t pixel = Pixel24(y[k], cb[k], cr[k]);
+            out[0] = static_cast<std::uint8_t>(pixel);
+            out[1] = static_cast<std::uint8_t>(pixel >> 8);
+            out[2] = static_cast<std::uint8_t>(pixel >> 16);
+        }
+    }
 }
 
 void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,

@@ -53,15 +53,19 @@ void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequanti
 // The integer inverse transform in place; the results are 16 times the sample values.
 void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask);
 
-// Colour conversion of three transformed blocks into 16-bit pixels of one depth.
+// Colour conversion of three transformed blocks into pixels of one depth: 16-bit r5g6b5 or r5g5b5, or
+// 24-bit r8g8b8 (three bytes a pixel, blue first).
 class Hnm6ColourConverter {
 public:
-    // Depth 16 (r5g6b5) or 15 (r5g5b5); false for another.
+    // Depth 16 (r5g6b5), 15 (r5g5b5) or 24 (r8g8b8); false for another.
     bool Prepare(int depth);
     int Depth() const { return depth_; }
 
-    // The pixel of one position from the transform outputs there.
+    // The pixel of one position from the transform outputs there (depth 15 or 16).
     std::uint16_t Pixel(std::int32_t y, std::int32_t cb, std::int32_t cr) const;
+    // The same at depth 24, as 0xRRGGBB: each part's 6-bit index (0 to 63) widened to 8 bits by
+    // repeating its top bits, so that its top 5 or 6 bits are the index the 16-bit pixels keep.
+    static std::uint32_t Pixel24(std::int32_t y, std::int32_t cb, std::int32_t cr);
 
     // 8 x 8 pixels into the picture, rows pitch pixels apart.
     void Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
@@ -69,6 +73,9 @@ public:
     // The same for a block whose colour differences are one value each (only a first coefficient).
     void ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
                            std::uint16_t* destination, std::ptrdiff_t pitch) const;
+    // 8 x 8 pixels of depth 24 into the picture, rows pitch pixels (3 pitch bytes) apart.
+    static void Convert24(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                          std::uint8_t* destination, std::ptrdiff_t pitch);
 
 private:
     int depth_ = 0;

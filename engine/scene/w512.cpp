@@ -23,10 +23,10 @@ std::uint32_t w512ImageChunkSize = 0;
 
 constexpr std::uint32_t kFacePixels = kTolWarpFaceSize * kTolWarpFaceSize;
 
-// The codec writes 512 rows of 512 packed 16-bit pixels, at the size it was started for.
+// The codec writes 512 rows of 512 16-bit pixels, at the size it was started for, into rows of any pitch.
 bool FitsTheCodec(const CSurface& face) {
     return face.width == kTolWarpFaceSize && face.height == kTolWarpFaceSize &&
-           face.pitch == kTolWarpFaceSize && face.format.bitsPerPixel == 16 &&
+           face.pitch >= static_cast<std::int32_t>(kTolWarpFaceSize) && face.format.bitsPerPixel == 16 &&
            HnmPI_Codec.width == kTolWarpFaceSize && HnmPI_Codec.height == kTolWarpFaceSize;
 }
 
@@ -89,8 +89,8 @@ void decomp_frame(CSurface* face) {
                 TolDebug_Fatal("TolW512:decomp_frame():adr_block_cpt=NULL");
             } else if (FitsTheCodec(*face)) {
                 // Without a bound codec this answers an error and calls nothing.
-                auto* pixels = static_cast<std::uint16_t*>(face->pixels);
-                decoded = HnmPI_DecodeFrame(w512ImageChunk, w512ImageChunkSize, pixels, pixels) == kHnmPI_Ok;
+                decoded = HnmPI_DecodeFrame(w512ImageChunk, w512ImageChunkSize, face->pixels, face->pixels,
+                                            face->pitch) == kHnmPI_Ok;
             }
         } else {
             TolDebug_Warning("frame hnm vide :%X", static_cast<unsigned>(w512Placeholder - 0x3330));

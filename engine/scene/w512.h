@@ -47,7 +47,7 @@ bool TolW512_Load(Velkgen::CSurface* const faces[kTolWarpFaceCount], std::string
 int load_frame();
 // Reads the next block and decodes its picture into the face; a block that gives nothing, or a picture
 // that cannot be decoded (no codec bound, a codec bound for another size, or a face not of 512 x 512
-// packed 16-bit pixels), leaves the placeholder colour.
+// 16-bit pixels), leaves the placeholder colour. The face's rows may be wider than its 512 pixels.
 void decomp_frame(Velkgen::CSurface* face);
 // The payload of the block's last image chunk, null when it has none; also kept as the current chunk.
 const std::uint8_t* TolW512_FindImageChunk(const std::uint8_t* block, std::size_t available);

@@ -6,7 +6,6 @@ namespace {
 
 TolDialHooks g_dial;
 TolMenuHooks g_menu;
-TolSaveGameHooks g_save;
 TolPuzzleHooks g_puzzle;
 
 template <class F, class... Args> void Call(F* f, Args... args) {
@@ -107,16 +106,6 @@ void TolCurseur_Update(int kind, int code) {
     Call(g_menu.curseurUpdate, kind, code);
 }
 
-TolSaveGameHooks TolSaveGame_SetHooks(const TolSaveGameHooks& hooks) {
-    return std::exchange(g_save, hooks);
-}
-void TolSaveGame_MakeFolder() {
-    Call(g_save.makeFolder);
-}
-void TolSaveGame_SetPlayer(int player) {
-    Call(g_save.setPlayer, player);
-}
-
 TolPuzzleHooks TolPuzzle_SetHooks(const TolPuzzleHooks& hooks) {
     return std::exchange(g_puzzle, hooks);
 }
@@ -175,6 +164,5 @@ void BatonUp() {
 void TolGameSeams_Reset() {
     g_dial = {};
     g_menu = {};
-    g_save = {};
     g_puzzle = {};
 }

@@ -1,5 +1,5 @@
 // The entry points the scene engine and the game loop call in modules that are not built yet: the
-// dialogues, the menus and the interface bank, the save games, the puzzles, and the 3D layer's start-up.
+// dialogues, the menus and the interface bank, the puzzles, and the 3D layer's start-up.
 //
 // Each module has one hooks struct; null members do nothing and read as false, 0, null or the value
 // named beside them. The functions below carry the modules' own names and go through the hooks, so that
@@ -81,16 +81,6 @@ void TolInterface_FreeBank();
 Velkgen::SprBankData* TolInterface_GetBank();
 // The cursor animation for a zone kind and a hover code.
 void TolCurseur_Update(int kind, int code);
-
-// Save games -----------------------------------------------------------------------------------------
-struct TolSaveGameHooks {
-    void (*makeFolder)() = nullptr;
-    void (*setPlayer)(int player) = nullptr; // the player whose saves are read and written
-};
-TolSaveGameHooks TolSaveGame_SetHooks(const TolSaveGameHooks& hooks);
-
-void TolSaveGame_MakeFolder();
-void TolSaveGame_SetPlayer(int player);
 
 // Puzzles --------------------------------------------------------------------------------------------
 struct TolPuzzleHooks {

@@ -146,6 +146,21 @@ std::int32_t Interp_VariableId(const char* name);
 void Interp_SetVariable(const char* name, std::int32_t value);
 bool Interp_is_perso_hidden(const char* name);
 
+// The save games' blocks: the chapter number (4 bytes), the variables (1200), the flags (4096) and the
+// music script (256), little-endian. The music script read is the caller's to have checked for its end.
+inline constexpr std::size_t kInterpChapterBlockSize = 4;
+inline constexpr std::size_t kInterpVariablesBlockSize = kInterpVariableCount * 4;
+inline constexpr std::size_t kInterpFlagsBlockSize = kInterpFlagCount * 4;
+inline constexpr std::size_t kInterpMusikScriptBlockSize = kInterpMusikScriptSize;
+void Interp_WriteChapterBlock(std::uint8_t* out);
+void Interp_ReadChapterBlock(const std::uint8_t* in);
+void Interp_WriteVariablesBlock(std::uint8_t* out);
+void Interp_ReadVariablesBlock(const std::uint8_t* in);
+void Interp_WriteFlagsBlock(std::uint8_t* out);
+void Interp_ReadFlagsBlock(const std::uint8_t* in);
+void Interp_WriteMusikScriptBlock(std::uint8_t* out);
+void Interp_ReadMusikScriptBlock(const std::uint8_t* in);
+
 // Commands.
 const char* SetVariables(const char* position);
 // Switches the world: the object in hand cleared; for worlds 1 to 6 the world's disc requested (resume as

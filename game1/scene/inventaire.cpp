@@ -4,7 +4,9 @@
 #include "engine/base/frame_clock.h"
 #include "engine/base/log.h"
 #include "engine/base/report.h"
+#include "engine/media/spr_format.h"
 #include "engine/media/tol_spr.h"
+#include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp_internal.h"
@@ -14,7 +16,6 @@
 #include "game1/scene/tol_message.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/view_big_spr.h"
-#include "engine/scene/wam.h"
 
 #include <algorithm>
 #include <cmath>
@@ -367,6 +368,44 @@ bool Inventaire_GetDebugLine(std::string* out, int slot) {
                   static_cast<int>(sacados[slot].sprite));
     *out = std::string(Inventaire_IsObjetInCurrentMonde(slot) ? "*" : "") + line;
     return true;
+}
+
+void Inventaire_WriteSlotsBlock(std::uint8_t* out) {
+    for (const ObjSac& slot : sacados) {
+        out[0] = slot.sprite;
+        out[1] = out[2] = out[3] = 0;
+        Velkgen::SprWriteInt32(out + 4, slot.id);
+        Velkgen::SprWriteInt32(out + 8, slot.world);
+        out += 12;
+    }
+}
+
+void Inventaire_ReadSlotsBlock(const std::uint8_t* in) {
+    for (ObjSac& slot : sacados) {
+        slot = ObjSac{in[0], Velkgen::SprReadInt32(in + 4), Velkgen::SprReadInt32(in + 8)};
+        in += 12;
+    }
+}
+
+void Inventaire_WriteCountBlock(std::uint8_t* out) {
+    Velkgen::SprWriteInt32(out, nbobjtotal);
+}
+
+void Inventaire_ReadCountBlock(const std::uint8_t* in) {
+    nbobjtotal = Velkgen::SprReadInt32(in);
+}
+
+void Inventaire_WriteBatonBlock(std::uint8_t* out) {
+    out[0] = g_inv.batonUp ? 1 : 0;
+}
+
+void Inventaire_ReadBatonBlock(const std::uint8_t* in) {
+    g_inv.batonUp = in[0] != 0;
+}
+
+void Inventaire_RestoreBaton() {
+    if (g_inv.batonUp && g_inv.batonBank == nullptr)
+        Velkgen::TolSpr_LoadBank(kBatonBank, &g_inv.batonBank, false);
 }
 
 bool Inventaire_IsBatonUp() {

@@ -69,6 +69,21 @@ int Inventaire_GetDisplayed(int* slots, int capacity);
 bool Inventaire_IsBatonUp();
 void Inventaire_PutBatonDown();
 
+// The save games' blocks: the 90 slots (12 bytes each: sprite, 3 bytes 0, id, world), the count, and
+// the rod's raised flag (one byte; any non-zero byte reads as raised). A read sets the flag only; the
+// rod's bank comes with Inventaire_RestoreBaton.
+inline constexpr std::size_t kInventaireSlotsBlockSize = MAX_OBJ_SAC_TOTAL * 12;
+inline constexpr std::size_t kInventaireCountBlockSize = 4;
+inline constexpr std::size_t kInventaireBatonBlockSize = 1;
+void Inventaire_WriteSlotsBlock(std::uint8_t* out);
+void Inventaire_ReadSlotsBlock(const std::uint8_t* in);
+void Inventaire_WriteCountBlock(std::uint8_t* out);
+void Inventaire_ReadCountBlock(const std::uint8_t* in);
+void Inventaire_WriteBatonBlock(std::uint8_t* out);
+void Inventaire_ReadBatonBlock(const std::uint8_t* in);
+// After a load: the rod's bank is loaded when the rod is raised and the bank is not.
+void Inventaire_RestoreBaton();
+
 void BigObj_Gestion();
 
 // Back to the start (tests): slots empty, bank and names forgotten, bar and rod reset.

@@ -18,6 +18,7 @@
 #include "engine/media/tol_spw.h"
 #include "engine/tol3d/tol3d.h"
 #include "engine/tol3d/tol3d_draw.h"
+#include "game1/menus/tol_savegame.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"

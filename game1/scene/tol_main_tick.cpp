@@ -9,6 +9,7 @@
 #include "engine/media/tol_muzik.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
+#include "game1/menus/tol_savegame.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/inventaire.h"
@@ -176,9 +177,7 @@ void TolMain_InstallSeams() {
     clock.loopType = [] { return static_cast<int>(TolMain_GetLoopType()); };
     TolClock_SetHooks(clock);
 
-    TolFatalHooks fatal = TolDebug_SetFatalHooks(TolFatalHooks());
-    fatal.isViewCurrent = [] { return TolWam_GetCurrentVue() != nullptr; };
-    TolDebug_SetFatalHooks(fatal);
+    TolSaveGame_InstallSeams();
 
     TolDisplayHooks display = TolDisplay_SetHooks(TolDisplayHooks());
     display.messageBox = [](const char* text, const char* caption) {

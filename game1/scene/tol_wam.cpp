@@ -94,6 +94,10 @@ TolWamHooks TolWam_SetHooks(const TolWamHooks& hooks) {
     return std::exchange(g_hooks, hooks);
 }
 
+bool TolWam_IsSceneName(const char* name) {
+    return IsSceneName(name);
+}
+
 void TolWam_Load(const char* name) {
     if (!IsSceneName(name)) {
         RefuseName(name);
@@ -145,6 +149,10 @@ void TolWam_SetCurrentVue(vue* view) {
     SetVariable("LASTVUE", g_currentVue != nullptr ? g_currentVue->id : 0);
     g_currentVue = view;
     SetVariable("VUE", view->id);
+}
+
+void TolWam_ForgetCurrentVue() {
+    g_currentVue = nullptr;
 }
 
 void TolWam_GotoVue(const char* scene, std::int32_t vueId) {

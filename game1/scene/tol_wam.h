@@ -39,6 +39,9 @@ extern TolWamPendingMove TolWam_Pending;
 // The name of the last scene file that loaded; kept in saved games.
 extern char TolWam_SavedName[kTolWamNameSize];
 
+// A plain scene file name: 1 to 15 characters, no separator, ':' or "..".
+bool TolWam_IsSceneName(const char* name);
+
 // Loads the scene file of that name from the scene folder in place of the loaded one, then ties its
 // names to the name definitions. The current view is none afterwards. A name that is not a plain file
 // name of at most 15 characters, or a file that does not load, is a fatal report.
@@ -54,6 +57,9 @@ vue* TolWam_GetCurrentVue();
 // Makes the view current and sets the game variables LASTVUE (the view that was current, 0 when none)
 // and VUE. A null view is a fatal report.
 void TolWam_SetCurrentVue(vue* view);
+
+// No view is current any more (a loaded game, until its view is restored).
+void TolWam_ForgetCurrentVue();
 
 // Moves the player to a view: through a camera turn when it is an exit of the current view (the
 // panoramic view carries the move out), else at once, loading the scene file.

@@ -234,6 +234,7 @@ bool Game::RunMode(std::int32_t depth, bool underlay, bool noinput) {
     case ModeListMenu:
     case ModeEncyclopedia:
     case ModePictureViewer:
+    case ModeDemo:
         if (!started) {
             SetModeStarted(depth, true);
             OpenScreen(m);
@@ -242,7 +243,8 @@ bool Game::RunMode(std::int32_t depth, bool underlay, bool noinput) {
             hooks.sound.playRandomMusic("main", false);
         if (!hooks.screens.run(m, cursorX, cursorY, HeldButtons())) {
             CloseScreen(m);
-            StartScreenDelay(1);
+            if (m != ModeDemo)
+                StartScreenDelay(1);
         }
         return true;
     case ModeMainMenu: {
@@ -401,6 +403,7 @@ void Game::StopAllModes() {
         case ModeListMenu:
         case ModeEncyclopedia:
         case ModePictureViewer:
+        case ModeDemo:
             CloseScreen(GetMode(0));
             break;
         case ModeMainMenu:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/framework/scheduler.h"
+#include "game2/core/dialog_file.h"
 #include "game2/core/game_cursor.h"
 #include "game2/core/game_hooks.h"
 #include "game2/core/mb_string.h"
@@ -39,6 +40,7 @@ enum GameMode : std::int32_t {
     ModeMovie = 17,
     ModePuzzle = 18,
     ModeMoney = 19,
+    ModeDemo = 20,
 };
 
 // The data folders, relative to the program folder.
@@ -223,6 +225,8 @@ public:
     std::array<std::optional<std::vector<std::uint8_t>>, kPuzzles> puzzleStates;
     std::array<bool, kEffects> effectActive{};
     GameCursor cursor;
+    // The dialogue texts "Nelom.dlg", open while the game runs.
+    DialogFile dialogFile;
     bool debug = false;
     bool soundOff = false;
     bool moviesOff = false;

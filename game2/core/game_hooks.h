@@ -109,6 +109,8 @@ struct ScreenHooks {
     void (*iconBarOnMouse)(Game&, std::int32_t, std::int32_t, std::int32_t,
                            bool) = [](Game&, std::int32_t, std::int32_t, std::int32_t, bool) {};
     void (*inventorySelect)(std::int32_t) = [](std::int32_t) {};
+    // The inventory brought in line with INVENT and HAND, after every script assignment to a variable.
+    void (*inventorySync)() = [] {};
     // The purse animation.
     void (*bagInit)() = [] {};
     void (*bagLoad)(std::int32_t, std::int32_t) = [](std::int32_t, std::int32_t) {};
@@ -198,8 +200,6 @@ struct SaveHooks {
 // The data files read at start-up whose readers come with their modules: they only have to open.
 struct DataHooks {
     bool (*loadHyperText)(const char*) = nullptr;
-    bool (*openDialogFile)(const char*) = nullptr;
-    void (*closeDialogFile)() = [] {};
     // The wait picture's decoder: pixels in RGB565 (true) or RGB555, rows packed.
     bool (*loadJpeg)(const char*, bool, std::vector<std::uint16_t>&, std::int32_t&,
                      std::int32_t&) = Jpeg_LoadPicture;

@@ -453,13 +453,8 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     MainScriptText().SetOwner(this);
     DialogScriptText().SetOwner(this);
     // 17
-    {
-        const MbString path = FolderGame.JoinPath("Nelom.dlg");
-        const bool opened = hooks.data.openDialogFile != nullptr ? hooks.data.openDialogFile(path.GetText())
-                                                                 : FileOpens(path);
-        if (!opened)
-            FatalLoadError("Nelom.dlg");
-    }
+    if (!dialogFile.Open(FolderGame.JoinPath("Nelom.dlg").GetText()))
+        FatalLoadError("Nelom.dlg");
     // 18
     MbString folder = disc;
     if (folder.IsEmpty() || folder.GetByteAt(folder.GetByteLength() - 1) != '\\')
@@ -557,7 +552,7 @@ void Game::Shutdown() {
     hooks.screens.iconBarUnload();
     MainScriptText().Unload();
     DialogScriptText().Unload();
-    hooks.data.closeDialogFile();
+    dialogFile.Close();
     hooks.screens.unload();
     hooks.puzzles.destroy();
     for (auto& state : puzzleStates)

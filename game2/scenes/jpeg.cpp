@@ -5,6 +5,7 @@
 #include <cstdio>
 // libjpeg's header needs the stdio and size types declared before it.
 #include <csetjmp>
+#include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -70,6 +71,33 @@ void SkipInputData(j_decompress_ptr info, long count) {
 void TermSource(j_decompress_ptr) {}
 
 // One decompression from memory: created and given the source, destroyed with the object.
+// Packs RGBX pixels (red in the lowest byte of each little-endian word) into 5-6-5 or 5-5-5 pixels:
+// (r >> 3) << 11 | (g >> 2) << 5 | b >> 3, or (r >> 3) << 10 | (g >> 3) << 5 | b >> 3.
+template <bool Rgb565, class Word> inline Word Pack(Word p) {
+    if constexpr (Rgb565)
+        return (p & 0xF8) << 8 | (p >> 5 & 0x7E0) | (p >> 19 & 0x1F);
+    else
+        return (p & 0xF8) << 7 | (p >> 6 & 0x3E0) | (p >> 19 & 0x1F);
+}
+
+// A row, four pixels at a time in the compiler's generic vectors.
+template <bool Rgb565> void PackRow(const JSAMPLE* in, std::uint16_t* out, JDIMENSION width) {
+    using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+    using U16x4 = std::uint16_t __attribute__((vector_size(8)));
+    JDIMENSION x = 0;
+    for (; x + 4 <= width; x += 4) {
+        U32x4 p;
+        std::memcpy(&p, in + 4 * x, sizeof p);
+        const U16x4 packed = __builtin_convertvector(Pack<Rgb565>(p), U16x4);
+        std::memcpy(out + x, &packed, sizeof packed);
+    }
+    for (; x < width; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, in + 4 * x, sizeof p);
+        out[x] = static_cast<std::uint16_t>(Pack<Rgb565>(p));
+    }
+}
+
 class Decompression {
 public:
     Decompression(const std::uint8_t* data, std::size_t size) {
@@ -110,19 +138,21 @@ public:
         // Only colour pictures: libjpeg would widen a greyscale one.
         if (info_.num_components != 3)
             return false;
-        info_.out_color_space = JCS_RGB;
+        // Rows of four bytes a pixel (red, green, blue, unused) pack into 16 bits a few pixels at a time.
+        info_.out_color_space = JCS_EXT_RGBX;
         jpeg_start_decompress(&info_);
-        if (info_.output_components != 3)
+        if (info_.output_components != 4)
             return false;
         JSAMPARRAY row = (*info_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info_), JPOOL_IMAGE,
-                                                    info_.output_width * 3, 1);
+                                                    info_.output_width * 4, 1);
         while (info_.output_scanline < info_.output_height) {
             const std::size_t y = info_.output_scanline;
             jpeg_read_scanlines(&info_, row, 1);
             std::uint16_t* out = pixels + y * static_cast<std::size_t>(pitch);
-            const JSAMPLE* in = row[0];
-            for (JDIMENSION x = 0; x < info_.output_width; ++x, in += 3)
-                out[x] = rgb565 ? Jpeg_Pack565(in[0], in[1], in[2]) : Jpeg_Pack555(in[0], in[1], in[2]);
+            if (rgb565)
+                PackRow<true>(row[0], out, info_.output_width);
+            else
+                PackRow<false>(row[0], out, info_.output_width);
         }
         jpeg_finish_decompress(&info_);
         return true;

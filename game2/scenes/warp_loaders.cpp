@@ -125,22 +125,9 @@ bool WarpView::LoadHnmPanorama(const char* name) {
         return MakePlaceholderPanorama();
     Trace("Loading HNM %s...\n", name);
     cube.SetTextureSize(kPanoramaFaceSize);
-    // The codec writes packed rows: each face is decoded into a packed picture and copied into its
-    // wider rows.
-    std::array<CSystemMemorySurface, 6> packed;
-    CSurface* targets[6];
-    for (int face = 0; face < 6; ++face) {
+    for (int face = 0; face < 6; ++face)
         MakeFace(face, kPanoramaFaceSize, kPanoramaFaceSize, kPanoramaFaceSize + kPitchExtra);
-        packed[static_cast<std::size_t>(face)].Create(kPanoramaFaceSize, kPanoramaFaceSize, faceFormat);
-        targets[face] = &packed[static_cast<std::size_t>(face)];
-    }
-    TolW512_Load(targets, name, kSecondGameFaceRules);
-    for (std::size_t face = 0; face < 6; ++face) {
-        SurfaceLock from(packed[face], Velkgen::kSurfaceLockRead);
-        SurfaceLock to(faces[face], Velkgen::kSurfaceLockWrite);
-        for (std::uint32_t y = 0; y < kPanoramaFaceSize; ++y)
-            std::memcpy(faces[face].Row(y), packed[face].Row(y), kPanoramaFaceSize * 2);
-    }
+    TolW512_Load(facePointers.data(), name, kSecondGameFaceRules);
     return true;
 }
 

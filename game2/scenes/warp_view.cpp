@@ -3,6 +3,7 @@
 #include "engine/3d/frame.h"
 #include "engine/3d/matrix.h"
 #include "engine/3d/quaternion.h"
+#include "engine/framework/cpu_class.h"
 #include "engine/scene/wam.h"
 #include "game2/core/game.h"
 #include "game2/core/trace.h"
@@ -63,6 +64,10 @@ void VectorToAngles(double x, double y, double z, double& alpha, double& beta) {
 
 WarpViewBase::WarpViewBase() {
     cube.renderer = &renderer;
+    // The second game picks the panorama's processor group from the feature words, 3DNow! from the
+    // extended one.
+    renderer.SetCpuFeatures(static_cast<std::uint32_t>(Velkgen::CpuFeatureWord),
+                            Velkgen::CpuExtendedFeatureWord);
 }
 
 WarpViewBase::~WarpViewBase() = default;

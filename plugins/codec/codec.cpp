@@ -20,9 +20,9 @@ int HNMPI_Init(int depth, int height, int width, const std::uint8_t* /*header*/)
     return Decoder().Prepare(depth, width, height) ? 1 : 0;
 }
 
-int HNMPI_DecodeFrame(const std::uint8_t* payload, std::size_t payloadSize, const std::uint16_t* reference,
-                      std::uint16_t* destination) {
-    return Decoder().DecodeFrame(payload, payloadSize, reference, destination);
+int HNMPI_DecodeFrame(const std::uint8_t* payload, std::size_t payloadSize, const void* reference,
+                      void* destination, int pitch) {
+    return Decoder().DecodeFrame(payload, payloadSize, reference, destination, pitch);
 }
 
 void HNMPI_Cleanup() {

@@ -156,4 +156,26 @@ TEST_F(PlatformFileTest, InjectedFailuresHitTheCallsAskedFor) {
     EXPECT_TRUE(File::Open("data.bin", FileMode::Read).IsOpen());
 }
 
+TEST_F(PlatformFileTest, SyncWritesTheFileAndInjectedSyncAndCloseFailuresReport) {
+    using platform::FileCall;
+    File out = File::Open("synced.bin", FileMode::Write);
+    ASSERT_TRUE(out.Write("abcd", 4).ok);
+    EXPECT_TRUE(out.Sync());
+    EXPECT_EQ(platform::GetLastSystemError(), 0);
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(ReadFile("synced.bin"), "abcd");
+
+    platform::InjectFileFailure(FileCall::Sync, EIO, 1, 0, "synced");
+    File again = File::Open("synced.bin", FileMode::Update);
+    EXPECT_FALSE(again.Sync());
+    EXPECT_EQ(platform::GetLastSystemError(), EIO);
+    EXPECT_TRUE(again.Sync()); // spent
+
+    platform::InjectFileFailure(FileCall::Close, ENOSPC, 1, 0, "synced");
+    EXPECT_FALSE(again.Close());
+    EXPECT_EQ(platform::GetLastSystemError(), ENOSPC);
+    EXPECT_FALSE(again.IsOpen()); // closed all the same
+    EXPECT_EQ(ReadFile("synced.bin"), "abcd");
+}
+
 } // namespace

@@ -49,6 +49,8 @@ TEST(Settings, RulesReadEmptyAsUnsetAndNameWhatTheyAccept) {
         {"VELKGEN_CPU_CLASS", "24,1", true},
         {"VELKGEN_CPU_CLASS", "25", false},
         {"VELKGEN_CPU_CLASS", "8,", false},
+        {"VELKGEN_CPU_CLASS", "18,1,0x80000000", true},
+        {"VELKGEN_CPU_CLASS", "18,1,", false},
         {"VELKGEN_DISC_DRIVES", here + ":" + here, true},
         {"VELKGEN_DISC_DRIVES", here + ":" + here + "/file.txt", false},
         {"VELKGEN_FRAMES_DIR", here, true},

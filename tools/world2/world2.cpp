@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
+#include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
 
 #include <cstdio>
@@ -239,6 +240,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
     WriteSounds(disc / "Data");
+    BuildInventoryData(descriptions, install, disc);
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

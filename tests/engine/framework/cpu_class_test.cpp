@@ -1,5 +1,6 @@
 #include "engine/framework/cpu_class.h"
 #include "platform/cpuid.h"
+#include "platform/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,32 @@ TEST(CpuClass, FeatureWord) {
     }
 }
 
+TEST(CpuClass, ExtendedFeatureWord) {
+    constexpr std::uint32_t k3DNow = 1u << 31;
+    struct {
+        const char* name;
+        CpuidReadout cpu;
+        std::uint32_t word;
+    } cases[] = {
+        {"no CPUID", {false, -1, 0, 0, false, k3DNow}, 0},
+        {"unknown vendor", {true, -1, 0x0633, kMmx, false, k3DNow}, 0},
+        {"K6-2 with 3DNow!", {true, kAmd, 0x058C, kTsc | kMmx, false, k3DNow | 1}, k3DNow | 1},
+        {"Intel as read", {true, kIntel, 0x0672, kTsc | kMmx | kSse, true, 1u << 20}, 1u << 20},
+        {"Cyrix as read", {true, kCyrix, 0x0540, kMmx, false, k3DNow}, k3DNow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ComputeCpuClass(c.cpu, Program::Nelom).extendedWord, c.word);
+    }
+    // The word the start read is this processor's, or the setting's when it gives one.
+    const auto forced = platform::ReadSetting("VELKGEN_CPU_CLASS");
+    const auto parsed = forced ? platform::ParseCpuClassOverride(*forced) : std::nullopt;
+    if (parsed && parsed->extendedWord)
+        EXPECT_EQ(CpuExtendedFeatureWord, *parsed->extendedWord);
+    else
+        EXPECT_EQ(CpuExtendedFeatureWord, ComputeCpuClass(ReadCpuid(), kThisProgram).extendedWord);
+}
+
 TEST(CpuClass, Override) {
     auto forced = platform::ParseCpuClassOverride("16");
     ASSERT_TRUE(forced);
@@ -94,7 +121,15 @@ TEST(CpuClass, Override) {
     EXPECT_EQ(forced->cpuClass, 9);
     EXPECT_EQ(forced->featureWord, 0x02800010);
 
-    for (const char* bad : {"", "x", "25", "-1", "8,", "8,zz", "8 ", "8,0x1ffffffff"})
+    forced = platform::ParseCpuClassOverride("18,0x00800001,0x80000000");
+    ASSERT_TRUE(forced);
+    EXPECT_EQ(forced->cpuClass, 18);
+    EXPECT_EQ(forced->featureWord, 0x00800001);
+    EXPECT_EQ(forced->extendedWord, 0x80000000u);
+    EXPECT_FALSE(platform::ParseCpuClassOverride("9,1")->extendedWord);
+
+    for (const char* bad : {"", "x", "25", "-1", "8,", "8,zz", "8 ", "8,0x1ffffffff", "8,1,", "8,1,zz",
+                            "8,1,0x100000000", "8,1,2,3", "8,1,-2", "8,-1"})
         EXPECT_FALSE(platform::ParseCpuClassOverride(bad)) << bad;
 }
 

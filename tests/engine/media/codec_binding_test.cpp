@@ -24,9 +24,8 @@ template <char Id> int FakeInit(int depth, int height, int width, const std::uin
                     (header != nullptr && std::memcmp(header, "HNM6", 4) == 0 ? "" : " ?"));
     return g_initResult;
 }
-template <char Id>
-int FakeDecode(const std::uint8_t*, std::size_t size, const std::uint16_t*, std::uint16_t*) {
-    g_log.push_back(std::string(1, Id) + " decode " + std::to_string(size));
+template <char Id> int FakeDecode(const std::uint8_t*, std::size_t size, const void*, void*, int pitch) {
+    g_log.push_back(std::string(1, Id) + " decode " + std::to_string(size) + " " + std::to_string(pitch));
     return 0;
 }
 template <char Id> void FakeCleanup() {
@@ -122,22 +121,22 @@ TEST_F(CodecBindingTest, LoadAndUnload) {
          {{"QD6_640x16.DLL", 'A'}},
          1,
          {Load(640, 16, 0), Load(640, 16, -20), Decode(0)},
-         {"A init 16 480 640", "A decode 4"}},
+         {"A init 16 480 640", "A decode 4 2"}},
         {"the same depth for another width starts the codec again",
          {{"QD6_640x16.DLL", 'A'}, {"QD6_512x16.DLL", 'B'}},
          1,
          {Load(640, 16, 0), Load(512, 16, 0), Decode(0)},
-         {"A init 16 480 640", "A cleanup", "B init 16 480 512", "B decode 4"}},
+         {"A init 16 480 640", "A cleanup", "B init 16 480 512", "B decode 4 2"}},
         {"the same depth and width for another height starts it again",
          {{"QD6_640x16.DLL", 'A'}},
          1,
          {Load(640, 16, 0), Load(640, 16, 0, 512), Decode(0)},
-         {"A init 16 480 640", "A cleanup", "A init 16 512 640", "A decode 4"}},
+         {"A init 16 480 640", "A cleanup", "A init 16 512 640", "A decode 4 2"}},
         {"a depth switch cleans up the old plug-in before the new one starts",
          {{"QD6_640x16.DLL", 'A'}, {"QD6_512x16.DLL", 'B'}},
          1,
          {Load(640, 16, 0), Load(512, 15, 0, 512), Decode(0)},
-         {"A init 16 480 640", "A cleanup", "B init 15 512 512", "B decode 4"}},
+         {"A init 16 480 640", "A cleanup", "B init 15 512 512", "B decode 4 2"}},
         {"only the plain name: found after the x16 one fails, whatever its case",
          {{"qd6_800.dll", 'C'}},
          1,
@@ -200,7 +199,7 @@ TEST_F(CodecBindingTest, LoadAndUnload) {
                 EXPECT_EQ(HnmPI_Unload(), s.result) << c.name;
                 break;
             case Step::Decode:
-                EXPECT_EQ(HnmPI_DecodeFrame(payload, sizeof payload, pixels, pixels), s.result) << c.name;
+                EXPECT_EQ(HnmPI_DecodeFrame(payload, sizeof payload, pixels, pixels, 2), s.result) << c.name;
                 break;
             }
         }
@@ -240,16 +239,32 @@ TEST_F(CodecBindingTest, TheBuiltInCodecAnswersEveryNameAndDecodesFaces) {
     ASSERT_EQ(direct.DecodeFrame(frame.data(), frame.size(), nullptr, expected.data()), kHnm6Ok);
 
     ASSERT_EQ(HnmPI_Load(Header(512, 512), 16, 1), kHnmPI_Ok);
-    EXPECT_EQ(HnmPI_DecodeFrame(frame.data(), frame.size(), pixels.data(), pixels.data()), 0);
+    EXPECT_EQ(HnmPI_DecodeFrame(frame.data(), frame.size(), pixels.data(), pixels.data(), 512), 0);
     EXPECT_EQ(pixels, expected);
-    // Damaged data comes back as the decoder's code, never a crash.
-    EXPECT_EQ(HnmPI_DecodeFrame(frame.data(), 10, pixels.data(), pixels.data()), kHnm6BadHeader);
+    // Damaged data comes back as the decoder's code, never a crash; so does a pitch narrower than a row.
+    EXPECT_EQ(HnmPI_DecodeFrame(frame.data(), 10, pixels.data(), pixels.data(), 512), kHnm6BadHeader);
+    EXPECT_EQ(HnmPI_DecodeFrame(frame.data(), frame.size(), pixels.data(), pixels.data(), 511),
+              kHnm6BadPitch);
+    // Into rows of 544 pixels: the same picture, the 32 pixels after each row untouched.
+    std::vector<std::uint16_t> wide(512 * 544, 0xA5C3);
+    EXPECT_EQ(HnmPI_DecodeFrame(frame.data(), frame.size(), wide.data(), wide.data(), 544), 0);
+    for (int y = 0; y < 512; ++y) {
+        EXPECT_TRUE(
+            std::equal(expected.begin() + y * 512, expected.begin() + y * 512 + 512, wide.begin() + y * 544))
+            << "row " << y;
+        EXPECT_TRUE(std::all_of(wide.begin() + y * 544 + 512, wide.begin() + y * 544 + 544,
+                                [](std::uint16_t p) { return p == 0xA5C3; }))
+            << "row " << y;
+    }
     EXPECT_EQ(HnmPI_Unload(), kHnmPI_Ok);
-    EXPECT_EQ(HnmPI_DecodeFrame(frame.data(), frame.size(), pixels.data(), pixels.data()), kHnmPI_NotBound);
+    EXPECT_EQ(HnmPI_DecodeFrame(frame.data(), frame.size(), pixels.data(), pixels.data(), 512),
+              kHnmPI_NotBound);
 
-    // It starts only for depths 15 and 16 and heights of whole blocks.
-    EXPECT_EQ(HnmPI_Load(Header(640, 480), 24, 1), kHnmPI_InitFailed);
+    // It starts for depths 15, 16 and 24 and heights of whole blocks only.
     EXPECT_EQ(HnmPI_Load(Header(640, 484), 16, 1), kHnmPI_InitFailed);
+    EXPECT_EQ(HnmPI_Load(Header(640, 480), 32, 1), kHnmPI_InitFailed);
+    EXPECT_EQ(HnmPI_Load(Header(640, 480), 24, 1), kHnmPI_Ok);
+    EXPECT_EQ(HnmPI_Codec.depth, 24);
     EXPECT_EQ(HnmPI_Load(Header(640, 480), 15, 1), kHnmPI_Ok);
     EXPECT_EQ(HnmPI_Unload(), kHnmPI_Ok);
     for (int width : {512, 640, 800, 1024})

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <random>
@@ -275,6 +276,15 @@ private:
     int x_ = 0, y_ = 0;
 };
 
+// The pieces of every block of a frame, in the decoder's order.
+std::vector<Piece> ScriptOf(Model& model) {
+    std::vector<Piece> script;
+    for (int y = 0; y < kH; y += 8)
+        for (int x = 0; x < kW; x += 8)
+            script.push_back(model.Block(x, y));
+    return script;
+}
+
 class Hnm6DecoderTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(decoder_.Prepare(16, kW, kH)); }
@@ -295,11 +305,7 @@ TEST_F(Hnm6DecoderTest, ScriptedFramesOfEveryCodeDecodeAsTheirPiecesSay) {
         Pixels expected = Noise(100 + frame); // what the destination held before
         Pixels decoded = expected;
         Model model(key, reference, expected, random);
-        std::vector<Piece> script;
-        for (int y = 0; y < kH; y += 8)
-            for (int x = 0; x < kW; x += 8)
-                script.push_back(model.Block(x, y));
-        const auto bytes = HnmTool::EncodeScriptedFrame(key, 60, script);
+        const auto bytes = HnmTool::EncodeScriptedFrame(key, 60, ScriptOf(model));
         ASSERT_EQ(Decode(bytes, key ? Noise(999) : reference, decoded), kHnm6Ok) << "frame " << frame;
         ASSERT_EQ(decoded, expected) << "frame " << frame;
         reference = decoded;
@@ -307,6 +313,110 @@ TEST_F(Hnm6DecoderTest, ScriptedFramesOfEveryCodeDecodeAsTheirPiecesSay) {
     // Every code of both trees, and all 56 copy shapes and transforms, were used.
     EXPECT_EQ(Model::codesUsed.size(), 24u + 14u); // 7 + 4 + 6 + 4 + 3 inter, 5 + 2 + 4 + 2 + 1 key
     EXPECT_EQ(Model::copiesUsed.size(), 56u);
+}
+
+// Pictures with rows wider than the picture, and 24-bit pictures, for the same frames.
+using Pixels24 = std::vector<std::uint8_t>;
+constexpr std::uint16_t kGuard = 0xA5C3;
+
+Pixels Spread(const Pixels& packed, int pitch) {
+    Pixels wide(static_cast<std::size_t>(pitch) * kH, kGuard);
+    for (int y = 0; y < kH; ++y)
+        std::copy_n(packed.begin() + y * kW, kW, wide.begin() + y * pitch);
+    return wide;
+}
+
+// A 16-bit r5g6b5 picture widened to r8g8b8 by repeating each part's top bits, rows pitch pixels apart;
+// the bytes after each row hold 0x5A.
+Pixels24 Widen(const Pixels& packed, int pitch) {
+    Pixels24 wide(static_cast<std::size_t>(pitch) * kH * 3, 0x5A);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const unsigned p = packed[static_cast<std::size_t>(y * kW + x)];
+            const unsigned r = p >> 11, g = p >> 5 & 63, b = p & 31;
+            std::uint8_t* out = &wide[static_cast<std::size_t>(y * pitch + x) * 3];
+            out[0] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+            out[1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
+            out[2] = static_cast<std::uint8_t>(r << 3 | r >> 2);
+        }
+    return wide;
+}
+
+// Whether the 24-bit pixel reduced to r5g6b5 is the 16-bit one; the 16-bit green stops at 62 where the
+// 24-bit one reaches 63.
+bool ReducesTo(const std::uint8_t* p, std::uint16_t expected) {
+    const unsigned reduced = (p[2] >> 3) << 11 | (p[1] >> 2) << 5 | p[0] >> 3;
+    return reduced == expected || ((reduced >> 5 & 63) == 63 && (expected >> 5 & 63) == 62 &&
+                                   (reduced & ~0x7E0u) == (expected & ~0x7E0u));
+}
+
+TEST_F(Hnm6DecoderTest, WiderRowsAnd24BitPicturesHoldThePackedDecode) {
+    std::mt19937 random(77);
+    Pixels reference = Noise(3);
+    Hnm6Decoder deep;
+    ASSERT_TRUE(deep.Prepare(24, kW, kH));
+    for (int frame = 0; frame < 8; ++frame) {
+        const bool key = frame % 2 == 0;
+        const Pixels before = Noise(300 + frame);
+        Pixels expected = before;
+        Model model(key, reference, expected, random);
+        const auto bytes = HnmTool::EncodeScriptedFrame(key, 60, ScriptOf(model));
+        Pixels packed = before;
+        ASSERT_EQ(Decode(bytes, reference, packed), kHnm6Ok) << "frame " << frame;
+        for (int pitch : {kW + 32, kW + 5}) {
+            const Pixels wideReference = Spread(reference, pitch);
+            Pixels wide = Spread(before, pitch);
+            ASSERT_EQ(
+                decoder_.DecodeFrame(bytes.data(), bytes.size(), wideReference.data(), wide.data(), pitch),
+                kHnm6Ok);
+            EXPECT_EQ(wide, Spread(packed, pitch)) << "frame " << frame << " pitch " << pitch;
+
+            const Pixels24 deepReference = Widen(reference, pitch);
+            Pixels24 deepOut = Widen(before, pitch);
+            ASSERT_EQ(
+                deep.DecodeFrame(bytes.data(), bytes.size(), deepReference.data(), deepOut.data(), pitch),
+                kHnm6Ok);
+            int wrong = 0, guardsTouched = 0;
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x)
+                    wrong += !ReducesTo(&deepOut[static_cast<std::size_t>(y * pitch + x) * 3],
+                                        packed[static_cast<std::size_t>(y * kW + x)]);
+                for (int x = kW * 3; x < pitch * 3; ++x)
+                    guardsTouched += deepOut[static_cast<std::size_t>(y * pitch * 3 + x)] != 0x5A;
+            }
+            EXPECT_EQ(wrong, 0) << "frame " << frame << " pitch " << pitch;
+            EXPECT_EQ(guardsTouched, 0) << "frame " << frame << " pitch " << pitch;
+        }
+        reference = packed;
+    }
+    Pixels out(kW * kH);
+    EXPECT_EQ(decoder_.DecodeFrame(nullptr, 0, out.data(), out.data(), kW - 8), kHnm6BadPitch);
+}
+
+TEST(Hnm6Decoder24, PartsAreTheSixBitIndexWidened) {
+    // One flat block per brightness and colour difference, from black through white.
+    std::vector<Piece> script;
+    for (int i = 0; i < kBlocks; ++i)
+        script.push_back(
+            Piece::TransformBlock(Flat(-128 + i * 255 / (kBlocks - 1), (i % 7 - 3) * 40, (i % 5 - 2) * 60)));
+    const auto frame = HnmTool::EncodeScriptedFrame(true, 10, script);
+    Hnm6Decoder shallow, deep;
+    ASSERT_TRUE(shallow.Prepare(16, kW, kH));
+    ASSERT_TRUE(deep.Prepare(24, kW, kH));
+    Pixels packed(kW * kH);
+    Pixels24 wide(kW * kH * 3);
+    ASSERT_EQ(shallow.DecodeFrame(frame.data(), frame.size(), nullptr, packed.data()), kHnm6Ok);
+    ASSERT_EQ(deep.DecodeFrame(frame.data(), frame.size(), nullptr, wide.data(), kW), kHnm6Ok);
+    std::set<int> greens;
+    for (std::size_t k = 0; k < packed.size(); ++k) {
+        const std::uint8_t* p = &wide[k * 3];
+        for (int part = 0; part < 3; ++part)
+            EXPECT_EQ(p[part] & 3, p[part] >> 6) << k; // the top bits repeated
+        EXPECT_TRUE(ReducesTo(p, packed[k])) << k;
+        greens.insert(p[1] >> 2);
+    }
+    // Both ends of the range were reached, green 63 among them.
+    EXPECT_TRUE(greens.count(0) && greens.count(63));
 }
 
 TEST_F(Hnm6DecoderTest, SpiralCodes) {
@@ -483,13 +593,14 @@ TEST_F(Hnm6DecoderTest, DamagedFramesAreRefused) {
     EXPECT_EQ(Hnm6Decoder().DecodeFrame(good.data(), good.size(), out.data(), out.data()), kHnm6NotPrepared);
 }
 
-TEST(Hnm6DecoderPrepare, AnyDepthOf15Or16AndSizesOf8x8Blocks) {
+TEST(Hnm6DecoderPrepare, AnyDepthOf15Or16Or24AndSizesOf8x8Blocks) {
     struct {
         int depth, width, height;
         bool ok;
     } cases[] = {
-        {16, 640, 480, true}, {15, 512, 512, true},  {16, 8, 8, true},    {24, 640, 480, false},
-        {16, 0, 480, false},  {16, 644, 480, false}, {16, 640, 4, false}, {16, -8, 8, false},
+        {16, 640, 480, true},  {15, 512, 512, true},  {16, 8, 8, true},
+        {24, 640, 480, true},  {32, 640, 480, false}, {16, 0, 480, false},
+        {16, 644, 480, false}, {16, 640, 4, false},   {16, -8, 8, false},
     };
     for (const auto& c : cases) {
         Hnm6Decoder d;

@@ -143,7 +143,8 @@ TEST_F(RoundTripTest, TheCommandWritesAPanoramaFile) {
         ASSERT_GT(Ubb_load_one_block(file), 0) << i;
         const TolHnm_Chunks chunks = TolHnm_ParseBufferedBlock();
         ASSERT_TRUE(chunks.image) << i;
-        ASSERT_EQ(HnmPI_DecodeFrame(chunks.image.data, chunks.image.size, pixels.data(), pixels.data()), 0);
+        ASSERT_EQ(HnmPI_DecodeFrame(chunks.image.data, chunks.image.size, pixels.data(), pixels.data(), 512),
+                  0);
         const double psnr = HnmTool::Psnr(faces[i], HnmTool::PictureFrom16(pixels.data(), 512, 512, 16));
         EXPECT_GE(psnr, 32.0) << HnmTool::kPanoramaFaceOrder[i];
     }

@@ -182,28 +182,49 @@ TEST(Hnm6Colour, PixelsOfBothDepths) {
     Hnm6ColourConverter c16, c15;
     ASSERT_TRUE(c16.Prepare(16));
     ASSERT_TRUE(c15.Prepare(15));
-    EXPECT_FALSE(Hnm6ColourConverter().Prepare(24));
+    EXPECT_TRUE(Hnm6ColourConverter().Prepare(24));
+    EXPECT_FALSE(Hnm6ColourConverter().Prepare(32));
     struct {
         std::int32_t y, cb, cr;
         std::uint16_t p16, p15;
+        std::uint32_t p24; // each 6-bit index i as i << 2 | i >> 4
     } cases[] = {
         // All zero: R = G = B = 32: red 16, green 32 (16 at depth 15), blue 16.
-        {0, 0, 0, 16 << 11 | 32 << 5 | 16, 16 << 10 | 16 << 5 | 16},
-        // Far above the range: red and blue stop at 31, green at 62 (30 at depth 15).
-        {1 << 20, 0, 0, 0xFFDF, 0x7FDF},
-        {1 << 28, 1 << 27, 1 << 27, 0xFFDF, 0x7FDF},
+        {0, 0, 0, 16 << 11 | 32 << 5 | 16, 16 << 10 | 16 << 5 | 16, 0x828282},
+        // Far above the range: red and blue stop at 31, green at 62 (30 at depth 15); 63 at depth 24.
+        {1 << 20, 0, 0, 0xFFDF, 0x7FDF, 0xFFFFFF},
+        {1 << 28, 1 << 27, 1 << 27, 0xFFDF, 0x7FDF, 0xFFFFFF},
         // Far below: black.
-        {-(1 << 20), 0, 0, 0, 0},
-        {-(1 << 28), -(1 << 27), -(1 << 27), 0, 0},
+        {-(1 << 20), 0, 0, 0, 0, 0},
+        {-(1 << 28), -(1 << 27), -(1 << 27), 0, 0, 0},
         // Y = 16 x 40: y = 40; Cr = 16 x 10: T1 = 16, red (184 >> 2) = 46, green (168 - 8) >> 2 = 40.
-        {640, 0, 160, 23 << 11 | 40 << 5 | 21, 23 << 10 | 20 << 5 | 21},
+        {640, 0, 160, 23 << 11 | 40 << 5 | 21, 23 << 10 | 20 << 5 | 21, 0xBAA2AA},
         // Cb = 16 x 30: blue (168 + 60) >> 2 = 57; T2 = 10: green (168 - 10) >> 2 = 39.
-        {640, 480, 0, 21 << 11 | 39 << 5 | 28, 21 << 10 | 19 << 5 | 28},
+        {640, 480, 0, 21 << 11 | 39 << 5 | 28, 21 << 10 | 19 << 5 | 28, 0xAA9EE7},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c16.Pixel(c.y, c.cb, c.cr), c.p16) << c.y << " " << c.cb << " " << c.cr;
         EXPECT_EQ(c15.Pixel(c.y, c.cb, c.cr), c.p15) << c.y << " " << c.cb << " " << c.cr;
+        EXPECT_EQ(Hnm6ColourConverter::Pixel24(c.y, c.cb, c.cr), c.p24) << c.y << " " << c.cb << " " << c.cr;
     }
+    // The 24-bit block conversion gives the pixels one by one, three bytes each, blue first.
+    std::int32_t y[64], cb[64], cr[64];
+    std::mt19937 random(5);
+    for (int i = 0; i < 64; ++i) {
+        y[i] = std::uniform_int_distribution<int>(-3000, 5000)(random);
+        cb[i] = std::uniform_int_distribution<int>(-5000, 9000)(random);
+        cr[i] = std::uniform_int_distribution<int>(-5000, 9000)(random);
+    }
+    std::uint8_t block[8 * 9 * 3] = {};
+    Hnm6ColourConverter::Convert24(y, cb, cr, block, 9);
+    for (int i = 0; i < 64; ++i) {
+        const std::uint8_t* p = block + ((i / 8) * 9 + i % 8) * 3;
+        EXPECT_EQ(static_cast<std::uint32_t>(p[2] << 16 | p[1] << 8 | p[0]),
+                  Hnm6ColourConverter::Pixel24(y[i], cb[i], cr[i]));
+    }
+    for (int row = 0; row < 8; ++row)
+        for (int k = 24; k < 27; ++k)
+            EXPECT_EQ(block[row * 27 + k], 0) << "past the row";
 }
 
 // The block conversions compute the colour-difference terms their own way; over every value of the

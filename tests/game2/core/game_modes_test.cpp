@@ -171,6 +171,7 @@ TEST_F(GameModesTest, EveryModesFirstAndLaterFrames) {
          {"playRandomMusic main", "screenRun 14"},
          true},
         {ModePictureViewer, {"open 16 ", "screenRun 16"}, {"screenRun 16"}, true},
+        {ModeDemo, {"open 20 ", "screenRun 20"}, {"screenRun 20"}, true},
         {ModeCredits,
          {"open 15 Data\\Game", "stopAmbient", "playMusicFromList credits", "screenRun 15"},
          {"screenRun 15"},
@@ -196,7 +197,7 @@ TEST_F(GameModesTest, EveryModesFirstAndLaterFrames) {
         EXPECT_EQ(TakeCalls(), row.later);
         EXPECT_EQ(game_.GetMode(0), row.mode);
     }
-    for (std::int32_t unused : {2, 4, 5, 9, 20, 99}) {
+    for (std::int32_t unused : {2, 4, 5, 9, 21, 99}) {
         game_.ClearModes();
         game_.PushMode(unused);
         EXPECT_FALSE(game_.RunMode(0, false, false));
@@ -233,6 +234,7 @@ TEST_F(GameModesTest, EveryModesEnd) {
           "drawView", "drawDialog+", "iconBarUpdate", "iconBarClose", "iconBarDraw"},
          "0:1 11:1"},
         {ModeListMenu, [] { Answer().screenRun = false; }, {"screenRun 12", "leave 12"}, "0:1"},
+        {ModeDemo, [] { Answer().screenRun = false; }, {"screenRun 20", "leave 20"}, "0:1"},
         {ModePictureViewer,
          [] { Answer().screenRun = false; },
          {"screenRun 16", "leave 16", "inventorySelect -1"},

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -94,6 +96,23 @@ TEST_F(WarpHnmTest, FacesOfWiderRows) {
             EXPECT_NEAR(rgb[c], kColours[f][c], 12) << f;
     }
     EXPECT_EQ(view_.panoramaPath, MbString("Data\\Warp\\AB0012"));
+
+    // The faces hold exactly what the first game's packed faces get from the same file.
+    std::array<Velkgen::CSystemMemorySurface, 6> packed;
+    Velkgen::CSurface* targets[6];
+    for (int f = 0; f < 6; ++f) {
+        packed[static_cast<std::size_t>(f)].Create(512, 512, view_.faceFormat);
+        targets[f] = &packed[static_cast<std::size_t>(f)];
+    }
+    ASSERT_TRUE(TolW512_Load(targets, "Data/Warp/AB0012"));
+    for (std::size_t f = 0; f < 6; ++f) {
+        Velkgen::SurfaceLock a(packed[f], Velkgen::kSurfaceLockRead),
+            b(view_.faces[f], Velkgen::kSurfaceLockRead);
+        int rows = 0;
+        for (std::uint32_t y = 0; y < 512; ++y)
+            rows += std::memcmp(packed[f].Row(y), view_.faces[f].Row(y), 512 * 2) != 0;
+        EXPECT_EQ(rows, 0) << f;
+    }
 
     // Someone else unloads the codec: the next panorama binds it again.
     Velkgen::HnmPI_Unload();

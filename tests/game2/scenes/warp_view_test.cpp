@@ -11,15 +11,16 @@
 #include "game2/sound/pausable_clock.h"
 #include "platform/clock.h"
 #include "tests/platform/temp_folder.h"
+#include "tools/jp6/jp6_writer.h"
 #include "tools/scene/wam_writer.h"
 #include "tools/tga/tga_writer.h"
-#include "tools/world2/world2.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace st = scene_tool;
+namespace Jp6Tool = Velkgen::Jp6Tool;
 
 constexpr double kPi = kViewPi;
 constexpr double kDegree = kPi / 180.0;
@@ -58,35 +60,33 @@ protected:
     void AdvanceMs(int ms) { platform::VirtualClock::AdvanceNanoseconds(std::int64_t(ms) * 1'000'000); }
 
     // A JPEG picture of one colour.
-    static std::string Jpeg(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        std::vector<std::uint8_t> rgb;
-        for (int i = 0; i < w * h; ++i)
-            rgb.insert(rgb.end(), {r, g, b});
-        const std::vector<std::uint8_t> bytes = Velkgen::World2::EncodeJpeg(rgb, w, h, 95);
-        return std::string(bytes.begin(), bytes.end());
+    static Jp6Tool::Bytes Jpeg(int w, int h, const std::uint8_t* rgb) {
+        Velkgen::HnmTool::RgbPicture p(w, h);
+        for (std::size_t i = 0; i < p.rgb.size(); i += 3)
+            std::copy(rgb, rgb + 3, p.rgb.begin() + static_cast<std::ptrdiff_t>(i));
+        Jp6Tool::JpegOptions options;
+        options.quality = 95;
+        return Jp6Tool::EncodeJpeg(p, options);
     }
     static constexpr std::uint8_t kColours[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                                     {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
     static constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
     void WriteJpgFaces(const std::string& set, int size) {
         for (int f = 0; f < 6; ++f)
-            testing_files::WriteFile(folder_.Path() / "Data" / "Warp" /
-                                         (set.substr(0, 2) + kCodes[f] + set.substr(2) + ".jpg"),
-                                     Jpeg(size, size, kColours[f][0], kColours[f][1], kColours[f][2]));
+            Jp6Tool::WriteFile(
+                (folder_.Path() / "Data" / "Warp" / (set.substr(0, 2) + kCodes[f] + set.substr(2) + ".jpg"))
+                    .string(),
+                Jpeg(size, size, kColours[f]));
     }
-    void WriteJp6(const std::string& set, int size, const char* magic = "JPEG6   ", int lie = 0) {
-        std::string streams[6];
-        std::string file(48, '\0');
-        file.replace(0, 8, magic);
-        for (int f = 0; f < 6; ++f) {
-            streams[f] = Jpeg(size, size, kColours[f][0], kColours[f][1], kColours[f][2]);
-            const std::uint32_t n = static_cast<std::uint32_t>(streams[f].size()) + (f == 5 ? lie : 0);
-            for (int k = 0; k < 4; ++k)
-                file[16 + 4 * f + k] = static_cast<char>(n >> (8 * k));
-        }
-        for (const std::string& s : streams)
-            file += s;
-        testing_files::WriteFile(folder_.Path() / "Data" / "Warp" / (set + ".jp6"), file);
+    // The six faces in one ".jp6", damaged in the stream of one face when asked.
+    void WriteJp6(const std::string& set, int size, std::optional<Jp6Tool::Damage> damage = std::nullopt,
+                  int face = 5) {
+        std::array<Jp6Tool::Bytes, 6> streams;
+        for (std::size_t f = 0; f < 6; ++f)
+            streams[f] = Jpeg(size, size, kColours[f]);
+        const Jp6Tool::Bytes file = Jp6Tool::EncodeJp6(streams);
+        Jp6Tool::WriteFile((folder_.Path() / "Data" / "Warp" / (set + ".jp6")).string(),
+                           damage ? Jp6Tool::Damaged(file, *damage, face) : file);
     }
     std::uint16_t FaceTexel(int face, std::uint32_t x, std::uint32_t y) {
         Velkgen::CSurface& s = view_.faces[static_cast<std::size_t>(face)];
@@ -235,7 +235,7 @@ void WriteScene(const fs::path& path, int zones) {
 TEST_F(WarpViewTest, EnteringViews) {
     WriteScene(folder_.Path() / "Data" / "Game" / "s.wa2", 65);
     WriteJpgFaces("AB0012", 64);
-    WriteJp6("AB0013", 32, "JPEG5   ");
+    WriteJp6("AB0013", 32, Jp6Tool::Damage::WrongMagic);
     ASSERT_TRUE(TheSceneFile().Open("Data\\Game\\s"));
     IntVarTable& ints = SystemIntVars();
     ints.SetValue(ints.Find("WARP_FROM"), 77);
@@ -298,7 +298,7 @@ TEST_F(WarpViewTest, LoadersProbeInOrderAndLayTheFacesOut) {
     EXPECT_EQ(FaceTexel(4, 0, 0), 0x07FF); // cyan in 5-6-5
 
     // A damaged ".jp6": a stream longer than the file is refused as a wrong magic is.
-    WriteJp6("AB0014", 32, "JPEG6   ", 100000);
+    WriteJp6("AB0014", 32, Jp6Tool::Damage::SizePastFile);
     EXPECT_FALSE(view_.LoadPanorama(MbString("Data\\Warp\\AB0014")));
     EXPECT_EQ(view_.faces[0].width, 256u);
 
@@ -333,6 +333,31 @@ TEST_F(WarpViewTest, LoadersProbeInOrderAndLayTheFacesOut) {
     // Nothing there: the TGA loader skips every face and the faces keep their pixels.
     ASSERT_TRUE(view_.LoadPanorama(MbString("Data\\Warp\\GH0003")));
     EXPECT_EQ(FaceTexel(0, 3, 3), 0x7C00);
+}
+
+// Every damaged form of a ".jp6" file: the game goes on; a wrong magic or a stream longer than the file
+// changes nothing, and otherwise the faces of the streams that are sound decode.
+TEST_F(WarpViewTest, DamagedJp6FilesNeverEndTheGame) {
+    for (std::size_t k = 0; k < Jp6Tool::kDamageNames.size(); ++k) {
+        const auto damage = static_cast<Jp6Tool::Damage>(k);
+        SCOPED_TRACE(Jp6Tool::kDamageNames[k]);
+        view_.faceFormat = Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5);
+        ASSERT_TRUE(view_.LoadHnmPanorama(nullptr)); // the placeholder: 512 x 512
+        const std::string set = "XY00" + std::to_string(10 + k);
+        WriteJp6(set, 48, damage, 2);
+        const bool refused = damage == Jp6Tool::Damage::WrongMagic || damage == Jp6Tool::Damage::SizePastFile;
+        EXPECT_EQ(view_.LoadPanorama(MbString(("Data\\Warp\\" + set).c_str())), !refused);
+        for (int f : {0, 1, 3, 4, 5}) {
+            EXPECT_EQ(view_.faces[static_cast<std::size_t>(f)].width, refused ? 512u : 48u) << f;
+            if (!refused) {
+                EXPECT_EQ(FaceTexel(f, 20, 20),
+                          (kColours[f][0] >> 3) << 11 | (kColours[f][1] >> 2) << 5 | kColours[f][2] >> 3)
+                    << f;
+            }
+        }
+        // The damaged face: decoded as far as it goes, or left as it was.
+        EXPECT_TRUE(view_.faces[2].width == 48u || view_.faces[2].width == 512u);
+    }
 }
 
 TEST_F(WarpViewTest, ThePlaceholderCube) {

@@ -1,0 +1,1 @@
+velkgen_fuzz(game2_movie_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_movie_fuzz.cpp LIBS velk_game2_movie)

@@ -1,0 +1,3 @@
+velkgen_fuzz(dialog_file_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialog_file_fuzz.cpp LIBS velk_game2_core)
+velkgen_fuzz(hyper_text_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/hyper_text_fuzz.cpp LIBS velk_game2_screens)
+velkgen_fuzz(inventory_block_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/inventory_block_fuzz.cpp LIBS velk_game2_screens)

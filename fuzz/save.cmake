@@ -1,0 +1,1 @@
+velkgen_fuzz(zapfile_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/zapfile_fuzz.cpp LIBS velk_game1_menus velk_tool_save)

@@ -1,0 +1,237 @@
+#include "game1/menus/tol_savegame.h"
+
+#include "engine/base/disc.h"
+#include "engine/base/file.h"
+#include "engine/base/log.h"
+#include "engine/base/log_variables.h"
+#include "engine/base/paths.h"
+#include "engine/base/report.h"
+#include "engine/media/tol_sound.h"
+#include "engine/media/tol_spr.h"
+#include "game1/menus/tol_savegame_blocks.h"
+#include "game1/menus/zapfile.h"
+#include "game1/puzzles/pz_saved.h"
+#include "game1/scene/defname.h"
+#include "game1/scene/interp.h"
+#include "game1/scene/inventaire.h"
+#include "game1/scene/tol_wam.h"
+#include "game1/scene/tol_warp_camera.h"
+#include "platform/system_info.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::int32_t g_player = 1;
+bool g_loadDone = true;
+
+// Where a payload came from.
+enum class Form { Missing, Packed, Raw };
+
+// Reads the first size bytes of the slot's payload into out, for the caller who (load or scan) names
+// itself in the warnings: the ZapFile unpacked, or the older raw file read.
+Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, std::uint8_t* out,
+                 std::int32_t size) {
+    const std::int32_t total = kTolSaveGameSize;
+    ZapFile zap;
+    const std::int32_t packed = zap.ReadHeaderSize(path.c_str());
+    if (packed != 0) {
+        if (packed != total) {
+            TolDebug_Warning("%s(%d) fichier invalide(%d != %d)", who, slot, packed, total);
+            return Form::Missing;
+        }
+        if (!zap.Load(path.c_str(), size == total ? 0 : size)) {
+            // A file that opened a moment ago and no longer does is beyond repair; a damaged one was
+            // reported by ZapFile.
+            if (zap.LastFailure() == ZapFileFailure::Open)
+                TolDebug_Fatal("%s() : load(%s) impossible", who, path.c_str());
+            return Form::Missing;
+        }
+        zap.GetData(out, size);
+        return Form::Packed;
+    }
+
+    const std::uint32_t fileSize = TolFile_GetSizeByName(path);
+    if (fileSize == 0)
+        return Form::Missing;
+    if (fileSize != static_cast<std::uint32_t>(total)) {
+        TolDebug_Warning("%s(%d) fichier invalide(%d != %d)", who, slot, static_cast<int>(fileSize), total);
+        return Form::Missing;
+    }
+    TolFileHandle file = TolFile_Open(path, kTolFileRead);
+    if (file == nullptr)
+        return Form::Missing;
+    const std::uint32_t got = TolFile_Read(file, out, static_cast<std::uint32_t>(size));
+    TolFile_Close(file);
+    if (got != static_cast<std::uint32_t>(size)) {
+        TolDebug_Warning("%s(%d) fichier invalide(%d != %d)", who, slot, static_cast<int>(got), total);
+        return Form::Missing;
+    }
+    return Form::Raw;
+}
+
+// Packs a payload into the file; false when it could not be written.
+bool SavePayload(const std::string& path, const std::uint8_t* payload) {
+    ZapFile zap;
+    zap.CreateBuffer(kTolSaveGameSize);
+    zap.CopyData(payload, kTolSaveGameSize);
+    return zap.Save(path.c_str());
+}
+
+SYSTEMTIME LocalTime() {
+    const std::tm local = platform::LocalDateTime();
+    SYSTEMTIME t;
+    t.wYear = static_cast<std::uint16_t>(local.tm_year + 1900);
+    t.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
+    t.wDayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
+    t.wDay = static_cast<std::uint16_t>(local.tm_mday);
+    t.wHour = static_cast<std::uint16_t>(local.tm_hour);
+    t.wMinute = static_cast<std::uint16_t>(local.tm_min);
+    t.wSecond = static_cast<std::uint16_t>(local.tm_sec);
+    return t;
+}
+
+} // namespace
+
+void TolSaveGame_SetPlayer(std::int32_t player) {
+    g_player = player;
+}
+
+std::int32_t TolSaveGame_GetPlayer() {
+    return g_player;
+}
+
+std::int32_t TolSaveGame_GetSize() {
+    return kTolSaveGameSize;
+}
+
+void TolSaveGame_PrepareSave() {
+    TolSaveHeader& h = TolSaveGame_Header;
+    const vue* view = TolWam_GetCurrentVue();
+    h.vueId = view != nullptr ? view->id : 0;
+    h.music = current_music;
+    TolWarp_GetViewAngles(&h.yaw, &h.pitch);
+    // At most 19 characters; byte 19 of the field keeps its value.
+    const std::size_t length = strnlen(TolWam_SavedName, kTolSaveSceneFieldSize - 1);
+    std::memcpy(h.sceneName, TolWam_SavedName, length);
+    if (length < kTolSaveSceneFieldSize - 1)
+        h.sceneName[length] = '\0';
+    h.cursor = Velkgen::TolSpr_get_curseur_num();
+    h.saveTime = LocalTime();
+    const std::int32_t thumbnail = DefName_GetIdVariable("vignettesave");
+    h.thumbnail = thumbnail >= 0 && thumbnail < kInterpVariableCount ? Interp_Variables[thumbnail] : 0;
+}
+
+bool TolSaveGame_Save(std::int32_t slot) {
+    const std::string path = TolFile_GetPathSave(g_player, slot);
+    TolSaveGame_PrepareSave();
+    const auto payload = std::make_unique<TolSavePayload>();
+    TolSaveGame_WritePayload(payload->data());
+    return SavePayload(path, payload->data());
+}
+
+bool TolSaveGame_Load(std::int32_t slot) {
+    const std::string path = TolFile_GetPathSave(g_player, slot);
+    const auto payload = std::make_unique<TolSavePayload>();
+    const Form form = ReadPayload(path, slot, "TolSaveGame_Load", payload->data(), kTolSaveGameSize);
+    if (form == Form::Missing || !TolSaveGame_CheckPayload(path.c_str(), payload->data(), kTolSaveGameSize))
+        return false;
+
+    pz_quit_all();
+    TolSaveGame_ReadPayload(payload->data());
+    if (form == Form::Raw)
+        debug_log("Loaded game: wam=%.19s, chapitre=%d, vue=%d", TolSaveGame_Header.sceneName,
+                  Interp_GetChapter(), TolSaveGame_Header.vueId);
+    TolSaveGame_AfterLoad();
+    // The older form is written again packed, from the payload as it was read.
+    if (form == Form::Raw)
+        SavePayload(path, payload->data());
+    return true;
+}
+
+bool scan_savegame_file(std::int32_t slot) {
+    const std::string path = TolFile_GetPathSave(g_player, slot);
+    std::uint8_t header[kTolSaveGameHeaderSize] = {};
+    if (ReadPayload(path, slot, "scan_savegame_file", header, kTolSaveGameHeaderSize) == Form::Missing ||
+        !TolSaveGame_CheckPayload(path.c_str(), header, kTolSaveGameHeaderSize))
+        return false;
+    TolSaveGame_ReadListHeader(header);
+    return true;
+}
+
+bool TolSaveGame_Delete(std::int32_t slot) {
+    const std::string path = TolFile_GetPathSave(g_player, slot);
+    if (!TolFile_Exists(path))
+        return false;
+    TolFile_Delete(path);
+    return true;
+}
+
+void TolSaveGame_MakeFolder() {
+    const std::string path = TolFile_GetPathSave(kTolSaveGameTestPlayer, kTolSaveGameTestSlot);
+    if (TolFileHandle file = TolFile_Open(path, kTolFileWrite)) {
+        TolFile_Close(file);
+        return;
+    }
+    const std::size_t cut = path.rfind('\\');
+    if (cut != std::string::npos && cut > 0)
+        TolFile_MakeDir(path.substr(0, cut));
+}
+
+void TolSaveGame_AfterLoad() {
+    g_loadDone = false;
+    Interp_SetChapterVar();
+    if (!LoadCurrentChap(Interp_GetChapter()))
+        TolDebug_Fatal("Fichier scenar non trouvé");
+    TolWam_ForgetCurrentVue();
+    Interp_ChangeMonde(Interp_Variables[Interp_VariableId("MONDE")], 0);
+    if (!TolCD_IsDiscRequested())
+        init_after_load_End();
+}
+
+void init_after_load_End() {
+    TolSaveHeader& h = TolSaveGame_Header;
+    TolWarp_SetNextAngles(h.yaw, h.pitch);
+    pz_araig_after_load(&h.vueId, Interp_GetChapter());
+    char scene[kTolSaveSceneFieldSize];
+    std::memcpy(scene, h.sceneName, sizeof scene);
+    scene[sizeof scene - 1] = '\0';
+    TolWam_GotoVue(scene, h.vueId);
+    if (h.music != 0)
+        TolSound_PlayMusik(h.music, -1, 0);
+    Velkgen::TolSpr_set_curseur_num(h.cursor);
+    Inventaire_RestoreBaton();
+    g_loadDone = true;
+    TolDebug_LogVariables("init_after_load_End()");
+    const std::int32_t chapter = Interp_ReadVar("CHAPTER");
+    if (chapter == 39 || chapter == 46 || chapter == 83)
+        Interp_RunInit();
+}
+
+bool TolSaveGame_FinishPendingLoad() {
+    if (g_loadDone)
+        return false;
+    init_after_load_End();
+    return true;
+}
+
+bool TolSaveGame_IsLoadDone() {
+    return g_loadDone;
+}
+
+void TolSaveGame_InstallSeams() {
+    TolFatalHooks fatal = TolDebug_SetFatalHooks(TolFatalHooks());
+    fatal.isViewCurrent = [] { return TolWam_GetCurrentVue() != nullptr; };
+    fatal.setSavePlayer = [](int player) { TolSaveGame_SetPlayer(player); };
+    fatal.saveGame = [](int slot) { TolSaveGame_Save(slot); };
+    TolDebug_SetFatalHooks(fatal);
+}
+
+void TolSaveGame_Reset() {
+    g_player = 1;
+    g_loadDone = true;
+    TolSaveGame_Header = TolSaveHeader();
+    TolSaveGame_ListHeader = TolSaveListHeader();
+}

@@ -1,0 +1,79 @@
+#include "game2/core/dialog_file.h"
+
+#include <cstring>
+#include <strings.h>
+
+bool DialogFile::IsComment(const MbString& line) {
+    const char* text = line.GetText();
+    return text[0] == ';' || (text[0] == '/' && text[1] == '/');
+}
+
+bool DialogFile::IsHeader(const MbString& line, MbString& name) {
+    const std::int32_t bytes = line.GetByteLength();
+    if (bytes < 2 || line.GetByteAt(0) != '[' || line.GetByteAt(bytes - 1) != ']')
+        return false;
+    name = line.MidBytes(1, bytes - 2);
+    name.Trim();
+    return true;
+}
+
+bool DialogFile::Open(const char* path) {
+    fileName_ = MbString(path).LeftBytes(255);
+    return Load(path);
+}
+
+bool DialogFile::Load(const char* path) {
+    count_ = 0;
+    if (path == nullptr || !file_.Open(path, DataFile::OpenRead | DataFile::OpenText))
+        return false;
+    MbString line, name;
+    while (file_.ReadLine(line, -1)) {
+        line.Trim();
+        if (!IsHeader(line, name))
+            continue;
+        Entry& entry = entries_[static_cast<std::size_t>(count_)];
+        std::memset(entry.name, 0, sizeof entry.name);
+        const MbString cut = name.LeftBytes(kNameSize - 1);
+        std::memcpy(entry.name, cut.GetText(), static_cast<std::size_t>(cut.GetByteLength()));
+        entry.position = file_.Tell();
+        if (++count_ == kMaxEntries)
+            return false;
+    }
+    return true;
+}
+
+bool DialogFile::Seek(const char* name) {
+    if (!file_.IsOpen() || name == nullptr)
+        return false;
+    for (std::int32_t i = 0; i < count_; ++i)
+        if (strcasecmp(entries_[static_cast<std::size_t>(i)].name, name) == 0)
+            return file_.Seek(entries_[static_cast<std::size_t>(i)].position, 0) >= 0;
+    return false;
+}
+
+MbString DialogFile::GetText(const char* name) {
+    MbString text;
+    if (!Seek(name))
+        return text;
+    MbString line, ignored;
+    bool first = true;
+    while (file_.ReadLine(line, -1)) {
+        line.Trim();
+        if (IsHeader(line, ignored))
+            break;
+        if (IsComment(line))
+            continue;
+        if (first) {
+            text = line;
+            first = false;
+        } else if (!line.IsEmpty()) {
+            text += "\n";
+            text += line;
+        }
+    }
+    return text;
+}
+
+void DialogFile::Close() {
+    file_.Close();
+}

@@ -1,0 +1,104 @@
+// The sample world saved and loaded headless: the chapter's init plays the player into the hall, the game
+// is saved there, then the player goes to the annex, variables and the bag change, and the load brings
+// the hall, the variables and the bag back.
+#include "game1/menus/tol_savegame.h"
+#include "game1/menus/tol_savegame_blocks.h"
+#include "game1/scene/tol_message.h"
+#include "tests/game1/scene/gameplay_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path World() {
+    const char* world = std::getenv("VELKGEN_WORLD1_TEST_DIR");
+    return world != nullptr ? fs::path(world) : fs::path();
+}
+
+// The panoramic view's fixture, its working folder holding the world's install and its drives the
+// world's four discs.
+class World1SaveTest : public gameplay_testing::GameplayTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(World() / "install")) << "the world of world1.build is missing";
+        GameplayTest::SetUp();
+        fs::copy(World() / "install", folder_.Path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::string drives;
+        for (int disc = 1; disc <= 4; ++disc)
+            drives += (World() / ("disc" + std::to_string(disc))).string() + ":";
+        mounted_.reset();
+        mounted_.emplace(platform::kDiscDrivesVariable, drives);
+        platform::ClearResolvedPaths();
+        ASSERT_TRUE(TolCD_ScanDrives());
+        ASSERT_TRUE(TolCD_IdentifyDiscs());
+        TolCD_SelectAnyDisc();
+        Inventaire_Reset();
+        Interp_Shutdown();
+        Interp_Init();
+        std::fill(std::begin(Interp_Variables), std::end(Interp_Variables), 0);
+        TolMessage_Free();
+        TolMessage_MainInit();
+        Inventaire_MainInit();
+        TolSaveGame_Reset();
+        TolSaveGame_SetPlayer(0);
+        TolSaveGame_MakeFolder();
+        TakeReports();
+    }
+    void TearDown() override {
+        TolSaveGame_Reset();
+        GameplayTest::TearDown();
+    }
+};
+
+TEST_F(World1SaveTest, ASaveInTheHallBringsBackTheViewVariablesAndBag) {
+    // A new game: the chapter's init loads the tower's scene file and enters the hall.
+    ASSERT_TRUE(LoadCurrentChap(1));
+    Interp_SetChapterVar();
+    ASSERT_TRUE(Interp_RunInit());
+    ASSERT_NE(TolWam_GetCurrentVue(), nullptr);
+    ASSERT_EQ(TolWam_GetCurrentVue()->id, 1);
+    RunOneCommand("(COFFRE_OUVERT=1)");
+    RunOneCommand("(SACADOS=CLE)");
+    RunOneCommand("(SACADOS=FORMULAIRE_VIDE)");
+    RunOneCommand("(vignettesave=3)");
+    ASSERT_TRUE(TolSaveGame_Save(0));
+    ASSERT_TRUE(scan_savegame_file(0));
+    EXPECT_STREQ(TolSaveGame_ListHeader.sceneName, "Tolvaren.wam");
+    EXPECT_EQ(TolSaveGame_ListHeader.vueId, 1);
+    EXPECT_EQ(TolSaveGame_ListHeader.thumbnail, 3);
+
+    // The annex, in the other scene file, with the chest counted again and the key given away.
+    RunOneCommand("(CHANGEWAM=Annexe.wam)");
+    RunOneCommand("(VUE=4)");
+    ASSERT_NE(TolWam_GetCurrentVue(), nullptr);
+    ASSERT_EQ(TolWam_GetCurrentVue()->id, 4);
+    RunOneCommand("(COFFRE_OUVERT=7)");
+    RunOneCommand("(VISITES=2)");
+    Inventaire_RemoveObj("CLE");
+    ASSERT_FALSE(Inventaire_HasObj("CLE"));
+
+    ASSERT_TRUE(TolSaveGame_Load(0));
+    ASSERT_NE(TolWam_GetCurrentVue(), nullptr);
+    EXPECT_EQ(TolWam_GetCurrentVue()->id, 1);
+    EXPECT_STREQ(TolWam_GetCurrentName(), "Tolvaren.wam");
+    EXPECT_EQ(V("COFFRE_OUVERT"), 1);
+    EXPECT_EQ(V("VISITES"), 0);
+    EXPECT_EQ(V("VUE"), 1);
+    EXPECT_EQ(V("CHAPTER"), 1);
+    EXPECT_EQ(V("MONDE"), 1);
+    EXPECT_EQ(nbobjtotal, 2);
+    EXPECT_TRUE(Inventaire_HasObj("CLE"));
+    EXPECT_TRUE(Inventaire_HasObj("FORMULAIRE_VIDE"));
+    EXPECT_TRUE(TolSaveGame_IsLoadDone());
+    for (const std::string& line : Reports())
+        EXPECT_EQ(line.rfind("ERREUR", 0), std::string::npos) << line;
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+// Writes the second game's movies: the 64-byte HNM6 header with its audio byte and "V B3", and blocks
+// whose head is their whole length, of 'IV'/'IX' image and 'AL'/'BB' audio chunks.
+#pragma once
+
+#include "tools/hnm/hnm_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Velkgen::HnmTool {
+
+struct MovieFields {
+    std::uint8_t audio = 0; // header byte 6: bit 7 stereo, bits 5-6 the rate (1 22050, 2 44100, 3 66150 Hz)
+    std::uint8_t depth = 16;
+    std::uint16_t width = 640;
+    std::uint16_t height = 480;
+    std::uint32_t frameCount = 0; // 0: the image chunks
+    bool paddedChunks = true;     // "V B3": chunks state their padding
+    std::uint32_t units = 1;      // the dword at 28, which must not be 0
+    char magic[5] = "HNM6";
+};
+
+// A block: its head (its length, head included) and the chunks. With stated padding a chunk's size
+// counts the zeros that round its payload up to 4 bytes and its byte 7 says how many they are; without,
+// its size is the payload's and the zeros follow it uncounted.
+Bytes MakeMovieBlock(const std::vector<Chunk>& chunks, bool paddedChunks);
+
+// The header and the blocks; the data size (dword 12) is the whole file, header included.
+Bytes MakeMovie(const MovieFields& fields, const std::vector<std::vector<Chunk>>& blocks);
+
+} // namespace Velkgen::HnmTool

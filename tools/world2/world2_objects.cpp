@@ -1,0 +1,224 @@
+#include "tools/world2/world2_objects.h"
+
+#include "tools/apc/apc_writer.h"
+#include "tools/apc/wav_writer.h"
+#include "tools/spr/spr_writer.h"
+#include "tools/world2/world2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+using SprTool::BankSprite;
+using SprTool::RgbaPicture;
+
+void Fill(RgbaPicture& picture, int x0, int y0, int x1, int y1, int r, int g, int b) {
+    for (int y = std::max(y0, 0); y < std::min(y1, picture.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, picture.width); ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            p[0] = static_cast<std::uint8_t>(r);
+            p[1] = static_cast<std::uint8_t>(g);
+            p[2] = static_cast<std::uint8_t>(b);
+            p[3] = 255;
+        }
+}
+
+// A button: a bevelled square of the colour with a light pictogram drawn by the callback.
+template <class Pictogram> RgbaPicture Button(int r, int g, int b, Pictogram pictogram) {
+    RgbaPicture picture(24, 24);
+    Fill(picture, 0, 0, 24, 24, r / 2, g / 2, b / 2);
+    Fill(picture, 1, 1, 23, 23, r, g, b);
+    pictogram(picture);
+    return picture;
+}
+
+void Light(RgbaPicture& picture, int x0, int y0, int x1, int y1) {
+    Fill(picture, x0, y0, x1, y1, 240, 232, 200);
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+} // namespace
+
+void WriteIconBar(const fs::path& path) {
+    std::vector<BankSprite> sprites;
+    // 0: the bar, a dark wooden band with a lighter rim on top.
+    RgbaPicture bar(640, 105);
+    for (int y = 0; y < 105; ++y)
+        Fill(bar, 0, y, 640, y + 1, 70 + y / 5, 44 + y / 8, 24);
+    Fill(bar, 0, 0, 640, 3, 200, 160, 90);
+    sprites.push_back({bar, 0, 0, 0, 0});
+    // 1: main menu (three lines); 2 and 3: use, available and not (a hand); 4: unused; 5 and 8: list menu,
+    // enabled and not (a list); 6: encyclopaedia (a book).
+    auto lines = [](RgbaPicture& p) {
+        for (int y : {6, 11, 16})
+            Light(p, 5, y, 19, y + 2);
+    };
+    auto hand = [](RgbaPicture& p) {
+        Light(p, 7, 10, 17, 19);
+        for (int x : {7, 10, 13})
+            Light(p, x, 4, x + 2, 10);
+        Light(p, 17, 8, 19, 13);
+    };
+    auto list = [](RgbaPicture& p) {
+        for (int y : {5, 10, 15}) {
+            Light(p, 5, y, 8, y + 3);
+            Light(p, 10, y + 1, 19, y + 2);
+        }
+    };
+    auto book = [](RgbaPicture& p) {
+        Light(p, 4, 5, 11, 19);
+        Light(p, 13, 5, 20, 19);
+    };
+    sprites.push_back({Button(40, 90, 160, lines), 0, 0, 0, 0});
+    sprites.push_back({Button(40, 150, 70, hand), 0, 0, 0, 0});
+    sprites.push_back({Button(90, 90, 90, hand), 0, 0, 0, 0});
+    sprites.push_back({Button(0, 0, 0, [](RgbaPicture&) {}), 0, 0, 0, 0});
+    sprites.push_back({Button(160, 110, 40, list), 0, 0, 0, 0});
+    sprites.push_back({Button(140, 50, 140, book), 0, 0, 0, 0});
+    // 7: the cell frame, a ring of 37 x 37 around the cell's 35 x 35.
+    RgbaPicture frame(37, 37);
+    Fill(frame, 0, 0, 37, 2, 220, 190, 120);
+    Fill(frame, 0, 35, 37, 37, 220, 190, 120);
+    Fill(frame, 0, 0, 2, 37, 220, 190, 120);
+    Fill(frame, 35, 0, 37, 37, 220, 190, 120);
+    sprites.push_back({frame, 0, 0, 18, 18});
+    sprites.push_back({Button(90, 90, 90, list), 0, 0, 0, 0});
+    SprTool::BankOptions options;
+    options.hotSpots = true;
+    SprTool::WriteBank(path.string(), sprites, options);
+}
+
+void WriteObjectBanks(const fs::path& folder) {
+    std::vector<BankSprite> objects, dark;
+    for (int n = 0; n < kObjectCount; ++n) {
+        for (int shade : {4, 2}) {
+            RgbaPicture picture(30, 30);
+            const int r = (n * 83 + 90) % 256, g = (n * 47 + 140) % 256, b = (n * 29 + 60) % 256;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x) {
+                    const int dx = x - 15, dy = y - 15;
+                    // Even objects are discs, odd ones diamonds.
+                    const bool inside =
+                        n % 2 == 0 ? dx * dx + dy * dy <= 14 * 14 : std::abs(dx) + std::abs(dy) <= 14;
+                    if (!inside)
+                        continue;
+                    std::uint8_t* p = picture.At(x, y);
+                    p[0] = static_cast<std::uint8_t>(r * shade / 4);
+                    p[1] = static_cast<std::uint8_t>(g * shade / 4);
+                    p[2] = static_cast<std::uint8_t>(b * shade / 4);
+                    p[3] = 255;
+                }
+            (shade == 4 ? objects : dark).push_back({picture, 0, 0, 15, 15});
+        }
+    }
+    SprTool::BankOptions options;
+    options.hotSpots = true;
+    SprTool::WriteBank((folder / "OBJECT.SPR").string(), objects, options);
+    SprTool::WriteBank((folder / "OBJDARK.SPR").string(), dark, options);
+}
+
+void WritePurse(const fs::path& folder) {
+    RgbaPicture purse(70, 80);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 70; ++x) {
+            const int dx = x - 35, dy = y - 50;
+            if (dx * dx * 30 * 30 + dy * dy * 34 * 34 > 34 * 34 * 30 * 30 && !(y < 24 && std::abs(dx) < 12))
+                continue;
+            std::uint8_t* p = purse.At(x, y);
+            p[0] = static_cast<std::uint8_t>(120 + y / 4);
+            p[1] = static_cast<std::uint8_t>(80 + y / 6);
+            p[2] = 40;
+            p[3] = 255;
+        }
+    SprTool::BankOptions options;
+    options.hotSpots = true;
+    SprTool::WriteBank((folder / "bSac.spr").string(), {{purse, 0, 0, 35, 0}}, options);
+    for (int look = 0; look < 10; ++look) {
+        RgbaPicture bean(8, 6);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int dx = 2 * x - 7, dy = 2 * y - 5;
+                if (dx * dx * 36 + dy * dy * 64 > 36 * 64)
+                    continue;
+                std::uint8_t* p = bean.At(x, y);
+                p[0] = static_cast<std::uint8_t>(90 + look * 12);
+                p[1] = static_cast<std::uint8_t>(45 + look * 5);
+                p[2] = static_cast<std::uint8_t>(20 + look * 3);
+                p[3] = 255;
+            }
+        SprTool::WriteBank((folder / ("bCao" + std::to_string(look) + ".spr")).string(), {{bean, 0, 0, 4, 3}},
+                           options);
+    }
+}
+
+void WritePhoto(const fs::path& path) {
+    constexpr int w = 640, h = 480;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+            // A sepia portrait: a lighter oval on a vignetted ground.
+            const double dx = (x - 320) / 160.0, dy = (y - 220) / 200.0;
+            const double oval = dx * dx + dy * dy;
+            const double light = oval < 1 ? 200 - 60 * oval : 120 - 40 * std::min(1.0, (oval - 1) / 3);
+            p[0] = static_cast<std::uint8_t>(light);
+            p[1] = static_cast<std::uint8_t>(light * 0.8);
+            p[2] = static_cast<std::uint8_t>(light * 0.55);
+        }
+    WriteBytes(path, EncodeJpeg(rgb, w, h));
+}
+
+void WriteCoinSounds(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const auto& [name, pitch] :
+         {std::pair<const char*, double>{"kkoin.wav", 1800}, {"kkoout.wav", 1200}}) {
+        apc_tool::PcmSound sound;
+        sound.rate = 22050;
+        sound.channels = 1;
+        const std::size_t frames = 22050 / 5;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / 22050;
+            const double decay = std::exp(-t * 18);
+            sound.samples.push_back(
+                static_cast<std::int16_t>(9000 * decay * std::sin(2 * std::numbers::pi * pitch * t)));
+        }
+        std::string error;
+        if (!apc_tool::WriteWholeFile((folder / name).string(), apc_tool::WriteWav(sound), &error))
+            throw std::runtime_error("cannot write " + (folder / name).string() + ": " + error);
+    }
+}
+
+void BuildInventoryData(const fs::path& descriptions, const fs::path& install, const fs::path& disc) {
+    const fs::path spr = install / "Data" / "Spr";
+    fs::create_directories(spr);
+    WriteIconBar(spr / "ICONBAR.SPR");
+    WriteObjectBanks(spr);
+    WritePurse(spr);
+    WritePhoto(spr / "photo.jpg");
+    WriteCoinSounds(disc / "Data" / "Sound");
+    std::ostringstream demo;
+    demo << std::ifstream(descriptions / "Demo.txt", std::ios::binary).rdbuf();
+    if (demo.str().empty())
+        throw std::runtime_error("cannot read " + (descriptions / "Demo.txt").string());
+    const std::string text = ToGameText(demo.str());
+    WriteBytes(install / "Data" / "Game" / "Demo.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+} // namespace Velkgen::World2
