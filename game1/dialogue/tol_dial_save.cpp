@@ -54,7 +54,7 @@ void TolDial_ReadSujetListBlock(std::span<const std::uint8_t, kTolDialSujetListB
             const std::uint8_t* s = record + 4 + static_cast<std::size_t>(i) * kSujetSize;
             list.subjects[i].number = Get32(s);
             list.subjects[i].id = Get32(s + 4);
-            list.subjects[i].enabled = s[8];
+            list.subjects[i].enabled = s[8] != 0 ? 1 : 0; // any non-zero byte is enabled
         }
     }
 }
