@@ -1,6 +1,7 @@
 // Tolvaren2: the program's entry. The game's three framework hooks are installed before main runs.
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
+#include "game1/dialogue/tol_dial.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     TolInput_InstallSeams();
     TolWarp_InstallSeams();
     TolMain_InstallSeams();
+    TolDial_InstallSeams();
     return Velkgen::StartProcess(argc, argv);
 }

@@ -63,13 +63,15 @@ void dlg_Dialog::FreeScripts() {
 }
 
 bool dlg_Dialog::AddPerso(const std::string& name, int stand) {
-    return g_hooks.addPerso ? g_hooks.addPerso(name, stand) : true;
+    return g_hooks.addPerso ? g_hooks.addPerso(name, stand) : AddPersoNow(name, stand);
 }
 
 void dlg_Dialog::AddReplique(const std::string& name, int stand, int camera, int mood,
                              const std::string& text, int kind) {
     if (g_hooks.addReplique)
         g_hooks.addReplique(name, stand, camera, mood, text, kind);
+    else
+        AddRepliqueNow(name, stand, camera, mood, text, kind);
 }
 
 // Reads the line pairs of the two copies and turns those of one dialogue into replies.
@@ -259,6 +261,8 @@ bool dlg_Dialog::Initialise(unsigned long n) {
     debug_log("DIALOG: Initialisation (dial:%d)", number);
     frameCounter_ = -1;
     active_ = true;
+    current_ = -1;
+    finished_ = true;
     cameraMemory_ = CameraMemory();
     from_ = to_ = 0;
     Reader(*this, number).Run();

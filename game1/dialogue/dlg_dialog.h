@@ -7,8 +7,51 @@
 // to the dialogue's player, reached through the hooks below.
 #pragma once
 
+#include "engine/3d/surface.h"
+#include "engine/pipeline/configurer.h"
+#include "engine/pipeline/polygon_pipeline.h"
+#include "engine/pipeline/rasterizer.h"
+#include "game1/dialogue/adpcm_stream.h"
+#include "game1/dialogue/hnm_stream.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+class dlg_Perso;
+class dlg_LipSync;
+
+// One reply of a dialogue.
+struct dlg_Replique {
+    std::int32_t perso = 0;  // index of the speaker among the characters
+    std::int32_t stand = -1; // -1 for kinds 1 to 3
+    std::int32_t camera = -1;
+    std::int32_t mood = 1;
+    std::int32_t kind = 0;
+    std::string video; // "NIL" without one
+    std::string voice;
+    std::string text;
+    std::int32_t from = 0, to = 0; // subtitle window in video frames (kind 3)
+};
+
+// What the subtitles are measured and printed with: the draw layer's text calls and the dialogue font's
+// height. Null members go to the font layer.
+struct dlg_TextHooks {
+    void (*printBegin)(const char* font, std::uint32_t colour) = nullptr;
+    void (*setColour)(std::uint32_t colour) = nullptr;
+    void (*printAt)(int x, int y, const char* text) = nullptr;
+    void (*textSize)(const char* text, int length, int* width, int* height) = nullptr;
+    void (*printEnd)() = nullptr;
+    int (*height)() = nullptr;
+    bool (*isPartitionCode)(const char* text) = nullptr;
+    void (*screenSize)(int* width, int* height) = nullptr;
+};
+dlg_TextHooks dlg_Dialog_SetTextHooks(const dlg_TextHooks& hooks);
+
+// The lines a subtitle is cut into for a screen of that width and height and a text height.
+std::vector<std::string> dlg_WrapText(const std::string& text, int screenWidth, int screenHeight,
+                                      int lineHeight);
 
 // Kinds of reply.
 inline constexpr int kDlgKindOnScreen = 0;
@@ -19,7 +62,8 @@ inline constexpr int kDlgKindCinema = 3;
 // The longest line of a dialogue file, its line feed excluded.
 inline constexpr std::size_t kDlgMaxLine = 1023;
 
-// What the script side calls in the dialogue's player. Null members do nothing; addPerso then answers true.
+// Stand-ins for the player's AddPerso and AddReplique (tests of the script side); null members go to the
+// player itself.
 struct dlg_DialogHooks {
     bool (*addPerso)(const std::string& name, int stand) = nullptr;
     void (*addReplique)(const std::string& name, int stand, int camera, int mood, const std::string& text,
@@ -30,6 +74,11 @@ dlg_DialogHooks dlg_Dialog_SetHooks(const dlg_DialogHooks& hooks);
 
 class dlg_Dialog {
 public:
+    dlg_Dialog();
+    ~dlg_Dialog();
+    dlg_Dialog(const dlg_Dialog&) = delete;
+    dlg_Dialog& operator=(const dlg_Dialog&) = delete;
+
     // Loads the text file (language folder), the command file and the character file (script folder).
     // A missing text or command file is a fatal report; a missing character file leaves the table empty.
     void LoadScript(const std::string& textFile, const std::string& commandFile,
@@ -42,6 +91,30 @@ public:
     bool AddPerso(const std::string& name, int stand);
     void AddReplique(const std::string& name, int stand, int camera, int mood, const std::string& text,
                      int kind);
+
+    // Residents stay between dialogues; both refuse while a dialogue is active.
+    bool AddResident(const std::string& name);
+    bool RemoveResidents();
+    // One clock tick; false when no reply is left.
+    bool Update();
+    // Draws the current reply on the draw surface; -1 without one.
+    int Display(Velkgen::CSurface* surface, bool showText);
+    void DisplayText(Velkgen::CSurface* surface);
+    void Remove();
+    void SetReplyFinished() { finished_ = true; }
+    int GetCurrentReplyMode() const;
+    std::string GetCurrentSpeaker() const;
+    float GetCurrentFocal() const;
+    int FindSpeakerAnimation() const;
+
+    const std::vector<std::unique_ptr<dlg_Perso>>& GetPersos() const { return persos_; }
+    const std::vector<dlg_Replique>& GetReplies() const { return replies_; }
+    std::int32_t GetCurrent() const { return current_; }
+    const dlg_Replique* GetCurrentReply() const;
+    dlg_Perso* FindPerso(const std::string& name) const;
+    HnmStream& GetVideo() { return video_; }
+    AdpcmStream& GetVoice() { return voice_; }
+    const float* GetMouth() const { return mouth_.get(); }
 
     bool IsActive() const { return active_; }
     // The end of a dialogue, as far as the script side knows it.
@@ -64,6 +137,28 @@ public:
 
 private:
     class Reader;
+
+    bool AddPersoNow(const std::string& name, int stand);
+    void AddRepliqueNow(const std::string& name, int stand, int camera, int mood, const std::string& text,
+                        int kind);
+    void StartReply();
+    void UpdateFace();
+    void ClearReplyState();
+
+    std::int32_t width_ = 640, height_ = 480;
+    Velkgen::CTRasterizer rasterizer_;
+    Velkgen::CTConfigurer configurer_;
+    Velkgen::CTPolygonPipeline pipeline_;
+    Velkgen::CSystemMemorySurface zBuffer_;
+    HnmStream video_;
+    AdpcmStream voice_;
+    std::unique_ptr<dlg_LipSync> lipSync_;
+    std::unique_ptr<float[]> mouth_;
+    std::vector<std::unique_ptr<dlg_Perso>> persos_;
+    std::vector<dlg_Replique> replies_;
+    std::int32_t current_ = -1;
+    bool finished_ = true;
+    double voiceStart_ = 0.0;
 
     std::string text_;    // the text file's bytes
     std::string command_; // the command file's bytes

@@ -120,6 +120,9 @@ bool Interp_RunInit();
 void Interp_RunTimers();
 // Runs set lines from a position of the chapter; null when the run ended at a condition line.
 const char* Interp_RunSetLines(const char* position);
+// After a subject was chosen: runs the true conditions of the view blocks one after another, until none
+// holds or a run ends at a condition line.
+void Interp_RunConditions();
 // Resumes a paused run (the caller has cleared the stop flag); nothing, with a warning, when the
 // continuation belongs to another chapter load or to a single command.
 const char* Interp_RunSetLines(const InterpContinuation& continuation);

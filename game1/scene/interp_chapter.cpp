@@ -350,6 +350,23 @@ void Interp_RunTimers() {
         TimerPass(Line::Tim2);
 }
 
+void Interp_RunConditions() {
+    const State& s = S();
+    if (s.chapter == nullptr)
+        return;
+    const Text t = ChapterText();
+    const char* p = s.finInitLine >= 0 ? NextLine(s.chapter + s.finInitLine, t.end) : s.chapter;
+    while (p != nullptr && p < t.end && !s.stopped) {
+        const char* set = FindTrueCondition(p);
+        if (set == nullptr)
+            return;
+        const char* after = RunLines(set);
+        if (after == nullptr || after <= set)
+            return;
+        p = after;
+    }
+}
+
 const char* Interp_RunSetLines(const char* position) {
     if (!InChapter(position)) {
         TolDebug_Warning("Interp_RunSetLines() : position hors du chapitre");

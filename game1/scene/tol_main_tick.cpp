@@ -225,6 +225,7 @@ void TolMain_InstallSeams() {
     warp.drawSujets = TolDial_DrawSujets;
     warp.drawSujetColumn = TolDial_DrawSujetColumn;
     warp.hitSujet = TolDial_HitSujet;
+    warp.runConditions = Interp_RunConditions;
     warp.isCloseUpObjectShown = BigObj_IsShown;
     warp.isCloseUpOpen = TolCloseUp_IsOpen;
     warp.closeUpContinue = TolCloseUp_continue;

@@ -1,0 +1,218 @@
+// A kind-0 reply's frame without the panorama: the body frame laid over the picture, a face of about
+// 1,000 triangles morphed from the voice's lip-sync and drawn with depth, and two subtitle lines, beside
+// a memcpy of the 640x480 frame (counter "ratio", at most 20 wanted). The subtitles: a 1,023-character
+// text wrapped and printed beside printing its lines alone ("ratio", at most 2 wanted).
+#include "bench/memcpy_ratio.h"
+#include "engine/3d/draw.h"
+#include "engine/base/tol_font.h"
+#include "engine/pipeline/configurer.h"
+#include "engine/pipeline/polygon_pipeline.h"
+#include "engine/pipeline/rasterizer.h"
+#include "engine/tol3d/tol3d.h"
+#include "engine/tol3d/tol3d_draw.h"
+#include "game1/dialogue/dlg_anim.h"
+#include "game1/dialogue/dlg_dialog.h"
+#include "game1/dialogue/dlg_lipsync.h"
+#include "game1/dialogue/dlg_perso_info.h"
+#include "game1/dialogue/hnm_stream.h"
+#include "tests/platform/system_fonts.h"
+#include "tests/platform/temp_folder.h"
+#include "tools/db/db_shapes.h"
+#include "tools/db/db_writer.h"
+#include "tools/dialogue/dialogue_sample.h"
+#include "tools/hnm/hnm_alpha.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Velkgen;
+namespace HnmTool = Velkgen::HnmTool;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+CPixelFormat Format565() {
+    return CPixelFormat().SetNamed(kFormatR5G6B5);
+}
+
+// The fonts of the language folder of a scratch working folder: TolFT_Dialog in Liberation Sans.
+struct Fonts {
+    testing_files::TempFolder folder;
+    testing_files::WorkingFolder working{folder.Path()};
+    Fonts() {
+        std::filesystem::create_directories(folder.Path() / "loc");
+        testing_files::CopyFont(testing_files::kLiberationSans, folder.Path() / "loc" / "Arial.ttf");
+        TextScanner list(
+            "[PartitionCode] 20\r\n[Font]\r\nNameID TolFT_Dialog\r\nName Arial.ttf\r\nHeight 16\r\n"
+            "[EndFont]\r\n");
+        TolFont_ReadFontList(list);
+    }
+};
+
+Fonts& TheFonts() {
+    static Fonts fonts;
+    return fonts;
+}
+
+struct Reply {
+    CSystemMemorySurface target, depth, frame;
+    CTPolygonPipeline pipeline{2048, 2048, 16};
+    dlg_TextureSlots slots;
+    dlg_Anim anim;
+    std::unique_ptr<dlg_LipSync> lipSync;
+    float mouth[7] = {};
+    HnmTool::Bytes runs;
+    apc_tool::PcmSound voice;
+    dlg_PersoInfo info;
+    std::size_t triangles = 0;
+
+    Reply() {
+        Tol3D_TextureFormat = Format565();
+        target.Create(kWidth, kHeight, Format565());
+        frame.Create(kWidth, kHeight, Format565());
+        depth.Create(kWidth, kHeight, rasterizerTR.ZBufferFormat(), 0, 1);
+        ClearSurface(frame, 0x406080);
+        Tools::DbFile file;
+        DbMeshRecord face = Tools::SphereMesh("tete-mesh", "skin", 10.0f, 20, 26);
+        triangles = face.faceCount;
+        DbMaterialRecord skin;
+        skin.name = "skin";
+        skin.color1 = skin.color2 = 0xFFFFFFFF;
+        file.materials.push_back({"skin", Tools::kDbMaterialVersion, skin});
+        DbNodeRecord root;
+        root.name = "tete";
+        DbNodeRecord node;
+        node.name = "tet1-dd";
+        node.meshName = "tete-mesh";
+        node.parentName = "tete";
+        file.nodes.push_back({"tete", Tools::kDbNodeVersion, root});
+        file.nodes.push_back({"tet1-dd", Tools::kDbNodeVersion, node});
+        DbAnimationRecord morphing;
+        morphing.name = "morphing";
+        morphing.vertexKeys = Tools::MouthTargets(face, "tet1-dd");
+        file.animations.push_back({"morphing", Tools::kDbAnimationVersion, morphing});
+        file.meshes.push_back({"tete-mesh", Tools::kDbMeshVersion, face, {}});
+        DbCameraRecord camera;
+        camera.name = "face";
+        camera.position = {0, 0, -40};
+        camera.fieldOfView = 0.7f;
+        camera.nearPlane = 1;
+        camera.farPlane = 1000;
+        file.cameras.emplace_back("face", camera);
+        const std::vector<std::uint8_t> bytes = Tools::WriteDbFile(file).bytes;
+        g_TextureSet = &slots;
+        g_CurrentTextureSet = -1;
+        anim.LoadDataBaseBytes("bench.db", bytes);
+        g_TextureSet = nullptr;
+
+        HnmStream::BuildBlendTables(false);
+        HnmTool::RgbPicture picture;
+        HnmTool::GreyPicture alpha;
+        static const std::uint8_t cloth[3] = {60, 90, 160};
+        DialogueTool::BodyPicture(0, cloth, picture, alpha);
+        runs = HnmTool::EncodeAlphaRuns(alpha);
+        voice = DialogueTool::SpeechLikeVoice(3, 4.0);
+        lipSync =
+            std::make_unique<dlg_LipSync>(7, &info.matrix[0][0], voice.samples.data(),
+                                          static_cast<std::uint32_t>(voice.samples.size()), info.smooth);
+        pipeline.rasterizer = &rasterizerTR;
+        pipeline.binder = &configurerTR;
+    }
+
+    void Frame(float t) {
+        anim.UpdateMouth(1, lipSync.get(), mouth, t);
+        ClearSurface(depth, 0);
+        rasterizerTR.SetSurface(&target);
+        rasterizerTR.ZBuffer(&depth);
+        rasterizerTR.SetClipRect(ClipRect(0, 0, kWidth - 1, kHeight - 1));
+        {
+            SurfaceLock a(target, kSurfaceLockReadWrite);
+            SurfaceLock b(depth, kSurfaceLockReadWrite);
+            SurfaceLock c(frame, kSurfaceLockRead);
+            configurerTR.BeginScene();
+            rasterizerTR.BeginScene(0);
+            pipeline.BeginScene();
+            HnmStream::AlphaBlit(static_cast<const std::uint16_t*>(frame.pixels), kWidth,
+                                 static_cast<std::uint16_t*>(target.pixels), kWidth, runs.data(),
+                                 static_cast<std::uint32_t>(runs.size()), kWidth, kHeight);
+            anim.DisplayFace(pipeline, 0, slots);
+            pipeline.EndScene();
+            rasterizerTR.EndScene();
+            configurerTR.EndScene();
+        }
+        const int h = TolFont_GetHeight();
+        TolFont_PrintBeginOn(target, "TolFT_Dialog", 0x00FFFFFF);
+        TolFont_SetTextColor(0);
+        TolFont_PrintAt(11, kHeight - 2 * h - 9, "Le vieux portail grince sous la lune,");
+        TolFont_SetTextColor(0x00FFFFFF);
+        TolFont_PrintAt(10, kHeight - 2 * h - 10, "Le vieux portail grince sous la lune,");
+        TolFont_SetTextColor(0);
+        TolFont_PrintAt(11, kHeight - h - 9, "et l'etang garde ses secrets.");
+        TolFont_SetTextColor(0x00FFFFFF);
+        TolFont_PrintAt(10, kHeight - h - 10, "et l'etang garde ses secrets.");
+        TolFont_PrintEnd();
+    }
+};
+
+void ReplyFrame(benchmark::State& state) {
+    TheFonts();
+    static Reply reply;
+    std::vector<std::uint16_t> source(kWidth * kHeight, 0x1234), copy(kWidth * kHeight);
+    float t = 0.0f;
+    BenchSupport::TimeBesideMemcpy(state, copy.data(), source.data(), source.size() * 2, [&] {
+        reply.Frame(t);
+        t += 1.0f / 15;
+        if (t > 3.5f)
+            t = 0.0f;
+    });
+    state.counters["triangles"] = static_cast<double>(reply.triangles);
+}
+BENCHMARK(ReplyFrame)->UseManualTime();
+
+// 1,023 characters of words.
+std::string LongSubtitle() {
+    const char* words[] = {"Le", "vieux", "portail", "grince",  "sous",
+                           "la", "lune,", "et",      "l'etang", "garde"};
+    std::string text;
+    for (int i = 0; text.size() < 1023; ++i) {
+        text += words[i % 10];
+        text += ' ';
+    }
+    text.resize(1023);
+    return text;
+}
+
+void WrapAndPrintSubtitle(benchmark::State& state) {
+    TheFonts();
+    CSystemMemorySurface target;
+    target.Create(kWidth, kHeight, Format565());
+    const std::string text = LongSubtitle();
+    // Text is measured inside a printing bracket, as DisplayText does.
+    TolFont_PrintBeginOn(target, "TolFT_Dialog", 0x00FFFFFF);
+    const int h = TolFont_GetHeight();
+    const std::vector<std::string> lines = dlg_WrapText(text, kWidth, kHeight, h);
+    TolFont_PrintEnd();
+    auto print = [&](bool wrap) {
+        TolFont_PrintBeginOn(target, "TolFT_Dialog", 0x00FFFFFF);
+        const std::vector<std::string> shown = wrap ? dlg_WrapText(text, kWidth, kHeight, h) : lines;
+        const int n = static_cast<int>(shown.size());
+        for (int i = 0; i < n; ++i) {
+            TolFont_SetTextColor(0);
+            TolFont_PrintAt(11, kHeight - (n - i) * h - 9, shown[static_cast<std::size_t>(i)].c_str());
+            TolFont_SetTextColor(0x00FFFFFF);
+            TolFont_PrintAt(10, kHeight - (n - i) * h - 10, shown[static_cast<std::size_t>(i)].c_str());
+        }
+        TolFont_PrintEnd();
+    };
+    BenchSupport::TimeBesideReference(
+        state, [&] { print(true); }, [&] { print(false); });
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(WrapAndPrintSubtitle)->UseManualTime();
+
+} // namespace

@@ -1,0 +1,124 @@
+// Subtitles: the reply's text cut into lines that fit the screen, printed bottom-aligned with a shadow.
+#include "engine/base/display.h"
+#include "engine/base/tol_font.h"
+#include "game1/dialogue/dlg_dialog.h"
+
+#include <utility>
+
+namespace {
+
+dlg_TextHooks g_text;
+
+constexpr std::size_t kTextBuffer = 1024;
+constexpr int kMargin = 20;
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kBlack = 0x00000000;
+constexpr const char* kDialogFont = "TolFT_Dialog";
+
+int Measure(const std::string& line) {
+    int width = 0, height = 0;
+    if (g_text.textSize != nullptr) {
+        g_text.textSize(line.c_str(), static_cast<int>(line.size()), &width, &height);
+        return width;
+    }
+    platform::TextExtent size{};
+    TolFont_GetTextSize(line.c_str(), static_cast<std::int32_t>(line.size()), size);
+    return size.cx;
+}
+
+bool IsBreak(const char* text) {
+    return g_text.isPartitionCode != nullptr ? g_text.isPartitionCode(text) : TolFont_IsPartitionCode(text);
+}
+
+} // namespace
+
+dlg_TextHooks dlg_Dialog_SetTextHooks(const dlg_TextHooks& hooks) {
+    return std::exchange(g_text, hooks);
+}
+
+std::vector<std::string> dlg_WrapText(const std::string& source, int screenWidth, int screenHeight,
+                                      int lineHeight) {
+    std::vector<std::string> lines(1);
+    if (lineHeight <= 0)
+        return {};
+    const std::string text = source.substr(0, kTextBuffer - 1);
+    const int maxLines = (screenHeight - kMargin) / lineHeight;
+    const int limit = screenWidth - kMargin;
+    std::size_t i = 0;
+    std::size_t breakInLine = 0; // bytes of the line up to its last break point; 0 for none
+    std::size_t breakInText = 0; // where the text goes on after that break point
+    while (i < text.size()) {
+        // A lead byte takes the next byte with it, unless it is the text's last.
+        const std::size_t length =
+            (static_cast<unsigned char>(text[i]) & 0x80) != 0 && i + 1 < text.size() ? 2 : 1;
+        std::string& line = lines.back();
+        line.append(text, i, length);
+        const char* character = text.c_str() + i;
+        i += length;
+        if (IsBreak(character)) {
+            breakInLine = line.size();
+            breakInText = i;
+        }
+        if (Measure(line) < limit)
+            continue;
+        if (breakInLine == 0) {
+            line.resize(line.size() - length);
+            break;
+        }
+        line.resize(breakInLine);
+        i = breakInText;
+        breakInLine = 0;
+        lines.emplace_back();
+        if (static_cast<int>(lines.size()) >= maxLines)
+            break;
+    }
+    return lines;
+}
+
+void dlg_Dialog::DisplayText(Velkgen::CSurface* surface) {
+    const dlg_Replique* r = GetCurrentReply();
+    if (r == nullptr)
+        return;
+    int screenWidth = TolDisplay_GetScreenWidth();
+    int screenHeight = TolDisplay_GetScreenHeight();
+    if (g_text.screenSize != nullptr)
+        g_text.screenSize(&screenWidth, &screenHeight);
+    if (g_text.printBegin != nullptr)
+        g_text.printBegin(kDialogFont, kWhite);
+    else if (surface != nullptr)
+        TolFont_PrintBeginOn(*surface, kDialogFont, kWhite);
+    else
+        TolFont_PrintBegin(kDialogFont, kWhite);
+    const auto end = [] {
+        if (g_text.printEnd != nullptr)
+            g_text.printEnd();
+        else
+            TolFont_PrintEnd();
+    };
+    // The height of the font printing began with; without one no line can be placed.
+    const int h = g_text.height != nullptr ? g_text.height() : TolFont_GetHeight();
+    if (h <= 0)
+        return end();
+    const auto colour = [](std::uint32_t c) {
+        if (g_text.setColour != nullptr)
+            g_text.setColour(c);
+        else
+            TolFont_SetTextColor(c);
+    };
+    const auto print = [](int x, int y, const std::string& line) {
+        if (g_text.printAt != nullptr)
+            g_text.printAt(x, y, line.c_str());
+        else
+            TolFont_PrintAt(x, y, line.c_str());
+    };
+    const std::vector<std::string> lines = dlg_WrapText(r->text, screenWidth, screenHeight, h);
+    const int n = static_cast<int>(lines.size());
+    for (int i = 0; i < n; ++i) {
+        const int y = screenHeight - (n - i) * h;
+        colour(kBlack);
+        print(11, y - 9, lines[static_cast<std::size_t>(i)]);
+        colour(kWhite);
+        print(10, y - 10, lines[static_cast<std::size_t>(i)]);
+    }
+    end();
+}
