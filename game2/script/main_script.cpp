@@ -4,6 +4,7 @@
 #include "game2/core/game_time.h"
 #include "game2/core/text_table.h"
 #include "game2/scenes/warp_view.h"
+#include "game2/script/blanks.h"
 #include "game2/script/scene_file.h"
 #include "game2/script/script_hooks.h"
 
@@ -25,16 +26,6 @@ namespace {
 
 // The single-precision pi of the angle conversions.
 constexpr float kPi = 3.1415927f;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-const char* SkipBlanks(const char* p) {
-    while (IsBlank(*p))
-        ++p;
-    return p;
-}
 
 bool Is(const char* token, const char* word) {
     return strcasecmp(token, word) == 0;

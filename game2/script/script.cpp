@@ -2,6 +2,7 @@
 #include "game2/script/script.h"
 
 #include "game2/core/trace.h"
+#include "game2/script/blanks.h"
 #include "game2/script/script_hooks.h"
 #include "platform/code_page.h"
 #include "platform/window.h"
@@ -38,12 +39,6 @@ void CopyRange(char* out, const char* from, const char* to) {
     n = std::min<std::size_t>(n, Script::kTokenBytes - 1);
     std::memcpy(out, from, n);
     out[n] = '\0';
-}
-
-const char* SkipBlanks(const char* p) {
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return p;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "game2/script/script_vars.h"
 
 #include "game2/core/data_file.h"
+#include "game2/script/blanks.h"
 #include "game2/script/le_bytes.h"
 #include "game2/script/script_hooks.h"
 #include "platform/code_page.h"
@@ -12,16 +13,6 @@
 namespace {
 
 constexpr std::int32_t kLineBytes = 255;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-const char* SkipBlanks(const char* p) {
-    while (IsBlank(*p))
-        ++p;
-    return p;
-}
 
 // Empty, ";" and "//" lines say nothing.
 bool IsCommentOrEmpty(const char* p) {
