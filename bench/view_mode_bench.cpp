@@ -146,8 +146,10 @@ void BM_ViewModeFrameBesideMemcpy(benchmark::State& state) {
     int n = 0;
     BenchSupport::TimeBesideMemcpy(state, to.data(), from.data(), kFrameBytes, [&] { world.ViewFrame(n++); });
     ReportNsPerPixel(state);
-    if (std::string(SystemStrVars().GetValue(SystemStrVars().Find("MOUSE_OVER"))) != "Door")
-        state.SkipWithError("the cursor is not over the door");
+    std::int32_t type = 0, x = 0, y = 0;
+    MbString name;
+    if (!TheGameView().GetLegendZone(type, name, x, y) || !(name == "Door"))
+        state.SkipWithError("the door's legend is not shown");
 }
 BENCHMARK(BM_ViewModeFrameBesideMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
