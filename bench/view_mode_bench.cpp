@@ -136,16 +136,28 @@ void ReportNsPerPixel(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_ViewModeFrameBesideMemcpy(benchmark::State& state) {
+// The started world, or null with the benchmark skipped.
+ViewWorld* ReadyWorld(benchmark::State& state) {
     ViewWorld& world = World();
-    if (!world.ready) {
-        state.SkipWithError("the view did not start");
-        return;
-    }
+    if (world.ready)
+        return &world;
+    state.SkipWithError("the view did not start");
+    return nullptr;
+}
+
+// One frame's work at a time beside a memcpy of the frame.
+template <class Work> void BesideMemcpy(benchmark::State& state, Work&& work) {
     std::vector<std::uint8_t> from(kFrameBytes, 1), to(kFrameBytes);
-    int n = 0;
-    BenchSupport::TimeBesideMemcpy(state, to.data(), from.data(), kFrameBytes, [&] { world.ViewFrame(n++); });
+    BenchSupport::TimeBesideMemcpy(state, to.data(), from.data(), kFrameBytes, work);
     ReportNsPerPixel(state);
+}
+
+void BM_ViewModeFrameBesideMemcpy(benchmark::State& state) {
+    ViewWorld* world = ReadyWorld(state);
+    if (world == nullptr)
+        return;
+    int n = 0;
+    BesideMemcpy(state, [&] { world->ViewFrame(n++); });
     std::int32_t type = 0, x = 0, y = 0;
     MbString name;
     if (!TheGameView().GetLegendZone(type, name, x, y) || !(name == "Door"))
@@ -154,33 +166,26 @@ void BM_ViewModeFrameBesideMemcpy(benchmark::State& state) {
 BENCHMARK(BM_ViewModeFrameBesideMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ViewCubeBesideMemcpy(benchmark::State& state) {
-    ViewWorld& world = World();
-    if (!world.ready) {
-        state.SkipWithError("the view did not start");
+    if (ReadyWorld(state) == nullptr)
         return;
-    }
-    std::vector<std::uint8_t> from(kFrameBytes, 1), to(kFrameBytes);
     Velkgen::CSurface& surface = Velkgen::CDirectDrawWindow::BackSurface();
     int n = 0;
-    BenchSupport::TimeBesideMemcpy(state, to.data(), from.data(), kFrameBytes, [&] {
+    BesideMemcpy(state, [&] {
         TheGameView().TurnAlpha((n++ / 8) % 2 != 0 ? 0.004 : -0.004, true);
         TheGameView().UpdateCamera(surface);
     });
-    ReportNsPerPixel(state);
 }
 BENCHMARK(BM_ViewCubeBesideMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The frame beside the cube, in one run: the frame's time over the cube's.
 void BM_ViewModeFrameBesideTheCube(benchmark::State& state) {
-    ViewWorld& world = World();
-    if (!world.ready) {
-        state.SkipWithError("the view did not start");
+    ViewWorld* world = ReadyWorld(state);
+    if (world == nullptr)
         return;
-    }
     Velkgen::CSurface& surface = Velkgen::CDirectDrawWindow::BackSurface();
     int n = 0;
     BenchSupport::TimeBesideReference(
-        state, [&] { world.ViewFrame(n++); }, [&] { TheGameView().UpdateCamera(surface); });
+        state, [&] { world->ViewFrame(n++); }, [&] { TheGameView().UpdateCamera(surface); });
     ReportNsPerPixel(state);
 }
 BENCHMARK(BM_ViewModeFrameBesideTheCube)->UseManualTime()->Unit(benchmark::kMicrosecond);
