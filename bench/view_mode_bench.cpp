@@ -40,6 +40,11 @@ constexpr std::size_t kFrameBytes = 640 * 480 * 2;
 
 const bool headless = [] { return setenv("VELKGEN_BACKEND", "headless", 1) == 0; }();
 
+// The turn of frame n: to and fro, small enough that the door stays under the cursor with the inertia.
+double TurnStep(int n) {
+    return (n / 8) % 2 != 0 ? 0.001 : -0.001;
+}
+
 // A view of 20 zones on the temple's faces, under a name no section of the main script has: the door
 // with its legend ahead, 19 zones of the other types around it.
 void WriteBenchScene(const fs::path& game, const fs::path& warp) {
@@ -47,7 +52,7 @@ void WriteBenchScene(const fs::path& game, const fs::path& warp) {
     w.Add(st::Lieu{"Bench", 1});
     w.Add(st::Vue{"BN0001", 1, {0, 0, 0}});
     w.Add(st::Zclic{6, 30, "Door"});
-    Velkgen::World2::AddSquareZone(w, 0, 0, 1, 2.0f);
+    Velkgen::World2::AddSquareZone(w, 0, 0, 1, 4.0f);
     const std::int32_t types[] = {1, 3, 4, 10};
     for (int i = 0; i < 19; ++i) {
         const double yaw = 0.6 + i * 0.27, pitch = (i % 3 - 1) * 0.5;
@@ -119,7 +124,7 @@ struct ViewWorld {
     // One frame of the view mode, turning a little, to and fro, with the inertia of the view.
     void ViewFrame(int n) {
         platform::VirtualClock::AdvanceNanoseconds(20'000'000);
-        game.deltaAlpha = (n / 8) % 2 != 0 ? 0.004 : -0.004;
+        game.deltaAlpha = TurnStep(n);
         game.deltaBeta = game.deltaGamma = 0;
         game.RunMode(0, false, false);
     }
@@ -171,7 +176,7 @@ void BM_ViewCubeBesideMemcpy(benchmark::State& state) {
     Velkgen::CSurface& surface = Velkgen::CDirectDrawWindow::BackSurface();
     int n = 0;
     BesideMemcpy(state, [&] {
-        TheGameView().TurnAlpha((n++ / 8) % 2 != 0 ? 0.004 : -0.004, true);
+        TheGameView().TurnAlpha(TurnStep(n++), true);
         TheGameView().UpdateCamera(surface);
     });
 }
