@@ -3,6 +3,7 @@
 #include "platform/config_folder.h"
 #include "platform/disc_drives.h"
 #include "platform/registry.h"
+#include "tools/jp6/jp6_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2_objects.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <jpeglib.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -197,29 +197,13 @@ std::string ToGameText(const std::string& utf8) {
 
 std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height,
                                      int quality) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<std::size_t>(cinfo.next_scanline) * width * 3]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
+    HnmTool::RgbPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb = rgb;
+    Jp6Tool::JpegOptions options;
+    options.quality = quality;
+    return Jp6Tool::EncodeJpeg(picture, options);
 }
 
 void BuildWorld(const std::string& descriptions, const std::string& out) {

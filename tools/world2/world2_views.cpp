@@ -44,7 +44,7 @@ void Save(const st::WamWriter& w, const fs::path& path) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
-// The temple: view 1 with a zone of every type, view 2 behind its door; the garden: view 10.
+// The temple: view 1 with a zone of every type, view 2 behind its door; the garden: views 10 and 11.
 void WriteScenes(const fs::path& game) {
     st::WamWriter temple;
     temple.Add(st::Lieu{"Temple", 1});
@@ -66,7 +66,10 @@ void WriteScenes(const fs::path& game) {
     st::WamWriter garden;
     garden.Add(st::Lieu{"Garden", 2});
     garden.Add(st::Vue{"GD0010", 10, {0, 0, 0}});
-    AddZones(garden, {{2, 1, "", kFront}, {3, 43, "Home", kBack}});
+    AddZones(garden, {{2, 1, "", kFront}, {3, 43, "Home", kBack}, {1, 11, "", kRight}});
+    // The market beside it: a nest whose key the script gives, and an offering that pays.
+    garden.Add(st::Vue{"GD0011", 11, {0, 0, 0}});
+    AddZones(garden, {{1, 10, "", kBack}, {3, 44, "Nest", kRight}, {3, 45, "Offering", kLeft}});
     garden.Add(st::Lien{0, 10, 1, "Temple"});
     garden.End();
     Save(garden, game / "Garden.wa2");
@@ -162,6 +165,7 @@ void WriteViews(const fs::path& game, const fs::path& warp, const fs::path& spr)
     WriteFaces(warp, "TP0001", {255, 200, 140});
     WriteFaces(warp, "TP0002", {160, 180, 255});
     WriteFaces(warp, "GD0010", {140, 255, 150});
+    WriteFaces(warp, "GD0011", {230, 240, 120});
     WriteOverlay(spr);
 }
 

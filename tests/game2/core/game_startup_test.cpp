@@ -12,6 +12,7 @@
 #include "plugins/blitter/blitter.h"
 #include "tests/game2/core/game_window_fixture.h"
 #include "tests/game2/core/game_world_fixture.h"
+#include "tests/game2/core/headless_window.h"
 
 #include <gtest/gtest.h>
 
@@ -74,12 +75,7 @@ protected:
     }
     void TearDown() override {
         game_.Shutdown();
-        Velkgen::DispatchEvent().Stop();
-        Velkgen::ResetInputState();
-        Velkgen::CDirectDraw::SetWindowSurfaceRelease(nullptr);
-        Velkgen::CDirectDraw::DriverEnd();
-        platform::HeadlessDisplay::Reset();
-        platform::HeadlessInput::Reset();
+        game_testing::CloseHeadlessWindow();
         platform::HeadlessMessageBox::Reset();
         ResetGameHooks();
     }

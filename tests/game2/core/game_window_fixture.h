@@ -10,6 +10,7 @@
 #include "platform/headless/display_headless.h"
 #include "platform/headless/input_headless.h"
 #include "tests/game2/core/game_fakes.h"
+#include "tests/game2/core/headless_window.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,7 @@ protected:
     }
     void TearDown() override {
         game_.display.reset();
-        Velkgen::DispatchEvent().Stop();
-        Velkgen::ResetInputState();
-        Velkgen::CDirectDraw::SetWindowSurfaceRelease(nullptr);
-        Velkgen::CDirectDraw::DriverEnd();
-        platform::HeadlessDisplay::Reset();
-        platform::HeadlessInput::Reset();
+        game_testing::CloseHeadlessWindow();
         ResetGameHooks();
     }
 

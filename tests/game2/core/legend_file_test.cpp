@@ -28,11 +28,11 @@ protected:
         GameLegendFile.Close();
         ForgetLegendNames();
     }
-    // Opens the lines, CR-LF ended, as the game's legend file.
-    bool OpenLegends(const std::vector<std::string>& lines) {
+    // Opens the lines, CR-LF ended unless told otherwise, as the game's legend file.
+    bool OpenLegends(const std::vector<std::string>& lines, const char* lineEnd = "\r\n") {
         std::string content;
         for (const std::string& line : lines)
-            content += line + "\r\n";
+            content += line + lineEnd;
         testing_files::WriteFile(folder_.Path() / "Nelom.Leg", content);
         GameLegendFile.Close();
         return GameLegendFile.Open("nelom.leg");
@@ -110,6 +110,22 @@ TEST_F(LegendFileTest, HasLegendAndTheLastNameRemembered) {
     EXPECT_FALSE(HasSpwLegend("text"));
     EXPECT_FALSE(HasZoneLegend("anim"));
     EXPECT_FALSE(HasZoneLegend("text"));
+}
+
+TEST_F(LegendFileTest, LinesEndWithCrLfAsTheFileIsReadInBinary) {
+    const std::vector<std::string> lines{"; legends", "{Z", "[Door]", "La porte", "12", "[Altar]", "***",
+                                         "0",         "{S", "[Fire]", "Le feu",   "13", "{X"};
+    ASSERT_TRUE(OpenLegends(lines));
+    EXPECT_TRUE(HasZoneLegend("Door"));
+    EXPECT_FALSE(HasZoneLegend("Altar"));
+    EXPECT_TRUE(HasSpwLegend("Fire"));
+    EXPECT_EQ(Text("door", LegendFile::ZoneGroup), "La porte");
+    // Lines that end with LF alone have no line end in binary: the file is one comment line.
+    ForgetLegendNames();
+    ASSERT_TRUE(OpenLegends(lines, "\n"));
+    EXPECT_EQ(GameLegendFile.SectionCount(), 0);
+    EXPECT_FALSE(HasZoneLegend("Door"));
+    EXPECT_FALSE(HasSpwLegend("Fire"));
 }
 
 struct FakeView : HoverLegendView {

@@ -24,6 +24,7 @@
 #include "tests/game2/core/game_fakes.h"
 #include "tests/game2/core/game_world_fixture.h"
 #include "tests/game2/core/golden_png.h"
+#include "tests/game2/core/headless_window.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -82,12 +83,7 @@ protected:
         UnloadGameFonts();
         Sprites_Free();
         game_.display.reset();
-        Velkgen::DispatchEvent().Stop();
-        Velkgen::ResetInputState();
-        Velkgen::CDirectDraw::SetWindowSurfaceRelease(nullptr);
-        Velkgen::CDirectDraw::DriverEnd();
-        platform::HeadlessDisplay::Reset();
-        platform::HeadlessInput::Reset();
+        game_testing::CloseHeadlessWindow();
         ResetGameHooks();
     }
     // The virtual clock at ms after the start.

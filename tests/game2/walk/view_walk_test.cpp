@@ -12,8 +12,13 @@
 #include "engine/framework/ms_window.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "game2/core/game_time.h"
 #include "game2/core/text_table.h"
 #include "game2/scenes/game_view.h"
+#include "game2/screens/bag_screen.h"
+#include "game2/screens/icon_bar.h"
+#include "game2/screens/inventory.h"
+#include "game2/screens/screen_hooks.h"
 #include "game2/script/main_script.h"
 #include "game2/script/scene_file.h"
 #include "game2/script/script_hooks.h"
@@ -26,6 +31,7 @@
 #include "plugins/blitter/blitter.h"
 #include "tests/game2/core/game_world_fixture.h"
 #include "tests/game2/core/golden_png.h"
+#include "tests/game2/core/headless_window.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +55,11 @@ bool RecordError(const char* text, const char*) {
 std::int32_t IntVar(const char* name) {
     const std::int32_t i = SystemIntVars().Find(name);
     return i >= 0 ? SystemIntVars().GetValue(i) : UserIntVars().GetValue(UserIntVars().Find(name));
+}
+
+std::vector<std::string>& Played() {
+    static std::vector<std::string> played;
+    return played;
 }
 
 std::string StrVar(const char* name) {
@@ -76,21 +87,17 @@ protected:
     void TearDown() override {
         game_.Shutdown();
         TheGameView().game = nullptr;
-        Velkgen::DispatchEvent().Stop();
-        Velkgen::ResetInputState();
-        Velkgen::CDirectDraw::SetWindowSurfaceRelease(nullptr);
-        Velkgen::CDirectDraw::DriverEnd();
-        platform::HeadlessDisplay::Reset();
-        platform::HeadlessInput::Reset();
+        game_testing::CloseHeadlessWindow();
         platform::HeadlessMessageBox::Reset();
         ResetGameHooks();
         GetScriptHooks() = DefaultScriptHooks();
+        BagScreen::playSound = nullptr;
         unsetenv("VELKGEN_CPU_CLASS");
     }
 
-    bool Start() {
-        game_.startScene = "Temple";
-        game_.startView = 1;
+    bool Start(const char* scene = "Temple", std::int32_t view = 1) {
+        game_.startScene = scene;
+        game_.startView = view;
         platform::ExitInterception interception;
         try {
             game_.Init(false, -1, true, true);
@@ -101,8 +108,8 @@ protected:
         return true;
     }
     // One frame: 20 ms of the virtual clock, the input passed on, the game's frame.
-    void Frame() {
-        platform::VirtualClock::AdvanceNanoseconds(20'000'000);
+    void Frame(std::int64_t ms = 20) {
+        platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
         Velkgen::DXDispatch(&Velkgen::DispatchEvent());
         game_.FrameTask();
         ++frames_;
@@ -126,10 +133,11 @@ protected:
         Frame();
         return settled;
     }
-    void Click() {
-        platform::HeadlessInput::ButtonDown(0);
+    // A click of the button (0 left, 1 right): pressed for a frame, released for the next.
+    void Click(int button = 0) {
+        platform::HeadlessInput::ButtonDown(button);
         Frame();
-        platform::HeadlessInput::ButtonUp(0);
+        platform::HeadlessInput::ButtonUp(button);
         Frame();
     }
     std::int32_t ViewId() const {
@@ -232,6 +240,94 @@ TEST_F(ViewWalkTest, ThroughTheTempleIntoTheGardenAndBack) {
     EXPECT_STREQ(TheSceneFile().GetFileName().GetText(), "Data\\Game\\Temple");
     EXPECT_EQ(IntVar("WARP_FROM"), 0);
     EXPECT_EQ(StrVar("MOUSE_OVER"), "Altar");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The market with the game's screens: the key in the nest, given by the script, lands in the first free
+// cell and in the hand; the offering pays three beans into the purse, drawn over the view until it ends.
+// A right click over the view opens the icon bar; the key is put down and taken in hand again from its
+// cell, and used: its photo opens in the viewer and a click closes it, emptying the hand.
+TEST_F(ViewWalkTest, TheNestThePurseAndTheBarInTheMarket) {
+    Screens_FillHooks(GetGameHooks());
+    Played().clear();
+    BagScreen::playSound = [](const char* path) { Played().push_back(path); };
+    // The purse's beans come from the game's random numbers, which draw on the clock: both pinned, so
+    // that the frames do not depend on what ran before.
+    platform::VirtualClock::SetNanoseconds(5'000'000'000);
+    SetPreviousRandom(0);
+    ASSERT_TRUE(Start("Garden", 11));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(ViewId(), 11);
+    EXPECT_EQ(StrVar("MOUSE_OVER"), "Nest");
+    Inventory& inventory = GameInventory();
+    IconBar& bar = GameIconBar();
+    EXPECT_EQ(inventory.CountObjects(), 0);
+
+    // The nest: the script adds the key to INVENT; it lands in the first cell and in the hand, and the
+    // view turns to the offering.
+    Click();
+    ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) == ModeAutoMove; }, 5));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(StrVar("MOUSE_OVER"), "Offering");
+    ASSERT_STREQ(inventory.GetName(0), "Key");
+    EXPECT_EQ(inventory.CountObjects(), 1);
+    EXPECT_EQ(inventory.GetSelected(), 0);
+    EXPECT_EQ(StrVar("HAND"), "Key");
+    EXPECT_EQ(game_.cursor.GetDrawnKind(), GameCursor::ObjectKind);
+
+    // The offering: three beans wait above the purse of five, fall in with the coin's sound, and the
+    // purse goes after a second and a quarter; the script then counts them.
+    Click();
+    EXPECT_EQ(game_.GetMode(0), ModeMoney);
+    Frame();
+    CheckFrame("walk_purse_0.png");
+    Frame(750);
+    CheckFrame("walk_purse_750.png");
+    EXPECT_EQ(Played(), std::vector<std::string>{"Data\\Sound\\kkoin.wav"});
+    EXPECT_EQ(game_.GetMode(0), ModeMoney);
+    Frame(500);
+    CheckFrame("walk_purse_1250.png");
+    EXPECT_EQ(game_.top, 0);
+    EXPECT_EQ(game_.GetMode(0), ModeView);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(IntVar("Cacao"), 8);
+    EXPECT_EQ(Played().size(), 1U);
+
+    // A right click opens the bar, which slides in over half a second.
+    Click(1);
+    ASSERT_TRUE(RunUntil([&] { return bar.IsOpen() && bar.GetOffset() == 0; }, 40));
+    EXPECT_EQ(game_.GetMode(0), ModeIconBar);
+    // The key's own cell empties the hand; the next click takes it in hand again.
+    platform::HeadlessInput::PointerTo(84, 375 + 36);
+    Frame();
+    Click();
+    EXPECT_EQ(inventory.GetSelected(), -1);
+    EXPECT_EQ(StrVar("HAND"), "");
+    Click();
+    EXPECT_EQ(inventory.GetSelected(), 0);
+    EXPECT_EQ(StrVar("HAND"), "Key");
+    // The use button opens the viewer on the key's photo.
+    platform::HeadlessInput::PointerTo(30, 375 + 30);
+    Frame();
+    Click();
+    ASSERT_TRUE(
+        RunUntil([this] { return game_.GetMode(0) == ModePictureViewer && game_.IsModeStarted(0); }, 5));
+    // A click after half a second closes it and empties the hand; the bar is still there.
+    Frame(600);
+    Click();
+    ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) == ModeIconBar; }, 5));
+    EXPECT_EQ(inventory.GetSelected(), -1);
+    EXPECT_EQ(StrVar("HAND"), "");
+    EXPECT_STREQ(inventory.GetName(0), "Key");
+    // A right click slides the bar out, and it closes.
+    Click(1);
+    ASSERT_TRUE(RunUntil([this] { return game_.top == 0 && game_.GetMode(0) == ModeView; }, 40));
+    EXPECT_FALSE(bar.IsOpen());
     EXPECT_TRUE(Errors().empty()) << Errors().front();
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
 }
