@@ -131,8 +131,7 @@ std::int32_t ConfirmBox::Run(std::int32_t x, std::int32_t y, std::int32_t button
 void ConfirmBox::Draw(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y) {
     Velkgen::SurfaceLock lock(surface, Velkgen::kSurfaceLockWrite);
     BitmapFont& font = GameFonts[0];
-    if (game_ != nullptr)
-        picture_.Draw(surface, 320, 240, 0, false);
+    picture_.Draw(surface, 320, 240, 0, false);
     if (questionWidth_ < 240) {
         font.DrawText(question_.GetText(), 320 - questionWidth_ / 2, 180 + lineHeight_, 0, 0, 0, surface,
                       false, 640);

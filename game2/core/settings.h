@@ -43,9 +43,10 @@ class ConfirmBox {
 public:
     // False when a message or the picture is missing.
     bool Open(std::int32_t message, Game* game);
-    // 1 the left answer, 0 the right answer, -1 none yet; draws the box on the game's surface.
+    // 1 the left answer, 0 the right answer, -1 none yet; draws the box on the game's surface when a
+    // game was given.
     std::int32_t Run(std::int32_t x, std::int32_t y, std::int32_t button);
-    // Draws on that surface (the run's drawing).
+    // The run's drawing on that surface, with the cursor at x, y.
     void Draw(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y);
     bool IsLoaded() const { return picture_.IsLoaded(); }
 

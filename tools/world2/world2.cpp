@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
+#include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
@@ -122,6 +123,7 @@ void WriteSprites(const fs::path& folder) {
     }
     SprTool::WriteBank((folder / "OBJECT.SPR").string(), objects, {});
     SprTool::WriteBank((folder / "OBJDARK.SPR").string(), dark, {});
+    WriteMessageBox((folder / "Message.spr").string());
 }
 
 // The wait picture: a dusk sky over a dark ground.
