@@ -1,6 +1,7 @@
 // Nelom: the program's entry and its three framework hooks.
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
+#include "game2/core/debug_dialog.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/scenes/game_view.h"
@@ -26,6 +27,7 @@ void OnStart(Velkgen::CApplication*) {
     GameView_FillScriptHooks(GetGameHooks().mainScript);
     Screens_FillHooks(GetGameHooks());
     ViewEffects_FillHooks(GetGameHooks().effects);
+    DebugDialog_FillHooks(GetGameHooks());
     GameStartHook();
 }
 

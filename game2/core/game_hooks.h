@@ -233,6 +233,8 @@ struct DebugHooks {
     void (*create)(Game&) = [](Game&) {};
     void (*destroy)() = [] {};
     bool (*isActive)() = [] { return false; };
+    // Its clicks and typed text handled, every frame whether or not the game window is active.
+    void (*pump)() = [] {};
     // The scene file's name and the panorama's path, shown in the debug window.
     void (*setWamText)(const char*) = [](const char*) {};
     void (*setMivelText)(const char*) = [](const char*) {};
