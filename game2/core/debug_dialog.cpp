@@ -65,7 +65,7 @@ void Text(Velkgen::CSurface& s, const Box& clip, std::int32_t x, std::int32_t y,
                       colour);
 }
 
-void Label(Velkgen::CSurface& s, std::int32_t xu, std::int32_t yu, std::int32_t wu, const char* text) {
+void Label(Velkgen::CSurface& s, std::int32_t xu, std::int32_t yu, const char* text) {
     // The '&' of a label marks its key and is not shown.
     std::string shown;
     for (const char* p = text; *p != '\0'; ++p)
@@ -377,17 +377,17 @@ void DebugDialog::Show() {
 void DebugDialog::Draw(Velkgen::CSurface& s) {
     Velkgen::SurfaceLock lock(s, Velkgen::kSurfaceLockWrite);
     Fill(s, {0, 0, kWidth, kHeight}, kFace);
-    Label(s, 10, 5, 30, "Wam:");
+    Label(s, 10, 5, "Wam:");
     Text(s, {Du(45), Du(5), Du(100) + 80, kRowHeight}, Du(45), Du(5), sceneText_, kBlack);
-    Label(s, 10, 15, 30, "Script:");
+    Label(s, 10, 15, "Script:");
     Text(s, {Du(45), Du(15), Du(100) + 80, kRowHeight}, Du(45), Du(15), scriptText_, kBlack);
-    Label(s, 10, 25, 30, "Mivel3D:");
+    Label(s, 10, 25, "Mivel3D:");
     Text(s, {Du(45), Du(25), Du(100) + 80, kRowHeight}, Du(45), Du(25), mivelText_, kBlack);
     const char* titles[3] = {"Variables syst\xe8me (&string)", "Variables syst\xe8me (&int)",
                              "Variables &utilisateur (int)"};
     const std::int32_t titleY[3] = {40, 100, 160};
     for (std::int32_t list = 0; list < 3; ++list) {
-        Label(s, 10, titleY[list], 90, titles[list]);
+        Label(s, 10, titleY[list], titles[list]);
         const Box& b = kLists[list];
         Frame(s, b, kWhite);
         // "Nom" two thirds of the width less a scroll bar, "Valeur" one third.
@@ -407,16 +407,16 @@ void DebugDialog::Draw(Velkgen::CSurface& s) {
             Text(s, rowsArea, b.x + 4 + nameWidth, y, rows[i].value, kBlack);
         }
     }
-    Label(s, 10, 220, 71, "Objet en main (&HAND)");
+    Label(s, 10, 220, "Objet en main (&HAND)");
     Frame(s, kHandBox, kWhite);
     if (handSelection_ >= 0 && handSelection_ < static_cast<std::int32_t>(hands_.size()))
         Text(s, kHandBox, kHandBox.x + 3, kHandBox.y + 2, hands_[static_cast<std::size_t>(handSelection_)],
              kBlack);
-    Label(s, 112, 217, 42, "Alpha");
-    Label(s, 159, 217, 39, "Beta");
+    Label(s, 112, 217, "Alpha");
+    Label(s, 159, 217, "Beta");
     Frame(s, {Du(110), Du(231), Du(33), Du(10)}, kFace);
     Frame(s, {Du(159), Du(231), Du(33), Du(10)}, kFace);
-    Label(s, 10, 250, 95, "Debug (&Output)");
+    Label(s, 10, 250, "Debug (&Output)");
     Frame(s, kOutputBox, kWhite);
     {
         // The last lines that fit, as the edit box scrolled to its end shows them.
