@@ -4,6 +4,7 @@
 #include "game2/core/game.h"
 #include "game2/core/settings.h"
 #include "game2/core/text_table.h"
+#include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -198,6 +199,9 @@ TEST_F(GameSavesTest, NewGameAndVisitInOrder) {
     EXPECT_EQ(TakeCalls(), (Calls{"inventoryClear", "stopAll"}));
     EXPECT_FALSE(game_.gameInProgress);
     EXPECT_TRUE(game_.visitInProgress);
+    // The visit's own script and variables.
+    EXPECT_GE(UserIntVars().Find("SEEN"), 0);
+    EXPECT_LT(UserIntVars().Find("VISITS"), 0);
     EXPECT_EQ(game_.currentPuzzle, 4);
     EXPECT_EQ(Stack(game_), "18:0");
 }
