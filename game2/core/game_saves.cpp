@@ -4,6 +4,7 @@
 #include "game2/core/game.h"
 #include "game2/core/settings.h"
 #include "game2/core/text_table.h"
+#include "game2/script/le_bytes.h"
 #include "game2/script/main_script.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
@@ -14,20 +15,6 @@
 namespace {
 
 constexpr float kNewGameAlpha = -1.5707964f;
-
-void PutInt32(std::uint8_t* p, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    p[0] = static_cast<std::uint8_t>(u);
-    p[1] = static_cast<std::uint8_t>(u >> 8);
-    p[2] = static_cast<std::uint8_t>(u >> 16);
-    p[3] = static_cast<std::uint8_t>(u >> 24);
-}
-
-std::int32_t GetInt32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 bool OpensForReading(const MbString& path) {
     DataFile file;
@@ -243,23 +230,23 @@ void Game::SaveState(std::uint8_t* block) const {
     block[0] = viewInitPending ? 1 : 0;
     block[1] = viewLoopPending ? 1 : 0;
     for (std::int32_t i = 0; i < kStackSize; ++i) {
-        PutInt32(block + 2 + 8 * i, modeIds[static_cast<std::size_t>(i)]);
-        PutInt32(block + 6 + 8 * i, modeStarted[static_cast<std::size_t>(i)]);
+        PutLe32(block + 2 + 8 * i, modeIds[static_cast<std::size_t>(i)]);
+        PutLe32(block + 6 + 8 * i, modeStarted[static_cast<std::size_t>(i)]);
     }
-    PutInt32(block + 130, top);
-    PutInt32(block + 134, currentPuzzle);
+    PutLe32(block + 130, top);
+    PutLe32(block + 134, currentPuzzle);
     for (std::int32_t n = 0; n < kEffects; ++n)
         block[138 + n] = effectActive[static_cast<std::size_t>(n)] ? 1 : 0;
     const auto now = static_cast<std::uint32_t>(GameClock.GetElapsedTime());
-    PutInt32(block + 142, static_cast<std::int32_t>(now - static_cast<std::uint32_t>(waitStart)));
-    PutInt32(block + 146, waitLength);
+    PutLe32(block + 142, static_cast<std::int32_t>(now - static_cast<std::uint32_t>(waitStart)));
+    PutLe32(block + 146, waitLength);
     block[150] = viewLocked ? 1 : 0;
-    PutInt32(block + 151, static_cast<std::int32_t>(now - static_cast<std::uint32_t>(screenDelayStart)));
-    PutInt32(block + 155, screenDelayLength);
-    PutInt32(block + 159, mouseMode);
+    PutLe32(block + 151, static_cast<std::int32_t>(now - static_cast<std::uint32_t>(screenDelayStart)));
+    PutLe32(block + 155, screenDelayLength);
+    PutLe32(block + 159, mouseMode);
     block[163] = mouseModeWatch ? 1 : 0;
     block[164] = mouseModeChanged ? 1 : 0;
-    PutInt32(block + 165, autoSaveCounter);
+    PutLe32(block + 165, autoSaveCounter);
 }
 
 bool Game::RestoreState(const std::uint8_t* block, std::size_t length) {
@@ -268,29 +255,29 @@ bool Game::RestoreState(const std::uint8_t* block, std::size_t length) {
     // A top index outside the 16 entries would run the stack past its end.
     if (length != static_cast<std::size_t>(kStateSize))
         return false;
-    const std::int32_t savedTop = GetInt32(block + 130);
+    const std::int32_t savedTop = GetLe32(block + 130);
     if (savedTop < -1 || savedTop >= kStackSize)
         return false;
     viewInitPending = block[0] != 0;
     viewLoopPending = block[1] != 0;
     for (std::int32_t i = 0; i < kStackSize; ++i) {
-        modeIds[static_cast<std::size_t>(i)] = GetInt32(block + 2 + 8 * i);
-        modeStarted[static_cast<std::size_t>(i)] = GetInt32(block + 6 + 8 * i);
+        modeIds[static_cast<std::size_t>(i)] = GetLe32(block + 2 + 8 * i);
+        modeStarted[static_cast<std::size_t>(i)] = GetLe32(block + 6 + 8 * i);
     }
     top = savedTop;
-    currentPuzzle = GetInt32(block + 134);
+    currentPuzzle = GetLe32(block + 134);
     for (std::int32_t n = 0; n < kEffects; ++n)
         effectActive[static_cast<std::size_t>(n)] = block[138 + n] != 0;
     const auto now = static_cast<std::uint32_t>(GameClock.GetElapsedTime());
-    waitStart = static_cast<std::int32_t>(now - static_cast<std::uint32_t>(GetInt32(block + 142)));
-    waitLength = GetInt32(block + 146);
+    waitStart = static_cast<std::int32_t>(now - static_cast<std::uint32_t>(GetLe32(block + 142)));
+    waitLength = GetLe32(block + 146);
     viewLocked = block[150] != 0;
-    screenDelayStart = static_cast<std::int32_t>(now - static_cast<std::uint32_t>(GetInt32(block + 151)));
-    screenDelayLength = GetInt32(block + 155);
-    mouseMode = GetInt32(block + 159);
+    screenDelayStart = static_cast<std::int32_t>(now - static_cast<std::uint32_t>(GetLe32(block + 151)));
+    screenDelayLength = GetLe32(block + 155);
+    mouseMode = GetLe32(block + 159);
     mouseModeWatch = block[163] != 0;
     mouseModeChanged = block[164] != 0;
-    autoSaveCounter = GetInt32(block + 165);
+    autoSaveCounter = GetLe32(block + 165);
     if (GetMode(0) != ModeDialogLine)
         GetGameHooks().view.abortDialog();
     return true;

@@ -5,6 +5,7 @@
 #include "game2/core/game_hooks.h"
 #include "game2/core/game_time.h"
 #include "game2/scenes/game_view.h"
+#include "game2/script/le_bytes.h"
 #include "game2/sound/pausable_clock.h"
 
 #include <algorithm>
@@ -15,32 +16,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void PutDouble(std::uint8_t* p, double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-double GetDouble(const std::uint8_t* p) {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-}
 
 std::uint32_t Now() {
     return GameClock.GetElapsedTime();
@@ -89,22 +64,22 @@ std::uint32_t ViewEffect::Elapsed() const {
 
 void ViewEffect::SaveState(std::uint8_t* block) const {
     std::memset(block, 0, static_cast<std::size_t>(GetSaveSize()));
-    PutU32(block, Elapsed());
+    PutLe32(block, static_cast<std::int32_t>(Elapsed()));
     block[4] = active ? 1 : 0;
     for (std::int32_t i = 0; i < kParameters; ++i) {
         std::uint32_t bits;
         std::memcpy(&bits, &parameters[static_cast<std::size_t>(i)], 4);
-        PutU32(block + 5 + 4 * i, bits);
+        PutLe32(block + 5 + 4 * i, static_cast<std::int32_t>(bits));
     }
 }
 
 bool ViewEffect::LoadState(const std::uint8_t* block, std::size_t length) {
     if (block == nullptr || length != static_cast<std::size_t>(GetSaveSize()) || !CheckState(block))
         return false;
-    startTime = Now() - GetU32(block);
+    startTime = Now() - static_cast<std::uint32_t>(GetLe32(block));
     active = block[4] != 0;
     for (std::int32_t i = 0; i < kParameters; ++i) {
-        const std::uint32_t bits = GetU32(block + 5 + 4 * i);
+        const std::uint32_t bits = static_cast<std::uint32_t>(GetLe32(block + 5 + 4 * i));
         std::memcpy(&parameters[static_cast<std::size_t>(i)], &bits, 4);
     }
     LoadOwnState(block);
@@ -240,16 +215,16 @@ bool SwingEffect::BeforeDraw(Velkgen::CSurface&) {
 
 void SwingEffect::SaveState(std::uint8_t* block) const {
     ViewEffect::SaveState(block);
-    PutU32(block + 52, static_cast<std::uint32_t>(phase_));
+    PutLe32(block + 52, phase_);
 }
 
 bool SwingEffect::CheckState(const std::uint8_t* block) const {
-    const auto phase = static_cast<std::int32_t>(GetU32(block + 52));
+    const auto phase = GetLe32(block + 52);
     return phase == 0 || phase == 40;
 }
 
 void SwingEffect::LoadOwnState(const std::uint8_t* block) {
-    phase_ = static_cast<std::int32_t>(GetU32(block + 52));
+    phase_ = GetLe32(block + 52);
 }
 
 // ---- ghost
@@ -335,25 +310,26 @@ void GhostEffect::Stop() {
 
 void GhostEffect::SaveState(std::uint8_t* block) const {
     ViewEffect::SaveState(block);
-    PutU32(block + 52, static_cast<std::uint32_t>(head_));
-    PutU32(block + 56, static_cast<std::uint32_t>(current_));
+    PutLe32(block + 52, head_);
+    PutLe32(block + 56, current_);
     for (std::int32_t i = 0; i < kRing; ++i) {
-        PutDouble(block + 60 + 16 * i, ring_[static_cast<std::size_t>(i)].alpha);
-        PutDouble(block + 68 + 16 * i, ring_[static_cast<std::size_t>(i)].beta);
+        PutLeDouble(block + 60 + 16 * i, ring_[static_cast<std::size_t>(i)].alpha);
+        PutLeDouble(block + 68 + 16 * i, ring_[static_cast<std::size_t>(i)].beta);
     }
 }
 
 bool GhostEffect::CheckState(const std::uint8_t* block) const {
-    const auto head = static_cast<std::int32_t>(GetU32(block + 52));
-    const auto current = static_cast<std::int32_t>(GetU32(block + 56));
+    const auto head = GetLe32(block + 52);
+    const auto current = GetLe32(block + 56);
     return head >= -1 && head < kRing && current >= -1 && current < kRing;
 }
 
 void GhostEffect::LoadOwnState(const std::uint8_t* block) {
-    head_ = static_cast<std::int32_t>(GetU32(block + 52));
-    current_ = static_cast<std::int32_t>(GetU32(block + 56));
+    head_ = GetLe32(block + 52);
+    current_ = GetLe32(block + 56);
     for (std::int32_t i = 0; i < kRing; ++i)
-        ring_[static_cast<std::size_t>(i)] = {GetDouble(block + 60 + 16 * i), GetDouble(block + 68 + 16 * i)};
+        ring_[static_cast<std::size_t>(i)] = {GetLeDouble(block + 60 + 16 * i),
+                                              GetLeDouble(block + 68 + 16 * i)};
 }
 
 // ---- the game's four
