@@ -1,10 +1,12 @@
 // Nelom: the program's entry and its three framework hooks.
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
+#include "game2/core/debug_dialog.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/scenes/game_view.h"
 #include "game2/screens/screen_hooks.h"
+#include "game2/script/view_effect.h"
 #include "game2/sound/sound_hooks.h"
 #include "game2/sound/sound_player.h"
 #include "platform/disc_drives.h"
@@ -24,6 +26,8 @@ void OnStart(Velkgen::CApplication*) {
     GameView_FillHooks(GetGameHooks().view);
     GameView_FillScriptHooks(GetGameHooks().mainScript);
     Screens_FillHooks(GetGameHooks());
+    ViewEffects_FillHooks(GetGameHooks().effects);
+    DebugDialog_FillHooks(GetGameHooks());
     GameStartHook();
 }
 

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 namespace {
 
@@ -34,19 +33,6 @@ GameHooks& Hooks() {
 }
 
 } // namespace
-
-std::int32_t DefaultGameSetting(const char* name) {
-    struct Default {
-        const char* name;
-        std::int32_t value;
-    };
-    static constexpr Default kDefaults[] = {
-        {"SaveAuto", 1}, {"SubTitle", 1}, {"Music", 1}, {"Mivel3D", 2}, {"Volume", 66}};
-    for (const Default& entry : kDefaults)
-        if (strcasecmp(entry.name, name) == 0)
-            return entry.value;
-    return 0;
-}
 
 GameHooks& GetGameHooks() {
     static GameHooks hooks;

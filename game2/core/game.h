@@ -3,7 +3,9 @@
 // modules it drives that are built elsewhere are reached through game_hooks.h.
 #pragma once
 
+#include "engine/3d/surface.h"
 #include "engine/framework/scheduler.h"
+#include "game2/core/cross_fade.h"
 #include "game2/core/dialog_file.h"
 #include "game2/core/game_cursor.h"
 #include "game2/core/game_hooks.h"
@@ -83,6 +85,14 @@ MbString FindDataDisc(const char* probe);
 void SetProgramFolderCurrent(const std::string& programPath);
 // "Data\Savegame" and "Data\Savegame\Auto".
 void CreateSaveFolders();
+
+// Save-file names: the folder ("Data\Savegame\Auto" when automatic) joined with the name, ".SAV" added
+// unless it ends so (any case); slot 0 is "_AUTO_" without extension, slot n message 507 and " - n".
+bool IsSafeSaveName(const MbString& name);
+MbString MakeSaveFilePath(const MbString& name, bool automatic);
+MbString SaveGame_GetFileName(std::int32_t slot);
+bool SaveGame_Exists(std::int32_t slot);
+bool SaveGame_ExistsByName(const MbString& name);
 
 // CApplication::Terminate: the end hook, then the end of the process with the code.
 [[noreturn]] void GameTerminate(std::int32_t exitCode);
@@ -171,6 +181,30 @@ public:
     // asked. True.
     bool EndGame(bool credits);
 
+    // ---- new game, load, save and autosave
+    bool NewGame();
+    bool StartVisit();
+    // False, nothing opened, for a name that is empty or holds a separator, ':', ".." or a control
+    // character; a failed read ends the game.
+    bool LoadGame(const MbString& name);
+    bool LoadGameSlot(std::int32_t slot);
+    bool LoadAutoSave();
+    bool SaveGame(const MbString& name);
+    bool SaveGameSlot(std::int32_t slot);
+    bool AutoSave();
+    bool CanResume();
+    [[noreturn]] void Quit();
+    // The game-state block of a save.
+    static constexpr std::int32_t kStateSize = 169;
+    static std::int32_t GetStateSize() { return kStateSize; }
+    void SaveState(std::uint8_t* block) const;
+    // False, nothing changed, for a block of another length or with a top index outside -1..15.
+    bool RestoreState(const std::uint8_t* block, std::size_t length);
+
+    // ---- the five settings
+    std::uint32_t ReadSetting(std::int32_t index) const;
+    void WriteSetting(std::int32_t index, std::uint32_t value);
+
     // ---- state the script commands change
     void StartSfx(std::int32_t n, const float* parameters);
     void StopSfx(std::int32_t n);
@@ -227,6 +261,11 @@ public:
     std::int32_t currentPuzzle = -1;
     std::array<std::optional<std::vector<std::uint8_t>>, kPuzzles> puzzleStates;
     std::array<bool, kEffects> effectActive{};
+    // The cross-fade of mode 3 and its pictures before and after.
+    static constexpr std::int32_t kCrossFadeDuration = 333;
+    CrossFade crossFade;
+    Velkgen::CSystemMemorySurface crossFadeFrom;
+    Velkgen::CSystemMemorySurface crossFadeTo;
     GameCursor cursor;
     // The dialogue texts "Nelom.dlg", open while the game runs.
     DialogFile dialogFile;
@@ -276,6 +315,7 @@ private:
     void ClearMouseFlags();
     void EndCrossFade();
     MbString SceneKey() const;
+    bool ReadSaveFile(const MbString& path);
 };
 
 // The one game object.

@@ -128,6 +128,7 @@ void KeyQueue_Clear() {
 
 void Game::FrameTask() {
     GameHooks& hooks = GetGameHooks();
+    hooks.debug.pump();
     if (display == nullptr || !display->IsActive() || hooks.debug.isActive())
         return;
     deltaAlpha = deltaBeta = deltaGamma = 0;

@@ -15,8 +15,22 @@ class CSurface;
 
 class Game;
 
-// The settings' defaults: "SaveAuto" 1, "SubTitle" 1, "Music" 1, "Mivel3D" 2, "Volume" 66; 0 for others.
-std::int32_t DefaultGameSetting(const char* name);
+// What the save hooks do until a test replaces them: the game object's own operations, and the
+// settings read from the registry.
+void Game_AutoSave(Game&);
+void Game_SaveGameSlot(Game&, std::int32_t);
+void Game_NewGame(Game&);
+void Game_LoadGame(Game&, const MbString&);
+void Game_SaveGame(Game&, const MbString&);
+void Game_StartVisit(Game&);
+void Game_LoadAutoSave(Game&);
+bool Game_CanResume(Game&);
+void Game_Quit(Game&);
+std::int32_t Game_Setting(const char*);
+// The cross-fade of mode 3 on the game's own surfaces.
+void Game_CrossFadeStart();
+bool Game_CrossFadeStep();
+void Game_CrossFadeEnd();
 
 // The panoramic view and its dialogue display (GameView, WarpView).
 struct ViewHooks {
@@ -109,6 +123,8 @@ struct ScreenHooks {
     void (*iconBarOnMouse)(Game&, std::int32_t, std::int32_t, std::int32_t,
                            bool) = [](Game&, std::int32_t, std::int32_t, std::int32_t, bool) {};
     void (*inventorySelect)(std::int32_t) = [](std::int32_t) {};
+    // The 32 slots emptied and nothing selected.
+    void (*inventoryClear)() = [] {};
     // The inventory brought in line with INVENT and HAND, after every script assignment to a variable.
     void (*inventorySync)() = [] {};
     // The purse animation.
@@ -142,9 +158,9 @@ struct EffectHooks {
     void (*stop)(std::int32_t) = [](std::int32_t) {};
     bool (*beforeDraw)(std::int32_t) = [](std::int32_t) { return true; };
     bool (*afterDraw)(std::int32_t) = [](std::int32_t) { return true; };
-    void (*crossFadeStart)() = [] {};
-    bool (*crossFadeStep)() = [] { return true; }; // true when it ended
-    void (*crossFadeEnd)() = [] {};
+    void (*crossFadeStart)() = Game_CrossFadeStart;
+    bool (*crossFadeStep)() = Game_CrossFadeStep; // true when it ended
+    void (*crossFadeEnd)() = Game_CrossFadeEnd;
 };
 
 // The sound player and the music list.
@@ -169,6 +185,7 @@ struct SoundHooks {
     void (*resumeAmbient)() = [] {};
     void (*stopEffectsAndVoice)() = [] {};
     void (*clearRememberedMusic)() = [] {};
+    void (*stopAll)() = [] {};
 };
 
 // The movie window.
@@ -184,17 +201,21 @@ struct MovieHooks {
 
 // Saves, loads, new games and the settings.
 struct SaveHooks {
-    void (*autoSave)(Game&) = [](Game&) {};
-    void (*saveGameSlot)(Game&, std::int32_t) = [](Game&, std::int32_t) {};
-    void (*newGame)(Game&) = [](Game&) {};
-    void (*loadGame)(Game&, const MbString&) = [](Game&, const MbString&) {};
-    void (*saveGame)(Game&, const MbString&) = [](Game&, const MbString&) {};
-    void (*startVisit)(Game&) = [](Game&) {};
-    void (*loadAutoSave)(Game&) = [](Game&) {};
-    bool (*canResume)(Game&) = [](Game&) { return false; };
-    void (*quit)(Game&) = [](Game&) {};
+    void (*autoSave)(Game&) = Game_AutoSave;
+    void (*saveGameSlot)(Game&, std::int32_t) = Game_SaveGameSlot;
+    void (*newGame)(Game&) = Game_NewGame;
+    void (*loadGame)(Game&, const MbString&) = Game_LoadGame;
+    void (*saveGame)(Game&, const MbString&) = Game_SaveGame;
+    void (*startVisit)(Game&) = Game_StartVisit;
+    void (*loadAutoSave)(Game&) = Game_LoadAutoSave;
+    bool (*canResume)(Game&) = Game_CanResume;
+    void (*quit)(Game&) = Game_Quit;
     // One of the five settings ("Volume", "Music", "Mivel3D", "SubTitle", ...), its default when unset.
-    std::int32_t (*setting)(const char*) = DefaultGameSetting;
+    std::int32_t (*setting)(const char*) = Game_Setting;
+    // The save file's reader and writer (the whole file: every object's block); false when the file
+    // cannot be read or written.
+    bool (*readSave)(const char*, Game&) = [](const char*, Game&) { return false; };
+    bool (*writeSave)(const char*, Game&) = [](const char*, Game&) { return false; };
 };
 
 // The data files read at start-up whose readers come with their modules: they only have to open.
@@ -212,6 +233,8 @@ struct DebugHooks {
     void (*create)(Game&) = [](Game&) {};
     void (*destroy)() = [] {};
     bool (*isActive)() = [] { return false; };
+    // Its clicks and typed text handled, every frame whether or not the game window is active.
+    void (*pump)() = [] {};
     // The scene file's name and the panorama's path, shown in the debug window.
     void (*setWamText)(const char*) = [](const char*) {};
     void (*setMivelText)(const char*) = [](const char*) {};

@@ -384,7 +384,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     initialised = true;
     AppClock.Init();
     GameClock.Init();
-    // 2: the word "debug" opens nothing until the debug window exists.
+    // 2: the word "debug" sets the debug flag, which opens the debug window.
     debug = hooks.debug.debugWordSetsFlag && debugWord;
     soundOff = nosound;
     moviesOff = nofmv;

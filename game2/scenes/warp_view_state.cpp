@@ -32,22 +32,6 @@ constexpr std::size_t kAnimationCount = 985;
 constexpr std::size_t kNameSize = 256;
 constexpr std::int32_t kMaxAnimations = 16;
 
-void PutDouble(std::uint8_t* p, double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-double GetDouble(const std::uint8_t* p) {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void PutFloat(std::uint8_t* p, float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -95,15 +79,15 @@ bool InsideFolder(const char* name, const char* folder) {
 void WarpView::SaveState(std::uint8_t* block) const {
     std::memset(block, 0, kViewSaveSize);
     PutText(block + kPath, panoramaPath.GetText());
-    PutDouble(block + kAlpha, alpha);
-    PutDouble(block + kBeta, beta);
-    PutDouble(block + kGamma, gamma);
-    PutDouble(block + kBetaMin, betaMin);
-    PutDouble(block + kBetaMax, betaMax);
-    PutDouble(block + kSpeeds, alphaSpeed);
-    PutDouble(block + kSpeeds + 8, betaSpeed);
-    PutDouble(block + kSpeeds + 16, gammaSpeed);
-    PutDouble(block + kZoom, zoom);
+    PutLeDouble(block + kAlpha, alpha);
+    PutLeDouble(block + kBeta, beta);
+    PutLeDouble(block + kGamma, gamma);
+    PutLeDouble(block + kBetaMin, betaMin);
+    PutLeDouble(block + kBetaMax, betaMax);
+    PutLeDouble(block + kSpeeds, alphaSpeed);
+    PutLeDouble(block + kSpeeds + 8, betaSpeed);
+    PutLeDouble(block + kSpeeds + 16, gammaSpeed);
+    PutLeDouble(block + kZoom, zoom);
     if (overlay.IsLoaded()) {
         block[kOverlayFlag] = 1;
         PutText(block + kOverlayName, overlay.GetName().GetText());
@@ -155,7 +139,7 @@ const char* WarpView::CheckState(const std::uint8_t* block, std::size_t length, 
                               {"zoom", kZoom}};
     for (const Number& number : numbers) {
         offset = static_cast<std::int32_t>(number.offset);
-        const double value = GetDouble(block + number.offset);
+        const double value = GetLeDouble(block + number.offset);
         if (!std::isfinite(value) || (number.offset == kZoom && !(value > 0)))
             return number.name;
     }
@@ -182,15 +166,15 @@ bool WarpView::LoadState(const std::uint8_t* block, std::size_t length) {
     }
     SceneFile& file = scene != nullptr ? *scene : TheSceneFile();
     file.Open(reinterpret_cast<const char*>(block + kSceneName));
-    GotoView(GetLe32(block + kViewId), static_cast<float>(GetDouble(block + kAlpha)),
-             static_cast<float>(GetDouble(block + kBeta)));
-    SetGamma(GetDouble(block + kGamma));
-    SetBetaMin(GetDouble(block + kBetaMin));
-    SetBetaMax(GetDouble(block + kBetaMax));
-    alphaSpeed = GetDouble(block + kSpeeds);
-    betaSpeed = GetDouble(block + kSpeeds + 8);
-    gammaSpeed = GetDouble(block + kSpeeds + 16);
-    zoom = GetDouble(block + kZoom);
+    GotoView(GetLe32(block + kViewId), static_cast<float>(GetLeDouble(block + kAlpha)),
+             static_cast<float>(GetLeDouble(block + kBeta)));
+    SetGamma(GetLeDouble(block + kGamma));
+    SetBetaMin(GetLeDouble(block + kBetaMin));
+    SetBetaMax(GetLeDouble(block + kBetaMax));
+    alphaSpeed = GetLeDouble(block + kSpeeds);
+    betaSpeed = GetLeDouble(block + kSpeeds + 8);
+    gammaSpeed = GetLeDouble(block + kSpeeds + 16);
+    zoom = GetLeDouble(block + kZoom);
     overlay.Unload();
     if (block[kOverlayFlag] != 0)
         overlay.Load(reinterpret_cast<const char*>(block + kOverlayName));

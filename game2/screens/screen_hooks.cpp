@@ -75,6 +75,7 @@ void Screens_FillHooks(GameHooks& hooks) {
         else
             previous.leave(mode);
     };
+    s.inventoryClear = [] { GameInventory().Clear(); };
     s.iconBarLoad = [](Game& game) {
         ListVarTable& lists = ListVars();
         GameInventory().Link(&lists.GetList(lists.Find("INVENT")), HandValue());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 inline void PutLe32(unsigned char* p, std::int32_t value) {
     const auto v = std::uint32_t(value);
@@ -23,4 +24,20 @@ inline std::int32_t GetLe32(const unsigned char* p) {
 
 inline std::int32_t GetLe16(const unsigned char* p) {
     return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8);
+}
+
+inline void PutLeDouble(unsigned char* p, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        p[i] = std::uint8_t(bits >> (8 * i));
+}
+
+inline double GetLeDouble(const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= std::uint64_t(p[i]) << (8 * i);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }

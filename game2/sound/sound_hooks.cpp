@@ -3,6 +3,7 @@
 
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "game2/core/settings.h"
 #include "game2/sound/sound_player.h"
 
 #include <cstring>
@@ -44,10 +45,10 @@ void InstallSoundPlayer(SoundPlayer* installed) {
     hooks.openMusicList = [](const char* path) { return player->GetMusicList().Open(path); };
     hooks.hasWaveOut = [] { return platform::WaveOutDeviceCount() > 0; };
     hooks.setWaveOutVolume = [](std::int32_t percent) {
-        const std::uint32_t w = (static_cast<std::uint32_t>(percent) * 65535u / 100u) & 0xffffu;
-        platform::SetWaveOutVolume(w | w << 16);
+        platform::SetWaveOutVolume(WaveOutVolumeWord(static_cast<std::uint32_t>(percent)));
     };
     hooks.enableMusic = [](bool on) { player->EnableMusic(on); };
+    hooks.stopAll = [] { player->StopAll(); };
     hooks.enableAmbient = [](bool on) { player->EnableAmbient(on); };
     hooks.playAmbient = [](const char* key) { player->PlayAmbient(key, true, -1); };
     // The views remember what they pick; the menus' "main" music is not remembered.

@@ -2,6 +2,7 @@
 // window; SDL's events turned into window messages and DirectInput-coded key events; the game's exclusive
 // mouse as SDL's relative mouse mode.
 #include "platform/sdl/window_sdl.h"
+#include "platform/sdl/tool_window_sdl.h"
 
 #include "platform/window_backend.h"
 
@@ -219,7 +220,8 @@ public:
             return;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
-            Handle(event);
+            if (!SdlToolWindowTakes(event))
+                Handle(event);
     }
     void SetRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
     PointerPoint PointerPosition() override {

@@ -6,6 +6,7 @@
 #include "tools/jp6/jp6_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
+#include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
@@ -23,9 +24,9 @@ namespace Velkgen::World2 {
 namespace {
 
 // The descriptions copied into "Data\Game".
-constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var", "Nelom.def",    "Nelom.min",
-                                      "Nelom.Leg", "Nelom.scp", "NelomDlg.scp", "Nelom.dem",
-                                      "Nelom.amb", "Nelom.mus", "Nelom.dlg"};
+constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var",    "Nelom.def", "Nelom.min", "Nelom.Leg",
+                                      "Nelom.scp", "NelomDlg.scp", "Nelom.dem", "Nelom.amb", "Nelom.mus",
+                                      "Nelom.dlg", "Visit.scp",    "Visit.var"};
 
 // The folders of the data disc that later parts of the world fill.
 constexpr const char* kDiscFolders[] = {"Warp",   "Spw",   "FMV",     "Music",
@@ -122,6 +123,7 @@ void WriteSprites(const fs::path& folder) {
     }
     SprTool::WriteBank((folder / "OBJECT.SPR").string(), objects, {});
     SprTool::WriteBank((folder / "OBJDARK.SPR").string(), dark, {});
+    WriteMessageBox((folder / "Message.spr").string());
 }
 
 // The wait picture: a dusk sky over a dark ground.

@@ -1,0 +1,111 @@
+// The developer's debug window: the current scene file and panorama, the script's variables in three
+// lists, the object in hand, and the output of the script's "debug" command. A second window of the
+// platform beside the game's, laid out at two pixels per dialog unit and drawn with the engine's 8 x 16
+// font; a double click on a user variable opens the "Nouvelle valeur" prompt over it.
+#pragma once
+
+#include "engine/3d/draw.h"
+#include "engine/3d/surface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DefTable;
+class Game;
+struct GameHooks;
+
+class DebugDialog {
+public:
+    static constexpr std::int32_t kMaxLines = 50;
+    static constexpr std::int32_t kOutputSize = 12800;
+    // A longer line is cut, so that 50 lines with their "\r\n" always fit the output.
+    static constexpr std::int32_t kLineLength = 254;
+    // The window: 219 x 345 dialog units.
+    static constexpr std::int32_t kWidth = 438;
+    static constexpr std::int32_t kHeight = 690;
+
+    DebugDialog() = default;
+    virtual ~DebugDialog() { Destroy(); }
+    DebugDialog(const DebugDialog&) = delete;
+    DebugDialog& operator=(const DebugDialog&) = delete;
+
+    // Opens the window beside the game's window (its right edge, or the screen's right edge when it would
+    // pass it); false when the window cannot be made.
+    bool Create(Game* game);
+    virtual void Destroy();
+    bool Exists() const { return open_; }
+    // Whether the window has the focus; the game stands still meanwhile.
+    bool IsActive() const;
+
+    void SetMivelText(const char* text);
+    void SetSceneName(const char* text);
+    void SetObjectList(const DefTable* definitions);
+    void FillHandCombo();
+    void SetHand(const char* name);
+    void AddOutput(const char* line);
+    void ShowOutput();
+    void RefreshVariables();
+
+    // The window's input: its events handled, then the picture shown again.
+    void Pump();
+    // A choice in the hand list: "HAND" becomes the entry's text (31 characters at most).
+    void SelectHand(std::int32_t entry);
+    // The prompt for the user variable of that row; OK stores the typed number, Cancel nothing.
+    void OpenNewValue(std::int32_t row);
+    void NewValueOk(const char* typed);
+    void NewValueCancel();
+    bool NewValueOpen() const { return promptRow_ >= 0; }
+
+    // The number at the text's start, as atoi reads it, kept within the int32 range.
+    static std::int32_t ParseNumber(const char* text);
+
+    // What the window shows.
+    const std::string& Output() const { return output_; }
+    std::int32_t OutputLines() const { return lines_; }
+    const std::vector<std::string>& HandEntries() const { return hands_; }
+    std::int32_t HandSelection() const { return handSelection_; }
+    const std::string& HandName() const { return handName_; }
+    const std::string& SceneName() const { return sceneText_; }
+    const std::string& MivelText() const { return mivelText_; }
+    // The rows of list 1019 (system strings), 1020 (system ints) and 1021 (user ints): name and value.
+    struct Row {
+        std::string name, value;
+    };
+    const std::vector<Row>& Rows(std::int32_t list) const { return rows_[static_cast<std::size_t>(list)]; }
+    // The picture of the window, 0x00RRGGBB packed rows.
+    std::vector<std::uint32_t> Picture();
+
+    // Where things lie in the window, in pixels: a row of list (0-2), the hand box and its drop list.
+    static Velkgen::ScreenPoint RowPoint(std::int32_t list, std::int32_t row);
+    static Velkgen::ScreenPoint HandBoxPoint();
+    static Velkgen::ScreenPoint HandEntryPoint(std::int32_t entry);
+    static Velkgen::ScreenPoint PromptOkPoint();
+    static Velkgen::ScreenPoint PromptCancelPoint();
+
+private:
+    void Draw(Velkgen::CSurface& surface);
+    void Show();
+    void Press(std::int32_t x, std::int32_t y, bool doubleClick);
+
+    bool open_ = false;
+    Game* game_ = nullptr;
+    std::string sceneText_;
+    std::string mivelText_;
+    std::string scriptText_;
+    const DefTable* definitions_ = nullptr;
+    std::string handName_;
+    std::int32_t lines_ = 0;
+    std::string output_;
+    std::vector<std::string> hands_;
+    std::int32_t handSelection_ = -1;
+    bool handDropped_ = false;
+    std::vector<Row> rows_[3];
+    std::int32_t promptRow_ = -1;
+    std::string promptText_;
+    Velkgen::CSystemMemorySurface picture_;
+};
+
+DebugDialog& TheDebugDialog();
+// The debug hooks of the game and the script on the one dialog; the command word "debug" sets the flag.
+void DebugDialog_FillHooks(GameHooks& hooks);

@@ -1,0 +1,185 @@
+// The picture cross-fade: its blend table against python3, the order of its phases, every step against a
+// per-pixel computation in both 16-bit formats, and its timing by calls and on the virtual clock.
+#include "game2/core/cross_fade.h"
+
+#include "engine/3d/surface.h"
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Velkgen::CPixelFormat;
+using Velkgen::CSystemMemorySurface;
+
+std::vector<int> PythonTable() {
+    const char* script =
+        "python3 -c \"import sys\n"
+        "out=[]\n"
+        "for k in range(20):\n"
+        "  w=(20-k)*0.05\n"
+        "  for a in range(32):\n"
+        "    for b in range(32):\n"
+        "      out.append((k,a,b,int(a*w+b*(1.0-w))))\n"
+        "print(' '.join('%d'%v[3] for v in sorted(out,key=lambda v:((v[1]*32+v[2])*20+v[0]))))\"";
+    std::vector<int> values;
+    FILE* pipe = popen(script, "r");
+    if (pipe == nullptr)
+        return values;
+    int v;
+    while (std::fscanf(pipe, "%d", &v) == 1)
+        values.push_back(v);
+    pclose(pipe);
+    return values;
+}
+
+TEST(CrossFade, TableAgainstPython) {
+    const CrossFade fade;
+    const std::vector<int> expected = PythonTable();
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(CrossFade::kTableSize));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(fade.Table()[i], expected[i]) << "entry " << i;
+    EXPECT_EQ(fade.Blend(10, 0, 31), 15);
+    EXPECT_EQ(fade.Blend(19, 31, 0), 1);
+    EXPECT_EQ(fade.Blend(1, 31, 31), 31);
+    EXPECT_EQ(fade.Blend(19, 3, 3), 2);
+    // Fifteen entries with a = b come out one below a, all at k = 13 or 19.
+    int below = 0;
+    for (int k = 0; k < 20; ++k)
+        for (int a = 0; a < 32; ++a)
+            if (fade.Blend(k, a, a) != a) {
+                EXPECT_EQ(fade.Blend(k, a, a), a - 1);
+                EXPECT_TRUE(k == 13 || k == 19) << k;
+                ++below;
+            }
+    EXPECT_EQ(below, 15);
+}
+
+struct Pictures {
+    CSystemMemorySurface from, to;
+};
+
+void Make(Pictures& p, std::uint32_t id, std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+    const CPixelFormat format = CPixelFormat().SetNamed(id);
+    p.from.Create(w, h, format, 0, 1);
+    p.to.Create(w, h, format, 0, 1);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            seed = seed * 214013u + 2531011u;
+            reinterpret_cast<std::uint16_t*>(p.from.Row(y))[x] = static_cast<std::uint16_t>(seed >> 8);
+            seed = seed * 214013u + 2531011u;
+            reinterpret_cast<std::uint16_t*>(p.to.Row(y))[x] = static_cast<std::uint16_t>(seed >> 8);
+        }
+}
+
+std::uint16_t Pixel(const CSystemMemorySurface& s, std::uint32_t x, std::uint32_t y) {
+    return reinterpret_cast<const std::uint16_t*>(s.Row(y))[x];
+}
+
+TEST(CrossFade, PhasesCoverEveryPixelOnce) {
+    Pictures p;
+    Make(p, Velkgen::kFormatR5G5B5, 4, 4, 1);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            reinterpret_cast<std::uint16_t*>(p.from.Row(y))[x] = 0;
+            reinterpret_cast<std::uint16_t*>(p.to.Row(y))[x] = 0x7FFF;
+        }
+    CrossFade fade;
+    fade.Start(&p.to, -1);
+    // Phases 0, 1, 3, 2: even row even column, odd row even column, odd odd, even odd.
+    const std::uint32_t expected[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& cell : expected) {
+        std::vector<std::uint16_t> before(16);
+        for (std::uint32_t i = 0; i < 16; ++i)
+            before[i] = Pixel(p.from, i % 4, i / 4);
+        ASSERT_TRUE(fade.Step(p.from));
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            const std::uint32_t x = i % 4, y = i / 4;
+            const bool mine = y % 2 == cell[0] && x % 2 == cell[1];
+            EXPECT_EQ(Pixel(p.from, x, y) != before[i], mine) << x << "," << y;
+        }
+    }
+    // Every pixel was drawn once.
+    for (std::uint32_t i = 0; i < 16; ++i)
+        EXPECT_NE(Pixel(p.from, i % 4, i / 4), 0);
+}
+
+// Each step of a fade by calls in both formats against the blend of every channel's top five bits.
+TEST(CrossFade, StepsAgainstPerPixelBlend) {
+    for (std::uint32_t id : {Velkgen::kFormatR5G5B5, Velkgen::kFormatR5G6B5}) {
+        SCOPED_TRACE(id);
+        const bool rgb565 = id == Velkgen::kFormatR5G6B5;
+        const int shifts[3] = {rgb565 ? 11 : 10, rgb565 ? 6 : 5, 0};
+        Pictures p;
+        Make(p, id, 7, 5, 42); // an odd width: the last column only takes the final copy
+        CrossFade fade;
+        fade.Start(&p.to, -1);
+        EXPECT_EQ(fade.FiveBitShifts()[0], shifts[0]);
+        EXPECT_EQ(fade.FiveBitShifts()[1], shifts[1]);
+        const int phases[4] = {0, 1, 3, 2};
+        const int numbers[20] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+        for (int call = 0; call < 20; ++call) {
+            CSystemMemorySurface before;
+            before.Create(7, 5, p.from.format, 0, 1);
+            for (std::uint32_t y = 0; y < 5; ++y)
+                for (std::uint32_t x = 0; x < 7; ++x)
+                    reinterpret_cast<std::uint16_t*>(before.Row(y))[x] = Pixel(p.from, x, y);
+            ASSERT_TRUE(fade.Step(p.from)) << call;
+            const int u = phases[call % 4];
+            const double w = (20 - numbers[call]) * 0.05;
+            for (std::uint32_t y = 0; y < 5; ++y)
+                for (std::uint32_t x = 0; x < 7; ++x) {
+                    const std::uint16_t a = Pixel(before, x, y);
+                    std::uint16_t want = a;
+                    if (static_cast<int>(y % 2) == u % 2 && static_cast<int>(x % 2) == u / 2 && x < 6) {
+                        want = 0;
+                        for (int s : shifts) {
+                            const int ca = (a >> s) & 31, cb = (Pixel(p.to, x, y) >> s) & 31;
+                            want = static_cast<std::uint16_t>(want | static_cast<int>(ca * w + cb * (1.0 - w))
+                                                                         << s);
+                        }
+                    }
+                    ASSERT_EQ(Pixel(p.from, x, y), want) << "call " << call << " at " << x << "," << y;
+                }
+        }
+        // The twenty-first call copies the target and ends.
+        EXPECT_FALSE(fade.Step(p.from));
+        for (std::uint32_t y = 0; y < 5; ++y)
+            for (std::uint32_t x = 0; x < 7; ++x)
+                EXPECT_EQ(Pixel(p.from, x, y), Pixel(p.to, x, y));
+    }
+}
+
+TEST(CrossFade, TimedOnTheVirtualClock) {
+    platform::VirtualClock::Activate(true);
+    platform::VirtualClock::SetNanoseconds(5'000'000'000);
+    Pictures p;
+    Make(p, Velkgen::kFormatR5G6B5, 8, 8, 7);
+    CrossFade fade;
+    fade.Start(&p.to, 333);
+    EXPECT_TRUE(fade.Step(p.from)); // step 0 drawn as 1
+    platform::VirtualClock::AdvanceNanoseconds(332'000'000);
+    EXPECT_TRUE(fade.Step(p.from)); // 332 x 20 / 333 = 19
+    platform::VirtualClock::AdvanceNanoseconds(1'000'000);
+    EXPECT_FALSE(fade.Step(p.from));
+    EXPECT_EQ(Pixel(p.from, 3, 3), Pixel(p.to, 3, 3));
+
+    // A duration that has already passed copies at once.
+    Make(p, Velkgen::kFormatR5G6B5, 8, 8, 8);
+    fade.Start(&p.to, 100);
+    platform::VirtualClock::AdvanceNanoseconds(100'000'000);
+    EXPECT_FALSE(fade.Step(p.from));
+    // Durations of 0 and -5 have no steps: they finish at the first.
+    for (int duration : {0, -5}) {
+        Make(p, Velkgen::kFormatR5G6B5, 8, 8, 9);
+        fade.Start(&p.to, duration);
+        EXPECT_FALSE(fade.Step(p.from)) << duration;
+        EXPECT_EQ(Pixel(p.from, 1, 1), Pixel(p.to, 1, 1));
+    }
+}
+
+} // namespace
