@@ -191,6 +191,9 @@ public:
     void SaveState(std::uint8_t* block) const;
     // False, with a warning naming the field and its offset and nothing changed, for a block refused.
     bool LoadState(const std::uint8_t* block, std::size_t length);
+    // The saved animations, in order, each shown at the end of the layer; one that cannot be found or
+    // loaded any more is skipped with a warning.
+    void RestoreAnimations(const std::uint8_t* records, std::int32_t count);
     // The same checks alone: null when the block is sound, else the refused field's name and its offset.
     static const char* CheckState(const std::uint8_t* block, std::size_t length, std::int32_t& offset);
 
