@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using fuzz_files::Check;
     static const bool started = [] {
         Velkgen::Blitter_RegisterBuiltIn();
-        return Velkgen::Spr_InitForProgram(Velkgen::Program::Nelom, Velkgen::kSprVersionNelom, Velkgen::kSprRgb565,
-                                           nullptr) == 0;
+        return Velkgen::Spr_InitForProgram(Velkgen::Program::Nelom, Velkgen::kSprVersionNelom,
+                                           Velkgen::kSprRgb565, nullptr) == 0;
     }();
     (void)started;
     fuzz_files::InsideScratchFolder inside;

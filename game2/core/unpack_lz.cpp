@@ -64,7 +64,8 @@ std::int32_t UnpackLz(const std::uint8_t* packed, std::size_t packedLength, std:
         } else {
             if (inEnd - in < 2)
                 return -1;
-            const std::uint32_t w = static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8;
+            const std::uint32_t w = static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1])
+                                                                            << 8;
             in += 2;
             distance = 8192u - (w >> 3);
             const std::uint32_t k = w & 7;

@@ -18,8 +18,8 @@
 #include <strings.h>
 
 using Velkgen::Camera;
-using Velkgen::CubeFaceCameras;
 using Velkgen::CSurface;
+using Velkgen::CubeFaceCameras;
 using Velkgen::Vec3;
 
 namespace {
@@ -136,7 +136,8 @@ bool SpwAnim::LoadPacked(const char* name) {
         loadError_ = LoadNoMemory;
         return false;
     }
-    if (file.Read(packed.get(), static_cast<std::int32_t>(packedSize)) != static_cast<std::int32_t>(packedSize)) {
+    if (file.Read(packed.get(), static_cast<std::int32_t>(packedSize)) !=
+        static_cast<std::int32_t>(packedSize)) {
         loadError_ = LoadNotRead;
         return false;
     }
@@ -156,7 +157,8 @@ bool SpwAnim::LoadPacked(const char* name) {
     Memory() = MemoryFile{unpacked.get(), size};
     Velkgen::Spr_SetFileCallbacks(MemoryOpen, MemoryRead, MemoryClose);
     bank_ = Velkgen::SprBank_From(data_.get());
-    const int result = Velkgen::Spw_Load(name, bank_, std::max<std::size_t>(size, Velkgen::kSprBankHeaderSize));
+    const int result =
+        Velkgen::Spw_Load(name, bank_, std::max<std::size_t>(size, Velkgen::kSprBankHeaderSize));
     Velkgen::Spr_ClearFileCallbacks();
     Memory() = MemoryFile{};
     if (result != Velkgen::kSprOk) {
@@ -187,7 +189,8 @@ bool SpwAnim::Load(const char* name, std::int32_t flags, std::int32_t frame, std
         file.GetPath(path);
         file.Close();
         if (size > 0 && static_cast<std::uint32_t>(size) <= kPackedSizeLimit) {
-            const auto capacity = std::max<std::size_t>(static_cast<std::size_t>(size), Velkgen::kSprBankHeaderSize);
+            const auto capacity =
+                std::max<std::size_t>(static_cast<std::size_t>(size), Velkgen::kSprBankHeaderSize);
             data_.reset(new (std::nothrow) std::uint8_t[capacity]);
             if (data_) {
                 bank_ = Velkgen::SprBank_From(data_.get());
@@ -212,8 +215,8 @@ bool SpwAnim::Load(const char* name, std::int32_t flags, std::int32_t frame, std
     // The rectangle table named by the trailer must lie inside the bank, before the trailer.
     const std::uint8_t* bytes = Velkgen::SprBank_Bytes(bank_);
     const std::uint32_t size = Velkgen::SprBank_Size(bank_);
-    if (size >= kTrailerSize && strncasecmp(reinterpret_cast<const char*>(bytes + size - kTrailerSize), kMoreMagic,
-                                            8) == 0) {
+    if (size >= kTrailerSize &&
+        strncasecmp(reinterpret_cast<const char*>(bytes + size - kTrailerSize), kMoreMagic, 8) == 0) {
         const auto offset = static_cast<std::uint32_t>(ReadLe32(bytes + size - 4));
         const std::uint64_t need = static_cast<std::uint64_t>(frameCount_) * kMoreFrameSize;
         if (offset >= Velkgen::kSprBankHeaderSize &&
@@ -278,27 +281,21 @@ std::int32_t SpwAnim::UpdateFrameAt(std::uint32_t now) {
         }
         break;
     case kSpwLoop:
-        n %= count;
-        if (c > lastCycle_) {
-            flags_ |= kSpwCycleEnded;
-            lastCycle_ = c;
-            if (queued)
-                return -1;
-        }
-        lastCycle_ = c;
-        break;
-    case kSpwPingPong:
-        n %= 2 * count;
-        if (c % 2 != 0)
+    case kSpwPingPong: {
+        // A ping-pong cycle ends on its even turns.
+        const bool backward = mode == kSpwPingPong && c % 2 != 0;
+        n %= mode == kSpwPingPong ? 2 * count : count;
+        if (backward)
             n = 2 * count - n - 1;
-        else if (c > lastCycle_) {
+        const bool ended = !backward && c > lastCycle_;
+        lastCycle_ = c;
+        if (ended) {
             flags_ |= kSpwCycleEnded;
-            lastCycle_ = c;
             if (queued)
                 return -1;
         }
-        lastCycle_ = c;
         break;
+    }
     default:
         // Hold: the current frame stays as it is (it is already the reversed one).
         flags_ |= kSpwCycleEnded;
@@ -353,8 +350,9 @@ void SpwAnim::SaveBackground(CSurface* const faces[kSpwFaces], std::int32_t fram
         CSurface* face = faces != nullptr ? faces[f] : nullptr;
         if (!rects[i].present || face == nullptr)
             continue;
-        const SpwRect r = Clipped(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom,
-                                  static_cast<std::int32_t>(face->width), static_cast<std::int32_t>(face->height));
+        const SpwRect r =
+            Clipped(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom,
+                    static_cast<std::int32_t>(face->width), static_cast<std::int32_t>(face->height));
         if (!r.present)
             continue;
         Velkgen::SurfaceLock hold(*face, Velkgen::kSurfaceLockWrite);
@@ -366,7 +364,8 @@ void SpwAnim::SaveBackground(CSurface* const faces[kSpwFaces], std::int32_t fram
         buffer.resize(row * static_cast<std::size_t>(r.bottom - r.top));
         for (std::int32_t y = r.top; y < r.bottom; ++y)
             std::memcpy(buffer.data() + static_cast<std::size_t>(y - r.top) * row,
-                        face->Row(static_cast<std::uint32_t>(y)) + static_cast<std::size_t>(r.left) * bpp, row);
+                        face->Row(static_cast<std::uint32_t>(y)) + static_cast<std::size_t>(r.left) * bpp,
+                        row);
         drawn_[i] = r;
     }
 }
@@ -382,11 +381,13 @@ void SpwAnim::RestoreBackground(CSurface* const faces[kSpwFaces]) {
             const std::size_t bpp = face->BytesPerPixel();
             const std::size_t row = static_cast<std::size_t>(r.right - r.left) * bpp;
             // The face may have been replaced meanwhile: only a buffer of this rectangle goes back.
-            if (face->pixels != nullptr && buffer.size() == row * static_cast<std::size_t>(r.bottom - r.top) &&
+            if (face->pixels != nullptr &&
+                buffer.size() == row * static_cast<std::size_t>(r.bottom - r.top) &&
                 r.right <= static_cast<std::int32_t>(face->width) &&
                 r.bottom <= static_cast<std::int32_t>(face->height))
                 for (std::int32_t y = r.top; y < r.bottom; ++y)
-                    std::memcpy(face->Row(static_cast<std::uint32_t>(y)) + static_cast<std::size_t>(r.left) * bpp,
+                    std::memcpy(face->Row(static_cast<std::uint32_t>(y)) +
+                                    static_cast<std::size_t>(r.left) * bpp,
                                 buffer.data() + static_cast<std::size_t>(y - r.top) * row, row);
         }
         std::vector<std::uint8_t>().swap(buffer);
@@ -457,7 +458,8 @@ bool SpwAnim::IsVisible(const Camera& view, CubeFaceCameras& faceCameras, std::i
     return false;
 }
 
-bool SpwAnim::HitTest(const Vec3& ray, CubeFaceCameras& faceCameras, std::int32_t frame, bool zoneOnly) const {
+bool SpwAnim::HitTest(const Vec3& ray, CubeFaceCameras& faceCameras, std::int32_t frame,
+                      bool zoneOnly) const {
     SpwRects rects;
     const bool found = (!zoneOnly && more_ != nullptr) ? GetMoreRects(frame, rects) : GetRects(frame, rects);
     if (!found)
@@ -505,9 +507,9 @@ void SpwAnim::BuildPoints(CubeFaceCameras& faceCameras, int source) {
                 total > 0 ? static_cast<double>(r.right - r.left) * (r.bottom - r.top) / total : 1.0);
             centre = centre + (c[0] + c[1] + c[2] + c[3]) * weight;
             for (const Vec3& p : c) {
-                const double elevation = -std::atan2(static_cast<double>(p.y),
-                                                     std::sqrt(static_cast<double>(p.x) * p.x +
-                                                               static_cast<double>(p.z) * p.z));
+                const double elevation =
+                    -std::atan2(static_cast<double>(p.y),
+                                std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.z) * p.z));
                 if (elevation > best) {
                     best = elevation;
                     top = p;

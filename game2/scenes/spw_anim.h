@@ -91,7 +91,8 @@ public:
     std::int32_t GetQueueCount() const { return queueCount_; }
     const SpwQueueEntry& GetQueued(int i) const { return queue_[static_cast<std::size_t>(i)]; }
 
-    bool IsVisible(const Velkgen::Camera& view, Velkgen::CubeFaceCameras& faceCameras, std::int32_t frame) const;
+    bool IsVisible(const Velkgen::Camera& view, Velkgen::CubeFaceCameras& faceCameras,
+                   std::int32_t frame) const;
     // ray: a direction in world space.
     bool HitTest(const Velkgen::Vec3& ray, Velkgen::CubeFaceCameras& faceCameras, std::int32_t frame,
                  bool zoneOnly) const;

@@ -160,7 +160,8 @@ bool ViewSpwAnim::RestoreRecord(const std::uint8_t* record) {
         e.flags = GetLe32(q + kQueueFlags);
         e.frame = GetLe32(q + kQueueFrame);
         e.fps = GetLe32(q + kQueueFps);
-        SetQueuedDefinition(i, reinterpret_cast<const char*>(q + kQueueDefinition), GetLe32(q + kQueueNumber));
+        SetQueuedDefinition(i, reinterpret_cast<const char*>(q + kQueueDefinition),
+                            GetLe32(q + kQueueNumber));
     }
     return true;
 }
@@ -168,8 +169,8 @@ bool ViewSpwAnim::RestoreRecord(const std::uint8_t* record) {
 MbString SpwFile_Name(const char* prefix, char state, std::int32_t number, std::int32_t view,
                       std::int32_t previousView, bool threeDigits, char last) {
     char name[96];
-    std::snprintf(name, sizeof name, threeDigits ? "%s%c%d%03d%03d.sp%c" : "%s%c%d%02d%02d.sp%c", prefix, state,
-                  number, view, previousView, last);
+    std::snprintf(name, sizeof name, threeDigits ? "%s%c%d%03d%03d.sp%c" : "%s%c%d%02d%02d.sp%c", prefix,
+                  state, number, view, previousView, last);
     return MbString("Data\\Spw").JoinPath(name);
 }
 
@@ -177,8 +178,8 @@ MbString SpwFile_Find(const objet_spw& definition, const animation& entry) {
     const char state = static_cast<char>(entry.state & 0xFF);
     for (const bool three : {false, true})
         for (const char last : {'z', 'w'}) {
-            const MbString path =
-                SpwFile_Name(definition.prefix, state, entry.number, entry.vueId, entry.previousVueId, three, last);
+            const MbString path = SpwFile_Name(definition.prefix, state, entry.number, entry.vueId,
+                                               entry.previousVueId, three, last);
             if (Opens(path))
                 return path;
         }
@@ -191,7 +192,8 @@ MbString SpwFile_Resolve(const char* path) {
     const std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = whole.find('.', baseStart);
     const std::string folder = whole.substr(0, baseStart);
-    const std::string base = whole.substr(baseStart, dot == std::string::npos ? std::string::npos : dot - baseStart);
+    const std::string base =
+        whole.substr(baseStart, dot == std::string::npos ? std::string::npos : dot - baseStart);
     const std::string extension = dot == std::string::npos ? "" : whole.substr(dot);
     std::string first = base;
     if (base.size() == 10)

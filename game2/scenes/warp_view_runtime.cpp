@@ -79,7 +79,8 @@ std::int32_t WarpView::FindSpwAt(std::int32_t x, std::int32_t y, bool* above) {
     // Slots are drawn upward: the highest one hit lies on top.
     for (std::int32_t i = 0; i < GetSpwCount(); ++i) {
         const SpwAnim* anim = GetSpw(i);
-        if (anim != nullptr && anim->IsLoaded() && anim->HitTest(ray, faceCameras, anim->GetDrawFrame(), false))
+        if (anim != nullptr && anim->IsLoaded() &&
+            anim->HitTest(ray, faceCameras, anim->GetDrawFrame(), false))
             found = i;
     }
     if (found >= 0 && above != nullptr) {
@@ -314,7 +315,8 @@ void WarpView::UpdateCursor() {
         return;
     }
     if (animation) {
-        const std::int32_t kind = hoverAnimation->definition != nullptr ? hoverAnimation->definition->kind : 0;
+        const std::int32_t kind =
+            hoverAnimation->definition != nullptr ? hoverAnimation->definition->kind : 0;
         if (kind == kObjetSpwCharacter)
             cursor.Set(GameCursor::CursorKind, 11);
         else if (kind == kObjetSpwObject)

@@ -134,7 +134,8 @@ std::int32_t WarpView::HideSpw(const char* name) {
     return slot;
 }
 
-std::int32_t WarpView::QueueSpw(const char* name, std::int32_t number, std::int32_t flags, std::int32_t frame) {
+std::int32_t WarpView::QueueSpw(const char* name, std::int32_t number, std::int32_t flags,
+                                std::int32_t frame) {
     const std::int32_t slot = FindSpw(name);
     if (slot < 0)
         return -1;
@@ -155,16 +156,14 @@ std::int32_t WarpView::QueueSpw(const char* name, std::int32_t number, std::int3
 
 bool WarpView::SetSpwClick(const char* name, bool on) {
     ViewSpwAnim* anim = GetViewSpw(FindSpw(name));
-    if (anim == nullptr)
-        return false;
-    anim->clickEnabled = on;
-    return true;
+    if (anim != nullptr)
+        anim->clickEnabled = on;
+    return anim != nullptr;
 }
 
 bool WarpView::SetSpwLegend(const char* name, bool on) {
     ViewSpwAnim* anim = GetViewSpw(FindSpw(name));
-    if (anim == nullptr)
-        return false;
-    anim->legendEnabled = on;
-    return true;
+    if (anim != nullptr)
+        anim->legendEnabled = on;
+    return anim != nullptr;
 }

@@ -232,7 +232,8 @@ void WarpView::RestoreAnimations(const std::uint8_t* records, std::int32_t count
             const MbString next = SpwFile_Resolve(reinterpret_cast<const char*>(entry));
             if (next.IsEmpty() || !InsideFolder(next.GetText(), "Data\\Spw")) {
                 // The queue ends before a file that is gone.
-                Trace("Warning: queued animation '%s' cannot be found: queue cut\n", reinterpret_cast<const char*>(entry));
+                Trace("Warning: queued animation '%s' cannot be found: queue cut\n",
+                      reinterpret_cast<const char*>(entry));
                 PutLe32(record + 316, q);
                 break;
             }

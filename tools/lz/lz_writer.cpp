@@ -31,7 +31,8 @@ void LzStreamWriter::Bit(bool one) {
         used_ = 0;
     }
     if (one)
-        bytes_[word_ + static_cast<std::size_t>(3 - used_ / 8)] |= static_cast<std::uint8_t>(0x80 >> (used_ % 8));
+        bytes_[word_ + static_cast<std::size_t>(3 - used_ / 8)] |=
+            static_cast<std::uint8_t>(0x80 >> (used_ % 8));
     ++used_;
 }
 

@@ -356,12 +356,13 @@ std::string SpwFileName(const std::string& prefix, char state, int number, int v
 std::string SpwFileName2(const std::string& prefix, char state, int number, int view, int previousView,
                          bool threeDigits, bool packed) {
     char name[96];
-    std::snprintf(name, sizeof name, threeDigits ? "%s%c%d%03d%03d.sp%c" : "%s%c%d%02d%02d.sp%c", prefix.c_str(),
-                  state, number, view, previousView, packed ? 'z' : 'w');
+    std::snprintf(name, sizeof name, threeDigits ? "%s%c%d%03d%03d.sp%c" : "%s%c%d%02d%02d.sp%c",
+                  prefix.c_str(), state, number, view, previousView, packed ? 'z' : 'w');
     return name;
 }
 
-std::vector<std::uint8_t> PackSpw(const std::vector<std::uint8_t>& file, bool literalsOnly, std::int32_t sizeShift) {
+std::vector<std::uint8_t> PackSpw(const std::vector<std::uint8_t>& file, bool literalsOnly,
+                                  std::int32_t sizeShift) {
     std::vector<std::uint8_t> packed =
         LzTool::PackLzFile(file, literalsOnly ? LzTool::LzMode::Literals : LzTool::LzMode::Greedy);
     SetInt32(packed, 0, static_cast<std::int32_t>(file.size()) + sizeShift);
@@ -371,7 +372,8 @@ std::vector<std::uint8_t> PackSpw(const std::vector<std::uint8_t>& file, bool li
 std::vector<std::uint8_t> Damage(std::vector<std::uint8_t> file, SpwDamage damage) {
     if (damage == SpwDamage::TrailerOutside || damage == SpwDamage::TableCutShort ||
         damage == SpwDamage::TrailerLowCase || damage == SpwDamage::RectsOutsideFace) {
-        if (file.size() < 12 + kSprBankHeaderSize || std::memcmp(file.data() + file.size() - 12, "SPWMORE ", 8) != 0)
+        if (file.size() < 12 + kSprBankHeaderSize ||
+            std::memcmp(file.data() + file.size() - 12, "SPWMORE ", 8) != 0)
             throw std::invalid_argument("the file has no trailer");
         const std::size_t at = file.size() - 4;
         const auto rectangles = static_cast<std::size_t>(SprReadInt32(file.data() + at));

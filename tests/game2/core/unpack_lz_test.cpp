@@ -130,7 +130,8 @@ TEST(UnpackLz, DamagedStreamsFailInsideTheirBuffers) {
     for (std::size_t i = 0; i < input.size(); ++i)
         input[i] = static_cast<std::uint8_t>((i * i) >> 3);
     const auto unpackFile = [](const std::vector<std::uint8_t>& file) {
-        const std::uint32_t size = file[0] | file[1] << 8 | file[2] << 16 | static_cast<std::uint32_t>(file[3]) << 24;
+        const std::uint32_t size =
+            file[0] | file[1] << 8 | file[2] << 16 | static_cast<std::uint32_t>(file[3]) << 24;
         std::vector<std::uint8_t> out(std::min<std::uint32_t>(size, 1u << 20));
         return std::make_pair(UnpackLz(file.data() + 4, file.size() - 4, out.data(), out.size()), size);
     };

@@ -100,12 +100,12 @@ protected:
     }
     void Clean() {
         for (auto& face : faces_) {
-            face.Create(kSpwFaceSize, kSpwFaceSize,
-                        Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5));
+            face.Create(kSpwFaceSize, kSpwFaceSize, Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5));
             Velkgen::SurfaceLock hold(face, Velkgen::kSurfaceLockWrite);
             for (std::uint32_t y = 0; y < face.height; ++y)
                 for (std::uint32_t x = 0; x < face.width; ++x)
-                    reinterpret_cast<std::uint16_t*>(face.Row(y))[x] = static_cast<std::uint16_t>(x * 31 + y * 7);
+                    reinterpret_cast<std::uint16_t*>(face.Row(y))[x] =
+                        static_cast<std::uint16_t>(x * 31 + y * 7);
         }
         for (std::size_t i = 0; i < 6; ++i)
             pointers_[i] = &faces_[i];
@@ -151,7 +151,10 @@ TEST_F(SpwAnimTest, TimingTables) {
     Write("T4.spw", Bank(Moving(4, 0, 10, 10), false));
     const TimingCase cases[] = {
         {"once", 10, kSpwOnce, -1, {{1000, 0}, {1593, 8}, {1594, 9}, {1659, 9}, {1660, -1}}},
-        {"ping-pong", 4, kSpwPingPong, -1,
+        {"ping-pong",
+         4,
+         kSpwPingPong,
+         -1,
          {{0, 0}, {66, 1}, {132, 2}, {198, 3}, {264, 3}, {330, 2}, {396, 1}, {462, 0}, {528, 0}, {594, 1}}},
         {"reverse loop", 10, kSpwLoop | kSpwReverse, -1, {{0, 9}, {66, 8}, {594, 0}, {660, 9}}},
         {"reverse once", 4, kSpwOnce | kSpwReverse, -1, {{0, 3}, {198, 0}, {264, -1}}},
@@ -163,7 +166,8 @@ TEST_F(SpwAnimTest, TimingTables) {
     };
     for (const TimingCase& c : cases) {
         SpwAnim anim;
-        ASSERT_TRUE(anim.Load(c.frames == 10 ? "Data\\Spw\\T10.spw" : "Data\\Spw\\T4.spw", c.flags, c.start, 15));
+        ASSERT_TRUE(
+            anim.Load(c.frames == 10 ? "Data\\Spw\\T10.spw" : "Data\\Spw\\T4.spw", c.flags, c.start, 15));
         for (const auto& [ms, frame] : c.expected)
             EXPECT_EQ(anim.UpdateFrameAt(ms), frame) << c.what << " at " << ms;
     }
@@ -255,7 +259,8 @@ TEST_F(SpwAnimTest, PackedPathFailures) {
     auto cut = PackSpw(file);
     cut.resize(cut.size() - 3);
     Write("Cut.spz", cut);
-    Write("NoBank.spz", Velkgen::LzTool::PackLzFile({'S', 'P', 'R', 'V', 'E', 'L', 'K', ' ', 0, 0, 0, 0}, {}));
+    Write("NoBank.spz",
+          Velkgen::LzTool::PackLzFile({'S', 'P', 'R', 'V', 'E', 'L', 'K', ' ', 0, 0, 0, 0}, {}));
     const struct {
         const char* name;
         SpwAnim::LoadError error;
@@ -354,13 +359,13 @@ TEST_F(SpwAnimTest, OverlapTable) {
         bool overlap;
     };
     const Case cases[] = {
-        {{0, 10, 10, 20, 20}, {0, 20, 20, 20, 20}, true},   // inside
-        {{0, 10, 10, 20, 20}, {0, 30, 10, 20, 20}, true},   // right edge = left edge: touching counts
-        {{0, 10, 10, 20, 20}, {0, 31, 10, 20, 20}, false},  // one pixel apart
-        {{0, 10, 10, 20, 20}, {0, 10, 30, 20, 20}, true},   // bottom edge = top edge
+        {{0, 10, 10, 20, 20}, {0, 20, 20, 20, 20}, true},  // inside
+        {{0, 10, 10, 20, 20}, {0, 30, 10, 20, 20}, true},  // right edge = left edge: touching counts
+        {{0, 10, 10, 20, 20}, {0, 31, 10, 20, 20}, false}, // one pixel apart
+        {{0, 10, 10, 20, 20}, {0, 10, 30, 20, 20}, true},  // bottom edge = top edge
         {{0, 10, 10, 20, 20}, {0, 10, 31, 20, 20}, false},
-        {{0, 10, 10, 20, 20}, {1, 10, 10, 20, 20}, false},  // other face
-        {{0, 10, 10, 100, 4}, {0, 50, 0, 4, 100}, true},    // a cross
+        {{0, 10, 10, 20, 20}, {1, 10, 10, 20, 20}, false}, // other face
+        {{0, 10, 10, 100, 4}, {0, 50, 0, 4, 100}, true},   // a cross
     };
     for (const Case& c : cases) {
         Write("A.spw", Bank({{c.a}}, false));
@@ -380,8 +385,9 @@ TEST_F(SpwAnimTest, OverlapTable) {
 TEST_F(SpwAnimTest, RepaintKeepsTheFacesExact) {
     Write("Slow.spw", Bank(Moving(5, 0, 40, 40, 50), false));
     Write("Fast.spw", Bank(Moving(7, 0, 60, 50, 30), false));
-    Write("Edge.spw", Bank({{{0, 490, 100, 22, 30}, {5, 0, 100, 10, 30}}, {{0, 495, 104, 17, 30}, {5, 0, 104, 14, 30}}},
-                           false));
+    Write("Edge.spw",
+          Bank({{{0, 490, 100, 22, 30}, {5, 0, 100, 10, 30}}, {{0, 495, 104, 17, 30}, {5, 0, 104, 14, 30}}},
+               false));
     Write("Still.spw", Bank({{{0, 70, 60, 40, 40}}}, false));
     Write("Once.spw", Bank(Moving(3, 0, 45, 45, 20), false));
     const char* names[] = {"Slow.spw", "Fast.spw", "Edge.spw", "Still.spw", "Once.spw"};
@@ -414,7 +420,8 @@ TEST_F(SpwAnimTest, RepaintKeepsTheFacesExact) {
     }
     const auto expected = [&](const SpwLayer& layer) {
         for (std::size_t i : {0u, 5u}) {
-            Velkgen::SurfaceLock a(work[i], Velkgen::kSurfaceLockWrite), b(clean[i], Velkgen::kSurfaceLockRead);
+            Velkgen::SurfaceLock a(work[i], Velkgen::kSurfaceLockWrite),
+                b(clean[i], Velkgen::kSurfaceLockRead);
             for (std::uint32_t y = 0; y < 512; ++y)
                 std::memcpy(work[i].Row(y), clean[i].Row(y), 1024);
         }
@@ -437,7 +444,8 @@ TEST_F(SpwAnimTest, RepaintKeepsTheFacesExact) {
             layer.RemoveSpw(static_cast<std::int32_t>(random() % static_cast<unsigned>(layer.GetSpwCount())));
         } else if (op == 2 && layer.GetSpwCount() > 0) {
             layer.GetSpw(static_cast<std::int32_t>(random() % static_cast<unsigned>(layer.GetSpwCount())))
-                ->Queue((std::string("Data\\Spw\\") + name).c_str(), mode | (random() % 2 ? kSpwWaited : 0), -1, 15);
+                ->Queue((std::string("Data\\Spw\\") + name).c_str(), mode | (random() % 2 ? kSpwWaited : 0),
+                        -1, 15);
         } else {
             now += static_cast<std::uint32_t>(random() % 120);
             platform::VirtualClock::SetNanoseconds(static_cast<std::int64_t>(now) * 1'000'000);
@@ -473,7 +481,8 @@ TEST_F(SpwAnimTest, RaysThroughFacePixelsHitTheirRectangles) {
         const auto ray = [&](int f, double x, double y) {
             const Velkgen::Camera& c = cameras.GetFaceCamera(f);
             c.frame.UpdateWorld();
-            return c.frame.ToWorld(c.Unproject(Velkgen::Vec3(static_cast<float>(x), static_cast<float>(y), 0.5f)));
+            return c.frame.ToWorld(
+                c.Unproject(Velkgen::Vec3(static_cast<float>(x), static_cast<float>(y), 0.5f)));
         };
         const int right = std::min(left + w, 512), bottom = std::min(top + h, 512);
         EXPECT_TRUE(anim.HitTest(ray(face, left + 1.5, top + 1.5), cameras, 0, true));
@@ -490,7 +499,8 @@ TEST_F(SpwAnimTest, RaysThroughFacePixelsHitTheirRectangles) {
         // The top point is no lower than the centre.
         const Velkgen::Vec3 topPoint = anim.GetTopPoint(0, cameras, true);
         const auto elevation = [](const Velkgen::Vec3& v) {
-            return -std::atan2(static_cast<double>(v.y), std::sqrt(static_cast<double>(v.x) * v.x + v.z * v.z));
+            return -std::atan2(static_cast<double>(v.y),
+                               std::sqrt(static_cast<double>(v.x) * v.x + v.z * v.z));
         };
         EXPECT_GE(elevation(topPoint) + 1e-5, elevation(centre));
         EXPECT_EQ(anim.GetPoint(3, cameras, true), Velkgen::Vec3());
@@ -527,8 +537,12 @@ TEST_F(SpwAnimTest, SaveRecordByteForByte) {
     const struct {
         std::size_t offset;
         std::int32_t value;
-    } fields[] = {{289, 1}, {293, 3}, {297, 3}, {301, 15}, {305, 4}, {309, kSpwPingPong | kSpwWaited},
-                  {316, 1}, {320 + 256, kSpwOnce}, {320 + 260, -1}, {320 + 264, 15}, {320 + 300, 2}};
+    } fields[] = {{289, 1},        {293, 3},
+                  {297, 3},        {301, 15},
+                  {305, 4},        {309, kSpwPingPong | kSpwWaited},
+                  {316, 1},        {320 + 256, kSpwOnce},
+                  {320 + 260, -1}, {320 + 264, 15},
+                  {320 + 300, 2}};
     for (const auto& f : fields)
         EXPECT_EQ(GetLe32(record + f.offset), f.value) << f.offset;
     EXPECT_EQ(record[288], 'A');
@@ -555,12 +569,9 @@ TEST_F(SpwAnimTest, SaveRecordByteForByte) {
         std::uint8_t byte;
         std::int32_t count;
         const char* field;
-    } bad[] = {{316, 0, 9, "queue count"},
-               {316, 0, -1, "queue count"},
-               {0, 'x', 1, "file name"},
-               {256, 'x', 1, "definition name"},
-               {320, 'x', 1, "queued file name"},
-               {320 + 268, 'x', 1, "queued definition name"}};
+    } bad[] = {{316, 0, 9, "queue count"},        {316, 0, -1, "queue count"},
+               {0, 'x', 1, "file name"},          {256, 'x', 1, "definition name"},
+               {320, 'x', 1, "queued file name"}, {320 + 268, 'x', 1, "queued definition name"}};
     for (const auto& b : bad) {
         std::uint8_t hostile[kSpwRecordSize];
         std::memcpy(hostile, record, sizeof hostile);
@@ -610,7 +621,7 @@ TEST_F(SpwAnimTest, NamesProbeAndResolve) {
         {"Data\\Spw\\ObB2007005.spw", "Data\\Spw\\ObB20705.spw"}, // 10 characters: 2-digit form
         {"Data\\Spw\\ObB20705.spw", "Data\\Spw\\ObB20705.spw"},   // 8 characters, as saved
         {"Data\\Spw\\ObC31234.spw", "Data\\Spw\\ObC3012034.spw"}, // 8 characters: 3-digit form
-        {"Data\\Spw\\ObD2007005.spw", ""},                       // neither file
+        {"Data\\Spw\\ObD2007005.spw", ""},                        // neither file
         {"Data\\Spw\\Other.spw", ""},
     };
     for (const auto& c : cases)

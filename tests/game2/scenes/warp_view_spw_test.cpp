@@ -111,7 +111,8 @@ protected:
         w.End();
         testing_files::WriteFile(folder_.Path() / "Data" / "Game" / "Scene.wa2", w.Bytes());
         const auto spw = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
-            testing_files::WriteFile(folder_.Path() / "Data" / "Spw" / name, std::string(bytes.begin(), bytes.end()));
+            testing_files::WriteFile(folder_.Path() / "Data" / "Spw" / name,
+                                     std::string(bytes.begin(), bytes.end()));
         };
         // A tall character in the middle of the front face, a key low on the left.
         spw("GuA11212.spw", Bank(4, 216, 156, 80, 200));

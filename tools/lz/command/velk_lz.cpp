@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velk_lz: cannot read %s\n", argv[i]);
         return 1;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     const std::vector<std::uint8_t> file = PackLzFile(bytes, mode);
     std::ofstream out(argv[i + 1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
