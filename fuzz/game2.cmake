@@ -3,3 +3,5 @@ velkgen_fuzz(game2_tga_pixels_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_tga_p
 velkgen_fuzz(game2_jpeg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_jpeg_fuzz.cpp LIBS velk_game2_core velk_game2_scenes)
 velkgen_fuzz(game2_jp6_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_jp6_fuzz.cpp LIBS velk_game2_core velk_game2_scenes)
 velkgen_fuzz(game2_face_loaders_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/game2_face_loaders_fuzz.cpp LIBS velk_game2_core velk_game2_scenes)
+velkgen_fuzz(unpack_lz_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/unpack_lz_fuzz.cpp LIBS velk_game2_core)
+velkgen_fuzz(spw_anim_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/spw_anim_fuzz.cpp LIBS velk_game2_core velk_game2_scenes velk_blitter)

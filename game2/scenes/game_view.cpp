@@ -60,6 +60,13 @@ void GameView_FillHooks(ViewHooks& h) {
     h.processWarpTo = [] { TheGameView().ProcessWarpTo(); };
     h.updateCursor = [] { TheGameView().UpdateCursor(); };
     h.clearSpwTargets = [] { TheGameView().ClearSpwTargets(); };
+    h.findSpw = [](const char* name, std::int32_t& flags) {
+        const SpwAnim* anim = TheGameView().GetSpw(TheGameView().FindSpw(name));
+        if (anim == nullptr)
+            return false;
+        flags = anim->GetFlags();
+        return true;
+    };
     // The hover legend is drawn as the page under the cursor is asked for.
     h.legendPageAt = [](std::int32_t, std::int32_t, MbString& page) {
         GameView& view = TheGameView();

@@ -69,6 +69,10 @@ WarpViewBase::WarpViewBase() {
     // extended one.
     renderer.SetCpuFeatures(static_cast<std::uint32_t>(Velkgen::CpuFeatureWord),
                             Velkgen::CpuExtendedFeatureWord);
+    // The animation layer paints the view's faces and tests visibility with its cameras.
+    spwFaces = facePointers.data();
+    spwCamera = &camera;
+    spwFaceCameras = &faceCameras;
 }
 
 WarpViewBase::~WarpViewBase() = default;
@@ -313,7 +317,7 @@ void WarpView::UpdateCamera(Velkgen::CSurface& target) {
     camera.SetCenter({static_cast<float>(w / 2), static_cast<float>(h / 2)});
     camera.SetProjection(static_cast<float>(kViewFieldOfView / zoom), w, h, w, h);
     if (!freezeAnimations)
-        Update(facePointers.data());
+        Update();
     renderer.SetClipRect(Velkgen::ClipRect(0, 0, w - 1, h - 1));
     Velkgen::SurfaceLock lock(target, Velkgen::kSurfaceLockWrite);
     renderer.SetSurface(&target);

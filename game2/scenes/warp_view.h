@@ -22,6 +22,8 @@ class Game;
 class SceneFile;
 struct vue;
 struct zclic;
+struct objet_spw;
+struct animation;
 
 // The angle constants, held as doubles rounded through single precision.
 inline constexpr double kViewPi = static_cast<float>(3.14159265358979323846);
@@ -56,7 +58,8 @@ public:
     ~WarpViewBase() override;
 
     std::array<Velkgen::CSurface*, 6> facePointers{};
-    Velkgen::CubeFaceCameras faceCameras{512};
+    // Mutable: the cameras turn to a face for every question asked of them.
+    mutable Velkgen::CubeFaceCameras faceCameras{512};
     Velkgen::Camera camera;
     std::array<Velkgen::CSystemMemorySurface, 6> faces;
     Velkgen::CTWarpRasterizer renderer;
@@ -158,12 +161,39 @@ public:
     bool GetLegendAnimation(MbString& definitionName, std::int32_t& x, std::int32_t& y) const override;
     bool GetLegendZone(std::int32_t& type, MbString& name, std::int32_t& x, std::int32_t& y) const override;
 
+    // ---- the animations, by their definition's name (ignoring case)
+    bool RemoveSpw(std::int32_t index) override;
+    bool ReloadSpw(std::int32_t index) override;
+    std::unique_ptr<SpwAnim> NewSpw() override;
+    // The view's animation of a slot; null for an empty one.
+    ViewSpwAnim* GetViewSpw(std::int32_t index) const;
+    // The slot of the first loaded animation of that definition, -1 when none.
+    std::int32_t FindSpw(const char* name) const;
+    objet_spw* FindSpwDef(const char* name) const;
+    // The definition's entry for the view: number 0 or less the lowest number, else the last of that number.
+    static animation* FindAnimation(objet_spw* definition, std::int32_t number, std::int32_t viewId);
+    // The slot shown, or -1.
+    std::int32_t ShowSpw(const char* name, std::int32_t number, std::int32_t flags, bool replace, bool front);
+    std::int32_t ShowSpwAt(const char* name, std::int32_t number, std::int32_t flags, bool replace,
+                           std::int32_t position);
+    // The slot removed, or -1.
+    std::int32_t HideSpw(const char* name);
+    // The slot it was queued on, or -1.
+    std::int32_t QueueSpw(const char* name, std::int32_t number, std::int32_t flags, std::int32_t frame);
+    bool SetSpwClick(const char* name, bool on);
+    bool SetSpwLegend(const char* name, bool on);
+    // The current view's id, 0 when none.
+    std::int32_t CurrentViewId() const;
+
     // ---- the save block
     static std::int32_t GetSaveSize() { return kViewSaveSize; }
     // Writes the 45021 bytes.
     void SaveState(std::uint8_t* block) const;
     // False, with a warning naming the field and its offset and nothing changed, for a block refused.
     bool LoadState(const std::uint8_t* block, std::size_t length);
+    // The saved animations, in order, each shown at the end of the layer; one that cannot be found or
+    // loaded any more is skipped with a warning.
+    void RestoreAnimations(const std::uint8_t* records, std::int32_t count);
     // The same checks alone: null when the block is sound, else the refused field's name and its offset.
     static const char* CheckState(const std::uint8_t* block, std::size_t length, std::int32_t& offset);
 
@@ -178,8 +208,8 @@ public:
     zclic* hoverZone = nullptr;
     vue* targetView = nullptr;
     zclic* legendZone = nullptr;
-    std::int32_t clickedSpw = -1;
-    std::int32_t legendSpw = -1;
+    ViewSpwAnim* hoverAnimation = nullptr;
+    ViewSpwAnim* legendAnimation = nullptr;
     SprBank overlay;
 
 private:

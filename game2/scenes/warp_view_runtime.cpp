@@ -1,7 +1,9 @@
 // The view's runtime: what lies under the cursor and what was clicked, the move the script leaves to do
 // (a turn, then a move within the scene or to another scene file), the click and legend switches, turns
 // toward named targets, the cursor and the overlay.
+#include "engine/3d/float_math.h"
 #include "engine/scene/wam.h"
+#include "engine/scene/wam_records.h"
 #include "engine/scene/z3d.h"
 #include "game2/core/game.h"
 #include "game2/core/legend_file.h"
@@ -10,6 +12,7 @@
 #include "game2/script/scene_file.h"
 #include "game2/script/script_vars.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,28 +61,67 @@ std::int32_t WarpView::ZoneFlagIndex(const zclic* zone) const {
 
 void WarpView::ClearTargets() {
     hoverZone = legendZone = nullptr;
-    clickedSpw = legendSpw = -1;
+    hoverAnimation = legendAnimation = nullptr;
 }
 
 void WarpView::ClearSpwTargets() {
-    clickedSpw = legendSpw = -1;
+    hoverAnimation = legendAnimation = nullptr;
     RemoveAllSpw();
 }
 
-std::int32_t WarpView::FindSpwAt(std::int32_t, std::int32_t, bool* above) {
-    // The layer's slots: none hold an animation until the layer has them.
+std::int32_t WarpView::FindSpwAt(std::int32_t x, std::int32_t y, bool* above) {
     if (above != nullptr)
         *above = false;
-    return -1;
+    camera.frame.UpdateWorld();
+    const Velkgen::Vec3 ray = camera.frame.ToWorld(
+        camera.Unproject(Velkgen::Vec3(static_cast<float>(x), static_cast<float>(y), 0.0001f)));
+    std::int32_t found = -1;
+    // Slots are drawn upward: the highest one hit lies on top.
+    for (std::int32_t i = 0; i < GetSpwCount(); ++i) {
+        const SpwAnim* anim = GetSpw(i);
+        if (anim != nullptr && anim->IsLoaded() &&
+            anim->HitTest(ray, faceCameras, anim->GetDrawFrame(), false))
+            found = i;
+    }
+    if (found >= 0 && above != nullptr) {
+        Velkgen::Vec3 n = GetSpw(found)->GetPoint(0, faceCameras, false);
+        const float length = std::sqrt(n.LengthSquared());
+        if (length > 0)
+            n.Scale(1.0f / length);
+        // Up on the screen is -y in the world.
+        const Velkgen::Vec3 up = Velkgen::Cross(n, Velkgen::Cross(n, Velkgen::Vec3(0, 1, 0)));
+        *above = Velkgen::DotVec3(ray, up) >= 0.0f;
+    }
+    return found;
 }
+
+namespace {
+
+bool IsObject(const ViewSpwAnim* anim) {
+    return anim->definition != nullptr && anim->definition->kind == kObjetSpwObject;
+}
+
+const char* DefinitionName(const ViewSpwAnim* anim) {
+    return anim->definition != nullptr ? anim->definition->name : "";
+}
+
+} // namespace
 
 bool WarpView::OnMouseOver(std::int32_t x, std::int32_t y) {
     const std::string old = GetStr("MOUSE_OVER");
     std::string text;
     ClearTargets();
     bool above = false;
-    const std::int32_t spw = FindSpwAt(x, y, &above);
-    if (spw < 0) {
+    ViewSpwAnim* anim = GetViewSpw(FindSpwAt(x, y, &above));
+    if (anim != nullptr) {
+        if (anim->clickEnabled && (IsObject(anim) || above || GetStr("HAND")[0] != '\0')) {
+            hoverAnimation = anim;
+            text = DefinitionName(anim);
+        } else if (anim->legendEnabled && HasSpwLegend(MbString(DefinitionName(anim)))) {
+            legendAnimation = anim;
+        }
+    }
+    if (hoverAnimation == nullptr && legendAnimation == nullptr) {
         if (zclic* zone = z3d_find_zone_at(camera, zoneList, x, y)) {
             const std::int32_t i = ZoneFlagIndex(zone);
             // Zones past the 64th have no flags.
@@ -106,9 +148,20 @@ void WarpView::OnMouseClick(std::int32_t x, std::int32_t y) {
     SetInt("WARP_TO", 0);
     ClearTargets();
     bool above = false;
-    const std::int32_t spw = FindSpwAt(x, y, &above);
-    if (spw >= 0)
-        return;
+    ViewSpwAnim* anim = GetViewSpw(FindSpwAt(x, y, &above));
+    if (anim != nullptr) {
+        // The lower half of a character with an empty hand is not a click on it.
+        if (anim->clickEnabled && (IsObject(anim) || above || GetStr("HAND")[0] != '\0')) {
+            hoverAnimation = anim;
+            SetStr("MOUSE_CLICK", DefinitionName(anim));
+            SetInt("WARP_TO", 0);
+            return;
+        }
+        if (anim->legendEnabled && HasSpwLegend(MbString(DefinitionName(anim))))
+            legendAnimation = anim;
+        if (legendAnimation != nullptr)
+            return;
+    }
     zclic* zone = z3d_find_zone_at(camera, zoneList, x, y);
     const std::int32_t i = ZoneFlagIndex(zone);
     if (zone == nullptr || i < 0)
@@ -247,8 +300,11 @@ void WarpView::UpdateCursor() {
     const bool zone =
         hoverZone != nullptr && hoverZone->id != 0 && i >= 0 && clickFlags[static_cast<std::size_t>(i)] != 0;
     const std::int32_t object = GetGameHooks().commands.handObject();
+    const bool animation = hoverAnimation != nullptr && hoverAnimation->clickEnabled;
     if (object >= 0 && !shown) {
-        if (zone) {
+        if (animation) {
+            cursor.Set(GameCursor::ObjectKind, object);
+        } else if (zone) {
             if (hoverZone->type == 1 || hoverZone->type == 2)
                 cursor.Set(GameCursor::CursorKind, 9);
             else if (hoverZone->type > 0)
@@ -256,6 +312,15 @@ void WarpView::UpdateCursor() {
         } else {
             cursor.Set(GameCursor::DarkObjectKind, object);
         }
+        return;
+    }
+    if (animation) {
+        const std::int32_t kind =
+            hoverAnimation->definition != nullptr ? hoverAnimation->definition->kind : 0;
+        if (kind == kObjetSpwCharacter)
+            cursor.Set(GameCursor::CursorKind, 11);
+        else if (kind == kObjetSpwObject)
+            cursor.Set(GameCursor::CursorKind, shown ? 17 : 10);
         return;
     }
     if (!zone)
@@ -342,9 +407,28 @@ void WarpView::TurnToZoneNumber(std::int32_t number) {
 }
 
 void WarpView::TurnToTarget(const char* name) {
-    // Animations come with the layer; until then the name is a zone's.
-    if (!HasSpw(name))
+    SpwAnim* anim = GetViewSpw(FindSpw(name));
+    if (anim == nullptr) {
         TurnToZone(SceneFile::FindZoneByName(zoneList, name));
+        return;
+    }
+    Velkgen::Vec3 centre = anim->GetPoint(0, faceCameras, false);
+    const float length = std::sqrt(centre.LengthSquared());
+    if (length > 0)
+        centre.Scale(1.0f / length);
+    Velkgen::Vec3 aim = centre;
+    const ViewSpwAnim* view = static_cast<const ViewSpwAnim*>(anim);
+    if (view->definition != nullptr && view->definition->kind == kObjetSpwCharacter) {
+        // Two thirds of the way up from the centre: the face of a character.
+        Velkgen::Vec3 top = anim->GetTopPoint(0, faceCameras, false);
+        const float topLength = std::sqrt(top.LengthSquared());
+        if (topLength > 0)
+            top.Scale(1.0f / topLength);
+        aim = centre + (top - centre) * (2.0f / 3.0f);
+    }
+    double a = 0, b = 0;
+    VectorToAngles(aim.x, aim.y, aim.z, a, b);
+    StartTurnTo(static_cast<float>(a), static_cast<float>(b));
 }
 
 bool WarpView::LoadOverlay(const char* name) {
@@ -355,8 +439,15 @@ void WarpView::UnloadOverlay() {
     overlay.Unload();
 }
 
-bool WarpView::GetLegendAnimation(MbString&, std::int32_t&, std::int32_t&) const {
-    return false;
+bool WarpView::GetLegendAnimation(MbString& definitionName, std::int32_t& x, std::int32_t& y) const {
+    if (legendAnimation == nullptr || legendAnimation->definition == nullptr)
+        return false;
+    definitionName = MbString(legendAnimation->definition->name);
+    const Velkgen::Vec3 centre = legendAnimation->GetPoint(0, faceCameras, false);
+    double a = 0, b = 0;
+    VectorToAngles(centre.x, centre.y, centre.z, a, b);
+    AnglesToScreen(a, b, x, y);
+    return true;
 }
 
 bool WarpView::GetLegendZone(std::int32_t& type, MbString& name, std::int32_t& x, std::int32_t& y) const {

@@ -29,6 +29,7 @@ constexpr std::size_t kNextAlpha = 849;
 constexpr std::size_t kNextBeta = 853;
 constexpr std::size_t kClickFlags = 857;
 constexpr std::size_t kAnimationCount = 985;
+constexpr std::size_t kAnimationRecords = 989;
 constexpr std::size_t kNameSize = 256;
 constexpr std::int32_t kMaxAnimations = 16;
 
@@ -99,8 +100,16 @@ void WarpView::SaveState(std::uint8_t* block) const {
     PutFloat(block + kNextAlpha, nextView.alpha);
     PutFloat(block + kNextBeta, nextView.beta);
     std::memcpy(block + kClickFlags, clickFlags.data(), kViewZoneFlags);
-    // The legend flags are not saved; the animations come with the layer.
-    PutLe32(block + kAnimationCount, 0);
+    // The legend flags are not saved. The animations that show a definition's entry, in slot order.
+    std::int32_t saved = 0;
+    for (std::int32_t i = 0; i < GetSpwCount() && saved < kMaxAnimations; ++i) {
+        const ViewSpwAnim* anim = GetViewSpw(i);
+        if (anim == nullptr || !anim->IsLoaded() || anim->definition == nullptr || anim->entry == nullptr)
+            continue;
+        anim->WriteRecord(block + kAnimationRecords + static_cast<std::size_t>(saved) * kSpwRecordSize);
+        ++saved;
+    }
+    PutLe32(block + kAnimationCount, saved);
 }
 
 const char* WarpView::CheckState(const std::uint8_t* block, std::size_t length, std::int32_t& offset) {
@@ -180,6 +189,49 @@ bool WarpView::LoadState(const std::uint8_t* block, std::size_t length) {
         overlay.Load(reinterpret_cast<const char*>(block + kOverlayName));
     std::memcpy(clickFlags.data(), block + kClickFlags, kViewZoneFlags);
     nextView = {GetLe32(block + kNextId), GetFloat(block + kNextAlpha), GetFloat(block + kNextBeta)};
-    // Saved animations come back with the layer that shows them.
+    RestoreAnimations(block + kAnimationRecords, GetLe32(block + kAnimationCount));
     return true;
+}
+
+void WarpView::RestoreAnimations(const std::uint8_t* records, std::int32_t count) {
+    for (std::int32_t n = 0; n < count; ++n) {
+        std::uint8_t record[kSpwRecordSize];
+        std::memcpy(record, records + static_cast<std::size_t>(n) * kSpwRecordSize, kSpwRecordSize);
+        if (const char* field = ViewSpwAnim::CheckRecord(record)) {
+            Trace("Warning: saved animation %d refused: %s\n", n, field);
+            continue;
+        }
+        // The names are the file's own: they must still lead to a file inside the animation folder.
+        const char* saved = reinterpret_cast<const char*>(record);
+        const MbString file = SpwFile_Resolve(saved);
+        if (file.IsEmpty() || !InsideFolder(file.GetText(), "Data\\Spw")) {
+            Trace("Warning: saved animation '%s' cannot be found: skipped\n", saved);
+            continue;
+        }
+        std::memset(record, 0, kSpwNameSize);
+        PutText(record, file.GetText());
+        const std::int32_t queued = GetLe32(record + 316);
+        for (std::int32_t q = 0; q < queued; ++q) {
+            std::uint8_t* entry = record + 320 + static_cast<std::size_t>(q) * 304;
+            const MbString next = SpwFile_Resolve(reinterpret_cast<const char*>(entry));
+            if (next.IsEmpty() || !InsideFolder(next.GetText(), "Data\\Spw")) {
+                // The queue ends before a file that is gone.
+                Trace("Warning: queued animation '%s' cannot be found: queue cut\n",
+                      reinterpret_cast<const char*>(entry));
+                PutLe32(record + 316, q);
+                break;
+            }
+            std::memset(entry, 0, kSpwNameSize);
+            PutText(entry, next.GetText());
+        }
+        const std::int32_t slot = AddSpw(file.GetText(), GetLe32(record + 309), GetLe32(record + 305), true);
+        ViewSpwAnim* anim = GetViewSpw(slot);
+        if (anim == nullptr) {
+            Trace("Warning: saved animation '%s' cannot be loaded: skipped\n", file.GetText());
+            continue;
+        }
+        anim->RestoreRecord(record);
+        objet_spw* definition = FindSpwDef(reinterpret_cast<const char*>(record + 256));
+        anim->Attach(definition, FindAnimation(definition, GetLe32(record + 289), CurrentViewId()));
+    }
 }

@@ -285,7 +285,7 @@ bool MainScript::DoCommand(WarpView& view, std::int32_t command, const char* arg
         return DoShowSpw(view, arguments, command == ShowSpr);
     case HideSpw:
         StringArgument(token, text);
-        if (!view.HideSpw(text))
+        if (view.HideSpw(text) < 0)
             Message("Spw \"%s\" not found (%d)", text, CurrentViewId(view));
         return false;
     case HideSpr:
@@ -462,7 +462,8 @@ bool MainScript::DoShowSpw(WarpView& view, const char* arguments, bool overlay) 
         return false;
     }
     const std::int32_t mode = playback | flags;
-    const bool shown = next ? view.QueueSpw(name, number, mode) : view.ShowSpw(name, number, mode, back);
+    const bool shown = next ? view.QueueSpw(name, number, mode, -1) >= 0
+                            : view.ShowSpw(name, number, mode, true, !back) >= 0;
     if (!shown)
         Message("Spw \"%s(%d)\" not found (%d)", name, number, CurrentViewId(view));
     if ((flags & 0x10) == 0)

@@ -1,5 +1,8 @@
 #include "tools/spw/spw_writer.h"
 
+#include "tools/lz/lz_writer.h"
+#include <cstdio>
+
 #include "engine/media/spr_format.h"
 #include "engine/scene/wam.h"
 
@@ -350,7 +353,55 @@ std::string SpwFileName(const std::string& prefix, char state, int number, int v
     return name;
 }
 
+std::string SpwFileName2(const std::string& prefix, char state, int number, int view, int previousView,
+                         bool threeDigits, bool packed) {
+    char name[96];
+    std::snprintf(name, sizeof name, threeDigits ? "%s%c%d%03d%03d.sp%c" : "%s%c%d%02d%02d.sp%c",
+                  prefix.c_str(), state, number, view, previousView, packed ? 'z' : 'w');
+    return name;
+}
+
+std::vector<std::uint8_t> PackSpw(const std::vector<std::uint8_t>& file, bool literalsOnly,
+                                  std::int32_t sizeShift) {
+    std::vector<std::uint8_t> packed =
+        LzTool::PackLzFile(file, literalsOnly ? LzTool::LzMode::Literals : LzTool::LzMode::Greedy);
+    SetInt32(packed, 0, static_cast<std::int32_t>(file.size()) + sizeShift);
+    return packed;
+}
+
 std::vector<std::uint8_t> Damage(std::vector<std::uint8_t> file, SpwDamage damage) {
+    if (damage == SpwDamage::TrailerOutside || damage == SpwDamage::TableCutShort ||
+        damage == SpwDamage::TrailerLowCase || damage == SpwDamage::RectsOutsideFace) {
+        if (file.size() < 12 + kSprBankHeaderSize ||
+            std::memcmp(file.data() + file.size() - 12, "SPWMORE ", 8) != 0)
+            throw std::invalid_argument("the file has no trailer");
+        const std::size_t at = file.size() - 4;
+        const auto rectangles = static_cast<std::size_t>(SprReadInt32(file.data() + at));
+        switch (damage) {
+        case SpwDamage::TrailerOutside:
+            SetInt32(file, at, 0x40000000);
+            break;
+        case SpwDamage::TableCutShort:
+            SetInt32(file, at, static_cast<std::int32_t>(file.size() - 12 - 40));
+            break;
+        case SpwDamage::TrailerLowCase:
+            std::memcpy(file.data() + file.size() - 12, "spwmore ", 8);
+            break;
+        default:
+            for (std::size_t face = 0; face < kFaces; ++face) {
+                const std::size_t r = rectangles + 8 * face;
+                if (SprReadInt32(file.data() + r) != 0 || SprReadInt32(file.data() + r + 4) != 0) {
+                    SprWriteWord(file.data() + r, static_cast<std::uint16_t>(-40));
+                    SprWriteWord(file.data() + r + 2, static_cast<std::uint16_t>(-40));
+                    SprWriteWord(file.data() + r + 4, 600);
+                    SprWriteWord(file.data() + r + 6, 600);
+                    break;
+                }
+            }
+            break;
+        }
+        return file;
+    }
     const std::size_t directory = DirectoryAt(file);
     const std::size_t table = directory + 4;
     auto faceTable = [&] { return table + static_cast<std::size_t>(SprReadInt32(file.data() + table)); };
@@ -423,6 +474,8 @@ std::vector<std::uint8_t> Damage(std::vector<std::uint8_t> file, SpwDamage damag
     case SpwDamage::NegativeCount:
         file[directory] = 0xFF;
         file[directory + 1] = 0xFF;
+        break;
+    default:
         break;
     }
     return file;

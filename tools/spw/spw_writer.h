@@ -62,7 +62,21 @@ enum class SpwDamage {
     LongRuns,       // every run of frame 0's first record made 63 long
     HighLevels,     // every level byte raised to 255
     NegativeCount,  // a frame count of -1
+    // The "SPWMORE " trailer (files written with it):
+    TrailerOutside,  // its offset far outside the bank
+    TableCutShort,   // its offset so that the table runs into the trailer
+    TrailerLowCase,  // "spwmore " in small letters (still a trailer)
+    RectsOutsideFace // frame 0's first rectangle stretched past its face's edges
 };
 std::vector<std::uint8_t> Damage(std::vector<std::uint8_t> file, SpwDamage damage);
+
+// The second game's names of an entry's file: "%s%c%d%02d%02d" or "%s%c%d%03d%03d" and ".spw", or
+// ".spz" for the packed form.
+std::string SpwFileName2(const std::string& prefix, char state, int number, int view, int previousView,
+                         bool threeDigits, bool packed);
+// The packed form of a file (its unpacked size, then the packed stream); with a size that lies, the
+// size field says sizeShift bytes more (or less) than the stream makes.
+std::vector<std::uint8_t> PackSpw(const std::vector<std::uint8_t>& file, bool literalsOnly = false,
+                                  std::int32_t sizeShift = 0);
 
 } // namespace Velkgen::SpwTool

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 // The writer serves both games; their animation banks share one layout.
@@ -15,7 +16,7 @@ namespace {
 
 int Usage() {
     std::fputs(
-        "usage: velk_spw [--variant N] [--both-palettes] [--trailer]\n"
+        "usage: velk_spw [--variant N] [--both-palettes] [--trailer] [--packed]\n"
         "                [--name PREFIX STATE NUMBER VIEW PREVIOUS] OUTPUT FRAME...\n"
         "  FRAME is FACE=PICTURE[@X,Y], joined by '+' for several faces of one frame: FACE 0..5 (front,\n"
         "  back, up, down, left, right), X,Y where the picture's top-left corner lies on the face.\n"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     using namespace Velkgen;
     SpwTool::SpwOptions options;
     std::string name;
+    bool packed = false;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         const std::string option = argv[i];
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
             options.bothPalettes = true;
         else if (option == "--trailer")
             options.trailer = true;
+        else if (option == "--packed")
+            packed = true;
         else if (option == "--name" && i + 5 < argc) {
             name = SpwTool::SpwFileName(argv[i + 1], argv[i + 2][0], std::atoi(argv[i + 3]),
                                         std::atoi(argv[i + 4]), std::atoi(argv[i + 5]));
@@ -84,7 +88,18 @@ int main(int argc, char** argv) {
                 return Usage();
             frames.push_back(std::move(frame));
         }
-        SpwTool::WriteSpw(output, frames, options);
+        if (packed) {
+            const std::vector<std::uint8_t> file = SpwTool::PackSpw(SpwTool::BuildSpw(frames, options));
+            std::FILE* out = std::fopen(output.c_str(), "wb");
+            if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size()) {
+                if (out != nullptr)
+                    std::fclose(out);
+                throw std::runtime_error("cannot write " + output);
+            }
+            std::fclose(out);
+        } else {
+            SpwTool::WriteSpw(output, frames, options);
+        }
         std::printf("%s\n", output.c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "velk_spw: %s\n", error.what());
