@@ -201,10 +201,11 @@ TEST_F(MovieTest, DroppingLateFrames) {
         ASSERT_EQ(player.Play(file.file, &params), kMovieOk);
         EXPECT_TRUE(WaitDone(player, 10));
         EXPECT_EQ(player.FramesDecoded(), 12u);
-        if (drop)
+        if (drop) {
             EXPECT_LT(player.FramesShown(), 12u);
-        else
+        } else {
             EXPECT_EQ(player.FramesShown(), 12u);
+        }
         player.Close();
         TakeNotices();
     }
@@ -323,10 +324,11 @@ TEST_F(MovieTest, EndsOfBrokenMovies) {
         const MoviePlayParams params = Params(screen, device.get());
         ASSERT_EQ(player.Play(file.file, &params), kMovieOk) << c.name;
         EXPECT_TRUE(WaitDone(player, 30)) << c.name;
-        if (c.state >= 0)
+        if (c.state >= 0) {
             EXPECT_EQ(player.State(), c.state) << c.name;
-        else
+        } else {
             EXPECT_TRUE(player.State() == kMovieEnded || player.State() == kMovieFailed) << c.name;
+        }
         // Close after any end: every thread is told to stop and joined before anything is freed.
         player.Close();
         const std::vector<Notice> notices = TakeNotices();
