@@ -3,6 +3,7 @@
 #include "engine/framework/program.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "game2/core/movie_window.h"
 #include "game2/scenes/game_view.h"
 #include "game2/screens/screen_hooks.h"
 #include "game2/sound/sound_hooks.h"
@@ -24,6 +25,7 @@ void OnStart(Velkgen::CApplication*) {
     GameView_FillHooks(GetGameHooks().view);
     GameView_FillScriptHooks(GetGameHooks().mainScript);
     Screens_FillHooks(GetGameHooks());
+    MovieWindow_FillHooks(GetGameHooks().movie);
     GameStartHook();
 }
 

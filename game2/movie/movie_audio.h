@@ -33,7 +33,8 @@ public:
     platform::Event& BlockEvent(int block) { return *blocks_[static_cast<std::size_t>(block)].event; }
 
     // The audio thread's filling of the current block (null bytes: silence): its event is reset as the
-    // filling starts, and once the block is full the filling moves on to the next. False when the buffer refuses the lock.
+    // filling starts, and once the block is full the filling moves on to the next. False when the buffer
+    // refuses the lock.
     bool Fill(const std::uint8_t* bytes, std::uint32_t length);
     // What the current block still needs.
     std::uint32_t Needed() const { return blocks_[current_].left; }

@@ -207,7 +207,8 @@ int MovieDisplay::SetupFullScreen() {
         MovieDisplayMode mode = MovieDisplayModeFor(movie_.right, movie_.bottom);
         const auto depth = static_cast<std::uint32_t>(movieDepth_ == 15 ? 16 : movieDepth_);
         if (device_->SetDisplayMode(static_cast<std::uint32_t>(mode.width),
-                                    static_cast<std::uint32_t>(mode.height), depth, 0, 0) != platform::kDdOk) {
+                                    static_cast<std::uint32_t>(mode.height), depth, 0,
+                                    0) != platform::kDdOk) {
             if (movie_.right == 640)
                 return kMovieDirectDrawFailed;
             mode = {640, 480};
@@ -221,7 +222,8 @@ int MovieDisplay::SetupFullScreen() {
         platform::DDSurfaceDesc desc;
         desc.flags = platform::kDdsdCaps | platform::kDdsdBackBufferCount;
         desc.backBufferCount = 1;
-        desc.caps.caps = platform::kDdsCapsPrimarySurface | platform::kDdsCapsFlip | platform::kDdsCapsComplex;
+        desc.caps.caps =
+            platform::kDdsCapsPrimarySurface | platform::kDdsCapsFlip | platform::kDdsCapsComplex;
         if (device_->CreateSurface(desc, &front_) != platform::kDdOk)
             return kMovieDirectDrawFailed;
         flags_ |= kMovieDisplayPrimary;
@@ -265,7 +267,8 @@ int MovieDisplay::Blit(platform::DisplaySurface* frame, std::uint32_t bltFastFla
 int MovieDisplay::Flip() {
     if (back_ == nullptr || front_ == nullptr)
         return kMovieOk;
-    return front_->Flip(nullptr, platform::kDdFlipWait) == platform::kDdOk ? kMovieOk : kMovieDirectDrawFailed;
+    return front_->Flip(nullptr, platform::kDdFlipWait) == platform::kDdOk ? kMovieOk
+                                                                           : kMovieDirectDrawFailed;
 }
 
 int MovieDisplay::WaitVerticalBlank() {

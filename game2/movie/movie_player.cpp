@@ -133,11 +133,11 @@ int MoviePlayer::Start(const MoviePlayParams& params) {
         if (params_.messageId < 0) {
             if (display_.Back() != nullptr) {
                 platform::DDBltFx fx;
-                display_.Back()->Blt(nullptr, nullptr, nullptr, platform::kDdBltColorFill | platform::kDdBltWait,
-                                     &fx);
+                display_.Back()->Blt(nullptr, nullptr, nullptr,
+                                     platform::kDdBltColorFill | platform::kDdBltWait, &fx);
                 display_.Flip();
-                display_.Back()->Blt(nullptr, nullptr, nullptr, platform::kDdBltColorFill | platform::kDdBltWait,
-                                     &fx);
+                display_.Back()->Blt(nullptr, nullptr, nullptr,
+                                     platform::kDdBltColorFill | platform::kDdBltWait, &fx);
             }
         } else {
             MovieNotice notice{this, display_.Front().get(), display_.Back().get(), nullptr, 0};
@@ -153,7 +153,8 @@ int MoviePlayer::Start(const MoviePlayParams& params) {
         return Fail(kMovieBadDepth);
     Velkgen::TolHnm_Header hnm;
     std::memcpy(hnm.bytes.data(), headerBytes_, kMovieHeaderSize);
-    if (const int r = Velkgen::HnmPI_Load(hnm, depth, 1); r != Velkgen::kHnmPI_Ok && r != Velkgen::kHnmPI_AlreadyBound)
+    if (const int r = Velkgen::HnmPI_Load(hnm, depth, 1);
+        r != Velkgen::kHnmPI_Ok && r != Velkgen::kHnmPI_AlreadyBound)
         return Fail(r);
 
     // The sound output.
@@ -189,7 +190,8 @@ int MoviePlayer::Start(const MoviePlayParams& params) {
     previousFrame_ = frames_.size() - 1;
     if (params_.messageId < 0) {
         platform::DDSurfaceDesc desc;
-        desc.flags = platform::kDdsdCaps | platform::kDdsdWidth | platform::kDdsdHeight | platform::kDdsdPixelFormat;
+        desc.flags =
+            platform::kDdsdCaps | platform::kDdsdWidth | platform::kDdsdHeight | platform::kDdsdPixelFormat;
         desc.width = static_cast<std::uint32_t>(header_.width);
         desc.height = static_cast<std::uint32_t>(header_.height);
         desc.pixelFormat = display_.PrimaryDesc().pixelFormat;
@@ -333,7 +335,8 @@ void MoviePlayer::JoinAll() {
         std::lock_guard lock(threadsMutex_);
         startsClosed_ = true;
     }
-    for (platform::Event* e : {audioStop_.get(), videoStop_.get(), playStop_.get(), pause_.get(), gate_.get()})
+    for (platform::Event* e :
+         {audioStop_.get(), videoStop_.get(), playStop_.get(), pause_.get(), gate_.get()})
         e->Set();
     audioThread_.Join();
     pumpThread_.Join();
@@ -456,7 +459,8 @@ int MoviePlayer::StartSound(std::uint32_t payload) {
     const std::int64_t outBytes = static_cast<std::int64_t>(settings_.audioFactor) * layout.soundBytes;
     if (blocks <= 0 || outBytes <= 0 || outBytes / blocks <= 0 || outBytes / blocks > 0x10000000)
         return kMovieSoundFailed;
-    if (const int r = audio_.CreateBuffer(blocks, static_cast<std::uint32_t>(outBytes / blocks)); r != kMovieOk)
+    if (const int r = audio_.CreateBuffer(blocks, static_cast<std::uint32_t>(outBytes / blocks));
+        r != kMovieOk)
         return r;
     try {
         scratch_.resize(audio_.BlockBytes());

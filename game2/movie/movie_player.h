@@ -49,7 +49,7 @@ enum MovieNoticeKind : std::uintptr_t {
 
 struct MoviePlayParams {
     const void* instance = nullptr;
-    int windowLongIndex = -21; // the user-data slot
+    int windowLongIndex = -21;               // the user-data slot
     platform::WindowHandle window = nullptr; // null: the library's own
     std::int64_t messageId = -1;             // -1: the library presents in its own loop
     platform::DisplayDevice* directDraw = nullptr;

@@ -84,7 +84,8 @@ std::vector<Bytes> CutMovieSound(const Bytes& apc, int channels, std::uint32_t r
     return chunks;
 }
 
-Bytes MakeSoundMovie(const MovieFields& fields, const std::vector<Bytes>& frames, const std::vector<Bytes>& sound) {
+Bytes MakeSoundMovie(const MovieFields& fields, const std::vector<Bytes>& frames,
+                     const std::vector<Bytes>& sound) {
     std::vector<std::vector<Chunk>> blocks;
     for (std::size_t i = 0; i < std::max(frames.size(), sound.size()); ++i) {
         std::vector<Chunk> block;

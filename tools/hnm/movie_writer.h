@@ -40,6 +40,7 @@ std::vector<Bytes> CutMovieSound(const Bytes& apc, int channels, std::uint32_t r
 
 // A movie of image chunks (the first 'IX', the others 'IV') and sound chunks: block i holds sound chunk i
 // ('AL' for the first, 'BB' after) and frame i, as long as either lasts.
-Bytes MakeSoundMovie(const MovieFields& fields, const std::vector<Bytes>& frames, const std::vector<Bytes>& sound);
+Bytes MakeSoundMovie(const MovieFields& fields, const std::vector<Bytes>& frames,
+                     const std::vector<Bytes>& sound);
 
 } // namespace Velkgen::HnmTool

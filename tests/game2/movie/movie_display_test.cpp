@@ -31,8 +31,8 @@ TEST(MovieDisplayLayout, MasksAgainstSdl) {
         {16, 0xF800, 0x07E0, 0x001F, 0, platform::kDdpfRgb, 5, 6, 5, 11, 5, 0},
         {16, 0x7C00, 0x03E0, 0x001F, 0, platform::kDdpfRgb, 5, 5, 5, 10, 5, 0},
         {24, 0xFF0000, 0x00FF00, 0x0000FF, 0, platform::kDdpfRgb, 8, 8, 8, 16, 8, 0},
-        {32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, platform::kDdpfRgb | platform::kDdpfAlphaPixels, 8, 8, 8,
-         16, 8, 0},
+        {32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, platform::kDdpfRgb | platform::kDdpfAlphaPixels, 8, 8,
+         8, 16, 8, 0},
     };
     for (const Case& c : cases) {
         platform::DDSurfaceDesc desc;
@@ -87,8 +87,8 @@ TEST_F(MovieTest, FullScreenModesAndTheirFallback) {
         platform::HeadlessDisplay::Reset();
         std::vector<platform::DisplayModeInfo> modes = platform::DefaultDisplayModes();
         if (!c.failFirst)
-            modes.push_back({static_cast<std::uint32_t>(c.w), static_cast<std::uint32_t>(c.h),
-                             modes[0].format, 60});
+            modes.push_back(
+                {static_cast<std::uint32_t>(c.w), static_cast<std::uint32_t>(c.h), modes[0].format, 60});
         platform::HeadlessDisplay::SetModes(modes);
         MovieDisplay display;
         display.SetMovieSize(c.w, c.h, 16);
@@ -104,7 +104,8 @@ TEST_F(MovieTest, FullScreenModesAndTheirFallback) {
         EXPECT_TRUE(display.GetDepth() == 15 || display.GetDepth() == 16);
         // A frame of the movie's size lands centred on the back surface.
         platform::DDSurfaceDesc desc;
-        desc.flags = platform::kDdsdCaps | platform::kDdsdWidth | platform::kDdsdHeight | platform::kDdsdPixelFormat;
+        desc.flags =
+            platform::kDdsdCaps | platform::kDdsdWidth | platform::kDdsdHeight | platform::kDdsdPixelFormat;
         desc.width = static_cast<std::uint32_t>(c.w);
         desc.height = static_cast<std::uint32_t>(c.h);
         desc.pixelFormat = display.PrimaryDesc().pixelFormat;

@@ -105,8 +105,9 @@ inline Bytes SoundMovie(int frames, int fps, double seconds, std::uint32_t rate 
     fields.width = 512;
     fields.height = 16;
     fields.audio = HnmTool::MovieAudioByte(channels, rate);
-    return HnmTool::MakeSoundMovie(fields, NumberedFrames(frames),
-                                   HnmTool::CutMovieSound(BurstSound(seconds, rate, channels), channels, rate, fps));
+    return HnmTool::MakeSoundMovie(
+        fields, NumberedFrames(frames),
+        HnmTool::CutMovieSound(BurstSound(seconds, rate, channels), channels, rate, fps));
 }
 
 // A full-screen flip chain on the headless display.
@@ -117,13 +118,15 @@ struct Screen {
 
     explicit Screen(std::uint32_t width = 640, std::uint32_t height = 480) {
         EXPECT_EQ(platform::DirectDrawCreate(nullptr, &device), platform::kDdOk);
-        EXPECT_EQ(device->SetCooperativeLevel(&window, platform::kDdsclExclusive | platform::kDdsclFullscreen),
-                  platform::kDdOk);
+        EXPECT_EQ(
+            device->SetCooperativeLevel(&window, platform::kDdsclExclusive | platform::kDdsclFullscreen),
+            platform::kDdOk);
         EXPECT_EQ(device->SetDisplayMode(width, height, 16, 0, 0), platform::kDdOk);
         platform::DDSurfaceDesc desc;
         desc.flags = platform::kDdsdCaps | platform::kDdsdBackBufferCount;
         desc.backBufferCount = 1;
-        desc.caps.caps = platform::kDdsCapsPrimarySurface | platform::kDdsCapsFlip | platform::kDdsCapsComplex;
+        desc.caps.caps =
+            platform::kDdsCapsPrimarySurface | platform::kDdsCapsFlip | platform::kDdsCapsComplex;
         EXPECT_EQ(device->CreateSurface(desc, &front), platform::kDdOk);
         EXPECT_EQ(front->GetAttachedSurface({platform::kDdsCapsBackBuffer, 0}, &back), platform::kDdOk);
     }

@@ -290,13 +290,15 @@ TEST_F(MovieTest, EndsOfBrokenMovies) {
     } cases[] = {
         {"a truncated file", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
          -1},
-        {"a longer file is read to its data size", [&] {
+        {"a longer file is read to its data size",
+         [&] {
              Bytes b = good;
              b.insert(b.end(), 5000, 0xEE);
              return b;
          }(),
          kMovieEnded},
-        {"a short first sound chunk", [] {
+        {"a short first sound chunk",
+         [] {
              HnmTool::MovieFields f;
              f.width = 512;
              f.height = 16;
@@ -306,7 +308,8 @@ TEST_F(MovieTest, EndsOfBrokenMovies) {
              return HnmTool::MakeSoundMovie(f, NumberedFrames(3), {apc});
          }(),
          kMovieFailed},
-        {"an unknown tag", [&] {
+        {"an unknown tag",
+         [&] {
              Bytes b = good;
              b[64 + 4 + 4] = 'Q';
              return b;
