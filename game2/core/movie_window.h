@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game2/movie/movie_handoff.h"
+#include "game2/movie/movie_list.h"
 #include "game2/movie/movie_player.h"
 #include "platform/display.h"
 #include "platform/window.h"
@@ -22,10 +23,6 @@ class CDirectDrawWindow;
 }
 
 inline constexpr const char* kMovieMessageName = "WM_PLAYHNM_VEDORAZIZ";
-
-// The movie names of a list file's text: lines trimmed of blanks, without empty lines and lines that
-// begin with "//" or ";". Lines longer than 256 characters come in pieces, as the file reads them.
-std::vector<std::string> ParseMovieList(const std::string& text);
 
 class MovieWindow {
 public:
