@@ -39,23 +39,14 @@ TEST_F(MovieTest, TheMovieCommandWritesAPlayableMovie) {
     fs::remove_all(dir);
     ASSERT_GT(movie.size(), 64u);
     EXPECT_EQ(movie[6], 0xA0);
-    TempFile file(movie);
-    std::unique_ptr<platform::AudioDevice> device;
-    ASSERT_EQ(platform::CreateAudioDevice(nullptr, &device), platform::kDsOk);
-    Screen screen;
-    MovieSettings settings = GameSettings(true);
-    MoviePlayer player;
-    player.SetSettings(&settings);
-    const MoviePlayParams params = Params(screen, device.get());
-    ASSERT_EQ(player.Play(file.file, &params), kMovieOk);
-    EXPECT_TRUE(WaitDone(player, 30));
-    EXPECT_EQ(player.State(), kMovieEnded);
-    EXPECT_FLOAT_EQ(player.FrameRate(), 15.0f);
-    player.Close();
+    const Played played = PlayToEnd(movie, true);
+    EXPECT_EQ(played.play, kMovieOk);
+    EXPECT_TRUE(played.done);
+    EXPECT_EQ(played.state, kMovieEnded);
+    EXPECT_FLOAT_EQ(played.frameRate, 15.0f);
     std::vector<int> numbers;
-    for (const Notice& n : TakeNotices())
-        if (n.kind == kMovieNoticeFrame)
-            numbers.push_back(n.frame);
+    for (const Notice& n : played.frames)
+        numbers.push_back(n.frame);
     EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3}));
 }
 

@@ -209,6 +209,40 @@ protected:
     static bool WaitDone(MoviePlayer& player, double seconds) {
         return player.PlayDone() != nullptr && platform::WaitForEvent(*player.PlayDone(), seconds);
     }
+
+    // A movie played to its end with the game's settings (and a sound device when asked), then closed.
+    struct Played {
+        int play = -1;
+        bool done = false;
+        int state = 0;
+        float frameRate = 0, soundFrameRate = 0;
+        std::uint32_t shown = 0;
+        std::vector<Notice> notices;
+        std::vector<Notice> frames; // the notices of frames
+    };
+    Played PlayToEnd(const Bytes& movie, bool sound) {
+        Played out;
+        TempFile file(movie);
+        std::unique_ptr<platform::AudioDevice> device;
+        EXPECT_EQ(platform::CreateAudioDevice(nullptr, &device), platform::kDsOk);
+        Screen screen;
+        MovieSettings settings = GameSettings(sound);
+        MoviePlayer player;
+        player.SetSettings(&settings);
+        const MoviePlayParams params = Params(screen, device.get());
+        out.play = player.Play(file.file, &params);
+        out.done = WaitDone(player, 30);
+        out.state = player.State();
+        out.frameRate = player.FrameRate();
+        out.soundFrameRate = player.Settings().soundFrameRate;
+        out.shown = player.FramesShown();
+        player.Close();
+        out.notices = TakeNotices();
+        for (const Notice& n : out.notices)
+            if (n.kind == kMovieNoticeFrame)
+                out.frames.push_back(n);
+        return out;
+    }
 };
 
 } // namespace movie_test

@@ -114,24 +114,13 @@ TEST_F(MovieTest, TheFirstSoundChunkGivesTheRate) {
     EXPECT_FLOAT_EQ(layout.frameRate, 10.0f);
 
     // The sound outlasts the 32 frames of the first chunk.
-    TempFile file(SoundMovie(12, 10, 4.0));
-    std::unique_ptr<platform::AudioDevice> device;
-    ASSERT_EQ(platform::CreateAudioDevice(nullptr, &device), platform::kDsOk);
-    Screen screen;
-    MovieSettings settings = GameSettings(true);
-    MoviePlayer player;
-    player.SetSettings(&settings);
-    const MoviePlayParams params = Params(screen, device.get());
-    ASSERT_EQ(player.Play(file.file, &params), kMovieOk);
-    EXPECT_TRUE(WaitDone(player, 30));
-    EXPECT_EQ(player.State(), kMovieEnded);
-    EXPECT_FLOAT_EQ(player.Settings().soundFrameRate, 10.0f);
-    EXPECT_FLOAT_EQ(player.FrameRate(), 10.0f);
-    player.Close();
-    std::vector<Notice> frames;
-    for (const Notice& n : TakeNotices())
-        if (n.kind == kMovieNoticeFrame)
-            frames.push_back(n);
+    const Played played = PlayToEnd(SoundMovie(12, 10, 4.0), true);
+    EXPECT_EQ(played.play, kMovieOk);
+    EXPECT_TRUE(played.done);
+    EXPECT_EQ(played.state, kMovieEnded);
+    EXPECT_FLOAT_EQ(played.soundFrameRate, 10.0f);
+    EXPECT_FLOAT_EQ(played.frameRate, 10.0f);
+    const std::vector<Notice>& frames = played.frames;
     ASSERT_EQ(frames.size(), 12u);
     for (std::size_t n = 0; n < frames.size(); ++n) {
         EXPECT_EQ(frames[n].frame, static_cast<int>(n));
@@ -263,21 +252,11 @@ TEST_F(MovieTest, SoundInTheHeaderButNoneInTheData) {
         fields.width = 512;
         fields.height = 16;
         fields.audio = 0xA0;
-        TempFile file(HnmTool::MakeSoundMovie(fields, NumberedFrames(frames), {}));
-        std::unique_ptr<platform::AudioDevice> device;
-        ASSERT_EQ(platform::CreateAudioDevice(nullptr, &device), platform::kDsOk);
-        Screen screen;
-        MovieSettings settings = GameSettings(true);
-        MoviePlayer player;
-        player.SetSettings(&settings);
-        const MoviePlayParams params = Params(screen, device.get());
-        ASSERT_EQ(player.Play(file.file, &params), kMovieOk);
-        EXPECT_TRUE(WaitDone(player, 30)) << frames;
-        EXPECT_EQ(player.State(), kMovieEnded);
-        EXPECT_EQ(player.FramesShown(), static_cast<std::uint32_t>(frames));
-        EXPECT_FLOAT_EQ(player.FrameRate(), 15.0f);
-        player.Close();
-        TakeNotices();
+        const Played played = PlayToEnd(HnmTool::MakeSoundMovie(fields, NumberedFrames(frames), {}), true);
+        EXPECT_TRUE(played.done) << frames;
+        EXPECT_EQ(played.state, kMovieEnded);
+        EXPECT_EQ(played.shown, static_cast<std::uint32_t>(frames));
+        EXPECT_FLOAT_EQ(played.frameRate, 15.0f);
     }
 }
 
@@ -317,45 +296,28 @@ TEST_F(MovieTest, EndsOfBrokenMovies) {
          kMovieFailed},
     };
     for (const Case& c : cases) {
-        TempFile file(c.bytes);
-        std::unique_ptr<platform::AudioDevice> device;
-        ASSERT_EQ(platform::CreateAudioDevice(nullptr, &device), platform::kDsOk);
-        Screen screen;
-        MovieSettings settings = GameSettings(true);
-        MoviePlayer player;
-        player.SetSettings(&settings);
-        const MoviePlayParams params = Params(screen, device.get());
-        ASSERT_EQ(player.Play(file.file, &params), kMovieOk) << c.name;
-        EXPECT_TRUE(WaitDone(player, 30)) << c.name;
+        const Played played = PlayToEnd(c.bytes, true);
+        ASSERT_EQ(played.play, kMovieOk) << c.name;
+        EXPECT_TRUE(played.done) << c.name;
         if (c.state >= 0) {
-            EXPECT_EQ(player.State(), c.state) << c.name;
+            EXPECT_EQ(played.state, c.state) << c.name;
         } else {
-            EXPECT_TRUE(player.State() == kMovieEnded || player.State() == kMovieFailed) << c.name;
+            EXPECT_TRUE(played.state == kMovieEnded || played.state == kMovieFailed) << c.name;
         }
         // Close after any end: every thread is told to stop and joined before anything is freed.
-        player.Close();
-        const std::vector<Notice> notices = TakeNotices();
-        ASSERT_FALSE(notices.empty());
-        EXPECT_EQ(notices.back().kind, kMovieNoticeEnd) << c.name;
+        ASSERT_FALSE(played.notices.empty());
+        EXPECT_EQ(played.notices.back().kind, kMovieNoticeEnd) << c.name;
     }
 }
 
 TEST_F(MovieTest, EveryCutLengthOfASmallMovieWithSoundEnds) {
     const Bytes good = SoundMovie(3, 15, 0.3);
-    std::unique_ptr<platform::AudioDevice> device;
-    ASSERT_EQ(platform::CreateAudioDevice(nullptr, &device), platform::kDsOk);
     for (std::size_t length = 64; length < good.size(); length += 97) {
-        TempFile file(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)));
-        Screen screen;
-        MovieSettings settings = GameSettings(true);
-        MoviePlayer player;
-        player.SetSettings(&settings);
-        const MoviePlayParams params = Params(screen, device.get());
-        ASSERT_EQ(player.Play(file.file, &params), kMovieOk) << length;
-        EXPECT_TRUE(WaitDone(player, 30)) << length;
-        EXPECT_TRUE(player.State() == kMovieEnded || player.State() == kMovieFailed) << length;
-        player.Close();
-        TakeNotices();
+        const Played played =
+            PlayToEnd(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)), true);
+        ASSERT_EQ(played.play, kMovieOk) << length;
+        EXPECT_TRUE(played.done) << length;
+        EXPECT_TRUE(played.state == kMovieEnded || played.state == kMovieFailed) << length;
     }
 }
 
