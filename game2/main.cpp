@@ -4,6 +4,7 @@
 #include "game2/core/debug_dialog.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "game2/core/movie_window.h"
 #include "game2/scenes/game_view.h"
 #include "game2/screens/screen_hooks.h"
 #include "game2/script/view_effect.h"
@@ -28,6 +29,7 @@ void OnStart(Velkgen::CApplication*) {
     Screens_FillHooks(GetGameHooks());
     ViewEffects_FillHooks(GetGameHooks().effects);
     DebugDialog_FillHooks(GetGameHooks());
+    MovieWindow_FillHooks(GetGameHooks().movie);
     GameStartHook();
 }
 

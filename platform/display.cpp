@@ -555,6 +555,21 @@ DisplayResult DisplayDevice::QueryDirect3D(std::shared_ptr<Direct3D>* direct3D) 
     return kDdOk;
 }
 
+DisplayResult DisplayDevice::EnumSurfaces(std::uint32_t flags, const SurfaceCallback& callback) {
+    if (flags != (kDdEnumSurfacesAll | kDdEnumSurfacesDoesExist) || !callback)
+        return kDdErrInvalidParams;
+    std::vector<std::shared_ptr<DisplaySurfaceState>> alive;
+    for (const auto& weak : state_->surfaces)
+        if (auto surface = weak.lock())
+            alive.push_back(std::move(surface));
+    for (auto& surface : alive) {
+        const DDSurfaceDesc desc = surface->desc;
+        if (!callback(std::make_shared<DisplaySurface>(surface), desc))
+            break;
+    }
+    return kDdOk;
+}
+
 DisplayResult DisplayDevice::WaitForVerticalBlank(std::uint32_t flags, const void*) {
     if (const DisplayResult r = state_->output->BeforeCall(DisplayCall::WaitForVerticalBlank); r != kDdOk)
         return r;
@@ -687,6 +702,24 @@ DisplayResult DisplaySurface::Blt(const DisplayRect* destination, DisplaySurface
         }
     }
     return kDdOk;
+}
+
+DisplayResult DisplaySurface::BltFast(std::uint32_t x, std::uint32_t y, DisplaySurface* source,
+                                      const DisplayRect* sourceRect, std::uint32_t flags) {
+    if (source == nullptr)
+        return kDdErrInvalidParams;
+    DisplayRect from;
+    if (sourceRect != nullptr)
+        from = *sourceRect;
+    else
+        from = {0, 0, static_cast<std::int32_t>(source->state_->desc.width),
+                static_cast<std::int32_t>(source->state_->desc.height)};
+    if (x > kLargestSide || y > kLargestSide)
+        return kDdErrInvalidRect;
+    const auto left = static_cast<std::int32_t>(x);
+    const auto top = static_cast<std::int32_t>(y);
+    const DisplayRect to{left, top, left + (from.right - from.left), top + (from.bottom - from.top)};
+    return Blt(&to, source, &from, (flags & kDdBltFastWait) != 0 ? kDdBltWait : 0, nullptr);
 }
 
 DisplayResult DisplaySurface::Flip(DisplaySurface*, std::uint32_t flags) {

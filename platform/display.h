@@ -129,6 +129,14 @@ inline constexpr std::uint32_t kDdBltWait = 0x01000000;
 
 inline constexpr std::uint32_t kDdFlipWait = 0x1;
 
+// BltFast flags.
+inline constexpr std::uint32_t kDdBltFastNoColorKey = 0x0;
+inline constexpr std::uint32_t kDdBltFastWait = 0x10;
+
+// Surface enumeration flags.
+inline constexpr std::uint32_t kDdEnumSurfacesAll = 0x1;
+inline constexpr std::uint32_t kDdEnumSurfacesDoesExist = 0x40;
+
 // Vertical-blank waits.
 inline constexpr std::uint32_t kDdWaitVbBlockBegin = 0x1;
 inline constexpr std::uint32_t kDdWaitVbBlockBeginEvent = 0x2;
@@ -280,6 +288,12 @@ public:
     // Returns at the display's next vertical blank, its beginning or its end alike (a frame's time at
     // most); the headless back end returns at once. The event form is not supported.
     DisplayResult WaitForVerticalBlank(std::uint32_t flags, const void* event);
+    // Calls back once per surface of the device that still exists, each with its description, in the
+    // order they were made; false from the callback stops. Only kDdEnumSurfacesAll with
+    // kDdEnumSurfacesDoesExist is supported.
+    using SurfaceCallback =
+        std::function<bool(const std::shared_ptr<DisplaySurface>& surface, const DDSurfaceDesc& desc)>;
+    DisplayResult EnumSurfaces(std::uint32_t flags, const SurfaceCallback& callback);
 
 private:
     std::shared_ptr<DisplayDeviceState> state_;
@@ -306,6 +320,10 @@ public:
     // On the front of a flip chain: the back buffers' memory moves one place forward and the new front is
     // presented.
     DisplayResult Flip(DisplaySurface* override, std::uint32_t flags);
+    // Copies the source rectangle (the whole source when null) unstretched with its top-left corner at
+    // (x, y), which must lie inside this surface; kDdBltFastWait waits as kDdBltWait does for Blt.
+    DisplayResult BltFast(std::uint32_t x, std::uint32_t y, DisplaySurface* source, const DisplayRect* sourceRect,
+                          std::uint32_t flags);
     // The first back buffer of a flip chain (caps kDdsCapsBackBuffer).
     DisplayResult GetAttachedSurface(const DDSurfaceCaps& caps, std::shared_ptr<DisplaySurface>* surface);
     // kDdErrSurfaceLost when lost, else kDdOk.

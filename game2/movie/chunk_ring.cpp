@@ -92,6 +92,18 @@ bool MovieChunkRing::WaitFilled(platform::Event& stop) {
     return !slots_.empty() && WaitPair(stop, *slots_[consumer_].filled);
 }
 
+bool MovieChunkRing::ProducerFree() const {
+    return !slots_.empty() && slots_[producer_].free->IsSet();
+}
+
+int MovieChunkRing::WaitFilledOr(platform::Event& stop, platform::Event& other) {
+    if (slots_.empty())
+        return 0;
+    platform::Event* waits[3] = {&stop, slots_[consumer_].filled.get(), &other};
+    const std::size_t got = platform::WaitForAny(waits);
+    return got <= 2 ? static_cast<int>(got) : 0;
+}
+
 const std::uint8_t* MovieChunkRing::ConsumerData() const {
     return slots_[consumer_].buffer.data();
 }

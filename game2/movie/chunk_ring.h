@@ -26,8 +26,14 @@ public:
     // Hands the producer slot with size bytes (at most its capacity) to the consumer.
     void Commit(std::uint32_t size);
 
+    // The producer's next slot is free now.
+    bool ProducerFree() const;
+
     // Consumer: waits until the next slot is filled; false when stop was signalled first.
     bool WaitFilled(platform::Event& stop);
+    // The same, also ending when other is signalled while the slot is not filled: 0 stop, 1 filled, 2
+    // other.
+    int WaitFilledOr(platform::Event& stop, platform::Event& other);
     const std::uint8_t* ConsumerData() const;
     std::uint32_t ConsumerSize() const;
     std::uint32_t ConsumerLeft() const;

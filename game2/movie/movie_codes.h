@@ -16,9 +16,20 @@ enum MovieCode : int {
     kMovieStopped = -16,
     kMovieThreadFailed = -17,
     kMovieEventFailed = -18,
+    kMovieDirectDrawFailed = -23,
+    kMovieNoWindow = -24,
+    kMovieDirectSoundFailed = -25,
+    kMovieNoSoundBuffer = -27,
     kMovieBadPriority = -28,
     kMovieSoundFailed = -29,
+    kMovieNoWindowSize = -30,
+    kMovieNoInstance = -31,
+    kMovieNoClass = -32,
+    kMovieNoDirectDraw = -33,
     kMovieNoParameters = -35,
+    kMovieBadWindowIndex = -36,
+    kMovieWindowLongFailed = -37,
+    kMovieNoDirectSound = -38,
 };
 
 // How the play thread ended.

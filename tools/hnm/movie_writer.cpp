@@ -1,6 +1,8 @@
 #include "tools/hnm/movie_writer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace Velkgen::HnmTool {
 
@@ -51,6 +53,49 @@ Bytes MakeMovie(const MovieFields& fields, const std::vector<std::vector<Chunk>>
     Put32(out, 12, static_cast<std::uint32_t>(out.size()));
     Put32(out, 16, fields.frameCount != 0 ? fields.frameCount : images);
     return out;
+}
+
+std::uint8_t MovieAudioByte(int channels, std::uint32_t rate) {
+    const std::uint32_t units = rate / 22050;
+    if (rate % 22050 != 0 || units < 1 || units > 3 || channels < 1 || channels > 2)
+        return 0;
+    return static_cast<std::uint8_t>((channels == 2 ? 0x80 : 0) | units << 5);
+}
+
+std::vector<Bytes> CutMovieSound(const Bytes& apc, int channels, std::uint32_t rate, int framesPerSecond) {
+    if (apc.size() < 32)
+        throw std::invalid_argument("the sound has no APC header");
+    if (framesPerSecond <= 0 || channels < 1 || channels > 2 ||
+        (static_cast<std::uint64_t>(rate) * channels) % (2u * framesPerSecond) != 0)
+        throw std::invalid_argument("a frame's sound is not a whole number of bytes");
+    const auto perFrame = static_cast<std::size_t>(static_cast<std::uint64_t>(rate) * channels / 2 /
+                                                   static_cast<std::uint64_t>(framesPerSecond));
+    std::vector<Bytes> chunks;
+    std::size_t at = 32;
+    const std::size_t first = std::min(apc.size(), at + 32 * perFrame);
+    chunks.emplace_back(apc.begin(), apc.begin() + static_cast<std::ptrdiff_t>(first));
+    at = first;
+    while (at < apc.size()) {
+        const std::size_t end = std::min(apc.size(), at + perFrame);
+        chunks.emplace_back(apc.begin() + static_cast<std::ptrdiff_t>(at),
+                            apc.begin() + static_cast<std::ptrdiff_t>(end));
+        at = end;
+    }
+    return chunks;
+}
+
+Bytes MakeSoundMovie(const MovieFields& fields, const std::vector<Bytes>& frames,
+                     const std::vector<Bytes>& sound) {
+    std::vector<std::vector<Chunk>> blocks;
+    for (std::size_t i = 0; i < std::max(frames.size(), sound.size()); ++i) {
+        std::vector<Chunk> block;
+        if (i < sound.size())
+            block.push_back({ChunkTag(i == 0 ? "AL" : "BB"), sound[i]});
+        if (i < frames.size())
+            block.push_back({ChunkTag(i == 0 ? "IX" : "IV"), frames[i]});
+        blocks.push_back(std::move(block));
+    }
+    return MakeMovie(fields, blocks);
 }
 
 } // namespace Velkgen::HnmTool

@@ -28,4 +28,19 @@ Bytes MakeMovieBlock(const std::vector<Chunk>& chunks, bool paddedChunks);
 // The header and the blocks; the data size (dword 12) is the whole file, header included.
 Bytes MakeMovie(const MovieFields& fields, const std::vector<std::vector<Chunk>>& blocks);
 
+// The audio byte of a sound: bit 7 for stereo, bits 5-6 the rate in units of 22050 Hz (22050, 44100 or
+// 66150); 0 for any other rate.
+std::uint8_t MovieAudioByte(int channels, std::uint32_t rate);
+
+// One APC file cut into a movie's sound chunks at frames per second: the first holds the 32-byte header
+// and the codes of 32 frames (from which the player derives the movie's rate), each later one the codes
+// of one frame; the last may be shorter. Throws std::invalid_argument when a frame's codes are not a whole
+// number of bytes (rate x channels / 2 / fps), or the file has no header.
+std::vector<Bytes> CutMovieSound(const Bytes& apc, int channels, std::uint32_t rate, int framesPerSecond);
+
+// A movie of image chunks (the first 'IX', the others 'IV') and sound chunks: block i holds sound chunk i
+// ('AL' for the first, 'BB' after) and frame i, as long as either lasts.
+Bytes MakeSoundMovie(const MovieFields& fields, const std::vector<Bytes>& frames,
+                     const std::vector<Bytes>& sound);
+
 } // namespace Velkgen::HnmTool

@@ -7,6 +7,8 @@
 #include "game2/movie/movie_reader.h"
 #include "tools/hnm/movie_writer.h"
 
+#include "movie_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,16 +22,7 @@ namespace {
 namespace HnmTool = Velkgen::HnmTool;
 using HnmTool::Bytes;
 
-// The bytes in an unnamed temporary file, positioned at its start.
-struct TempFile {
-    std::FILE* file = std::tmpfile();
-    explicit TempFile(const Bytes& bytes) {
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::rewind(file);
-    }
-    ~TempFile() { std::fclose(file); }
-};
+using movie_test::TempFile;
 
 Bytes Counting(std::size_t n) {
     Bytes b(n);

@@ -6,9 +6,14 @@
 //       a video: a key frame, then inter frames
 //   hnm body [--quality Q] OUT picture.ppm alpha.pgm [picture.ppm alpha.pgm]...
 //       a dialogue's body video: premultiplied frames, each with the alpha chunk of its mask
+//   hnm movie [--quality Q] [--fps N] OUT sound.wav picture.ppm...
+//       a second-game movie: the frames at N a second (15 by default) with the WAV's sound in APC chunks
+#include "engine/framework/program.h"
+#include "tools/apc/apc_writer.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_alpha.h"
 #include "tools/hnm/hnm_writer.h"
+#include "tools/hnm/movie_writer.h"
 #include "tools/hnm/picture.h"
 
 #include <algorithm>
@@ -19,6 +24,9 @@
 #include <string>
 #include <vector>
 
+// The movie mode writes the second game's movies.
+const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Nelom;
+
 namespace {
 
 using namespace Velkgen::HnmTool;
@@ -27,7 +35,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: hnm panorama [--quality Q] OUT bk.ppm dn.ppm ft.ppm lf.ppm rt.ppm up.ppm\n"
                  "       hnm video [--quality Q] OUT picture.ppm...\n"
-                 "       hnm body [--quality Q] OUT picture.ppm alpha.pgm [picture.ppm alpha.pgm]...\n");
+                 "       hnm body [--quality Q] OUT picture.ppm alpha.pgm [picture.ppm alpha.pgm]...\n"
+                 "       hnm movie [--quality Q] [--fps N] OUT sound.wav picture.ppm...\n");
     return 2;
 }
 
@@ -42,6 +51,18 @@ int Run(std::vector<std::string> args) {
         if (quality < 1 || quality > 100)
             throw std::runtime_error("quality " + args[1] + " is outside 1..100");
         args.erase(args.begin(), args.begin() + 2);
+    }
+    int fps = 15;
+    if (mode == "movie" && args.size() >= 2 && args[0] == "--fps") {
+        fps = std::stoi(args[1]);
+        if (fps < 1 || fps > 60)
+            throw std::runtime_error("frame rate " + args[1] + " is outside 1..60");
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    std::string wav;
+    if (mode == "movie" && args.size() >= 2) {
+        wav = args[1];
+        args.erase(args.begin() + 1);
     }
     if (args.size() < 2)
         return Usage();
@@ -69,6 +90,20 @@ int Run(std::vector<std::string> args) {
         fields.width = static_cast<std::uint16_t>(pictures[0].width);
         fields.height = static_cast<std::uint16_t>(pictures[0].height);
         WriteFile(out, MakeHnmFile(fields, blocks));
+    } else if (mode == "movie") {
+        apc_tool::PcmSound sound;
+        std::vector<std::uint8_t> apc;
+        std::string error;
+        if (!apc_tool::ReadWavFile(wav, &sound, &error) || !apc_tool::EncodeApc(sound, &apc, &error))
+            throw std::runtime_error(error);
+        MovieFields fields;
+        fields.width = static_cast<std::uint16_t>(pictures[0].width);
+        fields.height = static_cast<std::uint16_t>(pictures[0].height);
+        fields.audio = MovieAudioByte(sound.channels, sound.rate);
+        if (fields.audio == 0)
+            throw std::runtime_error(wav + ": the rate must be 22050, 44100 or 66150 Hz");
+        WriteFile(out, MakeSoundMovie(fields, EncodeVideo(pictures, quality),
+                                      CutMovieSound(apc, sound.channels, sound.rate, fps)));
     } else if (mode == "body") {
         if (pictures.size() != alphas.size())
             return Usage();
