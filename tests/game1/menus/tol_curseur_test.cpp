@@ -131,3 +131,17 @@ TEST_F(CurseurTest, TheSeamsReachTheModule) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CurseurTest, FreeingTheBankTakesItFromTheCursorWithoutAWarning) {
+    Tick(1, 0);
+    ASSERT_EQ(Velkgen::TolSpr_get_curseur_bank(), TolCurseur_GetInterfaceBank());
+    TakeReports();
+    TolCurseur_FreeInterfaceBank();
+    EXPECT_EQ(Velkgen::TolSpr_get_curseur_bank(), nullptr);
+    EXPECT_EQ(TolCurseur_GetInterfaceBank(), nullptr);
+    EXPECT_TRUE(Reports().empty());
+}
+
+} // namespace
