@@ -9,9 +9,11 @@
 #include "engine/framework/clock.h"
 #include "game1/menus/mn_menu.h"
 #include "game1/scene/tol_draw.h"
+#include "platform/simd.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -51,26 +53,51 @@ MnBlendTable MnMakeBlendTable() {
 
 void MnBlendPages(Velkgen::CSurface& target, Velkgen::CSurface& pageA, Velkgen::CSurface& pageB, int alpha,
                   bool rgb565) {
+    using U8 = platform::LanesOf<8>::U8;
+    using U16 = platform::LanesOf<8>::U16;
     Velkgen::SurfaceLock targetLock = Velkgen::SurfaceLock::IfUnlocked(target, Velkgen::kSurfaceLockWrite);
     Velkgen::SurfaceLock aLock = Velkgen::SurfaceLock::IfUnlocked(pageA, Velkgen::kSurfaceLockRead);
     Velkgen::SurfaceLock bLock = Velkgen::SurfaceLock::IfUnlocked(pageB, Velkgen::kSurfaceLockRead);
     const std::uint32_t rows = std::min({target.height, pageA.height, pageB.height});
     const std::uint32_t columns = std::min({target.width, pageA.width, pageB.width});
-    // The product table's entries are (a x v) >> 8 exactly, so they are computed here.
-    const std::uint32_t wa = static_cast<std::uint32_t>(255 - alpha);
-    const std::uint32_t wb = static_cast<std::uint32_t>(alpha);
-    const int redShift = rgb565 ? 8 : 7;
-    const int greenShift = rgb565 ? 3 : 2;
+    // The product table's entries are (a x v) >> 8 exactly, so they are computed here, eight channel
+    // values at a time, into a row of blue, green, red bytes; the row is then packed.
+    const std::uint16_t wa = static_cast<std::uint16_t>(255 - alpha);
+    const std::uint16_t wb = static_cast<std::uint16_t>(alpha);
+    const U16 weightA = {wa, wa, wa, wa, wa, wa, wa, wa};
+    const U16 weightB = {wb, wb, wb, wb, wb, wb, wb, wb};
+    const std::size_t bytes = std::size_t{columns} * 3;
+    const std::size_t whole = bytes / 8 * 8;
+    // Room for the packing's 4-byte reads past the last pixel.
+    std::vector<std::uint8_t> mixed(bytes + 8);
+    const int redShift = rgb565 ? 8 : 9;
+    const int greenShift = rgb565 ? 5 : 6;
+    const std::uint32_t redMask = rgb565 ? 0xF800u : 0x7C00u;
+    const std::uint32_t greenMask = rgb565 ? 0x07C0u : 0x03E0u;
     for (std::uint32_t y = 0; y < rows; ++y) {
         const std::uint8_t* a = pageA.Row(y);
         const std::uint8_t* b = pageB.Row(y);
+        for (std::size_t i = 0; i < whole; i += 8) {
+            U8 va;
+            U8 vb;
+            std::memcpy(&va, a + i, 8);
+            std::memcpy(&vb, b + i, 8);
+            const U16 sum = ((__builtin_convertvector(va, U16) * weightA) >> 8) +
+                            ((__builtin_convertvector(vb, U16) * weightB) >> 8);
+            const U8 out = __builtin_convertvector(sum, U8);
+            std::memcpy(mixed.data() + i, &out, 8);
+        }
+        for (std::size_t i = whole; i < bytes; ++i)
+            mixed[i] = static_cast<std::uint8_t>((wa * a[i] >> 8) + (wb * b[i] >> 8));
+        // Blue, green and red in the low three bytes of a little-endian word: red's top five bits to
+        // 11-15 (565) or 10-14 (555), green's top five to 6-10 or 5-9, blue's to 0-4.
         auto* out = reinterpret_cast<std::uint16_t*>(target.Row(y));
-        for (std::uint32_t x = 0; x < columns; ++x, a += 3, b += 3) {
-            const std::uint32_t blue = (wa * a[0] >> 8) + (wb * b[0] >> 8);
-            const std::uint32_t green = (wa * a[1] >> 8) + (wb * b[1] >> 8);
-            const std::uint32_t red = (wa * a[2] >> 8) + (wb * b[2] >> 8);
-            out[x] = static_cast<std::uint16_t>((red & 0xF8) << redShift | (green & 0xF8) << greenShift |
-                                                blue >> 3);
+        const std::uint8_t* p = mixed.data();
+        for (std::uint32_t x = 0; x < columns; ++x, p += 3) {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            out[x] = static_cast<std::uint16_t>((v >> redShift & redMask) | (v >> greenShift & greenMask) |
+                                                (v >> 3 & 0x1Fu));
         }
     }
 }

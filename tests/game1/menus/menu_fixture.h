@@ -10,12 +10,40 @@
 #include "game1/scene/tol_input.h"
 #include "tests/game1/scene/gameplay_fixture.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace menu_testing {
+
+// The environment's locale settings for the test's run, put back after.
+class PinnedTimeLocale {
+public:
+    explicit PinnedTimeLocale(const char* locale) {
+        for (const char* name : {"LC_ALL", "LANG", "LC_CTYPE", "LC_TIME"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+            unsetenv(name);
+        }
+        setenv("LC_TIME", locale, 1);
+    }
+    ~PinnedTimeLocale() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    PinnedTimeLocale(const PinnedTimeLocale&) = delete;
+    PinnedTimeLocale& operator=(const PinnedTimeLocale&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 class MenuTest : public gameplay_testing::GameplayTest {
 protected:

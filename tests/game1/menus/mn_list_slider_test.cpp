@@ -165,36 +165,12 @@ std::string DateCommand(const char* locale, const SYSTEMTIME& t) {
     return out;
 }
 
-// The environment's locale settings for the test's run, put back after.
-class PinnedTimeLocale {
-public:
-    explicit PinnedTimeLocale(const char* locale) {
-        for (const char* name : {"LC_ALL", "LANG", "LC_CTYPE", "LC_TIME"}) {
-            const char* value = std::getenv(name);
-            saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
-            unsetenv(name);
-        }
-        setenv("LC_TIME", locale, 1);
-    }
-    ~PinnedTimeLocale() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST_F(ListTest, ARowsTextIsTheDateAndTimeAsDatePrintsThem) {
     SYSTEMTIME t = Time(9, 5);
     t.wSecond = 7;
     t.wDayOfWeek = 1;
     for (const char* locale : {"C", "C.UTF-8", "POSIX"}) {
-        PinnedTimeLocale pinned(locale);
+        menu_testing::PinnedTimeLocale pinned(locale);
         EXPECT_EQ(MnFormatListTime(t), DateCommand(locale, t)) << locale;
     }
 }
