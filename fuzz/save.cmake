@@ -1,1 +1,2 @@
 velkgen_fuzz(zapfile_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/zapfile_fuzz.cpp LIBS velk_game1_menus velk_tool_save)
+velkgen_fuzz(credits_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/credits_fuzz.cpp LIBS velk_game1_menus)

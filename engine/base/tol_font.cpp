@@ -277,17 +277,55 @@ void TolFont_PrintBegin(const std::string& nameId, std::uint32_t colour) {
     TolFont_PrintBeginOn(TolDisplay_GetDDSurface(), nameId, colour);
 }
 
+// The font's set pixels onto a 24-bit surface (blue, green, red in memory), clipped to it.
+static void DrawText24(platform::Font& font, Velkgen::CSurface& surface, std::int32_t x, std::int32_t y,
+                       std::u32string_view text, std::uint32_t argb) {
+    const std::int64_t width = surface.width;
+    const std::int64_t height = surface.height;
+    const std::int64_t baseline = std::int64_t{y} + font.Ascent();
+    std::int64_t pen = x;
+    for (char32_t ch : text) {
+        const platform::GlyphBitmap& g = font.GlyphOf(ch);
+        const std::int64_t left = pen + g.left;
+        const std::int64_t top = baseline - g.top;
+        for (std::int32_t row = 0; row < g.rows; ++row) {
+            const std::int64_t ty = top + row;
+            if (ty < 0 || ty >= height)
+                continue;
+            std::uint8_t* line = surface.Row(static_cast<std::uint32_t>(ty));
+            const std::uint8_t* ink =
+                g.ink.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width);
+            for (std::int32_t column = 0; column < g.width; ++column) {
+                const std::int64_t tx = left + column;
+                if (!ink[column] || tx < 0 || tx >= width)
+                    continue;
+                std::uint8_t* p = line + tx * 3;
+                p[0] = static_cast<std::uint8_t>(argb);
+                p[1] = static_cast<std::uint8_t>(argb >> 8);
+                p[2] = static_cast<std::uint8_t>(argb >> 16);
+            }
+        }
+        pen += g.advance;
+    }
+}
+
 void TolFont_PrintAt(std::int32_t x, std::int32_t y, const char* text) {
     if (!g_print.begun) {
         TolDebug_Fatal("TolFont_PrintAt() : TolFont_PrintBegin() missing");
         return;
     }
     Velkgen::CSurface* surface = g_print.surface;
-    if (!g_print.lock || g_print.font == nullptr || text == nullptr || surface->BytesPerPixel() != 2)
+    if (!g_print.lock || g_print.font == nullptr || text == nullptr)
         return;
     // COLORREF to the surface's pixel: red is in its low byte.
     const std::uint32_t c = g_print.colour;
     const std::uint32_t argb = (c & 0xff) << 16 | (c & 0xff00) | (c >> 16 & 0xff);
+    if (surface->BytesPerPixel() == 3) {
+        DrawText24(*g_print.font, *surface, x, y, Characters(text, std::strlen(text)), argb);
+        return;
+    }
+    if (surface->BytesPerPixel() != 2)
+        return;
     const auto pixel = static_cast<std::uint16_t>(Velkgen::PackColor(surface->format, argb));
     const platform::PixelTarget16 target{static_cast<std::uint16_t*>(surface->pixels), surface->pitch,
                                          static_cast<std::int32_t>(surface->width),

@@ -65,7 +65,8 @@ bool TolFont_IsPartitionCode(const char* text);
 // Starts printing on the surface in the font of the NameID, or TolFT_Default when the NameID is not
 // registered, and the colour 0x00BBGGRR. The background stays. The surface is held locked until
 // TolFont_PrintEnd, so the caller must not hold it locked itself: a surface that is locked, or cannot be,
-// is warned about and nothing is drawn until the end of the bracket. Only 16-bit surfaces are drawn on.
+// is warned about and nothing is drawn until the end of the bracket. 16-bit and r8g8b8 surfaces are
+// drawn on.
 void TolFont_PrintBeginOn(Velkgen::CSurface& surface, const std::string& nameId, std::uint32_t colour);
 
 // The same on the current draw surface of the display layer.

@@ -45,6 +45,15 @@ void TolDraw_PrintBegin(const char* font, std::uint32_t colour, bool locked) {
         TolFont_PrintBegin(font, colour);
 }
 
+void TolDraw_PrintBeginOn(Velkgen::CSurface& target, const char* font, std::uint32_t colour) {
+    if (g_hooks.printBeginOn != nullptr)
+        g_hooks.printBeginOn(target, font, colour);
+    else if (g_hooks.printBegin != nullptr)
+        g_hooks.printBegin(font, colour);
+    else
+        TolFont_PrintBeginOn(target, font, colour);
+}
+
 void TolDraw_SetColour(std::uint32_t colour) {
     if (g_hooks.setColour != nullptr)
         g_hooks.setColour(colour);
@@ -79,6 +88,10 @@ void TolDraw_PrintEnd(bool locked) {
         TolDisplay_LockSurface();
         Velkgen::TolSpr_SetDrawSurface(TolDisplay_GetSurface());
     }
+}
+
+int TolDraw_FontHeight() {
+    return g_hooks.fontHeight != nullptr ? g_hooks.fontHeight() : TolFont_GetHeight();
 }
 
 void TolDraw_Flip() {

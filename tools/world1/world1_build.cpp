@@ -10,6 +10,7 @@
 #include "tools/spw/spw_writer.h"
 #include "tools/tol3d_sample/tol3d_sample.h"
 #include "tools/world1/world1.h"
+#include "tools/world1/world1_menus.h"
 #include "tools/world1/world1_pictures.h"
 
 #include <algorithm>
@@ -192,6 +193,10 @@ public:
                 Spw(line);
             else if (what == "bank")
                 Bank(line);
+            else if (what == "interface")
+                Interface(line);
+            else if (what == "credits")
+                Credits(line);
             else if (what == "tol3d")
                 Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
             else if (what == "dialogue")
@@ -415,6 +420,16 @@ private:
         part.left = left;
         part.top = top;
         return part;
+    }
+
+    void Interface(const Line& line) {
+        line.Need(2);
+        WriteInterfaceBank(out_ / "install" / "spr" / line.words[1]);
+    }
+
+    void Credits(const Line& line) {
+        line.Need(2);
+        WriteCreditsBackgrounds(out_ / "install" / "spr" / "menu", line.Int(1));
     }
 
     void Bank(const Line& line) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -464,6 +465,46 @@ TEST_F(TolFontTest, ColoursFollowTheSurfaceFormat) {
         EXPECT_EQ(seen, (std::set<std::uint16_t>{0, c.pixel})) << std::hex << c.colour;
         TolFont_PrintEnd();
     }
+}
+
+} // namespace
+
+namespace {
+
+// On an r8g8b8 surface the text sets the same pixels as on a 16-bit one, in the full colour.
+TEST_F(TolFontTest, TextOnR8G8B8SurfacesSetsTheSamePixelsInFullColour) {
+    InitWith("[Font]\nNameID TolFT_Default\n[EndFont]\n");
+    CSystemMemorySurface reference;
+    reference.Create(60, 30, CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5));
+    CSystemMemorySurface rgb;
+    rgb.Create(60, 30, CPixelFormat().SetNamed(Velkgen::kFormatR8G8B8), 64);
+    ASSERT_EQ(rgb.BytesPerPixel(), 3u);
+    std::fill_n(static_cast<std::uint16_t*>(reference.pixels), 60 * 30, 0);
+    std::fill_n(static_cast<std::uint8_t*>(rgb.pixels), 64 * 30 * 3, 0);
+    for (Velkgen::CSurface* surface :
+         {static_cast<Velkgen::CSurface*>(&reference), static_cast<Velkgen::CSurface*>(&rgb)}) {
+        TolFont_PrintBeginOn(*surface, "TolFT_Default", 0x00123456);
+        // Clipped at every edge.
+        TolFont_PrintAt(-3, -4, "Mg");
+        TolFont_PrintAt(40, 20, "WW");
+        TolFont_PrintEnd();
+    }
+    int ink = 0;
+    for (std::uint32_t y = 0; y < 30; ++y)
+        for (std::uint32_t x = 0; x < 60; ++x) {
+            const bool set = reinterpret_cast<const std::uint16_t*>(reference.Row(y))[x] != 0;
+            const std::uint8_t* p = rgb.Row(y) + x * 3;
+            // COLORREF 0x00BBGGRR: red 0x56, green 0x34, blue 0x12; memory order blue, green, red.
+            const std::array<std::uint8_t, 3> expected =
+                set ? std::array<std::uint8_t, 3>{0x12, 0x34, 0x56} : std::array<std::uint8_t, 3>{0, 0, 0};
+            ASSERT_EQ((std::array<std::uint8_t, 3>{p[0], p[1], p[2]}), expected) << x << "," << y;
+            ink += set;
+        }
+    EXPECT_GT(ink, 20);
+    // The padding beyond the width stays untouched.
+    for (std::uint32_t y = 0; y < 30; ++y)
+        for (std::uint32_t x = 60; x < 64; ++x)
+            ASSERT_EQ(rgb.Row(y)[x * 3], 0);
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+// What the sample world's menus and view show of the interface: the interface bank with the three
+// cursor animations, and the pictures behind the credits pages.
+#pragma once
+
+#include <filesystem>
+
+namespace Velkgen::World1 {
+
+// "interfac.spr": sprite 0 the inventory bar's background, frames 1-12, 13-24 and 25-39 the three cursor
+// animations (a ring with a dot going round: green over places, yellow and red over things and
+// characters), sprite 40 the free cursor, and numbered squares to 47.
+void WriteInterfaceBank(const std::filesystem::path& path);
+
+// "f_cred01.tga" to "f_credNN.tga" in the folder: 640 x 480 gradients, each of its own colours, with
+// its number.
+void WriteCreditsBackgrounds(const std::filesystem::path& folder, int count);
+
+} // namespace Velkgen::World1
