@@ -2,6 +2,7 @@
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
 #include "game1/dialogue/tol_dial.h"
+#include "game1/puzzles/pz_dispatch.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
@@ -28,5 +29,6 @@ int main(int argc, char** argv) {
     TolWarp_InstallSeams();
     TolMain_InstallSeams();
     TolDial_InstallSeams();
+    pz_InstallSeams();
     return Velkgen::StartProcess(argc, argv);
 }
