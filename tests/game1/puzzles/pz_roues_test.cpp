@@ -11,15 +11,17 @@ protected:
         for (int d = 1; d <= 5; ++d)
             disc_[d] = fake.Def(kPzDefObjet, "DISQUE" + std::to_string(d));
         for (int s = 1; s <= 5; ++s)
-            roue_[s] = fake.AddAnim(fake.Def(kPzDefObjet, "RoueK" + std::to_string(s)), Velkgen::kTolSpwObject);
+            roue_[s] =
+                fake.AddAnim(fake.Def(kPzDefObjet, "RoueK" + std::to_string(s)), Velkgen::kTolSpwObject);
         for (const char* name : {"Pont_Leve", "Pont_Moitie", "Pont_Baisse"})
             fake.AddAnim(fake.Def(kPzDefObjet, name), Velkgen::kTolSpwObject);
         fake.Def(kPzDefObjet, "AUTRE");
-        LoadScene("lieu SS 1\nvue SS0012 12 0 0 0\nvue SS0013 13 0 0 0\n"
-                  "zclic 3 1 AXE_5ROUES1\nzclic 3 2 AXE_5ROUES2\nzclic 3 3 AXE_5ROUES3\nzclic 3 4 AXE_5ROUES4\n"
-                  "zclic 3 5 AXE_5ROUES5\nzclic 3 6 AXE_5ROUE2\nzclic 3 7 axe_5roues2\nzclic 3 8 AXE_5ROUES7\n"
-                  "zclic 3 9 AXE_5ROUES0\nzclic 3 10 AXE_5ROUES\nend\n",
-                  13);
+        LoadScene(
+            "lieu SS 1\nvue SS0012 12 0 0 0\nvue SS0013 13 0 0 0\n"
+            "zclic 3 1 AXE_5ROUES1\nzclic 3 2 AXE_5ROUES2\nzclic 3 3 AXE_5ROUES3\nzclic 3 4 AXE_5ROUES4\n"
+            "zclic 3 5 AXE_5ROUES5\nzclic 3 6 AXE_5ROUE2\nzclic 3 7 axe_5roues2\nzclic 3 8 AXE_5ROUES7\n"
+            "zclic 3 9 AXE_5ROUES0\nzclic 3 10 AXE_5ROUES\nend\n",
+            13);
         pz_roues_entree();
     }
     void Hold(int d) {

@@ -20,18 +20,18 @@ protected:
         id_[6] = object_[6];
         for (int n = 1; n <= 6; ++n) {
             first_[n] = fake.AddAnim(id_[n], n == 6 ? Velkgen::kTolSpwObject : Velkgen::kTolSpwCharacter, 1);
-            second_[n] = fake.AddAnim(id_[n], n == 6 ? Velkgen::kTolSpwObject : Velkgen::kTolSpwCharacter, 2, 0);
+            second_[n] =
+                fake.AddAnim(id_[n], n == 6 ? Velkgen::kTolSpwObject : Velkgen::kTolSpwCharacter, 2, 0);
         }
         std::string places;
         for (int p = 1; p <= 6; ++p)
             places += "zclic 3 " + std::to_string(p) + " SOL_FIGUR" + std::to_string(p) + "\n";
-        LoadScene("lieu SS 1\nvue SS0006 6 0 0 0\n" + places +
-                      "zclic 3 7 SOL_FIGUR7\nzclic 3 8 SOL_FIGUR0\nzclic 3 9 SOL_FIGUE1\nvue SS0007 7 0 0 0\nend\n",
-                  6);
+        LoadScene(
+            "lieu SS 1\nvue SS0006 6 0 0 0\n" + places +
+                "zclic 3 7 SOL_FIGUR7\nzclic 3 8 SOL_FIGUR0\nzclic 3 9 SOL_FIGUE1\nvue SS0007 7 0 0 0\nend\n",
+            6);
     }
-    void Place(int n, int p) {
-        fake.V("pos_statue" + std::to_string(n)) = p;
-    }
+    void Place(int n, int p) { fake.V("pos_statue" + std::to_string(n)) = p; }
     void Hold(std::int32_t object) {
         fake.inventory.insert(object);
         fake.V("OBJETENMAIN") = object;
