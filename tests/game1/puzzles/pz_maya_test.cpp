@@ -272,10 +272,12 @@ TEST_F(PzMayaTest, SeededRandomMovesKeepTextFramesAndHandTogether) {
         ASSERT_EQ(Frames(1), FramesOf(model.text));
         // The stacking rules hold: a cell above another holds something only over a bar; no bar on top.
         for (int c = 0; c < 16; ++c) {
-            if (c % 4 != 0 && model.Digit(c) != 0)
+            if (c % 4 != 0 && model.Digit(c) != 0) {
                 ASSERT_EQ(model.Digit(c - 1), 5);
-            if (c % 4 == 3)
+            }
+            if (c % 4 == 3) {
                 ASSERT_NE(model.Digit(c), 5);
+            }
         }
     }
 }
