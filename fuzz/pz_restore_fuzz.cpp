@@ -73,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const pz_testing::PzFatal&) {
             std::abort();
         }
-        // Every listed frame lies inside its animation.
+        // Every listed frame, a byte, lies inside its animation.
         for (int i = 0; i < host.animCount; ++i)
             for (std::int8_t slot : host.anims[i].frameTab) {
                 if (slot == Velkgen::kTolSpwSlotFree)
                     break;
-                fuzz_files::Check(slot >= 0 && slot < host.anims[i].frameCount);
+                fuzz_files::Check(static_cast<std::uint8_t>(slot) < host.anims[i].frameCount);
             }
         host.current = nullptr;
     }
