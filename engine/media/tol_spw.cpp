@@ -5,6 +5,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/report.h"
 #include "engine/media/spw_directory.h"
+#include "engine/media/tol_spw_frame_tab.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 

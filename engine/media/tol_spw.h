@@ -154,19 +154,12 @@ int TolSpw_find_index(std::int32_t id);
 int TolSpw_find_index_anum(std::int32_t id, std::int32_t number);
 int TolSpw_SetNextAnim(std::int32_t id, std::int32_t a, std::int32_t b);
 
-// Frame tables. The first five work on the loaded entries; the table forms apply the same rules to any
-// table of entries (the puzzles' tests keep one of their own).
+// Frame tables.
 int AddSpwToFrameTab(std::int32_t id, std::int32_t frame);
 int SubSpwToFrameTab(std::int32_t id, std::int32_t frame);
 int IsSpwInFrameTab(std::int32_t id, std::int32_t frame);
 int FindSpwInFrameTab(std::int32_t id, std::int32_t frame);
 void ClearSpwFrameTab(std::int32_t id);
-int TolSpw_AddToFrameTab(TolSpw_Entry* entries, int count, std::int32_t id, std::int32_t frame);
-int TolSpw_SubFromFrameTab(TolSpw_Entry* entries, int count, std::int32_t id, std::int32_t frame);
-bool TolSpw_IsInFrameTab(const TolSpw_Entry* entries, int count, std::int32_t id, std::int32_t frame);
-void TolSpw_ClearFrameTab(TolSpw_Entry* entries, int count, std::int32_t id);
-// An entry as a free one is: every field cleared, every frame-table slot free.
-void TolSpw_ResetEntry(TolSpw_Entry& entry);
 
 // The per-tick step and the random choice.
 void TolSpw_GereAnims();

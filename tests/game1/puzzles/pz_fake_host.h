@@ -5,7 +5,7 @@
 // logged and thrown.
 #pragma once
 
-#include "engine/media/tol_spw.h"
+#include "engine/media/tol_spw_frame_tab.h"
 #include "engine/scene/wam.h"
 #include "game1/puzzles/pz_dispatch.h"
 #include "game1/puzzles/pz_host.h"
