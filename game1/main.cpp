@@ -3,6 +3,7 @@
 #include "engine/framework/program.h"
 #include "game1/dialogue/tol_dial.h"
 #include "game1/menus/tol_curseur.h"
+#include "game1/puzzles/pz_dispatch.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
@@ -30,5 +31,6 @@ int main(int argc, char** argv) {
     TolMain_InstallSeams();
     TolDial_InstallSeams();
     TolCurseur_InstallSeams();
+    pz_InstallSeams();
     return Velkgen::StartProcess(argc, argv);
 }

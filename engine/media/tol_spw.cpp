@@ -5,6 +5,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/report.h"
 #include "engine/media/spw_directory.h"
+#include "engine/media/tol_spw_frame_tab.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 
@@ -53,8 +54,7 @@ int Rand() {
 }
 
 void ResetEntry(TolSpw_Entry& entry) {
-    entry = TolSpw_Entry();
-    std::fill(std::begin(entry.frameTab), std::end(entry.frameTab), kTolSpwSlotFree);
+    TolSpw_ResetEntry(entry);
 }
 
 // The end frame an animation record gives: its end value - 1, or the frame count for 0.
@@ -110,11 +110,7 @@ int FindSlot(const TolSpw_Entry& entry, std::int32_t frame) {
 
 // True when an entry with that id lists the frame.
 bool InAnyFrameTab(std::int32_t id, std::int32_t frame) {
-    LayerState& state = State();
-    for (int i = 0; i < state.count; ++i)
-        if (state.entries[i].id == id && FindSlot(state.entries[i], frame) >= 0)
-            return true;
-    return false;
+    return TolSpw_IsInFrameTab(State().entries, State().count, id, frame);
 }
 
 SpwStateRecord* FindState(std::int32_t id, std::int32_t kind) {
@@ -380,11 +376,15 @@ int TolSpw_SetNextAnim(std::int32_t id, std::int32_t a, std::int32_t b) {
 
 // Frame tables -----------------------------------------------------------------------------------------
 
-int AddSpwToFrameTab(std::int32_t id, std::int32_t frame) {
-    LayerState& state = State();
+void TolSpw_ResetEntry(TolSpw_Entry& entry) {
+    entry = TolSpw_Entry();
+    std::fill(std::begin(entry.frameTab), std::end(entry.frameTab), kTolSpwSlotFree);
+}
+
+int TolSpw_AddToFrameTab(TolSpw_Entry* entries, int count, std::int32_t id, std::int32_t frame) {
     bool found = false, lastFull = false;
-    for (int i = 0; i < state.count; ++i) {
-        TolSpw_Entry& entry = state.entries[i];
+    for (int i = 0; i < count; ++i) {
+        TolSpw_Entry& entry = entries[i];
         if (entry.id != id)
             continue;
         found = true;
@@ -404,10 +404,9 @@ int AddSpwToFrameTab(std::int32_t id, std::int32_t frame) {
     return 1;
 }
 
-int SubSpwToFrameTab(std::int32_t id, std::int32_t frame) {
-    LayerState& state = State();
-    for (int i = 0; i < state.count; ++i) {
-        TolSpw_Entry& entry = state.entries[i];
+int TolSpw_SubFromFrameTab(TolSpw_Entry* entries, int count, std::int32_t id, std::int32_t frame) {
+    for (int i = 0; i < count; ++i) {
+        TolSpw_Entry& entry = entries[i];
         if (entry.id != id)
             continue;
         const int used = UsedSlots(entry);
@@ -425,6 +424,27 @@ int SubSpwToFrameTab(std::int32_t id, std::int32_t frame) {
     return 1;
 }
 
+bool TolSpw_IsInFrameTab(const TolSpw_Entry* entries, int count, std::int32_t id, std::int32_t frame) {
+    for (int i = 0; i < count; ++i)
+        if (entries[i].id == id && FindSlot(entries[i], frame) >= 0)
+            return true;
+    return false;
+}
+
+void TolSpw_ClearFrameTab(TolSpw_Entry* entries, int count, std::int32_t id) {
+    for (int i = 0; i < count; ++i)
+        if (entries[i].id == id)
+            std::fill(std::begin(entries[i].frameTab), std::end(entries[i].frameTab), kTolSpwSlotFree);
+}
+
+int AddSpwToFrameTab(std::int32_t id, std::int32_t frame) {
+    return TolSpw_AddToFrameTab(State().entries, State().count, id, frame);
+}
+
+int SubSpwToFrameTab(std::int32_t id, std::int32_t frame) {
+    return TolSpw_SubFromFrameTab(State().entries, State().count, id, frame);
+}
+
 int IsSpwInFrameTab(std::int32_t id, std::int32_t frame) {
     return InAnyFrameTab(id, frame) ? 1 : 0;
 }
@@ -434,11 +454,7 @@ int FindSpwInFrameTab(std::int32_t id, std::int32_t frame) {
 }
 
 void ClearSpwFrameTab(std::int32_t id) {
-    LayerState& state = State();
-    for (int i = 0; i < state.count; ++i)
-        if (state.entries[i].id == id)
-            std::fill(std::begin(state.entries[i].frameTab), std::end(state.entries[i].frameTab),
-                      kTolSpwSlotFree);
+    TolSpw_ClearFrameTab(State().entries, State().count, id);
 }
 
 // The per-tick step -------------------------------------------------------------------------------------

@@ -49,16 +49,21 @@ constexpr std::size_t pz_BlockSize(PzBlock block) {
     return kPzBlockSizes[static_cast<int>(block)];
 }
 
-// Writes the block as pz_BlockSize bytes; reads it back from as many.
+// Writes the block as pz_BlockSize bytes; reads it back from as many. A read mends what the puzzles
+// could not use (a board digit outside "0"-"5", a board status outside 0-2, a cross place outside 0-254,
+// a mode outside 0-7), with a warning naming the block.
 void pz_WriteBlock(PzBlock block, std::uint8_t* out);
 void pz_ReadBlock(PzBlock block, const std::uint8_t* in);
 
-// What a load calls in the puzzles. Null members do nothing.
-struct PzLoadHooks {
-    void (*quitAll)() = nullptr; // every puzzle reset and left
-    void (*araigAfterLoad)(std::int32_t* vueId, std::int32_t chapter) = nullptr; // may move the view
-};
-PzLoadHooks pz_SetLoadHooks(const PzLoadHooks& hooks);
+// The puzzles' saved state that the puzzles of this library own.
+extern std::int32_t pz_mode;                   // the puzzle that owns the per-frame step, 0 none
+extern char pz_maya_text[3][kPzMayaCellsSize]; // the boards' 16 digits and a NUL
+extern std::int32_t pz_maya_status[3];         // 0 away, 1 entered, 2 solved
+extern char pz_crane_text[kPzCraneSize];       // the skull's 7 characters and a NUL
+extern std::int32_t pz_croix_place;            // the zone id the cross hangs on, 0 none
+
+// The block's name in reports.
+const char* pz_BlockName(PzBlock block);
 
 // Resets and leaves every puzzle; a load calls it before it hands the blocks to their owners.
 void pz_quit_all();

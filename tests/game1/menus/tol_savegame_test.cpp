@@ -118,7 +118,7 @@ protected:
         v.stateCount = 2;
         v.cursor = 5;
         v.mayaState = {1, 2, 0};
-        v.mayaCells = {"0123456789012345", "5432109876543210", ""};
+        v.mayaCells = {"0123450123450123", "5432105432105432", ""}; // board digits are 0-5
         v.puzzleMode = 0;
         v.araig = 4;
         v.tortueA = 11;

@@ -1,0 +1,1 @@
+velkgen_fuzz(pz_restore_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/pz_restore_fuzz.cpp LIBS velk_game1_puzzles velk_game1_menus velk_game1_dialogue)

@@ -1,0 +1,190 @@
+#include "game1/puzzles/pz_host.h"
+
+#include "engine/base/frame_clock.h"
+#include "engine/base/log.h"
+#include "engine/base/report.h"
+#include "engine/media/tol_hnm.h"
+#include "engine/media/tol_muzik.h"
+#include "engine/media/tol_sound.h"
+#include "engine/media/tol_spr.h"
+#include "engine/scene/wam.h"
+#include "game1/scene/defname.h"
+#include "game1/scene/game_seams.h"
+#include "game1/scene/interp.h"
+#include "game1/scene/inventaire.h"
+#include "game1/scene/tol_input.h"
+#include "game1/scene/tol_main.h"
+#include "game1/scene/tol_wam.h"
+#include "game1/scene/tol_warp.h"
+#include "game1/scene/warp_state.h"
+#include "platform/random.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Formatted(const char* format, std::va_list args) {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    return text;
+}
+
+// The host on the game's own modules.
+class GameHost final : public PzHost {
+public:
+    void RunOneCommand(const char* line) override { ::RunOneCommand(line); }
+    void RunOneCommand_AfterDisplay(const char* line) override { ::RunOneCommand_AfterDisplay(line); }
+
+    std::int32_t ReadVar(const char* name) override { return Interp_ReadVar(name); }
+    void WriteVar(const char* name, std::int32_t value) override { Interp_WriteVar(name, value); }
+    std::int32_t AddVar(const char* name, std::int32_t delta) override { return Interp_AddVar(name, delta); }
+    std::int32_t Flag(int index) override {
+        return index >= 0 && index < kInterpFlagCount ? Interp_Flags[index] : 0;
+    }
+    void SetFlag(int index, std::int32_t value) override {
+        if (index >= 0 && index < kInterpFlagCount)
+            Interp_Flags[index] = value;
+    }
+    std::int32_t DefName_GetIdName(int kind, const char* name) override {
+        return ::DefName_GetIdName(kind, name);
+    }
+    std::int32_t DefName_GetParamInt(int kind, const char* name) override {
+        return ::DefName_GetParamInt(kind, name);
+    }
+    void CtrlScenarIN() override { ::CtrlScenarIN(); }
+    bool IsPersoHidden(const char* name) override { return Interp_is_perso_hidden(name); }
+
+    vue* CurrentVue() override { return TolWam_GetCurrentVue(); }
+    vue* FindVue(std::int32_t id) override {
+        lieu* place = TolWam_GetCurrentLieu();
+        return place != nullptr ? wam_cherche_vue_id(place, id) : nullptr;
+    }
+    void ChangeVue(vue* view) override { TolWarp_ChangeVue(view); }
+
+    int SpwCount() override { return Velkgen::TolSpw_Count(); }
+    Velkgen::TolSpw_Entry& SpwEntry(int index) override { return Velkgen::TolSpw_GetEntry(index); }
+    int SpwFindIndex(std::int32_t id) override { return Velkgen::TolSpw_find_index(id); }
+    int SpwFindIndexAnum(std::int32_t id, std::int32_t number) override {
+        return Velkgen::TolSpw_find_index_anum(id, number);
+    }
+    void SpwEnable(std::int32_t id, std::int32_t kind, std::int32_t number) override {
+        Velkgen::TolSpw_Enable(id, kind, number);
+    }
+    void SpwDisable(std::int32_t id, std::int32_t kind, bool keep) override {
+        Velkgen::TolSpw_Disable(id, kind, keep);
+    }
+    int AddSpwToFrameTab(std::int32_t id, std::int32_t frame) override {
+        return Velkgen::AddSpwToFrameTab(id, frame);
+    }
+    int SubSpwToFrameTab(std::int32_t id, std::int32_t frame) override {
+        return Velkgen::SubSpwToFrameTab(id, frame);
+    }
+    int IsSpwInFrameTab(std::int32_t id, std::int32_t frame) override {
+        return Velkgen::IsSpwInFrameTab(id, frame);
+    }
+
+    void Inventaire_PrendObj_id_nspr(std::int32_t id, std::int32_t sprite) override {
+        ::Inventaire_PrendObj_id_nspr(id, sprite);
+    }
+    void PrendObjEnMain_id(std::int32_t id) override { ::PrendObjEnMain_id(id); }
+    void PrendObjEnMain(const char* name) override { ::PrendObjEnMain(name); }
+    void Inventaire_SetObjEnMain_id(std::int32_t id) override { ::Inventaire_SetObjEnMain_id(id); }
+    int Inventaire_RemoveObj_id(std::int32_t id) override { return ::Inventaire_RemoveObj_id(id); }
+    int Inventaire_RemoveObjEnMain_id(std::int32_t id) override {
+        return ::Inventaire_RemoveObjEnMain_id(id);
+    }
+    bool Inventaire_HasObj(const char* name) override { return ::Inventaire_HasObj(name); }
+
+    bool LoadBank(const char* name, Velkgen::SprBankData** bank) override {
+        return Velkgen::TolSpr_LoadBank(name, bank, false);
+    }
+    void LibereBank(Velkgen::SprBankData** bank) override { Velkgen::TolSpr_LibereBank(bank); }
+    void SetCurseur(Velkgen::SprBankData* bank, int sprite) override {
+        Velkgen::TolSpr_set_curseur(bank, sprite);
+    }
+    void SetObjetEnMain(int sprite, Velkgen::SprBankData* bank) override {
+        Velkgen::TolSpr_set_objetenmain(sprite, bank);
+    }
+    void ResetCurseur() override { Velkgen::TolSpr_reset_curseur(); }
+    Velkgen::SprBankData* ObjectBank() override { return Inventaire_GetObjectBank(); }
+    Velkgen::SprBankData* InterfaceBank() override { return TolInterface_GetBank(); }
+    void SetPersoClicked() override { TolWarp_PersoClicked = true; }
+
+    int SoundLoad(const char* name) override { return TolSound_load(name, nullptr); }
+    void SoundPlay(int id, int voice) override { TolSound_play(id, voice); }
+    void SoundFree(int id, int voice) override { TolSound_free(id, voice); }
+    int VoiceState(int voice) override { return TolSound_get_voice_state(voice); }
+    bool HnmStart(const char* name) override { return TolHnm_start(name); }
+    void MusicFadeToVolume(int percent) override { TolMuzik_FadeToVolume(percent); }
+
+    std::int32_t SetLoopType(std::int32_t type) override { return TolMain_SetLoopType(type); }
+    std::int32_t LoopType() override { return TolMain_GetLoopType(); }
+    bool Paused() override { return TolMain_Paused; }
+    bool ClicFlag() override { return TolMouse_ClicFlag != 0; }
+    void ClearClicFlag() override { TolMouse_ClicFlag = 0; }
+    bool NewFrame() override { return TolClock_TickFlag != 0; }
+    void MousePosition(int* x, int* y) override {
+        *x = TolMouse_X;
+        *y = TolMouse_Y;
+    }
+
+    void Report(bool fatal, const char* text) override {
+        if (fatal)
+            TolDebug_Fatal("%s", text);
+        else
+            TolDebug_Warning("%s", text);
+    }
+    void Log(const char* text) override { debug_log("%s", text); }
+
+    int Rand() override { return platform::ProcessRandom().Next(); }
+};
+
+GameHost g_gameHost;
+PzHost* g_host = nullptr;
+
+} // namespace
+
+void PzHost::RunOneCommand_Format(const char* format, ...) {
+    char line[kPzCommandSize];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    RunOneCommand(line);
+}
+
+void PzHost::Warning(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = Formatted(format, args);
+    va_end(args);
+    Report(false, text.c_str());
+}
+
+void PzHost::Fatal(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = Formatted(format, args);
+    va_end(args);
+    Report(true, text.c_str());
+}
+
+void PzHost::DebugLog(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = Formatted(format, args);
+    va_end(args);
+    Log(text.c_str());
+}
+
+PzHost& pz_Host() {
+    return g_host != nullptr ? *g_host : g_gameHost;
+}
+
+PzHost* pz_SetHost(PzHost* host) {
+    PzHost* old = g_host;
+    g_host = host;
+    return old;
+}

@@ -1,0 +1,115 @@
+// What the puzzles of the first game reach of the rest of the game: script commands and variables, the
+// name definitions, the current view and its records, the view's animation entries, the inventory and
+// the hand, the cursor and sprite banks, sounds, videos and the music, the loop type, input and frame
+// flags, the reporters and the games' random numbers. The real host goes to the game's modules; the
+// puzzles' tests put a recording one in its place.
+#pragma once
+
+#include "engine/media/spr.h"
+#include "engine/media/tol_spw.h"
+#include "engine/scene/wam_records.h"
+
+#include <cstdint>
+
+// DefName kinds the puzzles use.
+inline constexpr int kPzDefPerso = 0;
+inline constexpr int kPzDefObjet = 1;
+inline constexpr int kPzDefVariable = 3;
+inline constexpr int kPzDefZone = 4;
+
+// Voices and the main-loop type of the canoe.
+inline constexpr int kPzVoice = 2;
+inline constexpr std::int32_t kPzLoopCanoe = 9;
+
+// A command formatted by RunOneCommand_Format is cut to this many bytes, its end included.
+inline constexpr int kPzCommandSize = 256;
+
+class PzHost {
+public:
+    virtual ~PzHost() = default;
+
+    // Script commands: one command line run at once, or after the next frame is shown.
+    virtual void RunOneCommand(const char* line) = 0;
+    virtual void RunOneCommand_AfterDisplay(const char* line) = 0;
+    [[gnu::format(printf, 2, 3)]] void RunOneCommand_Format(const char* format, ...);
+
+    // Script variables by name (compared without regard to case), flags by index, name definitions.
+    virtual std::int32_t ReadVar(const char* name) = 0;
+    virtual void WriteVar(const char* name, std::int32_t value) = 0;
+    virtual std::int32_t AddVar(const char* name, std::int32_t delta) = 0;
+    virtual std::int32_t Flag(int index) = 0;
+    virtual void SetFlag(int index, std::int32_t value) = 0;
+    // The index of a name in its section (kinds 0, 1, 3, 4); an unknown name is a fatal report.
+    virtual std::int32_t DefName_GetIdName(int kind, const char* name) = 0;
+    // The first integer after the name on its line; 0 when absent.
+    virtual std::int32_t DefName_GetParamInt(int kind, const char* name) = 0;
+    virtual void CtrlScenarIN() = 0;
+    virtual bool IsPersoHidden(const char* name) = 0;
+
+    // The current view (null when none), a view of the current place by id, and the view change.
+    virtual vue* CurrentVue() = 0;
+    virtual vue* FindVue(std::int32_t id) = 0;
+    virtual void ChangeVue(vue* view) = 0;
+
+    // The view's animation entries and the helpers over them.
+    virtual int SpwCount() = 0;
+    virtual Velkgen::TolSpw_Entry& SpwEntry(int index) = 0;
+    virtual int SpwFindIndex(std::int32_t id) = 0;
+    virtual int SpwFindIndexAnum(std::int32_t id, std::int32_t number) = 0;
+    virtual void SpwEnable(std::int32_t id, std::int32_t kind, std::int32_t number) = 0;
+    virtual void SpwDisable(std::int32_t id, std::int32_t kind, bool keep) = 0;
+    virtual int AddSpwToFrameTab(std::int32_t id, std::int32_t frame) = 0;
+    virtual int SubSpwToFrameTab(std::int32_t id, std::int32_t frame) = 0;
+    virtual int IsSpwInFrameTab(std::int32_t id, std::int32_t frame) = 0;
+
+    // The inventory and the hand.
+    virtual void Inventaire_PrendObj_id_nspr(std::int32_t id, std::int32_t sprite) = 0;
+    virtual void PrendObjEnMain_id(std::int32_t id) = 0;
+    virtual void PrendObjEnMain(const char* name) = 0;
+    virtual void Inventaire_SetObjEnMain_id(std::int32_t id) = 0;
+    virtual int Inventaire_RemoveObj_id(std::int32_t id) = 0;
+    virtual int Inventaire_RemoveObjEnMain_id(std::int32_t id) = 0;
+    virtual bool Inventaire_HasObj(const char* name) = 0;
+
+    // The cursor, the sprite in hand and sprite banks.
+    virtual bool LoadBank(const char* name, Velkgen::SprBankData** bank) = 0;
+    virtual void LibereBank(Velkgen::SprBankData** bank) = 0;
+    virtual void SetCurseur(Velkgen::SprBankData* bank, int sprite) = 0;
+    virtual void SetObjetEnMain(int sprite, Velkgen::SprBankData* bank) = 0;
+    virtual void ResetCurseur() = 0;
+    virtual Velkgen::SprBankData* ObjectBank() = 0;
+    virtual Velkgen::SprBankData* InterfaceBank() = 0;
+    virtual void SetPersoClicked() = 0; // the scene engine's character-click flag
+
+    // Sounds, videos and the music.
+    virtual int SoundLoad(const char* name) = 0; // the sound id, -1 on failure
+    virtual void SoundPlay(int id, int voice) = 0;
+    virtual void SoundFree(int id, int voice) = 0;
+    virtual int VoiceState(int voice) = 0;
+    virtual bool HnmStart(const char* name) = 0;
+    virtual void MusicFadeToVolume(int percent) = 0;
+
+    // The main loop, input and frame flags.
+    virtual std::int32_t SetLoopType(std::int32_t type) = 0;
+    virtual std::int32_t LoopType() = 0;
+    virtual bool Paused() = 0;
+    virtual bool ClicFlag() = 0;
+    virtual void ClearClicFlag() = 0;
+    virtual bool NewFrame() = 0;
+    virtual void MousePosition(int* x, int* y) = 0;
+
+    // Reporters and the debug log. The real fatal report ends the program; callers still leave a sound state.
+    virtual void Report(bool fatal, const char* text) = 0;
+    virtual void Log(const char* text) = 0;
+    [[gnu::format(printf, 2, 3)]] void Warning(const char* format, ...);
+    [[gnu::format(printf, 2, 3)]] void Fatal(const char* format, ...);
+    [[gnu::format(printf, 2, 3)]] void DebugLog(const char* format, ...);
+
+    // The games' 15-bit generator.
+    virtual int Rand() = 0;
+};
+
+// The host the puzzles use: the real one unless a test has put another in its place.
+PzHost& pz_Host();
+// Puts a host in place (null for the real one) and returns the one it replaces (null for the real one).
+PzHost* pz_SetHost(PzHost* host);

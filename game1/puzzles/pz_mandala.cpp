@@ -1,0 +1,4 @@
+// The mandalas: the entry points the dispatcher calls, empty until the puzzle is built.
+#include "game1/puzzles/pz_puzzles.h"
+
+void pz_mandala_gere_clic(zclic*) {}

@@ -1,0 +1,80 @@
+// The puzzles' saved blocks: written and read back, and what a read mends, with its warning.
+#include "tests/game1/puzzles/pz_fake.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Int(std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+            static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+}
+
+Bytes Text(const char* text, std::size_t size) {
+    Bytes bytes(size, 0);
+    std::memcpy(bytes.data(), text, std::min(std::strlen(text), size));
+    return bytes;
+}
+
+class PzSavedTest : public pz_testing::PzTest {};
+
+struct RestoreCase {
+    PzBlock block;
+    Bytes bytes;
+    Bytes restored;      // what a write gives back
+    const char* warning; // a piece of the warning, or null for none
+};
+
+TEST_F(PzSavedTest, ReadsMendWhatThePuzzlesCouldNotUse) {
+    Bytes unended = Text("0123450123450123", 17);
+    unended[16] = '9';
+    const RestoreCase cases[] = {
+        {PzBlock::Maya1Cells, Text("0000000000000045", 17), Text("0000000000000045", 17), nullptr},
+        {PzBlock::Maya2Cells, Text("00009000000000A5", 17), Text("0000000000000005", 17), "bloc maya2 cells"},
+        {PzBlock::Maya3Cells, unended, Text("0123450123450123", 17), "bloc maya3 cells"},
+        // A text ended early keeps what follows its end.
+        {PzBlock::Maya1Cells, Text("0012", 17), Text("0012", 17), nullptr},
+        {PzBlock::Maya1State, Int(2), Int(2), nullptr},
+        {PzBlock::Maya2State, Int(3), Int(0), "bloc maya2 state"},
+        {PzBlock::Maya3State, Int(-1), Int(0), "bloc maya3 state"},
+        {PzBlock::Mode, Int(7), Int(7), nullptr},
+        {PzBlock::Mode, Int(8), Int(0), "bloc pz_mode"},
+        {PzBlock::Croix, Int(254), Int(254), nullptr},
+        {PzBlock::Croix, Int(255), Int(0), "bloc croix"},
+        {PzBlock::Croix, Int(-3), Int(0), "bloc croix"},
+        {PzBlock::Crane, Text("0129959", 8), Text("0129959", 8), nullptr},
+        {PzBlock::Araig, Int(99), Int(99), nullptr},
+        {PzBlock::Ogham, Text("abcdefghijklmno", 15), Text("abcdefghijklmno", 15), nullptr},
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(pz_BlockName(c.block));
+        ASSERT_EQ(c.bytes.size(), pz_BlockSize(c.block));
+        NewLogLines();
+        pz_ReadBlock(c.block, c.bytes.data());
+        Bytes written(pz_BlockSize(c.block));
+        pz_WriteBlock(c.block, written.data());
+        EXPECT_EQ(written, c.restored);
+        std::string warnings;
+        for (const std::string& line : NewLogLines())
+            if (line.find("<<< erreur") != std::string::npos)
+                warnings += line + "\n";
+        if (c.warning == nullptr)
+            EXPECT_EQ(warnings, "");
+        else
+            EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    }
+}
+
+TEST_F(PzSavedTest, TheBlocksAreThePuzzlesOwnState) {
+    pz_ReadBlock(PzBlock::Mode, Int(5).data());
+    pz_ReadBlock(PzBlock::Croix, Int(3).data());
+    pz_ReadBlock(PzBlock::Maya2Cells, Text("0000000000000045", 17).data());
+    pz_ReadBlock(PzBlock::Crane, Text("0123456", 8).data());
+    EXPECT_EQ(pz_mode, 5);
+    EXPECT_EQ(pz_croix_place, 3);
+    EXPECT_STREQ(pz_maya_text[1], "0000000000000045");
+    EXPECT_STREQ(pz_crane_text, "0123456");
+}
+
+} // namespace
