@@ -436,7 +436,8 @@ TEST_F(World1Test, FontsOfTheFontListAreRegistered) {
 }
 
 TEST_F(World1Test, TheSample3DDataIsOnTheFirstDisc) {
-    for (const char* name : {"dial\\h1s1.db", "dial\\face.tga", "prop\\prop.db", "floor.zbf"})
+    for (const char* name :
+         {"dial\\h1s1.db", "dial\\mas1.db", "dial\\face.tga", "prop\\prop.db", "floor.zbf"})
         EXPECT_TRUE(TolFile_Exists(TolFile_GetPath3d(name))) << name;
 }
 
@@ -444,7 +445,7 @@ TEST_F(World1Test, TheDialogueFilesVoicesAndBodyVideosAreInPlace) {
     for (const char* name : {"loc/dialIR.txt", "scenar/comIR.txt", "scenar/infoIR.txt"})
         EXPECT_TRUE(fs::is_regular_file(World() / "install" / name)) << name;
     for (const char* name : {"apc/dial/001001.apc", "apc/dial/001002.apc", "apc/dial/001003.apc",
-                             "hnm/dial/H1s1c1.hnm", "hnm/dial/Mas1c1.hnm"})
+                             "hnm/dial/H1s1c1.hnm", "hnm/dial/Mas1c1.hnm", "hnm/dial/Mas1c2.hnm"})
         EXPECT_TRUE(fs::is_regular_file(World() / "disc1" / "datas_t2" / name)) << name;
 }
 
