@@ -7,7 +7,10 @@
 #include "bench/memcpy_ratio.h"
 #include "engine/3d/draw.h"
 #include "engine/base/disc.h"
+#include "engine/base/display.h"
 #include "engine/base/tol_font.h"
+#include "engine/framework/direct_draw_window.h"
+#include "engine/framework/directx_version.h"
 #include "engine/pipeline/configurer.h"
 #include "engine/pipeline/polygon_pipeline.h"
 #include "engine/pipeline/rasterizer.h"
@@ -19,6 +22,8 @@
 #include "game1/dialogue/dlg_perso_info.h"
 #include "game1/dialogue/hnm_stream.h"
 #include "platform/disc_drives.h"
+#include "platform/display_output.h"
+#include "platform/headless/display_headless.h"
 #include "tests/platform/system_fonts.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/db/db_shapes.h"
@@ -26,9 +31,11 @@
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/dialogue/dialogue_writer.h"
 #include "tools/hnm/hnm_alpha.h"
+#include "tools/tol3d_sample/tol3d_sample.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,14 +53,16 @@ CPixelFormat Format565() {
     return CPixelFormat().SetNamed(kFormatR5G6B5);
 }
 
-// The face: a sphere of about 1,000 triangles under the node "tete", its 35 mouth targets and a camera.
-std::vector<std::uint8_t> FaceDb(std::size_t* triangles) {
+// The face: a sphere of about 1,000 triangles under the node "tete", its 35 mouth targets and a camera;
+// with a texture map (the sample head's, in the same folder) or without one.
+std::vector<std::uint8_t> FaceDb(std::size_t* triangles, const std::string& texture = "") {
     Tools::DbFile file;
     DbMeshRecord face = Tools::SphereMesh("tete-mesh", "skin", 10.0f, 20, 26);
     *triangles = face.faceCount;
     DbMaterialRecord skin;
     skin.name = "skin";
     skin.color1 = skin.color2 = 0xFFFFFFFF;
+    skin.textureFile = texture;
     file.materials.push_back({"skin", Tools::kDbMaterialVersion, skin});
     DbNodeRecord root;
     root.name = "tete";
@@ -83,15 +92,26 @@ constexpr const char* kTwoLines =
 
 // A scratch working folder and data disc 1, as the game finds them: TolFT_Dialog in Liberation Sans in
 // the language folder, a dialogue of one reply of the hero on screen (its texts, its face and its body
-// video).
+// video); and the headless screen at 640x480 in r5g6b5, whose format the body video is decoded for.
 struct Folder {
     testing_files::TempFolder folder;
     testing_files::WorkingFolder working{folder.Path()};
     std::filesystem::path disc = folder.Path() / "cdrom";
     testing_files::ScopedEnvironment drives{platform::kDiscDrivesVariable, disc.string()};
     std::size_t faceTriangles = 0;
+    std::unique_ptr<CDirectDrawWindow> window;
 
     Folder() {
+        setenv("VELKGEN_BACKEND", "headless", 1);
+        platform::HeadlessDisplay::SetModes({{kWidth, kHeight, platform::Rgb565Format(), 60}});
+        ProbeDXVersion();
+        TolDisplay_SetStartScreen(kWidth, kHeight, false);
+        if (!TolDisplay_CheckDriver("display"))
+            std::abort();
+        window = std::make_unique<CDirectDrawWindow>();
+        window->Open(kWidth, kHeight, Format565(), 2, CPixelFormat().SetNamed(kFormatD16), "Tolvaren 2");
+        TolDisplay_SetDisplayFormat(kFormatR5G6B5);
+
         std::filesystem::create_directories(folder.Path() / "loc");
         testing_files::CopyFont(testing_files::kLiberationSans, folder.Path() / "loc" / "Arial.ttf");
         TextScanner list(
@@ -113,8 +133,8 @@ struct Folder {
         std::filesystem::create_directories(folder.Path() / "scenar");
         DialogueTool::WriteDialogueFiles(description, (folder.Path() / "loc").string(),
                                          (folder.Path() / "scenar").string());
-        const std::vector<std::uint8_t> face = FaceDb(&faceTriangles);
-        std::filesystem::create_directories(disc / "datas_t2/3d/dial");
+        Tools::WriteTol3DSample(disc / "datas_t2/3d");
+        const std::vector<std::uint8_t> face = FaceDb(&faceTriangles, Tools::kSampleHeadTexture);
         testing_files::WriteFile(disc / "datas_t2/3d/dial/H1s1.db", std::string(face.begin(), face.end()));
         std::vector<HnmTool::RgbPicture> pictures(4);
         std::vector<HnmTool::GreyPicture> alphas(4);
@@ -151,7 +171,7 @@ struct Reply {
         frame.Create(kWidth, kHeight, Format565());
         depth.Create(kWidth, kHeight, rasterizerTR.ZBufferFormat(), 0, 1);
         ClearSurface(frame, 0x406080);
-        const std::vector<std::uint8_t> bytes = FaceDb(&triangles);
+        const std::vector<std::uint8_t> bytes = FaceDb(&triangles, Tools::kSampleHeadTexture);
         g_TextureSet = &slots;
         g_CurrentTextureSet = -1;
         anim.LoadDataBaseBytes("bench.db", bytes);
