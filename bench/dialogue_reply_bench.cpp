@@ -53,7 +53,8 @@ CPixelFormat Format565() {
     return CPixelFormat().SetNamed(kFormatR5G6B5);
 }
 
-// The face: a sphere of about 1,000 triangles under the node "tete", its 35 mouth targets and a camera;
+// The face: a sphere of about 1,000 triangles under the node "tete", its 35 mouth targets and a camera
+// that frames it where the body video's head is;
 // with a texture map (the sample head's, in the same folder) or without one.
 std::vector<std::uint8_t> FaceDb(std::size_t* triangles, const std::string& texture = "") {
     Tools::DbFile file;
@@ -79,7 +80,8 @@ std::vector<std::uint8_t> FaceDb(std::size_t* triangles, const std::string& text
     file.meshes.push_back({"tete-mesh", Tools::kDbMeshVersion, face, {}});
     DbCameraRecord camera;
     camera.name = "face";
-    camera.position = {0, 0, -40};
+    // Framing the head as the sample world's faces do: about the size of the body video's head.
+    camera.position = {0, 15, -150};
     camera.fieldOfView = 0.7f;
     camera.nearPlane = 1;
     camera.farPlane = 1000;
