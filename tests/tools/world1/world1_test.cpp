@@ -34,6 +34,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -198,8 +199,17 @@ TEST_F(World1Test, ScenesLoadWithTheirNamesResolvedAndNoReport) {
             EXPECT_TRUE(TolFile_Exists(TolFile_GetPathSpw(name))) << name;
             ++animations;
         }
-    EXPECT_EQ(animations, 3);
+    EXPECT_EQ(animations, 4);
     EXPECT_EQ(wam_Root.objets.first->defNameId, DefName_GetIdName(kDefNamePersonnages, "GARDIEN"));
+    // Mara, in the hall, is a character whose click shows her subjects.
+    const objet_spw* mara = wam_Root.objets.first;
+    while (mara != nullptr && std::string(mara->prefix, 2) != "ma")
+        mara = mara->next;
+    ASSERT_NE(mara, nullptr);
+    EXPECT_EQ(mara->defNameId, DefName_GetIdName(kDefNamePersonnages, "MARA"));
+    ASSERT_NE(mara->animations.first, nullptr);
+    EXPECT_EQ(mara->animations.first->vueId, 1);
+    EXPECT_EQ(mara->animations.first->clickValue, 2);
     for (const son* s = wam_Root.sons.first; s != nullptr; s = s->next)
         for (const auto& wav : s->wav) {
             if (wav[0] != '\0') {
@@ -392,7 +402,7 @@ TEST_F(World1Test, SpriteAndAnimationBanksLoad) {
 
     TolSpw_MainInit();
     const std::map<std::string, int> animations = {
-        {"gdA1002001.SPW", 12}, {"gdA2002001.SPW", 16}, {"clA1002001.SPW", 8}};
+        {"gdA1002001.SPW", 12}, {"gdA2002001.SPW", 16}, {"clA1002001.SPW", 8}, {"maA1001000.SPW", 8}};
     for (const auto& [name, frames] : animations) {
         SpwBankData* data = nullptr;
         const std::size_t size = TolSpw_LoadFile(TolFile_GetPathSpw(name).c_str(), &data);
