@@ -411,9 +411,9 @@ TEST(MeshVertices, AMorphedShapeGetsItsPlanesAndBlocksAgain) {
     RefreshMeshShape(m);
 
     for (std::uint32_t f = 0; f < m.faceCount; ++f) {
-        const Eigen::Vector3d a = ToEigen(m.positions[m.indices[3 * f]]);
-        const Eigen::Vector3d b = ToEigen(m.positions[m.indices[3 * f + 1]]);
-        const Eigen::Vector3d c = ToEigen(m.positions[m.indices[3 * f + 2]]);
+        const Eigen::Vector3d a = test::ToEigen(m.positions[m.indices[3 * f]]);
+        const Eigen::Vector3d b = test::ToEigen(m.positions[m.indices[3 * f + 1]]);
+        const Eigen::Vector3d c = test::ToEigen(m.positions[m.indices[3 * f + 2]]);
         const Eigen::Vector3d n = (b - a).cross(c - a).normalized();
         const Vec4& plane = m.facePlanes[f];
         EXPECT_NEAR(plane.x, n.x(), 1e-5) << f;
