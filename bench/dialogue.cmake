@@ -1,2 +1,2 @@
 velkgen_bench(dialogue_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogue_bench.cpp LIBS velk_game1_dialogue velk_tool_dialogue)
-velkgen_bench(dialogue_reply_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogue_reply_bench.cpp LIBS velk_game1_dialogue velk_tool_dialogue velk_tool_db)
+velkgen_bench(dialogue_reply_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogue_reply_bench.cpp LIBS velk_game1_dialogue velk_tool_dialogue velk_tool_db velk_tool_tol3d_sample)

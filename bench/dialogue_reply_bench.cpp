@@ -1,10 +1,16 @@
 // A kind-0 reply's frame without the panorama: the body frame laid over the picture, a face of about
-// 1,000 triangles morphed from the voice's lip-sync and drawn with depth, and two subtitle lines, beside
-// a memcpy of the 640x480 frame (counter "ratio", at most 20 wanted). The subtitles: a 1,023-character
-// text wrapped and printed beside printing its lines alone ("ratio", at most 2 wanted).
+// 1,000 triangles morphed and drawn with depth, and two subtitle lines, beside a memcpy of the 640x480
+// frame (counter "ratio", at most 20 wanted): DialogDisplay through dlg_Dialog::Display of a dialogue
+// read from its files (face, body video, texts) as the game reads them, ReplyFrame through the same steps
+// called one by one with the mouth following a voice's lip-sync. The subtitles: a 1,023-character text
+// wrapped and printed beside printing its lines alone ("ratio", at most 2 wanted).
 #include "bench/memcpy_ratio.h"
 #include "engine/3d/draw.h"
+#include "engine/base/disc.h"
+#include "engine/base/display.h"
 #include "engine/base/tol_font.h"
+#include "engine/framework/direct_draw_window.h"
+#include "engine/framework/directx_version.h"
 #include "engine/pipeline/configurer.h"
 #include "engine/pipeline/polygon_pipeline.h"
 #include "engine/pipeline/rasterizer.h"
@@ -15,15 +21,22 @@
 #include "game1/dialogue/dlg_lipsync.h"
 #include "game1/dialogue/dlg_perso_info.h"
 #include "game1/dialogue/hnm_stream.h"
+#include "platform/disc_drives.h"
+#include "platform/display_output.h"
+#include "platform/headless/display_headless.h"
 #include "tests/platform/system_fonts.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/db/db_shapes.h"
 #include "tools/db/db_writer.h"
 #include "tools/dialogue/dialogue_sample.h"
+#include "tools/dialogue/dialogue_writer.h"
 #include "tools/hnm/hnm_alpha.h"
+#include "tools/tol3d_sample/tol3d_sample.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,23 +53,106 @@ CPixelFormat Format565() {
     return CPixelFormat().SetNamed(kFormatR5G6B5);
 }
 
-// The fonts of the language folder of a scratch working folder: TolFT_Dialog in Liberation Sans.
-struct Fonts {
+// The face: a sphere of about 1,000 triangles under the node "tete", its 35 mouth targets and a camera
+// that frames it where the body video's head is;
+// with a texture map (the sample head's, in the same folder) or without one.
+std::vector<std::uint8_t> FaceDb(std::size_t* triangles, const std::string& texture = "") {
+    Tools::DbFile file;
+    DbMeshRecord face = Tools::SphereMesh("tete-mesh", "skin", 10.0f, 20, 26);
+    *triangles = face.faceCount;
+    DbMaterialRecord skin;
+    skin.name = "skin";
+    skin.color1 = skin.color2 = 0xFFFFFFFF;
+    skin.textureFile = texture;
+    file.materials.push_back({"skin", Tools::kDbMaterialVersion, skin});
+    DbNodeRecord root;
+    root.name = "tete";
+    DbNodeRecord node;
+    node.name = "tet1-dd";
+    node.meshName = "tete-mesh";
+    node.parentName = "tete";
+    file.nodes.push_back({"tete", Tools::kDbNodeVersion, root});
+    file.nodes.push_back({"tet1-dd", Tools::kDbNodeVersion, node});
+    DbAnimationRecord morphing;
+    morphing.name = "morphing";
+    morphing.vertexKeys = Tools::MouthTargets(face, "tet1-dd");
+    file.animations.push_back({"morphing", Tools::kDbAnimationVersion, morphing});
+    file.meshes.push_back({"tete-mesh", Tools::kDbMeshVersion, face, {}});
+    DbCameraRecord camera;
+    camera.name = "face";
+    // Framing the head as the sample world's faces do: about the size of the body video's head.
+    camera.position = {0, 15, -150};
+    camera.fieldOfView = 0.7f;
+    camera.nearPlane = 1;
+    camera.farPlane = 1000;
+    file.cameras.emplace_back("face", camera);
+    return Tools::WriteDbFile(file).bytes;
+}
+
+constexpr const char* kTwoLines =
+    "Le vieux portail grince sous la lune, et l'etang garde ses secrets depuis que le chateau dort.";
+
+// A scratch working folder and data disc 1, as the game finds them: TolFT_Dialog in Liberation Sans in
+// the language folder, a dialogue of one reply of the hero on screen (its texts, its face and its body
+// video); and the headless screen at 640x480 in r5g6b5, whose format the body video is decoded for.
+struct Folder {
     testing_files::TempFolder folder;
     testing_files::WorkingFolder working{folder.Path()};
-    Fonts() {
+    std::filesystem::path disc = folder.Path() / "cdrom";
+    testing_files::ScopedEnvironment drives{platform::kDiscDrivesVariable, disc.string()};
+    std::size_t faceTriangles = 0;
+    std::unique_ptr<CDirectDrawWindow> window;
+
+    Folder() {
+        setenv("VELKGEN_BACKEND", "headless", 1);
+        platform::HeadlessDisplay::SetModes({{kWidth, kHeight, platform::Rgb565Format(), 60}});
+        ProbeDXVersion();
+        TolDisplay_SetStartScreen(kWidth, kHeight, false);
+        if (!TolDisplay_CheckDriver("display"))
+            std::abort();
+        window = std::make_unique<CDirectDrawWindow>();
+        window->Open(kWidth, kHeight, Format565(), 2, CPixelFormat().SetNamed(kFormatD16), "Tolvaren 2");
+        TolDisplay_SetDisplayFormat(kFormatR5G6B5);
+
         std::filesystem::create_directories(folder.Path() / "loc");
         testing_files::CopyFont(testing_files::kLiberationSans, folder.Path() / "loc" / "Arial.ttf");
         TextScanner list(
             "[PartitionCode] 20\r\n[Font]\r\nNameID TolFT_Dialog\r\nName Arial.ttf\r\nHeight 16\r\n"
             "[EndFont]\r\n");
         TolFont_ReadFontList(list);
+
+        std::filesystem::create_directories(disc / "Datas_T2/SPF");
+        testing_files::WriteFile(disc / "Datas_T2/SPF" / kTolDiscMarkers[0], "marker");
+        TolCD_ScanDrives();
+        TolCD_IdentifyDiscs();
+        TolCD_SelectAnyDisc();
+
+        DialogueTool::Description description;
+        std::string error;
+        DialogueTool::ParseDescription(
+            std::string("perso H1\n  focal 1 70\nend\nreply 1 1 H1 stand1 camera1 | ") + kTwoLines + "\n",
+            &description, &error);
+        std::filesystem::create_directories(folder.Path() / "scenar");
+        DialogueTool::WriteDialogueFiles(description, (folder.Path() / "loc").string(),
+                                         (folder.Path() / "scenar").string());
+        Tools::WriteTol3DSample(disc / "datas_t2/3d");
+        const std::vector<std::uint8_t> face = FaceDb(&faceTriangles, Tools::kSampleHeadTexture);
+        testing_files::WriteFile(disc / "datas_t2/3d/dial/H1s1.db", std::string(face.begin(), face.end()));
+        std::vector<HnmTool::RgbPicture> pictures(4);
+        std::vector<HnmTool::GreyPicture> alphas(4);
+        static const std::uint8_t cloth[3] = {60, 90, 160};
+        for (std::size_t k = 0; k < 4; ++k)
+            DialogueTool::BodyPicture(static_cast<int>(k) * 2, cloth, pictures[k], alphas[k]);
+        const HnmTool::Bytes video = HnmTool::MakeBodyVideo(pictures, alphas, 75);
+        std::filesystem::create_directories(disc / "datas_t2/hnm/dial");
+        testing_files::WriteFile(disc / "datas_t2/hnm/dial/H1s1c1.hnm",
+                                 std::string(video.begin(), video.end()));
     }
 };
 
-Fonts& TheFonts() {
-    static Fonts fonts;
-    return fonts;
+Folder& TheFolder() {
+    static Folder folder;
+    return folder;
 }
 
 struct Reply {
@@ -77,34 +173,7 @@ struct Reply {
         frame.Create(kWidth, kHeight, Format565());
         depth.Create(kWidth, kHeight, rasterizerTR.ZBufferFormat(), 0, 1);
         ClearSurface(frame, 0x406080);
-        Tools::DbFile file;
-        DbMeshRecord face = Tools::SphereMesh("tete-mesh", "skin", 10.0f, 20, 26);
-        triangles = face.faceCount;
-        DbMaterialRecord skin;
-        skin.name = "skin";
-        skin.color1 = skin.color2 = 0xFFFFFFFF;
-        file.materials.push_back({"skin", Tools::kDbMaterialVersion, skin});
-        DbNodeRecord root;
-        root.name = "tete";
-        DbNodeRecord node;
-        node.name = "tet1-dd";
-        node.meshName = "tete-mesh";
-        node.parentName = "tete";
-        file.nodes.push_back({"tete", Tools::kDbNodeVersion, root});
-        file.nodes.push_back({"tet1-dd", Tools::kDbNodeVersion, node});
-        DbAnimationRecord morphing;
-        morphing.name = "morphing";
-        morphing.vertexKeys = Tools::MouthTargets(face, "tet1-dd");
-        file.animations.push_back({"morphing", Tools::kDbAnimationVersion, morphing});
-        file.meshes.push_back({"tete-mesh", Tools::kDbMeshVersion, face, {}});
-        DbCameraRecord camera;
-        camera.name = "face";
-        camera.position = {0, 0, -40};
-        camera.fieldOfView = 0.7f;
-        camera.nearPlane = 1;
-        camera.farPlane = 1000;
-        file.cameras.emplace_back("face", camera);
-        const std::vector<std::uint8_t> bytes = Tools::WriteDbFile(file).bytes;
+        const std::vector<std::uint8_t> bytes = FaceDb(&triangles, Tools::kSampleHeadTexture);
         g_TextureSet = &slots;
         g_CurrentTextureSet = -1;
         anim.LoadDataBaseBytes("bench.db", bytes);
@@ -159,8 +228,39 @@ struct Reply {
     }
 };
 
+// The dialogue's own Display of its current reply: the body video's frame, the face (its mouth drifting,
+// as without a voice) and the subtitle's two lines, the text wrapped on every frame.
+void DialogDisplay(benchmark::State& state) {
+    Folder& folder = TheFolder();
+    Tol3D_TextureFormat = Format565();
+    HnmStream::BuildBlendTables(false);
+    dlg_TextHooks screen;
+    screen.screenSize = [](int* width, int* height) {
+        *width = kWidth;
+        *height = kHeight;
+    };
+    const dlg_TextHooks previous = dlg_Dialog_SetTextHooks(screen);
+    static dlg_Dialog dialog;
+    dialog.LoadScript("dialIR.txt", "comIR.txt", "infoIR.txt");
+    dialog.Initialise(1);
+    dialog.Update();
+    CSystemMemorySurface target;
+    target.Create(kWidth, kHeight, Format565());
+    ClearSurface(target, 0x406080);
+    std::vector<std::uint16_t> source(kWidth * kHeight, 0x1234), copy(kWidth * kHeight);
+    int shown = 0;
+    BenchSupport::TimeBesideMemcpy(state, copy.data(), source.data(), source.size() * 2,
+                                   [&] { shown += dialog.Display(&target, true) == 0; });
+    state.counters["triangles"] = static_cast<double>(folder.faceTriangles);
+    state.counters["shown"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
+    dialog.Remove();
+    dialog.FreeScripts();
+    dlg_Dialog_SetTextHooks(previous);
+}
+BENCHMARK(DialogDisplay)->UseManualTime();
+
 void ReplyFrame(benchmark::State& state) {
-    TheFonts();
+    TheFolder();
     static Reply reply;
     std::vector<std::uint16_t> source(kWidth * kHeight, 0x1234), copy(kWidth * kHeight);
     float t = 0.0f;
@@ -188,7 +288,7 @@ std::string LongSubtitle() {
 }
 
 void WrapAndPrintSubtitle(benchmark::State& state) {
-    TheFonts();
+    TheFolder();
     CSystemMemorySurface target;
     target.Create(kWidth, kHeight, Format565());
     const std::string text = LongSubtitle();

@@ -1,6 +1,7 @@
 #include "platform/backend.h"
 
 #include "platform/clock.h"
+#include "platform/date_setting.h"
 #include "platform/settings.h"
 
 #include <cstdlib>
@@ -16,6 +17,7 @@ std::optional<std::string> GetEnvironment(const char* name) {
 
 Backend SelectedBackend() {
     static const Backend backend = [] {
+        InstallDateSetting();
         const auto value = ReadSetting("VELKGEN_BACKEND");
         if (value && *value == "headless") {
             VirtualClock::Activate();

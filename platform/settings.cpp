@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/cpuid.h"
+#include "platform/date_setting.h"
 #include "platform/disc_drives.h"
 #include "platform/process.h"
 #include "platform/simd.h"
@@ -65,6 +66,7 @@ constexpr SettingRule kEnvironmentSettings[] = {
     {"VELKGEN_INPUT_FILE", "a file that exists and can be read", IsReadableFile},
     {"VELKGEN_FRAMES_EVERY", "a whole number from 1 to 999999", IsFrameStep},
     {"VELKGEN_PLAYER", "a player 0-4", IsPlayer},
+    {"VELKGEN_DATE", "a date and time \"YYYY-MM-DD HH:MM:SS\" from 1970 on", IsDateSetting},
     {"VELKGEN_SIMD", "\"none\", \"sse2\" or \"avx2\", one this processor runs", IsUsableVectorLevel},
 };
 

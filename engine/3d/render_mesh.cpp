@@ -38,6 +38,16 @@ Vec3 Cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// The plane of the face a, b, c: its unit normal and its distance from the origin along it.
+Vec4 FacePlane(const Vec3& a, const Vec3& b, const Vec3& c) {
+    Vec3 n = Cross(Vec3::Sub(b, a), Vec3::Sub(c, a));
+    // Degenerate faces, NaN included, face +z.
+    if (!(n.LengthSquared() >= 1.4210855e-14f))
+        n = {0.0f, 0.0f, 1.0f};
+    n = n * (1.0f / std::sqrt(n.LengthSquared()));
+    return {n.x, n.y, n.z, DotVec3(n, a)};
+}
+
 void FillVertexBlocks(RenderMesh& m) {
     const std::size_t n = m.vertexCount;
     m.vertexBlocks.assign((n + 7) / 8 * 8 + 1, VertexBlock{});
@@ -200,17 +210,9 @@ void CompileMesh(const DbMeshRecord& r, RenderMesh& m, std::uint32_t options) {
     if (!r.facePlanes.empty()) {
         m.facePlanes.insert(m.facePlanes.end(), r.facePlanes.begin(), r.facePlanes.end());
     } else {
-        for (std::size_t f = 0; f < r.faceCount; ++f) {
-            const Vec3& a = r.positions[r.indices[3 * f]];
-            const Vec3& b = r.positions[r.indices[3 * f + 1]];
-            const Vec3& c = r.positions[r.indices[3 * f + 2]];
-            Vec3 n = Cross(Vec3::Sub(b, a), Vec3::Sub(c, a));
-            // Degenerate faces, NaN included, face +z.
-            if (!(n.LengthSquared() >= 1.4210855e-14f))
-                n = {0.0f, 0.0f, 1.0f};
-            n = n * (1.0f / std::sqrt(n.LengthSquared()));
-            m.facePlanes.push_back({n.x, n.y, n.z, DotVec3(n, a)});
-        }
+        for (std::size_t f = 0; f < r.faceCount; ++f)
+            m.facePlanes.push_back(FacePlane(r.positions[r.indices[3 * f]], r.positions[r.indices[3 * f + 1]],
+                                             r.positions[r.indices[3 * f + 2]]));
     }
     m.facePlanes.push_back({0.0f, 0.0f, 1.0f, 0.0f});
     MarkTerminator(&m.facePlanes.back());
@@ -310,6 +312,19 @@ void MorphMeshVertices(const std::vector<Vec3>& targets, float t, RenderMesh& me
         Vec3& p = mesh.positions[i];
         p = Vec3::Add(p, Vec3::Sub(targets[i], p) * t);
     }
+}
+
+void RefreshMeshShape(RenderMesh& mesh) {
+    const std::size_t faces = std::min<std::size_t>(mesh.faceCount, mesh.indices.size() / 3);
+    const std::size_t vertices = std::min<std::size_t>(mesh.vertexCount, mesh.positions.size());
+    for (std::size_t f = 0; f < faces && f < mesh.facePlanes.size(); ++f) {
+        const std::uint16_t* corner = &mesh.indices[3 * f];
+        if (corner[0] < vertices && corner[1] < vertices && corner[2] < vertices)
+            mesh.facePlanes[f] =
+                FacePlane(mesh.positions[corner[0]], mesh.positions[corner[1]], mesh.positions[corner[2]]);
+    }
+    FillVertexBlocks(mesh);
+    FillPlaneBlocks(mesh);
 }
 
 } // namespace Velkgen

@@ -116,5 +116,8 @@ void BuildRenderMesh(const DbMeshRecord& record, RenderMesh& mesh, Registry& mat
 void CopyVertexArray(const std::vector<Vec3>& source, std::vector<Vec3>& destination);
 std::size_t SetMeshVertices(const std::vector<Vec3>& vertices, RenderMesh& mesh);
 void MorphMeshVertices(const std::vector<Vec3>& targets, float t, RenderMesh& mesh);
+// After the positions moved: the face planes computed again from them, and the four-wide vertex and plane
+// blocks filled again, so that every transform and culling stage sees the new shape.
+void RefreshMeshShape(RenderMesh& mesh);
 
 } // namespace Velkgen

@@ -334,6 +334,7 @@ void dlg_Anim::UpdateMouth(int mood, dlg_LipSync* lipSync, float* mouth, float t
             if (const auto* target = Target(TargetName(mood, kDlgMouthLetters[i])))
                 MorphMeshVertices(*target, mouth[i] / sum, *mesh);
         }
+        RefreshMeshShape(*mesh);
         return;
     }
     mouthPhase += mouthSpeed;
@@ -344,6 +345,7 @@ void dlg_Anim::UpdateMouth(int mood, dlg_LipSync* lipSync, float* mouth, float t
     }
     if (const auto* target = Target(TargetName(mood, idleLetter_)))
         MorphMeshVertices(*target, mouthSpeed, *mesh);
+    RefreshMeshShape(*mesh);
 }
 
 void dlg_Anim::Blink(dlg_TextureSet& set) {

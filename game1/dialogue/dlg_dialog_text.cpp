@@ -15,14 +15,17 @@ constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kBlack = 0x00000000;
 constexpr const char* kDialogFont = "TolFT_Dialog";
 
-int Measure(const std::string& line) {
+// The width of one character of one or two bytes. A line's width is the sum of its characters' advances,
+// so the wrap keeps a running width instead of measuring the line again after every character.
+int Measure(const char* character, std::size_t length) {
+    const char piece[3] = {character[0], length > 1 ? character[1] : '\0', '\0'};
     int width = 0, height = 0;
     if (g_text.textSize != nullptr) {
-        g_text.textSize(line.c_str(), static_cast<int>(line.size()), &width, &height);
+        g_text.textSize(piece, static_cast<int>(length), &width, &height);
         return width;
     }
     platform::TextExtent size{};
-    TolFont_GetTextSize(line.c_str(), static_cast<std::int32_t>(line.size()), size);
+    TolFont_GetTextSize(piece, static_cast<std::int32_t>(length), size);
     return size.cx;
 }
 
@@ -47,6 +50,7 @@ std::vector<std::string> dlg_WrapText(const std::string& source, int screenWidth
     std::size_t i = 0;
     std::size_t breakInLine = 0; // bytes of the line up to its last break point; 0 for none
     std::size_t breakInText = 0; // where the text goes on after that break point
+    int width = 0;               // of the line so far
     while (i < text.size()) {
         // A lead byte takes the next byte with it, unless it is the text's last.
         const std::size_t length =
@@ -59,7 +63,8 @@ std::vector<std::string> dlg_WrapText(const std::string& source, int screenWidth
             breakInLine = line.size();
             breakInText = i;
         }
-        if (Measure(line) < limit)
+        width += Measure(character, length);
+        if (width < limit)
             continue;
         if (breakInLine == 0) {
             line.resize(line.size() - length);
@@ -68,6 +73,7 @@ std::vector<std::string> dlg_WrapText(const std::string& source, int screenWidth
         line.resize(breakInLine);
         i = breakInText;
         breakInLine = 0;
+        width = 0;
         lines.emplace_back();
         if (static_cast<int>(lines.size()) >= maxLines)
             break;

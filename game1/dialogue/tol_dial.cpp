@@ -8,6 +8,7 @@
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
+#include "engine/pipeline/configurer.h"
 #include "game1/dialogue/tol_dial_sujet.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
@@ -129,6 +130,8 @@ bool TolDial_IsDialDisplayable800(std::int32_t n) {
 
 bool TolDial_start(std::int32_t n) {
     g.savedLoopType = TolMain_GetLoopType();
+    // A puzzle may have left every material drawing with opacity; the faces draw without it.
+    Velkgen::Tol3D_ForceOpacity = 0;
     TolMain_SetLoopType(kTolLoopDial);
     if (TolDial_IsDialDisplayable800(n))
         TolDisplay_EnableRenderWarp800(true, "TolDial_start(%d): TolDial_IsDialDisplayable800",

@@ -1,5 +1,7 @@
+#include "platform/date_setting.h"
 #include "platform/process.h"
 #include "platform/settings.h"
+#include "platform/system_info.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -63,6 +65,14 @@ TEST(Settings, RulesReadEmptyAsUnsetAndNameWhatTheyAccept) {
         {"VELKGEN_SOUND_FILE", here + "/new.wav", true},
         {"VELKGEN_SOUND_FILE", here + "/", false},
         {"VELKGEN_SOUND_FILE", here + "/file.txt/new.wav", false},
+        {"VELKGEN_DATE", "2026-12-13 11:45:07", true},
+        {"VELKGEN_DATE", "2024-02-29 23:59:59", true},
+        {"VELKGEN_DATE", "2026-02-29 10:00:00", false},
+        {"VELKGEN_DATE", "2026-12-13 24:00:00", false},
+        {"VELKGEN_DATE", "1969-12-31 23:59:59", false},
+        {"VELKGEN_DATE", "2026-12-13", false},
+        {"VELKGEN_DATE", "2026-12-13T11:45:07", false},
+        {"VELKGEN_DATE", "2026-1-13 11:45:07", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -89,6 +99,20 @@ TEST(Settings, RulesReadEmptyAsUnsetAndNameWhatTheyAccept) {
             EXPECT_EQ(stopped, std::pair(platform::kBadSettingExitCode, *error + "\n"));
         }
     }
+}
+
+TEST(Settings, TheDateSettingFixesTheDateTheSystemReports) {
+    const ScopedEnvironment variable("VELKGEN_DATE", "2026-12-13 11:45:07");
+    platform::InstallDateSetting();
+    const std::tm date = platform::LocalDateTime();
+    platform::SetDateTimeSource(nullptr);
+    EXPECT_EQ(date.tm_year, 126);
+    EXPECT_EQ(date.tm_mon, 11);
+    EXPECT_EQ(date.tm_mday, 13);
+    EXPECT_EQ(date.tm_wday, 0); // a Sunday
+    EXPECT_EQ(date.tm_hour, 11);
+    EXPECT_EQ(date.tm_min, 45);
+    EXPECT_EQ(date.tm_sec, 7);
 }
 
 TEST(Settings, FileLinesAreKeyEqualsValueAndTheLastOneHolds) {

@@ -91,9 +91,9 @@ perso Mara
   idtext MARA
   focal 1 60
 end
-reply 1 1 H1 stand1 camera1 humeur1 | Bonjour ! Où suis-je donc arrivé ?
-reply 1 2 Mara stand1 camera1 humeur2 | Vous êtes à Tolvaren, près du fleuve gelé. Soyez le bienvenu.
-reply 1 3 H1 stand1 camera1 humeur3 | Ça alors… Je croyais rêver, mais l'hiver est bien réel.
+reply 1 1 H1 stand1 camera1 humeur1 | Bonjour ! Où suis-je donc arrivé ? Je marche depuis l'aube le long du fleuve et rien ici ne me rappelle mon pays.
+reply 1 2 Mara stand1 camera2 humeur2 | Vous êtes à Tolvaren, près du fleuve gelé. Soyez le bienvenu.
+reply 1 3 H1 voixoff humeur3 | Ça alors… Je croyais rêver, mais l'hiver est bien réel.
 )";
 }
 
@@ -156,6 +156,7 @@ void WriteFirstWorldDialogue(const std::filesystem::path& installRoot,
     static const std::uint8_t kHeroCloth[3] = {60, 90, 160}, kMaraCloth[3] = {150, 50, 60};
     WriteBytes(videos / "H1s1c1.hnm", BodyVideo(kHeroCloth));
     WriteBytes(videos / "Mas1c1.hnm", BodyVideo(kMaraCloth));
+    WriteBytes(videos / "Mas1c2.hnm", BodyVideo(kMaraCloth));
 }
 
 } // namespace DialogueTool

@@ -1,11 +1,13 @@
-// The first world's dialogue: the hero "H1" and "Mara" in dialogue 1 of three replies, with their voices
-// and body videos.
+// The first world's dialogue: the hero "H1" and "Mara" in dialogue 1 of three replies (the hero on
+// screen, Mara on screen through her face's second camera, the hero as a voice over the panorama), with
+// their voices and body videos.
 //
 // Written under the install root (the game's working folder):
 //   loc\dialIR.txt, scenar\comIR.txt, scenar\infoIR.txt
 // and under the root of data disc 1:
 //   datas_t2\apc\dial\001001.apc, 001002.apc, 001003.apc   the voices, syllables and pauses
-//   datas_t2\hnm\dial\H1s1c1.hnm, Mas1c1.hnm              the body videos of stand 1, camera 1, with alpha
+//   datas_t2\hnm\dial\H1s1c1.hnm, Mas1c1.hnm, Mas1c2.hnm  the body videos of stand 1, cameras 1 and 2,
+//                                                         with alpha
 #pragma once
 
 #include "tools/apc/apc_writer.h"

@@ -46,7 +46,12 @@ animation tet1-dd
 animation morphing
   mouth_targets tet1-dd tete-mesh
 camera face
-  position 0 0 -40
+  position 0 15 -150
+  fov 0.7
+  near 1
+  far 1000
+camera face2
+  position 0 12 -120
   fov 0.7
   near 1
   far 1000
@@ -200,6 +205,7 @@ void WriteTol3DSample(const std::filesystem::path& folder3d) {
     std::filesystem::create_directories(prop);
 
     WriteDescription(dial / kSampleHeadDb, kHeadDescription);
+    WriteDescription(dial / kSampleSecondHeadDb, kHeadDescription);
     WriteTgaFile((dial / "face.tga").string(), Face(1.0f));
     WriteTgaFile((dial / "faceyf.tga").string(), Face(0.0f));
     WriteTgaFile((dial / "faceymf.tga").string(), Face(0.5f));

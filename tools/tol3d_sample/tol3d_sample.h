@@ -3,7 +3,8 @@
 //
 // Written into the 3D folder of a data disc ("datas_t2\3d"):
 //   dial\h1s1.db   the head (the face node "tet1-dd" under "tete", the animation "morphing" with the 35
-//                  mouth targets, a camera), textures dial\face.tga, faceyf.tga and faceymf.tga
+//                  mouth targets, two cameras), textures dial\face.tga, faceyf.tga and faceymf.tga
+//   dial\mas1.db   the same head for the world's second speaker
 //   prop\prop.db   the prop (a camera, an animated node, materials paletted with index 255 keyed,
 //                  true-colour, translucent, and one whose texture "missing.tga" has no file), textures
 //                  prop\keyed.tga, wood.tga and glass.tga
@@ -15,6 +16,7 @@
 namespace Velkgen::Tools {
 
 inline constexpr const char* kSampleHeadDb = "h1s1.db"; // in the DB folder without a sub-folder: dial\ .
+inline constexpr const char* kSampleSecondHeadDb = "mas1.db";
 inline constexpr const char* kSampleHeadTexture = "face.tga";
 inline constexpr const char* kSamplePropFolder = "prop\\"; // the DB sub-folder of the prop
 inline constexpr const char* kSamplePropDb = "prop.db";

@@ -398,5 +398,45 @@ TEST(MeshVertices, SetMorphAndCopyLeaveTheTerminator) {
     EXPECT_EQ(destination, targets);
 }
 
+TEST(MeshVertices, AMorphedShapeGetsItsPlanesAndBlocksAgain) {
+    // A sphere's faces, every vertex pushed out or in by its own amount: the planes follow the new
+    // corners (Eigen's cross product in double precision is the oracle), the blocks the new positions.
+    const DbMeshRecord sphere = Tools::SphereMesh("ball", "skin", 10.0f, 6, 8);
+    RenderMesh m;
+    CompileMesh(sphere, m, kCompileAll);
+    std::vector<Vec3> targets;
+    for (std::uint32_t v = 0; v < m.vertexCount; ++v)
+        targets.push_back(m.positions[v] * (1.0f + 0.05f * static_cast<float>(v % 7)));
+    MorphMeshVertices(targets, 0.75f, m);
+    RefreshMeshShape(m);
+
+    for (std::uint32_t f = 0; f < m.faceCount; ++f) {
+        const Eigen::Vector3d a = test::ToEigen(m.positions[m.indices[3 * f]]);
+        const Eigen::Vector3d b = test::ToEigen(m.positions[m.indices[3 * f + 1]]);
+        const Eigen::Vector3d c = test::ToEigen(m.positions[m.indices[3 * f + 2]]);
+        const Eigen::Vector3d n = (b - a).cross(c - a).normalized();
+        const Vec4& plane = m.facePlanes[f];
+        EXPECT_NEAR(plane.x, n.x(), 1e-5) << f;
+        EXPECT_NEAR(plane.y, n.y(), 1e-5) << f;
+        EXPECT_NEAR(plane.z, n.z(), 1e-5) << f;
+        EXPECT_NEAR(plane.w, n.dot(a), 1e-4) << f;
+        const PlaneBlock& block = m.planeBlocks[f / 4];
+        EXPECT_EQ(block.nx[f % 4], plane.x);
+        EXPECT_EQ(block.d[f % 4], plane.w);
+    }
+    EXPECT_EQ(FirstWord(&m.facePlanes[m.faceCount]), kTerminatorWord);
+    for (std::uint32_t v = 0; v < m.vertexCount; ++v) {
+        const VertexBlock& block = m.vertexBlocks[v / 4];
+        EXPECT_EQ(block.x[v % 4], m.positions[v].x) << v;
+        EXPECT_EQ(block.y[v % 4], m.positions[v].y) << v;
+        EXPECT_EQ(block.z[v % 4], m.positions[v].z) << v;
+    }
+    // The same layout as the compiled mesh's: pairs of blocks, then the terminator.
+    RenderMesh compiled;
+    CompileMesh(sphere, compiled, kCompileAll);
+    EXPECT_EQ(m.vertexBlocks.size(), compiled.vertexBlocks.size());
+    EXPECT_EQ(m.planeBlocks.size(), compiled.planeBlocks.size());
+}
+
 } // namespace
 } // namespace Velkgen

@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(SampleTest, TheHeadLoadsWithItsTexturesAndCamera) {
+TEST_F(SampleTest, TheHeadLoadsWithItsTexturesAndCameras) {
     DataBaseInstance head;
     const std::string path = TolFile_GetPathDB(Tools::kSampleHeadDb);
     ASSERT_TRUE(Tol3D_LoadDatabase(path.c_str(), head, 1));
@@ -41,8 +41,9 @@ TEST_F(SampleTest, TheHeadLoadsWithItsTexturesAndCamera) {
     EXPECT_EQ(face.surface.width, 64u);
     for (const char* eyes : {"faceyf.tga", "faceymf.tga"})
         EXPECT_TRUE(TolFile_Exists(TolFile_GetPathDB(eyes))) << eyes;
-    ASSERT_EQ(Tol3D_Cameras().size(), 2u);
+    ASSERT_EQ(Tol3D_Cameras().size(), 3u);
     EXPECT_EQ(Tol3D_Cameras()[1].name, "face");
+    EXPECT_EQ(Tol3D_Cameras()[2].name, "face2");
     EXPECT_NE(Tol3D_Meshes().at("tete-mesh").flags & kMeshTextureCoordinates, 0u);
 }
 

@@ -157,6 +157,12 @@ TEST_F(HeadTest, TheMorphIsTheWeightedAverageOfTheTargets) {
         for (Vec3& v : average)
             v = v * (1.0f / sum);
         ExpectNear(average, *anim.FaceMesh());
+        // The four-wide blocks that the processor classes' transforms read hold the morphed shape too.
+        const Velkgen::RenderMesh& mesh = *anim.FaceMesh();
+        for (std::size_t v = 0; v < n; ++v) {
+            EXPECT_EQ(mesh.vertexBlocks[v / 4].x[v % 4], mesh.positions[v].x) << v;
+            EXPECT_EQ(mesh.vertexBlocks[v / 4].z[v % 4], mesh.positions[v].z) << v;
+        }
     }
     EXPECT_EQ(anim.TargetName(3, 'o'), "tet3-od");
 }

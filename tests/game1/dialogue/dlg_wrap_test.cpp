@@ -88,4 +88,74 @@ TEST_F(WrapTest, TextLongerThanTheBufferIsCut) {
     EXPECT_EQ(total, 1023u);
 }
 
+// The wrap as the subtitle's description has it, measuring the whole line after every character.
+std::vector<std::string> WrapMeasuringWholeLines(const std::string& text, int limit, int maxLines,
+                                                 int (*measure)(const std::string&)) {
+    std::vector<std::string> lines(1);
+    std::size_t i = 0, breakInLine = 0, breakInText = 0;
+    while (i < text.size()) {
+        const std::size_t length =
+            (static_cast<unsigned char>(text[i]) & 0x80) != 0 && i + 1 < text.size() ? 2 : 1;
+        std::string& line = lines.back();
+        line.append(text, i, length);
+        const bool isBreak = text[i] == ' ' || text[i] == '-';
+        i += length;
+        if (isBreak) {
+            breakInLine = line.size();
+            breakInText = i;
+        }
+        if (measure(line) < limit)
+            continue;
+        if (breakInLine == 0) {
+            line.resize(line.size() - length);
+            break;
+        }
+        line.resize(breakInLine);
+        i = breakInText;
+        breakInLine = 0;
+        lines.emplace_back();
+        if (static_cast<int>(lines.size()) >= maxLines)
+            break;
+    }
+    return lines;
+}
+
+// Widths that differ from byte to byte, a line's width the sum of its bytes'.
+int ByteWidth(unsigned char c) {
+    return 3 + c % 7;
+}
+
+TEST_F(WrapTest, ARunningWidthGivesTheLinesOfMeasuringEachLineWhole) {
+    dlg_TextHooks hooks = dlg_Dialog_SetTextHooks(dlg_TextHooks());
+    hooks.textSize = [](const char* text, int length, int* width, int* height) {
+        *width = 0;
+        for (int k = 0; k < length && text[k] != '\0'; ++k)
+            *width += ByteWidth(static_cast<unsigned char>(text[k]));
+        *height = 16;
+    };
+    dlg_Dialog_SetTextHooks(hooks);
+    const auto measure = [](const std::string& line) {
+        int width = 0;
+        for (unsigned char c : line)
+            width += ByteWidth(c);
+        return width;
+    };
+    const std::string texts[] = {
+        "Le vieux portail grince sous la lune, et l'etang garde ses secrets depuis que le chateau dort.",
+        "D\xe9j\xe0 l\xe0 ? Vous \xeates \xe0 Tolvaren, pr\xe8s du fleuve gel\xe9 - soyez le bienvenu, "
+        "voyageur "
+        "venu de loin \x85 et reposez-vous.",
+        std::string(300, 'w') + " fin",
+        "mot-compose-tres-long-sans-blanc-mais-avec-des-tirets-qui-sont-autant-de-points-de-coupure-"
+        "possibles",
+        "\xc9\xa0\xc9\xa0\xc9\xa0 abc \xc9",
+    };
+    for (const std::string& text : texts)
+        for (const int width : {120, 200, 640}) {
+            SCOPED_TRACE(text.substr(0, 20) + " " + std::to_string(width));
+            EXPECT_EQ(dlg_WrapText(text, width, 100, 16),
+                      WrapMeasuringWholeLines(text, width - 20, 5, measure));
+        }
+}
+
 } // namespace

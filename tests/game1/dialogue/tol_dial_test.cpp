@@ -3,6 +3,7 @@
 // Escape, a new DIAL) undoing what the dialogue did to the camera and restoring the loop type, the script
 // variables and the paused script.
 #include "engine/media/tol_spw.h"
+#include "engine/pipeline/configurer.h"
 #include "game1/dialogue/tol_dial.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_input.h"
@@ -238,6 +239,13 @@ TEST_F(GlueTest, AChosenSubjectRunsTheTrueConditionsOfTheViews) {
     EXPECT_EQ(Interp_ReadVar("B"), 2);
     EXPECT_EQ(Interp_ReadVar("C"), 3);
     EXPECT_EQ(Interp_ReadVar("D"), 0);
+}
+
+TEST_F(GlueTest, AStartClearsTheMaterialOptionWord) {
+    Velkgen::Tol3D_ForceOpacity = 1;
+    ASSERT_TRUE(TolDial_start(3));
+    EXPECT_EQ(Velkgen::Tol3D_ForceOpacity, 0);
+    TolDial_stop();
 }
 
 TEST_F(GlueTest, DialoguesShownAt800) {

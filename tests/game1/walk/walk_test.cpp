@@ -9,8 +9,8 @@
 // disk, and the frames, pixel by pixel against the golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
 #include "game1/scene/tol_config.h"
+#include "tests/game1/walk/walk_support.h"
 #include "tests/game2/core/golden_png.h"
-#include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -28,35 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path World() {
-    const char* world = std::getenv("VELKGEN_WORLD1_TEST_DIR");
-    return world != nullptr ? fs::path(world) : fs::path();
-}
-
-fs::path Source() {
-    const char* source = std::getenv("VELKGEN_SOURCE_DIR");
-    return source != nullptr ? fs::path(source) : fs::path();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The lines that start with the prefix, in order.
-std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
-    std::vector<std::string> found;
-    for (const std::string& line : lines)
-        if (line.rfind(prefix, 0) == 0)
-            found.push_back(line);
-    return found;
-}
+using walk_testing::Lines;
+using walk_testing::Starting;
+using walk_testing::World;
 
 // The 16-bit samples of a WAV file's data chunk.
 std::vector<std::int16_t> Samples(const std::string& wav) {
@@ -92,22 +66,7 @@ protected:
     }
 
     testing_files::ChildResult Play() {
-        std::string drives;
-        for (int disc = 1; disc <= 4; ++disc)
-            drives += (World() / ("disc" + std::to_string(disc))).string() + ":";
-        return testing_files::RunChild(
-            TOLVAREN2_PROGRAM, work_.string(),
-            {{"VELKGEN_BACKEND", "headless"},
-             // The plain C rasterizers on every machine, so that the frames are the same pixels whatever
-             // the processor.
-             {"VELKGEN_CPU_CLASS", "0"},
-             {"VELKGEN_VSYNC", "on"},
-             {"VELKGEN_DISC_DRIVES", drives},
-             {"VELKGEN_INPUT_FILE", (Source() / "tools/world1/data/walk.txt").string()},
-             {"VELKGEN_FRAMES_DIR", frames_.string()},
-             {"VELKGEN_FRAMES_EVERY", std::to_string(kFramesEvery)},
-             {"VELKGEN_SOUND_FILE", (folder_.Path() / "sound.wav").string()},
-             {"XDG_CONFIG_HOME", (folder_.Path() / "config").string()}});
+        return walk_testing::PlayWalk({work_, frames_, folder_.Path()}, "walk.txt", kFramesEvery);
     }
 
     testing_files::TempFolder folder_;

@@ -34,6 +34,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -198,8 +199,17 @@ TEST_F(World1Test, ScenesLoadWithTheirNamesResolvedAndNoReport) {
             EXPECT_TRUE(TolFile_Exists(TolFile_GetPathSpw(name))) << name;
             ++animations;
         }
-    EXPECT_EQ(animations, 3);
+    EXPECT_EQ(animations, 4);
     EXPECT_EQ(wam_Root.objets.first->defNameId, DefName_GetIdName(kDefNamePersonnages, "GARDIEN"));
+    // Mara, in the hall, is a character whose click shows her subjects.
+    const objet_spw* mara = wam_Root.objets.first;
+    while (mara != nullptr && std::string(mara->prefix, 2) != "ma")
+        mara = mara->next;
+    ASSERT_NE(mara, nullptr);
+    EXPECT_EQ(mara->defNameId, DefName_GetIdName(kDefNamePersonnages, "MARA"));
+    ASSERT_NE(mara->animations.first, nullptr);
+    EXPECT_EQ(mara->animations.first->vueId, 1);
+    EXPECT_EQ(mara->animations.first->clickValue, 2);
     for (const son* s = wam_Root.sons.first; s != nullptr; s = s->next)
         for (const auto& wav : s->wav) {
             if (wav[0] != '\0') {
@@ -392,7 +402,7 @@ TEST_F(World1Test, SpriteAndAnimationBanksLoad) {
 
     TolSpw_MainInit();
     const std::map<std::string, int> animations = {
-        {"gdA1002001.SPW", 12}, {"gdA2002001.SPW", 16}, {"clA1002001.SPW", 8}};
+        {"gdA1002001.SPW", 12}, {"gdA2002001.SPW", 16}, {"clA1002001.SPW", 8}, {"maA1001000.SPW", 8}};
     for (const auto& [name, frames] : animations) {
         SpwBankData* data = nullptr;
         const std::size_t size = TolSpw_LoadFile(TolFile_GetPathSpw(name).c_str(), &data);
@@ -436,7 +446,8 @@ TEST_F(World1Test, FontsOfTheFontListAreRegistered) {
 }
 
 TEST_F(World1Test, TheSample3DDataIsOnTheFirstDisc) {
-    for (const char* name : {"dial\\h1s1.db", "dial\\face.tga", "prop\\prop.db", "floor.zbf"})
+    for (const char* name :
+         {"dial\\h1s1.db", "dial\\mas1.db", "dial\\face.tga", "prop\\prop.db", "floor.zbf"})
         EXPECT_TRUE(TolFile_Exists(TolFile_GetPath3d(name))) << name;
 }
 
@@ -444,7 +455,7 @@ TEST_F(World1Test, TheDialogueFilesVoicesAndBodyVideosAreInPlace) {
     for (const char* name : {"loc/dialIR.txt", "scenar/comIR.txt", "scenar/infoIR.txt"})
         EXPECT_TRUE(fs::is_regular_file(World() / "install" / name)) << name;
     for (const char* name : {"apc/dial/001001.apc", "apc/dial/001002.apc", "apc/dial/001003.apc",
-                             "hnm/dial/H1s1c1.hnm", "hnm/dial/Mas1c1.hnm"})
+                             "hnm/dial/H1s1c1.hnm", "hnm/dial/Mas1c1.hnm", "hnm/dial/Mas1c2.hnm"})
         EXPECT_TRUE(fs::is_regular_file(World() / "disc1" / "datas_t2" / name)) << name;
 }
 

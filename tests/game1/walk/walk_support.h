@@ -1,0 +1,79 @@
+// What the walks through the sample world share: the world and source folders the fixture names, the
+// program tolvaren2 played as a child on the headless back end with a walk's input file, and the reading
+// of its log.
+#pragma once
+
+#include "tests/platform/child_process.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace walk_testing {
+
+namespace fs = std::filesystem;
+
+inline fs::path World() {
+    const char* world = std::getenv("VELKGEN_WORLD1_TEST_DIR");
+    return world != nullptr ? fs::path(world) : fs::path();
+}
+
+inline fs::path Source() {
+    const char* source = std::getenv("VELKGEN_SOURCE_DIR");
+    return source != nullptr ? fs::path(source) : fs::path();
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines that start with the prefix, in order.
+inline std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+// Where a walk plays: the game's working folder (a copy of the world's install), its frames and what
+// else it writes (sound, settings) under scratch.
+struct WalkFolders {
+    fs::path work;
+    fs::path frames;
+    fs::path scratch;
+};
+
+// Plays the input file of tools/world1/data on the world, a frame kept every framesEvery, with the
+// settings of the walks and the more ones given.
+inline testing_files::ChildResult PlayWalk(const WalkFolders& folders, const std::string& inputFile,
+                                           int framesEvery, std::map<std::string, std::string> more = {}) {
+    std::string drives;
+    for (int disc = 1; disc <= 4; ++disc)
+        drives += (World() / ("disc" + std::to_string(disc))).string() + ":";
+    more.merge(std::map<std::string, std::string>{
+        {"VELKGEN_BACKEND", "headless"},
+        // The plain C rasterizers on every machine, so that the frames are the same pixels whatever the
+        // processor.
+        {"VELKGEN_CPU_CLASS", "0"},
+        {"VELKGEN_VSYNC", "on"},
+        {"VELKGEN_DISC_DRIVES", drives},
+        {"VELKGEN_INPUT_FILE", (Source() / "tools/world1/data" / inputFile).string()},
+        {"VELKGEN_FRAMES_DIR", folders.frames.string()},
+        {"VELKGEN_FRAMES_EVERY", std::to_string(framesEvery)},
+        {"VELKGEN_SOUND_FILE", (folders.scratch / "sound.wav").string()},
+        {"XDG_CONFIG_HOME", (folders.scratch / "config").string()}});
+    return testing_files::RunChild(TOLVAREN2_PROGRAM, folders.work.string(), more);
+}
+
+} // namespace walk_testing
