@@ -266,7 +266,9 @@ void OnTerminate(Velkgen::CApplication*) {
     TolMuzik_Free();
     TolSound_End();
     Velkgen::TolSpw_End();
-    pz_terminate();
+    // The puzzles write their script variables as they quit: only once a game has read its names.
+    if (DefName_IsInit())
+        pz_terminate();
     Velkgen::TolSpr_End();
     Velkgen::TolSpw_End();
     TolInterface_FreeBank();

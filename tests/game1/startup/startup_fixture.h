@@ -45,6 +45,8 @@ protected:
         testing_files::WriteFile(disc_ / "Datas_T2/SPF" / kTolDiscMarkers[0], "marker");
         std::string names = interp_testing::kInterpTestNames;
         names.insert(names.find("LIMITEANGLEWARPY\n"), "NEARW77\n");
+        // Leaving the game resets the counting boards' end flags.
+        names.insert(names.find("LIMITEANGLEWARPY\n"), "finmaya1\nfinmaya2\nfinmaya3\n");
         testing_files::WriteFile(work_ / "scenar/defnames.con", Crlf(names));
         testing_files::WriteFile(work_ / "scenar/chapi000.con", Crlf(kStartChapter));
         // No font: nothing here writes text.
