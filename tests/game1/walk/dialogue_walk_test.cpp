@@ -78,33 +78,19 @@ std::string FrameName(int frame) {
     return name;
 }
 
-class DialogueWalkTest : public testing::Test {
+class DialogueWalkTest : public walk_testing::WalkFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(World() / "install")) << "the world of world1.build is missing";
-        work_ = folder_.Path() / "game";
-        frames_ = folder_.Path() / "frames";
-        fs::create_directories(frames_);
-        fs::create_directories(folder_.Path() / "config");
-        fs::copy(World() / "install", work_, fs::copy_options::recursive);
-    }
-
     testing::AssertionResult Frame(int frame, testing_golden::RgbPicture& picture) {
         if (testing_golden::ReadPng((frames_ / FrameName(frame)).string(), picture))
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "no frame " << FrameName(frame);
     }
-
-    testing_files::TempFolder folder_;
-    fs::path work_;
-    fs::path frames_;
 };
 
 TEST_F(DialogueWalkTest, MaraAnswersAndTheCameraTurnsBack) {
     // A fixed date, so that the faces blink at the same times on every run.
-    const testing_files::ChildResult result =
-        walk_testing::PlayWalk({work_, frames_, folder_.Path()}, "walk-dialogue.txt", kFramesEvery,
-                               {{"VELKGEN_DATE", "2026-12-13 12:00:00"}});
+    const testing_files::ChildResult result = walk_testing::PlayWalk(
+        Folders(), "walk-dialogue.txt", kFramesEvery, {{"VELKGEN_DATE", "2026-12-13 12:00:00"}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 

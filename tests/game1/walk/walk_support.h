@@ -4,6 +4,9 @@
 #pragma once
 
 #include "tests/platform/child_process.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,5 +78,24 @@ inline testing_files::ChildResult PlayWalk(const WalkFolders& folders, const std
         {"XDG_CONFIG_HOME", (folders.scratch / "config").string()}});
     return testing_files::RunChild(TOLVAREN2_PROGRAM, folders.work.string(), more);
 }
+
+// A fresh copy of the installed world to play in, with folders for the frames and the settings.
+class WalkFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(World() / "install")) << "the world of world1.build is missing";
+        work_ = folder_.Path() / "game";
+        frames_ = folder_.Path() / "frames";
+        fs::create_directories(frames_);
+        fs::create_directories(folder_.Path() / "config");
+        fs::copy(World() / "install", work_, fs::copy_options::recursive);
+    }
+
+    WalkFolders Folders() const { return {work_, frames_, folder_.Path()}; }
+
+    testing_files::TempFolder folder_;
+    fs::path work_;
+    fs::path frames_;
+};
 
 } // namespace walk_testing

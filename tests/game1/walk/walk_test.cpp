@@ -54,24 +54,9 @@ std::vector<std::int16_t> Samples(const std::string& wav) {
 constexpr int kFramesEvery = 10;
 const std::vector<int> kGoldenFrames = {11, 21, 31, 81, 121, 161, 231, 291, 321, 371, 421, 481};
 
-class WalkTest : public testing::Test {
+class WalkTest : public walk_testing::WalkFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(World() / "install")) << "the world of world1.build is missing";
-        work_ = folder_.Path() / "game";
-        frames_ = folder_.Path() / "frames";
-        fs::create_directories(frames_);
-        fs::create_directories(folder_.Path() / "config");
-        fs::copy(World() / "install", work_, fs::copy_options::recursive);
-    }
-
-    testing_files::ChildResult Play() {
-        return walk_testing::PlayWalk({work_, frames_, folder_.Path()}, "walk.txt", kFramesEvery);
-    }
-
-    testing_files::TempFolder folder_;
-    fs::path work_;
-    fs::path frames_;
+    testing_files::ChildResult Play() { return walk_testing::PlayWalk(Folders(), "walk.txt", kFramesEvery); }
 };
 
 TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
