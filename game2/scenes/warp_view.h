@@ -147,6 +147,8 @@ public:
     bool IsZoneLegendEnabled(std::int32_t number) const;
     // The zone's position in the list while it has flags; -1 past the 64th or outside the list.
     std::int32_t ZoneFlagIndex(const zclic* zone) const;
+    // Sets a zone's entry in one of the flag tables; false without a zone.
+    bool SetZoneFlag(std::array<std::uint8_t, kViewZoneFlags>& flags, const zclic* zone, bool on) const;
     // Turns toward the zone's centre, the first zone of that number, or the animation or zone of that name.
     void TurnToZone(const zclic* zone);
     void TurnToZoneNumber(std::int32_t number);

@@ -338,22 +338,21 @@ void WarpView::UpdateCursor() {
         cursor.Set(GameCursor::CursorKind, t > GameCursor::kShapes - 7 ? GameCursor::kShapes : t + 7);
 }
 
-bool WarpView::SetZoneClick(zclic* zone, bool on) {
-    const std::int32_t i = ZoneFlagIndex(zone);
+bool WarpView::SetZoneFlag(std::array<std::uint8_t, kViewZoneFlags>& flags, const zclic* zone,
+                           bool on) const {
     if (zone == nullptr)
         return false;
-    if (i >= 0)
-        clickFlags[static_cast<std::size_t>(i)] = on ? 1 : 0;
+    if (const std::int32_t i = ZoneFlagIndex(zone); i >= 0)
+        flags[static_cast<std::size_t>(i)] = on ? 1 : 0;
     return true;
 }
 
+bool WarpView::SetZoneClick(zclic* zone, bool on) {
+    return SetZoneFlag(clickFlags, zone, on);
+}
+
 bool WarpView::SetZoneLegend(zclic* zone, bool on) {
-    const std::int32_t i = ZoneFlagIndex(zone);
-    if (zone == nullptr)
-        return false;
-    if (i >= 0)
-        legendFlags[static_cast<std::size_t>(i)] = on ? 1 : 0;
-    return true;
+    return SetZoneFlag(legendFlags, zone, on);
 }
 
 bool WarpView::IsZoneClickEnabled(std::int32_t number) const {
