@@ -51,55 +51,166 @@ MnBlendTable MnMakeBlendTable() {
     return table;
 }
 
+namespace {
+
+// One row of the cross-fade: each channel (wa x a) >> 8 + (wb x b) >> 8 (the product table's two
+// entries), packed to 16 bits with each channel's top five bits: red at RedShift, green at
+// GreenShift, blue at 0.
+template <int RedShift, int GreenShift>
+[[gnu::always_inline]] inline void BlendPixels(std::uint16_t* out, const std::uint8_t* a,
+                                               const std::uint8_t* b, std::size_t from, std::size_t to,
+                                               unsigned wa, unsigned wb) {
+    for (std::size_t x = from; x < to; ++x) {
+        unsigned c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = (wa * a[3 * x + k] >> 8) + (wb * b[3 * x + k] >> 8);
+        out[x] = static_cast<std::uint16_t>((c[2] >> 3) << RedShift | (c[1] >> 3) << GreenShift | c[0] >> 3);
+    }
+}
+
+// Sixteen pixels at a time: the 48 bytes of each page blended as bytes, then taken apart into their
+// blue, green and red lanes (byte shuffles, AVX2) and packed.
+template <int RedShift, int GreenShift>
+[[gnu::always_inline]] inline void BlendRow(std::uint16_t* out, const std::uint8_t* a, const std::uint8_t* b,
+                                            std::size_t columns, unsigned wa, unsigned wb) {
+    using U8 = platform::LanesOf<16>::U8;
+    using U16 = platform::LanesOf<16>::U16;
+    typedef std::uint8_t U8x32 __attribute__((vector_size(32)));
+    const U16 weightA = static_cast<std::uint16_t>(wa) + U16{};
+    const U16 weightB = static_cast<std::uint16_t>(wb) + U16{};
+    const std::size_t whole = columns / 16 * 16;
+    for (std::size_t x = 0; x < whole; x += 16) {
+        U8 mixed[3];
+        for (int k = 0; k < 3; ++k) {
+            U8 va;
+            U8 vb;
+            std::memcpy(&va, a + 3 * x + 16 * k, 16);
+            std::memcpy(&vb, b + 3 * x + 16 * k, 16);
+            const U16 sum = ((__builtin_convertvector(va, U16) * weightA) >> 8) +
+                            ((__builtin_convertvector(vb, U16) * weightB) >> 8);
+            mixed[k] = __builtin_convertvector(sum, U8);
+        }
+        // Bytes 0-31 in one vector, 32-47 twice in another: lane i of the pair is byte i of the 48.
+        const U8x32 low =
+            __builtin_shufflevector(mixed[0], mixed[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+        const U8x32 high =
+            __builtin_shufflevector(mixed[2], mixed[2], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const U8 blue =
+            __builtin_shufflevector(low, high, 0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45);
+        const U8 green =
+            __builtin_shufflevector(low, high, 1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43, 46);
+        const U8 red =
+            __builtin_shufflevector(low, high, 2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 32, 35, 38, 41, 44, 47);
+        const U16 packed = (__builtin_convertvector(red >> 3, U16) << RedShift) |
+                           (__builtin_convertvector(green >> 3, U16) << GreenShift) |
+                           __builtin_convertvector(blue >> 3, U16);
+        std::memcpy(out + x, &packed, sizeof packed);
+    }
+    BlendPixels<RedShift, GreenShift>(out, a, b, whole, columns, wa, wb);
+}
+
+// Without a byte shuffle (SSE2) the lanes are not taken apart: the blended bytes go to a row buffer
+// and each pixel is packed from a 4-byte read of it, blue, green and red in the low three bytes.
+template <int RedShift, int GreenShift>
+[[gnu::always_inline]] inline void BlendRowThroughBuffer(std::uint16_t* out, const std::uint8_t* a,
+                                                         const std::uint8_t* b, std::size_t columns,
+                                                         unsigned wa, unsigned wb, std::uint8_t* mixed) {
+    using U8 = platform::LanesOf<16>::U8;
+    using U16 = platform::LanesOf<16>::U16;
+    const U16 weightA = static_cast<std::uint16_t>(wa) + U16{};
+    const U16 weightB = static_cast<std::uint16_t>(wb) + U16{};
+    const std::size_t bytes = columns * 3;
+    const std::size_t whole = bytes / 16 * 16;
+    for (std::size_t i = 0; i < whole; i += 16) {
+        U8 va;
+        U8 vb;
+        std::memcpy(&va, a + i, 16);
+        std::memcpy(&vb, b + i, 16);
+        const U16 sum = ((__builtin_convertvector(va, U16) * weightA) >> 8) +
+                        ((__builtin_convertvector(vb, U16) * weightB) >> 8);
+        const U8 blended = __builtin_convertvector(sum, U8);
+        std::memcpy(mixed + i, &blended, 16);
+    }
+    for (std::size_t i = whole; i < bytes; ++i)
+        mixed[i] = static_cast<std::uint8_t>((wa * a[i] >> 8) + (wb * b[i] >> 8));
+    constexpr std::uint32_t kRed = 0x1Fu << RedShift;
+    constexpr std::uint32_t kGreen = 0x1Fu << GreenShift;
+    for (std::size_t x = 0; x < columns; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, mixed + 3 * x, 4);
+        out[x] = static_cast<std::uint16_t>((v >> (19 - RedShift) & kRed) |
+                                            (v >> (11 - GreenShift) & kGreen) | (v >> 3 & 0x1Fu));
+    }
+}
+
+struct BlendJob {
+    Velkgen::CSurface* target;
+    Velkgen::CSurface* pageA;
+    Velkgen::CSurface* pageB;
+    std::uint32_t rows;
+    std::size_t columns;
+    unsigned wa;
+    unsigned wb;
+};
+
+template <int RedShift, int GreenShift> void BlendRowsPortable(const BlendJob& job) {
+    for (std::uint32_t y = 0; y < job.rows; ++y)
+        BlendPixels<RedShift, GreenShift>(reinterpret_cast<std::uint16_t*>(job.target->Row(y)),
+                                          job.pageA->Row(y), job.pageB->Row(y), 0, job.columns, job.wa,
+                                          job.wb);
+}
+
+template <int RedShift, int GreenShift> [[gnu::noinline]] void BlendRowsSse2(const BlendJob& job) {
+    // Room for the packing's 4-byte read at the last pixel.
+    std::vector<std::uint8_t> mixed(job.columns * 3 + 1);
+    for (std::uint32_t y = 0; y < job.rows; ++y)
+        BlendRowThroughBuffer<RedShift, GreenShift>(reinterpret_cast<std::uint16_t*>(job.target->Row(y)),
+                                                    job.pageA->Row(y), job.pageB->Row(y), job.columns, job.wa,
+                                                    job.wb, mixed.data());
+}
+
+template <int RedShift, int GreenShift>
+[[gnu::noinline, gnu::target("avx2")]] void BlendRowsAvx2(const BlendJob& job) {
+    for (std::uint32_t y = 0; y < job.rows; ++y)
+        BlendRow<RedShift, GreenShift>(reinterpret_cast<std::uint16_t*>(job.target->Row(y)),
+                                       job.pageA->Row(y), job.pageB->Row(y), job.columns, job.wa, job.wb);
+}
+
+template <int RedShift, int GreenShift> void BlendRowsAtLevel(const BlendJob& job) {
+    switch (platform::ActiveVectorLevel()) {
+    case platform::VectorLevel::None:
+        BlendRowsPortable<RedShift, GreenShift>(job);
+        break;
+    case platform::VectorLevel::Sse2:
+        BlendRowsSse2<RedShift, GreenShift>(job);
+        break;
+    case platform::VectorLevel::Avx2:
+        BlendRowsAvx2<RedShift, GreenShift>(job);
+        break;
+    }
+}
+
+} // namespace
+
 void MnBlendPages(Velkgen::CSurface& target, Velkgen::CSurface& pageA, Velkgen::CSurface& pageB, int alpha,
                   bool rgb565) {
-    using U8 = platform::LanesOf<8>::U8;
-    using U16 = platform::LanesOf<8>::U16;
     Velkgen::SurfaceLock targetLock = Velkgen::SurfaceLock::IfUnlocked(target, Velkgen::kSurfaceLockWrite);
     Velkgen::SurfaceLock aLock = Velkgen::SurfaceLock::IfUnlocked(pageA, Velkgen::kSurfaceLockRead);
     Velkgen::SurfaceLock bLock = Velkgen::SurfaceLock::IfUnlocked(pageB, Velkgen::kSurfaceLockRead);
-    const std::uint32_t rows = std::min({target.height, pageA.height, pageB.height});
-    const std::uint32_t columns = std::min({target.width, pageA.width, pageB.width});
-    // The product table's entries are (a x v) >> 8 exactly, so they are computed here, eight channel
-    // values at a time, into a row of blue, green, red bytes; the row is then packed.
-    const std::uint16_t wa = static_cast<std::uint16_t>(255 - alpha);
-    const std::uint16_t wb = static_cast<std::uint16_t>(alpha);
-    const U16 weightA = {wa, wa, wa, wa, wa, wa, wa, wa};
-    const U16 weightB = {wb, wb, wb, wb, wb, wb, wb, wb};
-    const std::size_t bytes = std::size_t{columns} * 3;
-    const std::size_t whole = bytes / 8 * 8;
-    // Room for the packing's 4-byte reads past the last pixel.
-    std::vector<std::uint8_t> mixed(bytes + 8);
-    const int redShift = rgb565 ? 8 : 9;
-    const int greenShift = rgb565 ? 5 : 6;
-    const std::uint32_t redMask = rgb565 ? 0xF800u : 0x7C00u;
-    const std::uint32_t greenMask = rgb565 ? 0x07C0u : 0x03E0u;
-    for (std::uint32_t y = 0; y < rows; ++y) {
-        const std::uint8_t* a = pageA.Row(y);
-        const std::uint8_t* b = pageB.Row(y);
-        for (std::size_t i = 0; i < whole; i += 8) {
-            U8 va;
-            U8 vb;
-            std::memcpy(&va, a + i, 8);
-            std::memcpy(&vb, b + i, 8);
-            const U16 sum = ((__builtin_convertvector(va, U16) * weightA) >> 8) +
-                            ((__builtin_convertvector(vb, U16) * weightB) >> 8);
-            const U8 out = __builtin_convertvector(sum, U8);
-            std::memcpy(mixed.data() + i, &out, 8);
-        }
-        for (std::size_t i = whole; i < bytes; ++i)
-            mixed[i] = static_cast<std::uint8_t>((wa * a[i] >> 8) + (wb * b[i] >> 8));
-        // Blue, green and red in the low three bytes of a little-endian word: red's top five bits to
-        // 11-15 (565) or 10-14 (555), green's top five to 6-10 or 5-9, blue's to 0-4.
-        auto* out = reinterpret_cast<std::uint16_t*>(target.Row(y));
-        const std::uint8_t* p = mixed.data();
-        for (std::uint32_t x = 0; x < columns; ++x, p += 3) {
-            std::uint32_t v;
-            std::memcpy(&v, p, 4);
-            out[x] = static_cast<std::uint16_t>((v >> redShift & redMask) | (v >> greenShift & greenMask) |
-                                                (v >> 3 & 0x1Fu));
-        }
-    }
+    // The product table's entries are (a x v) >> 8 exactly, so they are computed rather than looked up.
+    const BlendJob job{&target,
+                       &pageA,
+                       &pageB,
+                       std::min({target.height, pageA.height, pageB.height}),
+                       std::min({target.width, pageA.width, pageB.width}),
+                       static_cast<unsigned>(255 - alpha),
+                       static_cast<unsigned>(alpha)};
+    if (rgb565)
+        BlendRowsAtLevel<11, 6>(job);
+    else
+        BlendRowsAtLevel<10, 5>(job);
 }
 
 void CMnMenu::StartCredits(std::vector<std::string> backgrounds, std::string file, int left) {

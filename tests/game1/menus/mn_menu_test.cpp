@@ -6,6 +6,7 @@
 #include "engine/3d/pixel_format.h"
 #include "engine/framework/key_tables.h"
 #include "platform/clock.h"
+#include "platform/simd.h"
 #include "tests/game1/menus/menu_fixture.h"
 
 #include <gtest/gtest.h>
@@ -635,6 +636,59 @@ TEST_F(CreditsTest, TheCrossFadeMatchesImageMagicksBlendWithinOneStep) {
             EXPECT_EQ(differentFromTable, 0) << alpha << (rgb565 ? " 565" : " 555");
         }
     }
+}
+
+// Every vector level gives the product table's result for any width: the sixteen-pixel groups, the
+// pixels after the last group, and rows too short for a group.
+TEST_F(CreditsTest, EveryVectorLevelGivesTheTablesCrossFade) {
+    const MnBlendTable table = MnMakeBlendTable();
+    const platform::VectorLevel previous = platform::ActiveVectorLevel();
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    for (int width : {1, 15, 16, 17, 47, 50}) {
+        Rgb a{width, 3, {}};
+        Rgb b{width, 3, {}};
+        for (Rgb* picture : {&a, &b}) {
+            picture->rgb.resize(static_cast<std::size_t>(width * 3 * 3));
+            for (std::uint8_t& v : picture->rgb)
+                v = next();
+        }
+        Velkgen::CSystemMemorySurface pageA;
+        Velkgen::CSystemMemorySurface pageB;
+        Fill24(pageA, a);
+        Fill24(pageB, b);
+        for (auto level :
+             {platform::VectorLevel::None, platform::VectorLevel::Sse2, platform::VectorLevel::Avx2}) {
+            if (level > platform::HighestVectorLevel())
+                continue;
+            platform::ForceVectorLevel(level);
+            for (int alpha : {0, 1, 64, 127, 128, 254, 255})
+                for (bool rgb565 : {true, false}) {
+                    Velkgen::CSystemMemorySurface target;
+                    target.Create(static_cast<std::uint32_t>(width), 3,
+                                  Velkgen::CPixelFormat().SetNamed(rgb565 ? Velkgen::kFormatR5G6B5
+                                                                          : Velkgen::kFormatR5G5B5));
+                    MnBlendPages(target, pageA, pageB, alpha, rgb565);
+                    for (int y = 0; y < 3; ++y)
+                        for (int x = 0; x < width; ++x) {
+                            int c[3];
+                            for (int k = 0; k < 3; ++k)
+                                c[k] = (table[static_cast<std::size_t>((255 - alpha) * 256 + a.At(x, y)[k])] +
+                                        table[static_cast<std::size_t>(alpha * 256 + b.At(x, y)[k])]) >>
+                                       3;
+                            const int expected =
+                                rgb565 ? c[0] << 11 | c[1] << 6 | c[2] : c[0] << 10 | c[1] << 5 | c[2];
+                            ASSERT_EQ(Pixel16(target, x, y), expected)
+                                << platform::VectorLevelName(level) << " width " << width << " alpha "
+                                << alpha << (rgb565 ? " 565" : " 555") << " at " << x << "," << y;
+                        }
+                }
+        }
+    }
+    platform::ForceVectorLevel(previous);
 }
 
 } // namespace
