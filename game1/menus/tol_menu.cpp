@@ -109,8 +109,12 @@ void TolMenu_Close() {
 
 void TolMenu_FreeAll() {
     TolMenu_FreePage();
-    if (g_menu.cursorBank != nullptr)
-        Velkgen::TolSpr_LibereBank(&g_menu.cursorBank);
+    if (g_menu.cursorBank == nullptr)
+        return;
+    // The mouse cursor must not point into the freed bank.
+    if (Velkgen::TolSpr_get_curseur_bank() == g_menu.cursorBank)
+        Velkgen::TolSpr_clear_curseur();
+    Velkgen::TolSpr_LibereBank(&g_menu.cursorBank);
 }
 
 TolMenuTerminate TolMenu_SetTerminate(TolMenuTerminate terminate) {

@@ -41,16 +41,15 @@ inline std::string NumberedMenuText() {
     return text;
 }
 
-inline const std::vector<std::string> kAnimatedBanks = {"a_exit.spr",  "a_load.spr",  "a_save.spr",
-                                                        "a_toolbx.spr", "a_baffle.spr", "a_disc.spr",
-                                                        "a_harpe.spr", "a_hp.spr",    "a_cloche.spr",
-                                                        "a_wait.spr"};
+inline const std::vector<std::string> kAnimatedBanks = {
+    "a_exit.spr", "a_load.spr",  "a_save.spr", "a_toolbx.spr", "a_baffle.spr",
+    "a_disc.spr", "a_harpe.spr", "a_hp.spr",   "a_cloche.spr", "a_wait.spr"};
 inline const std::vector<std::string> kOtherBanks = {
-    "curseur.spr", "c_player.spr", "c_yn.spr",    "c_opt.spr",   "c_son.spr",   "c_load.spr",  "b_gala.spr",
-    "b_lune.spr",  "b_sol.spr",    "b_star.spr",  "b_ter.spr",   "b_oui.spr",   "b_non.spr",   "b_back.spr",
-    "b_rezo.spr",  "b_cd1.spr",    "b_cd2.spr",   "b_cd3.spr",   "b_cd4.spr",   "b_erase.spr", "b_dfull.spr",
-    "b_derr.spr",  "s_sub.spr",    "s_cross.spr", "s_xyinv.spr", "m_son.spr",   "g_son.spr",   "m_load.spr",
-    "g_load.spr",  "save.spr"};
+    "curseur.spr", "c_player.spr", "c_yn.spr",    "c_opt.spr",  "c_son.spr",  "c_load.spr",
+    "b_gala.spr",  "b_lune.spr",   "b_sol.spr",   "b_star.spr", "b_ter.spr",  "b_oui.spr",
+    "b_non.spr",   "b_back.spr",   "b_rezo.spr",  "b_cd1.spr",  "b_cd2.spr",  "b_cd3.spr",
+    "b_cd4.spr",   "b_erase.spr",  "b_dfull.spr", "b_derr.spr", "s_sub.spr",  "s_cross.spr",
+    "s_xyinv.spr", "m_son.spr",    "g_son.spr",   "m_load.spr", "g_load.spr", "save.spr"};
 
 // What the end of the program was asked with; -1 while it was not.
 inline int g_exitCode = -1;

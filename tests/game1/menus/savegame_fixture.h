@@ -22,14 +22,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Two views of one place joined both ways.
 inline const char* kScene = "lieu VILLE 1\n"
-                     "vue v1 1 0 0 0\n"
-                     "destination - 2 0 0 999 999 999 999\n"
-                     "zclic 1 2 -\n"
-                     "point -0.1 -0.1 1\npoint 0.1 -0.1 1\npoint 0.1 0.1 1\npoint -0.1 0.1 1\n"
-                     "vue v2 2 0 0 0\n"
-                     "zclic 1 1 -\n"
-                     "point -0.1 -0.1 1\npoint 0.1 -0.1 1\npoint 0.1 0.1 1\npoint -0.1 0.1 1\n"
-                     "end\n";
+                            "vue v1 1 0 0 0\n"
+                            "destination - 2 0 0 999 999 999 999\n"
+                            "zclic 1 2 -\n"
+                            "point -0.1 -0.1 1\npoint 0.1 -0.1 1\npoint 0.1 0.1 1\npoint -0.1 0.1 1\n"
+                            "vue v2 2 0 0 0\n"
+                            "zclic 1 1 -\n"
+                            "point -0.1 -0.1 1\npoint 0.1 -0.1 1\npoint 0.1 0.1 1\npoint -0.1 0.1 1\n"
+                            "end\n";
 
 class SaveGameTest : public gameplay_testing::GameplayTest {
 protected:

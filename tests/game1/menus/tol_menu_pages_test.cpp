@@ -48,7 +48,8 @@ std::string Describe(const CMnControl& c) {
         out << " '" << c.text << "'";
     out << " @" << c.x << "," << c.y;
     if (const auto* b = dynamic_cast<const CMnSpriteButton*>(&c))
-        out << " #" << b->command << " [" << b->left << "," << b->top << "," << b->right << "," << b->bottom << "]";
+        out << " #" << b->command << " [" << b->left << "," << b->top << "," << b->right << "," << b->bottom
+            << "]";
     if (const auto* a = dynamic_cast<const CMnAnimButton*>(&c))
         out << " frames " << a->frameCount << (a->loop ? " looping" : "");
     if (const auto* l = dynamic_cast<const CMnLabelToggle*>(&c))
@@ -56,11 +57,12 @@ std::string Describe(const CMnControl& c) {
     if (const auto* t = dynamic_cast<const CMnToggleButton*>(&c))
         out << (t->on ? " on" : " off");
     if (const auto* s = dynamic_cast<const CMnSlider*>(&c))
-        out << " #" << s->command << (s->value == &TolMenu_Module().master     ? " master"
-                                      : s->value == &TolMenu_Module().music    ? " music"
-                                      : s->value == &TolMenu_Module().dialogue ? " dialogue"
-                                      : s->value == &TolMenu_Module().effects  ? " effects"
-                                                                               : "");
+        out << " #" << s->command
+            << (s->value == &TolMenu_Module().master     ? " master"
+                : s->value == &TolMenu_Module().music    ? " music"
+                : s->value == &TolMenu_Module().dialogue ? " dialogue"
+                : s->value == &TolMenu_Module().effects  ? " effects"
+                                                         : "");
     if (!c.visible)
         out << " hidden";
     if (!c.enabled)
@@ -103,8 +105,7 @@ TEST_F(MenuPagesTest, EachPageHasItsControls) {
         void (*build)();
         Lines controls;
     } pages[] = {
-        {"player",
-         TolMenu_BuildPlayerPage,
+        {"player", TolMenu_BuildPlayerPage,
          Join({"name 'P0'", "picture c_player.spr @320,240",
                "anim a_exit.spr 'P1' @600,440 #23 " + Fit(600, 440) + " frames 20",
                "hover b_gala.spr 'P2' @277,146 #5 " + Fit(277, 146),
@@ -113,8 +114,7 @@ TEST_F(MenuPagesTest, EachPageHasItsControls) {
                "hover b_star.spr 'P5' @453,138 #8 " + Fit(453, 138),
                "hover b_ter.spr 'P6' @504,171 #9 " + Fit(504, 171)},
               kQuestionBox)},
-        {"main",
-         TolMenu_BuildMainPage,
+        {"main", TolMenu_BuildMainPage,
          Join({"name 'M0'", "anim a_load.spr 'M5' @120,270 #4 " + Fit(120, 270) + " frames 20 hidden",
                "anim a_save.spr 'M6' @120,370 #21 " + Fit(120, 370) + " frames 20 hidden",
                "picture c_opt.spr @320,240", "picture c_son.spr @320,240", "picture c_load.spr @320,240",
@@ -133,16 +133,19 @@ TEST_F(MenuPagesTest, EachPageHasItsControls) {
         {"sound",
          TolMenu_BuildSoundPage,
          {"name 'S0'", "button b_back.spr 'S1' @600,440 #1 " + Fit(600, 440),
-          "hslider MasterVolume 'S2' @425,140 #15 master", "anim a_baffle.spr 'S2' @300,140 #0 [250,90,500,150] frames 20",
-          "hslider MusicVolume 'S3' @300,215 #16 music", "anim a_harpe.spr 'S3' @425,215 #0 [210,175,450,235] frames 20",
+          "hslider MasterVolume 'S2' @425,140 #15 master",
+          "anim a_baffle.spr 'S2' @300,140 #0 [250,90,500,150] frames 20",
+          "hslider MusicVolume 'S3' @300,215 #16 music",
+          "anim a_harpe.spr 'S3' @425,215 #0 [210,175,450,235] frames 20",
           "hslider DialogVolume 'S4' @450,290 #18 dialogue",
           "anim a_hp.spr 'S4' @325,290 #0 [300,260,525,300] frames 20",
           "hslider FxVolume 'S5' @350,365 #17 effects",
           "anim a_cloche.spr 'S5' @475,365 #0 [260,335,490,385] frames 20"}},
         {"load without saves",
          TolMenu_BuildLoadPage,
-         {"name 'L0'", "button b_back.spr 'L1' @600,440 #1 " + Fit(600, 440), "list save.spr 'Listbox' @108,129",
-          "vslider Glisse 'Listbox' @528,279 #0", "picture c_yn.spr @320,240 hidden",
+         {"name 'L0'", "button b_back.spr 'L1' @600,440 #1 " + Fit(600, 440),
+          "list save.spr 'Listbox' @108,129", "vslider Glisse 'Listbox' @528,279 #0",
+          "picture c_yn.spr @320,240 hidden",
           "button b_oui.spr 'L3' @290,230 #25 " + Fit(290, 230) + " hidden",
           "button b_non.spr 'L4' @340,240 #24 " + Fit(340, 240) + " hidden"}},
         {"wait",
@@ -200,8 +203,8 @@ TEST_F(MenuPagesTest, TheDiscPageShowsTheButtonOfTheDiscAsked) {
     for (int disc : {0, 5, -1}) {
         TolCD_RequireDisc(disc, 0);
         EXPECT_EQ(Page(), Lines{"name ''"}) << disc;
-        EXPECT_EQ(Reports(), Lines{"erreur: TolMenu_BuildCDPage(): pas de bouton pour le CD " +
-                                   std::to_string(disc)});
+        EXPECT_EQ(Reports(),
+                  Lines{"erreur: TolMenu_BuildCDPage(): pas de bouton pour le CD " + std::to_string(disc)});
         TolMenu_stop();
     }
 }

@@ -287,9 +287,7 @@ TEST_F(MenuStatesTest, EraseModeAsksAndKeepsOrDeletes) {
 }
 
 TEST_F(MenuStatesTest, AChosenPlayerContinuesTheNewestSave) {
-    const struct {
-        int hour3, hour7, loaded;
-    } cases[] = {{10, 11, 7}, {11, 10, 3}, {10, 10, 3}};
+    const struct { int hour3, hour7, loaded; } cases[] = {{10, 11, 7}, {11, 10, 3}, {10, 10, 3}};
     for (const auto& c : cases) {
         Save(3, 3, c.hour3);
         Save(7, 7, c.hour7);

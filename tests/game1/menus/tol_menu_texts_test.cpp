@@ -14,11 +14,15 @@ using menu_module_testing::MenuModuleTest;
 using menu_module_testing::NumberedMenuText;
 using Texts = std::vector<std::string>;
 
-const std::string kWarning = "erreur: void TolMenu_MainInit(void) ATTENTION: script \"Menu.txt\": il manque des "
-                             "lignes de texte pour ";
-const Texts kAllWarnings = {kWarning + "le menu principal!", kWarning + "le menu player!",
-                            kWarning + "le menu options!",   kWarning + "le menu son!",
-                            kWarning + "le menu load!",      kWarning + "le menu CD!",
+const std::string kWarning =
+    "erreur: void TolMenu_MainInit(void) ATTENTION: script \"Menu.txt\": il manque des "
+    "lignes de texte pour ";
+const Texts kAllWarnings = {kWarning + "le menu principal!",
+                            kWarning + "le menu player!",
+                            kWarning + "le menu options!",
+                            kWarning + "le menu son!",
+                            kWarning + "le menu load!",
+                            kWarning + "le menu CD!",
                             kWarning + "dans la catégorie [Messages] !"};
 
 using MenuTextsTest = MenuModuleTest;
@@ -59,31 +63,48 @@ struct LineCase {
 
 TEST_F(MenuTextsTest, LinesOfASection) {
     const LineCase cases[] = {
-        {"blanks and a comma before a text are skipped", "[SoundMenu]\r\n  ,Volume\r\n\tA, b\r\n[EndMenu]\r\n",
-         {"Volume", "A, b", "", "", "", ""}, true},
-        {"an empty line inside is no text", "[SoundMenu]\r\nA\r\n\r\n\r\nB\r\n[EndMenu]\r\n",
-         {"A", "B", "", "", "", ""}, true},
-        {"four texts give two empty ones", "[SoundMenu]\r\nA\r\nB\r\nC\r\nD\r\n[EndMenu]\r\n",
-         {"A", "B", "C", "D", "", ""}, true},
-        {"lines before the first keyword and unknown keywords are ignored",
-         "Titre\r\n[Other]\r\nX\r\n; [SoundMenu]\r\n[SoundMenu]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n[EndMenu]\r\n"
-         "Y\r\n",
-         {"1", "2", "3", "4", "5", "6"}, false},
-        {"a keyword twice appends", "[SoundMenu]\r\n1\r\n2\r\n3\r\n[EndMenu]\r\n[SoundMenu]\r\n4\r\n5\r\n6\r\n7\r\n"
-                                    "[EndMenu]\r\n",
-         {"1", "2", "3", "4", "5", "6", "7"}, false},
-        {"the keyword is the first token of its line", "[SoundMenu] , comment\r\nA\r\n[EndMenu]\r\n",
-         {"A", "", "", "", "", ""}, true},
-        {"a section the text ends in keeps what it read", "[SoundMenu]\r\nA\r\nB\r\n", {"A", "B", "", "", "", ""},
+        {"blanks and a comma before a text are skipped",
+         "[SoundMenu]\r\n  ,Volume\r\n\tA, b\r\n[EndMenu]\r\n",
+         {"Volume", "A, b", "", "", "", ""},
          true},
-        {"and so does one ending in blank lines", "[SoundMenu]\r\nA\r\n\r\n  \r\n", {"A", "", "", "", "", ""},
+        {"an empty line inside is no text",
+         "[SoundMenu]\r\nA\r\n\r\n\r\nB\r\n[EndMenu]\r\n",
+         {"A", "B", "", "", "", ""},
+         true},
+        {"four texts give two empty ones",
+         "[SoundMenu]\r\nA\r\nB\r\nC\r\nD\r\n[EndMenu]\r\n",
+         {"A", "B", "C", "D", "", ""},
+         true},
+        {"lines before the first keyword and unknown keywords are ignored",
+         "Titre\r\n[Other]\r\nX\r\n; "
+         "[SoundMenu]\r\n[SoundMenu]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n[EndMenu]\r\n"
+         "Y\r\n",
+         {"1", "2", "3", "4", "5", "6"},
+         false},
+        {"a keyword twice appends",
+         "[SoundMenu]\r\n1\r\n2\r\n3\r\n[EndMenu]\r\n[SoundMenu]\r\n4\r\n5\r\n6\r\n7\r\n"
+         "[EndMenu]\r\n",
+         {"1", "2", "3", "4", "5", "6", "7"},
+         false},
+        {"the keyword is the first token of its line",
+         "[SoundMenu] , comment\r\nA\r\n[EndMenu]\r\n",
+         {"A", "", "", "", "", ""},
+         true},
+        {"a section the text ends in keeps what it read",
+         "[SoundMenu]\r\nA\r\nB\r\n",
+         {"A", "B", "", "", "", ""},
+         true},
+        {"and so does one ending in blank lines",
+         "[SoundMenu]\r\nA\r\n\r\n  \r\n",
+         {"A", "", "", "", "", ""},
          true},
     };
     for (const LineCase& c : cases) {
         TolMenu_ReadTexts(c.text);
         EXPECT_EQ(TolMenu_GetTexts().soundMenu, c.sound) << c.name;
         const Texts reports = Reports();
-        const bool warned = std::find(reports.begin(), reports.end(), kWarning + "le menu son!") != reports.end();
+        const bool warned =
+            std::find(reports.begin(), reports.end(), kWarning + "le menu son!") != reports.end();
         EXPECT_EQ(warned, c.warned) << c.name;
     }
 }
