@@ -14,6 +14,16 @@ game_pid=""
 trap 'kill $game_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/xvfb.sh"
+
+# The game's window once it is shown; nothing when there is none.
+find_window() {
+    for candidate in $(xdotool search --name "^Tolvaren 2$" 2>/dev/null); do
+        if xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable"; then
+            echo "$candidate"
+            return
+        fi
+    done
+}
 xvfb_pid=""
 start_xvfb "$work"
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
@@ -37,13 +47,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 sleep 1
-page_window=""
-for candidate in $(xdotool search --name "^Tolvaren 2$" 2>/dev/null); do
-    if xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable"; then
-        page_window=$candidate
-        break
-    fi
-done
+page_window=$(find_window)
 [ -n "$page_window" ] || { echo "no window"; exit 1; }
 xdotool windowfocus --sync "$page_window" 2>/dev/null || true
 xdotool mousemove --window "$page_window" 320 240
@@ -65,13 +69,7 @@ done
 grep -q "^------- Warp tv0001.hnm" "$work/game/tolvaren2.log" || { echo "no first view"; exit 1; }
 sleep 1
 
-window=""
-for candidate in $(xdotool search --name "^Tolvaren 2$" 2>/dev/null); do
-    if xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable"; then
-        window=$candidate
-        break
-    fi
-done
+window=$(find_window)
 [ -n "$window" ] || { echo "no window"; exit 1; }
 
 # The chest lies at the middle of the picture: green, under the cross.

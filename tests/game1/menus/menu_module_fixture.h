@@ -13,6 +13,7 @@
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
+#include "tests/game1/menus/menu_fixture.h"
 #include "tests/game1/menus/savegame_fixture.h"
 #include "tools/tga/tga_writer.h"
 
@@ -58,12 +59,7 @@ class MenuModuleTest : public savegame_testing::SaveGameTest {
 protected:
     void SetUp() override {
         SaveGameTest::SetUp();
-        TolDrawHooks draw = TolDraw_SetHooks(TolDrawHooks());
-        draw.printBeginOn = [](Velkgen::CSurface&, const char* font, std::uint32_t colour) {
-            draw_testing::DrawRecorder::PrintBegin(font, colour);
-        };
-        draw.fontHeight = [] { return draw_testing::DrawRecorder::kGlyphHeight; };
-        TolDraw_SetHooks(draw);
+        menu_testing::RecordMenuText();
         previousCD_ = TolCD_SetHooks(TolCDHooks());
         TolCD_SetHooks(previousCD_);
         previousSound_ = TolSound_SetHooks(TolSoundHooks());
