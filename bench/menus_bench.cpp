@@ -1,28 +1,36 @@
 // One frame of a main menu page at 640 x 480 (the background copied, six animated buttons stepping, a
 // tooltip up) and one frame of the credits' cross-fade (two 24-bit pages read, one 16-bit frame
 // written), each beside a memcpy of the 16-bit frame (counter "ratio"; at most 3 wanted for the page,
-// at most 10 for the cross-fade). On the headless display.
+// at most 10 for the cross-fade); and the load page of a player with 99 saves (99 scans and the list)
+// beside opening the same 99 files and reading their first 72 bytes (at most 3 wanted). On the headless
+// display.
 #include "bench/memcpy_ratio.h"
 #include "engine/3d/pixel_format.h"
 #include "engine/base/display.h"
+#include "engine/base/file.h"
 #include "engine/base/frame_clock.h"
+#include "engine/base/paths.h"
 #include "engine/base/tol_font.h"
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_draw_window.h"
 #include "engine/framework/directx_version.h"
 #include "engine/media/tol_spr.h"
 #include "game1/menus/mn_menu.h"
+#include "game1/menus/tol_menu.h"
 #include "game1/scene/tol_input.h"
 #include "platform/debug_sink.h"
 #include "platform/headless/display_headless.h"
 #include "plugins/blitter/blitter.h"
 #include "tests/platform/system_fonts.h"
+#include "tools/save/save_writer.h"
 #include "tools/spr/spr_writer.h"
+#include "tools/tga/tga_writer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -151,5 +159,43 @@ void CreditsCrossFade(benchmark::State& state) {
     });
 }
 BENCHMARK(CreditsCrossFade)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+constexpr int kSaves = 99;
+// The container's head and the save header.
+constexpr std::uint32_t kSaveHead = 72;
+
+void LoadPageOf99Saves(benchmark::State& state) {
+    Screen screen;
+    Tools::TgaPicture background;
+    background.width = kWidth;
+    background.height = kHeight;
+    background.pixelDepth = 24;
+    background.pixels.assign(std::size_t{kWidth} * kHeight * 3, 90);
+    Tools::WriteTgaFile((screen.root / "spr" / "menu" / "f_load.tga").string(), background);
+    fs::create_directories(screen.root / "save");
+    save_tool::SaveValues values;
+    values.scene = "ville.wam";
+    const std::vector<std::uint8_t> file = save_tool::Pack(save_tool::BuildPayload(values));
+    for (int slot = 0; slot < kSaves; ++slot) {
+        char name[32];
+        std::snprintf(name, sizeof name, "TOL00_%02d.SAV", slot);
+        save_tool::WriteFile((screen.root / "save" / name).string(), file);
+    }
+    TolMenu_ReadTexts("");
+    TolMenu_Module().player = 0;
+    std::vector<std::uint8_t> head(kSaveHead);
+    BenchSupport::TimeBesideReference(
+        state, [] { TolMenu_BuildLoadPage(); },
+        [&] {
+            for (int slot = 0; slot < kSaves; ++slot) {
+                TolFileHandle handle = TolFile_Open(TolFile_GetPathSave(0, slot), kTolFileRead);
+                TolFile_Read(handle, head.data(), kSaveHead);
+                TolFile_Close(handle);
+            }
+            benchmark::DoNotOptimize(head.data());
+        });
+    TolMenu_Reset();
+}
+BENCHMARK(LoadPageOf99Saves)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

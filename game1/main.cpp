@@ -3,6 +3,7 @@
 #include "engine/framework/program.h"
 #include "game1/dialogue/tol_dial.h"
 #include "game1/menus/tol_curseur.h"
+#include "game1/menus/tol_menu.h"
 #include "game1/puzzles/pz_dispatch.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_input.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     TolMain_InstallSeams();
     TolDial_InstallSeams();
     TolCurseur_InstallSeams();
+    TolMenu_InstallSeams();
     pz_InstallSeams();
     return Velkgen::StartProcess(argc, argv);
 }

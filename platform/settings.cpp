@@ -33,10 +33,6 @@ bool IsOnOff(std::string_view value) {
     return value == "on" || value == "off";
 }
 
-bool IsPlayer(std::string_view value) {
-    return value.size() == 1 && value[0] >= '0' && value[0] <= '4';
-}
-
 bool IsFrameStep(std::string_view value) {
     if (value.empty() || value.size() > 6 || value[0] == '0')
         return false;
@@ -65,14 +61,12 @@ constexpr SettingRule kEnvironmentSettings[] = {
     {"VELKGEN_VSYNC", "\"on\" or \"off\"", IsOnOff},
     {"VELKGEN_INPUT_FILE", "a file that exists and can be read", IsReadableFile},
     {"VELKGEN_FRAMES_EVERY", "a whole number from 1 to 999999", IsFrameStep},
-    {"VELKGEN_PLAYER", "a player 0-4", IsPlayer},
     {"VELKGEN_DATE", "a date and time \"YYYY-MM-DD HH:MM:SS\" from 1970 on", IsDateSetting},
     {"VELKGEN_SIMD", "\"none\", \"sse2\" or \"avx2\", one this processor runs", IsUsableVectorLevel},
 };
 
 constexpr SettingRule kGameSettingsKeys[] = {
     {kDiscDrivesSetting, kFolderListAccepts, IsFolderList},
-    {"player", "a player 0-4", IsPlayer},
 };
 
 const SettingRule* FindRule(std::span<const SettingRule> rules, std::string_view name) {

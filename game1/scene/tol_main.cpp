@@ -49,9 +49,6 @@ std::int32_t TolMain_ScreenFormat = Velkgen::kFormatR5G6B5;
 platform::WindowHandle TolMain_WindowHandle = nullptr;
 Velkgen::TimedEvent TolMain_GameEvent;
 
-// In tol_main_tick.cpp.
-void TolMain_ResetStandIn();
-
 namespace {
 
 platform::InstanceGuard& Guard() {
@@ -322,5 +319,4 @@ void TolMain_Reset() {
     TolMain_WindowHandle = nullptr;
     Velkgen::UserWindowProc = nullptr;
     TolMain_ReleaseSingleInstance();
-    TolMain_ResetStandIn();
 }

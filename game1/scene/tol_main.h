@@ -71,12 +71,5 @@ void TolMain_ReleaseSingleInstance();
 // fatal report's quit, display's message box, next-music choice.
 void TolMain_InstallSeams();
 
-// The stand-in of the player-choice menu: it takes the menu's loop type and, on its first tick, starts a
-// new game for the player the settings name (as the menu does for a player without saves), then gives
-// the loop type back.
-void TolMain_StartPlayerStandIn();
-// The player the stand-in plays as: VELKGEN_PLAYER, else "player" in the settings file, else 0.
-std::int32_t TolMain_Player();
-
 // The module's state back to the start (tests).
 void TolMain_Reset();

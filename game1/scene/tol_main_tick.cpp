@@ -1,5 +1,4 @@
-// The game tick, the loop type, the intro chain, the player-choice stand-in and the seams the game loop
-// fills.
+// The game tick, the loop type, the intro chain and the seams the game loop fills.
 #include "engine/base/disc.h"
 #include "engine/base/display.h"
 #include "engine/base/frame_clock.h"
@@ -29,32 +28,6 @@
 
 namespace {
 
-// The player-choice stand-in: the loop type it interrupted, and whether its new game is still to start.
-struct StandIn {
-    std::int32_t previousLoopType = kTolLoopWarp;
-    bool open = false;
-};
-StandIn g_standIn;
-
-void StandInStop() {
-    if (!g_standIn.open)
-        return;
-    g_standIn.open = false;
-    TolMain_SetLoopType(g_standIn.previousLoopType);
-}
-
-// As the menu does for a player without saves: the chapter's init section, which must load a scene.
-void StandInContinue() {
-    if (!g_standIn.open)
-        return;
-    TolSaveGame_SetPlayer(TolMain_Player());
-    StandInStop();
-    if (!Interp_RunInit())
-        TolDebug_Warning("PB avec la zone INIT du Fichier scenar");
-    if (TolWam_GetCurrentLieu() == nullptr)
-        TolDebug_Fatal("Wam file load failed");
-}
-
 void ToggleFullScreen() {
     TolDisplay_SetStartScreen(TolDisplay_GetScreenWidth(), TolDisplay_GetScreenHeight(),
                               !TolDisplay_IsFullScreen());
@@ -63,10 +36,6 @@ void ToggleFullScreen() {
 }
 
 } // namespace
-
-void TolMain_ResetStandIn() {
-    g_standIn = StandIn();
-}
 
 std::int32_t TolMain_SetLoopType(std::int32_t type) {
     const std::int32_t previous = TolLoopType;
@@ -142,25 +111,6 @@ bool TolMain_PlayNextIntro() {
         TolMain_IntroCounter = 1;
     }
     return true;
-}
-
-void TolMain_StartPlayerStandIn() {
-    if (g_standIn.open)
-        return;
-    g_standIn.previousLoopType = TolMain_SetLoopType(kTolLoopMenu);
-    g_standIn.open = true;
-}
-
-std::int32_t TolMain_Player() {
-    std::string value;
-    if (const auto setting = platform::ReadSetting("VELKGEN_PLAYER")) {
-        value = *setting;
-    } else {
-        const auto file = platform::ReadGameSettingsFile();
-        if (const auto found = file.find("player"); found != file.end())
-            value = found->second;
-    }
-    return value.empty() ? 0 : static_cast<std::int32_t>(std::strtol(value.c_str(), nullptr, 10));
 }
 
 void TolMain_InstallSeams() {
@@ -250,11 +200,4 @@ void TolMain_InstallSeams() {
     warp.cursorUpdate = TolCurseur_Update;
     warp.quit = TolMain_Quit;
     TolWarp_SetHooks(warp);
-
-    // The player-choice menu is a stand-in until the menus are built.
-    TolMenuHooks menu = TolMenu_SetHooks(TolMenuHooks());
-    menu.startPlayer = TolMain_StartPlayerStandIn;
-    menu.continue_ = StandInContinue;
-    menu.stop = StandInStop;
-    TolMenu_SetHooks(menu);
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Starts the first game in a window on the SDL2 back end under Xvfb, on the sample world of the test
-# world1.build: once the intros have played, the first view (the hall, facing the chest) must show in the
-# window; the window's close button must end the game with exit code 0 and its settings written.
+# world1.build: once the intros have played, a click on the player page's first player starts a new game
+# and the first view (the hall, facing the chest) must show in the window; the window's close button must
+# end the game with exit code 0 and its settings written.
 #   game1_window_check.sh TOLVAREN2 X11_CLOSE CONVERT
 set -u
 program="$1"
@@ -13,6 +14,16 @@ game_pid=""
 trap 'kill $game_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/xvfb.sh"
+
+# The game's window once it is shown; nothing when there is none.
+find_window() {
+    for candidate in $(xdotool search --name "^Tolvaren 2$" 2>/dev/null); do
+        if xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable"; then
+            echo "$candidate"
+            return
+        fi
+    done
+}
 xvfb_pid=""
 start_xvfb "$work"
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
@@ -28,7 +39,28 @@ printf '\0\0\0\0\320\007\0\0\0\001\001\0\001\0\0\177\0\0\0\144\0\0\0\177\0\0\0\2
 (cd "$work/game" && exec "$program" >"$work/out.txt" 2>"$work/err.txt") &
 game_pid=$!
 
-# The first view is entered once the intros have played.
+# The player page shows once the intros have played: the cursor goes to the top-left corner and then
+# onto the first player, who starts a new game.
+for _ in $(seq 300); do
+    grep -q "intro02.apc" "$work/game/tolvaren2.log" 2>/dev/null && break
+    kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; cat "$work/err.txt"; exit 1; }
+    sleep 0.1
+done
+sleep 1
+page_window=$(find_window)
+[ -n "$page_window" ] || { echo "no window"; exit 1; }
+xdotool windowfocus --sync "$page_window" 2>/dev/null || true
+xdotool mousemove --window "$page_window" 320 240
+sleep 0.3
+xdotool mousemove_relative -- -2000 -2000
+sleep 0.3
+xdotool mousemove_relative -- 277 146
+sleep 0.3
+xdotool mousedown 1
+sleep 0.2
+xdotool mouseup 1
+
+# The first view is entered once the player is picked.
 for _ in $(seq 300); do
     grep -q "^------- Warp tv0001.hnm" "$work/game/tolvaren2.log" 2>/dev/null && break
     kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; cat "$work/err.txt"; exit 1; }
@@ -37,13 +69,7 @@ done
 grep -q "^------- Warp tv0001.hnm" "$work/game/tolvaren2.log" || { echo "no first view"; exit 1; }
 sleep 1
 
-window=""
-for candidate in $(xdotool search --name "^Tolvaren 2$" 2>/dev/null); do
-    if xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable"; then
-        window=$candidate
-        break
-    fi
-done
+window=$(find_window)
 [ -n "$window" ] || { echo "no window"; exit 1; }
 
 # The chest lies at the middle of the picture: green, under the cross.

@@ -197,6 +197,8 @@ public:
                 Interface(line);
             else if (what == "credits")
                 Credits(line);
+            else if (what == "menus")
+                Menus(line);
             else if (what == "tol3d")
                 Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
             else if (what == "dialogue")
@@ -430,6 +432,13 @@ private:
     void Credits(const Line& line) {
         line.Need(2);
         WriteCreditsBackgrounds(out_ / "install" / "spr" / "menu", line.Int(1));
+    }
+
+    void Menus(const Line& line) {
+        line.Need(2);
+        WriteBytes(Folder(out_ / "install", "loc") / line.words[1],
+                   WithCrLf(ToWindows1252(ReadText(data_ / line.words[1]))));
+        WriteMenuBanks(out_ / "install" / "spr" / "menu");
     }
 
     void Bank(const Line& line) {

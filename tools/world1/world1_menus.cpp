@@ -5,6 +5,7 @@
 #include "tools/tga/tga_writer.h"
 #include "tools/world1/world1_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -62,6 +63,113 @@ SprTool::RgbaPicture CursorFrame(int step, int steps, Rgb colour) {
     return frame;
 }
 
+// A 640 x 480 picture as a 24-bit TGA.
+void WriteBackground(const std::filesystem::path& path, const HnmTool::RgbPicture& picture) {
+    Tools::TgaPicture tga;
+    tga.width = picture.width;
+    tga.height = picture.height;
+    tga.pixelDepth = 24;
+    tga.pixels.resize(picture.rgb.size());
+    for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
+        tga.pixels[i] = picture.rgb[i + 2];
+        tga.pixels[i + 1] = picture.rgb[i + 1];
+        tga.pixels[i + 2] = picture.rgb[i];
+    }
+    Tools::WriteTgaFile(path.string(), tga);
+}
+
+// A page's background: a gradient of its colour with its title at the top.
+HnmTool::RgbPicture PageBackground(Rgb colour, const std::string& title) {
+    HnmTool::RgbPicture picture(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            const int shade = 40 + (y * 80) / 480 + ((x / 32 + y / 32) % 2) * 6;
+            p[0] = static_cast<std::uint8_t>(std::min(255, colour.r * shade / 100));
+            p[1] = static_cast<std::uint8_t>(std::min(255, colour.g * shade / 100));
+            p[2] = static_cast<std::uint8_t>(std::min(255, colour.b * shade / 100));
+        }
+    DrawText(picture, (640 - TextWidth(title, 2)) / 2, 12, 2, title, {240, 230, 200});
+    return picture;
+}
+
+// An opaque rounded box of size w x h in the colour, framed, with the label centred.
+SprTool::RgbaPicture Box(int w, int h, Rgb colour, const std::string& label, Rgb ink = {255, 255, 255}) {
+    SprTool::RgbaPicture box(w, h);
+    HnmTool::RgbPicture text(w, h);
+    DrawText(text, (w - TextWidth(label, 1)) / 2, (h - 16) / 2, 1, label, {255, 255, 255});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = std::min(x, w - 1 - x);
+            const int dy = std::min(y, h - 1 - y);
+            if (dx + dy < 4)
+                continue; // the cut corners stay transparent
+            std::uint8_t* p = box.At(x, y);
+            const bool frame = dx < 2 || dy < 2 || dx + dy < 6;
+            const bool ink2 = text.At(x, y)[0] != 0;
+            const Rgb c = ink2 ? ink : frame ? Rgb{230, 220, 180} : colour;
+            p[0] = static_cast<std::uint8_t>(c.r);
+            p[1] = static_cast<std::uint8_t>(c.g);
+            p[2] = static_cast<std::uint8_t>(c.b);
+            p[3] = 255;
+        }
+    return box;
+}
+
+// A round button of that diameter in frame f of frames: a ring with a dot going round it, the label
+// across the middle.
+SprTool::RgbaPicture Dial(int size, int f, int frames, Rgb colour, const std::string& label) {
+    SprTool::RgbaPicture dial(size, size);
+    HnmTool::RgbPicture text(size, size);
+    DrawText(text, (size - TextWidth(label, 1)) / 2, (size - 16) / 2, 1, label, {255, 255, 255});
+    const double centre = (size - 1) / 2.0;
+    const double radius = size / 2.0 - 1;
+    const double angle = 2 * M_PI * f / frames;
+    const double dotX = centre + (radius - 5) * std::cos(angle);
+    const double dotY = centre + (radius - 5) * std::sin(angle);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double r = std::hypot(x - centre, y - centre);
+            if (r > radius)
+                continue;
+            std::uint8_t* p = dial.At(x, y);
+            Rgb c = colour;
+            if (radius - r < 2)
+                c = {230, 220, 180};
+            if (std::hypot(x - dotX, y - dotY) < 3)
+                c = {255, 240, 120};
+            if (text.At(x, y)[0] != 0)
+                c = {255, 255, 255};
+            p[0] = static_cast<std::uint8_t>(c.r);
+            p[1] = static_cast<std::uint8_t>(c.g);
+            p[2] = static_cast<std::uint8_t>(c.b);
+            p[3] = 255;
+        }
+    return dial;
+}
+
+// A full-screen panel: transparent but for the framed box at (left, top).
+SprTool::RgbaPicture Panel(int left, int top, int w, int h, Rgb colour, const std::string& label) {
+    SprTool::RgbaPicture panel(640, 480);
+    const SprTool::RgbaPicture box = Box(w, h, colour, label);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(box.At(0, y), static_cast<std::size_t>(w) * 4, panel.At(left, y + top));
+    return panel;
+}
+
+void WriteSprites(const std::filesystem::path& path, const std::vector<SprTool::RgbaPicture>& pictures,
+                  bool centred = true) {
+    std::vector<SprTool::BankSprite> sprites(pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        sprites[i].picture = pictures[i];
+        sprites[i].hotX = centred ? pictures[i].width / 2 : 0;
+        sprites[i].hotY = centred ? pictures[i].height / 2 : 0;
+    }
+    SprTool::BankOptions options;
+    options.hotSpots = true;
+    SprTool::WriteBank(path.string(), sprites, options);
+}
+
 } // namespace
 
 void WriteInterfaceBank(const std::filesystem::path& path) {
@@ -100,20 +208,148 @@ void WriteCreditsBackgrounds(const std::filesystem::path& folder, int count) {
         char label[16];
         std::snprintf(label, sizeof label, "%02d", n);
         DrawText(picture, 640 - 8 - TextWidth(label, 2), 480 - 40, 2, label, {230, 230, 230});
-        Tools::TgaPicture tga;
-        tga.width = 640;
-        tga.height = 480;
-        tga.pixelDepth = 24;
-        tga.pixels.resize(picture.rgb.size());
-        for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
-            tga.pixels[i] = picture.rgb[i + 2];
-            tga.pixels[i + 1] = picture.rgb[i + 1];
-            tga.pixels[i + 2] = picture.rgb[i];
-        }
         char name[32];
         std::snprintf(name, sizeof name, "f_cred%02d.tga", n);
-        Tools::WriteTgaFile((folder / name).string(), tga);
+        WriteBackground(folder / name, picture);
     }
+}
+
+void WriteMenuBanks(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+
+    // The cursor: an arrow whose tip is its hot spot.
+    SprTool::RgbaPicture arrow(16, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool inside = x <= y / 2 + 1 && y < 20 - x / 2;
+            const bool edge = inside && (x == 0 || x == y / 2 + 1 || y == 19 - x / 2);
+            if (!inside)
+                continue;
+            std::uint8_t* p = arrow.At(x, y);
+            p[0] = p[1] = p[2] = edge ? 0 : 255;
+            p[3] = 255;
+        }
+    WriteSprites(folder / "curseur.spr", {arrow}, false);
+
+    const struct {
+        const char* file;
+        Rgb colour;
+        const char* title;
+    } backgrounds[] = {{"f_player.tga", {90, 110, 170}, "TOLVAREN II"},
+                       {"f_main.tga", {120, 100, 80}, "MENU"},
+                       {"f_option.tga", {80, 130, 110}, "OPTIONS"},
+                       {"f_son.tga", {130, 90, 130}, "SON"},
+                       {"f_load.tga", {100, 100, 140}, "PARTIES"}};
+    for (const auto& b : backgrounds)
+        WriteBackground(folder / b.file, PageBackground(b.colour, b.title));
+
+    // Panels: the player page's frame, the question box, and the main page's three panels beside
+    // their buttons.
+    WriteSprites(folder / "c_player.spr", {Panel(220, 90, 340, 130, {50, 60, 100}, "")});
+    WriteSprites(folder / "c_yn.spr", {Box(200, 100, {60, 50, 40}, "")});
+    WriteSprites(folder / "c_opt.spr", {Panel(440, 40, 70, 90, {70, 110, 90}, "OPT")});
+    WriteSprites(folder / "c_son.spr", {Panel(300, 210, 50, 80, {110, 80, 110}, "SON")});
+    WriteSprites(folder / "c_load.spr", {Panel(150, 230, 80, 90, {80, 80, 120}, "CD")});
+
+    const struct {
+        const char* file;
+        int size;
+        Rgb colour;
+        const char* label;
+    } dials[] = {{"a_exit.spr", 56, {150, 50, 50}, "EXIT"},   {"a_load.spr", 56, {60, 90, 150}, "LOAD"},
+                 {"a_save.spr", 56, {60, 130, 80}, "SAVE"},   {"a_toolbx.spr", 64, {90, 120, 90}, "OPT"},
+                 {"a_baffle.spr", 64, {120, 80, 120}, "SON"}, {"a_disc.spr", 60, {80, 80, 140}, "CD"},
+                 {"a_harpe.spr", 48, {140, 110, 60}, "MUS"},  {"a_hp.spr", 48, {90, 110, 140}, "DIAL"},
+                 {"a_cloche.spr", 48, {140, 120, 40}, "FX"},  {"a_wait.spr", 48, {100, 100, 100}, "..."}};
+    for (const auto& d : dials) {
+        std::vector<SprTool::RgbaPicture> frames;
+        for (int f = 0; f < 20; ++f)
+            frames.push_back(Dial(d.size, f, 20, d.colour, d.label));
+        WriteSprites(folder / d.file, frames);
+    }
+
+    // The five players: a box, and a lighter one under the mouse.
+    const struct {
+        const char* file;
+        Rgb colour;
+        const char* label;
+    } players[] = {{"b_gala.spr", {160, 60, 60}, "1"},
+                   {"b_lune.spr", {60, 160, 60}, "2"},
+                   {"b_sol.spr", {60, 60, 160}, "3"},
+                   {"b_star.spr", {160, 160, 60}, "4"},
+                   {"b_ter.spr", {60, 160, 160}, "5"}};
+    for (const auto& p : players) {
+        const Rgb light = {std::min(255, p.colour.r + 70), std::min(255, p.colour.g + 70),
+                           std::min(255, p.colour.b + 70)};
+        WriteSprites(folder / p.file, {Box(44, 44, p.colour, p.label), Box(44, 44, light, p.label)});
+    }
+
+    const struct {
+        const char* file;
+        int w, h;
+        Rgb colour;
+        const char* label;
+    } buttons[] = {
+        {"b_oui.spr", 48, 28, {60, 120, 60}, "OUI"},   {"b_non.spr", 48, 28, {140, 60, 60}, "NON"},
+        {"b_back.spr", 64, 32, {90, 90, 90}, "<<"},    {"b_rezo.spr", 96, 32, {70, 90, 130}, "ECRAN"},
+        {"b_cd1.spr", 200, 60, {60, 60, 110}, "CD 1"}, {"b_cd2.spr", 200, 60, {60, 60, 110}, "CD 2"},
+        {"b_cd3.spr", 200, 60, {60, 60, 110}, "CD 3"}, {"b_cd4.spr", 200, 60, {60, 60, 110}, "CD 4"},
+        {"b_erase.spr", 64, 32, {140, 60, 40}, "EFF"}, {"b_dfull.spr", 220, 60, {120, 60, 40}, "!"},
+        {"b_derr.spr", 220, 60, {120, 40, 40}, "!"}};
+    for (const auto& b : buttons)
+        WriteSprites(folder / b.file, {Box(b.w, b.h, b.colour, b.label)});
+
+    // The option switches: off and on.
+    for (const char* file : {"s_sub.spr", "s_cross.spr", "s_xyinv.spr"})
+        WriteSprites(folder / file, {Box(40, 40, {70, 70, 70}, "-"), Box(40, 40, {60, 150, 60}, "X")});
+
+    // The sliders' tracks and knobs.
+    WriteSprites(folder / "m_son.spr", {Box(130, 12, {40, 40, 50}, "")});
+    WriteSprites(folder / "g_son.spr", {Box(14, 20, {230, 220, 160}, "")});
+    WriteSprites(folder / "m_load.spr", {Box(12, 210, {40, 40, 50}, "")});
+    WriteSprites(folder / "g_load.spr", {Box(20, 14, {230, 220, 160}, "")});
+
+    // The save thumbnails, numbered.
+    std::vector<SprTool::RgbaPicture> thumbnails;
+    for (int n = 0; n < 8; ++n)
+        thumbnails.push_back(Box(50, 50, {static_cast<int>(60 + n * 20), 80, static_cast<int>(160 - n * 12)},
+                                 std::to_string(n)));
+    WriteSprites(folder / "save.spr", thumbnails);
+}
+
+std::string ToWindows1252(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        unsigned code = 0;
+        std::size_t length = 1;
+        if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            length = 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
+            code = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
+                   (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+            length = 3;
+        }
+        i += length;
+        if (code >= 0xA0 && code <= 0xFF)
+            out += static_cast<char>(code);
+        else if (code == 0x20AC)
+            out += '\x80';
+        else if (code == 0x2019)
+            out += '\x92';
+        else if (code == 0x0153)
+            out += '\x9C';
+        else
+            out += '?';
+    }
+    return out;
 }
 
 } // namespace Velkgen::World1

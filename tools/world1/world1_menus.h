@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace Velkgen::World1 {
 
@@ -14,5 +15,13 @@ void WriteInterfaceBank(const std::filesystem::path& path);
 // "f_cred01.tga" to "f_credNN.tga" in the folder: 640 x 480 gradients, each of its own colours, with
 // its number.
 void WriteCreditsBackgrounds(const std::filesystem::path& folder, int count);
+
+// Every bank and background the menu pages name, into the menu sprite folder: the cursor "curseur.spr",
+// the pages' backgrounds, panels, buttons (20 frames each for the animated ones), sliders and the save
+// thumbnails "save.spr".
+void WriteMenuBanks(const std::filesystem::path& folder);
+
+// The menu texts from UTF-8 to Windows-1252 bytes (characters outside it become '?').
+std::string ToWindows1252(const std::string& utf8);
 
 } // namespace Velkgen::World1

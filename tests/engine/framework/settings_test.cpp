@@ -78,8 +78,6 @@ const SettingCase kCases[] = {
     {"VELKGEN_FRAMES_EVERY", "25", nullptr},
     {"VELKGEN_FRAMES_EVERY", "0", "a whole number from 1 to 999999"},
     {"VELKGEN_FRAMES_EVERY", "-3", "a whole number from 1 to 999999"},
-    {"VELKGEN_PLAYER", "4", nullptr},
-    {"VELKGEN_PLAYER", "5", "a player 0-4"},
     {"VELKGEN_SIMD", "none", nullptr},
     {"VELKGEN_SIMD", "sse2", nullptr},
     {"VELKGEN_SIMD", "mmx", "\"none\", \"sse2\" or \"avx2\", one this processor runs"},

@@ -45,16 +45,21 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// Text printed on a page's surfaces goes to the draw recorder, with its fixed glyph height.
+inline void RecordMenuText() {
+    TolDrawHooks draw = TolDraw_SetHooks(TolDrawHooks());
+    draw.printBeginOn = [](Velkgen::CSurface&, const char* font, std::uint32_t colour) {
+        draw_testing::DrawRecorder::PrintBegin(font, colour);
+    };
+    draw.fontHeight = [] { return draw_testing::DrawRecorder::kGlyphHeight; };
+    TolDraw_SetHooks(draw);
+}
+
 class MenuTest : public gameplay_testing::GameplayTest {
 protected:
     void SetUp() override {
         GameplayTest::SetUp();
-        TolDrawHooks draw = TolDraw_SetHooks(TolDrawHooks());
-        draw.printBeginOn = [](Velkgen::CSurface&, const char* font, std::uint32_t colour) {
-            draw_testing::DrawRecorder::PrintBegin(font, colour);
-        };
-        draw.fontHeight = [] { return draw_testing::DrawRecorder::kGlyphHeight; };
-        TolDraw_SetHooks(draw);
+        RecordMenuText();
         TolMouse_X = TolMouse_Y = 0;
         TolMouse_ClicFlag = TolMouse_HeldFlag = 0;
         TolClock_TickFlag = 0;

@@ -12,6 +12,8 @@
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/scene/wam_description.h"
+#include "tools/spr/spr_writer.h"
+#include "tools/tga/tga_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +57,35 @@ protected:
         const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(kStartScene);
         ASSERT_TRUE(scene.ok) << scene.error;
         testing_files::WriteFile(work_ / "wam/start.wam", scene.bytes);
-        // The close button a virtual second after the start.
-        Input("1 close\n");
+        WritePlayerPage();
+        // The first player picked on the player page, and the close button a virtual second after the
+        // start.
+        Input("0.2 move -2000 -2000\n0.25 move 277 146\n0.4 button-down 0\n0.45 button-up 0\n1 close\n");
+    }
+
+    // The menu texts, the menu cursor, and of the player page its background and the first player's
+    // button (a 40 x 40 square at 277, 146); the page's other banks are missing, which is warned about.
+    void WritePlayerPage() {
+        testing_files::WriteFile(work_ / "loc/Menu.txt", "[PlayerMenu]\r\nJoueurs\r\n[EndMenu]\r\n");
+        const std::filesystem::path menu = work_ / "spr" / "menu";
+        std::filesystem::create_directories(menu);
+        Velkgen::Tools::TgaPicture tga;
+        tga.width = 8;
+        tga.height = 8;
+        tga.pixelDepth = 24;
+        tga.pixels.assign(8 * 8 * 3, 50);
+        Velkgen::Tools::WriteTgaFile((menu / "f_player.tga").string(), tga);
+        std::vector<Velkgen::SprTool::BankSprite> sprites(2);
+        for (auto& sprite : sprites) {
+            sprite.picture = Velkgen::SprTool::RgbaPicture(40, 40);
+            for (std::size_t b = 0; b < sprite.picture.rgba.size(); ++b)
+                sprite.picture.rgba[b] = static_cast<std::uint8_t>(b % 4 == 3 ? 255 : 120);
+            sprite.hotX = sprite.hotY = 20;
+        }
+        Velkgen::SprTool::BankOptions options;
+        options.hotSpots = true;
+        for (const char* bank : {"b_gala.spr", "curseur.spr"})
+            Velkgen::SprTool::WriteBank((menu / bank).string(), sprites, options);
     }
 
     void Input(const std::string& text) { testing_files::WriteFile(root_ / "input.txt", text); }

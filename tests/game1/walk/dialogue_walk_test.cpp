@@ -32,12 +32,12 @@ using walk_testing::World;
 constexpr int kFramesEvery = 5;
 // Facing Mara before the click; her subject grid; the hero on screen; Mara through her second camera; the
 // hero's voice over the panorama; facing Mara after the dialogue.
-constexpr int kFacingMara = 131;
-constexpr int kGrid = 161;
-constexpr int kHeroOnScreen = 251;
-constexpr int kMaraOnScreen = 446;
-constexpr int kHeroVoiceOver = 506;
-constexpr int kFacingMaraAfter = 671;
+constexpr int kFacingMara = 131 + walk_testing::kPlayerPageFrames;
+constexpr int kGrid = 161 + walk_testing::kPlayerPageFrames;
+constexpr int kHeroOnScreen = 251 + walk_testing::kPlayerPageFrames;
+constexpr int kMaraOnScreen = 446 + walk_testing::kPlayerPageFrames;
+constexpr int kHeroVoiceOver = 506 + walk_testing::kPlayerPageFrames;
+constexpr int kFacingMaraAfter = 671 + walk_testing::kPlayerPageFrames;
 const std::vector<int> kGoldenFrames = {kFacingMara,   kGrid,          kHeroOnScreen,
                                         kMaraOnScreen, kHeroVoiceOver, kFacingMaraAfter};
 
@@ -108,9 +108,12 @@ TEST_F(DialogueWalkTest, MaraAnswersAndTheCameraTurnsBack) {
     for (const std::string& line : Starting(log, "void HnmStream::Open(string) : Ouverture HNM"))
         videos.push_back(line.substr(line.find_last_of("\\/") + 1));
     EXPECT_EQ(videos, (std::vector<std::string>{"H1s1c1.hnm OK.", "Mas1c2.hnm OK."}));
-    // The view's loop type gives way to the dialogue's and comes back after it.
+    // The view's loop type gives way to the dialogue's and comes back after it (before the end hook, whose
+    // closing of the menus sets it once more).
     std::vector<std::string> loopTypes;
-    for (const std::string& line : Starting(log, "TolDisplay_EnableRenderWarp800("))
+    const std::vector<std::string> played(
+        log.begin(), std::find(log.begin(), log.end(), "---- Variables ----<OnTerminate()>"));
+    for (const std::string& line : Starting(played, "TolDisplay_EnableRenderWarp800("))
         if (const auto at = line.find("TolMain_SetLoopType("); at != std::string::npos)
             loopTypes.push_back(line.substr(at));
     ASSERT_GE(loopTypes.size(), 2u);
@@ -167,8 +170,8 @@ TEST_F(DialogueWalkTest, MaraAnswersAndTheCameraTurnsBack) {
                    {461, Shown::Mara}, {476, Shown::Panorama}, {626, Shown::Panorama}};
     for (const auto& r : replies) {
         testing_golden::RgbPicture picture;
-        ASSERT_TRUE(Frame(r.frame, picture));
-        EXPECT_EQ(Who(picture), r.shown) << FrameName(r.frame);
+        ASSERT_TRUE(Frame(r.frame + walk_testing::kPlayerPageFrames, picture));
+        EXPECT_EQ(Who(picture), r.shown) << FrameName(r.frame + walk_testing::kPlayerPageFrames);
     }
 
     for (int frame : kGoldenFrames) {

@@ -19,6 +19,10 @@ namespace walk_testing {
 
 namespace fs = std::filesystem;
 
+// The walks' input files pick the first player on the player page a second after the intros end: the
+// new game, and every frame of it, comes this many frames later than the intros alone would have it.
+inline constexpr int kPlayerPageFrames = 60;
+
 inline fs::path World() {
     const char* world = std::getenv("VELKGEN_WORLD1_TEST_DIR");
     return world != nullptr ? fs::path(world) : fs::path();

@@ -52,7 +52,7 @@ std::vector<std::int16_t> Samples(const std::string& wav) {
 // message, the bar with the key's name, the form in close-up, the door of the court, the travel video
 // with the guard, the court's picture, the court, the annex and the tower.
 constexpr int kFramesEvery = 10;
-const std::vector<int> kGoldenFrames = {11, 21, 31, 81, 121, 161, 231, 291, 321, 371, 421, 481};
+const std::vector<int> kGoldenFrames = {11, 21, 91, 141, 181, 221, 291, 351, 381, 431, 481, 541};
 
 class WalkTest : public walk_testing::WalkFixture {
 protected:
@@ -106,8 +106,8 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
     const auto flags = std::find(dump, log.end(), "---- Flags ----");
     EXPECT_EQ(std::vector<std::string>(dump + 1, flags),
               (std::vector<std::string>{"VUE=3", "CHAPTER=1", "MONDE=2", "SUJET=-2", "LIMITEANGLEWARPX=-1",
-                                        "LIMITEANGLEWARPY=70", "ANGLEWARPX=89", "ANGLEWARPY=2", "RANDOM=127",
-                                        "TIME1=10", "TIME2=10", "EXIT=1", "NEARW77=6",
+                                        "LIMITEANGLEWARPY=70", "ANGLEWARPX=89", "ANGLEWARPY=2", "RANDOM=139",
+                                        "TIME1=11", "TIME2=11", "EXIT=1", "NEARW77=6",
                                         "ENABLEZONECLICNWNAMEZ=2", "COFFRE_OUVERT=1", "VISITES=1"}));
     // The bag: the two objects of the chest, of the first world (the world is now the second).
     const auto objects = std::find(flags, log.end(), "---- Objets ----");
