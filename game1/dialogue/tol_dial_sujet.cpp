@@ -203,3 +203,8 @@ int TolDial_HitSujetGrid() {
         return -2;
     return record->subjects[cell].number;
 }
+
+void TolDial_SujetGridOrigin(int* x, int* y) {
+    *x = g_gridX;
+    *y = g_gridY;
+}

@@ -42,3 +42,5 @@ void TolDial_DrawSujetGrid();
 void TolDial_DrawSujetColumnCells();
 // The number of the subject under a click, -2 for a click outside the grid, -1 without a click.
 int TolDial_HitSujetGrid();
+// The grid's top-left corner as the last drawing or hit test left it.
+void TolDial_SujetGridOrigin(int* x, int* y);

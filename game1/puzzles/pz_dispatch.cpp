@@ -70,7 +70,7 @@ PzEntries pz_RealEntries() {
     e.crane_gere_clic = pz_crane_gere_clic;
     e.oghamgereclic = pz_oghamgereclic;
     e.croix_gere_clic = pz_croix_gere_clic;
-    e.merle_gere_clic = pz_merle_gere_clic;
+    e.merle_gere_clic = pz_merle_clic;
     e.tortues_gere_clic = pz_tortues_gere_clic;
     e.dragon_gere_clic = pz_dragon_gere_clic;
     e.roues_gere_clic = pz_roues_gere_clic;
@@ -293,6 +293,13 @@ void pz_InstallSeams() {
     puzzle.continue_ = pz_dispatch_continue;
     puzzle.mode = [] { return static_cast<int>(pz_mode); };
     puzzle.pirogueLoop = [] { pz_pirogue_loop_tick(); };
+    puzzle.batonUp = pz_baton_up;
+    puzzle.merleGereClic = pz_merle_clic;
+    puzzle.merleSurvol = pz_merle_hover;
+    puzzle.merleState = pz_merle_state;
+    puzzle.setMerleState = pz_merle_set_state;
+    puzzle.merleBusy = pz_merle_turn_flag;
+    puzzle.mandalaLogSolution = pz_mandala_log;
     TolPuzzle_SetHooks(puzzle);
     Velkgen::TolSpwHooks spw = Velkgen::TolSpw_SetHooks(Velkgen::TolSpwHooks());
     spw.viewEntry = pz_entree_warp;
@@ -308,4 +315,6 @@ void pz_ResetDispatcher() {
 
 void pz_ResetPuzzles() {
     pz_maya_Reset();
+    pz_dragon_Reset();
+    pz_merle_Reset();
 }

@@ -1,5 +1,6 @@
 #include "game1/puzzles/pz_host.h"
 
+#include "engine/base/display.h"
 #include "engine/base/frame_clock.h"
 #include "engine/base/log.h"
 #include "engine/base/report.h"
@@ -8,6 +9,7 @@
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
 #include "engine/scene/wam.h"
+#include "game1/dialogue/tol_dial_sujet.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
@@ -139,6 +141,25 @@ public:
     void Log(const char* text) override { debug_log("%s", text); }
 
     int Rand() override { return platform::ProcessRandom().Next(); }
+
+    void ClearSpwFrameTab(std::int32_t id) override { Velkgen::ClearSpwFrameTab(id); }
+    void ClearNewFrame() override { TolClock_TickFlag = 0; }
+    void ScreenSize(int* width, int* height) override {
+        *width = TolDisplay_GetScreenWidth();
+        *height = TolDisplay_GetScreenHeight();
+    }
+    void SetMousePosition(int x, int y) override {
+        TolMouse_X = x;
+        TolMouse_Y = y;
+    }
+    void ResetMouseDeltas() override { TolWarp_ResetMouseDeltas(); }
+    int BankSpriteCount(const Velkgen::SprBankData* bank) override {
+        return bank != nullptr ? Velkgen::TolSpr_GetNbSprBank(bank) : 0;
+    }
+    void SprAff(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) override {
+        Velkgen::TolSpr_Aff(bank, sprite, x, y, mode);
+    }
+    void SubjectGridOrigin(int* x, int* y) override { TolDial_SujetGridOrigin(x, y); }
 };
 
 GameHost g_gameHost;

@@ -107,6 +107,21 @@ public:
 
     // The games' 15-bit generator.
     virtual int Rand() = 0;
+
+    // An animation's frame table emptied.
+    virtual void ClearSpwFrameTab(std::int32_t id) = 0;
+    // The new-frame flag of the frame clock cleared, once a puzzle has taken it.
+    virtual void ClearNewFrame() = 0;
+    // The configured screen size, and the mouse put at a screen point.
+    virtual void ScreenSize(int* width, int* height) = 0;
+    virtual void SetMousePosition(int x, int y) = 0;
+    // The panoramic camera's pending mouse deltas cleared.
+    virtual void ResetMouseDeltas() = 0;
+    // A bank's sprite count, and one sprite drawn on the screen.
+    virtual int BankSpriteCount(const Velkgen::SprBankData* bank) = 0;
+    virtual void SprAff(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) = 0;
+    // The top-left corner of the dialogue's subject grid.
+    virtual void SubjectGridOrigin(int* x, int* y) = 0;
 };
 
 // The host the puzzles use: the real one unless a test has put another in its place.

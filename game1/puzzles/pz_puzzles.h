@@ -36,12 +36,7 @@ void pz_croix_entree();
 void pz_croix_gere_clic(zclic* zone);
 void pz_croix_sortie();
 
-// The puzzles of other modules, empty until those are built.
-void pz_araig_change_vue();
-void pz_araig_entree_warp();
-bool pz_araig_gere_depart(zclic* zone);
-void pz_araig_continue();
-void pz_araig_quit();
+// Stars, ogham inscription, blackbird songs, turtles and ring, clouds and dragon, fireflies, mandalas.
 void pz_etoiles_entree();
 void pz_etoiles_gere_clic(zclic* zone);
 void pz_ogham_entree();
@@ -53,18 +48,45 @@ void pz_tortues_entree_warp();
 void pz_tortues_gere_clic(zclic* zone);
 void pz_tortues_continue();
 void pz_tortues_quit();
-void pz_ames_entree_warp();
-void pz_ames_continue();
-void pz_ames_quit();
-void pz_poulpe_entree_warp();
-void pz_poulpe_continue();
-void pz_poulpe_quit();
 void pz_dragon_entree();
 void pz_dragon_sortie();
 void pz_dragon_gere_clic(zclic* zone);
 void pz_dragon_continue();
 void pz_lucioles_gere_clic(zclic* zone);
 void pz_mandala_gere_clic(zclic* zone);
+// Turtles and engraved ring: the ring's animation entry (the last one with its id).
+int find_num_spw_anneau();
+// The dowsing rod, once a frame of the panoramic view (the scene's BatonUp).
+void pz_baton_up();
+// Clouds, pearl and dragon: the dragon's phase (0 at rest, 1 starts a flight, 2 and 3 flying).
+void pz_dragon_vol(int phase);
+int pz_dragon_phase();
+// Blackbird songs: the click (the scene's pz_merle_gere_clic), the hover step (pz_merle_survol), the turn
+// state 0-3 and the turn flag the panoramic view reads.
+void pz_merle_clic();
+void pz_merle_hover();
+int pz_merle_state();
+void pz_merle_set_state(int state);
+bool pz_merle_turn_flag();
+// The five songs (1-10) and the index of the right one.
+const int* pz_merle_songs();
+int pz_merle_answer();
+int pz_merle_right();
+// Mandalas: the laying order written to the debug log at exit (the scene's pz_mandala_log_solution).
+void pz_mandala_log();
+
+// The puzzles of other modules, empty until those are built.
+void pz_araig_change_vue();
+void pz_araig_entree_warp();
+bool pz_araig_gere_depart(zclic* zone);
+void pz_araig_continue();
+void pz_araig_quit();
+void pz_ames_entree_warp();
+void pz_ames_continue();
+void pz_ames_quit();
+void pz_poulpe_entree_warp();
+void pz_poulpe_continue();
+void pz_poulpe_quit();
 // The canoe: its set-up answers false until its module is built.
 bool pz_pirogue_init();
 int pz_pirogue_continue();
@@ -72,3 +94,5 @@ void pz_pirogue_quit();
 
 // Every module's own state back to the start (tests).
 void pz_ResetPuzzles();
+void pz_dragon_Reset();
+void pz_merle_Reset();

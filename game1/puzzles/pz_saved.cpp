@@ -2,23 +2,31 @@
 
 #include "engine/base/report.h"
 #include "engine/media/spr_format.h"
+#include "game1/scene/inventaire.h"
 
 #include <cstring>
+#include <limits>
 
 std::int32_t pz_mode = 0;
 char pz_maya_text[3][kPzMayaCellsSize] = {"0000000000000000", "0000000000000000", "0000000000000000"};
 std::int32_t pz_maya_status[3] = {};
 char pz_crane_text[kPzCraneSize] = "0199999";
 std::int32_t pz_croix_place = 0;
+std::int32_t pz_tortues_compteur = 0;
+std::int32_t pz_tortues_frame = 0;
+// The inscription starts with five strokes of group 2 on each row.
+std::uint8_t pz_ogham_text[kPzOghamSize] = {2, 6, 10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50, 54, 58};
 
 namespace {
 
 // The blocks that belong to puzzles not built here, kept as the save file gives them.
 struct Kept {
     std::int32_t values[kPzBlockCount] = {};
-    std::uint8_t ogham[kPzOghamSize] = {};
 };
 Kept g_kept;
+constexpr std::uint8_t kOghamStart[kPzOghamSize] = {2, 6, 10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50, 54, 58};
+static_assert(sizeof kOghamStart == sizeof pz_ogham_text);
+constexpr std::uint8_t kOghamEmpty = 255;
 
 constexpr const char* kBlockNames[kPzBlockCount] = {
     "baton frame", "baton height", "baton step",  "maya1 state", "maya1 cells", "maya2 state",
@@ -37,7 +45,7 @@ std::uint8_t* Bytes(PzBlock block) {
     case PzBlock::Crane:
         return reinterpret_cast<std::uint8_t*>(pz_crane_text);
     case PzBlock::Ogham:
-        return g_kept.ogham;
+        return pz_ogham_text;
     default:
         return nullptr;
     }
@@ -56,6 +64,16 @@ std::int32_t* Number(PzBlock block) {
         return &pz_mode;
     case PzBlock::Croix:
         return &pz_croix_place;
+    case PzBlock::TortueA:
+        return &pz_tortues_compteur;
+    case PzBlock::TortueB:
+        return &pz_tortues_frame;
+    case PzBlock::BatonFrame:
+        return &Inventaire_Baton().frame;
+    case PzBlock::BatonHeight:
+        return &Inventaire_Baton().y;
+    case PzBlock::BatonStep:
+        return &Inventaire_Baton().step;
     default:
         return &g_kept.values[static_cast<int>(block)];
     }
@@ -83,6 +101,30 @@ void MendNumber(PzBlock block, std::int32_t* value, std::int32_t last) {
                          *value, last);
         *value = 0;
     }
+}
+
+// A counter outside -10..10 would turn the ring for ever and shut out the clicks.
+void MendRange(PzBlock block, std::int32_t* value, std::int32_t first, std::int32_t last, std::int32_t to) {
+    if (*value < first || *value > last) {
+        TolDebug_Warning("pz_ReadBlock : bloc %s : valeur %d hors de %d..%d mise a %d", pz_BlockName(block),
+                         *value, first, last, to);
+        *value = to;
+    }
+}
+
+// Byte 5r + j holds 255 or a stroke of row r, place j: 20r + g + 4j with g 0-3. Anything else would leave
+// the frame table's first 15 slots unlike the inscription (0xFE even reads there as a free slot).
+void MendOgham(PzBlock block, std::uint8_t* text) {
+    for (int r = 0; r < 3; ++r)
+        for (int j = 0; j < 5; ++j) {
+            std::uint8_t& stroke = text[5 * r + j];
+            const int g = stroke - (20 * r + 4 * j);
+            if (stroke != kOghamEmpty && (g < 0 || g > 3)) {
+                TolDebug_Warning("pz_ReadBlock : bloc %s : octet %d = %d vide", pz_BlockName(block),
+                                 5 * r + j, stroke);
+                stroke = kOghamEmpty;
+            }
+        }
 }
 
 } // namespace
@@ -122,6 +164,19 @@ void pz_ReadBlock(PzBlock block, const std::uint8_t* in) {
     case PzBlock::Croix:
         MendNumber(block, Number(block), 254);
         break;
+    case PzBlock::TortueA:
+        MendRange(block, Number(block), -10, 10, 0);
+        break;
+    case PzBlock::TortueB:
+        MendRange(block, Number(block), 0, std::numeric_limits<std::int32_t>::max(), 0);
+        break;
+    case PzBlock::BatonStep:
+        if (*Number(block) != 1 && *Number(block) != -1)
+            MendRange(block, Number(block), 1, 1, 1);
+        break;
+    case PzBlock::Ogham:
+        MendOgham(block, pz_ogham_text);
+        break;
     default:
         break;
     }
@@ -134,4 +189,11 @@ void pz_ResetSaved() {
     std::memset(pz_maya_status, 0, sizeof pz_maya_status);
     std::memset(pz_crane_text, 0, sizeof pz_crane_text);
     pz_croix_place = 0;
+    pz_tortues_compteur = 0;
+    pz_tortues_frame = 0;
+    std::memcpy(pz_ogham_text, kOghamStart, sizeof pz_ogham_text);
+    TolBaton& baton = Inventaire_Baton();
+    baton.frame = 0;
+    baton.step = 1;
+    baton.x = baton.y = 0;
 }

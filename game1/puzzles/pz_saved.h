@@ -51,16 +51,20 @@ constexpr std::size_t pz_BlockSize(PzBlock block) {
 
 // Writes the block as pz_BlockSize bytes; reads it back from as many. A read mends what the puzzles
 // could not use (a board digit outside "0"-"5", a board status outside 0-2, a cross place outside 0-254,
-// a mode outside 0-7), with a warning naming the block.
+// a mode outside 0-7, a ring counter outside -10..10 or a negative ring frame, a rod step other than +1
+// and -1, an inscription byte that is no stroke of its own place), with a warning naming the block.
 void pz_WriteBlock(PzBlock block, std::uint8_t* out);
 void pz_ReadBlock(PzBlock block, const std::uint8_t* in);
 
 // The puzzles' saved state that the puzzles of this library own.
-extern std::int32_t pz_mode;                   // the puzzle that owns the per-frame step, 0 none
-extern char pz_maya_text[3][kPzMayaCellsSize]; // the boards' 16 digits and a NUL
-extern std::int32_t pz_maya_status[3];         // 0 away, 1 entered, 2 solved
-extern char pz_crane_text[kPzCraneSize];       // the skull's 7 characters and a NUL
-extern std::int32_t pz_croix_place;            // the zone id the cross hangs on, 0 none
+extern std::int32_t pz_mode;                     // the puzzle that owns the per-frame step, 0 none
+extern char pz_maya_text[3][kPzMayaCellsSize];   // the boards' 16 digits and a NUL
+extern std::int32_t pz_maya_status[3];           // 0 away, 1 entered, 2 solved
+extern char pz_crane_text[kPzCraneSize];         // the skull's 7 characters and a NUL
+extern std::int32_t pz_croix_place;              // the zone id the cross hangs on, 0 none
+extern std::int32_t pz_tortues_compteur;         // the ring's frames still to step, + forwards, - backwards
+extern std::int32_t pz_tortues_frame;            // the ring's frame, kept between visits
+extern std::uint8_t pz_ogham_text[kPzOghamSize]; // byte 5r + j: stroke j of row r, a frame or 255
 
 // The block's name in reports.
 const char* pz_BlockName(PzBlock block);
@@ -70,5 +74,5 @@ void pz_quit_all();
 // After a load: may replace the saved view id by the spider puzzle's entry view and replays its stages.
 void pz_araig_after_load(std::int32_t* vueId, std::int32_t chapter);
 
-// Every saved value back to 0 (tests).
+// Every saved value back to 0, the inscription and the rod to their start (tests).
 void pz_ResetSaved();

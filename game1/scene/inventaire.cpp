@@ -48,9 +48,8 @@ struct Inventory {
     Velkgen::SprBankData* objectBank = nullptr;
     std::map<std::string, std::string> names; // upper-case object name to display text
     Bar bar;
-    bool batonUp = false;
-    Velkgen::SprBankData* batonBank = nullptr;
 };
+TolBaton g_baton;
 Inventory g_inv;
 
 void EmptySlot(ObjSac& slot) {
@@ -161,9 +160,9 @@ void Pick(int slot) {
     interp::Set("OBJETENMAIN", id);
     char name[kDefNameMaxSize];
     DefName_GetNameFromId(name, kDefNameObjets, id);
-    if (std::strcmp(name, "BATON_SOURCE") == 0 && !g_inv.batonUp) {
-        Velkgen::TolSpr_LoadBank(kBatonBank, &g_inv.batonBank, false);
-        g_inv.batonUp = true;
+    if (std::strcmp(name, "BATON_SOURCE") == 0 && !g_baton.up) {
+        Velkgen::TolSpr_LoadBank(kBatonBank, &g_baton.bank, false);
+        g_baton.up = true;
         interp::Set("OBJETENMAIN", 0);
         SetQuiet("SOURCIER", 1);
         Velkgen::TolSpr_set_objetenmain(0, nullptr);
@@ -195,6 +194,7 @@ void Inventaire_Reset() {
         Velkgen::TolSpr_LibereBank(&g_inv.objectBank);
     Inventaire_PutBatonDown();
     g_inv = Inventory();
+    g_baton = TolBaton();
 }
 
 void Inventaire_MainInit() {
@@ -396,28 +396,32 @@ void Inventaire_ReadCountBlock(const std::uint8_t* in) {
 }
 
 void Inventaire_WriteBatonBlock(std::uint8_t* out) {
-    out[0] = g_inv.batonUp ? 1 : 0;
+    out[0] = g_baton.up ? 1 : 0;
 }
 
 void Inventaire_ReadBatonBlock(const std::uint8_t* in) {
-    g_inv.batonUp = in[0] != 0;
+    g_baton.up = in[0] != 0;
 }
 
 void Inventaire_RestoreBaton() {
-    if (g_inv.batonUp && g_inv.batonBank == nullptr)
-        Velkgen::TolSpr_LoadBank(kBatonBank, &g_inv.batonBank, false);
+    if (g_baton.up && g_baton.bank == nullptr)
+        Velkgen::TolSpr_LoadBank(kBatonBank, &g_baton.bank, false);
+}
+
+TolBaton& Inventaire_Baton() {
+    return g_baton;
 }
 
 bool Inventaire_IsBatonUp() {
-    return g_inv.batonUp;
+    return g_baton.up;
 }
 
 void Inventaire_PutBatonDown() {
-    if (!g_inv.batonUp)
+    if (!g_baton.up)
         return;
-    if (g_inv.batonBank != nullptr)
-        Velkgen::TolSpr_LibereBank(&g_inv.batonBank);
-    g_inv.batonUp = false;
+    if (g_baton.bank != nullptr)
+        Velkgen::TolSpr_LibereBank(&g_baton.bank);
+    g_baton.up = false;
     SetQuiet("SOURCIER", 0);
 }
 
@@ -506,7 +510,7 @@ void Inventaire_Gestion() {
 }
 
 void BigObj_Gestion() {
-    if (g_inv.batonUp)
+    if (g_baton.up)
         BatonUp();
     CloseUpObject();
     if (TolCloseUp_IsOpen())

@@ -65,7 +65,16 @@ int Inventaire_GetWorldCount();
 // The slots the last frame drew, left to right.
 int Inventaire_GetDisplayed(int* slots, int capacity);
 
-// The dowsing rod.
+// The dowsing rod, one record: the bar raises it and puts it away, BatonUp swings and draws it each frame,
+// the save games keep its raised flag, frame, drawing height and step.
+struct TolBaton {
+    bool up = false;
+    Velkgen::SprBankData* bank = nullptr; // "baton.spr" while raised
+    std::int32_t frame = 0;               // the sprite shown
+    std::int32_t step = 1;                // +1 or -1
+    std::int32_t x = 0, y = 0;            // the drawing point, from the screen size each frame
+};
+TolBaton& Inventaire_Baton();
 bool Inventaire_IsBatonUp();
 void Inventaire_PutBatonDown();
 

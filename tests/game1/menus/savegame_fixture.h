@@ -117,10 +117,10 @@ protected:
         v.mayaCells = {"0123450123450123", "5432105432105432", ""}; // board digits are 0-5
         v.puzzleMode = 0;
         v.araig = 4;
-        v.tortueA = 11;
+        v.tortueA = -7; // the ring's counter is -10..10
         v.tortueB = 12;
         v.crane = {1, 2, 3, 4, 5, 6, 7, 8};
-        v.ogham = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5};
+        v.ogham = {3, 7, 11, 255, 255, 20, 24, 28, 32, 36, 41, 45, 255, 255, 255}; // strokes of their places
         v.croix = 13;
         v.dialogueRunning = true;
         v.subjects[0].count = 2;

@@ -316,6 +316,43 @@ public:
     void Log(const char* text) override { log.push_back(std::string("log ") + text); }
     int Rand() override { return random.Next(); }
 
+    void ClearSpwFrameTab(std::int32_t id) override {
+        log.push_back("clear tab " + std::to_string(id));
+        Velkgen::TolSpw_ClearFrameTab(anims, animCount, id);
+    }
+    void ClearNewFrame() override { newFrame = false; }
+    void ScreenSize(int* width, int* height) override {
+        *width = screenWidth;
+        *height = screenHeight;
+    }
+    void SetMousePosition(int x, int y) override {
+        log.push_back("souris " + std::to_string(x) + " " + std::to_string(y));
+        mouseX = x;
+        mouseY = y;
+    }
+    void ResetMouseDeltas() override { log.push_back("deltas"); }
+    // Banks loaded by name have the sprite count bankSprites gives them (1 when absent).
+    int BankSpriteCount(const Velkgen::SprBankData* bank) override {
+        const auto name = bankNames.find(bank);
+        if (bank == nullptr || name == bankNames.end())
+            return 0;
+        const auto count = bankSprites.find(name->second);
+        return count != bankSprites.end() ? count->second : 1;
+    }
+    void SprAff(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) override {
+        const auto name = bankNames.find(bank);
+        log.push_back("aff " + (name != bankNames.end() ? name->second : std::string("-")) + " " +
+                      std::to_string(sprite) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                      std::to_string(mode));
+    }
+    void SubjectGridOrigin(int* x, int* y) override {
+        *x = gridX;
+        *y = gridY;
+    }
+    int screenWidth = 640, screenHeight = 480;
+    std::map<std::string, int> bankSprites; // sprite counts by bank name
+    int gridX = 450, gridY = 180;           // the subject grid's corner
+
 private:
     std::string SoundName(int id) const {
         for (const auto& [name, loaded] : soundIds)

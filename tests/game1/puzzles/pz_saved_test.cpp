@@ -45,7 +45,7 @@ TEST_F(PzSavedTest, ReadsMendWhatThePuzzlesCouldNotUse) {
         {PzBlock::Croix, Int(-3), Int(0), "bloc croix"},
         {PzBlock::Crane, Text("0129959", 8), Text("0129959", 8), nullptr},
         {PzBlock::Araig, Int(99), Int(99), nullptr},
-        {PzBlock::Ogham, Text("abcdefghijklmno", 15), Text("abcdefghijklmno", 15), nullptr},
+        {PzBlock::Ogham, Text("abcdefghijklmno", 15), Bytes(15, 255), "bloc ogham"},
     };
     for (const RestoreCase& c : cases) {
         SCOPED_TRACE(pz_BlockName(c.block));
