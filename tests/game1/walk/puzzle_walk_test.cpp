@@ -92,17 +92,10 @@ TEST_F(PuzzleWalkTest, EveryPuzzleOfTheWayIsSolved) {
         std::find(log.begin(), log.end(), "Condition verifiée:/con (VUE=2)&(FINCROIX=1)&(CROIX_SONNEE=0)"),
         log.end());
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
-    EXPECT_EQ(
-        Starting(log, "<<< erreur"),
-        (std::vector<std::string>{
-            "<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>",
-            "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
-            "fichier d:\\datas_t2\\3d\\dial\\H1s2.db. >>>"}));
+    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
 
-    const auto dump = std::find(log.begin(), log.end(), "---- Variables ----<OnTerminate()>");
-    ASSERT_NE(dump, log.end());
-    const auto flags = std::find(dump, log.end(), "---- Flags ----");
-    std::vector<std::string> variables(dump + 1, flags);
+    std::vector<std::string> variables = walk_testing::VariableDump(log);
+    ASSERT_FALSE(variables.empty());
     // Where the camera looks and the script's clocks and random number are not the puzzles'.
     variables.erase(
         std::remove_if(variables.begin(), variables.end(),
@@ -142,7 +135,7 @@ TEST_F(PuzzleWalkTest, EveryPuzzleOfTheWayIsSolved) {
                                                    "CROIX_SONNEE=1"}));
     // The bag: the chopstick and the relic, which stays for the game's script; the discs went onto the
     // axle and the cross onto the wall.
-    const auto objects = std::find(flags, log.end(), "---- Objets ----");
+    const auto objects = std::find(log.begin(), log.end(), "---- Objets ----");
     ASSERT_NE(objects, log.end());
     EXPECT_EQ(std::vector<std::string>(objects + 1, std::min(objects + 4, log.end())),
               (std::vector<std::string>{"nbobjtotal=2", "*BAGUETTE (monde 1, spr 12)",
