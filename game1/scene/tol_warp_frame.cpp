@@ -35,8 +35,10 @@ struct FaceLocks {
     std::optional<SurfaceLock> locks[kTolWarpFaceCount];
 };
 
+// Every loaded entry is drawn: its playing flag (visible) only holds its current frame still, as the
+// puzzles do with the pieces they place.
 bool IsShown(const TolSpw_Entry& entry) {
-    return entry.data != nullptr && entry.visible != 0;
+    return entry.data != nullptr;
 }
 
 void SubjectClick() {

@@ -10,6 +10,8 @@
 //   OUT/disc1..4  datas_t2\...: the folders that stand for the data discs
 #pragma once
 
+#include "tools/hnm/picture.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -58,6 +60,19 @@ std::vector<SceneView> ReadSceneViews(const std::string& description);
 bool InsideZone(const Zone& zone, const Direction& d);
 // The sum of a zone's points: the direction of its middle.
 Direction ZoneCentre(const Zone& zone);
+
+// Writers the parts of the world share: a file's bytes (its folders made), a panorama of six faces in
+// the game's order (kFaceCodes), a 640 x 480 video of key frames.
+void WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size);
+template <typename Container> void WriteBytes(const std::filesystem::path& path, const Container& bytes) {
+    WriteBytes(path, bytes.data(), bytes.size());
+}
+void WritePanorama(const std::filesystem::path& path, const std::array<HnmTool::RgbPicture, 6>& faces);
+void WriteVideo(const std::filesystem::path& path, const std::vector<HnmTool::RgbPicture>& pictures);
+
+// The views of the first game's puzzles (tools/world1/world1_puzzles.cpp): the scene file "Enigmes.wam"
+// reached from the tower, its panoramas, view animations, sprite bank, sounds and videos.
+void WritePuzzleViews(const std::filesystem::path& outFolder);
 
 // Builds the world. Throws std::runtime_error naming the file and line of a fault.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);

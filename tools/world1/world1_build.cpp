@@ -26,29 +26,51 @@ namespace Velkgen::World1 {
 
 namespace {
 
-namespace fs = std::filesystem;
-using HnmTool::RgbPicture;
-
 constexpr int kVideoQuality = 75;
 constexpr int kPanoramaQuality = 80;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+} // namespace
 
-void WriteBytes(const fs::path& path, const void* data, std::size_t size) {
-    fs::create_directories(path.parent_path());
+void WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size) {
+    std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-template <typename Container> void WriteBytes(const fs::path& path, const Container& bytes) {
-    WriteBytes(path, bytes.data(), bytes.size());
+void WritePanorama(const std::filesystem::path& path, const std::array<HnmTool::RgbPicture, 6>& faces) {
+    // The panorama file holds the faces in the order of their codes: bk dn ft lf rt up.
+    std::array<HnmTool::RgbPicture, 6> ordered;
+    for (std::size_t k = 0; k < 6; ++k) {
+        const auto code = std::find_if(kFaceCodes.begin(), kFaceCodes.end(), [&](const char* c) {
+            return std::string(c) == HnmTool::kPanoramaFaceOrder[k];
+        });
+        ordered[k] = faces[static_cast<std::size_t>(code - kFaceCodes.begin())];
+    }
+    WriteBytes(path, HnmTool::MakePanoramaFile(ordered, kPanoramaQuality));
+}
+
+void WriteVideo(const std::filesystem::path& path, const std::vector<HnmTool::RgbPicture>& pictures) {
+    std::vector<HnmTool::Bytes> blocks;
+    for (const HnmTool::Bytes& frame : HnmTool::EncodeVideo(pictures, kVideoQuality))
+        blocks.push_back(HnmTool::MakeBlock({{HnmTool::ChunkTag("IV"), frame}}));
+    HnmTool::HeaderFields fields;
+    fields.width = 640;
+    fields.height = 480;
+    WriteBytes(path, HnmTool::MakeHnmFile(fields, blocks));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using HnmTool::RgbPicture;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The game's texts end their lines with CR LF.
@@ -207,6 +229,7 @@ public:
             else
                 line.Fail("unknown item " + what);
         }
+        WritePuzzleViews(out_);
     }
 
 private:
@@ -304,16 +327,7 @@ private:
         }
         if (std::count(done.begin(), done.end(), true) != 6)
             line.Fail("view " + line.words[1] + " needs six face lines");
-        // The panorama file holds the faces in the order of their codes: bk dn ft lf rt up.
-        std::array<RgbPicture, 6> ordered;
-        for (std::size_t k = 0; k < 6; ++k) {
-            const auto code = std::find_if(kFaceCodes.begin(), kFaceCodes.end(), [&](const char* c) {
-                return std::string(c) == HnmTool::kPanoramaFaceOrder[k];
-            });
-            ordered[k] = faces[static_cast<std::size_t>(code - kFaceCodes.begin())];
-        }
-        WriteBytes(DataFolder(Disc(line, 2)) / "warp" / line.words[1],
-                   HnmTool::MakePanoramaFile(ordered, kPanoramaQuality));
+        WritePanorama(DataFolder(Disc(line, 2)) / "warp" / line.words[1], faces);
         return i - 1;
     }
 
@@ -345,14 +359,8 @@ private:
 
     void Video(const Line& line) {
         line.Need(5);
-        const std::vector<RgbPicture> pictures = VideoFrames(line.words[3], line.Int(4), line.Rest(5));
-        std::vector<HnmTool::Bytes> blocks;
-        for (const HnmTool::Bytes& frame : HnmTool::EncodeVideo(pictures, kVideoQuality))
-            blocks.push_back(HnmTool::MakeBlock({{HnmTool::ChunkTag("IV"), frame}}));
-        HnmTool::HeaderFields fields;
-        fields.width = 640;
-        fields.height = 480;
-        WriteBytes(DataFolder(Disc(line, 1)) / "hnm" / line.words[2], HnmTool::MakeHnmFile(fields, blocks));
+        WriteVideo(DataFolder(Disc(line, 1)) / "hnm" / line.words[2],
+                   VideoFrames(line.words[3], line.Int(4), line.Rest(5)));
     }
 
     // The figure of a character walking across the travel video, one sprite a frame at its place.

@@ -2,6 +2,7 @@
 // moves with and without their travel video, NextWarpInvalide, the quit request, the clicks on view
 // animations, the crosshair, the faces saved under the animations, and the positional routine.
 #include "engine/3d/pixel_format.h"
+#include "engine/base/frame_clock.h"
 #include "engine/base/paths.h"
 #include "engine/media/tol_sound.h"
 #include "engine/scene/wam.h"
@@ -401,6 +402,29 @@ TEST_F(WarpView, CrosshairOnTheScreen) {
     EXPECT_EQ(frame->Rgb(323, 243), 0xFF0000u);
     Velkgen::TolSpr_clear_curseur();
     Velkgen::TolSpr_LibereBank(&bank);
+}
+
+// A puzzle stops an animation at one frame by clearing its playing flag (the byte the script's
+// ANIM_THE_FRAME sets): the frame stays on the faces, drawn every tick, and no longer advances.
+TEST_F(WarpView, AnAnimationWhosePlayingFlagIsClearedStaysDrawnAtItsFrame) {
+    WriteCentredSpw(Velkgen::SpwTool::SpwFileName("AB", 'A', 1, 1, 0));
+    ASSERT_NE(Enter("ville.wam", WithAnimation(0, "2", "Lampe"), 1), nullptr);
+    ASSERT_EQ(Velkgen::TolSpw_GetNbSpw(), 1);
+    Velkgen::TolSpw_Entry& entry = Velkgen::TolSpw_GetEntry(0);
+    for (const std::uint8_t playing : {1, 0}) {
+        entry.currentFrame = 1;
+        entry.visible = playing;
+        TolClock_SpwTickFlag = 1;
+        Tick();
+        const auto frame = platform::HeadlessDisplay::LastFrame();
+        ASSERT_TRUE(frame.has_value());
+        const std::uint32_t red = frame->Rgb(300, 240) >> 16, green = (frame->Rgb(300, 240) >> 8) & 0xFF;
+        EXPECT_TRUE(red > 200 && green < 60)
+            << "playing " << int{playing} << ": " << std::hex << frame->Rgb(300, 240);
+        EXPECT_EQ(entry.state, 1);
+    }
+    EXPECT_EQ(entry.currentFrame, 1) << "a still frame does not advance";
+    EXPECT_EQ(Fatals(), 0);
 }
 
 // A click on a view animation of each click value, through a whole tick: what the script's click

@@ -120,19 +120,12 @@ TEST_F(DialogueWalkTest, MaraAnswersAndTheCameraTurnsBack) {
     EXPECT_EQ(std::vector<std::string>(loopTypes.end() - 2, loopTypes.end()),
               (std::vector<std::string>{"TolMain_SetLoopType(2))", "TolMain_SetLoopType(0))"}));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
-    EXPECT_EQ(
-        Starting(log, "<<< erreur"),
-        (std::vector<std::string>{
-            "<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>",
-            "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
-            "fichier d:\\datas_t2\\3d\\dial\\H1s2.db. >>>"}));
+    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
 
     // The rest of the DIAL line ran once the dialogue was over; the subject grid and the dialogue left
     // CLICPERSO and SUJET as they were.
-    const auto dump = std::find(log.begin(), log.end(), "---- Variables ----<OnTerminate()>");
-    ASSERT_NE(dump, log.end());
-    const auto flags = std::find(dump, log.end(), "---- Flags ----");
-    const std::vector<std::string> variables(dump + 1, flags);
+    const std::vector<std::string> variables = walk_testing::VariableDump(log);
+    ASSERT_FALSE(variables.empty());
     for (const char* expected : {"VUE=1", "SUJET=-2", "PARLE_MARA=1"})
         EXPECT_NE(std::find(variables.begin(), variables.end(), expected), variables.end()) << expected;
     for (const std::string& variable : variables)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -51,6 +52,22 @@ inline std::vector<std::string> Starting(const std::vector<std::string>& lines, 
         if (line.rfind(prefix, 0) == 0)
             found.push_back(line);
     return found;
+}
+
+// The warnings of every walk in the first world: the intro chain ends where no third intro is, and the
+// hero has faces up to his second stand.
+inline std::vector<std::string> FirstWorldWarnings() {
+    return {"<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>",
+            "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
+            "fichier d:\\datas_t2\\3d\\dial\\H1s2.db. >>>"};
+}
+
+// The variable dump the end hook writes to the log (empty when there is none).
+inline std::vector<std::string> VariableDump(const std::vector<std::string>& log) {
+    const auto dump = std::find(log.begin(), log.end(), "---- Variables ----<OnTerminate()>");
+    if (dump == log.end())
+        return {};
+    return std::vector<std::string>(dump + 1, std::find(dump, log.end(), "---- Flags ----"));
 }
 
 // Where a walk plays: the game's working folder (a copy of the world's install), its frames and what

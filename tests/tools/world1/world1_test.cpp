@@ -301,7 +301,7 @@ TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
             }
         }
     }
-    EXPECT_EQ(checked, 9);
+    EXPECT_EQ(checked, 10);
     TolW512_End();
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
@@ -382,6 +382,85 @@ TEST_F(World1Test, VideosDecodeFrameByFrame) {
             EXPECT_GT(HnmTool::Psnr(got, want), 28.0);
         }
     }
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+// The puzzles' scene file, reached from the tower: every view of a puzzle with the zones the puzzle reads,
+// each animation's bank with the frames the puzzle shows, and the marbles' bank.
+TEST_F(World1Test, ThePuzzleViewsLoadWithTheirZonesAndAnimations) {
+    LoadNames();
+    TolWam_Load("Tolvaren.wam");
+    std::map<std::string, std::pair<int, int>> tower;
+    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next)
+        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
+            tower[std::to_string(v->id) + "/" + z->name] = {z->type, z->id};
+    EXPECT_EQ(tower["3/passage_enigmes"], std::make_pair(2, 5));
+
+    TolWam_Load("Enigmes.wam");
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+    std::map<std::string, std::pair<int, int>> zones; // view name/zone name: type, id
+    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next) {
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathWarp(v->name))) << v->name;
+        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
+            zones[std::string(v->name) + "/" + z->name] = {z->type, z->id};
+    }
+    const struct {
+        const char* zone;
+        int type;
+        int id;
+    } expected[] = {
+        {"ss0005.hnm/PRENDRE_BAGUETTE", 3, DefName_GetIdName(kDefNameZonesClic, "PRENDRE_BAGUETTE")},
+        {"ss0005.hnm/suite", 1, 6},
+        {"ss0006.hnm/SOL_FIGUR1", 4, 61},
+        {"ss0006.hnm/SOL_FIGUR6", 4, 66},
+        {"ss0013.hnm/AXE_5ROUES1", 4, 131},
+        {"ss0013.hnm/AXE_5ROUES5", 4, 135},
+        {"yu0055.hnm/CASE0", 50, 1},
+        {"yu0055.hnm/CASE15", 50, 16},
+        {"yu0055.hnm/BILLES", 50, 17},
+        {"yu0055.hnm/BARRES", 50, 18},
+        {"yu0122.hnm/ClicTezStatue", 3, DefName_GetIdName(kDefNameZonesClic, "ClicTezStatue")},
+        {"ir0042.hnm/CRANE_ZONE", 3, DefName_GetIdName(kDefNameZonesClic, "CRANE_ZONE")},
+        {"ir0002.hnm/CROIX1", 4, 1},
+        {"ir0002.hnm/CROIX3", 4, 3},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(zones[e.zone], std::make_pair(e.type, e.id)) << e.zone;
+
+    // Every animation's bank, with the frames its puzzle reads: a place, a position or a cell each.
+    const std::map<std::string, int> frameCounts = {{"cf", 5},  {"bg", 1}, {"f1", 6}, {"r1", 5}, {"pl", 1},
+                                                    {"ba", 80}, {"tz", 1}, {"cr", 7}, {"cx", 4}};
+    TolSpw_MainInit();
+    int animations = 0;
+    for (const objet_spw* o = wam_Root.objets.first; o != nullptr; o = o->next)
+        for (const animation* a = o->animations.first; a != nullptr; a = a->next) {
+            char name[32];
+            wam_build_spw_name(name, sizeof name, o, a);
+            SpwBankData* data = nullptr;
+            ASSERT_GT(TolSpw_LoadFile(TolFile_GetPathSpw(name).c_str(), &data), 0u) << name;
+            SpwDirectory directory;
+            ASSERT_TRUE(directory.Open(data));
+            const auto count = frameCounts.find(std::string(o->prefix, 2));
+            if (count != frameCounts.end() && a->number == 1) {
+                EXPECT_EQ(directory.FrameCount(), count->second) << name;
+            }
+            TolSpw_FreeFile(data);
+            ++animations;
+        }
+    EXPECT_EQ(animations, 46);
+
+    Blitter_RegisterBuiltIn();
+    TolSpr_MainInit();
+    SprBankData* bank = nullptr;
+    ASSERT_TRUE(TolSpr_LoadBank("spr\\sprboul.spr", &bank, true));
+    EXPECT_EQ(TolSpr_GetNbSprBank(bank), 5);
+    TolSpr_LibereBank(&bank);
+    TolSpr_End();
+    for (const char* sound : {"sound100.apc", "sound101.apc", "sound102.apc", "sound007.apc", "sound202.apc",
+                              "sound211.apc", "sound214.apc"})
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathApc(sound))) << sound;
+    for (const char* video : {"cine024.hnm", "cine025.hnm"})
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathHnm(video))) << video;
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
 
