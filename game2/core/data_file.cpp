@@ -251,6 +251,10 @@ std::int32_t DataFile::Write(const void* source, std::int32_t n) {
     return std::int32_t(stream_->Write(source, std::size_t(n)));
 }
 
+bool DataFile::Flush() {
+    return !inMemory_ && stream_ != nullptr && stream_->Flush();
+}
+
 bool DataFile::Sync() {
     return !inMemory_ && stream_ != nullptr && stream_->Sync();
 }

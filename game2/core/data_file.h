@@ -58,6 +58,8 @@ public:
     bool ReadLine(MbString& line, std::int32_t n);
     // Bytes written; 0 for a file served from memory.
     std::int32_t Write(const void* source, std::int32_t n);
+    // Writes what waits in the stream's buffer; false for a file not open for writing or a failed write.
+    bool Flush();
     // Writes what waits to the disk (the stream's buffer, then the system's); false for a file that is not
     // open for writing or when either step failed.
     bool Sync();

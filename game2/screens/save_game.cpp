@@ -424,6 +424,10 @@ bool SaveGame_WriteChunks(const char* path, const std::vector<SaveChunk>& chunks
             return fail("write");
         }
     }
+    if (!file.Flush()) {
+        file.Close();
+        return fail("flush");
+    }
     if (!file.Sync()) {
         file.Close();
         return fail("sync");
