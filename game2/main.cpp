@@ -5,7 +5,9 @@
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/core/movie_window.h"
+#include "game2/puzzles/puzzle_slots.h"
 #include "game2/scenes/game_view.h"
+#include "game2/screens/save_game.h"
 #include "game2/screens/screen_hooks.h"
 #include "game2/script/view_effect.h"
 #include "game2/sound/sound_hooks.h"
@@ -30,6 +32,8 @@ void OnStart(Velkgen::CApplication*) {
     ViewEffects_FillHooks(GetGameHooks().effects);
     DebugDialog_FillHooks(GetGameHooks());
     MovieWindow_FillHooks(GetGameHooks().movie);
+    Puzzles_FillHooks(GetGameHooks().puzzles);
+    SaveGame_FillHooks(GetGameHooks().saves);
     GameStartHook();
 }
 

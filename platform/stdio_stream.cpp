@@ -233,6 +233,13 @@ bool StdioStream::Flush() {
     return ok;
 }
 
+bool StdioStream::Sync() {
+    if (!writer_.IsOpen())
+        return false;
+    const bool flushed = Flush();
+    return writer_.Sync() && flushed;
+}
+
 std::int64_t StdioStream::Tell() {
     if (writing_ && append_)
         Flush();

@@ -48,6 +48,8 @@ public:
     std::int64_t Size();
     // Writes what waits in the buffer.
     bool Flush();
+    // Writes what waits, then what the system holds of the file to its disk; false when either failed.
+    bool Sync();
     // Writes what waits and closes the file; false when either failed. The stream is closed either way.
     bool Close();
 

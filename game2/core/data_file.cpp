@@ -251,6 +251,48 @@ std::int32_t DataFile::Write(const void* source, std::int32_t n) {
     return std::int32_t(stream_->Write(source, std::size_t(n)));
 }
 
+bool DataFile::Flush() {
+    return !inMemory_ && stream_ != nullptr && stream_->Flush();
+}
+
+bool DataFile::Sync() {
+    return !inMemory_ && stream_ != nullptr && stream_->Sync();
+}
+
+std::int32_t DataFile::WriteChunk(const char tag[4], std::int32_t length, const void* data) {
+    if (!IsOpen() || inMemory_)
+        return 1;
+    unsigned char head[8];
+    std::memcpy(head, tag, 4);
+    const auto bits = static_cast<std::uint32_t>(length);
+    for (int i = 0; i < 4; ++i)
+        head[4 + i] = static_cast<unsigned char>(bits >> (8 * i));
+    if (Write(head, 8) != 8)
+        return 3;
+    if (length > 0 && Write(data, length) != length)
+        return 3;
+    return 0;
+}
+
+std::int32_t DataFile::ReadChunk(char tag[4], std::int32_t& length, void* buffer) {
+    if (!IsOpen())
+        return 1;
+    unsigned char head[8];
+    if (Read(head, 8) != 8)
+        return 2;
+    std::memcpy(tag, head, 4);
+    const std::uint32_t room = static_cast<std::uint32_t>(length);
+    const std::uint32_t size =
+        static_cast<std::uint32_t>(head[4]) | static_cast<std::uint32_t>(head[5]) << 8 |
+        static_cast<std::uint32_t>(head[6]) << 16 | static_cast<std::uint32_t>(head[7]) << 24;
+    length = static_cast<std::int32_t>(size);
+    if (size > room)
+        return 4;
+    if (size > 0 && Read(buffer, static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size))
+        return 2;
+    return 0;
+}
+
 std::int32_t DataFile::Printf(const char* format, ...) {
     if (inMemory_ || stream_ == nullptr)
         return 0;

@@ -58,6 +58,18 @@ public:
     bool ReadLine(MbString& line, std::int32_t n);
     // Bytes written; 0 for a file served from memory.
     std::int32_t Write(const void* source, std::int32_t n);
+    // Writes what waits in the stream's buffer; false for a file not open for writing or a failed write.
+    bool Flush();
+    // Writes what waits to the disk (the stream's buffer, then the system's); false for a file that is not
+    // open for writing or when either step failed.
+    bool Sync();
+    // A chunk: four tag bytes, the length as a little-endian int32, the data. 0 written, 1 the file is
+    // not open, 3 a write came up short.
+    std::int32_t WriteChunk(const char tag[4], std::int32_t length, const void* data);
+    // The next chunk's tag and length; its data into buffer when the length is at most the buffer's size
+    // given in length (compared as unsigned numbers). 0 read, 1 not open, 2 a read came up short, 4 the
+    // data is larger: length then holds the chunk's and the file stands at its data.
+    std::int32_t ReadChunk(char tag[4], std::int32_t& length, void* buffer);
     // printf-style, the whole text of any length; the bytes written.
     std::int32_t Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // To offset from the start (0), the position (1) or the end (2): the new position, or -1. In memory

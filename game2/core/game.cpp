@@ -592,6 +592,10 @@ void Game::EndPuzzle() {
             if (!state)
                 state.emplace(static_cast<std::size_t>(size > 0 ? size : 0));
             hooks.puzzles.saveState(currentPuzzle, *state);
+        } else {
+            // A puzzle that keeps nothing starts afresh at its next visit, even after a loaded save gave
+            // it a block.
+            puzzleStates[static_cast<std::size_t>(currentPuzzle)].reset();
         }
         hooks.puzzles.leave(currentPuzzle);
     }

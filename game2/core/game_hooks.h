@@ -6,6 +6,7 @@
 #include "game2/scenes/jpeg.h"
 #include "game2/script/scene_file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -148,6 +149,9 @@ struct PuzzleHooks {
     void (*saveState)(std::int32_t, std::vector<std::uint8_t>&) = [](std::int32_t,
                                                                      std::vector<std::uint8_t>&) {};
     void (*leave)(std::int32_t) = [](std::int32_t) {};
+    // Whether the slot's puzzle takes a loaded block of its state size; nothing changes either way.
+    bool (*checkState)(std::int32_t, const std::uint8_t*, std::size_t) = [](std::int32_t, const std::uint8_t*,
+                                                                            std::size_t) { return true; };
 };
 
 // The four view effects and the picture cross-fade.

@@ -101,19 +101,6 @@ std::vector<std::uint8_t> Face(int size, int face, const std::array<int, 3>& tin
     return rgb;
 }
 
-void WriteFaces(const fs::path& warp, const std::string& view, const std::array<int, 3>& tint) {
-    constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
-    constexpr int kSize = 256;
-    for (int face = 0; face < 6; ++face) {
-        const std::vector<std::uint8_t> jpeg = EncodeJpeg(Face(kSize, face, tint), kSize, kSize, 90);
-        const fs::path path = warp / (view.substr(0, 2) + kCodes[face] + view.substr(2) + ".jpg");
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-        if (!out)
-            throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
 // The plan of the temple, drawn centred over the view.
 void WriteOverlay(const fs::path& spr) {
     constexpr int w = 200, h = 150;
@@ -137,6 +124,19 @@ void WriteOverlay(const fs::path& spr) {
 }
 
 } // namespace
+
+void WriteFaces(const fs::path& warp, const std::string& view, const std::array<int, 3>& tint) {
+    constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
+    constexpr int kSize = 256;
+    for (int face = 0; face < 6; ++face) {
+        const std::vector<std::uint8_t> jpeg = EncodeJpeg(Face(kSize, face, tint), kSize, kSize, 90);
+        const fs::path path = warp / (view.substr(0, 2) + kCodes[face] + view.substr(2) + ".jpg");
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        if (!out)
+            throw std::runtime_error("cannot write " + path.string());
+    }
+}
 
 void AddSquareZone(st::WamWriter& w, float x, float y, float z, float size) {
     const Dir d{x, y, z};
