@@ -77,7 +77,9 @@ void GameView_FillHooks(ViewHooks& h) {
         out[1] = out[0] != '\0' ? prefix[1] : '\0';
         out[2] = '\0';
     };
-    h.drawDialog = [](Velkgen::CSurface& surface, bool subtitles) { TheGameView().DrawDialog(surface, subtitles); };
+    h.drawDialog = [](Velkgen::CSurface& surface, bool subtitles) {
+        TheGameView().DrawDialog(surface, subtitles);
+    };
     h.isInDialog = [] { return TheGameView().active; };
     h.startDialog = [] { TheGameView().StartDialog(nullptr); };
     h.runDialog = [](std::int32_t x, std::int32_t y, std::int32_t buttons, bool skip) {

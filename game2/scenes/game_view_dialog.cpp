@@ -41,7 +41,9 @@ std::int32_t Now() {
 
 DialogVoice SoundPlayerVoice() {
     DialogVoice v;
-    v.play = [](const char* id) { return TheSoundPlayer() != nullptr && TheSoundPlayer()->PlayDialog(id, -1); };
+    v.play = [](const char* id) {
+        return TheSoundPlayer() != nullptr && TheSoundPlayer()->PlayDialog(id, -1);
+    };
     v.isPlaying = [] { return TheSoundPlayer() != nullptr && TheSoundPlayer()->IsDialogPlaying(); };
     v.duration = [] { return TheSoundPlayer() != nullptr ? TheSoundPlayer()->GetDialogDuration() : 0; };
     v.stop = [] {
@@ -175,8 +177,7 @@ void GameView::Mute(bool on) {
 
 void GameView::OpenDialog(const char* id, const char* target, std::int32_t idle, std::int32_t talking) {
     ClearChosen();
-    objet_spw* definition =
-        target != nullptr && target[0] != '\0' ? FindSpwDef(target) : FindSpeaker(id);
+    objet_spw* definition = target != nullptr && target[0] != '\0' ? FindSpwDef(target) : FindSpeaker(id);
     if (definition != nullptr) {
         std::strncpy(speaker, definition->name, sizeof speaker - 1);
         speaker[sizeof speaker - 1] = '\0';
@@ -401,8 +402,8 @@ void GameView::DrawDialog(Velkgen::CSurface& surface, bool subtitles) {
         std::int32_t y = kChoicesBottom - sum + lineHeight;
         for (std::int32_t i = 0; i < kChoices && choiceIds[static_cast<std::size_t>(i)][0] != '\0'; ++i) {
             const std::int32_t* c = i == selected ? kBright : kDim;
-            font.DrawText(texts[static_cast<std::size_t>(i)].data(), kTextX, y, c[0], c[1], c[2], surface, false,
-                          kWrapWidth);
+            font.DrawText(texts[static_cast<std::size_t>(i)].data(), kTextX, y, c[0], c[1], c[2], surface,
+                          false, kWrapWidth);
             y += textHeights[static_cast<std::size_t>(i)];
         }
     } else if (lineKind == CharacterLine && subtitles && texts[0][0] != '\0') {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <strings.h>
 
-const char* const DialogScript::kCommands[] = {"set", "debug", "music", "sound", "minute", "choice", "goto",
-                                               nullptr};
+const char* const DialogScript::kCommands[] = {"set",    "debug",  "music", "sound",
+                                               "minute", "choice", "goto",  nullptr};
 
 namespace {
 
@@ -108,7 +108,8 @@ void DialogScript::Run(char* const choices[kChoices], char* next) {
     next[0] = '\0';
     for (std::int32_t i = 0; i < kChoices; ++i)
         choices[i][0] = '\0';
-    SystemIntVars().SetValue(SystemIntVars().Find("RANDOM"), static_cast<std::int32_t>(NextRandom() & 0x7fffffffu));
+    SystemIntVars().SetValue(SystemIntVars().Find("RANDOM"),
+                             static_cast<std::int32_t>(NextRandom() & 0x7fffffffu));
     GetScriptHooks().refreshVariables();
     const char* p = FindBegin(GetPosition() != nullptr ? GetPosition() : GetText());
     char arguments[kTokenBytes];

@@ -29,13 +29,16 @@ protected:
         Calls().clear();
         GameHooks& h = GetGameHooks();
         h.commands.playMusic = [](const char* name, bool loop, bool fade) {
-            Calls().push_back(std::string("music ") + name + (loop ? " loop" : " once") + (fade ? " fade" : ""));
+            Calls().push_back(std::string("music ") + name + (loop ? " loop" : " once") +
+                              (fade ? " fade" : ""));
         };
         h.commands.stopMusic = [](bool) { Calls().push_back("stop music"); };
         h.commands.playSound = [](const char* name) { Calls().push_back(std::string("sound ") + name); };
         h.commands.debugOutput = [](const char* text) { Calls().push_back(std::string("debug ") + text); };
         h.commands.syncInventory = [] { Calls().push_back("sync inventory"); };
-        h.commands.debugShowHand = [](const char* name) { Calls().push_back(std::string("show hand ") + name); };
+        h.commands.debugShowHand = [](const char* name) {
+            Calls().push_back(std::string("show hand ") + name);
+        };
         for (std::size_t i = 0; i < slots_.size(); ++i)
             pointers_[i] = slots_[i].data();
     }
@@ -68,14 +71,14 @@ protected:
 };
 
 TEST_F(DialogScriptTest, SectionHeaders) {
-    Load("; greeting\n"                  // 1
-         "  [  NE01 ]  \n"               // 2
-         "begin\nchoice HR01\nend\n"     // 3-5
-         "[ABCDEFGHIJKLMN]\n"            // 6
-         "begin\nchoice HR02\nend\n"     // 7-9
-         "[]\n"                          // 10: no name but a header
-         "x[NE02]\n"                     // 11: not a header
-         "[NE03] more\n");               // 12: not a header
+    Load("; greeting\n"              // 1
+         "  [  NE01 ]  \n"           // 2
+         "begin\nchoice HR01\nend\n" // 3-5
+         "[ABCDEFGHIJKLMN]\n"        // 6
+         "begin\nchoice HR02\nend\n" // 7-9
+         "[]\n"                      // 10: no name but a header
+         "x[NE02]\n"                 // 11: not a header
+         "[NE03] more\n");           // 12: not a header
     ASSERT_EQ(script_.GetSectionCount(), 3);
     EXPECT_STREQ(script_.GetSection(0).name, "NE01");
     EXPECT_EQ(script_.GetSection(0).line, 3);
@@ -114,8 +117,8 @@ TEST_F(DialogScriptTest, ChoicesAndGoto) {
          "goto ABCDEFGHIJKLMNOPQRST\nend\n"
          "[If]\nbegin\nif V = 1 then\nchoice HR01\nendif\nchoice HR02\nend\n"
          "[NoBegin]\nchoice HR01\n");
-    EXPECT_EQ(Run("Nine"), (std::vector<std::string>{"HR01", "HR02", "HR03", "HR04", "HR05", "HR06", "HR07",
-                                                     "HR08"}));
+    EXPECT_EQ(Run("Nine"),
+              (std::vector<std::string>{"HR01", "HR02", "HR03", "HR04", "HR05", "HR06", "HR07", "HR08"}));
     EXPECT_STREQ(next_, "");
     // "goto" ends the run; what was collected stays.
     EXPECT_EQ(Run("Goto"), std::vector<std::string>{"HR01"});
@@ -141,14 +144,14 @@ TEST_F(DialogScriptTest, NothingLoaded) {
 }
 
 TEST_F(DialogScriptTest, SharedCommands) {
-    Load("[Talk]\nbegin\n"                  // 1, 2
-         "set Score = 4\n"                  // 3
-         "set HAND = \"Key\"\n"             // 4
-         "debug Score\n"                    // 5
-         "music \"theme\" loop\n"           // 6
-         "sound \"bell\"\n"                 // 7
-         "minute 3\n"                       // 8
-         "music \"x\" stop\n"               // 9
+    Load("[Talk]\nbegin\n"        // 1, 2
+         "set Score = 4\n"        // 3
+         "set HAND = \"Key\"\n"   // 4
+         "debug Score\n"          // 5
+         "music \"theme\" loop\n" // 6
+         "sound \"bell\"\n"       // 7
+         "minute 3\n"             // 8
+         "music \"x\" stop\n"     // 9
          "end\n");
     Run("Talk");
     EXPECT_EQ(UserIntVars().GetValue(UserIntVars().Find("Score")), 4);
