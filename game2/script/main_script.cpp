@@ -541,9 +541,10 @@ bool MainScript::DoDialog(WarpView& view, const char* arguments) {
             Error(3);
         }
     }
-    GetGameHooks().commands.setDialog(id, target, numbers[0], numbers[1], off);
+    // The mode first: the turn toward the speaker goes on top of it and runs before the conversation.
     if (view.game != nullptr)
         view.game->PushMode(off ? ModeDialogLine : ModeDialog);
+    GetGameHooks().commands.setDialog(id, target, numbers[0], numbers[1], off);
     return true;
 }
 
