@@ -38,14 +38,15 @@ struct BoxWorld {
         fs::create_directories(root);
         fs::current_path(root);
         platform::ClearResolvedPaths();
-        if (!Velkgen::Tools::WriteVkf((root / "font01.vkf").string(),
-                                      Velkgen::Tools::VkfSynthetic(Velkgen::Tools::VkfGlyphCount(0), 10, 2, 0),
-                                      false) ||
+        if (!Velkgen::Tools::WriteVkf(
+                (root / "font01.vkf").string(),
+                Velkgen::Tools::VkfSynthetic(Velkgen::Tools::VkfGlyphCount(0), 10, 2, 0), false) ||
             !GameFonts[0].Load("font01.vkf", BitmapFont::European))
             return;
         GameColorTable().BuildBlend(16, 16, 32, 66);
         std::ofstream dlg(root / "Nelom.dlg");
-        const char* ids[GameView::kChoices] = {"HR01", "HR02", "HR03", "HR04", "HR05", "HR06", "HR07", "HR08"};
+        const char* ids[GameView::kChoices] = {"HR01", "HR02", "HR03", "HR04",
+                                               "HR05", "HR06", "HR07", "HR08"};
         std::string line;
         while (GameFonts[0].CountLines(line.c_str(), GameView::kWrapWidth, true) < 2)
             line += "word ";
