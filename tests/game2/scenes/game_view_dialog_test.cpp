@@ -454,6 +454,25 @@ TEST_F(GameViewDialogTest, TalkingAnimationInStepWithIdle) {
     EXPECT_EQ(view_.GetSpw(0), idle);
 }
 
+TEST_F(GameViewDialogTest, TalkingBackgroundKeptWhileSpeaking) {
+    Open("NE01");
+    TheVoice().duration = 100000;
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(view_.speaking);
+    const int talking = SpeakerRed();
+    ASSERT_GE(talking, 150 >> 3);
+    // Speaking, the talking slot's background is not put back; the idle one's is.
+    view_.RestoreBackground(view_.talkingSlot);
+    EXPECT_EQ(SpeakerRed(), talking);
+    view_.speaking = false;
+    view_.RestoreBackground(view_.talkingSlot);
+    EXPECT_NE(SpeakerRed(), talking);
+    // Outside a conversation every slot behaves as the layer's.
+    view_.active = false;
+    view_.DrawSpw(view_.talkingSlot);
+    EXPECT_GE(SpeakerRed(), 150 >> 3);
+}
+
 TEST_F(GameViewDialogTest, LineOverTheView) {
     struct Case {
         bool plays;

@@ -262,6 +262,10 @@ TEST_F(DialogueWalkTest, TalkingToTheGuardInTheCourt) {
     Frame();
     EXPECT_EQ(view.lineDuration, 1200);
     EXPECT_TRUE(view.overView);
+    // The view below keeps running: the guard goes on breathing.
+    const std::int32_t frame = view.GetSpw(0)->GetFrame();
+    ASSERT_TRUE(RunUntil([&view, frame] { return view.GetSpw(0)->GetFrame() != frame; }, 20));
+    EXPECT_EQ(game_.GetMode(0), ModeDialogLine);
     CheckFrame("dialog_over_view.png");
     ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) != ModeDialogLine; }, 100));
     EXPECT_FALSE(view.active);
