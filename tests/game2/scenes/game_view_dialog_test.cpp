@@ -512,24 +512,6 @@ TEST_F(GameViewDialogTest, LineOverTheView) {
 
 // ---- the dialogue box
 
-testing_golden::RgbPicture ToRgb(const Velkgen::CSurface& surface) {
-    const bool rgb565 = surface.format.greenMask == 0x07E0;
-    testing_golden::RgbPicture picture;
-    picture.width = surface.width;
-    picture.height = surface.height;
-    for (std::uint32_t y = 0; y < surface.height; ++y)
-        for (std::uint32_t x = 0; x < surface.width; ++x) {
-            const std::uint16_t v = reinterpret_cast<const std::uint16_t*>(surface.Row(y))[x];
-            const int r = rgb565 ? v >> 11 : (v >> 10) & 31;
-            const int g = rgb565 ? (v >> 5) & 63 : (v >> 5) & 31;
-            const int b = v & 31;
-            picture.rgb.push_back(static_cast<std::uint8_t>(r * 255 / 31));
-            picture.rgb.push_back(static_cast<std::uint8_t>(g * 255 / (rgb565 ? 63 : 31)));
-            picture.rgb.push_back(static_cast<std::uint8_t>(b * 255 / 31));
-        }
-    return picture;
-}
-
 // A background with some of everything in it.
 void Fill(testing_fonts::GuardedSurface& surface) {
     const bool rgb565 = surface.format.greenMask == 0x07E0;
@@ -586,8 +568,9 @@ TEST_F(GameViewDialogTest, DialogueBoxGolden) {
                 continue;
             }
             EXPECT_NE(surface.Pixels(), before) << c.name;
-            EXPECT_EQ(testing_golden::CompareWithGolden(ToRgb(surface), std::string(VELKGEN_GOLDEN_DIR) +
-                                                                            "/dialog_" + c.name + suffix),
+            EXPECT_EQ(testing_golden::CompareWithGolden(testing_golden::SurfaceToRgb(surface),
+                                                        std::string(VELKGEN_GOLDEN_DIR) + "/dialog_" +
+                                                            c.name + suffix),
                       "");
         }
     }

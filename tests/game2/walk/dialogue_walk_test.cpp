@@ -8,127 +8,52 @@
 // replies are used up. The zone on his other side says a line over the running view. Checked: the
 // modes, the lines and their durations, the variables and music the dialogue script sets, and frames
 // against the golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
-#include "engine/framework/direct_draw.h"
-#include "engine/framework/direct_input.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/scenes/game_view.h"
 #include "game2/script/scene_file.h"
-#include "game2/script/script_hooks.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "game2/sound/sound_hooks.h"
 #include "game2/sound/sound_player.h"
-#include "platform/clock.h"
-#include "platform/headless/display_headless.h"
 #include "platform/headless/input_headless.h"
 #include "platform/headless/message_box_headless.h"
-#include "platform/process.h"
-#include "plugins/blitter/blitter.h"
-#include "tests/game2/core/game_world_fixture.h"
-#include "tests/game2/core/golden_png.h"
-#include "tests/game2/core/headless_window.h"
+#include "tests/game2/walk/walk_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string>& Errors() {
-    static std::vector<std::string> errors;
-    return errors;
-}
+using game2_walk::Errors;
 
 std::vector<std::string>& Music() {
     static std::vector<std::string> music;
     return music;
 }
 
-bool RecordError(const char* text, const char*) {
-    Errors().push_back(text);
-    return true;
-}
-
 std::int32_t UserInt(const char* name) {
     return UserIntVars().GetValue(UserIntVars().Find(name));
 }
 
-class DialogueWalkTest : public testing::Test {
+class DialogueWalkTest : public game2_walk::WalkTest {
 protected:
     void SetUp() override {
-        setenv("VELKGEN_CPU_CLASS", "0,0,0", 1);
-        platform::HeadlessDisplay::Reset();
-        platform::HeadlessInput::Reset();
-        platform::HeadlessMessageBox::Reset();
-        Velkgen::ResetInputState();
-        ResetGameHooks();
-        Velkgen::Blitter_RegisterBuiltIn();
-        GameView_FillHooks(GetGameHooks().view);
-        GameView_FillScriptHooks(GetGameHooks().mainScript);
+        WalkTest::SetUp();
         player_ = std::make_unique<SoundPlayer>();
         InstallSoundPlayer(player_.get());
         Music().clear();
         GetGameHooks().commands.playMusic = [](const char* name, bool, bool) { Music().push_back(name); };
-        Errors().clear();
-        InitSystemVars();
-        platform::HeadlessInput::PointerTo(320, 240);
     }
     void TearDown() override {
-        game_.Shutdown();
-        TheGameView().game = nullptr;
-        game_testing::CloseHeadlessWindow();
-        platform::HeadlessMessageBox::Reset();
+        WalkTest::TearDown();
         InstallSoundPlayer(nullptr);
         player_.reset();
-        ResetGameHooks();
-        GetScriptHooks() = DefaultScriptHooks();
-        unsetenv("VELKGEN_CPU_CLASS");
     }
 
-    bool Start() {
-        game_.startScene = "Court";
-        game_.startView = 20;
-        platform::ExitInterception interception;
-        try {
-            game_.Init(false, -1, true, true);
-        } catch (const platform::ProcessExit&) {
-            return false;
-        }
-        GetScriptHooks().askRunTimeError = RecordError;
-        return true;
-    }
-    void Frame(std::int64_t ms = 20) {
-        platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
-        Velkgen::DXDispatch(&Velkgen::DispatchEvent());
-        game_.FrameTask();
-    }
-    bool RunUntil(const std::function<bool()>& done, int most = 600) {
-        for (int i = 0; i < most; ++i) {
-            if (done())
-                return true;
-            Frame();
-        }
-        return done();
-    }
-    bool Settle() {
-        const bool settled = RunUntil([this] {
-            return game_.top == 0 && game_.GetMode(0) == ModeView && game_.IsModeStarted(0) &&
-                   !game_.viewInitPending && !game_.viewLoopPending;
-        });
-        Frame();
-        return settled;
-    }
-    void Click(int button = 0) {
-        platform::HeadlessInput::ButtonDown(button);
-        Frame();
-        platform::HeadlessInput::ButtonUp(button);
-        Frame();
-    }
     // Where a direction of the view's cube lies on the screen.
     void PointAt(float x, float y, float z) {
         GameView& view = TheGameView();
@@ -162,31 +87,11 @@ protected:
         }
         return out;
     }
-    void CheckFrame(const char* name) {
-        const std::optional<platform::CapturedFrame> frame = platform::HeadlessDisplay::LastFrame();
-        ASSERT_TRUE(frame.has_value());
-        testing_golden::RgbPicture picture;
-        picture.width = frame->width;
-        picture.height = frame->height;
-        for (std::uint32_t y = 0; y < frame->height; ++y)
-            for (std::uint32_t x = 0; x < frame->width; ++x) {
-                const std::uint32_t rgb = frame->Rgb(x, y);
-                picture.rgb.insert(picture.rgb.end(),
-                                   {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                                    static_cast<std::uint8_t>(rgb)});
-            }
-        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + name),
-                  "");
-    }
-
-    game_testing::WorldFolder world_;
-    Velkgen::CDirectDrawInit init_;
     std::unique_ptr<SoundPlayer> player_;
-    Game game_;
 };
 
 TEST_F(DialogueWalkTest, TalkingToTheGuardInTheCourt) {
-    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Start("Court", 20));
     ASSERT_TRUE(Settle());
     GameView& view = TheGameView();
     ASSERT_EQ(TheSceneFile().currentView->id, 20);
