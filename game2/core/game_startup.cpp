@@ -15,6 +15,7 @@
 #include "game2/core/text_table.h"
 #include "game2/scenes/sprites.h"
 #include "game2/script/color_table.h"
+#include "game2/script/dialog_script.h"
 #include "game2/script/main_script.h"
 #include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
@@ -57,8 +58,7 @@ Script& MainScriptText() {
 }
 
 Script& DialogScriptText() {
-    static Script script;
-    return script;
+    return TheDialogScript();
 }
 
 std::string ToUtf8(const char* text) {
@@ -447,8 +447,8 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     if (!TheMainScript().Load(FolderGame.JoinPath("Nelom.scp").GetText()))
         FatalLoadError("Nelom.scp");
     // 16
-    DialogScriptText().SetCommands(Script::kDefaultCommands);
-    if (!DialogScriptText().LoadText(FolderGame.JoinPath("NelomDlg.scp").GetText()))
+    TheDialogScript().SetCommands(DialogScript::kCommands);
+    if (!TheDialogScript().Load(FolderGame.JoinPath("NelomDlg.scp").GetText()))
         FatalLoadError("NelomDlg.scp");
     MainScriptText().SetOwner(this);
     DialogScriptText().SetOwner(this);

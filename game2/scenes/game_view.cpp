@@ -3,6 +3,7 @@
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/core/legend_file.h"
+#include "game2/script/dialog_script.h"
 #include "game2/script/main_script.h"
 #include "game2/script/scene_file.h"
 
@@ -11,6 +12,7 @@ GameView::GameView() {
     nextView.id = 1;
     nextView.alpha = nextView.beta = 0;
     scene = &TheSceneFile();
+    voice = SoundPlayerVoice();
 }
 
 GameView::~GameView() {
@@ -33,6 +35,8 @@ void GameView_FillHooks(ViewHooks& h) {
         GameView& view = TheGameView();
         view.game = &game;
         view.scene = &TheSceneFile();
+        view.dialogScript = &TheDialogScript();
+        view.dialogFile = game.dialogFile.IsOpen() ? &game.dialogFile : nullptr;
         // The faces take the display's format.
         if (game.display != nullptr)
             view.faceFormat = game.Surface().format;
@@ -66,6 +70,32 @@ void GameView_FillHooks(ViewHooks& h) {
             return false;
         flags = anim->GetFlags();
         return true;
+    };
+    h.setPlayerPrefix = [](const char* prefix) {
+        char* out = TheGameView().playerPrefix;
+        out[0] = prefix != nullptr ? prefix[0] : '\0';
+        out[1] = out[0] != '\0' ? prefix[1] : '\0';
+        out[2] = '\0';
+    };
+    h.drawDialog = [](Velkgen::CSurface& surface, bool subtitles) {
+        TheGameView().DrawDialog(surface, subtitles);
+    };
+    h.isInDialog = [] { return TheGameView().active; };
+    h.startDialog = [] { TheGameView().StartDialog(nullptr); };
+    h.runDialog = [](std::int32_t x, std::int32_t y, std::int32_t buttons, bool skip) {
+        return TheGameView().RunDialog(x, y, buttons, skip);
+    };
+    h.endDialog = [] { TheGameView().EndDialog(); };
+    h.abortDialog = [] { TheGameView().AbortDialog(); };
+    h.startLineOverView = [] { TheGameView().StartLineOverView(nullptr); };
+    h.isLineRunning = [] { return TheGameView().IsLineRunning(); };
+    // The "dialog" command: the mode it pushes opens the conversation or says the line.
+    GetGameHooks().commands.setDialog = [](const char* id, const char* target, std::int32_t idle,
+                                           std::int32_t talking, bool line) {
+        if (line)
+            TheGameView().ShowLine(id);
+        else
+            TheGameView().OpenDialog(id, target, idle, talking);
     };
     // The hover legend is drawn as the page under the cursor is asked for.
     h.legendPageAt = [](std::int32_t, std::int32_t, MbString& page) {

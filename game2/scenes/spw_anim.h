@@ -108,7 +108,16 @@ public:
     std::int32_t GetFrameCount() const { return frameCount_; }
     std::int32_t GetFlags() const { return flags_; }
     std::int32_t GetFps() const { return fps_; }
+    std::int32_t GetStartTime() const { return startTime_; }
     const Velkgen::SpwBankData* GetBank() const { return bank_; }
+    // Runs in step with the other: its fps, frame, start time and flags taken.
+    void TakeTiming(const SpwAnim& other) {
+        fps_ = other.fps_;
+        frame_ = other.frame_;
+        startTime_ = other.startTime_;
+        flags_ = other.flags_;
+        lastCycle_ = other.lastCycle_;
+    }
 
 protected:
     void RemoveFirstQueued();

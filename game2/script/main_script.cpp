@@ -74,6 +74,91 @@ std::int32_t GetInt(const char* name) {
 
 } // namespace
 
+namespace {
+
+// An argument read as a string: a literal's text; another token's value as a string expression after
+// error 3.
+void StringArgument(Script& s, const char* token, char* out) {
+    if (Script::ClassOf(s.ClassifyToken(token)) == Script::StringLiteral) {
+        LiteralText(token, out);
+        return;
+    }
+    s.Error(3);
+    s.EvalString(token, out);
+}
+
+void DoMusic(Script& s, const char* arguments) {
+    char token[Script::kTokenBytes];
+    char name[Script::kTokenBytes] = {};
+    bool loop = false, fade = true, stop = false;
+    for (const char* p = arguments; (p = s.NextArgToken(p, token)) != nullptr;) {
+        if (Script::ClassOf(s.ClassifyToken(token)) == Script::StringLiteral)
+            LiteralText(token, name);
+        else if (Is(token, "loop"))
+            loop = true;
+        else if (Is(token, "once"))
+            loop = false;
+        else if (Is(token, "stop"))
+            stop = true;
+        else if (Is(token, "fade"))
+            fade = true;
+        else if (Is(token, "nofade"))
+            fade = false;
+        else
+            s.Error(3);
+    }
+    CommandHooks& hooks = GetGameHooks().commands;
+    if (stop)
+        hooks.stopMusic(fade);
+    else
+        hooks.playMusic(name, loop, fade);
+}
+
+} // namespace
+
+void RunSharedCommand(Script& s, std::int32_t command, const char* arguments) {
+    GameHooks& hooks = GetGameHooks();
+    char token[Script::kTokenBytes];
+    char text[Script::kTokenBytes];
+    s.NextArgToken(arguments, token);
+    const std::int32_t tokenClass = Script::ClassOf(s.ClassifyToken(token));
+    switch (command) {
+    case MainScript::Set: {
+        s.DoSet(arguments);
+        const bool hand = Is(token, "HAND"), invent = Is(token, "INVENT");
+        if (hand)
+            hooks.commands.debugShowHand(SystemStrVars().GetValue(SystemStrVars().Find("HAND")));
+        if (invent)
+            hooks.commands.debugRefillHands();
+        if (hand || invent)
+            hooks.commands.syncInventory();
+        return;
+    }
+    case MainScript::Debug: {
+        s.FormatDebug(arguments, text);
+        char line[2 * Script::kTokenBytes];
+        std::snprintf(line, sizeof line, "%d: %s", s.GetCurrentLine(), text);
+        hooks.commands.debugOutput(line);
+        return;
+    }
+    case MainScript::Music:
+        DoMusic(s, arguments);
+        return;
+    case MainScript::Sound:
+        StringArgument(s, token, text);
+        hooks.commands.playSound(text);
+        return;
+    case MainScript::Minute: {
+        if (tokenClass != Script::Number)
+            s.Error(3);
+        MinTable.Mark(s.EvalInt(token));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 std::int32_t AngleToDegrees(double radians) {
     const double degrees = radians * 180.0 / static_cast<double>(kPi);
     // The view's angles are bounded; a far-out value would not fit.
@@ -222,12 +307,7 @@ const char* MainScript::RunCommands(WarpView& view, const char* position, std::i
 }
 
 void MainScript::StringArgument(const char* token, char* out) {
-    if (ClassOf(ClassifyToken(token)) == StringLiteral) {
-        LiteralText(token, out);
-        return;
-    }
-    Error(3);
-    EvalString(token, out);
+    ::StringArgument(*this, token, out);
 }
 
 void MainScript::Message(const char* format, const char* name, std::int32_t number) {
@@ -243,43 +323,19 @@ void MainScript::Message(const char* format, const char* name, std::int32_t numb
 }
 
 bool MainScript::DoCommand(WarpView& view, std::int32_t command, const char* arguments) {
-    GameHooks& hooks = GetGameHooks();
     Game* game = view.game;
     char token[kTokenBytes];
     char text[kTokenBytes];
     const char* rest = NextArgToken(arguments, token);
     const std::int32_t tokenClass = ClassOf(ClassifyToken(token));
     switch (command) {
-    case Set: {
-        DoSet(arguments);
-        const bool hand = Is(token, "HAND"), invent = Is(token, "INVENT");
-        if (hand)
-            hooks.commands.debugShowHand(SystemStrVars().GetValue(SystemStrVars().Find("HAND")));
-        if (invent)
-            hooks.commands.debugRefillHands();
-        if (hand || invent)
-            hooks.commands.syncInventory();
-        return false;
-    }
-    case Debug: {
-        FormatDebug(arguments, text);
-        char line[2 * kTokenBytes];
-        std::snprintf(line, sizeof line, "%d: %s", GetCurrentLine(), text);
-        hooks.commands.debugOutput(line);
-        return false;
-    }
+    case Set:
+    case Debug:
     case Music:
-        return DoMusic(arguments);
     case Sound:
-        StringArgument(token, text);
-        hooks.commands.playSound(text);
+    case Minute:
+        RunSharedCommand(*this, command, arguments);
         return false;
-    case Minute: {
-        if (tokenClass != Number)
-            Error(3);
-        MinTable.Mark(EvalInt(token));
-        return false;
-    }
     case ShowSpw:
     case ShowSpr:
         return DoShowSpw(view, arguments, command == ShowSpr);
@@ -394,34 +450,6 @@ bool MainScript::DoCommand(WarpView& view, std::int32_t command, const char* arg
     }
 }
 
-bool MainScript::DoMusic(const char* arguments) {
-    char token[kTokenBytes];
-    char name[kTokenBytes] = {};
-    bool loop = false, fade = true, stop = false;
-    for (const char* p = arguments; (p = NextArgToken(p, token)) != nullptr;) {
-        if (ClassOf(ClassifyToken(token)) == StringLiteral)
-            LiteralText(token, name);
-        else if (Is(token, "loop"))
-            loop = true;
-        else if (Is(token, "once"))
-            loop = false;
-        else if (Is(token, "stop"))
-            stop = true;
-        else if (Is(token, "fade"))
-            fade = true;
-        else if (Is(token, "nofade"))
-            fade = false;
-        else
-            Error(3);
-    }
-    CommandHooks& hooks = GetGameHooks().commands;
-    if (stop)
-        hooks.stopMusic(fade);
-    else
-        hooks.playMusic(name, loop, fade);
-    return false;
-}
-
 bool MainScript::DoShowSpw(WarpView& view, const char* arguments, bool overlay) {
     char token[kTokenBytes];
     char name[kTokenBytes];
@@ -513,9 +541,10 @@ bool MainScript::DoDialog(WarpView& view, const char* arguments) {
             Error(3);
         }
     }
-    GetGameHooks().commands.setDialog(id, target, numbers[0], numbers[1], off);
+    // The mode first: the turn toward the speaker goes on top of it and runs before the conversation.
     if (view.game != nullptr)
         view.game->PushMode(off ? ModeDialogLine : ModeDialog);
+    GetGameHooks().commands.setDialog(id, target, numbers[0], numbers[1], off);
     return true;
 }
 

@@ -81,7 +81,6 @@ public:
 private:
     // Carries out the command; true when it pauses the run.
     bool DoCommand(WarpView& view, std::int32_t command, const char* arguments);
-    bool DoMusic(const char* arguments);
     bool DoShowSpw(WarpView& view, const char* arguments, bool overlay);
     bool DoSwitch(WarpView& view, std::int32_t command, const char* arguments);
     bool DoDialog(WarpView& view, const char* arguments);
@@ -99,6 +98,10 @@ private:
 
 // The game's main script.
 MainScript& TheMainScript();
+
+// The commands both scripts share ("set", "debug", "music", "sound", "minute", indices 0-4), carried out
+// by the script that met them.
+void RunSharedCommand(Script& script, std::int32_t command, const char* arguments);
 
 // The angle variables' degrees: x 180 / pi with pi = 3.1415927, truncated toward zero.
 std::int32_t AngleToDegrees(double radians);

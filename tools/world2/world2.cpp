@@ -7,6 +7,7 @@
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2_map.h"
+#include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
@@ -229,6 +230,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
     WriteSounds(disc / "Data");
     WriteViews(game, disc / "Data" / "Warp", spr);
+    WriteDialogueWorld(game, disc / "Data");
     BuildInventoryData(descriptions, install, disc);
     WriteDistrictWorld(descriptions, install, disc);
 }

@@ -17,24 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-testing_golden::RgbPicture ToRgb(const Velkgen::CSurface& surface) {
-    const bool rgb565 = surface.format.greenMask == 0x07E0;
-    testing_golden::RgbPicture picture;
-    picture.width = static_cast<int>(surface.width);
-    picture.height = static_cast<int>(surface.height);
-    for (std::uint32_t y = 0; y < surface.height; ++y)
-        for (std::uint32_t x = 0; x < surface.width; ++x) {
-            const std::uint16_t v = reinterpret_cast<const std::uint16_t*>(surface.Row(y))[x];
-            const int r = rgb565 ? v >> 11 : (v >> 10) & 31;
-            const int g = rgb565 ? (v >> 5) & 63 : (v >> 5) & 31;
-            const int b = v & 31;
-            picture.rgb.push_back(static_cast<std::uint8_t>(r * 255 / 31));
-            picture.rgb.push_back(static_cast<std::uint8_t>(g * 255 / (rgb565 ? 63 : 31)));
-            picture.rgb.push_back(static_cast<std::uint8_t>(b * 255 / 31));
-        }
-    return picture;
-}
-
 class ConfirmBoxTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -112,9 +94,9 @@ TEST_F(ConfirmBoxTest, GoldenFrames) {
         ASSERT_TRUE(box_.Open(29, nullptr));
         box_.Draw(surface, c.x, c.y);
         Velkgen::Spr_Unload();
-        EXPECT_EQ(
-            testing_golden::CompareWithGolden(ToRgb(surface), std::string(VELKGEN_GOLDEN_DIR) + "/" + c.name),
-            "");
+        EXPECT_EQ(testing_golden::CompareWithGolden(testing_golden::SurfaceToRgb(surface),
+                                                    std::string(VELKGEN_GOLDEN_DIR) + "/" + c.name),
+                  "");
     }
 }
 

@@ -3,6 +3,8 @@
 // written to the folder of the test program's output, VELKGEN_TEST_OUTPUT_DIR.
 #pragma once
 
+#include "engine/3d/surface.h"
+
 #include <png.h>
 
 #include <cstdint>
@@ -37,6 +39,25 @@ inline bool ReadPng(const std::string& path, RgbPicture& picture) {
     picture.height = image.height;
     picture.rgb.assign(PNG_IMAGE_SIZE(image), 0);
     return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+}
+
+// A 16-bit surface's pixels (5-5-5 or 5-6-5) widened to 8 bits a component.
+inline RgbPicture SurfaceToRgb(const Velkgen::CSurface& surface) {
+    const bool rgb565 = surface.format.greenMask == 0x07E0;
+    RgbPicture picture;
+    picture.width = surface.width;
+    picture.height = surface.height;
+    for (std::uint32_t y = 0; y < surface.height; ++y)
+        for (std::uint32_t x = 0; x < surface.width; ++x) {
+            const std::uint16_t v = reinterpret_cast<const std::uint16_t*>(surface.Row(y))[x];
+            const int r = rgb565 ? v >> 11 : (v >> 10) & 31;
+            const int g = rgb565 ? (v >> 5) & 63 : (v >> 5) & 31;
+            const int b = v & 31;
+            picture.rgb.push_back(static_cast<std::uint8_t>(r * 255 / 31));
+            picture.rgb.push_back(static_cast<std::uint8_t>(g * 255 / (rgb565 ? 63 : 31)));
+            picture.rgb.push_back(static_cast<std::uint8_t>(b * 255 / 31));
+        }
+    return picture;
 }
 
 // Empty when the picture equals the golden file (a full path); else what differs.
