@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 constexpr int kSize = 128;
 constexpr int kCount = 16;
 
-// A character of size x size: an opaque body, a soft edge, clear corners; the frame shifts its colours.
+// A character of size x size: an opaque body and clear corners; the frame shifts its colours.
 SpwTool::RgbaPicture Character(int frame) {
     SpwTool::RgbaPicture picture(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
@@ -48,11 +48,8 @@ SpwTool::RgbaPicture Character(int frame) {
             p[0] = static_cast<std::uint8_t>(x * 2 + frame * 40);
             p[1] = static_cast<std::uint8_t>(y * 2);
             p[2] = static_cast<std::uint8_t>(x + y + frame * 90);
-            const int dx = x - kSize / 2, dy = y - kSize / 2, r2 = dx * dx + dy * dy,
-                      edge = kSize * kSize / 4;
-            p[3] = r2 < edge * 3 / 4 ? 255
-                   : r2 < edge       ? static_cast<std::uint8_t>(255 * (edge - r2) * 4 / edge)
-                                     : 0;
+            const int dx = x - kSize / 2, dy = y - kSize / 2;
+            p[3] = dx * dx + dy * dy < kSize * kSize / 4 ? 255 : 0;
         }
     return picture;
 }
@@ -71,7 +68,9 @@ std::vector<std::uint8_t> Bank(int n) {
         at.left = col * kSize + (lower ? kSize / 2 : 0) - (lower && col == 3 ? kSize : 0);
         at.top = 160 + (lower ? kSize / 2 : 0);
     }
+    // Runs of colour words, as the characters are stored.
     SpwTool::SpwOptions options;
+    options.variant = 28;
     options.trailer = true;
     return SpwTool::BuildSpw(frames, options);
 }
@@ -179,7 +178,7 @@ void BM_FirstHoverOverSixteen(benchmark::State& state) {
     }
     v.view.RemoveAllSpw();
 }
-BENCHMARK(BM_FirstHoverOverSixteen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstHoverOverSixteen)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 void BM_ViewFrameBesideTheCube(benchmark::State& state) {
     View full, bare;
