@@ -239,6 +239,9 @@ TEST_F(SpwGeometryTest, BothScreenFormatsMatchTheReferenceDecoder) {
                               470, 30};
             frame.faces[5] = {true, spw_testing::Speckled(45, 70, 23 + static_cast<std::uint32_t>(variant)),
                               0, 400};
+            // Past the face's top-left corner: cut on the left and above.
+            frame.faces[2] = {true, spw_testing::Speckled(50, 40, 31 + static_cast<std::uint32_t>(variant)),
+                              -20, -10};
             SpwOptions options;
             options.variant = variant;
             const std::vector<std::uint8_t> file = BuildSpw({frame}, options);
@@ -270,7 +273,7 @@ TEST_F(SpwGeometryTest, BothScreenFormatsMatchTheReferenceDecoder) {
             }
         }
     }
-}
+} // namespace
 
 // Random rectangles, on every face and in pairs across the edges of neighbouring faces.
 std::vector<Box> RandomBoxes(std::mt19937& random) {
