@@ -5,32 +5,12 @@
 // frames by the game clock tick by tick, the cursor and the variables over the ring and the guard, the
 // flame's two faces, the animations brought back on the same frames through the view's save block, and
 // frames pixel by pixel against the golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
-#include "engine/framework/direct_draw.h"
-#include "engine/framework/direct_input.h"
-#include "engine/framework/ms_window.h"
-#include "game2/core/game.h"
-#include "game2/core/game_hooks.h"
-#include "game2/scenes/game_view.h"
-#include "game2/script/main_script.h"
-#include "game2/script/scene_file.h"
-#include "game2/script/script_hooks.h"
-#include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
-#include "platform/clock.h"
-#include "platform/headless/display_headless.h"
-#include "platform/headless/input_headless.h"
-#include "platform/headless/message_box_headless.h"
-#include "platform/process.h"
-#include "plugins/blitter/blitter.h"
-#include "tests/game2/core/game_world_fixture.h"
-#include "tests/game2/core/golden_png.h"
-#include "tests/game2/core/headless_window.h"
+#include "tests/game2/walk/walk_fixture.h"
 #include "tools/world2/world2_animations.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,96 +19,17 @@ namespace {
 
 namespace world = Velkgen::World2;
 
-std::vector<std::string>& Errors() {
-    static std::vector<std::string> errors;
-    return errors;
-}
+using namespace game2_walk;
 
-bool RecordError(const char* text, const char*) {
-    Errors().push_back(text);
-    return true;
-}
-
-std::int32_t IntVar(const char* name) {
-    const std::int32_t i = SystemIntVars().Find(name);
-    return i >= 0 ? SystemIntVars().GetValue(i) : UserIntVars().GetValue(UserIntVars().Find(name));
-}
-
-std::string StrVar(const char* name) {
-    return SystemStrVars().GetValue(SystemStrVars().Find(name));
-}
-
-class AnimationWalkTest : public testing::Test {
+class AnimationWalkTest : public WalkTest {
 protected:
     void SetUp() override {
-        setenv("VELKGEN_CPU_CLASS", "0,0,0", 1);
-        platform::HeadlessDisplay::Reset();
-        platform::HeadlessInput::Reset();
-        platform::HeadlessMessageBox::Reset();
-        Velkgen::ResetInputState();
-        ResetGameHooks();
-        Velkgen::Blitter_RegisterBuiltIn();
-        GameView_FillHooks(GetGameHooks().view);
-        GameView_FillScriptHooks(GetGameHooks().mainScript);
-        Errors().clear();
-        InitSystemVars();
-        platform::HeadlessInput::PointerTo(320, 240);
+        WalkTest::SetUp();
         // The animations run on the game clock: pinned, so that their frames do not depend on what ran
         // before.
         platform::VirtualClock::SetNanoseconds(3'000'000'000);
     }
-    void TearDown() override {
-        game_.Shutdown();
-        TheGameView().game = nullptr;
-        game_testing::CloseHeadlessWindow();
-        platform::HeadlessMessageBox::Reset();
-        ResetGameHooks();
-        GetScriptHooks() = DefaultScriptHooks();
-        unsetenv("VELKGEN_CPU_CLASS");
-    }
-
-    bool Start() {
-        game_.startScene = world::kCourtScene;
-        game_.startView = world::kCourtView;
-        platform::ExitInterception interception;
-        try {
-            game_.Init(false, -1, true, true);
-        } catch (const platform::ProcessExit&) {
-            return false;
-        }
-        GetScriptHooks().askRunTimeError = RecordError;
-        return true;
-    }
-    void Frame(std::int64_t ms = 20) {
-        platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
-        Velkgen::DXDispatch(&Velkgen::DispatchEvent());
-        game_.FrameTask();
-    }
-    bool RunUntil(const std::function<bool()>& done, int most = 600) {
-        for (int i = 0; i < most; ++i) {
-            if (done())
-                return true;
-            Frame();
-        }
-        return done();
-    }
-    bool Settle() {
-        const bool settled = RunUntil([this] {
-            return game_.top == 0 && game_.GetMode(0) == ModeView && game_.IsModeStarted(0) &&
-                   !game_.viewInitPending && !game_.viewLoopPending;
-        });
-        Frame();
-        return settled;
-    }
-    void Click() {
-        platform::HeadlessInput::ButtonDown(0);
-        Frame();
-        platform::HeadlessInput::ButtonUp(0);
-        Frame();
-    }
-    std::int32_t ViewId() const {
-        return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->id : 0;
-    }
+    bool Start() { return WalkTest::Start(world::kCourtScene, world::kCourtView); }
     static ViewSpwAnim* Anim(const char* name) {
         GameView& view = TheGameView();
         return view.GetViewSpw(view.FindSpw(name));
@@ -152,32 +53,6 @@ protected:
         Frame();
         Frame();
     }
-    static testing_golden::RgbPicture Screen() {
-        testing_golden::RgbPicture picture;
-        const std::optional<platform::CapturedFrame> frame = platform::HeadlessDisplay::LastFrame();
-        if (!frame.has_value())
-            return picture;
-        picture.width = frame->width;
-        picture.height = frame->height;
-        for (std::uint32_t y = 0; y < frame->height; ++y)
-            for (std::uint32_t x = 0; x < frame->width; ++x) {
-                const std::uint32_t rgb = frame->Rgb(x, y);
-                picture.rgb.insert(picture.rgb.end(),
-                                   {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                                    static_cast<std::uint8_t>(rgb)});
-            }
-        return picture;
-    }
-    void CheckFrame(const char* name) {
-        const testing_golden::RgbPicture picture = Screen();
-        ASSERT_GT(picture.width, 0U);
-        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + name),
-                  "");
-    }
-
-    game_testing::WorldFolder world_;
-    Velkgen::CDirectDrawInit init_;
-    Game game_;
 };
 
 TEST_F(AnimationWalkTest, TheGuardArrivesTheRingIsTakenAndTheFlameSwings) {

@@ -1,0 +1,162 @@
+// What the walks through the second game's sample world share: the world installed into a fresh folder,
+// the game object started in-process on the headless back end with its real view and main script, frames
+// on the virtual clock, clicks, the script's variables, and frames compared pixel by pixel with golden
+// pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+#pragma once
+
+#include "engine/framework/direct_draw.h"
+#include "engine/framework/direct_input.h"
+#include "engine/framework/ms_window.h"
+#include "game2/core/game.h"
+#include "game2/core/game_hooks.h"
+#include "game2/scenes/game_view.h"
+#include "game2/script/main_script.h"
+#include "game2/script/scene_file.h"
+#include "game2/script/script_hooks.h"
+#include "game2/script/script_vars.h"
+#include "platform/clock.h"
+#include "platform/headless/display_headless.h"
+#include "platform/headless/input_headless.h"
+#include "platform/headless/message_box_headless.h"
+#include "platform/process.h"
+#include "plugins/blitter/blitter.h"
+#include "tests/game2/core/game_world_fixture.h"
+#include "tests/game2/core/golden_png.h"
+#include "tests/game2/core/headless_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace game2_walk {
+
+// The script's run-time errors, recorded instead of shown.
+inline std::vector<std::string>& Errors() {
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+inline bool RecordError(const char* text, const char*) {
+    Errors().push_back(text);
+    return true;
+}
+
+inline std::int32_t IntVar(const char* name) {
+    const std::int32_t i = SystemIntVars().Find(name);
+    return i >= 0 ? SystemIntVars().GetValue(i) : UserIntVars().GetValue(UserIntVars().Find(name));
+}
+
+inline std::string StrVar(const char* name) {
+    return SystemStrVars().GetValue(SystemStrVars().Find(name));
+}
+
+class WalkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The plain C rasterizers, so that the frames are the same pixels on every processor: the class
+        // for the 3D chain, both feature words for the panorama, which picks its group from them.
+        setenv("VELKGEN_CPU_CLASS", "0,0,0", 1);
+        platform::HeadlessDisplay::Reset();
+        platform::HeadlessInput::Reset();
+        platform::HeadlessMessageBox::Reset();
+        Velkgen::ResetInputState();
+        ResetGameHooks();
+        Velkgen::Blitter_RegisterBuiltIn();
+        GameView_FillHooks(GetGameHooks().view);
+        GameView_FillScriptHooks(GetGameHooks().mainScript);
+        Errors().clear();
+        InitSystemVars();
+        platform::HeadlessInput::PointerTo(320, 240);
+    }
+    void TearDown() override {
+        game_.Shutdown();
+        TheGameView().game = nullptr;
+        game_testing::CloseHeadlessWindow();
+        platform::HeadlessMessageBox::Reset();
+        ResetGameHooks();
+        GetScriptHooks() = DefaultScriptHooks();
+        unsetenv("VELKGEN_CPU_CLASS");
+    }
+
+    bool Start(const char* scene = "Temple", std::int32_t view = 1) {
+        game_.startScene = scene;
+        game_.startView = view;
+        platform::ExitInterception interception;
+        try {
+            game_.Init(false, -1, true, true);
+        } catch (const platform::ProcessExit&) {
+            return false;
+        }
+        GetScriptHooks().askRunTimeError = RecordError;
+        return true;
+    }
+    // One frame: ms of the virtual clock, the input passed on, the game's frame.
+    void Frame(std::int64_t ms = 20) {
+        platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
+        Velkgen::DXDispatch(&Velkgen::DispatchEvent());
+        game_.FrameTask();
+        ++frames_;
+    }
+    // Frames until the condition holds (at most the count); whether it did.
+    bool RunUntil(const std::function<bool()>& done, int most = 600) {
+        for (int i = 0; i < most; ++i) {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+    // Frames until the view mode alone runs, started and without a pending script, and one more for
+    // what lies under the cursor.
+    bool Settle() {
+        const bool settled = RunUntil([this] {
+            return game_.top == 0 && game_.GetMode(0) == ModeView && game_.IsModeStarted(0) &&
+                   !game_.viewInitPending && !game_.viewLoopPending;
+        });
+        Frame();
+        return settled;
+    }
+    // A click of the button (0 left, 1 right): pressed for a frame, released for the next.
+    void Click(int button = 0) {
+        platform::HeadlessInput::ButtonDown(button);
+        Frame();
+        platform::HeadlessInput::ButtonUp(button);
+        Frame();
+    }
+    std::int32_t ViewId() const {
+        return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->id : 0;
+    }
+    // The last frame shown, as RGB; empty when none was.
+    static testing_golden::RgbPicture Screen() {
+        testing_golden::RgbPicture picture;
+        const std::optional<platform::CapturedFrame> frame = platform::HeadlessDisplay::LastFrame();
+        if (!frame.has_value())
+            return picture;
+        picture.width = frame->width;
+        picture.height = frame->height;
+        for (std::uint32_t y = 0; y < frame->height; ++y)
+            for (std::uint32_t x = 0; x < frame->width; ++x) {
+                const std::uint32_t rgb = frame->Rgb(x, y);
+                picture.rgb.insert(picture.rgb.end(),
+                                   {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                    static_cast<std::uint8_t>(rgb)});
+            }
+        return picture;
+    }
+    void CheckFrame(const char* name) {
+        const testing_golden::RgbPicture picture = Screen();
+        ASSERT_GT(picture.width, 0U);
+        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + name),
+                  "");
+    }
+
+    game_testing::WorldFolder world_;
+    Velkgen::CDirectDrawInit init_;
+    Game game_;
+    int frames_ = 0;
+};
+
+} // namespace game2_walk
