@@ -340,8 +340,9 @@ bool SpwAnim::GetMoreRects(std::int32_t frame, SpwRects& out) const {
 }
 
 void SpwAnim::SaveBackground(CSurface* const faces[kSpwFaces], std::int32_t frame) {
+    // Emptied but kept: an animation is saved and restored on every frame it moves.
     for (auto& b : backgrounds_)
-        std::vector<std::uint8_t>().swap(b);
+        b.clear();
     drawn_ = SpwRects{};
     SpwRects rects;
     GetRects(frame, rects);
@@ -390,7 +391,7 @@ void SpwAnim::RestoreBackground(CSurface* const faces[kSpwFaces]) {
                                     static_cast<std::size_t>(r.left) * bpp,
                                 buffer.data() + static_cast<std::size_t>(y - r.top) * row, row);
         }
-        std::vector<std::uint8_t>().swap(buffer);
+        buffer.clear();
         drawn_[i].present = false;
     }
 }

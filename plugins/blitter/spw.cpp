@@ -46,10 +46,12 @@ PixelForm FormOf(const SpwDirectory& directory) {
     return form;
 }
 
-// Walks one face record pixel by pixel: skip(n), pixel(x, y, level, pixel bytes) with level 32 for
-// opaque pixels. False at bad data.
-template <class Visit>
-bool WalkRecord(const SpwDirectory& span, const SpwFace& face, const PixelForm& form, Visit&& visit) {
+// Walks one face record pixel by pixel: pixel(x, y, level, pixel bytes) with level 32 for opaque
+// pixels; a run of n opaque pixels is offered whole to run(x, y, n, pixel bytes) first, which answers
+// whether it took it. False at bad data.
+template <class Visit, class Run>
+bool WalkRecordRuns(const SpwDirectory& span, const SpwFace& face, const PixelForm& form, Visit&& visit,
+                    Run&& run) {
     const bool alpha = (span.Flags() & kSprAlpha) != 0;
     const std::size_t w = static_cast<std::size_t>(face.width), h = static_cast<std::size_t>(face.height);
     if (span.Flags() & kSprRunLength) {
@@ -78,9 +80,12 @@ bool WalkRecord(const SpwDirectory& span, const SpwFace& face, const PixelForm& 
                 } else if (control & kOpaqueRun) {
                     if (!span.Holds(p, n * form.bytes))
                         return false;
-                    for (std::size_t i = 0; i < n; ++i, p += form.bytes)
-                        if (!visit(x + i, row, 32, p))
-                            return true;
+                    const std::uint8_t* q = p;
+                    p += n * form.bytes;
+                    if (!run(x, row, n, q))
+                        for (std::size_t i = 0; i < n; ++i, q += form.bytes)
+                            if (!visit(x + i, row, 32, q))
+                                return true;
                 }
                 x += n;
             }
@@ -107,6 +112,12 @@ bool WalkRecord(const SpwDirectory& span, const SpwFace& face, const PixelForm& 
                 return true;
         }
     return true;
+}
+
+template <class Visit>
+bool WalkRecord(const SpwDirectory& span, const SpwFace& face, const PixelForm& form, Visit&& visit) {
+    return WalkRecordRuns(span, face, form, visit,
+                          [](std::size_t, std::size_t, std::size_t, const std::uint8_t*) { return false; });
 }
 
 } // namespace
@@ -151,8 +162,26 @@ bool DrawSpwFace(const SpwBankData* bank, const SprDest& dest, int frame, int fa
         return true;
     const NormalOp op{lanes};
     const std::int64_t left = -std::int64_t{record.x}, top = -std::int64_t{record.y};
-    return WalkRecord(
-        span, record, form, [&](std::size_t x, std::size_t y, int level, const std::uint8_t* pixel) {
+    // Opaque runs of colour words are the display's pixels already: copied whole, clipped.
+    const auto run = [&](std::size_t x, std::size_t y, std::size_t n, const std::uint8_t* pixels) {
+        if (form.kind != PixelForm::Direct)
+            return false;
+        const std::int64_t dy = top + static_cast<std::int64_t>(y);
+        const std::int64_t from = left + static_cast<std::int64_t>(x);
+        const std::int64_t first = std::max<std::int64_t>(from, dest.clipLeft);
+        const std::int64_t last =
+            std::min<std::int64_t>(from + static_cast<std::int64_t>(n) - 1, dest.clipRight);
+        if (dy < dest.clipTop || dy > dest.clipBottom || first > last)
+            return true;
+        auto* dst = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(dest.pixels) +
+                                                     static_cast<std::ptrdiff_t>(dy) * dest.pitch) +
+                    first;
+        op.Opaque(dst, pixels + 2 * (first - from), static_cast<int>(last - first + 1));
+        return true;
+    };
+    return WalkRecordRuns(
+        span, record, form,
+        [&](std::size_t x, std::size_t y, int level, const std::uint8_t* pixel) {
             const std::int64_t dx = left + static_cast<std::int64_t>(x),
                                dy = top + static_cast<std::int64_t>(y);
             if (dx < dest.clipLeft || dx > dest.clipRight || dy < dest.clipTop || dy > dest.clipBottom)
@@ -168,7 +197,8 @@ bool DrawSpwFace(const SpwBankData* bank, const SprDest& dest, int frame, int fa
             else
                 op.Translucent(dst, colour, &byteLevel, 1);
             return true;
-        });
+        },
+        run);
 }
 
 bool ConvertSpwColours(SpwBankData* bank) {

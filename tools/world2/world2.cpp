@@ -8,6 +8,7 @@
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2_map.h"
 #include "tools/world2/world2_dialogue.h"
+#include "tools/world2/world2_animations.h"
 #include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
@@ -233,6 +234,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteDialogueWorld(game, disc / "Data");
     BuildInventoryData(descriptions, install, disc);
     WriteDistrictWorld(descriptions, install, disc);
+    WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

@@ -7,31 +7,12 @@
 // the garden's scene file, entered with WARP_FROM 0; the garden's script jumps back to the temple with
 // angles. Checked: the variables, the views entered, the cursor and frames pixel by pixel against the
 // golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
-#include "engine/framework/direct_draw.h"
-#include "engine/framework/direct_input.h"
-#include "engine/framework/ms_window.h"
-#include "game2/core/game.h"
-#include "game2/core/game_hooks.h"
 #include "game2/core/game_time.h"
 #include "game2/core/text_table.h"
-#include "game2/scenes/game_view.h"
 #include "game2/screens/bag_screen.h"
 #include "game2/screens/icon_bar.h"
 #include "game2/screens/inventory.h"
 #include "game2/screens/screen_hooks.h"
-#include "game2/script/main_script.h"
-#include "game2/script/scene_file.h"
-#include "game2/script/script_hooks.h"
-#include "game2/script/script_vars.h"
-#include "platform/clock.h"
-#include "platform/headless/display_headless.h"
-#include "platform/headless/input_headless.h"
-#include "platform/headless/message_box_headless.h"
-#include "platform/process.h"
-#include "plugins/blitter/blitter.h"
-#include "tests/game2/core/game_world_fixture.h"
-#include "tests/game2/core/golden_png.h"
-#include "tests/game2/core/headless_window.h"
 #include "tests/game2/walk/walk_fixture.h"
 
 #include <gtest/gtest.h>
@@ -43,23 +24,14 @@
 
 namespace {
 
-using game2_walk::Errors;
-
-std::int32_t IntVar(const char* name) {
-    const std::int32_t i = SystemIntVars().Find(name);
-    return i >= 0 ? SystemIntVars().GetValue(i) : UserIntVars().GetValue(UserIntVars().Find(name));
-}
+using namespace game2_walk;
 
 std::vector<std::string>& Played() {
     static std::vector<std::string> played;
     return played;
 }
 
-std::string StrVar(const char* name) {
-    return SystemStrVars().GetValue(SystemStrVars().Find(name));
-}
-
-class ViewWalkTest : public game2_walk::WalkTest {
+class ViewWalkTest : public WalkTest {
 protected:
     void TearDown() override {
         WalkTest::TearDown();

@@ -1,14 +1,16 @@
-// What the walks through the second game's sample world share: the game object started in-process on
-// the headless back end with its real view and main script, on the installed world; frames on the
-// virtual clock, clicks, and frames compared with the golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites
-// them).
+// What the walks through the second game's sample world share: the world installed into a fresh folder,
+// the game object started in-process on the headless back end with its real view and main script, frames
+// on the virtual clock, clicks, the script's variables, and frames compared pixel by pixel with golden
+// pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #pragma once
 
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_input.h"
+#include "engine/framework/ms_window.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/scenes/game_view.h"
+#include "game2/script/main_script.h"
 #include "game2/script/scene_file.h"
 #include "game2/script/script_hooks.h"
 #include "game2/script/script_vars.h"
@@ -31,7 +33,7 @@
 
 namespace game2_walk {
 
-// The texts of the script error boxes shown.
+// The script's run-time errors, recorded instead of shown.
 inline std::vector<std::string>& Errors() {
     static std::vector<std::string> errors;
     return errors;
@@ -40,6 +42,15 @@ inline std::vector<std::string>& Errors() {
 inline bool RecordError(const char* text, const char*) {
     Errors().push_back(text);
     return true;
+}
+
+inline std::int32_t IntVar(const char* name) {
+    const std::int32_t i = SystemIntVars().Find(name);
+    return i >= 0 ? SystemIntVars().GetValue(i) : UserIntVars().GetValue(UserIntVars().Find(name));
+}
+
+inline std::string StrVar(const char* name) {
+    return SystemStrVars().GetValue(SystemStrVars().Find(name));
 }
 
 class WalkTest : public testing::Test {
@@ -82,7 +93,7 @@ protected:
         GetScriptHooks().askRunTimeError = RecordError;
         return true;
     }
-    // One frame: 20 ms of the virtual clock, the input passed on, the game's frame.
+    // One frame: ms of the virtual clock, the input passed on, the game's frame.
     void Frame(std::int64_t ms = 20) {
         platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
         Velkgen::DXDispatch(&Velkgen::DispatchEvent());
@@ -118,20 +129,26 @@ protected:
     std::int32_t ViewId() const {
         return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->id : 0;
     }
-    void CheckFrame(const char* name) {
-        const std::optional<platform::CapturedFrame> frame = platform::HeadlessDisplay::LastFrame();
-        ASSERT_TRUE(frame.has_value());
+    // The last frame shown, as RGB; empty when none was.
+    static testing_golden::RgbPicture Screen() {
         testing_golden::RgbPicture picture;
+        const std::optional<platform::CapturedFrame> frame = platform::HeadlessDisplay::LastFrame();
+        if (!frame.has_value())
+            return picture;
         picture.width = frame->width;
         picture.height = frame->height;
-        for (std::uint32_t y = 0; y < frame->height; ++y) {
+        for (std::uint32_t y = 0; y < frame->height; ++y)
             for (std::uint32_t x = 0; x < frame->width; ++x) {
                 const std::uint32_t rgb = frame->Rgb(x, y);
                 picture.rgb.insert(picture.rgb.end(),
                                    {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                                     static_cast<std::uint8_t>(rgb)});
             }
-        }
+        return picture;
+    }
+    void CheckFrame(const char* name) {
+        const testing_golden::RgbPicture picture = Screen();
+        ASSERT_GT(picture.width, 0U);
         EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + name),
                   "");
     }

@@ -1,0 +1,36 @@
+// The sample world's courtyard: a view of its own scene file ("Court.wa2") whose faces carry animations
+// (a guard arriving from the temple, bowing and then standing, a ring the player can pick up, stored
+// packed, and a flame that swings back and forth across the edge of two faces), and the script section
+// that shows them.
+#pragma once
+
+#include <filesystem>
+
+namespace Velkgen::World2 {
+
+// The courtyard's view and its place.
+inline constexpr int kCourtView = 20;
+inline constexpr const char* kCourtScene = "Court";
+
+// What the courtyard's animations are: face rectangles (left, top, right and bottom, one past the last
+// pixel) and frame counts, for the walk that checks them.
+struct CourtRect {
+    int face, left, top, right, bottom;
+};
+inline constexpr CourtRect kGuardStanding{0, 150, 150, 230, 400};
+inline constexpr CourtRect kRingRect{0, 330, 320, 370, 360};
+inline constexpr int kGuardArrivalFrames = 6;
+inline constexpr int kGuardBowFrames = 3;
+inline constexpr int kGuardStandingFrames = 2;
+inline constexpr int kRingFrames = 2;
+inline constexpr int kFireFrames = 4;
+// The flame's part on the front face (right edge) and on the right face (left edge).
+inline constexpr int kFireWidth = 40;
+
+// Writes the scene file into game ("Data\Game"), the faces into warp ("Data\Warp"), the banks into spw
+// ("Data\Spw"), and appends the script section of descriptions' "Court.scp" to game's "Nelom.scp".
+// Throws std::runtime_error naming a file not written.
+void WriteAnimations(const std::filesystem::path& descriptions, const std::filesystem::path& game,
+                     const std::filesystem::path& warp, const std::filesystem::path& spw);
+
+} // namespace Velkgen::World2
