@@ -7,6 +7,7 @@
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2_message_box.h"
+#include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
@@ -229,6 +230,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteSounds(disc / "Data");
     WriteViews(game, disc / "Data" / "Warp", spr);
     BuildInventoryData(descriptions, install, disc);
+    WriteMovies(disc / "Data" / "FMV");
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
