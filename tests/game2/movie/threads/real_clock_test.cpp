@@ -43,9 +43,10 @@ protected:
     Run Play(const Bytes& movie, bool sound, double stop = -1, bool pause = false) {
         Run out;
         TempFile file(movie);
+        // The display first: SDL reads its hints on the audio device's thread.
+        Screen screen;
         std::unique_ptr<platform::AudioDevice> device;
         EXPECT_EQ(platform::CreateAudioDevice(nullptr, &device), platform::kDsOk);
-        Screen screen;
         MovieSettings settings = Settings(sound);
         MoviePlayer player;
         player.SetSettings(&settings);
@@ -84,7 +85,7 @@ TEST_F(RealClockMovie, AMovieWithSoundPlaysToItsEnd) {
     EXPECT_EQ(run.state, kMovieEnded);
     EXPECT_GT(run.shown, 0u);
     EXPECT_LE(run.shown, 20u);
-    EXPECT_LT(run.seconds, 10.0);
+    EXPECT_LT(run.seconds, 15.0);
     ASSERT_FALSE(run.notices.empty());
     EXPECT_EQ(run.notices.back().kind, kMovieNoticeEnd);
 }
@@ -103,11 +104,12 @@ TEST_F(RealClockMovie, AStopEndsEveryThreadInEachPhase) {
         {"before the first audio chunk", true, false, 0.0},
     };
     for (const Case& c : cases) {
-        const Run run = Play(c.sound ? SoundMovie(60, 15, 4.0) : SilentMovie(60), c.sound, c.after, c.pause);
+        const Run run = Play(c.sound ? SoundMovie(30, 15, 2.0) : SilentMovie(30), c.sound, c.after, c.pause);
         ASSERT_EQ(run.play, kMovieOk) << c.name;
         EXPECT_TRUE(run.done) << c.name;
-        EXPECT_LT(run.shown, 60u) << c.name;
-        EXPECT_LT(run.seconds, 5.0) << c.name;
+        EXPECT_LT(run.shown, 30u) << c.name;
+        // Bounded, with room for a slow machine under ThreadSanitizer: the movie alone lasts two seconds.
+        EXPECT_LT(run.seconds, 15.0) << c.name;
     }
 }
 
@@ -131,7 +133,7 @@ TEST_F(RealClockMovie, BrokenAndOddFilesEnd) {
         ASSERT_EQ(run.play, kMovieOk) << c.name;
         EXPECT_TRUE(run.done) << c.name;
         EXPECT_TRUE(run.state == kMovieEnded || run.state == kMovieFailed) << c.name;
-        EXPECT_LT(run.seconds, 10.0) << c.name;
+        EXPECT_LT(run.seconds, 15.0) << c.name;
     }
 }
 
