@@ -6,6 +6,7 @@
 #include "tools/jp6/jp6_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
+#include "tools/world2/world2_effects.h"
 #include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_objects.h"
@@ -229,6 +230,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
     WriteSounds(disc / "Data");
     WriteViews(game, disc / "Data" / "Warp", spr);
+    WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
     BuildInventoryData(descriptions, install, disc);
     WriteMovies(disc / "Data" / "FMV");
 }

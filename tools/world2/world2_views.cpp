@@ -101,6 +101,8 @@ std::vector<std::uint8_t> Face(int size, int face, const std::array<int, 3>& tin
     return rgb;
 }
 
+} // namespace
+
 void WriteFaces(const fs::path& warp, const std::string& view, const std::array<int, 3>& tint) {
     constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
     constexpr int kSize = 256;
@@ -113,6 +115,8 @@ void WriteFaces(const fs::path& warp, const std::string& view, const std::array<
             throw std::runtime_error("cannot write " + path.string());
     }
 }
+
+namespace {
 
 // The plan of the temple, drawn centred over the view.
 void WriteOverlay(const fs::path& spr) {
