@@ -37,8 +37,13 @@ int MovieAudio::CreateBuffer(int blocks, std::uint32_t blockBytes) {
                  platform::kDsbCapsGetCurrentPosition2;
     desc.bufferBytes = static_cast<std::uint32_t>(blocks) * blockBytes;
     desc.format = &format_;
-    if (device_->CreateSoundBuffer(desc, &buffer_) != platform::kDsOk || buffer_ == nullptr)
+    std::unique_ptr<platform::SoundBuffer> made;
+    if (device_->CreateSoundBuffer(desc, &made) != platform::kDsOk || made == nullptr)
         return kMovieDirectSoundFailed;
+    {
+        std::lock_guard lock(bufferMutex_);
+        buffer_ = std::move(made);
+    }
     std::vector<platform::PositionNotify> positions;
     try {
         blocks_.resize(static_cast<std::size_t>(blocks));
@@ -65,18 +70,26 @@ int MovieAudio::CreateBuffer(int blocks, std::uint32_t blockBytes) {
     return kMovieOk;
 }
 
+bool MovieAudio::HasBuffer() const {
+    std::lock_guard lock(bufferMutex_);
+    return buffer_ != nullptr;
+}
+
 int MovieAudio::Play() {
+    std::lock_guard lock(bufferMutex_);
     if (buffer_ == nullptr)
         return kMovieNoSoundBuffer;
     return buffer_->Play(platform::kDsbPlayLooping) == platform::kDsOk ? kMovieOk : kMovieDirectSoundFailed;
 }
 
 void MovieAudio::Stop() {
+    std::lock_guard lock(bufferMutex_);
     if (buffer_ != nullptr)
         buffer_->Stop();
 }
 
 void MovieAudio::Close() {
+    std::lock_guard lock(bufferMutex_);
     if (buffer_ != nullptr) {
         buffer_->Stop();
         platform::SoundNotify* notify = nullptr;

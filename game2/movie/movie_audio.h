@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class MovieAudio {
@@ -25,7 +26,7 @@ public:
     int Play();
     void Stop();
     void Close();
-    bool HasBuffer() const { return buffer_ != nullptr; }
+    bool HasBuffer() const;
 
     int BlockCount() const { return static_cast<int>(blocks_.size()); }
     std::uint32_t BlockBytes() const { return blockBytes_; }
@@ -51,6 +52,9 @@ private:
 
     platform::AudioDevice* device_ = nullptr;
     platform::WaveFormat format_;
+    // The play thread makes the buffer while the caller may stop the movie: the pointer is taken under
+    // the mutex. The audio thread fills it between its making and the threads' end, unlocked.
+    mutable std::mutex bufferMutex_;
     std::unique_ptr<platform::SoundBuffer> buffer_;
     std::vector<Block> blocks_;
     std::uint32_t blockBytes_ = 0;

@@ -1,5 +1,7 @@
 #include "tools/hnm/movie_writer.h"
 
+#include "tools/hnm/hnm6_encoder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -96,6 +98,19 @@ Bytes MakeSoundMovie(const MovieFields& fields, const std::vector<Bytes>& frames
         blocks.push_back(std::move(block));
     }
     return MakeMovie(fields, blocks);
+}
+
+Bytes MakePictureMovie(const std::vector<RgbPicture>& pictures, const Bytes& apc, int channels,
+                       std::uint32_t rate, int quality, int fps) {
+    if (pictures.empty())
+        throw std::invalid_argument("a movie needs a picture");
+    MovieFields fields;
+    fields.width = static_cast<std::uint16_t>(pictures[0].width);
+    fields.height = static_cast<std::uint16_t>(pictures[0].height);
+    fields.audio = MovieAudioByte(channels, rate);
+    if (fields.audio == 0)
+        throw std::invalid_argument("the rate must be 22050, 44100 or 66150 Hz");
+    return MakeSoundMovie(fields, EncodeVideo(pictures, quality), CutMovieSound(apc, channels, rate, fps));
 }
 
 } // namespace Velkgen::HnmTool

@@ -43,4 +43,10 @@ std::vector<Bytes> CutMovieSound(const Bytes& apc, int channels, std::uint32_t r
 Bytes MakeSoundMovie(const MovieFields& fields, const std::vector<Bytes>& frames,
                      const std::vector<Bytes>& sound);
 
+// A whole movie of the pictures (all of one size) at fps frames a second, with the APC file's sound of
+// that many channels at that rate: what the movie mode of the hnm command writes. Throws
+// std::invalid_argument for a rate the header cannot say, or one CutMovieSound refuses.
+Bytes MakePictureMovie(const std::vector<RgbPicture>& pictures, const Bytes& apc, int channels,
+                       std::uint32_t rate, int quality, int fps);
+
 } // namespace Velkgen::HnmTool

@@ -9,7 +9,9 @@
 #include "tools/world2/world2_map.h"
 #include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_animations.h"
+#include "tools/world2/world2_effects.h"
 #include "tools/world2/world2_message_box.h"
+#include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
@@ -235,6 +237,9 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     BuildInventoryData(descriptions, install, disc);
     WriteDistrictWorld(descriptions, install, disc);
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
+    WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
+    BuildInventoryData(descriptions, install, disc);
+    WriteMovies(disc / "Data" / "FMV");
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

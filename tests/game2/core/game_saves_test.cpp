@@ -6,6 +6,8 @@
 #include "game2/core/text_table.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
+#include "game2/sound/sound_hooks.h"
+#include "game2/sound/sound_player.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -415,6 +417,26 @@ TEST_F(GameSavesTest, WriteSettingApplies) {
     game_.WriteSetting(SettingVolume, 50);
     EXPECT_TRUE(applied.empty());
     EXPECT_EQ(game_.ReadSetting(SettingVolume), 50u);
+}
+
+// The stored "Volume" as the start-up applies it, through the sound player's hooks, on the platform's
+// output volume that the mixer applies: 101 reads as the default 66.
+TEST_F(GameSavesTest, TheVolumeTableOnTheRecordedOutput) {
+    SoundPlayer player;
+    InstallSoundPlayer(&player);
+    GameHooks& h = GetGameHooks();
+    ASSERT_TRUE(h.sound.hasWaveOut());
+    const struct {
+        std::uint32_t stored, word;
+    } table[] = {{0, 0}, {66, 0xA8F5A8F5u}, {100, 0xFFFFFFFFu}, {101, 0xA8F5A8F5u}};
+    for (const auto& row : table) {
+        RegistrySettings::Write(SettingVolume, row.stored);
+        h.sound.setWaveOutVolume(h.saves.setting("Volume"));
+        std::uint32_t word = 1;
+        ASSERT_EQ(platform::GetWaveOutVolume(&word), platform::kDsOk);
+        EXPECT_EQ(word, row.word) << row.stored;
+    }
+    InstallSoundPlayer(nullptr);
 }
 
 TEST(GameSettings, VolumeWord) {

@@ -96,14 +96,9 @@ int Run(std::vector<std::string> args) {
         std::string error;
         if (!apc_tool::ReadWavFile(wav, &sound, &error) || !apc_tool::EncodeApc(sound, &apc, &error))
             throw std::runtime_error(error);
-        MovieFields fields;
-        fields.width = static_cast<std::uint16_t>(pictures[0].width);
-        fields.height = static_cast<std::uint16_t>(pictures[0].height);
-        fields.audio = MovieAudioByte(sound.channels, sound.rate);
-        if (fields.audio == 0)
+        if (MovieAudioByte(sound.channels, sound.rate) == 0)
             throw std::runtime_error(wav + ": the rate must be 22050, 44100 or 66150 Hz");
-        WriteFile(out, MakeSoundMovie(fields, EncodeVideo(pictures, quality),
-                                      CutMovieSound(apc, sound.channels, sound.rate, fps)));
+        WriteFile(out, MakePictureMovie(pictures, apc, sound.channels, sound.rate, quality, fps));
     } else if (mode == "body") {
         if (pictures.size() != alphas.size())
             return Usage();

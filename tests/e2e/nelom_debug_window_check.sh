@@ -1,0 +1,46 @@
+#!/bin/bash
+# Starts the second game with the word "/debug" on its sample world on the SDL2 back end under Xvfb and
+# checks that both windows open: the game's full-screen one and the debug window beside it. Without Xvfb
+# it is skipped (77).
+set -u
+program="$1"
+world2="$2"
+source_dir="$3"
+command -v Xvfb >/dev/null 2>&1 || { echo "no Xvfb: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'kill $game_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+game_pid=""
+xvfb_pid=""
+
+export XDG_CONFIG_HOME="$work/config"
+"$world2" build "$source_dir/tools/world2/world" "$work/world" || exit 1
+"$world2" install "$work/world" "$work/game" "$program" || exit 1
+
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb.sh"
+start_xvfb "$work"
+unset VELKGEN_BACKEND
+export LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+"$work/game/nelom" -nosound -nofmv /debug >"$work/out.txt" 2>"$work/err.txt" &
+game_pid=$!
+
+viewable() {
+    for candidate in $(xdotool search --name "$1" 2>/dev/null); do
+        xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable" && return 0
+    done
+    return 1
+}
+found=""
+for _ in $(seq 150); do
+    if viewable "^Nelom$" && viewable "^Debug$"; then
+        found=yes
+        break
+    fi
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -z "$found" ]; then
+    echo "the two windows did not open"; cat "$work/out.txt" "$work/err.txt"; exit 1
+fi
+echo "the game's window and the debug window are open"
