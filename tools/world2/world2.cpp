@@ -238,7 +238,6 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteDistrictWorld(descriptions, install, disc);
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
     WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
-    BuildInventoryData(descriptions, install, disc);
     WriteMovies(disc / "Data" / "FMV");
 }
 
