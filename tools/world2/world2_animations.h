@@ -12,8 +12,9 @@ namespace Velkgen::World2 {
 inline constexpr int kCourtView = 20;
 inline constexpr const char* kCourtScene = "Court";
 
-// What the courtyard's animations are: face rectangles (left, top, right and bottom, one past the last
-// pixel) and frame counts, for the walk that checks them.
+// What the courtyard's animations are: the boxes their pictures are placed in on a face (left, top, right
+// and bottom, one past the last pixel; the drawn rectangles are these less the pictures' clear borders)
+// and frame counts, for the walk that checks them.
 struct CourtRect {
     int face, left, top, right, bottom;
 };
