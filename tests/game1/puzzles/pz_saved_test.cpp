@@ -1,9 +1,11 @@
 // The puzzles' saved blocks: written and read back, and what a read mends, with its warning.
 #include "tests/game1/puzzles/pz_fake.h"
+#include "tests/game1/puzzles/pz_restore_cases.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using pz_testing::Bytes;
+using pz_testing::RestoreCase;
 
 Bytes Int(std::int32_t value) {
     const auto u = static_cast<std::uint32_t>(value);
@@ -19,17 +21,10 @@ Bytes Text(const char* text, std::size_t size) {
 
 class PzSavedTest : public pz_testing::PzTest {};
 
-struct RestoreCase {
-    PzBlock block;
-    Bytes bytes;
-    Bytes restored;      // what a write gives back
-    const char* warning; // a piece of the warning, or null for none
-};
-
 TEST_F(PzSavedTest, ReadsMendWhatThePuzzlesCouldNotUse) {
     Bytes unended = Text("0123450123450123", 17);
     unended[16] = '9';
-    const RestoreCase cases[] = {
+    const std::vector<RestoreCase> cases = {
         {PzBlock::Maya1Cells, Text("0000000000000045", 17), Text("0000000000000045", 17), nullptr},
         {PzBlock::Maya2Cells, Text("00009000000000A5", 17), Text("0000000000000005", 17), "bloc maya2 cells"},
         {PzBlock::Maya3Cells, unended, Text("0123450123450123", 17), "bloc maya3 cells"},
@@ -47,23 +42,7 @@ TEST_F(PzSavedTest, ReadsMendWhatThePuzzlesCouldNotUse) {
         {PzBlock::Araig, Int(99), Int(99), nullptr},
         {PzBlock::Ogham, Text("abcdefghijklmno", 15), Bytes(15, 255), "bloc ogham"},
     };
-    for (const RestoreCase& c : cases) {
-        SCOPED_TRACE(pz_BlockName(c.block));
-        ASSERT_EQ(c.bytes.size(), pz_BlockSize(c.block));
-        NewLogLines();
-        pz_ReadBlock(c.block, c.bytes.data());
-        Bytes written(pz_BlockSize(c.block));
-        pz_WriteBlock(c.block, written.data());
-        EXPECT_EQ(written, c.restored);
-        std::string warnings;
-        for (const std::string& line : NewLogLines())
-            if (line.find("<<< erreur") != std::string::npos)
-                warnings += line + "\n";
-        if (c.warning == nullptr)
-            EXPECT_EQ(warnings, "");
-        else
-            EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
-    }
+    pz_testing::ExpectRestores(cases, [this] { return NewLogLines(); });
 }
 
 TEST_F(PzSavedTest, TheBlocksAreThePuzzlesOwnState) {

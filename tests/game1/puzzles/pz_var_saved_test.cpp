@@ -2,10 +2,11 @@
 // what a read mends, with its warning.
 #include "game1/scene/inventaire.h"
 #include "tests/game1/puzzles/pz_fake.h"
+#include "tests/game1/puzzles/pz_restore_cases.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using pz_testing::Bytes;
 
 Bytes Int(std::int32_t value) {
     Bytes bytes(4);
@@ -24,12 +25,7 @@ protected:
 TEST_F(PzVarSavedTest, ReadsMendTheRingTheRodAndTheInscription) {
     const Bytes start = {2, 6, 10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50, 54, 58};
     const Bytes mixed = {3, 7, 255, 255, 255, 20, 24, 28, 32, 36, 43, 47, 51, 55, 59};
-    const struct {
-        PzBlock block;
-        Bytes bytes;
-        Bytes restored;
-        const char* warning;
-    } cases[] = {
+    const std::vector<pz_testing::RestoreCase> cases = {
         {PzBlock::TortueA, Int(10), Int(10), nullptr},
         {PzBlock::TortueA, Int(-10), Int(-10), nullptr},
         {PzBlock::TortueA, Int(11), Int(0), "bloc tortue a"},
@@ -54,23 +50,7 @@ TEST_F(PzVarSavedTest, ReadsMendTheRingTheRodAndTheInscription) {
          Bytes{255, 7, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255},
          "bloc ogham"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(pz_BlockName(c.block));
-        ASSERT_EQ(c.bytes.size(), pz_BlockSize(c.block));
-        NewLogLines();
-        pz_ReadBlock(c.block, c.bytes.data());
-        Bytes written(pz_BlockSize(c.block));
-        pz_WriteBlock(c.block, written.data());
-        EXPECT_EQ(written, c.restored);
-        std::string warnings;
-        for (const std::string& line : NewLogLines())
-            if (line.find("<<< erreur") != std::string::npos)
-                warnings += line + "\n";
-        if (c.warning == nullptr)
-            EXPECT_EQ(warnings, "");
-        else
-            EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
-    }
+    pz_testing::ExpectRestores(cases, [this] { return NewLogLines(); });
 }
 
 TEST_F(PzVarSavedTest, TheBlocksAreThePuzzlesAndTheRodsOwnState) {

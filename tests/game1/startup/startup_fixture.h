@@ -50,8 +50,9 @@ protected:
         // Leaving the game resets the counting boards' end flags.
         names.insert(names.find("LIMITEANGLEWARPY\n"), "finmaya1\nfinmaya2\nfinmaya3\n");
         // Leaving the game writes the mandalas' laying order to the log.
-        names.insert(names.find("LIMITEANGLEWARPY\n"),
-                     "OrdreMandala1\nOrdreMandala2\nOrdreMandala3\nOrdreMandala4\nOrdreMandala5\nOrdreMandala6\n");
+        names.insert(
+            names.find("LIMITEANGLEWARPY\n"),
+            "OrdreMandala1\nOrdreMandala2\nOrdreMandala3\nOrdreMandala4\nOrdreMandala5\nOrdreMandala6\n");
         testing_files::WriteFile(work_ / "scenar/defnames.con", Crlf(names));
         testing_files::WriteFile(work_ / "scenar/chapi000.con", Crlf(kStartChapter));
         // No font: nothing here writes text.
