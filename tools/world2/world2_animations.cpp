@@ -34,7 +34,7 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes, boo
         throw std::runtime_error("cannot write " + path.string());
 }
 
-// The courtyard: paving below, walls of sandy stone around, the sky above; the way back to the temple is
+// The yard: paving below, walls of sandy stone around, the sky above; the way back to the temple is
 // a dark gate in the back wall.
 std::vector<std::uint8_t> CourtFace(int face) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kFace) * kFace * 3);
@@ -70,7 +70,7 @@ std::vector<std::uint8_t> CourtFace(int face) {
 void WriteCourtFaces(const fs::path& warp) {
     constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
     for (int face = 0; face < 6; ++face)
-        WriteFile(warp / (std::string("CT") + kCodes[face] + "0020.jpg"),
+        WriteFile(warp / (std::string("YD") + kCodes[face] + "0021.jpg"),
                   EncodeJpeg(CourtFace(face), kFace, kFace, 90));
 }
 
@@ -206,8 +206,8 @@ st::Animation Entry(char state, std::int32_t number, std::int32_t view, std::int
 
 void WriteScene(const fs::path& game) {
     st::WamWriter court;
-    court.Add(st::Lieu{kCourtScene, 3});
-    court.Add(st::Vue{"CT0020", kCourtView, {0, 0, 0}});
+    court.Add(st::Lieu{kCourtScene, 4});
+    court.Add(st::Vue{"YD0021", kCourtView, {0, 0, 0}});
     // The gate in the back wall leads to the temple.
     court.Add(st::Zclic{2, 1, ""});
     AddSquareZone(court, 0, 0, -1, 4.0f);
@@ -227,7 +227,7 @@ void WriteScene(const fs::path& game) {
 }
 
 void AppendScript(const fs::path& descriptions, const fs::path& game) {
-    const fs::path from = descriptions / "Court.scp";
+    const fs::path from = descriptions / "Yard.scp";
     std::ifstream in(from, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + from.string());

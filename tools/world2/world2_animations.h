@@ -1,4 +1,4 @@
-// The sample world's courtyard: a view of its own scene file ("Court.wa2") whose faces carry animations
+// The sample world's yard: a view of its own scene file ("Yard.wa2") whose faces carry animations
 // (a guard arriving from the temple, bowing and then standing, a ring the player can pick up, stored
 // packed, and a flame that swings back and forth across the edge of two faces), and the script section
 // that shows them.
@@ -8,11 +8,11 @@
 
 namespace Velkgen::World2 {
 
-// The courtyard's view and its place.
-inline constexpr int kCourtView = 20;
-inline constexpr const char* kCourtScene = "Court";
+// The yard's view and its place.
+inline constexpr int kCourtView = 21;
+inline constexpr const char* kCourtScene = "Yard";
 
-// What the courtyard's animations are: the boxes their pictures are placed in on a face (left, top, right
+// What the yard's animations are: the boxes their pictures are placed in on a face (left, top, right
 // and bottom, one past the last pixel; the drawn rectangles are these less the pictures' clear borders)
 // and frame counts, for the walk that checks them.
 struct CourtRect {
@@ -29,7 +29,7 @@ inline constexpr int kFireFrames = 4;
 inline constexpr int kFireWidth = 40;
 
 // Writes the scene file into game ("Data\Game"), the faces into warp ("Data\Warp"), the banks into spw
-// ("Data\Spw"), and appends the script section of descriptions' "Court.scp" to game's "Nelom.scp".
+// ("Data\Spw"), and appends the script section of descriptions' "Yard.scp" to game's "Nelom.scp".
 // Throws std::runtime_error naming a file not written.
 void WriteAnimations(const std::filesystem::path& descriptions, const std::filesystem::path& game,
                      const std::filesystem::path& warp, const std::filesystem::path& spw);

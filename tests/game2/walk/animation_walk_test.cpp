@@ -1,5 +1,5 @@
-// The walk through the courtyard's animations, end to end in one process: the game object started on the
-// sample world's courtyard with its real view, main script and animation layer, on the headless back end
+// The walk through the yard's animations, end to end in one process: the game object started on the
+// sample world's yard with its real view, main script and animation layer, on the headless back end
 // and its virtual clock. The init part shows the packed ring and the flame and holds on the guard's
 // arrival until it has played; the "next" chain then plays his bow and his standing loop. Checked: the
 // frames by the game clock tick by tick, the cursor and the variables over the ring and the guard, the
@@ -66,8 +66,8 @@ TEST_F(AnimationWalkTest, TheGuardArrivesTheRingIsTakenAndTheFlameSwings) {
     EXPECT_EQ(view.FindSpw("Fire"), 0);
     EXPECT_EQ(view.FindSpw("Ring"), 1);
     EXPECT_EQ(view.FindSpw("Guard"), 2);
-    EXPECT_STREQ(Anim("Ring")->GetFileName().GetText(), "Data\\Spw\\RiA12020.spz");
-    EXPECT_STREQ(Anim("Fire")->GetFileName().GetText(), "Data\\Spw\\FiA1020020.spw");
+    EXPECT_STREQ(Anim("Ring")->GetFileName().GetText(), "Data\\Spw\\RiA12121.spz");
+    EXPECT_STREQ(Anim("Fire")->GetFileName().GetText(), "Data\\Spw\\FiA1021021.spw");
     ViewSpwAnim* guard = Anim("Guard");
     ASSERT_NE(guard, nullptr);
     EXPECT_EQ(guard->entry->number, 2);
@@ -111,7 +111,7 @@ TEST_F(AnimationWalkTest, TheGuardArrivesTheRingIsTakenAndTheFlameSwings) {
     EXPECT_EQ(guard->GetQueueCount(), 0);
     EXPECT_EQ(guard->GetFlags(), kSpwLoop);
     EXPECT_TRUE(guard->clickEnabled);
-    EXPECT_STREQ(guard->GetFileName().GetText(), "Data\\Spw\\GuA12020.spw");
+    EXPECT_STREQ(guard->GetFileName().GetText(), "Data\\Spw\\GuA12121.spw");
 
     // Tick by tick the ring's glint and the guard's spear follow the clock; the screen changes exactly
     // when one of the visible frames does.
