@@ -29,6 +29,7 @@
 #include "tests/game2/core/game_world_fixture.h"
 #include "tests/game2/core/golden_png.h"
 #include "tests/game2/core/headless_window.h"
+#include "tests/game2/walk/walk_fixture.h"
 #include "tools/world2/world2_effects.h"
 #include "tools/world2/world2_movies.h"
 
@@ -42,19 +43,10 @@
 
 namespace {
 
+using namespace game2_walk;
 using Velkgen::World2::kShrineCell;
 using Velkgen::World2::kShrineScene;
 using Velkgen::World2::kShrineView;
-
-std::vector<std::string>& Errors() {
-    static std::vector<std::string> errors;
-    return errors;
-}
-
-bool RecordError(const char* text, const char*) {
-    Errors().push_back(text);
-    return true;
-}
 
 // What the save writer's seam was asked to write.
 std::vector<std::string>& Written() {
@@ -62,128 +54,30 @@ std::vector<std::string>& Written() {
     return written;
 }
 
-std::int32_t IntVar(const char* name) {
-    const std::int32_t i = SystemIntVars().Find(name);
-    return i >= 0 ? SystemIntVars().GetValue(i) : UserIntVars().GetValue(UserIntVars().Find(name));
-}
-
-class LifecycleWalkTest : public testing::Test {
+class LifecycleWalkTest : public WalkTest {
 protected:
     void SetUp() override {
-        setenv("VELKGEN_CPU_CLASS", "0,0,0", 1);
-        platform::HeadlessDisplay::Reset();
-        platform::HeadlessInput::Reset();
-        platform::HeadlessMessageBox::Reset();
+        WalkTest::SetUp();
         platform::HeadlessToolWindow::SetFocus(false);
-        Velkgen::ResetInputState();
-        ResetGameHooks();
-        Velkgen::Blitter_RegisterBuiltIn();
         Velkgen::Codec_RegisterBuiltIn();
-        GameView_FillHooks(GetGameHooks().view);
-        GameView_FillScriptHooks(GetGameHooks().mainScript);
         ViewEffects_FillHooks(GetGameHooks().effects);
         GetGameHooks().saves.writeSave = [](const char* path, Game&) {
             Written().push_back(path);
             return true;
         };
-        Errors().clear();
         Written().clear();
-        InitSystemVars();
-        platform::HeadlessInput::PointerTo(320, 240);
+        timerTask_ = true;
         // The effects' random numbers draw on the game's generator: pinned, so the frames repeat.
         platform::VirtualClock::SetNanoseconds(5'000'000'000);
         SetPreviousRandom(0);
     }
     void TearDown() override {
         platform::HeadlessToolWindow::SetFocus(false);
-        game_.Shutdown();
-        TheGameView().game = nullptr;
-        game_testing::CloseHeadlessWindow();
-        platform::HeadlessMessageBox::Reset();
-        ResetGameHooks();
-        GetScriptHooks() = DefaultScriptHooks();
-        unsetenv("VELKGEN_CPU_CLASS");
-    }
-
-    bool Start(const char* scene, std::int32_t view, bool debugWord = false, bool movies = false) {
-        game_.startScene = scene;
-        game_.startView = view;
-        platform::ExitInterception interception;
-        try {
-            game_.Init(debugWord, -1, true, !movies);
-        } catch (const platform::ProcessExit&) {
-            return false;
-        }
-        GetScriptHooks().askRunTimeError = RecordError;
-        return true;
-    }
-    // One frame: the virtual clock moved on, the input passed on, the game's frame; and the game's
-    // timer task once a second, as the program's scheduler runs it.
-    void Frame(std::int64_t ms = 20) {
-        platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
-        Velkgen::DXDispatch(&Velkgen::DispatchEvent());
-        game_.FrameTask();
-        sinceTimer_ += ms;
-        if (sinceTimer_ >= 1000) {
-            sinceTimer_ = 0;
-            game_.TimerTask();
-        }
-    }
-    bool RunUntil(const std::function<bool()>& done, int most = 600) {
-        for (int i = 0; i < most; ++i) {
-            if (done())
-                return true;
-            Frame();
-        }
-        return done();
-    }
-    bool Settle() {
-        const bool settled = RunUntil([this] {
-            return game_.top == 0 && game_.GetMode(0) == ModeView && game_.IsModeStarted(0) &&
-                   !game_.viewInitPending && !game_.viewLoopPending;
-        });
-        Frame();
-        return settled;
-    }
-    void Click() {
-        platform::HeadlessInput::ButtonDown(0);
-        Frame();
-        platform::HeadlessInput::ButtonUp(0);
-        Frame();
-    }
-    std::int32_t ViewId() const {
-        return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->id : 0;
-    }
-    static testing_golden::RgbPicture LastPicture() {
-        const std::optional<platform::CapturedFrame> frame = platform::HeadlessDisplay::LastFrame();
-        testing_golden::RgbPicture picture;
-        if (!frame.has_value())
-            return picture;
-        picture.width = frame->width;
-        picture.height = frame->height;
-        for (std::uint32_t y = 0; y < frame->height; ++y)
-            for (std::uint32_t x = 0; x < frame->width; ++x) {
-                const std::uint32_t rgb = frame->Rgb(x, y);
-                picture.rgb.insert(picture.rgb.end(),
-                                   {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                                    static_cast<std::uint8_t>(rgb)});
-            }
-        return picture;
-    }
-    void CheckFrame(const char* name) {
-        const testing_golden::RgbPicture picture = LastPicture();
-        ASSERT_GT(picture.width, 0);
-        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + name),
-                  "");
+        WalkTest::TearDown();
     }
     static std::vector<bool> ActiveEffects(const Game& game) {
         return {game.effectActive[0], game.effectActive[1], game.effectActive[2], game.effectActive[3]};
     }
-
-    game_testing::WorldFolder world_;
-    Velkgen::CDirectDrawInit init_;
-    Game game_;
-    std::int64_t sinceTimer_ = 0;
 };
 
 // The shrine's script: the ghost from the start, then the swing, the shake that ends by itself after a
@@ -225,16 +119,16 @@ TEST_F(LifecycleWalkTest, TheSeventhEntryAutosavesAndGameOverOpensTheMainMenu) {
     ASSERT_TRUE(Start(kShrineScene, kShrineView));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(game_.autoSaveCounter, 1);
-    const testing_golden::RgbPicture before = LastPicture();
+    const testing_golden::RgbPicture before = Screen();
     EXPECT_EQ(SystemStrVars().GetValue(SystemStrVars().Find("MOUSE_OVER")), std::to_string(kShrineCell));
     // The first pass through the door: a frame in the middle of the cross-fade is neither view.
     Click();
     ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) == ModeCrossFade; }, 200));
     Frame(150);
-    const testing_golden::RgbPicture middle = LastPicture();
+    const testing_golden::RgbPicture middle = Screen();
     ASSERT_TRUE(RunUntil([this] { return ViewId() == kShrineCell; }));
     ASSERT_TRUE(Settle());
-    const testing_golden::RgbPicture after = LastPicture();
+    const testing_golden::RgbPicture after = Screen();
     EXPECT_NE(middle.rgb, before.rgb);
     EXPECT_NE(middle.rgb, after.rgb);
     CheckFrame("walk_shrine_cell.png");
@@ -313,13 +207,13 @@ TEST_F(LifecycleWalkTest, TheLogosThePrologueSkippedAndTheIntroduction) {
     const double took = platform::ThreadClockSeconds() - start;
     EXPECT_GT(took, logos);
     EXPECT_LT(took, logos + 1.0 * Velkgen::World2::kPrologueFrames / Velkgen::World2::kMovieFps);
-    const CounterFrame skipped = ReadCounter(LastPicture());
+    const CounterFrame skipped = ReadCounter(Screen());
     EXPECT_NEAR(skipped.blue, 40, 8);
     EXPECT_GE(skipped.number, 0);
     EXPECT_LT(skipped.number, Velkgen::World2::kPrologueFrames - 1);
 
     GetGameHooks().movie.playList("Data\\FMV\\Logo.lst");
-    const testing_golden::RgbPicture logo = LastPicture();
+    const testing_golden::RgbPicture logo = Screen();
     ASSERT_EQ(logo.width, 640);
     const auto at = [&](int x, int y) {
         const std::uint8_t* px = &logo.rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
@@ -332,7 +226,7 @@ TEST_F(LifecycleWalkTest, TheLogosThePrologueSkippedAndTheIntroduction) {
     EXPECT_NEAR(centre[2], 220, 12);
 
     GetGameHooks().movie.play("Data\\FMV\\Intro.hnm");
-    const CounterFrame intro = ReadCounter(LastPicture());
+    const CounterFrame intro = ReadCounter(Screen());
     EXPECT_NEAR(intro.blue, 200, 8);
     EXPECT_GE(intro.number, Velkgen::World2::kIntroFrames - 2);
 }

@@ -81,24 +81,35 @@ protected:
         unsetenv("VELKGEN_CPU_CLASS");
     }
 
-    bool Start(const char* scene = "Temple", std::int32_t view = 1) {
+    // The game started on the view; debugWord as the word "debug" on its command line, movies to play
+    // the logos and the prologue.
+    bool Start(const char* scene = "Temple", std::int32_t view = 1, bool debugWord = false,
+               bool movies = false) {
         game_.startScene = scene;
         game_.startView = view;
         platform::ExitInterception interception;
         try {
-            game_.Init(false, -1, true, true);
+            game_.Init(debugWord, -1, true, !movies);
         } catch (const platform::ProcessExit&) {
             return false;
         }
         GetScriptHooks().askRunTimeError = RecordError;
         return true;
     }
-    // One frame: ms of the virtual clock, the input passed on, the game's frame.
+    // One frame: ms of the virtual clock, the input passed on, the game's frame; with timerTask_ also
+    // the game's timer task once a second, as the program's scheduler runs it.
     void Frame(std::int64_t ms = 20) {
         platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
         Velkgen::DXDispatch(&Velkgen::DispatchEvent());
         game_.FrameTask();
         ++frames_;
+        if (!timerTask_)
+            return;
+        sinceTimer_ += ms;
+        if (sinceTimer_ >= 1000) {
+            sinceTimer_ = 0;
+            game_.TimerTask();
+        }
     }
     // Frames until the condition holds (at most the count); whether it did.
     bool RunUntil(const std::function<bool()>& done, int most = 600) {
@@ -157,6 +168,8 @@ protected:
     Velkgen::CDirectDrawInit init_;
     Game game_;
     int frames_ = 0;
+    bool timerTask_ = false;
+    std::int64_t sinceTimer_ = 0;
 };
 
 } // namespace game2_walk
