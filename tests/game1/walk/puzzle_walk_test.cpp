@@ -30,14 +30,17 @@ struct GoldenFrame {
     const char* shows;
 };
 const GoldenFrame kGoldenFrames[] = {
-    {541, "the chest open, its chopstick in hand"},
-    {961, "the altar: the six statuettes on their own places, rising and falling"},
-    {2521, "the axle: the discs in the order 5-3-1-4-2, the drawbridge down"},
-    {3041, "the first Maya board solved: a bar and four marbles in its first column"},
-    {3241, "the statue of Tezcatl clicked as a character"},
-    {3361, "the skull with its first two frames"},
-    {3661, "the skull with its first relic, the relic still in hand"},
-    {4141, "the cross hung on the first place of the wall"},
+    {541 + walk_testing::kPlayerPageFrames, "the chest open, its chopstick in hand"},
+    {961 + walk_testing::kPlayerPageFrames,
+     "the altar: the six statuettes on their own places, rising and falling"},
+    {2521 + walk_testing::kPlayerPageFrames,
+     "the axle: the discs in the order 5-3-1-4-2, the drawbridge down"},
+    {3041 + walk_testing::kPlayerPageFrames,
+     "the first Maya board solved: a bar and four marbles in its first column"},
+    {3241 + walk_testing::kPlayerPageFrames, "the statue of Tezcatl clicked as a character"},
+    {3361 + walk_testing::kPlayerPageFrames, "the skull with its first two frames"},
+    {3661 + walk_testing::kPlayerPageFrames, "the skull with its first relic, the relic still in hand"},
+    {4141 + walk_testing::kPlayerPageFrames, "the cross hung on the first place of the wall"},
 };
 
 std::string FrameName(int frame) {
