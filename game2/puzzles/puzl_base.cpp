@@ -86,5 +86,5 @@ void PuzlBase::DrawLabel(std::int32_t message, std::int32_t centreX, std::int32_
     const std::int32_t top = above ? y - height : y;
     Velkgen::SurfaceLock lock(*display_, Velkgen::kSurfaceLockWrite);
     host_->Shading().ApplyRect(*display_, left, top, width + 10, height, false);
-    host_->Font(1).DrawText(text.GetText(), left + 5, top + height, 255, 255, 255, *display_, false, 0);
+    host_->Font(1).DrawText(text.GetText(), left + 5, top + height, 255, 255, 255, *display_, false, -1);
 }
