@@ -25,6 +25,7 @@
 #include "plugins/blitter/blitter.h"
 #include "tests/game2/core/game_world_fixture.h"
 #include "tests/game2/core/headless_window.h"
+#include "tests/game2/walk/walk_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,80 +37,20 @@
 
 namespace {
 
+using namespace game2_walk;
+
 std::int32_t UserVar(const char* name) {
     return UserIntVars().GetValue(UserIntVars().Find(name));
 }
 
-std::string StrVar(const char* name) {
-    return SystemStrVars().GetValue(SystemStrVars().Find(name));
-}
-
-class SaveWalkTest : public testing::Test {
+class SaveWalkTest : public WalkTest {
 protected:
     void SetUp() override {
-        setenv("VELKGEN_CPU_CLASS", "0,0,0", 1);
-        platform::HeadlessDisplay::Reset();
-        platform::HeadlessInput::Reset();
-        platform::HeadlessMessageBox::Reset();
-        Velkgen::ResetInputState();
-        ResetGameHooks();
+        WalkTest::SetUp();
         SaveGame_ResetOwners();
-        Velkgen::Blitter_RegisterBuiltIn();
-        GameView_FillHooks(GetGameHooks().view);
-        GameView_FillScriptHooks(GetGameHooks().mainScript);
         Screens_FillHooks(GetGameHooks());
         Puzzles_FillHooks(GetGameHooks().puzzles);
         SaveGame_FillHooks(GetGameHooks().saves);
-        InitSystemVars();
-        platform::HeadlessInput::PointerTo(320, 240);
-    }
-    void TearDown() override {
-        game_.Shutdown();
-        TheGameView().game = nullptr;
-        game_testing::CloseHeadlessWindow();
-        platform::HeadlessMessageBox::Reset();
-        ResetGameHooks();
-        GetScriptHooks() = DefaultScriptHooks();
-        unsetenv("VELKGEN_CPU_CLASS");
-    }
-
-    bool Start(const char* scene, std::int32_t view) {
-        game_.startScene = scene;
-        game_.startView = view;
-        platform::ExitInterception interception;
-        try {
-            game_.Init(false, -1, true, true);
-        } catch (const platform::ProcessExit&) {
-            return false;
-        }
-        return true;
-    }
-    void Frame(std::int64_t ms = 20) {
-        platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
-        Velkgen::DXDispatch(&Velkgen::DispatchEvent());
-        game_.FrameTask();
-    }
-    bool RunUntil(const std::function<bool()>& done, int most = 600) {
-        for (int i = 0; i < most; ++i) {
-            if (done())
-                return true;
-            Frame();
-        }
-        return done();
-    }
-    bool Settle() {
-        const bool settled = RunUntil([this] {
-            return game_.top == 0 && game_.GetMode(0) == ModeView && game_.IsModeStarted(0) &&
-                   !game_.viewInitPending && !game_.viewLoopPending;
-        });
-        Frame();
-        return settled;
-    }
-    void Click() {
-        platform::HeadlessInput::ButtonDown(0);
-        Frame();
-        platform::HeadlessInput::ButtonUp(0);
-        Frame();
     }
     void PointTo(std::int32_t x, std::int32_t y) {
         platform::HeadlessInput::PointerTo(x, y);
@@ -149,10 +90,6 @@ protected:
         EXPECT_NE(game_.GetMode(0), ModePuzzle);
         EXPECT_EQ(game_.currentPuzzle, -1);
     }
-
-    game_testing::WorldFolder world_;
-    Velkgen::CDirectDrawInit init_;
-    Game game_;
 };
 
 TEST_F(SaveWalkTest, TheMapThePicturesAndASavedSlot) {
