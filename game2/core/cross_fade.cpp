@@ -5,6 +5,7 @@
 #include "game2/core/game_time.h"
 #include "game2/script/scene_file.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -100,7 +101,10 @@ bool CrossFade::Step(Velkgen::CSurface& surface) {
                         target_->Row(static_cast<std::uint32_t>(y)), rowBytes);
         return false;
     }
-    const std::uint8_t* column = table_.data() + s;
+    // The step's column of the table, gathered once: 1 KiB read in place of lookups kSteps bytes apart.
+    std::array<std::uint8_t, 32 * 32> column;
+    for (std::size_t i = 0; i < column.size(); ++i)
+        column[i] = table_[i * kSteps + static_cast<std::size_t>(s)];
     const std::int32_t tr = fiveBitShift_[0], tg = fiveBitShift_[1], tb = fiveBitShift_[2];
     const std::int32_t pairs = width_ / 2;
     for (std::int32_t y = u % 2; y < height_; y += 2) {
@@ -118,7 +122,7 @@ bool CrossFade::Step(Velkgen::CSurface& surface) {
             const auto blend = [&](std::int32_t t) {
                 const std::uint32_t ca = (a >> t) & 31u;
                 const std::uint32_t cb = (b >> t) & 31u;
-                return static_cast<std::uint32_t>(column[(ca * 32 + cb) * kSteps]) << t;
+                return static_cast<std::uint32_t>(column[ca * 32 + cb]) << t;
             };
             out[2 * j] = static_cast<std::uint16_t>(blend(tr) | blend(tg) | blend(tb));
         }
