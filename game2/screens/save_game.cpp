@@ -163,7 +163,8 @@ public:
     SaveReader(const char* path, Game& game) : path_(path), game_(game), buffer_(kSaveBlockBufferSize) {}
 
     bool Read() {
-        if (!file_.Open(path_, DataFile::OpenRead))
+        // The whole file at once: the chunks are then read from memory.
+        if (!file_.Open(path_, DataFile::OpenRead | DataFile::OpenInMemory))
             return false;
         const std::int32_t size = file_.GetSize();
         size_ = size > 0 ? size : 0;
