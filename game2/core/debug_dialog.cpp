@@ -81,7 +81,10 @@ std::string Latin1(const char* text) {
 } // namespace
 
 DebugDialog& TheDebugDialog() {
-    static DebugDialog dialog;
+    // Never destroyed: the program can end from inside the window system (a lost display connection
+    // exits from its error handler), where closing a window at exit would call back into it and hang.
+    // The shutdown closes the window through the hooks.
+    static DebugDialog& dialog = *new DebugDialog;
     return dialog;
 }
 

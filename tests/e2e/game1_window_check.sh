@@ -11,7 +11,7 @@ convert="$3"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 work=$(mktemp -d)
 game_pid=""
-trap 'kill $game_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_before_display "$game_pid"; rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/xvfb.sh"
 

@@ -8,7 +8,9 @@ world2="$2"
 source_dir="$3"
 command -v Xvfb >/dev/null 2>&1 || { echo "no Xvfb: skipped"; exit 77; }
 work=$(mktemp -d)
-trap 'kill $game_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb.sh"
+trap 'stop_before_display "$game_pid"; rm -rf "$work"' EXIT
 game_pid=""
 xvfb_pid=""
 
@@ -16,8 +18,6 @@ export XDG_CONFIG_HOME="$work/config"
 "$world2" build "$source_dir/tools/world2/world" "$work/world" || exit 1
 "$world2" install "$work/world" "$work/game" "$program" || exit 1
 
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xvfb.sh"
 start_xvfb "$work"
 unset VELKGEN_BACKEND
 export LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -4,7 +4,7 @@
 set -u
 program="$1"
 work=$(mktemp -d)
-trap 'kill $echo_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_before_display "$echo_pid"; rm -rf "$work"' EXIT
 echo_pid=""
 
 source "$(dirname "$0")/xvfb.sh"

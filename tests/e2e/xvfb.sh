@@ -13,3 +13,22 @@ start_xvfb() {
     [ -s "$folder/display" ] || { echo "Xvfb did not start"; cat "$folder/xvfb.log"; exit 1; }
     export DISPLAY=":$(cat "$folder/display")"
 }
+
+# stop_before_display PID...: ends the programs that use the display before the server goes (a program
+# whose server vanishes under it may never come back from its window system's error path): a terminate
+# request, then after five seconds a kill; then the server and its log folder.
+stop_before_display() {
+    local pid
+    for pid in "$@"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null || continue
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+}
