@@ -8,12 +8,12 @@
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/framework/key_tables.h"
+#include "engine/tol3d/file_stream.h"
 #include "game1/menus/tol_savegame.h"
 #include "game1/menus/tol_savegame_blocks.h"
 #include "game1/scene/tol_input.h"
 
 #include <algorithm>
-#include <sstream>
 
 CMnMenu::CMnMenu() {
     background.Create(static_cast<std::uint32_t>(TolDisplay_GetScreenWidth()),
@@ -216,10 +216,9 @@ void CMnMenu::LoadTga(const std::string& file, Velkgen::CSurface& target) {
             path.c_str());
         return;
     }
-    std::string bytes(TolFile_GetSizeByName(path), '\0');
-    if (!bytes.empty() && !TolFile_Load(path, bytes.data(), static_cast<std::uint32_t>(bytes.size())))
+    Velkgen::TolFileInputStream stream(path);
+    if (!stream.Opened())
         return;
-    std::istringstream stream(bytes);
     Velkgen::TgaHeader header;
     Velkgen::TgaReadHeader(stream, header, path);
     const Velkgen::CPixelFormat format = Velkgen::TgaPixelFormat(header);

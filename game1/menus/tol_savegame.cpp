@@ -35,22 +35,22 @@ enum class Form { Missing, Packed, Raw };
 Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, std::uint8_t* out,
                  std::int32_t size) {
     const std::int32_t total = kTolSaveGameSize;
-    ZapFile zap;
-    const std::int32_t packed = zap.ReadHeaderSize(path.c_str());
-    if (packed != 0) {
-        if (packed != total) {
-            TolDebug_Warning("%s(%d) fichier invalide(%d != %d)", who, slot, packed, total);
-            return Form::Missing;
+    {
+        // The file is opened once: its header gives the unpacked size, checked before anything is
+        // unpacked from it.
+        ZapFile zap;
+        if (zap.OpenAndReadHeader(path.c_str()) && zap.GetSize() != 0) {
+            const std::int32_t packed = zap.GetSize();
+            if (packed != total) {
+                TolDebug_Warning("%s(%d) fichier invalide(%d != %d)", who, slot, packed, total);
+                return Form::Missing;
+            }
+            // A damaged file was reported by ZapFile.
+            if (!zap.LoadOpened(path.c_str(), size == total ? 0 : size))
+                return Form::Missing;
+            zap.GetData(out, size);
+            return Form::Packed;
         }
-        if (!zap.Load(path.c_str(), size == total ? 0 : size)) {
-            // A file that opened a moment ago and no longer does is beyond repair; a damaged one was
-            // reported by ZapFile.
-            if (zap.LastFailure() == ZapFileFailure::Open)
-                TolDebug_Fatal("%s() : load(%s) impossible", who, path.c_str());
-            return Form::Missing;
-        }
-        zap.GetData(out, size);
-        return Form::Packed;
     }
 
     const std::uint32_t fileSize = TolFile_GetSizeByName(path);

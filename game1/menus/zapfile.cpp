@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace {
 
 constexpr const char* kBufferTag = "ZapFile::CreateBuffer()";
 constexpr const char* kFreeTag = "ZapFile::~ZapFile()";
+// The pieces in which a load reads the file: a whole load's, and a partial one's (a save's header).
+constexpr std::size_t kWholePiece = 64 * 1024;
+constexpr std::size_t kPartialPiece = 4 * 1024;
 
 void PutInt32(std::vector<std::uint8_t>& out, std::int32_t value) {
     std::uint8_t bytes[4];
@@ -58,7 +62,9 @@ std::string Printable(const char* text, std::size_t size) {
 // Reads the file in large pieces and says at which offset it ended.
 class Reader {
 public:
-    Reader(TolFileHandle file, std::int64_t offset) : file_(file), offset_(offset) {}
+    Reader(TolFileHandle file, std::int64_t offset, std::size_t piece)
+        : file_(file), offset_(offset), piece_(piece),
+          buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(piece)) {}
 
     std::int64_t Offset() const { return offset_; }
 
@@ -68,7 +74,7 @@ public:
             if (at_ == held_ && !Fill())
                 return false;
             const std::size_t n = std::min(count, held_ - at_);
-            std::memcpy(out, buffer_.data() + at_, n);
+            std::memcpy(out, buffer_.get() + at_, n);
             at_ += n;
             out += n;
             count -= n;
@@ -79,8 +85,7 @@ public:
 
 private:
     bool Fill() {
-        const std::uint32_t got =
-            TolFile_Read(file_, buffer_.data(), static_cast<std::uint32_t>(buffer_.size()));
+        const std::uint32_t got = TolFile_Read(file_, buffer_.get(), static_cast<std::uint32_t>(piece_));
         at_ = 0;
         held_ = got;
         return got > 0;
@@ -88,7 +93,8 @@ private:
 
     TolFileHandle file_;
     std::int64_t offset_;
-    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(64 * 1024);
+    std::size_t piece_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t at_ = 0;
     std::size_t held_ = 0;
 };
@@ -256,11 +262,21 @@ std::int32_t ZapFile::ReadHeaderSize(const char* path) {
 }
 
 bool ZapFile::Load(const char* path, std::int32_t limit) {
-    failure_ = ZapFileFailure::None;
     FreeBuffer(kBufferTag);
     if (!OpenAndReadHeader(path))
         return false;
-    const bool unpacked = Unpack(path, limit);
+    return LoadOpened(path, limit);
+}
+
+bool ZapFile::LoadOpened(const char* path, std::int32_t limit) {
+    const std::int32_t n = size_;
+    FreeBuffer(kBufferTag);
+    failure_ = ZapFileFailure::None;
+    if (file_ == nullptr) {
+        failure_ = ZapFileFailure::Open;
+        return false;
+    }
+    const bool unpacked = Unpack(path, n, limit);
     CloseFile();
     if (!unpacked) {
         failure_ = ZapFileFailure::Damaged;
@@ -271,13 +287,11 @@ bool ZapFile::Load(const char* path, std::int32_t limit) {
     return true;
 }
 
-bool ZapFile::Unpack(const char* path, std::int32_t limit) {
-    const std::int32_t n = size_;
+bool ZapFile::Unpack(const char* path, std::int32_t n, std::int32_t limit) {
     if (n <= 0 || n > kZapFileMaxSize) {
         TolDebug_Warning("ZapFile::Load(%s) : taille %d refusee a l'offset %d", path, n, kZapFileHeaderSize);
         return false;
     }
-    size_ = 0;
     CreateBuffer(n);
     if (buffer_ == nullptr)
         return false;
@@ -285,7 +299,9 @@ bool ZapFile::Unpack(const char* path, std::int32_t limit) {
     std::uint8_t* cursor = buffer_;
     std::uint8_t* const bufferEnd = buffer_ + n;
     std::uint8_t* const stop = limit > 0 && limit < n ? buffer_ + limit : bufferEnd;
-    Reader in(file_, kZapFileDataOffset);
+    // A partial load needs little more of the file than the bytes it keeps.
+    const bool partial = stop != bufferEnd;
+    Reader in(file_, kZapFileDataOffset, partial ? kPartialPiece : kWholePiece);
     const auto cut = [&] {
         TolDebug_Warning("ZapFile::Load(%s) : fichier tronque a l'offset %" PRId64, path, in.Offset());
         return false;

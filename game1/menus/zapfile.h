@@ -59,6 +59,9 @@ public:
     // (all when limit is 0); the cursor is then at the start of the buffer. False when the file does not
     // open, is not a ZapFile or is refused; the buffer is then released.
     bool Load(const char* path, std::int32_t limit);
+    // Load's second half, for a caller that checked the size first: unpacks the file OpenAndReadHeader
+    // left open and closes it.
+    bool LoadOpened(const char* path, std::int32_t limit);
     ZapFileFailure LastFailure() const { return failure_; }
 
     std::int32_t GetSize() const { return size_; }
@@ -69,7 +72,7 @@ private:
     bool Advance(const char* who, const void* caller, std::int32_t n);
     void FreeBuffer(const char* tag);
     void CloseFile();
-    bool Unpack(const char* path, std::int32_t limit);
+    bool Unpack(const char* path, std::int32_t n, std::int32_t limit);
 
     char header_[kZapFileHeaderSize] = {};
     std::int32_t size_ = 0;

@@ -5,9 +5,9 @@
 #include "engine/3d/tga.h"
 #include "engine/base/file.h"
 #include "engine/base/report.h"
+#include "engine/tol3d/file_stream.h"
 
 #include <exception>
-#include <sstream>
 
 using namespace Velkgen;
 
@@ -29,16 +29,10 @@ std::string TolWarp_FaceTgaName(std::string_view path, std::string_view code) {
 void TolWarp_LoadTga(std::string_view name, CSurface* surface) {
     if (surface == nullptr)
         return;
-    TolFileHandle file = TolFile_Open(name, kTolFileRead);
-    if (file == nullptr)
+    TolFileInputStream stream(name);
+    if (!stream.Opened())
         return;
-    std::string bytes(TolFile_GetSize(file), '\0');
-    const std::uint32_t read =
-        bytes.empty() ? 0 : TolFile_Read(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    TolFile_Close(file);
-    bytes.resize(read);
     try {
-        std::istringstream stream(bytes);
         TgaHeader header;
         TgaReadHeader(stream, header, name);
         CSystemMemorySurface picture;
