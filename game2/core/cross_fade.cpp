@@ -4,9 +4,12 @@
 #include "game2/core/game.h"
 #include "game2/core/game_time.h"
 #include "game2/script/scene_file.h"
+#include "platform/simd.h"
 
 #include <array>
 #include <cstring>
+
+#include <immintrin.h>
 
 namespace {
 
@@ -23,6 +26,43 @@ void MaskRun(std::uint32_t mask, std::int32_t& count, std::int32_t& shift) {
     while ((mask & 1u) != 0) {
         mask >>= 1;
         ++count;
+    }
+}
+
+// Four five-bit values blended as the table does: the same products and sum of doubles, truncated.
+[[gnu::target("avx2")]] inline __m128i BlendFourAvx2(__m128i a, __m128i b, __m256d first, __m256d second) {
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(a), first),
+                                             _mm256_mul_pd(_mm256_cvtepi32_pd(b), second)));
+}
+
+[[gnu::target("avx2")]] inline __m256i BlendChannelAvx2(__m256i a, __m256i b, __m256d first, __m256d second) {
+    return _mm256_set_m128i(
+        BlendFourAvx2(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1), first, second),
+        BlendFourAvx2(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b), first, second));
+}
+
+// Eight pairs of pixels at a time: the first of each pair blended toward the target's, the second kept.
+[[gnu::noinline, gnu::target("avx2")]] void BlendPairsAvx2(std::uint16_t* out, const std::uint16_t* in,
+                                                           std::int32_t groups, std::int32_t step,
+                                                           const std::array<std::int32_t, 3>& shifts) {
+    const double w = (CrossFade::kSteps - step) * 0.05;
+    const __m256d first = _mm256_set1_pd(w);
+    const __m256d second = _mm256_set1_pd(1.0 - w);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256i five = _mm256_set1_epi32(31);
+    for (std::int32_t g = 0; g < groups; ++g) {
+        auto* o = reinterpret_cast<__m256i*>(out + 16 * g);
+        const __m256i a = _mm256_loadu_si256(o);
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * g));
+        __m256i result = _mm256_andnot_si256(low, a);
+        for (const std::int32_t t : shifts) {
+            const __m128i shift = _mm_cvtsi32_si128(t);
+            const __m256i ca = _mm256_and_si256(_mm256_srl_epi32(a, shift), five);
+            const __m256i cb = _mm256_and_si256(_mm256_srl_epi32(b, shift), five);
+            result =
+                _mm256_or_si256(result, _mm256_sll_epi32(BlendChannelAvx2(ca, cb, first, second), shift));
+        }
+        _mm256_storeu_si256(o, result);
     }
 }
 
@@ -96,6 +136,11 @@ bool CrossFade::Step(Velkgen::CSurface& surface) {
     Velkgen::SurfaceLock targetLock(*target_, Velkgen::kSurfaceLockRead);
     if (s >= kSteps) {
         const auto rowBytes = static_cast<std::size_t>(pitch_) * 2;
+        if (pitch_ > 0 && surface.pitch == pitch_) {
+            // Rows that follow one another: one copy.
+            std::memcpy(surface.pixels, target_->pixels, rowBytes * static_cast<std::size_t>(height_));
+            return false;
+        }
         for (std::int32_t y = 0; y < height_; ++y)
             std::memcpy(surface.Row(static_cast<std::uint32_t>(y)),
                         target_->Row(static_cast<std::uint32_t>(y)), rowBytes);
@@ -107,6 +152,7 @@ bool CrossFade::Step(Velkgen::CSurface& surface) {
         column[i] = table_[i * kSteps + static_cast<std::size_t>(s)];
     const std::int32_t tr = fiveBitShift_[0], tg = fiveBitShift_[1], tb = fiveBitShift_[2];
     const std::int32_t pairs = width_ / 2;
+    const bool vector = platform::ActiveVectorLevel() == platform::VectorLevel::Avx2;
     for (std::int32_t y = u % 2; y < height_; y += 2) {
         // Rows are addressed with the target's pitch.
         auto* out = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(surface.pixels) +
@@ -116,7 +162,14 @@ bool CrossFade::Step(Velkgen::CSurface& surface) {
             reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(target_->pixels) +
                                                    static_cast<std::ptrdiff_t>(y) * pitch_ * 2) +
             u / 2;
-        for (std::int32_t j = 0; j < pairs; ++j) {
+        std::int32_t j = 0;
+        if (vector) {
+            // Groups of eight pairs whose sixteen pixels all lie within the row.
+            const std::int32_t groups = (width_ - u / 2) / 16;
+            BlendPairsAvx2(out, in, groups, s, fiveBitShift_);
+            j = groups * 8;
+        }
+        for (; j < pairs; ++j) {
             const std::uint32_t a = out[2 * j];
             const std::uint32_t b = in[2 * j];
             const auto blend = [&](std::int32_t t) {

@@ -3,6 +3,7 @@
 // formats: 5:5:5 directly, 5:6:5 by dropping the lowest green bit on the way in and out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -45,4 +46,6 @@ private:
     // The same table indexed by every 5:6:5 pixel, so that the run of the dialogue band and the icon bar,
     // darkened every frame, is one read per pixel in both formats.
     std::unique_ptr<std::uint16_t[]> table16_;
+    // Each channel's blend on its own (red, green's top five bits, blue), for the vector runs.
+    std::array<std::array<std::uint8_t, 32>, 3> channel_{};
 };

@@ -4,6 +4,7 @@
 
 #include "engine/3d/surface.h"
 #include "platform/clock.h"
+#include "platform/simd.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,50 @@ std::uint16_t Pixel(const CSystemMemorySurface& s, std::uint32_t x, std::uint32_
     return reinterpret_cast<const std::uint16_t*>(s.Row(y))[x];
 }
 
+void StepsAgainstPerPixelBlend(std::uint32_t id, std::uint32_t width, std::uint32_t height) {
+    const bool rgb565 = id == Velkgen::kFormatR5G6B5;
+    const int shifts[3] = {rgb565 ? 11 : 10, rgb565 ? 6 : 5, 0};
+    Pictures p;
+    Make(p, id, width, height, 42);
+    CrossFade fade;
+    fade.Start(&p.to, -1);
+    EXPECT_EQ(fade.FiveBitShifts()[0], shifts[0]);
+    EXPECT_EQ(fade.FiveBitShifts()[1], shifts[1]);
+    const int phases[4] = {0, 1, 3, 2};
+    const int numbers[20] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const std::uint32_t lastBlended = width / 2 * 2; // columns from here on take only the final copy
+    for (int call = 0; call < 20; ++call) {
+        CSystemMemorySurface before;
+        before.Create(width, height, p.from.format, 0, 1);
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                reinterpret_cast<std::uint16_t*>(before.Row(y))[x] = Pixel(p.from, x, y);
+        ASSERT_TRUE(fade.Step(p.from)) << call;
+        const int u = phases[call % 4];
+        const double w = (20 - numbers[call]) * 0.05;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint16_t a = Pixel(before, x, y);
+                std::uint16_t want = a;
+                if (static_cast<int>(y % 2) == u % 2 && static_cast<int>(x % 2) == u / 2 &&
+                    x - static_cast<std::uint32_t>(u / 2) < lastBlended) {
+                    want = 0;
+                    for (int s : shifts) {
+                        const int ca = (a >> s) & 31, cb = (Pixel(p.to, x, y) >> s) & 31;
+                        want =
+                            static_cast<std::uint16_t>(want | static_cast<int>(ca * w + cb * (1.0 - w)) << s);
+                    }
+                }
+                ASSERT_EQ(Pixel(p.from, x, y), want) << "call " << call << " at " << x << "," << y;
+            }
+    }
+    // The twenty-first call copies the target and ends.
+    EXPECT_FALSE(fade.Step(p.from));
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            EXPECT_EQ(Pixel(p.from, x, y), Pixel(p.to, x, y));
+}
+
 TEST(CrossFade, PhasesCoverEveryPixelOnce) {
     Pictures p;
     Make(p, Velkgen::kFormatR5G5B5, 4, 4, 1);
@@ -108,50 +153,27 @@ TEST(CrossFade, PhasesCoverEveryPixelOnce) {
         EXPECT_NE(Pixel(p.from, i % 4, i / 4), 0);
 }
 
-// Each step of a fade by calls in both formats against the blend of every channel's top five bits.
+// Each step of a fade by calls in both formats against the blend of every channel's top five bits, at
+// every vector level the processor runs: an odd width whose last column only takes the final copy, and
+// widths around the vector groups of sixteen pixels (whole groups, a group short of the row's end in the
+// odd phases, a tail after them).
 TEST(CrossFade, StepsAgainstPerPixelBlend) {
-    for (std::uint32_t id : {Velkgen::kFormatR5G5B5, Velkgen::kFormatR5G6B5}) {
-        SCOPED_TRACE(id);
-        const bool rgb565 = id == Velkgen::kFormatR5G6B5;
-        const int shifts[3] = {rgb565 ? 11 : 10, rgb565 ? 6 : 5, 0};
-        Pictures p;
-        Make(p, id, 7, 5, 42); // an odd width: the last column only takes the final copy
-        CrossFade fade;
-        fade.Start(&p.to, -1);
-        EXPECT_EQ(fade.FiveBitShifts()[0], shifts[0]);
-        EXPECT_EQ(fade.FiveBitShifts()[1], shifts[1]);
-        const int phases[4] = {0, 1, 3, 2};
-        const int numbers[20] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-        for (int call = 0; call < 20; ++call) {
-            CSystemMemorySurface before;
-            before.Create(7, 5, p.from.format, 0, 1);
-            for (std::uint32_t y = 0; y < 5; ++y)
-                for (std::uint32_t x = 0; x < 7; ++x)
-                    reinterpret_cast<std::uint16_t*>(before.Row(y))[x] = Pixel(p.from, x, y);
-            ASSERT_TRUE(fade.Step(p.from)) << call;
-            const int u = phases[call % 4];
-            const double w = (20 - numbers[call]) * 0.05;
-            for (std::uint32_t y = 0; y < 5; ++y)
-                for (std::uint32_t x = 0; x < 7; ++x) {
-                    const std::uint16_t a = Pixel(before, x, y);
-                    std::uint16_t want = a;
-                    if (static_cast<int>(y % 2) == u % 2 && static_cast<int>(x % 2) == u / 2 && x < 6) {
-                        want = 0;
-                        for (int s : shifts) {
-                            const int ca = (a >> s) & 31, cb = (Pixel(p.to, x, y) >> s) & 31;
-                            want = static_cast<std::uint16_t>(want | static_cast<int>(ca * w + cb * (1.0 - w))
-                                                                         << s);
-                        }
-                    }
-                    ASSERT_EQ(Pixel(p.from, x, y), want) << "call " << call << " at " << x << "," << y;
-                }
-        }
-        // The twenty-first call copies the target and ends.
-        EXPECT_FALSE(fade.Step(p.from));
-        for (std::uint32_t y = 0; y < 5; ++y)
-            for (std::uint32_t x = 0; x < 7; ++x)
-                EXPECT_EQ(Pixel(p.from, x, y), Pixel(p.to, x, y));
-    }
+    struct Size {
+        std::uint32_t width, height;
+    };
+    const Size sizes[] = {{7, 5}, {16, 3}, {17, 3}, {33, 4}, {50, 2}};
+    std::vector<platform::VectorLevel> levels = {platform::VectorLevel::None};
+    if (platform::HighestVectorLevel() >= platform::VectorLevel::Avx2)
+        levels.push_back(platform::VectorLevel::Avx2);
+    for (const platform::VectorLevel level : levels)
+        for (const Size size : sizes)
+            for (std::uint32_t id : {Velkgen::kFormatR5G5B5, Velkgen::kFormatR5G6B5}) {
+                platform::ForceVectorLevel(level);
+                SCOPED_TRACE(testing::Message() << platform::VectorLevelName(level) << " " << size.width
+                                                << "x" << size.height << " format " << id);
+                StepsAgainstPerPixelBlend(id, size.width, size.height);
+            }
+    platform::ForceVectorLevel(platform::HighestVectorLevel());
 }
 
 TEST(CrossFade, TimedOnTheVirtualClock) {

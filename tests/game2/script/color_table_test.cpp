@@ -1,6 +1,7 @@
 #include "game2/script/color_table.h"
 
 #include "engine/3d/surface.h"
+#include "platform/simd.h"
 #include "tests/game2/core/font_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,37 @@ TEST(ColorTableTest, TheStartUpTablesArePinned) {
         EXPECT_NE(e.doubles, e.exact);
     }
     EXPECT_EQ(screens.Table()[0x2108], 0x862); // where they agree
+}
+
+// Runs of every length around the vector groups of sixteen, through every 16-bit value, at every vector
+// level the processor runs: each pixel as the table gives it.
+TEST(ColorTableTest, RunsAtEveryVectorLevelMatchTheTable) {
+    std::vector<platform::VectorLevel> levels = {platform::VectorLevel::None};
+    if (platform::HighestVectorLevel() >= platform::VectorLevel::Avx2)
+        levels.push_back(platform::VectorLevel::Avx2);
+    ColorTable table;
+    table.BuildBlend(8, 16, 8, 80);
+    std::vector<std::uint16_t> all(65536);
+    for (std::uint32_t v = 0; v < all.size(); ++v)
+        all[v] = static_cast<std::uint16_t>(v * 40503u); // every value once, in a scattered order
+    for (const platform::VectorLevel level : levels) {
+        platform::ForceVectorLevel(level);
+        SCOPED_TRACE(platform::VectorLevelName(level));
+        for (const std::int32_t length : {1, 15, 16, 17, 33, 65536}) {
+            std::vector<std::uint16_t> p15(all.begin(), all.begin() + length);
+            std::vector<std::uint16_t> p16 = p15;
+            table.ApplyRun15(p15.data(), length);
+            table.ApplyRun16(p16.data(), length);
+            for (std::int32_t i = 0; i < length; ++i) {
+                const std::uint16_t v = all[static_cast<std::size_t>(i)];
+                ASSERT_EQ(p15[static_cast<std::size_t>(i)], table.Table()[v & 0x7FFF]) << length << " " << v;
+                const std::uint16_t a = table.Table()[((v >> 1) & 0x7FE0) | (v & 0x1F)];
+                ASSERT_EQ(p16[static_cast<std::size_t>(i)], ((a >> 5) << 6) | (a & 0x1F))
+                    << length << " " << v;
+            }
+        }
+    }
+    platform::ForceVectorLevel(platform::HighestVectorLevel());
 }
 
 TEST(ColorTableTest, PairsTouchEverySecondPixel) {
