@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 namespace {
 
 constexpr const char* kBeginPage = "[BeginPage]";
@@ -68,45 +70,51 @@ template <int RedShift, int GreenShift>
     }
 }
 
-// Sixteen pixels at a time: the 48 bytes of each page blended as bytes, then taken apart into their
-// blue, green and red lanes (byte shuffles, AVX2) and packed.
+// Eight pixels of a page, one to a 32-bit lane: blue, green and red in its low three bytes, 0 above.
+// Reads exactly the 24 bytes of the eight pixels.
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256i LoadEightPixels(const std::uint8_t* p) {
+    const __m256i bytes = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                            4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    return _mm256_shuffle_epi8(bytes, spread);
+}
+
+// Eight pixels blended and packed, one to a 32-bit lane. With a channel v in the high byte of a 16-bit
+// lane, the high half of its product by a weight w is (w x v) >> 8: the product table's entry.
 template <int RedShift, int GreenShift>
-[[gnu::always_inline]] inline void BlendRow(std::uint16_t* out, const std::uint8_t* a, const std::uint8_t* b,
-                                            std::size_t columns, unsigned wa, unsigned wb) {
-    using U8 = platform::LanesOf<16>::U8;
-    using U16 = platform::LanesOf<16>::U16;
-    typedef std::uint8_t U8x32 __attribute__((vector_size(32)));
-    const U16 weightA = static_cast<std::uint16_t>(wa) + U16{};
-    const U16 weightB = static_cast<std::uint16_t>(wb) + U16{};
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256i
+BlendEight(const std::uint8_t* a, const std::uint8_t* b, __m256i wa, __m256i wb) {
+    const __m256i pa = LoadEightPixels(a);
+    const __m256i pb = LoadEightPixels(b);
+    const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    // Blue and red, each in its own 16-bit lane; green in the low lane of the other sum.
+    const __m256i blueRed = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(pa, 8), wa),
+                                             _mm256_mulhi_epu16(_mm256_slli_epi16(pb, 8), wb));
+    const __m256i green = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(pa, high), wa),
+                                           _mm256_mulhi_epu16(_mm256_and_si256(pb, high), wb));
+    const __m256i top5 = _mm256_set1_epi32(0xF8);
+    const __m256i red = _mm256_slli_epi32(_mm256_srli_epi32(blueRed, 19), RedShift);
+    const __m256i greens = _mm256_slli_epi32(_mm256_and_si256(green, top5), GreenShift - 3);
+    const __m256i blue = _mm256_srli_epi32(_mm256_and_si256(blueRed, top5), 3);
+    return _mm256_or_si256(_mm256_or_si256(red, greens), blue);
+}
+
+// Sixteen pixels at a time (AVX2), the pixels after the last group through the portable code.
+template <int RedShift, int GreenShift>
+[[gnu::always_inline, gnu::target("avx2")]] inline void BlendRow(std::uint16_t* out, const std::uint8_t* a,
+                                                                 const std::uint8_t* b, std::size_t columns,
+                                                                 unsigned wa, unsigned wb) {
+    const __m256i weightA = _mm256_set1_epi16(static_cast<short>(wa));
+    const __m256i weightB = _mm256_set1_epi16(static_cast<short>(wb));
     const std::size_t whole = columns / 16 * 16;
     for (std::size_t x = 0; x < whole; x += 16) {
-        U8 mixed[3];
-        for (int k = 0; k < 3; ++k) {
-            U8 va;
-            U8 vb;
-            std::memcpy(&va, a + 3 * x + 16 * k, 16);
-            std::memcpy(&vb, b + 3 * x + 16 * k, 16);
-            const U16 sum = ((__builtin_convertvector(va, U16) * weightA) >> 8) +
-                            ((__builtin_convertvector(vb, U16) * weightB) >> 8);
-            mixed[k] = __builtin_convertvector(sum, U8);
-        }
-        // Bytes 0-31 in one vector, 32-47 twice in another: lane i of the pair is byte i of the 48.
-        const U8x32 low =
-            __builtin_shufflevector(mixed[0], mixed[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-        const U8x32 high =
-            __builtin_shufflevector(mixed[2], mixed[2], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const U8 blue =
-            __builtin_shufflevector(low, high, 0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45);
-        const U8 green =
-            __builtin_shufflevector(low, high, 1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43, 46);
-        const U8 red =
-            __builtin_shufflevector(low, high, 2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 32, 35, 38, 41, 44, 47);
-        const U16 packed = (__builtin_convertvector(red >> 3, U16) << RedShift) |
-                           (__builtin_convertvector(green >> 3, U16) << GreenShift) |
-                           __builtin_convertvector(blue >> 3, U16);
-        std::memcpy(out + x, &packed, sizeof packed);
+        const __m256i first = BlendEight<RedShift, GreenShift>(a + 3 * x, b + 3 * x, weightA, weightB);
+        const __m256i second =
+            BlendEight<RedShift, GreenShift>(a + 3 * x + 24, b + 3 * x + 24, weightA, weightB);
+        // The pack interleaves the two vectors' halves: the permute puts the pixels back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
     }
     BlendPixels<RedShift, GreenShift>(out, a, b, whole, columns, wa, wb);
 }
