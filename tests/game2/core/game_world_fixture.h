@@ -19,23 +19,31 @@ namespace game_testing {
 
 namespace fs = std::filesystem;
 
+// A folder removed with everything in it when the program ends.
+struct TemporaryFolder {
+    fs::path path;
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 // The world built once per test program.
 inline const fs::path& BuiltWorld() {
-    static const fs::path world = [] {
+    static const TemporaryFolder world{[] {
         const char* source = VELKGEN_SOURCE_ROOT;
         const fs::path out = fs::temp_directory_path() / ("nelom_world_" + std::to_string(getpid()));
         Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(source != nullptr ? source : "."),
                                     out.string());
         return out;
-    }();
-    return world;
+    }()};
+    return world.path;
 }
 
 class WorldFolder {
 public:
     WorldFolder() {
-        const fs::path base = fs::temp_directory_path() / ("nelom_test_" + std::to_string(getpid()));
-        root_ = base / std::to_string(counter_++);
+        root_ = Base().path / std::to_string(counter_++);
         fs::remove_all(root_);
         fs::create_directories(root_ / "config");
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
@@ -56,6 +64,12 @@ public:
     fs::path Config() const { return root_ / "config"; }
 
 private:
+    static const TemporaryFolder& Base() {
+        static const TemporaryFolder base{fs::temp_directory_path() /
+                                          ("nelom_test_" + std::to_string(getpid()))};
+        return base;
+    }
+
     static inline int counter_ = 0;
     fs::path root_;
     fs::path previous_;
