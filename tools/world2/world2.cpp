@@ -10,6 +10,7 @@
 #include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_animations.h"
 #include "tools/world2/world2_effects.h"
+#include "tools/world2/world2_encyclopedia.h"
 #include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_objects.h"
@@ -239,6 +240,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
     WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
     WriteMovies(disc / "Data" / "FMV");
+    WriteEncyclopedia(game, spr, disc / "Data" / "Doczone");
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
