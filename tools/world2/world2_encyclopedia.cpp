@@ -87,8 +87,12 @@ SprTool::RgbaPicture Button(int w, int h, const std::string& label, Rgb colour, 
     return picture;
 }
 
-void WriteSprite(const fs::path& path, const SprTool::RgbaPicture& picture, int x, int y) {
-    SprTool::WriteBank(path.string(), {{picture, x, y, 0, 0}}, {});
+// A bank whose sprite, drawn at (drawX, drawY), has its top-left corner at (left, top).
+void WriteSprite(const fs::path& path, const SprTool::RgbaPicture& picture, int left, int top, int drawX,
+                 int drawY) {
+    SprTool::BankOptions options;
+    options.hotSpots = true;
+    SprTool::WriteBank(path.string(), {{picture, 0, 0, drawX - left, drawY - top}}, options);
 }
 
 // A button bank pair drawn at the screen's centre over the zone (x0, y0)-(x1, y1).
@@ -96,7 +100,7 @@ void WritePair(const fs::path& spr, const std::string& base, int x0, int y0, int
                const std::string& label, Rgb colour) {
     for (int s = 0; s < 2; ++s)
         WriteSprite(spr / (base + std::to_string(s) + ".spr"),
-                    Button(x1 - x0 + 1, y1 - y0 + 1, label, colour, s == 1), x0 - 320, y0 - 240);
+                    Button(x1 - x0 + 1, y1 - y0 + 1, label, colour, s == 1), x0, y0, 320, 240);
 }
 
 void WriteBanks(const fs::path& spr) {
@@ -106,10 +110,11 @@ void WriteBanks(const fs::path& spr) {
     for (int t = 0; t < 6; ++t)
         WritePair(spr, "DSi" + std::to_string(t + 1), 55 + 97 * t, 19, 103 + 97 * t, 80,
                   std::to_string(t + 1), stone);
-    // The tab slider: at tab 0 it lies over x 67-91; the subject slider over y 146-174 at subject 0.
-    WriteSprite(spr / "DSl0.spr", Button(25, 30, "", {200, 160, 60}, false), 511 - 12, 0);
-    WriteSprite(spr / "DSl1.spr", Button(30, 25, "", {200, 160, 60}, false), -6, 286 - 12);
-    WriteSprite(spr / "DSl2.spr", Button(4, 4, "", {60, 40, 20}, false), -2, -2);
+    // The tab slider: at tab 0 (drawn at x -432) it lies over x 67-91; the subject slider over y 148-172
+    // at subject 0 (drawn at y -126); a leader dot is centred.
+    WriteSprite(spr / "DSl0.spr", Button(25, 30, "", {200, 160, 60}, false), 67, 107, -432, 107);
+    WriteSprite(spr / "DSl1.spr", Button(30, 25, "", {200, 160, 60}, false), 35, 148, 41, -126);
+    WriteSprite(spr / "DSl2.spr", Button(4, 4, "", {60, 40, 20}, false), 0, 0, 2, 2);
     // The ends of the slider tracks.
     SprTool::RgbaPicture hide(640, 48);
     for (int y = 0; y < 48; ++y)
@@ -121,7 +126,7 @@ void WriteBanks(const fs::path& spr) {
                 p[2] = 30;
                 p[3] = 255;
             }
-    WriteSprite(spr / "DShide.spr", hide, 0, 100);
+    WriteSprite(spr / "DShide.spr", hide, 0, 100, 0, 0);
     WritePair(spr, "DFout", 18, 439, 53, 468, "X", jade);
     WritePair(spr, "DFmain", 74, 438, 107, 471, "I", jade);
     WritePair(spr, "DFidx", 584, 434, 619, 470, "AZ", jade);
@@ -131,9 +136,9 @@ void WriteBanks(const fs::path& spr) {
     WritePair(spr, "DFa1", 354, 430, 386, 469, ">", jade);
     for (int s = 0; s < 2; ++s) {
         WriteSprite(spr / ("DFa2" + std::to_string(s) + ".spr"),
-                    Button(21, 13, "", s ? Rgb{230, 220, 90} : Rgb{90, 90, 90}, false), -10, -6);
+                    Button(21, 13, "", s ? Rgb{230, 220, 90} : Rgb{90, 90, 90}, false), 0, 0, 10, 6);
         WriteSprite(spr / ("DFa3" + std::to_string(s) + ".spr"),
-                    Button(21, 13, "", s ? Rgb{230, 220, 90} : Rgb{90, 90, 90}, false), -10, -6);
+                    Button(21, 13, "", s ? Rgb{230, 220, 90} : Rgb{90, 90, 90}, false), 0, 0, 10, 6);
     }
 }
 
