@@ -31,7 +31,7 @@ namespace {
 
 // The descriptions copied into "Data\Game".
 constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var",    "Nelom.def", "Nelom.min", "Nelom.Leg",
-                                      "Nelom.scp", "NelomDlg.scp", "Nelom.dem", "Nelom.amb", "Nelom.mus",
+                                      "Nelom.scp", "NelomDlg.scp", "Nelom.amb", "Nelom.mus",
                                       "Nelom.dlg", "Visit.scp",    "Visit.var"};
 
 // The folders of the data disc that later parts of the world fill.

@@ -210,7 +210,18 @@ std::vector<HyperTextPage> EncyclopediaPages() {
     pages.push_back(Page("T13", "Les étoiles", "T1", {"VENUS"}));
     pages.push_back(Page("T21", "Le maïs", "T2", {"MAIS"}));
     pages.push_back(Page("T22", "Les bêtes", "T2", {"JAGUAR", "AIGLE", "BISON"}));
-    pages.push_back(Page("T31", "La pluie", "T3", {"PLUIE"}));
+    // The rain's fifteen spirits make the alphabetical list longer than its rows and this subject's entry
+    // list longer than the screen.
+    const char* spirits[] = {"Abaxi", "Benor", "Cilma", "Duvan", "Ekro",  "Fizal", "Gomar", "Hulin",
+                             "Ixtal", "Jorem", "Kavir", "Lumix", "Movar", "Nerel", "Orvi"};
+    std::vector<std::string> rain = {"PLUIE"};
+    for (const char* spirit : spirits) {
+        std::string key = spirit;
+        for (char& c : key)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        rain.push_back(key);
+    }
+    pages.push_back(Page("T31", "La pluie", "T3", rain));
     pages.push_back(Page("T41", "Le volcan", "T4", {"TEMPLE"}));
     pages.push_back(Page("T51", "L'inframonde", "T5", {"BALAM"}));
 
@@ -219,8 +230,8 @@ std::vector<HyperTextPage> EncyclopediaPages() {
     soleil.images = {Image(19, 48, "soleil"), Image(19, 260, "aube")};
     soleil.blocks = {
         Block(333, 83, 288, "left", {"Le @1(soleil) traverse le ciel", "et descend chez les morts."}),
-        Block(333, 170, 288, "center", {"Chaque matin il renaît de l'@2(aube)."}),
-        Block(333, 240, 288, "right", {"La @3(lune) le suit."})};
+        Block(333, 260, 288, "center", {"Chaque matin il renaît de l'@2(aube)."}),
+        Block(333, 330, 288, "right", {"La @3(lune) le suit."})};
     soleil.links = {{1, "SOLEIL"}, {2, "AUBE"}, {3, "LUNE"}};
     pages.push_back(soleil);
 
@@ -261,11 +272,17 @@ std::vector<HyperTextPage> EncyclopediaPages() {
     HyperTextPage pluie = Page("PLUIE", "Pluie", "T31");
     pluie.blocks = {Block(333, 83, 288, "left", {"Elle tombe du ciel."})};
     pages.push_back(pluie);
+    for (std::size_t i = 1; i < rain.size(); ++i) {
+        HyperTextPage spirit = Page(rain[i], spirits[i - 1], "T31");
+        spirit.blocks = {Block(333, 83, 288, "left", {"Un esprit de la @1(pluie)."})};
+        spirit.links = {{1, "PLUIE"}};
+        pages.push_back(spirit);
+    }
 
     // The temple's picture reaches the screen's edge.
     HyperTextPage temple = Page("TEMPLE", "Le temple", "T41");
     temple.caption = "Le temple de l'est";
-    temple.images = {Image(19, 48, "temple"), Image(500, 380, "porte")};
+    temple.images = {Image(19, 48, "temple"), Image(460, 250, "porte")};
     temple.blocks = {
         Block(333, 83, 160, "left", {"Un temple ancien,", "gardé jour et nuit", "près du @1(volcan)."})};
     temple.links = {{1, "T41"}};

@@ -5,12 +5,14 @@
 
 #include "game2/screens/deities_screen.h"
 #include "game2/screens/hyper_text.h"
+#include "platform/paths.h"
 #include "tests/game2/screens/screens_fixture.h"
 #include "tools/hypertext/hypertext_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ class DeitiesTest : public screens_testing::ScreensWorldTest {
 protected:
     void SetUp() override {
         Start(rgb555_);
+        // The pages' pictures, which lie on the data disc, beside the program.
+        std::filesystem::copy(world_.Disc() / "Data" / "Doczone", "Data/Doczone",
+                              std::filesystem::copy_options::recursive);
+        platform::ClearResolvedPaths();
         EncyclopediaColorTable().BuildBlend(8, 16, 8, 80);
         LoadPages();
         screen_.Init(&game_, FolderSpr, 640, 480);
