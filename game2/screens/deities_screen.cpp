@@ -167,10 +167,7 @@ bool DeitiesScreen::Open(const char* page) {
     linkHint_.Empty();
     if (GetGame() == nullptr)
         return false;
-    rowCount_ = kRowsHeight / LineHeight();
-    rowTexts_.assign(static_cast<std::size_t>(rowCount_), MbString());
-    rowKeys_.assign(static_cast<std::size_t>(rowCount_), MbString());
-    rowWidths_.assign(static_cast<std::size_t>(rowCount_), 0);
+    const std::int32_t rows = kRowsHeight / LineHeight();
 
     GetGame()->cursor.Set(GameCursor::CursorKind, 0);
     if (!LoadBackground("DSbg.jpg"))
@@ -203,13 +200,7 @@ bool DeitiesScreen::Open(const char* page) {
         tabTitleX_[static_cast<std::size_t>(m)] = c - w / 2;
     }
     ShowTab(0);
-    const MbString dei = FolderGame.JoinPath("nelom.dei");
-    if (!dei_.Open(dei.GetText(), DataFile::OpenRead | DataFile::OpenText | DataFile::OpenInMemory) &&
-        !dei_.Open(dei.GetText(), DataFile::OpenRead | DataFile::OpenText)) {
-        UnloadAll();
-        return false;
-    }
-    if (!BuildAlphaList()) {
+    if (!LoadAlphaIndex(FolderGame.JoinPath("nelom.dei").GetText(), rows)) {
         UnloadAll();
         return false;
     }
@@ -313,6 +304,25 @@ bool DeitiesScreen::BuildAlphaList() {
     }
     dei_.Seek(0, 0);
     return true;
+}
+
+bool DeitiesScreen::LoadAlphaIndex(const char* path, std::int32_t rows) {
+    dei_.Close();
+    rowCount_ = std::max(rows, 0);
+    rowTexts_.assign(static_cast<std::size_t>(rowCount_), MbString());
+    rowKeys_.assign(static_cast<std::size_t>(rowCount_), MbString());
+    rowWidths_.assign(static_cast<std::size_t>(rowCount_), 0);
+    firstItem_ = 0;
+    refilledFirst_ = -1;
+    if (!dei_.Open(path, DataFile::OpenRead | DataFile::OpenText | DataFile::OpenInMemory) &&
+        !dei_.Open(path, DataFile::OpenRead | DataFile::OpenText))
+        return false;
+    return BuildAlphaList();
+}
+
+void DeitiesScreen::ScrollAlphaList(std::int32_t first) {
+    firstItem_ = std::clamp(first, 0, std::max(static_cast<std::int32_t>(items_.size()) - 1, 0));
+    RefillRows();
 }
 
 void DeitiesScreen::RefillRows() {

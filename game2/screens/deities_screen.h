@@ -64,6 +64,11 @@ public:
     bool ShowTab(std::int32_t i);
     bool ShowSubject(std::int32_t i);
     bool BuildAlphaList();
+    // Opens the alphabetical index file (a copy in memory, else from disk) with rows for that many
+    // entries and builds its items; false when it does not open or is damaged.
+    bool LoadAlphaIndex(const char* path, std::int32_t rows);
+    // The list from that item on (held within the items), its rows refilled.
+    void ScrollAlphaList(std::int32_t first);
     bool RunIndex(std::int32_t x, std::int32_t y, bool held);
     // The page of the hovered row, or -1.
     std::int32_t RunAlphaList(std::int32_t x, std::int32_t y, bool held);
