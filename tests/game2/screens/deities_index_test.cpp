@@ -246,3 +246,34 @@ TEST_F(DeitiesIndexTest, TheExitAndIndexButtonsAtTheirEdges) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HyperTextIndexWriter, TitlesInOrderWithTheirCaseFoldedAndDamagedCounts) {
+    using Velkgen::Tools::HyperTextPage;
+    const std::vector<HyperTextPage> pages = {
+        deities_testing::MakePage("IDX", "Index", ""), deities_testing::MakePage("B2", "bison", ""),
+        deities_testing::MakePage("A1", "aube", ""), deities_testing::MakePage("NONE", "", ""),
+        deities_testing::MakePage("B1", "Balam", "")};
+    const auto entries = Velkgen::Tools::HyperTextIndexEntries(pages, {"IDX"});
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].key, "A1");
+    EXPECT_EQ(entries[1].key, "B1");
+    EXPECT_EQ(entries[2].key, "B2");
+    EXPECT_EQ(Velkgen::Tools::HyperTextIndexText(entries, false),
+              "3\n[A1]\naube\n[B1]\nBalam\n[B2]\nbison\n");
+    EXPECT_EQ(Velkgen::Tools::HyperTextIndexText({{"K", ""}}, true, "x1"), "x1\r\n[K]\r\n\r\n");
+}
+
+TEST_F(DeitiesIndexTest, TheSampleWorldsIndexHasBothLetterCases) {
+    ASSERT_TRUE(screen_.Open(nullptr));
+    Click(600, 450);
+    EXPECT_STREQ(screen_.GetRowText(0).GetText(), "- A -");
+    EXPECT_STREQ(screen_.GetRowText(1).GetText(), "Abaxi");
+    EXPECT_STREQ(screen_.GetRowText(2).GetText(), "aigle royal");
+    EXPECT_STREQ(screen_.GetRowText(3).GetText(), "aube");
+    EXPECT_STREQ(screen_.GetRowText(4).GetText(), "- B -");
+    EXPECT_STREQ(screen_.GetRowText(5).GetText(), "Balam");
+}
+
+} // namespace
