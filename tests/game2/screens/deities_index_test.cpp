@@ -121,6 +121,64 @@ TEST_F(DeitiesIndexTest, ALongEntryListEndsAt440AndAHeldEntryOpensItsPage) {
     EXPECT_EQ(screen_.GetHistory(0).subject, 5);
 }
 
+TEST_F(DeitiesIndexTest, LeaderDotsFollowTheSelectedSubject) {
+    ASSERT_TRUE(screen_.Open(nullptr));
+    Frame(600, 300, false);
+    const std::int32_t end = screen_.GetSubjects().widths[0] + 70;
+    ASSERT_LT(end, 290);
+    const std::uint16_t dot = PixelAt(290, 160);
+    EXPECT_NE(dot, PixelAt(290, 150));
+    for (std::int32_t x = 290; x > 0; x -= 17) {
+        if (x > end) {
+            EXPECT_EQ(PixelAt(x, 160), dot) << x;
+        } else {
+            EXPECT_NE(PixelAt(x, 160), dot) << x;
+        }
+    }
+    // On the second subject they move down a row.
+    Click(70, 188);
+    Frame(600, 300, false);
+    EXPECT_EQ(PixelAt(290, 188), dot);
+    EXPECT_NE(PixelAt(290, 160), dot);
+}
+
+TEST_F(DeitiesIndexTest, AnEntryOpenedFromTheIndexMovesTheHistoryToItsEnd) {
+    ASSERT_TRUE(screen_.Open(nullptr));
+    ASSERT_TRUE(screen_.ShowPage(Page("LUNE")));
+    ASSERT_TRUE(screen_.ShowPage(Page("VENUS")));
+    ASSERT_TRUE(screen_.HistoryBack());
+    EXPECT_EQ(screen_.GetHistoryPosition(), 1);
+    Click(90, 450);
+    ASSERT_EQ(screen_.GetShownPage(), 0);
+    // Tab 0, subject 0 of the page shown last: the sun's entries.
+    ASSERT_EQ(screen_.GetSubject(), 1);
+    Click(70, 160);
+    ASSERT_EQ(screen_.GetSubject(), 0);
+    Frame(322, screen_.GetEntryTop() - 3, false);
+    Frame(322, screen_.GetEntryTop() - 3, true);
+    EXPECT_EQ(screen_.GetShownPage(), Page("SOLEIL"));
+    EXPECT_EQ(screen_.GetHistoryPosition(), 3);
+    EXPECT_EQ(screen_.GetHistory(1).page, Page("VENUS"));
+}
+
+TEST_F(DeitiesIndexTest, TheIndexIsDrawnOnItsOwnPictureAgain) {
+    ASSERT_TRUE(screen_.Open(nullptr));
+    Frame(5, 5, false);
+    const testing_golden::RgbPicture before = Picture();
+    ASSERT_TRUE(screen_.ShowPage(Page("LUNE")));
+    Click(90, 450);
+    ASSERT_EQ(screen_.GetShownPage(), 0);
+    ASSERT_TRUE(screen_.ShowTab(0));
+    Frame(5, 5, false);
+    EXPECT_TRUE(Picture().rgb == before.rgb);
+    // Without its picture the screen closes on the way back.
+    ASSERT_TRUE(screen_.ShowPage(Page("LUNE")));
+    std::remove("Data/Spr/DSbg.jpg");
+    platform::ClearResolvedPaths();
+    Frame(90, 450, false);
+    EXPECT_FALSE(Frame(90, 450, true));
+}
+
 TEST_F(DeitiesIndexTest, TheAlphabeticalListGroupsLettersAndClosesOnAClickOutside) {
     WriteIndex("3\r\n[AUBE]\r\naube\r\n[BALAM]\r\nBalam\r\n[BISON]\r\nbison\r\n");
     ASSERT_TRUE(screen_.Open(nullptr));
