@@ -1,6 +1,8 @@
 // One icon-bar frame (fully shown, 22 objects, a label with its counter) drawn over a ready 640x480 frame,
 // and one picture-viewer frame, each beside a memcpy of the 16-bit frame in the same run ("ratio").
-// Targets: the bar within 2x the memcpy, the viewer within 1.5x.
+// Targets: the bar within 2x the memcpy, the viewer within 1.5x. Beside them, one encyclopaedia page frame
+// (two pictures, six blocks of eight lines with links, laid out and drawn every frame, the related list
+// open), within 10x, and one index frame with the alphabetical list open, within 6x.
 #include "bench/memcpy_ratio.h"
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_draw_window.h"
@@ -8,6 +10,8 @@
 #include "game2/core/game.h"
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
+#include "game2/screens/deities_screen.h"
+#include "game2/screens/hyper_text.h"
 #include "game2/screens/icon_bar.h"
 #include "game2/screens/inventory.h"
 #include "game2/screens/picture_viewer.h"
@@ -16,13 +20,16 @@
 #include "game2/sound/pausable_clock.h"
 #include "platform/clock.h"
 #include "plugins/blitter/blitter.h"
+#include "tools/hypertext/hypertext_writer.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_encyclopedia.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -45,6 +52,7 @@ Game& OpenGame() {
         const fs::path out = fs::temp_directory_path() / ("nelom_screens_bench_" + std::to_string(getpid()));
         Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), out.string());
         fs::current_path(out / "install");
+        fs::copy(out / "disc" / "Data" / "Doczone", "Data/Doczone", fs::copy_options::recursive);
         auto* made = new Game;
         made->CreateMainWindow();
         AppClock.Init();
@@ -111,5 +119,80 @@ void BM_PictureViewerFrame(benchmark::State& state) {
                                    [&] { viewer.Run(100, 100, 0); });
 }
 BENCHMARK(BM_PictureViewerFrame)->UseManualTime();
+
+// The world's pages with one more: two pictures and six blocks of eight lines, each line with a link.
+DeitiesScreen& OpenEncyclopedia(Game& game, const char* page) {
+    static DeitiesScreen screen;
+    static const bool written = [] {
+        std::vector<Velkgen::Tools::HyperTextPage> pages = Velkgen::World2::EncyclopediaPages();
+        Velkgen::Tools::HyperTextPage bench;
+        bench.key = "BENCH";
+        bench.title = "Banc d'essai";
+        bench.parent = "T11";
+        bench.caption = "Deux images";
+        for (int i = 0; i < 2; ++i) {
+            Velkgen::Tools::HyperTextImage image;
+            image.x = 19;
+            image.y = 48 + 200 * i;
+            image.file = i == 0 ? "soleil" : "aube";
+            bench.images.push_back(image);
+        }
+        for (int b = 0; b < 6; ++b) {
+            Velkgen::Tools::HyperTextBlock block;
+            block.x = 333;
+            block.y = 60 + 60 * b;
+            block.width = 288;
+            for (int line = 0; line < 8; ++line)
+                block.lines.push_back("ligne " + std::to_string(line) + " vers le @" +
+                                      std::to_string(line % 3 + 1) + "(soleil)");
+            bench.blocks.push_back(block);
+        }
+        bench.links = {{1, "SOLEIL"}, {2, "AUBE"}, {3, "LUNE"}};
+        pages.push_back(bench);
+        return Velkgen::Tools::WriteHyperTextFile("Data/Game/Nelom.dem", pages) &&
+               GameHyperText().Load(FolderGame.JoinPath("Nelom.dem").GetText());
+    }();
+    EncyclopediaColorTable().BuildBlend(8, 16, 8, 80);
+    screen.Init(&game, FolderSpr, 640, 480);
+    if (!written || !screen.Open(page))
+        std::abort();
+    return screen;
+}
+
+void BM_EncyclopediaPageFrame(benchmark::State& state) {
+    Game& game = OpenGame();
+    DeitiesScreen& screen = OpenEncyclopedia(game, "BENCH");
+    screen.Run(320, 450, 0);
+    screen.Run(320, 450, 1);
+    screen.Run(320, 300, 0);
+    if (screen.GetPanel() != DeitiesScreen::RelatedPanel || screen.GetPagePicture(1).width == 0) {
+        state.SkipWithError("no related list or pictures");
+        return;
+    }
+    std::vector<std::uint16_t> frame, copy(640 * 480);
+    FillFrame(game.Surface(), frame);
+    BenchSupport::TimeBesideMemcpy(state, copy.data(), frame.data(), kFrameBytes,
+                                   [&] { screen.Run(340, 300, 0); });
+    screen.Leave();
+}
+BENCHMARK(BM_EncyclopediaPageFrame)->UseManualTime();
+
+void BM_EncyclopediaIndexFrame(benchmark::State& state) {
+    Game& game = OpenGame();
+    DeitiesScreen& screen = OpenEncyclopedia(game, nullptr);
+    screen.Run(600, 450, 0);
+    screen.Run(600, 450, 1);
+    screen.Run(500, 200, 0);
+    if (screen.GetPanel() != DeitiesScreen::AlphaPanel) {
+        state.SkipWithError("no alphabetical list");
+        return;
+    }
+    std::vector<std::uint16_t> frame, copy(640 * 480);
+    FillFrame(game.Surface(), frame);
+    BenchSupport::TimeBesideMemcpy(state, copy.data(), frame.data(), kFrameBytes,
+                                   [&] { screen.Run(500, 200, 0); });
+    screen.Leave();
+}
+BENCHMARK(BM_EncyclopediaIndexFrame)->UseManualTime();
 
 } // namespace

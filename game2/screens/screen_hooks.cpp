@@ -4,6 +4,7 @@
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/screens/bag_screen.h"
+#include "game2/screens/deities_screen.h"
 #include "game2/screens/hyper_text.h"
 #include "game2/screens/icon_bar.h"
 #include "game2/screens/inventory.h"
@@ -46,17 +47,21 @@ void Screens_FillHooks(GameHooks& hooks) {
         previous.init(game);
         GamePictureViewer().Init(&game, FolderSpr, 640, 480);
         GameDemoScreen().Init(&game, FolderSpr, 640, 480);
+        GameDeitiesScreen().Init(&game, FolderSpr, 640, 480);
     };
     s.unload = [] {
         previous.unload();
         GamePictureViewer().Unload();
         GameDemoScreen().Unload();
+        GameDeitiesScreen().Leave();
     };
     s.open = [](std::int32_t mode, const MbString& what) {
         if (mode == ModePictureViewer)
             GamePictureViewer().Show(what.GetText());
         else if (mode == ModeDemo)
             GameDemoScreen().Load();
+        else if (mode == ModeEncyclopedia)
+            GameDeitiesScreen().Open(what.IsEmpty() ? nullptr : what.GetText());
         else
             previous.open(mode, what);
     };
@@ -65,6 +70,8 @@ void Screens_FillHooks(GameHooks& hooks) {
             return GamePictureViewer().Run(x, y, buttons);
         if (mode == ModeDemo)
             return GameDemoScreen().Run(x, y, buttons);
+        if (mode == ModeEncyclopedia)
+            return GameDeitiesScreen().Run(x, y, buttons);
         return previous.run(mode, x, y, buttons);
     };
     s.leave = [](std::int32_t mode) {
@@ -72,6 +79,8 @@ void Screens_FillHooks(GameHooks& hooks) {
             GamePictureViewer().Leave();
         else if (mode == ModeDemo)
             GameDemoScreen().Leave();
+        else if (mode == ModeEncyclopedia)
+            GameDeitiesScreen().Leave();
         else
             previous.leave(mode);
     };

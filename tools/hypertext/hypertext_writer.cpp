@@ -1,5 +1,7 @@
 #include "tools/hypertext/hypertext_writer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -93,6 +95,42 @@ std::string HyperTextFileText(const std::vector<HyperTextPage>& pages, bool crlf
 bool WriteHyperTextFile(const std::string& path, const std::vector<HyperTextPage>& pages, bool crlf) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const std::string text = HyperTextFileText(pages, crlf);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
+
+std::vector<HyperTextIndexEntry> HyperTextIndexEntries(const std::vector<HyperTextPage>& pages,
+                                                       const std::vector<std::string>& leaveOut) {
+    std::vector<HyperTextIndexEntry> entries;
+    for (const HyperTextPage& page : pages)
+        if (!page.title.empty() && std::find(leaveOut.begin(), leaveOut.end(), page.key) == leaveOut.end())
+            entries.push_back({page.key, page.title});
+    auto folded = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const HyperTextIndexEntry& a, const HyperTextIndexEntry& b) {
+                         const std::string fa = folded(a.title), fb = folded(b.title);
+                         return fa != fb ? fa < fb : a.title < b.title;
+                     });
+    return entries;
+}
+
+std::string HyperTextIndexText(const std::vector<HyperTextIndexEntry>& entries, bool crlf,
+                               const std::string& countLine) {
+    const std::string end = crlf ? "\r\n" : "\n";
+    std::string text = (countLine.empty() ? std::to_string(entries.size()) : countLine) + end;
+    for (const HyperTextIndexEntry& entry : entries)
+        text += "[" + entry.key + "]" + end + entry.title + end;
+    return text;
+}
+
+bool WriteHyperTextIndex(const std::string& path, const std::vector<HyperTextIndexEntry>& entries, bool crlf,
+                         const std::string& countLine) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::string text = HyperTextIndexText(entries, crlf, countLine);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return static_cast<bool>(out);
 }

@@ -50,6 +50,22 @@ std::string HyperTextFileText(const std::vector<HyperTextPage>& pages, bool crlf
 // Writes it; false when the file cannot be written.
 bool WriteHyperTextFile(const std::string& path, const std::vector<HyperTextPage>& pages, bool crlf = true);
 
+// One entry of the alphabetical index "nelom.dei": a page key (written between brackets) and its title.
+struct HyperTextIndexEntry {
+    std::string key, title;
+};
+
+// The entries of the pages that have a title, in alphabetical order of their titles (case folded, then
+// as written); the pages whose keys are listed in leaveOut are left out.
+std::vector<HyperTextIndexEntry> HyperTextIndexEntries(const std::vector<HyperTextPage>& pages,
+                                                       const std::vector<std::string>& leaveOut = {});
+// The index file: the count line (countLine when not empty, which writes damaged counts), then a key line
+// and a title line per entry, each line ended by CR-LF (crlf) or LF.
+std::string HyperTextIndexText(const std::vector<HyperTextIndexEntry>& entries, bool crlf = true,
+                               const std::string& countLine = "");
+bool WriteHyperTextIndex(const std::string& path, const std::vector<HyperTextIndexEntry>& entries,
+                         bool crlf = true, const std::string& countLine = "");
+
 // Page records from a plain description: pages separated by empty lines, each line "word=value" with the
 // words key, name, legend, from, goto (keys separated by blanks), image ([x,y,]file), text
 // ([x,y,w,align|]first line; later lines of the block on lines starting with "  ") and link (N:KEY ...).

@@ -10,6 +10,7 @@
 #include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_animations.h"
 #include "tools/world2/world2_effects.h"
+#include "tools/world2/world2_encyclopedia.h"
 #include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_objects.h"
@@ -30,7 +31,7 @@ namespace {
 
 // The descriptions copied into "Data\Game".
 constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var",    "Nelom.def", "Nelom.min", "Nelom.Leg",
-                                      "Nelom.scp", "NelomDlg.scp", "Nelom.dem", "Nelom.amb", "Nelom.mus",
+                                      "Nelom.scp", "NelomDlg.scp", "Nelom.amb", "Nelom.mus",
                                       "Nelom.dlg", "Visit.scp",    "Visit.var"};
 
 // The folders of the data disc that later parts of the world fill.
@@ -239,6 +240,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
     WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
     WriteMovies(disc / "Data" / "FMV");
+    WriteEncyclopedia(game, spr, disc / "Data" / "Doczone");
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

@@ -7,6 +7,8 @@
 #include "game2/screens/picture_viewer.h"
 #include "tests/game2/screens/screens_fixture.h"
 
+#include "tools/world2/world2_encyclopedia.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,16 +209,20 @@ TEST_F(ScreensGameTest, PuzzleOfTheObjectInHandAndTheBarDuringAPuzzle) {
 namespace {
 
 TEST_F(ScreensGameTest, TheSampleWorldsFilesReadBack) {
-    // The page file: both pages parse, the index leads to the temple and links to it.
+    // The page file: every page parses, the index leads to the six tabs, the temple links to its subject.
     HyperText pages;
     ASSERT_TRUE(pages.Load(FolderGame.JoinPath("Nelom.dem").GetText()));
-    ASSERT_EQ(pages.GetPageCount(), 2);
-    ASSERT_TRUE(pages.GotoPage("INDEX"));
-    EXPECT_EQ(pages.Current().gotoCount, 1);
-    EXPECT_EQ(pages.Current().links[0].page, 1);
-    ASSERT_TRUE(pages.ParsePage(1));
-    EXPECT_STREQ(pages.Current().parent.GetText(), "INDEX");
-    EXPECT_STREQ(pages.Current().blocks[0].text.GetText(), "Un temple ancien,\ngard\xe9 jour et nuit.");
+    ASSERT_EQ(pages.GetPageCount(), static_cast<std::int32_t>(Velkgen::World2::EncyclopediaPages().size()));
+    for (std::int32_t n = 0; n < pages.GetPageCount(); ++n)
+        EXPECT_TRUE(pages.ParsePage(n)) << n;
+    ASSERT_TRUE(pages.GotoPage("IDX"));
+    EXPECT_EQ(pages.Current().gotoCount, 6);
+    EXPECT_EQ(pages.Current().gotoPages[0], 1);
+    ASSERT_TRUE(pages.GotoPage("TEMPLE"));
+    EXPECT_STREQ(pages.Current().parent.GetText(), "T41");
+    EXPECT_EQ(pages.Current().links[0].page, pages.FindPage("T41"));
+    EXPECT_STREQ(pages.Current().blocks[0].text.GetText(),
+                 "Un temple ancien,\ngard\xe9 jour et nuit\npr\xe8s du @1(volcan).");
     // The dialogue texts the guard and the hero speak.
     DialogFile lines;
     ASSERT_TRUE(lines.Open(FolderGame.JoinPath("Nelom.dlg").GetText()));

@@ -1,0 +1,315 @@
+#include "tools/world2/world2_encyclopedia.h"
+
+#include "engine/3d/font.h"
+#include "tools/spr/spr_writer.h"
+#include "tools/world2/world2.h"
+
+#include <array>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+using Tools::HyperTextBlock;
+using Tools::HyperTextImage;
+using Tools::HyperTextPage;
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+// An RGB picture with labels in the engine's 8 x 16 debug font.
+struct Canvas {
+    int width, height;
+    std::vector<std::uint8_t> rgb;
+    Canvas(int w, int h, Rgb fill) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3) {
+        Box(0, 0, w, h, fill);
+    }
+    void Put(int x, int y, Rgb c) {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return;
+        std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = static_cast<std::uint8_t>(c[static_cast<std::size_t>(k)]);
+    }
+    void Box(int x, int y, int w, int h, Rgb c) {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                Put(i, j, c);
+    }
+    void Label(int x, int y, const std::string& text, Rgb c) {
+        for (std::size_t n = 0; n < text.size(); ++n) {
+            const std::uint8_t* glyph = DebugFont8x16[static_cast<unsigned char>(text[n])];
+            for (int row = 0; row < 16; ++row)
+                for (int column = 0; column < 8; ++column)
+                    if (glyph[row] & (0x80 >> column))
+                        Put(x + static_cast<int>(n) * 8 + column, y + row, c);
+        }
+    }
+    void SaveJpeg(const fs::path& path) const {
+        const std::vector<std::uint8_t> jpeg = EncodeJpeg(rgb, width, height);
+        WriteFile(path, std::string(jpeg.begin(), jpeg.end()));
+    }
+};
+
+// A framed, labelled button; hovered ones are lighter.
+SprTool::RgbaPicture Button(int w, int h, const std::string& label, Rgb colour, bool hovered) {
+    Canvas canvas(w, h,
+                  hovered ? Rgb{colour[0] / 2 + 120, colour[1] / 2 + 120, colour[2] / 2 + 120} : colour);
+    for (int i = 0; i < w; ++i) {
+        canvas.Put(i, 0, {0, 0, 0});
+        canvas.Put(i, h - 1, {0, 0, 0});
+    }
+    for (int j = 0; j < h; ++j) {
+        canvas.Put(0, j, {0, 0, 0});
+        canvas.Put(w - 1, j, {0, 0, 0});
+    }
+    canvas.Label((w - 8 * static_cast<int>(label.size())) / 2, (h - 16) / 2, label, {255, 255, 255});
+    SprTool::RgbaPicture picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            const std::uint8_t* c = &canvas.rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+            p[0] = c[0];
+            p[1] = c[1];
+            p[2] = c[2];
+            p[3] = 255;
+        }
+    return picture;
+}
+
+// A bank whose sprite, drawn at (drawX, drawY), has its top-left corner at (left, top).
+void WriteSprite(const fs::path& path, const SprTool::RgbaPicture& picture, int left, int top, int drawX,
+                 int drawY) {
+    SprTool::BankOptions options;
+    options.hotSpots = true;
+    SprTool::WriteBank(path.string(), {{picture, 0, 0, drawX - left, drawY - top}}, options);
+}
+
+// A button bank pair drawn at the screen's centre over the zone (x0, y0)-(x1, y1).
+void WritePair(const fs::path& spr, const std::string& base, int x0, int y0, int x1, int y1,
+               const std::string& label, Rgb colour) {
+    for (int s = 0; s < 2; ++s)
+        WriteSprite(spr / (base + std::to_string(s) + ".spr"),
+                    Button(x1 - x0 + 1, y1 - y0 + 1, label, colour, s == 1), x0, y0, 320, 240);
+}
+
+void WriteBanks(const fs::path& spr) {
+    const Rgb stone{110, 80, 50}, jade{40, 110, 80};
+    WritePair(spr, "DSout", 12, 430, 54, 469, "X", stone);
+    WritePair(spr, "DSidx", 585, 429, 628, 470, "AZ", stone);
+    for (int t = 0; t < 6; ++t)
+        WritePair(spr, "DSi" + std::to_string(t + 1), 55 + 97 * t, 19, 103 + 97 * t, 80,
+                  std::to_string(t + 1), stone);
+    // The tab slider: at tab 0 (drawn at x -432) it lies over x 67-91; the subject slider over y 148-172
+    // at subject 0 (drawn at y -126); a leader dot is centred.
+    WriteSprite(spr / "DSl0.spr", Button(25, 30, "", {200, 160, 60}, false), 67, 107, -432, 107);
+    WriteSprite(spr / "DSl1.spr", Button(30, 25, "", {200, 160, 60}, false), 35, 148, 41, -126);
+    WriteSprite(spr / "DSl2.spr", Button(4, 4, "", {60, 40, 20}, false), 0, 0, 2, 2);
+    // The ends of the slider tracks.
+    SprTool::RgbaPicture hide(640, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (x < 50 || x >= 594) {
+                std::uint8_t* p = hide.At(x, y);
+                p[0] = 70;
+                p[1] = 50;
+                p[2] = 30;
+                p[3] = 255;
+            }
+    WriteSprite(spr / "DShide.spr", hide, 0, 100, 0, 0);
+    WritePair(spr, "DFout", 18, 439, 53, 468, "X", jade);
+    WritePair(spr, "DFmain", 74, 438, 107, 471, "I", jade);
+    WritePair(spr, "DFidx", 584, 434, 619, 470, "AZ", jade);
+    for (int t = 0; t < 6; ++t)
+        WritePair(spr, "DFi" + std::to_string(t + 1), 300, 427, 341, 471, "R" + std::to_string(t + 1), jade);
+    WritePair(spr, "DFa0", 255, 430, 288, 470, "<", jade);
+    WritePair(spr, "DFa1", 354, 430, 386, 469, ">", jade);
+    for (int s = 0; s < 2; ++s) {
+        WriteSprite(spr / ("DFa2" + std::to_string(s) + ".spr"),
+                    Button(21, 13, "", s ? Rgb{230, 220, 90} : Rgb{90, 90, 90}, false), 0, 0, 10, 6);
+        WriteSprite(spr / ("DFa3" + std::to_string(s) + ".spr"),
+                    Button(21, 13, "", s ? Rgb{230, 220, 90} : Rgb{90, 90, 90}, false), 0, 0, 10, 6);
+    }
+}
+
+void WriteBackgrounds(const fs::path& spr) {
+    Canvas index(640, 480, {214, 196, 150});
+    index.Box(0, 0, 640, 90, {160, 130, 90});
+    index.Box(55, 118, 534, 6, {120, 90, 60}); // the tab slider's track
+    index.Box(47, 140, 6, 300, {120, 90, 60}); // the subject slider's track
+    index.Label(270, 455, "ENCYCLOPEDIE", {90, 60, 30});
+    index.SaveJpeg(spr / "DSbg.jpg");
+    Canvas page(640, 480, {226, 212, 176});
+    page.Box(0, 420, 640, 60, {180, 160, 120});
+    page.Label(560, 4, "PAGE", {90, 60, 30});
+    page.SaveJpeg(spr / "DFbg.jpg");
+}
+
+void WriteDocPicture(const fs::path& path, int w, int h, Rgb tint, const std::string& label) {
+    Canvas canvas(w, h, tint);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            canvas.Put(
+                x, y,
+                {tint[0] * (w + x) / (2 * w), tint[1] * (h + y) / (2 * h), (tint[2] + x * 255 / w) / 2});
+    canvas.Label(6, 6, label, {255, 255, 255});
+    canvas.SaveJpeg(path);
+}
+
+HyperTextPage Page(const std::string& key, const std::string& title, const std::string& from,
+                   std::vector<std::string> leadsTo = {}) {
+    HyperTextPage page;
+    page.key = key;
+    page.title = title;
+    page.parent = from;
+    page.leadsTo = std::move(leadsTo);
+    return page;
+}
+
+HyperTextBlock Block(int x, int y, int width, const std::string& alignment, std::vector<std::string> lines) {
+    HyperTextBlock block;
+    block.x = x;
+    block.y = y;
+    block.width = width;
+    block.alignment = alignment;
+    block.lines = std::move(lines);
+    return block;
+}
+
+HyperTextImage Image(int x, int y, const std::string& file) {
+    HyperTextImage image;
+    image.x = x;
+    image.y = y;
+    image.file = file;
+    return image;
+}
+
+} // namespace
+
+std::vector<HyperTextPage> EncyclopediaPages() {
+    std::vector<HyperTextPage> pages;
+    pages.push_back(Page("IDX", "Encyclopédie", "", {"T1", "T2", "T3", "T4", "T5", "T6"}));
+    pages.push_back(Page("T1", "Le ciel", "IDX", {"T11", "T12", "T13"}));
+    pages.push_back(Page("T2", "La terre", "IDX", {"T21", "T22"}));
+    pages.push_back(Page("T3", "Les eaux", "IDX", {"T31"}));
+    pages.push_back(Page("T4", "Le feu", "IDX", {"T41"}));
+    pages.push_back(Page("T5", "Les morts", "IDX", {"T51"}));
+    pages.push_back(Page("T6", "Le temps", "IDX"));
+    pages.push_back(Page("T11", "Le soleil", "T1", {"SOLEIL", "AUBE"}));
+    pages.push_back(Page("T12", "La lune", "T1", {"LUNE"}));
+    pages.push_back(Page("T13", "Les étoiles", "T1", {"VENUS"}));
+    pages.push_back(Page("T21", "Le maïs", "T2", {"MAIS"}));
+    pages.push_back(Page("T22", "Les bêtes", "T2", {"JAGUAR", "AIGLE", "BISON"}));
+    // The rain's fifteen spirits make the alphabetical list longer than its rows and this subject's entry
+    // list longer than the screen.
+    const char* spirits[] = {"Abaxi", "Benor", "Cilma", "Duvan", "Ekro",  "Fizal", "Gomar", "Hulin",
+                             "Ixtal", "Jorem", "Kavir", "Lumix", "Movar", "Nerel", "Orvi"};
+    std::vector<std::string> rain = {"PLUIE"};
+    for (const char* spirit : spirits) {
+        std::string key = spirit;
+        for (char& c : key)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        rain.push_back(key);
+    }
+    pages.push_back(Page("T31", "La pluie", "T3", rain));
+    pages.push_back(Page("T41", "Le volcan", "T4", {"TEMPLE"}));
+    pages.push_back(Page("T51", "L'inframonde", "T5", {"BALAM"}));
+
+    HyperTextPage soleil = Page("SOLEIL", "Soleil", "T11", {"AUBE", "LUNE"});
+    soleil.caption = "Le disque du soleil levant";
+    soleil.images = {Image(19, 48, "soleil"), Image(19, 260, "aube")};
+    soleil.blocks = {
+        Block(333, 83, 288, "left", {"Le @1(soleil) traverse le ciel", "et descend chez les morts."}),
+        Block(333, 260, 288, "center", {"Chaque matin il renaît de l'@2(aube)."}),
+        Block(333, 330, 288, "right", {"La @3(lune) le suit."})};
+    soleil.links = {{1, "SOLEIL"}, {2, "AUBE"}, {3, "LUNE"}};
+    pages.push_back(soleil);
+
+    HyperTextPage aube = Page("AUBE", "aube", "T11");
+    aube.caption = "L'aube";
+    aube.images = {Image(19, 48, "aube")};
+    aube.blocks = {Block(333, 83, 288, "left", {"Elle précède le @1(soleil)."})};
+    aube.links = {{1, "SOLEIL"}};
+    pages.push_back(aube);
+
+    HyperTextPage lune = Page("LUNE", "Lune", "T12");
+    lune.blocks = {Block(333, 83, 288, "left", {"La lune veille la nuit,", "soeur du @1(soleil)."})};
+    lune.links = {{1, "SOLEIL"}};
+    pages.push_back(lune);
+
+    HyperTextPage venus = Page("VENUS", "Vénus", "T13");
+    venus.blocks = {Block(333, 83, 288, "left", {"L'étoile du matin."})};
+    pages.push_back(venus);
+
+    HyperTextPage mais = Page("MAIS", "Maïs", "T21");
+    mais.blocks = {Block(333, 83, 288, "left", {"La plante qui nourrit les hommes."})};
+    pages.push_back(mais);
+
+    HyperTextPage jaguar = Page("JAGUAR", "Jaguar", "T22");
+    jaguar.blocks = {Block(333, 83, 288, "left", {"Le seigneur de la nuit, ami de l'@1(aigle)."})};
+    jaguar.links = {{1, "AIGLE"}};
+    pages.push_back(jaguar);
+
+    HyperTextPage aigle = Page("AIGLE", "aigle royal", "T22");
+    aigle.blocks = {Block(333, 83, 288, "left", {"Il porte le @1(soleil) sur ses ailes."})};
+    aigle.links = {{1, "SOLEIL"}};
+    pages.push_back(aigle);
+
+    HyperTextPage bison = Page("BISON", "bison", "T22");
+    bison.blocks = {Block(333, 83, 288, "left", {"Une bête des plaines."})};
+    pages.push_back(bison);
+
+    HyperTextPage pluie = Page("PLUIE", "Pluie", "T31");
+    pluie.blocks = {Block(333, 83, 288, "left", {"Elle tombe du ciel."})};
+    pages.push_back(pluie);
+    for (std::size_t i = 1; i < rain.size(); ++i) {
+        HyperTextPage spirit = Page(rain[i], spirits[i - 1], "T31");
+        spirit.blocks = {Block(333, 83, 288, "left", {"Un esprit de la @1(pluie)."})};
+        spirit.links = {{1, "PLUIE"}};
+        pages.push_back(spirit);
+    }
+
+    // The temple's picture reaches the screen's edge.
+    HyperTextPage temple = Page("TEMPLE", "Le temple", "T41");
+    temple.caption = "Le temple de l'est";
+    temple.images = {Image(19, 48, "temple"), Image(460, 250, "porte")};
+    temple.blocks = {
+        Block(333, 83, 160, "left", {"Un temple ancien,", "gardé jour et nuit", "près du @1(volcan)."})};
+    temple.links = {{1, "T41"}};
+    pages.push_back(temple);
+
+    HyperTextPage balam = Page("BALAM", "Balam", "T51");
+    balam.blocks = {Block(333, 83, 288, "left", {"Le gardien des morts."})};
+    pages.push_back(balam);
+    return pages;
+}
+
+void WriteEncyclopedia(const fs::path& game, const fs::path& spr, const fs::path& doczone) {
+    const std::vector<HyperTextPage> pages = EncyclopediaPages();
+    WriteFile(game / "Nelom.dem", ToGameText(Tools::HyperTextFileText(pages, false)));
+    std::vector<std::string> upper;
+    for (const HyperTextPage& page : pages)
+        if (page.key.size() <= 3)
+            upper.push_back(page.key);
+    WriteFile(game / "nelom.dei",
+              ToGameText(Tools::HyperTextIndexText(Tools::HyperTextIndexEntries(pages, upper), false)));
+    WriteBanks(spr);
+    WriteBackgrounds(spr);
+    fs::create_directories(doczone);
+    WriteDocPicture(doczone / "soleil.jpg", 200, 150, {240, 200, 60}, "SOLEIL");
+    WriteDocPicture(doczone / "aube.jpg", 160, 120, {240, 140, 120}, "AUBE");
+    WriteDocPicture(doczone / "temple.jpg", 200, 150, {150, 150, 170}, "TEMPLE");
+    WriteDocPicture(doczone / "porte.jpg", 200, 150, {120, 90, 70}, "PORTE");
+}
+
+} // namespace Velkgen::World2
