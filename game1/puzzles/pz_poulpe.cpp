@@ -202,21 +202,26 @@ bool Step(PzHost& host, PzPoulpe& p, bool striking) {
 } // namespace
 
 int pz_poulpe_sector(float yaw) {
-    double degrees = static_cast<double>(yaw) * 180.0 / std::numbers::pi;
-    if (!std::isfinite(degrees))
+    // The bounds in the view's own radians, so that a view turned to exactly 40 degrees lies on the bound.
+    const auto radians = [](double degrees) {
+        return static_cast<float>(degrees * std::numbers::pi / 180.0);
+    };
+    if (!std::isfinite(yaw))
         return 0;
-    degrees = std::fmod(degrees, 360.0);
-    if (degrees > 180.0)
-        degrees -= 360.0;
-    else if (degrees < -180.0)
-        degrees += 360.0;
-    if (degrees > -40.0 && degrees < 40.0)
+    constexpr float kTurn = static_cast<float>(2.0 * std::numbers::pi);
+    const float half = radians(180.0);
+    float a = std::fmod(yaw, kTurn);
+    if (a > half)
+        a -= kTurn;
+    else if (a < -half)
+        a += kTurn;
+    if (a > radians(-40.0) && a < radians(40.0))
         return 4;
-    if (degrees > 50.0 && degrees < 130.0)
+    if (a > radians(50.0) && a < radians(130.0))
         return 2;
-    if (degrees > 140.0 || degrees < -140.0)
+    if (a > radians(140.0) || a < radians(-140.0))
         return 3;
-    if (degrees > -130.0 && degrees < -50.0)
+    if (a > radians(-130.0) && a < radians(-50.0))
         return 1;
     return 0;
 }
