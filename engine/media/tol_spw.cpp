@@ -284,7 +284,26 @@ int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpw
     SpwDirectory directory;
     directory.Open(entry.data);
     entry.frameCount = directory.FrameCount();
+    TolSpw_SetUpEntry(entry, object, animation);
+    if (const SpwStateRecord* recorded = FindState(entry.id, entry.kind)) {
+        entry.state = recorded->state;
+        // One animation of a recorded sprite set is shown at a time.
+        for (int i = 0; i < index; ++i)
+            if (state.entries[i].id == entry.id && state.entries[i].kind == entry.kind &&
+                state.entries[i].state == 1)
+                entry.state = 0;
+    }
+    if (entry.animated == 0 && entry.frameCount >= kTolSpwFrameTabSize) {
+        TolDebug_Warning("nbframe>MAX_FRAME_TAB for :%d", entry.frameCount);
+        return 0;
+    }
+    if (entry.id == ChevalId() && state.hooks.getFrameCheval != nullptr)
+        entry.currentFrame = state.hooks.getFrameCheval();
+    return 1;
+}
 
+void TolSpw_SetUpEntry(TolSpw_Entry& entry, const TolSpwObjectRecord& object,
+                       const TolSpwAnimationRecord& animation) {
     entry.id = object.id;
     entry.kind = object.kind;
     if (object.kind == kTolSpwObject)
@@ -301,23 +320,7 @@ int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpw
     entry.halfRate = 0;
     entry.pauseCounter = PauseTicks(std::abs(std::int64_t{animation.pause}));
     entry.linkedRecord = animation.link != 0 ? animation.linked : nullptr;
-
     entry.state = animation.initialState;
-    if (const SpwStateRecord* recorded = FindState(entry.id, entry.kind)) {
-        entry.state = recorded->state;
-        // One animation of a recorded sprite set is shown at a time.
-        for (int i = 0; i < index; ++i)
-            if (state.entries[i].id == entry.id && state.entries[i].kind == entry.kind &&
-                state.entries[i].state == 1)
-                entry.state = 0;
-    }
-    if (entry.animated == 0 && entry.frameCount >= kTolSpwFrameTabSize) {
-        TolDebug_Warning("nbframe>MAX_FRAME_TAB for :%d", entry.frameCount);
-        return 0;
-    }
-    if (entry.id == ChevalId() && state.hooks.getFrameCheval != nullptr)
-        entry.currentFrame = state.hooks.getFrameCheval();
-    return 1;
 }
 
 int TolSpw_FindByAnimation(const void* record) {
@@ -459,15 +462,16 @@ void ClearSpwFrameTab(std::int32_t id) {
 
 // The per-tick step -------------------------------------------------------------------------------------
 
-int CheckRnd(int index) {
-    LayerState& state = State();
-    TolSpw_Entry& entry = state.entries[index];
+namespace {
+
+int CheckRndIn(TolSpw_Entry* entries, int count, int index) {
+    TolSpw_Entry& entry = entries[index];
     if (entry.followUp != -1 || !entry.hasRecord || entry.record.randomWeight <= 0)
         return 0;
     int candidates[kTolSpwMaxAnim];
     int n = 0;
-    for (int i = 0; i < state.count; ++i) {
-        const TolSpw_Entry& other = state.entries[i];
+    for (int i = 0; i < count; ++i) {
+        const TolSpw_Entry& other = entries[i];
         if (other.id != entry.id || !other.hasRecord || other.record.randomWeight <= 0)
             continue;
         if (n == kTolSpwMaxAnim) {
@@ -480,7 +484,7 @@ int CheckRnd(int index) {
     int chosen = -1;
     std::int64_t sum = 0;
     for (int k = 0; k < n && chosen < 0; ++k) {
-        sum += state.entries[candidates[k]].record.randomWeight;
+        sum += entries[candidates[k]].record.randomWeight;
         if (sum >= r)
             chosen = candidates[k];
     }
@@ -500,7 +504,7 @@ int CheckRnd(int index) {
     entry.linkedRecord = nullptr;
     entry.linkedByChoice = true;
     entry.followUp = chosen;
-    TolSpw_Entry& next = state.entries[chosen];
+    TolSpw_Entry& next = entries[chosen];
     next.followUp = -1;
     next.linkedRecord = nullptr;
     next.linkedByChoice = false;
@@ -509,14 +513,25 @@ int CheckRnd(int index) {
     return result;
 }
 
+} // namespace
+
+int CheckRnd(int index) {
+    return CheckRndIn(State().entries, State().count, index);
+}
+
 void TolSpw_GereAnims() {
     LayerState& state = State();
     if (!TolClock_SpwTickFlag || !state.active)
         return;
     TolClock_SpwTickFlag = 0;
+    TolSpw_StepEntries(state.entries, state.count);
+}
+
+void TolSpw_StepEntries(TolSpw_Entry* entries, int count) {
+    LayerState& state = State();
     const std::int32_t cheval = ChevalId();
-    for (int i = 0; i < state.count; ++i) {
-        TolSpw_Entry& entry = state.entries[i];
+    for (int i = 0; i < count; ++i) {
+        TolSpw_Entry& entry = entries[i];
         if (entry.state != 1 || !entry.visible)
             continue;
         if (entry.currentFrame >= 0 && entry.currentFrame <= std::int64_t{entry.endFrame} - 2)
@@ -526,8 +541,8 @@ void TolSpw_GereAnims() {
         if (entry.id == cheval && state.hooks.setFrameCheval != nullptr)
             state.hooks.setFrameCheval(entry.currentFrame);
     }
-    for (int i = 0; i < state.count; ++i) {
-        TolSpw_Entry& entry = state.entries[i];
+    for (int i = 0; i < count; ++i) {
+        TolSpw_Entry& entry = entries[i];
         if (entry.state != 1 || entry.currentFrame != -1)
             continue;
         if (entry.record.pause != 0) {
@@ -539,7 +554,7 @@ void TolSpw_GereAnims() {
                 PauseTicks(10 + std::int64_t{Rand()} * std::abs(std::int64_t{entry.record.pause}) /
                                     platform::GameRandom::kMax);
         }
-        if (CheckRnd(i) == 1)
+        if (CheckRndIn(entries, count, i) == 1)
             continue;
         if (!entry.HasLink() && entry.followUp == -1) {
             if (entry.record.endValue == -1) {
@@ -552,8 +567,8 @@ void TolSpw_GereAnims() {
         } else {
             entry.state = 0;
             if (entry.followUp != -1) {
-                state.entries[entry.followUp].state = 1;
-                state.entries[entry.followUp].currentFrame = entry.startFrame;
+                entries[entry.followUp].state = 1;
+                entries[entry.followUp].currentFrame = entry.startFrame;
             }
         }
     }

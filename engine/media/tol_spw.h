@@ -138,6 +138,10 @@ bool TolSpw_IsActive();
 
 // Loading.
 int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpwAnimationRecord& animation);
+// The fields a load takes from the sprite set and the animation record (the frame count already set): id,
+// kind, frames, click value, flags, pause, link and the record's initial state.
+void TolSpw_SetUpEntry(TolSpw_Entry& entry, const TolSpwObjectRecord& object,
+                       const TolSpwAnimationRecord& animation);
 // Reads the whole file into a tracked allocation in the sprite library's in-memory form (the 8-byte header
 // in the place of the magic) and converts it for the display; the allocation's size (the file's), or 0
 // with null data.
@@ -163,6 +167,10 @@ void ClearSpwFrameTab(std::int32_t id);
 
 // The per-tick step and the random choice.
 void TolSpw_GereAnims();
+// One tick of a table of entries: the frames of the shown, running ones move on, and those past their end
+// loop, stop, pause, follow their link or make their random choice. TolSpw_GereAnims runs it on the
+// layer's own entries.
+void TolSpw_StepEntries(TolSpw_Entry* entries, int count);
 int CheckRnd(int entry);
 
 // The six face rectangles of a frame (all zero first).

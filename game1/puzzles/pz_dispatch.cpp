@@ -300,6 +300,7 @@ void pz_InstallSeams() {
     puzzle.setMerleState = pz_merle_set_state;
     puzzle.merleBusy = pz_merle_turn_flag;
     puzzle.mandalaLogSolution = pz_mandala_log;
+    puzzle.poulpeAffViseur = pz_poulpe_viseur;
     TolPuzzle_SetHooks(puzzle);
     Velkgen::TolSpwHooks spw = Velkgen::TolSpw_SetHooks(Velkgen::TolSpwHooks());
     spw.viewEntry = pz_entree_warp;
@@ -317,4 +318,5 @@ void pz_ResetPuzzles() {
     pz_maya_Reset();
     pz_dragon_Reset();
     pz_merle_Reset();
+    pz_poulpe_Reset();
 }

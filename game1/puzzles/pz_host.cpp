@@ -18,6 +18,7 @@
 #include "game1/scene/tol_main.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp.h"
+#include "game1/scene/tol_warp_camera.h"
 #include "game1/scene/warp_state.h"
 #include "platform/random.h"
 
@@ -160,6 +161,22 @@ public:
         Velkgen::TolSpr_Aff(bank, sprite, x, y, mode);
     }
     void SubjectGridOrigin(int* x, int* y) override { TolDial_SujetGridOrigin(x, y); }
+
+    int SpwFindByAnimation(const animation* anim) override { return Velkgen::TolSpw_FindByAnimation(anim); }
+    int SpwLoad(objet_spw* object, animation* anim) override { return TolWarp_LoadSpw(*object, *anim); }
+    void ViewAngles(float* yaw, float* pitch) override { TolWarp_GetViewAngles(yaw, pitch); }
+    void ShakeStart(int cycles) override { TolWarp_ShakeStart(cycles); }
+    void ShakeStop() override { TolWarp_ShakeStop(); }
+    void ShakeContinue() override { TolWarp_ShakeContinue(); }
+    int ClickedEntry() override { return TolSpw_ClickedEntry; }
+    int HoverCode() override { return TolSpw_HoverCode; }
+    bool FreeCursor() override { return TolWarp_FreeCursor != 0; }
+    const zclic* ZoneUnderCursor() override { return TolWarp_ZoneUnderCursor; }
+    void CurseurUpdate(int kind, int code) override { TolCurseur_Update(kind, code); }
+    void AffCurseurCentre() override { Velkgen::TolSpr_aff_curseur_centre(); }
+    void SetMondeObjet(std::int32_t id, std::int32_t world) override {
+        Inventaire_SetMondeObjet_id(id, world);
+    }
 };
 
 GameHost g_gameHost;

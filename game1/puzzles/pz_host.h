@@ -122,6 +122,27 @@ public:
     virtual void SprAff(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) = 0;
     // The top-left corner of the dialogue's subject grid.
     virtual void SubjectGridOrigin(int* x, int* y) = 0;
+
+    // The loaded entry of a scene animation record, -1 when it is not loaded; one animation of a sprite
+    // set loaded from the spw folder (1 on success, the new entry last).
+    virtual int SpwFindByAnimation(const animation* anim) = 0;
+    virtual int SpwLoad(objet_spw* object, animation* anim) = 0;
+    // The view's direction in radians, and the camera's shake.
+    virtual void ViewAngles(float* yaw, float* pitch) = 0;
+    virtual void ShakeStart(int cycles) = 0;
+    virtual void ShakeStop() = 0;
+    virtual void ShakeContinue() = 0;
+    // What the screen centre holds this frame: the animation clicked (-1 none), the hover code (0 none,
+    // 1 an object, 2 a character or zone), the free cursor, the click zone (null none).
+    virtual int ClickedEntry() = 0;
+    virtual int HoverCode() = 0;
+    virtual bool FreeCursor() = 0;
+    virtual const zclic* ZoneUnderCursor() = 0;
+    // The cursor animation for a zone kind and a hover code, and the cursor drawn at the screen centre.
+    virtual void CurseurUpdate(int kind, int code) = 0;
+    virtual void AffCurseurCentre() = 0;
+    // An object's world.
+    virtual void SetMondeObjet(std::int32_t id, std::int32_t world) = 0;
 };
 
 // The host the puzzles use: the real one unless a test has put another in its place.

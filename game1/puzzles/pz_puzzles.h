@@ -92,7 +92,49 @@ bool pz_pirogue_init();
 int pz_pirogue_continue();
 void pz_pirogue_quit();
 
+// Souls in the labyrinth: the map cell of a view (row 0-12 from row a, column 0-10), the map character dx
+// columns and dy rows from a view's cell (a wall outside the map), the rules (bit r - 1 for rule r) whose
+// walls and openings hold around a view's cell, and whether a soul animation fits the cell.
+struct PzAmesCell {
+    int row, column;
+};
+PzAmesCell pz_ames_cell(int view);
+char pz_ames_map(int view, int dx, int dy);
+unsigned pz_ames_rules(int view);
+bool pz_ames_visible(int view, const objet_spw& set, const animation& anim);
+// The thinning of k fitting animations (the marks cleared); the number removed.
+int pz_ames_thin(bool* marks, int k);
+// A new delay for the soul of that entry, kept apart from the other souls' delays.
+void pz_ames_delay(int index);
+
+// The octopus shooter: the crosshair in place of the cursor (the scene's pz_poulpe_aff_viseur; true when
+// the view draws no cursor of its own), the sector the view's yaw (radians) lies in, the octopuses' load.
+bool pz_poulpe_viseur();
+int pz_poulpe_sector(float yaw);
+void load_poulpes();
+// One octopus as the frame step keeps it (records 0 to 3; the fifth ends the table).
+inline constexpr int kPzMaxPoulpes = 4;
+inline constexpr int kPzTentacles = 6;
+struct PzPoulpe {
+    std::int32_t timer;
+    std::uint8_t IsLoaded;
+    std::uint8_t facing;
+    int tentacles[kPzTentacles]; // animation entries, -1 for an empty slot
+    std::int32_t lives[kPzTentacles];
+    std::int32_t blink;
+    int body; // the body's entry, -1 none
+    std::int32_t state;
+    std::int32_t current;
+    std::int32_t count;
+    std::int32_t bodyHits;
+    std::int32_t number;
+};
+PzPoulpe& pz_poulpe_record(int index);
+int pz_poulpe_count();
+bool pz_poulpe_armed();
+
 // Every module's own state back to the start (tests).
 void pz_ResetPuzzles();
 void pz_dragon_Reset();
 void pz_merle_Reset();
+void pz_poulpe_Reset();

@@ -50,43 +50,14 @@ Surfaces& S() {
     return *g_surfaces;
 }
 
-// What the view animations read of an objet_spw record and of one of its animation records.
-TolSpwObjectRecord ObjectRecord(const objet_spw& object) {
-    TolSpwObjectRecord record;
-    record.id = object.defNameId;
-    record.kind = object.kind;
-    if (object.kind == kObjetSpwObject)
-        record.objectParameter = DefName_GetParamIntFromId(kDefNameObjets, object.defNameId);
-    return record;
-}
-
-TolSpwAnimationRecord AnimationRecord(objet_spw& object, const animation& anim) {
-    TolSpwAnimationRecord record;
-    record.identity = &anim;
-    record.linked = anim.nextAnimation[0] != '\0' ? wam_cherche_animation(&object, &anim) : nullptr;
-    record.number = anim.number;
-    record.randomWeight = anim.kept;
-    record.pause = anim.pause;
-    record.clickValue = anim.clickValue;
-    record.link = anim.nextAnimation[0];
-    record.startFrame = anim.startFrame;
-    record.endValue = anim.endValue;
-    record.initialState = anim.initialState;
-    record.animatedFlag = anim.animatedFlag;
-    return record;
-}
-
 void LoadViewAnimations(const vue& view) {
     TolSpw_FreeAll();
     for (objet_spw* object = wam_Root.objets.first; object != nullptr; object = object->next)
         for (animation* anim = object->animations.first; anim != nullptr; anim = anim->next) {
             if (anim->vueId != view.id)
                 continue;
-            char name[64];
-            wam_build_spw_name(name, sizeof name, object, anim);
-            const std::string path = TolFile_GetPathSpw(name);
             TolWarp_Refill();
-            TolSpw_load(path.c_str(), ObjectRecord(*object), AnimationRecord(*object, *anim));
+            TolWarp_LoadSpw(*object, *anim);
         }
 }
 
@@ -178,6 +149,38 @@ void Set(const char* name, std::int32_t value) {
 
 using tol_warp::Ask;
 using tol_warp::Call;
+
+TolSpwObjectRecord TolWarp_ObjectRecord(const objet_spw& object) {
+    TolSpwObjectRecord record;
+    record.id = object.defNameId;
+    record.kind = object.kind;
+    if (object.kind == kObjetSpwObject)
+        record.objectParameter = DefName_GetParamIntFromId(kDefNameObjets, object.defNameId);
+    return record;
+}
+
+TolSpwAnimationRecord TolWarp_AnimationRecord(objet_spw& object, const animation& anim) {
+    TolSpwAnimationRecord record;
+    record.identity = &anim;
+    record.linked = anim.nextAnimation[0] != '\0' ? wam_cherche_animation(&object, &anim) : nullptr;
+    record.number = anim.number;
+    record.randomWeight = anim.kept;
+    record.pause = anim.pause;
+    record.clickValue = anim.clickValue;
+    record.link = anim.nextAnimation[0];
+    record.startFrame = anim.startFrame;
+    record.endValue = anim.endValue;
+    record.initialState = anim.initialState;
+    record.animatedFlag = anim.animatedFlag;
+    return record;
+}
+
+int TolWarp_LoadSpw(objet_spw& object, animation& anim) {
+    char name[64];
+    wam_build_spw_name(name, sizeof name, &object, &anim);
+    const std::string path = TolFile_GetPathSpw(name);
+    return TolSpw_load(path.c_str(), TolWarp_ObjectRecord(object), TolWarp_AnimationRecord(object, anim));
+}
 
 TolWarpHooks TolWarp_SetHooks(const TolWarpHooks& hooks) {
     return std::exchange(g_hooks, hooks);

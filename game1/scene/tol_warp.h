@@ -11,6 +11,7 @@
 #include "engine/3d/surface.h"
 #include "engine/media/sound_source.h"
 #include "engine/media/spr.h"
+#include "engine/media/tol_spw.h"
 #include "engine/pipeline/cube_face_cameras.h"
 #include "engine/pipeline/span_region.h"
 #include "engine/scene/wam_records.h"
@@ -128,6 +129,12 @@ void TolWarp_RestoreSpwBackground();
 // scaled by the distance; each level 0..255.
 void TolWarp_SoundPan3D(TolSoundSource* source, const float listener[3], const float params[3], float yaw,
                         float pitch);
+
+// What the view animations read of a sprite set and of one of its animation records, and one animation
+// of a set loaded from the spw folder (TolSpw_load's result).
+Velkgen::TolSpwObjectRecord TolWarp_ObjectRecord(const objet_spw& object);
+Velkgen::TolSpwAnimationRecord TolWarp_AnimationRecord(objet_spw& object, const animation& anim);
+int TolWarp_LoadSpw(objet_spw& object, animation& anim);
 
 // The view click handler: a left click on a zone of the panoramic view becomes a departure, a script
 // zone click or a link.

@@ -11,6 +11,7 @@
 #include "game1/puzzles/pz_host.h"
 #include "game1/puzzles/pz_puzzles.h"
 #include "game1/puzzles/pz_saved.h"
+#include "game1/scene/tol_warp.h"
 #include "platform/random.h"
 
 #include <algorithm>
@@ -352,6 +353,61 @@ public:
     int screenWidth = 640, screenHeight = 480;
     std::map<std::string, int> bankSprites; // sprite counts by bank name
     int gridX = 450, gridY = 180;           // the subject grid's corner
+
+    // Animations loaded by a puzzle: the entry set up by the layer's own code from the scene's records, with
+    // the frame count spwFrames gives its file name (64 when absent); names in missingSpw fail to load.
+    int SpwFindByAnimation(const animation* anim) override {
+        for (int i = 0; i < animCount; ++i)
+            if (anims[i].hasRecord && anims[i].record.identity == anim)
+                return i;
+        return -1;
+    }
+    int SpwLoad(objet_spw* object, animation* anim) override {
+        char name[64];
+        wam_build_spw_name(name, sizeof name, object, anim);
+        log.push_back(std::string("spw ") + name);
+        if (missingSpw.count(name) != 0)
+            return 0;
+        if (animCount >= Velkgen::kTolSpwMaxVisibles) {
+            Fatal("TolSpw_load(): n>MAX_SPW_VISIBLES for :%s", name);
+            return 0;
+        }
+        Velkgen::TolSpw_Entry& entry = anims[animCount];
+        Velkgen::TolSpw_ResetEntry(entry);
+        const auto frames = spwFrames.find(name);
+        entry.frameCount = frames != spwFrames.end() ? frames->second : 64;
+        Velkgen::TolSpwObjectRecord record;
+        record.id = object->defNameId;
+        record.kind = object->kind;
+        Velkgen::TolSpw_SetUpEntry(entry, record, TolWarp_AnimationRecord(*object, *anim));
+        ++animCount;
+        return 1;
+    }
+    // One tick of the animation layer over the table.
+    void StepAnims() { Velkgen::TolSpw_StepEntries(anims, animCount); }
+    void ViewAngles(float* y, float* p) override {
+        *y = yaw;
+        *p = pitch;
+    }
+    void ShakeStart(int cycles) override { log.push_back("shake " + std::to_string(cycles)); }
+    void ShakeStop() override { log.push_back("shake stop"); }
+    void ShakeContinue() override { ++shakeSteps; }
+    int ClickedEntry() override { return clicked; }
+    int HoverCode() override { return hover; }
+    bool FreeCursor() override { return freeCursor; }
+    const zclic* ZoneUnderCursor() override { return zoneUnder; }
+    void CurseurUpdate(int kind, int code) override {
+        log.push_back("curseur update " + std::to_string(kind) + " " + std::to_string(code));
+    }
+    void AffCurseurCentre() override { log.push_back("curseur centre"); }
+    void SetMondeObjet(std::int32_t id, std::int32_t world) override { worlds[id] = world; }
+    std::map<std::string, int> spwFrames;
+    std::set<std::string> missingSpw;
+    float yaw = 0, pitch = 0; // radians
+    int clicked = -1, hover = 0, shakeSteps = 0;
+    bool freeCursor = false;
+    const zclic* zoneUnder = nullptr;
+    std::map<std::int32_t, std::int32_t> worlds; // objects' worlds by id
 
 private:
     std::string SoundName(int id) const {
