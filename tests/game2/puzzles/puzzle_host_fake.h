@@ -22,6 +22,14 @@ public:
         cursor = n;
     }
     const char* SelectedObject() override { return selected.empty() ? nullptr : selected.c_str(); }
+    std::int32_t SelectedObjectId() override { return selected.empty() ? -1 : selectedId; }
+    void RemoveSelectedObject() override {
+        if (selected.empty())
+            return;
+        Record("removeObject " + selected);
+        selected.clear();
+        selectedId = -1;
+    }
     std::int32_t GetVariable(const char* name) override {
         const auto found = variables.find(name);
         return found != variables.end() ? found->second : spare;
@@ -71,6 +79,7 @@ public:
     std::map<std::string, std::int32_t> variables;
     std::map<std::int32_t, std::string> messages;
     std::string selected;
+    std::int32_t selectedId = -1;
     std::int32_t spare = 0;
     std::int32_t cursorKind = -1;
     std::int32_t cursor = -1;
