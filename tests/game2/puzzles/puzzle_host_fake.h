@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ public:
     BitmapFont& Font(std::int32_t n) override { return fonts != nullptr ? fonts[n - 1] : ownFont; }
     ColorTable& Shading() override { return shading != nullptr ? *shading : ownShading; }
     void PlaySound(const char* path) override { Record(std::string("sound ") + path); }
-    bool IsSoundPlaying(const char*) override { return false; }
+    bool IsSoundPlaying(const char* path) override { return playing.count(path) != 0; }
     void PlayMusic(const char* name, bool loop, bool crossFade, bool remember, std::int32_t volume) override {
         Record(std::string("music ") + name + " " + Flag(loop) + Flag(crossFade) + Flag(remember) + " " +
                std::to_string(volume));
@@ -86,6 +87,7 @@ public:
     std::uint32_t time = 0;
     std::uint32_t random = 0;
     std::vector<std::string> calls;
+    std::set<std::string> playing; // the sounds that still play
 
 private:
     BitmapFont ownFont;
