@@ -372,21 +372,28 @@ void PuzlTrib::StockAction(const Item& item, std::int32_t x, std::int32_t y) {
 
 // ---- drawing
 
-void PuzlTrib::DrawValue(std::int32_t value, const Point& anchor) {
+std::vector<PuzlTrib::Glyph> PuzlTrib::ValueGlyphs(std::int32_t value, const Point& anchor) {
+    std::vector<Glyph> glyphs;
     // Decimal digits from the hundreds down, leading zeros left out.
     for (std::int32_t k = 0, power = 100; k < 3; ++k, power /= 10)
         if (value >= power)
-            DrawSprite(digits_[static_cast<std::size_t>(value / power % 10)], anchor.x + 40 + 12 * k,
-                       anchor.y + 80, 0);
+            glyphs.push_back({true, value / power % 10, anchor.x + 40 + 12 * k, anchor.y + 80});
     // Four-hundreds, twenties and units symbols on a grid of ten columns, slightly jittered.
     const std::array<std::int32_t, 3> symbols = {value / 400, value % 400 / 20, value % 20};
-    const std::array<std::size_t, 3> banks = {2, 1, 0};
     std::int32_t t = 0;
-    for (std::size_t kind = 0; kind < 3; ++kind)
-        for (std::int32_t i = 0; i < symbols[kind]; ++i, ++t) {
+    for (std::int32_t kind = 0; kind < 3; ++kind)
+        for (std::int32_t i = 0; i < symbols[static_cast<std::size_t>(kind)]; ++i, ++t) {
             const std::int32_t c = t % 10, d = t / 10, j = (7 * c + d) % 3;
-            DrawSprite(numbers_[banks[kind]], anchor.x - 1 + 12 * c + j, anchor.y - 1 + 25 * d + j, 0);
+            glyphs.push_back({false, 2 - kind, anchor.x - 1 + 12 * c + j, anchor.y - 1 + 25 * d + j});
         }
+    return glyphs;
+}
+
+void PuzlTrib::DrawValue(std::int32_t value, const Point& anchor) {
+    for (const Glyph& g : ValueGlyphs(value, anchor))
+        DrawSprite(g.digit ? digits_[static_cast<std::size_t>(g.bank)]
+                           : numbers_[static_cast<std::size_t>(g.bank)],
+                   g.x, g.y, 0);
 }
 
 void PuzlTrib::Draw(std::int32_t x, std::int32_t y) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class PuzlTrib : public PuzlBase {
 public:
@@ -73,6 +74,15 @@ public:
     // Where a stock spot's good is drawn.
     static Point StockPosition(std::int32_t kind, std::int32_t spot);
     std::int32_t HeapValue(std::int32_t heap) const;
+    // What a heap's value shows at its anchor: the decimal digits (digit banks) and the vigesimal
+    // symbols (number banks 2, 1 and 0), in drawing order.
+    struct Glyph {
+        bool digit;
+        std::int32_t bank;
+        std::int32_t x, y;
+        bool operator==(const Glyph&) const = default;
+    };
+    static std::vector<Glyph> ValueGlyphs(std::int32_t value, const Point& anchor);
 
     State& GetState() { return state_; }
     const State& GetState() const { return state_; }
