@@ -115,6 +115,25 @@ TEST_F(PuzzlesAWalkTest, ColoursAHintTheShieldTheTributeAndTheDoor) {
     EXPECT_EQ(*game_.puzzleStates[1], kept);
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
     ASSERT_TRUE(Settle());
+    // A save whose shields block holds a piece that would choose no sprite bank: box 6, no block kept.
+    std::vector<SaveChunk> chunks = SaveGame_Collect(game_);
+    int puzzles = 0;
+    for (SaveChunk& chunk : chunks)
+        if (chunk.tag == SaveTag::Puzzle && puzzles++ == 1) {
+            ASSERT_EQ(chunk.data, kept);
+            chunk.data[8] = 9;
+        }
+    ASSERT_TRUE(SaveGame_WriteChunks("Data\\Savegame\\refused.SAV", chunks));
+    platform::HeadlessMessageBox::Answer({platform::kIdYes});
+    SaveGame_Read("Data\\Savegame\\refused.SAV", game_);
+    const auto shown = platform::HeadlessMessageBox::Shown();
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_NE(shown[0].text.find("Missing data to load puzzle: 1"), std::string::npos) << shown[0].text;
+    EXPECT_FALSE(game_.puzzleStates[1].has_value());
+    platform::HeadlessMessageBox::Reset();
+    ASSERT_TRUE(game_.LoadGameSlot(2));
+    EXPECT_EQ(*game_.puzzleStates[1], kept);
+    ASSERT_TRUE(Settle());
 
     // The priest asks for the first hint, which the shield gives on its next frame.
     ClickAhead(88, "Hint");
@@ -179,6 +198,19 @@ TEST_F(PuzzlesAWalkTest, ColoursAHintTheShieldTheTributeAndTheDoor) {
     EXPECT_EQ(UserVar("TributOk"), 1);
     CheckFrame("workshop_tribute.png");
     ASSERT_TRUE(WaitForTheClose());
+    // The tribute's kept block through a save and back.
+    ASSERT_TRUE(game_.puzzleStates[0].has_value());
+    const std::vector<std::uint8_t> tribute = *game_.puzzleStates[0];
+    ASSERT_EQ(tribute.size(), 220U);
+    EXPECT_EQ(tribute[0], 3);
+    EXPECT_EQ(tribute[16], 7);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(game_.SaveGameSlot(3));
+    game_.puzzleStates[0].reset();
+    ASSERT_TRUE(game_.LoadGameSlot(3));
+    ASSERT_TRUE(game_.puzzleStates[0].has_value());
+    EXPECT_EQ(*game_.puzzleStates[0], tribute);
+    ASSERT_TRUE(Settle());
 
     // The door opens to the treasure.
     ClickAhead(87, "Door");
