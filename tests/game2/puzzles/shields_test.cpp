@@ -2,6 +2,7 @@
 // objects, the hints, a solve from the starting state, reopening, leaving with a piece held, its block
 // byte for byte and the checks of loaded blocks.
 #include "game2/puzzles/puzl_bclr.h"
+#include "game2/script/le_bytes.h"
 #include "tests/game2/puzzles/puzzle_host_fake.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/world2/world2_puzzles_a.h"
@@ -651,9 +652,7 @@ TEST_F(ShieldsTest, PressOutsideLeavesAndTheHeldPieceIsKept) {
 }
 
 void PutLe(std::vector<std::uint8_t>& block, std::size_t at, std::int32_t value) {
-    for (int i = 0; i < 4; ++i)
-        block[at + static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+    PutLe32(block.data() + at, value);
 }
 
 TEST_F(ShieldsTest, TheBlockByteForByte) {

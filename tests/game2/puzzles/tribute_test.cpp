@@ -2,6 +2,7 @@
 // value display, the rows, the nearest free spot, a solve, leaving with a good held, its block byte for
 // byte and the checks of loaded blocks.
 #include "game2/puzzles/puzl_trib.h"
+#include "game2/script/le_bytes.h"
 #include "tests/game2/puzzles/puzzle_host_fake.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/world2/world2_puzzles_a.h"
@@ -332,8 +333,7 @@ TEST_F(TributeTest, LeavingWithAGoodHeldKeepsIt) {
 }
 
 void PutLe(std::vector<std::uint8_t>& block, std::size_t at, std::int32_t value) {
-    for (std::size_t i = 0; i < 4; ++i)
-        block[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+    PutLe32(block.data() + at, value);
 }
 
 std::vector<std::uint8_t> StartingBlock() {
