@@ -24,6 +24,10 @@ public:
     virtual void SetCursor(std::int32_t kind, std::int32_t n) = 0;
     // The name of the object in hand; null when none is selected.
     virtual const char* SelectedObject() = 0;
+    // The object in hand's image in the cursor's object bank; -1 when none is selected.
+    virtual std::int32_t SelectedObjectId() { return -1; }
+    // Takes the object in hand out of its inventory slot and out of INVENT; nothing when none is selected.
+    virtual void RemoveSelectedObject() {}
     // A user int variable by name (any case). A name the table lacks reads and writes a spare record
     // that no script variable sees.
     virtual std::int32_t GetVariable(const char* name) = 0;

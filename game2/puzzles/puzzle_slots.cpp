@@ -5,6 +5,8 @@
 #include "game2/core/game_time.h"
 #include "game2/core/text_table.h"
 #include "game2/puzzles/picture_puzzles.h"
+#include "game2/puzzles/puzl_bclr.h"
+#include "game2/puzzles/puzl_trib.h"
 #include "game2/screens/inventory.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
@@ -20,6 +22,8 @@ MbString PuzzleFolder(const char* name) {
 
 namespace {
 
+constexpr std::int32_t kTributeSlot = 0;
+constexpr std::int32_t kShieldsSlot = 1;
 constexpr std::int32_t kDistrictMapSlot = 4;
 constexpr std::int32_t kBloodSlot = 5;
 constexpr std::int32_t kTzompantSlot = 6;
@@ -36,6 +40,10 @@ std::unique_ptr<GamePuzzleHost>& GameHost() {
 
 std::unique_ptr<PuzlBase> MakePuzzle(std::int32_t slot) {
     switch (slot) {
+    case kTributeSlot:
+        return std::make_unique<PuzlTrib>();
+    case kShieldsSlot:
+        return std::make_unique<PuzlBclr>();
     case kDistrictMapSlot:
         return std::make_unique<DistrictMap>();
     case kBloodSlot:
@@ -105,6 +113,17 @@ void GamePuzzleHost::SetCursor(std::int32_t kind, std::int32_t n) {
 const char* GamePuzzleHost::SelectedObject() {
     const Inventory& inventory = GameInventory();
     return inventory.GetName(inventory.GetSelected());
+}
+
+std::int32_t GamePuzzleHost::SelectedObjectId() {
+    const Inventory& inventory = GameInventory();
+    return inventory.GetObjectId(inventory.GetSelected());
+}
+
+void GamePuzzleHost::RemoveSelectedObject() {
+    Inventory& inventory = GameInventory();
+    if (inventory.GetSelected() >= 0)
+        inventory.RemoveObject(inventory.GetSelected(), true);
 }
 
 std::int32_t GamePuzzleHost::GetVariable(const char* name) {

@@ -69,6 +69,8 @@ public:
     Velkgen::CSurface* Screen() override;
     void SetCursor(std::int32_t kind, std::int32_t n) override;
     const char* SelectedObject() override;
+    std::int32_t SelectedObjectId() override;
+    void RemoveSelectedObject() override;
     std::int32_t GetVariable(const char* name) override;
     void SetVariable(const char* name, std::int32_t value) override;
     bool MessageText(std::int32_t n, MbString& text) override;

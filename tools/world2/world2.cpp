@@ -15,6 +15,7 @@
 #include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_sounds.h"
+#include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_views.h"
 
 #include <cstdio>
@@ -241,6 +242,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
     WriteMovies(disc / "Data" / "FMV");
     WriteEncyclopedia(game, spr, disc / "Data" / "Doczone");
+    WritePuzzlesWorldA(descriptions, install, disc);
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

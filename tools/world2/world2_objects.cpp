@@ -105,7 +105,7 @@ void WriteIconBar(const fs::path& path) {
     SprTool::WriteBank(path.string(), sprites, options);
 }
 
-void WriteObjectBanks(const fs::path& folder) {
+void WriteObjectBanks(const fs::path& folder, const std::vector<RgbaPicture>& further) {
     std::vector<BankSprite> objects, dark;
     for (int n = 0; n < kObjectCount; ++n) {
         for (int shade : {4, 2}) {
@@ -127,6 +127,14 @@ void WriteObjectBanks(const fs::path& folder) {
                 }
             (shade == 4 ? objects : dark).push_back({picture, 0, 0, 15, 15});
         }
+    }
+    for (const RgbaPicture& picture : further) {
+        RgbaPicture darker = picture;
+        for (std::size_t i = 0; i < darker.rgba.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                darker.rgba[i + c] = static_cast<std::uint8_t>(darker.rgba[i + c] / 2);
+        objects.push_back({picture, 0, 0, 15, 15});
+        dark.push_back({darker, 0, 0, 15, 15});
     }
     SprTool::BankOptions options;
     options.hotSpots = true;

@@ -3,7 +3,10 @@
 // files of the screens.
 #pragma once
 
+#include "tools/spr/spr_writer.h"
+
 #include <filesystem>
+#include <vector>
 
 namespace Velkgen::World2 {
 
@@ -13,8 +16,10 @@ inline constexpr int kObjectCount = 6;
 // "ICONBAR.SPR": sprite 0 the bar (640 x 105), 1-6 and 8 the buttons (24 x 24, each with its pictogram),
 // 7 the cell frame (37 x 37, centred on the point it is drawn at).
 void WriteIconBar(const std::filesystem::path& path);
-// The objects, normal and dark, each 30 x 30 and centred on the point it is drawn at (their hot spots).
-void WriteObjectBanks(const std::filesystem::path& folder);
+// The objects, normal and dark, each 30 x 30 and centred on the point it is drawn at (their hot spots);
+// further objects' pictures (30 x 30) after them, from kObjectCount on.
+void WriteObjectBanks(const std::filesystem::path& folder,
+                      const std::vector<SprTool::RgbaPicture>& further = {});
 // "bSac.spr" (the purse, its top-left corner at the point) and "bCao0.spr" to "bCao9.spr" (8 x 6 beans,
 // centred).
 void WritePurse(const std::filesystem::path& folder);

@@ -93,7 +93,7 @@ TEST(PuzzleSlots, TheSlotTable) {
         EXPECT_EQ(puzzle->KeepsState(), expected[static_cast<std::size_t>(slot)].second);
         EXPECT_EQ(puzzle->GetHost(), &host);
         // The stand-ins close at once.
-        if (slot < 4 || slot == 7) {
+        if (dynamic_cast<StandInPuzzle*>(puzzle) != nullptr) {
             EXPECT_FALSE(puzzle->Run(320, 240, 0));
         }
     }
@@ -105,7 +105,8 @@ TEST(PuzzleSlots, TheSlotTable) {
     EXPECT_EQ(PuzzleFolder("PuzlBclr"), MbString("Data\\Special\\PuzlBclr"));
     EXPECT_EQ(PuzzleFolder("PuzlTest"), MbString("Data\\Special\\PuzlTest"));
     // The checks of loaded blocks: the state size only; stateless slots take only the empty block.
-    const std::vector<std::uint8_t> block(220, 1);
+    std::vector<std::uint8_t> block(220);
+    Puzzles_Get(0)->SaveState(block.data());
     EXPECT_TRUE(Puzzles_Get(0)->CheckState(block.data(), 220));
     EXPECT_FALSE(Puzzles_Get(0)->CheckState(block.data(), 219));
     EXPECT_FALSE(Puzzles_Get(4)->CheckState(block.data(), 1));

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ public:
         cursor = n;
     }
     const char* SelectedObject() override { return selected.empty() ? nullptr : selected.c_str(); }
+    std::int32_t SelectedObjectId() override { return selected.empty() ? -1 : selectedId; }
+    void RemoveSelectedObject() override {
+        if (selected.empty())
+            return;
+        Record("removeObject " + selected);
+        selected.clear();
+        selectedId = -1;
+    }
     std::int32_t GetVariable(const char* name) override {
         const auto found = variables.find(name);
         return found != variables.end() ? found->second : spare;
@@ -43,7 +52,7 @@ public:
     BitmapFont& Font(std::int32_t n) override { return fonts != nullptr ? fonts[n - 1] : ownFont; }
     ColorTable& Shading() override { return shading != nullptr ? *shading : ownShading; }
     void PlaySound(const char* path) override { Record(std::string("sound ") + path); }
-    bool IsSoundPlaying(const char*) override { return false; }
+    bool IsSoundPlaying(const char* path) override { return playing.count(path) != 0; }
     void PlayMusic(const char* name, bool loop, bool crossFade, bool remember, std::int32_t volume) override {
         Record(std::string("music ") + name + " " + Flag(loop) + Flag(crossFade) + Flag(remember) + " " +
                std::to_string(volume));
@@ -71,12 +80,14 @@ public:
     std::map<std::string, std::int32_t> variables;
     std::map<std::int32_t, std::string> messages;
     std::string selected;
+    std::int32_t selectedId = -1;
     std::int32_t spare = 0;
     std::int32_t cursorKind = -1;
     std::int32_t cursor = -1;
     std::uint32_t time = 0;
     std::uint32_t random = 0;
     std::vector<std::string> calls;
+    std::set<std::string> playing; // the sounds that still play
 
 private:
     BitmapFont ownFont;
