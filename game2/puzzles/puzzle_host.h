@@ -44,4 +44,14 @@ public:
     virtual std::uint32_t NextRandom() = 0;
     // Game::GotoScene.
     virtual bool GotoScene(const char* path, std::int32_t view, float alpha, float beta) = 0;
+
+    // The inventory as the poem uses it: the object id of the selected object (-1 when none), the selected
+    // object taken out of its slot and out of INVENT, an object added by name to both.
+    virtual std::int32_t SelectedObjectId() { return -1; }
+    virtual void RemoveSelectedObject() {}
+    virtual void AddObject(const char*) {}
+    // Slides the icon bar out when it is open.
+    virtual void SlideOutIconBar() {}
+    // Marks an entry of the collected texts ("Nelom.min").
+    virtual void MarkText(std::int32_t) {}
 };

@@ -93,7 +93,7 @@ TEST(PuzzleSlots, TheSlotTable) {
         EXPECT_EQ(puzzle->KeepsState(), expected[static_cast<std::size_t>(slot)].second);
         EXPECT_EQ(puzzle->GetHost(), &host);
         // The stand-ins close at once.
-        if (slot < 4 || slot == 7) {
+        if (dynamic_cast<StandInPuzzle*>(puzzle) != nullptr) {
             EXPECT_FALSE(puzzle->Run(320, 240, 0));
         }
     }
