@@ -295,8 +295,10 @@ bool PuzlPato::Enter(const std::uint8_t* block) {
     if (PuzzleHost* host = GetHost())
         host->PlayMusic("pattolli", true, true, true, -1);
     Load(FolderPath("bg.jpg").GetText());
+    // Seconds of the time of day's calendar, read as is, so that a pinned time gives the same games on
+    // every machine.
     std::tm now = platform::LocalDateTime();
-    rand_.Seed(static_cast<std::uint32_t>(std::mktime(&now)));
+    rand_.Seed(static_cast<std::uint32_t>(timegm(&now)));
     const MbString beanBase = FolderPath("de");
     for (std::size_t bean = 0; bean < 4; ++bean)
         for (std::size_t face = 0; face < 2; ++face) {

@@ -13,6 +13,7 @@
 #include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_objects.h"
+#include "tools/world2/world2_puzzles_b.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
 
@@ -239,6 +240,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
     WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
     WriteMovies(disc / "Data" / "FMV");
+    WriteCourtyardPuzzles(install, disc);
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
