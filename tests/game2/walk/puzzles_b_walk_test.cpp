@@ -199,4 +199,66 @@ TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
 }
 
+TEST_F(PuzzlesBWalkTest, ASaveDuringAVisitBringsItBackAndTheNextVisitStartsAfresh) {
+    ASSERT_TRUE(Start("Cour", 91));
+    ASSERT_TRUE(Settle());
+
+    // Patolli: saved after the computer's first throw, left unfinished, loaded back.
+    ClickZone(91, "Patolli");
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(2); }));
+    auto* patolli = dynamic_cast<PuzlPato*>(Puzzles_Get(2));
+    ASSERT_NE(patolli, nullptr);
+    ASSERT_TRUE(RunUntil([patolli] { return patolli->GetState().phase == PuzlPato::PlayerThrows; }, 400));
+    std::vector<std::uint8_t> during(PuzlPato::kStateSize);
+    patolli->SaveState(during.data());
+    ASSERT_TRUE(game_.SaveGameSlot(2));
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(game_.puzzleStates[2]);
+    ASSERT_TRUE(game_.LoadGameSlot(2));
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(2); }));
+    std::vector<std::uint8_t> restored(PuzlPato::kStateSize);
+    patolli->SaveState(restored.data());
+    EXPECT_EQ(restored, during);
+    EXPECT_EQ(patolli->GetResult(), -1);
+    // Left again, the next visit is a new game.
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+    ClickZone(91, "Patolli");
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(2); }));
+    EXPECT_EQ(patolli->GetState().positions[1], (std::array<std::int32_t, 4>{-1, -1, -1, -1}));
+    EXPECT_EQ(patolli->GetState().phase, PuzlPato::ComputerThrows);
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+
+    // The poem, opened with nothing in hand: half 1 dragged aside, saved, left, loaded back.
+    GameInventory().Select(-1);
+    ASSERT_GE(game_.StartPuzzle(7), 0);
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(7); }));
+    auto* poem = dynamic_cast<PuzlPoem*>(Puzzles_Get(7));
+    ASSERT_NE(poem, nullptr);
+    ClickAt(400, 240);
+    ClickAt(450, 300);
+    EXPECT_EQ(poem->GetState().x[1], 370);
+    ASSERT_TRUE(game_.SaveGameSlot(3));
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+    EXPECT_GE(GameInventory().FindSlot("POEME1"), 0);
+    EXPECT_GE(GameInventory().FindSlot("POEME2"), 0);
+    ASSERT_TRUE(game_.LoadGameSlot(3));
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(7); }));
+    EXPECT_EQ(poem->GetState().x[1], 370);
+    EXPECT_EQ(poem->GetState().y[1], 300);
+    EXPECT_LT(GameInventory().FindSlot("POEME1"), 0);
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+    // The next visit starts from the object in hand, none: both halves at their places.
+    GameInventory().Select(-1);
+    ASSERT_GE(game_.StartPuzzle(7), 0);
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(7); }));
+    EXPECT_EQ(poem->GetState().x[1], 320);
+    EXPECT_EQ(poem->GetState().y[1], 240);
+    EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+}
+
 } // namespace
