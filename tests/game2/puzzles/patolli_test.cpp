@@ -3,6 +3,7 @@
 // games played to their end with seeded generators.
 #include "game2/puzzles/puzl_pato.h"
 #include "game2/script/le_bytes.h"
+#include "tests/game2/puzzles/block_check_cases.h"
 #include "tests/game2/puzzles/puzzle_host_fake.h"
 
 #include <gtest/gtest.h>
@@ -334,33 +335,21 @@ TEST_F(PatolliTest, StartingStateAndBlock) {
 
 TEST_F(PatolliTest, CheckStateTable) {
     const std::vector<std::uint8_t> good = Block(puzzle_);
-    struct Case {
-        const char* what;
-        std::size_t offset;
-        std::int32_t value;
-        bool accepted;
-    };
-    const std::vector<Case> cases = {
-        {"a computer pawn home", 0, 24, true},
-        {"a player pawn at 23", 28, 23, true},
-        {"a pawn at -2", 4, -2, false},
-        {"a pawn at 25", 20, 25, false},
-        {"a pawn far out", 12, 0x7fffffff, false},
-        {"throw x 639", 32, 639, true},
-        {"throw x 640", 32, 640, false},
-        {"throw x -1", 32, -1, false},
-        {"throw y 479", 36, 479, true},
-        {"throw y 480", 36, 480, false},
-        {"any throw state", 40, 12345, true},
-        {"any phase", 48, 9, true},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> block = good;
-        PutLe32(block.data() + c.offset, c.value);
-        EXPECT_EQ(puzzle_.CheckState(block.data(), block.size()), c.accepted) << c.what;
-    }
-    EXPECT_FALSE(puzzle_.CheckState(good.data(), 51));
-    EXPECT_FALSE(puzzle_.CheckState(good.data(), 53));
+    ExpectBlockChecks(puzzle_, good,
+                      {
+                          {"a computer pawn home", 0, 24, true},
+                          {"a player pawn at 23", 28, 23, true},
+                          {"a pawn at -2", 4, -2, false},
+                          {"a pawn at 25", 20, 25, false},
+                          {"a pawn far out", 12, 0x7fffffff, false},
+                          {"throw x 639", 32, 639, true},
+                          {"throw x 640", 32, 640, false},
+                          {"throw x -1", 32, -1, false},
+                          {"throw y 479", 36, 479, true},
+                          {"throw y 480", 36, 480, false},
+                          {"any throw state", 40, 12345, true},
+                          {"any phase", 48, 9, true},
+                      });
     EXPECT_FALSE(puzzle_.CheckState(nullptr, 0));
 }
 

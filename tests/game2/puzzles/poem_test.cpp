@@ -3,6 +3,7 @@
 // inventory before and after.
 #include "game2/puzzles/puzl_poem.h"
 #include "game2/script/le_bytes.h"
+#include "tests/game2/puzzles/block_check_cases.h"
 #include "tests/game2/puzzles/puzzle_host_fake.h"
 
 #include <gtest/gtest.h>
@@ -377,27 +378,21 @@ TEST_F(PoemTest, StateBlockAndChecks) {
     copy.SaveState(again.data());
     EXPECT_EQ(again, moved);
 
-    struct Case {
-        const char* what;
-        std::size_t offset;
-        std::int32_t value;
-        bool accepted;
-    };
-    const std::vector<Case> cases = {
-        {"half 0 x 639", 0, 639, true},   {"half 0 x 640", 0, 640, false},
-        {"half 0 y -1", 4, -1, false},    {"half 1 y 479", 12, 479, true},
-        {"half 1 y 480", 12, 480, false}, {"half 1 x huge", 8, 0x7fffffff, false},
-        {"bottom 1", 16, 1, true},        {"bottom 2", 16, 2, false},
-        {"bottom -1", 16, -1, false},     {"join 3", 20, 3, true},
-        {"join 4", 20, 4, false},         {"join -1", 20, -1, false},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> block = expected;
-        PutLe32(block.data() + c.offset, c.value);
-        EXPECT_EQ(puzzle_->CheckState(block.data(), block.size()), c.accepted) << c.what;
-    }
-    EXPECT_FALSE(puzzle_->CheckState(expected.data(), 27));
-    EXPECT_FALSE(puzzle_->CheckState(expected.data(), 29));
+    ExpectBlockChecks(*puzzle_, expected,
+                      {
+                          {"half 0 x 639", 0, 639, true},
+                          {"half 0 x 640", 0, 640, false},
+                          {"half 0 y -1", 4, -1, false},
+                          {"half 1 y 479", 12, 479, true},
+                          {"half 1 y 480", 12, 480, false},
+                          {"half 1 x huge", 8, 0x7fffffff, false},
+                          {"bottom 1", 16, 1, true},
+                          {"bottom 2", 16, 2, false},
+                          {"bottom -1", 16, -1, false},
+                          {"join 3", 20, 3, true},
+                          {"join 4", 20, 4, false},
+                          {"join -1", 20, -1, false},
+                      });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "game2/puzzles/puzl_tzmp.h"
 #include "game2/script/le_bytes.h"
 #include "platform/clock.h"
+#include "tests/game2/puzzles/block_check_cases.h"
 #include "tests/game2/puzzles/puzzle_host_fake.h"
 
 #include <gtest/gtest.h>
@@ -182,25 +183,17 @@ TEST_F(SkullRackTest, StartingStateAndBlock) {
 
 TEST_F(SkullRackTest, CheckStateTable) {
     const std::vector<std::uint8_t> good = Block(puzzle_);
-    struct Case {
-        const char* what;
-        std::size_t offset;
-        std::int32_t value;
-        bool accepted;
-    };
-    const std::vector<Case> cases = {
-        {"an empty level", 0, -1, true},        {"kind 3 at the top", 92, 3, true},
-        {"kind 4 on a pole", 40, 4, false},     {"kind -2 on a pole", 0, -2, false},
-        {"a huge kind", 60, 0x40000000, false}, {"a piece in hand", 96, 1, true},
-        {"the poem in hand", 96, 4, false},     {"a negative hand", 96, -7, false},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> block = good;
-        PutLe32(block.data() + c.offset, c.value);
-        EXPECT_EQ(puzzle_.CheckState(block.data(), block.size()), c.accepted) << c.what;
-    }
-    EXPECT_FALSE(puzzle_.CheckState(good.data(), 99));
-    EXPECT_FALSE(puzzle_.CheckState(good.data(), 101));
+    ExpectBlockChecks(puzzle_, good,
+                      {
+                          {"an empty level", 0, -1, true},
+                          {"kind 3 at the top", 92, 3, true},
+                          {"kind 4 on a pole", 40, 4, false},
+                          {"kind -2 on a pole", 0, -2, false},
+                          {"a huge kind", 60, 0x40000000, false},
+                          {"a piece in hand", 96, 1, true},
+                          {"the poem in hand", 96, 4, false},
+                          {"a negative hand", 96, -7, false},
+                      });
 }
 
 TEST_F(SkullRackTest, LiftedPiecesAndDrops) {
