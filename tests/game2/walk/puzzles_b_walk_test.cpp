@@ -45,6 +45,9 @@ protected:
     }
     void TearDown() override {
         platform::SetDateTimeSource(previousSource_);
+        // The walks after this one start with an empty inventory and no collected text.
+        GameInventory().Clear();
+        MinTable.ClearMarks();
         WalkTest::TearDown();
     }
     void PointTo(std::int32_t x, std::int32_t y, std::int64_t ms = 20) {
