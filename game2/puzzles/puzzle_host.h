@@ -48,4 +48,11 @@ public:
     virtual std::uint32_t NextRandom() = 0;
     // Game::GotoScene.
     virtual bool GotoScene(const char* path, std::int32_t view, float alpha, float beta) = 0;
+
+    // An object added by name to the inventory and to INVENT.
+    virtual void AddObject(const char*) {}
+    // Slides the icon bar out when it is open.
+    virtual void SlideOutIconBar() {}
+    // Marks an entry of the collected texts ("Nelom.min").
+    virtual void MarkText(std::int32_t) {}
 };

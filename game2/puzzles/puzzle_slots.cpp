@@ -7,6 +7,10 @@
 #include "game2/puzzles/picture_puzzles.h"
 #include "game2/puzzles/puzl_bclr.h"
 #include "game2/puzzles/puzl_trib.h"
+#include "game2/puzzles/puzl_pato.h"
+#include "game2/puzzles/puzl_poem.h"
+#include "game2/puzzles/puzl_tzmp.h"
+#include "game2/screens/icon_bar.h"
 #include "game2/screens/inventory.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
@@ -27,6 +31,9 @@ constexpr std::int32_t kShieldsSlot = 1;
 constexpr std::int32_t kDistrictMapSlot = 4;
 constexpr std::int32_t kBloodSlot = 5;
 constexpr std::int32_t kTzompantSlot = 6;
+constexpr std::int32_t kPatolliSlot = 2;
+constexpr std::int32_t kSkullRackSlot = 3;
+constexpr std::int32_t kPoemSlot = 7;
 
 std::array<std::unique_ptr<PuzlBase>, 8>& Slots() {
     static std::array<std::unique_ptr<PuzlBase>, 8> slots;
@@ -50,6 +57,12 @@ std::unique_ptr<PuzlBase> MakePuzzle(std::int32_t slot) {
         return std::make_unique<BloodPicture>();
     case kTzompantSlot:
         return std::make_unique<TzompantPuzzle>();
+    case kPatolliSlot:
+        return std::make_unique<PuzlPato>();
+    case kSkullRackSlot:
+        return std::make_unique<PuzlTzmp>();
+    case kPoemSlot:
+        return std::make_unique<PuzlPoem>();
     default: {
         const PuzzleSlotInfo& info = kPuzzleSlots[static_cast<std::size_t>(slot)];
         return std::make_unique<StandInPuzzle>(info.stateSize, info.keepsState);
@@ -187,6 +200,19 @@ std::uint32_t GamePuzzleHost::NextRandom() {
 
 bool GamePuzzleHost::GotoScene(const char* path, std::int32_t view, float alpha, float beta) {
     return game_.GotoScene(path, view, alpha, beta);
+}
+
+void GamePuzzleHost::AddObject(const char* name) {
+    GameInventory().AddObject(name, true);
+}
+
+void GamePuzzleHost::SlideOutIconBar() {
+    if (GameIconBar().IsOpen())
+        GameIconBar().SlideOut();
+}
+
+void GamePuzzleHost::MarkText(std::int32_t entry) {
+    MinTable.Mark(entry);
 }
 
 // ---- the game's hooks

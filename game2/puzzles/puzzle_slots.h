@@ -84,6 +84,9 @@ public:
     std::uint32_t GameTime() override;
     std::uint32_t NextRandom() override;
     bool GotoScene(const char* path, std::int32_t view, float alpha, float beta) override;
+    void AddObject(const char* name) override;
+    void SlideOutIconBar() override;
+    void MarkText(std::int32_t entry) override;
 
 private:
     Game& game_;

@@ -14,6 +14,7 @@
 #include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_objects.h"
+#include "tools/world2/world2_puzzles_b.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_views.h"
@@ -243,6 +244,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteMovies(disc / "Data" / "FMV");
     WriteEncyclopedia(game, spr, disc / "Data" / "Doczone");
     WritePuzzlesWorldA(descriptions, install, disc);
+    WriteCourtyardPuzzles(install, disc);
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

@@ -11,7 +11,7 @@
 namespace Velkgen::World2 {
 
 // The number of objects in "OBJECT.SPR" and "OBJDARK.SPR".
-inline constexpr int kObjectCount = 6;
+inline constexpr int kObjectCount = 11;
 
 // "ICONBAR.SPR": sprite 0 the bar (640 x 105), 1-6 and 8 the buttons (24 x 24, each with its pictogram),
 // 7 the cell frame (37 x 37, centred on the point it is drawn at).

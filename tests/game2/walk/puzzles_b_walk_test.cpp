@@ -1,0 +1,267 @@
+// The walk through the sample world's courtyard: patolli played to its end with the time of day pinned,
+// so the beans fall the same on every run; the skull rack sorted and its poem taken, which makes the
+// rack's view give the second half of the poem; the first half taken from the niche, the poem opened
+// from the icon bar with it in hand, the other half added from the inventory, the halves joined and the
+// joined poem carried out, its text collected.
+#include "game2/core/text_table.h"
+#include "game2/puzzles/puzl_pato.h"
+#include "game2/puzzles/puzl_poem.h"
+#include "game2/puzzles/puzl_tzmp.h"
+#include "game2/puzzles/puzzle_slots.h"
+#include "game2/screens/icon_bar.h"
+#include "game2/screens/inventory.h"
+#include "game2/screens/save_game.h"
+#include "game2/screens/screen_hooks.h"
+#include "platform/system_info.h"
+#include "tests/game2/walk/walk_fixture.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace game2_walk;
+
+std::int32_t UserVar(const char* name) {
+    return UserIntVars().GetValue(UserIntVars().Find(name));
+}
+
+class PuzzlesBWalkTest : public WalkTest {
+protected:
+    void SetUp() override {
+        WalkTest::SetUp();
+        SaveGame_ResetOwners();
+        Screens_FillHooks(GetGameHooks());
+        Puzzles_FillHooks(GetGameHooks().puzzles);
+        SaveGame_FillHooks(GetGameHooks().saves);
+        previousSource_ = platform::SetDateTimeSource([] {
+            std::tm pinned{};
+            pinned.tm_year = 126;
+            pinned.tm_mon = 4;
+            pinned.tm_mday = 9;
+            pinned.tm_hour = 10;
+            return pinned;
+        });
+    }
+    void TearDown() override {
+        platform::SetDateTimeSource(previousSource_);
+        // The walks after this one start with an empty inventory and no collected text.
+        GameInventory().Clear();
+        MinTable.ClearMarks();
+        WalkTest::TearDown();
+    }
+    void PointTo(std::int32_t x, std::int32_t y, std::int64_t ms = 20) {
+        platform::HeadlessInput::PointerTo(x, y);
+        Frame(ms);
+    }
+    void ClickAt(std::int32_t x, std::int32_t y) {
+        PointTo(x, y);
+        Click();
+    }
+    bool PuzzleRuns(std::int32_t slot) {
+        return game_.GetMode(0) == ModePuzzle && game_.IsModeStarted(0) && game_.currentPuzzle == slot;
+    }
+    // Goes to a view of the courtyard and clicks the zone straight ahead.
+    void ClickZone(std::int32_t view, const char* zone) {
+        ASSERT_TRUE(game_.GotoScene("Data\\Game\\Cour.wa2", view, 0, 0));
+        ASSERT_TRUE(Settle());
+        PointTo(320, 240);
+        ASSERT_EQ(StrVar("MOUSE_OVER"), zone);
+        Click();
+    }
+    // The icon bar opened by a right click and slid in.
+    void OpenIconBar() {
+        Click(1);
+        ASSERT_TRUE(RunUntil([] { return GameIconBar().IsOpen() && GameIconBar().GetOffset() == 0; }, 60));
+    }
+
+    platform::DateTimeSource previousSource_;
+};
+
+TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
+    ASSERT_TRUE(Start("Cour", 91));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(UserVar("Patolli_Played"), 0);
+
+    // Patolli to its end. The player throws into the area and moves its first movable pawn.
+    ClickZone(91, "Patolli");
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(2); }));
+    EXPECT_EQ(UserVar("PatolliPlayingMode"), 1);
+    auto* patolli = dynamic_cast<PuzlPato*>(Puzzles_Get(2));
+    ASSERT_NE(patolli, nullptr);
+    int frames = 0;
+    for (; frames < 2000 && game_.currentPuzzle == 2; ++frames) {
+        const PuzlPato::State& s = patolli->GetState();
+        if (patolli->GetResult() == -1 && s.phase == PuzlPato::PlayerThrows &&
+            s.throwState == PuzlPato::kNoThrow) {
+            ClickAt(520, 210);
+        } else if (patolli->GetResult() == -1 && s.phase == PuzlPato::PlayerMoves &&
+                   patolli->GetMovableCount() > 0) {
+            std::array<bool, 4> movable{};
+            PuzlPato::FindMovable(s, 1, PuzlPato::CountBeans(s.beans), movable);
+            for (std::int32_t pawn = 0; pawn < 4; ++pawn)
+                if (movable[static_cast<std::size_t>(pawn)]) {
+                    std::int32_t x = 0, y = 0;
+                    PuzlPato::PawnPosition(1, s.positions[1][static_cast<std::size_t>(pawn)], pawn, x, y);
+                    ClickAt(x, y);
+                    break;
+                }
+        } else {
+            Frame(700);
+        }
+    }
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(game_.currentPuzzle, -1);
+    EXPECT_EQ(UserVar("Patolli_Played"), 1);
+    // The pinned time of day seeds a game that the computer wins.
+    EXPECT_EQ(UserVar("Patolli_Winner"), 0);
+    EXPECT_LT(frames, 2000);
+
+    // The skull rack, sorted with the moves its test found, and its poem taken.
+    ClickZone(92, "Rack");
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(3); }));
+    auto* rack = dynamic_cast<PuzlTzmp*>(Puzzles_Get(3));
+    ASSERT_NE(rack, nullptr);
+    const std::vector<std::pair<std::int32_t, std::int32_t>> moves = {
+        {0, 5}, {0, 1}, {0, 5}, {1, 0}, {2, 0}, {3, 0}, {5, 0}, {3, 5}, {3, 1}, {2, 3}, {4, 3},
+        {2, 3}, {2, 4}, {5, 2}, {5, 2}, {4, 2}, {4, 2}, {4, 5}, {4, 5}, {1, 4}, {5, 1}, {5, 4},
+        {1, 5}, {1, 5}, {1, 4}, {1, 4}, {5, 1}, {4, 1}, {5, 4}, {5, 1}, {5, 1}};
+    for (const auto& [from, to] : moves) {
+        const PuzlTzmp::State& s = rack->GetState();
+        std::int32_t level = 3;
+        while (s.poles[static_cast<std::size_t>(from)][static_cast<std::size_t>(level)] == -1)
+            --level;
+        std::int32_t h = 0;
+        for (std::int32_t l = 0; l <= level; ++l)
+            h += PuzlTzmp::kHeights[static_cast<std::size_t>(
+                s.poles[static_cast<std::size_t>(from)][static_cast<std::size_t>(l)])];
+        const std::int32_t x = 196 + 74 * from + 37;
+        ClickAt(x, 480 - h + 10);
+        ASSERT_EQ(rack->GetCarry(), PuzlTzmp::Lifted) << from << " -> " << to;
+        PointTo(x, 200);
+        ClickAt(196 + 74 * to + 37, 220);
+        ASSERT_EQ(rack->GetCarry(), PuzlTzmp::Falling) << from << " -> " << to;
+        Frame(2000);
+        ASSERT_EQ(rack->GetState().held, -1);
+    }
+    EXPECT_EQ(PuzlTzmp::CheckRack(rack->GetState()), 2);
+    ClickAt(600, 450);
+    EXPECT_EQ(UserVar("Pris_poeme2"), 1);
+    ASSERT_TRUE(RunUntil([this] { return game_.currentPuzzle == -1; }, 200));
+    ASSERT_TRUE(Settle());
+
+    // Back at the rack's view, its script gives the second half of the poem.
+    PointTo(10, 10);
+    PointTo(320, 240);
+    ASSERT_TRUE(Settle());
+    Inventory& inventory = GameInventory();
+    ASSERT_GE(inventory.FindSlot("POEME2"), 0);
+    EXPECT_EQ(UserVar("Poeme2_donne"), 1);
+
+    // The niche gives the first half, which comes into the hand.
+    ClickZone(93, "Niche");
+    ASSERT_TRUE(Settle());
+    ASSERT_GE(inventory.FindSlot("POEME1"), 0);
+    inventory.Select(inventory.FindSlot("POEME1"));
+
+    // The poem opened from the icon bar with the first half in hand.
+    OpenIconBar();
+    ClickAt(30, IconBar::kTop + 30);
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(7); }, 60));
+    auto* poem = dynamic_cast<PuzlPoem*>(Puzzles_Get(7));
+    ASSERT_NE(poem, nullptr);
+    EXPECT_EQ(poem->GetState().present, (std::array<bool, 2>{true, false}));
+    EXPECT_LT(inventory.FindSlot("POEME1"), 0);
+
+    // The other half from the inventory: taken in hand, then a press over the screen. (The bar that
+    // opened the puzzle stays under it until it closes, so the hand is changed directly.)
+    inventory.Select(inventory.FindSlot("POEME2"));
+    ASSERT_STREQ(inventory.GetName(inventory.GetSelected()), "POEME2");
+    ClickAt(450, 100);
+    EXPECT_EQ(poem->GetState().present, (std::array<bool, 2>{true, true}));
+    EXPECT_LT(inventory.FindSlot("POEME2"), 0);
+
+    // Joined: half 1 picked up and dropped onto half 0.
+    ClickAt(400, 240);
+    ASSERT_EQ(poem->GetDragged(), 1);
+    ClickAt(350, 240);
+    EXPECT_EQ(poem->GetState().join, 2);
+    EXPECT_TRUE(MinTable.IsMarked(27));
+
+    // Carried out as the joined poem.
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(game_.currentPuzzle, -1);
+    EXPECT_GE(inventory.FindSlot("POEME3_2"), 0);
+    EXPECT_LT(inventory.FindSlot("POEME1"), 0);
+    EXPECT_LT(inventory.FindSlot("POEME2"), 0);
+    MbString text;
+    ASSERT_TRUE(MinTable.GetText(27, text));
+    EXPECT_NE(std::string(text.GetText()).find("Seules les fleurs"), std::string::npos);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+}
+
+TEST_F(PuzzlesBWalkTest, ASaveDuringAVisitBringsItBackAndTheNextVisitStartsAfresh) {
+    ASSERT_TRUE(Start("Cour", 91));
+    ASSERT_TRUE(Settle());
+
+    // Patolli: saved after the computer's first throw, left unfinished, loaded back.
+    ClickZone(91, "Patolli");
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(2); }));
+    auto* patolli = dynamic_cast<PuzlPato*>(Puzzles_Get(2));
+    ASSERT_NE(patolli, nullptr);
+    ASSERT_TRUE(RunUntil([patolli] { return patolli->GetState().phase == PuzlPato::PlayerThrows; }, 400));
+    std::vector<std::uint8_t> during(PuzlPato::kStateSize);
+    patolli->SaveState(during.data());
+    ASSERT_TRUE(game_.SaveGameSlot(2));
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(game_.puzzleStates[2]);
+    ASSERT_TRUE(game_.LoadGameSlot(2));
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(2); }));
+    std::vector<std::uint8_t> restored(PuzlPato::kStateSize);
+    patolli->SaveState(restored.data());
+    EXPECT_EQ(restored, during);
+    EXPECT_EQ(patolli->GetResult(), -1);
+    // Left again, the next visit is a new game.
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+    ClickZone(91, "Patolli");
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(2); }));
+    EXPECT_EQ(patolli->GetState().positions[1], (std::array<std::int32_t, 4>{-1, -1, -1, -1}));
+    EXPECT_EQ(patolli->GetState().phase, PuzlPato::ComputerThrows);
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+
+    // The poem, opened with nothing in hand: half 1 dragged aside, saved, left, loaded back.
+    GameInventory().Select(-1);
+    ASSERT_GE(game_.StartPuzzle(7), 0);
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(7); }));
+    auto* poem = dynamic_cast<PuzlPoem*>(Puzzles_Get(7));
+    ASSERT_NE(poem, nullptr);
+    ClickAt(400, 240);
+    ClickAt(450, 300);
+    EXPECT_EQ(poem->GetState().x[1], 370);
+    ASSERT_TRUE(game_.SaveGameSlot(3));
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+    EXPECT_GE(GameInventory().FindSlot("POEME1"), 0);
+    EXPECT_GE(GameInventory().FindSlot("POEME2"), 0);
+    ASSERT_TRUE(game_.LoadGameSlot(3));
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(7); }));
+    EXPECT_EQ(poem->GetState().x[1], 370);
+    EXPECT_EQ(poem->GetState().y[1], 300);
+    EXPECT_LT(GameInventory().FindSlot("POEME1"), 0);
+    ClickAt(10, 10);
+    ASSERT_TRUE(Settle());
+    // The next visit starts from the object in hand, none: both halves at their places.
+    GameInventory().Select(-1);
+    ASSERT_GE(game_.StartPuzzle(7), 0);
+    ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(7); }));
+    EXPECT_EQ(poem->GetState().x[1], 320);
+    EXPECT_EQ(poem->GetState().y[1], 240);
+    EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+}
+
+} // namespace
