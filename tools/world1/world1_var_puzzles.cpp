@@ -132,7 +132,8 @@ private:
 
 std::string MysteresDescription() {
     Description d;
-    d.Line("# Mysteres.wam: the views of the puzzles kept in script variables, written by the world's builder.");
+    d.Line(
+        "# Mysteres.wam: the views of the puzzles kept in script variables, written by the world's builder.");
     d.Line("version 2.08");
     d.Line("lieu mysteres 4");
     d.Line("lien 0 73 1 Voiles.wam");
@@ -218,10 +219,10 @@ struct ViewLook {
 };
 
 constexpr ViewLook kLooks[] = {
-    {"ch0040.hnm", {150, 90, 70}, "TORTUES"}, {"ch0041.hnm", {140, 95, 80}, "ANNEAU"},
-    {"ss0031.hnm", {90, 130, 180}, "DRAGON"}, {"yu0121.hnm", {30, 30, 80}, "ETOILES"},
+    {"ch0040.hnm", {150, 90, 70}, "TORTUES"},   {"ch0041.hnm", {140, 95, 80}, "ANNEAU"},
+    {"ss0031.hnm", {90, 130, 180}, "DRAGON"},   {"yu0121.hnm", {30, 30, 80}, "ETOILES"},
     {"ti0010.hnm", {130, 100, 60}, "MANDALAS"}, {"ir0006.hnm", {100, 110, 100}, "OGHAM"},
-    {"ir0073.hnm", {70, 120, 70}, "POETE"},   {"sh0001.hnm", {30, 50, 40}, "LUCIOLES"},
+    {"ir0073.hnm", {70, 120, 70}, "POETE"},     {"sh0001.hnm", {30, 50, 40}, "LUCIOLES"},
 };
 
 void WritePanoramas(const std::vector<SceneView>& views, const fs::path& warp) {
@@ -411,7 +412,8 @@ void WriteSounds(const fs::path& apc) {
     WriteTones(apc / "sound114.apc", {900, 800});
     WriteTones(apc / "sound115.apc", {800, 900});
     for (int n = 205; n <= 210; ++n)
-        WriteTones(apc / ("sound" + std::to_string(n) + ".apc"), {200.0 + 40 * (n - 205), 240.0 + 40 * (n - 205)});
+        WriteTones(apc / ("sound" + std::to_string(n) + ".apc"),
+                   {200.0 + 40 * (n - 205), 240.0 + 40 * (n - 205)});
     WriteTones(apc / "sound218.apc", {150, 180});
     WriteTones(apc / "sound300.apc", {1200, 1500});
     WriteTones(apc / "sound400.apc", {440, 554});
