@@ -6,16 +6,14 @@
 // six fireflies (SH 1), alone in their scene so that no firefly's number names a view to go to. Every
 // puzzle's zones and pictures lie on the front face, the way on in a band above them. The rod's bank, the
 // puzzles' sounds and the blackbird's songs go with them.
-#include "tools/apc/apc_writer.h"
-#include "tools/scene/wam_description.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_pictures.h"
+#include "tools/world1/world1_views.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,25 +23,7 @@ namespace Velkgen::World1 {
 namespace {
 
 namespace fs = std::filesystem;
-using HnmTool::RgbPicture;
 using SprTool::RgbaPicture;
-
-constexpr int kFront = 0;
-
-// A rectangle of the front face in the scene's coordinates: x to the right, y downward, both -1..1.
-struct Box {
-    double left, top, right, bottom;
-
-    int PixelX() const { return static_cast<int>(std::lround(((left + right) / 2 + 1) / 2 * kFaceSize)); }
-    int PixelY() const { return static_cast<int>(std::lround(((top + bottom) / 2 + 1) / 2 * kFaceSize)); }
-};
-
-Box Around(double x, double y, double halfWidth, double halfHeight) {
-    return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
-}
-
-// The band above the puzzles that leads on.
-constexpr Box kOnward = {-0.3, -0.7, 0.3, -0.45};
 
 // Where the zones and pictures lie.
 constexpr Box kRing = {-0.3, -0.3, 0.3, 0.3};
@@ -88,50 +68,8 @@ constexpr Mandala kMandalas[] = {
 
 // The scene descriptions --------------------------------------------------------------------------------
 
-class Description {
-public:
-    void Line(const std::string& text) { text_ += text + "\n"; }
-
-    void View(const std::string& name, int id) { Line("vue " + name + " " + std::to_string(id) + " 0 0 0"); }
-
-    // A zone of the front face; its points go clockwise as the player sees them.
-    void Zone(int type, int id, const std::string& name, const Box& b) {
-        Line("zclic " + std::to_string(type) + " " + std::to_string(id) + " " + name);
-        const auto point = [&](double x, double y) {
-            std::ostringstream p;
-            p << "point " << x << " " << y << " 1";
-            Line(p.str());
-        };
-        point(b.left, b.top);
-        point(b.right, b.top);
-        point(b.right, b.bottom);
-        point(b.left, b.bottom);
-    }
-
-    // The way on: the player arrives facing the front face, level.
-    void Onward(int to) {
-        Line("destination - " + std::to_string(to) + " 0 0 999 999 1.570796 0");
-        Zone(1, to, "suite", kOnward);
-    }
-
-    // A sprite set (kind 1 character, 2 object) and its animation in a view, shown from the start or not,
-    // drawing its current frame (animated) or the frames its table lists.
-    void Object(const std::string& prefix, const std::string& name, int kind) {
-        Line("objet60 anim_" + prefix + " " + prefix + " 0 " + name + " " + std::to_string(kind));
-    }
-    void Animation(int view, bool shown, bool animated) {
-        Line("animation48 A 1 " + std::to_string(view) + " 0 0 0 0 - 0 0 " + (shown ? "1" : "0") + " " +
-             (animated ? "1" : "0"));
-    }
-
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
 std::string MysteresDescription() {
-    Description d;
+    SceneText d;
     d.Line(
         "# Mysteres.wam: the views of the puzzles kept in script variables, written by the world's builder.");
     d.Line("version 2.08");
@@ -167,39 +105,39 @@ std::string MysteresDescription() {
     }
     d.Zone(4, 99, "VERIFIER", kOghamCheck);
     d.View("ir0073.hnm", 73);
-    d.Zone(2, 1, "passage_voiles", kOnward);
+    d.Zone(2, 1, "passage_voiles", SceneText::kOnward);
 
     d.Object("an", "ANNEAU_GRAVE", 2);
-    d.Animation(40, true, true);
-    d.Animation(41, true, true);
+    d.Animation(1, 40, true, true);
+    d.Animation(1, 41, true, true);
     for (int i = 1; i <= 5; ++i) {
         d.Object("nb" + std::to_string(i), "NUAGE_BAS" + std::to_string(i), 2);
-        d.Animation(31, true, true);
+        d.Animation(1, 31, true, true);
     }
     d.Object("dr", "DRAGON_NUAGE", 2);
-    d.Animation(31, true, true);
+    d.Animation(1, 31, true, true);
     d.Object("ng", "NUAGE_GAUCHE", 2);
-    d.Animation(31, true, true);
+    d.Animation(1, 31, true, true);
     d.Object("nd", "NUAGE_DROITE", 2);
-    d.Animation(31, true, true);
+    d.Animation(1, 31, true, true);
     d.Object("pg", "PERLE_NUAGE_GAUCHE", 2);
-    d.Animation(31, false, true);
+    d.Animation(1, 31, false, true);
     d.Object("pd", "PERLE_NUAGE_DROITE", 2);
-    d.Animation(31, false, true);
+    d.Animation(1, 31, false, true);
     d.Object("pt", "PERLE_TROU", 2);
-    d.Animation(31, false, true);
+    d.Animation(1, 31, false, true);
     d.Object("et", "Etoiles_Puz", 2);
-    d.Animation(121, true, false);
+    d.Animation(1, 121, true, false);
     d.Object("og", "OGHAM_SPRITE", 2);
-    d.Animation(6, true, false);
+    d.Animation(1, 6, true, false);
     d.Object("po", "POETE_ASSIS", 1);
-    d.Animation(73, true, true);
+    d.Animation(1, 73, true, true, 2);
     d.Line("end");
     return d.Text();
 }
 
 std::string VoilesDescription() {
-    Description d;
+    SceneText d;
     d.Line("# Voiles.wam: the fireflies' view, written by the world's builder.");
     d.Line("version 2.08");
     d.Line("lieu voiles 4");
@@ -212,50 +150,14 @@ std::string VoilesDescription() {
 
 // The panoramas ------------------------------------------------------------------------------------------
 
-struct ViewLook {
-    const char* name;
-    Rgb colour;
-    const char* label;
-};
-
-constexpr ViewLook kLooks[] = {
+const std::vector<ViewLook> kLooks = {
     {"ch0040.hnm", {150, 90, 70}, "TORTUES"},   {"ch0041.hnm", {140, 95, 80}, "ANNEAU"},
     {"ss0031.hnm", {90, 130, 180}, "DRAGON"},   {"yu0121.hnm", {30, 30, 80}, "ETOILES"},
     {"ti0010.hnm", {130, 100, 60}, "MANDALAS"}, {"ir0006.hnm", {100, 110, 100}, "OGHAM"},
     {"ir0073.hnm", {70, 120, 70}, "POETE"},     {"sh0001.hnm", {30, 50, 40}, "LUCIOLES"},
 };
 
-void WritePanoramas(const std::vector<SceneView>& views, const fs::path& warp) {
-    for (const ViewLook& look : kLooks) {
-        const auto view =
-            std::find_if(views.begin(), views.end(), [&](const SceneView& v) { return v.name == look.name; });
-        if (view == views.end())
-            throw std::runtime_error(std::string("no view ") + look.name);
-        std::array<RgbPicture, 6> faces;
-        for (int face = 0; face < 6; ++face) {
-            const double shade = face == kFront ? 1.0 : 0.75;
-            const Rgb colour = {static_cast<int>(look.colour.r * shade),
-                                static_cast<int>(look.colour.g * shade),
-                                static_cast<int>(look.colour.b * shade)};
-            faces[static_cast<std::size_t>(face)] =
-                PaintFace(face, colour, std::string(look.label) + " - " + kFaceCodes[face], view->zones);
-        }
-        WritePanorama(warp / look.name, faces);
-    }
-}
-
 // Pictures of the view animations -------------------------------------------------------------------------
-
-void Fill(RgbaPicture& p, int left, int top, int right, int bottom, Rgb c) {
-    for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
-        for (int x = std::max(0, left); x < std::min(p.width, right); ++x) {
-            std::uint8_t* q = p.At(x, y);
-            q[0] = static_cast<std::uint8_t>(c.r);
-            q[1] = static_cast<std::uint8_t>(c.g);
-            q[2] = static_cast<std::uint8_t>(c.b);
-            q[3] = 255;
-        }
-}
 
 // A line of that thickness from (x0, y0) to (x1, y1).
 void Stroke(RgbaPicture& p, double x0, double y0, double x1, double y1, double thickness, Rgb c) {
@@ -267,17 +169,6 @@ void Stroke(RgbaPicture& p, double x0, double y0, double x1, double y1, double t
             if (std::hypot(px - t * (x1 - x0), py - t * (y1 - y0)) <= thickness / 2)
                 Fill(p, x, y, x + 1, y + 1, c);
         }
-}
-
-// A picture of the front face centred on a face pixel.
-SpwTool::SpwFrame Centred(RgbaPicture picture, int x, int y) {
-    SpwTool::SpwFrame frame;
-    SpwTool::SpwFacePicture& part = frame.faces[kFront];
-    part.present = true;
-    part.left = x - picture.width / 2;
-    part.top = y - picture.height / 2;
-    part.picture = std::move(picture);
-    return frame;
 }
 
 SpwTool::SpwFrame At(const Box& b, RgbaPicture picture) {
@@ -322,13 +213,6 @@ std::vector<SpwTool::SpwFrame> LowCloudFrames(int i) {
             Centred(Block(60, 20, {250, 250, 255}), b.PixelX(), b.PixelY() - 40)};
 }
 
-void WriteAnimation(const fs::path& spw, const std::string& prefix, int view,
-                    const std::vector<SpwTool::SpwFrame>& frames) {
-    const fs::path path = spw / SpwTool::SpwFileName(prefix, 'A', 1, view, 0);
-    fs::create_directories(path.parent_path());
-    SpwTool::WriteSpw(path.string(), frames, {});
-}
-
 // A frame for each star place, each ogham stroke.
 std::vector<SpwTool::SpwFrame> StarFrames() {
     std::vector<SpwTool::SpwFrame> frames;
@@ -352,20 +236,20 @@ std::vector<SpwTool::SpwFrame> OghamFrames() {
 
 void WriteAnimations(const fs::path& spw) {
     for (int view : {40, 41})
-        WriteAnimation(spw, "an", view, RingFrames());
+        WriteAnimation(spw, "an", 1, view, RingFrames());
     for (int i = 0; i < 5; ++i)
-        WriteAnimation(spw, "nb" + std::to_string(i + 1), 31, LowCloudFrames(i));
-    WriteAnimation(spw, "dr", 31, DragonFrames());
-    WriteAnimation(spw, "ng", 31, {At(CloudZone(-1), Block(150, 60, {235, 235, 245}))});
-    WriteAnimation(spw, "nd", 31, {At(CloudZone(1), Block(150, 60, {235, 235, 245}))});
-    WriteAnimation(spw, "pg", 31, {At(CloudZone(-1), SoftFigure(16, {250, 250, 255}))});
-    WriteAnimation(spw, "pd", 31, {At(CloudZone(1), SoftFigure(16, {250, 250, 255}))});
-    WriteAnimation(spw, "pt", 31, {At(kPearlHole, SoftFigure(16, {250, 250, 255}))});
-    WriteAnimation(spw, "et", 121, StarFrames());
-    WriteAnimation(spw, "og", 6, OghamFrames());
+        WriteAnimation(spw, "nb" + std::to_string(i + 1), 1, 31, LowCloudFrames(i));
+    WriteAnimation(spw, "dr", 1, 31, DragonFrames());
+    WriteAnimation(spw, "ng", 1, 31, {At(CloudZone(-1), Block(150, 60, {235, 235, 245}))});
+    WriteAnimation(spw, "nd", 1, 31, {At(CloudZone(1), Block(150, 60, {235, 235, 245}))});
+    WriteAnimation(spw, "pg", 1, 31, {At(CloudZone(-1), SoftFigure(16, {250, 250, 255}))});
+    WriteAnimation(spw, "pd", 1, 31, {At(CloudZone(1), SoftFigure(16, {250, 250, 255}))});
+    WriteAnimation(spw, "pt", 1, 31, {At(kPearlHole, SoftFigure(16, {250, 250, 255}))});
+    WriteAnimation(spw, "et", 1, 121, StarFrames());
+    WriteAnimation(spw, "og", 1, 6, OghamFrames());
     RgbaPicture poet = Block(80, 180, {90, 60, 120});
     Fill(poet, 20, 0, 60, 40, {230, 200, 170});
-    WriteAnimation(spw, "po", 73, {At(kPoet, std::move(poet))});
+    WriteAnimation(spw, "po", 1, 73, {At(kPoet, std::move(poet))});
 }
 
 // "baton.spr": the rod leaning further right sprite by sprite, its hot spot at its foot.
@@ -383,26 +267,6 @@ void WriteRodBank(const fs::path& path) {
     SprTool::BankOptions options;
     options.hotSpots = true;
     SprTool::WriteBank(path.string(), sprites, options);
-}
-
-// A sound of tones of 1/8 s each.
-void WriteTones(const fs::path& path, const std::vector<double>& tones) {
-    apc_tool::PcmSound sound;
-    sound.rate = 22050;
-    sound.channels = 1;
-    for (double hz : tones) {
-        const int count = 22050 / 8;
-        for (int n = 0; n < count; ++n) {
-            const double envelope = std::min({1.0, n / 100.0, (count - 1 - n) / 100.0});
-            sound.samples.push_back(static_cast<std::int16_t>(
-                std::lround(8000 * envelope * std::sin(2 * M_PI * hz * n / 22050))));
-        }
-    }
-    std::vector<std::uint8_t> apc;
-    std::string error;
-    if (!apc_tool::EncodeApc(sound, &apc, &error))
-        throw std::runtime_error(path.string() + ": " + error);
-    WriteBytes(path, apc);
 }
 
 void WriteSounds(const fs::path& apc) {
@@ -425,30 +289,15 @@ void WriteSounds(const fs::path& apc) {
                    {1000.0 + 100 * song, 1400.0 - 50 * song, 1000.0 + 100 * song});
 }
 
-std::vector<SceneView> WriteScene(const std::string& name, const std::string& description,
-                                  const fs::path& outFolder) {
-    const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(description);
-    if (!scene.ok)
-        throw std::runtime_error(name + ": " + scene.error);
-    WriteBytes(outFolder / "install" / "wam" / name, scene.bytes);
-    std::vector<SceneView> views = ReadSceneViews(description);
-    for (const SceneView& view : views)
-        for (const Zone& zone : view.zones)
-            if (!InsideZone(zone, ZoneCentre(zone)))
-                throw std::runtime_error(name + ": zone " + zone.name + " of view " + view.name +
-                                         " does not hold its own middle");
-    return views;
-}
-
 } // namespace
 
 void WriteVariablePuzzleViews(const fs::path& outFolder) {
-    std::vector<SceneView> views = WriteScene("Mysteres.wam", MysteresDescription(), outFolder);
-    const std::vector<SceneView> voiles = WriteScene("Voiles.wam", VoilesDescription(), outFolder);
+    std::vector<SceneView> views = WriteSceneFile(outFolder, "Mysteres.wam", MysteresDescription());
+    const std::vector<SceneView> voiles = WriteSceneFile(outFolder, "Voiles.wam", VoilesDescription());
     views.insert(views.end(), voiles.begin(), voiles.end());
     WriteRodBank(outFolder / "install" / "spr" / "baton.spr");
     const fs::path data = outFolder / "disc1" / "datas_t2";
-    WritePanoramas(views, data / "warp");
+    WriteViewPanoramas(views, kLooks, data / "warp");
     WriteAnimations(data / "spw");
     WriteSounds(data / "apc");
 }
