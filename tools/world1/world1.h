@@ -74,6 +74,11 @@ void WriteVideo(const std::filesystem::path& path, const std::vector<HnmTool::Rg
 // reached from the tower, its panoramas, view animations, sprite bank, sounds and videos.
 void WritePuzzleViews(const std::filesystem::path& outFolder);
 
+// The views of the puzzles kept in script variables (tools/world1/world1_var_puzzles.cpp): the scene
+// files "Mysteres.wam", reached from the tower, and "Voiles.wam", their panoramas, view animations, the
+// rod's sprite bank and the sounds.
+void WriteVariablePuzzleViews(const std::filesystem::path& outFolder);
+
 // Builds the world. Throws std::runtime_error naming the file and line of a fault.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);
 

@@ -230,6 +230,7 @@ public:
                 line.Fail("unknown item " + what);
         }
         WritePuzzleViews(out_);
+        WriteVariablePuzzleViews(out_);
     }
 
 private:

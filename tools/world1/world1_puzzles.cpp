@@ -10,6 +10,7 @@
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_pictures.h"
+#include "tools/world1/world1_views.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,26 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using HnmTool::RgbPicture;
 using SprTool::RgbaPicture;
-
-constexpr int kFront = 0;
-
-// A rectangle of the front face in the scene's coordinates: x to the right, y downward, both -1..1.
-struct Box {
-    double left, top, right, bottom;
-
-    double X() const { return (left + right) / 2; }
-    double Y() const { return (top + bottom) / 2; }
-    // The middle in face pixels.
-    int PixelX() const { return static_cast<int>(std::lround((X() + 1) / 2 * kFaceSize)); }
-    int PixelY() const { return static_cast<int>(std::lround((Y() + 1) / 2 * kFaceSize)); }
-};
-
-Box Around(double x, double y, double halfWidth, double halfHeight) {
-    return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
-}
-
-// The band above the puzzles that leads on to the next view.
-constexpr Box kOnward = {-0.3, -0.7, 0.3, -0.45};
 
 // Where the puzzles' zones and pictures lie.
 Box ChestBox() {
@@ -77,50 +58,8 @@ constexpr int kCrossZones[] = {1, 3, 4};
 
 // The scene description ----------------------------------------------------------------------------------
 
-class Description {
-public:
-    void Line(const std::string& text) { text_ += text + "\n"; }
-
-    void View(const std::string& name, int id) { Line("vue " + name + " " + std::to_string(id) + " 0 0 0"); }
-
-    // A zone of the front face; its points go clockwise as the player sees them.
-    void Zone(int type, int id, const std::string& name, const Box& b) {
-        Line("zclic " + std::to_string(type) + " " + std::to_string(id) + " " + name);
-        const auto point = [&](double x, double y) {
-            std::ostringstream p;
-            p << "point " << x << " " << y << " 1";
-            Line(p.str());
-        };
-        point(b.left, b.top);
-        point(b.right, b.top);
-        point(b.right, b.bottom);
-        point(b.left, b.bottom);
-    }
-
-    // The way on: the player arrives facing the front face, level.
-    void Onward(int to) {
-        Line("destination - " + std::to_string(to) + " 0 0 999 999 1.570796 0");
-        Zone(1, to, "suite", kOnward);
-    }
-
-    // A sprite set (kind 1 character, 2 object) and its animations: STATE NUMBER VIEW, shown from the
-    // start or not, drawing its current frame (animated) or the frames its table lists.
-    void Object(const std::string& prefix, const std::string& name, int kind) {
-        Line("objet60 anim_" + prefix + " " + prefix + " 0 " + name + " " + std::to_string(kind));
-    }
-    void Animation(int number, int view, bool shown, bool animated) {
-        Line("animation48 A " + std::to_string(number) + " " + std::to_string(view) + " 0 0 0 0 - 0 0 " +
-             (shown ? "1" : "0") + " " + (animated ? "1" : "0"));
-    }
-
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
 std::string SceneDescription() {
-    Description d;
+    SceneText d;
     d.Line("# Enigmes.wam: the puzzles' views, written by the world's builder.");
     d.Line("version 2.08");
     d.Line("lieu enigmes 3");
@@ -200,13 +139,7 @@ std::string SceneDescription() {
 
 // The panoramas ------------------------------------------------------------------------------------------
 
-struct ViewLook {
-    const char* name;
-    Rgb colour;
-    const char* label;
-};
-
-constexpr ViewLook kLooks[] = {
+const std::vector<ViewLook> kLooks = {
     {"ss0005.hnm", {150, 120, 90}, "COFFRE"},  {"ss0006.hnm", {140, 125, 95}, "FIGURINES"},
     {"ss0007.hnm", {130, 115, 100}, "AUTEL"},  {"ss0012.hnm", {120, 110, 120}, "DOUVES"},
     {"ss0013.hnm", {110, 110, 130}, "AXE"},    {"yu0055.hnm", {70, 130, 80}, "MAYA 1"},
@@ -214,38 +147,7 @@ constexpr ViewLook kLooks[] = {
     {"ir0042.hnm", {80, 95, 140}, "RELIQUES"}, {"ir0002.hnm", {100, 90, 120}, "CROIX"},
 };
 
-void WritePanoramas(const std::string& description, const fs::path& warp) {
-    const std::vector<SceneView> views = ReadSceneViews(description);
-    for (const ViewLook& look : kLooks) {
-        const auto view =
-            std::find_if(views.begin(), views.end(), [&](const SceneView& v) { return v.name == look.name; });
-        if (view == views.end())
-            throw std::runtime_error(std::string("Enigmes.wam has no view ") + look.name);
-        std::array<RgbPicture, 6> faces;
-        for (int face = 0; face < 6; ++face) {
-            const double shade = face == kFront ? 1.0 : 0.75;
-            const Rgb colour = {static_cast<int>(look.colour.r * shade),
-                                static_cast<int>(look.colour.g * shade),
-                                static_cast<int>(look.colour.b * shade)};
-            faces[static_cast<std::size_t>(face)] =
-                PaintFace(face, colour, std::string(look.label) + " - " + kFaceCodes[face], view->zones);
-        }
-        WritePanorama(warp / look.name, faces);
-    }
-}
-
 // Pictures of the view animations -------------------------------------------------------------------------
-
-void Fill(RgbaPicture& p, int left, int top, int right, int bottom, Rgb c) {
-    for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
-        for (int x = std::max(0, left); x < std::min(p.width, right); ++x) {
-            std::uint8_t* q = p.At(x, y);
-            q[0] = static_cast<std::uint8_t>(c.r);
-            q[1] = static_cast<std::uint8_t>(c.g);
-            q[2] = static_cast<std::uint8_t>(c.b);
-            q[3] = 255;
-        }
-}
 
 void Disc(RgbaPicture& p, double cx, double cy, double r, Rgb c) {
     for (int y = 0; y < p.height; ++y)
@@ -262,23 +164,6 @@ void Label(RgbaPicture& p, int x, int y, const std::string& text, Rgb c) {
         for (int xx = 0; xx < p.width; ++xx)
             if (ink.rgb[static_cast<std::size_t>((yy * p.width + xx) * 3)] != 0)
                 Fill(p, xx, yy, xx + 1, yy + 1, c);
-}
-
-// One frame of a bank: a picture of the front face with its top-left corner at (left, top).
-SpwTool::SpwFrame FrontFrame(RgbaPicture picture, int left, int top) {
-    SpwTool::SpwFrame frame;
-    SpwTool::SpwFacePicture& part = frame.faces[kFront];
-    part.present = true;
-    part.picture = std::move(picture);
-    part.left = left;
-    part.top = top;
-    return frame;
-}
-
-// A picture centred on a face pixel.
-SpwTool::SpwFrame Centred(RgbaPicture picture, int x, int y) {
-    const int left = x - picture.width / 2, top = y - picture.height / 2;
-    return FrontFrame(std::move(picture), left, top);
 }
 
 // A soft figure with its number, in the colour.
@@ -422,13 +307,6 @@ std::vector<SpwTool::SpwFrame> CrossFrames() {
     return frames;
 }
 
-void WriteAnimation(const fs::path& spw, const std::string& prefix, int number, int view,
-                    const std::vector<SpwTool::SpwFrame>& frames) {
-    const fs::path path = spw / SpwTool::SpwFileName(prefix, 'A', number, view, 0);
-    fs::create_directories(path.parent_path());
-    SpwTool::WriteSpw(path.string(), frames, {});
-}
-
 void WriteAnimations(const fs::path& spw) {
     for (int view : {5, 6, 7})
         WriteAnimation(spw, "cf", 1, view, ChestFrames());
@@ -471,58 +349,30 @@ void WriteMarblesBank(const fs::path& path) {
     SprTool::WriteBank(path.string(), sprites, options);
 }
 
-// A sound of two short tones.
-void WriteChime(const fs::path& path, double hz1, double hz2) {
-    apc_tool::PcmSound sound;
-    sound.rate = 22050;
-    sound.channels = 1;
-    for (double hz : {hz1, hz2}) {
-        const int count = 22050 / 8;
-        for (int n = 0; n < count; ++n) {
-            const double envelope = std::min({1.0, n / 100.0, (count - 1 - n) / 100.0});
-            sound.samples.push_back(static_cast<std::int16_t>(
-                std::lround(8000 * envelope * std::sin(2 * M_PI * hz * n / 22050))));
-        }
-    }
-    std::vector<std::uint8_t> apc;
-    std::string error;
-    if (!apc_tool::EncodeApc(sound, &apc, &error))
-        throw std::runtime_error(path.string() + ": " + error);
-    WriteBytes(path, apc);
-}
-
 void WriteSounds(const fs::path& apc) {
     // The marbles: taken or put, refused, a board solved.
-    WriteChime(apc / "sound100.apc", 880, 990);
-    WriteChime(apc / "sound101.apc", 523, 1046);
-    WriteChime(apc / "sound102.apc", 220, 180);
+    WriteTones(apc / "sound100.apc", {880, 990});
+    WriteTones(apc / "sound101.apc", {523, 1046});
+    WriteTones(apc / "sound102.apc", {220, 180});
     // The skull's relic, the cross hung and any click on the wall, a statuette put down, the chest's steps.
-    WriteChime(apc / "sound007.apc", 330, 440);
-    WriteChime(apc / "sound008.apc", 660, 880);
-    WriteChime(apc / "sound009.apc", 440, 440);
-    WriteChime(apc / "sound202.apc", 392, 494);
+    WriteTones(apc / "sound007.apc", {330, 440});
+    WriteTones(apc / "sound008.apc", {660, 880});
+    WriteTones(apc / "sound009.apc", {440, 440});
+    WriteTones(apc / "sound202.apc", {392, 494});
     for (int step = 1; step <= 4; ++step)
-        WriteChime(apc / ("sound21" + std::to_string(step) + ".apc"), 300 + 50 * step, 350 + 50 * step);
-    WriteChime(apc / "cine024.apc", 196, 262);
-    WriteChime(apc / "cine025.apc", 262, 196);
+        WriteTones(apc / ("sound21" + std::to_string(step) + ".apc"), {300.0 + 50 * step, 350.0 + 50 * step});
+    WriteTones(apc / "cine024.apc", {196, 262});
+    WriteTones(apc / "cine025.apc", {262, 196});
 }
 
 } // namespace
 
 void WritePuzzleViews(const fs::path& outFolder) {
     const std::string description = SceneDescription();
-    const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(description);
-    if (!scene.ok)
-        throw std::runtime_error("Enigmes.wam: " + scene.error);
-    WriteBytes(outFolder / "install" / "wam" / "Enigmes.wam", scene.bytes);
-    for (const SceneView& view : ReadSceneViews(description))
-        for (const Zone& zone : view.zones)
-            if (!InsideZone(zone, ZoneCentre(zone)))
-                throw std::runtime_error("Enigmes.wam: zone " + zone.name + " of view " + view.name +
-                                         " does not hold its own middle");
+    const std::vector<SceneView> views = WriteSceneFile(outFolder, "Enigmes.wam", description);
     WriteMarblesBank(outFolder / "install" / "spr" / "sprboul.spr");
     const fs::path data = outFolder / "disc1" / "datas_t2";
-    WritePanoramas(description, data / "warp");
+    WriteViewPanoramas(views, kLooks, data / "warp");
     WriteAnimations(data / "spw");
     WriteSounds(data / "apc");
     WriteVideo(data / "hnm" / "cine024.hnm", VideoFrames("title", 8, "PONT"));

@@ -97,18 +97,8 @@ TEST_F(PuzzleWalkTest, EveryPuzzleOfTheWayIsSolved) {
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
 
-    std::vector<std::string> variables = walk_testing::VariableDump(log);
+    const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
     ASSERT_FALSE(variables.empty());
-    // Where the camera looks and the script's clocks and random number are not the puzzles'.
-    variables.erase(
-        std::remove_if(variables.begin(), variables.end(),
-                       [](const std::string& v) {
-                           for (const char* skipped : {"ANGLEWARP", "RANDOM=", "TIME1=", "TIME2="})
-                               if (v.rfind(skipped, 0) == 0)
-                                   return true;
-                           return false;
-                       }),
-        variables.end());
     EXPECT_EQ(variables, (std::vector<std::string>{"VUE=2",
                                                    "LASTVUE=42",
                                                    "CHAPTER=1",

@@ -70,6 +70,22 @@ inline std::vector<std::string> VariableDump(const std::vector<std::string>& log
     return std::vector<std::string>(dump + 1, std::find(dump, log.end(), "---- Flags ----"));
 }
 
+// The variable dump without where the camera looks and the script's clocks and random number, which are
+// not a puzzle's.
+inline std::vector<std::string> VariableDumpOfPuzzles(const std::vector<std::string>& log) {
+    std::vector<std::string> variables = VariableDump(log);
+    variables.erase(
+        std::remove_if(variables.begin(), variables.end(),
+                       [](const std::string& v) {
+                           for (const char* skipped : {"ANGLEWARP", "RANDOM=", "TIME1=", "TIME2="})
+                               if (v.rfind(skipped, 0) == 0)
+                                   return true;
+                           return false;
+                       }),
+        variables.end());
+    return variables;
+}
+
 // Where a walk plays: the game's working folder (a copy of the world's install), its frames and what
 // else it writes (sound, settings) under scratch.
 struct WalkFolders {

@@ -301,7 +301,7 @@ TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
             }
         }
     }
-    EXPECT_EQ(checked, 10);
+    EXPECT_EQ(checked, 11);
     TolW512_End();
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
@@ -461,6 +461,93 @@ TEST_F(World1Test, ThePuzzleViewsLoadWithTheirZonesAndAnimations) {
         EXPECT_TRUE(TolFile_Exists(TolFile_GetPathApc(sound))) << sound;
     for (const char* video : {"cine024.hnm", "cine025.hnm"})
         EXPECT_TRUE(TolFile_Exists(TolFile_GetPathHnm(video))) << video;
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+TEST_F(World1Test, TheViewsOfThePuzzlesKeptInScriptVariablesLoad) {
+    LoadNames();
+    TolWam_Load("Tolvaren.wam");
+    std::map<std::string, std::pair<int, int>> tower;
+    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next)
+        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
+            tower[std::to_string(v->id) + "/" + z->name] = {z->type, z->id};
+    EXPECT_EQ(tower["3/passage_mysteres"], std::make_pair(2, 40));
+
+    // The zones of both scene files: view name/zone name -> type, id; and the animations' frame counts.
+    std::map<std::string, std::pair<int, int>> zones;
+    std::map<std::string, int> frameCounts;
+    std::vector<int> fireflyViews;
+    TolSpw_MainInit();
+    for (const char* scene : {"Mysteres.wam", "Voiles.wam"}) {
+        TolWam_Load(scene);
+        EXPECT_EQ(Reports(), std::vector<std::string>{}) << scene;
+        for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next) {
+            EXPECT_TRUE(TolFile_Exists(TolFile_GetPathWarp(v->name))) << v->name;
+            if (std::string(scene) == "Voiles.wam")
+                fireflyViews.push_back(v->id);
+            for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
+                zones[std::string(v->name) + "/" + z->name] = {z->type, z->id};
+        }
+        for (const objet_spw* o = wam_Root.objets.first; o != nullptr; o = o->next)
+            for (const animation* a = o->animations.first; a != nullptr; a = a->next) {
+                char name[32];
+                wam_build_spw_name(name, sizeof name, o, a);
+                SpwBankData* data = nullptr;
+                ASSERT_GT(TolSpw_LoadFile(TolFile_GetPathSpw(name).c_str(), &data), 0u) << name;
+                SpwDirectory directory;
+                ASSERT_TRUE(directory.Open(data));
+                frameCounts[o->objectName] = directory.FrameCount();
+                TolSpw_FreeFile(data);
+            }
+    }
+    // The fireflies' scene holds view 1 alone: no firefly's number names a view to go to but its own.
+    EXPECT_EQ(fireflyViews, std::vector<int>{1});
+    const auto zoneId = [](const char* name) { return DefName_GetIdName(kDefNameZonesClic, name); };
+    const struct {
+        const char* zone;
+        int type;
+        int id;
+    } expected[] = {
+        {"ch0040.hnm/TORTUE_GAUCHE", 3, zoneId("TORTUE_GAUCHE")},
+        {"ch0040.hnm/TORTUE_DROITE", 3, zoneId("TORTUE_DROITE")},
+        {"ss0031.hnm/CLIC_NUAGE_GAUCHE", 3, zoneId("CLIC_NUAGE_GAUCHE")},
+        {"ss0031.hnm/CLIC_NUAGE_DROITE", 3, zoneId("CLIC_NUAGE_DROITE")},
+        {"ss0031.hnm/CLIC_DRAGON", 3, zoneId("CLIC_DRAGON")},
+        {"yu0121.hnm/ETOILE0", 50, 0},
+        {"yu0121.hnm/ETOILE16", 50, 16},
+        {"ti0010.hnm/ZONE_IRB", 3, zoneId("ZONE_IRB")},
+        {"ti0010.hnm/ZONE_YUA", 3, zoneId("ZONE_YUA")},
+        {"ir0006.hnm/TRAIT1", 4, 1},
+        {"ir0006.hnm/TRAIT15", 4, 15},
+        {"ir0006.hnm/GROUPE0", 4, 16},
+        {"ir0006.hnm/GROUPE2", 4, 18},
+        {"ir0006.hnm/VERIFIER", 4, 99},
+        {"ir0073.hnm/passage_voiles", 2, 1},
+        {"sh0001.hnm/LUCIOLE1", 1, 1},
+        {"sh0001.hnm/LUCIOLE6", 1, 6},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(zones[e.zone], std::make_pair(e.type, e.id)) << e.zone;
+    for (const auto& [object, frames] : std::map<std::string, int>{{"ANNEAU_GRAVE", 19},
+                                                                   {"NUAGE_BAS1", 2},
+                                                                   {"DRAGON_NUAGE", 51},
+                                                                   {"PERLE_TROU", 1},
+                                                                   {"Etoiles_Puz", 17},
+                                                                   {"OGHAM_SPRITE", 60},
+                                                                   {"POETE_ASSIS", 1}})
+        EXPECT_EQ(frameCounts[object], frames) << object;
+
+    Blitter_RegisterBuiltIn();
+    TolSpr_MainInit();
+    SprBankData* bank = nullptr;
+    ASSERT_TRUE(TolSpr_LoadBank("spr\\baton.spr", &bank, true));
+    EXPECT_EQ(TolSpr_GetNbSprBank(bank), 8);
+    TolSpr_LibereBank(&bank);
+    TolSpr_End();
+    for (const char* sound :
+         {"sound004.apc", "sound114.apc", "sound115.apc", "sound205.apc", "sound210.apc", "sound218.apc",
+          "sound300.apc", "sound400.apc", "merleb.apc", "merlem.apc", "merle1.apc", "merle10.apc"})
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathApc(sound))) << sound;
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
 
