@@ -7,6 +7,7 @@
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2_map.h"
+#include "tools/world2/world2_menus.h"
 #include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_animations.h"
 #include "tools/world2/world2_effects.h"
@@ -239,6 +240,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
     WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
     WriteMovies(disc / "Data" / "FMV");
+    WriteMenuWorld(descriptions, install, disc);
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
