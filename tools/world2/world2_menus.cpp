@@ -168,7 +168,7 @@ void WriteMainMenu(const fs::path& spr) {
     const int choices[7][2] = {{230, 245}, {219, 272}, {209, 299}, {201, 326}, {197, 353}, {193, 380}, {194, 407}};
     for (int i = 0; i < 7; ++i)
         WriteBank(spr / ("SAp" + std::to_string(i + 1) + ".spr"),
-                  Placed({choices[i][0] - 10, choices[i][1] - 10, choices[i][0] + 230, choices[i][1] + 14}, 320, 240,
+                  Placed({choices[i][0] - 10, choices[i][1] + 8, choices[i][0] + 230, choices[i][1] + 28}, 320, 240,
                          kHighlight, false));
     for (int i = 0; i < 2; ++i)
         WriteBank(spr / ("SAout" + std::to_string(i) + ".spr"),
@@ -180,7 +180,7 @@ void WriteMainMenu(const fs::path& spr) {
     const int items[5][2] = {{236, 220}, {223, 247}, {213, 274}, {206, 301}, {202, 328}};
     for (int i = 0; i < 5; ++i)
         WriteBank(spr / ("SOp" + std::to_string(i + 1) + ".spr"),
-                  Placed({items[i][0] - 10, items[i][1] - 10, items[i][0] + 300, items[i][1] + 14}, 320, 240, kHighlight,
+                  Placed({items[i][0] - 10, items[i][1] + 8, items[i][0] + 300, items[i][1] + 28}, 320, 240, kHighlight,
                          false));
     for (int i = 0; i < 2; ++i)
         WriteBank(spr / ("SOout" + std::to_string(i) + ".spr"),
