@@ -50,15 +50,7 @@ bool ListMenuScreen::Load() {
         Release();
         return false;
     }
-    // A restored marks block may hold numbers outside the table or more numbers than it has entries.
-    marked_.clear();
-    for (const std::int32_t n : marks) {
-        if (n == -1 || static_cast<std::int32_t>(marked_.size()) >= kEntries)
-            break;
-        if (n >= 0 && n < kEntries)
-            marked_.push_back(n);
-    }
-    marked_.push_back(-1);
+    marked_ = TakeMarks(marks);
     BitmapFont& font = GameFonts[0];
     lineCounts_.fill(0);
     std::int64_t total = 0;
@@ -82,6 +74,19 @@ bool ListMenuScreen::Load() {
     ramp_.Fill(h_, 50, 50, 100, kScrollBackground[0], kScrollBackground[1], kScrollBackground[2]);
     loaded_ = true;
     return true;
+}
+
+std::vector<std::int32_t> ListMenuScreen::TakeMarks(const std::vector<std::int32_t>& marks) {
+    // A restored marks block may hold numbers outside the table or more numbers than it has entries.
+    std::vector<std::int32_t> taken;
+    for (const std::int32_t n : marks) {
+        if (n == -1 || static_cast<std::int32_t>(taken.size()) >= kEntries)
+            break;
+        if (n >= 0 && n < kEntries)
+            taken.push_back(n);
+    }
+    taken.push_back(-1);
+    return taken;
 }
 
 void ListMenuScreen::Release() {

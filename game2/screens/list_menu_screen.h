@@ -29,6 +29,10 @@ public:
     bool Run(std::int32_t x, std::int32_t y, std::int32_t buttons) override;
     void Leave() override;
 
+    // The marked list the screen shows: the numbers in order up to the ending -1, those outside 0-1023
+    // passed over, at most 1024, then -1.
+    static std::vector<std::int32_t> TakeMarks(const std::vector<std::int32_t>& marks);
+
     void Draw(bool downPressed, bool upPressed, bool exitPressed);
     void DrawList(std::int32_t offset, std::int32_t skip, std::int32_t first);
 
