@@ -367,7 +367,7 @@ protected:
 
 TEST_P(ScrollGoldenTest, ListMidScrollAndCredits) {
     ASSERT_TRUE(MinTable.Load(GamePath("Nelom.min")));
-    for (int n = 700; n <= 706; ++n)
+    for (int n = 700; n <= 713; ++n)
         MinTable.Mark(n);
     ListMenuScreen list;
     list.Init(&game_, FolderSpr, 640, 480);
