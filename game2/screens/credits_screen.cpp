@@ -7,6 +7,8 @@
 
 #include <cassert>
 #include <cctype>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,35 +24,41 @@ bool InExit(std::int32_t x, std::int32_t y) {
 
 bool CreditsScreen::Open(const char* textPath, const char* tablePath) {
     Release();
-    if (!Picture::Load(GetFolder().JoinPath("Mbg.jpg").GetText()))
-        return false;
+    Picture::Load(GetFolder().JoinPath("Mbg.jpg").GetText());
     if (!exitPressed_.Load(GetFolder().JoinPath("MOut0.spr")) || !exitNormal_.Load(GetFolder().JoinPath("MOut1.spr"))) {
         Release();
         return false;
     }
-    h_ = GameFonts[0].GetLineHeight();
-    assert(h_ > 0);
-    if (h_ <= 0) {
+    if (!OpenText(textPath, tablePath)) {
         Release();
         return false;
     }
+    startTime_ = Now();
+    previousButton_ = 0;
+    return true;
+}
+
+bool CreditsScreen::OpenText(const char* textPath, const char* tablePath) {
+    h_ = GameFonts[0].GetLineHeight();
+    assert(h_ > 0);
+    file_.Close();
+    table_.reset();
+    if (h_ <= 0)
+        return false;
     textRamp_.Fill(h_, 50, 50, 100, kScrollBackground[0], kScrollBackground[1], kScrollBackground[2]);
     headingRamp_.Fill(h_, 150, 50, 50, kScrollBackground[0], kScrollBackground[1], kScrollBackground[2]);
     if (!file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText | DataFile::OpenInMemory) &&
-        !file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText)) {
-        Release();
+        !file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText))
         return false;
-    }
     table_ = std::make_unique<TextTable>();
     if (!table_->Load(tablePath)) {
-        Release();
+        file_.Close();
+        table_.reset();
         return false;
     }
     Layout();
-    startTime_ = Now();
     scroll_ = 0;
     finished_ = false;
-    previousButton_ = 0;
     return true;
 }
 
@@ -73,7 +81,9 @@ void CreditsScreen::Leave() {
 
 MbString CreditsScreen::Substitute(const MbString& line, TextTable& table) {
     const char* s = line.GetText();
-    MbString out;
+    if (std::strchr(s, '%') == nullptr)
+        return line;
+    std::string out;
     for (std::size_t i = 0; s[i] != '\0';) {
         if (s[i] != '%') {
             out += s[i++];
@@ -92,14 +102,14 @@ MbString CreditsScreen::Substitute(const MbString& line, TextTable& table) {
             MbString text;
             if (digits <= 4)
                 table.GetText(n, text);
-            out += text;
+            out += text.GetText();
         } else if (s[i] != '\0') {
             // The character after the percent sign goes with it (a whole multibyte character).
             const MbString rest(s + i);
             i += static_cast<std::size_t>(rest.Left(1).GetByteLength());
         }
     }
-    return out;
+    return MbString(out.c_str());
 }
 
 CreditsScreen::LineKind CreditsScreen::Classify(const MbString& line, MbString& text) {

@@ -28,6 +28,12 @@ public:
     bool Run(std::int32_t x, std::int32_t y, std::int32_t buttons) override;
     void Leave() override;
 
+    // The text file and the table alone, laid out with game font 1 and the ramps built, the scroll at 0;
+    // false, everything released, when a file is missing or the font has no line height.
+    bool OpenText(const char* textPath, const char* tablePath);
+    // The scroll the next DrawText uses, in pixels.
+    void ScrollTo(std::int32_t pixels) { scroll_ = pixels; }
+
     // The line's "%%" and "%n" put in from the table ("%" with more than four digits, or an absent entry,
     // gives the empty text; "%" and any other character are dropped; a "%" ending the line is dropped).
     static MbString Substitute(const MbString& line, TextTable& table);
