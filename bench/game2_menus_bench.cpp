@@ -95,7 +95,8 @@ void BM_CreditsFrame(benchmark::State& state) {
     Game& game = MenuGame();
     CreditsScreen credits;
     credits.Init(&game, FolderSpr, 640, 480);
-    if (!credits.Open(FolderGame.JoinPath("Nelom.cr0").GetText(), FolderGame.JoinPath("Nelom.crd").GetText())) {
+    if (!credits.Open(FolderGame.JoinPath("Nelom.cr0").GetText(),
+                      FolderGame.JoinPath("Nelom.crd").GetText())) {
         state.SkipWithError("no credits");
         return;
     }
@@ -108,4 +109,3 @@ void BM_CreditsFrame(benchmark::State& state) {
 BENCHMARK(BM_CreditsFrame)->UseManualTime();
 
 } // namespace
-

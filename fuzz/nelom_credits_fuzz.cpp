@@ -18,7 +18,8 @@ namespace {
 bool LoadFont() {
     static const bool loaded = [] {
         const fuzz_files::InsideScratchFolder inside;
-        const Velkgen::Tools::VkfFont font = Velkgen::Tools::VkfSynthetic(Velkgen::Tools::VkfGlyphCount(0), 10, 2, 0);
+        const Velkgen::Tools::VkfFont font =
+            Velkgen::Tools::VkfSynthetic(Velkgen::Tools::VkfGlyphCount(0), 10, 2, 0);
         return Velkgen::Tools::WriteVkf("font01.vkf", font, true) &&
                GameFonts[0].Load("font01.vkf", BitmapFont::European);
     }();
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t split = bytes.find('\0');
     fuzz_files::WriteScratchFile("fuzz.cr0", bytes.substr(0, split));
-    fuzz_files::WriteScratchFile("fuzz.crd", split == std::string::npos ? "[1]\nA\n" : bytes.substr(split + 1));
+    fuzz_files::WriteScratchFile("fuzz.crd",
+                                 split == std::string::npos ? "[1]\nA\n" : bytes.substr(split + 1));
     CreditsScreen credits;
     if (!credits.OpenText("fuzz.cr0", "fuzz.crd"))
         return 0;

@@ -25,7 +25,8 @@ bool InExit(std::int32_t x, std::int32_t y) {
 bool CreditsScreen::Open(const char* textPath, const char* tablePath) {
     Release();
     Picture::Load(GetFolder().JoinPath("Mbg.jpg").GetText());
-    if (!exitPressed_.Load(GetFolder().JoinPath("MOut0.spr")) || !exitNormal_.Load(GetFolder().JoinPath("MOut1.spr"))) {
+    if (!exitPressed_.Load(GetFolder().JoinPath("MOut0.spr")) ||
+        !exitNormal_.Load(GetFolder().JoinPath("MOut1.spr"))) {
         Release();
         return false;
     }
@@ -174,7 +175,9 @@ bool CreditsScreen::Run(std::int32_t x, std::int32_t y, std::int32_t buttons) {
         return false;
     const std::uint8_t held = (buttons & 1) != 0 ? 1 : 0;
     const bool released = held == 0 && previousButton_ != 0;
-    scroll_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(Now()) - static_cast<std::uint32_t>(startTime_)) / 10;
+    scroll_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(Now()) -
+                                        static_cast<std::uint32_t>(startTime_)) /
+              10;
     bool normal = true;
     if (InExit(x, y)) {
         if (held != 0)
@@ -248,8 +251,9 @@ void CreditsScreen::DrawText() {
             const auto e = static_cast<std::size_t>(entry);
             drawn_.push_back({i, c, x, ramp.red[e], ramp.green[e], ramp.blue[e]});
             if (game != nullptr)
-                font.DrawGlyphRange(starts_[static_cast<std::size_t>(k)], starts_[static_cast<std::size_t>(k) + 1] - 1, x, c,
-                                    ramp.red[e], ramp.green[e], ramp.blue[e], game->Surface());
+                font.DrawGlyphRange(starts_[static_cast<std::size_t>(k)],
+                                    starts_[static_cast<std::size_t>(k) + 1] - 1, x, c, ramp.red[e],
+                                    ramp.green[e], ramp.blue[e], game->Surface());
         }
     }
 }

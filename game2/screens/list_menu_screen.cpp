@@ -37,8 +37,10 @@ bool ListMenuScreen::Load() {
     Picture::Load(GetFolder().JoinPath("Mbg.jpg").GetText());
     h_ = GameFonts[0].GetLineHeight();
     assert(h_ > 0);
-    SprBank* banks[] = {&bullet_, &upPressed_, &upNormal_, &downPressed_, &downNormal_, &exitPressed_, &exitNormal_};
-    const char* names[] = {"Mpoint.spr", "Mup0.spr", "Mup1.spr", "Mdown0.spr", "Mdown1.spr", "MOut0.spr", "MOut1.spr"};
+    SprBank* banks[] = {&bullet_,     &upPressed_,   &upNormal_,  &downPressed_,
+                        &downNormal_, &exitPressed_, &exitNormal_};
+    const char* names[] = {"Mpoint.spr", "Mup0.spr",  "Mup1.spr", "Mdown0.spr",
+                           "Mdown1.spr", "MOut0.spr", "MOut1.spr"};
     for (std::size_t i = 0; i < std::size(banks); ++i)
         if (!banks[i]->Load(GetFolder().JoinPath(names[i]))) {
             Release();
@@ -92,7 +94,8 @@ std::vector<std::int32_t> ListMenuScreen::TakeMarks(const std::vector<std::int32
 void ListMenuScreen::Release() {
     loaded_ = false;
     Picture::Unload();
-    for (SprBank* bank : {&bullet_, &upPressed_, &upNormal_, &downPressed_, &downNormal_, &exitPressed_, &exitNormal_})
+    for (SprBank* bank :
+         {&bullet_, &upPressed_, &upNormal_, &downPressed_, &downNormal_, &exitPressed_, &exitNormal_})
         bank->Unload();
     ramp_.Clear();
     marked_.assign(1, -1);
@@ -209,8 +212,8 @@ void ListMenuScreen::DrawList(std::int32_t offset, std::int32_t skip, std::int32
                         if (firstLine)
                             DrawSprite(bullet_, 50, h / 2 + t);
                         const auto l = static_cast<std::size_t>(line);
-                        font.DrawGlyphRange(starts_[l], starts_[l + 1] - 1, 80, t + h, ramp_.red[e], ramp_.green[e],
-                                            ramp_.blue[e], game->Surface());
+                        font.DrawGlyphRange(starts_[l], starts_[l + 1] - 1, 80, t + h, ramp_.red[e],
+                                            ramp_.green[e], ramp_.blue[e], game->Surface());
                     }
                     firstLine = false;
                     t += h;

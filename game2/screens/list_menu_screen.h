@@ -42,7 +42,9 @@ public:
     std::int32_t GetLineHeight() const { return h_; }
     // The marked entries, ended by -1.
     const std::vector<std::int32_t>& GetMarked() const { return marked_; }
-    std::int32_t GetLineCount(std::int32_t entry) const { return lineCounts_[static_cast<std::size_t>(entry)]; }
+    std::int32_t GetLineCount(std::int32_t entry) const {
+        return lineCounts_[static_cast<std::size_t>(entry)];
+    }
     const ColorRamp& Ramp() const { return ramp_; }
     // What the last DrawList drew: each line's entry, top, colour, and whether it had the bullet.
     struct DrawnLine {

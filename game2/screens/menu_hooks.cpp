@@ -66,7 +66,9 @@ void Menus_FillHooks(GameHooks& hooks) {
         else
             previous.leave(mode);
     };
-    s.mainMenuOpen = [](bool gameInProgress, bool canContinue) { GameMainMenu().Open(gameInProgress, canContinue); };
+    s.mainMenuOpen = [](bool gameInProgress, bool canContinue) {
+        GameMainMenu().Open(gameInProgress, canContinue);
+    };
     s.mainMenuRun = [](std::int32_t x, std::int32_t y, std::int32_t buttons) {
         return GameMainMenu().RunMenu(x, y, buttons);
     };

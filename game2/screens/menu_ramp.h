@@ -12,8 +12,8 @@ struct ColorRamp {
     std::vector<std::int32_t> blue;
 
     // Entry i of h: each component from + (to - from) x i / h, in whole steps.
-    void Fill(std::int32_t h, std::int32_t r0, std::int32_t g0, std::int32_t b0, std::int32_t r1, std::int32_t g1,
-              std::int32_t b1) {
+    void Fill(std::int32_t h, std::int32_t r0, std::int32_t g0, std::int32_t b0, std::int32_t r1,
+              std::int32_t g1, std::int32_t b1) {
         assert(h > 0);
         red.resize(static_cast<std::size_t>(h) + 1);
         green.resize(red.size());

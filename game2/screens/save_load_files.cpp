@@ -58,7 +58,8 @@ void ListFolder(const MbString& folder, std::vector<SaveLoadScreen::SaveRecord>&
         return;
     std::error_code error;
     std::vector<std::string> names;
-    for (std::filesystem::directory_iterator it(*path, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(*path, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         // The file layer reads '\' as a folder separator: such a name would load or delete another file.
         if (!EndsWithSav(name) || name.find('\\') != std::string::npos || !it->is_regular_file(error))
@@ -196,8 +197,8 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
             for (std::int32_t i = 0; i < kButtons; ++i) {
                 const std::int32_t half = buttonWidths_[static_cast<std::size_t>(i)] / 2;
                 const std::int32_t base = kButtonBaselines[i];
-                if (IsButtonEnabled(i) && x > 120 - half && x < 120 + half && y > base - font4.GetLineHeight() &&
-                    y < base) {
+                if (IsButtonEnabled(i) && x > 120 - half && x < 120 + half &&
+                    y > base - font4.GetLineHeight() && y < base) {
                     hoveredButton_ = i;
                     break;
                 }
@@ -217,8 +218,8 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
         }
         font1.DrawText(saveName_.GetText(), 265, 158, 0, 0, 0, surface, false, -1);
         if (!open && (Now() / kBlinkMs) % 2 == 0)
-            font1.DrawText("_", 265 + font1.GetTextWidth(saveName_.Left(caret_).GetText()), 155, 0, 0, 0, surface,
-                           false, -1);
+            font1.DrawText("_", 265 + font1.GetTextWidth(saveName_.Left(caret_).GetText()), 155, 0, 0, 0,
+                           surface, false, -1);
         if (!open && click && x > 265 && x < 555 && y >= 216) {
             const std::int32_t record = listTop_ + (y - 215) / 20;
             if (record < count) {
@@ -243,8 +244,8 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
         for (std::int32_t i = 0; i < kRows && listTop_ + i < count; ++i) {
             const std::int32_t record = listTop_ + i;
             const bool red = record == selected_ && !open;
-            font1.DrawText(saves_[static_cast<std::size_t>(record)].name.GetText(), 265, 235 + 20 * i, red ? 255 : 0, 0,
-                           0, surface, false, -1);
+            font1.DrawText(saves_[static_cast<std::size_t>(record)].name.GetText(), 265, 235 + 20 * i,
+                           red ? 255 : 0, 0, 0, surface, false, -1);
         }
     }
     if (open) {
@@ -260,7 +261,8 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
             if (IsSafeSaveName(saveName_)) {
                 const bool automaticSave = SaveGame_ExistsByName(saveName_);
                 const MbString name = saveName_ + ".sav";
-                platform::RemoveFile((automaticSave ? FolderSavegameAuto : FolderSavegame).JoinPath(name).GetText());
+                platform::RemoveFile(
+                    (automaticSave ? FolderSavegameAuto : FolderSavegame).JoinPath(name).GetText());
             }
             canContinue_ = GetGameHooks().saves.canResume(*game);
             rescan_ = true;

@@ -24,9 +24,8 @@ MbString Message(std::int32_t n) {
 }
 
 // The page's option settings, in the order of the option table.
-constexpr std::int32_t kOptionSettings[SaveLoadScreen::kOptions] = {SettingSaveAuto, SettingSubTitle, SettingMusic,
-                                                                   SettingMivel3D, SettingVolume};
-
+constexpr std::int32_t kOptionSettings[SaveLoadScreen::kOptions] = {
+    SettingSaveAuto, SettingSubTitle, SettingMusic, SettingMivel3D, SettingVolume};
 
 } // namespace
 
@@ -187,12 +186,19 @@ bool SaveLoadScreen::Ask(std::int32_t message, Question question) {
     return true;
 }
 
-void SaveLoadScreen::DrawItem(std::int32_t font, const MbString& text, std::int32_t x, std::int32_t y, bool hovered,
-                              bool enabled) {
+void SaveLoadScreen::DrawItem(std::int32_t font, const MbString& text, std::int32_t x, std::int32_t y,
+                              bool hovered, bool enabled) {
     if (GetGame() == nullptr)
         return;
-    const std::int32_t c[3] = {hovered ? 255 : enabled ? 0 : 30, hovered ? 255 : enabled ? 0 : 80,
-                               hovered ? 255 : enabled ? 0 : 30};
+    const std::int32_t c[3] = {hovered   ? 255
+                               : enabled ? 0
+                                         : 30,
+                               hovered   ? 255
+                               : enabled ? 0
+                                         : 80,
+                               hovered   ? 255
+                               : enabled ? 0
+                                         : 30};
     Font(font).DrawText(text.GetText(), x, y, c[0], c[1], c[2], GetGame()->Surface(), false, -1);
 }
 
@@ -255,8 +261,9 @@ std::int32_t SaveLoadScreen::RunMain(std::int32_t x, std::int32_t y, bool held) 
     if (question_ == NoQuestion)
         for (std::int32_t i = 0; i < kChoices; ++i) {
             const Item& item = kChoiceTable[static_cast<std::size_t>(i)];
-            if (IsChoiceEnabled(i) && x > item.x - 10 && x < item.x + choiceWidths_[static_cast<std::size_t>(i)] + 20 &&
-                y > item.y - 10 && y < item.y + 10) {
+            if (IsChoiceEnabled(i) && x > item.x - 10 &&
+                x < item.x + choiceWidths_[static_cast<std::size_t>(i)] + 20 && y > item.y - 10 &&
+                y < item.y + 10) {
                 hoveredChoice_ = i;
                 break;
             }
@@ -267,10 +274,12 @@ std::int32_t SaveLoadScreen::RunMain(std::int32_t x, std::int32_t y, bool held) 
         if (!MessageTable.GetText(1, title))
             return -1;
         BitmapFont& font = Font(4);
-        DrawItem(4, title, 320 - font.GetTextWidth(title.GetText()) / 2, font.GetLineHeight() + 144, true, true);
+        DrawItem(4, title, 320 - font.GetTextWidth(title.GetText()) / 2, font.GetLineHeight() + 144, true,
+                 true);
         for (std::int32_t i = 0; i < kChoices; ++i) {
             const Item& item = kChoiceTable[static_cast<std::size_t>(i)];
-            DrawItem(1, Message(item.message), item.x + 20, item.y + 12, i == hoveredChoice_, IsChoiceEnabled(i));
+            DrawItem(1, Message(item.message), item.x + 20, item.y + 12, i == hoveredChoice_,
+                     IsChoiceEnabled(i));
         }
     }
     if (question_ != NoQuestion) {
@@ -391,8 +400,8 @@ bool SaveLoadScreen::RunOptions(std::int32_t x, std::int32_t y, bool held) {
     hoveredOption_ = -1;
     for (std::int32_t i = 0; i < kOptions; ++i) {
         const Item& item = kOptionTable[static_cast<std::size_t>(i)];
-        if (x > item.x - 10 && x < item.x + optionWidths_[static_cast<std::size_t>(i)] + 20 && y > item.y - 10 &&
-            y < item.y + 10) {
+        if (x > item.x - 10 && x < item.x + optionWidths_[static_cast<std::size_t>(i)] + 20 &&
+            y > item.y - 10 && y < item.y + 10) {
             hoveredOption_ = i;
             break;
         }

@@ -86,7 +86,9 @@ public:
     bool GetNoSaves() const { return noSaves_; }
     bool GetCanContinue() const { return canContinue_; }
     // The option's value: the number of the message that shows it; the volume in percent.
-    std::int32_t GetOptionValue(std::int32_t option) const { return values_[static_cast<std::size_t>(option)]; }
+    std::int32_t GetOptionValue(std::int32_t option) const {
+        return values_[static_cast<std::size_t>(option)];
+    }
     const std::vector<SaveRecord>& GetSaves() const { return saves_; }
     std::int32_t GetSelected() const { return selected_; }
     std::int32_t GetListTop() const { return listTop_; }

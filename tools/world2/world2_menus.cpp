@@ -116,7 +116,8 @@ SprTool::BankSprite Placed(const Rect& shape, int atX, int atY, Colour c, bool f
     SprTool::RgbaPicture picture(right - left, bottom - top);
     for (int y = shape.top; y < shape.bottom; ++y)
         for (int x = shape.left; x < shape.right; ++x) {
-            const bool edge = x < shape.left + 2 || x >= shape.right - 2 || y < shape.top + 2 || y >= shape.bottom - 2;
+            const bool edge =
+                x < shape.left + 2 || x >= shape.right - 2 || y < shape.top + 2 || y >= shape.bottom - 2;
             if (!filled && !edge)
                 continue;
             std::uint8_t* p = picture.At(x - left, y - top);
@@ -165,11 +166,12 @@ constexpr Colour kButtonLit{230, 110, 70};
 void WriteMainMenu(const fs::path& spr) {
     Background("MENU", {170, 190, 470, 425}).Save(spr / "SAbg.jpg");
     // The choices' highlights around their texts; the quit button below the panel.
-    const int choices[7][2] = {{230, 245}, {219, 272}, {209, 299}, {201, 326}, {197, 353}, {193, 380}, {194, 407}};
+    const int choices[7][2] = {{230, 245}, {219, 272}, {209, 299}, {201, 326},
+                               {197, 353}, {193, 380}, {194, 407}};
     for (int i = 0; i < 7; ++i)
         WriteBank(spr / ("SAp" + std::to_string(i + 1) + ".spr"),
-                  Placed({choices[i][0] - 10, choices[i][1] + 8, choices[i][0] + 230, choices[i][1] + 28}, 320, 240,
-                         kHighlight, false));
+                  Placed({choices[i][0] - 10, choices[i][1] + 8, choices[i][0] + 230, choices[i][1] + 28},
+                         320, 240, kHighlight, false));
     for (int i = 0; i < 2; ++i)
         WriteBank(spr / ("SAout" + std::to_string(i) + ".spr"),
                   Placed({300, 429, 341, 468}, 320, 240, i == 0 ? kButton : kButtonLit, true));
@@ -180,8 +182,8 @@ void WriteMainMenu(const fs::path& spr) {
     const int items[5][2] = {{236, 220}, {223, 247}, {213, 274}, {206, 301}, {202, 328}};
     for (int i = 0; i < 5; ++i)
         WriteBank(spr / ("SOp" + std::to_string(i + 1) + ".spr"),
-                  Placed({items[i][0] - 10, items[i][1] + 8, items[i][0] + 300, items[i][1] + 28}, 320, 240, kHighlight,
-                         false));
+                  Placed({items[i][0] - 10, items[i][1] + 8, items[i][0] + 300, items[i][1] + 28}, 320, 240,
+                         kHighlight, false));
     for (int i = 0; i < 2; ++i)
         WriteBank(spr / ("SOout" + std::to_string(i) + ".spr"),
                   Placed({582, 394, 622, 435}, 320, 240, i == 0 ? kButton : kButtonLit, true));
@@ -195,8 +197,10 @@ void WriteMainMenu(const fs::path& spr) {
     files.Save(spr / "SFbg.jpg");
     for (int i = 0; i < 2; ++i) {
         const Colour c = i == 0 ? kButton : kButtonLit;
-        WriteBank(spr / ("SFf0" + std::to_string(i) + ".spr"), Arrow({197, 200, 228, 233}, 320, 240, true, c));
-        WriteBank(spr / ("SFf1" + std::to_string(i) + ".spr"), Arrow({197, 406, 228, 435}, 320, 240, false, c));
+        WriteBank(spr / ("SFf0" + std::to_string(i) + ".spr"),
+                  Arrow({197, 200, 228, 233}, 320, 240, true, c));
+        WriteBank(spr / ("SFf1" + std::to_string(i) + ".spr"),
+                  Arrow({197, 406, 228, 435}, 320, 240, false, c));
     }
 }
 
@@ -216,10 +220,11 @@ void WriteScrollScreens(const fs::path& spr) {
     for (const auto& arrow : kArrows)
         for (int i = 0; i < 2; ++i)
             WriteBank(spr / (std::string(arrow.name) + std::to_string(i) + ".spr"),
-                      Arrow({arrow.x - 24, arrow.y - 24, arrow.x + 25, arrow.y + 25}, arrow.x, arrow.y, arrow.up,
-                            i == 0 ? kButtonLit : kButton));
+                      Arrow({arrow.x - 24, arrow.y - 24, arrow.x + 25, arrow.y + 25}, arrow.x, arrow.y,
+                            arrow.up, i == 0 ? kButtonLit : kButton));
     for (int i = 0; i < 2; ++i)
-        WriteBank(spr / ("MOut" + std::to_string(i) + ".spr"), Centred(590, 425, 48, 48, i == 0 ? kButtonLit : kButton));
+        WriteBank(spr / ("MOut" + std::to_string(i) + ".spr"),
+                  Centred(590, 425, 48, 48, i == 0 ? kButtonLit : kButton));
 }
 
 void WriteArchive(const fs::path& game, const fs::path& warp) {

@@ -63,10 +63,10 @@ TEST_F(MenuTest, HoverRectangles) {
             std::int32_t x, y;
             bool inside;
         };
-        const Point points[] = {{item.x - 10, item.y, false},     {item.x - 9, item.y, true},
-                                {item.x + w + 19, item.y, true},  {item.x + w + 20, item.y, false},
-                                {item.x, item.y - 10, false},     {item.x, item.y - 9, true},
-                                {item.x, item.y + 9, true},       {item.x, item.y + 10, false}};
+        const Point points[] = {{item.x - 10, item.y, false},    {item.x - 9, item.y, true},
+                                {item.x + w + 19, item.y, true}, {item.x + w + 20, item.y, false},
+                                {item.x, item.y - 10, false},    {item.x, item.y - 9, true},
+                                {item.x, item.y + 9, true},      {item.x, item.y + 10, false}};
         for (const Point& p : points) {
             SCOPED_TRACE(testing::Message() << "choice " << i << " at " << p.x << "," << p.y);
             Frame(p.x, p.y);
@@ -176,13 +176,14 @@ TEST_F(MenuTest, OptionClicks) {
         std::uint32_t after;
     };
     const Case cases[] = {
-        {"volume 60", 4, 60, 75, 75},      {"volume 24", 4, 24, 25, 25},   {"volume 25", 4, 25, 50, 50},
-        {"volume 100", 4, 100, 0, 0},      {"volume 0", 4, 0, 25, 25},     {"volume 99", 4, 99, 100, 100},
-        {"speed 4", 3, 4, 29, 0},          {"speed 0", 3, 0, 30, 1},       {"subtitles on", 1, 1, 27, 0},
-        {"subtitles off", 1, 0, 28, 1},    {"music on", 2, 1, 27, 0},      {"music off", 2, 0, 28, 1},
-        {"autosave on", 0, 1, 26, 0},      {"autosave off", 0, 0, 25, 1},
+        {"volume 60", 4, 60, 75, 75},   {"volume 24", 4, 24, 25, 25},  {"volume 25", 4, 25, 50, 50},
+        {"volume 100", 4, 100, 0, 0},   {"volume 0", 4, 0, 25, 25},    {"volume 99", 4, 99, 100, 100},
+        {"speed 4", 3, 4, 29, 0},       {"speed 0", 3, 0, 30, 1},      {"subtitles on", 1, 1, 27, 0},
+        {"subtitles off", 1, 0, 28, 1}, {"music on", 2, 1, 27, 0},     {"music off", 2, 0, 28, 1},
+        {"autosave on", 0, 1, 26, 0},   {"autosave off", 0, 0, 25, 1},
     };
-    const std::int32_t settings[] = {SettingSaveAuto, SettingSubTitle, SettingMusic, SettingMivel3D, SettingVolume};
+    const std::int32_t settings[] = {SettingSaveAuto, SettingSubTitle, SettingMusic, SettingMivel3D,
+                                     SettingVolume};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetSetting(settings[c.option], c.before);
@@ -209,7 +210,7 @@ TEST_F(MenuTest, VolumeDragAndKnob) {
         bool held;
         std::int32_t volume;
     };
-    const Case cases[] = {{368, 356, true, 100}, {216, 356, true, 0}, {293, 356, true, 50},
+    const Case cases[] = {{368, 356, true, 100}, {216, 356, true, 0},   {293, 356, true, 50},
                           {300, 356, false, 50}, {369, 356, true, 100}, {250, 362, true, 100},
                           {250, 347, true, 21},  {215, 356, true, 21}};
     for (const Case& c : cases) {
@@ -271,8 +272,8 @@ protected:
         MenuTest::SetUp();
     }
     void Check(const std::string& name) {
-        EXPECT_EQ(testing_golden::CompareWithGolden(
-                      Picture(), std::string(VELKGEN_GOLDEN_DIR) + "/" + name + (rgb555_ ? "_555" : "_565") + ".png"),
+        EXPECT_EQ(testing_golden::CompareWithGolden(Picture(), std::string(VELKGEN_GOLDEN_DIR) + "/" + name +
+                                                                   (rgb555_ ? "_555" : "_565") + ".png"),
                   "");
     }
 };

@@ -209,7 +209,8 @@ TEST_F(ScrollScreensTest, MarksOutsideTheTableAreNotTaken) {
     ASSERT_EQ(taken.size(), 1025U);
     EXPECT_EQ(taken[1023], 1023);
     EXPECT_EQ(taken.back(), -1);
-    EXPECT_EQ(ListMenuScreen::TakeMarks({5, 1024, -7, 2000, 6, -1, 8}), (std::vector<std::int32_t>{5, 6, -1}));
+    EXPECT_EQ(ListMenuScreen::TakeMarks({5, 1024, -7, 2000, 6, -1, 8}),
+              (std::vector<std::int32_t>{5, 6, -1}));
     EXPECT_EQ(ListMenuScreen::TakeMarks({}), std::vector<std::int32_t>{-1});
 }
 
@@ -231,9 +232,10 @@ TEST_F(ScrollScreensTest, Substitutions) {
         const char* line;
         const char* text;
     } cases[] = {
-        {"a %3 b", "a Trois b"}, {"%%", "%"},        {"100 %% sûr", "100 % sûr"}, {"%x%3", "Trois"},
-        {"end %", "end "},       {"%03", "Trois"},   {"%0003", "Trois"},          {"%00003", ""},
-        {"%99", ""},             {"%7%3", "SeptTrois"}, {"%%3", "%3"},           {"%", ""},
+        {"a %3 b", "a Trois b"}, {"%%", "%"},       {"100 %% sûr", "100 % sûr"},
+        {"%x%3", "Trois"},       {"end %", "end "}, {"%03", "Trois"},
+        {"%0003", "Trois"},      {"%00003", ""},    {"%99", ""},
+        {"%7%3", "SeptTrois"},   {"%%3", "%3"},     {"%", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CreditsScreen::Substitute(c.line, table), c.text) << c.line;
