@@ -249,14 +249,7 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
         }
     }
     if (open) {
-        const std::int32_t answer = TheConfirmBox().Run(x, y, held ? 1 : 0);
-        if (answer < 0)
-            return 3;
-        const Question asked = question_;
-        question_ = NoQuestion;
-        if (answer == 0)
-            return 3;
-        switch (asked) {
+        switch (AnswerQuestion(x, y, held)) {
         case DeleteQuestion: {
             if (IsSafeSaveName(saveName_)) {
                 const bool automaticSave = SaveGame_ExistsByName(saveName_);

@@ -179,6 +179,15 @@ void SaveLoadScreen::RecomputeNoSaves() {
     noSaves_ = AutoSaveOn() && ListSaves(true).empty();
 }
 
+SaveLoadScreen::Question SaveLoadScreen::AnswerQuestion(std::int32_t x, std::int32_t y, bool held) {
+    const std::int32_t answer = TheConfirmBox().Run(x, y, held ? 1 : 0);
+    if (answer < 0)
+        return NoQuestion;
+    const Question asked = question_;
+    question_ = NoQuestion;
+    return answer == 0 ? NoQuestion : asked;
+}
+
 bool SaveLoadScreen::Ask(std::int32_t message, Question question) {
     if (!TheConfirmBox().Open(message, GetGame()))
         return false;
@@ -283,13 +292,7 @@ std::int32_t SaveLoadScreen::RunMain(std::int32_t x, std::int32_t y, bool held) 
         }
     }
     if (question_ != NoQuestion) {
-        const std::int32_t answer = TheConfirmBox().Run(x, y, held ? 1 : 0);
-        if (answer < 0)
-            return 1;
-        const Question asked = question_;
-        question_ = NoQuestion;
-        if (answer == 0)
-            return 1;
+        const Question asked = AnswerQuestion(x, y, held);
         return asked == QuitQuestion ? 0 : asked == NewGameQuestion ? 3 : asked == VisitQuestion ? 6 : 1;
     }
     if (hoveredChoice_ >= 0) {

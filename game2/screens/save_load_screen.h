@@ -107,6 +107,9 @@ private:
     void WriteOption(std::int32_t option);
     void RecomputeNoSaves();
     bool Ask(std::int32_t message, Question question);
+    // One frame of the open question: the question when its left answer (which acts) was given; else
+    // NoQuestion, while it stays open or after its right answer.
+    Question AnswerQuestion(std::int32_t x, std::int32_t y, bool held);
     bool AutoSaveOn() const;
     void Type(std::int32_t key);
     void DrawItem(std::int32_t font, const MbString& text, std::int32_t x, std::int32_t y, bool hovered,

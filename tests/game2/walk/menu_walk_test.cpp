@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 constexpr std::int32_t kScrollsX = 160;
 constexpr std::int32_t kEndX = 480;
 
-class MenuWalkTest : public WalkTest {
+class MenusWalkTest : public WalkTest {
 protected:
     void SetUp() override {
         WalkTest::SetUp();
@@ -98,7 +98,7 @@ protected:
     }
 };
 
-TEST_F(MenuWalkTest, NewGameOptionsAndSavedGames) {
+TEST_F(MenusWalkTest, NewGameOptionsAndSavedGames) {
     ASSERT_TRUE(Start(""));
     Frame();
     ASSERT_TRUE(On(ModeMainMenu));
@@ -138,6 +138,13 @@ TEST_F(MenuWalkTest, NewGameOptionsAndSavedGames) {
         Frame();
     }
     EXPECT_EQ(GameMainMenu().GetSaveName(), "ROME");
+    // The caret keys come with the key table's codes: home, then end.
+    platform::HeadlessInput::KeyPress(0xC7);
+    Frame();
+    EXPECT_EQ(GameMainMenu().GetCaret(), 0);
+    platform::HeadlessInput::KeyPress(0xCF);
+    Frame();
+    EXPECT_EQ(GameMainMenu().GetCaret(), 4);
     ClickAt(120, 150 - GameFonts[3].GetLineHeight() / 2);
     ASSERT_TRUE(RunUntil([this] { return On(ModeMainMenu) && GameMainMenu().GetPage() == 0; }, 5));
     EXPECT_TRUE(fs::exists("Data/Savegame/ROME.sav"));
@@ -161,7 +168,7 @@ TEST_F(MenuWalkTest, NewGameOptionsAndSavedGames) {
     EXPECT_EQ(RegistrySettings::Read(SettingVolume), 54U);
 }
 
-TEST_F(MenuWalkTest, ListMenuCreditsVisitAndQuit) {
+TEST_F(MenusWalkTest, ListMenuCreditsVisitAndQuit) {
     ASSERT_TRUE(Start("Archive", 110));
     ASSERT_TRUE(Settle());
     // The scroll shelf marks the texts.
