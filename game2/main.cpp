@@ -7,6 +7,7 @@
 #include "game2/core/movie_window.h"
 #include "game2/puzzles/puzzle_slots.h"
 #include "game2/scenes/game_view.h"
+#include "game2/screens/menu_hooks.h"
 #include "game2/screens/save_game.h"
 #include "game2/screens/screen_hooks.h"
 #include "game2/script/view_effect.h"
@@ -29,6 +30,7 @@ void OnStart(Velkgen::CApplication*) {
     GameView_FillHooks(GetGameHooks().view);
     GameView_FillScriptHooks(GetGameHooks().mainScript);
     Screens_FillHooks(GetGameHooks());
+    Menus_FillHooks(GetGameHooks());
     ViewEffects_FillHooks(GetGameHooks().effects);
     DebugDialog_FillHooks(GetGameHooks());
     MovieWindow_FillHooks(GetGameHooks().movie);

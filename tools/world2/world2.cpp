@@ -7,6 +7,7 @@
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2_map.h"
+#include "tools/world2/world2_menus.h"
 #include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_animations.h"
 #include "tools/world2/world2_effects.h"
@@ -245,6 +246,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WriteEncyclopedia(game, spr, disc / "Data" / "Doczone");
     WritePuzzlesWorldA(descriptions, install, disc);
     WriteCourtyardPuzzles(install, disc);
+    WriteMenuWorld(descriptions, install, disc);
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

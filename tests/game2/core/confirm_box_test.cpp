@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(ConfirmBoxTest, AnswersAndTheHeldButton) {
-    ASSERT_TRUE(box_.Open(29, nullptr));
+    ASSERT_TRUE(box_.Open(511, nullptr));
     BitmapFont& font = GameFonts[0];
     const std::int32_t h = font.GetLineHeight();
     const std::int32_t w28 = font.GetTextWidth(MessageTable.GetTextString(28).GetText());
@@ -59,7 +59,7 @@ TEST_F(ConfirmBoxTest, AnswersAndTheHeldButton) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
-        ASSERT_TRUE(box_.IsLoaded() || box_.Open(29, nullptr));
+        ASSERT_TRUE(box_.IsLoaded() || box_.Open(511, nullptr));
         box_.Run(row.x, row.y, 0);
         EXPECT_EQ(box_.Run(row.x, row.y, 1), row.answer);
         EXPECT_EQ(box_.IsLoaded(), row.answer == -1);
@@ -71,7 +71,7 @@ TEST_F(ConfirmBoxTest, MissingMessageOrPicture) {
     EXPECT_FALSE(box_.Open(999, nullptr));
     fs::remove(fs::path("Data") / "Spr" / "Message.spr");
     platform::ClearResolvedPaths();
-    EXPECT_FALSE(box_.Open(29, nullptr));
+    EXPECT_FALSE(box_.Open(511, nullptr));
     EXPECT_FALSE(box_.IsLoaded());
 }
 
@@ -91,7 +91,7 @@ TEST_F(ConfirmBoxTest, GoldenFrames) {
                       Velkgen::Program::Nelom, Velkgen::kSprVersionNelom,
                       c.id == Velkgen::kFormatR5G6B5 ? Velkgen::kSprRgb565 : Velkgen::kSprRgb555, nullptr),
                   0);
-        ASSERT_TRUE(box_.Open(29, nullptr));
+        ASSERT_TRUE(box_.Open(511, nullptr));
         box_.Draw(surface, c.x, c.y);
         Velkgen::Spr_Unload();
         EXPECT_EQ(testing_golden::CompareWithGolden(testing_golden::SurfaceToRgb(surface),

@@ -82,7 +82,8 @@ protected:
     }
 
     // The game started on the view; debugWord as the word "debug" on its command line, movies to play
-    // the logos and the prologue.
+    // the logos and the prologue. The start words pass the main menu by; an empty scene starts the game
+    // on its main menu instead.
     bool Start(const char* scene = "Temple", std::int32_t view = 1, bool debugWord = false,
                bool movies = false) {
         game_.startScene = scene;

@@ -1,0 +1,260 @@
+#include "tools/world2/world2_menus.h"
+
+#include "engine/3d/font.h"
+#include "tools/scene/wam_writer.h"
+#include "tools/spr/spr_writer.h"
+#include "tools/world2/world2.h"
+#include "tools/world2/world2_views.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace st = scene_tool;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+struct Colour {
+    int r, g, b;
+};
+
+struct Rect {
+    int left, top, right, bottom; // right and bottom exclusive
+};
+
+std::string ReadDescription(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Append(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << text;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+// A 640 x 480 RGB picture.
+struct Canvas {
+    static constexpr int kWidth = 640, kHeight = 480;
+    std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(static_cast<std::size_t>(kWidth) * kHeight * 3);
+
+    void Put(int x, int y, Colour c) {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+            return;
+        std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 3];
+        p[0] = static_cast<std::uint8_t>(c.r);
+        p[1] = static_cast<std::uint8_t>(c.g);
+        p[2] = static_cast<std::uint8_t>(c.b);
+    }
+    void Fill(const Rect& r, Colour c) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                Put(x, y, c);
+    }
+    void Frame(const Rect& r, Colour c) {
+        Fill({r.left, r.top, r.right, r.top + 2}, c);
+        Fill({r.left, r.bottom - 2, r.right, r.bottom}, c);
+        Fill({r.left, r.top, r.left + 2, r.bottom}, c);
+        Fill({r.right - 2, r.top, r.right, r.bottom}, c);
+    }
+    // Text in the engine's 8 x 16 font, each dot a square of scale pixels.
+    void Label(int x, int y, int scale, const std::string& text, Colour c) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::uint8_t* glyph = DebugFont8x16[static_cast<unsigned char>(text[i])];
+            const int left = x + static_cast<int>(i) * 8 * scale;
+            for (int row = 0; row < 16; ++row)
+                for (int column = 0; column < 8; ++column)
+                    if ((glyph[row] & (0x80 >> column)) != 0)
+                        Fill({left + column * scale, y + row * scale, left + (column + 1) * scale,
+                              y + (row + 1) * scale},
+                             c);
+        }
+    }
+    void Save(const fs::path& path) const {
+        const std::vector<std::uint8_t> jpeg = EncodeJpeg(rgb, kWidth, kHeight, 95);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        if (!out)
+            throw std::runtime_error("cannot write " + path.string());
+    }
+};
+
+// A background: a dusk gradient, a light panel where the texts go, and the page's name at the top.
+Canvas Background(const std::string& name, const Rect& panel) {
+    Canvas canvas;
+    for (int y = 0; y < Canvas::kHeight; ++y)
+        canvas.Fill({0, y, Canvas::kWidth, y + 1}, {40 + y * 60 / 480, 50 + y * 40 / 480, 70 - y * 30 / 480});
+    canvas.Fill(panel, {214, 196, 150});
+    canvas.Frame(panel, {90, 60, 30});
+    canvas.Label(16, 8, 2, name, {240, 220, 160});
+    return canvas;
+}
+
+// A bank of one sprite drawn with its hot spot at (hotX, hotY) of the screen: the picture spans the
+// shape's rectangle and that point, and only the shape is opaque.
+SprTool::BankSprite Placed(const Rect& shape, int atX, int atY, Colour c, bool filled) {
+    const int left = std::min(shape.left, atX), top = std::min(shape.top, atY);
+    const int right = std::max(shape.right, atX + 1), bottom = std::max(shape.bottom, atY + 1);
+    SprTool::RgbaPicture picture(right - left, bottom - top);
+    for (int y = shape.top; y < shape.bottom; ++y)
+        for (int x = shape.left; x < shape.right; ++x) {
+            const bool edge =
+                x < shape.left + 2 || x >= shape.right - 2 || y < shape.top + 2 || y >= shape.bottom - 2;
+            if (!filled && !edge)
+                continue;
+            std::uint8_t* p = picture.At(x - left, y - top);
+            p[0] = static_cast<std::uint8_t>(edge ? c.r / 2 : c.r);
+            p[1] = static_cast<std::uint8_t>(edge ? c.g / 2 : c.g);
+            p[2] = static_cast<std::uint8_t>(edge ? c.b / 2 : c.b);
+            p[3] = 255;
+        }
+    return {std::move(picture), 0, 0, atX - left, atY - top};
+}
+
+// A triangle pointing up or down, filling the rectangle, drawn with its hot spot at (atX, atY).
+SprTool::BankSprite Arrow(const Rect& shape, int atX, int atY, bool up, Colour c) {
+    SprTool::BankSprite sprite = Placed(shape, atX, atY, c, true);
+    const int left = std::min(shape.left, atX), top = std::min(shape.top, atY);
+    const int w = shape.right - shape.left, h = shape.bottom - shape.top;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int row = up ? y : h - 1 - y;
+            const int half = w * row / (2 * h);
+            const bool inside = x >= w / 2 - half - 1 && x <= w / 2 + half;
+            std::uint8_t* p = sprite.picture.At(shape.left - left + x, shape.top - top + y);
+            if (!inside)
+                p[3] = 0;
+        }
+    return sprite;
+}
+
+void WriteBank(const fs::path& path, const SprTool::BankSprite& sprite) {
+    SprTool::BankOptions options;
+    options.hotSpots = true;
+    SprTool::WriteBank(path.string(), {sprite}, options);
+    if (!fs::exists(path))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+// A centred sprite of the size.
+SprTool::BankSprite Centred(int x, int y, int w, int h, Colour c, bool filled = true) {
+    return Placed({x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h}, x, y, c, filled);
+}
+
+constexpr Colour kHighlight{255, 214, 90};
+constexpr Colour kButton{150, 60, 40};
+constexpr Colour kButtonLit{230, 110, 70};
+
+void WriteMainMenu(const fs::path& spr) {
+    Background("MENU", {170, 190, 470, 425}).Save(spr / "SAbg.jpg");
+    // The choices' highlights around their texts; the quit button below the panel.
+    const int choices[7][2] = {{230, 245}, {219, 272}, {209, 299}, {201, 326},
+                               {197, 353}, {193, 380}, {194, 407}};
+    for (int i = 0; i < 7; ++i)
+        WriteBank(spr / ("SAp" + std::to_string(i + 1) + ".spr"),
+                  Placed({choices[i][0] - 10, choices[i][1] + 8, choices[i][0] + 230, choices[i][1] + 28},
+                         320, 240, kHighlight, false));
+    for (int i = 0; i < 2; ++i)
+        WriteBank(spr / ("SAout" + std::to_string(i) + ".spr"),
+                  Placed({300, 429, 341, 468}, 320, 240, i == 0 ? kButton : kButtonLit, true));
+
+    Canvas options = Background("OPTIONS", {180, 160, 540, 375});
+    options.Fill({218, 354, 369, 358}, {60, 40, 20});
+    options.Save(spr / "SObg.jpg");
+    const int items[5][2] = {{236, 220}, {223, 247}, {213, 274}, {206, 301}, {202, 328}};
+    for (int i = 0; i < 5; ++i)
+        WriteBank(spr / ("SOp" + std::to_string(i + 1) + ".spr"),
+                  Placed({items[i][0] - 10, items[i][1] + 8, items[i][0] + 300, items[i][1] + 28}, 320, 240,
+                         kHighlight, false));
+    for (int i = 0; i < 2; ++i)
+        WriteBank(spr / ("SOout" + std::to_string(i) + ".spr"),
+                  Placed({582, 394, 622, 435}, 320, 240, i == 0 ? kButton : kButtonLit, true));
+    WriteBank(spr / "SOvol.spr", Centred(0, 0, 8, 16, {90, 40, 20}));
+
+    Canvas files = Background("SAUVEGARDES", {20, 60, 230, 350});
+    files.Fill({255, 140, 565, 166}, {240, 230, 200});
+    files.Fill({255, 216, 565, 420}, {226, 212, 170});
+    files.Frame({255, 216, 565, 420}, {90, 60, 30});
+    files.Fill({214, 240, 218, 405}, {60, 40, 20});
+    files.Save(spr / "SFbg.jpg");
+    for (int i = 0; i < 2; ++i) {
+        const Colour c = i == 0 ? kButton : kButtonLit;
+        WriteBank(spr / ("SFf0" + std::to_string(i) + ".spr"),
+                  Arrow({197, 200, 228, 233}, 320, 240, true, c));
+        WriteBank(spr / ("SFf1" + std::to_string(i) + ".spr"),
+                  Arrow({197, 406, 228, 435}, 320, 240, false, c));
+    }
+}
+
+void WriteScrollScreens(const fs::path& spr) {
+    // The parchment of the list menu and the credits: the window's colour everywhere, a border around it.
+    Canvas parchment;
+    parchment.Fill({0, 0, Canvas::kWidth, Canvas::kHeight}, {239, 213, 171});
+    parchment.Frame({70, 74, 570, 401}, {180, 150, 110});
+    parchment.Label(250, 20, 2, "ARCHIVE", {150, 110, 70});
+    parchment.Save(spr / "Mbg.jpg");
+    WriteBank(spr / "Mpoint.spr", Centred(0, 0, 8, 8, {150, 50, 50}));
+    const struct {
+        const char* name;
+        int x, y;
+        bool up;
+    } kArrows[] = {{"Mup", 50, 70, true}, {"Mdown", 50, 405, false}};
+    for (const auto& arrow : kArrows)
+        for (int i = 0; i < 2; ++i)
+            WriteBank(spr / (std::string(arrow.name) + std::to_string(i) + ".spr"),
+                      Arrow({arrow.x - 24, arrow.y - 24, arrow.x + 25, arrow.y + 25}, arrow.x, arrow.y,
+                            arrow.up, i == 0 ? kButtonLit : kButton));
+    for (int i = 0; i < 2; ++i)
+        WriteBank(spr / ("MOut" + std::to_string(i) + ".spr"),
+                  Centred(590, 425, 48, 48, i == 0 ? kButtonLit : kButton));
+}
+
+void WriteArchive(const fs::path& game, const fs::path& warp) {
+    st::WamWriter archive;
+    archive.Add(st::Lieu{kArchiveScene, 11});
+    archive.Add(st::Vue{"AR0110", kArchiveView, {0, 0, 0}});
+    archive.Add(st::Zclic{3, 111, "Scrolls"});
+    AddSquareZone(archive, -0.45f, 0, 0.893f, 3.0f);
+    archive.Add(st::Zclic{3, 112, "End"});
+    AddSquareZone(archive, 0.45f, 0, 0.893f, 3.0f);
+    archive.End();
+    const fs::path scene = game / (std::string(kArchiveScene) + ".wa2");
+    if (!archive.Save(scene.string()))
+        throw std::runtime_error("cannot write " + scene.string());
+    WriteFaces(warp, "AR0110", {200, 170, 120});
+}
+
+} // namespace
+
+void WriteMenuWorld(const fs::path& descriptions, const fs::path& install, const fs::path& disc) {
+    const fs::path game = install / "Data" / "Game";
+    const fs::path spr = install / "Data" / "Spr";
+    WriteMainMenu(spr);
+    WriteScrollScreens(spr);
+    WriteArchive(game, disc / "Data" / "Warp");
+    Append(game / "Nelom.msg", ToGameText("\n" + ReadDescription(descriptions / "Menus.msg")));
+    Append(game / "Nelom.min", ToGameText("\n" + ReadDescription(descriptions / "Menus.min")));
+    Append(game / "Nelom.scp", ToGameText(ReadDescription(descriptions / "Menus.scp")));
+    Write(game / "Nelom.cr0", ToGameText(ReadDescription(descriptions / "Nelom.cr0")));
+    Write(game / "Nelom.crd", ToGameText(ReadDescription(descriptions / "Nelom.crd")));
+}
+
+} // namespace Velkgen::World2

@@ -1,0 +1,20 @@
+// The sample world's menus: the main menu's three page backgrounds and its banks, the list menu's and the
+// credits' background and buttons, the menus' messages, the credits text and its names, and the archive
+// (place 11), whose shelf marks the collected texts and whose stone of the end ends the game with the
+// credits.
+#pragma once
+
+#include <filesystem>
+
+namespace Velkgen::World2 {
+
+inline constexpr const char* kArchiveScene = "Archive";
+inline constexpr int kArchiveView = 110;
+
+// Into the built install and disc trees, after the rest of the world; the texts from the descriptions
+// are added to the game's message, collected-text and script files. Throws std::runtime_error naming a
+// file not written.
+void WriteMenuWorld(const std::filesystem::path& descriptions, const std::filesystem::path& install,
+                    const std::filesystem::path& disc);
+
+} // namespace Velkgen::World2
