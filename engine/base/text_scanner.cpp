@@ -108,6 +108,10 @@ float ToFloat(double value) {
 
 } // namespace
 
+double TextScanner_Atof(const std::string& text) {
+    return ParseDouble(text);
+}
+
 void TextScanner::SetText(const char* text) {
     text_ = text != nullptr ? text : "";
     position_ = 0;

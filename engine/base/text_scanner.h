@@ -71,3 +71,7 @@ private:
     std::string text_;
     std::int32_t position_ = 0;
 };
+
+// atof in the "C" locale over the whole text: leading white space, one sign, a decimal or hexadecimal
+// number, an infinity or a NaN; 0 when there is none.
+double TextScanner_Atof(const std::string& text);
