@@ -5,6 +5,7 @@
 #include "game1/puzzles/pz_dispatch.h"
 #include "game1/puzzles/pz_pirogue.h"
 #include "game1/puzzles/pz_puzzles.h"
+#include "tests/engine/base/base_fixture.h"
 #include "tests/game1/pirogue/pz_pirogue_fake.h"
 #include "tools/pirog/pirog_river.h"
 
@@ -17,9 +18,10 @@ namespace pz_testing {
 
 inline constexpr const char* kRiverPath = "3d\\pz_pirog\\traj_pirog.txt";
 
-class PirogTest : public testing::Test {
+class PirogTest : public base_testing::BaseTest {
 protected:
     void SetUp() override {
+        BaseTest::SetUp();
         pz_ResetDispatcher();
         previous_ = pz_SetHost(&fake);
         SetRiver(Velkgen::Tools::PirogRiverText(Velkgen::Tools::PirogSampleRiver()));
@@ -33,6 +35,7 @@ protected:
         EXPECT_TRUE(fake.faults.empty()) << fake.faults.front();
         pz_SetHost(previous_);
         pz_ResetDispatcher();
+        BaseTest::TearDown();
     }
 
     void SetRiver(const std::string& text) { fake.files[kRiverPath].assign(text.begin(), text.end()); }
