@@ -48,7 +48,8 @@ struct Canoe {
 void BM_PirogueFrame(benchmark::State& state) {
     Canoe canoe;
     std::vector<std::uint8_t> frame(614400, 1), copy(614400);
-    BenchSupport::TimeBesideMemcpy(state, copy.data(), frame.data(), frame.size(), [] { pz_pirogue_draw_frame(); });
+    BenchSupport::TimeBesideMemcpy(state, copy.data(), frame.data(), frame.size(),
+                                   [] { pz_pirogue_draw_frame(); });
     state.counters["held"] = pz_Pirogue().held_sprite != -1;
 }
 BENCHMARK(BM_PirogueFrame)->UseManualTime();
@@ -56,7 +57,8 @@ BENCHMARK(BM_PirogueFrame)->UseManualTime();
 void BM_CreateZbufferSol(benchmark::State& state) {
     Canoe canoe;
     std::vector<std::uint8_t> depth(1228800, 1), copy(1228800);
-    BenchSupport::TimeBesideMemcpy(state, copy.data(), depth.data(), depth.size(), [] { create_zbuffer_sol(); });
+    BenchSupport::TimeBesideMemcpy(state, copy.data(), depth.data(), depth.size(),
+                                   [] { create_zbuffer_sol(); });
 }
 BENCHMARK(BM_CreateZbufferSol)->UseManualTime();
 

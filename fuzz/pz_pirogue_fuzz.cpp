@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t clicks = size < kClickBytes ? size : kClickBytes;
     host.files["3d\\pz_pirog\\traj_pirog.txt"].assign(data + clicks, data + size);
     for (int s = 0; s < kPzPirogueSprites; ++s)
-        host.files["3d\\" + pz_PirogueRenderName(s, true)] =
-            std::vector<std::uint8_t>(static_cast<std::size_t>(host.defaultWidth * host.defaultHeight * 4), 0);
+        host.files["3d\\" + pz_PirogueRenderName(s, true)] = std::vector<std::uint8_t>(
+            static_cast<std::size_t>(host.defaultWidth * host.defaultHeight * 4), 0);
     PzHost* previous = pz_SetHost(&host);
     pz_ResetDispatcher();
     try {

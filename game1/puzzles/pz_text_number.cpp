@@ -2,8 +2,6 @@
 
 #include "engine/base/text_scanner.h"
 
-#include <cctype>
-#include <limits>
 #include <string>
 
 namespace pz_text {
@@ -18,19 +16,11 @@ bool IsExponentSign(char c) {
     return c == '+';
 }
 
-float ToFloat(double value) {
-    constexpr double kOverflow = 0x1.ffffffp+127;
-    if (value >= kOverflow)
-        return std::numeric_limits<float>::infinity();
-    if (value <= -kOverflow)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
-
 } // namespace
 
 bool IsNumberChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-';
+    // ASCII letters and digits only, whatever the host's locale.
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
 }
 
 const char* SkipSeparators(const char* text, const char* end) {
@@ -50,7 +40,7 @@ const char* ReadNumber(const char* text, const char* end, float* value, const ch
         ++last;
     while (last < end && (IsNumberChar(*last) || IsExponentSign(*last)))
         ++last;
-    *value = ToFloat(TextScanner_Atof(std::string(text, last)));
+    *value = TextScanner_ToFloat(TextScanner_Atof(std::string(text, last)));
     const char* next = text;
     while (next < end && IsNumberChar(*next))
         ++next;
