@@ -75,11 +75,16 @@ void Write(const Window& window, double factor, std::int32_t x, std::int32_t y, 
     for (std::int32_t row = std::max(0, -y); row < window.rows && y + row < height; ++row) {
         const std::uint32_t* source =
             window.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(window.columns);
-        std::uint32_t* target =
-            firstColumn < lastColumn ? Pixel(destination, x + firstColumn, y + row) : nullptr;
-        for (std::int32_t column = firstColumn; column < lastColumn; ++column, ++target)
-            if (source[column] != 0)
-                *target = Scale(source[column], factor);
+        if (firstColumn >= lastColumn)
+            continue;
+        std::uint32_t* target = Pixel(destination, x + firstColumn, y + row) - firstColumn;
+        if (factor == 1.0) {
+            for (std::int32_t column = firstColumn; column < lastColumn; ++column)
+                target[column] = source[column] != 0 ? source[column] : target[column];
+            continue;
+        }
+        for (std::int32_t column = firstColumn; column < lastColumn; ++column)
+            target[column] = source[column] != 0 ? Scale(source[column], factor) : target[column];
     }
 }
 
