@@ -149,8 +149,9 @@ void pirogue_fin() {
     pirogue_arrete();
 }
 
-// The canoe database an animation letter chooses after the last one; -1 none.
-int ChooseCanoe(char last, char letter, char following) {
+} // namespace
+
+int pirogue_choose_anim(char last, char letter, char following) {
     if (last == 'A') {
         if (letter == 'B')
             return kG1;
@@ -171,13 +172,15 @@ int ChooseCanoe(char last, char letter, char following) {
     return -1;
 }
 
+namespace {
+
 void pirogue_arrivee() {
     PzPirogue& p = pz_Pirogue();
     const TrajPoint& point = p.trajet[p.step + 1];
     const char letter = pz_PointKind(point);
     const char following = p.step + 2 < p.nb_trajet ? pz_PointKind(p.trajet[p.step + 2]) : '\0';
     if (letter != 'E' && letter != 'S' && letter != p.last_anim) {
-        const int chosen = ChooseCanoe(p.last_anim, letter, following);
+        const int chosen = pirogue_choose_anim(p.last_anim, letter, following);
         if (chosen >= 0 && &p.canoes[chosen] != p.current_anim_perso)
             pirogue_change_anim(p.canoes[chosen]);
     }

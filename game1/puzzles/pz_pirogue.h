@@ -97,6 +97,9 @@ void swap_cases_trajet(std::int32_t a, std::int32_t b);
 void tourne_case_trajet(std::int32_t position, float angle);
 void pirogue_avance();
 std::int32_t find_mesh_name(const char* name);
+// The canoe database (0 C1, 1 g1, 2 h1, 3 a1, 4 b1, 5 e1) that a point's animation letter chooses after
+// the last letter, the following point's letter deciding between G and H; -1 for none.
+int pirogue_choose_anim(char last, char letter, char following);
 std::int32_t find_pierre(const char* name);
 // The kind letter, tile digit and a name bounded to 8 characters.
 char pz_PointKind(const TrajPoint& point);

@@ -203,6 +203,8 @@ TEST_F(PirogTest, PrintTrajetJoinsEachPiecesInnerPoints) {
 TEST_F(PirogTest, TheShuffleLeavesTheBoardAsAlways) {
     EXPECT_EQ(Read(PirogRiverText(PirogSampleRiver())), "");
     init_plateau();
+    for (PzPierre& stone : pz_Pirogue().pierres)
+        std::strncpy(stone.point, "X9E1", 8);
     melange_plateau();
     const int expected[9][2] = {{12, 3}, {9, 2}, {6, 1}, {22, 5}, {25, 6}, {3, 0}, {28, 7}, {19, 4}, {32, 8}};
     for (int k = 0; k < 9; ++k) {

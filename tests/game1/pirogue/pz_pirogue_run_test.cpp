@@ -20,6 +20,23 @@ std::vector<std::string> CanoeChanges(const std::vector<std::string>& draws) {
     return changes;
 }
 
+TEST(PzPirogueAnim, TheLettersChooseTheCanoesDatabase) {
+    struct Case {
+        char last, letter, following;
+        int chosen; // 0 C1, 1 g1, 2 h1, 3 a1; -1 none
+    };
+    const Case cases[] = {
+        {'A', 'B', 'A', 1},  {'A', 'C', 'A', 3},  {'A', 'D', 'A', 2},  {'A', 'G', 'H', 1},
+        {'A', 'G', 'A', -1}, {'A', 'H', 'G', 3},  {'A', 'H', 'H', -1}, {'B', 'A', 'A', 0},
+        {'C', 'A', 'A', 0},  {'D', 'A', 'A', 0},  {'G', 'A', 'A', 0},  {'H', 'A', 'A', 0},
+        {'G', 'H', 'A', 0},  {'H', 'G', 'A', 0},  {'B', 'C', 'A', -1}, {'A', 'P', 'A', -1},
+        {'P', 'A', 'A', -1}, {'G', 'B', 'A', -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pirogue_choose_anim(c.last, c.letter, c.following), c.chosen)
+            << c.last << " " << c.letter << " " << c.following;
+}
+
 TEST_F(PirogTest, TheStartLoadsEverythingInOrderAndTakesTheLoop) {
     fake.loopType = 0;
     ASSERT_TRUE(Start());
