@@ -53,6 +53,19 @@ void SpriteCorner(std::int32_t sprite, std::int32_t x, std::int32_t y, std::int3
 // The board's positions back to front along the diagonals.
 constexpr std::int32_t kDrawOrder[kPzPirogueCases] = {0, 3, 1, 6, 4, 2, 7, 5, 8};
 
+// Each position's ground sprite with its screen corner, back to front; empty positions left out.
+template <class Visit> void ForEachGround(Visit&& visit) {
+    PzPirogue& p = pz_Pirogue();
+    for (const std::int32_t position : kDrawOrder) {
+        const PlateauCase& c = p.plateau[position];
+        if (c.sprite == -1)
+            continue;
+        std::int32_t left = 0, top = 0;
+        SpriteCorner(c.sprite, c.x, c.y, &left, &top);
+        visit(position, c.sprite, left, top);
+    }
+}
+
 // One window cut from its render; false (the window left zero, no cache) when the render is missing.
 bool CutFromRender(std::int32_t sprite, pz_depth::Window& window) {
     PzHost& host = pz_Host();
@@ -163,27 +176,18 @@ void create_zbuffer_sol() {
         return;
     SurfaceLock lock = SurfaceLock::IfUnlocked(p.canoeDepth, Velkgen::kSurfaceLockReadWrite);
     pz_depth::Clear(p.canoeDepth);
-    for (const std::int32_t position : kDrawOrder) {
-        const PlateauCase& c = p.plateau[position];
-        if (c.sprite == -1)
-            continue;
-        std::int32_t left = 0, top = 0;
-        SpriteCorner(c.sprite, c.x, c.y, &left, &top);
-        aff_zbuf_case(c.sprite, left, top, position, p.canoeDepth);
-    }
+    ForEachGround([&p](std::int32_t position, std::int32_t sprite, std::int32_t left, std::int32_t top) {
+        aff_zbuf_case(sprite, left, top, position, p.canoeDepth);
+    });
 }
 
 void aff_sol() {
     PzPirogue& p = pz_Pirogue();
     PzHost& host = pz_Host();
-    for (const std::int32_t position : kDrawOrder) {
-        const PlateauCase& c = p.plateau[position];
-        if (c.sprite == -1)
-            continue;
-        std::int32_t left = 0, top = 0;
-        SpriteCorner(c.sprite, c.x, c.y, &left, &top);
-        host.SprAff(p.sol, c.sprite, left, top, position == p.hover_case ? 1 : 0);
-    }
+    ForEachGround(
+        [&p, &host](std::int32_t position, std::int32_t sprite, std::int32_t left, std::int32_t top) {
+            host.SprAff(p.sol, sprite, left, top, position == p.hover_case ? 1 : 0);
+        });
     if (p.correct >= 1)
         host.SprAff(p.pon, p.correct - 1, static_cast<int>(0x80000000u), 0, 0);
 }
