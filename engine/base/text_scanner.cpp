@@ -108,6 +108,14 @@ float ToFloat(double value) {
 
 } // namespace
 
+double TextScanner_Atof(const std::string& text) {
+    return ParseDouble(text);
+}
+
+float TextScanner_ToFloat(double value) {
+    return ToFloat(value);
+}
+
 void TextScanner::SetText(const char* text) {
     text_ = text != nullptr ? text : "";
     position_ = 0;

@@ -71,3 +71,9 @@ private:
     std::string text_;
     std::int32_t position_ = 0;
 };
+
+// atof in the "C" locale over the whole text: leading white space, one sign, a decimal or hexadecimal
+// number, an infinity or a NaN; 0 when there is none.
+double TextScanner_Atof(const std::string& text);
+// A double stored as a float, as the processor rounds it: past the largest float it is an infinity.
+float TextScanner_ToFloat(double value);

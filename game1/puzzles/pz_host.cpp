@@ -1,24 +1,33 @@
 #include "game1/puzzles/pz_host.h"
 
 #include "engine/base/display.h"
+#include "engine/base/file.h"
 #include "engine/base/frame_clock.h"
 #include "engine/base/log.h"
+#include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/media/tol_hnm.h"
 #include "engine/media/tol_muzik.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
+#include "engine/pipeline/rasterizer.h"
 #include "engine/scene/wam.h"
+#include "engine/tol3d/tol3d.h"
+#include "engine/tol3d/tol3d_draw.h"
+#include "engine/tol3d/zbuffer.h"
 #include "game1/dialogue/tol_dial_sujet.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/inventaire.h"
+#include "game1/scene/tol_config.h"
+#include "game1/scene/tol_draw.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp.h"
 #include "game1/scene/tol_warp_camera.h"
+#include "game1/scene/tol_warp_faces.h"
 #include "game1/scene/warp_state.h"
 #include "platform/random.h"
 
@@ -177,6 +186,70 @@ public:
     void SetMondeObjet(std::int32_t id, std::int32_t world) override {
         Inventaire_SetMondeObjet_id(id, world);
     }
+    bool LoadDatabase(const char* path, Velkgen::DataBaseInstance& instance, bool withCamera) override {
+        return Velkgen::Tol3D_LoadDatabase(path, instance, withCamera ? 1 : 0);
+    }
+    void ClearDatabase(Velkgen::DataBaseInstance& instance) override { Velkgen::Tol3D_clear(&instance); }
+    void ClearAllDatabases() override { Velkgen::Tol3D_clear_all_databases(); }
+    void DrawDatabase(Velkgen::DataBaseInstance& instance) override {
+        Velkgen::Tol3D_draw_DataBase(&instance);
+    }
+    void NextFrame(Velkgen::DataBaseInstance& instance) override { Velkgen::Tol3D_next_frame(&instance); }
+    Velkgen::Camera* UseCamera(int index) override {
+        auto& cameras = Velkgen::Tol3D_Cameras();
+        if (index < 0 || static_cast<std::size_t>(index) >= cameras.size())
+            return nullptr;
+        Velkgen::Tol3D_CameraIndex = index;
+        Velkgen::Tol3D_CurrentCamera = &cameras[static_cast<std::size_t>(index)];
+        return Velkgen::Tol3D_CurrentCamera;
+    }
+    void SetNewScreenSize(int width, int height) override { Velkgen::Tol3D_SetNewScreenSize(width, height); }
+    void EnableRenderWarp800(bool on, const char* reason) override {
+        TolDisplay_EnableRenderWarp800(on, "%s", reason);
+    }
+    void TargetDrawSurface() override { Velkgen::rasterizerTR.SetSurface(&TolDisplay_GetSurface()); }
+    Velkgen::CSystemMemorySurface* DepthSurface(int which) override {
+        return which == 0 ? &Velkgen::zbufTR : &Velkgen::zbuf2TR;
+    }
+    void DepthTest(Velkgen::CSystemMemorySurface* surface) override { Velkgen::p_zbufTR = surface; }
+    void LoadZbuffer(const char* path, Velkgen::CSystemMemorySurface& surface) override {
+        Velkgen::Load_zbuffer(path, surface);
+    }
+    std::string Path3d(const char* name) override { return TolFile_GetPath3d(name); }
+    void SetDbSecondaryPath(const char* folder) override { TolFile_Set_DB_secondary_path(folder); }
+    std::uint32_t FileSize(const char* path) override { return TolFile_GetSizeByName(path); }
+    bool FileLoad(const char* path, void* buffer, std::uint32_t count) override {
+        return TolFile_Load(path, buffer, count);
+    }
+    bool FileSave(const char* path, const void* buffer, std::uint32_t count) override {
+        return TolFile_Save(path, buffer, count);
+    }
+    void MusicContinue() override { TolMuzik_continue(); }
+    void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface) override {
+        surface.Create(640, 480, TolDisplay_GetSurface().format);
+        TolWarp_LoadTga(TolFile_GetPath3d(name), &surface);
+    }
+    Velkgen::CSurface* DrawSurface() override { return &TolDisplay_GetSurface(); }
+    void LockDrawSurface() override { TolDisplay_LockSurface(); }
+    void UnlockDrawSurface() override { TolDisplay_UnlockSurface(); }
+    void SetSprDrawSurface(Velkgen::CSurface* surface) override {
+        if (surface != nullptr)
+            Velkgen::TolSpr_SetDrawSurface(*surface);
+    }
+    void AutoBlit() override { TolDisplay_AutoBlit(); }
+    void Flip() override { TolDraw_Flip(); }
+    Velkgen::SprBankData* CursorBank() override { return Velkgen::TolSpr_get_curseur_bank(); }
+    void AffCurseur(int x, int y) override { Velkgen::TolSpr_aff_curseur(x, y); }
+    void SprSize(const Velkgen::SprBankData* bank, int sprite, int* width, int* height) override {
+        *width = *height = 0;
+        if (bank != nullptr)
+            Velkgen::TolSpr_GetSize(bank, sprite, width, height);
+    }
+    bool RightClicFlag() override { return TolMouse_RightFlag != 0; }
+    void ClearRightClicFlag() override { TolMouse_RightFlag = 0; }
+    std::int32_t LastKey() override { return TolKey_Last; }
+    void ClearLastKey() override { TolKey_Last = 0; }
+    int ConfiguredScreenWidth() override { return TolDisplay_ConfigWidth; }
 };
 
 GameHost g_gameHost;
@@ -215,6 +288,57 @@ void PzHost::DebugLog(const char* format, ...) {
     const std::string text = Formatted(format, args);
     va_end(args);
     Log(text.c_str());
+}
+
+bool PzHost::LoadDatabase(const char*, Velkgen::DataBaseInstance&, bool) {
+    return false;
+}
+void PzHost::ClearDatabase(Velkgen::DataBaseInstance&) {}
+void PzHost::DrawDatabase(Velkgen::DataBaseInstance&) {}
+void PzHost::NextFrame(Velkgen::DataBaseInstance&) {}
+Velkgen::Camera* PzHost::UseCamera(int) {
+    return nullptr;
+}
+void PzHost::SetNewScreenSize(int, int) {}
+void PzHost::EnableRenderWarp800(bool, const char*) {}
+Velkgen::CSystemMemorySurface* PzHost::DepthSurface(int) {
+    return nullptr;
+}
+void PzHost::DepthTest(Velkgen::CSystemMemorySurface*) {}
+void PzHost::LoadZbuffer(const char*, Velkgen::CSystemMemorySurface&) {}
+std::string PzHost::Path3d(const char* name) {
+    return name;
+}
+void PzHost::SetDbSecondaryPath(const char*) {}
+std::uint32_t PzHost::FileSize(const char*) {
+    return 0;
+}
+bool PzHost::FileLoad(const char*, void*, std::uint32_t) {
+    return false;
+}
+bool PzHost::FileSave(const char*, const void*, std::uint32_t) {
+    return false;
+}
+void PzHost::LoadPicture(const char*, Velkgen::CSystemMemorySurface&) {}
+Velkgen::CSurface* PzHost::DrawSurface() {
+    return nullptr;
+}
+void PzHost::SetSprDrawSurface(Velkgen::CSurface*) {}
+Velkgen::SprBankData* PzHost::CursorBank() {
+    return nullptr;
+}
+void PzHost::AffCurseur(int, int) {}
+void PzHost::SprSize(const Velkgen::SprBankData*, int, int* width, int* height) {
+    *width = *height = 0;
+}
+bool PzHost::RightClicFlag() {
+    return false;
+}
+std::int32_t PzHost::LastKey() {
+    return 0;
+}
+int PzHost::ConfiguredScreenWidth() {
+    return 640;
 }
 
 PzHost& pz_Host() {

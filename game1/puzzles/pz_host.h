@@ -5,11 +5,18 @@
 // puzzles' tests put a recording one in its place.
 #pragma once
 
+#include "engine/3d/camera.h"
+#include "engine/3d/surface.h"
 #include "engine/media/spr.h"
 #include "engine/media/tol_spw.h"
 #include "engine/scene/wam_records.h"
 
 #include <cstdint>
+#include <string>
+
+namespace Velkgen {
+struct DataBaseInstance;
+}
 
 // DefName kinds the puzzles use.
 inline constexpr int kPzDefPerso = 0;
@@ -143,6 +150,52 @@ public:
     virtual void AffCurseurCentre() = 0;
     // An object's world.
     virtual void SetMondeObjet(std::int32_t id, std::int32_t world) = 0;
+    // The 3D layer, the display and the files of the 3D folder, for the puzzles that draw whole frames.
+    // The defaults do nothing and find nothing; the game's host and the 3D puzzles' fake fill them.
+    virtual bool LoadDatabase(const char* path, Velkgen::DataBaseInstance& instance, bool withCamera);
+    virtual void ClearDatabase(Velkgen::DataBaseInstance& instance);
+    virtual void ClearAllDatabases() {}
+    // Drawn with the current camera, tested against the depth surface DepthTest put in force.
+    virtual void DrawDatabase(Velkgen::DataBaseInstance& instance);
+    virtual void NextFrame(Velkgen::DataBaseInstance& instance);
+    // A camera of the 3D layer's list, made current; null when there is none.
+    virtual Velkgen::Camera* UseCamera(int index);
+    virtual void SetNewScreenSize(int width, int height);
+    virtual void EnableRenderWarp800(bool on, const char* reason);
+    // The rasterizer's target becomes the current draw surface.
+    virtual void TargetDrawSurface() {}
+    // The layer's main (0) and second (1) depth surfaces; null when absent.
+    virtual Velkgen::CSystemMemorySurface* DepthSurface(int which);
+    // The depth surface the next draws test against (p_zbufTR); null for none.
+    virtual void DepthTest(Velkgen::CSystemMemorySurface* surface);
+    // A depth render read into the surface, in the rasterizer's depth format.
+    virtual void LoadZbuffer(const char* path, Velkgen::CSystemMemorySurface& surface);
+    virtual std::string Path3d(const char* name);
+    virtual void SetDbSecondaryPath(const char* folder);
+    virtual std::uint32_t FileSize(const char* path);
+    virtual bool FileLoad(const char* path, void* buffer, std::uint32_t count);
+    virtual bool FileSave(const char* path, const void* buffer, std::uint32_t count);
+    virtual void MusicContinue() {}
+    // A picture of the 3D folder read into a 640 x 480 surface of the display's format.
+    virtual void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface);
+    // The current draw surface, its lock, the sprites' destination, the enlargement and the flip.
+    virtual Velkgen::CSurface* DrawSurface();
+    virtual void LockDrawSurface() {}
+    virtual void UnlockDrawSurface() {}
+    virtual void SetSprDrawSurface(Velkgen::CSurface* surface);
+    virtual void AutoBlit() {}
+    virtual void Flip() {}
+    // The cursor: its bank, and its sprite drawn at a point.
+    virtual Velkgen::SprBankData* CursorBank();
+    virtual void AffCurseur(int x, int y);
+    // A sprite's width and height.
+    virtual void SprSize(const Velkgen::SprBankData* bank, int sprite, int* width, int* height);
+    // The right button's press flag, the last key code, and the configured screen width.
+    virtual bool RightClicFlag();
+    virtual void ClearRightClicFlag() {}
+    virtual std::int32_t LastKey();
+    virtual void ClearLastKey() {}
+    virtual int ConfiguredScreenWidth();
 };
 
 // The host the puzzles use: the real one unless a test has put another in its place.

@@ -87,7 +87,7 @@ void pz_ames_quit();
 void pz_poulpe_entree_warp();
 void pz_poulpe_continue();
 void pz_poulpe_quit();
-// The canoe: its set-up answers false until its module is built.
+// The canoe (pz_pirogue.h holds the rest of it).
 bool pz_pirogue_init();
 int pz_pirogue_continue();
 void pz_pirogue_quit();
