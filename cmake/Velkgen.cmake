@@ -12,6 +12,19 @@ function(velkgen_test name)
         PROPERTIES ENVIRONMENT "VELKGEN_BACKEND=headless;VELKGEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# velkgen_tests_need_world2(<target>): the discovered tests of the test program read the second game's
+# sample world that the test world2.build writes once (VELKGEN_WORLD2_TEST_DIR), rather than each
+# building its own.
+function(velkgen_tests_need_world2 target)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_world2.cmake)
+    file(WRITE ${file}
+         "if(${target}_TESTS)\n"
+         "    set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED world2\n"
+         "        ENVIRONMENT_MODIFICATION \"VELKGEN_WORLD2_TEST_DIR=set:${VELKGEN_WORLD2_TEST_DIR}\")\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # velkgen_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program. The test build runs each once,
 # briefly, so that a broken benchmark shows.
 function(velkgen_bench name)

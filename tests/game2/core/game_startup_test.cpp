@@ -432,7 +432,7 @@ TEST(GameInstaller, LeavesAPresentKeyAlone) {
     EXPECT_EQ(volume->data, (std::vector<std::uint8_t>{66, 0, 0, 0}));
     key->SetValue("Volume", platform::RegistryType::Dword, {10, 0, 0, 0});
     key->SetValue("CDRom", platform::RegistryType::String, {'e', ':', '\\', 0});
-    Velkgen::World2::InstallWorld(game_testing::BuiltWorld().string(), world.Game().string(), "/bin/true");
+    Velkgen::World2::InstallWorld(world.World().string(), world.Game().string(), "/bin/true");
     EXPECT_EQ(key->QueryValue("Volume")->data, (std::vector<std::uint8_t>{10, 0, 0, 0}));
     EXPECT_EQ(key->QueryValue("CDRom")->data, (std::vector<std::uint8_t>{'e', ':', '\\', 0}));
     EXPECT_EQ(ReadFile(world.Config() / "velkgen" / "nelom" / "settings.conf"),

@@ -28,16 +28,24 @@ struct TemporaryFolder {
     }
 };
 
-// The world built once per test program.
+// The world the test world2.build wrote (VELKGEN_WORLD2_TEST_DIR, shared and never changed); else one
+// built once per test program.
 inline const fs::path& BuiltWorld() {
-    static const TemporaryFolder world{[] {
+    static const fs::path shared = [] {
+        const char* folder = std::getenv("VELKGEN_WORLD2_TEST_DIR");
+        return folder != nullptr && fs::is_directory(fs::path(folder) / "install") ? fs::path(folder)
+                                                                                   : fs::path();
+    }();
+    if (!shared.empty())
+        return shared;
+    static const TemporaryFolder own{[] {
         const char* source = VELKGEN_SOURCE_ROOT;
         const fs::path out = fs::temp_directory_path() / ("nelom_world_" + std::to_string(getpid()));
         Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(source != nullptr ? source : "."),
                                     out.string());
         return out;
     }()};
-    return world.path;
+    return own.path;
 }
 
 class WorldFolder {
@@ -49,7 +57,11 @@ public:
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         platform::SetGameConfigName("nelom");
         previous_ = fs::current_path();
-        Velkgen::World2::InstallWorld(BuiltWorld().string(), (root_ / "game").string(), "/bin/true");
+        // The test's own copy of the disc, which a test may change, beside the built world's install.
+        fs::create_directories(root_ / "world");
+        fs::create_directory_symlink(fs::absolute(BuiltWorld() / "install"), root_ / "world" / "install");
+        fs::copy(BuiltWorld() / "disc", root_ / "world" / "disc", fs::copy_options::recursive);
+        Velkgen::World2::InstallWorld((root_ / "world").string(), (root_ / "game").string(), "/bin/true");
         fs::current_path(root_ / "game");
         platform::ClearResolvedPaths();
     }
@@ -60,7 +72,9 @@ public:
         fs::remove_all(root_, ignored);
     }
     fs::path Game() const { return root_ / "game"; }
-    fs::path Disc() const { return BuiltWorld() / "disc"; }
+    fs::path Disc() const { return root_ / "world" / "disc"; }
+    // The world as InstallWorld takes it: the built install and this test's disc.
+    fs::path World() const { return root_ / "world"; }
     fs::path Config() const { return root_ / "config"; }
 
 private:
