@@ -98,6 +98,8 @@ void MovieWindow::Present() {
                            nullptr, platform::kDdBltFastWait);
             front_->Flip(nullptr, platform::kDdFlipWait);
             ++presented_;
+            if (observer_)
+                observer_();
         }
     }
     handOff_.Release();

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     bool Playing() const { return playing_; }
     // The frames presented by PlayFile so far (tests).
     int FramesPresented() const { return presented_; }
+    // Called on the main thread after each frame PlayFile presents (tests); empty by default.
+    void SetPresentObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
 private:
     void Present();
@@ -62,6 +65,7 @@ private:
     MovieHandOff handOff_;
     std::shared_ptr<platform::DisplaySurface> staging_;
     int presented_ = 0;
+    std::function<void()> observer_;
     bool rightWasDown_ = false;
 };
 

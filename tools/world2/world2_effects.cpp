@@ -40,6 +40,9 @@ void WriteEffectsViews(const fs::path& descriptions, const fs::path& game, const
     shrine.Add(st::Vue{"SH0071", kShrineCell, {0, 0, 0}});
     shrine.Add(st::Zclic{1, kShrineView, ""});
     AddSquareZone(shrine, 0, 0, 1, 4.0f);
+    // The screen on the cell's wall, a little to the left of the door: its movie plays in the movie mode.
+    shrine.Add(st::Zclic{3, 48, kShrineScreen});
+    AddSquareZone(shrine, kShrineScreenX, 0, kShrineScreenZ, 1.5f);
     shrine.End();
     const fs::path scene = game / (std::string(kShrineScene) + ".wa2");
     if (!shrine.Save(scene.string()))

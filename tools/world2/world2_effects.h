@@ -1,6 +1,7 @@
 // The sample world's shrine, where a script runs the four view effects in turn: the scene file
-// "Shrine.wa2" with its two views (70 and 71, each with a door to the other in front), their faces, and
-// their script sections and variables added to "Nelom.scp" and "Nelom.var".
+// "Shrine.wa2" with its two views (70 and 71, each with a door to the other in front, the cell with a
+// screen that plays a movie), their faces, and their script sections and variables added to "Nelom.scp"
+// and "Nelom.var".
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,10 @@ namespace Velkgen::World2 {
 inline constexpr const char* kShrineScene = "Shrine";
 inline constexpr int kShrineView = 70;
 inline constexpr int kShrineCell = 71;
+// The cell's screen: the script's zone, whose click plays "Shrine.hnm", in the direction (x, 0, z).
+inline constexpr const char* kShrineScreen = "Screen";
+inline constexpr float kShrineScreenX = -0.5145f;
+inline constexpr float kShrineScreenZ = 0.8575f;
 
 // descriptions: the folder of "Effects.scp" and "Effects.var"; game: "Data\Game" of the install tree,
 // whose "Nelom.scp" and "Nelom.var" are already written; warp: "Data\Warp" of the disc. Throws

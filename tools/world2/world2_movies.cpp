@@ -4,6 +4,7 @@
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/movie_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -72,12 +73,14 @@ HnmTool::RgbPicture CounterFrame(int n, std::uint8_t blue) {
 }
 
 // Stereo sound of the frames: a 660 Hz tone for the first frame of every kToneEvery, silence between.
+// The player derives the movie's rate from the first sound chunk, which holds 32 frames of sound: a
+// shorter movie's sound goes on in silence to the 32nd frame.
 HnmTool::Bytes CounterSound(int frames) {
     apc_tool::PcmSound pcm;
     pcm.rate = kRate;
     pcm.channels = 2;
     const std::size_t perFrame = kRate / kMovieFps;
-    pcm.samples.assign(perFrame * static_cast<std::size_t>(frames) * 2, 0);
+    pcm.samples.assign(perFrame * static_cast<std::size_t>(std::max(frames, 32)) * 2, 0);
     for (int f = 0; f < frames; f += kToneEvery)
         for (std::size_t i = 0; i < perFrame; ++i) {
             const auto v = static_cast<std::int16_t>(
@@ -138,6 +141,7 @@ void WriteMovies(const fs::path& fmv) {
     Write(fmv / "Studio.hnm", LogoMovie(512, 384, 60, 180, 220));
     Write(fmv / "Prologue.hnm", CounterMovie(kPrologueFrames, 40));
     Write(fmv / "Intro.hnm", CounterMovie(kIntroFrames, 200));
+    Write(fmv / "Shrine.hnm", CounterMovie(kShrineMovieFrames, 120));
 }
 
 } // namespace Velkgen::World2

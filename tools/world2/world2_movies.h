@@ -1,6 +1,7 @@
 // The sample world's movies in "Data\FMV" of the disc: the list of logos the game plays at start-up (a
 // 640 x 480 one and a 512 x 384 one, with a comment, a ';' line and an empty line), the prologue (a
-// counter with a tone on every fifth frame, stereo) and the new game's introduction.
+// counter with a tone on every fifth frame, stereo), the new game's introduction, and the movie the
+// shrine's screen plays in the movie mode (a counter with its tone too).
 #pragma once
 
 #include <cstdint>
@@ -12,16 +13,17 @@ namespace Velkgen::World2 {
 inline constexpr int kMovieFps = 15;
 inline constexpr int kPrologueFrames = 20;
 inline constexpr int kIntroFrames = 10;
+inline constexpr int kShrineMovieFrames = 15;
 inline constexpr int kLogoFrames = 4;
 inline constexpr int kToneEvery = 5;
 
 // The colour at the middle of the counter movies' frame n: its red codes n, its blue says which movie
-// (the prologue 40, the introduction 200).
+// (the prologue 40, the introduction 200, the shrine's 120).
 inline constexpr std::uint8_t CounterRed(int n) {
     return static_cast<std::uint8_t>(n * 12 + 8);
 }
 
-// Writes "Logo.lst", the two logos, "Prologue.hnm" and "Intro.hnm" into the folder. Throws
+// Writes "Logo.lst", the two logos, "Prologue.hnm", "Intro.hnm" and "Shrine.hnm" into the folder. Throws
 // std::runtime_error naming a file not written.
 void WriteMovies(const std::filesystem::path& fmv);
 
