@@ -3,6 +3,7 @@
 #include "engine/3d/font.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_files.h"
 
 #include <array>
 #include <fstream>
@@ -19,13 +20,6 @@ using Rgb = std::array<int, 3>;
 using Tools::HyperTextBlock;
 using Tools::HyperTextImage;
 using Tools::HyperTextPage;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
 
 // An RGB picture with labels in the engine's 8 x 16 debug font.
 struct Canvas {

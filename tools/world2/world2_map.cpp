@@ -3,6 +3,7 @@
 #include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_files.h"
 #include "tools/world2/world2_views.h"
 
 #include <array>
@@ -148,13 +149,6 @@ std::string ReadDescription(const fs::path& path) {
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Append(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace

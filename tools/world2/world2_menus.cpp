@@ -4,6 +4,7 @@
 #include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_files.h"
 #include "tools/world2/world2_views.h"
 
 #include <algorithm>
@@ -35,13 +36,6 @@ std::string ReadDescription(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-void Append(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
 }
 
 void Write(const fs::path& path, const std::string& text) {

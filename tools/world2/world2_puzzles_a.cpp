@@ -5,6 +5,7 @@
 #include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_files.h"
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_views.h"
 
@@ -25,27 +26,6 @@ namespace {
 
 using SprTool::BankSprite;
 using SprTool::RgbaPicture;
-
-void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Append(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
 
 void Put(RgbaPicture& p, int x, int y, const int rgb[3], int alpha = 255) {
     if (x < 0 || y < 0 || x >= p.width || y >= p.height)

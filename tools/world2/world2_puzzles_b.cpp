@@ -6,6 +6,7 @@
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_files.h"
 #include "tools/world2/world2_views.h"
 
 #include <algorithm>
@@ -30,28 +31,6 @@ using SprTool::RgbaPicture;
 
 // The first object image the courtyard's objects use in "OBJECT.SPR".
 constexpr int kFirstObjectImage = 6;
-
-void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Append(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
 
 void Fill(RgbaPicture& picture, int x0, int y0, int x1, int y1, const std::array<int, 4>& rgba) {
     for (int y = std::max(y0, 0); y < std::min(y1, picture.height); ++y)
