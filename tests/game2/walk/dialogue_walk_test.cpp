@@ -54,15 +54,6 @@ protected:
         player_.reset();
     }
 
-    // Where a direction of the view's cube lies on the screen.
-    void PointAt(float x, float y, float z) {
-        GameView& view = TheGameView();
-        view.camera.frame.UpdateWorld();
-        const Velkgen::Vec3 s = view.camera.Project(view.camera.frame.FromWorld(Velkgen::Vec3(x, y, z)));
-        platform::HeadlessInput::PointerTo(static_cast<int>(s.x), static_cast<int>(s.y));
-        Frame();
-        Frame();
-    }
     bool InConversation() const {
         return game_.top >= 0 && game_.GetMode(0) == ModeDialog && game_.IsModeStarted(0);
     }

@@ -36,11 +36,8 @@ class MenusWalkTest : public WalkTest {
 protected:
     void SetUp() override {
         WalkTest::SetUp();
-        SaveGame_ResetOwners();
-        Screens_FillHooks(GetGameHooks());
+        FillPlayHooks();
         Menus_FillHooks(GetGameHooks());
-        Puzzles_FillHooks(GetGameHooks().puzzles);
-        SaveGame_FillHooks(GetGameHooks().saves);
     }
     void TearDown() override {
         // A quit ends the walk with the icon bar still open under the menu.

@@ -86,16 +86,6 @@ protected:
         platform::HeadlessAudio::Reset();
     }
 
-    // The pointer on a direction of the view's cube.
-    void PointAt(float x, float y, float z) {
-        GameView& view = TheGameView();
-        view.camera.frame.UpdateWorld();
-        const Velkgen::Vec3 s = view.camera.Project(view.camera.frame.FromWorld(Velkgen::Vec3(x, y, z)));
-        platform::HeadlessInput::PointerTo(static_cast<int>(s.x), static_cast<int>(s.y));
-        Frame();
-        Frame();
-    }
-
     int audioWindow_ = 0;
     std::unique_ptr<SoundPlayer> player_;
 };

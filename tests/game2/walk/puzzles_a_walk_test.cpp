@@ -16,10 +16,6 @@ namespace {
 
 using namespace game2_walk;
 
-std::int32_t UserVar(const char* name) {
-    return UserIntVars().GetValue(UserIntVars().Find(name));
-}
-
 constexpr std::int32_t kPotX = 515;
 constexpr std::int32_t kPotY[5] = {270, 300, 340, 375, 410};
 
@@ -27,10 +23,7 @@ class PuzzlesAWalkTest : public WalkTest {
 protected:
     void SetUp() override {
         WalkTest::SetUp();
-        SaveGame_ResetOwners();
-        Screens_FillHooks(GetGameHooks());
-        Puzzles_FillHooks(GetGameHooks().puzzles);
-        SaveGame_FillHooks(GetGameHooks().saves);
+        FillPlayHooks();
     }
     void GoTo(std::int32_t view) {
         ASSERT_TRUE(game_.GotoScene("Data\\Game\\Atelier.wa2", view, 0, 0));

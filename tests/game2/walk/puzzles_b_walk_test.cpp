@@ -22,18 +22,11 @@ namespace {
 
 using namespace game2_walk;
 
-std::int32_t UserVar(const char* name) {
-    return UserIntVars().GetValue(UserIntVars().Find(name));
-}
-
 class PuzzlesBWalkTest : public WalkTest {
 protected:
     void SetUp() override {
         WalkTest::SetUp();
-        SaveGame_ResetOwners();
-        Screens_FillHooks(GetGameHooks());
-        Puzzles_FillHooks(GetGameHooks().puzzles);
-        SaveGame_FillHooks(GetGameHooks().saves);
+        FillPlayHooks();
         previousSource_ = platform::SetDateTimeSource([] {
             std::tm pinned{};
             pinned.tm_year = 126;

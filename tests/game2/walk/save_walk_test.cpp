@@ -39,18 +39,11 @@ namespace {
 
 using namespace game2_walk;
 
-std::int32_t UserVar(const char* name) {
-    return UserIntVars().GetValue(UserIntVars().Find(name));
-}
-
 class SaveWalkTest : public WalkTest {
 protected:
     void SetUp() override {
         WalkTest::SetUp();
-        SaveGame_ResetOwners();
-        Screens_FillHooks(GetGameHooks());
-        Puzzles_FillHooks(GetGameHooks().puzzles);
-        SaveGame_FillHooks(GetGameHooks().saves);
+        FillPlayHooks();
     }
     void PointTo(std::int32_t x, std::int32_t y) {
         platform::HeadlessInput::PointerTo(x, y);

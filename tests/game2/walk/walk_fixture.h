@@ -9,7 +9,10 @@
 #include "engine/framework/ms_window.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "game2/puzzles/puzzle_slots.h"
 #include "game2/scenes/game_view.h"
+#include "game2/screens/save_game.h"
+#include "game2/screens/screen_hooks.h"
 #include "game2/script/main_script.h"
 #include "game2/script/scene_file.h"
 #include "game2/script/script_hooks.h"
@@ -47,6 +50,10 @@ inline bool RecordError(const char* text, const char*) {
 inline std::int32_t IntVar(const char* name) {
     const std::int32_t i = SystemIntVars().Find(name);
     return i >= 0 ? SystemIntVars().GetValue(i) : UserIntVars().GetValue(UserIntVars().Find(name));
+}
+
+inline std::int32_t UserVar(const char* name) {
+    return UserIntVars().GetValue(UserIntVars().Find(name));
 }
 
 inline std::string StrVar(const char* name) {
@@ -96,6 +103,22 @@ protected:
         }
         GetScriptHooks().askRunTimeError = RecordError;
         return true;
+    }
+    // The screens', puzzles' and saves' hooks, as the game's start-up fills them.
+    void FillPlayHooks() {
+        SaveGame_ResetOwners();
+        Screens_FillHooks(GetGameHooks());
+        Puzzles_FillHooks(GetGameHooks().puzzles);
+        SaveGame_FillHooks(GetGameHooks().saves);
+    }
+    // The pointer moved to where a direction of the view's cube lies on the screen; two frames.
+    void PointAt(float x, float y, float z) {
+        GameView& view = TheGameView();
+        view.camera.frame.UpdateWorld();
+        const Velkgen::Vec3 s = view.camera.Project(view.camera.frame.FromWorld(Velkgen::Vec3(x, y, z)));
+        platform::HeadlessInput::PointerTo(static_cast<int>(s.x), static_cast<int>(s.y));
+        Frame();
+        Frame();
     }
     // One frame: ms of the virtual clock, the input passed on, the game's frame; with timerTask_ also
     // the game's timer task once a second, as the program's scheduler runs it.
