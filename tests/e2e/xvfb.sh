@@ -12,6 +12,9 @@ start_xvfb() {
     done
     [ -s "$folder/display" ] || { echo "Xvfb did not start"; cat "$folder/xvfb.log"; exit 1; }
     export DISPLAY=":$(cat "$folder/display")"
+    # The leak check stops every thread of the program at its exit through a tracer, which the display
+    # driver's threads can crash; leaks are the headless runs' to find.
+    export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 }
 
 # stop_before_display PID...: ends the programs that use the display before the server goes (a program
