@@ -33,12 +33,25 @@ public:
     const std::array<std::int32_t, 3>& FiveBitShifts() const { return fiveBitShift_; }
     std::int16_t Phase() const { return phase_; }
 
+    // A step's 32 x 32 channel blends as the sum of one table of the current value and one of the
+    // target's: Blend(k, a, b) = (first(a) + second(b)) >> 5, each sum kept in bytes as its high part
+    // (>> 5) and its low part (& 31): high(a) + high(b), plus one when the low parts reach 32. Found for
+    // every step when the table is built and checked against all 1,024 pairs; a step without one
+    // (exact false) blends through the table alone.
+    struct SplitBlend {
+        std::array<std::uint8_t, 32> firstHigh{}, firstLow{}, secondHigh{}, secondLow{};
+        bool exact = false;
+    };
+    const SplitBlend& Split(std::int32_t k) const { return split_[static_cast<std::size_t>(k)]; }
+
 private:
     void BuildTable();
+    void SplitStep(std::int32_t k);
     // The step number the next step draws.
     std::int32_t NextStepNumber();
 
     std::array<std::uint8_t, kTableSize> table_{};
+    std::array<SplitBlend, kSteps> split_{};
     Velkgen::CSurface* target_ = nullptr;
     std::int32_t duration_ = -1;
     std::uint32_t startTime_ = 0;

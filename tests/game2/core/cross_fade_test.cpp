@@ -157,14 +157,23 @@ TEST(CrossFade, PhasesCoverEveryPixelOnce) {
 // every vector level the processor runs: an odd width whose last column only takes the final copy, and
 // widths around the vector groups of sixteen pixels (whole groups, a group short of the row's end in the
 // odd phases, a tail after them).
+// The levels this processor runs, the portable one first.
+std::vector<platform::VectorLevel> UsableLevels() {
+    std::vector<platform::VectorLevel> levels = {platform::VectorLevel::None};
+    for (const platform::VectorLevel level : {platform::VectorLevel::Sse2, platform::VectorLevel::Avx2})
+        if (platform::HighestVectorLevel() >= level)
+            levels.push_back(level);
+    return levels;
+}
+
 TEST(CrossFade, StepsAgainstPerPixelBlend) {
     struct Size {
         std::uint32_t width, height;
     };
-    const Size sizes[] = {{7, 5}, {16, 3}, {17, 3}, {33, 4}, {50, 2}};
-    std::vector<platform::VectorLevel> levels = {platform::VectorLevel::None};
-    if (platform::HighestVectorLevel() >= platform::VectorLevel::Avx2)
-        levels.push_back(platform::VectorLevel::Avx2);
+    // Widths below, at and past one and two windows of 64 pixels, with and without a remainder.
+    const Size sizes[] = {{7, 5},  {16, 3}, {17, 3}, {33, 4},  {50, 2},
+                          {63, 2}, {64, 3}, {65, 2}, {129, 3}, {160, 2}};
+    const std::vector<platform::VectorLevel> levels = UsableLevels();
     for (const platform::VectorLevel level : levels)
         for (const Size size : sizes)
             for (std::uint32_t id : {Velkgen::kFormatR5G5B5, Velkgen::kFormatR5G6B5}) {
@@ -174,6 +183,84 @@ TEST(CrossFade, StepsAgainstPerPixelBlend) {
                 StepsAgainstPerPixelBlend(id, size.width, size.height);
             }
     platform::ForceVectorLevel(platform::HighestVectorLevel());
+}
+
+// Every pair of channel values at every step number and phase, in every channel and both formats: the
+// pictures are filled afresh before each call so that the pixels drawn hold all 1,024 pairs (and the
+// low green bit of 5-6-5 set at random), and each drawn pixel is checked against the double blend.
+TEST(CrossFade, EveryPairOfChannelValuesAtEveryStep) {
+    constexpr std::uint32_t kWidth = 128, kHeight = 64;
+    const int phases[4] = {0, 1, 3, 2};
+    const int numbers[20] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    for (const platform::VectorLevel level : UsableLevels())
+        for (std::uint32_t id : {Velkgen::kFormatR5G5B5, Velkgen::kFormatR5G6B5}) {
+            platform::ForceVectorLevel(level);
+            SCOPED_TRACE(testing::Message() << platform::VectorLevelName(level) << " format " << id);
+            const bool rgb565 = id == Velkgen::kFormatR5G6B5;
+            const int shifts[3] = {rgb565 ? 11 : 10, rgb565 ? 6 : 5, 0};
+            Pictures p;
+            Make(p, id, kWidth, kHeight, 9);
+            CrossFade fade;
+            fade.Start(&p.to, -1);
+            for (int call = 0; call < 20; ++call) {
+                const int u = phases[call % 4];
+                // The n-th drawn pixel: red a = n / 32, b = n % 32; green the other way round; blue a
+                // diagonal. Every other pixel keeps Make's random value.
+                std::uint32_t n = 0;
+                for (std::uint32_t y = static_cast<std::uint32_t>(u % 2); y < kHeight; y += 2)
+                    for (std::uint32_t x = static_cast<std::uint32_t>(u / 2); x < kWidth; x += 2, ++n) {
+                        const std::uint32_t hi = (n / 32) % 32, lo = n % 32;
+                        const std::uint32_t a[3] = {hi, lo, (hi + lo) % 32}, b[3] = {lo, hi, hi};
+                        std::uint32_t from = rgb565 ? (n * 7919u >> 3) & 0x20u : 0u, to = 0;
+                        for (int c = 0; c < 3; ++c) {
+                            from |= a[c] << shifts[c];
+                            to |= b[c] << shifts[c];
+                        }
+                        reinterpret_cast<std::uint16_t*>(p.from.Row(y))[x] = static_cast<std::uint16_t>(from);
+                        reinterpret_cast<std::uint16_t*>(p.to.Row(y))[x] = static_cast<std::uint16_t>(to);
+                    }
+                ASSERT_GE(n, 1024u);
+                CSystemMemorySurface before;
+                before.Create(kWidth, kHeight, p.from.format, 0, 1);
+                for (std::uint32_t y = 0; y < kHeight; ++y)
+                    for (std::uint32_t x = 0; x < kWidth; ++x)
+                        reinterpret_cast<std::uint16_t*>(before.Row(y))[x] = Pixel(p.from, x, y);
+                ASSERT_TRUE(fade.Step(p.from)) << call;
+                const double w = (20 - numbers[call]) * 0.05;
+                for (std::uint32_t y = 0; y < kHeight; ++y)
+                    for (std::uint32_t x = 0; x < kWidth; ++x) {
+                        const std::uint16_t a = Pixel(before, x, y);
+                        std::uint16_t want = a;
+                        if (static_cast<int>(y % 2) == u % 2 && static_cast<int>(x % 2) == u / 2) {
+                            want = 0;
+                            for (int shift : shifts) {
+                                const int ca = (a >> shift) & 31, cb = (Pixel(p.to, x, y) >> shift) & 31;
+                                want = static_cast<std::uint16_t>(
+                                    want | static_cast<int>(ca * w + cb * (1.0 - w)) << shift);
+                            }
+                        }
+                        ASSERT_EQ(Pixel(p.from, x, y), want) << "call " << call << " at " << x << "," << y;
+                    }
+            }
+        }
+    platform::ForceVectorLevel(platform::HighestVectorLevel());
+}
+
+// Each step's split tables give its column of the blend table for all 1,024 pairs.
+TEST(CrossFade, EveryStepSplitsIntoTwoTables) {
+    const CrossFade fade;
+    for (int k = 0; k < CrossFade::kSteps; ++k) {
+        const CrossFade::SplitBlend& split = fade.Split(k);
+        ASSERT_TRUE(split.exact) << k;
+        for (std::size_t a = 0; a < 32; ++a)
+            for (std::size_t b = 0; b < 32; ++b) {
+                EXPECT_LT(split.firstLow[a], 32);
+                const int sum =
+                    split.firstHigh[a] + split.secondHigh[b] + (split.firstLow[a] + split.secondLow[b]) / 32;
+                ASSERT_EQ(sum, fade.Blend(k, static_cast<int>(a), static_cast<int>(b)))
+                    << "k " << k << " a " << a << " b " << b;
+            }
+    }
 }
 
 TEST(CrossFade, TimedOnTheVirtualClock) {
