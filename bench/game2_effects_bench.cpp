@@ -1,6 +1,7 @@
 // The picture cross-fade and the view effects.
-// CrossFade::Step on a 640x480 picture beside a memcpy of the frame ("ratio", at most 5), and its final
-// copying step beside the same memcpy (at most 1.2). The fade effect's pass over the six faces beside a
+// CrossFade::Step on a 640x480 picture beside a memcpy of the frame ("ratio", at most 5), in 5-6-5 and
+// 5-5-5 (the argument is the pixel format), and its final copying step beside the same memcpy (at most
+// 1.2). VELKGEN_SIMD picks the vector level. The fade effect's pass over the six faces beside a
 // memcpy of their bytes (at most 3), and the view frame with the ghost beside the plain view frame (at
 // most 1.5).
 #include "bench/memcpy_ratio.h"
@@ -31,8 +32,8 @@ void Fill(CSystemMemorySurface& s, std::uint32_t seed) {
 struct Frames {
     CSystemMemorySurface from, to;
     std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(640 * 480 * 2);
-    Frames() {
-        const CPixelFormat format = CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5);
+    explicit Frames(std::uint32_t formatId = Velkgen::kFormatR5G6B5) {
+        const CPixelFormat format = CPixelFormat().SetNamed(formatId);
         from.Create(640, 480, format, 0, 1);
         to.Create(640, 480, format, 0, 1);
         Fill(from, 1);
@@ -41,7 +42,7 @@ struct Frames {
 };
 
 void BM_CrossFadeStep(benchmark::State& state) {
-    Frames f;
+    Frames f(static_cast<std::uint32_t>(state.range(0)));
     CrossFade fade;
     fade.Start(&f.to, -1);
     std::int32_t steps = 0;
@@ -53,7 +54,7 @@ void BM_CrossFadeStep(benchmark::State& state) {
         fade.Step(f.from);
     });
 }
-BENCHMARK(BM_CrossFadeStep)->UseManualTime();
+BENCHMARK(BM_CrossFadeStep)->Arg(Velkgen::kFormatR5G6B5)->Arg(Velkgen::kFormatR5G5B5)->UseManualTime();
 
 void BM_CrossFadeFinalStep(benchmark::State& state) {
     Frames f;
