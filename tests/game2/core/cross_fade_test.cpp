@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -81,42 +82,57 @@ std::uint16_t Pixel(const CSystemMemorySurface& s, std::uint32_t x, std::uint32_
     return reinterpret_cast<const std::uint16_t*>(s.Row(y))[x];
 }
 
-void StepsAgainstPerPixelBlend(std::uint32_t id, std::uint32_t width, std::uint32_t height) {
+const int kPhases[4] = {0, 1, 3, 2};
+const int kStepNumbers[20] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+
+// The five-bit shifts of red, green and blue.
+std::array<int, 3> ShiftsOf(std::uint32_t id) {
     const bool rgb565 = id == Velkgen::kFormatR5G6B5;
-    const int shifts[3] = {rgb565 ? 11 : 10, rgb565 ? 6 : 5, 0};
+    return {rgb565 ? 11 : 10, rgb565 ? 6 : 5, 0};
+}
+
+// The call-th step of a fade by calls, checked on every pixel: those it draws against the double blend of
+// their channels (columns from lastBlended on take only the final copy), the others kept.
+void StepAndCheck(CrossFade& fade, Pictures& p, int call, const std::array<int, 3>& shifts,
+                  std::uint32_t lastBlended) {
+    const std::uint32_t width = p.from.width, height = p.from.height;
+    CSystemMemorySurface before;
+    before.Create(width, height, p.from.format, 0, 1);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            reinterpret_cast<std::uint16_t*>(before.Row(y))[x] = Pixel(p.from, x, y);
+    ASSERT_TRUE(fade.Step(p.from)) << call;
+    const int u = kPhases[call % 4];
+    const double w = (20 - kStepNumbers[call]) * 0.05;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint16_t a = Pixel(before, x, y);
+            std::uint16_t want = a;
+            if (static_cast<int>(y % 2) == u % 2 && static_cast<int>(x % 2) == u / 2 &&
+                x - static_cast<std::uint32_t>(u / 2) < lastBlended) {
+                want = 0;
+                for (int s : shifts) {
+                    const int ca = (a >> s) & 31, cb = (Pixel(p.to, x, y) >> s) & 31;
+                    want = static_cast<std::uint16_t>(want | static_cast<int>(ca * w + cb * (1.0 - w)) << s);
+                }
+            }
+            ASSERT_EQ(Pixel(p.from, x, y), want) << "call " << call << " at " << x << "," << y;
+        }
+}
+
+void StepsAgainstPerPixelBlend(std::uint32_t id, std::uint32_t width, std::uint32_t height) {
+    const std::array<int, 3> shifts = ShiftsOf(id);
     Pictures p;
     Make(p, id, width, height, 42);
     CrossFade fade;
     fade.Start(&p.to, -1);
     EXPECT_EQ(fade.FiveBitShifts()[0], shifts[0]);
     EXPECT_EQ(fade.FiveBitShifts()[1], shifts[1]);
-    const int phases[4] = {0, 1, 3, 2};
-    const int numbers[20] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
     const std::uint32_t lastBlended = width / 2 * 2; // columns from here on take only the final copy
     for (int call = 0; call < 20; ++call) {
-        CSystemMemorySurface before;
-        before.Create(width, height, p.from.format, 0, 1);
-        for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
-                reinterpret_cast<std::uint16_t*>(before.Row(y))[x] = Pixel(p.from, x, y);
-        ASSERT_TRUE(fade.Step(p.from)) << call;
-        const int u = phases[call % 4];
-        const double w = (20 - numbers[call]) * 0.05;
-        for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const std::uint16_t a = Pixel(before, x, y);
-                std::uint16_t want = a;
-                if (static_cast<int>(y % 2) == u % 2 && static_cast<int>(x % 2) == u / 2 &&
-                    x - static_cast<std::uint32_t>(u / 2) < lastBlended) {
-                    want = 0;
-                    for (int s : shifts) {
-                        const int ca = (a >> s) & 31, cb = (Pixel(p.to, x, y) >> s) & 31;
-                        want =
-                            static_cast<std::uint16_t>(want | static_cast<int>(ca * w + cb * (1.0 - w)) << s);
-                    }
-                }
-                ASSERT_EQ(Pixel(p.from, x, y), want) << "call " << call << " at " << x << "," << y;
-            }
+        StepAndCheck(fade, p, call, shifts, lastBlended);
+        if (testing::Test::HasFatalFailure())
+            return;
     }
     // The twenty-first call copies the target and ends.
     EXPECT_FALSE(fade.Step(p.from));
@@ -190,20 +206,18 @@ TEST(CrossFade, StepsAgainstPerPixelBlend) {
 // low green bit of 5-6-5 set at random), and each drawn pixel is checked against the double blend.
 TEST(CrossFade, EveryPairOfChannelValuesAtEveryStep) {
     constexpr std::uint32_t kWidth = 128, kHeight = 64;
-    const int phases[4] = {0, 1, 3, 2};
-    const int numbers[20] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
     for (const platform::VectorLevel level : UsableLevels())
         for (std::uint32_t id : {Velkgen::kFormatR5G5B5, Velkgen::kFormatR5G6B5}) {
             platform::ForceVectorLevel(level);
             SCOPED_TRACE(testing::Message() << platform::VectorLevelName(level) << " format " << id);
+            const std::array<int, 3> shifts = ShiftsOf(id);
             const bool rgb565 = id == Velkgen::kFormatR5G6B5;
-            const int shifts[3] = {rgb565 ? 11 : 10, rgb565 ? 6 : 5, 0};
             Pictures p;
             Make(p, id, kWidth, kHeight, 9);
             CrossFade fade;
             fade.Start(&p.to, -1);
             for (int call = 0; call < 20; ++call) {
-                const int u = phases[call % 4];
+                const int u = kPhases[call % 4];
                 // The n-th drawn pixel: red a = n / 32, b = n % 32; green the other way round; blue a
                 // diagonal. Every other pixel keeps Make's random value.
                 std::uint32_t n = 0;
@@ -212,7 +226,7 @@ TEST(CrossFade, EveryPairOfChannelValuesAtEveryStep) {
                         const std::uint32_t hi = (n / 32) % 32, lo = n % 32;
                         const std::uint32_t a[3] = {hi, lo, (hi + lo) % 32}, b[3] = {lo, hi, hi};
                         std::uint32_t from = rgb565 ? (n * 7919u >> 3) & 0x20u : 0u, to = 0;
-                        for (int c = 0; c < 3; ++c) {
+                        for (std::size_t c = 0; c < 3; ++c) {
                             from |= a[c] << shifts[c];
                             to |= b[c] << shifts[c];
                         }
@@ -220,27 +234,9 @@ TEST(CrossFade, EveryPairOfChannelValuesAtEveryStep) {
                         reinterpret_cast<std::uint16_t*>(p.to.Row(y))[x] = static_cast<std::uint16_t>(to);
                     }
                 ASSERT_GE(n, 1024u);
-                CSystemMemorySurface before;
-                before.Create(kWidth, kHeight, p.from.format, 0, 1);
-                for (std::uint32_t y = 0; y < kHeight; ++y)
-                    for (std::uint32_t x = 0; x < kWidth; ++x)
-                        reinterpret_cast<std::uint16_t*>(before.Row(y))[x] = Pixel(p.from, x, y);
-                ASSERT_TRUE(fade.Step(p.from)) << call;
-                const double w = (20 - numbers[call]) * 0.05;
-                for (std::uint32_t y = 0; y < kHeight; ++y)
-                    for (std::uint32_t x = 0; x < kWidth; ++x) {
-                        const std::uint16_t a = Pixel(before, x, y);
-                        std::uint16_t want = a;
-                        if (static_cast<int>(y % 2) == u % 2 && static_cast<int>(x % 2) == u / 2) {
-                            want = 0;
-                            for (int shift : shifts) {
-                                const int ca = (a >> shift) & 31, cb = (Pixel(p.to, x, y) >> shift) & 31;
-                                want = static_cast<std::uint16_t>(
-                                    want | static_cast<int>(ca * w + cb * (1.0 - w)) << shift);
-                            }
-                        }
-                        ASSERT_EQ(Pixel(p.from, x, y), want) << "call " << call << " at " << x << "," << y;
-                    }
+                StepAndCheck(fade, p, call, shifts, kWidth);
+                if (HasFatalFailure())
+                    break;
             }
         }
     platform::ForceVectorLevel(platform::HighestVectorLevel());
