@@ -6,8 +6,8 @@
 #include "engine/base/report.h"
 #include "engine/media/spw_directory.h"
 #include "engine/media/tol_spw_frame_tab.h"
+#include "platform/clock.h"
 #include "platform/random.h"
-#include "platform/threads.h"
 
 #include <algorithm>
 #include <climits>
@@ -147,9 +147,7 @@ void TolSpw_MainInit() {
     for (TolSpw_Entry& entry : state.entries)
         ResetEntry(entry);
     state.count = 0;
-    // The system's milliseconds: the virtual clock's while it runs, so that a headless run draws the same
-    // numbers every time.
-    platform::ProcessRandom().Seed(static_cast<std::uint32_t>(platform::ThreadClockSeconds() * 1000.0));
+    platform::ProcessRandom().Seed(static_cast<std::uint32_t>(platform::MonotonicSeconds() * 1000.0));
 }
 
 void TolSpw_End() {

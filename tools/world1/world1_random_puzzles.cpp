@@ -7,7 +7,7 @@
 // short. The octopus "GDP_1" has six tentacles of 64 frames on the back face, where the player looks
 // into its sector: each waves over frames 0-43 near the body "GDP_CORPS_V1" and strikes over frames
 // 44-63 at a place of its own around it. The crosshair's bank, the sounds and the two chapters of the
-// fight's outcome (200 won, 201 lost: both lead back to the tower) go with them.
+// fight's outcome (200 won, 201 lost: both end the game) go with them.
 #include "tools/spr/spr_writer.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
@@ -212,7 +212,7 @@ void WriteSounds(const fs::path& apc) {
     WriteTones(apc / "sound304.apc", {600, 450, 300});
 }
 
-// The chapters of the fight's outcome: back to the tower.
+// The chapters of the fight's outcome, which end the game.
 void WriteOutcomeChapters(const fs::path& scenar) {
     const struct {
         const char* number;
@@ -221,11 +221,7 @@ void WriteOutcomeChapters(const fs::path& scenar) {
     for (const auto& chapter : chapters) {
         const std::string text = std::string("# Chapter ") + chapter.number + ": the octopus's fight " +
                                  chapter.outcome +
-                                 "; the player is back in the tower.\r\n"
-                                 "/INIT\r\n"
-                                 "/set (CHANGEWAM=Tolvaren.wam)\r\n"
-                                 "/set (VUE=3)\r\n"
-                                 "/FININIT\r\n";
+                                 ", the game ends.\r\n/INIT\r\n/set (EXIT=1)\r\n/FININIT\r\n";
         WriteBytes(scenar / (std::string("chapi") + chapter.number + ".con"), text);
     }
 }
