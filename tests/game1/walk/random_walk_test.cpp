@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -107,7 +108,9 @@ TEST_F(RandomWalkTest, ASoulShowsUpInTheLabyrinthAndTheOctopusIsBeaten) {
     // A captured frame of LA 2 shows a soul where the empty corridor has none.
     testing_golden::RgbPicture empty;
     ASSERT_TRUE(ReadFrame(kEmptyCorridorFrame, empty)) << FrameName(kEmptyCorridorFrame);
-    EXPECT_EQ(SoulPixelsNotIn(empty, empty), 0) << "the empty corridor holds something pale";
+    testing_golden::RgbPicture black = empty;
+    std::fill(black.rgb.begin(), black.rgb.end(), std::uint8_t{0});
+    EXPECT_LT(SoulPixelsNotIn(empty, black), 20) << "the empty corridor holds something pale";
     int soulFrame = 0;
     for (int frame = kEmptyCorridorFrame + kFramesEvery; frame <= kLastFrameInLa2 && soulFrame == 0;
          frame += kFramesEvery) {
