@@ -79,6 +79,12 @@ void WritePuzzleViews(const std::filesystem::path& outFolder);
 // rod's sprite bank and the sounds.
 void WriteVariablePuzzleViews(const std::filesystem::path& outFolder);
 
+// The views of the puzzles driven by the game's random numbers (tools/world1/world1_random_puzzles.cpp):
+// the scene file "Abimes.wam", reached from the tower's floor, with an edge row of each maze of the
+// souls' labyrinth and the octopus's view, their panoramas, view animations, the crosshair's bank, the
+// sounds, and the two chapters of the fight's outcome.
+void WriteRandomPuzzleViews(const std::filesystem::path& outFolder);
+
 // Builds the world. Throws std::runtime_error naming the file and line of a fault.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);
 

@@ -110,8 +110,12 @@ void Fill(RgbaPicture& p, int left, int top, int right, int bottom, Rgb c) {
 }
 
 SpwTool::SpwFrame FrontFrame(RgbaPicture picture, int left, int top) {
+    return FaceFrame(kFront, std::move(picture), left, top);
+}
+
+SpwTool::SpwFrame FaceFrame(int face, RgbaPicture picture, int left, int top) {
     SpwTool::SpwFrame frame;
-    SpwTool::SpwFacePicture& part = frame.faces[kFront];
+    SpwTool::SpwFacePicture& part = frame.faces[static_cast<std::size_t>(face)];
     part.present = true;
     part.picture = std::move(picture);
     part.left = left;

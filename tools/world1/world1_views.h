@@ -70,6 +70,8 @@ void Fill(SprTool::RgbaPicture& p, int left, int top, int right, int bottom, Rgb
 // A picture of the front face with its top-left corner at (left, top), or centred on a face pixel.
 SpwTool::SpwFrame FrontFrame(SprTool::RgbaPicture picture, int left, int top);
 SpwTool::SpwFrame Centred(SprTool::RgbaPicture picture, int x, int y);
+// The same on any face of the cube (kFaceCodes' numbers).
+SpwTool::SpwFrame FaceFrame(int face, SprTool::RgbaPicture picture, int left, int top);
 void WriteAnimation(const std::filesystem::path& spw, const std::string& prefix, int number, int view,
                     const std::vector<SpwTool::SpwFrame>& frames);
 

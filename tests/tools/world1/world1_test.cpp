@@ -13,6 +13,7 @@
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
 #include "engine/scene/wam.h"
+#include "game1/puzzles/pz_puzzles.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_wam.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -301,7 +303,7 @@ TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
             }
         }
     }
-    EXPECT_EQ(checked, 11);
+    EXPECT_EQ(checked, 12);
     TolW512_End();
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
@@ -548,6 +550,73 @@ TEST_F(World1Test, TheViewsOfThePuzzlesKeptInScriptVariablesLoad) {
          {"sound004.apc", "sound114.apc", "sound115.apc", "sound205.apc", "sound210.apc", "sound218.apc",
           "sound300.apc", "sound400.apc", "merleb.apc", "merlem.apc", "merle1.apc", "merle10.apc"})
         EXPECT_TRUE(TolFile_Exists(TolFile_GetPathApc(sound))) << sound;
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+TEST_F(World1Test, TheViewsOfThePuzzlesDrivenByRandomNumbersLoad) {
+    LoadNames();
+    TolWam_Load("Tolvaren.wam");
+    std::map<std::string, std::pair<int, int>> tower;
+    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next)
+        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
+            tower[std::to_string(v->id) + "/" + z->name] = {z->type, z->id};
+    EXPECT_EQ(tower["3/passage_abimes"], std::make_pair(2, 1));
+
+    TolWam_Load("Abimes.wam");
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+    std::vector<std::string> views;
+    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next) {
+        views.push_back(v->name);
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathWarp(v->name))) << v->name;
+    }
+    EXPECT_EQ(views, (std::vector<std::string>{"la0001.hnm", "la0002.hnm", "la0003.hnm", "la0004.hnm",
+                                               "la0005.hnm", "la0031.hnm", "la0032.hnm", "la0033.hnm",
+                                               "la0034.hnm", "la0035.hnm", "at0016.hnm"}));
+    // Every labyrinth view offers one animation for each of its rules that holds.
+    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next) {
+        if (v->id == 16)
+            continue;
+        int fitting = 0;
+        for (const objet_spw* o = wam_Root.objets.first; o != nullptr; o = o->next)
+            for (const animation* a = o->animations.first; a != nullptr; a = a->next)
+                fitting += pz_ames_visible(v->id, *o, *a) ? 1 : 0;
+        EXPECT_EQ(fitting, std::popcount(pz_ames_rules(v->id))) << v->name;
+    }
+    // Sets, characters and frame counts: the souls play 150 frames, the tentacles 64.
+    std::map<std::string, std::vector<int>> sets;
+    TolSpw_MainInit();
+    for (const objet_spw* o = wam_Root.objets.first; o != nullptr; o = o->next)
+        for (const animation* a = o->animations.first; a != nullptr; a = a->next) {
+            char name[32];
+            wam_build_spw_name(name, sizeof name, o, a);
+            SpwBankData* data = nullptr;
+            ASSERT_GT(TolSpw_LoadFile(TolFile_GetPathSpw(name).c_str(), &data), 0u) << name;
+            SpwDirectory directory;
+            ASSERT_TRUE(directory.Open(data));
+            sets[std::string(o->name) + " " + o->objectName].push_back(directory.FrameCount());
+            TolSpw_FreeFile(data);
+        }
+    const std::vector<int> soul(5, 150);
+    EXPECT_EQ(sets,
+              (std::map<std::string, std::vector<int>>{{"1a AME1", soul},
+                                                       {"1b AME2", soul},
+                                                       {"1c AME3", soul},
+                                                       {"1d AME4", soul},
+                                                       {"GDP_1 GDP_TENTACULES", std::vector<int>(6, 64)},
+                                                       {"GDP_CORPS_V1 GDP_CORPS_V1", {1}}}));
+    TolSpw_End();
+
+    Blitter_RegisterBuiltIn();
+    TolSpr_MainInit();
+    SprBankData* bank = nullptr;
+    ASSERT_TRUE(TolSpr_LoadBank("spr\\viseur.spr", &bank, true));
+    EXPECT_EQ(TolSpr_GetNbSprBank(bank), 3);
+    TolSpr_LibereBank(&bank);
+    TolSpr_End();
+    for (const char* sound : {"sound220.apc", "sound221.apc", "sound301.apc", "sound303.apc", "sound304.apc"})
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathApc(sound))) << sound;
+    for (const char* chapter : {"chapi200.con", "chapi201.con"})
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathScenar(chapter))) << chapter;
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
 
