@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,20 +50,10 @@ struct Recording {
 };
 
 Recording ReadRecording(const std::string& wav) {
+    const std::vector<std::int16_t> samples = walk_testing::WavSamples(wav);
     Recording r;
-    std::size_t at = 12;
-    while (at + 8 <= wav.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, wav.data() + at + 4, 4);
-        if (wav.compare(at, 4, "data") == 0) {
-            const std::size_t count = std::min<std::size_t>(size, wav.size() - at - 8) / 4;
-            r.left.resize(count);
-            for (std::size_t i = 0; i < count; ++i)
-                std::memcpy(&r.left[i], wav.data() + at + 8 + 4 * i, 2);
-            return r;
-        }
-        at += 8 + size + (size & 1);
-    }
+    for (std::size_t i = 0; i < samples.size(); i += 2)
+        r.left.push_back(samples[i]);
     return r;
 }
 
