@@ -134,11 +134,11 @@ apc_tool::PcmSound SpeechLikeVoice(unsigned seed, double seconds) {
     return sound;
 }
 
-void WriteFirstWorldDialogue(const std::filesystem::path& installRoot,
+void WriteDialogueWithVoices(std::string_view descriptionText, const std::filesystem::path& installRoot,
                              const std::filesystem::path& discRoot) {
     Description description;
     std::string error;
-    if (!ParseDescription(SampleDescriptionText(), &description, &error))
+    if (!ParseDescription(descriptionText, &description, &error))
         throw Error("sample dialogue description: " + error);
     WriteDialogueFiles(description, (installRoot / "loc").string(), (installRoot / "scenar").string());
 
@@ -151,6 +151,11 @@ void WriteFirstWorldDialogue(const std::filesystem::path& installRoot,
             throw Error("sample voice: " + error);
         WriteBytes(voices / (ReplyKey(reply.dialogue, reply.reply) + ".apc"), apc);
     }
+}
+
+void WriteFirstWorldDialogue(const std::filesystem::path& installRoot,
+                             const std::filesystem::path& discRoot) {
+    WriteDialogueWithVoices(SampleDescriptionText(), installRoot, discRoot);
 
     const std::filesystem::path videos = discRoot / "datas_t2" / "hnm" / "dial";
     static const std::uint8_t kHeroCloth[3] = {60, 90, 160}, kMaraCloth[3] = {150, 50, 60};

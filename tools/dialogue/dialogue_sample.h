@@ -15,6 +15,7 @@
 #include "tools/hnm/picture.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace DialogueTool {
 
@@ -33,6 +34,12 @@ apc_tool::PcmSound SpeechLikeVoice(unsigned seed, double seconds);
 // of the frame, its edges soft over a few pixels, the rest transparent. sway moves it sideways.
 void BodyPicture(int sway, const std::uint8_t (&cloth)[3], Velkgen::HnmTool::RgbPicture& picture,
                  Velkgen::HnmTool::GreyPicture& alpha);
+
+// Writes the three dialogue files of a description and a speech-like voice for each of its replies
+// (datas_t2\apc\dial under the disc root). Throws Error when the description does not parse or a file
+// cannot be made.
+void WriteDialogueWithVoices(std::string_view descriptionText, const std::filesystem::path& installRoot,
+                             const std::filesystem::path& discRoot);
 
 // Writes every file of the sample. Throws Error (or std::runtime_error) when one cannot be made.
 void WriteFirstWorldDialogue(const std::filesystem::path& installRoot, const std::filesystem::path& discRoot);

@@ -5,7 +5,8 @@
 // (IR 6) and the poet of the blackbird songs (IR 73), from whom a passage leads into "Voiles.wam": the
 // six fireflies (SH 1), alone in their scene so that no firefly's number names a view to go to. Every
 // puzzle's zones and pictures lie on the front face, the way on in a band above them. The rod's bank, the
-// puzzles' sounds and the blackbird's songs go with them.
+// puzzles' sounds, the blackbird's songs and the poet's dialogues 90-99 (one a song) go with them.
+#include "tools/dialogue/dialogue_sample.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
@@ -289,6 +290,24 @@ void WriteSounds(const fs::path& apc) {
                    {1000.0 + 100 * song, 1400.0 - 50 * song, 1000.0 + 100 * song});
 }
 
+// The poet's dialogues: dialogue 89 + n describes song n, in one reply spoken over the panorama. They join
+// the first world's sample dialogue in the world's dialogue files.
+std::string PoetDialogues() {
+    static const char* const kSongs[10] = {
+        "il monte, monte toujours.",    "il siffle bas, puis se tait.",
+        "il appelle deux fois.",        "il pleure au bord de l'eau.",
+        "il rit dans les saules.",      "il chante la pluie.",
+        "il répond à la grive.",        "il salue le soir.",
+        "il trille comme un ruisseau.", "il dit adieu à l'hiver.",
+    };
+    // His panorama animation is not named: he stays seen while he speaks.
+    std::string text = "# The poet describes one of the blackbird's ten songs.\nperso Poete\nend\n";
+    for (int n = 1; n <= 10; ++n)
+        text += "reply " + std::to_string(89 + n) + " 1 Poete voixoff | Écoute mon merle : " + kSongs[n - 1] +
+                "\n";
+    return text;
+}
+
 } // namespace
 
 void WriteVariablePuzzleViews(const fs::path& outFolder) {
@@ -300,6 +319,9 @@ void WriteVariablePuzzleViews(const fs::path& outFolder) {
     WriteViewPanoramas(views, kLooks, data / "warp");
     WriteAnimations(data / "spw");
     WriteSounds(data / "apc");
+    DialogueTool::WriteDialogueWithVoices(std::string(DialogueTool::SampleDescriptionText()) +
+                                              PoetDialogues(),
+                                          outFolder / "install", outFolder / "disc1");
 }
 
 } // namespace Velkgen::World1

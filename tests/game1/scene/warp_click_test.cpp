@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -288,6 +289,65 @@ TEST_F(WarpClickMore, TheBlackbirdViewOffersEveryClickToItsPuzzle) {
     Click();
     TolMain_GereClic();
     EXPECT_EQ(g_stand.calls, (std::vector<std::string>{"pz_merle_gere_clic", "pz_araig_gere_clic"}));
+}
+
+// One click while the subject choice is open in the blackbird's view, from each turn state: the subject
+// step closes the choice and moves the state, and the click reaches the puzzle's click afterwards only
+// when the left-click flag survived the step. A subject picked keeps the flag in states 1 to 3 (state 2
+// becomes 3); a click outside the grid keeps it only in state 2, which becomes 3 (states 0 and 1 go back
+// to 0).
+TEST_F(WarpClickMore, ASubjectClickInTheBlackbirdViewMovesItsTurnOn) {
+    const struct {
+        int state;
+        int hit; // TolDial_HitSujet: a subject, or -2 outside the grid
+        int stateAfter;
+        bool puzzleSeesTheClick;
+    } cases[] = {
+        {0, 1, 0, false},  {1, 1, 1, true},   {2, 1, 3, true},  {3, 1, 3, true},
+        {0, -2, 0, false}, {1, -2, 0, false}, {2, -2, 3, true}, {3, -2, 3, false},
+    };
+    ASSERT_NE(Enter("ville.wam", kScene, 73), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("state " + std::to_string(c.state) + ", hit " + std::to_string(c.hit));
+        g_stand.calls.clear();
+        g_stand.blackbird = c.state;
+        g_stand.hitSujet = c.hit;
+        TolWarp_PersoClicked = true;
+        V("CLICPERSO") = 1;
+        Click();
+        Tick();
+        EXPECT_FALSE(TolWarp_PersoClicked);
+        EXPECT_EQ(g_stand.blackbird, c.stateAfter);
+        EXPECT_EQ(std::count(g_stand.calls.begin(), g_stand.calls.end(), "pz_merle_gere_clic"),
+                  c.puzzleSeesTheClick ? 1 : 0);
+        EXPECT_EQ(TolMouse_ClicFlag, 0) << "the tick ends every click";
+    }
+}
+
+// While a turn offers its songs (state 2) the song column stands in place of the subjects, whether the
+// subject choice is open or not; in the other states the subjects are drawn while the choice is open.
+TEST_F(WarpClickMore, TheSongColumnStandsInPlaceOfTheSubjectsInStateTwo) {
+    const struct {
+        int state;
+        bool choice;
+        const char* drawn; // nullptr: neither
+    } cases[] = {
+        {2, false, "drawSujetColumn"}, {2, true, "drawSujetColumn"}, {0, true, "drawSujets"},
+        {1, true, "drawSujets"},       {3, true, "drawSujets"},      {1, false, nullptr},
+    };
+    ASSERT_NE(Enter("ville.wam", kScene, 73), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("state " + std::to_string(c.state) + (c.choice ? ", choice open" : ""));
+        g_stand.calls.clear();
+        g_stand.blackbird = c.state;
+        g_stand.hitSujet = -1;
+        TolWarp_PersoClicked = c.choice;
+        Tick();
+        for (const char* what : {"drawSujetColumn", "drawSujets"})
+            EXPECT_EQ(std::count(g_stand.calls.begin(), g_stand.calls.end(), what),
+                      c.drawn != nullptr && std::string(c.drawn) == what ? 1 : 0)
+                << what;
+    }
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // The walk through the views of the puzzles kept in script variables (tools/world1/data/walk-variables.txt),
 // end to end as the walk is: from the tower a passage leads into Mysteres.wam, where the ring is turned by
 // its turtles, the dowsing rod raised and lowered by the script, the dragon beaten at its clouds, the stars
-// set in their pattern, the mandalas laid, the ogham carved and the poet visited; his passage leads into
-// Voiles.wam, where the fireflies are lit in the mandalas' order. Checked: the views entered, the puzzles'
-// commands in the log, the mandalas' order at the end, the variable dump and the bag, and the raised rod
-// against its golden picture (VELKGEN_UPDATE_GOLDEN=1 rewrites it).
+// set in their pattern, the mandalas laid, the ogham carved and the poet's blackbird played to its end; his
+// passage leads into Voiles.wam, where the fireflies are lit in the mandalas' order. Checked: the views
+// entered, the puzzles' commands in the log, the mandalas' order at the end, the blackbird's songs loaded
+// and heard, its answers heard, the variable dump and the bag, and the raised rod and the song icons
+// against their golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
 #include "tests/game2/core/golden_png.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +27,63 @@ using walk_testing::Starting;
 constexpr int kFramesEvery = 60;
 // The rod raised in CH 41, swinging over the ring.
 constexpr int kRodFrame = 721;
+// The blackbird's song icons in place of the poet's subjects, the mouse on the fourth.
+constexpr int kSongIconsFrame = 4321;
+// The walk's date, from which the game's generator, and so the blackbird's songs, are drawn.
+constexpr const char* kDate = "2026-12-13 11:00:00";
+
+// The blackbird's turns as the input file plays them: when each starts (the click on the poet), the icon
+// pointed at first and the icon chosen. A turn's first icon is pointed at 4.3 seconds after its start,
+// the chosen one 4.9 seconds after it, and the choice is clicked at 5.5 seconds.
+struct BlackbirdTurn {
+    double start;
+    int heard;
+    int chosen;
+};
+constexpr BlackbirdTurn kTurns[] = {{67.5, 0, 3}, {73.5, 2, 0}, {79.5, 4, 2}, {85.5, 3, 1}};
+constexpr double kHeardAt = 4.3, kChosenAt = 4.9, kClickAt = 5.5, kTurnEnd = 6.0;
+
+// The recorded sound's left channel at its rate (22050 Hz stereo, 16 bits).
+struct Recording {
+    std::vector<std::int16_t> left;
+    int rate = 22050;
+};
+
+Recording ReadRecording(const std::string& wav) {
+    const std::vector<std::int16_t> samples = walk_testing::WavSamples(wav);
+    Recording r;
+    for (std::size_t i = 0; i < samples.size(); i += 2)
+        r.left.push_back(samples[i]);
+    return r;
+}
+
+// The loudest an eighth of a second between from and to (seconds) holds of one frequency: the Goertzel
+// amplitude of each window, a 64th of a second apart.
+double Loudest(const Recording& r, double from, double to, double hz) {
+    const std::size_t window = static_cast<std::size_t>(r.rate / 8);
+    const double c = 2 * std::cos(2 * M_PI * hz / r.rate);
+    double loudest = 0;
+    for (auto start = static_cast<std::size_t>(from * r.rate);
+         start + window <= std::min(r.left.size(), static_cast<std::size_t>(to * r.rate));
+         start += static_cast<std::size_t>(r.rate / 64)) {
+        double s1 = 0, s2 = 0;
+        for (std::size_t i = start; i < start + window; ++i) {
+            const double s0 = r.left[i] + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        loudest = std::max(loudest, std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / window);
+    }
+    return loudest;
+}
+
+// Song n of the world: three eighths of a second, the first and last at 1000 + 100n Hz, the middle one
+// at 1400 - 50n Hz.
+bool SongHeard(const Recording& r, double from, double to, int song) {
+    constexpr double kHeard = 2000;
+    return Loudest(r, from, to, 1000.0 + 100 * song) > kHeard &&
+           Loudest(r, from, to, 1400.0 - 50 * song) > kHeard;
+}
 
 std::vector<std::string> Repeated(const std::string& line, int times) {
     return std::vector<std::string>(static_cast<std::size_t>(times), line);
@@ -40,7 +100,7 @@ class VariablesWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
     const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-variables.txt", kFramesEvery);
+        walk_testing::PlayWalk(Folders(), "walk-variables.txt", kFramesEvery, {{"VELKGEN_DATE", kDate}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
@@ -53,7 +113,7 @@ TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
             "------- Warp ti0010.hnm ------- chapter 1 --", "------- Warp ir0006.hnm ------- chapter 1 --",
             "------- Warp ir0073.hnm ------- chapter 1 --", "------- Warp sh0001.hnm ------- chapter 1 --"}));
     // The puzzles' commands: three turtle clicks; the five low clouds raised one by one; seven stars put
-    // down; six mandalas laid; twelve strokes of the knife; six fireflies lit.
+    // down; six mandalas laid; twelve strokes of the knife; the poet's four dialogues; six fireflies lit.
     std::vector<std::string> star = {"interp: SET(pz_etoile_started=1)", "interp: SET(NewSound=115)"};
     std::vector<std::string> stars;
     for (int n = 0; n < 7; ++n)
@@ -65,13 +125,16 @@ TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
                       stars,
                       Repeated("interp: SET(NewSound=400)", 6),
                       Repeated("interp: SET(newsound=4)", 12),
+                      {"interp: SET(dial=92)", "interp: SET(dial=92)", "interp: SET(dial=90)",
+                       "interp: SET(dial=93)"},
                       Repeated("interp: SET(NewSound=300)", 6)}));
     // The script's own lines: the rod found and its swing set, then lowered in the dragon's view; the
     // sky's answer; each mandala leaving the bag when laid.
     for (const char* line :
          {"interp: SET (SACADOS=BATON_SOURCE)", "interp: SET (NEARW77=4)", "interp: SET (NEARW77=0)",
           "interp: SET (etoiles_fini=1)", "interp: SET (SACADOS=NOT_MANDALA_CHINE)",
-          "interp: SET (SACADOS=NOT_MANDALA_YUCATAN)", "interp: SET (ENABLESUJ=POETE_ASSIS,BONJOUR)"})
+          "interp: SET (SACADOS=NOT_MANDALA_YUCATAN)",
+          "interp: SET (ENABLESUJ=POETE_ASSIS,BONJOUR,MERLE,CHANT)"})
         EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
     // Laid CHINE, BATEAU_IR, IRLANDE, BATEAU_CH, BATEAU_YU, YUCATAN: the order of mandalas 4, 6, 5, 1, 3, 2.
     const auto solution = std::find(log.begin(), log.end(), "--- Solution Mandalas ---");
@@ -114,6 +177,7 @@ TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
                                                    "NBLUCIOLEALLUMED=6",
                                                    "PUZZLE_LUCIOLES_FINI=1",
                                                    "NBMANDALAPOSED=6",
+                                                   "FINMERLE=1",
                                                    "FINOGHAM=1"}));
     // The bag: the rod, lowered but kept, and the knife; the stars went onto the sky and the mandalas onto
     // their places.
@@ -123,14 +187,53 @@ TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
               (std::vector<std::string>{"nbobjtotal=2", "*BATON_SOURCE (monde 1, spr 11)",
                                         "*COUTEAU_AILILL (monde 1, spr 13)"}));
 
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", kRodFrame);
-    testing_golden::RgbPicture picture;
-    ASSERT_TRUE(testing_golden::ReadPng((frames_ / name).string(), picture)) << name;
-    EXPECT_EQ(testing_golden::CompareWithGolden(picture,
-                                                std::string(VELKGEN_GOLDEN_DIR) + "/variables-walk-" + name),
-              "")
-        << "the rod raised over the ring";
+    // The blackbird: each turn loads the five songs drawn on entry, in their order, and its dialogue
+    // (89 + the right song) tells which icon is right; the walk chose a wrong icon first, then right ones.
+    std::vector<std::string> loads;
+    for (const std::string& line : log) {
+        const std::size_t at = line.find("\\apc\\merle");
+        if (line.rfind("TOL OPEN R (", 0) == 0 && at != std::string::npos &&
+            line.compare(at + 10, 1, "b") != 0 && line.compare(at + 10, 1, "m") != 0)
+            loads.push_back(line.substr(at + 5, line.find(')') - at - 5));
+    }
+    ASSERT_EQ(loads.size(), 5u * std::size(kTurns));
+    std::vector<int> songs;
+    for (std::size_t i = 0; i < 5; ++i)
+        songs.push_back(std::atoi(loads[i].c_str() + 5));
+    for (std::size_t i = 5; i < loads.size(); ++i)
+        EXPECT_EQ(loads[i], loads[i % 5]) << "every turn plays the songs drawn on entry";
+    const std::vector<std::string> dialogues = Starting(log, "interp: SET(dial=");
+    ASSERT_EQ(dialogues.size(), std::size(kTurns));
+    const Recording sound = ReadRecording(testing_files::ReadFile(folder_.Path() / "sound.wav"));
+    for (std::size_t turn = 0; turn < std::size(kTurns); ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        const BlackbirdTurn& t = kTurns[turn];
+        const int told = std::atoi(dialogues[turn].c_str() + 17) - 89;
+        const auto right = std::find(songs.begin(), songs.end(), told);
+        ASSERT_NE(right, songs.end()) << dialogues[turn];
+        EXPECT_EQ(right - songs.begin() == t.chosen, turn > 0) << "the walk's choice against the dialogue";
+        // The songs pointed at, heard on voice 2; then the answer: "merleb.apc" (523, 659, 784 Hz) for a
+        // right choice, "merlem.apc" (300, 200 Hz) for a wrong one.
+        EXPECT_TRUE(SongHeard(sound, t.start + kHeardAt, t.start + kChosenAt, songs[t.heard]));
+        EXPECT_TRUE(SongHeard(sound, t.start + kChosenAt, t.start + kClickAt, songs[t.chosen]));
+        const double from = t.start + kClickAt, to = t.start + kTurnEnd;
+        const bool rightHeard = Loudest(sound, from, to, 659) > 2000 && Loudest(sound, from, to, 784) > 2000;
+        const bool wrongHeard = Loudest(sound, from, to, 300) > 2000 && Loudest(sound, from, to, 200) > 2000;
+        EXPECT_EQ(rightHeard, turn > 0);
+        EXPECT_EQ(wrongHeard, turn == 0);
+    }
+
+    for (const auto& [frame, what] : {std::pair<int, const char*>{kRodFrame, "the rod raised over the ring"},
+                                      {kSongIconsFrame, "the blackbird's song icons"}}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+        testing_golden::RgbPicture picture;
+        ASSERT_TRUE(testing_golden::ReadPng((frames_ / name).string(), picture)) << name;
+        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) +
+                                                                 "/variables-walk-" + name),
+                  "")
+            << what;
+    }
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -84,6 +86,22 @@ inline std::vector<std::string> VariableDumpOfPuzzles(const std::vector<std::str
                        }),
         variables.end());
     return variables;
+}
+
+// The 16-bit samples of a WAV file's data chunk, channels interleaved (the recorded sound of a walk).
+inline std::vector<std::int16_t> WavSamples(const std::string& wav) {
+    std::size_t at = 12;
+    while (at + 8 <= wav.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, wav.data() + at + 4, 4);
+        if (wav.compare(at, 4, "data") == 0) {
+            std::vector<std::int16_t> samples(std::min<std::size_t>(size, wav.size() - at - 8) / 2);
+            std::memcpy(samples.data(), wav.data() + at + 8, samples.size() * 2);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
 }
 
 // Where a walk plays: the game's working folder (a copy of the world's install), its frames and what

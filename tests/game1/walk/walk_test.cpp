@@ -32,22 +32,6 @@ using walk_testing::Lines;
 using walk_testing::Starting;
 using walk_testing::World;
 
-// The 16-bit samples of a WAV file's data chunk.
-std::vector<std::int16_t> Samples(const std::string& wav) {
-    std::size_t at = 12;
-    while (at + 8 <= wav.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, wav.data() + at + 4, 4);
-        if (wav.compare(at, 4, "data") == 0) {
-            std::vector<std::int16_t> samples(std::min<std::size_t>(size, wav.size() - at - 8) / 2);
-            std::memcpy(samples.data(), wav.data() + at + 8, samples.size() * 2);
-            return samples;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
 // The frames the walk's golden pictures keep: the title card, the sunrise, the hall facing the chest, the
 // message, the bar with the key's name, the form in close-up, the door of the court, the travel video
 // with the guard, the court's picture, the court, the annex and the tower.
@@ -129,7 +113,8 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
               testing_files::ReadFile(World() / "disc1/datas_t2/apc/music/muzik01.apc"));
 
     // Something was heard: the intros' sounds, the music, the river and the script's sound.
-    const std::vector<std::int16_t> sound = Samples(testing_files::ReadFile(folder_.Path() / "sound.wav"));
+    const std::vector<std::int16_t> sound =
+        walk_testing::WavSamples(testing_files::ReadFile(folder_.Path() / "sound.wav"));
     ASSERT_GT(sound.size(), 22050u * 2 * 5) << "at least five seconds of stereo";
     std::int64_t level = 0;
     for (std::int16_t sample : sound)

@@ -551,6 +551,20 @@ TEST_F(World1Test, TheViewsOfThePuzzlesKeptInScriptVariablesLoad) {
           "sound300.apc", "sound400.apc", "merleb.apc", "merlem.apc", "merle1.apc", "merle10.apc"})
         EXPECT_TRUE(TolFile_Exists(TolFile_GetPathApc(sound))) << sound;
     EXPECT_EQ(Reports(), std::vector<std::string>{});
+
+    // The poet's dialogues 90 to 99, one reply each spoken over the panorama, with their voices, in the
+    // first world's dialogue files next to dialogue 1.
+    const std::string text = testing_files::ReadFile(World() / "install/loc/dialIR.txt");
+    const std::string commands = testing_files::ReadFile(World() / "install/scenar/comIR.txt");
+    EXPECT_NE(text.find("001001 H1 "), std::string::npos);
+    EXPECT_NE(testing_files::ReadFile(World() / "install/scenar/infoIR.txt").find("[Perso] Poete"),
+              std::string::npos);
+    for (int dialogue = 90; dialogue <= 99; ++dialogue) {
+        const std::string key = "0" + std::to_string(dialogue) + "001";
+        EXPECT_NE(text.find("\r\n" + key + " Poete "), std::string::npos) << key;
+        EXPECT_NE(commands.find("\r\n" + key + " Poete voixoff\r\n"), std::string::npos) << key;
+        EXPECT_TRUE(fs::is_regular_file(World() / "disc1/datas_t2/apc/dial" / (key + ".apc"))) << key;
+    }
 }
 
 TEST_F(World1Test, TheViewsOfThePuzzlesDrivenByRandomNumbersLoad) {
