@@ -98,6 +98,8 @@ struct PzAraig {
     Velkgen::DataBaseInstance db[kAraigDatabases];
     Velkgen::Vec3 coord_warps[MAX_COORD_WARPS]; // the file's x, y, z of views 201..265
     zclic zones[2];                             // zone 1: actor 0; zone 2: the second small spider
+    point_zclic zone_points[2][4];              // the zones' four points each
+    bool zone_hits[2] = {};                     // false while a zone's points stay at the origin
 };
 
 // The module's state (one web per game).
@@ -131,3 +133,7 @@ void pz_araig_dessine();
 void pz_araig_zones_init();
 void pz_araig_zones_calc();
 zclic* pz_araig_zone_centre();
+// An actor's position relative to the player's cell, the engine's y vertical (down), with its progress.
+Velkgen::Vec3 pz_araig_actor_position(const Acteur& actor);
+// The web file's path under the 3D folder.
+inline constexpr const char* kAraigWebFile = "pz_araig\\toile.vue";

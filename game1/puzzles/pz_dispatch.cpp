@@ -1,6 +1,7 @@
 #include "game1/puzzles/pz_dispatch.h"
 
 #include "engine/media/tol_spw.h"
+#include "game1/puzzles/pz_araig.h"
 #include "game1/puzzles/pz_host.h"
 #include "game1/puzzles/pz_puzzles.h"
 #include "game1/puzzles/pz_saved.h"
@@ -301,6 +302,8 @@ void pz_InstallSeams() {
     puzzle.merleBusy = pz_merle_turn_flag;
     puzzle.mandalaLogSolution = pz_mandala_log;
     puzzle.poulpeAffViseur = pz_poulpe_viseur;
+    puzzle.araigDraw = pz_araig_dessine;
+    puzzle.araigZoneAtCentre = [] { return pz_araig_zone_centre() != nullptr; };
     TolPuzzle_SetHooks(puzzle);
     Velkgen::TolSpwHooks spw = Velkgen::TolSpw_SetHooks(Velkgen::TolSpwHooks());
     spw.viewEntry = pz_entree_warp;

@@ -250,6 +250,7 @@ public:
     std::int32_t LastKey() override { return TolKey_Last; }
     void ClearLastKey() override { TolKey_Last = 0; }
     int ConfiguredScreenWidth() override { return TolDisplay_ConfigWidth; }
+    void SetOpacityMode(bool on) override { Velkgen::Tol3D_OpacityMode = on ? 1 : 0; }
 };
 
 GameHost g_gameHost;
@@ -340,6 +341,7 @@ std::int32_t PzHost::LastKey() {
 int PzHost::ConfiguredScreenWidth() {
     return 640;
 }
+void PzHost::SetOpacityMode(bool) {}
 
 PzHost& pz_Host() {
     return g_host != nullptr ? *g_host : g_gameHost;

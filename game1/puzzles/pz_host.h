@@ -196,6 +196,8 @@ public:
     virtual std::int32_t LastKey();
     virtual void ClearLastKey() {}
     virtual int ConfiguredScreenWidth();
+    // The 3D layer's opacity mode for the database draws that follow.
+    virtual void SetOpacityMode(bool on);
 };
 
 // The host the puzzles use: the real one unless a test has put another in its place.
