@@ -251,6 +251,13 @@ public:
     void ClearLastKey() override { TolKey_Last = 0; }
     int ConfiguredScreenWidth() override { return TolDisplay_ConfigWidth; }
     void SetOpacityMode(bool on) override { Velkgen::Tol3D_OpacityMode = on ? 1 : 0; }
+    void SetCurrentVue(vue* view) override {
+        if (view != nullptr)
+            TolWam_SetCurrentVue(view);
+    }
+    void ForgetCurrentVue() override { TolWam_ForgetCurrentVue(); }
+    void ReloadView() override { TolWarp_ReloadView = 1; }
+    void SetZoneUnderCursor(zclic* zone) override { TolWarp_ZoneUnderCursor = zone; }
 };
 
 GameHost g_gameHost;
@@ -342,6 +349,8 @@ int PzHost::ConfiguredScreenWidth() {
     return 640;
 }
 void PzHost::SetOpacityMode(bool) {}
+void PzHost::SetCurrentVue(vue*) {}
+void PzHost::SetZoneUnderCursor(zclic*) {}
 
 PzHost& pz_Host() {
     return g_host != nullptr ? *g_host : g_gameHost;
