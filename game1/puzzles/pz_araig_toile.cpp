@@ -249,7 +249,7 @@ zclic* pz_araig_zone_centre() {
     if (!s.active)
         return nullptr;
     PzHost& host = pz_Host();
-    const Velkgen::Camera* camera = host.UseCamera(0);
+    const Velkgen::Camera* camera = host.UseWarpCamera();
     if (camera == nullptr)
         return nullptr;
     int width = 0;

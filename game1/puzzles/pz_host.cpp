@@ -251,6 +251,10 @@ public:
     void ClearLastKey() override { TolKey_Last = 0; }
     int ConfiguredScreenWidth() override { return TolDisplay_ConfigWidth; }
     void SetOpacityMode(bool on) override { Velkgen::Tol3D_OpacityMode = on ? 1 : 0; }
+    Velkgen::Camera* UseWarpCamera() override {
+        Velkgen::Tol3D_CurrentCamera = &TolWarp_Camera;
+        return Velkgen::Tol3D_CurrentCamera;
+    }
 };
 
 GameHost g_gameHost;
@@ -342,6 +346,9 @@ int PzHost::ConfiguredScreenWidth() {
     return 640;
 }
 void PzHost::SetOpacityMode(bool) {}
+Velkgen::Camera* PzHost::UseWarpCamera() {
+    return nullptr;
+}
 
 PzHost& pz_Host() {
     return g_host != nullptr ? *g_host : g_gameHost;

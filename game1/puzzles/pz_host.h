@@ -198,6 +198,8 @@ public:
     virtual int ConfiguredScreenWidth();
     // The 3D layer's opacity mode for the database draws that follow.
     virtual void SetOpacityMode(bool on);
+    // The panoramic view's camera made the 3D layer's current camera; null when there is none.
+    virtual Velkgen::Camera* UseWarpCamera();
 };
 
 // The host the puzzles use: the real one unless a test has put another in its place.
