@@ -604,7 +604,7 @@ void pz_araig_free() {
 
 void pz_araig_setup() {
     PzAraig& s = pz_araig_state();
-    pz_Host().UseCamera(0);
+    pz_Host().UseWarpCamera();
     fill_coord_warps();
     acteurs_init();
     s.attaque = 0;

@@ -92,12 +92,13 @@ void ZoneAround(PzAraig& s, int which, const Acteur& actor, std::int32_t stage) 
     Vec3 c = pz_araig_actor_position(actor);
     c.y -= kZoneDrop;
     const Vec3 h{-c.z, 0.0f, c.x};
-    // Straight above or below the player's cell there is no horizontal across the actor to turn about.
-    if (h.x == 0.0f && h.z == 0.0f) {
+    const Vec3 f = Velkgen::Cross(c, h);
+    // Straight above or below the player's cell there is no horizontal across the actor to turn about
+    // (nor one of any length that a float holds).
+    if (h.LengthSquared() == 0.0f || f.LengthSquared() == 0.0f) {
         ZoneAtOrigin(s, which);
         return;
     }
-    const Vec3 f = Velkgen::Cross(c, h);
     const Vec3 minusH = h * -1.0f;
     const Vec3 minusF = f * -1.0f;
     const float turns = stage == 3 ? 8.0f : 6.0f;
@@ -249,7 +250,7 @@ zclic* pz_araig_zone_centre() {
     if (!s.active)
         return nullptr;
     PzHost& host = pz_Host();
-    const Velkgen::Camera* camera = host.UseCamera(0);
+    const Velkgen::Camera* camera = host.UseWarpCamera();
     if (camera == nullptr)
         return nullptr;
     int width = 0;

@@ -258,6 +258,10 @@ public:
     void ForgetCurrentVue() override { TolWam_ForgetCurrentVue(); }
     void ReloadView() override { TolWarp_ReloadView = 1; }
     void SetZoneUnderCursor(zclic* zone) override { TolWarp_ZoneUnderCursor = zone; }
+    Velkgen::Camera* UseWarpCamera() override {
+        Velkgen::Tol3D_CurrentCamera = &TolWarp_Camera;
+        return Velkgen::Tol3D_CurrentCamera;
+    }
 };
 
 GameHost g_gameHost;
@@ -351,6 +355,9 @@ int PzHost::ConfiguredScreenWidth() {
 void PzHost::SetOpacityMode(bool) {}
 void PzHost::SetCurrentVue(vue*) {}
 void PzHost::SetZoneUnderCursor(zclic*) {}
+Velkgen::Camera* PzHost::UseWarpCamera() {
+    return nullptr;
+}
 
 PzHost& pz_Host() {
     return g_host != nullptr ? *g_host : g_gameHost;

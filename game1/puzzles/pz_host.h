@@ -205,6 +205,8 @@ public:
     virtual void ReloadView() {}
     // A puzzle's own zone as the one under the cursor this frame.
     virtual void SetZoneUnderCursor(zclic* zone);
+    // The panoramic view's camera made the 3D layer's current camera; null when there is none.
+    virtual Velkgen::Camera* UseWarpCamera();
 };
 
 // The host the puzzles use: the real one unless a test has put another in its place.
