@@ -197,6 +197,59 @@ TEST_F(AraigRulesTest, StageOneFetchesTheCaterpillarAndLeaves) {
     EXPECT_EQ(pz_mode, 1);
 }
 
+// Stages 2 and 4: the grasshopper at 251, and back out by an entrance (the spiders put back at the centre
+// between the two).
+TEST_F(AraigRulesTest, StagesTwoAndFourFetchTheGrasshopper) {
+    for (int stage : {2, 4}) {
+        pz_ResetPuzzles();
+        pz_mode = 0;
+        fake.inventory.clear();
+        fake.V("OBJETENMAIN") = 0;
+        Won(stage - 1);
+        Enter(198);
+        ASSERT_TRUE(Go(199));
+        ASSERT_TRUE(Go(213));
+        ASSERT_EQ(S().num_puz_araig, stage);
+        EXPECT_EQ(Spiders(), "265>264");
+        EXPECT_EQ(S().acteurs[1].kind, kAraigGrasshopper);
+        EXPECT_EQ(S().acteurs[1].cell, 251);
+        fake.log.clear();
+        Enter(251);
+        EXPECT_EQ(Commands(), (std::vector<std::string>{"cmd (sacados=SAUTERELLE)", "cmd (NewSound=105)"}));
+        EXPECT_EQ(S().attaque, 1);
+        EXPECT_EQ(S().sauterelle_prise, 1);
+        EXPECT_EQ(S().acteurs[1].kind, kAraigRemoved);
+        Frame();
+        Frame();
+        EXPECT_EQ(fake.V("OBJETENMAIN"), Obj("SAUTERELLE"));
+        // The spider that came at the player there goes back to the centre.
+        for (int i = 0; i < S().nb_acteurs; ++i) {
+            Acteur& a = S().acteurs[i];
+            a.cell = a.target = 265;
+            a.progress = a.turn = 0.0f;
+            a.heading = a.target_heading;
+        }
+        S().second = 0;
+        S().attaque = 0;
+        Enter(213);
+        Settle();
+        fake.log.clear();
+        ASSERT_TRUE(Go(199)) << Here() << " " << Spiders() << " " << S().active;
+        std::vector<std::string> expected = {"cmd (FuiteToileAraig=1)", "cmd (NextWarpInvalide=1)"};
+        // Stage 2 won, the leaving goes on with the rule of stage 3, now the stage.
+        if (stage == 2) {
+            expected.push_back("cmd (finaraign2=1)");
+            expected.push_back("cmd (sacados=NOT_EPEE)");
+        }
+        EXPECT_EQ(Commands(), expected) << stage;
+        EXPECT_TRUE(Has(fake.log, "clear all")) << stage;
+        EXPECT_EQ(S().nb_acteurs, 0);
+        EXPECT_FALSE(S().active);
+        EXPECT_EQ(S().num_puz_araig, stage == 2 ? 3 : 4);
+        EXPECT_TRUE(Carries("SAUTERELLE"));
+    }
+}
+
 TEST_F(AraigRulesTest, LeavingWithoutTheObjectKeepsTheStage) {
     struct Case {
         int won;
