@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Setup setup;
     static pz_testing::AraigDrawFake& host = *new pz_testing::AraigDrawFake;
     static vue view{};
+    host.inspectDepth = false;
     host.log.clear();
     host.draws.clear();
     const std::size_t skip = size > 0 ? 1 : 0;
