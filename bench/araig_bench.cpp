@@ -164,6 +164,7 @@ void BM_AraigDrawStage3(benchmark::State& state) {
     }
     pz_araig_dessine();
     state.counters["drawn"] = static_cast<double>(Web::Drawn());
+    state.counters["cpu"] = CpuClass;
     std::vector<std::uint8_t> frame(614400, 1), copy(614400);
     BenchSupport::TimeBesideMemcpy(state, copy.data(), frame.data(), frame.size(),
                                    [] { pz_araig_dessine(); });
