@@ -122,6 +122,10 @@ void pz_araig_setup();
 void pz_araig_attrape(); // the catch, after the frame is drawn
 // The click on a spider (the scene's pz_araig_gere_clic): true when it took the click.
 bool pz_araig_clic();
+// The neighbours of a cell: the destinations of its view, at most kAraigMaxNeighbours; their count.
+int find_connected_cases(std::int32_t view, std::int32_t (&neighbours)[kAraigMaxNeighbours]);
+// The module back to its start (tests).
+void pz_araig_Reset();
 
 // Web file, placing, drawing and click zones (pz_araig_toile.cpp).
 void fill_coord_warps();
