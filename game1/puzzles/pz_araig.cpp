@@ -339,8 +339,15 @@ int araignee_next_case(int spider, int excluded) {
     PzAraig& s = pz_araig_state();
     const Acteur& a = s.acteurs[spider];
     const std::int32_t player = PlayerCell();
+    std::int32_t destinations[kAraigMaxNeighbours];
+    const int total = find_connected_cases(a.cell, destinations);
+    // Only cells have a place in the web: the approach and the entrances have none, and a spider
+    // stepping there would leave the web.
     std::int32_t neighbours[kAraigMaxNeighbours];
-    const int count = find_connected_cases(a.cell, neighbours);
+    int count = 0;
+    for (int i = 0; i < total; ++i)
+        if (InWeb(destinations[i]))
+            neighbours[count++] = destinations[i];
     if (count == 0)
         return a.cell;
 
