@@ -3,6 +3,7 @@
 // report ends the input; otherwise the cells beyond the blocks read stay at the origin, and a zone built
 // from finite, moderate positions has finite corners.
 #include "engine/base/report.h"
+#include "fuzz/quiet_reports.h"
 #include "fuzz/scratch_folder.h"
 #include "game1/puzzles/pz_araig.h"
 #include "platform/debug_sink.h"
@@ -14,15 +15,6 @@
 
 namespace {
 
-struct Setup {
-    Setup() {
-        platform::SetDebugSink([](std::string_view) {});
-        TolFatalHooks hooks;
-        hooks.quit = [](int) { std::abort(); };
-        TolDebug_SetFatalHooks(hooks);
-    }
-};
-
 bool Moderate(const Velkgen::Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) < 1e6f &&
            std::fabs(v.y) < 1e6f && std::fabs(v.z) < 1e6f;
@@ -31,9 +23,10 @@ bool Moderate(const Velkgen::Vec3& v) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    static fuzz_files::QuietReports quiet;
     static pz_testing::AraigDrawFake& host = *new pz_testing::AraigDrawFake;
     static vue view{};
+    host.inspectDepth = false;
     host.log.clear();
     host.draws.clear();
     const std::size_t skip = size > 0 ? 1 : 0;

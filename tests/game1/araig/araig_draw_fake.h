@@ -17,6 +17,7 @@ inline constexpr const char* kToilePath = "3d\\pz_araig\\toile.vue";
 class AraigDrawFake : public PirogFake {
 public:
     bool opacity = false;
+    bool inspectDepth = true; // whether each draw tells if the depth surface was clear
     Velkgen::Camera warpCamera;
     Velkgen::Camera* camera3d = nullptr;
 
@@ -41,7 +42,7 @@ public:
             faults.push_back("draw of " + Name(instance) + " not loaded");
         draws.push_back(Name(instance) + " zbuf=" + DepthName(depthTest) +
                         (depthTest != nullptr && depthTest->IsLocked() ? " locked" : "") +
-                        (depthTest != nullptr && Cleared(*depthTest) ? " clear" : "") +
+                        (depthTest != nullptr && inspectDepth && Cleared(*depthTest) ? " clear" : "") +
                         " opacity=" + (opacity ? "1" : "0") +
                         (camera3d == &warpCamera ? " warp"
                          : camera3d == nullptr   ? " -"

@@ -208,6 +208,29 @@ TEST_F(AraigPlace, DrawingClearsTheDepthSurfaceEachFrameAndSetsTheOpacityByKind)
                "skull");
 }
 
+// A catch flagged during the frame runs once the actors are drawn: its video after the display, the
+// caterpillar taken back, the actors gone and the puzzle no longer active.
+TEST_F(AraigPlace, TheCatchRunsAfterTheActorsAreDrawn) {
+    fill_coord_warps();
+    PzAraig& s = pz_araig_state();
+    s.active = true;
+    s.num_puz_araig = 1;
+    s.attrape = 1;
+    StandIn(264);
+    Add(kAraigSmallSpider, kDbPARmar, 265, 264, 0.6f);
+    pz_araig_zones_init();
+    fake_.log.clear();
+    pz_araig_dessine();
+    EXPECT_EQ(fake_.draws.size(), 1u);
+    EXPECT_EQ(fake_.With("after"), std::vector<std::string>{"after (cinema=46)"});
+    EXPECT_EQ(fake_.With("cmd (sacados"), std::vector<std::string>{"cmd (sacados=NOT_CHENILLE)"});
+    EXPECT_EQ(s.attrape, 0);
+    EXPECT_FALSE(s.active);
+    fake_.draws.clear();
+    pz_araig_dessine();
+    EXPECT_TRUE(fake_.draws.empty());
+}
+
 TEST_F(AraigPlace, NothingIsDrawnWhileThePuzzleIsNotActive) {
     fill_coord_warps();
     Add(kAraigSmallSpider, kDbPARmar, 265, 264);
