@@ -2,6 +2,7 @@
 // the player's clicks and key; the rest is the file. A fatal report ends the input; otherwise every
 // count lies inside the table and the canoe's step stays on the path while it runs.
 #include "engine/base/report.h"
+#include "fuzz/quiet_reports.h"
 #include "fuzz/scratch_folder.h"
 #include "game1/puzzles/pz_dispatch.h"
 #include "game1/puzzles/pz_pirogue.h"
@@ -17,19 +18,10 @@ namespace {
 constexpr std::size_t kClickBytes = 8;
 constexpr int kRunFrames = 40;
 
-struct Setup {
-    Setup() {
-        platform::SetDebugSink([](std::string_view) {});
-        TolFatalHooks hooks;
-        hooks.quit = [](int) { std::abort(); };
-        TolDebug_SetFatalHooks(hooks);
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    static fuzz_files::QuietReports quiet;
     // One host for every input: its screen-sized surfaces are made once.
     static pz_testing::PirogFake& host = *new pz_testing::PirogFake;
     host.log.clear();

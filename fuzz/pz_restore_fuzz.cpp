@@ -3,6 +3,7 @@
 // ring comes to rest within ten ticks inside its frames, the rod draws only sprites of its bank, and the
 // inscription's frame-table slots mirror it with strokes of their own places.
 #include "engine/base/report.h"
+#include "fuzz/quiet_reports.h"
 #include "fuzz/scratch_folder.h"
 #include "game1/puzzles/pz_dispatch.h"
 #include "game1/puzzles/pz_puzzles.h"
@@ -45,15 +46,6 @@ public:
     }
 };
 
-struct Setup {
-    Setup() {
-        platform::SetDebugSink([](std::string_view) {});
-        TolFatalHooks hooks;
-        hooks.quit = [](int) { std::abort(); };
-        TolDebug_SetFatalHooks(hooks);
-    }
-};
-
 vue View(const char* name, std::int32_t id) {
     vue view{};
     std::strncpy(view.name, name, sizeof view.name - 1);
@@ -64,7 +56,7 @@ vue View(const char* name, std::int32_t id) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    static fuzz_files::QuietReports quiet;
     std::size_t at = 0;
     for (int b = 0; b < kPzBlockCount; ++b) {
         const auto block = static_cast<PzBlock>(b);

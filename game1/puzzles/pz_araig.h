@@ -98,6 +98,8 @@ struct PzAraig {
     Velkgen::DataBaseInstance db[kAraigDatabases];
     Velkgen::Vec3 coord_warps[MAX_COORD_WARPS]; // the file's x, y, z of views 201..265
     zclic zones[2];                             // zone 1: actor 0; zone 2: the second small spider
+    point_zclic zone_points[2][4];              // the zones' four points each
+    bool zone_hits[2] = {};                     // false while a zone's points stay at the origin
 };
 
 // The module's state (one web per game).
@@ -120,6 +122,10 @@ void pz_araig_setup();
 void pz_araig_attrape(); // the catch, after the frame is drawn
 // The click on a spider (the scene's pz_araig_gere_clic): true when it took the click.
 bool pz_araig_clic();
+// The neighbours of a cell: the destinations of its view, at most kAraigMaxNeighbours; their count.
+int find_connected_cases(std::int32_t view, std::int32_t (&neighbours)[kAraigMaxNeighbours]);
+// The module back to its start (tests).
+void pz_araig_Reset();
 
 // Web file, placing, drawing and click zones (pz_araig_toile.cpp).
 void fill_coord_warps();
@@ -131,3 +137,7 @@ void pz_araig_dessine();
 void pz_araig_zones_init();
 void pz_araig_zones_calc();
 zclic* pz_araig_zone_centre();
+// An actor's position relative to the player's cell, the engine's y vertical (down), with its progress.
+Velkgen::Vec3 pz_araig_actor_position(const Acteur& actor);
+// The web file's path under the 3D folder.
+inline constexpr const char* kAraigWebFile = "pz_araig\\toile.vue";

@@ -1,6 +1,8 @@
 #include "game1/puzzles/pz_dispatch.h"
 
+#include "engine/base/log_variables.h"
 #include "engine/media/tol_spw.h"
+#include "game1/puzzles/pz_araig.h"
 #include "game1/puzzles/pz_host.h"
 #include "game1/puzzles/pz_puzzles.h"
 #include "game1/puzzles/pz_saved.h"
@@ -301,10 +303,16 @@ void pz_InstallSeams() {
     puzzle.merleBusy = pz_merle_turn_flag;
     puzzle.mandalaLogSolution = pz_mandala_log;
     puzzle.poulpeAffViseur = pz_poulpe_viseur;
+    puzzle.araigDraw = pz_araig_dessine;
+    puzzle.araigZoneAtCentre = [] { return pz_araig_zone_centre() != nullptr; };
+    puzzle.araigGereClic = pz_araig_clic;
     TolPuzzle_SetHooks(puzzle);
     Velkgen::TolSpwHooks spw = Velkgen::TolSpw_SetHooks(Velkgen::TolSpwHooks());
     spw.viewEntry = pz_entree_warp;
     Velkgen::TolSpw_SetHooks(spw);
+    TolDebugVariableSource variables = TolDebug_SetVariableSource(TolDebugVariableSource());
+    variables.spiderWebPuzzle = [] { return static_cast<int>(pz_araig_state().num_puz_araig); };
+    TolDebug_SetVariableSource(variables);
 }
 
 void pz_ResetDispatcher() {
@@ -319,4 +327,5 @@ void pz_ResetPuzzles() {
     pz_dragon_Reset();
     pz_merle_Reset();
     pz_poulpe_Reset();
+    pz_araig_Reset();
 }

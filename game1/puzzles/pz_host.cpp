@@ -250,6 +250,18 @@ public:
     std::int32_t LastKey() override { return TolKey_Last; }
     void ClearLastKey() override { TolKey_Last = 0; }
     int ConfiguredScreenWidth() override { return TolDisplay_ConfigWidth; }
+    void SetOpacityMode(bool on) override { Velkgen::Tol3D_OpacityMode = on ? 1 : 0; }
+    void SetCurrentVue(vue* view) override {
+        if (view != nullptr)
+            TolWam_SetCurrentVue(view);
+    }
+    void ForgetCurrentVue() override { TolWam_ForgetCurrentVue(); }
+    void ReloadView() override { TolWarp_ReloadView = 1; }
+    void SetZoneUnderCursor(zclic* zone) override { TolWarp_ZoneUnderCursor = zone; }
+    Velkgen::Camera* UseWarpCamera() override {
+        Velkgen::Tol3D_CurrentCamera = &TolWarp_Camera;
+        return Velkgen::Tol3D_CurrentCamera;
+    }
 };
 
 GameHost g_gameHost;
@@ -339,6 +351,12 @@ std::int32_t PzHost::LastKey() {
 }
 int PzHost::ConfiguredScreenWidth() {
     return 640;
+}
+void PzHost::SetOpacityMode(bool) {}
+void PzHost::SetCurrentVue(vue*) {}
+void PzHost::SetZoneUnderCursor(zclic*) {}
+Velkgen::Camera* PzHost::UseWarpCamera() {
+    return nullptr;
 }
 
 PzHost& pz_Host() {

@@ -196,6 +196,17 @@ public:
     virtual std::int32_t LastKey();
     virtual void ClearLastKey() {}
     virtual int ConfiguredScreenWidth();
+    // The 3D layer's opacity mode for the database draws that follow.
+    virtual void SetOpacityMode(bool on);
+    // The current view made another of the place (not entered: the view logic enters it on a reload),
+    // forgotten, and processed as newly entered on the next frame.
+    virtual void SetCurrentVue(vue* view);
+    virtual void ForgetCurrentVue() {}
+    virtual void ReloadView() {}
+    // A puzzle's own zone as the one under the cursor this frame.
+    virtual void SetZoneUnderCursor(zclic* zone);
+    // The panoramic view's camera made the 3D layer's current camera; null when there is none.
+    virtual Velkgen::Camera* UseWarpCamera();
 };
 
 // The host the puzzles use: the real one unless a test has put another in its place.

@@ -2,6 +2,7 @@
 
 #include "engine/base/report.h"
 #include "engine/media/spr_format.h"
+#include "game1/puzzles/pz_araig.h"
 #include "game1/scene/inventaire.h"
 
 #include <cstring>
@@ -68,6 +69,8 @@ std::int32_t* Number(PzBlock block) {
         return &pz_tortues_compteur;
     case PzBlock::TortueB:
         return &pz_tortues_frame;
+    case PzBlock::Araig:
+        return &pz_araig_state().num_puz_araig;
     case PzBlock::BatonFrame:
         return &Inventaire_Baton().frame;
     case PzBlock::BatonHeight:
@@ -191,6 +194,7 @@ void pz_ResetSaved() {
     pz_croix_place = 0;
     pz_tortues_compteur = 0;
     pz_tortues_frame = 0;
+    pz_araig_state().num_puz_araig = 0;
     std::memcpy(pz_ogham_text, kOghamStart, sizeof pz_ogham_text);
     TolBaton& baton = Inventaire_Baton();
     baton.frame = 0;

@@ -226,6 +226,7 @@ void TolWarp_End() {
     for (ClipRect& clip : TolWarp_FaceClips)
         clip = ClipRect();
     TolWarp_PendingVue = nullptr;
+    TolWarp_ReloadView = 0;
     TolWarp_QuitRequest = 0;
     TolSpw_ClickedEntry = -1;
     TolSpw_HoverCode = 0;
@@ -253,6 +254,10 @@ void TolWarp_continue() {
     TolMouse_RightFlag = 0;
     if (TolWarp_GoFlag != 0 && TolWarp_QuitRequest != 1)
         CarryOutMove();
+    if (TolWarp_ReloadView != 0) {
+        TolWarp_ReloadView = 0;
+        TolWarp_ChangeVue(TolWam_GetCurrentVue());
+    }
     if (g_hooks.puzzleMode != nullptr && g_hooks.puzzleMode() != 0)
         Call(g_hooks.puzzleContinue);
     tol_warp::Set("CLICZONE", 0);

@@ -10,3 +10,4 @@ float TolWarp_NextYaw = 0.0f;
 float TolWarp_NextPitch = 0.0f;
 std::uint8_t TolWarp_DrawFlag = 1;
 bool TolWarp_PersoClicked = false;
+int TolWarp_ReloadView = 0;

@@ -24,3 +24,6 @@ extern float TolWarp_NextPitch;
 extern std::uint8_t TolWarp_DrawFlag;
 // True while the subject icons of a clicked character are shown; clicks on the view are ignored then.
 extern bool TolWarp_PersoClicked;
+// Set by a puzzle: the view logic processes the current view as newly entered on the next frame, once its
+// moves are carried out.
+extern int TolWarp_ReloadView;

@@ -84,6 +84,10 @@ void WriteVariablePuzzleViews(const std::filesystem::path& outFolder);
 // souls' labyrinth and the octopus's view, their panoramas, view animations, the crosshair's bank, the
 // sounds, and the two chapters of the fight's outcome.
 void WriteRandomPuzzleViews(const std::filesystem::path& outFolder);
+// The spider web (tools/world1/world1_spider.cpp): the scene file "Toile.wam" reached from the tower, its
+// shared panoramas, the web file and the actors' databases of the 3D folder "pz_araig", the catch's and the
+// sword's videos and the pickups' sounds.
+void WriteSpiderViews(const std::filesystem::path& outFolder);
 
 // Builds the world. Throws std::runtime_error naming the file and line of a fault.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);

@@ -232,6 +232,7 @@ public:
         WritePuzzleViews(out_);
         WriteVariablePuzzleViews(out_);
         WriteRandomPuzzleViews(out_);
+        WriteSpiderViews(out_);
     }
 
 private:

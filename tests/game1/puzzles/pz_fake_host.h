@@ -408,6 +408,16 @@ public:
     bool freeCursor = false;
     const zclic* zoneUnder = nullptr;
     std::map<std::int32_t, std::int32_t> worlds; // objects' worlds by id
+    void SetCurrentVue(vue* view) override {
+        log.push_back("SetCurrentVue " + std::string(view != nullptr ? view->name : "-"));
+        current = view;
+    }
+    void ForgetCurrentVue() override {
+        log.push_back("ForgetCurrentVue");
+        current = nullptr;
+    }
+    void ReloadView() override { log.push_back("reload"); }
+    void SetZoneUnderCursor(zclic* zone) override { zoneUnder = zone; }
 
 private:
     std::string SoundName(int id) const {

@@ -248,6 +248,27 @@ TEST_F(WarpView, AMoveReloadingItsSceneEnablesItsZonesAgain) {
     EXPECT_EQ(Fatals(), 0);
 }
 
+// A puzzle that put the player in another view asks for a reload: the next frame enters that view, once.
+TEST_F(WarpView, AReloadEntersTheCurrentViewOnTheNextFrame) {
+    ASSERT_NE(Enter("ville.wam", kScene, 1), nullptr);
+    Velkgen::TolSpwHooks spw = Velkgen::TolSpw_SetHooks(Velkgen::TolSpwHooks());
+    spw.viewEntry = [] { Note("view entry"); };
+    Velkgen::TolSpw_SetHooks(spw);
+    vue* other = wam_cherche_vue_id(TolWam_GetCurrentLieu(), 2);
+    ASSERT_NE(other, nullptr);
+    TolWam_SetCurrentVue(other);
+    g_stand.calls.clear();
+    Tick();
+    EXPECT_EQ(std::count(g_stand.calls.begin(), g_stand.calls.end(), "view entry"), 0);
+    TolWarp_ReloadView = 1;
+    Tick();
+    EXPECT_EQ(TolWarp_ReloadView, 0);
+    EXPECT_EQ(std::count(g_stand.calls.begin(), g_stand.calls.end(), "view entry"), 1);
+    EXPECT_EQ(TolWarp_ZoneList, other->zones.first);
+    Tick();
+    EXPECT_EQ(std::count(g_stand.calls.begin(), g_stand.calls.end(), "view entry"), 1);
+}
+
 // A scene loaded while a move waits (a script's CHANGEWAM) frees the view the move pointed to: the move
 // is forgotten, not carried out into freed records.
 TEST_F(WarpView, ASceneLoadForgetsThePendingView) {

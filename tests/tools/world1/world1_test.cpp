@@ -13,6 +13,7 @@
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
 #include "engine/scene/wam.h"
+#include "engine/tol3d/tol3d.h"
 #include "game1/puzzles/pz_puzzles.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp.h"
@@ -303,7 +304,7 @@ TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
             }
         }
     }
-    EXPECT_EQ(checked, 12);
+    EXPECT_EQ(checked, 13);
     TolW512_End();
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
@@ -706,6 +707,70 @@ TEST_F(World1Test, TheDialogueFilesVoicesAndBodyVideosAreInPlace) {
     for (const char* name : {"apc/dial/001001.apc", "apc/dial/001002.apc", "apc/dial/001003.apc",
                              "hnm/dial/H1s1c1.hnm", "hnm/dial/Mas1c1.hnm", "hnm/dial/Mas1c2.hnm"})
         EXPECT_TRUE(fs::is_regular_file(World() / "disc1" / "datas_t2" / name)) << name;
+}
+
+} // namespace
+
+namespace {
+
+// The spider web: reached from the tower's floor, its views 198-265 and the way out 314 on four shared
+// panoramas, the web file's 65 blocks, the eleven actor databases loading with their textures, the names
+// the puzzle uses, the catch's and the sword's videos and the pickups' sounds.
+TEST_F(World1Test, TheSpiderWebLoads) {
+    LoadNames();
+    TolWam_Load("Tolvaren.wam");
+    bool toTheWeb = false;
+    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next)
+        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
+            toTheWeb = toTheWeb || (v->id == 3 && std::string(z->name) == "passage_toile" && z->type == 2 &&
+                                    z->id == 198);
+    EXPECT_TRUE(toTheWeb);
+
+    TolWam_Load("Toile.wam");
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+    std::set<int> ids;
+    std::set<std::string> panoramas;
+    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next) {
+        ids.insert(v->id);
+        panoramas.insert(v->name);
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathWarp(v->name))) << v->name;
+        EXPECT_EQ(std::string(v->name).substr(0, 2), "yu") << v->id;
+    }
+    std::set<int> expected = {314};
+    for (int id = 198; id <= 265; ++id)
+        expected.insert(id);
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(panoramas.size(), 4u);
+
+    const std::string path = TolFile_GetPath3d("pz_araig\\toile.vue");
+    std::string web(TolFile_GetSizeByName(path), '\0');
+    ASSERT_TRUE(TolFile_Load(path, web.data(), static_cast<std::uint32_t>(web.size())));
+    std::size_t blocks = 0;
+    for (std::size_t at = web.find("frame"); at != std::string::npos; at = web.find("frame", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 65u);
+    TolFile_Set_DB_secondary_path("pz_araig\\");
+    for (const char* file :
+         {"PARmar.DB", "PARstby.DB", "chenille.DB", "sauterelle.DB", "ARmar.DB", "ARstby.DB", "ARmen.DB",
+          "ARtoil.DB", "crane.DB", "bouclier.DB", "macahuitl.db"}) {
+        Velkgen::DataBaseInstance instance;
+        EXPECT_TRUE(Velkgen::Tol3D_LoadDatabase(TolFile_GetPathDB(file).c_str(), instance, 0)) << file;
+        EXPECT_GT(instance.frameCount, 1.0f) << file;
+        Velkgen::Tol3D_clear(&instance);
+    }
+    Velkgen::Tol3D_clear_all_databases();
+    TolFile_Set_DB_secondary_path(nullptr);
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+
+    for (const char* object : {"CHENILLE", "SAUTERELLE", "CRANE_ARAIG2", "EPEE", "PLUME"})
+        EXPECT_GT(DefName_GetIdName(kDefNameObjets, object), 0) << object;
+    for (const char* variable : {"finaraign1", "finaraign2", "finaraign3", "FuiteToileAraig", "MONDE"})
+        EXPECT_GE(DefName_GetIdName(kDefNameVariables, variable), 0) << variable;
+    for (const char* video : {"cine046.hnm", "cine048.hnm"})
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathHnm(video))) << video;
+    for (const char* sound : {"sound104.apc", "sound105.apc", "cine046.apc", "cine048.apc"})
+        EXPECT_TRUE(TolFile_Exists(TolFile_GetPathApc(sound))) << sound;
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
 
 } // namespace
