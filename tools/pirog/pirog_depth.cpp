@@ -195,7 +195,7 @@ PirogRender PirogRenderSprite(const Camera& renderCamera, int sprite, const Piro
                 !Slab(a.z, d.z, grid.low_ - 1.0f, grid.high_, enter, leave))
                 continue;
             // Entering the square under the tile's lowest ground: the ray passes beneath it.
-            if (a.z + d.z * enter < grid.low_)
+            if (a.z + d.z * enter < grid.low_ - 1e-3f)
                 continue;
             const auto below = [&](double t) {
                 const float x = static_cast<float>(a.x + d.x * t), y = static_cast<float>(a.y + d.y * t);

@@ -79,6 +79,10 @@ void WritePuzzleViews(const std::filesystem::path& outFolder);
 // rod's sprite bank and the sounds.
 void WriteVariablePuzzleViews(const std::filesystem::path& outFolder);
 
+// The canoe's view (tools/world1/world1_canoe.cpp): the scene file "Pirogue.wam", reached from the hall,
+// its panorama, the canoe's river, tiles, depth renders, sprite banks, databases and sounds.
+void WriteCanoeViews(const std::filesystem::path& outFolder);
+
 // Builds the world. Throws std::runtime_error naming the file and line of a fault.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);
 

@@ -231,6 +231,7 @@ public:
         }
         WritePuzzleViews(out_);
         WriteVariablePuzzleViews(out_);
+        WriteCanoeViews(out_);
     }
 
 private:
