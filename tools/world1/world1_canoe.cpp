@@ -1,5 +1,5 @@
 // The canoe's view in the sample world. The scene file "Pirogue.wam", reached by a passage on the hall's
-// back wall, holds YU 402: the script allows the canoe there, and a click on the boat on the front face
+// floor, holds YU 402: the script allows the canoe there, and a click on the boat on the front face
 // starts it. The canoe's data lie in the 3D folder's "pz_pirog" on the first disc: the river, the tiles'
 // depth renders (with the ground sprites "SolPirog.spr" made from the same ground), the background
 // "fdpuzzle.tga", the canoe at rest "C1.db" with the puzzle's camera and its five animations, the seven
