@@ -303,3 +303,37 @@ TEST_F(PirogDepthTest, AHeldTilesStonesAreDrawnAgainstItsOwnDepthWithTheCameraMo
 
 } // namespace
 } // namespace pz_testing
+
+namespace pz_testing {
+namespace {
+
+// A tile picked up leaves the board's depth at once: nothing hides behind the empty position. Put back,
+// it is there again.
+TEST_F(PirogTest, APickedTileLeavesTheBoardsDepth) {
+    ASSERT_TRUE(Start());
+    PzPirogue& p = pz_Pirogue();
+    for (pz_depth::Window& window : p.zbuf_sol)
+        std::fill(window.pixels.begin(), window.pixels.end(), 7u);
+    create_zbuffer_sol();
+    const auto depthAt = [&p](int position) {
+        std::int32_t dx = 0, dy = 0;
+        pz_PirogueOffset(p.plateau[position].sprite, &dx, &dy);
+        Velkgen::SurfaceLock lock(p.canoeDepth, Velkgen::kSurfaceLockRead);
+        const int x = p.plateau[position].x + dx - 271 + 1, y = p.plateau[position].y + dy - 107 + 1;
+        return reinterpret_cast<const std::uint32_t*>(p.canoeDepth.Row(static_cast<std::uint32_t>(y)))[x];
+    };
+    const std::uint32_t before = depthAt(4);
+    ASSERT_NE(before, 0u);
+    const std::int32_t sprite = p.plateau[4].sprite;
+    Click(4);
+    ASSERT_EQ(p.held_sprite, sprite);
+    p.plateau[4].sprite = sprite; // only to find the same pixel
+    const std::uint32_t held = depthAt(4);
+    p.plateau[4].sprite = -1;
+    EXPECT_EQ(held, 0u);
+    Click(4);
+    EXPECT_EQ(depthAt(4), before);
+}
+
+} // namespace
+} // namespace pz_testing
