@@ -183,8 +183,26 @@ PirogRender PirogRenderSprite(const Camera& renderCamera, int sprite, const Piro
     render.w.assign(count, 0.0f);
     render.ground.assign(count, 0.0f);
     renderCamera.frame.UpdateWorld();
-    for (int py = 0; py < kPirogRenderHeight; ++py)
-        for (int px = 0; px < kPirogRenderWidth; ++px) {
+    // Only the pixels of the screen box round the tile's block can meet it.
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    for (const float x : {grid.cx_ - kPirogTileHalf, grid.cx_ + kPirogTileHalf})
+        for (const float y : {grid.cy_ - kPirogTileHalf, grid.cy_ + kPirogTileHalf})
+            for (const float z : {grid.low_ - 1.0f, grid.high_}) {
+                const Vec3 s = renderCamera.Project(renderCamera.frame.FromWorld({x, y, z}));
+                left = std::min(left, s.x);
+                right = std::max(right, s.x);
+                top = std::min(top, s.y);
+                bottom = std::max(bottom, s.y);
+            }
+    const auto clampTo = [](float v, int high) {
+        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(high)));
+    };
+    const int x0 = clampTo(left - 2.0f, kPirogRenderWidth - 1),
+              x1 = clampTo(right + 2.0f, kPirogRenderWidth - 1);
+    const int y0 = clampTo(top - 2.0f, kPirogRenderHeight - 1),
+              y1 = clampTo(bottom + 2.0f, kPirogRenderHeight - 1);
+    for (int py = y0; py <= y1; ++py)
+        for (int px = x0; px <= x1; ++px) {
             const Vec3 s = renderCamera.Unproject({static_cast<float>(px), static_cast<float>(py), 1.0f});
             const Vec3 a = renderCamera.frame.ToWorld({s.x, s.y, 0.0f});
             const Vec3 b = renderCamera.frame.ToWorld({s.x, s.y, 1.0f});
