@@ -301,7 +301,7 @@ TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
             }
         }
     }
-    EXPECT_EQ(checked, 11);
+    EXPECT_EQ(checked, 12);
     TolW512_End();
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
