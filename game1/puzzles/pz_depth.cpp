@@ -1,6 +1,9 @@
 #include "game1/puzzles/pz_depth.h"
 
 #include "engine/3d/pixel_format.h"
+#include "platform/simd.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +44,37 @@ bool Usable(const CSurface& surface) {
     return surface.pixels != nullptr && surface.BytesPerPixel() == 4;
 }
 
+// One row of a window written scaled: the portable code.
+void WriteScaledRow(const std::uint32_t* source, std::uint32_t* target, std::int32_t count, double factor) {
+    for (std::int32_t i = 0; i < count; ++i)
+        target[i] = source[i] != 0 ? Scale(source[i], factor) : target[i];
+}
+
+// The same, four values at a time in double precision: the product is the portable code's, truncated
+// toward zero, held within 1..0xFFFFFFFF by max and min (which also take a NaN to 1 and an infinity to
+// the top, as the portable tests do), then taken to 32 bits about 2^31, where every value is exact.
+[[gnu::noinline, gnu::target("avx2")]] void
+WriteScaledRowAvx2(const std::uint32_t* source, std::uint32_t* target, std::int32_t count, double factor) {
+    const __m256d f = _mm256_set1_pd(factor);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d top = _mm256_set1_pd(4294967295.0);
+    const __m256d half = _mm256_set1_pd(2147483648.0);
+    const __m128i sign = _mm_set1_epi32(static_cast<std::int32_t>(0x80000000u));
+    const __m128i zero = _mm_setzero_si128();
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m256d value = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(s, sign)), half);
+        __m256d scaled = _mm256_round_pd(_mm256_mul_pd(value, f), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        scaled = _mm256_min_pd(_mm256_max_pd(scaled, one), top);
+        const __m128i result = _mm_xor_si128(_mm256_cvttpd_epi32(_mm256_sub_pd(scaled, half)), sign);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        const __m128i kept = _mm_cmpeq_epi32(s, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_blendv_epi8(result, old, kept));
+    }
+    WriteScaledRow(source + i, target + i, count - i, factor);
+}
+
 } // namespace
 
 void Cut(const CSurface& render, std::int32_t x, std::int32_t y, Window& window) {
@@ -72,6 +106,7 @@ void Write(const Window& window, double factor, std::int32_t x, std::int32_t y, 
     const std::int32_t height = static_cast<std::int32_t>(destination.height);
     const std::int32_t firstColumn = std::max(0, -x);
     const std::int32_t lastColumn = std::min(window.columns, width - x);
+    const bool avx2 = platform::ActiveVectorLevel() == platform::VectorLevel::Avx2;
     for (std::int32_t row = std::max(0, -y); row < window.rows && y + row < height; ++row) {
         const std::uint32_t* source =
             window.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(window.columns);
@@ -83,8 +118,10 @@ void Write(const Window& window, double factor, std::int32_t x, std::int32_t y, 
                 target[column] = source[column] != 0 ? source[column] : target[column];
             continue;
         }
-        for (std::int32_t column = firstColumn; column < lastColumn; ++column)
-            target[column] = source[column] != 0 ? Scale(source[column], factor) : target[column];
+        if (avx2)
+            WriteScaledRowAvx2(source + firstColumn, target + firstColumn, lastColumn - firstColumn, factor);
+        else
+            WriteScaledRow(source + firstColumn, target + firstColumn, lastColumn - firstColumn, factor);
     }
 }
 

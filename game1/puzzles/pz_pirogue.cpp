@@ -588,6 +588,8 @@ void pz_pirogue_gere_clic() {
             p.held_sprite = p.plateau[hover].sprite;
             p.plateau[hover].sprite = -1;
             Anchor(hover);
+            // The board's depth without the tile taken, so that nothing hides behind an empty position.
+            create_zbuffer_sol();
         }
     } else if (p.plateau[hover].sprite != -1) {
         pirogue_reinit();

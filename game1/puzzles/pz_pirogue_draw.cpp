@@ -243,7 +243,7 @@ void pz_pirogue_draw_frame() {
     const bool held = p.held_sprite != -1;
 
     CSurface* draw = host.DrawSurface();
-    if (draw != nullptr && p.background.width != 0) {
+    if (draw != nullptr && p.loaded && p.background.width != 0) {
         SurfaceLock target = SurfaceLock::IfUnlocked(*draw, Velkgen::kSurfaceLockWrite);
         SurfaceLock source = SurfaceLock::IfUnlocked(p.background, Velkgen::kSurfaceLockRead);
         if (draw->format == p.background.format) {

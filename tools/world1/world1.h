@@ -88,6 +88,9 @@ void WriteRandomPuzzleViews(const std::filesystem::path& outFolder);
 // shared panoramas, the web file and the actors' databases of the 3D folder "pz_araig", the catch's and the
 // sword's videos and the pickups' sounds.
 void WriteSpiderViews(const std::filesystem::path& outFolder);
+// The canoe's view (tools/world1/world1_canoe.cpp): the scene file "Pirogue.wam", reached from the hall,
+// its panorama, the canoe's river, tiles, depth renders, sprite banks, databases and sounds.
+void WriteCanoeViews(const std::filesystem::path& outFolder);
 
 // Builds the world. Throws std::runtime_error naming the file and line of a fault.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);

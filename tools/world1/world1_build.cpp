@@ -233,6 +233,7 @@ public:
         WriteVariablePuzzleViews(out_);
         WriteRandomPuzzleViews(out_);
         WriteSpiderViews(out_);
+        WriteCanoeViews(out_);
     }
 
 private:

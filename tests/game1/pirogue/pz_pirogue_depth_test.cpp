@@ -5,10 +5,13 @@
 #include "tests/game1/pirogue/pz_pirogue_fixture.h"
 #include "tools/zbf/zbf_writer.h"
 
+#include "platform/simd.h"
+
 #include <Eigen/Geometry>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pz_testing {
 namespace {
@@ -299,6 +302,95 @@ TEST_F(PirogDepthTest, AHeldTilesStonesAreDrawnAgainstItsOwnDepthWithTheCameraMo
     EXPECT_EQ(real.camera.CenterX(), 320.0f);
     // The held sprite is the cursor, drawn at the mouse.
     EXPECT_FALSE(real.With("aff curseur").empty());
+}
+
+} // namespace
+} // namespace pz_testing
+
+namespace pz_testing {
+namespace {
+
+// A tile picked up leaves the board's depth at once: nothing hides behind the empty position. Put back,
+// it is there again.
+TEST_F(PirogTest, APickedTileLeavesTheBoardsDepth) {
+    ASSERT_TRUE(Start());
+    PzPirogue& p = pz_Pirogue();
+    for (pz_depth::Window& window : p.zbuf_sol)
+        std::fill(window.pixels.begin(), window.pixels.end(), 7u);
+    create_zbuffer_sol();
+    const auto depthAt = [&p](int position) {
+        std::int32_t dx = 0, dy = 0;
+        pz_PirogueOffset(p.plateau[position].sprite, &dx, &dy);
+        Velkgen::SurfaceLock lock(p.canoeDepth, Velkgen::kSurfaceLockRead);
+        const int x = p.plateau[position].x + dx - 271 + 1, y = p.plateau[position].y + dy - 107 + 1;
+        return reinterpret_cast<const std::uint32_t*>(p.canoeDepth.Row(static_cast<std::uint32_t>(y)))[x];
+    };
+    const std::uint32_t before = depthAt(4);
+    ASSERT_NE(before, 0u);
+    const std::int32_t sprite = p.plateau[4].sprite;
+    Click(4);
+    ASSERT_EQ(p.held_sprite, sprite);
+    p.plateau[4].sprite = sprite; // only to find the same pixel
+    const std::uint32_t held = depthAt(4);
+    p.plateau[4].sprite = -1;
+    EXPECT_EQ(held, 0u);
+    Click(4);
+    EXPECT_EQ(depthAt(4), before);
+}
+
+} // namespace
+} // namespace pz_testing
+
+namespace pz_testing {
+namespace {
+
+// A window written scaled at every vector level gives the portable code's values to the bit, for
+// factors of the table and beyond, odd widths and values from 0 to the top of the word.
+TEST(PzDepth, EveryVectorLevelWritesTheSameValues) {
+    const platform::VectorLevel previous = platform::ActiveVectorLevel();
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    pz_depth::Window window;
+    window.columns = 37;
+    window.rows = 9;
+    for (int i = 0; i < window.columns * window.rows; ++i) {
+        const std::uint32_t r = next();
+        window.pixels.push_back(i % 5 == 0 ? 0u : i % 7 == 0 ? 0xFFFFFFFFu : i % 11 == 0 ? 1u : r);
+    }
+    const double factors[] = {0.664610f,
+                              1.009036f,
+                              1.412819f,
+                              0.999,
+                              2.5,
+                              1e-12,
+                              0.0,
+                              -1.0,
+                              1e300,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (const double factor : factors) {
+        std::vector<std::uint32_t> results[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            platform::ForceVectorLevel(pass == 0 ? platform::VectorLevel::None : platform::VectorLevel::Avx2);
+            Velkgen::CSystemMemorySurface surface;
+            surface.Create(48, 12, pz_depth::Format());
+            Velkgen::SurfaceLock lock(surface, Velkgen::kSurfaceLockReadWrite);
+            for (std::uint32_t y = 0; y < 12; ++y)
+                for (std::uint32_t x = 0; x < 48; ++x)
+                    reinterpret_cast<std::uint32_t*>(surface.Row(y))[x] = 1000 + x + 100 * y;
+            pz_depth::Write(window, factor, 5, 2, surface);
+            for (std::uint32_t y = 0; y < 12; ++y)
+                for (std::uint32_t x = 0; x < 48; ++x)
+                    results[pass].push_back(reinterpret_cast<const std::uint32_t*>(surface.Row(y))[x]);
+        }
+        EXPECT_EQ(results[0], results[1]) << factor;
+        // The portable values are the scaling's own.
+        EXPECT_EQ(results[0][2 * 48 + 6], pz_depth::Scale(window.pixels[1], factor)) << factor;
+    }
+    platform::ForceVectorLevel(previous);
 }
 
 } // namespace

@@ -304,7 +304,7 @@ TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
             }
         }
     }
-    EXPECT_EQ(checked, 13);
+    EXPECT_EQ(checked, 14);
     TolW512_End();
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
