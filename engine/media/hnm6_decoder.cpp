@@ -219,6 +219,7 @@ template <class P> struct Hnm6Decoder::Context {
     std::ptrdiff_t pitch;
     int x = 0, y = 0; // corner of the current block
     int error = kHnm6Ok;
+    platform::VectorLevel level = platform::VectorLevel::None;
 
     void Fail(int code) {
         if (error == kHnm6Ok)
@@ -324,6 +325,7 @@ int Hnm6Decoder::Decode(const std::uint8_t* frame, std::size_t size, const P* re
                  destination,
                  static_cast<std::ptrdiff_t>(width_) * height_,
                  pitch};
+    c.level = platform::ActiveVectorLevel();
 
     for (c.y = 0; c.y < height_; c.y += 8)
         for (c.x = 0; c.x < width_; c.x += 8) {
@@ -402,10 +404,10 @@ void Hnm6Decoder::Small(Context<P>& c, Shape shape, int row, int column, std::ui
 
 template <class P> void Hnm6Decoder::TransformBlock(Context<P>& c) {
     Hnm6CoefficientBlock y, cb, cr;
-    Hnm6ReadCoefficients(c.coefficients, dequantisers_.luminance.data(), y);
-    Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cb);
-    Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cr);
-    Hnm6InverseTransform(y.values, y.mask);
+    Hnm6ReadCoefficients(c.coefficients, dequantisers_.luminance.data(), y, c.level);
+    Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cb, c.level);
+    Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cr, c.level);
+    Hnm6InverseTransform(y.values, y.mask, c.level);
     P* out = c.destination + static_cast<std::ptrdiff_t>(c.y) * c.pitch + c.x;
     const bool flat = cb.mask == 0x101 && cr.mask == 0x101;
     if constexpr (std::is_same_v<P, Pixel24>) {
@@ -414,18 +416,18 @@ template <class P> void Hnm6Decoder::TransformBlock(Context<P>& c) {
             std::fill(cb.values + 1, cb.values + 64, cb.values[0]);
             std::fill(cr.values + 1, cr.values + 64, cr.values[0]);
         } else {
-            Hnm6InverseTransform(cb.values, cb.mask);
-            Hnm6InverseTransform(cr.values, cr.mask);
+            Hnm6InverseTransform(cb.values, cb.mask, c.level);
+            Hnm6InverseTransform(cr.values, cr.mask, c.level);
         }
         Hnm6ColourConverter::Convert24(y.values, cb.values, cr.values, out->bytes, c.pitch);
     } else {
         if (flat) {
-            colour_.ConvertFlatColour(y.values, cb.values[0], cr.values[0], out, c.pitch);
+            colour_.ConvertFlatColour(y.values, cb.values[0], cr.values[0], out, c.pitch, c.level);
             return;
         }
-        Hnm6InverseTransform(cb.values, cb.mask);
-        Hnm6InverseTransform(cr.values, cr.mask);
-        colour_.Convert(y.values, cb.values, cr.values, out, c.pitch);
+        Hnm6InverseTransform(cb.values, cb.mask, c.level);
+        Hnm6InverseTransform(cr.values, cr.mask, c.level);
+        colour_.Convert(y.values, cb.values, cr.values, out, c.pitch, c.level);
     }
 }
 
