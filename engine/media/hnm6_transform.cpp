@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Velkgen {
 
@@ -355,13 +356,14 @@ std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, con
     return position;
 }
 
-// The 64 values cleared, in the widest stores of the level.
+// The 64 values cleared, in the widest stores of the level, written out one by one: as a loop the
+// compiler makes it a string instruction that costs more than the whole block's codes.
 template <int N> struct ZeroValues {
-    void operator()(std::int32_t* values) const {
+    template <std::size_t... I> static void Store(std::int32_t* values, std::index_sequence<I...>) {
         const typename platform::LanesOf<N>::I32 zero{};
-        for (int i = 0; i < 64; i += N)
-            std::memcpy(values + i, &zero, sizeof zero);
+        (std::memcpy(values + I * N, &zero, sizeof zero), ...);
     }
+    void operator()(std::int32_t* values) const { Store(values, std::make_index_sequence<64 / N>{}); }
 };
 
 [[gnu::noinline]] std::size_t ReadBlockSse2(const std::uint8_t* data, std::size_t position,
