@@ -55,10 +55,7 @@ inline std::int32_t LongValue(int n) {
     return n < 8 ? n + 1 : n - 16;
 }
 
-// The most 4-bit values one component block can take, damaged or not (2 for the first value, at most
-// 3 for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it),
-// and the 16 that the fast reader may load ahead.
-constexpr std::size_t kMostValuesOfABlock = 200 + 16;
+constexpr std::size_t kMostValuesOfABlock = kHnm6MostNibblesOfABlock;
 
 // Reads where at least kMostValuesOfABlock values remain, sixteen at a time out of a register, so that
 // a code's value does not wait on a memory read.

@@ -47,6 +47,11 @@ struct Hnm6CoefficientBlock {
     std::uint32_t mask;
 };
 
+// The most 4-bit values one component block takes, damaged or not (2 for the first value, at most 3
+// for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it),
+// and the 16 that the fast readers may load ahead: where this many remain, a block never overruns.
+inline constexpr std::size_t kHnm6MostNibblesOfABlock = 200 + 16;
+
 // Reads one component block from the stream, with dequantisers by scan position. A code that would
 // store past position 63 ends the block there. At a vector level above None the codes are read through
 // a table, one lookup a code; the values, the mask and the position reached are the same.
