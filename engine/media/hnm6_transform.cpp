@@ -202,6 +202,15 @@ struct CodeStep {
     std::uint8_t after;      // nibbles read after it when it reaches the end (the end code after a zero run)
     std::uint8_t from;       // shift of the first nibble of the values in the window
     std::uint8_t stop;       // the end code
+    // A pair of one-nibble codes (a zero run or a single +1 or -1, then another or the end code) is one
+    // step: span counts the positions from the first value on, its values (constant) sit at their
+    // positions from there, count values from there and count2 more from second. firstEnd is where
+    // the first code ends, counted from the step's start: a pair whose first code reaches the block's
+    // end is taken as its first code alone. A single code has span = count and firstEnd = 0.
+    std::uint8_t span;
+    std::uint8_t second;
+    std::uint8_t count2;
+    std::uint8_t firstEnd;
 };
 
 // The most values one code stores (code 8 with five short values).
@@ -294,6 +303,29 @@ const CodeTables& Codes() {
                 break;
             }
         }
+        for (auto& e : t.step)
+            e.span = e.count;
+        // Pairs of one-nibble codes. Each code's values sit at the positions after its zeros.
+        auto oneNibble = [](int code) { return code == 1 || code == 14 || (code >= 2 && code <= 7); };
+        for (int b = 0; b < 256; ++b) {
+            const int first = b & 15, next = b >> 4;
+            if (!oneNibble(first) || !(oneNibble(next) || next == 0))
+                continue;
+            // The codes alone: their entries before a long code, which no pair has.
+            const CodeStep a = t.step[first | 0x80], z = t.step[next | 0x80];
+            CodeStep& e = t.step[b];
+            e = CodeStep{};
+            e.consumed = 2;
+            e.advance = a.advance;
+            e.count = a.count;
+            e.firstEnd = static_cast<std::uint8_t>(a.advance + a.count);
+            e.second = static_cast<std::uint8_t>(a.count + z.advance);
+            e.count2 = z.count;
+            e.span = static_cast<std::uint8_t>(a.count + z.advance + z.count);
+            e.constant = a.constant | z.constant << (8 * e.second);
+            e.after = z.after;
+            e.stop = z.stop;
+        }
         const ScanTables& scan = Scan();
         for (int p = 0; p < 80; ++p)
             for (int n = 1; n <= kMostValuesOfACode; ++n)
@@ -325,9 +357,8 @@ std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, con
     std::uint32_t mask = scan.maskBit[0];
     int p = 1;
     position += 2;
-    for (;;) {
-        w = Window(data, position);
-        const CodeStep& e = codes.step[w & 0xFF];
+    // One step; true where the block ends with it.
+    auto apply = [&](const CodeStep& e, std::uint64_t w) {
         const std::uint64_t rest = w >> e.from;
         const std::uint64_t shortValues =
             codes.shortQuad[rest & 0xFF] | static_cast<std::uint64_t>(codes.shortQuad[(rest >> 8) & 0xFF])
@@ -339,15 +370,28 @@ std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, con
         p += e.advance;
         for (int k = 0; k < kMostValuesOfACode; ++k)
             values[scan.index[p + k]] = static_cast<std::int8_t>(v >> (8 * k)) * dequantisers[(p + k) & 63];
-        mask |= codes.maskOfRun[p][e.count];
-        p += e.count;
+        mask |= codes.maskOfRun[p][e.count] | codes.maskOfRun[p + e.second][e.count2];
+        p += e.span;
         position += e.consumed;
         if (e.stop)
-            break;
+            return true;
         if (p >= 64) {
             position += e.after;
+            return true;
+        }
+        return false;
+    };
+    for (;;) {
+        w = Window(data, position);
+        const CodeStep& e = codes.step[w & 0xFF];
+        // A pair whose first code ends the block: that code alone (its entry before a long code), which
+        // ends it. Out of the way of the lookups' chain.
+        if (__builtin_expect(p + e.firstEnd >= 64, 0)) {
+            apply(codes.step[(w & 15) | 0x80], w);
             break;
         }
+        if (apply(e, w))
+            break;
     }
     block.mask = mask;
     return position;
