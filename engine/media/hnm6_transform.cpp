@@ -506,10 +506,16 @@ using V8 = platform::LanesOf<8>::I32;
     }
 }
 
-[[gnu::noinline, gnu::target("avx2")]] void InverseTransformAvx2(std::int32_t* values, bool columnsFirst) {
+// The transform of a block whose rows past the first `rows` hold only zeros, in the pass order of the
+// mask; the zeros are known to the compiler, which leaves out what they add.
+template <int Rows>
+[[gnu::always_inline]] inline void InverseTransformRows(std::int32_t* values, bool columnsFirst) {
     V8 r[8];
     for (int k = 0; k < 8; ++k)
-        std::memcpy(&r[k], values + 8 * k, sizeof(V8));
+        if (k < Rows)
+            std::memcpy(&r[k], values + 8 * k, sizeof(V8));
+        else
+            r[k] = V8{};
     if (columnsFirst) {
         Butterflies(r);
         Transpose8(r);
@@ -523,6 +529,39 @@ using V8 = platform::LanesOf<8>::I32;
     }
     for (int k = 0; k < 8; ++k)
         std::memcpy(values + 8 * k, &r[k], sizeof(V8));
+}
+
+// Blocks coded in one column or one row only give the same values in either pass order: a pass over
+// a column or a row whose only value is its first copies that value along it. A first column x gives
+// rows r of the transform of x at r, all along; a first row x gives every row the transform of x.
+[[gnu::noinline, gnu::target("avx2")]] void InverseTransformAvx2(std::int32_t* values, std::uint32_t mask) {
+    const auto rows = static_cast<std::int8_t>(mask >> 8);
+    const auto columns = static_cast<std::int8_t>(mask);
+    if (columns == 1 || rows == 1) {
+        const int step = columns == 1 ? 8 : 1;
+        V8 c[8];
+        for (int k = 0; k < 8; ++k)
+            c[k] = V8{} + values[k * step];
+        Butterflies(c);
+        if (columns == 1) {
+            for (int k = 0; k < 8; ++k)
+                std::memcpy(values + 8 * k, &c[k], sizeof(V8));
+        } else {
+            alignas(32) std::int32_t row[8];
+            for (int k = 0; k < 8; ++k)
+                row[k] = c[k][0];
+            for (int k = 0; k < 8; ++k)
+                std::memcpy(values + 8 * k, row, sizeof row);
+        }
+        return;
+    }
+    const bool columnsFirst = rows >= columns;
+    if ((mask >> 8) <= 3)
+        InverseTransformRows<2>(values, columnsFirst);
+    else if ((mask >> 8) <= 15)
+        InverseTransformRows<4>(values, columnsFirst);
+    else
+        InverseTransformRows<8>(values, columnsFirst);
 }
 
 } // namespace
@@ -551,7 +590,7 @@ void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask, platform::Ve
         return;
     }
     if (level == platform::VectorLevel::Avx2) {
-        InverseTransformAvx2(values, static_cast<std::int8_t>(mask >> 8) >= static_cast<std::int8_t>(mask));
+        InverseTransformAvx2(values, mask);
         return;
     }
     Rows b;

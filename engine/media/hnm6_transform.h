@@ -59,8 +59,10 @@ void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequanti
                           Hnm6CoefficientBlock& block,
                           platform::VectorLevel level = platform::VectorLevel::None);
 
-// The integer inverse transform in place; the results are 16 times the sample values. At level Avx2
-// a row of 8 is one vector; the results are the same at every level.
+// The integer inverse transform in place; the results are 16 times the sample values. The mask
+// names every row and column that holds a value other than zero (as the coefficient reader's does).
+// At level Avx2 a row of 8 is one vector, and blocks coded in their first column, first row or first
+// rows only take shorter ways; the results are the same at every level.
 void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask,
                           platform::VectorLevel level = platform::VectorLevel::None);
 

@@ -126,16 +126,24 @@ TEST(Hnm6VectorLevels, InverseTransformGivesThePortableValues) {
         // pass orders).
         const int range = 1 << (4 + round % 14);
         const int density = static_cast<int>(random() % 65);
+        // Some blocks coded in the first column, the first row, or the first two or four rows only.
+        const int shape = round % 5;
         std::uint32_t mask = 0;
         for (int k = 0; k < 64; ++k) {
-            values[k] = static_cast<int>(random() % 65) < density
+            const bool inside = shape == 1   ? (k & 7) == 0
+                                : shape == 2 ? k < 8
+                                : shape == 3 ? k < 16
+                                : shape == 4 ? k < 32
+                                             : true;
+            values[k] = inside && static_cast<int>(random() % 65) < density
                             ? static_cast<std::int32_t>(random() % (2u * range)) - range
                             : 0;
             if (values[k] != 0 || k == 0)
                 mask |= (1u << (k & 7)) | (0x100u << (k >> 3));
         }
+        // Masks may name rows and columns that hold only zeros (a coded zero), never the reverse.
         if (round % 7 == 0)
-            mask = static_cast<std::uint32_t>(random()) & 0xFFFF;
+            mask |= static_cast<std::uint32_t>(random()) & 0xFFFF;
         std::int32_t expected[64];
         std::memcpy(expected, values, sizeof values);
         Hnm6InverseTransform(expected, mask, VectorLevel::None);
