@@ -424,7 +424,11 @@ template <class P> void Hnm6Decoder::TransformBlock(Context<P>& c) {
     // cannot run out, since reading them is then what the next transform block would do.
     c.ahead =
         c.level != platform::VectorLevel::None && c.coefficients.Remaining() >= 3 * kHnm6MostNibblesOfABlock;
-    Hnm6NibbleReader next = c.coefficients;
+    // A reader of its own from here, made from the stream's fields one by one (a copy of the whole
+    // reader waits for the position just stored).
+    Hnm6NibbleReader next(c.coefficients.Data(),
+                          (c.coefficients.Position() + c.coefficients.Remaining()) / 2);
+    next.MoveTo(c.coefficients.Position());
     auto readAhead = [&c, &next, &dequantisers](int k) {
         if (c.ahead)
             Hnm6ReadCoefficients(next, dequantisers[k], c.blocks[c.current ^ 1][k], c.level);
