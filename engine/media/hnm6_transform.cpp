@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace Velkgen {
@@ -15,9 +16,6 @@ namespace {
 using V4 = std::int32_t __attribute__((vector_size(16)));
 using U16x4 = std::uint16_t __attribute__((vector_size(8)));
 
-inline V4 Splat(std::int32_t v) {
-    return V4{v, v, v, v};
-}
 inline V4 Load(const std::int32_t* p) {
     V4 v;
     std::memcpy(&v, p, sizeof v);
@@ -248,6 +246,15 @@ const CodeTables& Codes() {
             CodeStep& e = t.step[b];
             const int code = lo, a = hi;
             e.consumed = 1;
+            // A code whose values come from the nibbles after it, of the kind the lanes name.
+            auto values = [&e](std::uint64_t CodeStep::*lanes, int advance, int count, int consumed,
+                               int from) {
+                e.advance = static_cast<std::uint8_t>(advance);
+                e.count = static_cast<std::uint8_t>(count);
+                e.consumed = static_cast<std::uint8_t>(consumed);
+                e.from = static_cast<std::uint8_t>(from);
+                e.*lanes = Lanes(count);
+            };
             switch (code) {
             case 0:
                 e.stop = 1;
@@ -268,38 +275,21 @@ const CodeTables& Codes() {
                 e.constant = static_cast<std::uint8_t>(code & 1 ? -1 : 1);
                 break;
             case 8:
-                e.advance = static_cast<std::uint8_t>((a >> 2) + 1);
-                e.count = static_cast<std::uint8_t>((a & 3) + 2);
-                e.consumed = static_cast<std::uint8_t>(2 + (e.count + 1) / 2);
-                e.from = 8;
-                e.shortMask = Lanes(e.count);
+                values(&CodeStep::shortMask, (a >> 2) + 1, (a & 3) + 2, 2 + ((a & 3) + 3) / 2, 8);
                 break;
             case 9:
-                e.advance = static_cast<std::uint8_t>((a >> 2) + 1);
-                e.count = static_cast<std::uint8_t>((a & 3) + 1);
-                e.consumed = static_cast<std::uint8_t>(2 + e.count);
-                e.from = 8;
-                e.longMask = Lanes(e.count);
+                values(&CodeStep::longMask, (a >> 2) + 1, (a & 3) + 1, 2 + (a & 3) + 1, 8);
                 break;
             case 10:
-                e.count = 2;
-                e.consumed = 2;
-                e.from = 4;
-                e.shortMask = Lanes(2);
+                values(&CodeStep::shortMask, 0, 2, 2, 4);
                 break;
             case 11:
             case 12:
             case 13:
-                e.count = static_cast<std::uint8_t>(code - 10);
-                e.consumed = static_cast<std::uint8_t>(1 + e.count);
-                e.from = 4;
-                e.longMask = Lanes(e.count);
+                values(&CodeStep::longMask, 0, code - 10, 1 + code - 10, 4);
                 break;
             case 15:
-                e.count = 1;
-                e.consumed = 3;
-                e.from = 4;
-                e.byteMask = Lanes(1);
+                values(&CodeStep::byteMask, 0, 1, 3, 4);
                 break;
             }
         }
@@ -855,34 +845,41 @@ void Hnm6ColourConverter::Convert24(const std::int32_t* y, const std::int32_t* c
     }
 }
 
+namespace {
+
+// Calls kernel with the depth (15 or 16) and whether the level is AVX2, both as constants.
+template <class Kernel> void WithDepthAndLevel(int depth, platform::VectorLevel level, Kernel kernel) {
+    const bool avx2 = level == platform::VectorLevel::Avx2;
+    if (depth == 16)
+        avx2 ? kernel(std::integral_constant<int, 16>{}, std::true_type{})
+             : kernel(std::integral_constant<int, 16>{}, std::false_type{});
+    else
+        avx2 ? kernel(std::integral_constant<int, 15>{}, std::true_type{})
+             : kernel(std::integral_constant<int, 15>{}, std::false_type{});
+}
+
+} // namespace
+
 void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                                   std::uint16_t* destination, std::ptrdiff_t pitch,
                                   platform::VectorLevel level) const {
-    if (level == platform::VectorLevel::Avx2) {
-        if (depth_ == 16)
-            ConvertBlockAvx2<16>(y, cb, cr, destination, pitch, Constants<16, 8>());
+    WithDepthAndLevel(depth_, level, [&](auto depth, auto avx2) {
+        if constexpr (avx2)
+            ConvertBlockAvx2<depth>(y, cb, cr, destination, pitch, Constants<depth, 8>());
         else
-            ConvertBlockAvx2<15>(y, cb, cr, destination, pitch, Constants<15, 8>());
-    } else if (depth_ == 16) {
-        ConvertBlock<16>(y, cb, cr, destination, pitch, Constants<16, 4>());
-    } else {
-        ConvertBlock<15>(y, cb, cr, destination, pitch, Constants<15, 4>());
-    }
+            ConvertBlock<depth>(y, cb, cr, destination, pitch, Constants<depth, 4>());
+    });
 }
 
 void Hnm6ColourConverter::ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
                                             std::uint16_t* destination, std::ptrdiff_t pitch,
                                             platform::VectorLevel level) const {
-    if (level == platform::VectorLevel::Avx2) {
-        if (depth_ == 16)
-            ConvertFlatBlockAvx2<16>(y, cb, cr, destination, pitch, Constants<16, 8>());
+    WithDepthAndLevel(depth_, level, [&](auto depth, auto avx2) {
+        if constexpr (avx2)
+            ConvertFlatBlockAvx2<depth>(y, cb, cr, destination, pitch, Constants<depth, 8>());
         else
-            ConvertFlatBlockAvx2<15>(y, cb, cr, destination, pitch, Constants<15, 8>());
-    } else if (depth_ == 16) {
-        ConvertFlatBlock<16>(y, cb, cr, destination, pitch, Constants<16, 4>());
-    } else {
-        ConvertFlatBlock<15>(y, cb, cr, destination, pitch, Constants<15, 4>());
-    }
+            ConvertFlatBlock<depth>(y, cb, cr, destination, pitch, Constants<depth, 4>());
+    });
 }
 
 } // namespace Velkgen

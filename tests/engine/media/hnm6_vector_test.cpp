@@ -7,6 +7,7 @@
 #include "tools/hnm/picture.h"
 
 #include "platform/simd.h"
+#include "tests/support/vector_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +22,8 @@ namespace {
 
 using platform::VectorLevel;
 
-// The levels above None that this processor runs.
-std::vector<VectorLevel> VectorLevels() {
-    std::vector<VectorLevel> levels;
-    for (const VectorLevel level : {VectorLevel::Sse2, VectorLevel::Avx2})
-        if (level <= platform::HighestVectorLevel())
-            levels.push_back(level);
-    return levels;
-}
-
-// Pins a level for a scope and puts the one in use back after it.
-class LevelScope {
-public:
-    explicit LevelScope(VectorLevel level) : saved_(platform::ActiveVectorLevel()) {
-        platform::ForceVectorLevel(level);
-    }
-    ~LevelScope() { platform::ForceVectorLevel(saved_); }
-    LevelScope(const LevelScope&) = delete;
-    LevelScope& operator=(const LevelScope&) = delete;
-
-private:
-    VectorLevel saved_;
-};
+using TestSupport::PinnedLevel;
+using TestSupport::VectorLevels;
 
 struct ReadResult {
     std::vector<std::int32_t> values;
@@ -212,7 +193,7 @@ struct Decoded {
 // (the bytes past each row and the blocks after a failure keep it).
 Decoded DecodeAt(VectorLevel level, int depth, int width, int height, std::ptrdiff_t pitch,
                  const std::vector<std::uint8_t>& frame, const std::vector<std::uint8_t>* reference) {
-    const LevelScope scope(level);
+    const PinnedLevel pinned(level);
     Hnm6Decoder decoder;
     EXPECT_TRUE(decoder.Prepare(depth, width, height));
     const std::size_t pixelBytes = depth == 24 ? 3 : 2;
