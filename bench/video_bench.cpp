@@ -1,7 +1,10 @@
 // HNM6 decoding beside libjpeg-turbo decoding the same picture, saved as a baseline JPEG at the same
 // quality, straight into 5-6-5 pixels. Each HNM6 case reports its time as a share of the JPEG decode
 // of its picture size ("of_jpeg"): a key frame or a face should take at most 0.5, an inter frame 0.2.
+// The key frame and the face run at each vector level the processor has (the third argument: 0 none,
+// 1 SSE2, 2 AVX2).
 #include "engine/media/hnm6_decoder.h"
+#include "platform/simd.h"
 #include "tools/hnm/hnm6_encoder.h"
 
 #include "bench/jpeg_reference.h"
@@ -68,6 +71,14 @@ void Report(benchmark::State& state, const Fixture& f, std::size_t bytes, const 
 
 void Hnm6Key(benchmark::State& state) {
     const Fixture& f = Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const auto level = static_cast<platform::VectorLevel>(state.range(2));
+    if (level > platform::HighestVectorLevel()) {
+        state.SkipWithError("vector level not run by this processor");
+        return;
+    }
+    const platform::VectorLevel previous = platform::ActiveVectorLevel();
+    platform::ForceVectorLevel(level);
+    state.SetLabel(platform::VectorLevelName(level));
     Velkgen::Hnm6Decoder d;
     d.Prepare(16, f.width, f.height);
     std::vector<std::uint16_t> out(f.shownKey.size());
@@ -77,6 +88,7 @@ void Hnm6Key(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     Report(state, f, f.key.size(), decode);
+    platform::ForceVectorLevel(previous);
 }
 
 void Hnm6Inter(benchmark::State& state) {
@@ -105,8 +117,8 @@ void JpegTurbo(benchmark::State& state) {
 
 // The ratios only mean something side by side: every case runs in the same program.
 BENCHMARK(JpegTurbo)->Args({640, 480})->Args({512, 512})->Unit(benchmark::kMicrosecond);
-BENCHMARK(Hnm6Key)->Args({640, 480})->Unit(benchmark::kMicrosecond);
-BENCHMARK(Hnm6Key)->Name("Hnm6Face")->Args({512, 512})->Unit(benchmark::kMicrosecond);
+BENCHMARK(Hnm6Key)->ArgsProduct({{640}, {480}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(Hnm6Key)->Name("Hnm6Face")->ArgsProduct({{512}, {512}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(Hnm6Inter)->Args({640, 480})->Unit(benchmark::kMicrosecond);
 
 } // namespace

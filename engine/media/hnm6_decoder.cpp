@@ -219,6 +219,14 @@ template <class P> struct Hnm6Decoder::Context {
     std::ptrdiff_t pitch;
     int x = 0, y = 0; // corner of the current block
     int error = kHnm6Ok;
+    platform::VectorLevel level = platform::VectorLevel::None;
+    // Above level None, the coefficients of the next transform block are read while this one is
+    // transformed (they start where this one's end): two sets of three component blocks, the one in
+    // use and the one read ahead, which is valid while the stream stands at aheadFrom.
+    Hnm6CoefficientBlock blocks[2][3] = {};
+    int current = 0;
+    bool ahead = false;
+    std::size_t aheadFrom = 0, aheadTo = 0;
 
     void Fail(int code) {
         if (error == kHnm6Ok)
@@ -324,6 +332,7 @@ int Hnm6Decoder::Decode(const std::uint8_t* frame, std::size_t size, const P* re
                  destination,
                  static_cast<std::ptrdiff_t>(width_) * height_,
                  pitch};
+    c.level = platform::ActiveVectorLevel();
 
     for (c.y = 0; c.y < height_; c.y += 8)
         for (c.x = 0; c.x < width_; c.x += 8) {
@@ -401,31 +410,57 @@ void Hnm6Decoder::Small(Context<P>& c, Shape shape, int row, int column, std::ui
 }
 
 template <class P> void Hnm6Decoder::TransformBlock(Context<P>& c) {
-    Hnm6CoefficientBlock y, cb, cr;
-    Hnm6ReadCoefficients(c.coefficients, dequantisers_.luminance.data(), y);
-    Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cb);
-    Hnm6ReadCoefficients(c.coefficients, dequantisers_.chrominance.data(), cr);
-    Hnm6InverseTransform(y.values, y.mask);
-    P* out = c.destination + static_cast<std::ptrdiff_t>(c.y) * c.pitch + c.x;
+    const std::int32_t* dequantisers[3] = {dequantisers_.luminance.data(), dequantisers_.chrominance.data(),
+                                           dequantisers_.chrominance.data()};
+    if (c.ahead && c.aheadFrom == c.coefficients.Position()) {
+        c.current ^= 1;
+        c.coefficients.MoveTo(c.aheadTo);
+    } else {
+        for (int k = 0; k < 3; ++k)
+            Hnm6ReadCoefficients(c.coefficients, dequantisers[k], c.blocks[c.current][k], c.level);
+    }
+    // The next block's components are read between this one's transforms, so that the processor
+    // overlaps the reading's chain of lookups with the transform's arithmetic; only where the next three
+    // cannot run out, since reading them is then what the next transform block would do.
+    c.ahead =
+        c.level != platform::VectorLevel::None && c.coefficients.Remaining() >= 3 * kHnm6MostNibblesOfABlock;
+    // A reader of its own from here, made from the stream's fields one by one (a copy of the whole
+    // reader waits for the position just stored).
+    Hnm6NibbleReader next(c.coefficients.Data(),
+                          (c.coefficients.Position() + c.coefficients.Remaining()) / 2);
+    next.MoveTo(c.coefficients.Position());
+    auto readAhead = [&c, &next, &dequantisers](int k) {
+        if (c.ahead)
+            Hnm6ReadCoefficients(next, dequantisers[k], c.blocks[c.current ^ 1][k], c.level);
+    };
+    Hnm6CoefficientBlock& y = c.blocks[c.current][0];
+    Hnm6CoefficientBlock& cb = c.blocks[c.current][1];
+    Hnm6CoefficientBlock& cr = c.blocks[c.current][2];
+    readAhead(0);
+    Hnm6InverseTransform(y.values, y.mask, c.level);
+    // One colour difference for the whole block when only the first coefficients are coded.
     const bool flat = cb.mask == 0x101 && cr.mask == 0x101;
+    readAhead(1);
+    if (!flat)
+        Hnm6InverseTransform(cb.values, cb.mask, c.level);
+    readAhead(2);
+    if (!flat)
+        Hnm6InverseTransform(cr.values, cr.mask, c.level);
+    if (c.ahead) {
+        c.aheadFrom = c.coefficients.Position();
+        c.aheadTo = next.Position();
+    }
+    P* out = c.destination + static_cast<std::ptrdiff_t>(c.y) * c.pitch + c.x;
     if constexpr (std::is_same_v<P, Pixel24>) {
-        // One colour difference for the whole block when only the first coefficients are coded.
         if (flat) {
             std::fill(cb.values + 1, cb.values + 64, cb.values[0]);
             std::fill(cr.values + 1, cr.values + 64, cr.values[0]);
-        } else {
-            Hnm6InverseTransform(cb.values, cb.mask);
-            Hnm6InverseTransform(cr.values, cr.mask);
         }
         Hnm6ColourConverter::Convert24(y.values, cb.values, cr.values, out->bytes, c.pitch);
+    } else if (flat) {
+        colour_.ConvertFlatColour(y.values, cb.values[0], cr.values[0], out, c.pitch, c.level);
     } else {
-        if (flat) {
-            colour_.ConvertFlatColour(y.values, cb.values[0], cr.values[0], out, c.pitch);
-            return;
-        }
-        Hnm6InverseTransform(cb.values, cb.mask);
-        Hnm6InverseTransform(cr.values, cr.mask);
-        colour_.Convert(y.values, cb.values, cr.values, out, c.pitch);
+        colour_.Convert(y.values, cb.values, cr.values, out, c.pitch, c.level);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace Velkgen {
 
@@ -14,9 +16,6 @@ namespace {
 using V4 = std::int32_t __attribute__((vector_size(16)));
 using U16x4 = std::uint16_t __attribute__((vector_size(8)));
 
-inline V4 Splat(std::int32_t v) {
-    return V4{v, v, v, v};
-}
 inline V4 Load(const std::int32_t* p) {
     V4 v;
     std::memcpy(&v, p, sizeof v);
@@ -54,10 +53,7 @@ inline std::int32_t LongValue(int n) {
     return n < 8 ? n + 1 : n - 16;
 }
 
-// The most 4-bit values one component block can take, damaged or not (2 for the first value, at most
-// 3 for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it),
-// and the 16 that the fast reader may load ahead.
-constexpr std::size_t kMostValuesOfABlock = 200 + 16;
+constexpr std::size_t kMostValuesOfABlock = kHnm6MostNibblesOfABlock;
 
 // Reads where at least kMostValuesOfABlock values remain, sixteen at a time out of a register, so that
 // a code's value does not wait on a memory read.
@@ -188,24 +184,250 @@ void ReadBlock(Stream& stream, const std::int32_t* dequantisers, Hnm6Coefficient
     block.mask = mask;
 }
 
+// ---- Coefficients through a table ----
+
+// What one code does, looked up on the code and the nibble after it. Its values are made at once as
+// signed bytes of one word, from the nibbles that follow the code: the word's masks choose among the
+// short pairs, the long values and the signed byte, and keep only the code's count of values.
+struct CodeStep {
+    std::uint64_t shortMask; // the short values' lanes
+    std::uint64_t longMask;  // the long values' lanes
+    std::uint64_t byteMask;  // the signed byte's lane
+    std::uint64_t constant;  // a value of the code itself (+1 or -1)
+    std::uint8_t consumed;   // nibbles of the whole code
+    std::uint8_t advance;    // zero positions before its values
+    std::uint8_t count;      // values
+    std::uint8_t after;      // nibbles read after it when it reaches the end (the end code after a zero run)
+    std::uint8_t from;       // shift of the first nibble of the values in the window
+    std::uint8_t stop;       // the end code
+    // A pair of one-nibble codes (a zero run or a single +1 or -1, then another or the end code) is one
+    // step: span counts the positions from the first value on, its values (constant) sit at their
+    // positions from there, count values from there and count2 more from second. firstEnd is where
+    // the first code ends, counted from the step's start: a pair whose first code reaches the block's
+    // end is taken as its first code alone. A single code has span = count and firstEnd = 0.
+    std::uint8_t span;
+    std::uint8_t second;
+    std::uint8_t count2;
+    std::uint8_t firstEnd;
+};
+
+// The most values one code stores (code 8 with five short values).
+constexpr int kMostValuesOfACode = 5;
+
+struct CodeTables {
+    CodeStep step[256];
+    std::uint32_t shortQuad[256]; // a byte's two nibbles as four short values, first nibble first
+    std::uint16_t longPair[256];  // a byte's two nibbles as two long values
+    std::uint8_t
+        swapped[256]; // a byte's nibbles swapped: the signed byte whose first nibble is the high half
+    // The row and column bits of positions p to p + n - 1.
+    std::uint32_t maskOfRun[80][kMostValuesOfACode + 1];
+};
+
+std::uint64_t Lanes(int count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
+const CodeTables& Codes() {
+    static const CodeTables tables = [] {
+        CodeTables t{};
+        for (int b = 0; b < 256; ++b) {
+            const int lo = b & 15, hi = b >> 4;
+            auto s = [](int v) {
+                return static_cast<std::uint32_t>(static_cast<std::uint8_t>(kShortValue[v]));
+            };
+            auto l = [](int v) {
+                return static_cast<std::uint16_t>(static_cast<std::uint8_t>(LongValue(v)));
+            };
+            t.shortQuad[b] = s(lo >> 2) | s(lo & 3) << 8 | s(hi >> 2) << 16 | s(hi & 3) << 24;
+            t.longPair[b] = static_cast<std::uint16_t>(l(lo) | l(hi) << 8);
+            t.swapped[b] = static_cast<std::uint8_t>(lo << 4 | hi);
+
+            CodeStep& e = t.step[b];
+            const int code = lo, a = hi;
+            e.consumed = 1;
+            // A code whose values come from the nibbles after it, of the kind the lanes name.
+            auto values = [&e](std::uint64_t CodeStep::*lanes, int advance, int count, int consumed,
+                               int from) {
+                e.advance = static_cast<std::uint8_t>(advance);
+                e.count = static_cast<std::uint8_t>(count);
+                e.consumed = static_cast<std::uint8_t>(consumed);
+                e.from = static_cast<std::uint8_t>(from);
+                e.*lanes = Lanes(count);
+            };
+            switch (code) {
+            case 0:
+                e.stop = 1;
+                break;
+            case 1:
+            case 14:
+                e.advance = code == 1 ? 5 : 1;
+                e.after = 1;
+                break;
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+                e.advance = static_cast<std::uint8_t>(code >> 1);
+                e.count = 1;
+                e.constant = static_cast<std::uint8_t>(code & 1 ? -1 : 1);
+                break;
+            case 8:
+                values(&CodeStep::shortMask, (a >> 2) + 1, (a & 3) + 2, 2 + ((a & 3) + 3) / 2, 8);
+                break;
+            case 9:
+                values(&CodeStep::longMask, (a >> 2) + 1, (a & 3) + 1, 2 + (a & 3) + 1, 8);
+                break;
+            case 10:
+                values(&CodeStep::shortMask, 0, 2, 2, 4);
+                break;
+            case 11:
+            case 12:
+            case 13:
+                values(&CodeStep::longMask, 0, code - 10, 1 + code - 10, 4);
+                break;
+            case 15:
+                values(&CodeStep::byteMask, 0, 1, 3, 4);
+                break;
+            }
+        }
+        for (auto& e : t.step)
+            e.span = e.count;
+        // Pairs of one-nibble codes. Each code's values sit at the positions after its zeros.
+        auto oneNibble = [](int code) { return code == 1 || code == 14 || (code >= 2 && code <= 7); };
+        for (int b = 0; b < 256; ++b) {
+            const int first = b & 15, next = b >> 4;
+            if (!oneNibble(first) || !(oneNibble(next) || next == 0))
+                continue;
+            // The codes alone: their entries before a long code, which no pair has.
+            const CodeStep a = t.step[first | 0x80], z = t.step[next | 0x80];
+            CodeStep& e = t.step[b];
+            e = CodeStep{};
+            e.consumed = 2;
+            e.advance = a.advance;
+            e.count = a.count;
+            e.firstEnd = static_cast<std::uint8_t>(a.advance + a.count);
+            e.second = static_cast<std::uint8_t>(a.count + z.advance);
+            e.count2 = z.count;
+            e.span = static_cast<std::uint8_t>(a.count + z.advance + z.count);
+            e.constant = a.constant | z.constant << (8 * e.second);
+            e.after = z.after;
+            e.stop = z.stop;
+        }
+        const ScanTables& scan = Scan();
+        for (int p = 0; p < 80; ++p)
+            for (int n = 1; n <= kMostValuesOfACode; ++n)
+                t.maskOfRun[p][n] = t.maskOfRun[p][n - 1] | (p + n - 1 < 80 ? scan.maskBit[p + n - 1] : 0);
+        return t;
+    }();
+    return tables;
+}
+
+// Sixteen nibbles from position on (at least fifteen of them whole).
+inline std::uint64_t Window(const std::uint8_t* data, std::size_t position) {
+    std::uint64_t w;
+    std::memcpy(&w, data + (position >> 1), sizeof w);
+    return w >> ((position & 1) << 2);
+}
+
+// Where at least kMostValuesOfABlock values remain: every code one lookup, its values stored
+// (kMostValuesOfACode at once, the unused ones as zeros at positions not yet reached) with no branch
+// on the code. Gives the values, the mask and the position of ReadBlock.
+template <class Zero>
+std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, const std::int32_t* dequantisers,
+                             Hnm6CoefficientBlock& block, Zero zero) {
+    const ScanTables& scan = Scan();
+    const CodeTables& codes = Codes();
+    zero(block.values);
+    std::int32_t* values = block.values;
+    std::uint64_t w = Window(data, position);
+    values[0] = static_cast<std::int8_t>(codes.swapped[w & 0xFF]) * dequantisers[0];
+    std::uint32_t mask = scan.maskBit[0];
+    int p = 1;
+    position += 2;
+    // One step; true where the block ends with it.
+    auto apply = [&](const CodeStep& e, std::uint64_t w) {
+        const std::uint64_t rest = w >> e.from;
+        const std::uint64_t shortValues =
+            codes.shortQuad[rest & 0xFF] | static_cast<std::uint64_t>(codes.shortQuad[(rest >> 8) & 0xFF])
+                                               << 32;
+        const std::uint64_t longValues = codes.longPair[rest & 0xFF] |
+                                         static_cast<std::uint64_t>(codes.longPair[(rest >> 8) & 0xFF]) << 16;
+        const std::uint64_t v = (shortValues & e.shortMask) | (longValues & e.longMask) |
+                                (codes.swapped[rest & 0xFF] & e.byteMask) | e.constant;
+        p += e.advance;
+        for (int k = 0; k < kMostValuesOfACode; ++k)
+            values[scan.index[p + k]] = static_cast<std::int8_t>(v >> (8 * k)) * dequantisers[(p + k) & 63];
+        mask |= codes.maskOfRun[p][e.count] | codes.maskOfRun[p + e.second][e.count2];
+        p += e.span;
+        position += e.consumed;
+        if (e.stop)
+            return true;
+        if (p >= 64) {
+            position += e.after;
+            return true;
+        }
+        return false;
+    };
+    for (;;) {
+        w = Window(data, position);
+        const CodeStep& e = codes.step[w & 0xFF];
+        // A pair whose first code ends the block: that code alone (its entry before a long code), which
+        // ends it. Out of the way of the lookups' chain.
+        if (__builtin_expect(p + e.firstEnd >= 64, 0)) {
+            apply(codes.step[(w & 15) | 0x80], w);
+            break;
+        }
+        if (apply(e, w))
+            break;
+    }
+    block.mask = mask;
+    return position;
+}
+
+// The 64 values cleared, in the widest stores of the level, written out one by one: as a loop the
+// compiler makes it a string instruction that costs more than the whole block's codes.
+template <int N> struct ZeroValues {
+    template <std::size_t... I> static void Store(std::int32_t* values, std::index_sequence<I...>) {
+        const typename platform::LanesOf<N>::I32 zero{};
+        (std::memcpy(values + I * N, &zero, sizeof zero), ...);
+    }
+    void operator()(std::int32_t* values) const { Store(values, std::make_index_sequence<64 / N>{}); }
+};
+
+[[gnu::noinline]] std::size_t ReadBlockSse2(const std::uint8_t* data, std::size_t position,
+                                            const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
+    return ReadBlockByTable(data, position, dequantisers, block, ZeroValues<4>{});
+}
+
+[[gnu::noinline, gnu::target("avx2")]] std::size_t ReadBlockAvx2(const std::uint8_t* data,
+                                                                 std::size_t position,
+                                                                 const std::int32_t* dequantisers,
+                                                                 Hnm6CoefficientBlock& block) {
+    return ReadBlockByTable(data, position, dequantisers, block, ZeroValues<8>{});
+}
+
 // ---- Inverse transform ----
 
-// One-dimensional transform of c[0..7], four lanes at once. The multipliers are shifts and adds.
-inline void Butterflies(V4* c) {
-    const V4 t10 = c[0] + c[4], t11 = c[0] - c[4], t13 = c[2] + c[6];
-    const V4 d26 = c[2] - c[6];
-    const V4 t12 = ((d26 + (d26 << 1)) >> 1) - t13;
-    const V4 t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
+// One-dimensional transform of c[0..7], four (or eight) lanes at once. The multipliers are shifts and
+// adds.
+template <class Vec> [[gnu::always_inline]] inline void Butterflies(Vec* c) {
+    const Vec t10 = c[0] + c[4], t11 = c[0] - c[4], t13 = c[2] + c[6];
+    const Vec d26 = c[2] - c[6];
+    const Vec t12 = ((d26 + (d26 << 1)) >> 1) - t13;
+    const Vec t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
 
-    const V4 z13 = c[5] + c[3], z10 = c[5] - c[3], z11 = c[1] + c[7], z12 = c[1] - c[7];
-    const V4 t7 = z11 + z13;
-    const V4 d = z11 - z13;
-    const V4 u11 = (d + (d << 1)) >> 1;
-    const V4 z5 = z12 + z10;
-    const V4 z5x30 = (z5 << 5) - (z5 << 1);
-    const V4 u10 = (((z12 << 4) + z12) - z5x30) >> 4;
-    const V4 u12 = (z5x30 - ((z10 << 5) + (z10 << 3))) >> 4;
-    const V4 t6 = u12 - t7, t5 = u11 - t6, t4 = u10 + t5;
+    const Vec z13 = c[5] + c[3], z10 = c[5] - c[3], z11 = c[1] + c[7], z12 = c[1] - c[7];
+    const Vec t7 = z11 + z13;
+    const Vec d = z11 - z13;
+    const Vec u11 = (d + (d << 1)) >> 1;
+    const Vec z5 = z12 + z10;
+    const Vec z5x30 = (z5 << 5) - (z5 << 1);
+    const Vec u10 = (((z12 << 4) + z12) - z5x30) >> 4;
+    const Vec u12 = (z5x30 - ((z10 << 5) + (z10 << 3))) >> 4;
+    const Vec t6 = u12 - t7, t5 = u11 - t6, t4 = u10 + t5;
 
     c[0] = t0 + t7;
     c[7] = t0 - t7;
@@ -253,10 +475,96 @@ inline void Transpose(Rows& b) {
     }
 }
 
+// A row of 8 in one vector, for the AVX2 level.
+using V8 = platform::LanesOf<8>::I32;
+
+// Rows r[0..7] become the columns.
+[[gnu::always_inline]] inline void Transpose8(V8* r) {
+    V8 t[8], u[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int k = 0; k < 8; k += 4)
+        for (int h = 0; h < 2; ++h) {
+            u[k + h * 2] = __builtin_shufflevector(t[k + h], t[k + 2 + h], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[k + h * 2 + 1] = __builtin_shufflevector(t[k + h], t[k + 2 + h], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    for (int k = 0; k < 4; ++k) {
+        r[k] = __builtin_shufflevector(u[k], u[4 + k], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[4 + k] = __builtin_shufflevector(u[k], u[4 + k], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// The transform of a block whose rows past the first `rows` hold only zeros, in the pass order of the
+// mask; the zeros are known to the compiler, which leaves out what they add.
+template <int Rows>
+[[gnu::always_inline]] inline void InverseTransformRows(std::int32_t* values, bool columnsFirst) {
+    V8 r[8];
+    for (int k = 0; k < 8; ++k)
+        if (k < Rows)
+            std::memcpy(&r[k], values + 8 * k, sizeof(V8));
+        else
+            r[k] = V8{};
+    if (columnsFirst) {
+        Butterflies(r);
+        Transpose8(r);
+        Butterflies(r);
+        Transpose8(r);
+    } else {
+        Transpose8(r);
+        Butterflies(r);
+        Transpose8(r);
+        Butterflies(r);
+    }
+    for (int k = 0; k < 8; ++k)
+        std::memcpy(values + 8 * k, &r[k], sizeof(V8));
+}
+
+// Blocks coded in one column or one row only give the same values in either pass order: a pass over
+// a column or a row whose only value is its first copies that value along it. A first column x gives
+// rows r of the transform of x at r, all along; a first row x gives every row the transform of x.
+[[gnu::noinline, gnu::target("avx2")]] void InverseTransformAvx2(std::int32_t* values, std::uint32_t mask) {
+    const auto rows = static_cast<std::int8_t>(mask >> 8);
+    const auto columns = static_cast<std::int8_t>(mask);
+    if (columns == 1 || rows == 1) {
+        const int step = columns == 1 ? 8 : 1;
+        V8 c[8];
+        for (int k = 0; k < 8; ++k)
+            c[k] = V8{} + values[k * step];
+        Butterflies(c);
+        if (columns == 1) {
+            for (int k = 0; k < 8; ++k)
+                std::memcpy(values + 8 * k, &c[k], sizeof(V8));
+        } else {
+            alignas(32) std::int32_t row[8];
+            for (int k = 0; k < 8; ++k)
+                row[k] = c[k][0];
+            for (int k = 0; k < 8; ++k)
+                std::memcpy(values + 8 * k, row, sizeof row);
+        }
+        return;
+    }
+    const bool columnsFirst = rows >= columns;
+    if ((mask >> 8) <= 3)
+        InverseTransformRows<2>(values, columnsFirst);
+    else if ((mask >> 8) <= 15)
+        InverseTransformRows<4>(values, columnsFirst);
+    else
+        InverseTransformRows<8>(values, columnsFirst);
+}
+
 } // namespace
 
 void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
-                          Hnm6CoefficientBlock& block) {
+                          Hnm6CoefficientBlock& block, platform::VectorLevel level) {
+    if (level != platform::VectorLevel::None && stream.Remaining() >= kMostValuesOfABlock) {
+        const std::size_t at = stream.Position();
+        stream.MoveTo(level == platform::VectorLevel::Avx2
+                          ? ReadBlockAvx2(stream.Data(), at, dequantisers, block)
+                          : ReadBlockSse2(stream.Data(), at, dequantisers, block));
+        return;
+    }
     if (stream.Remaining() >= kMostValuesOfABlock) {
         UncheckedNibbles fast(stream);
         ReadBlock(fast, dequantisers, block);
@@ -266,9 +574,13 @@ void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequanti
     }
 }
 
-void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask) {
+void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask, platform::VectorLevel level) {
     if (mask == 0x101) {
         std::fill(values, values + 64, values[0]);
+        return;
+    }
+    if (level == platform::VectorLevel::Avx2) {
+        InverseTransformAvx2(values, mask);
         return;
     }
     Rows b;
@@ -300,20 +612,41 @@ void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask) {
 namespace {
 
 using F4 = float __attribute__((vector_size(16)));
+using F8 = float __attribute__((vector_size(32)));
 
-inline F4 SplatF(float v) {
-    return F4{v, v, v, v};
+// The lanes of a colour conversion: 4 (half a row) or 8 (a row, AVX2).
+template <int N> struct ColourLanes;
+template <> struct ColourLanes<4> {
+    using I = V4;
+    using F = F4;
+    using U16 = U16x4;
+};
+template <> struct ColourLanes<8> {
+    using I = V8;
+    using F = F8;
+    using U16 = platform::LanesOf<8>::U16;
+};
+
+// The helpers below take and give vectors by value; each is always inlined into the function of its
+// level, so no call passes an AVX vector where the level lacks it. (The compiler places its note on
+// their instances at the end of the file, so the setting holds to the end.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class F> inline void SplatF(F& f, float v) {
+    float lanes[sizeof(F) / sizeof(float)];
+    std::fill(std::begin(lanes), std::end(lanes), v);
+    std::memcpy(&f, lanes, sizeof f);
 }
-inline F4 ToFloat(V4 v) {
-    return __builtin_convertvector(v, F4);
+template <class F, class I> inline F ToFloat(I v) {
+    return __builtin_convertvector(v, F);
 }
-inline V4 Truncate(F4 v) {
-    return __builtin_convertvector(v, V4);
+template <class I, class F> inline I Truncate(F v) {
+    return __builtin_convertvector(v, I);
 } // toward zero
-inline F4 MinF(F4 a, F4 b) {
+template <class F> inline F MinF(F a, F b) {
     return a < b ? a : b;
 }
-inline F4 MaxF(F4 a, F4 b) {
+template <class F> inline F MaxF(F a, F b) {
     return a > b ? a : b;
 }
 
@@ -326,20 +659,21 @@ inline F4 MaxF(F4 a, F4 b) {
 // The limits and scales of the float steps. The conversions take them by reference from a function
 // the compiler may not inline or specialise: with the values in view it builds each clamp from four
 // instructions instead of one min or max.
-struct FloatConstants {
-    F4 zero, low, high, sixteen, eight, tenth, third;
-    F4 scale[3], limit[3];
+template <class F> struct FloatConstants {
+    F zero, low, high, sixteen, eight, tenth, third;
+    F scale[3], limit[3];
 };
 
-template <int Depth> const FloatConstants& Constants() {
-    static const FloatConstants k = [] {
-        FloatConstants c{};
-        c.zero = SplatF(0.0f), c.low = SplatF(-256.0f), c.high = SplatF(511.0f);
-        c.sixteen = SplatF(16.0f), c.eight = SplatF(8.0f), c.tenth = SplatF(0.1f), c.third = SplatF(1.0f / 3);
+template <int Depth, int N> const FloatConstants<typename ColourLanes<N>::F>& Constants() {
+    using F = typename ColourLanes<N>::F;
+    static const FloatConstants<F> k = [] {
+        FloatConstants<F> c{};
+        SplatF(c.zero, 0.0f), SplatF(c.low, -256.0f), SplatF(c.high, 511.0f);
+        SplatF(c.sixteen, 16.0f), SplatF(c.eight, 8.0f), SplatF(c.tenth, 0.1f), SplatF(c.third, 1.0f / 3);
         const float scale[3] = {0.125f, Depth == 16 ? 0.25f : 0.125f, 0.125f};
         const float limit[3] = {31.0f, Depth == 16 ? 62.0f : 30.0f, 31.0f};
         for (int i = 0; i < 3; ++i)
-            c.scale[i] = SplatF(scale[i]), c.limit[i] = SplatF(limit[i]);
+            SplatF(c.scale[i], scale[i]), SplatF(c.limit[i], limit[i]);
         return c;
     }();
     return k;
@@ -351,56 +685,95 @@ template <int Depth> const FloatConstants& Constants() {
 #define VELK_HNM6_OPAQUE __attribute__((noinline, noclone))
 #endif
 
-template <int Depth> inline V4 Part(V4 x, int i, const FloatConstants& k) {
+template <int Depth, class I, class F>
+[[gnu::always_inline]] inline I Part(I x, int i, const FloatConstants<F>& k) {
     constexpr int kPlace[3] = {Depth == 16 ? 11 : 10, 5, 0};
-    return Truncate(MinF(MaxF(ToFloat(x), k.zero) * k.scale[i], k.limit[i])) << kPlace[i];
+    return Truncate<I>(MinF(MaxF(ToFloat<F>(x), k.zero) * k.scale[i], k.limit[i])) << kPlace[i];
 }
 
-inline V4 RedDifference(V4 cr, const FloatConstants& k) {
-    const F4 v = MinF(MaxF(ToFloat(cr >> 4), k.low), k.high);
-    return Truncate((v * k.sixteen + k.eight) * k.tenth);
+template <class I, class F> [[gnu::always_inline]] inline I RedDifference(I cr, const FloatConstants<F>& k) {
+    const F v = MinF(MaxF(ToFloat<F>(cr >> 4), k.low), k.high);
+    return Truncate<I>((v * k.sixteen + k.eight) * k.tenth);
 }
-inline V4 BlueDifference(V4 cb, const FloatConstants& k) {
-    return Truncate(MinF(MaxF(ToFloat(cb >> 4), k.low), k.high) * k.third);
+template <class I, class F> [[gnu::always_inline]] inline I BlueDifference(I cb, const FloatConstants<F>& k) {
+    return Truncate<I>(MinF(MaxF(ToFloat<F>(cb >> 4), k.low), k.high) * k.third);
 }
 
-inline void StorePixels(std::uint16_t* out, V4 pixel) {
-    const U16x4 packed = __builtin_convertvector(pixel, U16x4);
+template <int N>
+[[gnu::always_inline]] inline void StorePixels(std::uint16_t* out, typename ColourLanes<N>::I pixel) {
+    const auto packed = __builtin_convertvector(pixel, typename ColourLanes<N>::U16);
     std::memcpy(out, &packed, sizeof packed);
+}
+
+template <int N> [[gnu::always_inline]] inline typename ColourLanes<N>::I LoadLanes(const std::int32_t* p) {
+    typename ColourLanes<N>::I v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <int Depth, int N>
+[[gnu::always_inline]] inline void ConvertLanes(const std::int32_t* y, const std::int32_t* cb,
+                                                const std::int32_t* cr, std::uint16_t* destination,
+                                                std::ptrdiff_t pitch,
+                                                const FloatConstants<typename ColourLanes<N>::F>& k) {
+    using I = typename ColourLanes<N>::I;
+    for (int row = 0; row < 8; ++row)
+        for (int h = 0; h < 8; h += N) {
+            const int o = row * 8 + h;
+            const I u = LoadLanes<N>(cb + o);
+            const I l = (LoadLanes<N>(y + o) >> 4) + 128;
+            const I t1 = RedDifference(LoadLanes<N>(cr + o), k);
+            const I t2 = BlueDifference(u, k);
+            StorePixels<N>(destination + row * pitch + h, Part<Depth>(l + t1, 0, k) |
+                                                              Part<Depth>(l - (t1 >> 1) - t2, 1, k) |
+                                                              Part<Depth>(l + (u >> 3), 2, k));
+        }
+}
+
+template <int Depth, int N>
+[[gnu::always_inline]] inline void ConvertFlatLanes(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
+                                                    std::uint16_t* destination, std::ptrdiff_t pitch,
+                                                    const FloatConstants<typename ColourLanes<N>::F>& k) {
+    using I = typename ColourLanes<N>::I;
+    // One colour difference for the whole block: each part is luminance plus a constant.
+    const std::int32_t t1 = (16 * std::clamp(cr >> 4, -256, 511) + 8) / 10;
+    const std::int32_t t2 = std::clamp(cb >> 4, -256, 511) / 3;
+    const I add[3] = {I{} + (128 + t1), I{} + (128 - (t1 >> 1) - t2), I{} + (128 + (cb >> 3))};
+    for (int row = 0; row < 8; ++row)
+        for (int h = 0; h < 8; h += N) {
+            const I l = LoadLanes<N>(y + row * 8 + h) >> 4;
+            StorePixels<N>(destination + row * pitch + h, Part<Depth>(l + add[0], 0, k) |
+                                                              Part<Depth>(l + add[1], 1, k) |
+                                                              Part<Depth>(l + add[2], 2, k));
+        }
 }
 
 template <int Depth>
 VELK_HNM6_OPAQUE void ConvertBlock(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                                    std::uint16_t* destination, std::ptrdiff_t pitch,
-                                   const FloatConstants& k) {
-    for (int row = 0; row < 8; ++row)
-        for (int h = 0; h < 8; h += 4) {
-            const int o = row * 8 + h;
-            const V4 u = Load(cb + o);
-            const V4 l = (Load(y + o) >> 4) + 128;
-            const V4 t1 = RedDifference(Load(cr + o), k);
-            const V4 t2 = BlueDifference(u, k);
-            StorePixels(destination + row * pitch + h, Part<Depth>(l + t1, 0, k) |
-                                                           Part<Depth>(l - (t1 >> 1) - t2, 1, k) |
-                                                           Part<Depth>(l + (u >> 3), 2, k));
-        }
+                                   const FloatConstants<F4>& k) {
+    ConvertLanes<Depth, 4>(y, cb, cr, destination, pitch, k);
 }
 
 template <int Depth>
 VELK_HNM6_OPAQUE void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
                                        std::uint16_t* destination, std::ptrdiff_t pitch,
-                                       const FloatConstants& k) {
-    // One colour difference for the whole block: each part is luminance plus a constant.
-    const std::int32_t t1 = (16 * std::clamp(cr >> 4, -256, 511) + 8) / 10;
-    const std::int32_t t2 = std::clamp(cb >> 4, -256, 511) / 3;
-    const V4 add[3] = {Splat(128 + t1), Splat(128 - (t1 >> 1) - t2), Splat(128 + (cb >> 3))};
-    for (int row = 0; row < 8; ++row)
-        for (int h = 0; h < 8; h += 4) {
-            const V4 l = Load(y + row * 8 + h) >> 4;
-            StorePixels(destination + row * pitch + h, Part<Depth>(l + add[0], 0, k) |
-                                                           Part<Depth>(l + add[1], 1, k) |
-                                                           Part<Depth>(l + add[2], 2, k));
-        }
+                                       const FloatConstants<F4>& k) {
+    ConvertFlatLanes<Depth, 4>(y, cb, cr, destination, pitch, k);
+}
+
+template <int Depth>
+[[gnu::noinline, gnu::target("avx2")]] void
+ConvertBlockAvx2(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                 std::uint16_t* destination, std::ptrdiff_t pitch, const FloatConstants<F8>& k) {
+    ConvertLanes<Depth, 8>(y, cb, cr, destination, pitch, k);
+}
+
+template <int Depth>
+[[gnu::noinline, gnu::target("avx2")]] void
+ConvertFlatBlockAvx2(const std::int32_t* y, std::int32_t cb, std::int32_t cr, std::uint16_t* destination,
+                     std::ptrdiff_t pitch, const FloatConstants<F8>& k) {
+    ConvertFlatLanes<Depth, 8>(y, cb, cr, destination, pitch, k);
 }
 
 } // namespace
@@ -472,20 +845,41 @@ void Hnm6ColourConverter::Convert24(const std::int32_t* y, const std::int32_t* c
     }
 }
 
-void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
-                                  std::uint16_t* destination, std::ptrdiff_t pitch) const {
-    if (depth_ == 16)
-        ConvertBlock<16>(y, cb, cr, destination, pitch, Constants<16>());
+namespace {
+
+// Calls kernel with the depth (15 or 16) and whether the level is AVX2, both as constants.
+template <class Kernel> void WithDepthAndLevel(int depth, platform::VectorLevel level, Kernel kernel) {
+    const bool avx2 = level == platform::VectorLevel::Avx2;
+    if (depth == 16)
+        avx2 ? kernel(std::integral_constant<int, 16>{}, std::true_type{})
+             : kernel(std::integral_constant<int, 16>{}, std::false_type{});
     else
-        ConvertBlock<15>(y, cb, cr, destination, pitch, Constants<15>());
+        avx2 ? kernel(std::integral_constant<int, 15>{}, std::true_type{})
+             : kernel(std::integral_constant<int, 15>{}, std::false_type{});
+}
+
+} // namespace
+
+void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                                  std::uint16_t* destination, std::ptrdiff_t pitch,
+                                  platform::VectorLevel level) const {
+    WithDepthAndLevel(depth_, level, [&](auto depth, auto avx2) {
+        if constexpr (avx2)
+            ConvertBlockAvx2<depth>(y, cb, cr, destination, pitch, Constants<depth, 8>());
+        else
+            ConvertBlock<depth>(y, cb, cr, destination, pitch, Constants<depth, 4>());
+    });
 }
 
 void Hnm6ColourConverter::ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
-                                            std::uint16_t* destination, std::ptrdiff_t pitch) const {
-    if (depth_ == 16)
-        ConvertFlatBlock<16>(y, cb, cr, destination, pitch, Constants<16>());
-    else
-        ConvertFlatBlock<15>(y, cb, cr, destination, pitch, Constants<15>());
+                                            std::uint16_t* destination, std::ptrdiff_t pitch,
+                                            platform::VectorLevel level) const {
+    WithDepthAndLevel(depth_, level, [&](auto depth, auto avx2) {
+        if constexpr (avx2)
+            ConvertFlatBlockAvx2<depth>(y, cb, cr, destination, pitch, Constants<depth, 8>());
+        else
+            ConvertFlatBlock<depth>(y, cb, cr, destination, pitch, Constants<depth, 4>());
+    });
 }
 
 } // namespace Velkgen

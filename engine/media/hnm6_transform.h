@@ -2,6 +2,8 @@
 // conversion to 16-bit pixels.
 #pragma once
 
+#include "platform/simd.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -45,13 +47,24 @@ struct Hnm6CoefficientBlock {
     std::uint32_t mask;
 };
 
-// Reads one component block from the stream, with dequantisers by scan position. A code that would
-// store past position 63 ends the block there.
-void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
-                          Hnm6CoefficientBlock& block);
+// The most 4-bit values one component block takes, damaged or not (2 for the first value, at most 3
+// for each of positions 1 to 62, 6 for a last code that runs past 63, 1 after a zero run past it),
+// and the 16 that the fast readers may load ahead: where this many remain, a block never overruns.
+inline constexpr std::size_t kHnm6MostNibblesOfABlock = 200 + 16;
 
-// The integer inverse transform in place; the results are 16 times the sample values.
-void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask);
+// Reads one component block from the stream, with dequantisers by scan position. A code that would
+// store past position 63 ends the block there. At a vector level above None the codes are read through
+// a table, one lookup a code; the values, the mask and the position reached are the same.
+void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
+                          Hnm6CoefficientBlock& block,
+                          platform::VectorLevel level = platform::VectorLevel::None);
+
+// The integer inverse transform in place; the results are 16 times the sample values. The mask
+// names every row and column that holds a value other than zero (as the coefficient reader's does).
+// At level Avx2 a row of 8 is one vector, and blocks coded in their first column, first row or first
+// rows only take shorter ways; the results are the same at every level.
+void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask,
+                          platform::VectorLevel level = platform::VectorLevel::None);
 
 // Colour conversion of three transformed blocks into pixels of one depth: 16-bit r5g6b5 or r5g5b5, or
 // 24-bit r8g8b8 (three bytes a pixel, blue first).
@@ -67,12 +80,15 @@ public:
     // repeating its top bits, so that its top 5 or 6 bits are the index the 16-bit pixels keep.
     static std::uint32_t Pixel24(std::int32_t y, std::int32_t cb, std::int32_t cr);
 
-    // 8 x 8 pixels into the picture, rows pitch pixels apart.
+    // 8 x 8 pixels into the picture, rows pitch pixels apart; at level Avx2 a row of 8 at once, with the
+    // same pixels.
     void Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
-                 std::uint16_t* destination, std::ptrdiff_t pitch) const;
+                 std::uint16_t* destination, std::ptrdiff_t pitch,
+                 platform::VectorLevel level = platform::VectorLevel::None) const;
     // The same for a block whose colour differences are one value each (only a first coefficient).
     void ConvertFlatColour(const std::int32_t* y, std::int32_t cb, std::int32_t cr,
-                           std::uint16_t* destination, std::ptrdiff_t pitch) const;
+                           std::uint16_t* destination, std::ptrdiff_t pitch,
+                           platform::VectorLevel level = platform::VectorLevel::None) const;
     // 8 x 8 pixels of depth 24 into the picture, rows pitch pixels (3 pitch bytes) apart.
     static void Convert24(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                           std::uint8_t* destination, std::ptrdiff_t pitch);

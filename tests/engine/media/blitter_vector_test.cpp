@@ -3,6 +3,7 @@
 #include "platform/simd.h"
 #include "plugins/blitter/pixel_ops.h"
 #include "tests/engine/media/spr_fixtures.h"
+#include "tests/support/vector_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,8 @@ namespace {
 
 using platform::VectorLevel;
 
-// The vector levels this processor runs, above none.
-std::vector<VectorLevel> VectorLevels() {
-    std::vector<VectorLevel> levels;
-    for (const VectorLevel level : {VectorLevel::Sse2, VectorLevel::Avx2})
-        if (level <= platform::HighestVectorLevel())
-            levels.push_back(level);
-    return levels;
-}
-
-// Pins a level for the test's life.
-class PinnedLevel {
-public:
-    explicit PinnedLevel(VectorLevel level) { platform::ForceVectorLevel(level); }
-    ~PinnedLevel() { platform::ForceVectorLevel(previous_); }
-
-private:
-    VectorLevel previous_ = platform::ActiveVectorLevel();
-};
+using TestSupport::PinnedLevel;
+using TestSupport::VectorLevels;
 
 struct Format {
     const char* name;

@@ -3,6 +3,8 @@
 #include "engine/media/hnm6_decoder.h"
 #include "tools/hnm/hnm6_encoder.h"
 
+#include "platform/simd.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -298,18 +300,25 @@ protected:
 };
 
 TEST_F(Hnm6DecoderTest, ScriptedFramesOfEveryCodeDecodeAsTheirPiecesSay) {
-    std::mt19937 random(2024);
-    Pixels reference = Noise(1);
-    for (int frame = 0; frame < 12; ++frame) {
-        const bool key = frame % 2 == 1;
-        Pixels expected = Noise(100 + frame); // what the destination held before
-        Pixels decoded = expected;
-        Model model(key, reference, expected, random);
-        const auto bytes = HnmTool::EncodeScriptedFrame(key, 60, ScriptOf(model));
-        ASSERT_EQ(Decode(bytes, key ? Noise(999) : reference, decoded), kHnm6Ok) << "frame " << frame;
-        ASSERT_EQ(decoded, expected) << "frame " << frame;
-        reference = decoded;
+    // At every vector level this processor runs, the same frames.
+    const platform::VectorLevel saved = platform::ActiveVectorLevel();
+    for (int level = 0; level <= static_cast<int>(platform::HighestVectorLevel()); ++level) {
+        platform::ForceVectorLevel(static_cast<platform::VectorLevel>(level));
+        SCOPED_TRACE(platform::VectorLevelName(platform::ActiveVectorLevel()));
+        std::mt19937 random(2024);
+        Pixels reference = Noise(1);
+        for (int frame = 0; frame < 12; ++frame) {
+            const bool key = frame % 2 == 1;
+            Pixels expected = Noise(100 + frame); // what the destination held before
+            Pixels decoded = expected;
+            Model model(key, reference, expected, random);
+            const auto bytes = HnmTool::EncodeScriptedFrame(key, 60, ScriptOf(model));
+            ASSERT_EQ(Decode(bytes, key ? Noise(999) : reference, decoded), kHnm6Ok) << "frame " << frame;
+            ASSERT_EQ(decoded, expected) << "frame " << frame;
+            reference = decoded;
+        }
     }
+    platform::ForceVectorLevel(saved);
     // Every code of both trees, and all 56 copy shapes and transforms, were used.
     EXPECT_EQ(Model::codesUsed.size(), 24u + 14u); // 7 + 4 + 6 + 4 + 3 inter, 5 + 2 + 4 + 2 + 1 key
     EXPECT_EQ(Model::copiesUsed.size(), 56u);
