@@ -52,7 +52,8 @@ class RowReader {
 public:
     // False when the row's record or control bytes lie outside the bank.
     bool Open(const SpriteRecord& sprite, int row);
-    // The next run; false at the row's end or at bad data (then Bad() is true).
+    // The next run; false at the row's end or at bad data (then Bad() is true). Inline: the drawing
+    // loops call it for every run.
     bool Next(Run& run);
     bool Bad() const { return bad_; }
     // Where the colour words and control bytes stand, for in-place conversion.
@@ -66,6 +67,52 @@ private:
     int previous_ = 0;
     bool bad_ = false;
 };
+
+inline bool RowReader::Next(Run& run) {
+    if (!bank_.Holds(controls_, 1)) {
+        bad_ = true;
+        return false;
+    }
+    const std::uint8_t byte = *controls_++;
+    const SprControlTable& table = alpha_ ? kSprAlphaControls : kSprOpaqueControls;
+    const int kind = table.kind[previous_][byte];
+    const int edge = alpha_ ? kSprRunRowEdge : kSprOpaqueRowEdge;
+    if (kind == edge)
+        return false;
+    if (kind == 0xFF) {
+        bad_ = true;
+        return false;
+    }
+    run.kind = kind;
+    run.length = table.length[previous_][byte];
+    run.colours = nullptr;
+    run.levels = nullptr;
+    previous_ = kind;
+    const auto length = static_cast<std::size_t>(run.length);
+    if (kind == kSprRunOpaque || kind == kSprRunTranslucent) {
+        if (!bank_.Holds(colours_, 2 * length)) {
+            bad_ = true;
+            return false;
+        }
+        run.colours = colours_;
+        colours_ += 2 * length;
+    }
+    if (kind == kSprRunTranslucent) {
+        if (!bank_.Holds(controls_, length)) {
+            bad_ = true;
+            return false;
+        }
+        run.levels = controls_;
+        controls_ += length;
+    } else if (kind == kSprRunShadow) {
+        if (!bank_.Holds(controls_, 1)) {
+            bad_ = true;
+            return false;
+        }
+        run.level = *controls_++;
+    }
+    return true;
+}
 
 // The plain layout's pixels of one row: width x {level, colour word}.
 const std::uint8_t* PlainRow(const SpriteRecord& sprite, int row);
