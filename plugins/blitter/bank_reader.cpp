@@ -68,6 +68,7 @@ SpriteLayout LayoutOf(std::uint32_t flags) {
 
 bool RowReader::Open(const SpriteRecord& sprite, int row) {
     bank_ = sprite.bank;
+    colours_ = controls_ = bank_.end; // nothing to read until the row is found
     bad_ = false;
     alpha_ = (sprite.bank.flags & kSprAlpha) != 0;
     previous_ = alpha_ ? kSprRunRowEdge : kSprOpaqueRowEdge;

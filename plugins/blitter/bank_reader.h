@@ -60,6 +60,12 @@ public:
     std::uint8_t* MutableColours(const Run& run) const { return const_cast<std::uint8_t*>(run.colours); }
 
 private:
+    // True when count bytes from p lie inside the bank, for the two reading positions, which Open places
+    // inside it and which only ever move over bytes found inside it.
+    bool Fits(const std::uint8_t* p, std::size_t count) const {
+        return count <= static_cast<std::size_t>(bank_.end - p);
+    }
+
     BankSpan bank_;
     const std::uint8_t* colours_ = nullptr;
     const std::uint8_t* controls_ = nullptr;
@@ -69,7 +75,7 @@ private:
 };
 
 inline bool RowReader::Next(Run& run) {
-    if (!bank_.Holds(controls_, 1)) {
+    if (!Fits(controls_, 1)) {
         bad_ = true;
         return false;
     }
@@ -90,7 +96,7 @@ inline bool RowReader::Next(Run& run) {
     previous_ = kind;
     const auto length = static_cast<std::size_t>(run.length);
     if (kind == kSprRunOpaque || kind == kSprRunTranslucent) {
-        if (!bank_.Holds(colours_, 2 * length)) {
+        if (!Fits(colours_, 2 * length)) {
             bad_ = true;
             return false;
         }
@@ -98,14 +104,14 @@ inline bool RowReader::Next(Run& run) {
         colours_ += 2 * length;
     }
     if (kind == kSprRunTranslucent) {
-        if (!bank_.Holds(controls_, length)) {
+        if (!Fits(controls_, length)) {
             bad_ = true;
             return false;
         }
         run.levels = controls_;
         controls_ += length;
     } else if (kind == kSprRunShadow) {
-        if (!bank_.Holds(controls_, 1)) {
+        if (!Fits(controls_, 1)) {
             bad_ = true;
             return false;
         }

@@ -112,6 +112,7 @@ template <int kGreenShift, std::uint16_t kGreenMax, int kRedShift> struct FixedF
     static constexpr std::uint16_t max[3] = {31, kGreenMax, 31};
     static constexpr std::uint16_t wrap[3] = {0xFFFF, static_cast<std::uint16_t>(0xFFFF >> kGreenShift),
                                               static_cast<std::uint16_t>(0xFFFF >> kRedShift)};
+    static constexpr std::uint16_t mask[3] = {31, kGreenMax, kRedShift + 5 == 16 ? 0xFFFF : 31};
 };
 using Fields565 = FixedFields<5, 63, 11>;
 using Fields555 = FixedFields<5, 31, 10>;
@@ -163,7 +164,7 @@ template <int N, class F> struct Keep {
         keep = 32 - keep;
         U16 out = g.colour;
         for (int c = 0; c < 3; ++c)
-            out += ((((g.dst >> f.shift[c]) & f.max[c]) * keep) >> 5) << f.shift[c];
+            out += ((((g.dst >> f.shift[c]) & f.mask[c]) * keep) >> 5) << f.shift[c];
         g.dst = out;
         return true;
     }
@@ -183,12 +184,12 @@ template <int N, class F> struct Transparent {
         Min<N>(level, g.level, zero + 32);
         U16 out = zero;
         for (int c = 0; c < 3; ++c) {
-            const U16 colour = (g.colour >> f.shift[c]) & f.max[c];
-            const U16 d = (g.dst >> f.shift[c]) & f.max[c];
+            const U16 colour = (g.colour >> f.shift[c]) & f.mask[c];
+            const U16 d = (g.dst >> f.shift[c]) & f.mask[c];
             const I16 t = reinterpret_cast<I16>(32 * colour - d * level);
             I16 change;
             ScaleSigned1024<N>(change, t, opacity);
-            out |= ((d + reinterpret_cast<U16>(change)) & f.max[c]) << f.shift[c];
+            out |= ((d + reinterpret_cast<U16>(change)) & f.mask[c]) << f.shift[c];
         }
         g.dst = out;
         return true;
@@ -209,8 +210,8 @@ template <int N, class F> struct Lit {
         const U16 keepFactor = 63 - 2 * level;
         U16 out = zero;
         for (int c = 0; c < 3; ++c) {
-            const U16 d = (g.dst >> f.shift[c]) & f.max[c];
-            const U16 colour = (g.colour >> f.shift[c]) & f.max[c];
+            const U16 d = (g.dst >> f.shift[c]) & f.mask[c];
+            const U16 colour = (g.colour >> f.shift[c]) & f.mask[c];
             const U16 keep = (d * keepFactor + 32) >> 6;
             const U16 added = (light.value[c] * level + 16) >> 5;
             // floor(max L / 31), with max = 31 a + b: a L + floor(b L / 31), the last as ((b L + 1) 33)
@@ -236,7 +237,7 @@ template <int N, class F> struct LitOpaque {
         const U16 zero = {};
         U16 out = zero;
         for (int c = 0; c < 3; ++c) {
-            const U16 colour = (g.colour >> f.shift[c]) & f.max[c];
+            const U16 colour = (g.colour >> f.shift[c]) & f.mask[c];
             U16 lit;
             Min<N>(lit, colour + light.value[c], zero + f.max[c]);
             out |= lit << f.shift[c];
@@ -257,7 +258,7 @@ template <int N, class F> struct Darken {
         Min<N>(cover, g.level, zero + 32);
         U16 out = zero;
         for (int c = 0; c < 3; ++c) {
-            const U16 d = (g.dst >> f.shift[c]) & f.max[c];
+            const U16 d = (g.dst >> f.shift[c]) & f.mask[c];
             const U16 factor = 1024 - levels.value[c] * cover;
             U16 kept;
             Scale1024<N>(kept, f, c, d, factor);
@@ -350,6 +351,7 @@ VectorFields VectorFields::Of(const PixelLanes& lanes) {
         f.shift[c] = std::countr_zero(masks[c]);
         f.max[c] = static_cast<std::uint16_t>(masks[c] >> f.shift[c]);
         f.wrap[c] = static_cast<std::uint16_t>(0xFFFFu >> f.shift[c]);
+        f.mask[c] = f.wrap[c] == f.max[c] ? 0xFFFF : f.max[c];
     }
     auto is = [&f](int greenShift, std::uint16_t greenMax, int redShift) {
         return f.shift[0] == 0 && f.max[0] == 31 && f.shift[1] == greenShift && f.max[1] == greenMax &&

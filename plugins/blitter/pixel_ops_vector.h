@@ -20,6 +20,9 @@ struct VectorFields {
     // The part of a component's 16-bit lane (in the portable code's spread word) from its place up,
     // moved down to bit 0: a sum that passes the lane loses what passes it.
     std::uint16_t wrap[3] = {};
+    // The mask that takes a component out of its word moved down: max, or all ones for a component at the
+    // top of the word, where the shift leaves nothing else.
+    std::uint16_t mask[3] = {};
     // The two screen formats in use, which the kernels know when compiling.
     enum class Known { None, R565, R555 } known = Known::None;
     static VectorFields Of(const PixelLanes& lanes);
