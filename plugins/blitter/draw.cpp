@@ -20,8 +20,8 @@ std::uint16_t* RowPointer(const SprDest& dest, std::int64_t y) {
 
 // Runs of one kind that follow each other on the screen, and whose colours follow each other in the
 // sprite, go to the op as one run: the ops work pixel by pixel, and the vector paths pay on long runs
-// (the sprite data cuts runs at 32 pixels or fewer). Translucent runs' levels, which lie apart in the data,
-// are gathered.
+// (the sprite data cuts a long run into pieces of 32 pixels). Translucent runs' levels, which lie apart in
+// the data, are gathered.
 template <class Op> class RunBatch {
 public:
     // dataEnd: the end of the sprite data, which level bytes may be read up to.

@@ -288,33 +288,28 @@ TEST(BlitterVectorRuns, JoinedRunsDrawWhatEachRunDrawsAlone) {
     const VectorLevel previous = platform::ActiveVectorLevel();
     for (const Blitter::PixelLanes lanes :
          {Blitter::PixelLanes{0x7C00, 0x03E0, 0x001F}, Blitter::PixelLanes{0xF800, 0x07E0, 0x001F}}) {
-        auto check = [&](auto make, const char* name) {
-            Screen screen(kWidth, kHeight + 2);
-            for (std::size_t i = 0; i < screen.pixels.size(); ++i)
-                screen.pixels[i] = static_cast<std::uint16_t>(random());
+        // The destination of a screen, clipped on every side.
+        auto clipped = [](Screen& screen) {
             SprDest dest = screen.Dest();
             dest.clipLeft = 3;
             dest.clipRight = kWidth - 19;
             dest.clipTop = 1;
             dest.clipBottom = kHeight - 2;
+            return dest;
+        };
+        auto check = [&](auto make, const char* name) {
+            Screen screen(kWidth, kHeight + 2);
+            for (std::size_t i = 0; i < screen.pixels.size(); ++i)
+                screen.pixels[i] = static_cast<std::uint16_t>(random());
             platform::ForceVectorLevel(VectorLevel::None);
             Screen expected = screen;
-            SprDest expectedDest = expected.Dest();
-            expectedDest.clipLeft = dest.clipLeft;
-            expectedDest.clipRight = dest.clipRight;
-            expectedDest.clipTop = dest.clipTop;
-            expectedDest.clipBottom = dest.clipBottom;
-            DrawPixelByPixel(sprite, expectedDest, left, top, make());
+            DrawPixelByPixel(sprite, clipped(expected), left, top, make());
             for (const VectorLevel level : {VectorLevel::None, VectorLevel::Sse2, VectorLevel::Avx2}) {
                 if (level > platform::HighestVectorLevel())
                     continue;
                 platform::ForceVectorLevel(level);
                 Screen drawn = screen;
-                SprDest drawnDest = drawn.Dest();
-                drawnDest.clipLeft = dest.clipLeft;
-                drawnDest.clipRight = dest.clipRight;
-                drawnDest.clipTop = dest.clipTop;
-                drawnDest.clipBottom = dest.clipBottom;
+                const SprDest drawnDest = clipped(drawn);
                 auto op = make();
                 ASSERT_TRUE(Blitter::DrawSprite(sprite, drawnDest, left, top, op));
                 EXPECT_EQ(drawn.pixels, expected.pixels)
