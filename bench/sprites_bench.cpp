@@ -1,11 +1,16 @@
 // Drawing through the built-in blitter against a memcpy of the same bytes: a 32 x 32 cursor and a
-// 640 x 480 picture, opaque and blended, in each mode of the sprite layer. Targets: the opaque picture
-// within 4 times the memcpy, a blended one within 12 times.
+// 640 x 480 picture, opaque and blended, in each mode of the blitter. Each drawing is timed beside a
+// memcpy of the bytes it covers in the same run: the counter "ratio" is its time over the memcpy's (at
+// most 15 wanted on the picture in every mode), "ns_per_pixel" its time per pixel. The cursor blended
+// and lit is wanted under 3 us. VELKGEN_SIMD picks the vector level.
 #include "engine/media/spr.h"
 #include "plugins/blitter/blitter.h"
 
+#include "bench/memcpy_ratio.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -65,23 +70,30 @@ struct Screen {
     }
 };
 
-enum Mode { kNormal, kHalf, kLit };
+enum Mode { kNormal, kHalf, kLit, kShadow };
 
 void Draw(benchmark::State& state, int size, bool blended, Mode mode) {
     Start();
     const int width = size == 32 ? 32 : kScreenWidth, height = size == 32 ? 32 : kScreenHeight;
     const std::vector<std::uint8_t> bank = Bank(width, height, blended);
     Screen screen;
+    std::vector<std::uint16_t> copy(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     SprDest dest = screen.Dest();
-    for (auto _ : state) {
+    const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2;
+    double seconds = 0;
+    BenchSupport::TimeBesideMemcpy(state, copy.data(), screen.pixels.data(), bytes, [&] {
+        const auto start = std::chrono::steady_clock::now();
         const SprBankData* b = SprBank_From(bank.data());
         const int result = mode == kNormal ? Spr_Aff(b, &dest, 0, 0, 0)
                            : mode == kHalf ? Spr_AffTrs50(b, &dest, 0, 0, 0)
-                                           : Spr_Ecl(b, &dest, 0, 0, 0, 5, 0, 0);
+                           : mode == kLit  ? Spr_Ecl(b, &dest, 0, 0, 0, 5, 0, 0)
+                                           : Spr_Omb(b, &dest, 0, 0, 0, 12, 20, 6);
         benchmark::DoNotOptimize(result);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * width * height * 2);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+    state.counters["ns_per_pixel"] =
+        state.iterations() > 0 ? seconds * 1e9 / (static_cast<double>(state.iterations()) * width * height)
+                               : 0;
 }
 
 void Memcpy(benchmark::State& state, int size) {
@@ -99,16 +111,19 @@ void Memcpy(benchmark::State& state, int size) {
 }
 
 BENCHMARK_CAPTURE(Memcpy, picture, 640);
-BENCHMARK_CAPTURE(Draw, picture_opaque_normal, 640, false, kNormal);
-BENCHMARK_CAPTURE(Draw, picture_opaque_half, 640, false, kHalf);
-BENCHMARK_CAPTURE(Draw, picture_opaque_lit, 640, false, kLit);
-BENCHMARK_CAPTURE(Draw, picture_blended_normal, 640, true, kNormal);
-BENCHMARK_CAPTURE(Draw, picture_blended_half, 640, true, kHalf);
-BENCHMARK_CAPTURE(Draw, picture_blended_lit, 640, true, kLit);
+BENCHMARK_CAPTURE(Draw, picture_opaque_normal, 640, false, kNormal)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, picture_opaque_half, 640, false, kHalf)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, picture_opaque_lit, 640, false, kLit)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, picture_opaque_shadow, 640, false, kShadow)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, picture_blended_normal, 640, true, kNormal)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, picture_blended_half, 640, true, kHalf)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, picture_blended_lit, 640, true, kLit)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, picture_blended_shadow, 640, true, kShadow)->UseManualTime();
 BENCHMARK_CAPTURE(Memcpy, cursor, 32);
-BENCHMARK_CAPTURE(Draw, cursor_opaque_normal, 32, false, kNormal);
-BENCHMARK_CAPTURE(Draw, cursor_blended_normal, 32, true, kNormal);
-BENCHMARK_CAPTURE(Draw, cursor_blended_half, 32, true, kHalf);
-BENCHMARK_CAPTURE(Draw, cursor_blended_lit, 32, true, kLit);
+BENCHMARK_CAPTURE(Draw, cursor_opaque_normal, 32, false, kNormal)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, cursor_blended_normal, 32, true, kNormal)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, cursor_blended_half, 32, true, kHalf)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, cursor_blended_lit, 32, true, kLit)->UseManualTime();
+BENCHMARK_CAPTURE(Draw, cursor_blended_shadow, 32, true, kShadow)->UseManualTime();
 
 } // namespace

@@ -68,6 +68,7 @@ SpriteLayout LayoutOf(std::uint32_t flags) {
 
 bool RowReader::Open(const SpriteRecord& sprite, int row) {
     bank_ = sprite.bank;
+    colours_ = controls_ = bank_.end; // nothing to read until the row is found
     bad_ = false;
     alpha_ = (sprite.bank.flags & kSprAlpha) != 0;
     previous_ = alpha_ ? kSprRunRowEdge : kSprOpaqueRowEdge;
@@ -89,52 +90,6 @@ bool RowReader::Open(const SpriteRecord& sprite, int row) {
         return false;
     colours_ = record + 4;
     controls_ = record + distance;
-    return true;
-}
-
-bool RowReader::Next(Run& run) {
-    if (!bank_.Holds(controls_, 1)) {
-        bad_ = true;
-        return false;
-    }
-    const std::uint8_t byte = *controls_++;
-    const SprControlTable& table = alpha_ ? kSprAlphaControls : kSprOpaqueControls;
-    const int kind = table.kind[previous_][byte];
-    const int edge = alpha_ ? kSprRunRowEdge : kSprOpaqueRowEdge;
-    if (kind == edge)
-        return false;
-    if (kind == 0xFF) {
-        bad_ = true;
-        return false;
-    }
-    run.kind = kind;
-    run.length = table.length[previous_][byte];
-    run.colours = nullptr;
-    run.levels = nullptr;
-    previous_ = kind;
-    const auto length = static_cast<std::size_t>(run.length);
-    if (kind == kSprRunOpaque || kind == kSprRunTranslucent) {
-        if (!bank_.Holds(colours_, 2 * length)) {
-            bad_ = true;
-            return false;
-        }
-        run.colours = colours_;
-        colours_ += 2 * length;
-    }
-    if (kind == kSprRunTranslucent) {
-        if (!bank_.Holds(controls_, length)) {
-            bad_ = true;
-            return false;
-        }
-        run.levels = controls_;
-        controls_ += length;
-    } else if (kind == kSprRunShadow) {
-        if (!bank_.Holds(controls_, 1)) {
-            bad_ = true;
-            return false;
-        }
-        run.level = *controls_++;
-    }
     return true;
 }
 

@@ -52,13 +52,20 @@ class RowReader {
 public:
     // False when the row's record or control bytes lie outside the bank.
     bool Open(const SpriteRecord& sprite, int row);
-    // The next run; false at the row's end or at bad data (then Bad() is true).
+    // The next run; false at the row's end or at bad data (then Bad() is true). Inline: the drawing
+    // loops call it for every run.
     bool Next(Run& run);
     bool Bad() const { return bad_; }
     // Where the colour words and control bytes stand, for in-place conversion.
     std::uint8_t* MutableColours(const Run& run) const { return const_cast<std::uint8_t*>(run.colours); }
 
 private:
+    // True when count bytes from p lie inside the bank, for the two reading positions, which Open places
+    // inside it and which only ever move over bytes found inside it.
+    bool Fits(const std::uint8_t* p, std::size_t count) const {
+        return count <= static_cast<std::size_t>(bank_.end - p);
+    }
+
     BankSpan bank_;
     const std::uint8_t* colours_ = nullptr;
     const std::uint8_t* controls_ = nullptr;
@@ -66,6 +73,52 @@ private:
     int previous_ = 0;
     bool bad_ = false;
 };
+
+inline bool RowReader::Next(Run& run) {
+    if (!Fits(controls_, 1)) {
+        bad_ = true;
+        return false;
+    }
+    const std::uint8_t byte = *controls_++;
+    const SprControlTable& table = alpha_ ? kSprAlphaControls : kSprOpaqueControls;
+    const int kind = table.kind[previous_][byte];
+    const int edge = alpha_ ? kSprRunRowEdge : kSprOpaqueRowEdge;
+    if (kind == edge)
+        return false;
+    if (kind == 0xFF) {
+        bad_ = true;
+        return false;
+    }
+    run.kind = kind;
+    run.length = table.length[previous_][byte];
+    run.colours = nullptr;
+    run.levels = nullptr;
+    previous_ = kind;
+    const auto length = static_cast<std::size_t>(run.length);
+    if (kind == kSprRunOpaque || kind == kSprRunTranslucent) {
+        if (!Fits(colours_, 2 * length)) {
+            bad_ = true;
+            return false;
+        }
+        run.colours = colours_;
+        colours_ += 2 * length;
+    }
+    if (kind == kSprRunTranslucent) {
+        if (!Fits(controls_, length)) {
+            bad_ = true;
+            return false;
+        }
+        run.levels = controls_;
+        controls_ += length;
+    } else if (kind == kSprRunShadow) {
+        if (!Fits(controls_, 1)) {
+            bad_ = true;
+            return false;
+        }
+        run.level = *controls_++;
+    }
+    return true;
+}
 
 // The plain layout's pixels of one row: width x {level, colour word}.
 const std::uint8_t* PlainRow(const SpriteRecord& sprite, int row);

@@ -3,6 +3,7 @@
 #include "plugins/blitter/pixel_ops.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Velkgen::Blitter {
 
@@ -17,41 +18,125 @@ std::uint16_t* RowPointer(const SprDest& dest, std::int64_t y) {
                                             static_cast<std::ptrdiff_t>(y) * dest.pitch);
 }
 
+// Runs of one kind that follow each other on the screen, and whose colours follow each other in the
+// sprite, go to the op as one run: the ops work pixel by pixel, and the vector paths pay on long runs
+// (the sprite data cuts a long run into pieces of 32 pixels). Translucent runs' levels, which lie apart in
+// the data, are gathered.
+template <class Op> class RunBatch {
+public:
+    // dataEnd: the end of the sprite data, which level bytes may be read up to.
+    RunBatch(Op& op, const std::uint8_t* dataEnd) : op_(op), dataEnd_(dataEnd) {}
+    RunBatch(const RunBatch&) = delete;
+    RunBatch& operator=(const RunBatch&) = delete;
+
+    void Add(int kind, std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
+             std::uint8_t level, int count) {
+        if (count_ > 0 && Joins(kind, dst, colours, level, count)) {
+            if (kind == kSprRunTranslucent) {
+                if (levels_ != gathered_) {
+                    Gather(gathered_, levels_, count_);
+                    levels_ = gathered_;
+                }
+                Gather(gathered_ + count_, levels, count);
+            }
+            count_ += count;
+            return;
+        }
+        Flush();
+        kind_ = kind;
+        dst_ = dst;
+        colours_ = colours;
+        levels_ = levels;
+        level_ = level;
+        count_ = count;
+    }
+    void Flush() {
+        if (count_ == 0)
+            return;
+        switch (kind_) {
+        case kSprRunOpaque:
+            op_.Opaque(dst_, colours_, count_);
+            break;
+        case kSprRunTranslucent:
+            op_.Translucent(dst_, colours_, levels_, count_);
+            break;
+        case kSprRunShadow:
+            op_.Shadow(dst_, level_, count_);
+            break;
+        default:
+            break;
+        }
+        count_ = 0;
+    }
+
+private:
+    static constexpr int kGathered = 1024, kPiece = 16;
+
+    // Level bytes copied in pieces of 16 where the sprite data holds whole pieces (the buffer has room
+    // for the last one): runs are short, and a copy of any length costs more than two pieces.
+    void Gather(std::uint8_t* to, const std::uint8_t* from, int count) const {
+        if (dataEnd_ - from >= count + kPiece - 1) {
+            for (int k = 0; k < count; k += kPiece)
+                std::memcpy(to + k, from + k, kPiece);
+        } else {
+            std::memcpy(to, from, static_cast<std::size_t>(count));
+        }
+    }
+
+    bool Joins(int kind, const std::uint16_t* dst, const std::uint8_t* colours, std::uint8_t level,
+               int count) const {
+        if (kind != kind_ || dst != dst_ + count_)
+            return false;
+        switch (kind) {
+        case kSprRunOpaque:
+            return colours == colours_ + 2 * static_cast<std::size_t>(count_);
+        case kSprRunTranslucent:
+            return colours == colours_ + 2 * static_cast<std::size_t>(count_) && count <= kGathered - count_;
+        case kSprRunShadow:
+            return level == level_;
+        default:
+            return false;
+        }
+    }
+
+    Op& op_;
+    const std::uint8_t* dataEnd_;
+    int kind_ = 0;
+    std::uint16_t* dst_ = nullptr;
+    const std::uint8_t* colours_ = nullptr;
+    const std::uint8_t* levels_ = nullptr;
+    std::uint8_t level_ = 0;
+    int count_ = 0;
+    std::uint8_t gathered_[kGathered + kPiece];
+};
+
 template <class Op>
 bool DrawRunLengthRow(const SpriteRecord& sprite, int row, std::uint16_t* pixels, std::int64_t left,
                       const Clip& clip, Op& op) {
     RowReader reader;
     if (!reader.Open(sprite, row))
         return false;
+    RunBatch<Op> batch(op, sprite.bank.end);
     Run run;
     std::int64_t column = 0;
     while (reader.Next(run)) {
         const std::int64_t x = left + column;
         column += run.length;
-        if (column > sprite.width)
+        if (column > sprite.width) {
+            batch.Flush();
             return false;
+        }
         if (x > clip.right)
-            return true; // the rest of the row is right of the clip
+            break; // the rest of the row is right of the clip
         const std::int64_t from = std::max(x, clip.left), to = std::min(x + run.length - 1, clip.right);
         if (from > to || run.kind == kSprRunTransparent)
             continue;
         const auto skip = static_cast<std::size_t>(from - x);
         const auto count = static_cast<int>(to - from + 1);
-        std::uint16_t* dst = pixels + from;
-        switch (run.kind) {
-        case kSprRunOpaque:
-            op.Opaque(dst, run.colours + 2 * skip, count);
-            break;
-        case kSprRunTranslucent:
-            op.Translucent(dst, run.colours + 2 * skip, run.levels + skip, count);
-            break;
-        case kSprRunShadow:
-            op.Shadow(dst, run.level, count);
-            break;
-        default:
-            break;
-        }
+        batch.Add(run.kind, pixels + from, run.colours != nullptr ? run.colours + 2 * skip : nullptr,
+                  run.levels != nullptr ? run.levels + skip : nullptr, run.level, count);
     }
+    batch.Flush();
     return !reader.Bad();
 }
 

@@ -192,6 +192,10 @@ struct LightOp {
 struct ShadowOp {
     const PixelLanes& lanes;
     int red, green, blue;
+    platform::VectorLevel vector = platform::ActiveVectorLevel();
+    VectorFields fields = VectorFields::Of(lanes);
+    VectorComponents levels = {{static_cast<std::uint16_t>(blue), static_cast<std::uint16_t>(green),
+                                static_cast<std::uint16_t>(red)}};
 
     std::uint16_t Darken(std::uint16_t dst, int cover) const {
         const std::uint64_t d = lanes.Spread(dst);
@@ -202,14 +206,20 @@ struct ShadowOp {
                           lane(std::uint64_t{lanes.red} << 32, red));
     }
     void Opaque(std::uint16_t* dst, const std::uint8_t*, int n) const {
+        if (UseVector(vector, n))
+            return DarkenVector(vector, fields, levels, dst, nullptr, 32, n);
         for (int i = 0; i < n; ++i)
             dst[i] = Darken(dst[i], 32);
     }
-    void Translucent(std::uint16_t* dst, const std::uint8_t*, const std::uint8_t* levels, int n) const {
+    void Translucent(std::uint16_t* dst, const std::uint8_t*, const std::uint8_t* levelBytes, int n) const {
+        if (UseVector(vector, n))
+            return DarkenVector(vector, fields, levels, dst, levelBytes, 0, n);
         for (int i = 0; i < n; ++i)
-            dst[i] = Darken(dst[i], ClampLevel(levels[i]));
+            dst[i] = Darken(dst[i], ClampLevel(levelBytes[i]));
     }
     void Shadow(std::uint16_t* dst, std::uint8_t level, int n) const {
+        if (UseVector(vector, n))
+            return DarkenVector(vector, fields, levels, dst, nullptr, level, n);
         for (int i = 0; i < n; ++i)
             dst[i] = Darken(dst[i], ClampLevel(level));
     }

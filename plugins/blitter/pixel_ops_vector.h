@@ -20,6 +20,11 @@ struct VectorFields {
     // The part of a component's 16-bit lane (in the portable code's spread word) from its place up,
     // moved down to bit 0: a sum that passes the lane loses what passes it.
     std::uint16_t wrap[3] = {};
+    // The mask that takes a component out of its word moved down: max, or all ones for a component at the
+    // top of the word, where the shift leaves nothing else.
+    std::uint16_t mask[3] = {};
+    // The two screen formats in use, which the kernels know when compiling.
+    enum class Known { None, R565, R555 } known = Known::None;
     static VectorFields Of(const PixelLanes& lanes);
 };
 
@@ -58,5 +63,10 @@ int LitVector(platform::VectorLevel vector, const VectorFields& fields, const Ve
 // LightOp's opaque pixels: each component raised by its light, up to its largest value.
 void LitOpaqueVector(platform::VectorLevel vector, const VectorFields& fields, const VectorComponents& light,
                      std::uint16_t* dst, const std::uint8_t* colours, int n);
+
+// ShadowOp: each component of dst darkened by its level (levels, blue, green, red, 0..31) times the
+// pixel's cover of 32 (its level byte, or one level for the run when levelBytes is null; 32 or more is 32).
+void DarkenVector(platform::VectorLevel vector, const VectorFields& fields, const VectorComponents& levels,
+                  std::uint16_t* dst, const std::uint8_t* levelBytes, std::uint8_t level, int n);
 
 } // namespace Velkgen::Blitter

@@ -1,6 +1,7 @@
 // The blitter's vector paths against its portable code: every op on runs of every length, in screen
 // formats of several shapes, and whole sprites in every mode, at each vector level the processor runs.
 #include "platform/simd.h"
+#include "plugins/blitter/draw.h"
 #include "plugins/blitter/pixel_ops.h"
 #include "tests/engine/media/spr_fixtures.h"
 #include "tests/support/vector_levels.h"
@@ -85,10 +86,12 @@ TEST(BlitterVector, EveryOpMatchesThePortableCodeOnEveryRunLength) {
                 auto normal = [&] { return NormalOp{lanes}; };
                 auto transparent = [&] { return TransparentOp{lanes, transparency}; };
                 auto light = [&] { return LightOp{lanes, lanes.SpreadLevels(r, g, b)}; };
+                auto shadow = [&] { return ShadowOp{lanes, r, g, b}; };
                 const auto expectedNormal = Drawn(run, pixels, shadowLevel, VectorLevel::None, normal);
                 const auto expectedTransparent =
                     Drawn(run, pixels, shadowLevel, VectorLevel::None, transparent);
                 const auto expectedLight = Drawn(run, pixels, shadowLevel, VectorLevel::None, light);
+                const auto expectedShadow = Drawn(run, pixels, shadowLevel, VectorLevel::None, shadow);
                 for (const VectorLevel level : VectorLevels()) {
                     SCOPED_TRACE(std::string(format.name) + " n=" + std::to_string(n) + " pixels " +
                                  std::to_string(static_cast<int>(pixels)) + " at " +
@@ -98,16 +101,18 @@ TEST(BlitterVector, EveryOpMatchesThePortableCodeOnEveryRunLength) {
                         << "transparency " << transparency;
                     EXPECT_EQ(Drawn(run, pixels, shadowLevel, level, light), expectedLight)
                         << "light " << r << " " << g << " " << b;
+                    EXPECT_EQ(Drawn(run, pixels, shadowLevel, level, shadow), expectedShadow)
+                        << "shadow " << r << " " << g << " " << b;
                 }
             }
         }
     }
 }
 
-// Every opacity, light and level of one pixel value range, long enough for whole vectors.
+// Every opacity, light, shadow and level of one pixel value range, long enough for whole vectors.
 TEST(BlitterVector, EveryLevelAndFactorOfTheScreenFormats) {
     std::mt19937 random(31);
-    for (const Format& format : {kFormats[0], kFormats[1]}) {
+    for (const Format& format : kFormats) {
         const PixelLanes& lanes = format.lanes;
         PixelRun run = RandomRun(random, 33 * 16);
         for (int i = 0; i < 33 * 16; ++i)
@@ -115,14 +120,17 @@ TEST(BlitterVector, EveryLevelAndFactorOfTheScreenFormats) {
         for (int factor = 0; factor < 32; ++factor) {
             auto transparent = [&] { return TransparentOp{lanes, factor}; };
             auto light = [&] { return LightOp{lanes, lanes.SpreadLevels(factor, 31 - factor, factor / 2)}; };
+            auto shadow = [&] { return ShadowOp{lanes, factor, 31 - factor, factor / 2}; };
             const auto expectedTransparent =
                 Drawn(run, Pixels::Translucent, 0, VectorLevel::None, transparent);
             const auto expectedLight = Drawn(run, Pixels::Translucent, 0, VectorLevel::None, light);
+            const auto expectedShadow = Drawn(run, Pixels::Translucent, 0, VectorLevel::None, shadow);
             for (const VectorLevel level : VectorLevels()) {
                 SCOPED_TRACE(std::string(format.name) + " factor " + std::to_string(factor) + " at " +
                              platform::VectorLevelName(level));
                 EXPECT_EQ(Drawn(run, Pixels::Translucent, 0, level, transparent), expectedTransparent);
                 EXPECT_EQ(Drawn(run, Pixels::Translucent, 0, level, light), expectedLight);
+                EXPECT_EQ(Drawn(run, Pixels::Translucent, 0, level, shadow), expectedShadow);
             }
         }
     }
@@ -199,6 +207,106 @@ TEST_F(BlitterVectorDrawTest, EveryModeDrawsTheSamePixelsAtEveryLevel) {
             Blitter_RegisterBuiltIn();
         }
     }
+}
+
+// The op over each pixel of each run the row reader gives, one pixel at a time (the portable code),
+// inside the clip: what a draw must give however it joins runs and whatever vectors it uses.
+template <class Op>
+void DrawPixelByPixel(const Blitter::SpriteRecord& sprite, const SprDest& dest, std::int64_t left,
+                      std::int64_t top, const Op& op) {
+    for (int row = 0; row < sprite.height; ++row) {
+        const std::int64_t y = top + row;
+        if (y < dest.clipTop || y > dest.clipBottom)
+            continue;
+        auto* pixels = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(dest.pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * dest.pitch);
+        Blitter::RowReader reader;
+        ASSERT_TRUE(reader.Open(sprite, row));
+        Blitter::Run run;
+        std::int64_t column = 0;
+        while (reader.Next(run)) {
+            for (int k = 0; k < run.length; ++k) {
+                const std::int64_t x = left + column + k;
+                if (x < dest.clipLeft || x > dest.clipRight)
+                    continue;
+                if (run.kind == kSprRunOpaque)
+                    op.Opaque(pixels + x, run.colours + 2 * k, 1);
+                else if (run.kind == kSprRunTranslucent)
+                    op.Translucent(pixels + x, run.colours + 2 * k, run.levels + k, 1);
+                else if (run.kind == kSprRunShadow)
+                    op.Shadow(pixels + x, run.level, 1);
+            }
+            column += run.length;
+        }
+        ASSERT_FALSE(reader.Bad());
+    }
+}
+
+// Bands wider than the 32 pixels a run holds: opaque, translucent, two shadows of different levels side
+// by side, clear, translucent again. Drawn clipped on every side, in every op, at every vector level.
+TEST(BlitterVectorRuns, JoinedRunsDrawWhatEachRunDrawsAlone) {
+    std::mt19937 random(33);
+    constexpr int kWidth = 300, kHeight = 12;
+    SprTool::RgbaPicture picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<std::uint8_t>(40 + random() % 200);
+            if (x < 40) {
+                p[3] = 255;
+            } else if (x < 110 || x >= 260) {
+                p[3] = static_cast<std::uint8_t>(20 + random() % 230);
+            } else if (x < 220) {
+                p[0] = p[1] = p[2] = 0;
+                p[3] = static_cast<std::uint8_t>(x < 180 ? 160 + 8 * y : 96);
+            } else {
+                p[3] = 0;
+            }
+        }
+    const auto bank = OneSpriteBank(picture);
+    Blitter::SpriteRecord sprite;
+    ASSERT_TRUE(Blitter::FindSprite(Bank(bank), 0, sprite));
+    ASSERT_EQ(sprite.width, kWidth);
+    const std::int64_t left = -7, top = -1;
+
+    const VectorLevel previous = platform::ActiveVectorLevel();
+    for (const Blitter::PixelLanes lanes :
+         {Blitter::PixelLanes{0x7C00, 0x03E0, 0x001F}, Blitter::PixelLanes{0xF800, 0x07E0, 0x001F}}) {
+        // The destination of a screen, clipped on every side.
+        auto clipped = [](Screen& screen) {
+            SprDest dest = screen.Dest();
+            dest.clipLeft = 3;
+            dest.clipRight = kWidth - 19;
+            dest.clipTop = 1;
+            dest.clipBottom = kHeight - 2;
+            return dest;
+        };
+        auto check = [&](auto make, const char* name) {
+            Screen screen(kWidth, kHeight + 2);
+            for (std::size_t i = 0; i < screen.pixels.size(); ++i)
+                screen.pixels[i] = static_cast<std::uint16_t>(random());
+            platform::ForceVectorLevel(VectorLevel::None);
+            Screen expected = screen;
+            DrawPixelByPixel(sprite, clipped(expected), left, top, make());
+            for (const VectorLevel level : {VectorLevel::None, VectorLevel::Sse2, VectorLevel::Avx2}) {
+                if (level > platform::HighestVectorLevel())
+                    continue;
+                platform::ForceVectorLevel(level);
+                Screen drawn = screen;
+                const SprDest drawnDest = clipped(drawn);
+                auto op = make();
+                ASSERT_TRUE(Blitter::DrawSprite(sprite, drawnDest, left, top, op));
+                EXPECT_EQ(drawn.pixels, expected.pixels)
+                    << name << " at " << platform::VectorLevelName(level);
+            }
+        };
+        check([&] { return Blitter::NormalOp{lanes}; }, "normal");
+        check([&] { return Blitter::TransparentOp{lanes, 9}; }, "transparent");
+        check([&] { return Blitter::LightOp{lanes, lanes.SpreadLevels(5, 17, 31)}; }, "light");
+        check([&] { return Blitter::ShadowOp{lanes, 3, 30, 12}; }, "shadow");
+    }
+    platform::ForceVectorLevel(previous);
 }
 
 } // namespace
