@@ -137,7 +137,10 @@ TEST_F(SpiderWalkTest, AMoveTowardsTheSpiderIsRefusedAndTheSpiderCatchesThePlaye
     EXPECT_EQ(caught, (std::vector<std::string>{WarpLine("yu0201.hnm"), WarpLine("yu0201.hnm"),
                                                 "interp: SET(sacados=NOT_CHENILLE)", "interp: SET(cinema=46)",
                                                 WarpLine("yu0198.hnm")}));
-    EXPECT_TRUE(Has(log, "TOL OPEN R (d:\\datas_t2\\hnm\\cine046.hnm) = 6"));
+    // The catch's video is opened (the file's number depends on what the program inherits).
+    const std::vector<std::string> video = Starting(log, "TOL OPEN R (d:\\datas_t2\\hnm\\cine046.hnm) = ");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].find("FFFFFFFF"), std::string::npos) << video[0];
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
 
