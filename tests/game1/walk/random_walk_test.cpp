@@ -24,9 +24,10 @@ using walk_testing::Lines;
 using walk_testing::Starting;
 
 constexpr int kFramesEvery = 30;
-// LA 2, entered at about frame 433: a frame before any soul's delay can have run out (at least ten game
-// ticks), and the last frame kept before the walk goes on to LA 3.
-constexpr int kEmptyCorridorFrame = 451;
+// LA 1, facing the way on just before the move to LA 2 (entered at about frame 433, where the same
+// corridor lies ahead; a soul may show up there within a few frames, so LA 2 has no frame sure to be
+// empty), and the last frame kept before the walk goes on to LA 3.
+constexpr int kEmptyCorridorFrame = 421;
 constexpr int kLastFrameInLa2 = 1441;
 
 std::string FrameName(int frame) {
@@ -110,7 +111,8 @@ TEST_F(RandomWalkTest, ASoulShowsUpInTheLabyrinthAndTheOctopusIsBeaten) {
     ASSERT_TRUE(ReadFrame(kEmptyCorridorFrame, empty)) << FrameName(kEmptyCorridorFrame);
     testing_golden::RgbPicture black = empty;
     std::fill(black.rgb.begin(), black.rgb.end(), std::uint8_t{0});
-    EXPECT_LT(SoulPixelsNotIn(empty, black), 20) << "the empty corridor holds something pale";
+    // Only the view's white label is pale there.
+    EXPECT_LT(SoulPixelsNotIn(empty, black), 100) << "the empty corridor holds something pale";
     int soulFrame = 0;
     for (int frame = kEmptyCorridorFrame + kFramesEvery; frame <= kLastFrameInLa2 && soulFrame == 0;
          frame += kFramesEvery) {
