@@ -73,6 +73,15 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // The game's working folder holds the install, and the four discs are its drives.
+// The zones of the loaded scene file's views: "view id/zone name" -> type, id.
+std::map<std::string, std::pair<int, int>> ZonesById() {
+    std::map<std::string, std::pair<int, int>> zones;
+    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next)
+        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
+            zones[std::to_string(v->id) + "/" + z->name] = {z->type, z->id};
+    return zones;
+}
+
 class World1Test : public base_testing::BaseTest {
 protected:
     void SetUp() override {
@@ -393,10 +402,7 @@ TEST_F(World1Test, VideosDecodeFrameByFrame) {
 TEST_F(World1Test, ThePuzzleViewsLoadWithTheirZonesAndAnimations) {
     LoadNames();
     TolWam_Load("Tolvaren.wam");
-    std::map<std::string, std::pair<int, int>> tower;
-    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next)
-        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
-            tower[std::to_string(v->id) + "/" + z->name] = {z->type, z->id};
+    auto tower = ZonesById();
     EXPECT_EQ(tower["3/passage_enigmes"], std::make_pair(2, 5));
 
     TolWam_Load("Enigmes.wam");
@@ -470,10 +476,7 @@ TEST_F(World1Test, ThePuzzleViewsLoadWithTheirZonesAndAnimations) {
 TEST_F(World1Test, TheViewsOfThePuzzlesKeptInScriptVariablesLoad) {
     LoadNames();
     TolWam_Load("Tolvaren.wam");
-    std::map<std::string, std::pair<int, int>> tower;
-    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next)
-        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
-            tower[std::to_string(v->id) + "/" + z->name] = {z->type, z->id};
+    auto tower = ZonesById();
     EXPECT_EQ(tower["3/passage_mysteres"], std::make_pair(2, 40));
 
     // The zones of both scene files: view name/zone name -> type, id; and the animations' frame counts.
@@ -571,10 +574,7 @@ TEST_F(World1Test, TheViewsOfThePuzzlesKeptInScriptVariablesLoad) {
 TEST_F(World1Test, TheViewsOfThePuzzlesDrivenByRandomNumbersLoad) {
     LoadNames();
     TolWam_Load("Tolvaren.wam");
-    std::map<std::string, std::pair<int, int>> tower;
-    for (const vue* v = wam_Root.lieux.first->vues.first; v != nullptr; v = v->next)
-        for (const zclic* z = v->zones.first; z != nullptr; z = z->next)
-            tower[std::to_string(v->id) + "/" + z->name] = {z->type, z->id};
+    auto tower = ZonesById();
     EXPECT_EQ(tower["3/passage_abimes"], std::make_pair(2, 1));
 
     TolWam_Load("Abimes.wam");
