@@ -1,5 +1,14 @@
 include(GoogleTest)
 
+# In the sanitized build the test, benchmark and fuzz programs' own code (the calling directory's) compiles
+# at -O0 and with AddressSanitizer alone: it is most of the build's time, the undefined-behaviour checks
+# double what a test file costs to compile, and the code it exercises keeps -O1 and both sanitizers.
+macro(velkgen_program_code_options)
+    if(VELKGEN_SANITIZE)
+        add_compile_options(-O0 -fno-sanitize=undefined,float-cast-overflow)
+    endif()
+endmacro()
+
 # velkgen_test(<name> SOURCES ... LIBS ...): one GoogleTest program, each case a ctest test run on the
 # headless back end.
 function(velkgen_test name)
