@@ -9,6 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <emmintrin.h>
+
 namespace Velkgen {
 
 namespace {
@@ -30,68 +32,90 @@ std::uint16_t* SpanPixels(std::int32_t first) {
     return reinterpret_cast<std::uint16_t*>(rasterSpanRow) + first;
 }
 
+// Blocks whose ends are computed together, so that their divisions overlap, and whose pixels are then
+// drawn in one go.
+constexpr std::int32_t kBatch = 8;
+
+// A run of texels stepped linearly: the start and the step of each coordinate.
+template <typename Word> struct LinearRun {
+    Word u, v, du, dv;
+};
+
 // The texel indices of a run of up to 32 pixels on vectors: position k is start + k step in each
 // coordinate (wrapping as the 32-bit words of the portable code do), the index (v >> shift) pitch +
 // (u >> shift), the shift arithmetic for signed positions.
-constexpr std::int32_t kVectorRun = 32;
-
 template <int N, typename Word>
-[[gnu::always_inline]] inline void LinearIndices(std::int32_t (&index)[kVectorRun], Word u, Word v, Word du,
-                                                 Word dv, std::int32_t pitch, int shift) {
+[[gnu::always_inline]] inline void LinearIndices(std::int32_t* index, std::int32_t n, const LinearRun<Word>& run,
+                                                 std::int32_t pitch, int shift) {
     using L = platform::LanesOf<N>;
     using Lanes = std::conditional_t<std::is_signed_v<Word>, typename L::I32, typename L::U32>;
-    Lanes step = {};
+    typename L::U32 lane = {};
     for (int k = 0; k < N; ++k)
-        step[k] = static_cast<Word>(k);
-    for (int first = 0; first < kVectorRun; first += N) {
-        // Products and sums wrap in unsigned words; the signed positions of the portable code never do.
-        const auto k = reinterpret_cast<typename L::U32>(step) + static_cast<std::uint32_t>(first);
-        const Lanes us =
-            reinterpret_cast<Lanes>(static_cast<std::uint32_t>(u) + k * static_cast<std::uint32_t>(du));
-        const Lanes vs =
-            reinterpret_cast<Lanes>(static_cast<std::uint32_t>(v) + k * static_cast<std::uint32_t>(dv));
-        const typename L::I32 at = reinterpret_cast<typename L::I32>(vs >> shift) * pitch +
-                                   reinterpret_cast<typename L::I32>(us >> shift);
+        lane[k] = static_cast<std::uint32_t>(k);
+    // Sums and products wrap in unsigned words, so that N steps added at a time give start + k step to the
+    // bit; the signed positions of the portable code never wrap.
+    const auto du = static_cast<std::uint32_t>(run.du), dv = static_cast<std::uint32_t>(run.dv);
+    typename L::U32 us = static_cast<std::uint32_t>(run.u) + lane * du;
+    typename L::U32 vs = static_cast<std::uint32_t>(run.v) + lane * dv;
+    for (std::int32_t first = 0; first < n; first += N) {
+        const typename L::I32 at = reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(vs) >> shift) * pitch +
+                                   reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(us) >> shift);
         std::memcpy(index + first, &at, sizeof at);
+        us += du * std::uint32_t(N);
+        vs += dv * std::uint32_t(N);
     }
 }
 
-template <typename Word>
-[[gnu::noinline]] void LinearIndicesSse2(std::int32_t (&index)[kVectorRun], Word u, Word v, Word du, Word dv,
-                                         std::int32_t pitch, int shift) {
-    LinearIndices<4>(index, u, v, du, dv, pitch, shift);
-}
-
-template <typename Word>
-[[gnu::noinline, gnu::target("avx2")]] void LinearIndicesAvx2(std::int32_t (&index)[kVectorRun], Word u,
-                                                              Word v, Word du, Word dv, std::int32_t pitch,
-                                                              int shift) {
-    LinearIndices<8>(index, u, v, du, dv, pitch, shift);
-}
-
-// Pixels are written two at a time, an odd last one alone; the texel source steps after each pixel.
-template <class Source> void Run(std::uint16_t* out, std::int32_t n, Source source) {
-    if constexpr (Source::kLinear) {
-        const platform::VectorLevel level = platform::ActiveVectorLevel();
-        if (level != platform::VectorLevel::None && n <= kVectorRun) {
-            std::int32_t index[kVectorRun];
-            if (level == platform::VectorLevel::Avx2)
-                LinearIndicesAvx2(index, source.u, source.v, source.du, source.dv, source.pitch,
-                                  source.kShift);
-            else
-                LinearIndicesSse2(index, source.u, source.v, source.du, source.dv, source.pitch,
-                                  source.kShift);
-            const std::uint16_t* texels = source.texels;
-            std::int32_t k = 0;
-            for (; k + 1 < n; k += 2) {
-                const std::uint32_t pair = texels[index[k]] | std::uint32_t(texels[index[k + 1]]) << 16;
-                std::memcpy(out + k, &pair, sizeof pair);
-            }
-            if (k < n)
-                out[k] = texels[index[k]];
-            return;
+// Runs of n pixels (at most 32) one after the other: all their indices first, then their texels, two
+// pixels to a write. The loads then never wait on the indices' stores.
+template <int N, typename Word>
+[[gnu::always_inline]] inline void LinearRuns(std::uint16_t* out, std::int32_t n, const LinearRun<Word>* runs,
+                                              std::int32_t count, const std::uint16_t* texels,
+                                              std::int32_t pitch, int shift) {
+    std::int32_t index[kBatch * kBlock];
+    for (std::int32_t r = 0; r < count; ++r)
+        LinearIndices<N>(index + r * kBlock, n, runs[r], pitch, shift);
+    for (std::int32_t r = 0; r < count; ++r) {
+        const std::int32_t* at = index + r * kBlock;
+        std::uint16_t* to = out + r * n;
+        std::int32_t k = 0;
+        for (; k + 7 < n; k += 8) {
+            __m128i eight = _mm_cvtsi32_si128(texels[at[k]]);
+            eight = _mm_insert_epi16(eight, texels[at[k + 1]], 1);
+            eight = _mm_insert_epi16(eight, texels[at[k + 2]], 2);
+            eight = _mm_insert_epi16(eight, texels[at[k + 3]], 3);
+            eight = _mm_insert_epi16(eight, texels[at[k + 4]], 4);
+            eight = _mm_insert_epi16(eight, texels[at[k + 5]], 5);
+            eight = _mm_insert_epi16(eight, texels[at[k + 6]], 6);
+            eight = _mm_insert_epi16(eight, texels[at[k + 7]], 7);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), eight);
         }
+        for (; k + 1 < n; k += 2) {
+            const std::uint32_t pair = texels[at[k]] | std::uint32_t(texels[at[k + 1]]) << 16;
+            std::memcpy(to + k, &pair, sizeof pair);
+        }
+        if (k < n)
+            to[k] = texels[at[k]];
     }
+}
+
+template <typename Word>
+[[gnu::noinline]] void LinearRunsSse2(std::uint16_t* out, std::int32_t n, const LinearRun<Word>* runs,
+                                      std::int32_t count, const std::uint16_t* texels, std::int32_t pitch,
+                                      int shift) {
+    LinearRuns<4>(out, n, runs, count, texels, pitch, shift);
+}
+
+template <typename Word>
+[[gnu::noinline, gnu::target("avx2")]] void LinearRunsAvx2(std::uint16_t* out, std::int32_t n,
+                                                           const LinearRun<Word>* runs, std::int32_t count,
+                                                           const std::uint16_t* texels, std::int32_t pitch,
+                                                           int shift) {
+    LinearRuns<8>(out, n, runs, count, texels, pitch, shift);
+}
+
+// One run: pixels written two at a time, an odd last one alone; the texel source steps after each pixel.
+template <class Source> void PortableRun(std::uint16_t* out, std::int32_t n, Source& source) {
     std::int32_t k = 0;
     for (; k + 1 < n; k += 2) {
         const std::uint32_t first = source.Next();
@@ -102,12 +126,29 @@ template <class Source> void Run(std::uint16_t* out, std::int32_t n, Source sour
         out[k] = source.Next();
 }
 
+// Draws count runs (at most kBatch) of n pixels each (at most kBlock), one after the other, from the
+// source's texels.
+template <class Source>
+void Runs(std::uint16_t* out, std::int32_t n, const LinearRun<typename Source::Word>* runs, std::int32_t count,
+          Source source) {
+    if constexpr (Source::kLinear) {
+        const platform::VectorLevel level = platform::ActiveVectorLevel();
+        if (level == platform::VectorLevel::Avx2)
+            return LinearRunsAvx2(out, n, runs, count, source.texels, source.pitch, Source::kShift);
+        if (level == platform::VectorLevel::Sse2)
+            return LinearRunsSse2(out, n, runs, count, source.texels, source.pitch, Source::kShift);
+    }
+    for (std::int32_t r = 0; r < count; ++r) {
+        source.run = runs[r];
+        PortableRun(out + r * n, n, source);
+    }
+}
+
 // The whole blocks, each interpolated from its start toward the pixel after it. The ends of a batch of
-// blocks are computed before its pixels, so that their divisions overlap. Returns the pixels drawn.
-template <class Position, class Real, class End, class Pixels>
+// blocks are computed before its pixels. Returns the pixels drawn.
+template <class Position, class Real, class End, class Draw>
 std::int32_t Blocks(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s, Position& p, End end,
-                    Pixels pixels) {
-    constexpr std::int32_t kBatch = 8;
+                    Draw draw) {
     for (std::int32_t b = 0; b < blocks; b += kBatch) {
         const std::int32_t count = std::min(kBatch, blocks - b);
         Position ends[kBatch];
@@ -115,10 +156,8 @@ std::int32_t Blocks(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s,
             s.AdvanceBlock();
             ends[i] = end(s);
         }
-        for (std::int32_t i = 0; i < count; ++i) {
-            pixels(out + (b + i) * kBlock, p, ends[i]);
-            p = ends[i];
-        }
+        draw(out + b * kBlock, p, ends, count);
+        p = ends[count - 1];
     }
     return blocks * kBlock;
 }
@@ -147,18 +186,20 @@ struct Texels8 {
     static constexpr int kShift = 8;
     const std::uint16_t* texels = Texels();
     std::int32_t pitch = RowStep();
-    std::int32_t u, v, du, dv;
+    using Word = std::int32_t;
+    LinearRun<Word> run{};
     std::uint16_t Next() {
-        const std::uint16_t t = texels[(v >> 8) * pitch + (u >> 8)];
-        u += du;
-        v += dv;
+        const std::uint16_t t = texels[(run.v >> 8) * pitch + (run.u >> 8)];
+        run.u += run.du;
+        run.v += run.dv;
         return t;
     }
 };
 
 void Run8(std::uint16_t* out, std::int32_t n, std::int32_t u, std::int32_t v, std::int32_t du,
           std::int32_t dv) {
-    Run(out, n, Texels8{.u = u, .v = v, .du = du, .dv = dv});
+    const LinearRun<std::int32_t> run{u, v, du, dv};
+    Runs(out, n, &run, 1, Texels8{});
 }
 
 struct Position8 {
@@ -173,8 +214,13 @@ std::int32_t Blocks8(std::uint16_t* out, std::int32_t blocks, SpanStart<double>&
                      const FaceLimits& limits) {
     return Blocks(
         out, blocks, s, p, [&limits](const SpanStart<double>& at) { return Position8::At(at, limits); },
-        [](std::uint16_t* to, const Position8& from, const Position8& end) {
-            Run8(to, kBlock, from.u, from.v, (end.u - from.u) >> 5, (end.v - from.v) >> 5);
+        [](std::uint16_t* to, const Position8& start, const Position8* ends, std::int32_t count) {
+            LinearRun<std::int32_t> runs[kBatch];
+            for (std::int32_t i = 0; i < count; ++i) {
+                const Position8& from = i == 0 ? start : ends[i - 1];
+                runs[i] = {from.u, from.v, (ends[i].u - from.u) >> 5, (ends[i].v - from.v) >> 5};
+            }
+            Runs(to, kBlock, runs, count, Texels8{});
         });
 }
 
@@ -204,13 +250,12 @@ template <unsigned Shift> struct Texels16 {
     const std::uint16_t* texels = Texels();
     std::int32_t pitch = RowStep();
     unsigned shift = Shift;
-    std::uint32_t fu, fv, su, sv;
-    // The start and step as the vector indices take them.
-    std::uint32_t u = fu, v = fv, du = su, dv = sv;
+    using Word = std::uint32_t;
+    LinearRun<Word> run{};
     std::uint16_t Next() {
-        const std::uint16_t t = texels[Index(fv) * pitch + Index(fu)];
-        fu += su;
-        fv += sv;
+        const std::uint16_t t = texels[Index(run.v) * pitch + Index(run.u)];
+        run.u += run.du;
+        run.v += run.dv;
         return t;
     }
     std::int32_t Index(std::uint32_t f) const {
@@ -218,15 +263,23 @@ template <unsigned Shift> struct Texels16 {
     }
 };
 
-void Run16(std::uint16_t* out, std::int32_t n, std::uint16_t fu, std::uint16_t fv, std::uint16_t su,
-           std::uint16_t sv) {
+// A run's start and step as 16-bit fractions.
+struct Step16 {
+    std::uint16_t fu, fv, su, sv;
+};
+
+void Runs16(std::uint16_t* out, std::int32_t n, const Step16* steps, std::int32_t count) {
+    LinearRun<std::uint32_t> runs[kBatch];
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Step16& f = steps[i];
+        runs[i] = {std::uint32_t(f.fu) << 16, std::uint32_t(f.fv) << 16, std::uint32_t(f.su) << 16,
+                   std::uint32_t(f.sv) << 16};
+    }
     const unsigned shift = 16 + std::min(warpTexShift64[0], 16u);
-    const std::uint32_t u = std::uint32_t(fu) << 16, v = std::uint32_t(fv) << 16;
-    const std::uint32_t du = std::uint32_t(su) << 16, dv = std::uint32_t(sv) << 16;
     if (shift == 23)
-        Run(out, n, Texels16<23>{.fu = u, .fv = v, .su = du, .sv = dv});
+        Runs(out, n, runs, count, Texels16<23>{});
     else
-        Run(out, n, Texels16<0>{.shift = shift, .fu = u, .fv = v, .su = du, .sv = dv});
+        Runs(out, n, runs, count, Texels16<0>{.shift = shift});
 }
 
 // Conversion of a position: the x87 one (out of range gives the indefinite value) or the 3DNow! one
@@ -246,9 +299,14 @@ template <typename Real, bool Saturate>
 std::int32_t Blocks31(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s,
                       Position31<Real, Saturate>& p) {
     using P = Position31<Real, Saturate>;
-    return Blocks(out, blocks, s, p, P::At, [](std::uint16_t* to, const P& from, const P& end) {
-        Run16(to, kBlock, Fraction16(from.u), Fraction16(from.v), BlockStep16(from.u, end.u),
-              BlockStep16(from.v, end.v));
+    return Blocks(out, blocks, s, p, P::At, [](std::uint16_t* to, const P& start, const P* ends, std::int32_t count) {
+        Step16 steps[kBatch];
+        for (std::int32_t i = 0; i < count; ++i) {
+            const P& from = i == 0 ? start : ends[i - 1];
+            steps[i] = {Fraction16(from.u), Fraction16(from.v), BlockStep16(from.u, ends[i].u),
+                        BlockStep16(from.v, ends[i].v)};
+        }
+        Runs16(to, kBlock, steps, count);
     });
 }
 
@@ -266,7 +324,8 @@ void Tail31(std::uint16_t* out, std::int32_t n, SpanStart<Real>& s, const Positi
         su = TailStep16(P::Convert((s.uw * rl - us) * perPixel));
         sv = TailStep16(P::Convert((s.vw * rl - vs) * perPixel));
     }
-    Run16(out, n, Fraction16(p.u), Fraction16(p.v), su, sv);
+    const Step16 step{Fraction16(p.u), Fraction16(p.v), su, sv};
+    Runs16(out, n, &step, 1);
 }
 
 } // namespace
