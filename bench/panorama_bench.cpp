@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -61,7 +62,7 @@ void CubeFrame(benchmark::State& state, int cpuClass, int width, int height) {
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 2;
     screen.Lock(0);
     copy.Lock(0);
-    double seconds = 0;
+    double seconds = 0, best = 1e9;
     BenchSupport::TimeBesideMemcpy(state, copy.pixels, screen.pixels, bytes, [&] {
         const auto start = std::chrono::steady_clock::now();
         warpTR.SetSurface(&screen);
@@ -70,8 +71,11 @@ void CubeFrame(benchmark::State& state, int cpuClass, int width, int height) {
         warpTR.BeginScene(0);
         TolWarp_Cube.Draw(camera, faces.pointers);
         warpTR.EndScene();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += frame;
+        best = std::min(best, frame);
     });
+    state.counters["best_ns_per_pixel"] = best * 1e9 / (double(width) * height);
     state.counters["ns_per_pixel"] =
         state.iterations() > 0 ? seconds * 1e9 / (static_cast<double>(state.iterations()) * width * height)
                                : 0;

@@ -130,14 +130,15 @@ template <class Source> void PortableRun(std::uint16_t* out, std::int32_t n, Sou
 // source's texels.
 template <class Source>
 void Runs(std::uint16_t* out, std::int32_t n, const LinearRun<typename Source::Word>* runs, std::int32_t count,
-          Source source) {
+          const Source& texels) {
     if constexpr (Source::kLinear) {
         const platform::VectorLevel level = platform::ActiveVectorLevel();
         if (level == platform::VectorLevel::Avx2)
-            return LinearRunsAvx2(out, n, runs, count, source.texels, source.pitch, Source::kShift);
+            return LinearRunsAvx2(out, n, runs, count, texels.texels, texels.pitch, Source::kShift);
         if (level == platform::VectorLevel::Sse2)
-            return LinearRunsSse2(out, n, runs, count, source.texels, source.pitch, Source::kShift);
+            return LinearRunsSse2(out, n, runs, count, texels.texels, texels.pitch, Source::kShift);
     }
+    Source source = texels;
     for (std::int32_t r = 0; r < count; ++r) {
         source.run = runs[r];
         PortableRun(out + r * n, n, source);
