@@ -37,16 +37,14 @@ std::uint16_t* SpanPixels(std::int32_t first) {
 constexpr std::int32_t kBatch = 8;
 
 // A run of texels stepped linearly: the start and the step of each coordinate.
-template <typename Word> struct LinearRun {
-    Word u, v, du, dv;
-};
+template <typename Word> struct LinearRun { Word u, v, du, dv; };
 
 // The texel indices of a run of up to 32 pixels on vectors: position k is start + k step in each
 // coordinate (wrapping as the 32-bit words of the portable code do), the index (v >> shift) pitch +
 // (u >> shift), the shift arithmetic for signed positions.
 template <int N, typename Word>
-[[gnu::always_inline]] inline void LinearIndices(std::int32_t* index, std::int32_t n, const LinearRun<Word>& run,
-                                                 std::int32_t pitch, int shift) {
+[[gnu::always_inline]] inline void LinearIndices(std::int32_t* index, std::int32_t n,
+                                                 const LinearRun<Word>& run, std::int32_t pitch, int shift) {
     using L = platform::LanesOf<N>;
     using Lanes = std::conditional_t<std::is_signed_v<Word>, typename L::I32, typename L::U32>;
     typename L::U32 lane = {};
@@ -58,8 +56,9 @@ template <int N, typename Word>
     typename L::U32 us = static_cast<std::uint32_t>(run.u) + lane * du;
     typename L::U32 vs = static_cast<std::uint32_t>(run.v) + lane * dv;
     for (std::int32_t first = 0; first < n; first += N) {
-        const typename L::I32 at = reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(vs) >> shift) * pitch +
-                                   reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(us) >> shift);
+        const typename L::I32 at =
+            reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(vs) >> shift) * pitch +
+            reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(us) >> shift);
         std::memcpy(index + first, &at, sizeof at);
         us += du * std::uint32_t(N);
         vs += dv * std::uint32_t(N);
@@ -107,10 +106,9 @@ template <typename Word>
 }
 
 template <typename Word>
-[[gnu::noinline, gnu::target("avx2")]] void LinearRunsAvx2(std::uint16_t* out, std::int32_t n,
-                                                           const LinearRun<Word>* runs, std::int32_t count,
-                                                           const std::uint16_t* texels, std::int32_t pitch,
-                                                           int shift) {
+[[gnu::noinline, gnu::target("avx2")]] void
+LinearRunsAvx2(std::uint16_t* out, std::int32_t n, const LinearRun<Word>* runs, std::int32_t count,
+               const std::uint16_t* texels, std::int32_t pitch, int shift) {
     LinearRuns<8>(out, n, runs, count, texels, pitch, shift);
 }
 
@@ -129,8 +127,8 @@ template <class Source> void PortableRun(std::uint16_t* out, std::int32_t n, Sou
 // Draws count runs (at most kBatch) of n pixels each (at most kBlock), one after the other, from the
 // source's texels.
 template <class Source>
-void Runs(std::uint16_t* out, std::int32_t n, const LinearRun<typename Source::Word>* runs, std::int32_t count,
-          const Source& texels) {
+void Runs(std::uint16_t* out, std::int32_t n, const LinearRun<typename Source::Word>* runs,
+          std::int32_t count, const Source& texels) {
     if constexpr (Source::kLinear) {
         const platform::VectorLevel level = platform::ActiveVectorLevel();
         if (level == platform::VectorLevel::Avx2)
@@ -300,15 +298,16 @@ template <typename Real, bool Saturate>
 std::int32_t Blocks31(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s,
                       Position31<Real, Saturate>& p) {
     using P = Position31<Real, Saturate>;
-    return Blocks(out, blocks, s, p, P::At, [](std::uint16_t* to, const P& start, const P* ends, std::int32_t count) {
-        Step16 steps[kBatch];
-        for (std::int32_t i = 0; i < count; ++i) {
-            const P& from = i == 0 ? start : ends[i - 1];
-            steps[i] = {Fraction16(from.u), Fraction16(from.v), BlockStep16(from.u, ends[i].u),
-                        BlockStep16(from.v, ends[i].v)};
-        }
-        Runs16(to, kBlock, steps, count);
-    });
+    return Blocks(out, blocks, s, p, P::At,
+                  [](std::uint16_t* to, const P& start, const P* ends, std::int32_t count) {
+                      Step16 steps[kBatch];
+                      for (std::int32_t i = 0; i < count; ++i) {
+                          const P& from = i == 0 ? start : ends[i - 1];
+                          steps[i] = {Fraction16(from.u), Fraction16(from.v), BlockStep16(from.u, ends[i].u),
+                                      BlockStep16(from.v, ends[i].v)};
+                      }
+                      Runs16(to, kBlock, steps, count);
+                  });
 }
 
 // The last n pixels stepped toward the last one: the untruncated positions at both ends give the step.
