@@ -1,7 +1,8 @@
 // The view cube drawn whole in each panorama mode, at 640 x 480 and 800 x 600, side by side with a memcpy
 // of the frame's bytes: the time shown is the cube's; the counter "ratio" is its time over the memcpy's
-// (at most 20 wanted), "ns_per_pixel" its time per pixel. VELKGEN_SIMD picks the vector level. And the load
-// of one panorama file, six faces decoded (under 5 ms wanted).
+// (at most 20 wanted), "ns_per_pixel" its time per pixel, "best_ns_per_pixel" that of its fastest frame
+// (steadier than the mean on a loaded machine, for comparing two builds). VELKGEN_SIMD picks the vector
+// level. And the load of one panorama file, six faces decoded (under 5 ms wanted).
 #include "engine/3d/frame.h"
 #include "engine/3d/pixel_format.h"
 #include "engine/base/file.h"
