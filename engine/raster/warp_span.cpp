@@ -65,51 +65,70 @@ template <int N, typename Word>
     }
 }
 
-// Runs of n pixels (at most 32) one after the other: all their indices first, then their texels, two
-// pixels to a write. The loads then never wait on the indices' stores.
-template <int N, typename Word>
-[[gnu::always_inline]] inline void LinearRuns(std::uint16_t* out, std::int32_t n, const LinearRun<Word>* runs,
-                                              std::int32_t count, const std::uint16_t* texels,
-                                              std::int32_t pitch, int shift) {
-    std::int32_t index[kBatch * kBlock];
-    for (std::int32_t r = 0; r < count; ++r)
-        LinearIndices<N>(index + r * kBlock, n, runs[r], pitch, shift);
-    for (std::int32_t r = 0; r < count; ++r) {
-        const std::int32_t* at = index + r * kBlock;
-        std::uint16_t* to = out + r * n;
-        std::int32_t k = 0;
-        for (; k + 7 < n; k += 8) {
-            __m128i eight = _mm_cvtsi32_si128(texels[at[k]]);
-            eight = _mm_insert_epi16(eight, texels[at[k + 1]], 1);
-            eight = _mm_insert_epi16(eight, texels[at[k + 2]], 2);
-            eight = _mm_insert_epi16(eight, texels[at[k + 3]], 3);
-            eight = _mm_insert_epi16(eight, texels[at[k + 4]], 4);
-            eight = _mm_insert_epi16(eight, texels[at[k + 5]], 5);
-            eight = _mm_insert_epi16(eight, texels[at[k + 6]], 6);
-            eight = _mm_insert_epi16(eight, texels[at[k + 7]], 7);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), eight);
-        }
-        for (; k + 1 < n; k += 2) {
-            const std::uint32_t pair = texels[at[k]] | std::uint32_t(texels[at[k + 1]]) << 16;
-            std::memcpy(to + k, &pair, sizeof pair);
-        }
-        if (k < n)
-            to[k] = texels[at[k]];
+// The runs of a span not drawn yet, one after the other in the target from out: each a whole block but
+// the last, which has last pixels. A batch of blocks waits here until the next is computed, and the last
+// batch until the span's rest joins it, so that one call draws them all.
+template <typename Word> struct RunQueue {
+    std::uint16_t* out;
+    LinearRun<Word> runs[kBatch + 1];
+    std::int32_t count = 0;
+    std::int32_t last = kBlock;
+    explicit RunQueue(std::uint16_t* to) : out(to) {}
+    void Add(const LinearRun<Word>& run, std::int32_t n = kBlock) {
+        runs[count++] = run;
+        last = n;
     }
+    std::int32_t Pixels() const { return count == 0 ? 0 : (count - 1) * kBlock + last; }
+    // After a draw: the next runs follow the drawn ones.
+    void Clear() {
+        out += Pixels();
+        count = 0;
+        last = kBlock;
+    }
+};
+
+// The queued runs: all their indices first, then their texels, eight pixels to a write. The loads then
+// never wait on the indices' stores.
+template <int N, typename Word>
+[[gnu::always_inline]] inline void LinearRuns(const RunQueue<Word>& queue, const std::uint16_t* texels,
+                                              std::int32_t pitch, int shift) {
+    std::int32_t index[(kBatch + 1) * kBlock];
+    for (std::int32_t r = 0; r < queue.count; ++r)
+        LinearIndices<N>(index + r * kBlock, r + 1 == queue.count ? queue.last : kBlock, queue.runs[r], pitch,
+                         shift);
+    // The indices lie as the pixels do, every run kBlock after the one before.
+    const std::int32_t n = queue.Pixels();
+    std::uint16_t* to = queue.out;
+    std::int32_t k = 0;
+    for (; k + 7 < n; k += 8) {
+        __m128i eight = _mm_cvtsi32_si128(texels[index[k]]);
+        eight = _mm_insert_epi16(eight, texels[index[k + 1]], 1);
+        eight = _mm_insert_epi16(eight, texels[index[k + 2]], 2);
+        eight = _mm_insert_epi16(eight, texels[index[k + 3]], 3);
+        eight = _mm_insert_epi16(eight, texels[index[k + 4]], 4);
+        eight = _mm_insert_epi16(eight, texels[index[k + 5]], 5);
+        eight = _mm_insert_epi16(eight, texels[index[k + 6]], 6);
+        eight = _mm_insert_epi16(eight, texels[index[k + 7]], 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), eight);
+    }
+    for (; k + 1 < n; k += 2) {
+        const std::uint32_t pair = texels[index[k]] | std::uint32_t(texels[index[k + 1]]) << 16;
+        std::memcpy(to + k, &pair, sizeof pair);
+    }
+    if (k < n)
+        to[k] = texels[index[k]];
 }
 
 template <typename Word>
-[[gnu::noinline]] void LinearRunsSse2(std::uint16_t* out, std::int32_t n, const LinearRun<Word>* runs,
-                                      std::int32_t count, const std::uint16_t* texels, std::int32_t pitch,
-                                      int shift) {
-    LinearRuns<4>(out, n, runs, count, texels, pitch, shift);
+[[gnu::noinline]] void LinearRunsSse2(const RunQueue<Word>& queue, const std::uint16_t* texels,
+                                      std::int32_t pitch, int shift) {
+    LinearRuns<4>(queue, texels, pitch, shift);
 }
 
 template <typename Word>
 [[gnu::noinline, gnu::target("avx2")]] void
-LinearRunsAvx2(std::uint16_t* out, std::int32_t n, const LinearRun<Word>* runs, std::int32_t count,
-               const std::uint16_t* texels, std::int32_t pitch, int shift) {
-    LinearRuns<8>(out, n, runs, count, texels, pitch, shift);
+LinearRunsAvx2(const RunQueue<Word>& queue, const std::uint16_t* texels, std::int32_t pitch, int shift) {
+    LinearRuns<8>(queue, texels, pitch, shift);
 }
 
 // One run: pixels written two at a time, an odd last one alone; the texel source steps after each pixel.
@@ -124,30 +143,31 @@ template <class Source> void PortableRun(std::uint16_t* out, std::int32_t n, Sou
         out[k] = source.Next();
 }
 
-// Draws count runs (at most kBatch) of n pixels each (at most kBlock), one after the other, from the
-// source's texels.
-template <class Source>
-void Runs(std::uint16_t* out, std::int32_t n, const LinearRun<typename Source::Word>* runs,
-          std::int32_t count, const Source& texels) {
-    if constexpr (Source::kLinear) {
-        const platform::VectorLevel level = platform::ActiveVectorLevel();
-        if (level == platform::VectorLevel::Avx2)
-            return LinearRunsAvx2(out, n, runs, count, texels.texels, texels.pitch, Source::kShift);
-        if (level == platform::VectorLevel::Sse2)
-            return LinearRunsSse2(out, n, runs, count, texels.texels, texels.pitch, Source::kShift);
+// Draws the queued runs from the source's texels and empties the queue.
+template <class Source> void Draw(RunQueue<typename Source::Word>& queue, const Source& texels) {
+    if (queue.count == 0)
+        return;
+    const platform::VectorLevel level = platform::ActiveVectorLevel();
+    if (Source::kLinear && level == platform::VectorLevel::Avx2) {
+        LinearRunsAvx2(queue, texels.texels, texels.pitch, Source::kShift);
+    } else if (Source::kLinear && level == platform::VectorLevel::Sse2) {
+        LinearRunsSse2(queue, texels.texels, texels.pitch, Source::kShift);
+    } else {
+        Source source = texels;
+        for (std::int32_t r = 0; r < queue.count; ++r) {
+            source.run = queue.runs[r];
+            PortableRun(queue.out + r * kBlock, r + 1 == queue.count ? queue.last : kBlock, source);
+        }
     }
-    Source source = texels;
-    for (std::int32_t r = 0; r < count; ++r) {
-        source.run = runs[r];
-        PortableRun(out + r * n, n, source);
-    }
+    queue.Clear();
 }
 
-// The whole blocks, each interpolated from its start toward the pixel after it. The ends of a batch of
-// blocks are computed before its pixels. Returns the pixels drawn.
-template <class Position, class Real, class End, class Draw>
-std::int32_t Blocks(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s, Position& p, End end,
-                    Draw draw) {
+// The whole blocks, each interpolated from its start toward the pixel after it, queued by run(from, to).
+// The ends of a batch of blocks are computed before the batch before is drawn, so that their divisions
+// overlap its pixels; the last batch stays queued.
+template <class Position, class Real, class Word, class End, class Run, class DrawQueue>
+void Blocks(RunQueue<Word>& queue, std::int32_t blocks, SpanStart<Real>& s, Position& p, End end, Run run,
+            DrawQueue draw) {
     for (std::int32_t b = 0; b < blocks; b += kBatch) {
         const std::int32_t count = std::min(kBatch, blocks - b);
         Position ends[kBatch];
@@ -155,10 +175,11 @@ std::int32_t Blocks(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s,
             s.AdvanceBlock();
             ends[i] = end(s);
         }
-        draw(out + b * kBlock, p, ends, count);
+        draw(queue);
+        for (std::int32_t i = 0; i < count; ++i)
+            queue.Add(run(i == 0 ? p : ends[i - 1], ends[i]));
         p = ends[count - 1];
     }
-    return blocks * kBlock;
 }
 
 // ---- C and P5: positions with 8 fraction bits, kept on the face.
@@ -195,10 +216,10 @@ struct Texels8 {
     }
 };
 
-void Run8(std::uint16_t* out, std::int32_t n, std::int32_t u, std::int32_t v, std::int32_t du,
-          std::int32_t dv) {
-    const LinearRun<std::int32_t> run{u, v, du, dv};
-    Runs(out, n, &run, 1, Texels8{});
+using Queue8 = RunQueue<std::int32_t>;
+
+void Draw8(Queue8& queue) {
+    Draw(queue, Texels8{});
 }
 
 struct Position8 {
@@ -209,18 +230,14 @@ struct Position8 {
     }
 };
 
-std::int32_t Blocks8(std::uint16_t* out, std::int32_t blocks, SpanStart<double>& s, Position8& p,
-                     const FaceLimits& limits) {
-    return Blocks(
-        out, blocks, s, p, [&limits](const SpanStart<double>& at) { return Position8::At(at, limits); },
-        [](std::uint16_t* to, const Position8& start, const Position8* ends, std::int32_t count) {
-            LinearRun<std::int32_t> runs[kBatch];
-            for (std::int32_t i = 0; i < count; ++i) {
-                const Position8& from = i == 0 ? start : ends[i - 1];
-                runs[i] = {from.u, from.v, (ends[i].u - from.u) >> 5, (ends[i].v - from.v) >> 5};
-            }
-            Runs(to, kBlock, runs, count, Texels8{});
-        });
+void Blocks8(Queue8& queue, std::int32_t blocks, SpanStart<double>& s, Position8& p,
+             const FaceLimits& limits) {
+    Blocks(
+        queue, blocks, s, p, [&limits](const SpanStart<double>& at) { return Position8::At(at, limits); },
+        [](const Position8& from, const Position8& to) {
+            return LinearRun<std::int32_t>{from.u, from.v, (to.u - from.u) >> 5, (to.v - from.v) >> 5};
+        },
+        Draw8);
 }
 
 // ---- MMX, Pentium II and K6-3D: 31-bit fractions of the side, stepped as 16-bit fractions.
@@ -262,23 +279,20 @@ template <unsigned Shift> struct Texels16 {
     }
 };
 
-// A run's start and step as 16-bit fractions.
-struct Step16 {
-    std::uint16_t fu, fv, su, sv;
-};
+using Queue16 = RunQueue<std::uint32_t>;
 
-void Runs16(std::uint16_t* out, std::int32_t n, const Step16* steps, std::int32_t count) {
-    LinearRun<std::uint32_t> runs[kBatch];
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Step16& f = steps[i];
-        runs[i] = {std::uint32_t(f.fu) << 16, std::uint32_t(f.fv) << 16, std::uint32_t(f.su) << 16,
-                   std::uint32_t(f.sv) << 16};
-    }
+// A run from its start and step as 16-bit fractions.
+LinearRun<std::uint32_t> Run16(std::uint16_t fu, std::uint16_t fv, std::uint16_t su, std::uint16_t sv) {
+    return {std::uint32_t(fu) << 16, std::uint32_t(fv) << 16, std::uint32_t(su) << 16,
+            std::uint32_t(sv) << 16};
+}
+
+void Draw16(Queue16& queue) {
     const unsigned shift = 16 + std::min(warpTexShift64[0], 16u);
     if (shift == 23)
-        Runs(out, n, runs, count, Texels16<23>{});
+        Draw(queue, Texels16<23>{});
     else
-        Runs(out, n, runs, count, Texels16<0>{.shift = shift});
+        Draw(queue, Texels16<0>{.shift = shift});
 }
 
 // Conversion of a position: the x87 one (out of range gives the indefinite value) or the 3DNow! one
@@ -295,24 +309,22 @@ template <typename Real, bool Saturate> struct Position31 {
 };
 
 template <typename Real, bool Saturate>
-std::int32_t Blocks31(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s,
-                      Position31<Real, Saturate>& p) {
+void Blocks31(Queue16& queue, std::int32_t blocks, SpanStart<Real>& s, Position31<Real, Saturate>& p) {
     using P = Position31<Real, Saturate>;
-    return Blocks(out, blocks, s, p, P::At,
-                  [](std::uint16_t* to, const P& start, const P* ends, std::int32_t count) {
-                      Step16 steps[kBatch];
-                      for (std::int32_t i = 0; i < count; ++i) {
-                          const P& from = i == 0 ? start : ends[i - 1];
-                          steps[i] = {Fraction16(from.u), Fraction16(from.v), BlockStep16(from.u, ends[i].u),
-                                      BlockStep16(from.v, ends[i].v)};
-                      }
-                      Runs16(to, kBlock, steps, count);
-                  });
+    Blocks(
+        queue, blocks, s, p, P::At,
+        [](const P& from, const P& to) {
+            return Run16(Fraction16(from.u), Fraction16(from.v), BlockStep16(from.u, to.u),
+                         BlockStep16(from.v, to.v));
+        },
+        Draw16);
 }
 
 // The last n pixels stepped toward the last one: the untruncated positions at both ends give the step.
 template <typename Real, bool Saturate>
-void Tail31(std::uint16_t* out, std::int32_t n, SpanStart<Real>& s, const Position31<Real, Saturate>& p) {
+void Tail31(Queue16& queue, std::int32_t n, SpanStart<Real>& s, const Position31<Real, Saturate>& p) {
+    if (n <= 0)
+        return;
     std::uint16_t su = 0, sv = 0;
     if (n > 1) {
         const Real r = Real(1) / s.w;
@@ -324,8 +336,7 @@ void Tail31(std::uint16_t* out, std::int32_t n, SpanStart<Real>& s, const Positi
         su = TailStep16(P::Convert((s.uw * rl - us) * perPixel));
         sv = TailStep16(P::Convert((s.vw * rl - vs) * perPixel));
     }
-    const Step16 step{Fraction16(p.u), Fraction16(p.v), su, sv};
-    Runs16(out, n, &step, 1);
+    queue.Add(Run16(Fraction16(p.u), Fraction16(p.v), su, sv), n);
 }
 
 } // namespace
@@ -334,27 +345,28 @@ void WarpSpanC(std::int32_t first, std::int32_t end, const RasterEdge* left, con
     const FaceLimits limits;
     SpanStart<double> s(first, *left);
     Position8 p = Position8::At(s, limits);
-    std::uint16_t* out = SpanPixels(first);
+    Queue8 queue(SpanPixels(first));
     const std::int32_t count = end - first;
-    out += Blocks8(out, count / kBlock, s, p, limits);
-    const std::int32_t n = count % kBlock;
-    if (n == 0)
-        return;
-    // The rest is interpolated toward the pixel after it.
-    s.Advance(n);
-    const Position8 last = Position8::At(s, limits);
-    const double perPixel = 1.0 / n;
-    Run8(out, n, p.u, p.v, TruncToInt32((last.u - p.u) * perPixel), TruncToInt32((last.v - p.v) * perPixel));
+    Blocks8(queue, count / kBlock, s, p, limits);
+    if (const std::int32_t n = count % kBlock; n > 0) {
+        // The rest is interpolated toward the pixel after it.
+        s.Advance(n);
+        const Position8 last = Position8::At(s, limits);
+        const double perPixel = 1.0 / n;
+        queue.Add(
+            {p.u, p.v, TruncToInt32((last.u - p.u) * perPixel), TruncToInt32((last.v - p.v) * perPixel)}, n);
+    }
+    Draw8(queue);
 }
 
 void WarpSpanP5(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     const FaceLimits limits;
     SpanStart<double> s(first, *left);
     Position8 p = Position8::At(s, limits);
-    std::uint16_t* out = SpanPixels(first);
+    Queue8 queue(SpanPixels(first));
     const std::int32_t count = end - first;
     // The last block, whole or not, is the tail.
-    out += Blocks8(out, (count - 1) / kBlock, s, p, limits);
+    Blocks8(queue, (count - 1) / kBlock, s, p, limits);
     const std::int32_t n = count - (count - 1) / kBlock * kBlock;
     std::int32_t du = 0, dv = 0;
     if (n > 1) {
@@ -366,27 +378,31 @@ void WarpSpanP5(std::int32_t first, std::int32_t end, const RasterEdge* left, co
         du = TruncToInt32((limits.U(s.uw * rl) - us) * perPixel);
         dv = TruncToInt32((limits.V(s.vw * rl) - vs) * perPixel);
     }
-    Run8(out, n, p.u, p.v, du, dv);
+    if (n > 0)
+        queue.Add({p.u, p.v, du, dv}, n);
+    Draw8(queue);
 }
 
 void WarpSpanMMX(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     SpanStart<double> s(first, *left);
     auto p = Position31<double, false>::At(s);
-    std::uint16_t* out = SpanPixels(first);
+    Queue16 queue(SpanPixels(first));
     const std::int32_t count = end - first;
-    out += Blocks31(out, (count - 1) / kBlock, s, p);
-    Tail31(out, count - (count - 1) / kBlock * kBlock, s, p);
+    Blocks31(queue, (count - 1) / kBlock, s, p);
+    Tail31(queue, count - (count - 1) / kBlock * kBlock, s, p);
+    Draw16(queue);
 }
 
 void WarpSpanK63D(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     SpanStart<float> s(first, *left);
     auto p = Position31<float, true>::At(s);
-    std::uint16_t* out = SpanPixels(first);
+    Queue16 queue(SpanPixels(first));
     const std::int32_t count = end - first;
-    out += Blocks31(out, count / kBlock, s, p);
+    Blocks31(queue, count / kBlock, s, p);
     // Whole blocks first; a rest of one pixel is drawn at the block end.
     if (count % kBlock != 0)
-        Tail31(out, count % kBlock, s, p);
+        Tail31(queue, count % kBlock, s, p);
+    Draw16(queue);
 }
 
 } // namespace Velkgen
