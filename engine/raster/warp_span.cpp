@@ -154,10 +154,13 @@ template <class Source> void Draw(RunQueue<typename Source::Word>& queue, const 
         LinearRunsSse2(queue, texels.texels, texels.pitch, Source::kShift);
     } else {
         Source source = texels;
-        for (std::int32_t r = 0; r < queue.count; ++r) {
+        const std::int32_t whole = queue.count - 1;
+        for (std::int32_t r = 0; r < whole; ++r) {
             source.run = queue.runs[r];
-            PortableRun(queue.out + r * kBlock, r + 1 == queue.count ? queue.last : kBlock, source);
+            PortableRun(queue.out + r * kBlock, kBlock, source);
         }
+        source.run = queue.runs[whole];
+        PortableRun(queue.out + whole * kBlock, queue.last, source);
     }
     queue.Clear();
 }
