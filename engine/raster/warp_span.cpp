@@ -195,10 +195,11 @@ struct FaceLimits {
     FaceLimits()
         : highU(double(rasterTexLastColumn + 1) * 256.0 - 1.0),
           highV(double(rasterTexLastRow + 1) * 256.0 - 1.0) {}
+    // In the operand order of the processor's max and min, which need no branch: NaN gives the low bound,
+    // and a position equal to a bound is that bound.
     static double Clamp(double p, double low, double high) {
-        if (!(p >= low)) // NaN too
-            return low;
-        return p > high ? high : p;
+        const double above = p > low ? p : low;
+        return high < above ? high : above;
     }
     double U(double p) const { return Clamp(p, lowU, highU); }
     double V(double p) const { return Clamp(p, lowV, highV); }
