@@ -23,10 +23,12 @@ std::vector<std::uint16_t> Pixels(Target& target) {
     return pixels;
 }
 
-// A polygon and the size of the target it is drawn into.
+// A polygon, the size of the target it is drawn into, and the share of the target it must cover (so
+// that the case draws what it is meant to).
 struct VectorCase {
     std::vector<Vertex> polygon;
     std::int32_t width = 200, height = 120;
+    double covered = 0;
 };
 
 TEST(WarpVector, EveryModeDrawsThePortablePixelsAtEveryLevel) {
@@ -47,17 +49,26 @@ TEST(WarpVector, EveryModeDrawsThePortablePixelsAtEveryLevel) {
     // perspective; mirrored and reaching past the face on every side; and nearly edge-on, where a block
     // steps many texels.
     cases.push_back(
-        {{{0, 0, 1, 0, 0}, {699, 0, 0.3f, 1, 0}, {699, 47, 0.3f, 1, 1}, {0, 47, 1, 0, 1}}, 700, 48});
+        {{{0, 0, 1, 0, 0}, {699, 0, 0.3f, 1, 0}, {699, 47, 0.3f, 1, 1}, {0, 47, 1, 0, 1}}, 700, 48, 0.9});
     cases.push_back({{{0, 0, 0.4f, 1.3f, -0.3f},
                       {699, 2, 1.5f, -0.3f, -0.2f},
                       {690, 47, 1.5f, -0.2f, 1.3f},
                       {3, 45, 0.4f, 1.2f, 1.2f}},
                      700,
-                     48});
-    cases.push_back(
-        {{{0, 0, 2, 0, 0}, {699, 0, 0.05f, 1, 0.1f}, {699, 47, 0.05f, 1, 0.9f}, {0, 47, 2, 0, 1}}, 700, 48});
+                     48,
+                     0.9});
+    cases.push_back({{{0, 0, 2, 0, 0}, {699, 0, 0.05f, 1, 0.1f}, {699, 47, 0.05f, 1, 0.9f}, {0, 47, 2, 0, 1}},
+                     700,
+                     48,
+                     0.9});
+    // Rows of every length up to 299 pixels: every count of whole blocks a batch takes, with every rest.
+    cases.push_back({{{0, 0, 1, 0.1f, 0.1f}, {299.9f, 0, 0.4f, 0.9f, 0.1f}, {0, 299.9f, 0.7f, 0.1f, 0.9f}},
+                     300,
+                     300,
+                     0.45});
     // A wide quad whose rows run many whole blocks.
-    cases.push_back({{{0, 0, 1, 0, 0}, {199, 0, 0.5f, 1, 0}, {199, 119, 0.5f, 1, 1}, {0, 119, 1, 0, 1}}});
+    cases.push_back(
+        {{{0, 0, 1, 0, 0}, {199, 0, 0.5f, 1, 0}, {199, 119, 0.5f, 1, 1}, {0, 119, 1, 0, 1}}, 200, 120, 0.8});
     const VectorLevel previous = platform::ActiveVectorLevel();
     for (const PlainMode& mode : kPlainModes)
         for (std::size_t p = 0; p < cases.size(); ++p) {
@@ -70,11 +81,9 @@ TEST(WarpVector, EveryModeDrawsThePortablePixelsAtEveryLevel) {
                 return Pixels(target);
             };
             const auto expected = draw(VectorLevel::None);
-            if (p + 1 >= cases.size() - 3) {
-                const auto drawn = std::count_if(expected.begin(), expected.end(),
-                                                 [](std::uint16_t t) { return t != kUntouched; });
-                ASSERT_GT(drawn, std::int64_t(c.width) * c.height * 4 / 5) << mode.name << ", polygon " << p;
-            }
+            const auto drawn = std::count_if(expected.begin(), expected.end(),
+                                             [](std::uint16_t t) { return t != kUntouched; });
+            ASSERT_GT(double(drawn), c.covered * c.width * c.height) << mode.name << ", polygon " << p;
             for (const VectorLevel level : {VectorLevel::Sse2, VectorLevel::Avx2}) {
                 if (level > platform::HighestVectorLevel())
                     continue;
