@@ -147,21 +147,26 @@ template <class Source> void PortableRun(std::uint16_t* out, std::int32_t n, Sou
 template <class Source> void Draw(RunQueue<typename Source::Word>& queue, const Source& texels) {
     if (queue.count == 0)
         return;
-    const platform::VectorLevel level = platform::ActiveVectorLevel();
-    if (Source::kLinear && level == platform::VectorLevel::Avx2) {
-        LinearRunsAvx2(queue, texels.texels, texels.pitch, Source::kShift);
-    } else if (Source::kLinear && level == platform::VectorLevel::Sse2) {
-        LinearRunsSse2(queue, texels.texels, texels.pitch, Source::kShift);
-    } else {
-        Source source = texels;
-        const std::int32_t whole = queue.count - 1;
-        for (std::int32_t r = 0; r < whole; ++r) {
-            source.run = queue.runs[r];
-            PortableRun(queue.out + r * kBlock, kBlock, source);
+    if constexpr (Source::kLinear) {
+        const platform::VectorLevel level = platform::ActiveVectorLevel();
+        if (level != platform::VectorLevel::None) {
+            if (level == platform::VectorLevel::Avx2)
+                LinearRunsAvx2(queue, texels.texels, texels.pitch, Source::kShift);
+            else
+                LinearRunsSse2(queue, texels.texels, texels.pitch, Source::kShift);
+            queue.Clear();
+            return;
         }
-        source.run = queue.runs[whole];
-        PortableRun(queue.out + whole * kBlock, queue.last, source);
     }
+    // Whole blocks with their length known, then the last run.
+    Source source = texels;
+    const std::int32_t whole = queue.count - 1;
+    for (std::int32_t r = 0; r < whole; ++r) {
+        source.run = queue.runs[r];
+        PortableRun(queue.out + r * kBlock, kBlock, source);
+    }
+    source.run = queue.runs[whole];
+    PortableRun(queue.out + whole * kBlock, queue.last, source);
     queue.Clear();
 }
 
