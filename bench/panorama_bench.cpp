@@ -1,7 +1,8 @@
 // The view cube drawn whole in each panorama mode, at 640 x 480 and 800 x 600, side by side with a memcpy
 // of the frame's bytes: the time shown is the cube's; the counter "ratio" is its time over the memcpy's
-// (at most 20 wanted), "ns_per_pixel" its time per pixel. VELKGEN_SIMD picks the vector level. And the load
-// of one panorama file, six faces decoded (under 5 ms wanted).
+// (at most 20 wanted), "ns_per_pixel" its time per pixel, "best_ns_per_pixel" that of its fastest frame
+// (steadier than the mean on a loaded machine, for comparing two builds). VELKGEN_SIMD picks the vector
+// level. And the load of one panorama file, six faces decoded (under 5 ms wanted).
 #include "engine/3d/frame.h"
 #include "engine/3d/pixel_format.h"
 #include "engine/base/file.h"
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -61,7 +63,7 @@ void CubeFrame(benchmark::State& state, int cpuClass, int width, int height) {
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 2;
     screen.Lock(0);
     copy.Lock(0);
-    double seconds = 0;
+    double seconds = 0, best = 1e9;
     BenchSupport::TimeBesideMemcpy(state, copy.pixels, screen.pixels, bytes, [&] {
         const auto start = std::chrono::steady_clock::now();
         warpTR.SetSurface(&screen);
@@ -70,8 +72,11 @@ void CubeFrame(benchmark::State& state, int cpuClass, int width, int height) {
         warpTR.BeginScene(0);
         TolWarp_Cube.Draw(camera, faces.pointers);
         warpTR.EndScene();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += frame;
+        best = std::min(best, frame);
     });
+    state.counters["best_ns_per_pixel"] = best * 1e9 / (double(width) * height);
     state.counters["ns_per_pixel"] =
         state.iterations() > 0 ? seconds * 1e9 / (static_cast<double>(state.iterations()) * width * height)
                                : 0;

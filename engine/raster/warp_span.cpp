@@ -9,6 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <emmintrin.h>
+
 namespace Velkgen {
 
 namespace {
@@ -30,68 +32,107 @@ std::uint16_t* SpanPixels(std::int32_t first) {
     return reinterpret_cast<std::uint16_t*>(rasterSpanRow) + first;
 }
 
+// Blocks whose ends are computed together, so that their divisions overlap, and whose pixels are then
+// drawn in one go.
+constexpr std::int32_t kBatch = 8;
+
+// A run of texels stepped linearly: the start and the step of each coordinate.
+template <typename Word> struct LinearRun { Word u, v, du, dv; };
+
 // The texel indices of a run of up to 32 pixels on vectors: position k is start + k step in each
 // coordinate (wrapping as the 32-bit words of the portable code do), the index (v >> shift) pitch +
 // (u >> shift), the shift arithmetic for signed positions.
-constexpr std::int32_t kVectorRun = 32;
-
 template <int N, typename Word>
-[[gnu::always_inline]] inline void LinearIndices(std::int32_t (&index)[kVectorRun], Word u, Word v, Word du,
-                                                 Word dv, std::int32_t pitch, int shift) {
+[[gnu::always_inline]] inline void LinearIndices(std::int32_t* index, std::int32_t n,
+                                                 const LinearRun<Word>& run, std::int32_t pitch, int shift) {
     using L = platform::LanesOf<N>;
     using Lanes = std::conditional_t<std::is_signed_v<Word>, typename L::I32, typename L::U32>;
-    Lanes step = {};
+    typename L::U32 lane = {};
     for (int k = 0; k < N; ++k)
-        step[k] = static_cast<Word>(k);
-    for (int first = 0; first < kVectorRun; first += N) {
-        // Products and sums wrap in unsigned words; the signed positions of the portable code never do.
-        const auto k = reinterpret_cast<typename L::U32>(step) + static_cast<std::uint32_t>(first);
-        const Lanes us =
-            reinterpret_cast<Lanes>(static_cast<std::uint32_t>(u) + k * static_cast<std::uint32_t>(du));
-        const Lanes vs =
-            reinterpret_cast<Lanes>(static_cast<std::uint32_t>(v) + k * static_cast<std::uint32_t>(dv));
-        const typename L::I32 at = reinterpret_cast<typename L::I32>(vs >> shift) * pitch +
-                                   reinterpret_cast<typename L::I32>(us >> shift);
+        lane[k] = static_cast<std::uint32_t>(k);
+    // Sums and products wrap in unsigned words, so that N steps added at a time give start + k step to the
+    // bit; the signed positions of the portable code never wrap.
+    const auto du = static_cast<std::uint32_t>(run.du), dv = static_cast<std::uint32_t>(run.dv);
+    typename L::U32 us = static_cast<std::uint32_t>(run.u) + lane * du;
+    typename L::U32 vs = static_cast<std::uint32_t>(run.v) + lane * dv;
+    for (std::int32_t first = 0; first < n; first += N) {
+        const typename L::I32 at =
+            reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(vs) >> shift) * pitch +
+            reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(us) >> shift);
         std::memcpy(index + first, &at, sizeof at);
+        us += du * std::uint32_t(N);
+        vs += dv * std::uint32_t(N);
     }
 }
 
-template <typename Word>
-[[gnu::noinline]] void LinearIndicesSse2(std::int32_t (&index)[kVectorRun], Word u, Word v, Word du, Word dv,
-                                         std::int32_t pitch, int shift) {
-    LinearIndices<4>(index, u, v, du, dv, pitch, shift);
-}
-
-template <typename Word>
-[[gnu::noinline, gnu::target("avx2")]] void LinearIndicesAvx2(std::int32_t (&index)[kVectorRun], Word u,
-                                                              Word v, Word du, Word dv, std::int32_t pitch,
-                                                              int shift) {
-    LinearIndices<8>(index, u, v, du, dv, pitch, shift);
-}
-
-// Pixels are written two at a time, an odd last one alone; the texel source steps after each pixel.
-template <class Source> void Run(std::uint16_t* out, std::int32_t n, Source source) {
-    if constexpr (Source::kLinear) {
-        const platform::VectorLevel level = platform::ActiveVectorLevel();
-        if (level != platform::VectorLevel::None && n <= kVectorRun) {
-            std::int32_t index[kVectorRun];
-            if (level == platform::VectorLevel::Avx2)
-                LinearIndicesAvx2(index, source.u, source.v, source.du, source.dv, source.pitch,
-                                  source.kShift);
-            else
-                LinearIndicesSse2(index, source.u, source.v, source.du, source.dv, source.pitch,
-                                  source.kShift);
-            const std::uint16_t* texels = source.texels;
-            std::int32_t k = 0;
-            for (; k + 1 < n; k += 2) {
-                const std::uint32_t pair = texels[index[k]] | std::uint32_t(texels[index[k + 1]]) << 16;
-                std::memcpy(out + k, &pair, sizeof pair);
-            }
-            if (k < n)
-                out[k] = texels[index[k]];
-            return;
-        }
+// The runs of a span not drawn yet, one after the other in the target from out: each a whole block but
+// the last, which has last pixels. A batch of blocks waits here until the next is computed, and the last
+// batch until the span's rest joins it, so that one call draws them all.
+template <typename Word> struct RunQueue {
+    std::uint16_t* out;
+    LinearRun<Word> runs[kBatch + 1];
+    std::int32_t count = 0;
+    std::int32_t last = kBlock;
+    explicit RunQueue(std::uint16_t* to) : out(to) {}
+    void Add(const LinearRun<Word>& run, std::int32_t n = kBlock) {
+        runs[count++] = run;
+        last = n;
     }
+    std::int32_t Pixels() const { return count == 0 ? 0 : (count - 1) * kBlock + last; }
+    // After a draw: the next runs follow the drawn ones.
+    void Clear() {
+        out += Pixels();
+        count = 0;
+        last = kBlock;
+    }
+};
+
+// The queued runs: all their indices first, then their texels, eight pixels to a write. The loads then
+// never wait on the indices' stores.
+template <int N, typename Word>
+[[gnu::always_inline]] inline void LinearRuns(const RunQueue<Word>& queue, const std::uint16_t* texels,
+                                              std::int32_t pitch, int shift) {
+    std::int32_t index[(kBatch + 1) * kBlock];
+    for (std::int32_t r = 0; r < queue.count; ++r)
+        LinearIndices<N>(index + r * kBlock, r + 1 == queue.count ? queue.last : kBlock, queue.runs[r], pitch,
+                         shift);
+    // The indices lie as the pixels do, every run kBlock after the one before.
+    const std::int32_t n = queue.Pixels();
+    std::uint16_t* to = queue.out;
+    std::int32_t k = 0;
+    for (; k + 7 < n; k += 8) {
+        __m128i eight = _mm_cvtsi32_si128(texels[index[k]]);
+        eight = _mm_insert_epi16(eight, texels[index[k + 1]], 1);
+        eight = _mm_insert_epi16(eight, texels[index[k + 2]], 2);
+        eight = _mm_insert_epi16(eight, texels[index[k + 3]], 3);
+        eight = _mm_insert_epi16(eight, texels[index[k + 4]], 4);
+        eight = _mm_insert_epi16(eight, texels[index[k + 5]], 5);
+        eight = _mm_insert_epi16(eight, texels[index[k + 6]], 6);
+        eight = _mm_insert_epi16(eight, texels[index[k + 7]], 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), eight);
+    }
+    for (; k + 1 < n; k += 2) {
+        const std::uint32_t pair = texels[index[k]] | std::uint32_t(texels[index[k + 1]]) << 16;
+        std::memcpy(to + k, &pair, sizeof pair);
+    }
+    if (k < n)
+        to[k] = texels[index[k]];
+}
+
+template <typename Word>
+[[gnu::noinline]] void LinearRunsSse2(const RunQueue<Word>& queue, const std::uint16_t* texels,
+                                      std::int32_t pitch, int shift) {
+    LinearRuns<4>(queue, texels, pitch, shift);
+}
+
+template <typename Word>
+[[gnu::noinline, gnu::target("avx2")]] void
+LinearRunsAvx2(const RunQueue<Word>& queue, const std::uint16_t* texels, std::int32_t pitch, int shift) {
+    LinearRuns<8>(queue, texels, pitch, shift);
+}
+
+// One run: pixels written two at a time, an odd last one alone; the texel source steps after each pixel.
+template <class Source> void PortableRun(std::uint16_t* out, std::int32_t n, Source& source) {
     std::int32_t k = 0;
     for (; k + 1 < n; k += 2) {
         const std::uint32_t first = source.Next();
@@ -102,12 +143,39 @@ template <class Source> void Run(std::uint16_t* out, std::int32_t n, Source sour
         out[k] = source.Next();
 }
 
-// The whole blocks, each interpolated from its start toward the pixel after it. The ends of a batch of
-// blocks are computed before its pixels, so that their divisions overlap. Returns the pixels drawn.
-template <class Position, class Real, class End, class Pixels>
-std::int32_t Blocks(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s, Position& p, End end,
-                    Pixels pixels) {
-    constexpr std::int32_t kBatch = 8;
+// Draws the queued runs from the source's texels and empties the queue.
+template <class Source> void Draw(RunQueue<typename Source::Word>& queue, const Source& texels) {
+    if (queue.count == 0)
+        return;
+    if constexpr (Source::kLinear) {
+        const platform::VectorLevel level = platform::ActiveVectorLevel();
+        if (level != platform::VectorLevel::None) {
+            if (level == platform::VectorLevel::Avx2)
+                LinearRunsAvx2(queue, texels.texels, texels.pitch, Source::kShift);
+            else
+                LinearRunsSse2(queue, texels.texels, texels.pitch, Source::kShift);
+            queue.Clear();
+            return;
+        }
+    }
+    // Whole blocks with their length known, then the last run.
+    Source source = texels;
+    const std::int32_t whole = queue.count - 1;
+    for (std::int32_t r = 0; r < whole; ++r) {
+        source.run = queue.runs[r];
+        PortableRun(queue.out + r * kBlock, kBlock, source);
+    }
+    source.run = queue.runs[whole];
+    PortableRun(queue.out + whole * kBlock, queue.last, source);
+    queue.Clear();
+}
+
+// The whole blocks, each interpolated from its start toward the pixel after it, queued by run(from, to).
+// The ends of a batch of blocks are computed before the batch before is drawn, so that their divisions
+// overlap its pixels; the last batch stays queued.
+template <class Position, class Real, class Word, class End, class Run, class DrawQueue>
+void Blocks(RunQueue<Word>& queue, std::int32_t blocks, SpanStart<Real>& s, Position& p, End end, Run run,
+            DrawQueue draw) {
     for (std::int32_t b = 0; b < blocks; b += kBatch) {
         const std::int32_t count = std::min(kBatch, blocks - b);
         Position ends[kBatch];
@@ -115,12 +183,11 @@ std::int32_t Blocks(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s,
             s.AdvanceBlock();
             ends[i] = end(s);
         }
-        for (std::int32_t i = 0; i < count; ++i) {
-            pixels(out + (b + i) * kBlock, p, ends[i]);
-            p = ends[i];
-        }
+        draw(queue);
+        for (std::int32_t i = 0; i < count; ++i)
+            queue.Add(run(i == 0 ? p : ends[i - 1], ends[i]));
+        p = ends[count - 1];
     }
-    return blocks * kBlock;
 }
 
 // ---- C and P5: positions with 8 fraction bits, kept on the face.
@@ -133,10 +200,11 @@ struct FaceLimits {
     FaceLimits()
         : highU(double(rasterTexLastColumn + 1) * 256.0 - 1.0),
           highV(double(rasterTexLastRow + 1) * 256.0 - 1.0) {}
+    // In the operand order of the processor's max and min, which need no branch: NaN gives the low bound,
+    // and a position equal to a bound is that bound.
     static double Clamp(double p, double low, double high) {
-        if (!(p >= low)) // NaN too
-            return low;
-        return p > high ? high : p;
+        const double above = p > low ? p : low;
+        return high < above ? high : above;
     }
     double U(double p) const { return Clamp(p, lowU, highU); }
     double V(double p) const { return Clamp(p, lowV, highV); }
@@ -147,18 +215,20 @@ struct Texels8 {
     static constexpr int kShift = 8;
     const std::uint16_t* texels = Texels();
     std::int32_t pitch = RowStep();
-    std::int32_t u, v, du, dv;
+    using Word = std::int32_t;
+    LinearRun<Word> run{};
     std::uint16_t Next() {
-        const std::uint16_t t = texels[(v >> 8) * pitch + (u >> 8)];
-        u += du;
-        v += dv;
+        const std::uint16_t t = texels[(run.v >> 8) * pitch + (run.u >> 8)];
+        run.u += run.du;
+        run.v += run.dv;
         return t;
     }
 };
 
-void Run8(std::uint16_t* out, std::int32_t n, std::int32_t u, std::int32_t v, std::int32_t du,
-          std::int32_t dv) {
-    Run(out, n, Texels8{.u = u, .v = v, .du = du, .dv = dv});
+using Queue8 = RunQueue<std::int32_t>;
+
+void Draw8(Queue8& queue) {
+    Draw(queue, Texels8{});
 }
 
 struct Position8 {
@@ -169,13 +239,14 @@ struct Position8 {
     }
 };
 
-std::int32_t Blocks8(std::uint16_t* out, std::int32_t blocks, SpanStart<double>& s, Position8& p,
-                     const FaceLimits& limits) {
-    return Blocks(
-        out, blocks, s, p, [&limits](const SpanStart<double>& at) { return Position8::At(at, limits); },
-        [](std::uint16_t* to, const Position8& from, const Position8& end) {
-            Run8(to, kBlock, from.u, from.v, (end.u - from.u) >> 5, (end.v - from.v) >> 5);
-        });
+void Blocks8(Queue8& queue, std::int32_t blocks, SpanStart<double>& s, Position8& p,
+             const FaceLimits& limits) {
+    Blocks(
+        queue, blocks, s, p, [&limits](const SpanStart<double>& at) { return Position8::At(at, limits); },
+        [](const Position8& from, const Position8& to) {
+            return LinearRun<std::int32_t>{from.u, from.v, (to.u - from.u) >> 5, (to.v - from.v) >> 5};
+        },
+        Draw8);
 }
 
 // ---- MMX, Pentium II and K6-3D: 31-bit fractions of the side, stepped as 16-bit fractions.
@@ -204,13 +275,12 @@ template <unsigned Shift> struct Texels16 {
     const std::uint16_t* texels = Texels();
     std::int32_t pitch = RowStep();
     unsigned shift = Shift;
-    std::uint32_t fu, fv, su, sv;
-    // The start and step as the vector indices take them.
-    std::uint32_t u = fu, v = fv, du = su, dv = sv;
+    using Word = std::uint32_t;
+    LinearRun<Word> run{};
     std::uint16_t Next() {
-        const std::uint16_t t = texels[Index(fv) * pitch + Index(fu)];
-        fu += su;
-        fv += sv;
+        const std::uint16_t t = texels[Index(run.v) * pitch + Index(run.u)];
+        run.u += run.du;
+        run.v += run.dv;
         return t;
     }
     std::int32_t Index(std::uint32_t f) const {
@@ -218,15 +288,20 @@ template <unsigned Shift> struct Texels16 {
     }
 };
 
-void Run16(std::uint16_t* out, std::int32_t n, std::uint16_t fu, std::uint16_t fv, std::uint16_t su,
-           std::uint16_t sv) {
+using Queue16 = RunQueue<std::uint32_t>;
+
+// A run from its start and step as 16-bit fractions.
+LinearRun<std::uint32_t> Run16(std::uint16_t fu, std::uint16_t fv, std::uint16_t su, std::uint16_t sv) {
+    return {std::uint32_t(fu) << 16, std::uint32_t(fv) << 16, std::uint32_t(su) << 16,
+            std::uint32_t(sv) << 16};
+}
+
+void Draw16(Queue16& queue) {
     const unsigned shift = 16 + std::min(warpTexShift64[0], 16u);
-    const std::uint32_t u = std::uint32_t(fu) << 16, v = std::uint32_t(fv) << 16;
-    const std::uint32_t du = std::uint32_t(su) << 16, dv = std::uint32_t(sv) << 16;
     if (shift == 23)
-        Run(out, n, Texels16<23>{.fu = u, .fv = v, .su = du, .sv = dv});
+        Draw(queue, Texels16<23>{});
     else
-        Run(out, n, Texels16<0>{.shift = shift, .fu = u, .fv = v, .su = du, .sv = dv});
+        Draw(queue, Texels16<0>{.shift = shift});
 }
 
 // Conversion of a position: the x87 one (out of range gives the indefinite value) or the 3DNow! one
@@ -243,18 +318,22 @@ template <typename Real, bool Saturate> struct Position31 {
 };
 
 template <typename Real, bool Saturate>
-std::int32_t Blocks31(std::uint16_t* out, std::int32_t blocks, SpanStart<Real>& s,
-                      Position31<Real, Saturate>& p) {
+void Blocks31(Queue16& queue, std::int32_t blocks, SpanStart<Real>& s, Position31<Real, Saturate>& p) {
     using P = Position31<Real, Saturate>;
-    return Blocks(out, blocks, s, p, P::At, [](std::uint16_t* to, const P& from, const P& end) {
-        Run16(to, kBlock, Fraction16(from.u), Fraction16(from.v), BlockStep16(from.u, end.u),
-              BlockStep16(from.v, end.v));
-    });
+    Blocks(
+        queue, blocks, s, p, P::At,
+        [](const P& from, const P& to) {
+            return Run16(Fraction16(from.u), Fraction16(from.v), BlockStep16(from.u, to.u),
+                         BlockStep16(from.v, to.v));
+        },
+        Draw16);
 }
 
 // The last n pixels stepped toward the last one: the untruncated positions at both ends give the step.
 template <typename Real, bool Saturate>
-void Tail31(std::uint16_t* out, std::int32_t n, SpanStart<Real>& s, const Position31<Real, Saturate>& p) {
+void Tail31(Queue16& queue, std::int32_t n, SpanStart<Real>& s, const Position31<Real, Saturate>& p) {
+    if (n <= 0)
+        return;
     std::uint16_t su = 0, sv = 0;
     if (n > 1) {
         const Real r = Real(1) / s.w;
@@ -266,7 +345,7 @@ void Tail31(std::uint16_t* out, std::int32_t n, SpanStart<Real>& s, const Positi
         su = TailStep16(P::Convert((s.uw * rl - us) * perPixel));
         sv = TailStep16(P::Convert((s.vw * rl - vs) * perPixel));
     }
-    Run16(out, n, Fraction16(p.u), Fraction16(p.v), su, sv);
+    queue.Add(Run16(Fraction16(p.u), Fraction16(p.v), su, sv), n);
 }
 
 } // namespace
@@ -275,27 +354,28 @@ void WarpSpanC(std::int32_t first, std::int32_t end, const RasterEdge* left, con
     const FaceLimits limits;
     SpanStart<double> s(first, *left);
     Position8 p = Position8::At(s, limits);
-    std::uint16_t* out = SpanPixels(first);
+    Queue8 queue(SpanPixels(first));
     const std::int32_t count = end - first;
-    out += Blocks8(out, count / kBlock, s, p, limits);
-    const std::int32_t n = count % kBlock;
-    if (n == 0)
-        return;
-    // The rest is interpolated toward the pixel after it.
-    s.Advance(n);
-    const Position8 last = Position8::At(s, limits);
-    const double perPixel = 1.0 / n;
-    Run8(out, n, p.u, p.v, TruncToInt32((last.u - p.u) * perPixel), TruncToInt32((last.v - p.v) * perPixel));
+    Blocks8(queue, count / kBlock, s, p, limits);
+    if (const std::int32_t n = count % kBlock; n > 0) {
+        // The rest is interpolated toward the pixel after it.
+        s.Advance(n);
+        const Position8 last = Position8::At(s, limits);
+        const double perPixel = 1.0 / n;
+        queue.Add(
+            {p.u, p.v, TruncToInt32((last.u - p.u) * perPixel), TruncToInt32((last.v - p.v) * perPixel)}, n);
+    }
+    Draw8(queue);
 }
 
 void WarpSpanP5(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     const FaceLimits limits;
     SpanStart<double> s(first, *left);
     Position8 p = Position8::At(s, limits);
-    std::uint16_t* out = SpanPixels(first);
+    Queue8 queue(SpanPixels(first));
     const std::int32_t count = end - first;
     // The last block, whole or not, is the tail.
-    out += Blocks8(out, (count - 1) / kBlock, s, p, limits);
+    Blocks8(queue, (count - 1) / kBlock, s, p, limits);
     const std::int32_t n = count - (count - 1) / kBlock * kBlock;
     std::int32_t du = 0, dv = 0;
     if (n > 1) {
@@ -307,27 +387,31 @@ void WarpSpanP5(std::int32_t first, std::int32_t end, const RasterEdge* left, co
         du = TruncToInt32((limits.U(s.uw * rl) - us) * perPixel);
         dv = TruncToInt32((limits.V(s.vw * rl) - vs) * perPixel);
     }
-    Run8(out, n, p.u, p.v, du, dv);
+    if (n > 0)
+        queue.Add({p.u, p.v, du, dv}, n);
+    Draw8(queue);
 }
 
 void WarpSpanMMX(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     SpanStart<double> s(first, *left);
     auto p = Position31<double, false>::At(s);
-    std::uint16_t* out = SpanPixels(first);
+    Queue16 queue(SpanPixels(first));
     const std::int32_t count = end - first;
-    out += Blocks31(out, (count - 1) / kBlock, s, p);
-    Tail31(out, count - (count - 1) / kBlock * kBlock, s, p);
+    Blocks31(queue, (count - 1) / kBlock, s, p);
+    Tail31(queue, count - (count - 1) / kBlock * kBlock, s, p);
+    Draw16(queue);
 }
 
 void WarpSpanK63D(std::int32_t first, std::int32_t end, const RasterEdge* left, const RasterEdge*) {
     SpanStart<float> s(first, *left);
     auto p = Position31<float, true>::At(s);
-    std::uint16_t* out = SpanPixels(first);
+    Queue16 queue(SpanPixels(first));
     const std::int32_t count = end - first;
-    out += Blocks31(out, count / kBlock, s, p);
+    Blocks31(queue, count / kBlock, s, p);
     // Whole blocks first; a rest of one pixel is drawn at the block end.
     if (count % kBlock != 0)
-        Tail31(out, count % kBlock, s, p);
+        Tail31(queue, count % kBlock, s, p);
+    Draw16(queue);
 }
 
 } // namespace Velkgen
