@@ -2,6 +2,8 @@
 
 #include "engine/media/hnm6_tables.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -332,18 +334,45 @@ inline std::uint64_t Window(const std::uint8_t* data, std::size_t position) {
     return w >> ((position & 1) << 2);
 }
 
-// Where at least kMostValuesOfABlock values remain: every code one lookup, its values stored
-// (kMostValuesOfACode at once, the unused ones as zeros at positions not yet reached) with no branch
-// on the code. Gives the values, the mask and the position of ReadBlock.
-template <class Zero>
-std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, const std::int32_t* dequantisers,
-                             Hnm6CoefficientBlock& block, Zero zero) {
+// Where the values of a step go: dequantised into their natural places (Natural), or as they are coded,
+// in scan order (Coded). Each clears the block first and takes the first value and then each step's
+// values, kMostValuesOfACode of them at once from position p on (the unused ones zeros).
+class NaturalSink {
+public:
+    NaturalSink(Hnm6CoefficientBlock& block, const std::int32_t* dequantisers)
+        : values_(block.values), dequantisers_(dequantisers) {}
+    void First(std::int8_t value) { values_[0] = value * dequantisers_[0]; }
+    void Step(int p, std::uint64_t v) {
+        const ScanTables& scan = Scan();
+        for (int k = 0; k < kMostValuesOfACode; ++k)
+            values_[scan.index[p + k]] = static_cast<std::int8_t>(v >> (8 * k)) * dequantisers_[(p + k) & 63];
+    }
+
+private:
+    std::int32_t* values_;
+    const std::int32_t* dequantisers_;
+};
+
+class CodedSink {
+public:
+    explicit CodedSink(Hnm6CodedBlock& block) : values_(block.values) {}
+    void First(std::int8_t value) { values_[0] = value; }
+    // The whole word: its lanes past the step's values are zeros at positions not yet reached.
+    void Step(int p, std::uint64_t v) { std::memcpy(values_ + p, &v, sizeof v); }
+
+private:
+    std::int8_t* values_;
+};
+
+// Where at least kMostValuesOfABlock values remain: every code one lookup, its values stored with no
+// branch on the code. Gives the values, the mask and the position of ReadBlock.
+template <class Sink>
+std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, Sink sink,
+                             std::uint32_t& blockMask) {
     const ScanTables& scan = Scan();
     const CodeTables& codes = Codes();
-    zero(block.values);
-    std::int32_t* values = block.values;
     std::uint64_t w = Window(data, position);
-    values[0] = static_cast<std::int8_t>(codes.swapped[w & 0xFF]) * dequantisers[0];
+    sink.First(static_cast<std::int8_t>(codes.swapped[w & 0xFF]));
     std::uint32_t mask = scan.maskBit[0];
     int p = 1;
     position += 2;
@@ -358,8 +387,7 @@ std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, con
         const std::uint64_t v = (shortValues & e.shortMask) | (longValues & e.longMask) |
                                 (codes.swapped[rest & 0xFF] & e.byteMask) | e.constant;
         p += e.advance;
-        for (int k = 0; k < kMostValuesOfACode; ++k)
-            values[scan.index[p + k]] = static_cast<std::int8_t>(v >> (8 * k)) * dequantisers[(p + k) & 63];
+        sink.Step(p, v);
         mask |= codes.maskOfRun[p][e.count] | codes.maskOfRun[p + e.second][e.count2];
         p += e.span;
         position += e.consumed;
@@ -383,30 +411,30 @@ std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, con
         if (apply(e, w))
             break;
     }
-    block.mask = mask;
+    blockMask = mask;
     return position;
 }
 
-// The 64 values cleared, in the widest stores of the level, written out one by one: as a loop the
-// compiler makes it a string instruction that costs more than the whole block's codes.
-template <int N> struct ZeroValues {
-    template <std::size_t... I> static void Store(std::int32_t* values, std::index_sequence<I...>) {
-        const typename platform::LanesOf<N>::I32 zero{};
-        (std::memcpy(values + I * N, &zero, sizeof zero), ...);
+// The first n values cleared, in the widest stores of the level, written out one by one: as a loop
+// the compiler makes it a string instruction that costs more than the whole block's codes.
+template <class Lanes, int Bytes> struct Zero {
+    template <std::size_t... I> static void Store(void* values, std::index_sequence<I...>) {
+        const Lanes zero{};
+        (std::memcpy(static_cast<char*>(values) + I * sizeof zero, &zero, sizeof zero), ...);
     }
-    void operator()(std::int32_t* values) const { Store(values, std::make_index_sequence<64 / N>{}); }
+    static void Clear(void* values) { Store(values, std::make_index_sequence<Bytes / sizeof(Lanes)>{}); }
 };
 
 [[gnu::noinline]] std::size_t ReadBlockSse2(const std::uint8_t* data, std::size_t position,
                                             const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
-    return ReadBlockByTable(data, position, dequantisers, block, ZeroValues<4>{});
+    Zero<platform::LanesOf<4>::I32, 64 * 4>::Clear(block.values);
+    return ReadBlockByTable(data, position, NaturalSink(block, dequantisers), block.mask);
 }
 
-[[gnu::noinline, gnu::target("avx2")]] std::size_t ReadBlockAvx2(const std::uint8_t* data,
-                                                                 std::size_t position,
-                                                                 const std::int32_t* dequantisers,
-                                                                 Hnm6CoefficientBlock& block) {
-    return ReadBlockByTable(data, position, dequantisers, block, ZeroValues<8>{});
+[[gnu::noinline, gnu::target("avx2")]] std::size_t
+ReadCodedAvx2(const std::uint8_t* data, std::size_t position, Hnm6CodedBlock& block) {
+    Zero<platform::LanesOf<8>::I32, sizeof block.values>::Clear(block.values);
+    return ReadBlockByTable(data, position, CodedSink(block), block.mask);
 }
 
 // ---- Inverse transform ----
@@ -497,15 +525,14 @@ using V8 = platform::LanesOf<8>::I32;
 }
 
 // The transform of a block whose rows past the first `rows` hold only zeros, in the pass order of the
-// mask; the zeros are known to the compiler, which leaves out what they add.
-template <int Rows>
-[[gnu::always_inline]] inline void InverseTransformRows(std::int32_t* values, bool columnsFirst) {
+// mask; the zeros are known to the compiler, which leaves out what they add. load(k) gives row k.
+template <int Rows, class Load>
+[[gnu::always_inline, gnu::target("avx2")]] inline void InverseTransformRows(Load load, std::int32_t* values,
+                                                                             bool columnsFirst) {
     V8 r[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k)
-        if (k < Rows)
-            std::memcpy(&r[k], values + 8 * k, sizeof(V8));
-        else
-            r[k] = V8{};
+        r[k] = k < Rows ? load(k) : V8{};
     if (columnsFirst) {
         Butterflies(r);
         Transpose8(r);
@@ -517,6 +544,7 @@ template <int Rows>
         Transpose8(r);
         Butterflies(r);
     }
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k)
         std::memcpy(values + 8 * k, &r[k], sizeof(V8));
 }
@@ -524,45 +552,140 @@ template <int Rows>
 // Blocks coded in one column or one row only give the same values in either pass order: a pass over
 // a column or a row whose only value is its first copies that value along it. A first column x gives
 // rows r of the transform of x at r, all along; a first row x gives every row the transform of x.
-[[gnu::noinline, gnu::target("avx2")]] void InverseTransformAvx2(std::int32_t* values, std::uint32_t mask) {
+template <class Load>
+[[gnu::always_inline, gnu::target("avx2")]] inline void
+InverseTransformLoaded(Load load, std::int32_t* values, std::uint32_t mask) {
     const auto rows = static_cast<std::int8_t>(mask >> 8);
     const auto columns = static_cast<std::int8_t>(mask);
-    if (columns == 1 || rows == 1) {
-        const int step = columns == 1 ? 8 : 1;
+    if (columns == 1) {
         V8 c[8];
+#pragma GCC unroll 8
         for (int k = 0; k < 8; ++k)
-            c[k] = V8{} + values[k * step];
+            c[k] = V8{} + load(k)[0];
         Butterflies(c);
-        if (columns == 1) {
-            for (int k = 0; k < 8; ++k)
-                std::memcpy(values + 8 * k, &c[k], sizeof(V8));
-        } else {
-            alignas(32) std::int32_t row[8];
-            for (int k = 0; k < 8; ++k)
-                row[k] = c[k][0];
-            for (int k = 0; k < 8; ++k)
-                std::memcpy(values + 8 * k, row, sizeof row);
-        }
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(values + 8 * k, &c[k], sizeof(V8));
+        return;
+    }
+    if (rows == 1) {
+        const V8 first = load(0);
+        V8 c[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            c[k] = V8{} + first[k];
+        Butterflies(c);
+        alignas(32) std::int32_t row[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            row[k] = c[k][0];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(values + 8 * k, row, sizeof row);
         return;
     }
     const bool columnsFirst = rows >= columns;
     if ((mask >> 8) <= 3)
-        InverseTransformRows<2>(values, columnsFirst);
+        InverseTransformRows<2>(load, values, columnsFirst);
     else if ((mask >> 8) <= 15)
-        InverseTransformRows<4>(values, columnsFirst);
+        InverseTransformRows<4>(load, values, columnsFirst);
     else
-        InverseTransformRows<8>(values, columnsFirst);
+        InverseTransformRows<8>(load, values, columnsFirst);
+}
+
+[[gnu::noinline, gnu::target("avx2")]] void InverseTransformAvx2(std::int32_t* values, std::uint32_t mask) {
+    InverseTransformLoaded(
+        [values](int k) __attribute__((always_inline, target("avx2"))) {
+            V8 row;
+            std::memcpy(&row, values + 8 * k, sizeof row);
+            return row;
+        },
+        values, mask);
+}
+
+// For each natural position, where the coded block holds it: scan position.
+struct NaturalOrder {
+    // Byte shuffles that gather natural rows 0-3 (low) and 4-7 (high) from each 16 scan positions,
+    // broadcast to both halves of a register; 0x80 where that chunk holds another position.
+    alignas(32) std::uint8_t gather[2][4][32];
+};
+
+const NaturalOrder& Natural() {
+    static const NaturalOrder order = [] {
+        NaturalOrder o{};
+        for (int half = 0; half < 2; ++half)
+            for (int chunk = 0; chunk < 4; ++chunk)
+                for (int b = 0; b < 32; ++b) {
+                    const int n = 32 * half + b;
+                    int p = 0;
+                    while (kHnm6ZigZag[p] != n)
+                        ++p;
+                    o.gather[half][chunk][b] =
+                        p / 16 == chunk ? static_cast<std::uint8_t>(p % 16) : std::uint8_t{0x80};
+                }
+        return o;
+    }();
+    return order;
+}
+
+// The coded block's 64 values put in natural order, as signed bytes.
+[[gnu::always_inline, gnu::target("avx2")]] inline void NaturalBytes(const std::int8_t* coded,
+                                                                     std::int8_t* natural) {
+    const NaturalOrder& order = Natural();
+    __m256i chunks[4];
+    for (int c = 0; c < 4; ++c)
+        chunks[c] =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coded + 16 * c)));
+    for (int half = 0; half < 2; ++half) {
+        __m256i out = _mm256_setzero_si256();
+        for (int c = 0; c < 4; ++c)
+            out = _mm256_or_si256(
+                out, _mm256_shuffle_epi8(chunks[c], _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                        order.gather[half][c]))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(natural + 32 * half), out);
+    }
+}
+
+[[gnu::noinline, gnu::target("avx2")]] void InverseTransformCodedAvx2(const Hnm6CodedBlock& block,
+                                                                      const std::int32_t* dequantisers,
+                                                                      std::int32_t* values) {
+    alignas(32) std::int8_t natural[64];
+    NaturalBytes(block.values, natural);
+    auto load = [&natural, dequantisers ](int k) __attribute__((always_inline, target("avx2"))) {
+        const __m256i wide =
+            _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(natural + 8 * k)));
+        return reinterpret_cast<V8>(_mm256_mullo_epi32(
+            wide, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dequantisers + 8 * k))));
+    };
+    if (block.mask == 0x101) {
+        const V8 all = V8{} + load(0)[0];
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(values + 8 * k, &all, sizeof all);
+        return;
+    }
+    InverseTransformLoaded(load, values, block.mask);
+}
+
+// The coded block's values dequantised into their natural places, as the reading of level None gives them.
+void Dequantise(const Hnm6CodedBlock& coded, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
+    const ScanTables& scan = Scan();
+    for (int p = 0; p < 64; ++p)
+        block.values[scan.index[p]] = coded.values[p] * dequantisers[p];
+    block.mask = coded.mask;
 }
 
 } // namespace
 
 void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
                           Hnm6CoefficientBlock& block, platform::VectorLevel level) {
-    if (level != platform::VectorLevel::None && stream.Remaining() >= kMostValuesOfABlock) {
-        const std::size_t at = stream.Position();
-        stream.MoveTo(level == platform::VectorLevel::Avx2
-                          ? ReadBlockAvx2(stream.Data(), at, dequantisers, block)
-                          : ReadBlockSse2(stream.Data(), at, dequantisers, block));
+    if (level == platform::VectorLevel::Avx2 && stream.Remaining() >= kMostValuesOfABlock) {
+        Hnm6CodedBlock coded;
+        Hnm6ReadCodedAvx2(stream, coded);
+        Dequantise(coded, dequantisers, block);
+        return;
+    }
+    if (level == platform::VectorLevel::Sse2 && stream.Remaining() >= kMostValuesOfABlock) {
+        stream.MoveTo(ReadBlockSse2(stream.Data(), stream.Position(), dequantisers, block));
         return;
     }
     if (stream.Remaining() >= kMostValuesOfABlock) {
@@ -572,6 +695,15 @@ void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequanti
     } else {
         ReadBlock(stream, dequantisers, block);
     }
+}
+
+void Hnm6ReadCodedAvx2(Hnm6NibbleReader& stream, Hnm6CodedBlock& block) {
+    stream.MoveTo(ReadCodedAvx2(stream.Data(), stream.Position(), block));
+}
+
+void Hnm6InverseTransformCodedAvx2(const Hnm6CodedBlock& block, const std::int32_t* naturalDequantisers,
+                                   std::int32_t* values) {
+    InverseTransformCodedAvx2(block, naturalDequantisers, values);
 }
 
 void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask, platform::VectorLevel level) {
