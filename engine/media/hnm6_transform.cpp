@@ -369,11 +369,10 @@ private:
 template <class Sink>
 std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, Sink sink,
                              std::uint32_t& blockMask) {
-    const ScanTables& scan = Scan();
     const CodeTables& codes = Codes();
     std::uint64_t w = Window(data, position);
     sink.First(static_cast<std::int8_t>(codes.swapped[w & 0xFF]));
-    std::uint32_t mask = scan.maskBit[0];
+    std::uint32_t mask = 0x101; // position 0: the first row and column
     int p = 1;
     position += 2;
     // One step; true where the block ends with it.
@@ -820,7 +819,17 @@ template <int Depth, int N> const FloatConstants<typename ColourLanes<N>::F>& Co
 template <int Depth, class I, class F>
 [[gnu::always_inline]] inline I Part(I x, int i, const FloatConstants<F>& k) {
     constexpr int kPlace[3] = {Depth == 16 ? 11 : 10, 5, 0};
-    return Truncate<I>(MinF(MaxF(ToFloat<F>(x), k.zero) * k.scale[i], k.limit[i])) << kPlace[i];
+    if constexpr (sizeof(I) == 32) {
+        // AVX2 has integer min and max: the shifts and the clamps as written.
+        constexpr int kShift[3] = {3, Depth == 16 ? 2 : 3, 3};
+        constexpr int kLimit[3] = {31, Depth == 16 ? 62 : 30, 31};
+        const I v = x >> kShift[i];
+        const I low = v > 0 ? v : I{};
+        const I limit = I{} + kLimit[i];
+        return (low < limit ? low : limit) << kPlace[i];
+    } else {
+        return Truncate<I>(MinF(MaxF(ToFloat<F>(x), k.zero) * k.scale[i], k.limit[i])) << kPlace[i];
+    }
 }
 
 template <class I, class F> [[gnu::always_inline]] inline I RedDifference(I cr, const FloatConstants<F>& k) {
