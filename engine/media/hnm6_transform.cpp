@@ -903,11 +903,56 @@ VELK_HNM6_OPAQUE void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, s
     ConvertFlatLanes<Depth, 4>(y, cb, cr, destination, pitch, k);
 }
 
+// Two rows at once in 16-bit lanes. The values are narrowed with saturation, and summed with it, so
+// that a value past the lanes' range stays on its side of the part's limits; the blue part's sum of
+// luminance and colour difference, where both may be large, is made before narrowing. The quotients by
+// 10 and 3 are high halves of products with 6554 and 21846 on the absolute values, exact for these
+// ranges (below 8185 and 512).
 template <int Depth>
 [[gnu::noinline, gnu::target("avx2")]] void
 ConvertBlockAvx2(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
-                 std::uint16_t* destination, std::ptrdiff_t pitch, const FloatConstants<F8>& k) {
-    ConvertLanes<Depth, 8>(y, cb, cr, destination, pitch, k);
+                 std::uint16_t* destination, std::ptrdiff_t pitch) {
+    constexpr int kRedPlace = Depth == 16 ? 11 : 10;
+    constexpr int kGreenShift = Depth == 16 ? 2 : 3;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c128 = _mm256_set1_epi16(128), c8 = _mm256_set1_epi16(8);
+    const __m256i low = _mm256_set1_epi16(-256), high = _mm256_set1_epi16(511);
+    const __m256i limit5 = _mm256_set1_epi16(31), limitGreen = _mm256_set1_epi16(Depth == 16 ? 62 : 30);
+    const __m256i tenth = _mm256_set1_epi16(6554), third = _mm256_set1_epi16(21846);
+    auto load = [](const std::int32_t* p) __attribute__((always_inline, target("avx2"))) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    };
+    auto clamp = [](__m256i v, __m256i lo, __m256i hi) __attribute__((always_inline, target("avx2"))) {
+        return _mm256_min_epi16(_mm256_max_epi16(v, lo), hi);
+    };
+    for (int row = 0; row < 8; row += 2) {
+        const int o = row * 8;
+        const __m256i y0 = _mm256_srai_epi32(load(y + o), 4), y1 = _mm256_srai_epi32(load(y + o + 8), 4);
+        const __m256i b0 = _mm256_srai_epi32(load(cb + o), 3), b1 = _mm256_srai_epi32(load(cb + o + 8), 3);
+        const __m256i luminance = _mm256_adds_epi16(_mm256_packs_epi32(y0, y1), c128);
+        const __m256i blueSum =
+            _mm256_adds_epi16(_mm256_packs_epi32(_mm256_add_epi32(y0, b0), _mm256_add_epi32(y1, b1)), c128);
+        const __m256i red = clamp(
+            _mm256_packs_epi32(_mm256_srai_epi32(load(cr + o), 4), _mm256_srai_epi32(load(cr + o + 8), 4)),
+            low, high);
+        const __m256i blue = clamp(_mm256_srai_epi16(_mm256_packs_epi32(b0, b1), 1), low, high);
+        const __m256i t = _mm256_add_epi16(_mm256_slli_epi16(red, 4), c8);
+        const __m256i t1 = _mm256_sign_epi16(_mm256_mulhi_epi16(_mm256_abs_epi16(t), tenth), t);
+        const __m256i t2 = _mm256_sign_epi16(_mm256_mulhi_epi16(_mm256_abs_epi16(blue), third), blue);
+        const __m256i r = clamp(_mm256_srai_epi16(_mm256_adds_epi16(luminance, t1), 3), zero, limit5);
+        const __m256i g = clamp(
+            _mm256_srai_epi16(_mm256_subs_epi16(_mm256_subs_epi16(luminance, _mm256_srai_epi16(t1, 1)), t2),
+                              kGreenShift),
+            zero, limitGreen);
+        const __m256i b = clamp(_mm256_srai_epi16(blueSum, 3), zero, limit5);
+        const __m256i pixels = _mm256_permute4x64_epi64(
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, kRedPlace), _mm256_slli_epi16(g, 5)), b),
+            0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + row * pitch),
+                         _mm256_castsi256_si128(pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (row + 1) * pitch),
+                         _mm256_extracti128_si256(pixels, 1));
+    }
 }
 
 template <int Depth>
@@ -1006,7 +1051,7 @@ void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb,
                                   platform::VectorLevel level) const {
     WithDepthAndLevel(depth_, level, [&](auto depth, auto avx2) {
         if constexpr (avx2)
-            ConvertBlockAvx2<depth>(y, cb, cr, destination, pitch, Constants<depth, 8>());
+            ConvertBlockAvx2<depth>(y, cb, cr, destination, pitch);
         else
             ConvertBlock<depth>(y, cb, cr, destination, pitch, Constants<depth, 4>());
     });

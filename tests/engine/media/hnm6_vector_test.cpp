@@ -184,13 +184,18 @@ TEST(Hnm6VectorLevels, ColourConversionGivesThePortablePixels) {
         Hnm6ColourConverter colour;
         ASSERT_TRUE(colour.Prepare(depth));
         for (int round = 0; round < 4000; ++round) {
-            // Transform outputs around the picture's range and far past it on both sides.
-            const int range = 1 << (8 + round % 12);
+            // Transform outputs around the picture's range and far past it on both sides, up to what the
+            // 16-bit lanes narrow with saturation.
+            const int range = 1 << (8 + round % 23);
             std::int32_t y[64], cb[64], cr[64];
             for (int k = 0; k < 64; ++k) {
                 y[k] = static_cast<std::int32_t>(random() % (2u * range)) - range / 2;
                 cb[k] = static_cast<std::int32_t>(random() % (2u * range)) - range;
                 cr[k] = static_cast<std::int32_t>(random() % (2u * range)) - range;
+                // Some blue differences that nearly cancel a large luminance, so that only their sum
+                // lies within the blue part's limits.
+                if (round % 5 == 4)
+                    cb[k] = -8 * (y[k] >> 4) + static_cast<std::int32_t>(random() % 4096) - 2048;
             }
             std::vector<std::uint16_t> expected(8 * kPitch, 0x1234), flatExpected(8 * kPitch, 0x1234);
             colour.Convert(y, cb, cr, expected.data(), kPitch, VectorLevel::None);
