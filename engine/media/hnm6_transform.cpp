@@ -334,44 +334,28 @@ inline std::uint64_t Window(const std::uint8_t* data, std::size_t position) {
     return w >> ((position & 1) << 2);
 }
 
-// Where the values of a step go: dequantised into their natural places (Natural), or as they are coded,
-// in scan order (Coded). Each clears the block first and takes the first value and then each step's
-// values, kMostValuesOfACode of them at once from position p on (the unused ones zeros).
-class NaturalSink {
-public:
-    NaturalSink(Hnm6CoefficientBlock& block, const std::int32_t* dequantisers)
-        : values_(block.values), dequantisers_(dequantisers) {}
-    void First(std::int8_t value) { values_[0] = value * dequantisers_[0]; }
-    void Step(int p, std::uint64_t v) {
-        const ScanTables& scan = Scan();
-        for (int k = 0; k < kMostValuesOfACode; ++k)
-            values_[scan.index[p + k]] = static_cast<std::int8_t>(v >> (8 * k)) * dequantisers_[(p + k) & 63];
+// The first n values cleared, in the widest stores of the level, written out one by one: as a loop
+// the compiler makes it a string instruction that costs more than the whole block's codes.
+template <class Lanes, int Bytes> struct Zero {
+    template <std::size_t... I> static void Store(void* values, std::index_sequence<I...>) {
+        const Lanes zero{};
+        (std::memcpy(static_cast<char*>(values) + I * sizeof zero, &zero, sizeof zero), ...);
     }
-
-private:
-    std::int32_t* values_;
-    const std::int32_t* dequantisers_;
+    static void Clear(void* values) { Store(values, std::make_index_sequence<Bytes / sizeof(Lanes)>{}); }
 };
 
-class CodedSink {
-public:
-    explicit CodedSink(Hnm6CodedBlock& block) : values_(block.values) {}
-    void First(std::int8_t value) { values_[0] = value; }
-    // The whole word: its lanes past the step's values are zeros at positions not yet reached.
-    void Step(int p, std::uint64_t v) { std::memcpy(values_ + p, &v, sizeof v); }
-
-private:
-    std::int8_t* values_;
-};
-
-// Where at least kMostValuesOfABlock values remain: every code one lookup, its values stored with no
-// branch on the code. Gives the values, the mask and the position of ReadBlock.
-template <class Sink>
-std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, Sink sink,
-                             std::uint32_t& blockMask) {
+// Where at least kMostValuesOfABlock values remain: every code one lookup, its values stored as one
+// word of signed bytes from its first position on (the lanes past its values are zeros at positions
+// not yet reached), with no branch on the code. Gives the coded values, the mask and the position of
+// ReadBlock, and the scan position reached. The block is cleared first in stores of Lanes.
+template <class Lanes>
+[[gnu::always_inline]] inline std::size_t ReadCodedByTable(const std::uint8_t* data, std::size_t position,
+                                                           Hnm6CodedBlock& block) {
+    Zero<Lanes, sizeof block.values>::Clear(block.values);
+    std::int8_t* values = block.values;
     const CodeTables& codes = Codes();
     std::uint64_t w = Window(data, position);
-    sink.First(static_cast<std::int8_t>(codes.swapped[w & 0xFF]));
+    values[0] = static_cast<std::int8_t>(codes.swapped[w & 0xFF]);
     std::uint32_t mask = 0x101; // position 0: the first row and column
     int p = 1;
     position += 2;
@@ -386,7 +370,7 @@ std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, Sin
         const std::uint64_t v = (shortValues & e.shortMask) | (longValues & e.longMask) |
                                 (codes.swapped[rest & 0xFF] & e.byteMask) | e.constant;
         p += e.advance;
-        sink.Step(p, v);
+        std::memcpy(values + p, &v, sizeof v);
         mask |= codes.maskOfRun[p][e.count] | codes.maskOfRun[p + e.second][e.count2];
         p += e.span;
         position += e.consumed;
@@ -410,30 +394,19 @@ std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, Sin
         if (apply(e, w))
             break;
     }
-    blockMask = mask;
+    block.mask = mask;
+    block.end = static_cast<std::uint8_t>(std::min(p, 64));
     return position;
 }
 
-// The first n values cleared, in the widest stores of the level, written out one by one: as a loop
-// the compiler makes it a string instruction that costs more than the whole block's codes.
-template <class Lanes, int Bytes> struct Zero {
-    template <std::size_t... I> static void Store(void* values, std::index_sequence<I...>) {
-        const Lanes zero{};
-        (std::memcpy(static_cast<char*>(values) + I * sizeof zero, &zero, sizeof zero), ...);
-    }
-    static void Clear(void* values) { Store(values, std::make_index_sequence<Bytes / sizeof(Lanes)>{}); }
-};
-
-[[gnu::noinline]] std::size_t ReadBlockSse2(const std::uint8_t* data, std::size_t position,
-                                            const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
-    Zero<platform::LanesOf<4>::I32, 64 * 4>::Clear(block.values);
-    return ReadBlockByTable(data, position, NaturalSink(block, dequantisers), block.mask);
+[[gnu::noinline]] std::size_t ReadCodedSse2(const std::uint8_t* data, std::size_t position,
+                                            Hnm6CodedBlock& block) {
+    return ReadCodedByTable<platform::LanesOf<4>::I32>(data, position, block);
 }
 
 [[gnu::noinline, gnu::target("avx2")]] std::size_t
 ReadCodedAvx2(const std::uint8_t* data, std::size_t position, Hnm6CodedBlock& block) {
-    Zero<platform::LanesOf<8>::I32, sizeof block.values>::Clear(block.values);
-    return ReadBlockByTable(data, position, CodedSink(block), block.mask);
+    return ReadCodedByTable<platform::LanesOf<8>::I32>(data, position, block);
 }
 
 // ---- Inverse transform ----
@@ -629,13 +602,13 @@ const NaturalOrder& Natural() {
 
 // The coded block's 64 values put in natural order, as signed bytes.
 [[gnu::always_inline, gnu::target("avx2")]] inline void NaturalBytes(const std::int8_t* coded,
-                                                                     std::int8_t* natural) {
+                                                                     std::int8_t* natural, int halves) {
     const NaturalOrder& order = Natural();
     __m256i chunks[4];
     for (int c = 0; c < 4; ++c)
         chunks[c] =
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coded + 16 * c)));
-    for (int half = 0; half < 2; ++half) {
+    for (int half = 0; half < halves; ++half) {
         __m256i out = _mm256_setzero_si256();
         for (int c = 0; c < 4; ++c)
             out = _mm256_or_si256(
@@ -648,27 +621,30 @@ const NaturalOrder& Natural() {
 [[gnu::noinline, gnu::target("avx2")]] void InverseTransformCodedAvx2(const Hnm6CodedBlock& block,
                                                                       const std::int32_t* dequantisers,
                                                                       std::int32_t* values) {
+    if (block.mask == 0x101) {
+        const V8 all = V8{} + block.values[0] * dequantisers[0];
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(values + 8 * k, &all, sizeof all);
+        return;
+    }
     alignas(32) std::int8_t natural[64];
-    NaturalBytes(block.values, natural);
+    // The transform's shorter ways for blocks coded in the first four rows read only those.
+    const std::uint32_t mask = block.mask;
+    NaturalBytes(block.values, natural, (mask >> 8) <= 15 && (mask & 0xFF) != 1 ? 1 : 2);
     auto load = [&natural, dequantisers ](int k) __attribute__((always_inline, target("avx2"))) {
         const __m256i wide =
             _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(natural + 8 * k)));
         return reinterpret_cast<V8>(_mm256_mullo_epi32(
             wide, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dequantisers + 8 * k))));
     };
-    if (block.mask == 0x101) {
-        const V8 all = V8{} + load(0)[0];
-        for (int k = 0; k < 8; ++k)
-            std::memcpy(values + 8 * k, &all, sizeof all);
-        return;
-    }
-    InverseTransformLoaded(load, values, block.mask);
+    InverseTransformLoaded(load, values, mask);
 }
 
 // The coded block's values dequantised into their natural places, as the reading of level None gives them.
 void Dequantise(const Hnm6CodedBlock& coded, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
     const ScanTables& scan = Scan();
-    for (int p = 0; p < 64; ++p)
+    Zero<platform::LanesOf<4>::I32, 64 * sizeof block.values[0]>::Clear(block.values);
+    for (int p = 0; p < coded.end; ++p)
         block.values[scan.index[p]] = coded.values[p] * dequantisers[p];
     block.mask = coded.mask;
 }
@@ -677,14 +653,12 @@ void Dequantise(const Hnm6CodedBlock& coded, const std::int32_t* dequantisers, H
 
 void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
                           Hnm6CoefficientBlock& block, platform::VectorLevel level) {
-    if (level == platform::VectorLevel::Avx2 && stream.Remaining() >= kMostValuesOfABlock) {
+    if (level != platform::VectorLevel::None && stream.Remaining() >= kMostValuesOfABlock) {
         Hnm6CodedBlock coded;
-        Hnm6ReadCodedAvx2(stream, coded);
+        const std::size_t at = stream.Position();
+        stream.MoveTo(level == platform::VectorLevel::Avx2 ? ReadCodedAvx2(stream.Data(), at, coded)
+                                                           : ReadCodedSse2(stream.Data(), at, coded));
         Dequantise(coded, dequantisers, block);
-        return;
-    }
-    if (level == platform::VectorLevel::Sse2 && stream.Remaining() >= kMostValuesOfABlock) {
-        stream.MoveTo(ReadBlockSse2(stream.Data(), stream.Position(), dequantisers, block));
         return;
     }
     if (stream.Remaining() >= kMostValuesOfABlock) {
@@ -903,56 +877,156 @@ VELK_HNM6_OPAQUE void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, s
     ConvertFlatLanes<Depth, 4>(y, cb, cr, destination, pitch, k);
 }
 
-// Two rows at once in 16-bit lanes. The values are narrowed with saturation, and summed with it, so
-// that a value past the lanes' range stays on its side of the part's limits; the blue part's sum of
-// luminance and colour difference, where both may be large, is made before narrowing. The quotients by
-// 10 and 3 are high halves of products with 6554 and 21846 on the absolute values, exact for these
-// ranges (below 8185 and 512).
+// The operations of the 16-bit colour conversion on SSE2 and AVX2 registers. They are not forced
+// inline, so that the AVX2 ones may be inlined into the AVX2 function that the shared body is inlined
+// into; unoptimised, they are called from there with the registers of its level.
+inline __m128i Load32(const std::int32_t* p, __m128i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+template <int N> inline __m128i Sra32(__m128i v) {
+    return _mm_srai_epi32(v, N);
+}
+inline __m128i Add32(__m128i a, __m128i b) {
+    return _mm_add_epi32(a, b);
+}
+inline __m128i Packs32(__m128i a, __m128i b) {
+    return _mm_packs_epi32(a, b);
+}
+inline __m128i Set16(std::int16_t v, __m128i) {
+    return _mm_set1_epi16(v);
+}
+inline __m128i AddS16(__m128i a, __m128i b) {
+    return _mm_adds_epi16(a, b);
+}
+inline __m128i SubS16(__m128i a, __m128i b) {
+    return _mm_subs_epi16(a, b);
+}
+template <int N> inline __m128i Sra16(__m128i v) {
+    return _mm_srai_epi16(v, N);
+}
+template <int N> inline __m128i Sll16(__m128i v) {
+    return _mm_slli_epi16(v, N);
+}
+inline __m128i Clamp16(__m128i v, __m128i low, __m128i high) {
+    return _mm_min_epi16(_mm_max_epi16(v, low), high);
+}
+inline __m128i MulHi16(__m128i a, __m128i b) {
+    return _mm_mulhi_epi16(a, b);
+}
+// Without SSSE3's absolute value and sign: through the sign's mask.
+inline __m128i Abs16(__m128i v) {
+    const __m128i sign = _mm_srai_epi16(v, 15);
+    return _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+}
+inline __m128i Sign16(__m128i v, __m128i of) {
+    const __m128i sign = _mm_srai_epi16(of, 15);
+    return _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+}
+inline __m128i Or(__m128i a, __m128i b) {
+    return _mm_or_si128(a, b);
+}
+// A row of 8 pixels.
+inline void StoreRows(std::uint16_t* destination, std::ptrdiff_t, __m128i pixels) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), pixels);
+}
+
+[[gnu::target("avx2")]] inline __m256i Load32(const std::int32_t* p, __m256i) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+template <int N> [[gnu::target("avx2")]] inline __m256i Sra32(__m256i v) {
+    return _mm256_srai_epi32(v, N);
+}
+[[gnu::target("avx2")]] inline __m256i Add32(__m256i a, __m256i b) {
+    return _mm256_add_epi32(a, b);
+}
+[[gnu::target("avx2")]] inline __m256i Packs32(__m256i a, __m256i b) {
+    return _mm256_packs_epi32(a, b);
+}
+[[gnu::target("avx2")]] inline __m256i Set16(std::int16_t v, __m256i) {
+    return _mm256_set1_epi16(v);
+}
+[[gnu::target("avx2")]] inline __m256i AddS16(__m256i a, __m256i b) {
+    return _mm256_adds_epi16(a, b);
+}
+[[gnu::target("avx2")]] inline __m256i SubS16(__m256i a, __m256i b) {
+    return _mm256_subs_epi16(a, b);
+}
+template <int N> [[gnu::target("avx2")]] inline __m256i Sra16(__m256i v) {
+    return _mm256_srai_epi16(v, N);
+}
+template <int N> [[gnu::target("avx2")]] inline __m256i Sll16(__m256i v) {
+    return _mm256_slli_epi16(v, N);
+}
+[[gnu::target("avx2")]] inline __m256i Clamp16(__m256i v, __m256i low, __m256i high) {
+    return _mm256_min_epi16(_mm256_max_epi16(v, low), high);
+}
+[[gnu::target("avx2")]] inline __m256i MulHi16(__m256i a, __m256i b) {
+    return _mm256_mulhi_epi16(a, b);
+}
+[[gnu::target("avx2")]] inline __m256i Abs16(__m256i v) {
+    return _mm256_abs_epi16(v);
+}
+[[gnu::target("avx2")]] inline __m256i Sign16(__m256i v, __m256i of) {
+    return _mm256_sign_epi16(v, of);
+}
+[[gnu::target("avx2")]] inline __m256i Or(__m256i a, __m256i b) {
+    return _mm256_or_si256(a, b);
+}
+// Two rows: the packs left their halves interleaved.
+[[gnu::target("avx2")]] inline void StoreRows(std::uint16_t* destination, std::ptrdiff_t pitch,
+                                              __m256i pixels) {
+    const __m256i rows = _mm256_permute4x64_epi64(pixels, 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm256_castsi256_si128(rows));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + pitch), _mm256_extracti128_si256(rows, 1));
+}
+
+// The conversion in 16-bit lanes, a row (SSE2) or two (AVX2) at once. The values are narrowed with
+// saturation, and summed with it, so that a value past the lanes' range stays on its side of the
+// part's limits; the blue part's sum of luminance and colour difference, where both may be large, is
+// made before narrowing. The quotients by 10 and 3 are high halves of products with 6554 and 21846 on
+// the absolute values, exact for these ranges (below 8185 and 512).
+template <class V, int Depth>
+[[gnu::always_inline]] inline void Convert16(const std::int32_t* y, const std::int32_t* cb,
+                                             const std::int32_t* cr, std::uint16_t* destination,
+                                             std::ptrdiff_t pitch) {
+    constexpr int kLanes = static_cast<int>(sizeof(V) / 4); // of 32 bits
+    constexpr int kRedPlace = Depth == 16 ? 11 : 10;
+    constexpr int kGreenShift = Depth == 16 ? 2 : 3;
+    const V zero = Set16(0, V{}), c128 = Set16(128, V{}), c8 = Set16(8, V{});
+    const V low = Set16(-256, V{}), high = Set16(511, V{});
+    const V limit5 = Set16(31, V{}), limitGreen = Set16(Depth == 16 ? 62 : 30, V{});
+    const V tenth = Set16(6554, V{}), third = Set16(21846, V{});
+    for (int row = 0; row < 8; row += kLanes / 4) {
+        const int o = row * 8;
+        const V y0 = Sra32<4>(Load32(y + o, V{})), y1 = Sra32<4>(Load32(y + o + kLanes, V{}));
+        const V b0 = Sra32<3>(Load32(cb + o, V{})), b1 = Sra32<3>(Load32(cb + o + kLanes, V{}));
+        const V luminance = AddS16(Packs32(y0, y1), c128);
+        const V blueSum = AddS16(Packs32(Add32(y0, b0), Add32(y1, b1)), c128);
+        const V red = Clamp16(Packs32(Sra32<4>(Load32(cr + o, V{})), Sra32<4>(Load32(cr + o + kLanes, V{}))),
+                              low, high);
+        const V blue = Clamp16(Sra16<1>(Packs32(b0, b1)), low, high);
+        const V t = AddS16(Sll16<4>(red), c8);
+        const V t1 = Sign16(MulHi16(Abs16(t), tenth), t);
+        const V t2 = Sign16(MulHi16(Abs16(blue), third), blue);
+        const V r = Clamp16(Sra16<3>(AddS16(luminance, t1)), zero, limit5);
+        const V g =
+            Clamp16(Sra16<kGreenShift>(SubS16(SubS16(luminance, Sra16<1>(t1)), t2)), zero, limitGreen);
+        const V b = Clamp16(Sra16<3>(blueSum), zero, limit5);
+        StoreRows(destination + row * pitch, pitch, Or(Or(Sll16<kRedPlace>(r), Sll16<5>(g)), b));
+    }
+}
+
+template <int Depth>
+[[gnu::noinline]] void ConvertBlockSse2(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                                        std::uint16_t* destination, std::ptrdiff_t pitch) {
+    Convert16<__m128i, Depth>(y, cb, cr, destination, pitch);
+}
+
 template <int Depth>
 [[gnu::noinline, gnu::target("avx2")]] void
 ConvertBlockAvx2(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                  std::uint16_t* destination, std::ptrdiff_t pitch) {
-    constexpr int kRedPlace = Depth == 16 ? 11 : 10;
-    constexpr int kGreenShift = Depth == 16 ? 2 : 3;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i c128 = _mm256_set1_epi16(128), c8 = _mm256_set1_epi16(8);
-    const __m256i low = _mm256_set1_epi16(-256), high = _mm256_set1_epi16(511);
-    const __m256i limit5 = _mm256_set1_epi16(31), limitGreen = _mm256_set1_epi16(Depth == 16 ? 62 : 30);
-    const __m256i tenth = _mm256_set1_epi16(6554), third = _mm256_set1_epi16(21846);
-    auto load = [](const std::int32_t* p) __attribute__((always_inline, target("avx2"))) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    };
-    auto clamp = [](__m256i v, __m256i lo, __m256i hi) __attribute__((always_inline, target("avx2"))) {
-        return _mm256_min_epi16(_mm256_max_epi16(v, lo), hi);
-    };
-    for (int row = 0; row < 8; row += 2) {
-        const int o = row * 8;
-        const __m256i y0 = _mm256_srai_epi32(load(y + o), 4), y1 = _mm256_srai_epi32(load(y + o + 8), 4);
-        const __m256i b0 = _mm256_srai_epi32(load(cb + o), 3), b1 = _mm256_srai_epi32(load(cb + o + 8), 3);
-        const __m256i luminance = _mm256_adds_epi16(_mm256_packs_epi32(y0, y1), c128);
-        const __m256i blueSum =
-            _mm256_adds_epi16(_mm256_packs_epi32(_mm256_add_epi32(y0, b0), _mm256_add_epi32(y1, b1)), c128);
-        const __m256i red = clamp(
-            _mm256_packs_epi32(_mm256_srai_epi32(load(cr + o), 4), _mm256_srai_epi32(load(cr + o + 8), 4)),
-            low, high);
-        const __m256i blue = clamp(_mm256_srai_epi16(_mm256_packs_epi32(b0, b1), 1), low, high);
-        const __m256i t = _mm256_add_epi16(_mm256_slli_epi16(red, 4), c8);
-        const __m256i t1 = _mm256_sign_epi16(_mm256_mulhi_epi16(_mm256_abs_epi16(t), tenth), t);
-        const __m256i t2 = _mm256_sign_epi16(_mm256_mulhi_epi16(_mm256_abs_epi16(blue), third), blue);
-        const __m256i r = clamp(_mm256_srai_epi16(_mm256_adds_epi16(luminance, t1), 3), zero, limit5);
-        const __m256i g = clamp(
-            _mm256_srai_epi16(_mm256_subs_epi16(_mm256_subs_epi16(luminance, _mm256_srai_epi16(t1, 1)), t2),
-                              kGreenShift),
-            zero, limitGreen);
-        const __m256i b = clamp(_mm256_srai_epi16(blueSum, 3), zero, limit5);
-        const __m256i pixels = _mm256_permute4x64_epi64(
-            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, kRedPlace), _mm256_slli_epi16(g, 5)), b),
-            0xD8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + row * pitch),
-                         _mm256_castsi256_si128(pixels));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (row + 1) * pitch),
-                         _mm256_extracti128_si256(pixels, 1));
-    }
+    Convert16<__m256i, Depth>(y, cb, cr, destination, pitch);
 }
 
 template <int Depth>
@@ -1052,6 +1126,8 @@ void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb,
     WithDepthAndLevel(depth_, level, [&](auto depth, auto avx2) {
         if constexpr (avx2)
             ConvertBlockAvx2<depth>(y, cb, cr, destination, pitch);
+        else if (level == platform::VectorLevel::Sse2)
+            ConvertBlockSse2<depth>(y, cb, cr, destination, pitch);
         else
             ConvertBlock<depth>(y, cb, cr, destination, pitch, Constants<depth, 4>());
     });

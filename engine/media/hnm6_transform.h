@@ -64,6 +64,7 @@ void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequanti
 struct Hnm6CodedBlock {
     alignas(32) std::int8_t values[96];
     std::uint32_t mask;
+    std::uint8_t end; // the scan position the codes reached (at most 64): the values from there are zeros
 };
 
 // The decoder's reading at level Avx2, where at least kHnm6MostNibblesOfABlock values remain: the block
