@@ -877,105 +877,113 @@ VELK_HNM6_OPAQUE void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, s
     ConvertFlatLanes<Depth, 4>(y, cb, cr, destination, pitch, k);
 }
 
-// The operations of the 16-bit colour conversion on SSE2 and AVX2 registers. They are not forced
-// inline, so that the AVX2 ones may be inlined into the AVX2 function that the shared body is inlined
-// into; unoptimised, they are called from there with the registers of its level.
-inline __m128i Load32(const std::int32_t* p, __m128i) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+// The operations of the 16-bit colour conversion on SSE2 and AVX2 registers, each register in a struct
+// of its own: the shared body below is compiled for no level, and only hands the structs on. The
+// operations are not forced inline, so that the AVX2 ones may be inlined into the AVX2 function that
+// the body is inlined into; unoptimised, they are called from there with the registers of its level.
+struct Sse2Lanes {
+    __m128i v;
+};
+struct Avx2Lanes {
+    __m256i v;
+};
+
+inline Sse2Lanes Load32(const std::int32_t* p, Sse2Lanes) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
 }
-template <int N> inline __m128i Sra32(__m128i v) {
-    return _mm_srai_epi32(v, N);
+template <int N> inline Sse2Lanes Sra32(Sse2Lanes v) {
+    return {_mm_srai_epi32(v.v, N)};
 }
-inline __m128i Add32(__m128i a, __m128i b) {
-    return _mm_add_epi32(a, b);
+inline Sse2Lanes Add32(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_add_epi32(a.v, b.v)};
 }
-inline __m128i Packs32(__m128i a, __m128i b) {
-    return _mm_packs_epi32(a, b);
+inline Sse2Lanes Packs32(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_packs_epi32(a.v, b.v)};
 }
-inline __m128i Set16(std::int16_t v, __m128i) {
-    return _mm_set1_epi16(v);
+inline Sse2Lanes Set16(std::int16_t v, Sse2Lanes) {
+    return {_mm_set1_epi16(v)};
 }
-inline __m128i AddS16(__m128i a, __m128i b) {
-    return _mm_adds_epi16(a, b);
+inline Sse2Lanes AddS16(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_adds_epi16(a.v, b.v)};
 }
-inline __m128i SubS16(__m128i a, __m128i b) {
-    return _mm_subs_epi16(a, b);
+inline Sse2Lanes SubS16(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_subs_epi16(a.v, b.v)};
 }
-template <int N> inline __m128i Sra16(__m128i v) {
-    return _mm_srai_epi16(v, N);
+template <int N> inline Sse2Lanes Sra16(Sse2Lanes v) {
+    return {_mm_srai_epi16(v.v, N)};
 }
-template <int N> inline __m128i Sll16(__m128i v) {
-    return _mm_slli_epi16(v, N);
+template <int N> inline Sse2Lanes Sll16(Sse2Lanes v) {
+    return {_mm_slli_epi16(v.v, N)};
 }
-inline __m128i Clamp16(__m128i v, __m128i low, __m128i high) {
-    return _mm_min_epi16(_mm_max_epi16(v, low), high);
+inline Sse2Lanes Clamp16(Sse2Lanes v, Sse2Lanes low, Sse2Lanes high) {
+    return {_mm_min_epi16(_mm_max_epi16(v.v, low.v), high.v)};
 }
-inline __m128i MulHi16(__m128i a, __m128i b) {
-    return _mm_mulhi_epi16(a, b);
+inline Sse2Lanes MulHi16(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_mulhi_epi16(a.v, b.v)};
 }
 // Without SSSE3's absolute value and sign: through the sign's mask.
-inline __m128i Abs16(__m128i v) {
-    const __m128i sign = _mm_srai_epi16(v, 15);
-    return _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+inline Sse2Lanes Abs16(Sse2Lanes v) {
+    const __m128i sign = _mm_srai_epi16(v.v, 15);
+    return {_mm_sub_epi16(_mm_xor_si128(v.v, sign), sign)};
 }
-inline __m128i Sign16(__m128i v, __m128i of) {
-    const __m128i sign = _mm_srai_epi16(of, 15);
-    return _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+inline Sse2Lanes Sign16(Sse2Lanes v, Sse2Lanes of) {
+    const __m128i sign = _mm_srai_epi16(of.v, 15);
+    return {_mm_sub_epi16(_mm_xor_si128(v.v, sign), sign)};
 }
-inline __m128i Or(__m128i a, __m128i b) {
-    return _mm_or_si128(a, b);
+inline Sse2Lanes Or(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_or_si128(a.v, b.v)};
 }
 // A row of 8 pixels.
-inline void StoreRows(std::uint16_t* destination, std::ptrdiff_t, __m128i pixels) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), pixels);
+inline void StoreRows(std::uint16_t* destination, std::ptrdiff_t, Sse2Lanes pixels) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), pixels.v);
 }
 
-[[gnu::target("avx2")]] inline __m256i Load32(const std::int32_t* p, __m256i) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+[[gnu::target("avx2")]] inline Avx2Lanes Load32(const std::int32_t* p, Avx2Lanes) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
 }
-template <int N> [[gnu::target("avx2")]] inline __m256i Sra32(__m256i v) {
-    return _mm256_srai_epi32(v, N);
+template <int N> [[gnu::target("avx2")]] inline Avx2Lanes Sra32(Avx2Lanes v) {
+    return {_mm256_srai_epi32(v.v, N)};
 }
-[[gnu::target("avx2")]] inline __m256i Add32(__m256i a, __m256i b) {
-    return _mm256_add_epi32(a, b);
+[[gnu::target("avx2")]] inline Avx2Lanes Add32(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_add_epi32(a.v, b.v)};
 }
-[[gnu::target("avx2")]] inline __m256i Packs32(__m256i a, __m256i b) {
-    return _mm256_packs_epi32(a, b);
+[[gnu::target("avx2")]] inline Avx2Lanes Packs32(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_packs_epi32(a.v, b.v)};
 }
-[[gnu::target("avx2")]] inline __m256i Set16(std::int16_t v, __m256i) {
-    return _mm256_set1_epi16(v);
+[[gnu::target("avx2")]] inline Avx2Lanes Set16(std::int16_t v, Avx2Lanes) {
+    return {_mm256_set1_epi16(v)};
 }
-[[gnu::target("avx2")]] inline __m256i AddS16(__m256i a, __m256i b) {
-    return _mm256_adds_epi16(a, b);
+[[gnu::target("avx2")]] inline Avx2Lanes AddS16(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_adds_epi16(a.v, b.v)};
 }
-[[gnu::target("avx2")]] inline __m256i SubS16(__m256i a, __m256i b) {
-    return _mm256_subs_epi16(a, b);
+[[gnu::target("avx2")]] inline Avx2Lanes SubS16(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_subs_epi16(a.v, b.v)};
 }
-template <int N> [[gnu::target("avx2")]] inline __m256i Sra16(__m256i v) {
-    return _mm256_srai_epi16(v, N);
+template <int N> [[gnu::target("avx2")]] inline Avx2Lanes Sra16(Avx2Lanes v) {
+    return {_mm256_srai_epi16(v.v, N)};
 }
-template <int N> [[gnu::target("avx2")]] inline __m256i Sll16(__m256i v) {
-    return _mm256_slli_epi16(v, N);
+template <int N> [[gnu::target("avx2")]] inline Avx2Lanes Sll16(Avx2Lanes v) {
+    return {_mm256_slli_epi16(v.v, N)};
 }
-[[gnu::target("avx2")]] inline __m256i Clamp16(__m256i v, __m256i low, __m256i high) {
-    return _mm256_min_epi16(_mm256_max_epi16(v, low), high);
+[[gnu::target("avx2")]] inline Avx2Lanes Clamp16(Avx2Lanes v, Avx2Lanes low, Avx2Lanes high) {
+    return {_mm256_min_epi16(_mm256_max_epi16(v.v, low.v), high.v)};
 }
-[[gnu::target("avx2")]] inline __m256i MulHi16(__m256i a, __m256i b) {
-    return _mm256_mulhi_epi16(a, b);
+[[gnu::target("avx2")]] inline Avx2Lanes MulHi16(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_mulhi_epi16(a.v, b.v)};
 }
-[[gnu::target("avx2")]] inline __m256i Abs16(__m256i v) {
-    return _mm256_abs_epi16(v);
+[[gnu::target("avx2")]] inline Avx2Lanes Abs16(Avx2Lanes v) {
+    return {_mm256_abs_epi16(v.v)};
 }
-[[gnu::target("avx2")]] inline __m256i Sign16(__m256i v, __m256i of) {
-    return _mm256_sign_epi16(v, of);
+[[gnu::target("avx2")]] inline Avx2Lanes Sign16(Avx2Lanes v, Avx2Lanes of) {
+    return {_mm256_sign_epi16(v.v, of.v)};
 }
-[[gnu::target("avx2")]] inline __m256i Or(__m256i a, __m256i b) {
-    return _mm256_or_si256(a, b);
+[[gnu::target("avx2")]] inline Avx2Lanes Or(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_or_si256(a.v, b.v)};
 }
 // Two rows: the packs left their halves interleaved.
 [[gnu::target("avx2")]] inline void StoreRows(std::uint16_t* destination, std::ptrdiff_t pitch,
-                                              __m256i pixels) {
-    const __m256i rows = _mm256_permute4x64_epi64(pixels, 0xD8);
+                                              Avx2Lanes pixels) {
+    const __m256i rows = _mm256_permute4x64_epi64(pixels.v, 0xD8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm256_castsi256_si128(rows));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + pitch), _mm256_extracti128_si256(rows, 1));
 }
@@ -989,7 +997,7 @@ template <class V, int Depth>
 [[gnu::always_inline]] inline void Convert16(const std::int32_t* y, const std::int32_t* cb,
                                              const std::int32_t* cr, std::uint16_t* destination,
                                              std::ptrdiff_t pitch) {
-    constexpr int kLanes = static_cast<int>(sizeof(V) / 4); // of 32 bits
+    constexpr int kLanes = static_cast<int>(sizeof(V) / 4); // of 32 bits in a register
     constexpr int kRedPlace = Depth == 16 ? 11 : 10;
     constexpr int kGreenShift = Depth == 16 ? 2 : 3;
     const V zero = Set16(0, V{}), c128 = Set16(128, V{}), c8 = Set16(8, V{});
@@ -1019,14 +1027,14 @@ template <class V, int Depth>
 template <int Depth>
 [[gnu::noinline]] void ConvertBlockSse2(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                                         std::uint16_t* destination, std::ptrdiff_t pitch) {
-    Convert16<__m128i, Depth>(y, cb, cr, destination, pitch);
+    Convert16<Sse2Lanes, Depth>(y, cb, cr, destination, pitch);
 }
 
 template <int Depth>
 [[gnu::noinline, gnu::target("avx2")]] void
 ConvertBlockAvx2(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                  std::uint16_t* destination, std::ptrdiff_t pitch) {
-    Convert16<__m256i, Depth>(y, cb, cr, destination, pitch);
+    Convert16<Avx2Lanes, Depth>(y, cb, cr, destination, pitch);
 }
 
 template <int Depth>
