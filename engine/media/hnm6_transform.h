@@ -98,8 +98,8 @@ public:
     // repeating its top bits, so that its top 5 or 6 bits are the index the 16-bit pixels keep.
     static std::uint32_t Pixel24(std::int32_t y, std::int32_t cb, std::int32_t cr);
 
-    // 8 x 8 pixels into the picture, rows pitch pixels apart; at level Avx2 a row of 8 at once, with the
-    // same pixels.
+    // 8 x 8 pixels into the picture, rows pitch pixels apart; above level None in 16-bit lanes, a row
+    // (Sse2) or two (Avx2) at once, with the same pixels.
     void Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                  std::uint16_t* destination, std::ptrdiff_t pitch,
                  platform::VectorLevel level = platform::VectorLevel::None) const;
