@@ -224,6 +224,9 @@ template <class P> struct Hnm6Decoder::Context {
     // transformed (they start where this one's end): two sets of three component blocks, the one in
     // use and the one read ahead, which is valid while the stream stands at aheadFrom.
     Hnm6CoefficientBlock blocks[2][3] = {};
+    // At level Avx2, a set may be held as coded instead (then blocks gets only the transforms' results).
+    Hnm6CodedBlock codedBlocks[2][3] = {};
+    bool coded[2] = {};
     int current = 0;
     bool ahead = false;
     std::size_t aheadFrom = 0, aheadTo = 0;
@@ -320,6 +323,10 @@ int Hnm6Decoder::Decode(const std::uint8_t* frame, std::size_t size, const P* re
     const int quality = Hnm6QualityOfField(h.quality);
     if (quality != quality_) {
         dequantisers_ = Hnm6DequantisersForQuality(quality);
+        for (int p = 0; p < 64; ++p) {
+            naturalDequantisers_[0][kHnm6ZigZag[p]] = dequantisers_.luminance[p];
+            naturalDequantisers_[1][kHnm6ZigZag[p]] = dequantisers_.chrominance[p];
+        }
         quality_ = quality;
     }
 
@@ -412,40 +419,66 @@ void Hnm6Decoder::Small(Context<P>& c, Shape shape, int row, int column, std::ui
 template <class P> void Hnm6Decoder::TransformBlock(Context<P>& c) {
     const std::int32_t* dequantisers[3] = {dequantisers_.luminance.data(), dequantisers_.chrominance.data(),
                                            dequantisers_.chrominance.data()};
+    // At level Avx2 the blocks are read as coded, and dequantised as the transform loads them.
+    const bool avx2 = c.level == platform::VectorLevel::Avx2;
     if (c.ahead && c.aheadFrom == c.coefficients.Position()) {
         c.current ^= 1;
         c.coefficients.MoveTo(c.aheadTo);
     } else {
+        c.coded[c.current] = avx2 && c.coefficients.Remaining() >= 3 * kHnm6MostNibblesOfABlock;
         for (int k = 0; k < 3; ++k)
-            Hnm6ReadCoefficients(c.coefficients, dequantisers[k], c.blocks[c.current][k], c.level);
+            if (c.coded[c.current])
+                Hnm6ReadCodedAvx2(c.coefficients, c.codedBlocks[c.current][k]);
+            else
+                Hnm6ReadCoefficients(c.coefficients, dequantisers[k], c.blocks[c.current][k], c.level);
     }
     // The next block's components are read between this one's transforms, so that the processor
     // overlaps the reading's chain of lookups with the transform's arithmetic; only where the next three
     // cannot run out, since reading them is then what the next transform block would do.
     c.ahead =
         c.level != platform::VectorLevel::None && c.coefficients.Remaining() >= 3 * kHnm6MostNibblesOfABlock;
+    const int following = c.current ^ 1;
+    c.coded[following] = avx2;
     // A reader of its own from here, made from the stream's fields one by one (a copy of the whole
     // reader waits for the position just stored).
     Hnm6NibbleReader next(c.coefficients.Data(),
                           (c.coefficients.Position() + c.coefficients.Remaining()) / 2);
     next.MoveTo(c.coefficients.Position());
-    auto readAhead = [&c, &next, &dequantisers](int k) {
-        if (c.ahead)
-            Hnm6ReadCoefficients(next, dequantisers[k], c.blocks[c.current ^ 1][k], c.level);
+    auto readAhead = [&c, &next, &dequantisers, avx2, following](int k) {
+        if (!c.ahead)
+            return;
+        if (avx2)
+            Hnm6ReadCodedAvx2(next, c.codedBlocks[following][k]);
+        else
+            Hnm6ReadCoefficients(next, dequantisers[k], c.blocks[following][k], c.level);
     };
     Hnm6CoefficientBlock& y = c.blocks[c.current][0];
     Hnm6CoefficientBlock& cb = c.blocks[c.current][1];
     Hnm6CoefficientBlock& cr = c.blocks[c.current][2];
+    const bool coded = c.coded[c.current];
+    const Hnm6CodedBlock* codedBlocks = c.codedBlocks[c.current];
+    auto transform = [&](int k, Hnm6CoefficientBlock& block) {
+        if (coded)
+            Hnm6InverseTransformCodedAvx2(codedBlocks[k], naturalDequantisers_[k != 0].data(), block.values);
+        else
+            Hnm6InverseTransform(block.values, block.mask, c.level);
+    };
     readAhead(0);
-    Hnm6InverseTransform(y.values, y.mask, c.level);
+    transform(0, y);
     // One colour difference for the whole block when only the first coefficients are coded.
-    const bool flat = cb.mask == 0x101 && cr.mask == 0x101;
+    const std::uint32_t cbMask = coded ? codedBlocks[1].mask : cb.mask;
+    const std::uint32_t crMask = coded ? codedBlocks[2].mask : cr.mask;
+    const bool flat = cbMask == 0x101 && crMask == 0x101;
     readAhead(1);
     if (!flat)
-        Hnm6InverseTransform(cb.values, cb.mask, c.level);
+        transform(1, cb);
     readAhead(2);
     if (!flat)
-        Hnm6InverseTransform(cr.values, cr.mask, c.level);
+        transform(2, cr);
+    if (flat && coded) {
+        cb.values[0] = codedBlocks[1].values[0] * dequantisers[1][0];
+        cr.values[0] = codedBlocks[2].values[0] * dequantisers[2][0];
+    }
     if (c.ahead) {
         c.aheadFrom = c.coefficients.Position();
         c.aheadTo = next.Position();

@@ -10,6 +10,7 @@
 #include "engine/media/hnm6_tables.h"
 #include "engine/media/hnm6_transform.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -105,6 +106,8 @@ private:
     Hnm6ColourConverter colour_;
     int quality_ = -1;
     Hnm6Dequantisers dequantisers_{};
+    std::array<std::int32_t, 64> naturalDequantisers_[2] = {}; // luminance, chrominance
+
     std::ptrdiff_t spiralOffset_[4096] = {};
     std::ptrdiff_t nearOffset_[4096] = {};
     std::ptrdiff_t selfOffset_[4096] = {};

@@ -2,6 +2,8 @@
 
 #include "engine/media/hnm6_tables.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -332,19 +334,29 @@ inline std::uint64_t Window(const std::uint8_t* data, std::size_t position) {
     return w >> ((position & 1) << 2);
 }
 
-// Where at least kMostValuesOfABlock values remain: every code one lookup, its values stored
-// (kMostValuesOfACode at once, the unused ones as zeros at positions not yet reached) with no branch
-// on the code. Gives the values, the mask and the position of ReadBlock.
-template <class Zero>
-std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, const std::int32_t* dequantisers,
-                             Hnm6CoefficientBlock& block, Zero zero) {
-    const ScanTables& scan = Scan();
+// The first n values cleared, in the widest stores of the level, written out one by one: as a loop
+// the compiler makes it a string instruction that costs more than the whole block's codes.
+template <class Lanes, int Bytes> struct Zero {
+    template <std::size_t... I> static void Store(void* values, std::index_sequence<I...>) {
+        const Lanes zero{};
+        (std::memcpy(static_cast<char*>(values) + I * sizeof zero, &zero, sizeof zero), ...);
+    }
+    static void Clear(void* values) { Store(values, std::make_index_sequence<Bytes / sizeof(Lanes)>{}); }
+};
+
+// Where at least kMostValuesOfABlock values remain: every code one lookup, its values stored as one
+// word of signed bytes from its first position on (the lanes past its values are zeros at positions
+// not yet reached), with no branch on the code. Gives the coded values, the mask and the position of
+// ReadBlock, and the scan position reached. The block is cleared first in stores of Lanes.
+template <class Lanes>
+[[gnu::always_inline]] inline std::size_t ReadCodedByTable(const std::uint8_t* data, std::size_t position,
+                                                           Hnm6CodedBlock& block) {
+    Zero<Lanes, sizeof block.values>::Clear(block.values);
+    std::int8_t* values = block.values;
     const CodeTables& codes = Codes();
-    zero(block.values);
-    std::int32_t* values = block.values;
     std::uint64_t w = Window(data, position);
-    values[0] = static_cast<std::int8_t>(codes.swapped[w & 0xFF]) * dequantisers[0];
-    std::uint32_t mask = scan.maskBit[0];
+    values[0] = static_cast<std::int8_t>(codes.swapped[w & 0xFF]);
+    std::uint32_t mask = 0x101; // position 0: the first row and column
     int p = 1;
     position += 2;
     // One step; true where the block ends with it.
@@ -358,8 +370,7 @@ std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, con
         const std::uint64_t v = (shortValues & e.shortMask) | (longValues & e.longMask) |
                                 (codes.swapped[rest & 0xFF] & e.byteMask) | e.constant;
         p += e.advance;
-        for (int k = 0; k < kMostValuesOfACode; ++k)
-            values[scan.index[p + k]] = static_cast<std::int8_t>(v >> (8 * k)) * dequantisers[(p + k) & 63];
+        std::memcpy(values + p, &v, sizeof v);
         mask |= codes.maskOfRun[p][e.count] | codes.maskOfRun[p + e.second][e.count2];
         p += e.span;
         position += e.consumed;
@@ -384,29 +395,18 @@ std::size_t ReadBlockByTable(const std::uint8_t* data, std::size_t position, con
             break;
     }
     block.mask = mask;
+    block.end = static_cast<std::uint8_t>(std::min(p, 64));
     return position;
 }
 
-// The 64 values cleared, in the widest stores of the level, written out one by one: as a loop the
-// compiler makes it a string instruction that costs more than the whole block's codes.
-template <int N> struct ZeroValues {
-    template <std::size_t... I> static void Store(std::int32_t* values, std::index_sequence<I...>) {
-        const typename platform::LanesOf<N>::I32 zero{};
-        (std::memcpy(values + I * N, &zero, sizeof zero), ...);
-    }
-    void operator()(std::int32_t* values) const { Store(values, std::make_index_sequence<64 / N>{}); }
-};
-
-[[gnu::noinline]] std::size_t ReadBlockSse2(const std::uint8_t* data, std::size_t position,
-                                            const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
-    return ReadBlockByTable(data, position, dequantisers, block, ZeroValues<4>{});
+[[gnu::noinline]] std::size_t ReadCodedSse2(const std::uint8_t* data, std::size_t position,
+                                            Hnm6CodedBlock& block) {
+    return ReadCodedByTable<platform::LanesOf<4>::I32>(data, position, block);
 }
 
-[[gnu::noinline, gnu::target("avx2")]] std::size_t ReadBlockAvx2(const std::uint8_t* data,
-                                                                 std::size_t position,
-                                                                 const std::int32_t* dequantisers,
-                                                                 Hnm6CoefficientBlock& block) {
-    return ReadBlockByTable(data, position, dequantisers, block, ZeroValues<8>{});
+[[gnu::noinline, gnu::target("avx2")]] std::size_t
+ReadCodedAvx2(const std::uint8_t* data, std::size_t position, Hnm6CodedBlock& block) {
+    return ReadCodedByTable<platform::LanesOf<8>::I32>(data, position, block);
 }
 
 // ---- Inverse transform ----
@@ -497,15 +497,14 @@ using V8 = platform::LanesOf<8>::I32;
 }
 
 // The transform of a block whose rows past the first `rows` hold only zeros, in the pass order of the
-// mask; the zeros are known to the compiler, which leaves out what they add.
-template <int Rows>
-[[gnu::always_inline]] inline void InverseTransformRows(std::int32_t* values, bool columnsFirst) {
+// mask; the zeros are known to the compiler, which leaves out what they add. load(k) gives row k.
+template <int Rows, class Load>
+[[gnu::always_inline, gnu::target("avx2")]] inline void InverseTransformRows(Load load, std::int32_t* values,
+                                                                             bool columnsFirst) {
     V8 r[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k)
-        if (k < Rows)
-            std::memcpy(&r[k], values + 8 * k, sizeof(V8));
-        else
-            r[k] = V8{};
+        r[k] = k < Rows ? load(k) : V8{};
     if (columnsFirst) {
         Butterflies(r);
         Transpose8(r);
@@ -517,6 +516,7 @@ template <int Rows>
         Transpose8(r);
         Butterflies(r);
     }
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k)
         std::memcpy(values + 8 * k, &r[k], sizeof(V8));
 }
@@ -524,34 +524,129 @@ template <int Rows>
 // Blocks coded in one column or one row only give the same values in either pass order: a pass over
 // a column or a row whose only value is its first copies that value along it. A first column x gives
 // rows r of the transform of x at r, all along; a first row x gives every row the transform of x.
-[[gnu::noinline, gnu::target("avx2")]] void InverseTransformAvx2(std::int32_t* values, std::uint32_t mask) {
+template <class Load>
+[[gnu::always_inline, gnu::target("avx2")]] inline void
+InverseTransformLoaded(Load load, std::int32_t* values, std::uint32_t mask) {
     const auto rows = static_cast<std::int8_t>(mask >> 8);
     const auto columns = static_cast<std::int8_t>(mask);
-    if (columns == 1 || rows == 1) {
-        const int step = columns == 1 ? 8 : 1;
+    if (columns == 1) {
         V8 c[8];
+#pragma GCC unroll 8
         for (int k = 0; k < 8; ++k)
-            c[k] = V8{} + values[k * step];
+            c[k] = V8{} + load(k)[0];
         Butterflies(c);
-        if (columns == 1) {
-            for (int k = 0; k < 8; ++k)
-                std::memcpy(values + 8 * k, &c[k], sizeof(V8));
-        } else {
-            alignas(32) std::int32_t row[8];
-            for (int k = 0; k < 8; ++k)
-                row[k] = c[k][0];
-            for (int k = 0; k < 8; ++k)
-                std::memcpy(values + 8 * k, row, sizeof row);
-        }
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(values + 8 * k, &c[k], sizeof(V8));
+        return;
+    }
+    if (rows == 1) {
+        const V8 first = load(0);
+        V8 c[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            c[k] = V8{} + first[k];
+        Butterflies(c);
+        alignas(32) std::int32_t row[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            row[k] = c[k][0];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(values + 8 * k, row, sizeof row);
         return;
     }
     const bool columnsFirst = rows >= columns;
     if ((mask >> 8) <= 3)
-        InverseTransformRows<2>(values, columnsFirst);
+        InverseTransformRows<2>(load, values, columnsFirst);
     else if ((mask >> 8) <= 15)
-        InverseTransformRows<4>(values, columnsFirst);
+        InverseTransformRows<4>(load, values, columnsFirst);
     else
-        InverseTransformRows<8>(values, columnsFirst);
+        InverseTransformRows<8>(load, values, columnsFirst);
+}
+
+[[gnu::noinline, gnu::target("avx2")]] void InverseTransformAvx2(std::int32_t* values, std::uint32_t mask) {
+    InverseTransformLoaded(
+        [values](int k) __attribute__((always_inline, target("avx2"))) {
+            V8 row;
+            std::memcpy(&row, values + 8 * k, sizeof row);
+            return row;
+        },
+        values, mask);
+}
+
+// For each natural position, where the coded block holds it: scan position.
+struct NaturalOrder {
+    // Byte shuffles that gather natural rows 0-3 (low) and 4-7 (high) from each 16 scan positions,
+    // broadcast to both halves of a register; 0x80 where that chunk holds another position.
+    alignas(32) std::uint8_t gather[2][4][32];
+};
+
+const NaturalOrder& Natural() {
+    static const NaturalOrder order = [] {
+        NaturalOrder o{};
+        for (int half = 0; half < 2; ++half)
+            for (int chunk = 0; chunk < 4; ++chunk)
+                for (int b = 0; b < 32; ++b) {
+                    const int n = 32 * half + b;
+                    int p = 0;
+                    while (kHnm6ZigZag[p] != n)
+                        ++p;
+                    o.gather[half][chunk][b] =
+                        p / 16 == chunk ? static_cast<std::uint8_t>(p % 16) : std::uint8_t{0x80};
+                }
+        return o;
+    }();
+    return order;
+}
+
+// The coded block's 64 values put in natural order, as signed bytes.
+[[gnu::always_inline, gnu::target("avx2")]] inline void NaturalBytes(const std::int8_t* coded,
+                                                                     std::int8_t* natural, int halves) {
+    const NaturalOrder& order = Natural();
+    __m256i chunks[4];
+    for (int c = 0; c < 4; ++c)
+        chunks[c] =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coded + 16 * c)));
+    for (int half = 0; half < halves; ++half) {
+        __m256i out = _mm256_setzero_si256();
+        for (int c = 0; c < 4; ++c)
+            out = _mm256_or_si256(
+                out, _mm256_shuffle_epi8(chunks[c], _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                        order.gather[half][c]))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(natural + 32 * half), out);
+    }
+}
+
+[[gnu::noinline, gnu::target("avx2")]] void InverseTransformCodedAvx2(const Hnm6CodedBlock& block,
+                                                                      const std::int32_t* dequantisers,
+                                                                      std::int32_t* values) {
+    if (block.mask == 0x101) {
+        const V8 all = V8{} + block.values[0] * dequantisers[0];
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(values + 8 * k, &all, sizeof all);
+        return;
+    }
+    alignas(32) std::int8_t natural[64];
+    // The transform's shorter ways for blocks coded in the first four rows read only those.
+    const std::uint32_t mask = block.mask;
+    NaturalBytes(block.values, natural, (mask >> 8) <= 15 && (mask & 0xFF) != 1 ? 1 : 2);
+    auto load = [&natural, dequantisers ](int k) __attribute__((always_inline, target("avx2"))) {
+        const __m256i wide =
+            _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(natural + 8 * k)));
+        return reinterpret_cast<V8>(_mm256_mullo_epi32(
+            wide, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dequantisers + 8 * k))));
+    };
+    InverseTransformLoaded(load, values, mask);
+}
+
+// The coded block's values dequantised into their natural places, as the reading of level None gives them.
+void Dequantise(const Hnm6CodedBlock& coded, const std::int32_t* dequantisers, Hnm6CoefficientBlock& block) {
+    const ScanTables& scan = Scan();
+    Zero<platform::LanesOf<4>::I32, 64 * sizeof block.values[0]>::Clear(block.values);
+    for (int p = 0; p < coded.end; ++p)
+        block.values[scan.index[p]] = coded.values[p] * dequantisers[p];
+    block.mask = coded.mask;
 }
 
 } // namespace
@@ -559,10 +654,11 @@ template <int Rows>
 void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequantisers,
                           Hnm6CoefficientBlock& block, platform::VectorLevel level) {
     if (level != platform::VectorLevel::None && stream.Remaining() >= kMostValuesOfABlock) {
+        Hnm6CodedBlock coded;
         const std::size_t at = stream.Position();
-        stream.MoveTo(level == platform::VectorLevel::Avx2
-                          ? ReadBlockAvx2(stream.Data(), at, dequantisers, block)
-                          : ReadBlockSse2(stream.Data(), at, dequantisers, block));
+        stream.MoveTo(level == platform::VectorLevel::Avx2 ? ReadCodedAvx2(stream.Data(), at, coded)
+                                                           : ReadCodedSse2(stream.Data(), at, coded));
+        Dequantise(coded, dequantisers, block);
         return;
     }
     if (stream.Remaining() >= kMostValuesOfABlock) {
@@ -572,6 +668,15 @@ void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequanti
     } else {
         ReadBlock(stream, dequantisers, block);
     }
+}
+
+void Hnm6ReadCodedAvx2(Hnm6NibbleReader& stream, Hnm6CodedBlock& block) {
+    stream.MoveTo(ReadCodedAvx2(stream.Data(), stream.Position(), block));
+}
+
+void Hnm6InverseTransformCodedAvx2(const Hnm6CodedBlock& block, const std::int32_t* naturalDequantisers,
+                                   std::int32_t* values) {
+    InverseTransformCodedAvx2(block, naturalDequantisers, values);
 }
 
 void Hnm6InverseTransform(std::int32_t* values, std::uint32_t mask, platform::VectorLevel level) {
@@ -688,7 +793,17 @@ template <int Depth, int N> const FloatConstants<typename ColourLanes<N>::F>& Co
 template <int Depth, class I, class F>
 [[gnu::always_inline]] inline I Part(I x, int i, const FloatConstants<F>& k) {
     constexpr int kPlace[3] = {Depth == 16 ? 11 : 10, 5, 0};
-    return Truncate<I>(MinF(MaxF(ToFloat<F>(x), k.zero) * k.scale[i], k.limit[i])) << kPlace[i];
+    if constexpr (sizeof(I) == 32) {
+        // AVX2 has integer min and max: the shifts and the clamps as written.
+        constexpr int kShift[3] = {3, Depth == 16 ? 2 : 3, 3};
+        constexpr int kLimit[3] = {31, Depth == 16 ? 62 : 30, 31};
+        const I v = x >> kShift[i];
+        const I low = v > 0 ? v : I{};
+        const I limit = I{} + kLimit[i];
+        return (low < limit ? low : limit) << kPlace[i];
+    } else {
+        return Truncate<I>(MinF(MaxF(ToFloat<F>(x), k.zero) * k.scale[i], k.limit[i])) << kPlace[i];
+    }
 }
 
 template <class I, class F> [[gnu::always_inline]] inline I RedDifference(I cr, const FloatConstants<F>& k) {
@@ -762,11 +877,164 @@ VELK_HNM6_OPAQUE void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, s
     ConvertFlatLanes<Depth, 4>(y, cb, cr, destination, pitch, k);
 }
 
+// The operations of the 16-bit colour conversion on SSE2 and AVX2 registers, each register in a struct
+// of its own: the shared body below is compiled for no level, and only hands the structs on. The
+// operations are not forced inline, so that the AVX2 ones may be inlined into the AVX2 function that
+// the body is inlined into; unoptimised, they are called from there with the registers of its level.
+struct Sse2Lanes {
+    __m128i v;
+};
+struct Avx2Lanes {
+    __m256i v;
+};
+
+inline Sse2Lanes Load32(const std::int32_t* p, Sse2Lanes) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+}
+template <int N> inline Sse2Lanes Sra32(Sse2Lanes v) {
+    return {_mm_srai_epi32(v.v, N)};
+}
+inline Sse2Lanes Add32(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_add_epi32(a.v, b.v)};
+}
+inline Sse2Lanes Packs32(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_packs_epi32(a.v, b.v)};
+}
+inline Sse2Lanes Set16(std::int16_t v, Sse2Lanes) {
+    return {_mm_set1_epi16(v)};
+}
+inline Sse2Lanes AddS16(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_adds_epi16(a.v, b.v)};
+}
+inline Sse2Lanes SubS16(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_subs_epi16(a.v, b.v)};
+}
+template <int N> inline Sse2Lanes Sra16(Sse2Lanes v) {
+    return {_mm_srai_epi16(v.v, N)};
+}
+template <int N> inline Sse2Lanes Sll16(Sse2Lanes v) {
+    return {_mm_slli_epi16(v.v, N)};
+}
+inline Sse2Lanes Clamp16(Sse2Lanes v, Sse2Lanes low, Sse2Lanes high) {
+    return {_mm_min_epi16(_mm_max_epi16(v.v, low.v), high.v)};
+}
+inline Sse2Lanes MulHi16(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_mulhi_epi16(a.v, b.v)};
+}
+// Without SSSE3's absolute value and sign: through the sign's mask.
+inline Sse2Lanes Abs16(Sse2Lanes v) {
+    const __m128i sign = _mm_srai_epi16(v.v, 15);
+    return {_mm_sub_epi16(_mm_xor_si128(v.v, sign), sign)};
+}
+inline Sse2Lanes Sign16(Sse2Lanes v, Sse2Lanes of) {
+    const __m128i sign = _mm_srai_epi16(of.v, 15);
+    return {_mm_sub_epi16(_mm_xor_si128(v.v, sign), sign)};
+}
+inline Sse2Lanes Or(Sse2Lanes a, Sse2Lanes b) {
+    return {_mm_or_si128(a.v, b.v)};
+}
+// A row of 8 pixels.
+inline void StoreRows(std::uint16_t* destination, std::ptrdiff_t, Sse2Lanes pixels) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), pixels.v);
+}
+
+[[gnu::target("avx2")]] inline Avx2Lanes Load32(const std::int32_t* p, Avx2Lanes) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+}
+template <int N> [[gnu::target("avx2")]] inline Avx2Lanes Sra32(Avx2Lanes v) {
+    return {_mm256_srai_epi32(v.v, N)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes Add32(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_add_epi32(a.v, b.v)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes Packs32(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_packs_epi32(a.v, b.v)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes Set16(std::int16_t v, Avx2Lanes) {
+    return {_mm256_set1_epi16(v)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes AddS16(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_adds_epi16(a.v, b.v)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes SubS16(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_subs_epi16(a.v, b.v)};
+}
+template <int N> [[gnu::target("avx2")]] inline Avx2Lanes Sra16(Avx2Lanes v) {
+    return {_mm256_srai_epi16(v.v, N)};
+}
+template <int N> [[gnu::target("avx2")]] inline Avx2Lanes Sll16(Avx2Lanes v) {
+    return {_mm256_slli_epi16(v.v, N)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes Clamp16(Avx2Lanes v, Avx2Lanes low, Avx2Lanes high) {
+    return {_mm256_min_epi16(_mm256_max_epi16(v.v, low.v), high.v)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes MulHi16(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_mulhi_epi16(a.v, b.v)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes Abs16(Avx2Lanes v) {
+    return {_mm256_abs_epi16(v.v)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes Sign16(Avx2Lanes v, Avx2Lanes of) {
+    return {_mm256_sign_epi16(v.v, of.v)};
+}
+[[gnu::target("avx2")]] inline Avx2Lanes Or(Avx2Lanes a, Avx2Lanes b) {
+    return {_mm256_or_si256(a.v, b.v)};
+}
+// Two rows: the packs left their halves interleaved.
+[[gnu::target("avx2")]] inline void StoreRows(std::uint16_t* destination, std::ptrdiff_t pitch,
+                                              Avx2Lanes pixels) {
+    const __m256i rows = _mm256_permute4x64_epi64(pixels.v, 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm256_castsi256_si128(rows));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + pitch), _mm256_extracti128_si256(rows, 1));
+}
+
+// The conversion in 16-bit lanes, a row (SSE2) or two (AVX2) at once. The values are narrowed with
+// saturation, and summed with it, so that a value past the lanes' range stays on its side of the
+// part's limits; the blue part's sum of luminance and colour difference, where both may be large, is
+// made before narrowing. The quotients by 10 and 3 are high halves of products with 6554 and 21846 on
+// the absolute values, exact for these ranges (below 8185 and 512).
+template <class V, int Depth>
+[[gnu::always_inline]] inline void Convert16(const std::int32_t* y, const std::int32_t* cb,
+                                             const std::int32_t* cr, std::uint16_t* destination,
+                                             std::ptrdiff_t pitch) {
+    constexpr int kLanes = static_cast<int>(sizeof(V) / 4); // of 32 bits in a register
+    constexpr int kRedPlace = Depth == 16 ? 11 : 10;
+    constexpr int kGreenShift = Depth == 16 ? 2 : 3;
+    const V zero = Set16(0, V{}), c128 = Set16(128, V{}), c8 = Set16(8, V{});
+    const V low = Set16(-256, V{}), high = Set16(511, V{});
+    const V limit5 = Set16(31, V{}), limitGreen = Set16(Depth == 16 ? 62 : 30, V{});
+    const V tenth = Set16(6554, V{}), third = Set16(21846, V{});
+    for (int row = 0; row < 8; row += kLanes / 4) {
+        const int o = row * 8;
+        const V y0 = Sra32<4>(Load32(y + o, V{})), y1 = Sra32<4>(Load32(y + o + kLanes, V{}));
+        const V b0 = Sra32<3>(Load32(cb + o, V{})), b1 = Sra32<3>(Load32(cb + o + kLanes, V{}));
+        const V luminance = AddS16(Packs32(y0, y1), c128);
+        const V blueSum = AddS16(Packs32(Add32(y0, b0), Add32(y1, b1)), c128);
+        const V red = Clamp16(Packs32(Sra32<4>(Load32(cr + o, V{})), Sra32<4>(Load32(cr + o + kLanes, V{}))),
+                              low, high);
+        const V blue = Clamp16(Sra16<1>(Packs32(b0, b1)), low, high);
+        const V t = AddS16(Sll16<4>(red), c8);
+        const V t1 = Sign16(MulHi16(Abs16(t), tenth), t);
+        const V t2 = Sign16(MulHi16(Abs16(blue), third), blue);
+        const V r = Clamp16(Sra16<3>(AddS16(luminance, t1)), zero, limit5);
+        const V g =
+            Clamp16(Sra16<kGreenShift>(SubS16(SubS16(luminance, Sra16<1>(t1)), t2)), zero, limitGreen);
+        const V b = Clamp16(Sra16<3>(blueSum), zero, limit5);
+        StoreRows(destination + row * pitch, pitch, Or(Or(Sll16<kRedPlace>(r), Sll16<5>(g)), b));
+    }
+}
+
+template <int Depth>
+[[gnu::noinline]] void ConvertBlockSse2(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
+                                        std::uint16_t* destination, std::ptrdiff_t pitch) {
+    Convert16<Sse2Lanes, Depth>(y, cb, cr, destination, pitch);
+}
+
 template <int Depth>
 [[gnu::noinline, gnu::target("avx2")]] void
 ConvertBlockAvx2(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
-                 std::uint16_t* destination, std::ptrdiff_t pitch, const FloatConstants<F8>& k) {
-    ConvertLanes<Depth, 8>(y, cb, cr, destination, pitch, k);
+                 std::uint16_t* destination, std::ptrdiff_t pitch) {
+    Convert16<Avx2Lanes, Depth>(y, cb, cr, destination, pitch);
 }
 
 template <int Depth>
@@ -865,7 +1133,9 @@ void Hnm6ColourConverter::Convert(const std::int32_t* y, const std::int32_t* cb,
                                   platform::VectorLevel level) const {
     WithDepthAndLevel(depth_, level, [&](auto depth, auto avx2) {
         if constexpr (avx2)
-            ConvertBlockAvx2<depth>(y, cb, cr, destination, pitch, Constants<depth, 8>());
+            ConvertBlockAvx2<depth>(y, cb, cr, destination, pitch);
+        else if (level == platform::VectorLevel::Sse2)
+            ConvertBlockSse2<depth>(y, cb, cr, destination, pitch);
         else
             ConvertBlock<depth>(y, cb, cr, destination, pitch, Constants<depth, 4>());
     });

@@ -59,6 +59,24 @@ void Hnm6ReadCoefficients(Hnm6NibbleReader& stream, const std::int32_t* dequanti
                           Hnm6CoefficientBlock& block,
                           platform::VectorLevel level = platform::VectorLevel::None);
 
+// A component block as it is coded: its values in scan order as signed bytes, not yet dequantised, and
+// the mask of Hnm6CoefficientBlock. What lies past position 63 is spill that nothing reads.
+struct Hnm6CodedBlock {
+    alignas(32) std::int8_t values[96];
+    std::uint32_t mask;
+    std::uint8_t end; // the scan position the codes reached (at most 64): the values from there are zeros
+};
+
+// The decoder's reading at level Avx2, where at least kHnm6MostNibblesOfABlock values remain: the block
+// left as coded, with the mask and the position of Hnm6ReadCoefficients (whose values are these,
+// dequantised into their natural places).
+void Hnm6ReadCodedAvx2(Hnm6NibbleReader& stream, Hnm6CodedBlock& block);
+
+// A coded block dequantised (dequantisers in natural order) and transformed into 64 values, as
+// Hnm6InverseTransform gives them from the dequantised values; only where the level is Avx2.
+void Hnm6InverseTransformCodedAvx2(const Hnm6CodedBlock& block, const std::int32_t* naturalDequantisers,
+                                   std::int32_t* values);
+
 // The integer inverse transform in place; the results are 16 times the sample values. The mask
 // names every row and column that holds a value other than zero (as the coefficient reader's does).
 // At level Avx2 a row of 8 is one vector, and blocks coded in their first column, first row or first
@@ -80,8 +98,8 @@ public:
     // repeating its top bits, so that its top 5 or 6 bits are the index the 16-bit pixels keep.
     static std::uint32_t Pixel24(std::int32_t y, std::int32_t cb, std::int32_t cr);
 
-    // 8 x 8 pixels into the picture, rows pitch pixels apart; at level Avx2 a row of 8 at once, with the
-    // same pixels.
+    // 8 x 8 pixels into the picture, rows pitch pixels apart; above level None in 16-bit lanes, a row
+    // (Sse2) or two (Avx2) at once, with the same pixels.
     void Convert(const std::int32_t* y, const std::int32_t* cb, const std::int32_t* cr,
                  std::uint16_t* destination, std::ptrdiff_t pitch,
                  platform::VectorLevel level = platform::VectorLevel::None) const;

@@ -138,6 +138,45 @@ TEST(Hnm6VectorLevels, InverseTransformGivesThePortableValues) {
     }
 }
 
+// The decoder's form at level Avx2: a block kept as coded bytes, dequantised as the transform loads it,
+// against its values dequantised into their natural places and transformed by the portable code.
+TEST(Hnm6VectorLevels, CodedBlocksTransformAsTheirDequantisedValues) {
+    if (platform::HighestVectorLevel() < VectorLevel::Avx2)
+        GTEST_SKIP() << "the processor has no AVX2";
+    std::mt19937 random(34);
+    for (int round = 0; round < 3000; ++round) {
+        const auto dequantisers = Hnm6DequantisersForQuality(1 + static_cast<int>(random() % 100));
+        const auto& scanDequantisers = round % 2 ? dequantisers.chrominance : dequantisers.luminance;
+        std::int32_t natural[64];
+        for (int p = 0; p < 64; ++p)
+            natural[kHnm6ZigZag[p]] = scanDequantisers[p];
+        // Scans filled up to a random position, densely or sparsely, with every byte value; the spill
+        // past position 63 holds anything.
+        Hnm6CodedBlock coded;
+        for (auto& v : coded.values)
+            v = static_cast<std::int8_t>(random());
+        const int last = round % 4 == 0 ? static_cast<int>(random() % 3) : static_cast<int>(random() % 64);
+        const int density = static_cast<int>(random() % 65);
+        coded.mask = 0;
+        alignas(32) std::int32_t expected[64] = {};
+        for (int p = 0; p < 64; ++p) {
+            const int k = kHnm6ZigZag[p];
+            // Some blocks coded in the first column or the first row only.
+            const bool outside = (round % 5 == 1 && (k & 7) != 0) || (round % 5 == 2 && k >= 8);
+            if (p > last || outside || (p > 0 && static_cast<int>(random() % 64) >= density))
+                coded.values[p] = 0;
+            // Coded positions mark their row and column even where the value is zero.
+            if (p <= last && !outside && (coded.values[p] != 0 || p == 0 || random() % 8 == 0))
+                coded.mask |= (1u << (k & 7)) | (0x100u << (k >> 3));
+            expected[k] = coded.values[p] * scanDequantisers[p];
+        }
+        Hnm6InverseTransform(expected, coded.mask, VectorLevel::None);
+        alignas(32) std::int32_t got[64];
+        Hnm6InverseTransformCodedAvx2(coded, natural, got);
+        ASSERT_EQ(0, std::memcmp(got, expected, sizeof got)) << "round " << round << " mask " << coded.mask;
+    }
+}
+
 TEST(Hnm6VectorLevels, ColourConversionGivesThePortablePixels) {
     std::mt19937 random(32);
     constexpr std::ptrdiff_t kPitch = 11;
@@ -145,13 +184,18 @@ TEST(Hnm6VectorLevels, ColourConversionGivesThePortablePixels) {
         Hnm6ColourConverter colour;
         ASSERT_TRUE(colour.Prepare(depth));
         for (int round = 0; round < 4000; ++round) {
-            // Transform outputs around the picture's range and far past it on both sides.
-            const int range = 1 << (8 + round % 12);
+            // Transform outputs around the picture's range and far past it on both sides, up to what the
+            // 16-bit lanes narrow with saturation.
+            const int range = 1 << (8 + round % 23);
             std::int32_t y[64], cb[64], cr[64];
             for (int k = 0; k < 64; ++k) {
                 y[k] = static_cast<std::int32_t>(random() % (2u * range)) - range / 2;
                 cb[k] = static_cast<std::int32_t>(random() % (2u * range)) - range;
                 cr[k] = static_cast<std::int32_t>(random() % (2u * range)) - range;
+                // Some blue differences that nearly cancel a large luminance, so that only their sum
+                // lies within the blue part's limits.
+                if (round % 5 == 4)
+                    cb[k] = -8 * (y[k] >> 4) + static_cast<std::int32_t>(random() % 4096) - 2048;
             }
             std::vector<std::uint16_t> expected(8 * kPitch, 0x1234), flatExpected(8 * kPitch, 0x1234);
             colour.Convert(y, cb, cr, expected.data(), kPitch, VectorLevel::None);
