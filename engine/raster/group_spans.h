@@ -9,6 +9,7 @@
 
 #include "engine/raster/raster_mode.h"
 #include "engine/raster/raster_state.h"
+#include "engine/raster/raster_truncate.h"
 #include "engine/raster/span_start.h"
 
 #include "platform/x86.h"
@@ -87,7 +88,7 @@ constexpr bool WritesDepth(Blend b) {
 // 32768 levels unless keyed or blended.
 struct GroupC {
     using Real = double;
-    static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
+    static std::int32_t Convert(double v) { return RasterTruncate(v); }
     static constexpr bool kShade32Always = false;
     static constexpr bool kPairs = false;
 };
@@ -107,7 +108,7 @@ struct GroupK63D {
 // taken from the block ends' whole parts.
 struct GroupMMX {
     using Real = double;
-    static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
+    static std::int32_t Convert(double v) { return RasterTruncate(v); }
     static constexpr bool kShade32Always = true;
     static constexpr bool kPairs = true;
 };
@@ -468,6 +469,14 @@ inline constexpr auto kRunInverse = [] {
     return inverse;
 }();
 
+// 1 / n in double for a last run of n pixels, so that no span waits for that division.
+inline constexpr auto kRunReciprocal = [] {
+    std::array<double, 33> reciprocal{};
+    for (std::size_t n = 1; n < reciprocal.size(); ++n)
+        reciprocal[n] = 1.0 / double(n);
+    return reciprocal;
+}();
+
 // The texture positions of a span, handed to pixels.Run as runs of constant steps.
 template <class Group, bool Perspective, class P>
 void Positions(std::int32_t first, std::int32_t end, const RasterEdge& left, P& pixels) {
@@ -543,7 +552,7 @@ void Positions(std::int32_t first, std::int32_t end, const RasterEdge& left, P& 
         s.Advance(n);
         std::int32_t un, vn;
         at(un, vn);
-        const double perPixel = 1.0 / n;
+        const double perPixel = kRunReciprocal[n];
         pixels.Run(n, Times64(u), Times64(v), Times64(Group::Convert(Difference(un, u) * perPixel)),
                    Times64(Group::Convert(Difference(vn, v) * perPixel)));
     } else {

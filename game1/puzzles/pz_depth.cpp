@@ -128,6 +128,11 @@ void Write(const Window& window, double factor, std::int32_t x, std::int32_t y, 
 void Clear(CSurface& surface) {
     if (!Usable(surface))
         return;
+    // Rows without a gap between them are one run of zero bytes, cleared in one call at memory speed.
+    if (surface.pitch == static_cast<std::int32_t>(surface.width)) {
+        std::memset(surface.pixels, 0, static_cast<std::size_t>(surface.width) * surface.height * 4);
+        return;
+    }
     for (std::uint32_t y = 0; y < surface.height; ++y)
         std::memset(surface.Row(y), 0, static_cast<std::size_t>(surface.width) * 4);
 }

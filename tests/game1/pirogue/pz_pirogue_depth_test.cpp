@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace pz_testing {
@@ -391,6 +392,34 @@ TEST(PzDepth, EveryVectorLevelWritesTheSameValues) {
         EXPECT_EQ(results[0][2 * 48 + 6], pz_depth::Scale(window.pixels[1], factor)) << factor;
     }
     platform::ForceVectorLevel(previous);
+}
+
+} // namespace
+} // namespace pz_testing
+
+namespace pz_testing {
+namespace {
+
+// A clear zeroes the width x height values whatever the pitch (rows back to back, with a gap, bottom-up)
+// and leaves the gap between rows as it was.
+TEST(PzDepth, ClearZeroesEveryValueAndNoGap) {
+    constexpr std::uint32_t kWidth = 13, kHeight = 5;
+    for (const std::int32_t pitch : {0, 16, -13, -16}) {
+        Velkgen::CSystemMemorySurface surface;
+        surface.Create(kWidth, kHeight, pz_depth::Format(), pitch);
+        Velkgen::SurfaceLock lock(surface, Velkgen::kSurfaceLockReadWrite);
+        const std::uint32_t stride = static_cast<std::uint32_t>(std::abs(surface.pitch));
+        // Every word of the rows, gap included, marked first.
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < stride; ++x)
+                reinterpret_cast<std::uint32_t*>(surface.Row(y))[x] = 0xA5A5A5A5u;
+        pz_depth::Clear(surface);
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < stride; ++x)
+                EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(surface.Row(y))[x],
+                          x < kWidth ? 0u : 0xA5A5A5A5u)
+                    << "pitch " << pitch << " at " << x << ", " << y;
+    }
 }
 
 } // namespace
