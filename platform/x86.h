@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace x86 {
 
 // The "integer indefinite" value that cvttss2si / fistp store for NaN and out-of-range inputs.
@@ -16,11 +20,17 @@ inline constexpr std::int32_t kIndefinite32 = INT32_MIN;
 inline constexpr std::int64_t kIndefinite64 = INT64_MIN;
 inline constexpr std::int16_t kIndefinite16 = INT16_MIN;
 
-// Truncation towards zero (a C cast on the original compiler).
+// Truncation towards zero (a C cast on the original compiler). On x86-64 it is that processor's own
+// instruction, which the hot loops of the rasterizers call per span: the portable form's range tests cost
+// two compares and branches each time.
 inline std::int32_t TruncToInt32(double v) {
+#if defined(__SSE2__)
+    return _mm_cvttsd_si32(_mm_set_sd(v));
+#else
     if (!(v > -2147483649.0 && v < 2147483648.0))
         return kIndefinite32;
     return static_cast<std::int32_t>(v);
+#endif
 }
 
 inline std::int64_t TruncToInt64(double v) {

@@ -9,7 +9,6 @@
 
 #include "engine/raster/raster_mode.h"
 #include "engine/raster/raster_state.h"
-#include "engine/raster/raster_truncate.h"
 #include "engine/raster/span_start.h"
 
 #include "platform/x86.h"
@@ -88,7 +87,7 @@ constexpr bool WritesDepth(Blend b) {
 // 32768 levels unless keyed or blended.
 struct GroupC {
     using Real = double;
-    static std::int32_t Convert(double v) { return RasterTruncate(v); }
+    static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
     static constexpr bool kShade32Always = false;
     static constexpr bool kPairs = false;
 };
@@ -108,7 +107,7 @@ struct GroupK63D {
 // taken from the block ends' whole parts.
 struct GroupMMX {
     using Real = double;
-    static std::int32_t Convert(double v) { return RasterTruncate(v); }
+    static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
     static constexpr bool kShade32Always = true;
     static constexpr bool kPairs = true;
 };

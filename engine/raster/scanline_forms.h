@@ -5,7 +5,6 @@
 
 #include "engine/raster/polygon_setup.h"
 #include "engine/raster/raster_state.h"
-#include "engine/raster/raster_truncate.h"
 #include "platform/x86.h"
 
 #include <algorithm>
@@ -19,23 +18,23 @@ using Columns = std::pair<std::int32_t, std::int32_t>;
 
 struct ColumnsC {
     static Columns Clamp(const RasterEdge& l, const RasterEdge& r) {
-        return {std::max(RasterTruncate(rasterClipLeftF), RasterTruncate(l.x)),
-                std::min(RasterTruncate(r.x), rasterClipRightEnd)};
+        return {std::max(x86::TruncToInt32(rasterClipLeftF), x86::TruncToInt32(l.x)),
+                std::min(x86::TruncToInt32(r.x), rasterClipRightEnd)};
     }
 };
 
 struct ColumnsMX {
     static Columns Clamp(const RasterEdge& l, const RasterEdge& r) {
-        return {std::max(RasterTruncate(l.x), rasterClipLeft),
-                std::min(RasterTruncate(r.x), rasterClipRightEnd)};
+        return {std::max(x86::TruncToInt32(l.x), rasterClipLeft),
+                std::min(x86::TruncToInt32(r.x), rasterClipRightEnd)};
     }
 };
 
 // The left end clamped in floating point first; the same columns as the MMX form.
 struct ColumnsII {
     static Columns Clamp(const RasterEdge& l, const RasterEdge& r) {
-        return {std::max(RasterTruncate(std::max(l.x, rasterClipLeftF)), rasterClipLeft),
-                std::min(RasterTruncate(r.x), rasterClipRightEnd)};
+        return {std::max(x86::TruncToInt32(std::max(l.x, rasterClipLeftF)), rasterClipLeft),
+                std::min(x86::TruncToInt32(r.x), rasterClipRightEnd)};
     }
 };
 
@@ -55,17 +54,17 @@ struct ColumnsK63D {
 struct FormC : ColumnsC {
     static constexpr bool kPairSteps = false;
     using Real = double;
-    static std::int32_t Convert(double v) { return RasterTruncate(v); }
+    static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
 };
 struct FormMX : ColumnsMX {
     static constexpr bool kPairSteps = true;
     using Real = double;
-    static std::int32_t Convert(double v) { return RasterTruncate(v); }
+    static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
 };
 struct FormII : ColumnsII {
     static constexpr bool kPairSteps = true;
     using Real = double;
-    static std::int32_t Convert(double v) { return RasterTruncate(v); }
+    static std::int32_t Convert(double v) { return x86::TruncToInt32(v); }
 };
 struct FormK63D : ColumnsK63D {
     static constexpr bool kPairSteps = false;

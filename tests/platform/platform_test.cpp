@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -33,10 +34,25 @@ TEST(X86, FloatToIntegerConversions) {
         {nan, INT32_MIN, INT32_MIN},
         {inf, INT32_MIN, INT32_MIN},
         {-inf, INT32_MIN, INT32_MIN},
+        {-0.0, 0, 0},
+        {std::numeric_limits<double>::denorm_min(), 0, 0},
+        {std::nextafter(2147483648.0, 0.0), INT32_MAX, INT32_MIN},
+        {2147483648.5, INT32_MIN, INT32_MIN},
+        {std::nextafter(-2147483649.0, 0.0), INT32_MIN, INT32_MIN},
+        {-2147483649.5, INT32_MIN, INT32_MIN},
+        {-1e300, INT32_MIN, INT32_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(x86::TruncToInt32(c.in), c.trunc) << c.in;
         EXPECT_EQ(x86::RoundToInt32(c.in), c.round) << c.in;
+    }
+    // Across and beyond the range: a C cast where it is defined, the indefinite value elsewhere.
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> spread(-3e9, 3e9);
+    for (int i = 0; i < 10000; ++i) {
+        const double v = spread(random);
+        const bool inRange = v > -2147483649.0 && v < 2147483648.0;
+        ASSERT_EQ(x86::TruncToInt32(v), inRange ? static_cast<std::int32_t>(v) : INT32_MIN) << v;
     }
     EXPECT_EQ(x86::TruncToInt16(40000.0), INT16_MIN);
     EXPECT_EQ(x86::TruncToInt16(-32768.5), -32768);
