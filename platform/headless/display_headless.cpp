@@ -99,7 +99,10 @@ public:
     }
 
     void Present(const DisplayFrame& frame, bool) override {
-        CapturedFrame captured;
+        // The last frame's buffer takes the new one: a fresh picture a frame cost more than the drawing
+        // (a new allocation, zero-filled, for each of the sixty frames a second).
+        Settings& state = State();
+        CapturedFrame& captured = state.lastFrame ? *state.lastFrame : state.lastFrame.emplace();
         captured.width = frame.width;
         captured.height = frame.height;
         captured.format = frame.format;
@@ -108,9 +111,7 @@ public:
         for (std::uint32_t y = 0; y < frame.height; ++y)
             std::memcpy(captured.pixels.data() + y * rowBytes,
                         frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch, rowBytes);
-        Settings& state = State();
         ++state.presents;
-        state.lastFrame = std::move(captured);
         if (const auto dir = ReadSetting("VELKGEN_FRAMES_DIR")) {
             if ((state.presents - 1) % FrameStep() == 0) {
                 char name[32];
