@@ -3,6 +3,8 @@
 #include "plugins/blitter/row_walk.h"
 #include "plugins/blitter/vector_kernels.h"
 
+#include <cstring>
+
 namespace Velkgen::Blitter {
 
 namespace {
@@ -12,6 +14,20 @@ using namespace Kernels;
 // Each op's runs at one vector level, N pixels a group, in a screen format F known when compiling: the
 // kernels, made once for the draw, are inlined where the walk meets a run. Runs too short for a vector go
 // to the op's portable code.
+
+// True when every level of the run is below 32, looked at eight at a time.
+[[gnu::always_inline]] inline bool LevelsBelow32(const std::uint8_t* levels, int n) {
+    std::uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, levels + i, sizeof eight);
+        any |= eight;
+    }
+    for (; i < n; ++i)
+        any |= levels[i];
+    return (any & 0xE0E0E0E0E0E0E0E0u) == 0;
+}
 
 template <int N, class F> struct NormalRuns {
     const NormalOp& op;
@@ -23,12 +39,12 @@ template <int N, class F> struct NormalRuns {
                                             const std::uint8_t* levels, int n) const {
         if (n < kVectorRunMinimum)
             return op.Translucent(dst, colours, levels, n);
-        Groups<N>(dst, colours, levels, 0, n, keep);
+        GroupsOf<N, true, true>(dst, colours, levels, 0, n, keep);
     }
     [[gnu::always_inline]] void Shadow(std::uint16_t* dst, std::uint8_t level, int n) const {
         if (n < kVectorRunMinimum)
             return op.Shadow(dst, level, n);
-        Groups<N>(dst, nullptr, nullptr, level, n, keep);
+        GroupsOf<N, false, false>(dst, nullptr, nullptr, level, n, keep);
     }
 };
 
@@ -38,36 +54,41 @@ template <int N, class F> struct TransparentRuns {
     [[gnu::always_inline]] void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
         if (n < kVectorRunMinimum)
             return op.Opaque(dst, colours, n);
-        Groups<N>(dst, colours, nullptr, 32, n, kernel);
+        GroupsOf<N, true, false>(dst, colours, nullptr, 32, n, kernel);
     }
     [[gnu::always_inline]] void Translucent(std::uint16_t* dst, const std::uint8_t* colours,
                                             const std::uint8_t* levels, int n) const {
         if (n < kVectorRunMinimum)
             return op.Translucent(dst, colours, levels, n);
-        Groups<N>(dst, colours, levels, 0, n, kernel);
+        GroupsOf<N, true, true>(dst, colours, levels, 0, n, kernel);
     }
     [[gnu::always_inline]] void Shadow(std::uint16_t* dst, std::uint8_t level, int n) const {
         if (n < kVectorRunMinimum)
             return op.Shadow(dst, level, n);
-        Groups<N>(dst, nullptr, nullptr, level, n, kernel);
+        GroupsOf<N, false, false>(dst, nullptr, nullptr, level, n, kernel);
     }
 };
 
 template <int N, class F> struct LightRuns {
     const LightOp& op;
     const Lit<N, F> lit{F{}, op.lightComponents};
+    const Lit<N, F, false> litBelow32{F{}, op.lightComponents};
     const LitOpaque<N, F> opaque{F{}, op.lightComponents};
     [[gnu::always_inline]] void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
         if (n < kVectorRunMinimum)
             return op.Opaque(dst, colours, n);
-        Groups<N>(dst, colours, nullptr, 0, n, opaque);
+        GroupsOf<N, true, false>(dst, colours, nullptr, 0, n, opaque);
     }
     // The kernel stops before a group with a level of 32 or more: that pixel goes to the portable code.
     [[gnu::always_inline]] void Translucent(std::uint16_t* dst, const std::uint8_t* colours,
                                             const std::uint8_t* levels, int n) const {
+        if (n >= kVectorRunMinimum && LevelsBelow32(levels, n)) {
+            GroupsOf<N, true, true>(dst, colours, levels, 0, n, litBelow32);
+            return;
+        }
         for (int i = 0; i < n;) {
             if (n - i >= kVectorRunMinimum)
-                i += Groups<N>(dst + i, colours + 2 * i, levels + i, 0, n - i, lit);
+                i += GroupsOf<N, true, true>(dst + i, colours + 2 * i, levels + i, 0, n - i, lit);
             if (i < n) {
                 op.Translucent(dst + i, colours + 2 * i, levels + i, 1);
                 ++i;
@@ -77,7 +98,7 @@ template <int N, class F> struct LightRuns {
     [[gnu::always_inline]] void Shadow(std::uint16_t* dst, std::uint8_t level, int n) const {
         if (n < kVectorRunMinimum || level >= 32)
             return op.Shadow(dst, level, n);
-        Groups<N>(dst, nullptr, nullptr, level, n, lit);
+        GroupsOf<N, false, false>(dst, nullptr, nullptr, level, n, lit);
     }
 };
 
@@ -87,18 +108,18 @@ template <int N, class F> struct ShadowRuns {
     [[gnu::always_inline]] void Opaque(std::uint16_t* dst, const std::uint8_t*, int n) const {
         if (n < kVectorRunMinimum)
             return op.Opaque(dst, nullptr, n);
-        Groups<N>(dst, nullptr, nullptr, 32, n, kernel);
+        GroupsOf<N, false, false>(dst, nullptr, nullptr, 32, n, kernel);
     }
     [[gnu::always_inline]] void Translucent(std::uint16_t* dst, const std::uint8_t* colours,
                                             const std::uint8_t* levelBytes, int n) const {
         if (n < kVectorRunMinimum)
             return op.Translucent(dst, colours, levelBytes, n);
-        Groups<N>(dst, nullptr, levelBytes, 0, n, kernel);
+        GroupsOf<N, false, true>(dst, nullptr, levelBytes, 0, n, kernel);
     }
     [[gnu::always_inline]] void Shadow(std::uint16_t* dst, std::uint8_t level, int n) const {
         if (n < kVectorRunMinimum)
             return op.Shadow(dst, level, n);
-        Groups<N>(dst, nullptr, nullptr, level, n, kernel);
+        GroupsOf<N, false, false>(dst, nullptr, nullptr, level, n, kernel);
     }
 };
 

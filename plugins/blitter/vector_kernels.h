@@ -70,21 +70,13 @@ template <int N, bool kColours, bool kLevels, class Kernel>
     Group<N> g;
     // The run's one level, in every lane once.
     const typename platform::LanesOf<N>::U16 runLevel = typename platform::LanesOf<N>::U16{} + level;
-    int i = 0;
+    Group<N> last;
+    bool overlaps = false;
     if (n > N && n % N != 0) {
-        Group<N> last;
         LoadAt<N, kColours, kLevels>(last, dst, colours, levels, runLevel, n - N);
-        if (kernel(last)) {
-            for (; i + N < n; i += N) {
-                LoadAt<N, kColours, kLevels>(g, dst, colours, levels, runLevel, i);
-                if (!kernel(g))
-                    return i;
-                std::memcpy(dst + i, &g.dst, sizeof g.dst);
-            }
-            std::memcpy(dst + n - N, &last.dst, sizeof last.dst);
-            return n;
-        }
+        overlaps = kernel(last);
     }
+    int i = 0;
     for (; i + N <= n; i += N) {
         LoadAt<N, kColours, kLevels>(g, dst, colours, levels, runLevel, i);
         if (!kernel(g))
@@ -93,6 +85,10 @@ template <int N, bool kColours, bool kLevels, class Kernel>
     }
     if (i == n)
         return n;
+    if (overlaps) {
+        std::memcpy(dst + n - N, &last.dst, sizeof last.dst);
+        return n;
+    }
     const int rest = n - i;
     std::uint16_t tailDst[N] = {};
     std::uint8_t tailColours[2 * N] = {}, tailLevels[N] = {};
@@ -264,8 +260,9 @@ template <int N, class F> struct Transparent {
     }
 };
 
-// LightOp::Lit for levels below 32.
-template <int N, class F> struct Lit {
+// LightOp::Lit for levels below 32. kCheck: whether a group is to be looked at for levels of 32 or more
+// (else the run is known to have none).
+template <int N, class F, bool kCheck = true> struct Lit {
     using U16 = typename platform::LanesOf<N>::U16;
     const F f; // a copy: stores to the pixels cannot change it
     const VectorComponents light;
@@ -273,11 +270,11 @@ template <int N, class F> struct Lit {
     const U16 light512[3] = {U16{} + static_cast<std::uint16_t>(light.value[0] << 9),
                              U16{} + static_cast<std::uint16_t>(light.value[1] << 9),
                              U16{} + static_cast<std::uint16_t>(light.value[2] << 9)};
-    template <int M> [[gnu::always_inline]] Lit<M, F> Narrow() const { return {f, light}; }
+    template <int M> [[gnu::always_inline]] Lit<M, F, kCheck> Narrow() const { return {f, light}; }
 
     [[gnu::always_inline]] bool operator()(Group<N>& g) const {
         const U16 level = g.level;
-        if (AnyAbove31<N>(level))
+        if (kCheck && AnyAbove31<N>(level))
             return false;
         const U16 zero = {};
         const U16 keepFactor = 63 - 2 * level;
