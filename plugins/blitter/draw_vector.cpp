@@ -30,6 +30,7 @@ using namespace Kernels;
 }
 
 template <int N, class F> struct NormalRuns {
+    static constexpr int kWalkGroup = N;
     const NormalOp& op;
     const Keep<N, F> keep{F{}};
     [[gnu::always_inline]] void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
@@ -49,6 +50,7 @@ template <int N, class F> struct NormalRuns {
 };
 
 template <int N, class F> struct TransparentRuns {
+    static constexpr int kWalkGroup = N;
     const TransparentOp& op;
     const Transparent<N, F> kernel{F{}, static_cast<std::int16_t>(32 - op.transparency)};
     [[gnu::always_inline]] void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
@@ -70,6 +72,8 @@ template <int N, class F> struct TransparentRuns {
 };
 
 template <int N, class F> struct LightRuns {
+    // Under AVX2 the lit kernel pays more for a run's setup than for gathering its levels.
+    static constexpr int kWalkGroup = N == 16 ? Walk::kJoinEveryRun : N;
     const LightOp& op;
     const Lit<N, F> lit{F{}, op.lightComponents};
     const Lit<N, F, false> litBelow32{F{}, op.lightComponents};
@@ -103,6 +107,7 @@ template <int N, class F> struct LightRuns {
 };
 
 template <int N, class F> struct ShadowRuns {
+    static constexpr int kWalkGroup = N;
     const ShadowOp& op;
     const Darken<N, F> kernel{F{}, op.levels};
     [[gnu::always_inline]] void Opaque(std::uint16_t* dst, const std::uint8_t*, int n) const {
@@ -131,11 +136,11 @@ template <int N, template <int, class> class Runs, class Op>
     switch (op.fields.known) {
     case VectorFields::Known::R565: {
         Runs<N, Fields565> runs{op};
-        return Walk::DrawRows<N>(sprite, dest, left, top, runs);
+        return Walk::DrawRows<Runs<N, Fields565>::kWalkGroup>(sprite, dest, left, top, runs);
     }
     case VectorFields::Known::R555: {
         Runs<N, Fields555> runs{op};
-        return Walk::DrawRows<N>(sprite, dest, left, top, runs);
+        return Walk::DrawRows<Runs<N, Fields555>::kWalkGroup>(sprite, dest, left, top, runs);
     }
     case VectorFields::Known::None:
         break;
