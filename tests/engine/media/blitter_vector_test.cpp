@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,7 +77,13 @@ TEST(BlitterVector, EveryOpMatchesThePortableCodeOnEveryRunLength) {
     for (const Format& format : kFormats) {
         ASSERT_TRUE(format.lanes.Usable()) << format.name;
         const PixelLanes& lanes = format.lanes;
-        for (int n : {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 47, 640}) {
+        // Every length up to past two AVX2 groups (each way a run's end can fall in a group), and long runs.
+        std::vector<int> lengths;
+        for (int n = 1; n <= 40; ++n)
+            lengths.push_back(n);
+        for (int n : {47, 64, 100, 640})
+            lengths.push_back(n);
+        for (int n : lengths) {
             const PixelRun run = RandomRun(random, n);
             for (const Pixels pixels : {Pixels::Opaque, Pixels::Translucent, Pixels::Shadow}) {
                 const auto shadowLevel = static_cast<std::uint8_t>(random() % 40);
@@ -242,6 +249,48 @@ void DrawPixelByPixel(const Blitter::SpriteRecord& sprite, const SprDest& dest, 
     }
 }
 
+// Draws the sprite clipped on every side (clipLeft 3, a right and bottom margin, clipTop 1) over random
+// pixels in every op, at every vector level, against the op run pixel by pixel, in both screen formats.
+void ExpectEveryOpDrawsItsPixelsAlone(const Blitter::SpriteRecord& sprite, int screenWidth, int screenHeight,
+                                      std::int64_t left, std::int64_t top, std::mt19937& random) {
+    const VectorLevel previous = platform::ActiveVectorLevel();
+    for (const Blitter::PixelLanes lanes :
+         {Blitter::PixelLanes{0x7C00, 0x03E0, 0x001F}, Blitter::PixelLanes{0xF800, 0x07E0, 0x001F}}) {
+        auto clipped = [&](Screen& screen) {
+            SprDest dest = screen.Dest();
+            dest.clipLeft = 3;
+            dest.clipRight = screenWidth - 19;
+            dest.clipTop = 1;
+            dest.clipBottom = screenHeight - 4;
+            return dest;
+        };
+        auto check = [&](auto make, const char* name) {
+            Screen screen(screenWidth, screenHeight);
+            for (std::size_t i = 0; i < screen.pixels.size(); ++i)
+                screen.pixels[i] = static_cast<std::uint16_t>(random());
+            platform::ForceVectorLevel(VectorLevel::None);
+            Screen expected = screen;
+            DrawPixelByPixel(sprite, clipped(expected), left, top, make());
+            for (const VectorLevel level : {VectorLevel::None, VectorLevel::Sse2, VectorLevel::Avx2}) {
+                if (level > platform::HighestVectorLevel())
+                    continue;
+                platform::ForceVectorLevel(level);
+                Screen drawn = screen;
+                const SprDest drawnDest = clipped(drawn);
+                auto op = make();
+                ASSERT_TRUE(Blitter::DrawSprite(sprite, drawnDest, left, top, op));
+                EXPECT_EQ(drawn.pixels, expected.pixels)
+                    << name << " at " << platform::VectorLevelName(level) << " in format " << lanes.red;
+            }
+        };
+        check([&] { return Blitter::NormalOp{lanes}; }, "normal");
+        check([&] { return Blitter::TransparentOp{lanes, 9}; }, "transparent");
+        check([&] { return Blitter::LightOp{lanes, lanes.SpreadLevels(5, 17, 31)}; }, "light");
+        check([&] { return Blitter::ShadowOp{lanes, 3, 30, 12}; }, "shadow");
+    }
+    platform::ForceVectorLevel(previous);
+}
+
 // Bands wider than the 32 pixels a run holds: opaque, translucent, two shadows of different levels side
 // by side, clear, translucent again. Drawn clipped on every side, in every op, at every vector level.
 TEST(BlitterVectorRuns, JoinedRunsDrawWhatEachRunDrawsAlone) {
@@ -268,45 +317,50 @@ TEST(BlitterVectorRuns, JoinedRunsDrawWhatEachRunDrawsAlone) {
     Blitter::SpriteRecord sprite;
     ASSERT_TRUE(Blitter::FindSprite(Bank(bank), 0, sprite));
     ASSERT_EQ(sprite.width, kWidth);
-    const std::int64_t left = -7, top = -1;
+    ExpectEveryOpDrawsItsPixelsAlone(sprite, kWidth, kHeight + 2, -7, -1, random);
+}
 
-    const VectorLevel previous = platform::ActiveVectorLevel();
-    for (const Blitter::PixelLanes lanes :
-         {Blitter::PixelLanes{0x7C00, 0x03E0, 0x001F}, Blitter::PixelLanes{0xF800, 0x07E0, 0x001F}}) {
-        // The destination of a screen, clipped on every side.
-        auto clipped = [](Screen& screen) {
-            SprDest dest = screen.Dest();
-            dest.clipLeft = 3;
-            dest.clipRight = kWidth - 19;
-            dest.clipTop = 1;
-            dest.clipBottom = kHeight - 2;
-            return dest;
-        };
-        auto check = [&](auto make, const char* name) {
-            Screen screen(kWidth, kHeight + 2);
-            for (std::size_t i = 0; i < screen.pixels.size(); ++i)
-                screen.pixels[i] = static_cast<std::uint16_t>(random());
-            platform::ForceVectorLevel(VectorLevel::None);
-            Screen expected = screen;
-            DrawPixelByPixel(sprite, clipped(expected), left, top, make());
-            for (const VectorLevel level : {VectorLevel::None, VectorLevel::Sse2, VectorLevel::Avx2}) {
-                if (level > platform::HighestVectorLevel())
-                    continue;
-                platform::ForceVectorLevel(level);
-                Screen drawn = screen;
-                const SprDest drawnDest = clipped(drawn);
-                auto op = make();
-                ASSERT_TRUE(Blitter::DrawSprite(sprite, drawnDest, left, top, op));
-                EXPECT_EQ(drawn.pixels, expected.pixels)
-                    << name << " at " << platform::VectorLevelName(level);
+// Rows of bands of random kinds and lengths (1 to 80 pixels): translucent runs that end anywhere in a
+// vector, that follow one another or other kinds, of one level or of many, cut by the clip.
+TEST(BlitterVectorRuns, RunsOfEveryLengthDrawWhatEachRunDrawsAlone) {
+    std::mt19937 random(34);
+    constexpr int kWidth = 420, kHeight = 40;
+    SprTool::RgbaPicture picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        int x = 0;
+        while (x < kWidth) {
+            const int kind = static_cast<int>(random() % 5), length = 1 + static_cast<int>(random() % 80);
+            const auto level = static_cast<std::uint8_t>(8 + random() % 240);
+            for (int end = std::min(kWidth, x + length); x < end; ++x) {
+                std::uint8_t* p = picture.At(x, y);
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<std::uint8_t>(random());
+                switch (kind) {
+                case 0: // clear
+                    p[3] = 0;
+                    break;
+                case 1: // opaque
+                    p[3] = 255;
+                    break;
+                case 2: // a shadow: black of one level
+                    p[0] = p[1] = p[2] = 0;
+                    p[3] = level;
+                    break;
+                case 3: // translucent of one level
+                    p[3] = level;
+                    break;
+                default: // translucent of many levels
+                    p[3] = static_cast<std::uint8_t>(1 + random() % 254);
+                    break;
+                }
             }
-        };
-        check([&] { return Blitter::NormalOp{lanes}; }, "normal");
-        check([&] { return Blitter::TransparentOp{lanes, 9}; }, "transparent");
-        check([&] { return Blitter::LightOp{lanes, lanes.SpreadLevels(5, 17, 31)}; }, "light");
-        check([&] { return Blitter::ShadowOp{lanes, 3, 30, 12}; }, "shadow");
+        }
     }
-    platform::ForceVectorLevel(previous);
+    const auto bank = OneSpriteBank(picture);
+    Blitter::SpriteRecord sprite;
+    ASSERT_TRUE(Blitter::FindSprite(Bank(bank), 0, sprite));
+    ASSERT_EQ(sprite.width, kWidth);
+    ExpectEveryOpDrawsItsPixelsAlone(sprite, kWidth + 10, kHeight + 2, 2, -1, random);
 }
 
 } // namespace
