@@ -20,6 +20,9 @@ std::string ToGameText(const std::string& utf8);
 std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height,
                                      int quality = 90);
 
+// The TrueType face the world's fonts and the icon bar's words are drawn from.
+inline constexpr const char* kFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 // Writes <out>/install and <out>/disc; throws std::runtime_error naming what could not be written.
 void BuildWorld(const std::string& descriptions, const std::string& out);
 
