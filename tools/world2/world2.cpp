@@ -84,23 +84,22 @@ unsigned char ToWindows1252(char32_t c) {
 // read glyph by glyph; some with their table; both pixel codings.
 void WriteFonts(const fs::path& folder) {
     struct FontKind {
-        std::int16_t size;
         std::uint8_t subtype;
         std::uint8_t depth;
         bool table;
         std::int32_t padTo;
     };
-    constexpr FontKind kFonts[6] = {{10, 2, 0, true, 0},  {12, 2, 0, false, 0}, {14, 0, 1, true, 0},
-                                    {20, 0, 1, false, 0}, {16, 2, 1, true, 0},  {24, 0, 1, true, 64000}};
+    constexpr FontKind kFonts[6] = {{2, 0, true, 0},  {2, 0, false, 0}, {0, 1, true, 0},
+                                    {0, 1, false, 0}, {2, 1, true, 0},  {0, 1, true, 64000}};
     const Tools::VkfFace file(kFontFace);
     if (!file.Installed())
         throw std::runtime_error(std::string("cannot read the font face ") + kFontFace);
     for (int n = 0; n < 6; ++n) {
         const FontKind& kind = kFonts[n];
-        const std::unique_ptr<platform::Font> face = file.Create(kind.size);
+        const std::unique_ptr<platform::Font> face = file.Create(kFontSizes[n]);
         if (!face)
-            throw std::runtime_error(std::string("no face of ") + std::to_string(kind.size) + " pixels in " +
-                                     kFontFace);
+            throw std::runtime_error(std::string("no face of ") + std::to_string(kFontSizes[n]) +
+                                     " pixels in " + kFontFace);
         const Tools::VkfFont font = Tools::VkfFromTrueType(*face, kind.subtype, kind.depth);
         const std::string name = "font0" + std::to_string(n + 1) + ".vkf";
         Tools::VkfDamage padding;

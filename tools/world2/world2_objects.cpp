@@ -53,17 +53,20 @@ RgbaPicture Button(const Tools::VkfFace& file, int r, int g, int b, const char* 
         text += static_cast<char32_t>(static_cast<unsigned char>(*c));
     if (text.empty())
         return picture;
+    // The ink's extent from the pen: the first glyph's left bearing to the last one's right edge.
     std::unique_ptr<platform::Font> face;
-    std::int32_t width = 0;
+    std::int32_t left = 0, right = 0;
     for (std::int32_t size = kButtonFontSize; size > 4; --size) {
         face = file.Create(size);
         if (!face)
-            throw std::runtime_error(std::string("cannot read the font face ") + kFontFace);
-        width = face->Measure(text).cx;
-        if (width <= kButtonWidth - 2)
+            throw std::runtime_error(std::string("cannot read the font face ") + kButtonFace);
+        const platform::GlyphBitmap& last = face->GlyphOf(text.back());
+        left = face->GlyphOf(text.front()).left;
+        right = face->Measure(text).cx - last.advance + last.left + last.width;
+        if (right - left <= kButtonWidth - 2)
             break;
     }
-    std::int32_t pen = (kButtonWidth - width) / 2;
+    std::int32_t pen = (kButtonWidth - (right - left)) / 2 - left;
     const std::int32_t baseline = (kButtonHeight + face->Ascent() - (face->Height() - face->Ascent())) / 2;
     for (char32_t c : text) {
         const platform::GlyphBitmap& glyph = face->GlyphOf(c);
@@ -97,9 +100,9 @@ void WriteIconBar(const fs::path& path) {
     sprites.push_back({bar, 0, 0, 0, 0});
     // 1: main menu; 2 and 3: use, available and not; 4: unused; 5 and 8: list menu, enabled and not;
     // 6: encyclopaedia. Each carries its word.
-    const Tools::VkfFace file(kFontFace);
+    const Tools::VkfFace file(kButtonFace);
     if (!file.Installed())
-        throw std::runtime_error(std::string("cannot read the font face ") + kFontFace);
+        throw std::runtime_error(std::string("cannot read the font face ") + kButtonFace);
     sprites.push_back({Button(file, 40, 90, 160, "Menu"), 0, 0, 0, 0});
     sprites.push_back({Button(file, 40, 150, 70, "Agir"), 0, 0, 0, 0});
     sprites.push_back({Button(file, 90, 90, 90, "Agir"), 0, 0, 0, 0});
