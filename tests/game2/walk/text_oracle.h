@@ -88,6 +88,22 @@ inline std::vector<InkPoint> FreeTypeInk(const char* faceFile, std::int32_t size
     return ink;
 }
 
+// The face's descent at the size: the rows its descenders may reach below the baseline.
+inline std::int32_t FreeTypeDescent(const char* faceFile, std::int32_t size) {
+    std::int32_t descent = 0;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return descent;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, faceFile, 0, &face) == 0 &&
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) == 0)
+        descent = static_cast<std::int32_t>((-face->size->metrics.descender + 63) >> 6);
+    if (face != nullptr)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return descent;
+}
+
 // The pixels of the picture inside the box whose colour is within a step of 16-bit colour of rgb.
 inline std::vector<InkPoint> InkOfColour(const testing_golden::RgbPicture& picture, const InkBox& box,
                                          std::uint32_t rgb) {
