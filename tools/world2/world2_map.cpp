@@ -65,7 +65,8 @@ constexpr float kDiagonal = 0.70710678f;
 constexpr Door kDoors[] = {{"VI0001", 71, "ToCourt", 1, 0},
                            {"VI0001", 72, "ToYard", -1, 0},
                            {"VI0001", 73, "ToWorkshop", kDiagonal, -kDiagonal},
-                           {"VI0001", 74, "ToCourtyard", -kDiagonal, -kDiagonal}};
+                           {"VI0001", 74, "ToCourtyard", -kDiagonal, -kDiagonal},
+                           {"VI0001", 75, "ToArchive", kDiagonal, kDiagonal}};
 
 void WriteScenes(const fs::path& game, const fs::path& warp) {
     for (const MapScene& scene : Scenes()) {

@@ -1,6 +1,7 @@
 // The walk through the sample world's doors as a player takes them: a new game from the main menu starts
 // in the village, whose doors lead into the court, the yard, the workshop and the courtyard of the
-// patolli board; each place's door leads back to the village.
+// patolli board and the archive; each place's door leads back to the village, and the archive's stone
+// of the end ends the game with the credits.
 #include "game2/scenes/game_view.h"
 #include "game2/screens/menu_hooks.h"
 #include "game2/screens/save_load_screen.h"
@@ -54,7 +55,8 @@ TEST_F(DoorsWalkTest, FromTheVillageIntoEveryPlaceAndBack) {
     } kPlaces[] = {{"ToCourt", 20, "CT0020"},
                    {"ToYard", 21, "YD0021"},
                    {"ToWorkshop", 80, "AT0080"},
-                   {"ToCourtyard", 91, "CO0091"}};
+                   {"ToCourtyard", 91, "CO0091"},
+                   {"ToArchive", 110, "AR0110"}};
     for (const auto& place : kPlaces) {
         SCOPED_TRACE(place.door);
         TakeDoor(place.door);
@@ -64,6 +66,17 @@ TEST_F(DoorsWalkTest, FromTheVillageIntoEveryPlaceAndBack) {
         EXPECT_EQ(ViewId(), 1);
         EXPECT_EQ(std::string(TheSceneFile().currentView->name), "VI0001");
     }
+    // The archive once more: its stone of the end ends the game with the credits over the main menu.
+    TakeDoor("ToArchive");
+    ASSERT_EQ(ViewId(), 110);
+    TheGameView().TurnToTarget("End");
+    ASSERT_TRUE(Settle());
+    PointTo(320, 240);
+    ASSERT_EQ(StrVar("MOUSE_OVER"), "End");
+    Click();
+    ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) == ModeCredits; }, 5));
+    EXPECT_EQ(game_.GetMode(1), ModeMainMenu);
+    EXPECT_FALSE(game_.gameInProgress);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
