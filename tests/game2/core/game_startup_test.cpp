@@ -415,6 +415,18 @@ TEST_F(GameStartupTest, DataDiscLookup) {
             fs::rename(world.Disc() / "Data" / "Nelom.moved", world.Disc() / "Data" / "Nelom.CD");
         EXPECT_EQ(std::string(found.GetText()), row.expected);
     }
+    {
+        // A folder named from the system's root, as "/media/cdrom" would be; files are then found in it.
+        game_testing::WorldFolder world;
+        SetDataDiscFolder("");
+        const std::string disc = fs::absolute(world.Disc()).string() + "/";
+        std::ofstream("cdrom.ini") << disc << "\r\n";
+        EXPECT_EQ(std::string(FindDataDisc("Data\\Nelom.CD").GetText()), disc);
+        SetDataDiscFolder(disc.c_str());
+        DataFile file;
+        EXPECT_TRUE(file.Open("DATA\\nelom.cd", DataFile::OpenRead));
+        SetDataDiscFolder("");
+    }
     // A key nobody made gives no "CDRom", even with a value file around it.
     game_testing::WorldFolder world;
     EXPECT_FALSE(
