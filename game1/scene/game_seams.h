@@ -98,9 +98,10 @@ struct TolPuzzleHooks {
     int (*merleState)() = nullptr; // 0 to 3
     void (*setMerleState)(int state) = nullptr;
     bool (*merleBusy)() = nullptr;
-    void (*pirogueLoop)() = nullptr;     // the tick of loop type 9
-    void (*luciolesEndMove)() = nullptr; // the fireflies' end of a move with no destination
-    void (*batonUp)() = nullptr;         // the raised dowsing rod, each frame
+    void (*pirogueLoop)() = nullptr; // the tick of loop type 9
+    // The fireflies' end of a move with no destination; unset, as the puzzle does nothing there.
+    void (*luciolesEndMove)() = nullptr;
+    void (*batonUp)() = nullptr; // the raised dowsing rod, each frame
 };
 TolPuzzleHooks TolPuzzle_SetHooks(const TolPuzzleHooks& hooks);
 

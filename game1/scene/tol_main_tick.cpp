@@ -133,6 +133,7 @@ void TolMain_InstallSeams() {
     display.messageBox = [](const char* text, const char* caption) {
         platform::MessageBox(nullptr, text, caption, platform::kMbOk);
     };
+    display.setSpriteClip = Velkgen::TolSpr_SetClip;
     display.setWindowHandle = [](platform::WindowHandle window) { TolMain_WindowHandle = window; };
     display.getLoopType = TolMain_GetLoopType;
     display.setLoopType = [](std::int32_t type) { TolMain_SetLoopType(type); };
