@@ -1,10 +1,11 @@
-// The entry points the scene engine and the game loop call in modules that are not built yet: the
-// dialogues, the menus and the interface bank, the puzzles, and the 3D layer's start-up.
+// The entry points the scene engine and the game loop call in the dialogues, the menus and the interface
+// bank, and the puzzles.
 //
-// Each module has one hooks struct; null members do nothing and read as false, 0, null or the value
-// named beside them. The functions below carry the modules' own names and go through the hooks, so that
-// the callers read as the game does; a module that lands defines its functions itself and takes them
-// out of here.
+// Each module has one hooks struct, which the module fills at the program's start (TolDial_InstallSeams,
+// TolMenu_InstallSeams and TolCurseur_InstallSeams, pz_InstallSeams) and the scene's tests fill with
+// stand-ins; null members do nothing and read as false, 0, null or the value named beside them. The
+// functions below carry the modules' own names and go through the hooks, so that the callers read as the
+// game does.
 #pragma once
 
 #include "engine/media/spr.h"

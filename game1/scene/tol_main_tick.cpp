@@ -169,7 +169,7 @@ void TolMain_InstallSeams() {
     interp.setObjectInHand = Inventaire_SetObjEnMain_id;
     Interp_SetHooks(interp);
 
-    // The view reaches the modules built later through their entry points.
+    // The view reaches the dialogue, the close-ups, the puzzles and the inventory through their entry points.
     TolWarpHooks warp = TolWarp_SetHooks(TolWarpHooks());
     warp.isDialogueRunning = TolDial_IsRunning;
     warp.subjectCount = TolDial_SubjectCount;
