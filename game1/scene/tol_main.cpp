@@ -18,7 +18,11 @@
 #include "engine/media/tol_spw.h"
 #include "engine/tol3d/tol3d.h"
 #include "engine/tol3d/tol3d_draw.h"
+#include "game1/dialogue/tol_dial.h"
+#include "game1/menus/tol_curseur.h"
+#include "game1/menus/tol_menu.h"
 #include "game1/menus/tol_savegame.h"
+#include "game1/puzzles/pz_dispatch.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
@@ -302,6 +306,17 @@ void TolMain_InstallHooks() {
         Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>(OnTerminate)));
     Velkgen::CApplication::SetExceptionHook(
         Velkgen::ExceptionHolder(Velkgen::FunctionCallback<std::exception&>(TolMain_OnException)));
+}
+
+void TolMain_InstallProgramSeams() {
+    Interp_InstallSeams();
+    TolInput_InstallSeams();
+    TolWarp_InstallSeams();
+    TolMain_InstallSeams();
+    TolDial_InstallSeams();
+    TolCurseur_InstallSeams();
+    TolMenu_InstallSeams();
+    pz_InstallSeams();
 }
 
 void TolMain_Quit() {

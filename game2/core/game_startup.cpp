@@ -406,6 +406,8 @@ void Game::ShowWaitScreen() {
 
 void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     GameHooks& hooks = GetGameHooks();
+    // Before any script is read or run, so that every script error asks.
+    GetScriptHooks().askRunTimeError = AskRunTimeError;
     // 1
     if (!CheckSingleInstance()) {
         secondCopy = true;
@@ -472,7 +474,6 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     if (!startScene.empty())
         GotoScene(startScene.c_str(), startView, 0, 0);
     // 15
-    GetScriptHooks().askRunTimeError = AskRunTimeError;
     TheMainScript().SetCommands(MainScript::kCommands);
     if (!TheMainScript().Load(FolderGame.JoinPath("Nelom.scp").GetText()))
         FatalLoadError("Nelom.scp");
