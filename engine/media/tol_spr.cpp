@@ -138,7 +138,7 @@ bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
     const int code = Spr_Load(path.c_str(), SprBank_From(buffer), size);
     if (code != kSprOk) {
         mem_free(buffer, "spr");
-        TolDebug_Fatal("TolSpr_LoadBank(): Spr_Load err %d ", code);
+        TolDebug_Fatal("TolSpr_LoadBank(%s): Spr_Load err %d ", path.c_str(), code);
         return false;
     }
     *handle = SprBank_From(buffer);

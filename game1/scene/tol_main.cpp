@@ -182,7 +182,8 @@ void TolMain_InitModules() {
 
     Interp_SetChapterVar();
     if (!LoadCurrentChap(Interp_GetChapter() & 0xFF))
-        TolDebug_Fatal("Fichier scenar non trouvé");
+        TolDebug_Fatal("Fichier scenar non trouvé : %s",
+                       Interp_ChapterPath(Interp_GetChapter() & 0xFF).c_str());
 
     if (!TolClock_Start(15.0f))
         TolDebug_Warning("Timer can't start");

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <unistd.h>
 
@@ -344,19 +345,25 @@ void Game::ReleaseSingleInstance() {
     instanceHeld = false;
 }
 
+// The load log's line naming the file that did not load.
+static void LogLoadError(const char* name) {
+    DataFile log;
+    if (log.Open(kLoadErrorLog, DataFile::OpenWrite | DataFile::OpenText))
+        log.Printf("Error loading file: %s\n", name);
+}
+
 bool Game::CheckFile(const MbString& folder, const MbString& name) {
     if (FileOpens(folder.JoinPath(name)))
         return true;
+    // The box does not say which file: the log does.
+    LogLoadError(name.GetText());
     GameMessageBox(Message(501, nullptr), Message(500, nullptr), platform::kMbOk | platform::kMbIconStop);
     GameTerminate(kGameFailureExitCode);
 }
 
 void Game::FatalLoadError(const char* name) {
-    if (name != nullptr) {
-        DataFile log;
-        if (log.Open(kLoadErrorLog, DataFile::OpenWrite | DataFile::OpenText))
-            log.Printf("Error loading file: %s\n", name);
-    }
+    if (name != nullptr)
+        LogLoadError(name);
     const MbString caption = Message(500, "Nelom");
     const MbString text = Message(502, "Fatal Error: Install the game from the CD.");
     // The game ends after the box: its window stays minimised.
@@ -430,8 +437,9 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     const MbString disc = FindDataDisc(probe.GetText());
     CheckFile(disc, probe);
     // 6
-    if (!LoadGameFonts(FolderFont))
-        FatalLoadError("Font??.vkf");
+    // The pattern, and which font it was.
+    if (MbString font; !LoadGameFonts(FolderFont, &font))
+        FatalLoadError(("Font??.vkf (" + std::string(font.GetText()) + ")").c_str());
     // 7
     CreateMainWindow();
     ShowWaitScreen();

@@ -254,7 +254,7 @@ TEST_F(GameStartupTest, FailureTable) {
     const char* fatal = "Erreur fatale : r\u00e9installez le jeu depuis le CD.";
     const Row rows[] = {
         {"Game/Nelom.msg", false, "Nelom.msg", "Nelom", "Fatal Error: Install the game from the CD."},
-        {"Font/font03.vkf", false, "Font??.vkf", caption, fatal},
+        {"Font/font03.vkf", false, "Font??.vkf (Data\\Font\\font03.vkf)", caption, fatal},
         {"Game/Nelom.def", false, "Nelom.def", caption, fatal},
         {"Game/Nelom.min", false, "Nelom.min", caption, fatal},
         {"Game/Nelom.Leg", false, "Nelom.leg", caption, fatal},
@@ -311,7 +311,7 @@ TEST_F(GameStartupTest, AMissingProbeEndsInTheDiscBox) {
     EXPECT_EQ(
         boxes[0].text,
         "Le disque de donn\u00e9es de N\u00e9lom est introuvable : ins\u00e9rez-le et relancez le jeu.");
-    EXPECT_FALSE(fs::exists("Nelom.log"));
+    EXPECT_EQ(ReadFile("Nelom.log"), "Error loading file: Data\\Nelom.CD\r\n");
     game_.Shutdown();
     // The probe back for the other tests of this program.
     std::ofstream(world.Disc() / "Data" / "Nelom.CD") << "N\xe9lom\r\n";
