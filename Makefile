@@ -44,5 +44,8 @@ fuzz: setup
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	scripts/fuzz $(FUZZ_DIR)
 
+coverage: setup
+	scripts/coverage
+
 clean:
 	rm -rf build
