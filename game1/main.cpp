@@ -16,6 +16,9 @@ struct HookInstaller {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The first game reads no command-line words of its own.
+    if (Velkgen::ShowHelpIfAsked(argc, argv, "Command-line words: none.\n"))
+        return 0;
     // The video codec and the sprite blitter are built in; they answer to their plug-in names.
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();

@@ -48,6 +48,8 @@ struct HookInstaller {
 int main(int argc, char** argv) {
     // The drive setting of the second game lies in its own folder.
     platform::SetGameConfigName("nelom");
+    if (Velkgen::ShowHelpIfAsked(argc, argv, GameCommandLineHelp()))
+        return 0;
     // The one player lives as long as the program, and ends while the platform's sound still exists.
     SoundPlayer player;
     InstallSoundPlayer(&player);

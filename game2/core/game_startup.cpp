@@ -176,6 +176,16 @@ ColorTable& EncyclopediaColorTable() {
 
 // ---- the command line
 
+const char* GameCommandLineHelp() {
+    return "Command-line words (each starting with '/' or '-', in any case):\n"
+           "  -debug: debug mode, with its window\n"
+           "  -puzzle<n>, -puzzle <n>: starts in puzzle n (1 to 8)\n"
+           "  -nosound: without sound\n"
+           "  -nofmv: without movies\n"
+           "  -wa2:<scene file>: starts in that scene\n"
+           "  -w:<view>: starts at that view number\n";
+}
+
 GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) {
     GameCommandLine line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
