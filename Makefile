@@ -10,22 +10,27 @@ TSAN_DIR := build/tsan
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all setup release run run-nelom test bench fuzz clean
+.PHONY: all setup release-config release run run-nelom test bench fuzz clean
 
 all: release
 
 setup:
 	@scripts/setup
 
-release: setup
+release-config: setup
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+
+# Everything, tests and benchmarks included, optimised.
+release: release-config
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-run: release
-	cmake --build $(RELEASE_DIR) --target world1
+# A player's targets: the program and its sample world's writers, nothing else.
+run: release-config
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tolvaren2 world1
 	scripts/run $(RELEASE_DIR)
 
-run-nelom: release
+run-nelom: release-config
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target nelom world2
 	scripts/run-nelom $(RELEASE_DIR)
 
 test: setup
@@ -36,13 +41,17 @@ test: setup
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && ctest --output-on-failure --timeout 600 -j $(JOBS) -L threads
 
-bench: release
+bench: release-config
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks
 	scripts/bench $(RELEASE_DIR)
 
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKGEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	scripts/fuzz $(FUZZ_DIR)
+
+coverage: setup
+	scripts/coverage
 
 clean:
 	rm -rf build

@@ -9,16 +9,45 @@ macro(velkgen_program_code_options)
     endif()
 endmacro()
 
-# velkgen_test(<name> SOURCES ... LIBS ...): one GoogleTest program, each case a ctest test run on the
-# headless back end.
+# velkgen_discover_tests(<target> [LABELS ...] [ENVIRONMENT ...]): the GoogleTest program's cases as ctest
+# tests, one per test suite (or per part of a suite of more than 40 cases) running its cases in one
+# process: starting a program under the sanitizers costs more than most cases. ctest lists the cases
+# when it starts, and <target>_TESTS holds the tests' names for the directory's TEST_INCLUDE_FILES.
+function(velkgen_discover_tests target)
+    cmake_parse_arguments(D "" "" "LABELS;ENVIRONMENT" ${ARGN})
+    set(properties "WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]")
+    if(D_ENVIRONMENT)
+        string(APPEND properties " ENVIRONMENT [==[${D_ENVIRONMENT}]==]")
+    endif()
+    if(D_LABELS)
+        string(APPEND properties " LABELS [==[${D_LABELS}]==]")
+    endif()
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+    set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    string(CONCAT content
+         "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
+         "    if(NOT EXISTS \"${tests_file}\" OR \"$<TARGET_FILE:${target}>\" IS_NEWER_THAN \"${tests_file}\")\n"
+         "        include(\"${PROJECT_SOURCE_DIR}/cmake/VelkgenSuiteTests.cmake\")\n"
+         "        velkgen_write_suite_tests(${target} \"$<TARGET_FILE:${target}>\" \"${tests_file}\" 40\n"
+         "                                  [===[${properties}]===])\n"
+         "    endif()\n"
+         "    include(\"${tests_file}\")\n"
+         "else()\n"
+         "    add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+         "endif()\n")
+    file(GENERATE OUTPUT ${include_file} CONTENT "${content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+    if(TARGET velk_test_headers)
+        target_precompile_headers(${target} REUSE_FROM velk_test_headers)
+    endif()
+endfunction()
+
+# velkgen_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases run on the headless back end.
 function(velkgen_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} velk_test_program velk_test_support GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "VELKGEN_BACKEND=headless;VELKGEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    velkgen_discover_tests(${name} ENVIRONMENT VELKGEN_BACKEND=headless VELKGEN_SOURCE_DIR=${PROJECT_SOURCE_DIR})
 endfunction()
 
 # velkgen_tests_need_world2(<target>): the discovered tests of the test program read the second game's

@@ -1,14 +1,7 @@
 // Tolvaren2: the program's entry. The game's three framework hooks are installed before main runs.
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
-#include "game1/dialogue/tol_dial.h"
-#include "game1/menus/tol_curseur.h"
-#include "game1/menus/tol_menu.h"
-#include "game1/puzzles/pz_dispatch.h"
-#include "game1/scene/interp.h"
-#include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
-#include "game1/scene/tol_warp.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
 
@@ -23,16 +16,12 @@ struct HookInstaller {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The first game reads no command-line words of its own.
+    if (Velkgen::ShowHelpIfAsked(argc, argv, "Command-line words: none.\n"))
+        return 0;
     // The video codec and the sprite blitter are built in; they answer to their plug-in names.
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();
-    Interp_InstallSeams();
-    TolInput_InstallSeams();
-    TolWarp_InstallSeams();
-    TolMain_InstallSeams();
-    TolDial_InstallSeams();
-    TolCurseur_InstallSeams();
-    TolMenu_InstallSeams();
-    pz_InstallSeams();
+    TolMain_InstallProgramSeams();
     return Velkgen::StartProcess(argc, argv);
 }

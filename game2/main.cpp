@@ -1,16 +1,9 @@
 // Nelom: the program's entry and its three framework hooks.
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
-#include "game2/core/debug_dialog.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
-#include "game2/core/movie_window.h"
-#include "game2/puzzles/puzzle_slots.h"
-#include "game2/scenes/game_view.h"
-#include "game2/screens/menu_hooks.h"
-#include "game2/screens/save_game.h"
-#include "game2/screens/screen_hooks.h"
-#include "game2/script/view_effect.h"
+#include "game2/puzzles/program_hooks.h"
 #include "game2/sound/sound_hooks.h"
 #include "game2/sound/sound_player.h"
 #include "platform/disc_drives.h"
@@ -27,15 +20,7 @@ void OnStart(Velkgen::CApplication*) {
     // The video codec and the sprite blitter are built in; they answer to their plug-in names.
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();
-    GameView_FillHooks(GetGameHooks().view);
-    GameView_FillScriptHooks(GetGameHooks().mainScript);
-    Screens_FillHooks(GetGameHooks());
-    Menus_FillHooks(GetGameHooks());
-    ViewEffects_FillHooks(GetGameHooks().effects);
-    DebugDialog_FillHooks(GetGameHooks());
-    MovieWindow_FillHooks(GetGameHooks().movie);
-    Puzzles_FillHooks(GetGameHooks().puzzles);
-    SaveGame_FillHooks(GetGameHooks().saves);
+    Program_FillHooks(GetGameHooks());
     GameStartHook();
 }
 
@@ -63,6 +48,8 @@ struct HookInstaller {
 int main(int argc, char** argv) {
     // The drive setting of the second game lies in its own folder.
     platform::SetGameConfigName("nelom");
+    if (Velkgen::ShowHelpIfAsked(argc, argv, GameCommandLineHelp()))
+        return 0;
     // The one player lives as long as the program, and ends while the platform's sound still exists.
     SoundPlayer player;
     InstallSoundPlayer(&player);

@@ -170,11 +170,45 @@ std::map<std::string, std::string> ReadGameSettingsFile() {
     return ReadSettingsFile(folder + "/" + kGameSettingsFile, kGameSettingsKeys);
 }
 
+std::vector<std::string> UnknownEnvironmentSettings() {
+    constexpr std::string_view kPrefix = "VELKGEN_";
+    std::vector<std::string> unknown;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        const std::string_view name = text.substr(0, text.find('='));
+        if (name.starts_with(kPrefix) && FindRule(kEnvironmentSettings, name) == nullptr)
+            unknown.emplace_back(name);
+    }
+    return unknown;
+}
+
 void CheckSettings(bool gameSettingsFile) {
+    const std::vector<std::string> unknown = UnknownEnvironmentSettings();
+    if (!unknown.empty()) {
+        std::string known;
+        for (const SettingRule& rule : kEnvironmentSettings)
+            known += std::string(known.empty() ? "" : ", ") + rule.name;
+        for (const std::string& name : unknown)
+            std::fprintf(stderr, "warning: %s is not a setting and is ignored; the settings are %s\n",
+                         name.c_str(), known.c_str());
+    }
     for (const SettingRule& rule : kEnvironmentSettings)
         ReadSetting(rule.name);
     if (gameSettingsFile)
         ReadGameSettingsFile();
+}
+
+std::string SettingsHelp() {
+    std::string text = "Settings, from the environment (an empty value counts as unset):\n";
+    for (const SettingRule& rule : kEnvironmentSettings)
+        text += std::string("  ") + rule.name + ": " + rule.accepts + "\n";
+    const std::string folder = GameConfigFolder();
+    text += "The settings file " +
+            (folder.empty() ? std::string(kGameSettingsFile) : folder + "/" + kGameSettingsFile) +
+            " (\"key = value\" lines; '#' starts a comment line):\n";
+    for (const SettingRule& rule : kGameSettingsKeys)
+        text += std::string("  ") + rule.name + ": " + rule.accepts + "\n";
+    return text;
 }
 
 void StopOnBadSetting(const std::string& line) {

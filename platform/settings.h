@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -47,9 +48,17 @@ std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
 // when there is no configuration folder.
 std::map<std::string, std::string> ReadGameSettingsFile();
 
+// The VELKGEN_* variables of the environment that are no setting of EnvironmentSettings, in the
+// environment's order.
+std::vector<std::string> UnknownEnvironmentSettings();
+
 // Reads every setting of the environment, and the first game's settings file when asked, so that one
-// that cannot be read stops the program now.
+// that cannot be read stops the program now. A VELKGEN_* variable that is no setting (a mistyped name)
+// is a warning on stderr naming it and the settings there are; the program goes on.
 void CheckSettings(bool gameSettingsFile);
+
+// What the environment settings and the game's settings file accept, for a program's help text.
+std::string SettingsHelp();
 
 // Writes the line on stderr and ends the program with kBadSettingExitCode (through Exit).
 [[noreturn]] void StopOnBadSetting(const std::string& line);

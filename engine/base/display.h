@@ -24,8 +24,8 @@ inline constexpr int kTolDisplayNoDirectXExitCode = 1;
 // What the layer calls in the game. Null members do nothing.
 struct TolDisplayHooks {
     Velkgen::Camera* (*viewCamera)() = nullptr; // the panoramic view's camera
-    void (*setSpriteClip)(std::int32_t left, std::int32_t top, std::int32_t right,
-                          std::int32_t bottom) = nullptr; // the sprites' clipping rectangle
+    void (*setSpriteClip)(std::int32_t left, std::int32_t top, std::int32_t width,
+                          std::int32_t height) = nullptr; // the sprites' clipping rectangle
     // A message box without owner, with an OK button.
     void (*messageBox)(const char* text, const char* caption) = nullptr;
     // The game's copy of the window's handle, given the new one when the window is opened again.

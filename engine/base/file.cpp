@@ -13,6 +13,7 @@
 
 struct TolFileObject {
     platform::File file;
+    std::string name; // as opened, for the reports of the readers
 };
 
 namespace {
@@ -59,13 +60,21 @@ TolFileHandle TolFile_Open(std::string_view path, int mode) {
         debug_log_Last_System_Error("TolFile_Open(%s)", name.c_str());
         return nullptr;
     }
-    TolFileHandle handle = new (std::nothrow) TolFileObject{std::move(file)};
+    TolFileHandle handle = new (std::nothrow) TolFileObject{std::move(file), name};
     if (handle == nullptr) {
         TolDebug_Warning("TolFile_Open(%s) : Memory Full", name.c_str());
         return nullptr;
     }
     ++g_openFiles;
     return handle;
+}
+
+const char* TolFile_GetName(TolFileHandle file) {
+    return file != nullptr ? file->name.c_str() : "";
+}
+
+std::int64_t TolFile_Tell(TolFileHandle file) {
+    return file != nullptr ? file->file.Seek(0, 1) : -1;
 }
 
 std::uint32_t TolFile_Read(TolFileHandle file, void* buffer, std::uint32_t count) {

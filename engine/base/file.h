@@ -20,6 +20,11 @@ inline constexpr int kTolFileAppend = 2; // an existing file, written at its end
 // null.
 TolFileHandle TolFile_Open(std::string_view path, int mode);
 
+// The path the file was opened with ("" for null), and its position (-1 for null or when the system
+// cannot tell): what a reader's report names.
+const char* TolFile_GetName(TolFileHandle file);
+std::int64_t TolFile_Tell(TolFileHandle file);
+
 // Reads up to count bytes; returns how many were read. A null handle or buffer, or a count of 0, is a
 // fatal report; a system failure is logged.
 std::uint32_t TolFile_Read(TolFileHandle file, void* buffer, std::uint32_t count);

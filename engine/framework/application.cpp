@@ -7,6 +7,8 @@
 #include "platform/simd.h"
 
 #include <array>
+#include <cstdio>
+#include <cstring>
 
 namespace Velkgen {
 
@@ -108,6 +110,30 @@ int WinMain(const std::string& commandLine, const std::string& arguments, int sh
         argv[i] = words[i].data();
     CApplication application;
     application.Run(static_cast<int>(words.size()), argv.data());
+}
+
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr && (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0))
+            return true;
+    return false;
+}
+
+std::string HelpText(const char* program, const char* commandWords) {
+    std::string text = std::string("Usage: ") + program + " [word...]\n\n";
+    text += commandWords;
+    text += "  -h, --help: this text; the game does not start\n\n";
+    text += platform::SettingsHelp();
+    return text;
+}
+
+bool ShowHelpIfAsked(int argc, char** argv, const char* commandWords) {
+    if (!AsksForHelp(argc, argv))
+        return false;
+    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    std::fputs(HelpText(program, commandWords).c_str(), stdout);
+    std::fflush(stdout);
+    return true;
 }
 
 int StartProcess(int argc, char** argv) {

@@ -48,6 +48,17 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine, const 
 // The Windows-shaped entry: keeps its arguments, builds the argument vector and runs the framework main.
 int WinMain(const std::string& commandLine, const std::string& arguments, int showCommand);
 
+// True when a word of the command line is "-h" or "--help".
+bool AsksForHelp(int argc, char** argv);
+
+// The help text: usage, the program's command-line words (commandWords, lines of "  word: meaning"),
+// "-h" and "--help", and the settings with what each accepts.
+std::string HelpText(const char* program, const char* commandWords);
+
+// Asked for help, prints HelpText on stdout and returns true: the program then ends with 0, before it
+// reads a setting or starts anything.
+bool ShowHelpIfAsked(int argc, char** argv, const char* commandWords);
+
 // The process entry of both programs: checks the settings (platform::CheckSettings; the first game's
 // settings file too), rebuilds the command line from main's arguments (the program, then the arguments
 // joined by single blanks) and calls WinMain.

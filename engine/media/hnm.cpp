@@ -3,7 +3,9 @@
 #include "engine/base/report.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstring>
+#include <string>
 
 namespace Velkgen {
 
@@ -18,6 +20,16 @@ std::uint32_t LittleU32(const std::uint8_t* p) {
 
 } // namespace
 
+std::string UbbBlockWhere(const char* who, TolFileHandle file, std::int64_t at) {
+    std::string where(who);
+    // "reader()" becomes "reader(file, block at offset n)".
+    if (where.size() >= 2 && where.compare(where.size() - 2, 2, "()") == 0)
+        where.resize(where.size() - 2);
+    char offset[48];
+    std::snprintf(offset, sizeof offset, ", block at offset %" PRId64 ")", at);
+    return where + "(" + TolFile_GetName(file) + offset;
+}
+
 bool TolHnm_Header::HasSignature() const {
     return std::memcmp(bytes.data(), "HNM6", 4) == 0;
 }
@@ -29,15 +41,17 @@ std::uint32_t TolHnm_Header::U32(std::size_t at) const {
 int Ubb_ReadBlock(TolFileHandle file, const char* who) {
     // The head is read aside, so that the end of the file leaves the previous block whole.
     std::uint8_t head[4];
+    const std::int64_t at = TolFile_Tell(file);
     if (TolFile_Read(file, head, 4) != 4)
         return 0;
     const std::uint32_t length = LittleU32(head) & 0xFFFFFF;
     if (length > BUFCOMPSIZE) {
-        TolDebug_Fatal("%s:len > (BUFCOMPSIZE-4) :%d", who, static_cast<int>(length) - 4);
+        TolDebug_Fatal("%s:len > (BUFCOMPSIZE-4) :%d", UbbBlockWhere(who, file, at).c_str(),
+                       static_cast<int>(length) - 4);
         return 0;
     }
     if (length <= 4) {
-        TolDebug_Fatal("%s:len <= 4 :%d", who, static_cast<int>(length));
+        TolDebug_Fatal("%s:len <= 4 :%d", UbbBlockWhere(who, file, at).c_str(), static_cast<int>(length));
         return 0;
     }
     const auto read = static_cast<int>(TolFile_Read(file, UbbBlockBuffer.data + 4, length - 4));

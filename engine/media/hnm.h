@@ -50,8 +50,12 @@ extern UbbBlockBufferState UbbBlockBuffer;
 // Reads the next block of the open file into UbbBlockBuffer: the number of body bytes read, 0 at the
 // end of the file (the buffer then keeps the previous block). A length above BUFCOMPSIZE is the fatal
 // report "<who>:len > (BUFCOMPSIZE-4) :%d" with the body length, one without a body (4 or less) the
-// fatal report "<who>:len <= 4 :%d" with the length; both give 0. who names the reader.
+// fatal report "<who>:len <= 4 :%d" with the length; both give 0. who names the reader; the reports
+// name the file and the block's offset too ("reader(file, block at offset n)").
 int Ubb_ReadBlock(TolFileHandle file, const char* who);
+
+// "who(file, block at offset at)": the reader, the file and where its block starts.
+std::string UbbBlockWhere(const char* who, TolFileHandle file, std::int64_t at);
 
 // The video player's block reader ("Tol_Hnm:Ubb_load_one_block()").
 int Ubb_load_one_block(TolFileHandle file);

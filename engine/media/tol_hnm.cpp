@@ -111,11 +111,11 @@ void TolHnm_ReadHeader(const char* path) {
     g_player.header = TolHnm_Header();
     const std::uint32_t read = TolFile_Read(file.get(), g_player.header.bytes.data(), TolHnm_Header::kSize);
     if (read == TolHnm_Header::kSize && !g_player.header.HasSignature()) {
-        TolDebug_Fatal("Erreur Hnm Version incorrecte");
+        TolDebug_Fatal("Erreur Hnm Version incorrecte : %s", path);
         return;
     }
     if (read < TolHnm_Header::kSize || g_player.header.ReadAheadSize() == 0) {
-        TolDebug_Fatal("Erreur Hnm Header incorrect");
+        TolDebug_Fatal("Erreur Hnm Header incorrect : %s", path);
         return;
     }
     g_player.newer = 0;

@@ -410,15 +410,17 @@ bool init_read_music_data() {
         return true;
     }
     const std::uint32_t got = TolFile_Read(m.file, m.adpcmbuf, static_cast<std::uint32_t>(kApcHeaderSize));
+    // Music is not needed to play: a damaged file is a warning, and the game goes on without it.
     if (got != kApcHeaderSize) {
-        TolDebug_Fatal("init_read_music_data() : TolFile_Read(Adpcm_Header)=%d", static_cast<int>(got));
+        TolDebug_Warning("init_read_music_data(%s) : TolFile_Read(Adpcm_Header)=%d", m.path.c_str(),
+                         static_cast<int>(got));
         CloseFile();
         return false;
     }
     if (const int r = Adpcm_OpenStream(m.adpcmbuf, kApcHeaderSize, &m.datas); r != ADPCM_OK) {
         char text[kAdpcmErrorTextSize] = {};
         Adpcm_GetErrorText(r, text);
-        TolDebug_Fatal("init_read_music_data() : %s", text);
+        TolDebug_Warning("init_read_music_data(%s) : %s", m.path.c_str(), text);
         CloseFile();
         return false;
     }
@@ -430,9 +432,9 @@ bool init_read_music_data() {
     const std::int64_t fromData = (m.fileSize - static_cast<std::int64_t>(kApcHeaderSize)) * 4;
     if (std::llabs(fromData - m.pcmSize) > 4) {
         TolDebug_Warning(
-            "init_read_music_data(): Fichier musique corrompu: taille datas fichier*4=%d, taille "
+            "init_read_music_data(%s): Fichier musique corrompu: taille datas fichier*4=%d, taille "
             "header=%d",
-            static_cast<int>(fromData), static_cast<int>(m.pcmSize));
+            m.path.c_str(), static_cast<int>(fromData), static_cast<int>(m.pcmSize));
         CloseFile();
         if (const int number = music_name_to_number(m.path.c_str()); number != 0) {
             TolFile_Delete(m.path);
@@ -470,12 +472,13 @@ int read_music_data(void* destination, int length) {
         const std::uint32_t got = TolFile_Read(m.file, m.adpcmbuf, want);
         if (got != want) {
             if (whole)
-                TolDebug_Fatal("read_music_data(file %d) TolFile_Read(%d)=%d à len=%d music_pos_file=%d",
+                TolDebug_Fatal("read_music_data(file %d) TolFile_Read(%d)=%d à len=%d music_pos_file=%d : %s",
                                fileNumber, static_cast<int>(want), static_cast<int>(got), length,
-                               static_cast<int>(m.pos));
+                               static_cast<int>(m.pos), m.path.c_str());
             else
-                TolDebug_Fatal("read_music_data(file=%d) TolFile_Read2(%d)=%d music_pos_file=%d", fileNumber,
-                               static_cast<int>(want), static_cast<int>(got), static_cast<int>(m.pos));
+                TolDebug_Fatal("read_music_data(file=%d) TolFile_Read2(%d)=%d music_pos_file=%d : %s",
+                               fileNumber, static_cast<int>(want), static_cast<int>(got),
+                               static_cast<int>(m.pos), m.path.c_str());
             std::memset(out, 0, static_cast<std::size_t>(left));
             return length;
         }
@@ -586,11 +589,12 @@ void Load_Spp(const char* musicPath) {
     const int bad = got == size ? TolMuzik_CheckMarks(marks, size, format) : -1;
     if (bad != 0) {
         mem_free(marks, "tbl_mark");
+        // The music plays on without its marks.
         if (bad < 0)
-            TolDebug_Fatal("Load_Spp() : fichier SPP invalide : %s (sizeof(ST_tbl_mark)=%d)", sppName,
-                           static_cast<int>(kSppRecordSize));
+            TolDebug_Warning("Load_Spp() : fichier SPP invalide : %s (sizeof(ST_tbl_mark)=%d)", sppName,
+                             static_cast<int>(kSppRecordSize));
         else
-            TolDebug_Fatal(
+            TolDebug_Warning(
                 "Load_Spp() : fichier SPP invalide : %s (sizeof(ST_tbl_mark)=%d) (record %d at offset %d)",
                 sppName, static_cast<int>(kSppRecordSize), bad, static_cast<int>((bad - 1) * kSppRecordSize));
         return;

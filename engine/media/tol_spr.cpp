@@ -4,7 +4,9 @@
 #include "engine/base/memory.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
+#include "engine/framework/direct_draw_window.h"
 #include "engine/media/tol_muzik.h"
+#include "platform/display.h"
 
 #include <cstdio>
 
@@ -56,6 +58,15 @@ bool SpriteInRange(const SprBankData* bank, int sprite) {
 
 } // namespace
 
+SprDirectDrawPixelFormat TolSpr_PrimaryPixelFormat() {
+    platform::DisplaySurface* primary = CDirectDrawWindow::PrimarySurface();
+    platform::DDSurfaceDesc desc;
+    if (primary == nullptr || primary->GetSurfaceDesc(&desc) != platform::kDdOk)
+        return Rgb565();
+    const platform::DDPixelFormat& pf = desc.pixelFormat;
+    return {pf.flags, pf.bitCount, pf.redMask, pf.greenMask, pf.blueMask, pf.alphaMask};
+}
+
 TolSprHooks TolSpr_SetHooks(const TolSprHooks& hooks) {
     TolSprHooks previous = State().hooks;
     State().hooks = hooks;
@@ -76,8 +87,9 @@ void TolSpr_MainInit() {
     state.dest.clipLeft = 0;
     state.dest.clipRight = width - 1;
     state.dest.format = kSprRgb555;
-    const SprDirectDrawPixelFormat format =
-        state.hooks.primaryPixelFormat != nullptr ? state.hooks.primaryPixelFormat() : Rgb565();
+    const SprDirectDrawPixelFormat format = state.hooks.primaryPixelFormat != nullptr
+                                                ? state.hooks.primaryPixelFormat()
+                                                : TolSpr_PrimaryPixelFormat();
     if (Spr_InitFromPixelFormat(kSprVersion, format, nullptr) != 0) {
         TolDebug_Fatal("Spr_Init");
         return;
@@ -126,7 +138,7 @@ bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
     const int code = Spr_Load(path.c_str(), SprBank_From(buffer), size);
     if (code != kSprOk) {
         mem_free(buffer, "spr");
-        TolDebug_Fatal("TolSpr_LoadBank(): Spr_Load err %d ", code);
+        TolDebug_Fatal("TolSpr_LoadBank(%s): Spr_Load err %d ", path.c_str(), code);
         return false;
     }
     *handle = SprBank_From(buffer);

@@ -20,7 +20,8 @@ struct TolSprOverlayCharacter {
 struct TolSprHooks {
     // The current screen size; 640 x 480 without a hook.
     void (*screenSize)(int* width, int* height) = nullptr;
-    // The primary display surface's pixel format; RGB565 without a hook.
+    // The display's pixel format in its place (tests); unset in the game, where the layer asks the
+    // primary surface itself (TolSpr_PrimaryPixelFormat).
     SprDirectDrawPixelFormat (*primaryPixelFormat)() = nullptr;
     // The mouse position kept by the mouse callback; (0, 0) without a hook.
     void (*mousePosition)(int* x, int* y) = nullptr;
@@ -34,6 +35,9 @@ struct TolSprHooks {
 };
 // Installs the hooks and returns those they replace.
 TolSprHooks TolSpr_SetHooks(const TolSprHooks& hooks);
+
+// The main window's primary surface's pixel format; RGB565 while no window is open.
+SprDirectDrawPixelFormat TolSpr_PrimaryPixelFormat();
 
 inline constexpr int kTolSprMaxSpf = 10; // MAX_SPF
 inline constexpr int kTolSprModeNormal = 0;

@@ -5,6 +5,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/report.h"
 #include "engine/media/spw_directory.h"
+#include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw_frame_tab.h"
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -137,12 +138,10 @@ TolSpwHooks TolSpw_SetHooks(const TolSpwHooks& hooks) {
 
 void TolSpw_MainInit() {
     LayerState& state = State();
-    bool rgb565 = true;
-    if (state.hooks.primaryPixelFormat != nullptr) {
-        const SprDirectDrawPixelFormat format = state.hooks.primaryPixelFormat();
-        rgb565 = ((format.redMask | format.greenMask | format.blueMask) & 0x8000) != 0;
-    }
-    TolSpw_SetDisplayFormat(rgb565);
+    const SprDirectDrawPixelFormat format = state.hooks.primaryPixelFormat != nullptr
+                                                ? state.hooks.primaryPixelFormat()
+                                                : TolSpr_PrimaryPixelFormat();
+    TolSpw_SetDisplayFormat(((format.redMask | format.greenMask | format.blueMask) & 0x8000) != 0);
     TolSpw_BuildScaleDownTables();
     for (TolSpw_Entry& entry : state.entries)
         ResetEntry(entry);

@@ -107,7 +107,7 @@ struct TolSpwZone {
 };
 
 // What the layer calls in the game. Null members do nothing and read as 0, except chevalId, which
-// reads as -1 (no such object), and primaryPixelFormat, which reads as RGB565.
+// reads as -1 (no such object), and primaryPixelFormat, which reads as the primary surface's format.
 struct TolSpwHooks {
     // The DefName id of the object "CHEVAL".
     std::int32_t (*chevalId)() = nullptr;
@@ -118,7 +118,8 @@ struct TolSpwHooks {
     void (*viewEntry)() = nullptr;
     // The current view's number, for reports.
     std::int32_t (*currentView)() = nullptr;
-    // The primary display surface's pixel format.
+    // The display's pixel format in its place (tests); unset in the game, where the layer asks the
+    // primary surface itself (TolSpr_PrimaryPixelFormat).
     SprDirectDrawPixelFormat (*primaryPixelFormat)() = nullptr;
     // The view's cube-face cameras and warp camera, and the screen size; without them nothing is hit.
     CubeFaceCameras* (*faceCameras)() = nullptr;

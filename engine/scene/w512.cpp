@@ -79,6 +79,7 @@ int load_frame() {
 }
 
 void decomp_frame(CSurface* face) {
+    const std::int64_t at = TolFile_Tell(w512File);
     const int read = load_frame();
     TolW512_FindImageChunk(UbbBlockBuffer.data, UbbBlockBuffer.bytes);
     if (face != nullptr) {
@@ -86,14 +87,17 @@ void decomp_frame(CSurface* face) {
         bool decoded = false;
         if (read != 0) {
             if (w512ImageChunk == nullptr) {
-                TolDebug_Fatal("TolW512:decomp_frame():adr_block_cpt=NULL");
+                TolDebug_Fatal("%s:adr_block_cpt=NULL",
+                               UbbBlockWhere("TolW512:decomp_frame()", w512File, at).c_str());
             } else if (FitsTheCodec(*face)) {
                 // Without a bound codec this answers an error and calls nothing.
                 decoded = HnmPI_DecodeFrame(w512ImageChunk, w512ImageChunkSize, face->pixels, face->pixels,
                                             face->pitch) == kHnmPI_Ok;
             }
         } else {
-            TolDebug_Warning("frame hnm vide :%X", static_cast<unsigned>(w512Placeholder - 0x3330));
+            TolDebug_Warning("%s:frame hnm vide :%X",
+                             UbbBlockWhere("TolW512:decomp_frame()", w512File, at).c_str(),
+                             static_cast<unsigned>(w512Placeholder - 0x3330));
         }
         if (!decoded)
             FillLocked(*face, w512Placeholder);

@@ -55,6 +55,10 @@ extern wam_root wam_Root;
 bool wam_load_game(std::string_view path);
 bool wam_load_game(std::string_view path, const WamReaderRules& rules);
 
+// True when the scene file at the path holds a view of that id; the loaded scene is not touched and
+// nothing is reported (a save's check asks before it changes the game).
+bool wam_has_vue(std::string_view path, std::int32_t vueId);
+
 // Frees the loaded scene's block and clears the root; nothing when none is loaded.
 void wam_free_game();
 

@@ -528,6 +528,23 @@ int wam_compute_size(std::string_view path) {
     return static_cast<int>(std::min<std::int64_t>(total, INT_MAX));
 }
 
+bool wam_has_vue(std::string_view path, std::int32_t vueId) {
+    ScopedFile file(path);
+    if (file.Get() == nullptr)
+        return false;
+    ChunkWalk walk(file.Get(), path, false);
+    for (Chunk chunk; walk.Next(chunk);) {
+        if (chunk.tag != kWamTagVue)
+            continue;
+        // Both forms of the record keep the id after the 16-byte name.
+        std::uint8_t head[20];
+        walk.Payload(chunk, head, sizeof head);
+        if (Int32(head + 16) == vueId)
+            return true;
+    }
+    return false;
+}
+
 void wam_free_game() {
     if (g_block != nullptr) {
         mem_free(g_block, kWamBlockTag);

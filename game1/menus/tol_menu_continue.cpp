@@ -19,6 +19,8 @@
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp.h"
 
+#include <string>
+
 namespace {
 
 constexpr int kSaveSlots = 99;
@@ -306,14 +308,15 @@ void PlayerChosen() {
         }
     }
     TolMenu_stop();
-    if (newest >= 0) {
-        TolSaveGame_Load(newest);
+    // A save the install cannot restore was refused with its reason: a new game starts instead.
+    if (newest >= 0 && TolSaveGame_Load(newest))
         return;
-    }
+    // The chapter's file is named: its /INIT section is what loads the first scene.
+    const std::string chapter = Interp_ChapterPath(Interp_GetChapter());
     if (!Interp_RunInit())
-        TolDebug_Warning("PB avec la zone INIT du Fichier scenar");
+        TolDebug_Warning("PB avec la zone INIT du Fichier scenar : %s", chapter.c_str());
     if (TolWam_GetCurrentLieu() == nullptr)
-        TolDebug_Fatal("Wam file load failed");
+        TolDebug_Fatal("Wam file load failed : %s", chapter.c_str());
 }
 
 void Credits() {

@@ -6,8 +6,10 @@
 #include "engine/base/log_variables.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
+#include "engine/media/spr_format.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
+#include "engine/scene/wam.h"
 #include "game1/menus/tol_savegame_blocks.h"
 #include "game1/menus/zapfile.h"
 #include "game1/puzzles/pz_saved.h"
@@ -70,6 +72,34 @@ Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, st
         return Form::Missing;
     }
     return Form::Raw;
+}
+
+// Whether the install holds the chapter file, the scene file and the view a payload names; the first that
+// is missing is a warning naming the save and the missing file. Asked before anything of the game
+// changes, so that a refused load leaves the game as it was.
+bool InstallHasSaved(const std::string& path, const std::uint8_t* payload) {
+    const std::int32_t chapter = Velkgen::SprReadInt32(payload + TolSaveGame_BlockOffset(kSaveBlockChapter));
+    const std::string chapterPath = Interp_ChapterPath(chapter);
+    if (!TolFile_Exists(chapterPath)) {
+        TolDebug_Warning("TolSaveGame_Load(%s) : Fichier scenar non trouvé : %s", path.c_str(),
+                         chapterPath.c_str());
+        return false;
+    }
+    char scene[kTolSaveSceneFieldSize];
+    std::memcpy(scene, payload + TolSaveGame_BlockOffset(kSaveBlockScene), sizeof scene);
+    scene[sizeof scene - 1] = '\0';
+    const std::string scenePath = TolFile_GetPathWam(scene);
+    if (!TolFile_Exists(scenePath)) {
+        TolDebug_Warning("TolSaveGame_Load(%s) : Can't load WAM : %s", path.c_str(), scenePath.c_str());
+        return false;
+    }
+    const std::int32_t vueId = Velkgen::SprReadInt32(payload + TolSaveGame_BlockOffset(kSaveBlockVue));
+    if (!wam_has_vue(scenePath, vueId)) {
+        TolDebug_Warning("TolSaveGame_Load(%s) : vue %d introuvable dans %s", path.c_str(),
+                         static_cast<int>(vueId), scenePath.c_str());
+        return false;
+    }
+    return true;
 }
 
 // Packs a payload into the file; false when it could not be written.
@@ -136,7 +166,8 @@ bool TolSaveGame_Load(std::int32_t slot) {
     const std::string path = TolFile_GetPathSave(g_player, slot);
     const auto payload = std::make_unique<TolSavePayload>();
     const Form form = ReadPayload(path, slot, "TolSaveGame_Load", payload->data(), kTolSaveGameSize);
-    if (form == Form::Missing || !TolSaveGame_CheckPayload(path.c_str(), payload->data(), kTolSaveGameSize))
+    if (form == Form::Missing || !TolSaveGame_CheckPayload(path.c_str(), payload->data(), kTolSaveGameSize) ||
+        !InstallHasSaved(path, payload->data()))
         return false;
 
     pz_quit_all();
@@ -184,7 +215,7 @@ void TolSaveGame_AfterLoad() {
     g_loadDone = false;
     Interp_SetChapterVar();
     if (!LoadCurrentChap(Interp_GetChapter()))
-        TolDebug_Fatal("Fichier scenar non trouvé");
+        TolDebug_Fatal("Fichier scenar non trouvé : %s", Interp_ChapterPath(Interp_GetChapter()).c_str());
     TolWam_ForgetCurrentVue();
     Interp_ChangeMonde(Interp_Variables[Interp_VariableId("MONDE")], 0);
     if (!TolCD_IsDiscRequested())

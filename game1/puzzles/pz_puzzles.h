@@ -1,5 +1,4 @@
-// The entry points of every puzzle module that the dispatcher calls. Those of the puzzles not built yet
-// are empty; their own modules fill them.
+// The entry points of every puzzle module that the dispatcher calls.
 #pragma once
 
 #include "engine/scene/wam_records.h"

@@ -1,10 +1,11 @@
-// The entry points the scene engine and the game loop call in modules that are not built yet: the
-// dialogues, the menus and the interface bank, the puzzles, and the 3D layer's start-up.
+// The entry points the scene engine and the game loop call in the dialogues, the menus and the interface
+// bank, and the puzzles.
 //
-// Each module has one hooks struct; null members do nothing and read as false, 0, null or the value
-// named beside them. The functions below carry the modules' own names and go through the hooks, so that
-// the callers read as the game does; a module that lands defines its functions itself and takes them
-// out of here.
+// Each module has one hooks struct, which the module fills at the program's start (TolDial_InstallSeams,
+// TolMenu_InstallSeams and TolCurseur_InstallSeams, pz_InstallSeams) and the scene's tests fill with
+// stand-ins; null members do nothing and read as false, 0, null or the value named beside them. The
+// functions below carry the modules' own names and go through the hooks, so that the callers read as the
+// game does.
 #pragma once
 
 #include "engine/media/spr.h"
@@ -98,9 +99,10 @@ struct TolPuzzleHooks {
     int (*merleState)() = nullptr; // 0 to 3
     void (*setMerleState)(int state) = nullptr;
     bool (*merleBusy)() = nullptr;
-    void (*pirogueLoop)() = nullptr;     // the tick of loop type 9
-    void (*luciolesEndMove)() = nullptr; // the fireflies' end of a move with no destination
-    void (*batonUp)() = nullptr;         // the raised dowsing rod, each frame
+    void (*pirogueLoop)() = nullptr; // the tick of loop type 9
+    // The fireflies' end of a move with no destination; unset, as the puzzle does nothing there.
+    void (*luciolesEndMove)() = nullptr;
+    void (*batonUp)() = nullptr; // the raised dowsing rod, each frame
 };
 TolPuzzleHooks TolPuzzle_SetHooks(const TolPuzzleHooks& hooks);
 

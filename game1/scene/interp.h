@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr int kInterpVariableCount = 300;
 inline constexpr int kInterpFlagCount = 1024;
@@ -109,6 +110,8 @@ void Interp_InstallSeams();
 
 // Reads "chapi%03d.con" into the chapter buffer; false when it does not open.
 bool LoadCurrentChap(int chapter);
+// The data name of the chapter's file ("scenar\chapi%03d.con"), for the reports that name it.
+std::string Interp_ChapterPath(int chapter);
 void Interp_SetChapterVar();
 int Interp_GetChapter();
 // The chapter text and its length; null before the first load.

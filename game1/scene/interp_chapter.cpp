@@ -231,11 +231,15 @@ const char* NextViewBlock(const char* p) {
 
 using namespace interp;
 
-bool LoadCurrentChap(int chapter) {
-    State& s = S();
+std::string Interp_ChapterPath(int chapter) {
     char name[32];
     std::snprintf(name, sizeof name, "chapi%03d.con", chapter);
-    const std::string path = TolFile_GetPathScenar(name);
+    return TolFile_GetPathScenar(name);
+}
+
+bool LoadCurrentChap(int chapter) {
+    State& s = S();
+    const std::string path = Interp_ChapterPath(chapter);
     TolFileHandle file = TolFile_Open(path, kTolFileRead);
     if (file == nullptr)
         return false;

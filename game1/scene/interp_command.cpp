@@ -76,9 +76,7 @@ const char* Chapter(std::int32_t n) {
     Set("CHAPTER", n);
     s.initRestart = true;
     if (!LoadCurrentChap(n)) {
-        char name[32];
-        std::snprintf(name, sizeof name, "chapi%03d.con", n);
-        TolDebug_Fatal("SetVariables(): chapitre introuvable %s", TolFile_GetPathScenar(name).c_str());
+        TolDebug_Fatal("SetVariables(): chapitre introuvable %s", Interp_ChapterPath(n).c_str());
         s.initRestart = false;
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include "engine/framework/key_tables.h"
 #include "engine/media/tol_hnm.h"
 #include "engine/media/tol_spr.h"
+#include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp_camera.h"
@@ -89,7 +90,7 @@ void OnRightButton() {
     TolMouse_RightFlag = 1;
     TolWarp_FreeCursor = TolWarp_FreeCursor != 0 ? 0 : 1;
     if (TolWarp_FreeCursor != 0) {
-        Call(g_hooks.setFreeCursorSprite);
+        Velkgen::TolSpr_set_curseur(TolInterface_GetBank(), kTolMouseFreeCursorSprite);
         TolMouse_X = ScreenWidth() / 2;
         TolMouse_Y = ScreenHeight() / 2;
     } else {

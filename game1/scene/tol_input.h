@@ -37,6 +37,9 @@ inline constexpr std::int32_t kTolKeyEscape = 1;
 inline constexpr std::int32_t kTolKeyReturn = 28;
 inline constexpr std::int32_t kTolKeyAlt = 122; // the framework's key number of the Alt key
 
+// The interface sprite the free cursor shows.
+inline constexpr int kTolMouseFreeCursorSprite = 40;
+
 // The modes the callbacks ask about, built by other modules. Null members do nothing and read as false
 // or 0 (loop type 0, the panoramic view).
 struct TolInputHooks {
@@ -46,11 +49,10 @@ struct TolInputHooks {
     bool (*isCloseUpObjectShown)() = nullptr;     // the close-up object of the inventory
     bool (*isCloseUpOpen)() = nullptr;            // TolCloseUp_IsOpen
     bool (*isDialogueRunning)() = nullptr;
-    void (*stopDialogue)() = nullptr;        // TolDial_stop
-    void (*setFreeCursorSprite)() = nullptr; // the cursor becomes sprite 40 of the interface bank
-    void (*startMenu)() = nullptr;           // TolMenu_start
-    void (*stopMenu)() = nullptr;            // TolMenu_stop
-    bool (*menuMayClose)() = nullptr;        // the open menu may be closed by Escape
+    void (*stopDialogue)() = nullptr; // TolDial_stop
+    void (*startMenu)() = nullptr;    // TolMenu_start
+    void (*stopMenu)() = nullptr;     // TolMenu_stop
+    bool (*menuMayClose)() = nullptr; // the open menu may be closed by Escape
 };
 // Installs the hooks and returns those they replace.
 TolInputHooks TolInput_SetHooks(const TolInputHooks& hooks);

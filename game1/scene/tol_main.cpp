@@ -18,7 +18,11 @@
 #include "engine/media/tol_spw.h"
 #include "engine/tol3d/tol3d.h"
 #include "engine/tol3d/tol3d_draw.h"
+#include "game1/dialogue/tol_dial.h"
+#include "game1/menus/tol_curseur.h"
+#include "game1/menus/tol_menu.h"
 #include "game1/menus/tol_savegame.h"
+#include "game1/puzzles/pz_dispatch.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/game_seams.h"
 #include "game1/scene/interp.h"
@@ -178,7 +182,8 @@ void TolMain_InitModules() {
 
     Interp_SetChapterVar();
     if (!LoadCurrentChap(Interp_GetChapter() & 0xFF))
-        TolDebug_Fatal("Fichier scenar non trouvé");
+        TolDebug_Fatal("Fichier scenar non trouvé : %s",
+                       Interp_ChapterPath(Interp_GetChapter() & 0xFF).c_str());
 
     if (!TolClock_Start(15.0f))
         TolDebug_Warning("Timer can't start");
@@ -302,6 +307,17 @@ void TolMain_InstallHooks() {
         Velkgen::ApplicationHolder(Velkgen::FunctionCallback<Velkgen::CApplication*>(OnTerminate)));
     Velkgen::CApplication::SetExceptionHook(
         Velkgen::ExceptionHolder(Velkgen::FunctionCallback<std::exception&>(TolMain_OnException)));
+}
+
+void TolMain_InstallProgramSeams() {
+    Interp_InstallSeams();
+    TolInput_InstallSeams();
+    TolWarp_InstallSeams();
+    TolMain_InstallSeams();
+    TolDial_InstallSeams();
+    TolCurseur_InstallSeams();
+    TolMenu_InstallSeams();
+    pz_InstallSeams();
 }
 
 void TolMain_Quit() {

@@ -70,6 +70,9 @@ void TolMain_ReleaseSingleInstance();
 // Fills the seams of the lower modules with the game loop: loop type, window, pause flag, intro chain,
 // fatal report's quit, display's message box, next-music choice.
 void TolMain_InstallSeams();
+// Every module's seams, as the program fills them before it starts: the interpreter's, the mouse's, the
+// view's, the game loop's, the dialogue's, the cursor's, the menus' and the puzzles'.
+void TolMain_InstallProgramSeams();
 
 // The module's state back to the start (tests).
 void TolMain_Reset();

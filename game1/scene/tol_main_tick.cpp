@@ -133,6 +133,7 @@ void TolMain_InstallSeams() {
     display.messageBox = [](const char* text, const char* caption) {
         platform::MessageBox(nullptr, text, caption, platform::kMbOk);
     };
+    display.setSpriteClip = Velkgen::TolSpr_SetClip;
     display.setWindowHandle = [](platform::WindowHandle window) { TolMain_WindowHandle = window; };
     display.getLoopType = TolMain_GetLoopType;
     display.setLoopType = [](std::int32_t type) { TolMain_SetLoopType(type); };
@@ -168,7 +169,7 @@ void TolMain_InstallSeams() {
     interp.setObjectInHand = Inventaire_SetObjEnMain_id;
     Interp_SetHooks(interp);
 
-    // The view reaches the modules built later through their entry points.
+    // The view reaches the dialogue, the close-ups, the puzzles and the inventory through their entry points.
     TolWarpHooks warp = TolWarp_SetHooks(TolWarpHooks());
     warp.isDialogueRunning = TolDial_IsRunning;
     warp.subjectCount = TolDial_SubjectCount;

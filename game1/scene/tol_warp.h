@@ -56,9 +56,10 @@ inline constexpr std::int32_t kTolSpwClickCharacter = 4;
 // The interface sprite the cursor becomes while the subjects of a character are offered.
 inline constexpr int kTolWarpSubjectCursor = 40;
 
-// What the view calls in modules built later: the dialogue, the close-ups, the puzzles, the inventory
-// and the menus' cursor. Null members do nothing and read as false, 0 or null, except hitSujet, which
-// reads as -1 (no click yet), and quit, which ends the program through CApplication::Terminate.
+// What the view calls in the dialogue, the close-ups, the puzzles, the inventory and the menus' cursor,
+// filled at the program's start (TolMain_InstallSeams, TolCurseur_InstallSeams) and by the view's tests.
+// Null members do nothing and read as false, 0 or null, except hitSujet, which reads as -1 (no click
+// yet), and quit, which ends the program through CApplication::Terminate.
 struct TolWarpHooks {
     // Dialogue.
     bool (*isDialogueRunning)() = nullptr;

@@ -834,12 +834,16 @@ bool BitmapFont::SkipLine(const char*& cursor, std::int32_t width) {
     return MoveCursor(cursor, width, false, 0, 0, 0, nullptr, false);
 }
 
-bool LoadGameFonts(const MbString& folder) {
+bool LoadGameFonts(const MbString& folder, MbString* failed) {
     bool all = true;
     for (std::int32_t n = 1; n <= 6; ++n) {
         MbString name;
         name.Format("font%02d.vkf", n);
-        all = GameFonts[n - 1].Load(folder.JoinPath(name).GetText(), BitmapFont::European) && all;
+        const MbString path = folder.JoinPath(name);
+        const bool loaded = GameFonts[n - 1].Load(path.GetText(), BitmapFont::European);
+        if (!loaded && all && failed != nullptr)
+            *failed = path;
+        all = loaded && all;
     }
     return all;
 }

@@ -187,5 +187,6 @@ private:
 
 // The six game fonts, "font01.vkf" to "font06.vkf" in entries 0 to 5.
 extern BitmapFont GameFonts[6];
-bool LoadGameFonts(const MbString& folder);
+// False when one does not load; failed (when given) then names the first that did not.
+bool LoadGameFonts(const MbString& folder, MbString* failed = nullptr);
 void UnloadGameFonts();

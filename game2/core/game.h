@@ -78,6 +78,8 @@ struct GameCommandLine {
 };
 // Reads the words after the program path.
 GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments);
+// The words ParseGameCommandLine knows, for the help text.
+const char* GameCommandLineHelp();
 
 // The folder holding the probe file: "cdrom.ini", the registry's "CDRom", then the CD-ROM drives.
 MbString FindDataDisc(const char* probe);

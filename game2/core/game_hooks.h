@@ -1,5 +1,7 @@
 // The modules the game object drives that are built above or beside it: one hooks struct per module, each
-// with do-nothing defaults, filled in by the module when it lands (or by a test's fakes).
+// with do-nothing defaults, filled in by the module at the program's start (Program_FillHooks) or by a
+// test's fakes. The scene-file manager, the cross-fade, the JPEG decoder and the game object's saves are
+// their own defaults.
 #pragma once
 
 #include "game2/core/mb_string.h"
@@ -172,6 +174,7 @@ struct SoundHooks {
     bool (*init)(std::int32_t, std::int32_t, std::int32_t) = [](std::int32_t, std::int32_t, std::int32_t) {
         return false;
     };
+    // Nothing in the program: the one player lives as long as main and ends with it.
     void (*release)() = [] {};
     // Null until the readers come: the files then only have to open.
     bool (*loadAmbientTable)(const char*) = nullptr;
@@ -203,7 +206,8 @@ struct MovieHooks {
         [](std::uint32_t, std::uintptr_t, std::intptr_t, std::intptr_t&) { return false; };
 };
 
-// Saves, loads, new games and the settings.
+// Saves, loads, new games and the settings. The program keeps the game object's own operations and fills
+// the save file's reader and writer.
 struct SaveHooks {
     void (*autoSave)(Game&) = Game_AutoSave;
     void (*saveGameSlot)(Game&, std::int32_t) = Game_SaveGameSlot;

@@ -8,6 +8,7 @@
 #include "game2/script/main_script.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
+#include "platform/message_box.h"
 
 #include <cstdio>
 #include <cstring>
@@ -192,7 +193,18 @@ bool Game::LoadAutoSave() {
 bool Game::SaveGame(const MbString& name) {
     if (!IsSafeSaveName(name))
         return false;
-    return GetGameHooks().saves.writeSave(MakeSaveFilePath(name, false).GetText(), *this);
+    const MbString path = MakeSaveFilePath(name, false);
+    if (GetGameHooks().saves.writeSave(path.GetText(), *this))
+        return true;
+    // A full disc or a folder that cannot be written: the player is told, and the writer has left an
+    // earlier save of that name as it was.
+    MbString caption;
+    if (!MessageTable.GetText(500, caption))
+        caption = "Nelom";
+    MbString text("The game was not saved:\n");
+    text += path;
+    GameMessageBox(text, caption, platform::kMbOk | platform::kMbIconStop);
+    return false;
 }
 
 bool Game::SaveGameSlot(std::int32_t slot) {

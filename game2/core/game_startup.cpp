@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <unistd.h>
 
@@ -174,6 +175,16 @@ ColorTable& EncyclopediaColorTable() {
 }
 
 // ---- the command line
+
+const char* GameCommandLineHelp() {
+    return "Command-line words (each starting with '/' or '-', in any case):\n"
+           "  -debug: debug mode, with its window\n"
+           "  -puzzle<n>, -puzzle <n>: starts in puzzle n (1 to 8)\n"
+           "  -nosound: without sound\n"
+           "  -nofmv: without movies\n"
+           "  -wa2:<scene file>: starts in that scene\n"
+           "  -w:<view>: starts at that view number\n";
+}
 
 GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) {
     GameCommandLine line;
@@ -344,19 +355,25 @@ void Game::ReleaseSingleInstance() {
     instanceHeld = false;
 }
 
+// The load log's line naming the file that did not load.
+static void LogLoadError(const char* name) {
+    DataFile log;
+    if (log.Open(kLoadErrorLog, DataFile::OpenWrite | DataFile::OpenText))
+        log.Printf("Error loading file: %s\n", name);
+}
+
 bool Game::CheckFile(const MbString& folder, const MbString& name) {
     if (FileOpens(folder.JoinPath(name)))
         return true;
+    // The box does not say which file: the log does.
+    LogLoadError(name.GetText());
     GameMessageBox(Message(501, nullptr), Message(500, nullptr), platform::kMbOk | platform::kMbIconStop);
     GameTerminate(kGameFailureExitCode);
 }
 
 void Game::FatalLoadError(const char* name) {
-    if (name != nullptr) {
-        DataFile log;
-        if (log.Open(kLoadErrorLog, DataFile::OpenWrite | DataFile::OpenText))
-            log.Printf("Error loading file: %s\n", name);
-    }
+    if (name != nullptr)
+        LogLoadError(name);
     const MbString caption = Message(500, "Nelom");
     const MbString text = Message(502, "Fatal Error: Install the game from the CD.");
     // The game ends after the box: its window stays minimised.
@@ -406,6 +423,8 @@ void Game::ShowWaitScreen() {
 
 void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     GameHooks& hooks = GetGameHooks();
+    // Before any script is read or run, so that every script error asks.
+    GetScriptHooks().askRunTimeError = AskRunTimeError;
     // 1
     if (!CheckSingleInstance()) {
         secondCopy = true;
@@ -428,8 +447,9 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     const MbString disc = FindDataDisc(probe.GetText());
     CheckFile(disc, probe);
     // 6
-    if (!LoadGameFonts(FolderFont))
-        FatalLoadError("Font??.vkf");
+    // The pattern, and which font it was.
+    if (MbString font; !LoadGameFonts(FolderFont, &font))
+        FatalLoadError(("Font??.vkf (" + std::string(font.GetText()) + ")").c_str());
     // 7
     CreateMainWindow();
     ShowWaitScreen();
@@ -472,7 +492,6 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     if (!startScene.empty())
         GotoScene(startScene.c_str(), startView, 0, 0);
     // 15
-    GetScriptHooks().askRunTimeError = AskRunTimeError;
     TheMainScript().SetCommands(MainScript::kCommands);
     if (!TheMainScript().Load(FolderGame.JoinPath("Nelom.scp").GetText()))
         FatalLoadError("Nelom.scp");

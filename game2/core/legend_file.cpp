@@ -207,6 +207,10 @@ void SetLegendHooks(const LegendHooks& hooks) {
     Hooks() = hooks;
 }
 
+const LegendHooks& GetLegendHooks() {
+    return Hooks();
+}
+
 bool DrawHoverLegend(const HoverLegendView& view, Velkgen::CSurface& surface, MbString& legend) {
     legend = "";
     MbString name;

@@ -84,6 +84,7 @@ struct LegendHooks {
                           std::int32_t height) = nullptr;
 };
 void SetLegendHooks(const LegendHooks& hooks);
+const LegendHooks& GetLegendHooks();
 
 // Draws the hover message of the view's legend animation or legend zone with game font 0 onto the
 // surface, and gives its legend text; false when there is nothing to draw.

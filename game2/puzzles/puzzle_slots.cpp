@@ -6,9 +6,9 @@
 #include "game2/core/text_table.h"
 #include "game2/puzzles/picture_puzzles.h"
 #include "game2/puzzles/puzl_bclr.h"
-#include "game2/puzzles/puzl_trib.h"
 #include "game2/puzzles/puzl_pato.h"
 #include "game2/puzzles/puzl_poem.h"
+#include "game2/puzzles/puzl_trib.h"
 #include "game2/puzzles/puzl_tzmp.h"
 #include "game2/screens/icon_bar.h"
 #include "game2/screens/inventory.h"
@@ -63,31 +63,12 @@ std::unique_ptr<PuzlBase> MakePuzzle(std::int32_t slot) {
         return std::make_unique<PuzlTzmp>();
     case kPoemSlot:
         return std::make_unique<PuzlPoem>();
-    default: {
-        const PuzzleSlotInfo& info = kPuzzleSlots[static_cast<std::size_t>(slot)];
-        return std::make_unique<StandInPuzzle>(info.stateSize, info.keepsState);
-    }
+    default:
+        return nullptr;
     }
 }
 
 } // namespace
-
-// ---- the stand-ins
-
-void StandInPuzzle::SaveState(std::uint8_t* destination) const {
-    std::copy(state_.begin(), state_.end(), destination);
-}
-
-void StandInPuzzle::LoadState(const std::uint8_t* source) {
-    std::copy(source, source + state_.size(), state_.begin());
-}
-
-bool StandInPuzzle::Enter(const std::uint8_t* block) {
-    // A first visit starts from an empty state.
-    if (block == nullptr)
-        std::fill(state_.begin(), state_.end(), 0);
-    return PuzlBase::Enter(block);
-}
 
 // ---- the slots
 

@@ -1,6 +1,5 @@
 // The game's eight puzzle slots, in the order the "puzzle" command numbers them less one: tribute,
-// shields, patolli, skull rack, district map, blood picture, skull-rack picture, poem. The slots whose
-// puzzles are not built yet hold stand-ins of the right state size and keeping that close at once.
+// shields, patolli, skull rack, district map, blood picture, skull-rack picture, poem.
 #pragma once
 
 #include "game2/core/mb_string.h"
@@ -36,22 +35,6 @@ static_assert(kPuzzleSlots[0].stateSize == 220 && kPuzzleSlots[1].stateSize == 1
               kPuzzleSlots[7].stateSize == 28);
 // "Data\Special" joined with a puzzle's name.
 MbString PuzzleFolder(const char* name);
-
-// A puzzle not built yet: a state block of its size, kept as it was given, and a Run that closes it.
-class StandInPuzzle : public PuzlBase {
-public:
-    StandInPuzzle(std::int32_t size, bool keeps) : state_(static_cast<std::size_t>(size)), keeps_(keeps) {}
-    bool Run(std::int32_t, std::int32_t, std::int32_t) override { return false; }
-    bool KeepsState() const override { return keeps_; }
-    std::int32_t GetStateSize() const override { return static_cast<std::int32_t>(state_.size()); }
-    void SaveState(std::uint8_t* destination) const override;
-    void LoadState(const std::uint8_t* source) override;
-    bool Enter(const std::uint8_t* block) override;
-
-private:
-    std::vector<std::uint8_t> state_;
-    bool keeps_;
-};
 
 // The eight puzzles, made in slot order and each initialised with the host, the display and 640 x 480.
 void Puzzles_Create(PuzzleHost* host, Velkgen::CSurface* display);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using Velkgen::CPixelFormat;
@@ -98,6 +99,32 @@ CSurface& WarpView::MakeFace(int face, std::uint32_t width, std::uint32_t height
         surface.Create(width, height, faceFormat, pitch);
     facePointers[static_cast<std::size_t>(face)] = &surface;
     return surface;
+}
+
+void WarpView::BlankUnreadFaces(const char* name, const bool read[6], std::int32_t size,
+                                bool upDownPitchOnly) {
+    // A set of which no face was read says nothing (a view may have none) and keeps the faces it had.
+    const bool anyRead = size > 0;
+    if (!anyRead)
+        size = kPanoramaFaceSize;
+    for (int face = 0; face < 6; ++face) {
+        if (read[face])
+            continue;
+        if (anyRead)
+            platform::OutputDebugString("Warning: " + WithFaceCode(name, face) + " face " +
+                                        std::to_string(face) + " cannot be read\n");
+        // The face of the view before stays when it fits; one without pixels is drawn black.
+        const CSurface& kept = faces[static_cast<std::size_t>(face)];
+        if (kept.pixels != nullptr && (!anyRead || kept.width == static_cast<std::uint32_t>(size)))
+            continue;
+        cube.SetTextureSize(size);
+        const std::int32_t pitch = !upDownPitchOnly || IsUpOrDown(face) ? size + kPitchExtra : size;
+        CSurface& surface =
+            MakeFace(face, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size), pitch);
+        SurfaceLock lock(surface, Velkgen::kSurfaceLockWrite);
+        for (std::uint32_t y = 0; y < surface.height; ++y)
+            std::memset(surface.Row(y), 0, static_cast<std::size_t>(size) * surface.BytesPerPixel());
+    }
 }
 
 bool WarpView::LoadPanorama(const MbString& path) {
@@ -184,6 +211,8 @@ bool WarpView::LoadJpgPanorama(const char* name) {
         return MakePlaceholderPanorama();
     panoramaSetName = MbString(name);
     const std::uint32_t started = Milliseconds();
+    bool read[6] = {};
+    std::int32_t size = 0;
     for (int face = 0; face < 6; ++face) {
         const std::string faceName = WithFaceCode(name, face);
         DataFile file;
@@ -192,6 +221,8 @@ bool WarpView::LoadJpgPanorama(const char* name) {
         std::int32_t w = 0, h = 0;
         if (!Jpeg_ReadFileSize(&file, w, h) || w <= 0 || h <= 0 || !WithinLimit(faceName.c_str(), face, w, h))
             continue;
+        read[face] = true;
+        size = w;
         cube.SetTextureSize(w);
         CSurface& surface = MakeFace(face, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
                                      IsUpOrDown(face) ? w + kPitchExtra : w);
@@ -199,6 +230,7 @@ bool WarpView::LoadJpgPanorama(const char* name) {
         file.Seek(0, 0);
         Jpeg_DecodeFileInto(&file, Rgb565(), static_cast<std::uint16_t*>(surface.pixels), surface.pitch);
     }
+    BlankUnreadFaces(name, read, size, true);
     Trace("Loading time: %d ms\n", static_cast<int>(Milliseconds() - started));
     return true;
 }
@@ -208,12 +240,16 @@ bool WarpView::LoadTgaPanorama(const char* name) {
     if (name == nullptr)
         return MakePlaceholderPanorama();
     panoramaSetName = MbString(name);
+    bool read[6] = {};
+    std::int32_t size = 0;
     for (int face = 0; face < 6; ++face) {
         const std::string faceName = WithFaceCode(name, face);
         std::int32_t w = 0, h = 0, bits = 0;
         std::unique_ptr<std::uint8_t[]> pixels;
         if (!LoadTgaPixels(faceName.c_str(), w, h, bits, pixels) || w <= 0 || h <= 0)
             continue;
+        read[face] = true;
+        size = w;
         // 15 and 16 bits are x1r5g5b5; 32 bits keep their own layout rather than a 24-bit one.
         const std::uint32_t format = bits <= 16   ? Velkgen::kFormatR5G5B5
                                      : bits == 24 ? Velkgen::kFormatR8G8B8
@@ -235,6 +271,7 @@ bool WarpView::LoadTgaPanorama(const char* name) {
         SurfaceLock to(surface, Velkgen::kSurfaceLockWrite);
         Velkgen::ConvertPixels(surface, picture, nullptr, false, 0);
     }
+    BlankUnreadFaces(name, read, size, false);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "game2/screens/inventory.h"
 
+#include "game2/core/debug_dialog.h"
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
 #include "game2/script/script_vars.h"
@@ -118,7 +119,8 @@ void Inventory::Select(std::int32_t n) {
         selected_ = n;
         SetHand(slots_[static_cast<std::size_t>(n)].name);
     }
-    handSelector(hand_ != nullptr ? hand_ : "");
+    // The debug window's hand selector follows every new HAND.
+    TheDebugDialog().SetHand(hand_ != nullptr ? hand_ : "");
 }
 
 const char* Inventory::GetName(std::int32_t n) const {

@@ -17,9 +17,6 @@ public:
     static constexpr std::int32_t kSlots = 32;
     static constexpr std::int32_t kNameSize = 32;
 
-    // The debug window's hand selector, told every new HAND; nothing by default.
-    static inline void (*handSelector)(const char* hand) = [](const char*) {};
-
     // The script's INVENT list and the 32-byte value of HAND; null for either unlinks it.
     void Link(ListValue* invent, char* hand);
 

@@ -128,7 +128,7 @@ private:
 
 TEST(NelomEndToEnd, FailureTableAsChildRuns) {
     const std::pair<const char*, const char*> rows[] = {
-        {"Game/Nelom.msg", "Nelom.msg"}, {"Font/font01.vkf", "Font??.vkf"},
+        {"Game/Nelom.msg", "Nelom.msg"}, {"Font/font01.vkf", "Font??.vkf (Data\\Font\\font01.vkf)"},
         {"Game/Nelom.def", "Nelom.def"}, {"Game/Nelom.min", "Nelom.min"},
         {"Game/Nelom.Leg", "Nelom.leg"}, {"Game/Nelom.dem", "Nelom.dem"},
         {"Game/Nelom.amb", "Nelom.amb"}, {"Game/Nelom.mus", "Nelom.mus"},

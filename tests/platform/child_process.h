@@ -1,5 +1,6 @@
 // Test helper: runs a program as a child in a given working folder, with this process's environment less
 // its VELKGEN_* variables plus the ones given, and gives back its exit code and what it wrote on stderr.
+// Its words follow the program; its stdout goes to the file given (none by default).
 #pragma once
 
 #include <fcntl.h>
@@ -23,7 +24,9 @@ struct ChildResult {
 };
 
 inline ChildResult RunChild(const std::string& program, const std::string& workingFolder,
-                            const std::map<std::string, std::string>& variables) {
+                            const std::map<std::string, std::string>& variables,
+                            const std::vector<std::string>& words = {},
+                            const std::string& standardOutputFile = "/dev/null") {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -45,13 +48,18 @@ inline ChildResult RunChild(const std::string& program, const std::string& worki
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, standardOutputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     std::string programCopy = program;
-    char* argv[] = {programCopy.data(), nullptr};
+    std::vector<std::string> wordCopies = words;
+    std::vector<char*> argv = {programCopy.data()};
+    for (std::string& word : wordCopies)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     ChildResult result;

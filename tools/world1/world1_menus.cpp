@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kCursorSize = 32;
 constexpr int kBankSize = 48;
+// Where the game starts the credits' lines.
+constexpr int kCreditsLeft = 405;
 
 // A framed square with its number.
 SprTool::RgbaPicture NumberedSquare(int n, int size) {
@@ -116,6 +118,24 @@ SprTool::RgbaPicture Box(int w, int h, Rgb colour, const std::string& label, Rgb
     return box;
 }
 
+// An option switch: what it switches, and below it its state.
+SprTool::RgbaPicture Switch(const std::string& label, bool on) {
+    constexpr int kW = 112;
+    constexpr int kH = 44;
+    SprTool::RgbaPicture box = Box(kW, kH, on ? Rgb{60, 150, 60} : Rgb{70, 70, 70}, "");
+    HnmTool::RgbPicture text(kW, kH);
+    DrawText(text, (kW - TextWidth(label, 1)) / 2, 4, 1, label, {255, 255, 255});
+    const std::string state = on ? "OUI" : "NON";
+    DrawText(text, (kW - TextWidth(state, 1)) / 2, 23, 1, state, {255, 255, 255});
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (text.At(x, y)[0] != 0) {
+                std::uint8_t* p = box.At(x, y);
+                p[0] = p[1] = p[2] = 255;
+            }
+    return box;
+}
+
 // A round button of that diameter in frame f of frames: a ring with a dot going round it, the label
 // across the middle.
 SprTool::RgbaPicture Dial(int size, int f, int frames, Rgb colour, const std::string& label) {
@@ -204,6 +224,10 @@ void WriteCreditsBackgrounds(const std::filesystem::path& folder, int count) {
                 p[0] = static_cast<std::uint8_t>(20 + (n * 53) % 120 + y / 8);
                 p[1] = static_cast<std::uint8_t>(20 + (n * 31) % 100 + x / 10);
                 p[2] = static_cast<std::uint8_t>(40 + (n * 71) % 140);
+                // The credits' lines stand on the right, from x = 405: a dark band there keeps them legible.
+                if (x >= kCreditsLeft - 8)
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = static_cast<std::uint8_t>(p[c] / 4);
             }
         char label[16];
         std::snprintf(label, sizeof label, "%02d", n);
@@ -291,18 +315,28 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
         Rgb colour;
         const char* label;
     } buttons[] = {
-        {"b_oui.spr", 48, 28, {60, 120, 60}, "OUI"},   {"b_non.spr", 48, 28, {140, 60, 60}, "NON"},
-        {"b_back.spr", 64, 32, {90, 90, 90}, "<<"},    {"b_rezo.spr", 96, 32, {70, 90, 130}, "ECRAN"},
-        {"b_cd1.spr", 200, 60, {60, 60, 110}, "CD 1"}, {"b_cd2.spr", 200, 60, {60, 60, 110}, "CD 2"},
-        {"b_cd3.spr", 200, 60, {60, 60, 110}, "CD 3"}, {"b_cd4.spr", 200, 60, {60, 60, 110}, "CD 4"},
-        {"b_erase.spr", 64, 32, {140, 60, 40}, "EFF"}, {"b_dfull.spr", 220, 60, {120, 60, 40}, "!"},
-        {"b_derr.spr", 220, 60, {120, 40, 40}, "!"}};
+        {"b_non.spr", 48, 28, {140, 60, 60}, "NON"},         {"b_back.spr", 80, 32, {90, 90, 90}, "RETOUR"},
+        {"b_rezo.spr", 96, 32, {70, 90, 130}, "RESOLUTION"}, {"b_cd1.spr", 200, 60, {60, 60, 110}, "CD 1"},
+        {"b_cd2.spr", 200, 60, {60, 60, 110}, "CD 2"},       {"b_cd3.spr", 200, 60, {60, 60, 110}, "CD 3"},
+        {"b_cd4.spr", 200, 60, {60, 60, 110}, "CD 4"},       {"b_erase.spr", 64, 32, {140, 60, 40}, "EFF"},
+        {"b_dfull.spr", 220, 60, {120, 60, 40}, "!"},        {"b_derr.spr", 220, 60, {120, 40, 40}, "!"}};
     for (const auto& b : buttons)
         WriteSprites(folder / b.file, {Box(b.w, b.h, b.colour, b.label)});
+    // The yes button's tooltip is the question, drawn on the top edge of its rectangle: clear rows above
+    // the button reach over the no button, so that the question shows whole on the box.
+    SprTool::RgbaPicture yes(48, 76);
+    const SprTool::RgbaPicture yesBox = Box(48, 48, {60, 120, 60}, "OUI");
+    for (int y = 0; y < yesBox.height; ++y)
+        std::copy_n(yesBox.At(0, y), static_cast<std::size_t>(yesBox.width) * 4, yes.At(0, y + 28));
+    WriteSprites(folder / "b_oui.spr", {yes});
 
-    // The option switches: off and on.
-    for (const char* file : {"s_sub.spr", "s_cross.spr", "s_xyinv.spr"})
-        WriteSprites(folder / file, {Box(40, 40, {70, 70, 70}, "-"), Box(40, 40, {60, 150, 60}, "X")});
+    // The option switches, off and on, each with what it switches.
+    const struct {
+        const char* file;
+        const char* label;
+    } switches[] = {{"s_sub.spr", "SOUS-TITRES"}, {"s_cross.spr", "VISEUR"}, {"s_xyinv.spr", "SOURIS INV."}};
+    for (const auto& s : switches)
+        WriteSprites(folder / s.file, {Switch(s.label, false), Switch(s.label, true)});
 
     // The sliders' tracks and knobs.
     WriteSprites(folder / "m_son.spr", {Box(130, 12, {40, 40, 50}, "")});

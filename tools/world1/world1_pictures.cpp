@@ -128,7 +128,8 @@ std::vector<RgbPicture> VideoFrames(const std::string& kind, int frames, const s
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x)
                     Put(p, x, y, {10, 10, 40 + y / 8});
-            const Rgb ink = Mix({10, 10, 60}, {250, 220, 120}, t);
+            // Legible from the first frame: from pale blue to gold.
+            const Rgb ink = Mix({170, 180, 240}, {250, 220, 120}, t);
             DrawText(p, (kWidth - TextWidth(text, 5)) / 2, kHeight / 2 - 40, 5, text, ink);
         } else if (kind == "scene") {
             for (int y = 0; y < kHeight; ++y)

@@ -188,4 +188,74 @@ TEST(SettingsFileAtStart, UnknownKeysWarnBadValuesStop) {
     EXPECT_EQ(result.exitCode, ExitWithoutData(VELKGEN_NELOM)) << result.standardError;
 }
 
+// A VELKGEN_* variable that is no setting (a mistyped name) is a warning naming it and every setting
+// there is, and the program goes on as without it.
+TEST(UnknownSettingsAtStart, WarnAndGoOn) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "work");
+    std::string known;
+    for (const platform::SettingRule& rule : platform::EnvironmentSettings())
+        known += std::string(known.empty() ? "" : ", ") + rule.name;
+    ASSERT_THAT(known, HasSubstr("VELKGEN_BACKEND, "));
+    const std::map<std::string, std::string> environment = {
+        {"VELKGEN_BACKEND", "headless"},
+        {"VELKGEN_BACKNED", "sdl"},
+        {"VELKGEN_FRAMESDIR", ""},
+        {"XDG_CONFIG_HOME", (folder.Path() / "config").string()}};
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        const auto result = RunChild(program, (folder.Path() / "work").string(), environment);
+        ExpectRan(program, result);
+        for (const char* name : {"VELKGEN_BACKNED", "VELKGEN_FRAMESDIR"})
+            EXPECT_THAT(result.standardError,
+                        HasSubstr(std::string("warning: ") + name +
+                                  " is not a setting and is ignored; the settings are " + known + "\n"));
+    }
+}
+
+// "-h" and "--help" print the program's command-line words, every setting with what it accepts and the
+// settings file, and end the program with 0 before it reads a setting or writes a file.
+TEST(HelpAtStart, PrintsWhatTheProgramAcceptsAndEnds) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "work");
+    const std::string config = (folder.Path() / "config").string();
+    // A bad setting would stop a program that went on to read them.
+    const std::map<std::string, std::string> environment = {{"VELKGEN_BACKEND", "bogus"},
+                                                            {"XDG_CONFIG_HOME", config}};
+    const std::string output = (folder.Path() / "help.txt").string();
+    struct Expected {
+        const char* program;
+        const char* configName;
+        std::vector<std::string> words;
+    };
+    const Expected expected[] = {
+        {VELKGEN_TOLVAREN2, "tolvaren2", {"Command-line words: none."}},
+        {VELKGEN_NELOM,
+         "nelom",
+         {"-debug:", "-puzzle<n>, -puzzle <n>:", "-nosound:", "-nofmv:", "-wa2:<scene file>:", "-w:<view>:"}},
+    };
+    for (const Expected& e : expected) {
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"--help"}, {"-h"}, {"-w:3", "-h"}}) {
+            SCOPED_TRACE(std::string(e.program) + " " + words.back());
+            const auto result =
+                RunChild(e.program, (folder.Path() / "work").string(), environment, words, output);
+            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(result.standardError, "");
+            const std::string text = testing_files::ReadFile(output);
+            EXPECT_THAT(text, HasSubstr(std::string("Usage: ") + e.program + " [word...]\n"));
+            for (const std::string& word : e.words)
+                EXPECT_THAT(text, HasSubstr(word));
+            EXPECT_THAT(text, HasSubstr("-h, --help:"));
+            for (const platform::SettingRule& rule : platform::EnvironmentSettings())
+                EXPECT_THAT(text, HasSubstr(std::string("  ") + rule.name + ": " + rule.accepts + "\n"));
+            EXPECT_THAT(text, HasSubstr("The settings file " + config + "/velkgen/" + e.configName +
+                                        "/settings.conf"));
+            for (const platform::SettingRule& rule : platform::GameSettingsKeys())
+                EXPECT_THAT(text, HasSubstr(std::string("  ") + rule.name + ": " + rule.accepts + "\n"));
+            EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "work"));
+        }
+    }
+}
+
 } // namespace

@@ -138,10 +138,12 @@ TEST_F(HnmContainerTest, BlockLengths) {
     } cases[] = {
         {"the longest block", 0x40000, 0x3FFFC, 0x3FFFC, ""},
         {"one byte longer", 0x40001, 0x3FFFD, 0,
-         "Tol_Hnm:Ubb_load_one_block():len > (BUFCOMPSIZE-4) :262141"},
+         "Tol_Hnm:Ubb_load_one_block(BLOCKS.HNM, block at offset 0):len > (BUFCOMPSIZE-4) :262141"},
         {"bits in the top byte are not length", 0xA5000010, 12, 12, ""},
-        {"a head without a body", 4, 0, 0, "Tol_Hnm:Ubb_load_one_block():len <= 4 :4"},
-        {"a length below the head's", 0x01000002, 0, 0, "Tol_Hnm:Ubb_load_one_block():len <= 4 :2"},
+        {"a head without a body", 4, 0, 0,
+         "Tol_Hnm:Ubb_load_one_block(BLOCKS.HNM, block at offset 0):len <= 4 :4"},
+        {"a length below the head's", 0x01000002, 0, 0,
+         "Tol_Hnm:Ubb_load_one_block(BLOCKS.HNM, block at offset 0):len <= 4 :2"},
     };
     for (const Case& c : cases) {
         Bytes file(4 + c.bodyBytes, 0);
@@ -153,11 +155,13 @@ TEST_F(HnmContainerTest, BlockLengths) {
         else
             EXPECT_EQ(reports, std::vector<std::string>{c.report}) << c.name;
     }
-    // The panorama loader's reader reports under its own name.
+    // The panorama loader's reader reports under its own name, naming the file and the block.
     Bytes big(8, 0);
     PutU32(big, 0, 0x50000);
     EXPECT_EQ(Ubb_ReadBlock(Open(big), "TolW512:load_frame()"), 0);
-    EXPECT_EQ(Reports(), std::vector<std::string>{"TolW512:load_frame():len > (BUFCOMPSIZE-4) :327676"});
+    EXPECT_EQ(Reports(),
+              std::vector<std::string>{
+                  "TolW512:load_frame(BLOCKS.HNM, block at offset 0):len > (BUFCOMPSIZE-4) :327676"});
 }
 
 TEST_F(HnmContainerTest, ChunkWalks) {

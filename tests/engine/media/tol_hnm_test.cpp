@@ -180,11 +180,11 @@ TEST_F(HnmTest, RefusedHeadersAndMissingFiles) {
     const struct {
         const char* name;
         HnmTool::Bytes file;
-        const char* fatal;
+        std::string fatal;
     } cases[] = {
-        {"wrong signature", badSignature, "Erreur Hnm Version incorrecte"},
-        {"read-ahead 0", noReadAhead, "Erreur Hnm Header incorrect"},
-        {"short header", shortHeader, "Erreur Hnm Header incorrect"},
+        {"wrong signature", badSignature, "Erreur Hnm Version incorrecte : " + DataPath("bad.hnm")},
+        {"read-ahead 0", noReadAhead, "Erreur Hnm Header incorrect : " + DataPath("bad.hnm")},
+        {"short header", shortHeader, "Erreur Hnm Header incorrect : " + DataPath("bad.hnm")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,9 @@ namespace {
 
 using sound_testing::SoundTest;
 using sound_testing::WriteBytes;
+using testing::Each;
 using testing::ElementsAre;
+using testing::Eq;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
@@ -204,8 +206,11 @@ TEST_F(MuzikTest, MarkFilesOfWholeAndBrokenRecords) {
     WriteBytes(HardDiskMusic("muzik01.spp"), std::vector<std::uint8_t>(good.begin(), good.begin() + 100));
     Start("muzik01.apc", 0, 0);
     EXPECT_EQ(TolMuzik_GetMarkCount(), 0);
-    EXPECT_THAT(Fatals(), ElementsAre("Load_Spp() : fichier SPP invalide : music\\muzik01.SPP "
-                                      "(sizeof(ST_tbl_mark)=56)"));
+    // A warning: the music plays on without its marks.
+    EXPECT_THAT(Warnings(), ElementsAre("Load_Spp() : fichier SPP invalide : music\\muzik01.SPP "
+                                        "(sizeof(ST_tbl_mark)=56)"));
+    EXPECT_THAT(Fatals(), IsEmpty());
+    EXPECT_EQ(TolMuzik_GetState(), kTolMuzikPlay);
     TolMuzik_Close();
 
     WriteBytes(HardDiskMusic("muzik01.spp"), {});
@@ -248,8 +253,8 @@ TEST_F(MuzikTest, BadRecordsAreRefusedByNumberAndOffset) {
         WriteBytes(HardDiskMusic("muzik01.spp"), spp);
         Start("muzik01.apc", 0, 0);
         EXPECT_EQ(TolMuzik_GetMarkCount(), 0) << c.name;
-        EXPECT_THAT(Fatals(), ElementsAre("Load_Spp() : fichier SPP invalide : music\\muzik01.SPP "
-                                          "(sizeof(ST_tbl_mark)=56) (record 2 at offset 56)"))
+        EXPECT_THAT(Warnings(), ElementsAre("Load_Spp() : fichier SPP invalide : music\\muzik01.SPP "
+                                            "(sizeof(ST_tbl_mark)=56) (record 2 at offset 56)"))
             << c.name;
         TolMuzik_Close();
     }
@@ -331,12 +336,40 @@ TEST_F(MuzikTest, ACorruptMusicIsCopiedAgainFromTheDisc) {
     EXPECT_EQ(current_music, 5);
     TolMuzik_continue();
     EXPECT_THAT(Warnings(),
-                ElementsAre(HasSubstr("init_read_music_data(): Fichier musique corrompu: taille datas "
-                                      "fichier*4=540000, taille header=560000")));
+                ElementsAre(HasSubstr(
+                    "init_read_music_data(music\\muzik05.apc): Fichier musique corrompu: taille datas "
+                    "fichier*4=540000, taille header=560000")));
     EXPECT_EQ(TolMuzik_GetState(), kTolMuzikPlay);
     EXPECT_EQ(testing_files::ReadFile(HardDiskMusic("muzik05.apc")),
               testing_files::ReadFile(DiscMusic("muzik05.apc")));
     EXPECT_TRUE(TolSound_PlayMusik(5, 3, 0)); // the music playing: nothing to do
+}
+
+TEST_F(MuzikTest, AMusicThatIsNoApcIsAWarningNamingItAndTheGameGoesOn) {
+    const auto apc = Music("muzik06.apc", 2, 140000);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        const char* warning;
+    } cases[] = {
+        {"zero-filled", std::vector<std::uint8_t>(apc.size(), 0),
+         "init_read_music_data(music\\muzik06.apc) : Adpcm Error : File is not a valid APC file."},
+        {"cut in its header", std::vector<std::uint8_t>(apc.begin(), apc.begin() + 20),
+         "init_read_music_data(music\\muzik06.apc) : TolFile_Read(Adpcm_Header)=20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(HardDiskMusic("muzik06.apc"), c.file);
+        TolMuzik_StartAtMark("muzik06.apc", 0, 0);
+        TolMuzik_continue();
+        // Each attempt to open it says so.
+        const std::vector<std::string> warnings = Warnings();
+        EXPECT_FALSE(warnings.empty()) << "fatal: " << testing::PrintToString(Fatals());
+        EXPECT_THAT(warnings, Each(Eq(c.warning)));
+        EXPECT_THAT(Fatals(), IsEmpty());
+        EXPECT_EQ(TolMuzik_GetState(), kTolMuzikIdle);
+        TolMuzik_Close();
+    }
 }
 
 TEST_F(MuzikTest, TheNextMusicCallbackChoosesWhatFollows) {

@@ -111,7 +111,8 @@ TEST_F(TolSprTest, LoadAndFree) {
     WriteFile(*path, {'N', 'O', 'T', 'A', 'B', 'A', 'N', 'K', 0, 0, 0, 0});
     EXPECT_FALSE(TolSpr_LoadBank("bad.spr", &b_, false));
     EXPECT_EQ(b_, nullptr);
-    EXPECT_EQ(TakeStream(), "ERREUR: TolSpr_LoadBank(): Spr_Load err 4 \n");
+    EXPECT_EQ(TakeStream(),
+              "ERREUR: TolSpr_LoadBank(" + TolFile_GetPathSpr("bad.spr") + "): Spr_Load err 4 \n");
     TolSpr_LoadBank("x", nullptr, true);
     EXPECT_EQ(TakeStream(), "ERREUR: TolSpr_LoadBank() : ptr bank NULL!\n");
 

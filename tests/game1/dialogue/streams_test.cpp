@@ -112,7 +112,7 @@ TEST_F(DialogueTest, MissingAndRefusedVideosStayClosed) {
     sound_testing::WriteBytes(VideoPath("dial/bad.hnm"), bad);
     video.Open(DataPath("dial/bad.hnm"));
     EXPECT_FALSE(video.IsOpen());
-    EXPECT_THAT(Fatals(), ElementsAre("Erreur Hnm Version incorrecte"));
+    EXPECT_THAT(Fatals(), ElementsAre("Erreur Hnm Version incorrecte : " + DataPath("dial/bad.hnm")));
     EXPECT_THAT(Warnings(), ElementsAre("void HnmStream::Open(string) ERROR: Pb ouverture HNM " +
                                         DataPath("dial/bad.hnm")));
     Velkgen::CSystemMemorySurface target;

@@ -6,6 +6,7 @@
 #include "engine/framework/direct_input.h"
 #include "engine/media/tol_hnm.h"
 #include "engine/media/tol_spr.h"
+#include "game1/scene/game_seams.h"
 #include "game1/scene/tol_input.h"
 #include "platform/clock.h"
 #include "platform/headless/display_headless.h"
@@ -55,7 +56,6 @@ TolInputHooks RecordingHooks() {
     hooks.isCloseUpOpen = [] { return g_seen.closeUpOpen; };
     hooks.isDialogueRunning = [] { return g_seen.dialogue; };
     hooks.stopDialogue = [] { g_seen.calls.push_back("stop dialogue"); };
-    hooks.setFreeCursorSprite = [] { g_seen.calls.push_back("cursor 40"); };
     hooks.startMenu = [] { g_seen.calls.push_back("start menu"); };
     hooks.stopMenu = [] { g_seen.calls.push_back("stop menu"); };
     hooks.menuMayClose = [] { return g_seen.menuMayClose; };
@@ -221,17 +221,27 @@ TEST_F(Input, EdgeCases) {
              EXPECT_EQ(TolMouse_RightFlag, 0);
              EXPECT_NE(Velkgen::TolSpr_get_curseur_num(), 7);
          }},
-        {"the right button toggles the free cursor; turning it off drops the object in hand",
+        {"the right button toggles the free cursor, sprite 40 of the interface bank; turning it off drops "
+         "the object in hand",
          [] {
+             static int interfaceBank;
+             TolMenuHooks menu = TolMenu_SetHooks(TolMenuHooks());
+             TolMenuHooks withBank = menu;
+             withBank.interfaceBank = [] { return reinterpret_cast<Velkgen::SprBankData*>(&interfaceBank); };
+             TolMenu_SetHooks(withBank);
              Interp_Variables[Interp_VariableId("OBJETENMAIN")] = 4;
              TolWarp_MousePitch = 0.2f;
              Click(kRight);
+             TolMenu_SetHooks(menu);
              EXPECT_EQ(TolWarp_FreeCursor, 1);
              EXPECT_EQ(TolMouse_RightFlag, 1);
              EXPECT_EQ(TolMouse_X, 320);
              EXPECT_EQ(TolMouse_Y, 240);
              EXPECT_EQ(TolWarp_MousePitch, 0.0f);
-             EXPECT_EQ(g_seen.calls, std::vector<std::string>{"cursor 40"});
+             EXPECT_EQ(Velkgen::TolSpr_get_curseur_bank(),
+                       reinterpret_cast<Velkgen::SprBankData*>(&interfaceBank));
+             EXPECT_EQ(Velkgen::TolSpr_get_curseur_num(), kTolMouseFreeCursorSprite);
+             Velkgen::TolSpr_clear_curseur();
              EXPECT_EQ(Interp_Variables[Interp_VariableId("OBJETENMAIN")], 4);
              TolMouse_RightFlag = 0;
              Click(kRight);

@@ -96,7 +96,8 @@ TEST_F(TolW512Test, AShortFileFillsTheMissingFacesAndWarns) {
     Codec_RegisterBuiltIn();
     std::vector<Bytes> blocks = FaceBlocks();
     blocks.resize(2);
-    Write("ab0013.hnm", PanoramaOf(blocks));
+    const Bytes file = PanoramaOf(blocks);
+    Write("ab0013.hnm", file);
     EXPECT_TRUE(TolW512_Load(pointers_, "AB0013.HNM"));
     ExpectFaceColour(1, kFaceColours[1]);
     ExpectFaceColour(3, kFaceColours[3]);
@@ -104,8 +105,12 @@ TEST_F(TolW512Test, AShortFileFillsTheMissingFacesAndWarns) {
     ExpectFaceFilled(4, 0x7770);
     ExpectFaceFilled(5, 0x8880);
     ExpectFaceFilled(2, 0x9990);
-    EXPECT_EQ(Lines("erreur: "), (std::vector<std::string>{"frame hnm vide :3330", "frame hnm vide :4440",
-                                                           "frame hnm vide :5550", "frame hnm vide :6660"}));
+    // Each names the file and where its block would have begun: its end.
+    const std::string where =
+        "TolW512:decomp_frame(AB0013.HNM, block at offset " + std::to_string(file.size()) + "):";
+    EXPECT_EQ(Lines("erreur: "),
+              (std::vector<std::string>{where + "frame hnm vide :3330", where + "frame hnm vide :4440",
+                                        where + "frame hnm vide :5550", where + "frame hnm vide :6660"}));
 }
 
 TEST_F(TolW512Test, WithoutABoundCodecTheFacesArePlaceholders) {
@@ -123,7 +128,9 @@ TEST_F(TolW512Test, ABlockWithoutAPictureIsFatal) {
     blocks[0] = HnmTool::MakeBlock({{HnmTool::ChunkTag("SD"), Bytes(16, 0)}});
     Write("ab0015.hnm", PanoramaOf(blocks));
     EXPECT_TRUE(TolW512_Load(pointers_, "AB0015.HNM"));
-    EXPECT_EQ(Lines("ERREUR: "), std::vector<std::string>{"TolW512:decomp_frame():adr_block_cpt=NULL"});
+    EXPECT_EQ(
+        Lines("ERREUR: "),
+        std::vector<std::string>{"TolW512:decomp_frame(AB0015.HNM, block at offset 64):adr_block_cpt=NULL"});
     ExpectFaceFilled(1, 0x4440);
     ExpectFaceColour(3, kFaceColours[3]);
 }
@@ -133,8 +140,9 @@ TEST_F(TolW512Test, DamagedBlockHeadsAreReportedAndLeaveThePlaceholder) {
         std::uint32_t head;
         const char* fatal;
     };
-    for (const Case& c : {Case{0x40001, "TolW512:load_frame():len > (BUFCOMPSIZE-4) :262141"},
-                          Case{2, "TolW512:load_frame():len <= 4 :2"}}) {
+    for (const Case& c :
+         {Case{0x40001, "TolW512:load_frame(AB0016.HNM, block at offset 64):len > (BUFCOMPSIZE-4) :262141"},
+          Case{2, "TolW512:load_frame(AB0016.HNM, block at offset 64):len <= 4 :2"}}) {
         Bytes file = PanoramaOf({});
         for (int i = 0; i < 4; ++i)
             file.push_back(static_cast<std::uint8_t>(c.head >> (8 * i)));

@@ -105,7 +105,7 @@ TEST_F(StartupTest, FailuresOfTheStartUpEndThroughTheEndHook) {
          {},
          [](const auto& work, const auto&) { std::filesystem::remove(work / "scenar/chapi000.con"); },
          1,
-         "<<< ERREUR : Fichier scenar non trouvé >>>",
+         "<<< ERREUR : Fichier scenar non trouvé : scenar\\chapi000.con >>>",
          true},
         {"the new game loads no scene",
          {},
@@ -113,7 +113,7 @@ TEST_F(StartupTest, FailuresOfTheStartUpEndThroughTheEndHook) {
              testing_files::WriteFile(work / "scenar/chapi000.con", "/INIT\r\n/set (A=1)\r\n/FININIT\r\n");
          },
          1,
-         "<<< ERREUR : Wam file load failed >>>",
+         "<<< ERREUR : Wam file load failed : scenar\\chapi000.con >>>",
          true},
     };
     for (const auto& c : cases) {

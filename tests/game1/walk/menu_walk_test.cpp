@@ -3,7 +3,8 @@
 // tool box shows its tooltip and slides open the options (subtitles and crosshair switched off), whose
 // speaker opens the sound page (the master volume dragged down), and whose disc opens the load/save panel
 // for a save; Escape again, the load page lists the save and a click on it brings the game back; Escape,
-// exit, yes: the credits run and a click ends the program. Checked: the exit code, the menu screens and
+// exit, yes: the credits run and a click ends the program; the cursor rests on the first player and on
+// yes at both questions until their texts show. Checked: the exit code, the menu screens and
 // views in the log, the settings file, the save file, and the frames against their golden pictures
 // (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
@@ -27,9 +28,10 @@ using walk_testing::Lines;
 using walk_testing::Starting;
 
 constexpr int kFramesEvery = 10;
-// The player page with the cursor on the first player, the main page with the tool box's tooltip, the
-// load page listing the save, and the credits fading from their first page to the second.
-const std::vector<int> kGoldenFrames = {61, 191, 661, 1141};
+// What a player reads: the first player's name over its button, clear of the next one; the options
+// page's switches, each with its name and state; the save question and the quit question over their
+// yes/no box; the credits' first page, centred on the right within the screen.
+const std::vector<int> kGoldenFrames = {131, 351, 641, 1031, 1091};
 
 class MenuWalkTest : public walk_testing::WalkFixture {};
 

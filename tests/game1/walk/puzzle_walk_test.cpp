@@ -88,9 +88,13 @@ TEST_F(PuzzleWalkTest, EveryPuzzleOfTheWayIsSolved) {
                   "interp: SET(cinema=25)", "interp: SET(NewSound=7)", "interp: SET(NewSound=8)",
                   "interp: SET(NewSound=9)", "interp: SET(NewSound=9)", "interp: SET(NewSound=8)",
                   "interp: SET(NewSound=9)"}));
-    // The statue's zone clicked: CLICPERSO becomes TEZ_STATUE's number.
+    // The statue's zone clicked: CLICPERSO becomes TEZ_STATUE's number; its greeting, chosen by a click in
+    // its subject grid, is the subject the script answers.
     EXPECT_EQ(Containing(log, "Interp_WriteVar(CLICPERSO,"),
               std::vector<std::string>{"Interp_WriteVar(CLICPERSO,15)"});
+    EXPECT_EQ(Containing(log, "(SUJET=BONJOUR)"),
+              std::vector<std::string>{
+                  "Condition verifiée:/con (VUE=122)&(CLICPERSO=TEZ_STATUE)&(SUJET=BONJOUR)&(TEZ_SALUEE=0)"});
     EXPECT_NE(
         std::find(log.begin(), log.end(), "Condition verifiée:/con (VUE=2)&(FINCROIX=1)&(CROIX_SONNEE=0)"),
         log.end());
@@ -125,7 +129,8 @@ TEST_F(PuzzleWalkTest, EveryPuzzleOfTheWayIsSolved) {
                                                    "FRAME_COFFRE_CHINE=4",
                                                    "BAGUETTE_PRISE=1",
                                                    "FINCROIX=1",
-                                                   "CROIX_SONNEE=1"}));
+                                                   "CROIX_SONNEE=1",
+                                                   "TEZ_SALUEE=1"}));
     // The bag: the chopstick and the relic, which stays for the game's script; the discs went onto the
     // axle and the cross onto the wall.
     const auto objects = std::find(log.begin(), log.end(), "---- Objets ----");

@@ -4,6 +4,7 @@
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
 #include "game2/script/color_table.h"
+#include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
 #include "platform/headless/message_box_headless.h"
 #include "platform/headless/window_calls_headless.h"
@@ -253,7 +254,7 @@ TEST_F(GameStartupTest, FailureTable) {
     const char* fatal = "Erreur fatale : r\u00e9installez le jeu depuis le CD.";
     const Row rows[] = {
         {"Game/Nelom.msg", false, "Nelom.msg", "Nelom", "Fatal Error: Install the game from the CD."},
-        {"Font/font03.vkf", false, "Font??.vkf", caption, fatal},
+        {"Font/font03.vkf", false, "Font??.vkf (Data\\Font\\font03.vkf)", caption, fatal},
         {"Game/Nelom.def", false, "Nelom.def", caption, fatal},
         {"Game/Nelom.min", false, "Nelom.min", caption, fatal},
         {"Game/Nelom.Leg", false, "Nelom.leg", caption, fatal},
@@ -310,7 +311,7 @@ TEST_F(GameStartupTest, AMissingProbeEndsInTheDiscBox) {
     EXPECT_EQ(
         boxes[0].text,
         "Le disque de donn\u00e9es de N\u00e9lom est introuvable : ins\u00e9rez-le et relancez le jeu.");
-    EXPECT_FALSE(fs::exists("Nelom.log"));
+    EXPECT_EQ(ReadFile("Nelom.log"), "Error loading file: Data\\Nelom.CD\r\n");
     game_.Shutdown();
     // The probe back for the other tests of this program.
     std::ofstream(world.Disc() / "Data" / "Nelom.CD") << "N\xe9lom\r\n";
@@ -402,6 +403,21 @@ TEST_F(GameStartupTest, BoxesOverTheGameMinimiseItsWindowAndShowTheArrow) {
     platform::HeadlessWindowCalls::Reset();
     game_.Shutdown();
     EXPECT_EQ(platform::HeadlessWindowCalls::Calls(), (Calls{"cursor shown", "minimise"}));
+}
+
+// A script error raised early in the start-up, before the main script loads, asks as every later one.
+TEST_F(GameStartupTest, AScriptErrorBeforeTheScriptsLoadAsksInItsBox) {
+    game_testing::WorldFolder world;
+    GetScriptHooks() = DefaultScriptHooks();
+    platform::HeadlessMessageBox::Reset();
+    platform::HeadlessMessageBox::Answer({platform::kIdYes});
+    GetGameHooks().view.initCamera = [](std::int32_t, std::int32_t) { Script().Error(3); };
+    ASSERT_EQ(Start(-1, true, true), -1);
+    const auto boxes = platform::HeadlessMessageBox::Shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Script RunTime Error");
+    EXPECT_EQ(boxes[0].type, platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbSetForeground);
+    GetScriptHooks() = DefaultScriptHooks();
 }
 
 TEST_F(GameStartupTest, TheExceptionHookShowsItsBox) {

@@ -92,10 +92,6 @@ TEST(PuzzleSlots, TheSlotTable) {
         EXPECT_EQ(puzzle->GetStateSize(), expected[static_cast<std::size_t>(slot)].first);
         EXPECT_EQ(puzzle->KeepsState(), expected[static_cast<std::size_t>(slot)].second);
         EXPECT_EQ(puzzle->GetHost(), &host);
-        // The stand-ins close at once.
-        if (dynamic_cast<StandInPuzzle*>(puzzle) != nullptr) {
-            EXPECT_FALSE(puzzle->Run(320, 240, 0));
-        }
     }
     EXPECT_NE(dynamic_cast<DistrictMap*>(Puzzles_Get(4)), nullptr);
     EXPECT_NE(dynamic_cast<BloodPicture*>(Puzzles_Get(5)), nullptr);
@@ -122,10 +118,9 @@ TEST(PuzzleBase, WithoutADisplay) {
     puzzle.DrawBackground();
     puzzle.DrawLabel(85, 100, 100, false);
     // The base's Run answers false with no display.
-    StandInPuzzle standIn(4, true);
-    EXPECT_FALSE(standIn.PuzlBase::Run(0, 0, 0));
+    EXPECT_FALSE(puzzle.PuzlBase::Run(0, 0, 0));
     // Without a host nothing reaches the game.
-    StandInPuzzle alone(4, true);
+    TzompantPuzzle alone;
     alone.SetCursor(3);
     alone.SetVariable("x", 3);
     EXPECT_EQ(alone.GetVariable("x"), 0);

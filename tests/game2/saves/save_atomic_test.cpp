@@ -77,6 +77,38 @@ TEST_F(SaveTest, AFailedSaveLoadsThePreviousWhole) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A save from the saved-games page into a folder that cannot be written (refused at the open, as a
+// read-only folder does) or onto a full disc: the player is told in a box, the earlier save of that name
+// stays whole, and no temporary file is left.
+TEST_F(SaveTest, ASaveThatCannotBeWrittenIsToldAndKeepsTheEarlierSave) {
+    GetGameHooks().saves.writeSave = SaveGame_Write;
+    std::filesystem::create_directories("Data/Savegame");
+    ASSERT_TRUE(game_.SaveGame("Soir"));
+    const std::vector<std::uint8_t> earlier = ReadBytes("Data/Savegame/Soir.SAV");
+    ASSERT_FALSE(earlier.empty());
+    EXPECT_TRUE(Boxes().empty());
+    const struct {
+        const char* name;
+        platform::FileCall call;
+        int error;
+    } cases[] = {
+        {"a folder that cannot be written", platform::FileCall::Open, EROFS},
+        {"a folder the player may not write", platform::FileCall::Open, EACCES},
+        {"a full disc", platform::FileCall::Write, ENOSPC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::HeadlessMessageBox::Reset();
+        platform::InjectFileFailure(c.call, c.error, 100, 0, "Soir.SAV");
+        EXPECT_FALSE(game_.SaveGame("Soir"));
+        platform::ClearFileFailures();
+        EXPECT_EQ(Boxes(),
+                  std::vector<std::string>{"Nelom|The game was not saved:\nData\\Savegame\\Soir.SAV"});
+        EXPECT_EQ(ReadBytes("Data/Savegame/Soir.SAV"), earlier);
+        EXPECT_FALSE(std::filesystem::exists("Data/Savegame/Soir.SAV.tmp"));
+    }
+}
+
 // A child saves in a loop, two contents in turn, and is killed at random moments: the save is always
 // one of them, whole.
 TEST_F(SaveTest, KilledWhileSavingLeavesTheOldOrTheNew) {

@@ -1,5 +1,6 @@
 #include "game2/screens/inventory.h"
 
+#include "game2/core/debug_dialog.h"
 #include "tests/game2/screens/inventory_fixture.h"
 
 #include <gtest/gtest.h>
@@ -78,9 +79,11 @@ TEST_F(InventoryTest, AddRemoveAndSelect) {
     inventory_.Select(1);
     EXPECT_EQ(inventory_.GetSelected(), 1);
     EXPECT_EQ(world_.Hand(), "Coin");
+    EXPECT_EQ(TheDebugDialog().HandName(), "Coin"); // the debug window's hand selector is told
     inventory_.Select(40);
     EXPECT_EQ(inventory_.GetSelected(), -1);
     EXPECT_EQ(world_.Hand(), "");
+    EXPECT_EQ(TheDebugDialog().HandName(), "");
     inventory_.Select(0);
     inventory_.RemoveObject(0, true);
     EXPECT_EQ(inventory_.GetSelected(), -1);

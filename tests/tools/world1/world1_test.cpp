@@ -176,7 +176,7 @@ TEST_F(World1Test, ScenesLoadWithTheirNamesResolvedAndNoReport) {
     std::map<int, const vue*> views;
     for (const vue* v = place->vues.first; v != nullptr; v = v->next)
         views[v->id] = v;
-    ASSERT_EQ(views.size(), 3u);
+    ASSERT_EQ(views.size(), 4u);
 
     // Every kind of zone: doors, a link, a script zone of its name, one of a higher type, one disabled.
     std::map<std::string, std::pair<int, int>> zones; // name: type, id
@@ -188,6 +188,16 @@ TEST_F(World1Test, ScenesLoadWithTheirNamesResolvedAndNoReport) {
     EXPECT_EQ(zones["2/passage_annexe"], std::make_pair(2, 4));
     EXPECT_EQ(zones["2/balcon"], std::make_pair(88888 + 3, DefName_GetIdName(kDefNameZonesClic, "BALCON")));
     EXPECT_EQ(zones["3/sortie"], std::make_pair(4, DefName_GetIdName(kDefNameZonesClic, "SORTIE")));
+    // The reading room, where the parchment opens, is an IR view of id 10 below the hall; its zone
+    // "sortie" is the one the shaman balls name.
+    EXPECT_EQ(zones["1/escalier_lecture"], std::make_pair(1, 10));
+    EXPECT_EQ(zones["10/escalier_hall"], std::make_pair(1, 1));
+    EXPECT_EQ(zones["10/sortie"], std::make_pair(3, DefName_GetIdName(kDefNameZonesClic, "SORTIE")));
+    EXPECT_STREQ(views[10]->name, "ir0010.hnm");
+    EXPECT_EQ(std::string(DefName_GetParamFromId(kDefNameObjets,
+                                                 DefName_GetIdName(kDefNameObjets, "BOULE_SHAMAN_IR"), 3),
+                          6),
+              "SORTIE");
 
     // The move from the hall to the court has its travel video and the guard in it.
     const destination* move = wam_cherche_destination(1, 2);
@@ -313,7 +323,7 @@ TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
             }
         }
     }
-    EXPECT_EQ(checked, 14);
+    EXPECT_EQ(checked, 17);
     TolW512_End();
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }

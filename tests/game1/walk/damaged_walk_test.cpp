@@ -1,0 +1,176 @@
+// Damaged data, end to end: the program tolvaren2 played headless on a copy of the sample world in which
+// one file is damaged (cut, zero-filled, random bytes, its head changed, or missing), through the intros
+// and the player page into the hall (tools/world1/data/walk-damaged.txt). Each case ends with a report
+// in the log that names the file, and either the program stops there or it goes on into the hall. The
+// discs are folders of links to the world's files, with only the damaged one copied.
+#include "engine/base/log.h"
+#include "tests/game1/walk/walk_support.h"
+#include "tools/save/save_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using walk_testing::Lines;
+using walk_testing::Starting;
+using walk_testing::World;
+
+using Damage = std::function<std::string(const std::string&)>;
+
+std::string Cut(const std::string& bytes, std::size_t size) {
+    return bytes.substr(0, std::min(size, bytes.size()));
+}
+
+// Bytes of the 15-bit generator the games use, so that the case is the same on every run.
+std::string Random(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t seed = 83;
+    for (char& byte : bytes) {
+        seed = seed * 214013u + 2531011u;
+        byte = static_cast<char>((seed >> 16) & 0xFF);
+    }
+    return bytes;
+}
+
+// A save of the first player, slot 0, whose chapter, scene or view the install does not hold.
+std::string SaveNaming(const char* scene, std::int32_t chapter, std::int32_t view) {
+    save_tool::SaveValues values;
+    values.scene = scene;
+    values.chapter = chapter;
+    values.vueId = view;
+    values.saveTime = {2026, 12, 1, 14, 4, 0, 0, 0};
+    const std::vector<std::uint8_t> packed = save_tool::Pack(save_tool::BuildPayload(values));
+    return std::string(packed.begin(), packed.end());
+}
+
+struct Case {
+    const char* name;
+    const char* file; // under the world's folder: "install/..." or "discN/..."
+    Damage damage;    // the new content from the old; missing when it gives no value
+    bool missing;     // the file is removed instead
+    // The report: the log line that starts with it (a fatal report or a warning) and names the file.
+    std::string report;
+    bool goesOn; // the hall is entered, and no fatal report is made
+};
+
+// The folder's tree with a link in place of each file: the discs are only read.
+void LinkTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else
+            fs::create_symlink(fs::absolute(entry.path()), target);
+    }
+}
+
+class DamagedWalkTest : public testing::Test {
+protected:
+    // The world with the one file damaged: the install copied (the game writes there), each disc a folder
+    // of links.
+    testing_files::ChildResult Play(const Case& c) {
+        const fs::path game = folder_.Path() / "game";
+        fs::remove_all(game);
+        fs::copy(World() / "install", game, fs::copy_options::recursive);
+        std::string drives;
+        for (int disc = 1; disc <= 4; ++disc) {
+            const fs::path copy = folder_.Path() / ("disc" + std::to_string(disc));
+            fs::remove_all(copy);
+            LinkTree(World() / copy.filename(), copy);
+            drives += copy.string() + ":";
+        }
+        const std::string relative = c.file;
+        const fs::path target =
+            relative.starts_with("install/") ? game / relative.substr(8) : folder_.Path() / relative;
+        const std::string old = fs::exists(target) ? testing_files::ReadFile(target) : std::string();
+        fs::remove(target);
+        if (!c.missing) {
+            fs::create_directories(target.parent_path());
+            testing_files::WriteFile(target, c.damage(old));
+        }
+        const fs::path frames = folder_.Path() / "frames";
+        fs::create_directories(frames);
+        fs::create_directories(folder_.Path() / "config");
+        return walk_testing::PlayWalk({game, frames, folder_.Path()}, "walk-damaged.txt", 1000,
+                                      {{"VELKGEN_DISC_DRIVES", drives}, {"VELKGEN_VSYNC", "off"}});
+    }
+
+    testing_files::TempFolder folder_;
+};
+
+TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
+    const std::string fatal = "<<< ERREUR : ";
+    const std::string warning = "<<< erreur : ";
+    const Case cases[] = {
+        {"an interface bank with a damaged head", "install/spr/interfac.spr",
+         [](const std::string& old) { return "SPRVELK?" + old.substr(8); }, false,
+         fatal + "TolSpr_LoadBank(spr\\interfac.spr): Spr_Load err 4", false},
+        {"a cut panorama", "disc1/datas_t2/warp/tv0001.hnm",
+         [](const std::string& old) { return Cut(old, 70); }, false,
+         fatal + "TolW512:decomp_frame(d:\\datas_t2\\warp\\tv0001.hnm, block at offset "
+                 "64):adr_block_cpt=NULL >>>",
+         false},
+        {"a zero-filled panorama", "disc1/datas_t2/warp/tv0001.hnm",
+         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+         fatal + "TolW512:load_frame(d:\\datas_t2\\warp\\tv0001.hnm, block at offset 64):len <= 4 :0 >>>",
+         false},
+        {"an intro with a damaged head", "disc1/datas_t2/hnm/intro00.hnm",
+         [](const std::string& old) { return "HNM5" + old.substr(4); }, false,
+         fatal + "Erreur Hnm Version incorrecte : d:\\datas_t2\\hnm\\intro00.hnm >>>", false},
+        {"a zero-filled music", "disc1/datas_t2/apc/music/muzik01.apc",
+         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+         warning +
+             "init_read_music_data(music\\muzik01.apc) : Adpcm Error : File is not a valid APC file. >>>",
+         true},
+        {"the music's marks of random bytes", "disc1/datas_t2/apc/music/muzik01.spp",
+         [](const std::string& old) { return Random(old.size()); }, false,
+         warning + "Load_Spp() : fichier SPP invalide : music\\muzik01.SPP", true},
+        {"the first chapter file of random bytes", "install/scenar/chapi000.con",
+         [](const std::string&) { return Random(300); }, false,
+         fatal + "Wam file load failed : scenar\\chapi000.con >>>", false},
+        {"the first chapter file missing", "install/scenar/chapi000.con", nullptr, true,
+         fatal + "Fichier scenar non trouvé : scenar\\chapi000.con >>>", false},
+        // The player's save is refused before anything changes, and a new game starts.
+        {"a save whose chapter file is missing", "install/save/TOL00_00.SAV",
+         [](const std::string&) { return SaveNaming("tolvaren.wam", 7, 1); }, false,
+         warning +
+             "TolSaveGame_Load(save\\TOL00_00.SAV) : Fichier scenar non trouvé : scenar\\chapi007.con >>>",
+         true},
+        {"a save whose scene file is missing", "install/save/TOL00_00.SAV",
+         [](const std::string&) { return SaveNaming("nowhere.wam", 1, 1); }, false,
+         warning + "TolSaveGame_Load(save\\TOL00_00.SAV) : Can't load WAM : wam\\nowhere.wam >>>", true},
+        {"a save whose view is not in its scene", "install/save/TOL00_00.SAV",
+         [](const std::string&) { return SaveNaming("tolvaren.wam", 1, 77); }, false,
+         warning + "TolSaveGame_Load(save\\TOL00_00.SAV) : vue 77 introuvable dans wam\\tolvaren.wam >>>",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing_files::ChildResult result = Play(c);
+        // A fatal report ends the program with 1.
+        EXPECT_EQ(result.exitCode, c.goesOn ? 0 : 1) << result.standardError;
+        const std::vector<std::string> log =
+            Lines(testing_files::ReadFile(folder_.Path() / "game" / kTolLogFile));
+        const std::vector<std::string> reports = Starting(log, c.report);
+        EXPECT_EQ(reports.size(), c.goesOn ? reports.size() : 1u) << "the fatal report comes once";
+        std::string reported;
+        for (const std::string& line : Starting(log, "<<< "))
+            reported += line + "\n";
+        EXPECT_FALSE(reports.empty()) << "no line starts with: " << c.report << "\nreported:\n" << reported;
+        const bool entered = !Starting(log, "------- Warp tv0001.hnm").empty();
+        const bool stopped = !Starting(log, fatal).empty();
+        EXPECT_EQ(stopped, !c.goesOn);
+        if (c.goesOn) {
+            EXPECT_TRUE(entered) << "the hall was not entered";
+        }
+    }
+}
+
+} // namespace
