@@ -169,7 +169,7 @@ public:
     void SprAff(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) override {
         Velkgen::TolSpr_Aff(bank, sprite, x, y, mode);
     }
-    void SubjectGridOrigin(int* x, int* y) override { TolDial_SujetGridOrigin(x, y); }
+    void SongColumnOrigin(int* x, int* y) override { TolDial_SujetColumnOrigin(x, y); }
 
     int SpwFindByAnimation(const animation* anim) override { return Velkgen::TolSpw_FindByAnimation(anim); }
     int SpwLoad(objet_spw* object, animation* anim) override { return TolWarp_LoadSpw(*object, *anim); }

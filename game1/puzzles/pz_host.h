@@ -127,8 +127,8 @@ public:
     // A bank's sprite count, and one sprite drawn on the screen.
     virtual int BankSpriteCount(const Velkgen::SprBankData* bank) = 0;
     virtual void SprAff(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) = 0;
-    // The top-left corner of the dialogue's subject grid.
-    virtual void SubjectGridOrigin(int* x, int* y) = 0;
+    // The top-left corner of the column of song icons drawn in place of the subject grid.
+    virtual void SongColumnOrigin(int* x, int* y) = 0;
 
     // The loaded entry of a scene animation record, -1 when it is not loaded; one animation of a sprite
     // set loaded from the spw folder (1 on success, the new entry last).
