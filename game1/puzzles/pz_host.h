@@ -175,6 +175,11 @@ public:
     virtual std::uint32_t FileSize(const char* path);
     virtual bool FileLoad(const char* path, void* buffer, std::uint32_t count);
     virtual bool FileSave(const char* path, const void* buffer, std::uint32_t count);
+    // Files the game makes again from its data, in the user's cache folder: a file's size (0 when
+    // missing), its bytes, and the file written whole or not at all.
+    virtual std::uint32_t CacheSize(const char* name);
+    virtual bool CacheLoad(const char* name, void* buffer, std::uint32_t count);
+    virtual bool CacheSave(const char* name, const void* buffer, std::uint32_t count);
     virtual void MusicContinue() {}
     // A picture of the 3D folder read into a 640 x 480 surface of the display's format.
     virtual void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface);
