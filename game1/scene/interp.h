@@ -103,7 +103,8 @@ void Interp_Init();
 // Frees the chapter buffer and the definitions text and forgets the names.
 void Interp_Shutdown();
 // Fills the lower modules' seams with the interpreter: the scene's variables, the disc request's
-// resume, the clock's second step, the debug dump, the sprite layer's object in hand and overlays.
+// resume, the clock's second step, the video's resume, the debug dump, the sprite layer's object in hand
+// and overlays.
 void Interp_InstallSeams();
 
 // Reads "chapi%03d.con" into the chapter buffer; false when it does not open.

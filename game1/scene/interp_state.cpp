@@ -516,6 +516,13 @@ void Interp_InstallSeams() {
     clock.scriptSecondStep = Interp_UpdateTimeVars;
     TolClock_SetHooks(clock);
 
+    // A video that a chapter's CINEMA started resumes the run at its end.
+    TolHnmHooks hnm = TolHnm_SetHooks(TolHnmHooks());
+    hnm.hasDeferredLines = Interp_IsStopped;
+    hnm.clearDeferredLines = [] { Interp_SetStopped(false); };
+    hnm.runSetLines = [] { Interp_RunSetLines(Interp_GetContinuation()); };
+    TolHnm_SetHooks(hnm);
+
     TolDebugVariableSource source = TolDebug_SetVariableSource(TolDebugVariableSource());
     source.variableCount = [] {
         std::int32_t count = 0;
