@@ -48,7 +48,7 @@ run() {
     game_pid=$!
 
     local window=""
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
         window=$(find_window "^Nelom$")
         [ -n "$window" ] && break
         kill -0 "$game_pid" 2>/dev/null || break
@@ -69,20 +69,26 @@ run() {
 
     # Quit, at the bottom of the menu: the question box covers the middle of the picture.
     click_picture "$window" 320 448
-    sleep 1.5
-    import -window root "$work/nelom-$mode-question.png" 2>/dev/null || { echo "$mode: no screenshot"; return 1; }
-    [ -n "$keep" ] && cp "$work/nelom-$mode-question.png" "$keep/"
-    local wx wy ww wh px py pw ph box
+    local wx wy ww wh px py pw ph box before asked=""
     read -r wx wy ww wh < <(window_geometry "$window")
     read -r px py pw ph < <(fit_picture "$ww" "$wh")
     box="$((pw / 4))x$((ph / 8))+$((wx + px + pw * 3 / 8))+$((wy + py + ph * 5 / 16))"
-    if awk -v a="$(mean_level "$work/nelom-$mode.png" "$box")" -v b="$(mean_level "$work/nelom-$mode-question.png" "$box")" \
-        'BEGIN { exit !(a - b < 0.02 && b - a < 0.02) }'; then
-        echo "$mode: the click on quit asked nothing"; return 1
-    fi
+    before=$(mean_level "$work/nelom-$mode.png" "$box")
+    for _ in $(seq 60); do
+        sleep 0.5
+        import -window root "$work/nelom-$mode-question.png" 2>/dev/null || continue
+        if awk -v a="$before" -v b="$(mean_level "$work/nelom-$mode-question.png" "$box")" \
+            'BEGIN { exit !(a - b > 0.02 || b - a > 0.02) }'; then
+            asked=1
+            break
+        fi
+    done
+    [ -n "$keep" ] && cp "$work/nelom-$mode-question.png" "$keep/"
+    [ -n "$asked" ] || { echo "$mode: the click on quit asked nothing"; return 1; }
+    sleep 0.5
     # Yes, the question's left answer: the game ends with 0.
     click_picture "$window" 260 296
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
     done

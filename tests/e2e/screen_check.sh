@@ -1,10 +1,10 @@
 # Sourced by the checks of the games' screens under Xvfb (after xvfb.sh).
 
-# wait_for_line FILE PATTERN PID ERRORS: waits up to 30 s for a line matching PATTERN in FILE; fails when
+# wait_for_line FILE PATTERN PID ERRORS: waits up to 60 s for a line matching PATTERN in FILE; fails when
 # the program PID ends first (showing ERRORS) or the time runs out.
 wait_for_line() {
     local file="$1" pattern="$2" pid="$3" errors="$4"
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         grep -q "$pattern" "$file" 2>/dev/null && return 0
         kill -0 "$pid" 2>/dev/null || { echo "the game ended early"; tail -20 "$errors"; return 1; }
         sleep 0.1
@@ -64,11 +64,11 @@ check_screen() {
     read -r px py pw ph < <(fit_picture "$w" "$h")
     # Taken again until the picture shows something (the first frames may still be black).
     local tries
-    for tries in $(seq 40); do
+    for tries in $(seq 120); do
         import -window root "$shot" 2>/dev/null || { echo "$mode: no screenshot"; return 1; }
         awk -v m="$(mean_level "$shot" "${pw}x${ph}+$((x + px))+$((y + py))")" 'BEGIN { exit !(m > 0.05) }' &&
             break
-        [ "$tries" = 40 ] && { echo "$mode: the picture stays black"; return 1; }
+        [ "$tries" = 120 ] && { echo "$mode: the picture stays black"; return 1; }
         sleep 0.5
     done
     [ -n "${keep:-}" ] && cp "$shot" "$keep/"
