@@ -27,6 +27,10 @@ int OpenFlags(FileMode mode) {
         return O_WRONLY;
     case FileMode::Append:
         return O_WRONLY | O_CREAT | O_APPEND;
+    case FileMode::ReadUpdate:
+        return O_RDWR;
+    case FileMode::ReadAppend:
+        return O_RDWR | O_CREAT | O_APPEND;
     }
     return O_RDONLY;
 }
@@ -99,8 +103,9 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-File File::Open(std::string_view dataName, FileMode mode) {
-    const auto path = ResolveDataPath(dataName);
+File File::Open(std::string_view dataName, FileMode mode, FileNames names) {
+    const auto path =
+        names == FileNames::Data ? ResolveDataPath(dataName) : ResolveDataOrAbsolutePath(dataName);
     if (!path)
         return File();
     if (const int error = InjectedError(FileCall::Open, dataName); error != 0) {

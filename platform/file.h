@@ -11,11 +11,17 @@
 namespace platform {
 
 enum class FileMode {
-    Read,   // an existing file, for reading
-    Write,  // created or truncated, for writing
-    Update, // an existing file, for writing from its start
-    Append, // created when missing, every write at its end
+    Read,       // an existing file, for reading
+    Write,      // created or truncated, for writing
+    Update,     // an existing file, for writing from its start
+    Append,     // created when missing, every write at its end
+    ReadUpdate, // an existing file, for reading and writing anywhere
+    ReadAppend, // created when missing, for reading anywhere, every write at its end
 };
+
+// How a name is found: as a data name only (paths.h), or also, when it starts with '/', as a path of
+// this system from its root (a folder the player named in a setting, such as "/media/cdrom").
+enum class FileNames { Data, DataOrAbsolute };
 
 struct IoResult {
     std::size_t bytes = 0; // moved before the end or the failure
@@ -33,7 +39,7 @@ public:
     File& operator=(const File&) = delete;
 
     // Opens the named file; a closed File on failure. Folders do not open (EISDIR).
-    static File Open(std::string_view dataName, FileMode mode);
+    static File Open(std::string_view dataName, FileMode mode, FileNames names = FileNames::Data);
 
     bool IsOpen() const { return descriptor_ >= 0; }
     // The system's handle for it, -1 when closed.

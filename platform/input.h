@@ -111,4 +111,10 @@ bool SetPointerPosition(WindowHandle window, PointerPoint point);
 // while the counter is 0 or more. Returns the new counter. It starts at 0.
 int ShowCursor(bool show);
 
+// The shape of the system cursor: the window's own (what it shows unless told otherwise) or the
+// system's standard arrow, which boxes over the game set.
+enum class SystemCursor { Window, Arrow };
+// Makes the shape current and returns the one that was.
+SystemCursor SetSystemCursor(SystemCursor cursor);
+
 } // namespace platform

@@ -74,14 +74,15 @@ std::optional<std::string> Refuse(int error) {
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<std::string> ResolveDataPath(std::string_view name) {
+std::optional<std::string> Resolve(std::string_view name, bool absoluteAllowed) {
     if (name.find('\0') != std::string_view::npos)
         return Refuse(EINVAL);
     std::string root; // empty: the current folder
     bool hasDrive = false;
-    if (name.size() >= 2 && name[1] == ':') {
+    if (absoluteAllowed && !name.empty() && name[0] == '/') {
+        root = "/";
+        hasDrive = true;
+    } else if (name.size() >= 2 && name[1] == ':') {
         const auto folder = DiscDriveFolder(name[0]);
         if (!folder)
             return Refuse(ENODEV);
@@ -149,6 +150,16 @@ std::optional<std::string> ResolveDataPath(std::string_view name) {
         cache.paths.clear();
     cache.paths[key] = path;
     return path;
+}
+
+} // namespace
+
+std::optional<std::string> ResolveDataPath(std::string_view name) {
+    return Resolve(name, false);
+}
+
+std::optional<std::string> ResolveDataOrAbsolutePath(std::string_view name) {
+    return Resolve(name, true);
 }
 
 void ClearResolvedPaths() {

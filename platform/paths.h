@@ -24,6 +24,10 @@ namespace platform {
 // - a name holding a NUL character (EINVAL).
 std::optional<std::string> ResolveDataPath(std::string_view name);
 
+// As ResolveDataPath, except that a name starting with '/' is a path of this system from its root (a
+// folder the player named, such as "/media/cdrom"), its components found in the same way.
+std::optional<std::string> ResolveDataOrAbsolutePath(std::string_view name);
+
 // Forgets every cached path.
 void ClearResolvedPaths();
 

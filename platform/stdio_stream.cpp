@@ -40,7 +40,8 @@ std::uint64_t StreamSystemReads() {
     return systemReads.load(std::memory_order_relaxed);
 }
 
-std::unique_ptr<StdioStream> StdioStream::Open(std::string_view dataName, std::string_view mode) {
+std::unique_ptr<StdioStream> StdioStream::Open(std::string_view dataName, std::string_view mode,
+                                               FileNames names) {
     if (mode.empty() || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
         SetLastSystemError(EINVAL);
         return nullptr;
@@ -67,21 +68,17 @@ std::unique_ptr<StdioStream> StdioStream::Open(std::string_view dataName, std::s
         return nullptr;
     stream->text_ = text;
     stream->append_ = kind == 'a';
-    // For reading and appending the file is made first; for update it must exist.
-    if (kind == 'r') {
-        stream->reader_ = File::Open(dataName, FileMode::Read);
-        if (!stream->reader_.IsOpen())
-            return nullptr;
-        if (update)
-            stream->writer_ = File::Open(dataName, FileMode::Update);
-    } else {
-        stream->writer_ = File::Open(dataName, kind == 'w' ? FileMode::Write : FileMode::Append);
-        if (stream->writer_.IsOpen() && update)
-            stream->reader_ = File::Open(dataName, FileMode::Read);
-    }
-    if ((update || kind != 'r') && !stream->writer_.IsOpen())
-        return nullptr;
-    if ((update || kind == 'r') && !stream->reader_.IsOpen())
+    stream->readable_ = kind == 'r' || update;
+    stream->writable_ = kind != 'r' || update;
+    FileMode fileMode = FileMode::Read;
+    if (kind == 'r')
+        fileMode = update ? FileMode::ReadUpdate : FileMode::Read;
+    else if (kind == 'w')
+        fileMode = FileMode::Write;
+    else
+        fileMode = update ? FileMode::ReadAppend : FileMode::Append;
+    stream->file_ = File::Open(dataName, fileMode, names);
+    if (!stream->file_.IsOpen())
         return nullptr;
     stream->buffer_ = static_cast<unsigned char*>(AllocateBlock(kCapacity, false));
     if (stream->buffer_ == nullptr) {
@@ -102,16 +99,16 @@ std::size_t StdioStream::Refill() {
     length_ -= keepFrom;
     next_ -= keepFrom;
     const std::int64_t end = start_ + static_cast<std::int64_t>(length_);
-    if (!PlaceAt(reader_, readerAt_, end))
+    if (!PlaceAt(file_, fileAt_, end))
         return 0;
-    const IoResult got = CountedRead(reader_, buffer_ + length_, kCapacity - length_);
-    readerAt_ = got.ok ? end + static_cast<std::int64_t>(got.bytes) : -1;
+    const IoResult got = CountedRead(file_, buffer_ + length_, kCapacity - length_);
+    fileAt_ = got.ok ? end + static_cast<std::int64_t>(got.bytes) : -1;
     length_ += got.bytes;
     return got.bytes;
 }
 
 bool StdioStream::BeginReading() {
-    if (!reader_.IsOpen())
+    if (!readable_)
         return false;
     if (writing_) {
         const bool flushed = Flush();
@@ -144,13 +141,13 @@ std::size_t StdioStream::ReadBinary(unsigned char* out, std::size_t count) {
             if (count - done >= kBlock) {
                 // Large reads go straight to the caller.
                 const std::int64_t at = Position();
-                if (!PlaceAt(reader_, readerAt_, at))
+                if (!PlaceAt(file_, fileAt_, at))
                     break;
-                const IoResult got = CountedRead(reader_, out + done, count - done);
+                const IoResult got = CountedRead(file_, out + done, count - done);
                 done += got.bytes;
                 start_ = at + static_cast<std::int64_t>(got.bytes);
                 length_ = next_ = 0;
-                readerAt_ = got.ok ? start_ : -1;
+                fileAt_ = got.ok ? start_ : -1;
                 break;
             }
             if (Refill() == 0)
@@ -189,7 +186,7 @@ std::size_t StdioStream::ReadText(unsigned char* out, std::size_t count) {
 }
 
 std::size_t StdioStream::Write(const void* buffer, std::size_t count) {
-    if (buffer_ == nullptr || !writer_.IsOpen())
+    if (buffer_ == nullptr || !writable_)
         return 0;
     BeginWriting();
     const auto* in = static_cast<const unsigned char*>(buffer);
@@ -222,22 +219,22 @@ std::size_t StdioStream::Write(const void* buffer, std::size_t count) {
 bool StdioStream::Flush() {
     if (!writing_ || next_ == 0)
         return true;
-    bool ok = append_ || PlaceAt(writer_, writerAt_, start_);
+    bool ok = append_ || PlaceAt(file_, fileAt_, start_);
     if (ok) {
-        const IoResult put = writer_.Write(buffer_, next_);
+        const IoResult put = file_.Write(buffer_, next_);
         ok = put.ok;
-        writerAt_ = append_ ? writer_.Seek(0, 1) : (ok ? start_ + std::int64_t(put.bytes) : -1);
-        start_ = append_ ? writerAt_ : start_ + std::int64_t(put.bytes);
+        fileAt_ = append_ ? file_.Seek(0, 1) : (ok ? start_ + std::int64_t(put.bytes) : -1);
+        start_ = append_ ? fileAt_ : start_ + std::int64_t(put.bytes);
     }
     next_ = 0;
     return ok;
 }
 
 bool StdioStream::Sync() {
-    if (!writer_.IsOpen())
+    if (!writable_)
         return false;
     const bool flushed = Flush();
-    return writer_.Sync() && flushed;
+    return file_.Sync() && flushed;
 }
 
 std::int64_t StdioStream::Tell() {
@@ -250,7 +247,7 @@ std::int64_t StdioStream::Size() {
     if (buffer_ == nullptr)
         return -1;
     Flush();
-    return (reader_.IsOpen() ? reader_ : writer_).Size();
+    return file_.Size();
 }
 
 bool StdioStream::Seek(std::int64_t offset, int origin) {
@@ -298,10 +295,8 @@ bool StdioStream::Close() {
     bool ok = Flush();
     FreeBlock(buffer_);
     buffer_ = nullptr;
-    if (reader_.IsOpen())
-        ok = reader_.Close() && ok;
-    if (writer_.IsOpen())
-        ok = writer_.Close() && ok;
+    if (file_.IsOpen())
+        ok = file_.Close() && ok;
     return ok;
 }
 

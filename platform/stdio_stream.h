@@ -25,7 +25,8 @@ public:
     // at its end), "r+" (an existing file, for both), "a+" (created when missing, for reading, and every
     // write at its end); then "t" for text (the default) or "b" for binary. Null when the mode is none
     // of these or the file does not open (the last system error tells why).
-    static std::unique_ptr<StdioStream> Open(std::string_view dataName, std::string_view mode);
+    static std::unique_ptr<StdioStream> Open(std::string_view dataName, std::string_view mode,
+                                             FileNames names = FileNames::Data);
 
     ~StdioStream();
     StdioStream(const StdioStream&) = delete;
@@ -62,8 +63,9 @@ private:
     bool BeginReading();
     void BeginWriting();
 
-    File reader_; // open for "r", "r+" and "a+"
-    File writer_; // open for "w", "a", "r+" and "a+"
+    File file_;             // one descriptor, so reads see what was written ("r+", "a+")
+    bool readable_ = false; // "r", "r+" and "a+"
+    bool writable_ = false; // "w", "a", "r+" and "a+"
     bool text_ = true;
     bool append_ = false;
     unsigned char* buffer_ = nullptr;
@@ -71,8 +73,7 @@ private:
     std::size_t length_ = 0; // bytes read into the buffer
     std::size_t next_ = 0;   // the next byte to read, or the bytes waiting to be written
     bool writing_ = false;
-    std::int64_t readerAt_ = 0; // where the descriptors stand, -1 when not known
-    std::int64_t writerAt_ = 0;
+    std::int64_t fileAt_ = 0; // where the descriptor stands, -1 when not known
 };
 
 } // namespace platform

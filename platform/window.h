@@ -79,6 +79,12 @@ DisplayRect ClientRectOnScreen(WindowHandle window);
 // The whole window in screen coordinates.
 DisplayRect WindowRectOnScreen(WindowHandle window);
 
+// Around a box over the game: the window as an icon (minimised), back to its size, and brought to the
+// front with the keyboard. Nothing for a window that is not the main window.
+void MinimiseWindow(WindowHandle window);
+void RestoreWindow(WindowHandle window);
+void RaiseWindow(WindowHandle window);
+
 // Gives the window another procedure and returns the one it had (null for a window that is not the main
 // window, which is left alone); the new procedure passes on what it does not handle to the previous one.
 WindowProcedure SetWindowProcedure(WindowHandle window, WindowProcedure procedure);

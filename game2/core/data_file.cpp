@@ -74,11 +74,13 @@ bool DataFile::Open(const char* path, std::int32_t flags) {
         return MoveIntoMemory(0);
     }
     const char* mode = ModeOf(flags);
-    stream_ = platform::StdioStream::Open(path, mode);
+    // The disc's folder, from "cdrom.ini" or the registry, may be a path from the system's root.
+    constexpr auto kNames = platform::FileNames::DataOrAbsolute;
+    stream_ = platform::StdioStream::Open(path, mode, kNames);
     path_ = path;
     if (stream_ == nullptr && !DataDiscFolder().IsEmpty()) {
         path_ = DataDiscFolder() + path;
-        stream_ = platform::StdioStream::Open(path_.GetText(), mode);
+        stream_ = platform::StdioStream::Open(path_.GetText(), mode, kNames);
     }
     if (stream_ == nullptr) {
         path_.Empty();

@@ -148,6 +148,9 @@ public:
     void ReleaseSingleInstance();
     bool CheckFile(const MbString& folder, const MbString& name);
     [[noreturn]] void FatalLoadError(const char* name);
+    // A box over the game: its window is minimised while the box is up and the system's arrow cursor
+    // shows over the box; after it the window comes back to the front and the cursor is as it was.
+    std::int32_t BoxOverWindow(const MbString& text, const MbString& caption, std::uint32_t type);
     void ShowWaitScreen();
     std::intptr_t WindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                              std::intptr_t lParam);

@@ -95,8 +95,28 @@ bool FileOpens(const MbString& path) {
 
 // The script core's "Script RunTime Error" box: Yes/No with the exclamation icon and no owner.
 bool AskRunTimeError(const char* text, const char* caption) {
-    return GameMessageBox(MbString(text), MbString(caption),
-                          platform::kMbYesNo | platform::kMbIconExclamation) == platform::kIdYes;
+    return TheGame.BoxOverWindow(MbString(text), MbString(caption),
+                                 platform::kMbYesNo | platform::kMbIconExclamation |
+                                     platform::kMbSetForeground) == platform::kIdYes;
+}
+
+platform::WindowHandle WindowOf(const Game& game) {
+    return game.display != nullptr ? game.display->window : nullptr;
+}
+
+// The game's window out of the way and the system's arrow cursor shown, for a box; the cursor it had.
+platform::SystemCursor LeaveWindowForBox(const Game& game) {
+    platform::MinimiseWindow(WindowOf(game));
+    const platform::SystemCursor previous = platform::SetSystemCursor(platform::SystemCursor::Arrow);
+    platform::ShowCursor(true);
+    return previous;
+}
+
+void ReturnFromBox(const Game& game, platform::SystemCursor previous) {
+    platform::ShowCursor(false);
+    platform::SetSystemCursor(previous);
+    platform::RestoreWindow(WindowOf(game));
+    platform::RaiseWindow(WindowOf(game));
 }
 
 void DarkenTextBox(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -341,10 +361,19 @@ void Game::FatalLoadError(const char* name) {
     }
     const MbString caption = Message(500, "Nelom");
     const MbString text = Message(502, "Fatal Error: Install the game from the CD.");
+    // The game ends after the box: its window stays minimised.
+    LeaveWindowForBox(*this);
     GameMessageBox(text, caption,
                    platform::kMbOk | platform::kMbIconStop | platform::kMbSetForeground |
                        platform::kMbTopmost);
     GameTerminate(kGameFailureExitCode);
+}
+
+std::int32_t Game::BoxOverWindow(const MbString& text, const MbString& caption, std::uint32_t type) {
+    const platform::SystemCursor previous = LeaveWindowForBox(*this);
+    const std::int32_t answer = GameMessageBox(text, caption, type);
+    ReturnFromBox(*this, previous);
+    return answer;
 }
 
 void Game::ShowWaitScreen() {
@@ -572,6 +601,7 @@ void Game::Shutdown() {
     SetLegendHooks({});
     GameColorTable().Release();
     EncyclopediaColorTable().Release();
+    platform::MinimiseWindow(WindowOf(*this));
     display.reset();
     platform::PostQuitMessage(0);
     ReleaseSingleInstance();

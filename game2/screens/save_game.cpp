@@ -483,12 +483,9 @@ std::string SaveGame_ScriptChangedText(const std::string& script, const Script::
 bool SaveGame_Error(const char* path, const std::string& message) {
     const std::string text = message + "\n\nContinue anyway?\n";
     const std::string caption = std::string("Loading savegame... ") + path;
-    // The system cursor shows over the box, and hides again after it.
-    platform::ShowCursor(true);
     const std::int32_t answer =
-        GameMessageBox(MbString(text.c_str()), MbString(caption.c_str()),
-                       platform::kMbYesNo | platform::kMbIconStop | platform::kMbSetForeground);
-    platform::ShowCursor(false);
+        TheGame.BoxOverWindow(MbString(text.c_str()), MbString(caption.c_str()),
+                              platform::kMbYesNo | platform::kMbIconStop | platform::kMbSetForeground);
     if (answer != platform::kIdNo)
         return true;
     // No: the program ends at its next message pump; the reading goes on meanwhile.

@@ -251,16 +251,15 @@ bool MainScript::Run(WarpView& view, bool fromStart, std::int32_t mask) {
     } else {
         from = GetResumePosition();
     }
+    // A run that finds nothing to do still ends any paused one: its resume position is no longer pending.
     bool finished = true;
-    if (from != nullptr || !fromStart) {
-        const char* resume = from != nullptr ? RunCommands(view, from, mask) : nullptr;
-        if (resume != nullptr) {
-            SetResumePosition(resume);
-            finished = false;
-        } else {
-            ResetState();
-            SetResumePosition(nullptr);
-        }
+    const char* resume = from != nullptr ? RunCommands(view, from, mask) : nullptr;
+    if (resume != nullptr) {
+        SetResumePosition(resume);
+        finished = false;
+    } else {
+        ResetState();
+        SetResumePosition(nullptr);
     }
 
     // Only what a script changed moves the view: the rounding to whole degrees never does.

@@ -71,13 +71,9 @@ bool Script::LoadState(const unsigned char* block, std::size_t length) {
     const auto inText = [this](std::uint32_t offset) {
         return offset == 0 || (text_ != nullptr && offset < size_);
     };
+    // A block that points past the text is not taken at all.
     if (depth < -1 || !inText(position) || !inText(resume))
         return false;
-    if (resume != 0) {
-        FileInfo now;
-        if (!GetFileInfo(fileName_.c_str(), now) || !(now == GetSavedFileInfo(block)))
-            return false;
-    }
     for (std::int32_t i = 0; i < kMaxDepth; ++i)
         flags_[i] = block[i] != 0;
     depth_ = depth;
@@ -85,5 +81,10 @@ bool Script::LoadState(const unsigned char* block, std::size_t length) {
     line_ = GetLe32(block + 21);
     position_ = position != 0 ? text_ + position : nullptr;
     resume_ = resume != 0 ? text_ + resume : nullptr;
-    return true;
+    // A paused run in a script file that changed is restored all the same: false tells the reader, whose
+    // player may keep the game as loaded.
+    if (resume == 0)
+        return true;
+    FileInfo now;
+    return GetFileInfo(fileName_.c_str(), now) && now == GetSavedFileInfo(block);
 }

@@ -283,7 +283,11 @@ bool GhostEffect::AfterDraw(Velkgen::CSurface& screen) {
     view->beta = oldest.beta;
     view->gamma = parameters[1] * kPi / 32 * m;
     view->zoom = zoom * EffectZoomFactor(1 + parameters[0] * 0.1 * w);
+    // The view's own drawing has advanced its animations this frame: the ghost only looks again.
+    const bool frozen = view->freezeAnimations;
+    view->freezeAnimations = true;
     view->UpdateCamera(picture_);
+    view->freezeAnimations = frozen;
     view->alpha = alpha;
     view->beta = beta;
     view->gamma = gamma;

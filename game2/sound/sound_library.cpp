@@ -364,7 +364,13 @@ int SoundLibrary::ApplyListener() {
         return 0;
     }
     if (listenerPending_) {
-        listener_.listener->SetAllParameters(&listener_.parameters, platform::kDs3dImmediate);
+        // Settings that did not reach the device stay pending, to be sent again.
+        if (const platform::AudioResult r =
+                listener_.listener->SetAllParameters(&listener_.parameters, platform::kDs3dImmediate);
+            r != platform::kDsOk) {
+            SetError(kSndErrSendListener, r);
+            return 0;
+        }
         listenerPending_ = false;
     }
     if ((capabilityFlags_ & kSndReverbNotProbed) == 0 && (capabilityFlags_ & kSndListenerReverb) != 0 &&

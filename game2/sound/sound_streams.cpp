@@ -53,6 +53,16 @@ int SoundLibrary::StreamSound(const char* name, std::int32_t flags, SoundStream*
         return 0;
     }
     const std::int32_t ringSize = static_cast<std::int32_t>(ring);
+    // A caller that keeps no handle could never stop or free the stream: it is freed at once, its
+    // thread ended first, as StreamWavSound does with its own.
+    auto handOver = [&] {
+        SoundStream* made = stream.release();
+        if (out != nullptr)
+            *out = made;
+        else
+            FreeStream(made);
+        return 1;
+    };
     stream->open = open;
     stream->read = read;
     stream->seek = seek;
@@ -68,9 +78,7 @@ int SoundLibrary::StreamSound(const char* name, std::int32_t flags, SoundStream*
                 FreeSample(stream->sample.get());
             return 0;
         }
-        if (out != nullptr)
-            *out = stream.release();
-        return 1;
+        return handOver();
     }
     SoundBuffer* buffer = CreateStreamBuffer(ringSize, rate, bits, channels, kSndKind2D);
     if (buffer == nullptr) {
@@ -122,9 +130,7 @@ int SoundLibrary::StreamSound(const char* name, std::int32_t flags, SoundStream*
         return fail();
     if (!PlayBuffer(buffer, flags | kSndLoop))
         return fail();
-    if (out != nullptr)
-        *out = stream.release();
-    return 1;
+    return handOver();
 }
 
 int SoundLibrary::StreamWavSound(const char* name, std::int32_t flags, SoundStream** out) {

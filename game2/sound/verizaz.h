@@ -54,6 +54,8 @@ enum SoundLibraryError : std::int32_t {
     kSndErrGetSpeakerConfig = -1280,
     kSndErrNo3DBuffer = -1290,
     kSndErrSendReverb = -1310,
+    // Sending the listener's settings failed (detail: result): reported as sending the reverb's is.
+    kSndErrSendListener = kSndErrSendReverb,
     kSndErrNot3D = -1320,
     kSndErrNoNotify = -1330,
     kSndErrNotifications = -1340,
@@ -252,6 +254,8 @@ public:
     int SetStreamChunks(std::int32_t count, std::int32_t size);
     void SetCoordinateConvention(std::int32_t convention, SoundCoordinateConversion function);
     int ApplyListener();
+    // The listener's settings are sent at the next ApplyListener.
+    void MarkListenerPending() { listenerPending_ = true; }
 
     // The laws: a percentage between min and max as an attenuation in hundredths of a decibel.
     static std::int32_t PercentToAttenuation(std::int32_t min, std::int32_t max, std::int32_t value);

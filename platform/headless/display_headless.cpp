@@ -6,12 +6,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -33,7 +35,6 @@ struct Settings {
     int presents = 0;
     std::optional<CapturedFrame> lastFrame;
     std::vector<DDSurfaceDesc> createdSurfaces;
-    std::uint32_t lastLockFlags = 0;
     int textureLoads = 0;
     WindowHandle cooperativeWindow = nullptr;
     std::uint32_t cooperativeFlags = 0;
@@ -42,6 +43,16 @@ struct Settings {
 Settings& State() {
     static Settings settings;
     return settings;
+}
+
+// Surfaces are locked, and every call checks its failures, on the movie's threads as well as the game's.
+std::mutex& FailuresMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::atomic<std::uint32_t>& LockFlagsSeen() {
+    static std::atomic<std::uint32_t> flags = 0;
+    return flags;
 }
 
 // 0-255 from the bits of one channel, its top bits repeated into the low ones.
@@ -73,6 +84,7 @@ int FrameStep() {
 class HeadlessOutput final : public DisplayOutput {
 public:
     DisplayResult BeforeCall(DisplayCall call) override {
+        const std::lock_guard lock(FailuresMutex());
         auto& failures = State().failures;
         const auto found = failures.find(call);
         if (found == failures.end())
@@ -136,7 +148,7 @@ public:
     void SurfaceCreated(const DDSurfaceDesc& requested) override {
         State().createdSurfaces.push_back(requested);
     }
-    void SurfaceLocked(std::uint32_t flags) override { State().lastLockFlags = flags; }
+    void SurfaceLocked(std::uint32_t flags) override { LockFlagsSeen() = flags; }
     void TextureLoaded() override { ++State().textureLoads; }
 };
 
@@ -187,7 +199,9 @@ bool WriteFramePng(const CapturedFrame& frame, const std::string& path) {
 }
 
 void HeadlessDisplay::Reset() {
+    const std::lock_guard lock(FailuresMutex());
     State() = Settings{};
+    LockFlagsSeen() = 0;
 }
 
 void HeadlessDisplay::SetModes(std::vector<DisplayModeInfo> modes) {
@@ -207,6 +221,7 @@ void HeadlessDisplay::ForceDirectXVersion(std::optional<std::uint32_t> version) 
 }
 
 void HeadlessDisplay::FailNext(DisplayCall call, DisplayResult result, int times, int after) {
+    const std::lock_guard lock(FailuresMutex());
     if (times <= 0)
         State().failures.erase(call);
     else
@@ -235,7 +250,7 @@ std::vector<DDSurfaceDesc> HeadlessDisplay::CreatedSurfaces() {
 }
 
 std::uint32_t HeadlessDisplay::LastLockFlags() {
-    return State().lastLockFlags;
+    return LockFlagsSeen();
 }
 
 int HeadlessDisplay::TextureLoads() {

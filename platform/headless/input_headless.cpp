@@ -1,4 +1,5 @@
 #include "platform/headless/input_headless.h"
+#include "platform/headless/window_calls_headless.h"
 
 #include "platform/clock.h"
 #include "platform/settings.h"
@@ -117,7 +118,10 @@ public:
         State().pointer = IntoPicture(point.x, point.y);
         State().placements.push_back(State().pointer);
     }
-    void ShowSystemCursor(bool show) override { State().cursorShown = show; }
+    void ShowSystemCursor(bool show) override {
+        State().cursorShown = show;
+        HeadlessWindowCalls::Record(show ? "cursor shown" : "cursor hidden");
+    }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/headless/message_box_headless.h"
 
 #include "platform/debug_sink.h"
+#include "platform/headless/window_calls_headless.h"
 
 #include <deque>
 
@@ -23,6 +24,7 @@ BoxState& State() {
 int headless_message_box::Show(WindowHandle owner, std::string_view text, std::string_view caption,
                                std::uint32_t type) {
     OutputDebugString(MessageBoxLine(text, caption, type));
+    HeadlessWindowCalls::Record("box " + std::string(caption));
     BoxState& state = State();
     int answer = 0;
     const std::uint32_t buttons = type & kMbTypeMask;

@@ -19,7 +19,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -141,6 +143,19 @@ TEST(NelomEndToEnd, FailureTableAsChildRuns) {
         EXPECT_EQ(child.Wait(60), 1);
         EXPECT_EQ(ReadFile(world.Game() / "Nelom.log"), std::string("Error loading file: ") + named + "\r\n");
     }
+}
+
+// The window closed while the prologue plays: the movie ends, its threads stop and the program ends with
+// 0, and with nothing left behind (the test build's leak check fails the child otherwise).
+TEST(NelomEndToEnd, AWindowClosedDuringAMovieEndsTheProgram) {
+    game_testing::WorldFolder world;
+    const fs::path input = world.Game() / "close.txt";
+    std::ofstream(input) << "# the prologue plays from about half a second to nearly two\n1.0 close\n";
+    setenv("VELKGEN_INPUT_FILE", input.c_str(), 1);
+    Child child(world.Game(), {});
+    unsetenv("VELKGEN_INPUT_FILE");
+    EXPECT_EQ(child.Wait(60), 0);
+    EXPECT_FALSE(fs::exists(world.Game() / "Nelom.log"));
 }
 
 TEST(NelomEndToEnd, ASecondCopyEndsAtOnceAndAKilledOneFreesTheGuard) {

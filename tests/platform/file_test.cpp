@@ -29,10 +29,9 @@ TEST_F(PlatformFileTest, ModesOnMissingAndPresentFiles) {
         bool opensMissing;
         const char* afterWritingOnPresent; // the file "abcd" after writing "XY"
     } cases[] = {
-        {FileMode::Read, false, nullptr},
-        {FileMode::Write, true, "XY"},
-        {FileMode::Update, false, "XYcd"},
-        {FileMode::Append, true, "abcdXY"},
+        {FileMode::Read, false, nullptr},      {FileMode::Write, true, "XY"},
+        {FileMode::Update, false, "XYcd"},     {FileMode::Append, true, "abcdXY"},
+        {FileMode::ReadUpdate, false, "XYcd"}, {FileMode::ReadAppend, true, "abcdXY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
@@ -47,6 +46,12 @@ TEST_F(PlatformFileTest, ModesOnMissingAndPresentFiles) {
         WriteFile("f", "abcd");
         File present = File::Open("F", c.mode);
         ASSERT_TRUE(present.IsOpen());
+        // The read-write modes read through the same descriptor they write with.
+        const bool reads =
+            c.mode == FileMode::Read || c.mode == FileMode::ReadUpdate || c.mode == FileMode::ReadAppend;
+        char first = 0;
+        EXPECT_EQ(present.Read(&first, 1).bytes, reads ? 1u : 0u);
+        present.Seek(0, 0);
         if (c.afterWritingOnPresent != nullptr) {
             EXPECT_TRUE(present.Write("XY", 2).ok);
             EXPECT_TRUE(present.Close());

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -74,6 +76,29 @@ TEST_F(PathsTest, NamesLeavingTheDataFoldersAreRefused) {
         platform::SetLastSystemError(0);
         EXPECT_FALSE(platform::ResolveDataPath(c.name).has_value());
         EXPECT_EQ(platform::GetLastSystemError(), c.error);
+    }
+}
+
+// A folder the player names in a setting may be a path from the system's root; data names stay as they are.
+TEST_F(PathsTest, AbsoluteNamesResolveFromTheRootWhenAllowed) {
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        std::string name;
+        std::optional<std::string> path;
+    } cases[] = {
+        {here + "\\DATAS_T2\\Warp\\X.HNM", here + "/datas_t2/warp/x.hnm"},
+        {here + "/wam/CHAPI001.con", here + "/wam/Chapi001.CON"},
+        {"/", "/"},
+        {"wam\\chapi001.con", "wam/Chapi001.CON"},
+        {"\\etc\\passwd", std::nullopt},
+        {"/..", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::ResolveDataOrAbsolutePath(c.name), c.path);
+        if (c.name[0] == '/') {
+            EXPECT_FALSE(platform::ResolveDataPath(c.name).has_value());
+        }
     }
 }
 

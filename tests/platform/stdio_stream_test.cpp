@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -213,6 +215,22 @@ TEST_F(PlatformStdioStream, Modes) {
     EXPECT_EQ(ReadAll(*both, 100), "one\ntwo\n");
     both.reset();
     EXPECT_EQ(ReadFile(folder_.Path() / "both.txt"), "one\r\ntwo\r\n");
+}
+
+// "r+" and "a+" hold one descriptor of the file, as the C library's streams do.
+TEST_F(PlatformStdioStream, ReadWriteModesOpenTheFileOnce) {
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    WriteFile(folder_.Path() / "once.txt", "abc");
+    for (const char* mode : {"r+b", "a+b", "rb", "ab"}) {
+        SCOPED_TRACE(mode);
+        const auto before = descriptors();
+        auto stream = platform::StdioStream::Open("once.txt", mode);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(descriptors(), before + 1);
+    }
 }
 
 TEST_F(PlatformStdioStream, SeekRefusalsMoveNothing) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,8 +48,8 @@ TEST_F(World2Test, TextsAreWindows1252WithCrLf) {
         EXPECT_TRUE(fs::exists(out_ / "disc" / name)) << name;
     for (int n = 1; n <= 6; ++n)
         EXPECT_TRUE(fs::exists(out_ / "install" / "Data" / "Font" / ("font0" + std::to_string(n) + ".vkf")));
-    // One font larger than the memory limit, so it is read glyph by glyph; some with their table.
-    EXPECT_GT(fs::file_size(out_ / "install" / "Data" / "Font" / "font06.vkf"), 64000u);
+    // One font at the memory limit, so it is read glyph by glyph; some with their table.
+    EXPECT_GE(fs::file_size(out_ / "install" / "Data" / "Font" / "font06.vkf"), 64000u);
     EXPECT_LT(fs::file_size(out_ / "install" / "Data" / "Font" / "font01.vkf"), 64000u);
     EXPECT_TRUE(fs::exists(out_ / "install" / "Data" / "Font" / "font01.vki"));
     EXPECT_FALSE(fs::exists(out_ / "install" / "Data" / "Font" / "font02.vki"));
@@ -77,6 +78,44 @@ TEST_F(World2Test, ScriptsRunWithoutAnError) {
     fs::current_path(previous);
     EXPECT_NE(transcript.find("SCORE= 2"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("changed COINS = 11"), std::string::npos) << transcript;
+}
+
+// The glyph header (rows, columns, x offset, y offset, advance) of a character of a font file.
+std::array<std::int16_t, 5> GlyphHeader(const std::string& font, unsigned char code) {
+    const auto number = [&](std::size_t at) {
+        return static_cast<std::int16_t>(static_cast<unsigned char>(font.at(at)) << 8 |
+                                         static_cast<unsigned char>(font.at(at + 1)));
+    };
+    const int subtype = font.at(8), rowBits = 8 << font.at(9);
+    std::size_t at = 48;
+    for (int glyph = 32;; ++glyph) {
+        const std::array<std::int16_t, 5> header = {number(at), number(at + 2), number(at + 4),
+                                                    number(at + 6), number(at + 8)};
+        if (glyph == code)
+            return header;
+        const std::size_t row =
+            subtype == 0 ? static_cast<std::size_t>(header[1])
+                         : static_cast<std::size_t>((header[1] + rowBits - 1) / rowBits * rowBits / 8);
+        at += 10 + row * static_cast<std::size_t>(header[0]);
+    }
+}
+
+TEST_F(World2Test, TheFontsPlaceTheirGlyphsFromTheBaseline) {
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        const std::string font =
+            Read(out_ / "install" / "Data" / "Font" / ("font0" + std::to_string(n) + ".vkf"));
+        // A capital stands on the baseline: its top row lies its height above the pen; a descender
+        // reaches below it; both fit the line.
+        const auto capital = GlyphHeader(font, 'H'), descender = GlyphHeader(font, 'p');
+        EXPECT_GT(capital[0], 4);
+        EXPECT_EQ(capital[3], -capital[0]);
+        EXPECT_LT(descender[3], 0);
+        EXPECT_GT(descender[3] + descender[0], 0);
+        const std::int16_t lineHeight = static_cast<std::int16_t>(static_cast<unsigned char>(font[14]) << 8 |
+                                                                  static_cast<unsigned char>(font[15]));
+        EXPECT_GE(lineHeight, capital[0] + descender[3] + descender[0]);
+    }
 }
 
 TEST_F(World2Test, TheWaitPictureDecodes) {

@@ -85,11 +85,12 @@ int main(int argc, char** argv) {
         depth = subtype == 0 ? 1 : 0;
     Velkgen::Tools::VkfFont font;
     if (!ttf.empty()) {
-        if (platform::AddFontResource(ttf) == 0) {
+        const Velkgen::Tools::VkfFace file(ttf);
+        if (!file.Installed()) {
             std::fprintf(stderr, "vkf_write: %s is no TrueType font\n", ttf.c_str());
             return 1;
         }
-        std::unique_ptr<platform::Font> face = platform::Font::Create(size, 0, "", ttf);
+        std::unique_ptr<platform::Font> face = file.Create(size);
         if (!face) {
             std::fprintf(stderr, "vkf_write: no face of %d pixels in %s\n", size, ttf.c_str());
             return 1;

@@ -2,8 +2,10 @@
 
 #include "platform/code_page.h"
 #include "platform/font.h"
+#include "platform/paths.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace Velkgen::Tools {
@@ -37,7 +39,50 @@ bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(out);
 }
 
+// The current folder changed to another while it lives.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : previous_(std::filesystem::current_path(error_)) {
+        if (!error_)
+            std::filesystem::current_path(folder, error_);
+        platform::ClearResolvedPaths();
+    }
+    ~InFolder() {
+        std::error_code ignored;
+        if (!error_)
+            std::filesystem::current_path(previous_, ignored);
+        platform::ClearResolvedPaths();
+    }
+    bool Failed() const { return static_cast<bool>(error_); }
+
+private:
+    std::error_code error_;
+    std::filesystem::path previous_;
+};
+
 } // namespace
+
+VkfFace::VkfFace(std::string file) {
+    const std::filesystem::path path = std::filesystem::absolute(file);
+    folder_ = path.parent_path().string();
+    name_ = path.filename().string();
+    const InFolder in(folder_);
+    installed_ = !in.Failed() && platform::AddFontResource(name_) != 0;
+}
+
+VkfFace::~VkfFace() {
+    if (!installed_)
+        return;
+    const InFolder in(folder_);
+    platform::RemoveFontResource(name_);
+}
+
+std::unique_ptr<platform::Font> VkfFace::Create(std::int32_t size) const {
+    if (!installed_)
+        return nullptr;
+    const InFolder in(folder_);
+    return in.Failed() ? nullptr : platform::Font::Create(size, 0, "", name_);
+}
 
 std::int32_t VkfGlyphCount(std::int32_t type) {
     switch (type) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +42,27 @@ struct VkfDamage {
     std::vector<std::pair<std::int32_t, std::int16_t>> glyphRows;    // glyph, rows written in its header
     std::int32_t padTo = 0;                                          // zero bytes appended up to this size
     std::int32_t cutAt = -1;                                         // the file cut to this many bytes
+};
+
+// A TrueType file named by any path, installed for the font calls (which take data names under the
+// current folder) from its own folder while it lives; fonts of its first face made from it.
+class VkfFace {
+public:
+    explicit VkfFace(std::string file);
+    ~VkfFace();
+    VkfFace(const VkfFace&) = delete;
+    VkfFace& operator=(const VkfFace&) = delete;
+
+    // Whether the file is a font and installed.
+    bool Installed() const { return installed_; }
+    // A font whose em is the given number of pixels; null when the size is refused or nothing is
+    // installed.
+    std::unique_ptr<platform::Font> Create(std::int32_t size) const;
+
+private:
+    std::string folder_;
+    std::string name_;
+    bool installed_ = false;
 };
 
 // Glyph counts of character-set types 0 to 3.

@@ -2,27 +2,29 @@
 
 #include "platform/config_folder.h"
 #include "platform/disc_drives.h"
+#include "platform/font.h"
 #include "platform/registry.h"
 #include "tools/jp6/jp6_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
-#include "tools/world2/world2_map.h"
-#include "tools/world2/world2_menus.h"
-#include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_animations.h"
+#include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_effects.h"
 #include "tools/world2/world2_encyclopedia.h"
+#include "tools/world2/world2_map.h"
+#include "tools/world2/world2_menus.h"
 #include "tools/world2/world2_message_box.h"
 #include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_objects.h"
+#include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_puzzles_b.h"
 #include "tools/world2/world2_sounds.h"
-#include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_views.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -33,9 +35,9 @@ namespace Velkgen::World2 {
 namespace {
 
 // The descriptions copied into "Data\Game".
-constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var",    "Nelom.def", "Nelom.min", "Nelom.Leg",
-                                      "Nelom.scp", "NelomDlg.scp", "Nelom.amb", "Nelom.mus",
-                                      "Nelom.dlg", "Visit.scp",    "Visit.var"};
+constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var", "Nelom.def",    "Nelom.min",
+                                      "Nelom.Leg", "Nelom.scp", "NelomDlg.scp", "Nelom.amb",
+                                      "Nelom.mus", "Nelom.dlg", "Visit.scp",    "Visit.var"};
 
 // The folders of the data disc that later parts of the world fill.
 constexpr const char* kDiscFolders[] = {"Warp",   "Spw",   "FMV",     "Music",
@@ -78,22 +80,31 @@ unsigned char ToWindows1252(char32_t c) {
     throw std::runtime_error(std::string("the character ") + hex + " is not in Windows-1252");
 }
 
-// The six fonts: small ones served from memory, large ones read glyph by glyph; some with their table.
+// The six fonts, drawn from the world's face: small ones served from memory, the largest padded to be
+// read glyph by glyph; some with their table; both pixel codings.
 void WriteFonts(const fs::path& folder) {
     struct FontKind {
-        std::int16_t size;
         std::uint8_t subtype;
         std::uint8_t depth;
         bool table;
+        std::int32_t padTo;
     };
-    constexpr FontKind kFonts[6] = {{10, 2, 0, true},  {12, 2, 0, false}, {14, 0, 1, true},
-                                    {20, 0, 1, false}, {16, 2, 1, true},  {24, 0, 1, true}};
+    constexpr FontKind kFonts[6] = {{2, 0, true, 0},  {2, 0, false, 0}, {0, 1, true, 0},
+                                    {0, 1, false, 0}, {2, 1, true, 0},  {0, 1, true, 64000}};
+    const Tools::VkfFace file(kFontFace);
+    if (!file.Installed())
+        throw std::runtime_error(std::string("cannot read the font face ") + kFontFace);
     for (int n = 0; n < 6; ++n) {
         const FontKind& kind = kFonts[n];
-        const Tools::VkfFont font =
-            Tools::VkfSynthetic(Tools::VkfGlyphCount(0), kind.size, kind.subtype, kind.depth);
+        const std::unique_ptr<platform::Font> face = file.Create(kFontSizes[n]);
+        if (!face)
+            throw std::runtime_error(std::string("no face of ") + std::to_string(kFontSizes[n]) +
+                                     " pixels in " + kFontFace);
+        const Tools::VkfFont font = Tools::VkfFromTrueType(*face, kind.subtype, kind.depth);
         const std::string name = "font0" + std::to_string(n + 1) + ".vkf";
-        if (!Tools::WriteVkf((folder / name).string(), font, kind.table))
+        Tools::VkfDamage padding;
+        padding.padTo = kind.padTo;
+        if (!Tools::WriteVkf((folder / name).string(), font, kind.table, padding))
             throw std::runtime_error("cannot write " + (folder / name).string());
     }
 }

@@ -20,6 +20,14 @@ std::string ToGameText(const std::string& utf8);
 std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height,
                                      int quality = 90);
 
+// The TrueType face the world's fonts and the icon bar's words are drawn from.
+inline constexpr const char* kFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The narrow face of the icon bar's words.
+inline constexpr const char* kButtonFace =
+    "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
+// The em of the six fonts "font01.vkf" to "font06.vkf", in pixels.
+inline constexpr std::int16_t kFontSizes[6] = {10, 12, 14, 20, 16, 24};
+
 // Writes <out>/install and <out>/disc; throws std::runtime_error naming what could not be written.
 void BuildWorld(const std::string& descriptions, const std::string& out);
 

@@ -211,6 +211,9 @@ void WriteScene(const fs::path& game) {
     // The gate in the back wall leads to the temple.
     court.Add(st::Zclic{2, 1, ""});
     AddSquareZone(court, 0, 0, -1, 4.0f);
+    // On the right, the door back to the village.
+    court.Add(st::Zclic{3, 49, "Village"});
+    AddSquareZone(court, 1, 0, 0, 4.0f);
     court.Add(st::ObjetSpw{"Guard", "Gu", 0, "", kObjetSpwCharacter});
     court.Add(Entry('A', 1, kCourtView, kCourtView));
     court.Add(Entry('A', 2, kCourtView, 1));

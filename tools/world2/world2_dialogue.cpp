@@ -91,6 +91,9 @@ void WriteCourtScene(const fs::path& game) {
     AddSquareZone(court, -s, 0, c, 1.5f);
     court.Add(st::Zclic{3, 47, "Muse"});
     AddSquareZone(court, s, 0, c, 1.5f);
+    // Behind, the door back to the village.
+    court.Add(st::Zclic{3, 48, "Village"});
+    AddSquareZone(court, 0, 0, -1, 4.0f);
     court.Add(st::ObjetSpw{"Guard", "GU", 0, "", kObjetSpwCharacter});
     court.Add(Entry('A', 1));
     court.Add(Entry('T', 2));

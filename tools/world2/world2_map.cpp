@@ -54,6 +54,20 @@ const std::vector<MapScene>& Scenes() {
     return scenes;
 }
 
+// The village's doors into the other places, around its first view: a zone towards (x, 0, z).
+struct Door {
+    const char* view;
+    std::int32_t id;
+    const char* zone;
+    float x, z;
+};
+constexpr float kDiagonal = 0.70710678f;
+constexpr Door kDoors[] = {{"VI0001", 71, "ToCourt", 1, 0},
+                           {"VI0001", 72, "ToYard", -1, 0},
+                           {"VI0001", 73, "ToWorkshop", kDiagonal, -kDiagonal},
+                           {"VI0001", 74, "ToCourtyard", -kDiagonal, -kDiagonal},
+                           {"VI0001", 75, "ToArchive", kDiagonal, kDiagonal}};
+
 void WriteScenes(const fs::path& game, const fs::path& warp) {
     for (const MapScene& scene : Scenes()) {
         st::WamWriter writer;
@@ -66,6 +80,11 @@ void WriteScenes(const fs::path& game, const fs::path& warp) {
                 writer.Add(st::Zclic{3, 60 + view.id, view.back});
                 AddSquareZone(writer, 0, 0, -1, 4.0f);
             }
+            for (const Door& door : kDoors)
+                if (std::string(door.view) == view.code) {
+                    writer.Add(st::Zclic{3, door.id, door.zone});
+                    AddSquareZone(writer, door.x, 0, door.z, 3.0f);
+                }
             WriteFaces(warp, view.code, scene.tint);
         }
         writer.End();

@@ -229,6 +229,8 @@ void WriteArchive(const fs::path& game, const fs::path& warp) {
     AddSquareZone(archive, -0.45f, 0, 0.893f, 3.0f);
     archive.Add(st::Zclic{3, 112, "End"});
     AddSquareZone(archive, 0.45f, 0, 0.893f, 3.0f);
+    archive.Add(st::Zclic{3, 113, "Village"});
+    AddSquareZone(archive, 0, 0, -1, 4.0f);
     archive.End();
     const fs::path scene = game / (std::string(kArchiveScene) + ".wa2");
     if (!archive.Save(scene.string()))

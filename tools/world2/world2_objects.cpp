@@ -1,13 +1,16 @@
 #include "tools/world2/world2_objects.h"
 
+#include "platform/font.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/wav_writer.h"
 #include "tools/spr/spr_writer.h"
+#include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +26,11 @@ namespace {
 using SprTool::BankSprite;
 using SprTool::RgbaPicture;
 
+// The icon bar's buttons, as large as their zones; the words' largest size.
+constexpr int kButtonWidth = 24;
+constexpr int kButtonHeight = 24;
+constexpr std::int32_t kButtonFontSize = 11;
+
 void Fill(RgbaPicture& picture, int x0, int y0, int x1, int y1, int r, int g, int b) {
     for (int y = std::max(y0, 0); y < std::min(y1, picture.height); ++y)
         for (int x = std::max(x0, 0); x < std::min(x1, picture.width); ++x) {
@@ -34,17 +42,43 @@ void Fill(RgbaPicture& picture, int x0, int y0, int x1, int y1, int r, int g, in
         }
 }
 
-// A button: a bevelled square of the colour with a light pictogram drawn by the callback.
-template <class Pictogram> RgbaPicture Button(int r, int g, int b, Pictogram pictogram) {
-    RgbaPicture picture(24, 24);
-    Fill(picture, 0, 0, 24, 24, r / 2, g / 2, b / 2);
-    Fill(picture, 1, 1, 23, 23, r, g, b);
-    pictogram(picture);
+// A button of the icon bar: a bevelled plate of the colour with its word in light letters, centred, at
+// the largest size that fits inside the bevel.
+RgbaPicture Button(const Tools::VkfFace& file, int r, int g, int b, const char* word) {
+    RgbaPicture picture(kButtonWidth, kButtonHeight);
+    Fill(picture, 0, 0, kButtonWidth, kButtonHeight, r / 2, g / 2, b / 2);
+    Fill(picture, 1, 1, kButtonWidth - 1, kButtonHeight - 1, r, g, b);
+    std::u32string text;
+    for (const char* c = word; *c != 0; ++c)
+        text += static_cast<char32_t>(static_cast<unsigned char>(*c));
+    if (text.empty())
+        return picture;
+    // The ink's extent from the pen: the first glyph's left bearing to the last one's right edge.
+    std::unique_ptr<platform::Font> face;
+    std::int32_t left = 0, right = 0;
+    for (std::int32_t size = kButtonFontSize; size > 4; --size) {
+        face = file.Create(size);
+        if (!face)
+            throw std::runtime_error(std::string("cannot read the font face ") + kButtonFace);
+        const platform::GlyphBitmap& last = face->GlyphOf(text.back());
+        left = face->GlyphOf(text.front()).left;
+        right = face->Measure(text).cx - last.advance + last.left + last.width;
+        if (right - left <= kButtonWidth - 2)
+            break;
+    }
+    std::int32_t pen = (kButtonWidth - (right - left)) / 2 - left;
+    const std::int32_t baseline = (kButtonHeight + face->Ascent() - (face->Height() - face->Ascent())) / 2;
+    for (char32_t c : text) {
+        const platform::GlyphBitmap& glyph = face->GlyphOf(c);
+        for (std::int32_t row = 0; row < glyph.rows; ++row)
+            for (std::int32_t column = 0; column < glyph.width; ++column)
+                if (glyph.ink[static_cast<std::size_t>(row * glyph.width + column)] != 0) {
+                    const int x = pen + glyph.left + column, y = baseline - glyph.top + row;
+                    Fill(picture, x, y, x + 1, y + 1, 240, 232, 200);
+                }
+        pen += glyph.advance;
+    }
     return picture;
-}
-
-void Light(RgbaPicture& picture, int x0, int y0, int x1, int y1) {
-    Fill(picture, x0, y0, x1, y1, 240, 232, 200);
 }
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -64,34 +98,17 @@ void WriteIconBar(const fs::path& path) {
         Fill(bar, 0, y, 640, y + 1, 70 + y / 5, 44 + y / 8, 24);
     Fill(bar, 0, 0, 640, 3, 200, 160, 90);
     sprites.push_back({bar, 0, 0, 0, 0});
-    // 1: main menu (three lines); 2 and 3: use, available and not (a hand); 4: unused; 5 and 8: list menu,
-    // enabled and not (a list); 6: encyclopaedia (a book).
-    auto lines = [](RgbaPicture& p) {
-        for (int y : {6, 11, 16})
-            Light(p, 5, y, 19, y + 2);
-    };
-    auto hand = [](RgbaPicture& p) {
-        Light(p, 7, 10, 17, 19);
-        for (int x : {7, 10, 13})
-            Light(p, x, 4, x + 2, 10);
-        Light(p, 17, 8, 19, 13);
-    };
-    auto list = [](RgbaPicture& p) {
-        for (int y : {5, 10, 15}) {
-            Light(p, 5, y, 8, y + 3);
-            Light(p, 10, y + 1, 19, y + 2);
-        }
-    };
-    auto book = [](RgbaPicture& p) {
-        Light(p, 4, 5, 11, 19);
-        Light(p, 13, 5, 20, 19);
-    };
-    sprites.push_back({Button(40, 90, 160, lines), 0, 0, 0, 0});
-    sprites.push_back({Button(40, 150, 70, hand), 0, 0, 0, 0});
-    sprites.push_back({Button(90, 90, 90, hand), 0, 0, 0, 0});
-    sprites.push_back({Button(0, 0, 0, [](RgbaPicture&) {}), 0, 0, 0, 0});
-    sprites.push_back({Button(160, 110, 40, list), 0, 0, 0, 0});
-    sprites.push_back({Button(140, 50, 140, book), 0, 0, 0, 0});
+    // 1: main menu; 2 and 3: use, available and not; 4: unused; 5 and 8: list menu, enabled and not;
+    // 6: encyclopaedia. Each carries its word.
+    const Tools::VkfFace file(kButtonFace);
+    if (!file.Installed())
+        throw std::runtime_error(std::string("cannot read the font face ") + kButtonFace);
+    sprites.push_back({Button(file, 40, 90, 160, "Menu"), 0, 0, 0, 0});
+    sprites.push_back({Button(file, 40, 150, 70, "Agir"), 0, 0, 0, 0});
+    sprites.push_back({Button(file, 90, 90, 90, "Agir"), 0, 0, 0, 0});
+    sprites.push_back({Button(file, 0, 0, 0, ""), 0, 0, 0, 0});
+    sprites.push_back({Button(file, 160, 110, 40, "Liste"), 0, 0, 0, 0});
+    sprites.push_back({Button(file, 140, 50, 140, "Codex"), 0, 0, 0, 0});
     // 7: the cell frame, a ring of 37 x 37 around the cell's 35 x 35.
     RgbaPicture frame(37, 37);
     Fill(frame, 0, 0, 37, 2, 220, 190, 120);
@@ -99,7 +116,7 @@ void WriteIconBar(const fs::path& path) {
     Fill(frame, 0, 0, 2, 37, 220, 190, 120);
     Fill(frame, 35, 0, 37, 37, 220, 190, 120);
     sprites.push_back({frame, 0, 0, 18, 18});
-    sprites.push_back({Button(90, 90, 90, list), 0, 0, 0, 0});
+    sprites.push_back({Button(file, 90, 90, 90, "Liste"), 0, 0, 0, 0});
     SprTool::BankOptions options;
     options.hotSpots = true;
     SprTool::WriteBank(path.string(), sprites, options);

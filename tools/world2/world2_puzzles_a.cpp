@@ -264,6 +264,11 @@ void WriteWorkshopScene(const fs::path& game, const fs::path& warp) {
         writer.Add(st::Vue{view.code, view.id, {0, 0, 0}});
         writer.Add(st::Zclic{3, 100 + view.id, view.front});
         AddSquareZone(writer, 0, 0, 1, 4.0f);
+        // Behind the shield, the door back to the village.
+        if (view.id == 80) {
+            writer.Add(st::Zclic{3, 120, "Village"});
+            AddSquareZone(writer, 0, 0, -1, 4.0f);
+        }
         WriteFaces(warp, view.code, {170 - (view.id - 80) * 8, 140, 100 + (view.id - 80) * 10});
     }
     writer.End();

@@ -283,6 +283,11 @@ void WriteScene(const fs::path& game, const fs::path& warp) {
         writer.Add(st::Vue{view.code, view.id, {0, 0, 0}});
         writer.Add(st::Zclic{3, 100 + view.id, view.zone});
         AddSquareZone(writer, 0, 0, 1, 4.0f);
+        // Behind the board, the door back to the village.
+        if (view.id == 91) {
+            writer.Add(st::Zclic{3, 121, "Village"});
+            AddSquareZone(writer, 0, 0, -1, 4.0f);
+        }
         WriteFaces(warp, view.code, view.tint);
     }
     writer.End();
@@ -302,6 +307,9 @@ begin
   if MOUSE_CLICK = "Patolli" then
     set PatolliPlayingMode = 1
     puzzle 3
+  endif
+  if MOUSE_CLICK = "Village" then
+    jump "Village" 1 0 0
   endif
 end
 

@@ -6,6 +6,7 @@
 #include "game2/script/color_table.h"
 #include "game2/script/script_hooks.h"
 #include "platform/headless/message_box_headless.h"
+#include "platform/headless/window_calls_headless.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -363,8 +364,44 @@ TEST_F(GameStartupTest, ScriptErrorsGoToTheYesNoBox) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "Script RunTime Error");
     EXPECT_EQ(boxes[0].text, "Line 3: Invalid expression");
-    EXPECT_EQ(boxes[0].type, platform::kMbYesNo | platform::kMbIconExclamation);
+    EXPECT_EQ(boxes[0].type, platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbSetForeground);
     GetScriptHooks() = DefaultScriptHooks();
+}
+
+// The game hides the system cursor and fills the screen: a box over it takes the window out of the way
+// and shows the arrow, and gives both back after; a fatal box and the shutdown leave the window minimised.
+TEST_F(GameStartupTest, BoxesOverTheGameMinimiseItsWindowAndShowTheArrow) {
+    game_testing::WorldFolder world;
+    ASSERT_EQ(Start(-1, true, true), -1);
+    ASSERT_FALSE(platform::HeadlessWindow::CursorShown());
+    const Calls around = {"minimise", "cursor arrow", "cursor shown"};
+    const Calls after = {"cursor hidden", "cursor window", "restore", "raise"};
+    const auto with = [](Calls calls, const Calls& more) {
+        calls.insert(calls.end(), more.begin(), more.end());
+        return calls;
+    };
+
+    platform::HeadlessWindowCalls::Reset();
+    platform::HeadlessMessageBox::Answer({platform::kIdNo});
+    EXPECT_EQ(game_.BoxOverWindow(MbString("Continue anyway?"), MbString("Script RunTime Error"),
+                                  platform::kMbYesNo),
+              platform::kIdNo);
+    EXPECT_EQ(platform::HeadlessWindowCalls::Calls(),
+              with(with(around, {"box Script RunTime Error"}), after));
+    EXPECT_FALSE(platform::HeadlessWindow::CursorShown());
+
+    platform::HeadlessWindowCalls::Reset();
+    {
+        platform::ExitInterception interception;
+        EXPECT_THROW(game_.FatalLoadError("Data\\Game\\Nelom.leg"), platform::ProcessExit);
+    }
+    EXPECT_EQ(platform::HeadlessWindowCalls::Calls(), with(around, {"box N\u00e9lom"}));
+    platform::ShowCursor(false);
+    platform::SetSystemCursor(platform::SystemCursor::Window);
+
+    platform::HeadlessWindowCalls::Reset();
+    game_.Shutdown();
+    EXPECT_EQ(platform::HeadlessWindowCalls::Calls(), (Calls{"cursor shown", "minimise"}));
 }
 
 TEST_F(GameStartupTest, TheExceptionHookShowsItsBox) {
@@ -414,6 +451,18 @@ TEST_F(GameStartupTest, DataDiscLookup) {
         if (!row.driveHasProbe)
             fs::rename(world.Disc() / "Data" / "Nelom.moved", world.Disc() / "Data" / "Nelom.CD");
         EXPECT_EQ(std::string(found.GetText()), row.expected);
+    }
+    {
+        // A folder named from the system's root, as "/media/cdrom" would be; files are then found in it.
+        game_testing::WorldFolder world;
+        SetDataDiscFolder("");
+        const std::string disc = fs::absolute(world.Disc()).string() + "/";
+        std::ofstream("cdrom.ini") << disc << "\r\n";
+        EXPECT_EQ(std::string(FindDataDisc("Data\\Nelom.CD").GetText()), disc);
+        SetDataDiscFolder(disc.c_str());
+        DataFile file;
+        EXPECT_TRUE(file.Open("DATA\\nelom.cd", DataFile::OpenRead));
+        SetDataDiscFolder("");
     }
     // A key nobody made gives no "CDRom", even with a value file around it.
     game_testing::WorldFolder world;

@@ -8,8 +8,10 @@
 #include "engine/media/spr.h"
 #include "engine/scene/wam_records.h"
 #include "game2/core/trace.h"
+#include "game2/scenes/game_view.h"
 #include "game2/scenes/spw_anim.h"
 #include "game2/script/le_bytes.h"
+#include "game2/script/view_effect.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/clock.h"
 #include "plugins/blitter/blitter.h"
@@ -335,6 +337,34 @@ TEST_F(SpwAnimTest, BackgroundComesBackByteForByte) {
 }
 
 // ---- the layer
+
+// The ghost draws the view a second time each frame, with older angles: its animations advance once.
+TEST_F(SpwAnimTest, TheGhostDrawsTheViewWithoutAdvancingItsAnimations) {
+    Write("A.spw", Bank(Moving(8, 0, 10, 10), false));
+    GameView view;
+    view.InitCamera(640, 480);
+    ASSERT_TRUE(view.MakePlaceholderPanorama());
+    ASSERT_EQ(view.AddSpw("Data\\Spw\\A.spw", kSpwLoop, -1, true), 0);
+    Velkgen::CSystemMemorySurface screen;
+    screen.Create(640, 480, view.faceFormat, 0, 1);
+    GhostEffect ghost;
+    ghost.Attach(&screen, &view);
+    const float p[8] = {1, 1, 0, 0, 0, 0, 0, 0};
+    ghost.Start(p);
+    view.UpdateCamera(screen);
+    platform::VirtualClock::AdvanceNanoseconds(100'000'000);
+    view.UpdateCamera(screen);
+    ASSERT_TRUE(ghost.BeforeDraw(screen));
+    const std::int32_t frame = view.GetSpw(0)->GetFrame();
+    // Time passes between the view's drawing and the ghost's (a slow frame): the ghost moves nothing.
+    platform::VirtualClock::AdvanceNanoseconds(300'000'000);
+    ASSERT_TRUE(ghost.AfterDraw(screen));
+    EXPECT_EQ(view.GetSpw(0)->GetFrame(), frame);
+    EXPECT_FALSE(view.freezeAnimations);
+    view.UpdateCamera(screen);
+    EXPECT_NE(view.GetSpw(0)->GetFrame(), frame);
+    ghost.Stop();
+}
 
 TEST_F(SpwAnimTest, SeventeenthIsRefusedAndNothingRepainted) {
     Write("A.spw", Bank(Moving(2, 0, 10, 10), false));

@@ -233,6 +233,19 @@ TEST_F(MainScriptTest, PauseAndResume) {
     EXPECT_TRUE(script_.Run(view_, false, -1));
 }
 
+TEST_F(MainScriptTest, AFromStartRunWithoutBeginEndsAPausedRun) {
+    Load("[Temple]\n:init\nbegin\nwait 2\nsound \"late\"\nend\n[Porch]\n:init\nsound \"never\"\n");
+    ASSERT_TRUE(script_.GotoSection("Temple", 0));
+    EXPECT_FALSE(script_.Run(view_, true, -1));
+    ASSERT_NE(script_.GetResumePosition(), nullptr);
+    // The porch's section has no "begin": nothing runs, and the temple's pause is no longer pending.
+    ASSERT_TRUE(script_.GotoSection("Porch", 0));
+    EXPECT_TRUE(script_.Run(view_, true, -1));
+    EXPECT_EQ(script_.GetResumePosition(), nullptr);
+    EXPECT_TRUE(script_.Run(view_, false, -1));
+    EXPECT_TRUE(Calls().empty());
+}
+
 TEST_F(MainScriptTest, DrawingMask) {
     // Only "debug" and the animation commands run; a "showspw" with "wait" still pauses.
     EXPECT_FALSE(RunLines("set V = 5\ndebug \"x\"\nsound \"s\"\nlock\nhidespr\nshowspw \"Fire\" wait\n"

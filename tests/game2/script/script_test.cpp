@@ -497,17 +497,24 @@ TEST_F(ScriptStateTest, TheBlockOfAPausedRun) {
     EXPECT_STREQ(arguments, "b");
     EXPECT_EQ(restored.GetCurrentLine(), 4);
 
-    // A pending run refuses a file of another date or size, and changes nothing.
+    // A pending run in a file of another date or size is restored all the same, and answers false: the
+    // player who keeps the loaded game sees the rest of the section run.
     Script other;
     other.SetCommands(kCommands);
     ASSERT_TRUE(other.LoadText("Nelom.scp"));
     SetFileTime("Nelom.scp", 1700000001);
     EXPECT_FALSE(other.LoadState(block, sizeof block));
-    EXPECT_FALSE(other.IsRunning());
-    EXPECT_EQ(other.GetResumePosition(), nullptr);
+    EXPECT_TRUE(other.IsRunning());
+    EXPECT_EQ(other.GetDepth(), 0);
+    EXPECT_TRUE(other.GetFlag(0));
+    ASSERT_NE(other.GetResumePosition(), nullptr);
+    p = other.Step(other.GetResumePosition(), command, arguments);
+    EXPECT_EQ(command, 2);
+    EXPECT_STREQ(arguments, "b");
     testing_files::WriteFile("Nelom.scp", text_ + "\n");
     SetFileTime("Nelom.scp", 1700000000);
     EXPECT_FALSE(other.LoadState(block, sizeof block));
+    EXPECT_NE(other.GetResumePosition(), nullptr);
     // With nothing pending, no check is made.
     block[29] = 0;
     EXPECT_TRUE(other.LoadState(block, sizeof block));

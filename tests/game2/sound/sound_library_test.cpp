@@ -283,6 +283,15 @@ TEST_F(SoundLibraryTest, ThreeDOpensWithAListenerAndApplyListenerCodes) {
     ASSERT_EQ(library.Listener().listener->GetAllParameters(&sent), platform::kDsOk);
     EXPECT_EQ(sent, platform::Listener3D{});
     EXPECT_EQ(library.ApplyListener(), 1);
+    // Pending settings the device refuses are reported and stay pending; the next apply sends them.
+    library.MarkListenerPending();
+    HeadlessAudio::FailNext(AudioCall::Set3DParameters, platform::kDsErrInvalidCall);
+    EXPECT_EQ(library.ApplyListener(), 0);
+    EXPECT_EQ(library.GetErrorCode(), kSndErrSendReverb);
+    EXPECT_EQ(library.GetErrorDetail(), platform::kDsErrInvalidCall);
+    EXPECT_EQ(library.ApplyListener(), 1);
+    HeadlessAudio::FailNext(AudioCall::Set3DParameters, platform::kDsErrInvalidCall);
+    EXPECT_EQ(library.ApplyListener(), 1);
 
     // A 3D buffer probes the reverb: no property set, so no reverb and no option 4 any more.
     SoundBuffer* buffer = library.CreateStreamBuffer(4096, 22050, 16, 1, kSndKind3D);

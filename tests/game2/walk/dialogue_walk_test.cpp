@@ -8,6 +8,7 @@
 // replies are used up. The zone on his other side says a line over the running view. Checked: the
 // modes, the lines and their durations, the variables and music the dialogue script sets, and frames
 // against the golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+#include "game2/core/bitmap_font.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/scenes/game_view.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using game2_walk::Errors;
+using game2_walk::InkBox;
 
 std::vector<std::string>& Music() {
     static std::vector<std::string> music;
@@ -112,6 +114,10 @@ TEST_F(DialogueWalkTest, TalkingToTheGuardInTheCourt) {
         EXPECT_EQ(view.GetSpw(0)->GetFrame(), view.GetSpw(1)->GetFrame());
     }
     CheckFrame("dialog_guard_speaks.png");
+    // The subtitle reads as its face writes it, inside its darkened band at the top.
+    const InkBox subtitle =
+        CheckLegible(view.texts[0].data(), 1, 20, GameFonts[0].GetLineHeight() + 10, 0xD0E0F0);
+    ExpectInside(subtitle, {0, 0, 639, view.textHeights[0] + 19}, "the subtitle");
     ASSERT_TRUE(RunUntil([&view] { return view.lineKind == GameView::ChoiceList; }, 200));
     EXPECT_GE(static_cast<std::int32_t>(GameClock.GetElapsedTime()) - start, 1500);
     EXPECT_FALSE(view.speaking);

@@ -135,6 +135,9 @@ TEST_F(EncyclopediaWalkTest, TheDoorsLegendOpensItsPage) {
     EXPECT_EQ(screen.GetSubject(), 0);
     Frame();
     CheckFrame("walk_encyclopedia_temple.png");
+    // The page's title reads as its face writes it, centred.
+    const std::string title = GameHyperText().Current().title.GetText();
+    CheckLegible(title, 4, 320 - GameFonts[3].GetTextWidth(title.c_str()) / 2, 40, 0x000000);
     // Back to the index, at the temple's tab.
     ClickAt(90, 450);
     EXPECT_EQ(screen.GetShownPage(), 0);

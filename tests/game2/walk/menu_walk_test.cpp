@@ -102,6 +102,10 @@ TEST_F(MenusWalkTest, NewGameOptionsAndSavedGames) {
     EXPECT_FALSE(game_.gameInProgress);
     // No game and nothing to continue: the first choice is disabled.
     EXPECT_FALSE(GameMainMenu().IsChoiceEnabled(0));
+    // The new game's entry reads as its face writes it, black on the page.
+    const SaveLoadScreen::Item& entry = SaveLoadScreen::kChoiceTable[1];
+    CheckLegible(MessageTable.GetTextString(entry.message).GetText(), 1, entry.x + 20, entry.y + 12,
+                 0x000000);
     Choose(1);
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(game_.gameInProgress);
@@ -203,6 +207,14 @@ TEST_F(MenusWalkTest, ListMenuCreditsVisitAndQuit) {
         Frame();
     EXPECT_EQ(GameCredits().GetScroll(), 50);
     CheckFrame("menu_walk_credits.png");
+    // The lowest line, coming in at the bottom, stands inside the window.
+    ASSERT_FALSE(GameCredits().LastDrawn().empty());
+    const CreditsScreen::DrawnLine& last = GameCredits().LastDrawn().back();
+    const std::int32_t h = GameCredits().GetLineHeight();
+    const InkBox lastInk =
+        BoxOf(InkOfColour(Screen(), {0, last.baseline - h, 639, last.baseline + h},
+                          static_cast<std::uint32_t>(last.red << 16 | last.green << 8 | last.blue)));
+    ExpectInside(lastInk, {last.x, last.baseline - h, 639, 479}, "the credits' last line");
     ClickAt(590, 425);
     ASSERT_TRUE(RunUntil([this] { return On(ModeMainMenu); }, 5));
     // Back to the game, and the icon bar slid out.

@@ -6,8 +6,10 @@
 // inventory changed are restored by loading the slot; the seventh automatic save writes "_AUTO_".
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_input.h"
+#include "game2/core/bitmap_font.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "game2/core/text_table.h"
 #include "game2/puzzles/picture_puzzles.h"
 #include "game2/puzzles/puzzle_slots.h"
 #include "game2/scenes/game_view.h"
@@ -77,6 +79,19 @@ protected:
             PixelAt(static_cast<std::uint32_t>(cx), static_cast<std::uint32_t>(cy + 12));
         EXPECT_NE(with, without);
         EXPECT_EQ(game_.cursor.GetIndex(), 0);
+        // From the spot's corner, clear of the cursor, the label reads in its face inside its darkened box.
+        PointTo(spot.x0, spot.y0);
+        {
+            const std::string label = MessageTable.GetTextString(spot.message).GetText();
+            const std::int32_t w = GameFonts[0].GetTextWidth(label.c_str()), h = GameFonts[0].GetLineHeight();
+            const std::int32_t left = cx - (w >> 1) - 5, top = cy + 10;
+            const InkBox ink = CheckLegible(label, 1, left + 5, top + h, 0xFFFFFF);
+            // The text stands on the box's bottom edge: only descenders hang below it, by the face's
+            // descent.
+            const std::int32_t descent =
+                FreeTypeDescent(Velkgen::World2::kFontFace, Velkgen::World2::kFontSizes[0]);
+            ExpectInside(ink, {left, top, left + w + 9, top + h - 1 + descent}, "the picture's label");
+        }
         PointTo(10, 10);
         EXPECT_EQ(game_.cursor.GetIndex(), 15);
         Click();

@@ -7,6 +7,7 @@
 // the garden's scene file, entered with WARP_FROM 0; the garden's script jumps back to the temple with
 // angles. Checked: the variables, the views entered, the cursor and frames pixel by pixel against the
 // golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+#include "game2/core/bitmap_font.h"
 #include "game2/core/game_time.h"
 #include "game2/core/text_table.h"
 #include "game2/screens/bag_screen.h"
@@ -196,6 +197,18 @@ TEST_F(ViewWalkTest, TheNestThePurseAndTheBarInTheMarket) {
     EXPECT_EQ(inventory.GetSelected(), -1);
     EXPECT_EQ(StrVar("HAND"), "");
     EXPECT_STREQ(inventory.GetName(0), "Key");
+    // With nothing in hand, the key's label over its cell, its words inside their darkened box; the
+    // buttons carry their words. The cursor stays in the cell's top corner, clear of the label.
+    platform::HeadlessInput::PointerTo(99, 375 + 21);
+    Frame();
+    CheckFrame("walk_bar_label.png");
+    {
+        const std::string label = inventory.GetLabel(0);
+        const std::int32_t w = GameFonts[2].GetTextWidth(label.c_str()), h = GameFonts[2].GetLineHeight();
+        const std::int32_t x0 = -w / 2, y0 = 375 - h / 2 + 53;
+        const InkBox ink = CheckLegible(label, 3, x0 + 84, y0 + h, 0xD0E0F0);
+        ExpectInside(ink, {x0 + 81, y0, x0 + 81 + w + 5, y0 + h - 1}, "the bar's label");
+    }
     // A right click slides the bar out, and it closes.
     Click(1);
     ASSERT_TRUE(RunUntil([this] { return game_.top == 0 && game_.GetMode(0) == ModeView; }, 40));

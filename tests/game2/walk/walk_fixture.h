@@ -26,6 +26,8 @@
 #include "tests/game2/core/game_world_fixture.h"
 #include "tests/game2/core/golden_png.h"
 #include "tests/game2/core/headless_window.h"
+#include "tests/game2/walk/text_oracle.h"
+#include "tools/world2/world2.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,34 @@ protected:
                                     static_cast<std::uint8_t>(rgb)});
             }
         return picture;
+    }
+    // The text as the game font (1-6) drew it on the last frame, its pen at (x, baseline) in the colour,
+    // agrees with FreeType's rendering of it in the world's face at the font's size: each ink pixel of
+    // either lies within a pixel of one of the other, and their boxes agree within a pixel. The box of
+    // the drawn ink.
+    InkBox CheckLegible(const std::string& text, std::int32_t font, std::int32_t x, std::int32_t baseline,
+                        std::uint32_t rgb) {
+        const std::vector<InkPoint> expected =
+            FreeTypeInk(Velkgen::World2::kFontFace, Velkgen::World2::kFontSizes[font - 1], text, x, baseline);
+        InkBox area = BoxOf(expected);
+        EXPECT_FALSE(area.Empty()) << text;
+        area = {area.left - 3, area.top - 3, area.right + 3, area.bottom + 3};
+        const std::vector<InkPoint> drawn = InkOfColour(Screen(), area, rgb);
+        EXPECT_EQ(InkFarApart(drawn, expected, 1), 0) << text;
+        const InkBox a = BoxOf(drawn), b = BoxOf(expected);
+        EXPECT_LE(std::abs(a.left - b.left), 1) << text;
+        EXPECT_LE(std::abs(a.right - b.right), 1) << text;
+        EXPECT_LE(std::abs(a.top - b.top), 1) << text;
+        EXPECT_LE(std::abs(a.bottom - b.bottom), 1) << text;
+        return a;
+    }
+    // The ink lies inside the box (inclusive bounds).
+    static void ExpectInside(const InkBox& ink, const InkBox& box, const char* what) {
+        EXPECT_FALSE(ink.Empty()) << what;
+        EXPECT_GE(ink.left, box.left) << what;
+        EXPECT_GE(ink.top, box.top) << what;
+        EXPECT_LE(ink.right, box.right) << what;
+        EXPECT_LE(ink.bottom, box.bottom) << what;
     }
     void CheckFrame(const char* name) {
         const testing_golden::RgbPicture picture = Screen();

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +71,62 @@ TEST_F(RealClockSound, AStreamPlaysAndIsFreedWhilePlaying) {
     EXPECT_EQ(library.IsStreamPlaying(stream), 1);
     library.SetStreamVolume(stream, 50);
     EXPECT_EQ(library.FreeStream(stream), 1);
+    library.CloseDevice();
+}
+
+// A source in memory: a second of a 22050 Hz 16-bit stereo tone, counted reads.
+struct MemorySource {
+    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(88200, 0x11);
+    std::int32_t position = 0;
+    std::atomic<int> reads = 0;
+    std::atomic<bool> closed = false;
+
+    static bool Open(const char*, std::int32_t* bytes, std::int32_t* rate, std::int32_t* bits,
+                     std::int32_t* channels, void* user) {
+        auto* self = static_cast<MemorySource*>(user);
+        *bytes = static_cast<std::int32_t>(self->data.size());
+        *rate = 22050;
+        *bits = 16;
+        *channels = 2;
+        return true;
+    }
+    static bool Read(void* buffer, std::int32_t bytes, void* user) {
+        auto* self = static_cast<MemorySource*>(user);
+        ++self->reads;
+        const std::int32_t n =
+            std::min<std::int32_t>(bytes, static_cast<std::int32_t>(self->data.size()) - self->position);
+        std::memcpy(buffer, self->data.data() + self->position, static_cast<std::size_t>(std::max(n, 0)));
+        std::memset(static_cast<std::uint8_t*>(buffer) + std::max(n, 0), 0,
+                    static_cast<std::size_t>(bytes - std::max(n, 0)));
+        self->position += std::max(n, 0);
+        return true;
+    }
+    static std::int32_t Seek(std::int32_t offset, std::int32_t origin, void* user) {
+        auto* self = static_cast<MemorySource*>(user);
+        self->position = origin == 1 ? offset : self->position + offset;
+        return self->position;
+    }
+    static bool Close(void* user) {
+        static_cast<MemorySource*>(user)->closed = true;
+        return true;
+    }
+};
+
+TEST_F(RealClockSound, AStreamWithoutAHandleIsFreedBeforeItsThreadCanUseIt) {
+    SoundLibrary library;
+    ASSERT_EQ(library.Initialise(kVerizazVersion, true), 1);
+    ASSERT_GE(library.GetDeviceCount(), 1);
+    ASSERT_EQ(library.OpenDevice(&window, library.GetDevice(0), kSndOpen2D), 1);
+    library.SetStreamChunks(4, 4096);
+    MemorySource source;
+    ASSERT_EQ(library.StreamSound("memory", kSndStreamChunks, nullptr, &MemorySource::Open,
+                                  &MemorySource::Read, &MemorySource::Seek, &MemorySource::Close, &source),
+              1);
+    EXPECT_TRUE(source.closed);
+    // The ring would have needed refills by now: none came.
+    const int reads = source.reads;
+    platform::SleepFor(0.4);
+    EXPECT_EQ(source.reads.load(), reads);
     library.CloseDevice();
 }
 
