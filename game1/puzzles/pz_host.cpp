@@ -259,8 +259,8 @@ public:
     }
     bool RightClicFlag() override { return TolMouse_RightFlag != 0; }
     void ClearRightClicFlag() override { TolMouse_RightFlag = 0; }
-    std::int32_t LastKey() override { return TolKey_Last; }
-    void ClearLastKey() override { TolKey_Last = 0; }
+    std::int32_t LastKey() override { return TolKey_ReadLast(); }
+    void ClearLastKey() override { TolKey_ClearLast(); }
     int ConfiguredScreenWidth() override { return TolDisplay_ConfigWidth; }
     void SetOpacityMode(bool on) override { Velkgen::Tol3D_OpacityMode = on ? 1 : 0; }
     void SetCurrentVue(vue* view) override {
