@@ -53,7 +53,7 @@ struct Surfaces {
         rasterizer.SetSurface(&target);
         rasterizer.SetClipRect(ClipRect(0, 0, kWidth - 1, kHeight - 1));
     }
-    ~Surfaces() { rasterTargetSurface = nullptr; }
+    ~Surfaces() { BindRasterTarget(nullptr); }
 
     void Select(std::uint32_t state) {
         const bool paletted = (state & kStateTexture8) != 0;

@@ -47,7 +47,8 @@ function(velkgen_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} velk_test_program velk_test_support GTest::gtest GTest::gmock)
-    velkgen_discover_tests(${name} ENVIRONMENT VELKGEN_BACKEND=headless VELKGEN_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+    velkgen_discover_tests(${name} ENVIRONMENT VELKGEN_BACKEND=headless VELKGEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+                                   XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)
 endfunction()
 
 # velkgen_tests_need_world2(<target>): the discovered tests of the test program read the second game's

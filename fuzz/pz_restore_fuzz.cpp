@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // Every listed frame, a byte, lies inside its animation.
         for (int i = 0; i < host.animCount; ++i)
-            for (std::int8_t slot : host.anims[i].frameTab) {
+            for (const std::uint8_t slot : host.anims[i].frameTab) {
                 if (slot == Velkgen::kTolSpwSlotFree)
                     break;
                 fuzz_files::Check(static_cast<std::uint8_t>(slot) < host.anims[i].frameCount);
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pz_entree_warp();
     for (int i = 0; i < static_cast<int>(kPzOghamSize); ++i) {
         fuzz_files::Check(IsStrokeOfPlace(i, pz_ogham_text[i]));
-        fuzz_files::Check(static_cast<std::uint8_t>(host.anims[carved].frameTab[i]) == pz_ogham_text[i]);
+        fuzz_files::Check(host.anims[carved].frameTab[i] == pz_ogham_text[i]);
     }
     host.current = nullptr;
 

@@ -2,6 +2,10 @@
 
 #include "platform/backend.h"
 
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 namespace platform {
 
 std::string UserConfigFolder() {
@@ -9,6 +13,77 @@ std::string UserConfigFolder() {
         return *xdg + "/velkgen";
     if (const auto home = GetEnvironment("HOME"); home && !home->empty())
         return *home + "/.config/velkgen";
+    return {};
+}
+
+namespace {
+
+// The cache file's path, empty without a cache folder or for a name that would leave it.
+std::filesystem::path CachePath(std::string_view name) {
+    const std::string folder = UserCacheFolder();
+    if (folder.empty() || name.empty())
+        return {};
+    std::filesystem::path path = folder;
+    std::string part;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+            if (part == "..")
+                return {};
+            if (!part.empty() && part != ".")
+                path /= part;
+            part.clear();
+        } else {
+            part += name[i];
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+std::uint64_t CacheFileSize(std::string_view name) {
+    const std::filesystem::path path = CachePath(name);
+    std::error_code error;
+    const std::uintmax_t size = path.empty() ? 0 : std::filesystem::file_size(path, error);
+    return error || size == static_cast<std::uintmax_t>(-1) ? 0 : size;
+}
+
+bool ReadCacheFile(std::string_view name, void* buffer, std::size_t count) {
+    const std::filesystem::path path = CachePath(name);
+    if (path.empty())
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    in.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
+    return in.good() || (in.eof() && static_cast<std::size_t>(in.gcount()) == count);
+}
+
+bool WriteCacheFile(std::string_view name, const void* buffer, std::size_t count) {
+    const std::filesystem::path path = CachePath(name);
+    if (path.empty())
+        return false;
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(buffer), static_cast<std::streamsize>(count));
+        out.close();
+        if (out.good()) {
+            std::filesystem::rename(temporary, path, error);
+            if (!error)
+                return true;
+        }
+    }
+    std::filesystem::remove(temporary, error);
+    return false;
+}
+
+std::string UserCacheFolder() {
+    if (const auto xdg = GetEnvironment("XDG_CACHE_HOME"); xdg && !xdg->empty())
+        return *xdg + "/velkgen";
+    if (const auto home = GetEnvironment("HOME"); home && !home->empty())
+        return *home + "/.cache/velkgen";
     return {};
 }
 

@@ -2,12 +2,25 @@
 // the registry file, the settings, the lock files of the single-instance guard.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // $XDG_CONFIG_HOME/velkgen, else $HOME/.config/velkgen; empty when neither variable is set. No trailing
 // '/'. It is made by whoever first writes in it.
 std::string UserConfigFolder();
+// $XDG_CACHE_HOME/velkgen, else $HOME/.cache/velkgen; empty when neither variable is set. For files the
+// programs can make again from their data.
+std::string UserCacheFolder();
+
+// Files under the cache folder, named as data names are ('\\' or '/' between folders). The size of one
+// (0 when it is missing or there is no cache folder); all of its first count bytes; and a file written
+// whole or not at all: its folders made, written beside it under ".tmp" and renamed over it.
+std::uint64_t CacheFileSize(std::string_view name);
+bool ReadCacheFile(std::string_view name, void* buffer, std::size_t count);
+bool WriteCacheFile(std::string_view name, const void* buffer, std::size_t count);
 
 } // namespace platform

@@ -29,6 +29,8 @@ struct InputState {
     DeviceState mouse;
     int dx = 0, dy = 0, dz = 0;
     std::array<bool, kMouseButtonCount> buttons{};
+    // Pressed since the mouse was last read: a click quicker than the reads still reads once as down.
+    std::array<bool, kMouseButtonCount> pressedSinceRead{};
 
     InputResult acquireFailure = kDiOk;
     int acquireFailures = 0;
@@ -177,8 +179,9 @@ InputResult InputDevice::GetMouseState(MouseState* mouse) {
     mouse->y = state.dy;
     mouse->z = state.dz;
     for (int i = 0; i < kMouseButtonCount; ++i)
-        mouse->buttons[i] = state.buttons[i] ? 0x80 : 0;
+        mouse->buttons[i] = state.buttons[i] || state.pressedSinceRead[i] ? 0x80 : 0;
     state.dx = state.dy = state.dz = 0;
+    state.pressedSinceRead.fill(false);
     return kDiOk;
 }
 
@@ -203,6 +206,7 @@ void FeedFocus(bool focused) {
         }
         state.keysDown.fill(false);
         state.buttons.fill(false);
+        state.pressedSinceRead.fill(false);
     }
     PostActivation(focused);
 }
@@ -236,8 +240,12 @@ void FeedWheel(int notches) {
 }
 
 void FeedMouseButton(int button, bool down) {
-    if (button >= 0 && button < kMouseButtonCount)
-        State().buttons[button] = down;
+    if (button < 0 || button >= kMouseButtonCount)
+        return;
+    InputState& state = State();
+    state.buttons[button] = down;
+    if (down && state.mouse.acquired)
+        state.pressedSinceRead[button] = true;
 }
 
 bool GetPointerPosition(WindowHandle window, PointerPoint* point) {

@@ -84,7 +84,8 @@ public:
     InputResult GetDeviceData(KeyboardEvent* events, std::uint32_t* count);
     // Keyboard: 256 bytes, bit 7 set for each key down.
     InputResult GetKeyboardState(std::array<std::uint8_t, 256>* state);
-    // Mouse: the motion since the last read and the buttons.
+    // Mouse: the motion since the last read and the buttons; a button pressed and released again since the
+    // last read reads as down this once, so that no click is lost between two reads.
     InputResult GetMouseState(MouseState* state);
 
 private:

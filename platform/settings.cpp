@@ -33,6 +33,10 @@ bool IsOnOff(std::string_view value) {
     return value == "on" || value == "off";
 }
 
+bool IsWindowModeName(std::string_view value) {
+    return value == "window" || value == "fullscreen";
+}
+
 bool IsFrameStep(std::string_view value) {
     if (value.empty() || value.size() > 6 || value[0] == '0')
         return false;
@@ -63,6 +67,7 @@ constexpr SettingRule kEnvironmentSettings[] = {
     {"VELKGEN_FRAMES_EVERY", "a whole number from 1 to 999999", IsFrameStep},
     {"VELKGEN_DATE", "a date and time \"YYYY-MM-DD HH:MM:SS\" from 1970 on", IsDateSetting},
     {"VELKGEN_SIMD", "\"none\", \"sse2\" or \"avx2\", one this processor runs", IsUsableVectorLevel},
+    {"VELKGEN_WINDOW", "\"window\" or \"fullscreen\"", IsWindowModeName},
 };
 
 constexpr SettingRule kGameSettingsKeys[] = {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -23,6 +24,7 @@ DateTimeSource& Source() {
     static DateTimeSource* source = new DateTimeSource; // the log may still ask during static destruction
     return *source;
 }
+int g_sourceMilliseconds = 0;
 
 std::int64_t MappedBytes() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -82,16 +84,24 @@ int HeapCheck() {
 }
 
 std::tm LocalDateTime() {
+    return LocalDateTimeMs().date;
+}
+
+LocalTimeMs LocalDateTimeMs() {
     const DateTimeSource& source = Source();
     if (source)
-        return source();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+        return {source(), g_sourceMilliseconds};
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    LocalTimeMs local{};
+    localtime_r(&seconds, &local.date);
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    local.milliseconds = static_cast<int>(((sinceEpoch.count() % 1000) + 1000) % 1000);
     return local;
 }
 
-DateTimeSource SetDateTimeSource(DateTimeSource source) {
+DateTimeSource SetDateTimeSource(DateTimeSource source, int milliseconds) {
+    g_sourceMilliseconds = milliseconds;
     return std::exchange(Source(), std::move(source));
 }
 

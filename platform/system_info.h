@@ -57,8 +57,15 @@ int HeapCheck();
 // The local date and time. The source is the system clock unless one is set; tests set a fixed one.
 using DateTimeSource = std::function<std::tm()>;
 std::tm LocalDateTime();
-// Replaces the source (an empty one restores the system clock) and returns the one it replaced.
-DateTimeSource SetDateTimeSource(DateTimeSource source);
+// Replaces the source (an empty one restores the system clock) and returns the one it replaced; a set
+// source's time has the milliseconds given.
+DateTimeSource SetDateTimeSource(DateTimeSource source, int milliseconds = 0);
+// The local date and time with the milliseconds of its second, both of one instant.
+struct LocalTimeMs {
+    std::tm date;
+    int milliseconds;
+};
+LocalTimeMs LocalDateTimeMs();
 
 // strftime of the current local date and time.
 std::string FormatLocalDateTime(const char* format);

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include "platform/backend.h"
+#include "platform/settings.h"
 #include "platform/window_backend.h"
 
 #include <cctype>
@@ -38,6 +39,11 @@ bool Valid(WindowHandle window) {
 
 WindowBackend& CurrentWindowBackend() {
     return SelectedBackend() == Backend::Headless ? HeadlessWindowBackend() : SdlWindowBackend();
+}
+
+bool StartsFullScreen(bool gameChoice) {
+    const std::optional<std::string> mode = ReadSetting("VELKGEN_WINDOW");
+    return mode.has_value() ? *mode == "fullscreen" : gameChoice;
 }
 
 WindowHandle CreateMainWindow(const std::string& title, int width, int height, WindowProcedure procedure) {

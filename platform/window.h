@@ -65,9 +65,13 @@ WindowHandle CreateMainWindow(const std::string& title, int width, int height, W
 void DestroyMainWindow(WindowHandle window);
 bool IsWindow(WindowHandle window);
 
+// Whether a game starts full screen: as VELKGEN_WINDOW says when it is set, else the game's own choice.
+bool StartsFullScreen(bool gameChoice);
+
 void SetWindowTitle(WindowHandle window, const std::string& title);
 // Windowed: a captioned window whose client area has the size and cannot be resized. Full screen: a
-// desktop-sized window without frame showing the picture scaled with its aspect kept.
+// window without frame over the whole display. Either way the picture is scaled to the size the window
+// really has, with its aspect kept.
 void SetWindowMode(WindowHandle window, bool fullscreen, int width, int height);
 void ShowMainWindow(WindowHandle window);
 // The client area in screen coordinates; its right and bottom edges are exclusive.

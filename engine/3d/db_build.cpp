@@ -5,6 +5,7 @@
 #include "engine/3d/render_split.h"
 
 #include <istream>
+#include <vector>
 
 namespace Velkgen {
 
@@ -32,10 +33,18 @@ void DataBase::Load(std::istream& stream) {
 void DataBase::Build() {
     for (const auto& [key, mesh] : meshes)
         CheckMeshRecord(mesh);
-    for (auto& [key, mesh] : meshes) {
-        mesh.BuildRenderArrays();
-        mesh.DropSourceArrays();
+    // Converted aside, then moved in: a mesh refused late (too many render vertices) leaves the database
+    // as it was, and the records stay where they are.
+    std::vector<DbMeshRecord> converted;
+    converted.reserve(meshes.size());
+    for (const auto& [key, mesh] : meshes) {
+        converted.push_back(mesh);
+        converted.back().BuildRenderArrays();
+        converted.back().DropSourceArrays();
     }
+    auto next = converted.begin();
+    for (auto& [key, mesh] : meshes)
+        mesh = std::move(*next++);
     version = kDbNewestVersion;
 }
 

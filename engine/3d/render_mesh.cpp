@@ -287,10 +287,13 @@ void RenderMesh::ReparentMarkedVertices(const Frame3D& node) {
         node.UpdateWorld();
         const Vec3 w = Vec3::Add(RotateVec3(node.WorldRotation(), positions[i] * node.WorldScale()),
                                  node.WorldPosition());
-        if (parent != nullptr)
-            positions[i] = InverseRotateVec3(parent->WorldRotation(), Vec3::Sub(w, parent->WorldPosition())) *
-                           (1.0f / parent->WorldScale());
-        else
+        if (parent != nullptr) {
+            const Vec3 local =
+                InverseRotateVec3(parent->WorldRotation(), Vec3::Sub(w, parent->WorldPosition()));
+            // A parent of scale 0 draws every point at its origin; the point itself stays finite.
+            const float scale = parent->WorldScale();
+            positions[i] = scale != 0.0f ? local * (1.0f / scale) : local;
+        } else
             positions[i] = w;
     }
     flags |= kMeshReparentDone | kMeshReparented;

@@ -625,7 +625,10 @@ bool TolMuzik_GotoMark(int mark) {
     if (mark == -1)
         mark = TolMuzik_GetRandomMark();
     std::int32_t offset = 0;
-    if (mark == 0) {
+    // WAV and ZIK music is raw PCM from the file's first byte: no header to read or skip.
+    const std::int32_t dataStart = m.type == kTolMuzikApc ? static_cast<std::int32_t>(kApcHeaderSize) : 0;
+    if (mark == 0 && m.type != kTolMuzikApc) {
+    } else if (mark == 0) {
         TolFile_Seek(m.file, 0, 0);
         const std::uint32_t got =
             TolFile_Read(m.file, m.adpcmbuf, static_cast<std::uint32_t>(kApcHeaderSize));
@@ -651,7 +654,7 @@ bool TolMuzik_GotoMark(int mark) {
     if (m.writeOffset < 0)
         m.writeOffset += kMusicBufferSize;
     const int jumpPoint = m.writeOffset;
-    if (TolFile_Seek(m.file, static_cast<std::int32_t>(kApcHeaderSize) + offset, 0))
+    if (TolFile_Seek(m.file, dataStart + offset, 0))
         TolDebug_Warning("TolMuzik_GotoMark(%d): TolFile_Seek FAILED", mark);
     m.pos = 4 * static_cast<std::int64_t>(offset);
     for (int i = 0; i < kMusicJumpFill; ++i) {

@@ -462,8 +462,9 @@ void TolSound_StartTrajSound() {
     if (m.trajSound[0] == '\0')
         return;
     TolMuzik_FadeToVolume(20);
-    TolHnm_voice2Pending = true;
     m.voix2Id = TolSound_load(m.trajSound, nullptr);
+    // As with TolSound_load_voix2: the next video is told of the sound only when there is one.
+    TolHnm_voice2Pending = m.voix2Id >= 0;
 }
 
 void TolSound_FreeVoix2() {

@@ -76,7 +76,7 @@ template <class Visit> void ForEachShownFrame(const TolSpw_Entry& entry, Visit&&
         visit(entry.currentFrame);
         return;
     }
-    for (std::int8_t slot : entry.frameTab) {
+    for (const std::uint8_t slot : entry.frameTab) {
         if (slot == kTolSpwSlotFree)
             break;
         if (slot != kTolSpwSlotSkipped)
@@ -104,7 +104,7 @@ int UsedSlots(const TolSpw_Entry& entry) {
 int FindSlot(const TolSpw_Entry& entry, std::int32_t frame) {
     const int used = UsedSlots(entry);
     for (int i = 0; i < used; ++i)
-        if (entry.frameTab[i] == static_cast<std::int8_t>(frame))
+        if (entry.frameTab[i] == static_cast<std::uint8_t>(frame))
             return i;
     return -1;
 }
@@ -393,7 +393,7 @@ int TolSpw_AddToFrameTab(TolSpw_Entry* entries, int count, std::int32_t id, std:
         const int used = UsedSlots(entry);
         lastFull = used == kTolSpwFrameTabSize;
         if (!lastFull)
-            entry.frameTab[used] = static_cast<std::int8_t>(frame);
+            entry.frameTab[used] = static_cast<std::uint8_t>(frame);
     }
     if (!found) {
         TolDebug_Warning("AddSpwToFrameTab impossible for - non trouvé - :%d", id);

@@ -26,9 +26,9 @@ inline constexpr int kTolSpwMaxStates = 1024;   // records of the state list
 inline constexpr int kTolSpwFaces = 6;
 inline constexpr int kTolSpwFaceSize = 512;
 
-// Frame-table slot values.
-inline constexpr std::int8_t kTolSpwSlotFree = -2;    // 0xFE: free (used slots stay at the front)
-inline constexpr std::int8_t kTolSpwSlotSkipped = -1; // 0xFF: skipped
+// Frame-table slot values; the frames 0-253 are the other values, unsigned.
+inline constexpr std::uint8_t kTolSpwSlotFree = 0xFE;    // free (used slots stay at the front)
+inline constexpr std::uint8_t kTolSpwSlotSkipped = 0xFF; // skipped
 
 // Kinds of a sprite set.
 inline constexpr std::int32_t kTolSpwCharacter = 1;
@@ -83,7 +83,7 @@ struct TolSpw_Entry {
     std::int32_t state = 0; // 1 shown and running, 0 stopped or hidden
     std::int32_t animated = 0;
     std::int32_t objectParameter = 0;
-    std::int8_t frameTab[kTolSpwFrameTabSize] = {};
+    std::uint8_t frameTab[kTolSpwFrameTabSize] = {};
     std::uint8_t visible = 0;
     std::int32_t halfRate = 0;
     std::int32_t pauseCounter = 0;

@@ -73,8 +73,9 @@ void CTRasterizer::SetClipRect(const ClipRect& clip) {
 
 void CTRasterizer::SetColor(std::uint32_t colour) {
     color = colour;
-    if (rasterTargetSurface != nullptr)
-        rasterPackedColor = PackColor(rasterTargetSurface->format, colour);
+    // Packed for the last target's format, never read through the target: it may be gone since.
+    if (rasterTargetFormatSet)
+        rasterPackedColor = PackColor(rasterTargetFormat, colour);
 }
 
 void CTRasterizer::SetColorKey(int key) {
@@ -84,7 +85,7 @@ void CTRasterizer::SetColorKey(int key) {
 }
 
 void CTRasterizer::SetSurface(CSurface* target) {
-    rasterTargetSurface = target;
+    BindRasterTarget(target);
     if (target == nullptr)
         return;
     rasterPackedColor = PackColor(target->format, color);

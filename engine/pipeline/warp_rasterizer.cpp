@@ -108,7 +108,7 @@ void CTWarpRasterizer::SetCapability(std::uint32_t bits, bool set) {
 }
 
 void CTWarpRasterizer::SetSurface(CSurface* target) {
-    rasterTargetSurface = target;
+    BindRasterTarget(target);
     SetCapability(kWarpCapTarget, target != nullptr);
     if (target == nullptr)
         return;

@@ -19,6 +19,8 @@ RasterVertex rasterVertices[kRasterVertexCapacity] = {};
 RasterVertex* rasterVertexEnd = rasterVertices;
 
 CSurface* rasterTargetSurface = nullptr;
+CPixelFormat rasterTargetFormat;
+bool rasterTargetFormatSet = false;
 std::int32_t rasterTargetRowBytes = 0;
 std::uint8_t* rasterTargetPixels = nullptr;
 std::int32_t rasterZRowBytes = 0;
@@ -150,6 +152,13 @@ std::uint64_t BytesFromRow0(const CSurface& s) {
 }
 
 } // namespace
+
+void BindRasterTarget(CSurface* target) {
+    rasterTargetSurface = target;
+    rasterTargetFormatSet = target != nullptr;
+    if (target != nullptr)
+        rasterTargetFormat = target->format;
+}
 
 void WriteRasterSceneState(const CSurface* target, const CSurface* zBuffer) {
     if (target != nullptr) {

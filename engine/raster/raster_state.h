@@ -81,6 +81,10 @@ extern RasterVertex* rasterVertexEnd;
 
 // Target and z-buffer of the scene, taken at BeginScene.
 extern CSurface* rasterTargetSurface;
+// The target's format, kept by value: a colour set between scenes is packed for it while the surface
+// itself may have been released since. Not set while the target is null.
+extern CPixelFormat rasterTargetFormat;
+extern bool rasterTargetFormatSet;
 extern std::int32_t rasterTargetRowBytes;
 extern std::uint8_t* rasterTargetPixels;
 extern std::int32_t rasterZRowBytes;
@@ -184,6 +188,8 @@ std::size_t RasterVertexCount();
 
 // Writers shared by the 3D rasterizer and the panorama renderer.
 void WriteRasterClipState(const ClipRect& clip);
+// Sets rasterTargetSurface, rasterTargetFormat and rasterTargetFormatSet.
+void BindRasterTarget(CSurface* target);
 // Row stride and row 0 of the target and, when given, of the z-buffer; the surfaces must be locked.
 void WriteRasterSceneState(const CSurface* target, const CSurface* zBuffer);
 // A texture the 3D rasterizer can address: its storage covers the 2^(lw + lh) texels that the masked

@@ -68,6 +68,10 @@ void RestoreCamera() {
         TurnByPi();
     if (g.changes.pitchedDS)
         PitchDS(false);
+    if (g.changes.levelled) {
+        TolWarp_RotatePitch(-g.savedPitch);
+        g.changes.levelled = false;
+    }
     if (g.changes.fieldOfView) {
         TolWarp_SetFieldOfView(kTolDialDefaultFocal);
         g.changes.fieldOfView = false;
@@ -183,8 +187,11 @@ bool TolDial_continue() {
         }
         return true;
     }
-    if (g.previousSpeaker.empty())
+    // The faces are seen with the camera level; the stop gives the player's pitch back.
+    if (g.previousSpeaker.empty() && !g.changes.levelled) {
         TolWarp_RotatePitch(g.savedPitch);
+        g.changes.levelled = true;
+    }
     TolWarp_SetFieldOfView(d.GetCurrentFocal());
     g.changes.fieldOfView = true;
     if (speaker == g.previousSpeaker)

@@ -41,6 +41,7 @@ void TolDial_SetDialogueRunning(bool running);
 struct TolDialCameraChanges {
     bool turned = false;      // turned by pi (towards or away from the hero)
     bool pitchedDS = false;   // pitched up for "DS"
+    bool levelled = false;    // pitched by the pitch it had at the start, for the faces
     bool fieldOfView = false; // set to a speaker's focal
 };
 const TolDialCameraChanges& TolDial_GetCameraChanges();

@@ -187,6 +187,11 @@ void TolDial_DrawSujetColumnCells() {
     }
 }
 
+void TolDial_SujetColumnOrigin(int* x, int* y) {
+    *x = kGridX;
+    *y = kGridTop;
+}
+
 int TolDial_HitSujetGrid() {
     if (TolMouse_ClicFlag == 0)
         return -1;

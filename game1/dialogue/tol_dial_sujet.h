@@ -40,6 +40,8 @@ void TolDial_ResetSujets();
 // The grid of the character in CLICPERSO; its origin is kept for the hit test.
 void TolDial_DrawSujetGrid();
 void TolDial_DrawSujetColumnCells();
+// The top-left corner of the column's first cell: each cell is drawn over the 62 x 62 square from there.
+void TolDial_SujetColumnOrigin(int* x, int* y);
 // The number of the subject under a click, -2 for a click outside the grid, -1 without a click.
 int TolDial_HitSujetGrid();
 // The grid's top-left corner as the last drawing or hit test left it.

@@ -111,7 +111,8 @@ bool SavePayload(const std::string& path, const std::uint8_t* payload) {
 }
 
 SYSTEMTIME LocalTime() {
-    const std::tm local = platform::LocalDateTime();
+    const platform::LocalTimeMs now = platform::LocalDateTimeMs();
+    const std::tm& local = now.date;
     SYSTEMTIME t;
     t.wYear = static_cast<std::uint16_t>(local.tm_year + 1900);
     t.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
@@ -120,6 +121,7 @@ SYSTEMTIME LocalTime() {
     t.wHour = static_cast<std::uint16_t>(local.tm_hour);
     t.wMinute = static_cast<std::uint16_t>(local.tm_min);
     t.wSecond = static_cast<std::uint16_t>(local.tm_sec);
+    t.wMilliseconds = static_cast<std::uint16_t>(now.milliseconds);
     return t;
 }
 

@@ -22,10 +22,8 @@ using Velkgen::Vec3;
 
 namespace {
 
-// The rotation every block writes out before its position, and how far past its first character the
-// position starts.
+// The rotation every block writes out on its line before the position's line.
 constexpr std::string_view kIdentity = "1 0 0 0 1 0 0 0 1";
-constexpr std::ptrdiff_t kIdentitySkip = 18;
 constexpr std::string_view kBlockWord = "frame";
 // How far below an actor's position its zone is centred.
 constexpr float kZoneDrop = 20.0f;
@@ -61,8 +59,12 @@ bool ReadBlocks(PzAraig& s, const char* begin, const char* end, int* count) {
             host.Fatal("fill_coord_warps() err '[' Point %d ", n);
             return false;
         }
-        // The skip stops at the end of the text: a block cut there has lost its position.
-        cursor = end - cursor > kIdentitySkip ? cursor + kIdentitySkip : end;
+        // The position starts after the rotation's line end, whether it is LF or CR-LF; a block cut there
+        // has lost its position.
+        cursor += kIdentity.size();
+        if (cursor < end && *cursor == '\r')
+            ++cursor;
+        cursor = cursor < end ? cursor + 1 : end;
         float position[3] = {};
         for (float& value : position) {
             cursor = pz_text::ReadNumber(cursor, end, &value);

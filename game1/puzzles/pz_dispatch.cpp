@@ -72,7 +72,6 @@ PzEntries pz_RealEntries() {
     e.crane_gere_clic = pz_crane_gere_clic;
     e.oghamgereclic = pz_oghamgereclic;
     e.croix_gere_clic = pz_croix_gere_clic;
-    e.merle_gere_clic = pz_merle_clic;
     e.tortues_gere_clic = pz_tortues_gere_clic;
     e.dragon_gere_clic = pz_dragon_gere_clic;
     e.roues_gere_clic = pz_roues_gere_clic;
@@ -216,8 +215,7 @@ bool pz_dispatch_gere_clic(zclic* zone) {
                 g_entries.oghamgereclic(zone);
         } else if (id == 2)
             g_entries.croix_gere_clic(zone);
-        else if (id == 73)
-            g_entries.merle_gere_clic();
+        // IR 73's click has had its turn already: the view's click handler gives it every click there.
     }
     if (IsWorld(view, "CH") && In(id, 40, 64))
         g_entries.tortues_gere_clic(zone);

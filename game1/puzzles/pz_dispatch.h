@@ -46,7 +46,6 @@ struct PzEntries {
     void (*crane_gere_clic)(zclic* zone);
     void (*oghamgereclic)(zclic* zone);
     void (*croix_gere_clic)(zclic* zone);
-    void (*merle_gere_clic)();
     void (*tortues_gere_clic)(zclic* zone);
     void (*dragon_gere_clic)(zclic* zone);
     void (*roues_gere_clic)(zclic* zone);

@@ -29,7 +29,10 @@
 #include "game1/scene/tol_warp_camera.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "game1/scene/warp_state.h"
+#include "platform/config_folder.h"
 #include "platform/random.h"
+
+#include <algorithm>
 
 #include <cstdarg>
 #include <cstdio>
@@ -169,7 +172,7 @@ public:
     void SprAff(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) override {
         Velkgen::TolSpr_Aff(bank, sprite, x, y, mode);
     }
-    void SubjectGridOrigin(int* x, int* y) override { TolDial_SujetGridOrigin(x, y); }
+    void SongColumnOrigin(int* x, int* y) override { TolDial_SujetColumnOrigin(x, y); }
 
     int SpwFindByAnimation(const animation* anim) override { return Velkgen::TolSpw_FindByAnimation(anim); }
     int SpwLoad(objet_spw* object, animation* anim) override { return TolWarp_LoadSpw(*object, *anim); }
@@ -224,6 +227,15 @@ public:
     bool FileSave(const char* path, const void* buffer, std::uint32_t count) override {
         return TolFile_Save(path, buffer, count);
     }
+    std::uint32_t CacheSize(const char* name) override {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(platform::CacheFileSize(name), UINT32_MAX));
+    }
+    bool CacheLoad(const char* name, void* buffer, std::uint32_t count) override {
+        return platform::ReadCacheFile(name, buffer, count);
+    }
+    bool CacheSave(const char* name, const void* buffer, std::uint32_t count) override {
+        return platform::WriteCacheFile(name, buffer, count);
+    }
     void MusicContinue() override { TolMuzik_continue(); }
     void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface) override {
         surface.Create(640, 480, TolDisplay_GetSurface().format);
@@ -247,8 +259,8 @@ public:
     }
     bool RightClicFlag() override { return TolMouse_RightFlag != 0; }
     void ClearRightClicFlag() override { TolMouse_RightFlag = 0; }
-    std::int32_t LastKey() override { return TolKey_Last; }
-    void ClearLastKey() override { TolKey_Last = 0; }
+    std::int32_t LastKey() override { return TolKey_ReadLast(); }
+    void ClearLastKey() override { TolKey_ClearLast(); }
     int ConfiguredScreenWidth() override { return TolDisplay_ConfigWidth; }
     void SetOpacityMode(bool on) override { Velkgen::Tol3D_OpacityMode = on ? 1 : 0; }
     void SetCurrentVue(vue* view) override {
@@ -329,6 +341,15 @@ bool PzHost::FileLoad(const char*, void*, std::uint32_t) {
     return false;
 }
 bool PzHost::FileSave(const char*, const void*, std::uint32_t) {
+    return false;
+}
+std::uint32_t PzHost::CacheSize(const char*) {
+    return 0;
+}
+bool PzHost::CacheLoad(const char*, void*, std::uint32_t) {
+    return false;
+}
+bool PzHost::CacheSave(const char*, const void*, std::uint32_t) {
     return false;
 }
 void PzHost::LoadPicture(const char*, Velkgen::CSystemMemorySurface&) {}

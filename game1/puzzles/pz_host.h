@@ -127,8 +127,8 @@ public:
     // A bank's sprite count, and one sprite drawn on the screen.
     virtual int BankSpriteCount(const Velkgen::SprBankData* bank) = 0;
     virtual void SprAff(const Velkgen::SprBankData* bank, int sprite, int x, int y, int mode) = 0;
-    // The top-left corner of the dialogue's subject grid.
-    virtual void SubjectGridOrigin(int* x, int* y) = 0;
+    // The top-left corner of the column of song icons drawn in place of the subject grid.
+    virtual void SongColumnOrigin(int* x, int* y) = 0;
 
     // The loaded entry of a scene animation record, -1 when it is not loaded; one animation of a sprite
     // set loaded from the spw folder (1 on success, the new entry last).
@@ -175,6 +175,11 @@ public:
     virtual std::uint32_t FileSize(const char* path);
     virtual bool FileLoad(const char* path, void* buffer, std::uint32_t count);
     virtual bool FileSave(const char* path, const void* buffer, std::uint32_t count);
+    // Files the game makes again from its data, in the user's cache folder: a file's size (0 when
+    // missing), its bytes, and the file written whole or not at all.
+    virtual std::uint32_t CacheSize(const char* name);
+    virtual bool CacheLoad(const char* name, void* buffer, std::uint32_t count);
+    virtual bool CacheSave(const char* name, const void* buffer, std::uint32_t count);
     virtual void MusicContinue() {}
     // A picture of the 3D folder read into a 640 x 480 surface of the display's format.
     virtual void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface);

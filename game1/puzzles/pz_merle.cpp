@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kSongs = 5;
 constexpr int kCell = 62;
-constexpr int kCornerShift = 31;
 constexpr int kRightInRow = 3;
 
 struct Merle {
@@ -34,13 +33,12 @@ int RandomBelow(PzHost& host, int n) {
     return n * host.Rand() / 32768;
 }
 
-// The song cell under the mouse, -1 outside the rows.
+// The song cell under the mouse, -1 outside the rows: the cells where the column is drawn.
 int CellUnderMouse(PzHost& host, int rows) {
     int x = 0, y = 0, mx = 0, my = 0;
-    host.SubjectGridOrigin(&x, &y);
+    host.SongColumnOrigin(&x, &y);
     host.MousePosition(&mx, &my);
-    const int cell =
-        TolMenu_GridHitTest(x - kCornerShift, y - kCornerShift, kCell, kCell, 1, rows, true, mx, my);
+    const int cell = TolMenu_GridHitTest(x, y, kCell, kCell, 1, rows, true, mx, my);
     return cell >= 0 && cell < rows ? cell : -1;
 }
 
@@ -116,15 +114,16 @@ void pz_merle_entree() {
     MouseToCentre(host);
 }
 
+// One click does one thing: it judges a choice, or offers the songs, or notes the poet clicked.
 void pz_merle_clic() {
     PzHost& host = pz_Host();
     g_merle.turn = false;
     if (g_merle.state == 3)
         Judge(host);
-    if (g_merle.state == 1 && CellUnderMouse(host, 3) >= 0)
+    else if (g_merle.state == 1 && CellUnderMouse(host, 3) >= 0)
         StartTurn(host);
-    if (g_merle.state == 0 && host.ReadVar("FINMERLE") == 0 &&
-        host.ReadVar("CLICPERSO") == host.DefName_GetIdName(kPzDefPerso, "POETE_ASSIS"))
+    else if (g_merle.state == 0 && host.ReadVar("FINMERLE") == 0 &&
+             host.ReadVar("CLICPERSO") == host.DefName_GetIdName(kPzDefPerso, "POETE_ASSIS"))
         g_merle.state = 1;
 }
 

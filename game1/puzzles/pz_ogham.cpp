@@ -25,7 +25,7 @@ std::int32_t SpriteId(PzHost& host) {
 // Byte i of the inscription and slot i of the frame table together.
 void Carve(Velkgen::TolSpw_Entry& entry, int i, int frame) {
     pz_ogham_text[i] = static_cast<std::uint8_t>(frame);
-    entry.frameTab[i] = static_cast<std::int8_t>(frame);
+    entry.frameTab[i] = static_cast<std::uint8_t>(frame);
 }
 
 bool Holds(int i) {

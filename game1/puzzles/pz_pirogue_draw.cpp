@@ -113,7 +113,7 @@ double pz_PirogueFixedRatio(std::int32_t tile, std::int32_t position) {
 void load_zbuffers_sol() {
     PzPirogue& p = pz_Pirogue();
     PzHost& host = pz_Host();
-    const bool useCache = host.FileSize(host.Path3d(pz_PirogueRenderName(0, true).c_str()).c_str()) != 0;
+    const bool useCache = host.CacheSize(pz_PirogueRenderName(0, true).c_str()) != 0;
     for (std::int32_t s = 0; s < kPzPirogueSprites; ++s) {
         host.MusicContinue();
         int width = 0, height = 0;
@@ -124,18 +124,20 @@ void load_zbuffers_sol() {
         window.rows = std::max(height, 0);
         window.pixels.assign(static_cast<std::size_t>(window.columns) * static_cast<std::size_t>(window.rows),
                              0u);
-        const std::string cache = host.Path3d(pz_PirogueRenderName(s, true).c_str());
+        const std::string cache = pz_PirogueRenderName(s, true);
         const std::uint32_t bytes = static_cast<std::uint32_t>(window.pixels.size() * 4);
-        if (useCache && host.FileSize(cache.c_str()) == bytes) {
+        if (useCache && host.CacheSize(cache.c_str()) == bytes) {
             std::vector<std::uint8_t> data(bytes);
             if (bytes == 0 ||
-                (host.FileLoad(cache.c_str(), data.data(), bytes) && pz_depth::Decode(data, window)))
+                (host.CacheLoad(cache.c_str(), data.data(), bytes) && pz_depth::Decode(data, window)))
                 continue;
         }
         // No cache, or this sprite's cache is missing or of the wrong size: cut it and write it again.
+        // A cache that cannot be written costs the next start the same cut, nothing more.
         if (CutFromRender(s, window)) {
             const std::vector<std::uint8_t> data = pz_depth::Encode(window);
-            host.FileSave(cache.c_str(), data.data(), static_cast<std::uint32_t>(data.size()));
+            if (!host.CacheSave(cache.c_str(), data.data(), static_cast<std::uint32_t>(data.size())))
+                host.Warning("load_zbuffers_sol(): cache %s non ecrit", cache.c_str());
         }
     }
     p.canoeDepth.Create(640, 480, pz_depth::Format());

@@ -144,9 +144,10 @@ void Cinema(const Command& c, std::int32_t variable) {
     std::snprintf(sound, sizeof sound, "cine%03d.apc", n);
     if (media.loadVoice2 != nullptr)
         media.loadVoice2(sound);
-    const char* comma = Find(v, c.lineEnd, ',');
+    const char* end = c.End();
+    const char* comma = Find(v, end, ',');
     bool started = false;
-    if (comma < c.lineEnd) {
+    if (comma < end) {
         const std::int32_t dialogue = ParseDecimal(comma + 1, c.lineEnd);
         started = media.startDialogueVideo != nullptr && media.startDialogueVideo(video, dialogue);
     } else {

@@ -215,10 +215,13 @@ struct Command {
             WarnForm();
         return ParseDecimal(value, lineEnd);
     }
-    // The text after the comma, or null (with a warning) when there is none.
+    // The end of the command: its ')', or the line's end without one. What follows it is ignored.
+    const char* End() const { return Find(value, lineEnd, ')'); }
+    // The text after the command's comma, or null (with a warning) when there is none.
     const char* AfterComma() const {
-        const char* comma = Find(value, lineEnd, ',');
-        if (comma == lineEnd) {
+        const char* end = End();
+        const char* comma = Find(value, end, ',');
+        if (comma == end) {
             WarnForm();
             return nullptr;
         }

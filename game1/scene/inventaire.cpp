@@ -372,8 +372,9 @@ bool Inventaire_GetDebugLine(std::string* out, int slot) {
 
 void Inventaire_WriteSlotsBlock(std::uint8_t* out) {
     for (const ObjSac& slot : sacados) {
+        // The padding as the slots hold it: every byte of a slot is 99 before an object is taken into it.
         out[0] = slot.sprite;
-        out[1] = out[2] = out[3] = 0;
+        out[1] = out[2] = out[3] = kObjSacEmpty;
         Velkgen::SprWriteInt32(out + 4, slot.id);
         Velkgen::SprWriteInt32(out + 8, slot.world);
         out += 12;

@@ -7,6 +7,7 @@
 #include "engine/media/tol_sound.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_warp.h"
+#include "platform/window.h"
 
 #include <cstring>
 #include <vector>
@@ -28,6 +29,9 @@ const TolConfigEntry TolConfig_Entries[kTolConfigEntryCount + 1] = {
 namespace {
 
 bool g_loaded = false;
+// The run started in the other mode than the settings ask, at the player's request: the settings keep
+// their own, with every later switch.
+bool g_startModeDiffers = false;
 
 void Defaults() {
     TolMouse_InvertY = 0;
@@ -129,7 +133,9 @@ void TolConfig_Load() {
         TolMuzik_SetMaxVol(TolConfig_MusicMaxVol);
     }
     TolConfig_MusicMaxVol = TolMuzik_GetMaxVol();
-    TolDisplay_SetStartScreen(TolDisplay_ConfigWidth, TolDisplay_ConfigHeight, TolDisplay_FullScreen != 0);
+    const bool fullScreen = platform::StartsFullScreen(TolDisplay_FullScreen != 0);
+    g_startModeDiffers = fullScreen != (TolDisplay_FullScreen != 0);
+    TolDisplay_SetStartScreen(TolDisplay_ConfigWidth, TolDisplay_ConfigHeight, fullScreen);
 }
 
 void TolConfig_Save() {
@@ -139,7 +145,7 @@ void TolConfig_Save() {
     TolConfig_MusicMaxVol = TolMuzik_GetMaxVol();
     TolDisplay_ConfigWidth = TolDisplay_GetScreenWidth();
     TolDisplay_ConfigHeight = TolDisplay_GetScreenHeight();
-    TolDisplay_FullScreen = TolDisplay_IsFullScreen() ? 1 : 0;
+    TolDisplay_FullScreen = TolDisplay_IsFullScreen() != g_startModeDiffers ? 1 : 0;
     std::uint8_t bytes[kTolConfigSize];
     TolConfig_Encode(bytes);
 
@@ -168,4 +174,5 @@ bool TolConfig_WasLoaded() {
 void TolConfig_Reset() {
     Defaults();
     g_loaded = false;
+    g_startModeDiffers = false;
 }

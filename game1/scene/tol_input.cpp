@@ -45,6 +45,9 @@ constexpr std::int32_t kLoopMenu = 5;
 constexpr std::int32_t kLoopCanoe = 9;
 
 TolInputHooks g_hooks;
+// The last key pressed since the puzzles last read it: a key pressed and released within one poll
+// leaves no last key code behind, yet was pressed.
+std::int32_t g_keyPressedSinceRead = 0;
 
 bool Ask(bool (*hook)()) {
     return hook != nullptr && hook();
@@ -145,12 +148,16 @@ void TolMouse_OnMove(Velkgen::MouseEvent) {
     const std::int32_t dy = Velkgen::MouseMove.y;
     TolMouse_X = std::clamp(TolMouse_X + dx, 0, std::max(ScreenWidth() - 1, 0));
     TolMouse_Y = std::clamp(TolMouse_Y + dy, 0, std::max(ScreenHeight() - 1, 0));
-    const float sensitivity = static_cast<float>(TolMouse_Sensitivity);
-    TolWarp_MouseYaw += static_cast<float>(dx) / sensitivity;
-    if (TolMouse_InvertY == 0)
-        TolWarp_MousePitch -= static_cast<float>(dy) / sensitivity;
-    else
-        TolWarp_MousePitch += static_cast<float>(dy) / sensitivity;
+    // Only the modes that turn the camera take the move: one made under a menu page, a video or a puzzle
+    // would otherwise turn the view all at once when it comes back.
+    if (LoopType() == kLoopView || LoopType() == kLoopDialogue) {
+        const float sensitivity = static_cast<float>(TolMouse_Sensitivity);
+        TolWarp_MouseYaw += static_cast<float>(dx) / sensitivity;
+        if (TolMouse_InvertY == 0)
+            TolWarp_MousePitch -= static_cast<float>(dy) / sensitivity;
+        else
+            TolWarp_MousePitch += static_cast<float>(dy) / sensitivity;
+    }
     TolMouse_CentreCursor();
     FindZoneAtCentre();
 }
@@ -176,6 +183,7 @@ void TolMouse_OnButtonUp(Velkgen::MouseEvent) {
 
 void TolKey_OnPress(Velkgen::KeyEvent) {
     TolKey_Last = Velkgen::LastKey;
+    g_keyPressedSinceRead = TolKey_Last;
     if (TolKey_Last == kTolKeyReturn && Velkgen::IsKeyDown(kTolKeyAlt)) {
         Call(g_hooks.toggleFullScreen);
         return;
@@ -201,6 +209,17 @@ void TolKey_OnPress(Velkgen::KeyEvent) {
 
 void TolKey_OnRelease(Velkgen::KeyEvent) {
     TolKey_Last = 0;
+}
+
+std::int32_t TolKey_ReadLast() {
+    const std::int32_t key = TolKey_Last != 0 ? TolKey_Last : g_keyPressedSinceRead;
+    g_keyPressedSinceRead = 0;
+    return key;
+}
+
+void TolKey_ClearLast() {
+    TolKey_Last = 0;
+    g_keyPressedSinceRead = 0;
 }
 
 void TolInput_InstallCallbacks() {
@@ -292,7 +311,7 @@ void TolInput_Reset() {
     TolMouse_Y = 0;
     TolWarp_ResetMouseDeltas();
     TolMouse_LastPressTime = 0.0;
-    TolKey_Last = 0;
+    TolKey_ClearLast();
     TolMouse_InvertY = 0;
     TolMouse_Sensitivity = 2000;
     g_hooks = TolInputHooks();

@@ -63,6 +63,11 @@ void TolMouse_OnButtonDown(Velkgen::MouseEvent);
 void TolMouse_OnButtonUp(Velkgen::MouseEvent);
 void TolKey_OnPress(Velkgen::KeyEvent);
 void TolKey_OnRelease(Velkgen::KeyEvent);
+// The last key code as the puzzles read it: the key held, else the last one pressed (and released)
+// since their previous read, so that a short press between two reads is not lost.
+std::int32_t TolKey_ReadLast();
+// No last key, and none pressed since the last read.
+void TolKey_ClearLast();
 // Assigns the five callbacks to the framework's input holders.
 void TolInput_InstallCallbacks();
 

@@ -109,7 +109,8 @@ std::int32_t Game::RemoveMode(std::int32_t id) {
 
 std::int32_t Game::HeldButtons() const {
     const MouseInputState& input = GameInput();
-    return (input.held[0] != 0 ? 1 : 0) | (input.held[1] != 0 ? 2 : 0) | (input.held[2] != 0 ? 4 : 0);
+    const auto down = [&](std::size_t i) { return input.held[i] != 0 || pressedThisFrame[i] != 0; };
+    return (down(0) ? 1 : 0) | (down(1) ? 2 : 0) | (down(2) ? 4 : 0);
 }
 
 Velkgen::CSurface& Game::Surface() {
@@ -120,7 +121,9 @@ void Game::ClearMouseFlags() {
     MouseInputState& input = GameInput();
     input.held = {};
     input.clicked = {};
+    input.pressed = {};
     click = {};
+    pressedThisFrame = {};
 }
 
 // ---- one frame of a mode

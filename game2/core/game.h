@@ -110,6 +110,8 @@ void KeyQueue_Push(std::int32_t code, std::int32_t character);
 struct MouseInputState {
     std::array<std::uint8_t, 3> held{};
     std::array<std::uint8_t, 3> clicked{};
+    // Pressed since the last frame: a click quicker than a frame still shows as held in one frame.
+    std::array<std::uint8_t, 3> pressed{};
     std::int32_t lastKey = 0;
 };
 MouseInputState& GameInput();
@@ -253,7 +255,8 @@ public:
     // The input snapshot of the frame.
     std::int32_t cursorX = 0;
     std::int32_t cursorY = 0;
-    std::array<std::uint8_t, 3> click{}; // left, middle, right
+    std::array<std::uint8_t, 3> click{};            // left, middle, right
+    std::array<std::uint8_t, 3> pressedThisFrame{}; // left, middle, right
     double deltaAlpha = 0;
     double deltaBeta = 0;
     double deltaGamma = 0;

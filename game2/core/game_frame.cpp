@@ -79,11 +79,11 @@ MouseInputState& GameInput() {
 void MouseInput_ButtonDown(std::int32_t buttons) {
     MouseInputState& input = GameInput();
     if ((buttons & 1) != 0)
-        input.held[0] = 1;
+        input.held[0] = input.pressed[0] = 1;
     if ((buttons & 4) != 0)
-        input.held[1] = 1;
+        input.held[1] = input.pressed[1] = 1;
     if ((buttons & 2) != 0)
-        input.held[2] = 1;
+        input.held[2] = input.pressed[2] = 1;
 }
 
 void MouseInput_ButtonUp(std::int32_t buttons) {
@@ -140,6 +140,8 @@ void Game::FrameTask() {
     MouseInputState& input = GameInput();
     click = input.clicked;
     input.clicked = {};
+    pressedThisFrame = input.pressed;
+    input.pressed = {};
 
     if (Velkgen::IsKeyDown(kKeyLeft))
         deltaAlpha = -kTurnStep;

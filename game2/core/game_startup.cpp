@@ -28,6 +28,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -313,8 +314,9 @@ void Game::CreateMainWindow() {
     }
     display = std::make_unique<Velkgen::CDirectDrawWindow>();
     display->Open(screenWidth, screenHeight, Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G5B5),
-                  Velkgen::kWindowFullscreen | Velkgen::kWindowSharedMouse, Velkgen::CPixelFormat(),
-                  "Velkgen - Velk R&D");
+                  (platform::StartsFullScreen(true) ? Velkgen::kWindowFullscreen : 0) |
+                      Velkgen::kWindowSharedMouse,
+                  Velkgen::CPixelFormat(), "Velkgen - Velk R&D");
     platform::SetWindowTitle(display->window, "Nelom");
     previousWindowProc = platform::SetWindowProcedure(display->window, &GameWindowProc);
 }

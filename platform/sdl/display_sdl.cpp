@@ -1,7 +1,9 @@
 // The display on SDL2: what reaches the primary surface is uploaded to a streaming texture of the same
-// pixel format and presented with the vertical retrace, scaled to the window with its aspect kept.
+// pixel format and presented with the vertical retrace, scaled to the size the window really has (read
+// back at every frame) with its aspect kept and black borders.
 #include "platform/clock.h"
 #include "platform/display_output.h"
+#include "platform/picture_fit.h"
 #include "platform/sdl/window_sdl.h"
 
 #include <SDL.h>
@@ -60,9 +62,10 @@ public:
         }
     }
 
+    // The main window's mode is the window's to set; only a window of the display's own follows this.
     void CooperativeLevel(WindowHandle, std::uint32_t flags) override {
         fullscreen_ = (flags & kDdsclFullscreen) != 0;
-        if (window_ != nullptr)
+        if (window_ != nullptr && ownWindow_)
             SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
@@ -86,12 +89,18 @@ public:
             textureFormat_ = format;
             textureWidth_ = w;
             textureHeight_ = h;
-            SDL_RenderSetLogicalSize(renderer_, w, h);
+            if (!ownWindow_)
+                sdl_window::SetPictureSize(w, h);
         }
         SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        int outputWidth = 0, outputHeight = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0) {
+            const DisplayRect fit = FitPicture(outputWidth, outputHeight, w, h);
+            const SDL_Rect target{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        }
         SDL_RenderPresent(renderer_);
         lastPresent_ = MonotonicSeconds();
         SDL_PumpEvents();
@@ -119,7 +128,7 @@ private:
             SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) {
             if (!ownWindow_)
-                sdl_window::SetRenderer(nullptr);
+                sdl_window::SetPictureSize(0, 0);
             SDL_DestroyRenderer(renderer_);
         }
         if (window_ != nullptr && ownWindow_)
@@ -160,8 +169,8 @@ private:
         if (renderer_ == nullptr) {
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-            if (!ownWindow_)
-                sdl_window::SetRenderer(renderer_);
+            if (renderer_ != nullptr && !ownWindow_)
+                sdl_window::RendererMade();
         }
         return renderer_ != nullptr;
     }

@@ -1,14 +1,14 @@
-// The window and input on SDL2: a window of the exact client size asked for, full screen as a desktop-sized
-// window; SDL's events turned into window messages and DirectInput-coded key events; the game's exclusive
-// mouse as SDL's relative mouse mode.
+// The window and input on SDL2: a window of the exact client size asked for, full screen as a borderless
+// window over the whole display; SDL's events turned into window messages and DirectInput-coded key events;
+// the game's exclusive mouse as SDL's relative mouse mode.
 #include "platform/sdl/window_sdl.h"
 #include "platform/sdl/tool_window_sdl.h"
 
+#include "platform/picture_fit.h"
 #include "platform/window_backend.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 namespace platform {
@@ -131,32 +131,43 @@ int ButtonIndex(Uint8 sdlButton) {
 
 SDL_Window* g_window = nullptr;
 void (*g_destroyListener)() = nullptr;
-SDL_Renderer* g_renderer = nullptr;
+bool g_fullscreen = false;
+int g_pictureWidth = 0, g_pictureHeight = 0;
 bool g_cursorShown = true;
 // Where the last placing of the pointer put it in the window, until the motion it makes comes in.
 bool g_warpPending = false;
 int g_warpX = 0, g_warpY = 0;
 
-// The picture's size: the renderer's logical size, else the window's.
+// The picture's size: what the display last showed, else the window's.
 void PictureSize(int* width, int* height) {
-    *width = *height = 0;
-    if (g_renderer != nullptr)
-        SDL_RenderGetLogicalSize(g_renderer, width, height);
+    *width = g_pictureWidth;
+    *height = g_pictureHeight;
     if (*width <= 0 || *height <= 0)
         SDL_GetWindowSize(g_window, width, height);
 }
 
 PointerPoint WindowToPicture(int x, int y) {
-    int width = 0, height = 0;
-    PictureSize(&width, &height);
-    float px = static_cast<float>(x), py = static_cast<float>(y);
-    if (g_renderer != nullptr)
-        SDL_RenderWindowToLogical(g_renderer, x, y, &px, &py);
-    const auto into = [](float v, int size) {
-        const float top = static_cast<float>(std::max(size - 1, 0));
-        return static_cast<std::int32_t>(std::clamp(std::floor(v), 0.0f, top));
-    };
-    return {into(px, width), into(py, height)};
+    int width = 0, height = 0, pictureWidth = 0, pictureHeight = 0;
+    SDL_GetWindowSize(g_window, &width, &height);
+    PictureSize(&pictureWidth, &pictureHeight);
+    return AreaToPicture(x, y, width, height, pictureWidth, pictureHeight);
+}
+
+// Full screen is asked of the desktop, and the window is also made borderless and as large as its
+// display by hand: without a window manager the request alone changes nothing, though SDL then reports
+// the display's size. The geometry only takes while the window is not flagged full screen.
+void FillDisplay() {
+    SDL_SetWindowFullscreen(g_window, 0);
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(g_window);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowMinimumSize(g_window, 1, 1);
+        SDL_SetWindowMaximumSize(g_window, bounds.w, bounds.h);
+        SDL_SetWindowBordered(g_window, SDL_FALSE);
+        SDL_SetWindowSize(g_window, bounds.w, bounds.h);
+        SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
+    }
+    SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 class SdlBackend final : public WindowBackend {
@@ -181,21 +192,29 @@ public:
         SDL_SetRelativeMouseMode(SDL_FALSE);
         SDL_DestroyWindow(g_window);
         g_window = nullptr;
+        g_fullscreen = false;
         g_warpPending = false;
         SDL_EnableScreenSaver();
     }
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(g_window, title.c_str()); }
     void SetMode(bool fullscreen, int width, int height) override {
+        const bool wasFullscreen = g_fullscreen;
+        g_fullscreen = fullscreen;
         if (fullscreen) {
-            SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            FillDisplay();
             return;
         }
         SDL_SetWindowFullscreen(g_window, 0);
         SDL_SetWindowBordered(g_window, SDL_TRUE);
         SDL_SetWindowResizable(g_window, SDL_FALSE);
-        SDL_SetWindowSize(g_window, width, height);
         SDL_SetWindowMinimumSize(g_window, width, height);
         SDL_SetWindowMaximumSize(g_window, width, height);
+        SDL_SetWindowSize(g_window, width, height);
+        if (wasFullscreen) {
+            const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
+            SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        }
         KeepTopLeftOnScreen();
     }
     void Show() override {
@@ -234,13 +253,10 @@ public:
     void WarpPointer(PointerPoint point) override {
         if (g_window == nullptr)
             return;
-        int width = 0, height = 0;
-        PictureSize(&width, &height);
-        const float px = static_cast<float>(std::clamp(point.x, 0, std::max(width - 1, 0))) + 0.5f;
-        const float py = static_cast<float>(std::clamp(point.y, 0, std::max(height - 1, 0))) + 0.5f;
-        int x = static_cast<int>(px), y = static_cast<int>(py);
-        if (g_renderer != nullptr)
-            SDL_RenderLogicalToWindow(g_renderer, px, py, &x, &y);
+        int width = 0, height = 0, pictureWidth = 0, pictureHeight = 0, x = 0, y = 0;
+        SDL_GetWindowSize(g_window, &width, &height);
+        PictureSize(&pictureWidth, &pictureHeight);
+        PictureToArea(point, width, height, pictureWidth, pictureHeight, &x, &y);
         g_warpPending = true;
         g_warpX = x;
         g_warpY = y;
@@ -360,8 +376,15 @@ void SetDestroyListener(void (*listener)()) {
     g_destroyListener = listener;
 }
 
-void SetRenderer(SDL_Renderer* renderer) {
-    g_renderer = renderer;
+void RendererMade() {
+    // Making a renderer may have made the window anew, at its windowed place.
+    if (g_window != nullptr && g_fullscreen)
+        FillDisplay();
+}
+
+void SetPictureSize(int width, int height) {
+    g_pictureWidth = width;
+    g_pictureHeight = height;
 }
 
 } // namespace sdl_window

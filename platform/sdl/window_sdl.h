@@ -11,8 +11,9 @@ SDL_Window* MainWindow();
 int DirectInputCodeOf(SDL_Scancode scancode);
 // Called just before the main window is destroyed, so that what presents into it lets go of it first.
 void SetDestroyListener(void (*listener)());
-// The renderer that presents into the main window, or null: its logical size is the picture that
-// client coordinates count in. The display sets it.
-void SetRenderer(SDL_Renderer* renderer);
+// The display made a renderer for the main window.
+void RendererMade();
+// The size of the picture the display shows in the main window: the pixels client coordinates count in.
+void SetPictureSize(int width, int height);
 
 } // namespace platform::sdl_window

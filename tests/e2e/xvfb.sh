@@ -1,9 +1,10 @@
-# Sourced by the checks that need a display: start_xvfb FOLDER starts a virtual X server (its log in
-# FOLDER), sets xvfb_pid and exports DISPLAY; it exits the script when the server does not start.
+# Sourced by the checks that need a display: start_xvfb FOLDER [WIDTHxHEIGHT] starts a virtual X server
+# with a screen of that size (1024x768 by default; its log in FOLDER), sets xvfb_pid and exports DISPLAY;
+# it exits the script when the server does not start.
 start_xvfb() {
     local folder="$1"
     exec 3>"$folder/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$folder/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp >"$folder/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     for _ in $(seq 100); do

@@ -172,6 +172,50 @@ TEST_F(WindowInput, MouseReportsMotionWheelAndButtons) {
     EXPECT_EQ(mouse->GetMouseState(&state), kDiErrNotAcquired);
 }
 
+// A click quicker than the reads (a touchpad tap): pressed and released at the same moment, it reads as
+// down once and up at the next read. A press before the acquisition is not the game's.
+TEST_F(WindowInput, AClickBetweenTwoReadsReadsAsDownOnce) {
+    auto mouse = Device(kDiDevTypeMouse);
+    ASSERT_NE(mouse, nullptr);
+    mouse->SetCooperativeLevel(nullptr, kDisclNonExclusive | kDisclForeground);
+    HeadlessInput::ButtonDown(1);
+    HeadlessInput::ButtonUp(1);
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    MouseState state;
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.buttons[1], 0);
+
+    HeadlessInput::ButtonDown(0);
+    HeadlessInput::ButtonUp(0);
+    HeadlessInput::ButtonDown(2);
+    HeadlessInput::ButtonUp(2);
+    HeadlessInput::ButtonDown(2);
+    HeadlessInput::ButtonUp(2);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.buttons, (std::array<std::uint8_t, 4>{0x80, 0, 0x80, 0}));
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.buttons, (std::array<std::uint8_t, 4>{}));
+
+    // Held over two reads, it reads as down at both and up once released.
+    HeadlessInput::ButtonDown(0);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.buttons[0], 0x80);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.buttons[0], 0x80);
+    HeadlessInput::ButtonUp(0);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.buttons[0], 0);
+
+    // A click that the focus takes away is gone with it.
+    HeadlessInput::ButtonDown(0);
+    HeadlessInput::ButtonUp(0);
+    HeadlessInput::Focus(false);
+    HeadlessInput::Focus(true);
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.buttons[0], 0);
+}
+
 TEST_F(WindowInput, ThePointerFollowsTheHandWithinThePictureAndIsPlacedWithoutMotion) {
     PointerPoint point{-1, -1};
     EXPECT_FALSE(GetPointerPosition(nullptr, &point));

@@ -52,10 +52,11 @@ std::vector<std::uint8_t> BuildPayload(const SaveValues& v) {
     for (std::int32_t value : v.flags)
         out.Int(value);
     for (const Object& object : v.objects) {
+        // The slot's padding holds 99, as every byte of a slot does before an object is taken into it.
         out.Byte(object.sprite);
-        out.Byte(0);
-        out.Byte(0);
-        out.Byte(0);
+        out.Byte(99);
+        out.Byte(99);
+        out.Byte(99);
         out.Int(object.id);
         out.Int(object.world);
     }

@@ -149,6 +149,32 @@ TEST(DataBaseBuild, RefusesInconsistentMeshesBeforeConvertingAny) {
     EXPECT_EQ(db, before);
 }
 
+// A mesh refused for more than 65535 render vertices leaves the meshes before it unconverted too: each of
+// 22000 positions carries one face whose three corners point three ways.
+TEST(DataBaseBuild, RefusesTooManyRenderVerticesBeforeConvertingAny) {
+    constexpr std::uint16_t kPositions = 22000;
+    std::vector<std::uint16_t> indices;
+    std::vector<Vec3> normals;
+    for (std::uint16_t v = 0; v < kPositions; ++v)
+        for (const Vec3& n : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}) {
+            indices.push_back(v);
+            normals.push_back(n);
+        }
+    DataBase db;
+    db.version = 5;
+    db.meshes["a"] = Tools::BoxMesh("a", "wood", {1, 1, 1});
+    db.meshes["z"] = WithNormals(Mesh(Repeat({1, 2, 3}, kPositions), indices), normals);
+    db.meshes["z"].name = "z";
+    const DataBase before = db;
+    try {
+        db.Build();
+        FAIL();
+    } catch (const CException& e) {
+        EXPECT_NE(std::string(e.what()).find("65535 render vertices"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(db, before);
+}
+
 TEST(DataBaseLoad, ReadsAFileAndLeavesNothingOfARefusedOne) {
     DataBase source;
     source.version = kDbNewestVersion;

@@ -245,6 +245,17 @@ TEST(RenderMesh, ReparentMarkedVerticesKeepsTheirWorldPositionOnce) {
     plain.ReparentMarkedVertices(node);
     EXPECT_EQ(plain.flags & kMeshReparentDone, 0u);
     EXPECT_EQ(plain.positions[0], (Vec3{0, 0, 0}));
+
+    // A parent of scale 0 leaves the marked vertices finite.
+    Frame3D flat(WorldFrame(), random.Vector(5), random.Rotation(), 0.0f);
+    Frame3D child(flat, random.Vector(5), random.Rotation(), 0.5f);
+    RenderMesh squashed;
+    CompileMesh(r, squashed, kCompileAll);
+    squashed.ReparentMarkedVertices(child);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::isfinite(squashed.positions[i].x) && std::isfinite(squashed.positions[i].y) &&
+                    std::isfinite(squashed.positions[i].z))
+            << i;
 }
 
 // Both splits give the same render arrays on consistent meshes that use every position.

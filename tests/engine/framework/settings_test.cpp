@@ -81,6 +81,8 @@ const SettingCase kCases[] = {
     {"VELKGEN_SIMD", "none", nullptr},
     {"VELKGEN_SIMD", "sse2", nullptr},
     {"VELKGEN_SIMD", "mmx", "\"none\", \"sse2\" or \"avx2\", one this processor runs"},
+    {"VELKGEN_WINDOW", "window", nullptr},
+    {"VELKGEN_WINDOW", "full", "\"window\" or \"fullscreen\""},
     {"VELKGEN_DATE", "2026-12-13 10:00:00", nullptr},
     {"VELKGEN_DATE", "yesterday", "a date and time \"YYYY-MM-DD HH:MM:SS\" from 1970 on"},
 };

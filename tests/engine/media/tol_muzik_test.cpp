@@ -146,6 +146,34 @@ TEST_F(MuzikTest, AJumpToAMarkIsHeardFromTheMarksSampleOn) {
     EXPECT_THAT(Fatals(), IsEmpty());
 }
 
+// WAV and ZIK music is raw PCM from its first byte: mark 0 is heard from the first sample.
+TEST_F(MuzikTest, MarkZeroOfARawMusicIsItsFirstSample) {
+    constexpr std::size_t kFrames = 150000;
+    for (const char* name : {"muzik01.wav", "muzik02.zik"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::int16_t> samples(2 * kFrames);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(static_cast<int>(i % 20011) - 10005);
+        std::vector<std::uint8_t> bytes;
+        for (const std::int16_t v : samples) {
+            bytes.push_back(static_cast<std::uint8_t>(v & 0xff));
+            bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
+        }
+        WriteBytes(HardDiskMusic(name), bytes);
+        Start(name, 0, 0);
+        Tick(20);
+        const std::size_t jumped = platform::HeadlessAudio::Captured().size() / 2;
+        ASSERT_TRUE(TolMuzik_GotoMark(0));
+        Tick(10);
+        const auto heard = Heard(jumped, 2);
+        const std::size_t n = 20000;
+        ASSERT_GE(heard.size(), n);
+        EXPECT_EQ(Agreeing(heard, 0, samples, 0, n), n);
+        EXPECT_THAT(Fatals(), IsEmpty());
+        TolMuzik_Close();
+    }
+}
+
 TEST_F(MuzikTest, BothWaysAFileEndsOnAChunkPlayThrough) {
     // A whole number of chunks past the first fill; then a mark whose 64 KB end at the file's end.
     constexpr std::size_t kChunks = (kMusicBufferSize + 4 * kMusicChunkSize) / 4;

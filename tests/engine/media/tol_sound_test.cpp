@@ -263,6 +263,12 @@ TEST_F(TolSoundTest, AVideoSoundWaitsForTheVideo) {
     EXPECT_EQ(TolSound_GetEntry(TolSound_GetVoix2Id())->data, nullptr);
     TolSound_ClearTrajSound();
     EXPECT_STREQ(TolSound_GetTrajSound(), "");
+    // A travel sound that cannot be loaded leaves the next video without one.
+    TolSound_SetTrajSound("gone.apc");
+    TolSound_StartTrajSound();
+    EXPECT_FALSE(TolHnm_voice2Pending);
+    EXPECT_THAT(Warnings(), ElementsAre(HasSubstr("gone.apc")));
+    TolSound_ClearTrajSound();
 
     const std::string tooLong(256, 'a');
     TolSound_SetTrajSound(tooLong.c_str());

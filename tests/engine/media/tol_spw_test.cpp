@@ -302,7 +302,7 @@ TEST_F(TolSpwTest, FrameTables) {
     EXPECT_EQ(AddSpwToFrameTab(6, 1), 0);
     EXPECT_TRUE(StreamHas("AddSpwToFrameTab impossible - Trop d'entrée - for :6"));
     // Removing from a full table moves the last slot's frame into the freed one and frees the last slot.
-    const std::int8_t last = TolSpw_GetEntry(0).frameTab[kTolSpwFrameTabSize - 1];
+    const std::uint8_t last = TolSpw_GetEntry(0).frameTab[kTolSpwFrameTabSize - 1];
     EXPECT_EQ(SubSpwToFrameTab(6, 2), 1);
     EXPECT_EQ(TolSpw_GetEntry(0).frameTab[0], last);
     EXPECT_EQ(TolSpw_GetEntry(0).frameTab[kTolSpwFrameTabSize - 1], kTolSpwSlotFree);
@@ -312,7 +312,7 @@ TEST_F(TolSpwTest, FrameTables) {
     EXPECT_EQ(TolSpw_GetEntry(0).frameTab[0], kTolSpwSlotFree);
     EXPECT_EQ(IsSpwInFrameTab(6, 2), 0);
     std::fill(std::begin(TolSpw_GetEntry(0).frameTab), std::end(TolSpw_GetEntry(0).frameTab),
-              std::int8_t{50});
+              std::uint8_t{50});
     TolSpw_GetEntry(1).frameTab[0] = 2;
     EXPECT_EQ(SubSpwToFrameTab(6, 2), 1);
     EXPECT_EQ(TolSpw_GetEntry(1).frameTab[0], kTolSpwSlotFree);
@@ -514,6 +514,29 @@ TEST_F(TolSpwTest, FaceAreasMatchAPixelModel) {
                                 model.insert({face, x, y});
             EXPECT_EQ(Covered(regions), model) << "entry " << entry;
         }
+}
+
+// Frames past 127 in the table are frames like the others, not negative numbers.
+TEST_F(TolSpwTest, FrameTablesHoldFramesPast127) {
+    constexpr int kFrame = 200;
+    std::vector<SpwTool::SpwFrame> frames(kFrame + 1);
+    frames[kFrame].faces[0] = {true, spr_testing::Filled(6, 5, 9, 9, 9, 255), 40, 50};
+    SpwTool::WriteSpw((folder_ / "H.SPW"), frames, {});
+    TolSpwAnimationRecord still = Running();
+    still.animatedFlag = 0;
+    Load("H.SPW", {3, 1, 0}, still);
+    ASSERT_EQ(AddSpwToFrameTab(3, kFrame), 1);
+    EXPECT_EQ(FindSpwInFrameTab(3, kFrame), kFrame);
+    const ClipRect clips[6] = {ClipRect(0, 0, 511, 511)};
+    SpanRegionList regions(512);
+    TolSpw_AddZonesToRegion(0, regions, clips);
+    PixelSet model;
+    for (int y = 50; y <= 55; ++y)
+        for (int x = 40; x <= 46; ++x)
+            model.insert({0, x, y});
+    EXPECT_EQ(Covered(regions), model);
+    EXPECT_EQ(SubSpwToFrameTab(3, kFrame), 1);
+    EXPECT_EQ(IsSpwInFrameTab(3, kFrame), 0);
 }
 
 // A warp camera of the screen, turned by q.

@@ -141,7 +141,7 @@ TEST_F(BinderTest, TheSortedBindingSelectsTheStatesOfTheOpaqueOneWithTheColoursA
     binder.SetSortedMaterial(target, nullptr, 0);
     EXPECT_EQ(rasterSelectedState, before);
     EXPECT_EQ(target.color, colour);
-    rasterTargetSurface = nullptr;
+    BindRasterTarget(nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Velkgen {
@@ -156,7 +157,7 @@ TEST(CTRasterizer, TargetFormatsSetTheDestinationDepthAndChannelMasks) {
             EXPECT_EQ(rasterAboveGreenMask, 0xfffffc00u);
             EXPECT_EQ(rasterAboveRedMask, 0xffff8000u);
         }
-        rasterTargetSurface = nullptr;
+        BindRasterTarget(nullptr);
     }
 }
 
@@ -188,6 +189,22 @@ TEST(CTRasterizer, ColourAndKeyArePackedForTheTarget) {
     EXPECT_EQ(r.modeIndex, index);
     EXPECT_EQ(rasterPackedColor, 0x07e0u);
     EXPECT_EQ(rasterColorKey, 0x10u);
+}
+
+// Every rasterizer shares the target: one set up against a surface released since (a dialogue's own
+// rasterizer after the render surface was made again) still packs its colour without reading it.
+TEST(CTRasterizer, ColourOutlivesAReleasedTarget) {
+    CTRasterizer drawer;
+    auto target = std::make_unique<CSystemMemorySurface>();
+    target->Create(8, 8, Named(kFormatR5G6B5));
+    drawer.SetSurface(target.get());
+    target.reset();
+    CTRasterizer later;
+    later.SetColor(0x0000ff00);
+    EXPECT_EQ(rasterPackedColor, 0x07e0u);
+    drawer.SetSurface(nullptr);
+    later.SetColor(0x00ff0000);
+    EXPECT_EQ(rasterPackedColor, 0x07e0u); // no target: not packed
 }
 
 TEST(CTRasterizer, ClipRectangle) {
@@ -271,7 +288,7 @@ struct Selection : testing::Test {
         r.SetCpuClass(6);
         r.SetSurface(&target);
     }
-    ~Selection() override { rasterTargetSurface = nullptr; }
+    ~Selection() override { BindRasterTarget(nullptr); }
     CSystemMemorySurface target;
     CTRasterizer r;
 };

@@ -199,7 +199,7 @@ TEST(GroupSelection, ClassesPinTheGroups) {
         r.SelectState(c.state);
         EXPECT_STREQ(rasterModeName, c.name);
         EXPECT_EQ(rasterPolygonRoutine, r.currentMode->polygon);
-        rasterTargetSurface = nullptr;
+        BindRasterTarget(nullptr);
     }
 }
 

@@ -89,7 +89,7 @@ public:
         rasterizer.SetClipRect(ClipRect(0, 0, std::int32_t(width) - 1, std::int32_t(height) - 1));
     }
     ~Rig() {
-        rasterTargetSurface = nullptr;
+        BindRasterTarget(nullptr);
         rasterVarWeights[0] = rasterVarWeights[1] = rasterVarWeights[2] = 0;
     }
 

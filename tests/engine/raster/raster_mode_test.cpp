@@ -224,7 +224,7 @@ TEST(Wireframe, OutlinesEachFanTriangleInWhite) {
     EXPECT_EQ(at(20, 2), 0xffff);  // the clip's right column
     EXPECT_EQ(at(21, 2), 0);       // beyond it
     EXPECT_EQ(at(10, 10), 0);      // inside
-    rasterTargetSurface = nullptr;
+    BindRasterTarget(nullptr);
     WireframePolygon(); // no target: nothing
 }
 

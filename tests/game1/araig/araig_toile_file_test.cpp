@@ -26,6 +26,19 @@ TEST_F(AraigWebFile, TheWholeFileGivesEveryCellItsPosition) {
     EXPECT_EQ(fake_.With("read"), std::vector<std::string>{"read 3d\\pz_araig\\toile.vue"});
 }
 
+// A file saved with CR-LF line ends reads the same positions.
+TEST_F(AraigWebFile, CrLfLineEndsGiveTheSamePositions) {
+    std::string text;
+    for (const char c : araig_tool::ToileText(positions_))
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    fake_.SetWeb(text);
+    fill_coord_warps();
+    EXPECT_TRUE(fake_.With("fatal").empty());
+    EXPECT_TRUE(fake_.With("warning").empty());
+    for (int view = 201; view <= 265; ++view)
+        EXPECT_TRUE(Same(pz_araig_coord(view), positions_[view - 201])) << view;
+}
+
 TEST_F(AraigWebFile, EachFaultOfTheFileIsReported) {
     struct Case {
         const char* name;

@@ -159,6 +159,10 @@ TEST_F(SujetTest, ColumnOfFiveCells) {
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], "centre null 26 475 205 0");
     EXPECT_EQ(lines[9], "centre null 0 481 459 0");
+    // The song icons' hit cells are the drawn ones: each frame centred on its 62-pixel cell.
+    int x = 0, y = 0;
+    TolDial_SujetColumnOrigin(&x, &y);
+    EXPECT_EQ(lines[1], "centre null 0 " + std::to_string(x + 31) + " " + std::to_string(y + 31) + " 0");
 }
 
 TEST_F(SujetTest, HitTest) {

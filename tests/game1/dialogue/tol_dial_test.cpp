@@ -107,9 +107,9 @@ protected:
     float startYaw_ = 0.0f;
 
     // Everything a stop restores.
-    void ExpectRestored() {
+    void ExpectRestored(float pitch = 0.0f) {
         EXPECT_NEAR(AngleDifference(Yaw(), startYaw_), 0.0f, 1e-4f);
-        EXPECT_NEAR(Pitch(), 0.0f, 1e-4f);
+        EXPECT_NEAR(Pitch(), pitch, 1e-4f);
         EXPECT_NEAR(Degrees(TolWarp_Camera.FieldOfView()), 76.0f, 1e-3f);
         EXPECT_EQ(TolMain_GetLoopType(), kLoopBefore);
         EXPECT_FALSE(TolDial_IsDialogueRunning());
@@ -119,6 +119,7 @@ protected:
         EXPECT_EQ(TolDial_GetHiddenAnimation(), -1);
         EXPECT_FALSE(TolDial_GetCameraChanges().turned);
         EXPECT_FALSE(TolDial_GetCameraChanges().pitchedDS);
+        EXPECT_FALSE(TolDial_GetCameraChanges().levelled);
         EXPECT_FALSE(TolDial_GetCameraChanges().fieldOfView);
         EXPECT_FALSE(Interp_IsStopped());
         EXPECT_FALSE(TolDial_GetDialog().IsActive());
@@ -179,6 +180,31 @@ TEST_F(GlueTest, EveryStopUndoesWhatTheDialogueDid) {
             TolDial_stop(); // the clock's stop after the end, or Escape
             ExpectRestored();
         }
+    }
+}
+
+// A camera looking up or down is levelled for the faces, once, and given its pitch back at the stop.
+TEST_F(GlueTest, APitchedCameraIsLevelledForTheFacesAndGivenBack) {
+    constexpr float kLookingUp = 0.2f;
+    for (const int dialogue : {1, 2, 5}) {
+        SCOPED_TRACE(dialogue);
+        TolWarp_RotatePitch(-kLookingUp);
+        ASSERT_NEAR(Pitch(), kLookingUp, 1e-4f);
+        ASSERT_TRUE(TolDial_start(dialogue));
+        bool goesOn = TolDial_continue();
+        const float first = dialogue == 2 ? -kTolDialPitchDS : 0.0f; // DS is seen from below
+        EXPECT_NEAR(Pitch(), first, 1e-4f);
+        EXPECT_TRUE(TolDial_GetCameraChanges().levelled);
+        while (goesOn) {
+            goesOn = ClickAndContinue();
+            if (goesOn && TolDial_GetDialog().GetCurrentSpeaker() == "Mara" &&
+                TolDial_GetDialog().GetCurrentReplyMode() == kDlgKindOnScreen) {
+                EXPECT_NEAR(Pitch(), 0.0f, 1e-4f);
+            }
+        }
+        TolDial_stop();
+        ExpectRestored(kLookingUp);
+        TolWarp_RotatePitch(kLookingUp);
     }
 }
 

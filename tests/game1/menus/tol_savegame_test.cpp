@@ -52,7 +52,8 @@ TEST_F(SaveGameTest, KnownValuesGiveThePayloadAssembledByHand) {
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
 
-TEST_F(SaveGameTest, PaddingIsWrittenZeroAndFlagBytesReadAsTrueOrFalse) {
+// A slot's padding is written 99, the rest of the padding 0, whatever a file held.
+TEST_F(SaveGameTest, PaddingIsWrittenAsMemoryHoldsItAndFlagBytesReadAsTrueOrFalse) {
     Bytes payload = save_tool::BuildPayload(Known());
     const std::int32_t slots = TolSaveGame_BlockOffset(kSaveBlockSlots);
     const std::int32_t sujets = TolSaveGame_BlockOffset(kSaveBlockSujets);
@@ -66,6 +67,10 @@ TEST_F(SaveGameTest, PaddingIsWrittenZeroAndFlagBytesReadAsTrueOrFalse) {
     save_tool::SaveValues expected = Known();
     expected.batonUp = true;
     EXPECT_EQ(Live(), save_tool::BuildPayload(expected));
+    const Bytes live = Live();
+    for (int s = 0; s < MAX_OBJ_SAC_TOTAL; ++s)
+        for (int b = 1; b < 4; ++b)
+            ASSERT_EQ(live[static_cast<std::size_t>(slots + 12 * s + b)], 99) << s << " " << b;
 }
 
 TEST_F(SaveGameTest, ASaveLoadsBackTheViewVariablesAndInventory) {
@@ -83,6 +88,7 @@ TEST_F(SaveGameTest, ASaveLoadsBackTheViewVariablesAndInventory) {
     // The time and thumbnail of the moment of saving.
     EXPECT_EQ(TolSaveGame_Header.saveTime.wYear, 2024);
     EXPECT_EQ(TolSaveGame_Header.saveTime.wDay, 25);
+    EXPECT_EQ(TolSaveGame_Header.saveTime.wMilliseconds, 0);
     EXPECT_EQ(TolSaveGame_Header.thumbnail, 6);
     EXPECT_STREQ(TolSaveGame_Header.sceneName, "ville.wam");
     EXPECT_EQ(TolSaveGame_Header.vueId, 1);
@@ -119,6 +125,19 @@ TEST_F(SaveGameTest, ASaveLoadsBackTheViewVariablesAndInventory) {
         Interp_WriteVariablesBlock(expected.data() + TolSaveGame_BlockOffset(kSaveBlockVariables));
         return expected;
     }());
+}
+
+// The save time has the milliseconds of its second, in payload bytes 42-43.
+TEST_F(SaveGameTest, TheSaveTimeHasItsMilliseconds) {
+    const platform::DateTimeSource date = platform::SetDateTimeSource(nullptr);
+    platform::SetDateTimeSource(date, 437);
+    ASSERT_TRUE(TolSaveGame_Save(2));
+    platform::SetDateTimeSource(date);
+    EXPECT_EQ(TolSaveGame_Header.saveTime.wMilliseconds, 437);
+    const Bytes saved = Unpacked(2);
+    ASSERT_EQ(saved.size(), static_cast<std::size_t>(kTolSaveGameSize));
+    EXPECT_EQ(saved[42] | saved[43] << 8, 437);
+    EXPECT_EQ(saved[34] | saved[35] << 8, 25); // the day, from the same source
 }
 
 TEST_F(SaveGameTest, TheOlderRawFormLoadsLogsAndIsWrittenPacked) {

@@ -47,7 +47,7 @@ protected:
         PirogTest::SetUp();
         Velkgen::rasterizerTR.SetCpuClass(5); // depth surfaces in "z32"
         for (int s = 0; s < kPzPirogueSprites; ++s)
-            real.files.erase("3d\\" + pz_PirogueRenderName(s, true));
+            real.files.erase("cache\\" + pz_PirogueRenderName(s, true));
         real.files[kRiverPath] = fake.files[kRiverPath];
         real.defaultWidth = 40;
         real.defaultHeight = 30;
@@ -111,14 +111,14 @@ TEST_F(PirogDepthTest, WindowsAreTheRendersSlicesAndTheCacheIsWrittenThenReadAlo
         real.With("warning load_zbuffers_sol()"),
         std::vector<std::string>{"warning load_zbuffers_sol(): 3d\\pz_pirog\\zbf\\pzB30001.zbf introuvable"});
     EXPECT_EQ(real.With("write ").size(), 32u);
-    EXPECT_EQ(real.files.count("3d\\" + pz_PirogueRenderName(9, true)), 0u);
-    const std::vector<std::uint8_t>& cache = real.files["3d\\" + pz_PirogueRenderName(1, true)];
+    EXPECT_EQ(real.files.count("cache\\" + pz_PirogueRenderName(9, true)), 0u);
+    const std::vector<std::uint8_t>& cache = real.files["cache\\" + pz_PirogueRenderName(1, true)];
     ASSERT_EQ(cache.size(), 1200u * 4);
     EXPECT_EQ(cache[4] | cache[5] << 8 | cache[6] << 16 | static_cast<std::uint32_t>(cache[7]) << 24,
               Expected(1)[1]);
 
     // Second start: the caches alone, but sprite 9 (none) and 12 (cut short) are cut again and rewritten.
-    real.files["3d\\" + pz_PirogueRenderName(12, true)].resize(100);
+    real.files["cache\\" + pz_PirogueRenderName(12, true)].resize(100);
     ASSERT_EQ(pz_pirogue_loop_tick(), 1);
     real.key = 1;
     pz_pirogue_loop_tick();
@@ -126,12 +126,26 @@ TEST_F(PirogDepthTest, WindowsAreTheRendersSlicesAndTheCacheIsWrittenThenReadAlo
     ASSERT_TRUE(Start());
     EXPECT_EQ(real.With("zbf "), std::vector<std::string>{"zbf 3d\\pz_pirog\\zbf\\pzA40001.zbf"});
     EXPECT_EQ(real.With("warning ").size(), 1u);
-    EXPECT_EQ(real.With("write "), std::vector<std::string>{"write 3d\\pz_pirog\\zbf\\pzA40001.zb"});
+    EXPECT_EQ(real.With("write "), std::vector<std::string>{"write cache\\pz_pirog\\zbf\\pzA40001.zb"});
     for (int s = 0; s < kPzPirogueSprites; ++s) {
         if (s != 9) {
             EXPECT_EQ(p.zbuf_sol[s].pixels, Expected(s)) << s;
         }
     }
+
+    // Third start: a cache that cannot be written is a warning; the window is cut all the same.
+    const std::string twelve = "cache\\" + pz_PirogueRenderName(12, true);
+    real.files[twelve].resize(100);
+    real.unwritable.insert(twelve);
+    ASSERT_EQ(pz_pirogue_loop_tick(), 1);
+    real.key = 1;
+    pz_pirogue_loop_tick();
+    real.log.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(real.With("warning load_zbuffers_sol(): cache"),
+              std::vector<std::string>{"warning load_zbuffers_sol(): cache " +
+                                       pz_PirogueRenderName(12, true) + " non ecrit"});
+    EXPECT_EQ(p.zbuf_sol[12].pixels, Expected(12));
 }
 
 TEST_F(PirogDepthTest, DistanceFactorsComeFromTheCameraExceptTheFixedOnes) {

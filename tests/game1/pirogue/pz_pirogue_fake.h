@@ -150,6 +150,20 @@ public:
         files[path].assign(bytes, bytes + count);
         return true;
     }
+    // The cache folder is "cache\\" among the files.
+    std::uint32_t CacheSize(const char* name) override {
+        return FileSize(("cache\\" + std::string(name)).c_str());
+    }
+    bool CacheLoad(const char* name, void* buffer, std::uint32_t count) override {
+        return FileLoad(("cache\\" + std::string(name)).c_str(), buffer, count);
+    }
+    bool CacheSave(const char* name, const void* buffer, std::uint32_t count) override {
+        const std::string path = "cache\\" + std::string(name);
+        if (unwritable.count(path) != 0)
+            return false;
+        return FileSave(path.c_str(), buffer, count);
+    }
+    std::set<std::string> unwritable; // cache files that cannot be written
     void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface) override {
         log.push_back(std::string("picture ") + name);
         surface.Create(640, 480, screen.format);

@@ -27,7 +27,7 @@ protected:
         SetRiver(Velkgen::Tools::PirogRiverText(Velkgen::Tools::PirogSampleRiver()));
         // Every sprite's cache present and of its size: the windows are read from it.
         for (int s = 0; s < kPzPirogueSprites; ++s)
-            fake.files["3d\\" + pz_PirogueRenderName(s, true)] = std::vector<std::uint8_t>(
+            fake.files["cache\\" + pz_PirogueRenderName(s, true)] = std::vector<std::uint8_t>(
                 static_cast<std::size_t>(fake.defaultWidth * fake.defaultHeight * 4), 0);
     }
     void TearDown() override {

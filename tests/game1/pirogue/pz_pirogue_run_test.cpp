@@ -53,7 +53,7 @@ TEST_F(PirogTest, TheStartLoadsEverythingInOrderAndTakesTheLoop) {
     EXPECT_FALSE(fake.With("size 640x480").empty());
     EXPECT_EQ(fake.With("curseur interfac 40").size(), 1u);
     // The cache of sprite 0 is there: the windows are read, none is cut or written.
-    EXPECT_EQ(fake.With("read 3d\\pz_pirog\\zbf\\").size(), 33u);
+    EXPECT_EQ(fake.With("read cache\\pz_pirog\\zbf\\").size(), 33u);
     EXPECT_TRUE(fake.With("zbf ").empty());
     EXPECT_TRUE(fake.With("write ").empty());
     // A second start while the canoe runs is refused.

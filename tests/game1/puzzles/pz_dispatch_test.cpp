@@ -65,7 +65,6 @@ PzEntries Recorders() {
     e.crane_gere_clic = [](zclic*) { Rec("crane_gere_clic"); };
     e.oghamgereclic = [](zclic*) { Rec("oghamgereclic"); };
     e.croix_gere_clic = [](zclic*) { Rec("croix_gere_clic"); };
-    e.merle_gere_clic = [] { Rec("merle_gere_clic"); };
     e.tortues_gere_clic = [](zclic*) { Rec("tortues_gere_clic"); };
     e.dragon_gere_clic = [](zclic*) { Rec("dragon_gere_clic"); };
     e.roues_gere_clic = [](zclic*) { Rec("roues_gere_clic"); };
@@ -221,7 +220,7 @@ TEST_F(PzDispatchTest, ClicksGoByWorldViewKindAndMode) {
         {"IR0006", 6, 3, 0, 0, false, {}, false, 0},
         {"IR0006", 6, 3, 0, 0, false, {"oghamgereclic"}, false, 0, "COUTEAU_AILILL"},
         {"IR0002", 2, 50, 0, 0, false, {"croix_gere_clic"}, false, 0},
-        {"IR0073", 73, 4, 0, 0, false, {"merle_gere_clic"}, false, 0},
+        {"IR0073", 73, 4, 0, 0, false, {}, false, 0}, // the view's click handler gave it the click
         {"CH0040", 40, 3, 0, 0, false, {"tortues_gere_clic"}, false, 0},
         {"ch0064", 64, 50, 0, 0, false, {"tortues_gere_clic"}, false, 0},
         {"CH0039", 39, 50, 0, 0, false, {}, false, 0},

@@ -346,13 +346,13 @@ public:
                       std::to_string(sprite) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
                       std::to_string(mode));
     }
-    void SubjectGridOrigin(int* x, int* y) override {
+    void SongColumnOrigin(int* x, int* y) override {
         *x = gridX;
         *y = gridY;
     }
     int screenWidth = 640, screenHeight = 480;
     std::map<std::string, int> bankSprites; // sprite counts by bank name
-    int gridX = 450, gridY = 180;           // the subject grid's corner
+    int gridX = 450, gridY = 180;           // the song column's corner
 
     // Animations loaded by a puzzle: the entry set up by the layer's own code from the scene's records, with
     // the frame count spwFrames gives its file name (64 when absent); names in missingSpw fail to load.

@@ -1,5 +1,5 @@
 // The blackbird songs on the fake with seeded generators: the songs drawn, a game of six choices, the
-// hover, the grid's edges, the click made twice for one player's click, and the fatal reports.
+// hover, the grid's edges, one player's click moving the turn once, and the fatal reports.
 #include "tests/game1/puzzles/pz_fake.h"
 
 #include <algorithm>
@@ -9,9 +9,9 @@ namespace {
 
 using pz_testing::PzFatal;
 
-// The grid's corner: the subject grid's origin (450, 180) moved 31 pixels left and up.
-constexpr int kLeft = 419;
-constexpr int kTop = 149;
+// The grid's corner: where the column of song icons is drawn.
+constexpr int kLeft = 450;
+constexpr int kTop = 180;
 
 // The game's generator, written out here: seed x 214013 + 2531011, bits 16-30.
 struct Lcg {
@@ -182,45 +182,45 @@ TEST_F(PzMerleTest, TheGridsFarEdgesLieOutside) {
         const bool right = y < kTop + 5 * 62 && pz_merle_answer() == 4;
         EXPECT_EQ(fake.With("play ").front(), right ? "play merleb.apc 2" : "play merlem.apc 2");
     }
-    // The grid follows the subject grid's origin.
+    // The grid follows the column's corner.
     fake.gridX = 100;
     fake.gridY = 300;
     pz_merle_set_state(0);
     fake.V("CLICPERSO") = poet_;
     pz_merle_clic();
-    fake.mouseX = 69;
-    fake.mouseY = 269;
+    fake.mouseX = 100;
+    fake.mouseY = 300;
     pz_merle_clic();
     EXPECT_EQ(pz_merle_state(), 2);
 }
 
-TEST_F(PzMerleTest, OnePlayersClickRunsTheClickTwice) {
+// The view's click handler gives the puzzle every click in IR 73; the dispatcher's call for the same click
+// does nothing more, and one call moves the turn on by one step.
+TEST_F(PzMerleTest, OnePlayersClickMovesTheTurnOnce) {
     fake.random.Seed(31);
     pz_merle_entree();
     zclic* poetZone = Zone(1);
-    // From state 0 on the poet: the view's call makes it 1; the dispatcher's, with the mouse at the centre,
-    // off the grid, changes nothing.
+    // From state 0 on the poet: 1.
     fake.V("CLICPERSO") = poet_;
     pz_merle_clic();
     EXPECT_EQ(pz_merle_dispatch_state_after(poetZone), 1);
-    // From state 1 on a cell: the first call starts the turn, the second clears its turn flag.
+    // From state 1 on a cell: the turn starts and its flag stays for the view's frame.
     MouseOnCell(2);
     pz_merle_clic();
-    EXPECT_EQ(pz_merle_state(), 2);
-    EXPECT_TRUE(pz_merle_turn_flag());
     EXPECT_EQ(pz_merle_dispatch_state_after(poetZone), 2);
-    EXPECT_FALSE(pz_merle_turn_flag());
-    // From state 3 with the poet still in CLICPERSO and the mouse on one of the first three cells: the first
-    // call judges the song and makes the state 1 again, the second starts the next turn. One click moves the
-    // game on twice.
+    EXPECT_TRUE(pz_merle_turn_flag());
+    // From state 3 with the poet still in CLICPERSO and the mouse on one of the first three cells: the
+    // choice is judged, and nothing more.
     MouseOnCell(pz_merle_answer() < 3 ? pz_merle_answer() : 0);
     pz_merle_set_state(3);
     fake.Take();
     pz_merle_clic();
-    EXPECT_EQ(pz_merle_state(), 1);
-    EXPECT_EQ(pz_merle_dispatch_state_after(poetZone), 2);
-    EXPECT_EQ(fake.With("cmd (dial=").size(), 1u);
+    EXPECT_EQ(pz_merle_dispatch_state_after(poetZone), 0);
+    EXPECT_TRUE(fake.With("cmd (dial=").empty());
     EXPECT_EQ(fake.With("play ").size(), 1u);
+    // The next click, with the poet still in CLICPERSO, is the poet's click again.
+    pz_merle_clic();
+    EXPECT_EQ(pz_merle_state(), 1);
     // A navigation click reaches only the view's call, then the leave step.
     fake.Take();
     pz_dispatch_gere_clic(Zone(2));

@@ -41,7 +41,7 @@ protected:
     Text Slots() const {
         Text slots{};
         for (int i = 0; i < 15; ++i)
-            slots[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(fake.anims[entry_].frameTab[i]);
+            slots[static_cast<std::size_t>(i)] = fake.anims[entry_].frameTab[i];
         return slots;
     }
     void Click(int a) {

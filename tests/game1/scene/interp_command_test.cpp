@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"(ZoomStart=2.5)", {}, {{"ZoomStart", 0}}, {}, {"zoomStart 2.50 35.00"}},
         CommandCase{"(ZoomPsychoStart=3,60.5)", {}, {}, {}, {"zoomPsychoStart 3.00 60.50"}},
         CommandCase{"(ZoomPsychoStart=3)", {}, {}, {}, {"zoomPsychoStart 3.00 0.00"}, 1},
+        // A comma after the command's ')' is not the command's.
+        CommandCase{"(ZoomPsychoStart=3) # slow, 60", {}, {}, {}, {"zoomPsychoStart 3.00 0.00"}, 1},
         // Views and the game loop.
         CommandCase{"(NEXTVUE=7)", {}, {{"NEXTVUE", 7}}, {}, {"setPendingVue -1"}},
         CommandCase{"(EXIT=1)", {}, {{"EXIT", 1}}, {}, {"requestQuit"}},
@@ -95,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"(STOPMUSIK=1)", {}, {{"STOPMUSIK", 0}}, {}, {"stopMusic"}},
         CommandCase{"(CINEMA=?)", {{"CINEMA", 5}}, {{"CINEMA", 0}}, {}, {}},
         CommandCase{"(CINEMA=5)",
+                    {},
+                    {{"CINEMA", 0}},
+                    {},
+                    {"fadeMusicToVolume 20", "loadVoice2 cine005.apc", "startVideo cine005.hnm",
+                     "clearMouseFlags 15"}},
+        CommandCase{"(CINEMA=5) # intro, end",
                     {},
                     {{"CINEMA", 0}},
                     {},

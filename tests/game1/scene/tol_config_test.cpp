@@ -92,6 +92,33 @@ TEST_F(ConfigTest, FirstStartWithoutFileTakesTheDefaultsAndWritesThemBack) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / kTolConfigTempFile));
 }
 
+// VELKGEN_WINDOW starts the game in the other mode than the file's; the file keeps its own, and a switch
+// by the player (Alt+Enter) still counts as one.
+TEST_F(ConfigTest, TheWindowSettingChoosesTheStartAndTheFileKeepsItsOwn) {
+    const struct {
+        const char* setting;
+        std::uint8_t inFile;
+        bool startsFullScreen;
+    } cases[] = {
+        {"window", 1, false}, {"fullscreen", 0, true}, {"window", 0, false}, {"", 0, false}, {"", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " over " + std::to_string(c.inFile));
+        const testing_files::ScopedEnvironment variable("VELKGEN_WINDOW", c.setting);
+        Bytes file = DefaultFile();
+        file[8] = c.inFile;
+        WriteConfig(file);
+        TolConfig_Reset();
+        TolConfig_Load();
+        EXPECT_EQ(TolDisplay_IsFullScreen(), c.startsFullScreen);
+        TolConfig_Save();
+        EXPECT_EQ(ReadConfig()[8], c.inFile);
+        TolDisplay_SetStartScreen(640, 480, !TolDisplay_IsFullScreen());
+        TolConfig_Save();
+        EXPECT_EQ(ReadConfig()[8], 1 - c.inFile);
+    }
+}
+
 TEST_F(ConfigTest, EdgeCasesOfTheFile) {
     // 800 x 600 opens at that size.
     Bytes b = DefaultFile();

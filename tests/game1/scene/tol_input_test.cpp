@@ -336,6 +336,57 @@ TEST_F(Input, EscapeByLoopType) {
     }
 }
 
+// A press and a release at the same moment (a tap quicker than one pass): the click still counts, and the
+// canoe puzzle still reads the key, once.
+TEST_F(Input, APressAndReleaseWithinOnePassStillCount) {
+    HeadlessInput::ButtonDown(kLeft, Now());
+    HeadlessInput::ButtonUp(kLeft, Now());
+    Pass();
+    EXPECT_EQ(TolMouse_ClicFlag, 1);
+    EXPECT_EQ(TolMouse_HeldFlag, 1);
+    Pass();
+    EXPECT_EQ(TolMouse_HeldFlag, 0);
+
+    g_seen.loopType = 9;
+    HeadlessInput::KeyPress(kDikEscape, Now());
+    Pass();
+    EXPECT_EQ(TolKey_Last, 0);
+    EXPECT_EQ(TolKey_ReadLast(), 1);
+    EXPECT_EQ(TolKey_ReadLast(), 0);
+    // Held, it reads as long as it is down; cleared, it is gone.
+    HeadlessInput::KeyDown(kDikEscape, Now());
+    Pass();
+    EXPECT_EQ(TolKey_ReadLast(), 1);
+    EXPECT_EQ(TolKey_ReadLast(), 1);
+    TolKey_ClearLast();
+    EXPECT_EQ(TolKey_ReadLast(), 0);
+    HeadlessInput::KeyUp(kDikEscape, Now());
+    HeadlessInput::KeyPress(kDikReturn, Now());
+    Pass();
+    TolKey_ClearLast();
+    EXPECT_EQ(TolKey_ReadLast(), 0);
+    EXPECT_TRUE(g_seen.calls.empty());
+}
+
+// Only the view and the dialogue take the mouse's moves for the camera; under a menu page, a video or a
+// puzzle the cursor moves but nothing is owed to the camera.
+TEST_F(Input, MovesTurnTheCameraOnlyWhereTheViewTakesThem) {
+    const struct {
+        std::int32_t loopType;
+        bool turns;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {5, false}, {9, false}, {10, false}, {11, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loopType);
+        g_seen.loopType = c.loopType;
+        TolWarp_ResetMouseDeltas();
+        TolMouse_X = 100;
+        Move(40, 30);
+        EXPECT_EQ(TolMouse_X, 140);
+        EXPECT_EQ(TolWarp_MouseYaw != 0.0f, c.turns);
+        EXPECT_EQ(TolWarp_MousePitch != 0.0f, c.turns);
+    }
+}
+
 // A movement counts dx / sensitivity, of which 0.8, 0.64, ... are applied on the following frames.
 TEST_F(Input, OneMoveTurnsByFourTimesItsShare) {
     for (const std::int32_t sensitivity : {2000, 500}) {

@@ -130,7 +130,9 @@ inline testing_files::ChildResult PlayWalk(const WalkFolders& folders, const std
         {"VELKGEN_FRAMES_DIR", folders.frames.string()},
         {"VELKGEN_FRAMES_EVERY", std::to_string(framesEvery)},
         {"VELKGEN_SOUND_FILE", (folders.scratch / "sound.wav").string()},
-        {"XDG_CONFIG_HOME", (folders.scratch / "config").string()}});
+        {"XDG_CONFIG_HOME", (folders.scratch / "config").string()},
+        // The canoe's depth caches go to the player's cache folder: each walk keeps its own.
+        {"XDG_CACHE_HOME", (folders.scratch / "cache").string()}});
     return testing_files::RunChild(TOLVAREN2_PROGRAM, folders.work.string(), more);
 }
 

@@ -311,6 +311,27 @@ TEST_F(GameFrameTest, KeyQueueAndClicksOnRelease) {
     EXPECT_EQ(GameInput().clicked, (std::array<std::uint8_t, 3>{}));
 }
 
+// The screens and puzzles read the buttons held at each frame: a click quicker than a frame still shows
+// as held in the next frame, and only in it.
+TEST_F(GameFrameTest, AClickBetweenTwoFramesShowsAsHeldInOne) {
+    MouseInput_ButtonDown(1);
+    MouseInput_ButtonUp(0);
+    MouseInput_ButtonDown(2);
+    MouseInput_ButtonUp(0);
+    Frame(10);
+    EXPECT_EQ(game_.HeldButtons(), 1 | 4);
+    EXPECT_EQ(game_.click, (std::array<std::uint8_t, 3>{1, 0, 1}));
+    Frame(10);
+    EXPECT_EQ(game_.HeldButtons(), 0);
+    // Held across frames, it shows while held.
+    MouseInput_ButtonDown(1);
+    Frame(10);
+    Frame(10);
+    EXPECT_EQ(game_.HeldButtons(), 1);
+    MouseInput_ButtonUp(0);
+    EXPECT_EQ(game_.HeldButtons(), 0);
+}
+
 TEST_F(GameFrameTest, ActivationPausesBothClocks) {
     const std::uint32_t app = AppClock.GetElapsedTime(), gameTime = GameClock.GetElapsedTime();
     platform::HeadlessInput::Focus(false);

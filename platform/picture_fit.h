@@ -1,0 +1,23 @@
+// Where the picture goes in a window of any size: as large as fits with its aspect kept, centred, the rest
+// black. The display draws into that rectangle and the pointer is read back through it, so both agree
+// whatever size the window really has.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/input.h"
+
+namespace platform {
+
+// The rectangle (right and bottom exclusive) of an area width x height that shows a picture of
+// pictureWidth x pictureHeight; empty when either size is not positive.
+DisplayRect FitPicture(int width, int height, int pictureWidth, int pictureHeight);
+
+// The picture's pixel under the area's point (x, y), for the picture fitted into an area of width x
+// height; a point on a border or beyond is taken to the nearest edge pixel.
+PointerPoint AreaToPicture(double x, double y, int width, int height, int pictureWidth, int pictureHeight);
+
+// The area's point at the middle of the picture's pixel (taken into the picture first).
+void PictureToArea(PointerPoint point, int width, int height, int pictureWidth, int pictureHeight, int* x,
+                   int* y);
+
+} // namespace platform

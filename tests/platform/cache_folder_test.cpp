@@ -1,0 +1,54 @@
+// The user's cache folder: where it lies, and its files written whole through a temporary file.
+#include "platform/config_folder.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using testing_files::ScopedEnvironment;
+using testing_files::TempFolder;
+
+TEST(CacheFolder, FollowsXdgCacheHomeElseHome) {
+    {
+        ScopedEnvironment xdg("XDG_CACHE_HOME", std::string("/x/cache"));
+        EXPECT_EQ(platform::UserCacheFolder(), "/x/cache/velkgen");
+    }
+    ScopedEnvironment xdg("XDG_CACHE_HOME", std::nullopt);
+    {
+        ScopedEnvironment home("HOME", std::string("/home/p"));
+        EXPECT_EQ(platform::UserCacheFolder(), "/home/p/.cache/velkgen");
+    }
+    ScopedEnvironment home("HOME", std::nullopt);
+    EXPECT_EQ(platform::UserCacheFolder(), "");
+    EXPECT_EQ(platform::CacheFileSize("a.zb"), 0u);
+    EXPECT_FALSE(platform::WriteCacheFile("a.zb", "x", 1));
+}
+
+TEST(CacheFolder, FilesAreWrittenWholeInTheirFolders) {
+    TempFolder folder;
+    ScopedEnvironment xdg("XDG_CACHE_HOME", folder.Path().string());
+    const std::string bytes = "depth";
+    ASSERT_TRUE(platform::WriteCacheFile("pz_pirog\\zbf\\pzA10001.zb", bytes.data(), bytes.size()));
+    const std::filesystem::path written = folder.Path() / "velkgen/pz_pirog/zbf/pzA10001.zb";
+    EXPECT_TRUE(std::filesystem::exists(written));
+    EXPECT_FALSE(std::filesystem::exists(written.string() + ".tmp"));
+    EXPECT_EQ(platform::CacheFileSize("pz_pirog/zbf/pzA10001.zb"), bytes.size());
+    std::string read(bytes.size(), '?');
+    EXPECT_TRUE(platform::ReadCacheFile("pz_pirog\\zbf\\pzA10001.zb", read.data(), read.size()));
+    EXPECT_EQ(read, bytes);
+    std::string longer(9, '?');
+    EXPECT_FALSE(platform::ReadCacheFile("pz_pirog\\zbf\\pzA10001.zb", longer.data(), longer.size()));
+    // A name that would leave the folder is no cache file.
+    EXPECT_FALSE(platform::WriteCacheFile("..\\out.zb", "x", 1));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.zb"));
+    // A folder that cannot be made: false, nothing left behind.
+    std::filesystem::create_directories(folder.Path() / "velkgen");
+    { std::ofstream(folder.Path() / "velkgen/blocked") << "file"; }
+    EXPECT_FALSE(platform::WriteCacheFile("blocked\\x.zb", "x", 1));
+}
+
+} // namespace
