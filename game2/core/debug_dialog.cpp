@@ -61,8 +61,8 @@ void Frame(Velkgen::CSurface& s, const Box& b, std::uint32_t inside) {
 
 void Text(Velkgen::CSurface& s, const Box& clip, std::int32_t x, std::int32_t y, const std::string& text,
           std::uint32_t colour) {
-    Velkgen::DrawText(s, {x, y}, text, ClipRect(clip.x, clip.y, clip.x + clip.w - 1, clip.y + clip.h - 1),
-                      colour);
+    Velkgen::DrawText(s, {x, y}, DebugDialog::FontText(text),
+                      ClipRect(clip.x, clip.y, clip.x + clip.w - 1, clip.y + clip.h - 1), colour);
 }
 
 void Label(Velkgen::CSurface& s, std::int32_t xu, std::int32_t yu, const char* text) {
@@ -86,6 +86,26 @@ DebugDialog& TheDebugDialog() {
     // The shutdown closes the window through the hooks.
     static DebugDialog& dialog = *new DebugDialog;
     return dialog;
+}
+
+std::string DebugDialog::FontText(const std::string& text) {
+    // Code page 437's place of each Latin letter from 0xA0 on; 0 where it has none.
+    static constexpr std::uint8_t kFromA0[96] = {
+        0xFF, 0xAD, 0x9B, 0x9C, 0,    0x9D, 0,    0,    0,    0,    0xA6, 0xAE, 0xAA, 0,    0,    0,
+        0xF8, 0xF1, 0xFD, 0,    0,    0xE6, 0,    0xFA, 0,    0,    0xA7, 0xAF, 0xAC, 0xAB, 0,    0xA8,
+        0,    0,    0,    0,    0x8E, 0x8F, 0x92, 0x80, 0,    0x90, 0,    0,    0,    0,    0,    0,
+        0,    0xA5, 0,    0,    0,    0,    0x99, 0,    0,    0,    0,    0,    0x9A, 0,    0,    0xE1,
+        0x85, 0xA0, 0x83, 0,    0x84, 0x86, 0x91, 0x87, 0x8A, 0x82, 0x88, 0x89, 0x8D, 0xA1, 0x8C, 0x8B,
+        0,    0xA4, 0x95, 0xA2, 0x93, 0,    0x94, 0xF6, 0,    0x97, 0xA3, 0x96, 0x81, 0,    0,    0x98};
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80)
+            continue;
+        const std::uint8_t glyph = byte >= 0xA0 ? kFromA0[byte - 0xA0] : 0;
+        c = glyph != 0 ? static_cast<char>(glyph) : '?';
+    }
+    return shown;
 }
 
 std::int32_t DebugDialog::ParseNumber(const char* text) {

@@ -59,6 +59,9 @@ public:
 
     // The number at the text's start, as atoi reads it, kept within the int32 range.
     static std::int32_t ParseNumber(const char* text);
+    // The window's texts are in the game's Latin code page; its font is in the order of code page 437.
+    // The text with each letter at its place in the font, '?' for one the font lacks.
+    static std::string FontText(const std::string& text);
 
     // What the window shows.
     const std::string& Output() const { return output_; }

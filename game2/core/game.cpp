@@ -577,8 +577,10 @@ std::int32_t Game::StartPuzzle(std::int32_t slot) {
     if (slot < 0 || slot >= kPuzzles)
         return -1;
     GameHooks& hooks = Hooks();
+    // The puzzle's mode runs nothing under it: a bar left sliding out there would never end its slide,
+    // stay open and keep a right click from opening it over the puzzle. It closes at once instead.
     if (hooks.screens.iconBarIsOpen())
-        hooks.screens.iconBarSlideOut();
+        hooks.screens.iconBarClose();
     if (currentPuzzle != -1)
         EndPuzzle();
     PushMode(ModePuzzle);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <climits>
 #include <fstream>
 
@@ -36,6 +38,23 @@ protected:
     game_testing::WorldFolder world_;
     DebugDialog dialog_;
 };
+
+// Every Latin byte goes where glibc's converter puts it in code page 437, or to '?' where that has none.
+TEST(DebugDialogFontText, LatinLettersAtTheirPlaceInTheFont) {
+    iconv_t convert = iconv_open("CP437", "ISO-8859-1");
+    ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1));
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        char in = static_cast<char>(byte), out = 0;
+        char* inPointer = &in;
+        char* outPointer = &out;
+        std::size_t inLeft = 1, outLeft = 1;
+        const bool converted = iconv(convert, &inPointer, &inLeft, &outPointer, &outLeft) == 0;
+        iconv(convert, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(DebugDialog::FontText(std::string(1, in)), std::string(1, converted ? out : '?')) << byte;
+    }
+    iconv_close(convert);
+    EXPECT_EQ(DebugDialog::FontText("Variables syst\xe8me"), "Variables syst\x8ame");
+}
 
 TEST_F(DebugDialogTest, OutputKeepsFiftyLines) {
     for (int i = 1; i <= 51; ++i)

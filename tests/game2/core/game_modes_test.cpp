@@ -92,7 +92,7 @@ TEST_F(GameModesTest, StartPuzzleRefusesASlotOutsideTheEight) {
         EXPECT_EQ(Stack(game_), "0:1 18:0");
         const Calls calls = TakeCalls();
         ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls.front(), "iconBarSlideOut");
+        EXPECT_EQ(calls.front(), "iconBarClose");
         EXPECT_EQ(calls.back(), "leave puzzle " + std::to_string(slot == 0 ? 4 : slot - 1));
     }
 }

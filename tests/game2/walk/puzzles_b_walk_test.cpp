@@ -166,8 +166,17 @@ TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
     EXPECT_EQ(poem->GetState().present, (std::array<bool, 2>{true, false}));
     EXPECT_LT(inventory.FindSlot("POEME1"), 0);
 
-    // The other half from the inventory: taken in hand, then a press over the screen. (The bar that
-    // opened the puzzle stays under it until it closes, so the hand is changed directly.)
+    // The bar that opened the puzzle has gone, and a right click brings it back over the puzzle.
+    EXPECT_FALSE(GameIconBar().IsOpen());
+    EXPECT_LT(game_.FindMode(ModeIconBar), 0);
+    OpenIconBar();
+    EXPECT_EQ(game_.GetMode(0), ModeIconBar);
+    EXPECT_EQ(game_.GetMode(1), ModePuzzle);
+    Click(1);
+    ASSERT_TRUE(RunUntil([] { return !GameIconBar().IsOpen(); }, 60));
+    ASSERT_TRUE(PuzzleRuns(7));
+
+    // The other half from the inventory: taken in hand, then a press over the screen.
     inventory.Select(inventory.FindSlot("POEME2"));
     ASSERT_STREQ(inventory.GetName(inventory.GetSelected()), "POEME2");
     ClickAt(450, 100);
@@ -188,6 +197,12 @@ TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
     EXPECT_GE(inventory.FindSlot("POEME3_2"), 0);
     EXPECT_LT(inventory.FindSlot("POEME1"), 0);
     EXPECT_LT(inventory.FindSlot("POEME2"), 0);
+    // The bar serves again over the view.
+    OpenIconBar();
+    EXPECT_EQ(game_.GetMode(0), ModeIconBar);
+    Click(1);
+    ASSERT_TRUE(RunUntil([] { return !GameIconBar().IsOpen(); }, 60));
+    ASSERT_TRUE(Settle());
     MbString text;
     ASSERT_TRUE(MinTable.GetText(27, text));
     EXPECT_NE(std::string(text.GetText()).find("Seules les fleurs"), std::string::npos);
