@@ -382,6 +382,8 @@ TEST_F(GameStartupTest, BoxesOverTheGameMinimiseItsWindowAndShowTheArrow) {
         return calls;
     };
 
+    // The cases of a suite share a process: start from the game's own cursor whatever the last case left.
+    platform::SetSystemCursor(platform::SystemCursor::Window);
     platform::HeadlessWindowCalls::Reset();
     platform::HeadlessMessageBox::Answer({platform::kIdNo});
     EXPECT_EQ(game_.BoxOverWindow(MbString("Continue anyway?"), MbString("Script RunTime Error"),

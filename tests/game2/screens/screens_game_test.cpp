@@ -201,7 +201,8 @@ TEST_F(ScreensGameTest, PuzzleOfTheObjectInHandAndTheBarDuringAPuzzle) {
     PointerTo(30, 375 + 30);
     ClickAt(610);
     EXPECT_EQ(game_.currentPuzzle, 0);
-    EXPECT_EQ(Stack(game_), "0:1 11:1 18:0");
+    // Starting the puzzle closes the bar: its mode leaves the stack rather than waiting under the puzzle.
+    EXPECT_EQ(Stack(game_), "0:1 18:0");
 }
 
 } // namespace
