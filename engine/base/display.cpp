@@ -23,14 +23,14 @@
 namespace {
 
 TolDisplayHooks g_hooks;
-std::int32_t g_screenWidth = 640;
-std::int32_t g_screenHeight = 480;
+std::int32_t TolDisplay_Width = 640;
+std::int32_t TolDisplay_Height = 480;
 bool g_fullScreen = true;
 std::int32_t g_renderWidth = 640;
 std::int32_t g_renderHeight = 480;
 bool g_renderWarp800 = true;
-bool g_rgb565 = false;
-std::uint32_t g_displayFormat = Velkgen::kFormatR5G5B5;
+bool TolDisplay_Is565 = false;
+std::uint32_t g_displayFormat = Velkgen::kFormatR5G5B5; // TolDisplay_ScreenFormat, by its named format
 bool g_modeFound = false;
 
 // Before the surface, so that the DirectX layer outlives it.
@@ -53,7 +53,7 @@ void SetRenderSize(std::int32_t width, std::int32_t height) {
 }
 
 bool IsScaledMode() {
-    return g_screenWidth == 800 && !g_renderWarp800;
+    return TolDisplay_Width == 800 && !g_renderWarp800;
 }
 
 // The pointer as the fatal report shows it.
@@ -73,16 +73,16 @@ TolDisplayHooks TolDisplay_SetHooks(const TolDisplayHooks& hooks) {
 
 void TolDisplay_SetStartScreen(std::int32_t width, std::int32_t height, bool fullScreen) {
     const bool large = width == 800 && height == 600;
-    g_screenWidth = large ? 800 : 640;
-    g_screenHeight = large ? 600 : 480;
+    TolDisplay_Width = large ? 800 : 640;
+    TolDisplay_Height = large ? 600 : 480;
     g_fullScreen = fullScreen;
 }
 
 std::int32_t TolDisplay_GetScreenWidth() {
-    return g_screenWidth;
+    return TolDisplay_Width;
 }
 std::int32_t TolDisplay_GetScreenHeight() {
-    return g_screenHeight;
+    return TolDisplay_Height;
 }
 bool TolDisplay_IsFullScreen() {
     return g_fullScreen;
@@ -93,7 +93,7 @@ bool TolDisplay_IsRenderWarp800() {
 
 void TolDisplay_SetDisplayFormat(std::uint32_t formatId) {
     g_displayFormat = formatId;
-    g_rgb565 = formatId == Velkgen::kFormatR5G6B5;
+    TolDisplay_Is565 = formatId == Velkgen::kFormatR5G6B5;
 }
 
 std::uint32_t TolDisplay_GetDisplayFormat() {
@@ -101,7 +101,7 @@ std::uint32_t TolDisplay_GetDisplayFormat() {
 }
 
 bool TolDisplay_IsRGB565() {
-    return g_rgb565;
+    return TolDisplay_Is565;
 }
 
 void TolDisplay_EnableRenderWarp800(bool on, const char* reason, ...) {
@@ -113,27 +113,27 @@ void TolDisplay_EnableRenderWarp800(bool on, const char* reason, ...) {
     debug_print("TolDisplay_EnableRenderWarp800(%d, %s)", on ? 1 : 0, text);
 
     g_renderWarp800 = on;
-    if (on && g_screenWidth == 800)
+    if (on && TolDisplay_Width == 800)
         SetRenderSize(800, 600);
     else
         SetRenderSize(640, 480);
 }
 
 Velkgen::ClipRect TolDisplay_GetScreenRect() {
-    if (g_screenWidth == 800 && g_renderWarp800)
+    if (TolDisplay_Width == 800 && g_renderWarp800)
         return Velkgen::ClipRect(0, 0, 799, 599);
     return Velkgen::ClipRect(0, 0, g_renderWidth - 1, g_renderHeight - 1);
 }
 
 void TolDisplay_CreateOffscreenSurface() {
-    if (g_screenWidth != 800)
+    if (TolDisplay_Width != 800)
         return;
-    const std::uint32_t format = g_rgb565 ? Velkgen::kFormatR5G6B5 : Velkgen::kFormatR5G5B5;
+    const std::uint32_t format = TolDisplay_Is565 ? Velkgen::kFormatR5G6B5 : Velkgen::kFormatR5G5B5;
     g_offscreen.Initialize(640, 480, Velkgen::CPixelFormat().SetNamed(format), 0);
 }
 
 void TolDisplay_FreeOffscreenSurface() {
-    if (g_screenWidth == 800)
+    if (TolDisplay_Width == 800)
         g_offscreen.Release();
 }
 
@@ -152,13 +152,13 @@ bool TolDisplay_CheckDriver(const std::string& driverName) {
     g_modeFound = false;
     const bool found = Velkgen::SelectAndListDisplayDriver(driverName, [&](const Velkgen::DisplayMode& mode) {
         const std::int64_t width = mode.width, height = mode.height;
-        if (width == g_screenWidth && height == g_screenHeight) {
+        if (width == TolDisplay_Width && height == TolDisplay_Height) {
             // A later mode of the size overrides an earlier one.
             if (mode.format == rgb565) {
-                g_rgb565 = true;
+                TolDisplay_Is565 = true;
                 g_modeFound = true;
             } else if (mode.format == rgb555) {
-                g_rgb565 = false;
+                TolDisplay_Is565 = false;
                 g_modeFound = true;
             }
         }
@@ -168,7 +168,7 @@ bool TolDisplay_CheckDriver(const std::string& driverName) {
     if (!found)
         return false;
     if (!g_modeFound)
-        TolDebug_Fatal("16 bit mode error for resolution %d * %d", g_screenWidth, g_screenHeight);
+        TolDebug_Fatal("16 bit mode error for resolution %d * %d", TolDisplay_Width, TolDisplay_Height);
     return true;
 }
 
@@ -230,7 +230,7 @@ void TolDisplay_AutoBlit() {
     }
     const auto* from = static_cast<const std::uint16_t*>(source.pixels);
     auto* to = static_cast<std::uint16_t*>(back.pixels);
-    if (g_rgb565)
+    if (TolDisplay_Is565)
         TolDisplay_ScaleTo800x600_565(from, source.pitch, to, back.pitch);
     else
         TolDisplay_ScaleTo800x600_555(from, source.pitch, to, back.pitch);
@@ -262,11 +262,11 @@ void TolDisplay_DarkenScreen() {
 }
 
 void TolDisplay_SetNewScreenSize(std::int32_t width, std::int32_t height) {
-    if (width == g_screenWidth && height == g_screenHeight) {
+    if (width == TolDisplay_Width && height == TolDisplay_Height) {
         TolDebug_Warning("TolDisplay_SetNewScreenSize same size!");
         return;
     }
-    const bool toLarge = g_screenWidth == 640;
+    const bool toLarge = TolDisplay_Width == 640;
     const bool accepted = toLarge ? width == 800 && height == 600 : width == 640 && height == 480;
     if (!accepted) {
         TolDebug_Fatal("TolDisplay_SetNewScreenSize(%d, %d): unavailable resolution", width, height);
@@ -276,8 +276,8 @@ void TolDisplay_SetNewScreenSize(std::int32_t width, std::int32_t height) {
     Velkgen::CDirectDrawWindow* window = Velkgen::CDirectDrawWindow::Current();
     if (window != nullptr)
         window->Close();
-    g_screenWidth = width;
-    g_screenHeight = height;
+    TolDisplay_Width = width;
+    TolDisplay_Height = height;
     if (window != nullptr) {
         const std::int32_t flags =
             g_fullScreen ? Velkgen::kWindowFullscreen | Velkgen::kWindow3D : Velkgen::kWindow3D;

@@ -11,7 +11,7 @@ namespace {
 TolClockHooks g_hooks;
 Velkgen::TimedEvent g_clockEvent;
 float g_tickPeriod = 0;
-std::int32_t g_tickCount = 0;
+std::int32_t TolClock_TickCount = 0;
 std::int32_t g_seenTick = 0;
 float g_secondAccumulator = 0;
 
@@ -38,7 +38,7 @@ void TolClock_Tick(Velkgen::TimedEvent*) {
     const bool active = g_hooks.isWindowActive == nullptr || g_hooks.isWindowActive();
     if (!active || (g_hooks.isPaused != nullptr && g_hooks.isPaused()))
         return;
-    ++g_tickCount;
+    ++TolClock_TickCount;
     TolClock_SpwTickFlag = 1;
     TolClock_TickFlag = 1;
     TolClock_CursorTickFlag = 1;
@@ -65,18 +65,18 @@ void TolClock_Tick(Velkgen::TimedEvent*) {
 }
 
 void TolClock_MarkTick() {
-    g_seenTick = g_tickCount;
+    g_seenTick = TolClock_TickCount;
 }
 
 bool TolClock_NewTick() {
-    if (g_tickCount == g_seenTick)
+    if (TolClock_TickCount == g_seenTick)
         return false;
-    g_seenTick = g_tickCount;
+    g_seenTick = TolClock_TickCount;
     return true;
 }
 
 std::int32_t TolClock_GetTickCount() {
-    return g_tickCount;
+    return TolClock_TickCount;
 }
 
 double TolClock_GetTime() {

@@ -10,9 +10,9 @@
 
 // Set to 1 each tick. The view animations take the first, the per-tick dispatcher clears the second at
 // the end of each of its runs, the cursor animation takes the third.
-extern std::int32_t TolClock_SpwTickFlag;
-extern std::int32_t TolClock_TickFlag;
-extern std::int32_t TolClock_CursorTickFlag;
+extern std::int32_t TolClock_SpwTickFlag;    // TolClock_NewFrameSpw
+extern std::int32_t TolClock_TickFlag;       // TolClock_NewFrame
+extern std::int32_t TolClock_CursorTickFlag; // TolClock_NewFrameCursor
 
 // What a tick calls in the game. Null members do nothing and read as false or 0, except isWindowActive,
 // which reads as true.

@@ -10,7 +10,7 @@ namespace Velkgen {
 // 0 unrecognised; Intel 1-10; AMD 11-19; Cyrix 20-23 (the second game: AMD family 6 model 1 is 20 and
 // Cyrix 21-24).
 extern std::int32_t CpuClass;
-// The second game's copy of the CPUID feature word (see ComputeCpuClass).
+// CpuFeatureFlags: the second game's copy of the CPUID feature word (see ComputeCpuClass).
 extern std::int32_t CpuFeatureWord;
 // Beside it, the extended feature word (CPUID function 0x80000001, EDX), whose bit 31 says 3DNow!.
 extern std::uint32_t CpuExtendedFeatureWord;

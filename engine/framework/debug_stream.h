@@ -30,7 +30,7 @@ private:
     DebugOutputBuf buffer_;
 };
 
-// The stream of the process.
+// The stream of the process, DebugStream.
 std::ostream& DebugOut();
 
 } // namespace Velkgen

@@ -39,7 +39,7 @@ inline constexpr std::uint16_t kHnmTagIV = 0x5649;
 inline constexpr std::uint16_t kHnmTagIX = 0x5849;
 inline constexpr std::uint16_t kHnmTagAL = 0x4C41;
 
-// The block buffer shared by every reader of HNM files: the last block read, head first. Bytes holds
+// The block buffer shared by every reader of HNM files: the last UbbBlock read, head first. Bytes holds
 // how much of it that read filled (head included); the rest is left from earlier blocks.
 struct UbbBlockBufferState {
     alignas(4) std::uint8_t data[BUFCOMPSIZE];

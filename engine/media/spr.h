@@ -175,7 +175,7 @@ int Spr_InitFromPixelFormatForProgram(Program program, int version, const SprDir
                                       const SprAllocator* allocator);
 // masks: blue, green, red.
 int Spr_InitFromMasks(int version, const std::uint32_t masks[3], const SprAllocator* allocator);
-void Spr_Unload();
+void Spr_Unload(); // also named Spr_Free
 
 // The library state that callers and tests look at.
 int Spr_LastInitResult();

@@ -109,6 +109,7 @@ void CloseFile() {
     m.file = nullptr;
 }
 
+// TolMuzik_StartFade
 void StartFade(int target) {
     Muzik& m = M();
     m.fadeStart = m.currentVol;

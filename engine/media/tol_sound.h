@@ -160,6 +160,6 @@ void TolSound_GetListener(float position[3], float travel[3]);
 
 // The listener table: the scene names it knows, and the position of a view of one (false: no row).
 inline constexpr int kTolListenerSceneCount = 10;
-extern const char* const tbl_listener_names[kTolListenerSceneCount];
+extern const char* const tbl_listener_pos[kTolListenerSceneCount];
 int TolSound_ListenerScene(const char* sceneName); // -1 when not listed
 bool TolSound_ListenerPosition(int scene, int view, float position[3]);

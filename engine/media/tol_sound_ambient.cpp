@@ -128,7 +128,7 @@ bool HeldByOtherSlot(int slot, std::int32_t id) {
 
 } // namespace
 
-const char* const tbl_listener_names[kTolListenerSceneCount] = {
+const char* const tbl_listener_pos[kTolListenerSceneCount] = {
     "bigile1.wam", "yucatan.wam", "Xibalba.wam",  "Riviere.wam", "Miniature.wam",
     "Chine.wam",   "Pyratez.wam", "SalleRoi.wam", "Rhea.wam",    "Tolvaren.wam"};
 
@@ -136,7 +136,7 @@ int TolSound_ListenerScene(const char* sceneName) {
     if (sceneName == nullptr)
         return -1;
     for (int i = 0; i < kTolListenerSceneCount; ++i)
-        if (strcasecmp(sceneName, tbl_listener_names[i]) == 0)
+        if (strcasecmp(sceneName, tbl_listener_pos[i]) == 0)
             return i;
     return -1;
 }

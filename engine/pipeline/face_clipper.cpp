@@ -94,6 +94,7 @@ template <std::uint32_t A> void CTPolygonPipeline::ClipAndDrawFace(const Camera&
     rasterizer->FlushPolygon();
 }
 
+// DeferClippedFace, DeferClippedFaceTex1 and DeferClippedFaceTex2, by the attribute bits A.
 template <std::uint32_t A>
 void CTPolygonPipeline::EmitClippedDeferredFace(const Camera& camera, const RenderMaterial* material,
                                                 std::uint32_t argument) {

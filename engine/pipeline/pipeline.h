@@ -71,8 +71,9 @@ struct ScreenVertex {
     float w = 0.0f;
 };
 
-// The perspective projection of a camera-space point: the plain projection stage and the draw stage's
-// clipper use this one expression, so that a clipped vertex lands exactly where an unclipped one does.
+// The perspective projection of a camera-space point (ProjectVertex of the clipper's points): the plain
+// projection stage and the draw stage's clipper use this one expression, so that a clipped vertex lands
+// exactly where an unclipped one does.
 inline ScreenVertex ProjectPerspective(const Camera& camera, float x, float y, float z) {
     const float w = 1.0f / z;
     return {camera.CenterX() + camera.FocalX() * x * w, camera.CenterY() + camera.FocalY() * y * w,

@@ -82,8 +82,8 @@ template <class Real> void ComputeObjectTransform(Cache& cache, const Camera& ca
 template <class Real> void EnsureObjectTransform(Cache& cache, const Camera& camera, const Frame3D& object) {
     if ((cache.bits & Cache::kTransform) != 0)
         return;
-    // The members' own frame updates walk up to a valid frame or the WorldFrame and back down, as
-    // Frame3D::UpdateWorld does, with its rule for a world scale of 0.
+    // The members' own frame updates (UpdateWorldX87, UpdateWorldSSE) walk up to a valid frame or the
+    // WorldFrame and back down, as Frame3D::UpdateWorld does, with its rule for a world scale of 0.
     if (!camera.frame.WorldValid())
         camera.frame.UpdateWorld();
     if (!object.WorldValid())

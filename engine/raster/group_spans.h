@@ -208,6 +208,7 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
     // above each channel: what the saturating lane arithmetic needs.
     std::uint32_t split = rasterChannelSplit64[0];
     std::uint32_t carries = (rasterChannelSplit64[0] << 1) & ~rasterChannelSplit64[0];
+    // The Var factors (rasterVarFactorG64, rasterVarFactorRB64) as one word per channel: red, green, blue.
     std::uint32_t weight[3] = {rasterVarWeights[0], rasterVarWeights[1], rasterVarWeights[2]};
     // Red's place and green's largest value: 11 and 63 in 5-6-5, 10 and 31 in 5-5-5.
     unsigned redShift = static_cast<unsigned>(__builtin_ctz(rasterRedMask | 0x10000));
@@ -461,7 +462,7 @@ template <class Group, bool Texture8, bool ZBuffer, Blend B> struct Pixels {
 };
 
 // 1 / (n - 1) as a float for a last run of n pixels, 0 for one pixel.
-inline constexpr auto kRunInverse = [] {
+inline constexpr auto rasterRunInverse = [] {
     std::array<float, 33> inverse{};
     for (std::size_t n = 2; n < inverse.size(); ++n)
         inverse[n] = static_cast<float>(1.0 / double(n - 1));
@@ -492,7 +493,7 @@ void Positions(std::int32_t first, std::int32_t end, const RasterEdge& left, P& 
         // Exact at the start and at every block end; a span whose length is a multiple of 32 ends in a full
         // last run. Block steps come from the ends' whole parts over 32, the last run's from its unrounded
         // ends: its start as a float and its own last pixel. The block ends are found as the blocks are
-        // drawn, so a span of any length stays in bounds.
+        // drawn, so a span of any length stays in bounds (no rasterSubdivEntries buffer of the block ends).
         SpanStart<double> s(first, left);
         double u, v;
         const auto at = [&s, &u, &v] {
@@ -519,9 +520,9 @@ void Positions(std::int32_t first, std::int32_t end, const RasterEdge& left, P& 
         std::uint32_t du = 0, dv = 0;
         if (rest > 1) {
             const double uf = static_cast<float>(u), vf = static_cast<float>(v);
-            s.Advance(double(rest - 1));
+            s.Advance(double(rest - 1)); // rasterRunLastOffset[rest]
             at();
-            const double inverse = kRunInverse[rest];
+            const double inverse = rasterRunInverse[rest];
             du = Times64(Group::Convert((u - uf) * inverse));
             dv = Times64(Group::Convert((v - vf) * inverse));
         }

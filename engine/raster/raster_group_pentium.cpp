@@ -61,26 +61,82 @@ struct Pair {
     RasterScanlineRoutine scanline;
 };
 
-template <FanSetup Fan, class Form, bool Textured, bool Perspective, bool ZBuffer, bool Intensity>
-constexpr Pair MakePair() {
-    return {Polygon<Fan, Textured, Perspective, ZBuffer, Intensity>,
-            Scanline<Form, Textured, Perspective, ZBuffer, Intensity>};
-}
+// The routines of the pairs: <fan set-up or scanline form, textured, perspective, z, intensity>.
+constexpr RasterPolygonRoutine TexLinPolygonMX = Polygon<DrawFanMX, true, false, false, false>;
+constexpr RasterScanlineRoutine TexLinScanlineMX = Scanline<FormMX, true, false, false, false>;
+constexpr RasterPolygonRoutine TexLinGourPolygonMX = Polygon<DrawFanMX, true, false, false, true>;
+constexpr RasterScanlineRoutine TexLinGourScanlineMX = Scanline<FormMX, true, false, false, true>;
+constexpr RasterPolygonRoutine TexPersPolygonMX = Polygon<DrawFanMX, true, true, false, false>;
+constexpr RasterScanlineRoutine TexPersScanlineMX = Scanline<FormMX, true, true, false, false>;
+constexpr RasterPolygonRoutine TexPersGourPolygonMX = Polygon<DrawFanMX, true, true, false, true>;
+constexpr RasterScanlineRoutine TexPersGourScanlineMX = Scanline<FormMX, true, true, false, true>;
+constexpr RasterPolygonRoutine ZTexLinPolygonMX = Polygon<DrawFanMX, true, false, true, false>;
+constexpr RasterScanlineRoutine ZTexLinScanlineMX = Scanline<FormMX, true, false, true, false>;
+constexpr RasterPolygonRoutine ZTexLinGourPolygonMX = Polygon<DrawFanMX, true, false, true, true>;
+constexpr RasterScanlineRoutine ZTexLinGourScanlineMX = Scanline<FormMX, true, false, true, true>;
+// The table's ZTexPersPolygonMX: the warp modes' routine of that name with the table's entry checks.
+constexpr RasterPolygonRoutine ZTexPersPolygonMXEntry = Polygon<DrawFanMX, true, true, true, false>;
+constexpr RasterScanlineRoutine ZTexPersScanlineMX = Scanline<FormMX, true, true, true, false>;
+constexpr RasterPolygonRoutine ZTexPersGourPolygonMX = Polygon<DrawFanMX, true, true, true, true>;
+constexpr RasterScanlineRoutine ZTexPersGourScanlineMX = Scanline<FormMX, true, true, true, true>;
+constexpr RasterPolygonRoutine Zi32b15PolygonMX = Polygon<DrawFanMX, false, false, true, false>;
+constexpr RasterScanlineRoutine Zi32b15ScanlineMX = Scanline<FormMX, false, false, true, false>;
 
-// The pair of a row by its flags: record 0's depth-only pair, else by z, FastPerspective and Gouraudmono.
-template <FanSetup Fan, class Form> Pair PairOf(std::uint32_t flags) {
+constexpr RasterPolygonRoutine TexLinPolygonII = Polygon<DrawFanII, true, false, false, false>;
+constexpr RasterScanlineRoutine TexLinScanlineII = Scanline<FormII, true, false, false, false>;
+constexpr RasterPolygonRoutine TexLinGourPolygonII = Polygon<DrawFanII, true, false, false, true>;
+constexpr RasterScanlineRoutine TexLinGourScanlineII = Scanline<FormII, true, false, false, true>;
+constexpr RasterPolygonRoutine TexPersPolygonII = Polygon<DrawFanII, true, true, false, false>;
+constexpr RasterScanlineRoutine TexPersScanlineII = Scanline<FormII, true, true, false, false>;
+constexpr RasterPolygonRoutine TexPersGourPolygonII = Polygon<DrawFanII, true, true, false, true>;
+constexpr RasterScanlineRoutine TexPersGourScanlineII = Scanline<FormII, true, true, false, true>;
+constexpr RasterPolygonRoutine ZTexLinPolygonII = Polygon<DrawFanII, true, false, true, false>;
+constexpr RasterScanlineRoutine ZTexLinScanlineII = Scanline<FormII, true, false, true, false>;
+constexpr RasterPolygonRoutine ZTexLinGourPolygonII = Polygon<DrawFanII, true, false, true, true>;
+constexpr RasterScanlineRoutine ZTexLinGourScanlineII = Scanline<FormII, true, false, true, true>;
+// The table's ZTexPersPolygonII (of Zi32Texture16FastPerspective1516II and the other Zi32 FastPerspective
+// rows): the warp modes' routine of that name with the table's entry checks.
+constexpr RasterPolygonRoutine ZTexPersPolygonIIEntry = Polygon<DrawFanII, true, true, true, false>;
+constexpr RasterScanlineRoutine ZTexPersScanlineII = Scanline<FormII, true, true, true, false>;
+constexpr RasterPolygonRoutine ZTexPersGourPolygonII = Polygon<DrawFanII, true, true, true, true>;
+constexpr RasterScanlineRoutine ZTexPersGourScanlineII = Scanline<FormII, true, true, true, true>;
+constexpr RasterPolygonRoutine Zi32b15PolygonII = Polygon<DrawFanII, false, false, true, false>;
+constexpr RasterScanlineRoutine Zi32b15ScanlineII = Scanline<FormII, false, false, true, false>;
+
+// A group's pairs: record 0's depth-only pair, and the others by z, FastPerspective and Gouraudmono.
+struct GroupPairs {
+    Pair depthOnly;
+    Pair byFlags[8];
+};
+
+constexpr GroupPairs kMMXPairs = {{Zi32b15PolygonMX, Zi32b15ScanlineMX},
+                                  {{TexLinPolygonMX, TexLinScanlineMX},
+                                   {TexLinGourPolygonMX, TexLinGourScanlineMX},
+                                   {TexPersPolygonMX, TexPersScanlineMX},
+                                   {TexPersGourPolygonMX, TexPersGourScanlineMX},
+                                   {ZTexLinPolygonMX, ZTexLinScanlineMX},
+                                   {ZTexLinGourPolygonMX, ZTexLinGourScanlineMX},
+                                   {ZTexPersPolygonMXEntry, ZTexPersScanlineMX},
+                                   {ZTexPersGourPolygonMX, ZTexPersGourScanlineMX}}};
+
+constexpr GroupPairs kPentiumIIPairs = {{Zi32b15PolygonII, Zi32b15ScanlineII},
+                                        {{TexLinPolygonII, TexLinScanlineII},
+                                         {TexLinGourPolygonII, TexLinGourScanlineII},
+                                         {TexPersPolygonII, TexPersScanlineII},
+                                         {TexPersGourPolygonII, TexPersGourScanlineII},
+                                         {ZTexLinPolygonII, ZTexLinScanlineII},
+                                         {ZTexLinGourPolygonII, ZTexLinGourScanlineII},
+                                         {ZTexPersPolygonIIEntry, ZTexPersScanlineII},
+                                         {ZTexPersGourPolygonII, ZTexPersGourScanlineII}}};
+
+// The pair of a row by its flags.
+Pair PairOf(const GroupPairs& pairs, std::uint32_t flags) {
     if (flags == kDepthOnlyState)
-        return MakePair<Fan, Form, false, false, true, false>();
+        return pairs.depthOnly;
     const bool z = (flags & kStateZBuffer) != 0;
     const bool perspective = (flags & kStateFastPerspective) != 0;
     const bool gouraud = (flags & kStateGouraudmono) != 0;
-    static const Pair pairs[8] = {
-        MakePair<Fan, Form, true, false, false, false>(), MakePair<Fan, Form, true, false, false, true>(),
-        MakePair<Fan, Form, true, true, false, false>(),  MakePair<Fan, Form, true, true, false, true>(),
-        MakePair<Fan, Form, true, false, true, false>(),  MakePair<Fan, Form, true, false, true, true>(),
-        MakePair<Fan, Form, true, true, true, false>(),   MakePair<Fan, Form, true, true, true, true>(),
-    };
-    return pairs[(z ? 4 : 0) | (perspective ? 2 : 0) | (gouraud ? 1 : 0)];
+    return pairs.byFlags[(z ? 4 : 0) | (perspective ? 2 : 0) | (gouraud ? 1 : 0)];
 }
 
 // The blends and their bits.
@@ -243,15 +299,15 @@ RasterSpanRoutine SpanOf(std::uint32_t flags) {
 }
 
 // One group's rows; names holds the labels the rows point into.
-template <FanSetup Fan, class Form>
-std::vector<RasterMode> GroupRows(std::uint32_t id, std::vector<std::string>& names) {
+std::vector<RasterMode> GroupRows(std::uint32_t id, const GroupPairs& pairs,
+                                  std::vector<std::string>& names) {
     const std::vector<std::uint32_t> flags = RowFlags();
     names.assign(1, "Zi32b15AsmMMX3");
     for (const std::string label : kLabels)
         names.push_back(id == kMMXId ? label : label.substr(0, label.size() - 2) + "II");
     std::vector<RasterMode> rows;
     for (std::size_t i = 0; i < flags.size(); ++i) {
-        const Pair pair = PairOf<Fan, Form>(flags[i]);
+        const Pair pair = PairOf(pairs, flags[i]);
         rows.push_back({id, flags[i], pair.polygon, pair.scanline, SpanOf(flags[i]), names[i].c_str()});
     }
     return rows;
@@ -261,13 +317,13 @@ std::vector<RasterMode> GroupRows(std::uint32_t id, std::vector<std::string>& na
 
 std::span<const RasterMode> MMXModeRows() {
     static std::vector<std::string> names;
-    static const std::vector<RasterMode> rows = GroupRows<DrawFanMX, FormMX>(kMMXId, names);
+    static const std::vector<RasterMode> rows = GroupRows(kMMXId, kMMXPairs, names);
     return rows;
 }
 
 std::span<const RasterMode> PentiumIIModeRows() {
     static std::vector<std::string> names;
-    static const std::vector<RasterMode> rows = GroupRows<DrawFanII, FormII>(kPentiumIIId, names);
+    static const std::vector<RasterMode> rows = GroupRows(kPentiumIIId, kPentiumIIPairs, names);
     return rows;
 }
 

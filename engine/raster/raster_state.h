@@ -74,8 +74,8 @@ extern RasterScanlineRoutine rasterScanlineRoutine;
 extern RasterSpanRoutine rasterSpanRoutine;
 extern const char* rasterModeName;
 
-// The polygon to draw: rasterVertices up to rasterVertexEnd. An end pointer outside the list (a caller that
-// ran past it sets it to null through RasterVertexAppend) leaves nothing to draw.
+// The polygon to draw, the RasterVertexList: rasterVertices up to rasterVertexEnd. An end pointer outside the
+// list (a caller that ran past it sets it to null through RasterVertexAppend) leaves nothing to draw.
 extern RasterVertex rasterVertices[kRasterVertexCapacity];
 extern RasterVertex* rasterVertexEnd;
 

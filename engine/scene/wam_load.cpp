@@ -220,31 +220,33 @@ public:
         chunk_ = chunk;
         switch (chunk.tag) {
         case kWamTagLieu:
-            return ReadLieu();
+            return wam_read_new_lieuADR();
         case kWamTagVue:
-            return ReadVue();
+            return wam_read_new_vueADR();
         case kWamTagDestination:
-            return ReadDestination();
+            return wam_read_new_destinationADR();
         case kWamTagZclic:
-            return ReadZclic();
+            return wam_read_new_zclicADR();
         case kWamTagBruitage:
-            return ReadBruitage();
+            return wam_read_new_bruitageADR();
         case kWamTagLien:
-            return ReadLien();
+            return wam_read_new_lienADR();
         case kWamTagSon:
-            return ReadSon();
+            return wam_read_new_sonADR();
         case kWamTagExtra:
-            ReadExtra();
+            wam_read_extra();
             return true;
         case kWamTagPointZclic:
-            return ReadPoint();
+            return wam_read_new_point_zclicADR();
         case kWamTagObjetSpw:
-            return ReadObjetSpw();
+            return wam_read_new_objet_spwADR();
         case kWamTagAnimation:
-            return ReadAnimation();
+            return wam_read_new_animationADR();
         case kWamTagIdSpf:
-            return ReadIdSpf();
-        default: // path overrides, and tags this reader does not know
+            return wam_read_new_id_spfADR();
+        // The path overrides (wam_read_path_warp, wam_read_path_hnm, wam_read_path_vue, wam_read_path_snd,
+        // wam_read_path_scenar, wam_read_path_spw, wam_read_path_spf) are skipped, as are unknown tags.
+        default:
             return true;
         }
     }
@@ -263,7 +265,7 @@ private:
         wam_warning("%s(): err taille_info %u (%s)", reader, chunk_.size, walk_.Where(chunk_).c_str());
     }
 
-    bool ReadLieu() {
+    bool wam_read_new_lieuADR() {
         lieu* r = cursor_.Place<lieu>();
         if (r == nullptr)
             return false;
@@ -276,7 +278,7 @@ private:
         return true;
     }
 
-    bool ReadVue() {
+    bool wam_read_new_vueADR() {
         vue* r = cursor_.Place<vue>();
         if (r == nullptr)
             return false;
@@ -309,7 +311,7 @@ private:
         return true;
     }
 
-    bool ReadDestination() {
+    bool wam_read_new_destinationADR() {
         destination* r = cursor_.Place<destination>();
         if (r == nullptr)
             return false;
@@ -328,7 +330,7 @@ private:
         return true;
     }
 
-    bool ReadZclic() {
+    bool wam_read_new_zclicADR() {
         zclic* r = cursor_.Place<zclic>();
         if (r == nullptr)
             return false;
@@ -342,7 +344,7 @@ private:
         return true;
     }
 
-    bool ReadBruitage() {
+    bool wam_read_new_bruitageADR() {
         bruitage* r = cursor_.Place<bruitage>();
         if (r == nullptr)
             return false;
@@ -356,7 +358,7 @@ private:
         return true;
     }
 
-    bool ReadLien() {
+    bool wam_read_new_lienADR() {
         lien* r = cursor_.Place<lien>();
         if (r == nullptr)
             return false;
@@ -370,7 +372,7 @@ private:
         return true;
     }
 
-    bool ReadSon() {
+    bool wam_read_new_sonADR() {
         son* r = cursor_.Place<son>();
         if (r == nullptr)
             return false;
@@ -398,7 +400,7 @@ private:
         return true;
     }
 
-    void ReadExtra() {
+    void wam_read_extra() {
         // The four texts of the long form are not kept.
         std::uint32_t values;
         if (chunk_.size == 1052)
@@ -412,7 +414,7 @@ private:
         std::memcpy(wam_Root.extra2, p + values + 6, 6);
     }
 
-    bool ReadPoint() {
+    bool wam_read_new_point_zclicADR() {
         point_zclic* r = cursor_.Place<point_zclic>();
         if (r == nullptr)
             return false;
@@ -425,7 +427,7 @@ private:
         return true;
     }
 
-    bool ReadObjetSpw() {
+    bool wam_read_new_objet_spwADR() {
         objet_spw* r = cursor_.Place<objet_spw>();
         if (r == nullptr)
             return false;
@@ -453,7 +455,7 @@ private:
         return true;
     }
 
-    bool ReadAnimation() {
+    bool wam_read_new_animationADR() {
         animation* r = cursor_.Place<animation>();
         if (r == nullptr)
             return false;
@@ -478,7 +480,7 @@ private:
         return true;
     }
 
-    bool ReadIdSpf() {
+    bool wam_read_new_id_spfADR() {
         id_spf* r = cursor_.Place<id_spf>();
         if (r == nullptr)
             return false;

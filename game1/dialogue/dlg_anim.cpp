@@ -95,7 +95,7 @@ bool ReadMap(const std::string& path, CSystemMemorySurface& out) {
 
 } // namespace
 
-Camera& dlg_DialogCamera() {
+Camera& g_DialogCamera() {
     static Camera camera = MakeDialogCamera();
     return camera;
 }
@@ -275,8 +275,8 @@ bool dlg_Anim::LoadDataBaseBytes(const std::string& path, std::span<const std::u
     TolSound_GereMusik();
 
     for (const auto& [key, record] : database.cameras) {
-        Camera_SetFromDbCamera(record, dlg_DialogCamera());
-        cameras.push_back(dlg_DialogCamera());
+        Camera_SetFromDbCamera(record, g_DialogCamera());
+        cameras.push_back(g_DialogCamera());
     }
 
     // The face node names the targets: without one of six characters or more, the face is not morphed

@@ -51,7 +51,7 @@ extern dlg_TextureSlots* g_TextureSet;
 extern std::int32_t g_CurrentTextureSet;
 
 // The template of the face cameras: the dialogue's screen, 76 degrees, near 1.5, far 50000.
-Velkgen::Camera& dlg_DialogCamera();
+Velkgen::Camera& g_DialogCamera();
 
 // The file names of a map's eye variants: "yf" or "ymf" before the last '.', or at the end without one.
 std::string dlg_EyeMapName(const std::string& textureName, const char* variant);

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr const char* kHeroTable[5] = {"H1", "Heros", "Heros", "Heros", "Heros"};
+constexpr const char* TolDial_HeroTable[5] = {"H1", "Heros", "Heros", "Heros", "Heros"};
 constexpr const char* kDS = "DS";
 
 struct Glue {
@@ -43,7 +43,7 @@ struct Glue {
 Glue g;
 
 const char* Hero() {
-    return kHeroTable[g.world >= 0 && g.world < 5 ? g.world : 0];
+    return TolDial_HeroTable[g.world >= 0 && g.world < 5 ? g.world : 0];
 }
 
 void TurnByPi() {
@@ -91,8 +91,8 @@ int WorldOfText(const char* text) {
 } // namespace
 
 dlg_Dialog& TolDial_GetDialog() {
-    static dlg_Dialog dialog;
-    return dialog;
+    static dlg_Dialog TolDial_Dialog;
+    return TolDial_Dialog;
 }
 
 void TolDial_ResetMondeIndex() {

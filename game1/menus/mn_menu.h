@@ -26,8 +26,8 @@ inline constexpr double kMnCreditsFade = 2.0;
 using MnBlendTable = std::vector<std::uint8_t>;
 MnBlendTable MnMakeBlendTable();
 
-// pageA and pageB (24-bit, blue green red) mixed by alpha (0 all A, 255 all B) into the 16-bit target,
-// packed as RGB565 or RGB555, over the part all three cover.
+// BlendPages: pageA and pageB (24-bit, blue green red) mixed by alpha (0 all A, 255 all B) into the 16-bit
+// target, packed as RGB565 or RGB555, over the part all three cover.
 void MnBlendPages(Velkgen::CSurface& target, Velkgen::CSurface& pageA, Velkgen::CSurface& pageB, int alpha,
                   bool rgb565);
 

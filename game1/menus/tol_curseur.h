@@ -32,7 +32,7 @@ TolCurseurState& TolCurseur_State();
 // Loads the bank from the sprite folder (start-up); a failure is the sprite layer's to report.
 void TolCurseur_LoadInterfaceBank();
 void TolCurseur_FreeInterfaceBank();
-Velkgen::SprBankData* TolCurseur_GetInterfaceBank();
+Velkgen::SprBankData* TolCurseur_GetInterfaceBank(); // TolInterface_Bank
 
 // Chooses the animation for the zone kind and the hover code, shows its current frame as the cursor and
 // steps it once a tick.

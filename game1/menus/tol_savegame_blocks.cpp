@@ -65,7 +65,7 @@ TolSaveHeader& H() {
 }
 
 // The owners' writers and readers, in payload order.
-const Block kBlocks[kTolSaveGameBlockCount] = {
+const Block TolSaveGame_Blocks[kTolSaveGameBlockCount] = {
     {[](std::uint8_t* out) { std::memcpy(out, H().sceneName, kTolSaveSceneFieldSize); },
      [](const std::uint8_t* in) { std::memcpy(H().sceneName, in, kTolSaveSceneFieldSize); }},
     {Interp_WriteChapterBlock, Interp_ReadChapterBlock},
@@ -236,7 +236,7 @@ private:
 void TolSaveGame_WritePayload(std::uint8_t* payload) {
     std::memset(payload, 0, kTolSaveGameSize);
     for (int block = 0; block < kTolSaveGameBlockCount; ++block)
-        kBlocks[block].write(payload + TolSaveGame_BlockOffset(block));
+        TolSaveGame_Blocks[block].write(payload + TolSaveGame_BlockOffset(block));
 }
 
 bool TolSaveGame_CheckPayload(const char* path, const std::uint8_t* payload, std::int32_t size) {
@@ -251,9 +251,10 @@ bool TolSaveGame_CheckPayload(const char* path, const std::uint8_t* payload, std
 
 void TolSaveGame_ReadPayload(const std::uint8_t* payload) {
     for (int block = 0; block < kTolSaveGameBlockCount; ++block)
-        kBlocks[block].read(payload + TolSaveGame_BlockOffset(block));
+        TolSaveGame_Blocks[block].read(payload + TolSaveGame_BlockOffset(block));
 }
 
+// The list header read through TolSaveGame_HeaderBlocks: blocks 0 to 4 into the list's own variables.
 void TolSaveGame_ReadListHeader(const std::uint8_t* header) {
     TolSaveListHeader& list = TolSaveGame_ListHeader;
     std::memcpy(list.sceneName, header + TolSaveGame_BlockOffset(kSaveBlockScene), kTolSaveSceneFieldSize);

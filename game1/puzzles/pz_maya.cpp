@@ -119,6 +119,7 @@ void pz_maya_entree(int board) {
         return;
     PzHost& host = pz_Host();
     const std::int32_t anim = host.DefName_GetIdName(kPzDefObjet, kAnims[board - 1]);
+    // The script variables resetmaya1, resetmaya2, resetmaya3; finmaya1, finmaya2, finmaya3 below.
     char reset[32];
     std::snprintf(reset, sizeof reset, "resetmaya%d", board);
     if (host.ReadVar(reset) == 1) {

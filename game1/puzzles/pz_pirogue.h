@@ -74,7 +74,7 @@ struct PzPirogue {
     // Drawing.
     Velkgen::SprBankData* sol = nullptr; // "SolPirog.spr"
     Velkgen::SprBankData* pon = nullptr; // "ponPirog.spr"
-    pz_depth::Window zbuf_sol[kPzPirogueSprites];
+    pz_depth::Window zbuf_sol[kPzPirogueSprites]; // ZbufSol
     Velkgen::CSystemMemorySurface canoeDepth;
     Velkgen::CSystemMemorySurface background;
     double dist_ratio[8][8] = {};

@@ -32,7 +32,7 @@ constexpr std::int32_t kCrystalWorld = 123;
 constexpr int kNumberDigits = 6;
 
 struct State {
-    PzPoulpe table[kMaxPlp + 1];
+    Poulpe table[kMaxPlp + 1];
     int count = 0;
     bool large = false;
     const char* prefix = "PTP_";
@@ -43,8 +43,8 @@ struct State {
 };
 State g;
 
-void Clear(PzPoulpe& p) {
-    p = PzPoulpe{};
+void Clear(Poulpe& p) {
+    p = Poulpe{};
     for (int& t : p.tentacles)
         t = -1;
     p.body = -1;
@@ -76,7 +76,7 @@ int Rand(PzHost& host, int n) {
 }
 
 // The entry a tentacle slot holds, or null for an empty one.
-Velkgen::TolSpw_Entry* Tentacle(PzHost& host, const PzPoulpe& p, int t) {
+Velkgen::TolSpw_Entry* Tentacle(PzHost& host, const Poulpe& p, int t) {
     return Valid(p.tentacles[t]) && p.tentacles[t] < host.SpwCount() ? &host.SpwEntry(p.tentacles[t])
                                                                      : nullptr;
 }
@@ -89,7 +89,7 @@ void Hide(Velkgen::TolSpw_Entry* entry) {
 }
 
 // A tentacle's animation taken into the current record.
-void TakeTentacle(PzHost& host, PzPoulpe& p, int& slots, int index) {
+void TakeTentacle(PzHost& host, Poulpe& p, int& slots, int index) {
     if (!Valid(index))
         return; // a load that failed leaves no entry to take
     if (slots == kPzTentacles) {
@@ -117,7 +117,7 @@ void Quit(PzHost& host, const char* chapter) {
 }
 
 // A click on the striking tentacle by a player with the crystal. True when the octopus is beaten.
-bool Hit(PzHost& host, PzPoulpe& p) {
+bool Hit(PzHost& host, Poulpe& p) {
     p.state = 0;
     host.RunOneCommand("(NewSound=301)");
     if (p.current < 0 || p.current >= kPzTentacles)
@@ -148,7 +148,7 @@ bool Hit(PzHost& host, PzPoulpe& p) {
 }
 
 // One frame of one octopus; false when the puzzle has ended.
-bool Step(PzHost& host, PzPoulpe& p, bool striking) {
+bool Step(PzHost& host, Poulpe& p, bool striking) {
     Velkgen::TolSpw_Entry* strike =
         p.current >= 0 && p.current < kPzTentacles ? Tentacle(host, p, p.current) : nullptr;
     if (p.state == 3) {
@@ -246,7 +246,7 @@ void load_poulpes() {
             host.Fatal("load_poulpes(): tbl_poulpe[MAX_PLP].IsLoaded ");
             return;
         }
-        PzPoulpe& p = g.table[record];
+        Poulpe& p = g.table[record];
         int slots = 0;
         for (animation* anim = set->animations.first; anim != nullptr; anim = anim->next) {
             int index = host.SpwFindByAnimation(anim);
@@ -286,7 +286,7 @@ void pz_poulpe_entree_warp() {
     if (g.viseur == nullptr && !host.LoadBank("viseur.spr", &g.viseur))
         g.viseur = nullptr;
     host.ShakeStop();
-    for (PzPoulpe& p : g.table)
+    for (Poulpe& p : g.table)
         Clear(p);
     g.large = view->id == kLargeView;
     g.prefix = g.large ? "GDP_" : "PTP_";
@@ -361,7 +361,7 @@ bool pz_poulpe_viseur() {
     return true;
 }
 
-PzPoulpe& pz_poulpe_record(int index) {
+Poulpe& pz_poulpe_record(int index) {
     return g.table[index < 0 || index > kMaxPlp ? kMaxPlp : index];
 }
 
@@ -375,6 +375,6 @@ bool pz_poulpe_armed() {
 
 void pz_poulpe_Reset() {
     g = State();
-    for (PzPoulpe& p : g.table)
+    for (Poulpe& p : g.table)
         Clear(p);
 }

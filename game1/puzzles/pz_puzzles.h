@@ -114,7 +114,7 @@ void load_poulpes();
 // One octopus as the frame step keeps it (records 0 to 3; the fifth ends the table).
 inline constexpr int kPzMaxPoulpes = 4;
 inline constexpr int kPzTentacles = 6;
-struct PzPoulpe {
+struct Poulpe {
     std::int32_t timer;
     std::uint8_t IsLoaded;
     std::uint8_t facing;
@@ -128,7 +128,7 @@ struct PzPoulpe {
     std::int32_t bodyHits;
     std::int32_t number;
 };
-PzPoulpe& pz_poulpe_record(int index);
+Poulpe& pz_poulpe_record(int index);
 int pz_poulpe_count();
 bool pz_poulpe_armed();
 

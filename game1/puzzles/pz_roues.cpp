@@ -11,12 +11,13 @@ namespace {
 
 constexpr int kDiscs = 5;
 // The disc each animation "RoueK1".."RoueK5" shows, and the animation that shows each disc.
-constexpr int kSlotDisc[kDiscs] = {3, 4, 0, 1, 2};
-constexpr int kDiscSlot[kDiscs] = {2, 3, 4, 0, 1};
+constexpr int SlotDisc[kDiscs] = {3, 4, 0, 1, 2};
+constexpr int DiscSlot[kDiscs] = {2, 3, 4, 0, 1};
 constexpr const char* kAxe = "AXE_5ROUES";
 
 int g_slots[kDiscs] = {};
 
+// The axle places of the discs, script variables pos_roue1, pos_roue2, pos_roue3, pos_roue4 and pos_roue5.
 std::int32_t PosRoue(PzHost& host, int disc) {
     char name[32];
     std::snprintf(name, sizeof name, "pos_roue%d", disc + 1);
@@ -54,7 +55,7 @@ void pz_roues_entree() {
         char name[32];
         std::snprintf(name, sizeof name, "RoueK%d", s + 1);
         g_slots[s] = host.SpwFindIndex(host.DefName_GetIdName(kPzDefObjet, name));
-        const std::int32_t position = PosRoue(host, kSlotDisc[s]);
+        const std::int32_t position = PosRoue(host, SlotDisc[s]);
         Velkgen::TolSpw_Entry& entry = Slot(host, s);
         if (position > 0)
             Show(entry, position);
@@ -79,8 +80,8 @@ void pz_roues_gere_clic(zclic* zone) {
         Velkgen::TolSpw_Entry& entry = Slot(host, s);
         if (entry.state == 1 && entry.currentFrame + 1 == position) {
             entry.state = 0;
-            SetPosRoue(host, kSlotDisc[s], 0);
-            taken = disc1 + kSlotDisc[s];
+            SetPosRoue(host, SlotDisc[s], 0);
+            taken = disc1 + SlotDisc[s];
         }
     }
     for (int d = 0; d < kDiscs; ++d) {
@@ -88,7 +89,7 @@ void pz_roues_gere_clic(zclic* zone) {
         std::snprintf(name, sizeof name, "DISQUE%d", d + 1);
         if (hand == 0 || hand != host.DefName_GetIdName(kPzDefObjet, name))
             continue;
-        Show(Slot(host, kDiscSlot[d]), position);
+        Show(Slot(host, DiscSlot[d]), position);
         host.Inventaire_RemoveObjEnMain_id(hand);
         SetPosRoue(host, d, position);
         pz_roues_verifie();

@@ -10,11 +10,12 @@
 namespace {
 
 constexpr int kStatues = 6;
-constexpr std::int32_t kStatuePlace[kStatues + 1] = {0, 4, 3, 5, 1, 2, 6};
+constexpr std::int32_t StatuePlace[kStatues + 1] = {0, 4, 3, 5, 1, 2, 6};
 constexpr const char* kSol = "SOL_FIGUR";
 
 int g_anims[kStatues + 1] = {};
 
+// The places of the statuettes, script variables pos_statue1, pos_statue2, ... pos_statue6.
 std::int32_t PosStatue(PzHost& host, int n) {
     char name[32];
     std::snprintf(name, sizeof name, "pos_statue%d", n);
@@ -37,7 +38,7 @@ Velkgen::TolSpw_Entry& Anim(PzHost& host, int n) {
 } // namespace
 
 bool pz_statue_bien_placee(int n) {
-    return n >= 1 && n <= kStatues && PosStatue(pz_Host(), n) == kStatuePlace[n];
+    return n >= 1 && n <= kStatues && PosStatue(pz_Host(), n) == StatuePlace[n];
 }
 
 void pz_statues_entree() {

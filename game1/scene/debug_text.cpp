@@ -8,12 +8,12 @@
 
 namespace {
 
-char g_lines[kDebugTextLines][kDebugTextLineSize];
+char DebugText[kDebugTextLines][kDebugTextLineSize];
 
 } // namespace
 
 void DebugText_Clear() {
-    for (auto& line : g_lines)
+    for (auto& line : DebugText)
         line[0] = '\0';
 }
 
@@ -26,7 +26,7 @@ void DebugText_Printf(const char* format, ...) {
     va_end(args);
     if (length < 0 || length >= kDebugTextLineSize - 1)
         return;
-    for (auto& line : g_lines) {
+    for (auto& line : DebugText) {
         if (line[0] == '\0') {
             std::memcpy(line, text, static_cast<std::size_t>(length) + 1);
             return;
@@ -35,10 +35,10 @@ void DebugText_Printf(const char* format, ...) {
 }
 
 void DebugText_Draw(Velkgen::CSurface& surface) {
-    for (int i = 0; i < kDebugTextLines && g_lines[i][0] != '\0'; ++i)
-        Velkgen::DrawText(surface, {5, 5 + 20 * i}, g_lines[i], 0xFFFFFFFFu);
+    for (int i = 0; i < kDebugTextLines && DebugText[i][0] != '\0'; ++i)
+        Velkgen::DrawText(surface, {5, 5 + 20 * i}, DebugText[i], 0xFFFFFFFFu);
 }
 
 const char* DebugText_Line(int i) {
-    return i >= 0 && i < kDebugTextLines ? g_lines[i] : "";
+    return i >= 0 && i < kDebugTextLines ? DebugText[i] : "";
 }

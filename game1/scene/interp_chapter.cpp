@@ -82,7 +82,7 @@ const char* RunLines(const char* p) {
 }
 
 // The set lines of the first satisfied group from p, or null (the guard rules of the chapter pass).
-const char* FindTrueCondition(const char* p) {
+const char* Interp_FindTrueCondition(const char* p) {
     const Text t = ChapterText();
     bool guard = true;
     while (p != nullptr && p < t.end) {
@@ -113,7 +113,7 @@ struct Group {
     const char* set;
     const char* after;
 };
-Group NextCondBlock(const char* p) {
+Group Interp_NextCondBlock(const char* p) {
     const Text t = ChapterText();
     const char* unused = nullptr;
     const char* after = p;
@@ -167,7 +167,7 @@ void ScenarioPass() {
         return;
     const Text t = ChapterText();
     const char* start = s.finInitLine >= 0 ? NextLine(s.chapter + s.finInitLine, t.end) : s.chapter;
-    if (const char* set = FindTrueCondition(start))
+    if (const char* set = Interp_FindTrueCondition(start))
         RunLines(set);
 }
 
@@ -331,7 +331,7 @@ bool Interp_RunInit() {
         if (kind == Line::FinInit)
             break;
         if (kind == Line::Con) {
-            const Group group = NextCondBlock(p);
+            const Group group = Interp_NextCondBlock(p);
             if (group.set != nullptr)
                 RunLines(group.set);
             p = group.after;
@@ -359,9 +359,10 @@ void Interp_RunConditions() {
     if (s.chapter == nullptr)
         return;
     const Text t = ChapterText();
+    // Where the view blocks start (Interp_FindViewBlocks).
     const char* p = s.finInitLine >= 0 ? NextLine(s.chapter + s.finInitLine, t.end) : s.chapter;
     while (p != nullptr && p < t.end && !s.stopped) {
-        const char* set = FindTrueCondition(p);
+        const char* set = Interp_FindTrueCondition(p);
         if (set == nullptr)
             return;
         const char* after = RunLines(set);

@@ -245,13 +245,13 @@ const char* RunKeyword(const Command& c, Keyword keyword, std::int32_t variable)
             hooks.zoomPsychoStart(step, target);
         break;
     }
-    case Keyword::DisableZoneNZ:
-    case Keyword::EnableZoneNZ:
-        EnableZone(c, variable, keyword == Keyword::EnableZoneNZ ? 1 : 0, false);
+    case Keyword::DisableZoneClicNWNZ:
+    case Keyword::EnableZoneClicNWNZ:
+        EnableZone(c, variable, keyword == Keyword::EnableZoneClicNWNZ ? 1 : 0, false);
         break;
-    case Keyword::DisableZoneNameZ:
-    case Keyword::EnableZoneNameZ:
-        EnableZone(c, variable, keyword == Keyword::EnableZoneNameZ ? 1 : 0, true);
+    case Keyword::DisableZoneClicNWNameZ:
+    case Keyword::EnableZoneClicNWNameZ:
+        EnableZone(c, variable, keyword == Keyword::EnableZoneClicNWNameZ ? 1 : 0, true);
         break;
     case Keyword::StartMusik:
         StartMusik(c);

@@ -54,7 +54,7 @@ std::int32_t FirstFrame(std::int32_t id, int kind, std::int32_t none) {
 
 // The value a term compares its variable with (the copies made while parsing count). *ok is false
 // after a fatal report.
-std::int32_t ParseValue(std::int32_t variable, const char* v, const char* end, bool* ok) {
+std::int32_t Interp_ParseValue(std::int32_t variable, const char* v, const char* end, bool* ok) {
     v = SkipBlanks(v, end);
     if (StartsNumber(v, end))
         return ParseDecimal(v, end);
@@ -122,7 +122,7 @@ bool Term(const Text& t, const char* p, const char* end, bool* ok) {
             *ok = false;
             return false;
         }
-        compared = ParseValue(variable, value, end, ok);
+        compared = Interp_ParseValue(variable, value, end, ok);
         if (!*ok)
             return false;
     }

@@ -25,6 +25,7 @@ struct State {
     int chapterNumber = 0;
     std::uint32_t loads = 0;       // chapter loads so far: continuations name the one they belong to
     std::int32_t finInitLine = -1; // offset of the "/FININIT" line, -1 when none
+    // The stop flag, the continuation and the command depth serve as Interp_PendingResume.
     bool stopped = false;
     InterpContinuation continuation;
     int commandDepth = 0; // RunOneCommand calls running
@@ -130,10 +131,10 @@ enum class Keyword : std::uint8_t {
     AngleWarpYNow,
     ZoomStart,
     ZoomPsychoStart,
-    DisableZoneNZ,
-    EnableZoneNZ,
-    DisableZoneNameZ,
-    EnableZoneNameZ,
+    DisableZoneClicNWNZ,
+    EnableZoneClicNWNZ,
+    DisableZoneClicNWNameZ,
+    EnableZoneClicNWNameZ,
     StartMusik,
     StopMusik,
     ChangeCd,

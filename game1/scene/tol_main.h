@@ -39,9 +39,9 @@ extern Velkgen::TimedEvent TolMain_GameEvent;
 Velkgen::CDirectDrawWindow& TolMain_Window();
 
 // The framework's hooks.
-void TolMain_Init(Velkgen::CApplication* application);
+void TolMain_Init(Velkgen::CApplication* application); // also named TolMain_StartHook
 void OnTerminate(Velkgen::CApplication* application);
-void TolMain_OnException(std::exception& exception);
+void TolMain_OnException(std::exception& exception); // also named TolMain_ExceptionHook
 // Installs the three hooks above in the framework.
 void TolMain_InstallHooks();
 
@@ -57,7 +57,8 @@ std::int32_t TolMain_GetLoopType();
 void TolMain_Quit();
 // Plays intro video number TolMain_IntroCounter with its sound; the chain ends at a missing number.
 bool TolMain_PlayNextIntro();
-// Answers 1 to the registered message "QueryCancelAutoPlay"; other messages go to DefWindowProc.
+// TolMain_AutoPlayWindowProc: answers 1 to the registered message "QueryCancelAutoPlay"; other messages go to
+// DefWindowProc.
 std::intptr_t TolMain_WindowHook(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam);
 void TolMain_ResetVariables();

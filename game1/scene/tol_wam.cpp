@@ -20,7 +20,7 @@ namespace {
 TolWamHooks g_hooks;
 char g_currentName[kTolWamNameSize];
 lieu* g_currentLieu = nullptr;
-vue* g_currentVue = nullptr;
+vue* TolWam_CurrentVue = nullptr;
 
 void SetVariable(const char* name, std::int32_t value) {
     if (g_hooks.setVariable != nullptr)
@@ -114,7 +114,7 @@ void TolWam_Load(const char* name) {
     // Pointers into the previous block must not outlive it.
     TolWarp_ZoneUnderCursor = nullptr;
     g_currentLieu = nullptr;
-    g_currentVue = nullptr;
+    TolWam_CurrentVue = nullptr;
     TolWarp_ZoneList = nullptr;
     TolWarp_PendingVue = nullptr;
 
@@ -138,7 +138,7 @@ void TolWam_SetCurrentLieu(lieu* place) {
 }
 
 vue* TolWam_GetCurrentVue() {
-    return g_currentVue;
+    return TolWam_CurrentVue;
 }
 
 void TolWam_SetCurrentVue(vue* view) {
@@ -146,13 +146,13 @@ void TolWam_SetCurrentVue(vue* view) {
         TolDebug_Fatal("TolWam_SetCurrentVue(NULL)");
         return;
     }
-    SetVariable("LASTVUE", g_currentVue != nullptr ? g_currentVue->id : 0);
-    g_currentVue = view;
+    SetVariable("LASTVUE", TolWam_CurrentVue != nullptr ? TolWam_CurrentVue->id : 0);
+    TolWam_CurrentVue = view;
     SetVariable("VUE", view->id);
 }
 
 void TolWam_ForgetCurrentVue() {
-    g_currentVue = nullptr;
+    TolWam_CurrentVue = nullptr;
 }
 
 void TolWam_GotoVue(const char* scene, std::int32_t vueId) {
@@ -160,17 +160,17 @@ void TolWam_GotoVue(const char* scene, std::int32_t vueId) {
         RefuseName(scene);
         return;
     }
-    destination* exit = g_currentVue != nullptr ? ExitToward(g_currentVue, vueId) : nullptr;
+    destination* exit = TolWam_CurrentVue != nullptr ? ExitToward(TolWam_CurrentVue, vueId) : nullptr;
     if (exit != nullptr) {
         if (g_currentLieu != nullptr) {
             vue* target = wam_cherche_vue_id(g_currentLieu, vueId);
             if (target != nullptr && g_hooks.loadTravelSprites != nullptr)
-                g_hooks.loadTravelSprites(g_currentVue, target);
+                g_hooks.loadTravelSprites(TolWam_CurrentVue, target);
         }
         CopyName(TolWam_Pending.name, scene);
         TolWam_Pending.scene = TolWam_Pending.name;
         TolWam_Pending.vueId = vueId;
-        TolWam_Pending.fromVueId = g_currentVue->id;
+        TolWam_Pending.fromVueId = TolWam_CurrentVue->id;
         StartMove(*exit);
         return;
     }
@@ -198,7 +198,7 @@ void TolWam_Reset() {
     g_currentName[0] = '\0';
     TolWam_SavedName[0] = '\0';
     g_currentLieu = nullptr;
-    g_currentVue = nullptr;
+    TolWam_CurrentVue = nullptr;
     TolWam_Pending = TolWamPendingMove{};
     TolWarp_ZoneList = nullptr;
     TolWarp_ZoneUnderCursor = nullptr;

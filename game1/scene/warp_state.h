@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-// The one camera the panoramic view looks through; every turn of the view is a rotation of its frame.
-// The view's start-up sets its centre, viewport, projection and planes.
+// The one camera the panoramic view looks through (TolWarp_CameraState); every turn of the view is a rotation
+// of its frame. The view's start-up sets its centre, viewport, projection and planes.
 extern Velkgen::Camera TolWarp_Camera;
 
 extern zclic* TolWarp_ZoneList;        // the zone list of the current view

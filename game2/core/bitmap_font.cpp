@@ -19,6 +19,7 @@ std::int16_t BigEndian16(const std::uint8_t* p) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
 }
 
+// The file's 32-bit words are big-endian: this read stands for SwapBytes32.
 std::int32_t BigEndian32(const std::uint8_t* p) {
     return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
                                      (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});

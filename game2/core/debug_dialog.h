@@ -47,11 +47,12 @@ public:
     void ShowOutput();
     void RefreshVariables();
 
-    // The window's input: its events handled, then the picture shown again.
+    // The window's input (DebugDialogProc): its events handled, then the picture shown again.
     void Pump();
     // A choice in the hand list: "HAND" becomes the entry's text (31 characters at most).
     void SelectHand(std::int32_t entry);
-    // The prompt for the user variable of that row; OK stores the typed number, Cancel nothing.
+    // The prompt (NewValueDialogProc) for the user variable of that row; OK stores the typed number, Cancel
+    // nothing.
     void OpenNewValue(std::int32_t row);
     void NewValueOk(const char* typed);
     void NewValueCancel();

@@ -32,8 +32,8 @@ struct KeyQueueState {
 };
 
 KeyQueueState& Keys() {
-    static KeyQueueState keys;
-    return keys;
+    static KeyQueueState KeyQueue;
+    return KeyQueue;
 }
 
 void SetStrVar(const char* name, const char* value) {

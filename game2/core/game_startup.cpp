@@ -535,6 +535,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     Velkgen::MouseButtonUpCallback =
         Velkgen::MouseCallbackHolder(Velkgen::FunctionCallback<Velkgen::MouseEvent>(ButtonUpCallback));
     platform::ShowCursor(false);
+    // InstallKeyCallbacks
     Velkgen::KeyDownCallback =
         Velkgen::KeyCallbackHolder(Velkgen::FunctionCallback<Velkgen::KeyEvent>(KeyDownCallback));
     // 26

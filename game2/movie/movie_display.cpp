@@ -116,7 +116,7 @@ int MovieDisplay::SetDirectDraw(platform::DisplayDevice* device) {
         owned_ |= kMovieDisplayDirectDraw;
     }
     device_ = device;
-    // The second interface is the same object here.
+    // The second interface is the same object here: this serves as SetDirectDraw2 too.
     flags_ |= kMovieDisplayDirectDraw | kMovieDisplayDirectDraw2;
     return kMovieOk;
 }

@@ -20,8 +20,8 @@ struct MoviePixelLayout {
     bool palettised = false;
 };
 
-// The layout of a surface description's pixel format: false without kDdsdPixelFormat, and for a palette
-// of 1, 2 or 4 bits or one indexing another.
+// AnalysePixelFormat: the layout of a surface description's pixel format: false without kDdsdPixelFormat, and
+// for a palette of 1, 2 or 4 bits or one indexing another.
 bool MovieAnalysePixelFormat(const platform::DDSurfaceDesc& desc, MoviePixelLayout& layout);
 
 // The display mode of the full-screen set-up for a movie of that size.

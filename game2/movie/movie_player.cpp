@@ -189,6 +189,7 @@ int MoviePlayer::Start(const MoviePlayParams& params) {
     currentFrame_ = 0;
     previousFrame_ = frames_.size() - 1;
     if (params_.messageId < 0) {
+        // CreateFrameSurface: system memory, the primary's format.
         platform::DDSurfaceDesc desc;
         desc.flags =
             platform::kDdsdCaps | platform::kDdsdWidth | platform::kDdsdHeight | platform::kDdsdPixelFormat;

@@ -82,7 +82,8 @@ void MoviePlayer::FramePump() {
     bool first = true;
     const int bytes = display_.GetDepth() == 24 ? 3 : 2;
     while (true) {
-        // Pause: the producers stop at the gate, the sound stops, the clock leaves the pause out.
+        // Pause: the producers stop at the gate (their Suspend), the sound stops, the clock leaves the pause
+        // out.
         if (pauseRequest_ != 0 && !paused_) {
             paused_ = true;
             const double pauseStart = platform::ThreadClockSeconds() * 1000.0;

@@ -212,5 +212,5 @@ private:
 
     FadeSlot fades_[2];
     std::atomic<std::int32_t> runningFades_{0};
-    std::mutex fadeLock_;
+    std::mutex fadeLock_; // FadeLock
 };

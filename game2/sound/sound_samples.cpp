@@ -271,11 +271,11 @@ SoundBuffer* SoundLibrary::GetBufferForSample(SoundSample* sample, std::int32_t 
         TraceMessage("Creating new VSM buffer of specified type at %x (%d)",
                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)), GetBufferCount());
     }
-    if (!CreateBuffer(&sample->desc, buffer, kind))
+    if (!CreateBuffer(&sample->desc, buffer, kind)) // CreateSampleBuffer
         return nullptr;
     TraceMessage("DS Sound buffer of specified type created at %x",
                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)));
-    if (!WriteBuffer(buffer, 0, sample->desc.bufferBytes, sample->data.get()))
+    if (!WriteBuffer(buffer, 0, sample->desc.bufferBytes, sample->data.get())) // FillBuffer
         return nullptr;
     buffer->sample = sample;
     if (!AttachBuffer(sample, buffer))

@@ -40,7 +40,7 @@ protected:
         LoadScene(d.str(), 16);
     }
     void Look(double degrees) { fake.yaw = Radians(degrees); }
-    PzPoulpe& P() { return pz_poulpe_record(0); }
+    Poulpe& P() { return pz_poulpe_record(0); }
     Velkgen::TolSpw_Entry& T(int t) { return fake.anims[P().tentacles[t]]; }
     // One frame as the view runs it: the animations' tick, then the puzzle's step.
     void Frame() {
