@@ -4,6 +4,7 @@
 // naming the file, or goes on to the close; none crashes or hangs.
 #include "tests/game2/core/game_world_fixture.h"
 #include "tests/platform/child_process.h"
+#include "tests/platform/damaged_bytes.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,7 @@ namespace {
 
 enum class Damage { ZeroFilled, RandomBytes, Missing };
 
-// Bytes of the games' 15-bit generator, the same on every run.
-std::string RandomBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t seed = 83;
-    for (char& byte : bytes) {
-        seed = seed * 214013u + 2531011u;
-        byte = static_cast<char>((seed >> 16) & 0xFF);
-    }
-    return bytes;
-}
+using testing_files::RandomBytes;
 
 void DamageFile(const fs::path& file, Damage damage) {
     const std::size_t size = fs::exists(file) ? static_cast<std::size_t>(fs::file_size(file)) : 300;

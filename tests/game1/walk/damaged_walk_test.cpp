@@ -5,6 +5,7 @@
 // discs are folders of links to the world's files, with only the damaged one copied.
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
+#include "tests/platform/damaged_bytes.h"
 #include "tools/save/save_writer.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,6 @@ using Damage = std::function<std::string(const std::string&)>;
 
 std::string Cut(const std::string& bytes, std::size_t size) {
     return bytes.substr(0, std::min(size, bytes.size()));
-}
-
-// Bytes of the 15-bit generator the games use, so that the case is the same on every run.
-std::string Random(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t seed = 83;
-    for (char& byte : bytes) {
-        seed = seed * 214013u + 2531011u;
-        byte = static_cast<char>((seed >> 16) & 0xFF);
-    }
-    return bytes;
 }
 
 // A save of the first player, slot 0, whose chapter, scene or view the install does not hold.
@@ -130,10 +120,10 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
              "init_read_music_data(music\\muzik01.apc) : Adpcm Error : File is not a valid APC file. >>>",
          true},
         {"the music's marks of random bytes", "disc1/datas_t2/apc/music/muzik01.spp",
-         [](const std::string& old) { return Random(old.size()); }, false,
+         [](const std::string& old) { return testing_files::RandomBytes(old.size()); }, false,
          warning + "Load_Spp() : fichier SPP invalide : music\\muzik01.SPP", true},
         {"the first chapter file of random bytes", "install/scenar/chapi000.con",
-         [](const std::string&) { return Random(300); }, false,
+         [](const std::string&) { return testing_files::RandomBytes(300); }, false,
          fatal + "Wam file load failed : scenar\\chapi000.con >>>", false},
         {"the first chapter file missing", "install/scenar/chapi000.con", nullptr, true,
          fatal + "Fichier scenar non trouvé : scenar\\chapi000.con >>>", false},
