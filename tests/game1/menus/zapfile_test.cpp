@@ -172,7 +172,8 @@ TEST_F(ZapFileTest, ABufferFilledShortIsSavedWholeWithAWarning) {
     const Bytes ten = Of("0123456789");
     zap.CopyData(ten.data(), 10);
     EXPECT_TRUE(zap.Save("z.bin"));
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"erreur: ZapFile::Save(): 30 reserved bytes, 10 used bytes !"});
+    EXPECT_EQ(Warnings(),
+              std::vector<std::string>{"erreur: ZapFile::Save(): 30 reserved bytes, 10 used bytes !"});
     EXPECT_EQ(ReadBytes(folder_ / "z.bin"), Container(30, {Literal(ten, 20, 0)}));
     Bytes whole = ten;
     whole.resize(30, 0);
@@ -197,13 +198,22 @@ TEST_F(ZapFileTest, ABlockCountPastTheSizeIsCutWithAWarning) {
     tenAndRun.resize(30, 7);
     const Case cases[] = {
         // N = 30: 10 literal bytes and a run of 25 where 20 remain.
-        {"a run past N", Container(30, {Literal(ten, 25, 7)}), 0, tenAndRun,
+        {"a run past N",
+         Container(30, {Literal(ten, 25, 7)}),
+         0,
+         tenAndRun,
          {"erreur: LoadDuplicatedBytes() : 25 bytes !"}},
         // N = 10: a literal of 15 bytes; the pair's run block is then read from the literal's last five
         // bytes (a count of 0 and its value).
-        {"a literal past N", Container(10, {Literal(tenAndZeros, 0, 0)}), 0, ten,
+        {"a literal past N",
+         Container(10, {Literal(tenAndZeros, 0, 0)}),
+         0,
+         ten,
          {"erreur: LoadUnduplicatedBytes() : 15 bytes !"}},
-        {"a run past the limit only", Container(30, {Literal(ten, 20, 7)}), 12, Bytes(tenAndRun.begin(), tenAndRun.begin() + 12),
+        {"a run past the limit only",
+         Container(30, {Literal(ten, 20, 7)}),
+         12,
+         Bytes(tenAndRun.begin(), tenAndRun.begin() + 12),
          {}},
     };
     for (const Case& c : cases) {

@@ -212,8 +212,8 @@ TEST_F(InterpTest, AChapterReadShortIsFatalAndLeavesNoText) {
     EXPECT_EQ(Fatals(), 1);
     const std::vector<std::string> reports = Reports();
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back(),
-              "ERREUR: LoadCurrentChap() :lecture incomplete (0 octets != " + std::to_string(second.size()) + ")");
+    EXPECT_EQ(reports.back(), "ERREUR: LoadCurrentChap() :lecture incomplete (0 octets != " +
+                                  std::to_string(second.size()) + ")");
     EXPECT_EQ(Interp_GetChapterLength(), 0);
     CtrlScenarIN();
     EXPECT_EQ(V("A"), 0);

@@ -132,7 +132,8 @@ TEST_F(TolMainTest, EachLoopTypeRunsItsHandlerAndTheOthersOnlyClearTheFlag) {
     TolWarp_SetHooks(warp);
     TolDrawHooks draw;
     draw.sprite = [](const Velkgen::SprBankData*, int sprite, int x, int y, int) {
-        Calls().push_back("sprite " + std::to_string(sprite) + " " + std::to_string(x) + " " + std::to_string(y));
+        Calls().push_back("sprite " + std::to_string(sprite) + " " + std::to_string(x) + " " +
+                          std::to_string(y));
     };
     draw.printAt = [](int, int, const char* text) { Calls().push_back(std::string("print ") + text); };
     draw.printBegin = [](const char*, std::uint32_t) {};

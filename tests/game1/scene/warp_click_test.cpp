@@ -289,8 +289,8 @@ TEST_F(WarpClickMore, LinkToAnotherSceneLoadsItAtOnce) {
 // enters a view with its own arrival pass by the VUE command).
 struct LinkCase {
     const char* name;
-    bool exit; // view 1 has a destination record toward view 9
-    std::int32_t arrivee; // ARRIVEEVUE after the tick of the click
+    bool exit;                // view 1 has a destination record toward view 9
+    std::int32_t arrivee;     // ARRIVEEVUE after the tick of the click
     std::int32_t arrivalPass; // B after the next tick
 };
 
