@@ -36,6 +36,9 @@ std::vector<std::string>& Calls() {
     return calls;
 }
 
+// The reply mode the dialogue's stand-in gives.
+int g_replyMode = 0;
+
 class TolMainTest : public base_testing::BaseTest {
 protected:
     void SetUp() override {
@@ -53,7 +56,8 @@ protected:
         puzzle.pirogueLoop = [] { Calls().push_back("canoe"); };
         TolPuzzle_SetHooks(puzzle);
         TolDialHooks dial;
-        dial.replyMode = [] { return 0; };
+        g_replyMode = 0;
+        dial.replyMode = [] { return g_replyMode; };
         dial.display = [] { Calls().push_back("dialogue"); };
         TolDial_SetHooks(dial);
     }
@@ -113,8 +117,6 @@ TEST_F(TolMainTest, SetLoopTypeGivesThePreviousTypeAndRendersAt800ForTheViewAndM
     }
 }
 
-int g_replyMode = 0;
-
 // Every loop type's tick: its handler and the frames it shows. The dialogue draws the view under its
 // reply in reply mode 2 and shows no frame of its own in mode -1; the message screen and the big-sprite
 // view draw the view, then their text or sprite, and show the frame. The view's drawing is seen by its
@@ -122,10 +124,6 @@ int g_replyMode = 0;
 TEST_F(TolMainTest, EachLoopTypeRunsItsHandlerAndTheOthersOnlyClearTheFlag) {
     OpenWindow();
     TolWarp_MainInit();
-    TolDialHooks dial;
-    dial.replyMode = [] { return g_replyMode; };
-    dial.display = [] { Calls().push_back("dialogue"); };
-    TolDial_SetHooks(dial);
     TolWarpHooks warp;
     warp.puzzleMode = [] { return 1; };
     warp.spiderDraw = [] { Calls().push_back("view"); };
