@@ -20,6 +20,7 @@
 #include "platform/tool_window.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
+#include "tests/e2e/nelom_in_process.h"
 #include "tests/game2/core/game_world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -108,23 +109,9 @@ TEST(NelomDebugWindow, TheHandBoxShowsTheObjectTakenInPlay) {
     Click(0, t + 6.5);
     Click(0, t + 7.5);
     platform::HeadlessInput::Close(t + 8.5);
-    const std::string program = (world.Game() / "nelom").string();
-    std::vector<std::string> words = {program, "-nofmv", "-nosound", "/debug", "-wa2:Garden", "-w:11"};
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    fs::current_path("/");
-    int code = -1;
-    {
-        platform::ExitInterception interception;
-        try {
-            Velkgen::CApplication().Run(static_cast<int>(words.size()), argv.data());
-        } catch (const platform::ProcessExit& exit) {
-            code = exit.code;
-        }
-    }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(nelom_e2e::RunInProcess({(world.Game() / "nelom").string(), "-nofmv", "-nosound", "/debug",
+                                       "-wa2:Garden", "-w:11"}),
+              0);
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
     // Empty at first; the key once the nest gives it; empty once it is put down; the key again once it is
     // taken from its cell. The box's ink follows.
@@ -139,12 +126,7 @@ TEST(NelomDebugWindow, TheHandBoxShowsTheObjectTakenInPlay) {
     EXPECT_EQ(Seen()[2].ink, 0);
     EXPECT_EQ(Seen()[3], Seen()[1]);
     InstallSoundPlayer(nullptr);
-    Velkgen::CApplication::SetStartHook(Velkgen::ApplicationHolder());
-    Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder());
-    Velkgen::ResetInputState();
-    Velkgen::CDirectDraw::DriverEnd();
-    platform::HeadlessDisplay::Reset();
-    platform::HeadlessInput::Reset();
+    nelom_e2e::EndInProcessRun();
 }
 
 } // namespace

@@ -37,6 +37,14 @@ protected:
         ResetGameHooks();
     }
 
+    // The window opened over the world's objects, with a coin and a jade in INVENT.
+    bool OpenWithCoinAndJade(ListValue& invent) {
+        invent.Add("Coin");
+        invent.Add("Jade");
+        dialog_.SetObjectList(&Definitions());
+        return dialog_.Create(nullptr);
+    }
+
     game_testing::WorldFolder world_;
     DebugDialog dialog_;
 };
@@ -106,10 +114,7 @@ TEST_F(DebugDialogTest, NumbersAsTyped) {
 
 TEST_F(DebugDialogTest, HandListAndChoice) {
     ListValue& invent = ListVars().GetList(ListVars().Find("INVENT"));
-    invent.Add("Coin");
-    invent.Add("Jade");
-    dialog_.SetObjectList(&Definitions());
-    ASSERT_TRUE(dialog_.Create(nullptr));
+    ASSERT_TRUE(OpenWithCoinAndJade(invent));
     EXPECT_EQ(dialog_.HandEntries(),
               (std::vector<std::string>{"", "Coin", "Jade", "", "Key", "Coin", "Ring"}));
     dialog_.SetHand("Ring");
@@ -250,10 +255,7 @@ TEST_F(DebugDialogTest, AVariablePastTheFirstScreenfulIsEditedAfterScrolling) {
 // the keys.
 TEST_F(DebugDialogTest, TheOutputAndTheHandListScroll) {
     ListValue& invent = ListVars().GetList(ListVars().Find("INVENT"));
-    invent.Add("Coin");
-    invent.Add("Jade");
-    dialog_.SetObjectList(&Definitions());
-    ASSERT_TRUE(dialog_.Create(nullptr));
+    ASSERT_TRUE(OpenWithCoinAndJade(invent));
     EXPECT_TRUE(dialog_.HasScrollBar(DebugDialog::kOutput));
     EXPECT_EQ(dialog_.FirstShown(DebugDialog::kOutput), 0);
     for (int i = 1; i <= 20; ++i)
