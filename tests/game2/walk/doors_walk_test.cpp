@@ -20,31 +20,15 @@ protected:
     void SetUp() override {
         WalkTest::SetUp();
         FillPlayHooks();
-        Menus_FillHooks(GetGameHooks());
     }
     void PointTo(std::int32_t x, std::int32_t y) {
         platform::HeadlessInput::PointerTo(x, y);
         Frame();
     }
-    // The view turned to the zone, which lies under the cursor in the middle of the screen; a click.
-    void TakeDoor(const char* zone) {
-        TheGameView().TurnToTarget(zone);
-        ASSERT_TRUE(Settle());
-        PointTo(320, 240);
-        ASSERT_EQ(StrVar("MOUSE_OVER"), zone);
-        Click();
-        ASSERT_TRUE(Settle());
-    }
 };
 
 TEST_F(DoorsWalkTest, FromTheVillageIntoEveryPlaceAndBack) {
-    ASSERT_TRUE(Start(""));
-    Frame();
-    ASSERT_EQ(game_.GetMode(0), ModeMainMenu);
-    const SaveLoadScreen::Item& newGame = SaveLoadScreen::kChoiceTable[1];
-    PointTo(newGame.x + 5, newGame.y);
-    Click();
-    ASSERT_TRUE(Settle());
+    NewGameFromTheMainMenu();
     ASSERT_EQ(ViewId(), 1);
     EXPECT_EQ(std::string(TheSceneFile().currentView->name), "VI0001");
 
@@ -59,15 +43,15 @@ TEST_F(DoorsWalkTest, FromTheVillageIntoEveryPlaceAndBack) {
                    {"ToArchive", 110, "AR0110"}};
     for (const auto& place : kPlaces) {
         SCOPED_TRACE(place.door);
-        TakeDoor(place.door);
+        Take(place.door);
         EXPECT_EQ(ViewId(), place.view);
         EXPECT_EQ(std::string(TheSceneFile().currentView->name), place.code);
-        TakeDoor("Village");
+        Take("Village");
         EXPECT_EQ(ViewId(), 1);
         EXPECT_EQ(std::string(TheSceneFile().currentView->name), "VI0001");
     }
     // The archive once more: its stone of the end ends the game with the credits over the main menu.
-    TakeDoor("ToArchive");
+    Take("ToArchive");
     ASSERT_EQ(ViewId(), 110);
     TheGameView().TurnToTarget("End");
     ASSERT_TRUE(Settle());

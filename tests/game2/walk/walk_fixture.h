@@ -11,7 +11,9 @@
 #include "game2/core/game_hooks.h"
 #include "game2/puzzles/puzzle_slots.h"
 #include "game2/scenes/game_view.h"
+#include "game2/screens/menu_hooks.h"
 #include "game2/screens/save_game.h"
+#include "game2/screens/save_load_screen.h"
 #include "game2/screens/screen_hooks.h"
 #include "game2/script/main_script.h"
 #include "game2/script/scene_file.h"
@@ -23,6 +25,7 @@
 #include "platform/headless/message_box_headless.h"
 #include "platform/process.h"
 #include "plugins/blitter/blitter.h"
+#include "plugins/codec/codec.h"
 #include "tests/game2/core/game_world_fixture.h"
 #include "tests/game2/core/golden_png.h"
 #include "tests/game2/core/headless_window.h"
@@ -74,6 +77,8 @@ protected:
         Velkgen::ResetInputState();
         ResetGameHooks();
         Velkgen::Blitter_RegisterBuiltIn();
+        // The picture codec, as the program registers it at start-up (panorama files and movies).
+        Velkgen::Codec_RegisterBuiltIn();
         GameView_FillHooks(GetGameHooks().view);
         GameView_FillScriptHooks(GetGameHooks().mainScript);
         Errors().clear();
@@ -162,6 +167,53 @@ protected:
         Frame();
         platform::HeadlessInput::ButtonUp(button);
         Frame();
+    }
+    // The game's main menu, its new game chosen: the village's first view, settled.
+    void NewGameFromTheMainMenu() {
+        Menus_FillHooks(GetGameHooks());
+        ASSERT_TRUE(Start(""));
+        Frame();
+        ASSERT_EQ(game_.GetMode(0), ModeMainMenu);
+        const SaveLoadScreen::Item& newGame = SaveLoadScreen::kChoiceTable[1];
+        platform::HeadlessInput::PointerTo(newGame.x + 5, newGame.y);
+        Frame();
+        Click();
+        ASSERT_TRUE(Settle());
+        ASSERT_EQ(ViewId(), 1);
+    }
+    // The view turned to the named zone, which then lies under the cursor in the middle of the screen.
+    void Face(const char* zone) {
+        TheGameView().TurnToTarget(zone);
+        ASSERT_TRUE(Settle());
+        platform::HeadlessInput::PointerTo(320, 240);
+        Frame();
+        ASSERT_EQ(StrVar("MOUSE_OVER"), zone);
+    }
+    // The zone faced and clicked, and the view settled after what it did.
+    void Take(const char* zone) {
+        Face(zone);
+        Click();
+        ASSERT_TRUE(Settle());
+    }
+    // Along the place's ways ("Next" and "Previous") to the view, as a player walks; the ways run in a
+    // ring of views numbered in turn.
+    void WalkTo(std::int32_t view) {
+        for (int step = 0; step < 12 && ViewId() != view; ++step)
+            Take(ViewId() < view ? "Next" : "Previous");
+        ASSERT_EQ(ViewId(), view);
+    }
+    // The screen point of a pixel of a face, seen through the view's camera; false when it lies behind.
+    static bool FaceToScreen(int face, float x, float y, std::int32_t& sx, std::int32_t& sy) {
+        GameView& view = TheGameView();
+        Velkgen::Camera& camera = view.faceCameras.GetFaceCamera(face);
+        camera.frame.UpdateWorld();
+        const Velkgen::Vec3 world = camera.frame.ToWorld(camera.Unproject(Velkgen::Vec3(x, y, 0.5f)));
+        view.camera.frame.UpdateWorld();
+        const Velkgen::Vec3 local = view.camera.frame.FromWorld(world);
+        const Velkgen::Vec3 s = view.camera.Project(local);
+        sx = static_cast<std::int32_t>(s.x);
+        sy = static_cast<std::int32_t>(s.y);
+        return local.z > 0;
     }
     std::int32_t ViewId() const {
         return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->id : 0;
