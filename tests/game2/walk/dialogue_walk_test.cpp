@@ -105,7 +105,12 @@ TEST_F(DialogueWalkTest, TalkingToTheGuardInTheCourt) {
     ASSERT_EQ(view.talkingSlot, 1);
     EXPECT_STREQ(view.lineId, "GU020");
 
-    // He speaks: the voice's file gives 1.5 seconds; both animations stay on the same frame.
+    // He speaks: the voice's file, an APC file, gives 1.5 seconds; both animations stay on the same frame.
+    for (const char* line : {"GU020", "GU021"}) {
+        MbString voice;
+        ASSERT_TRUE(ResolveSoundFile(FolderDialog, line, voice)) << line;
+        EXPECT_TRUE(std::string(voice.GetText()).ends_with(".apc")) << voice.GetText();
+    }
     const std::int32_t start = static_cast<std::int32_t>(GameClock.GetElapsedTime());
     Frame();
     EXPECT_EQ(view.lineDuration, 1500);
