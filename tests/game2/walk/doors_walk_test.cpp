@@ -50,13 +50,27 @@ TEST_F(DoorsWalkTest, FromTheVillageIntoEveryPlaceAndBack) {
         EXPECT_EQ(ViewId(), 1);
         EXPECT_EQ(std::string(TheSceneFile().currentView->name), "VI0001");
     }
-    // The archive once more: its stone of the end ends the game with the credits over the main menu.
+    // The archive once more: its stone of the end stays mute before the puzzles are solved.
     Take("ToArchive");
     ASSERT_EQ(ViewId(), 110);
-    TheGameView().TurnToTarget("End");
-    ASSERT_TRUE(Settle());
-    PointTo(320, 240);
-    ASSERT_EQ(StrVar("MOUSE_OVER"), "End");
+    Face("End");
+    Click();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(game_.GetMode(0), ModeView);
+    EXPECT_TRUE(game_.gameInProgress);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The one game's last walk: on from the save made at the village's stone after the courtyard, with the
+// workshop's door open, patolli played and the poem joined, to the archive, whose stone of the end ends
+// the game with the credits over the main menu.
+TEST_F(DoorsWalkTest, AfterThePuzzlesTheStoneOfTheEnd) {
+    ContinueFrom("courtyard");
+    WalkTo(1);
+    Take("ToArchive");
+    ASSERT_EQ(ViewId(), 110);
+    Face("End");
     Click();
     ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) == ModeCredits; }, 5));
     EXPECT_EQ(game_.GetMode(1), ModeMainMenu);

@@ -214,6 +214,8 @@ TEST_F(PuzzlesAWalkTest, ColoursAHintTheShieldTheTributeAndTheDoor) {
     Take("Village");
     EXPECT_EQ(ViewId(), 1);
     EXPECT_EQ(UserVar("PorteOuverte"), 1);
+    // Saved at the village's stone: the courtyard's walk goes on from here.
+    SaveAtTheStone("workshop");
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -1,9 +1,10 @@
-// The walk through the sample world's courtyard, in a game started from the main menu and entered by the
-// village's door, its views walked by their ways: patolli played to its end with the time of day pinned,
-// so the beans fall the same on every run; the skull rack sorted and its poem taken, which makes the
-// rack's view give the second half of the poem; the first half taken from the niche, the poem opened
-// from the icon bar with it taken in hand from the bar, the other half taken from the bar, the halves
-// joined and the joined poem carried out; its text, collected, read in the list menu; the way back.
+// The walk through the sample world's courtyard, in the one game continued from the workshop walk's save
+// at the village's stone and entered by the village's door, its views walked by their ways: patolli played to
+// its end with the time of day pinned, so the beans fall the same on every run; the skull rack sorted and its
+// poem taken, which makes the rack's view give the second half of the poem; the first half taken from the
+// niche, the poem opened from the icon bar with it taken in hand from the bar, the other half taken from the
+// bar, the halves joined and the joined poem carried out; its text, collected, read in the list menu; the way
+// back.
 #include "game2/core/bitmap_font.h"
 #include "game2/core/text_table.h"
 #include "game2/puzzles/puzl_pato.h"
@@ -91,8 +92,11 @@ protected:
 };
 
 TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
-    // A new game from the main menu, through the village's door into the courtyard.
-    NewGameFromTheMainMenu();
+    // The one game goes on from the save made at the village's stone after the workshop, through the
+    // village's door into the courtyard.
+    ContinueFrom("workshop");
+    EXPECT_EQ(UserVar("PorteOuverte"), 1);
+    WalkTo(1);
     Take("ToCourtyard");
     ASSERT_EQ(ViewId(), 91);
     EXPECT_EQ(UserVar("Patolli_Played"), 0);
@@ -248,8 +252,11 @@ TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
     WalkTo(91);
     Take("Village");
     EXPECT_EQ(ViewId(), 1);
+    // Saved at the village's stone: the walk to the end goes on from here.
+    SaveAtTheStone("courtyard");
     EXPECT_TRUE(Errors().empty()) << Errors().front();
-    EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+    for (const auto& shown : platform::HeadlessMessageBox::Shown())
+        ADD_FAILURE() << shown.text;
 }
 
 TEST_F(PuzzlesBWalkTest, ASaveDuringAVisitBringsItBackAndTheNextVisitStartsAfresh) {
