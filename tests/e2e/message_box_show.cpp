@@ -10,9 +10,9 @@ int main(int argc, char** argv) {
         std::fputs("usage: message_box_show ok|yesno TEXT CAPTION\n", stderr);
         return 2;
     }
-    const std::uint32_t type =
-        std::string_view(argv[1]) == "ok" ? platform::kMbOk | platform::kMbIconStop
-                                          : platform::kMbYesNo | platform::kMbIconExclamation;
+    const std::uint32_t type = std::string_view(argv[1]) == "ok"
+                                   ? platform::kMbOk | platform::kMbIconStop
+                                   : platform::kMbYesNo | platform::kMbIconExclamation;
     const int answer = platform::MessageBox(nullptr, argv[2], argv[3], type);
     std::printf("answer %d\n", answer);
     return 0;

@@ -123,8 +123,9 @@ TEST(DebugSink, TakesEachLinesKind) {
     platform::OutputDebugString("routine\n");
     platform::OutputDebugString("warning\n", platform::DebugKind::Warning);
     platform::SetDebugSink(previous);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, platform::DebugKind>>{
-                       {"routine\n", platform::DebugKind::Routine}, {"warning\n", platform::DebugKind::Warning}}));
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::string, platform::DebugKind>>{
+                  {"routine\n", platform::DebugKind::Routine}, {"warning\n", platform::DebugKind::Warning}}));
 }
 
 // Without a sink the terminal shows the warnings alone.

@@ -54,11 +54,11 @@ TEST_F(ReportTest, HeldWarningsGoOutAsWarningsOrAsRoutineLines) {
     EXPECT_THAT(NewLogLines(), ElementsAre("<<< erreur : a >>>", "<<< erreur : b >>>", "<<< erreur : c >>>",
                                            "<<< erreur : d >>>"));
     EXPECT_EQ(lines, (std::vector<std::pair<std::string, DebugKind>>{{"erreur: a\n", DebugKind::Warning},
-                                                                    {"erreur: d\n", DebugKind::Routine},
-                                                                    {"erreur: b\n", DebugKind::Routine},
-                                                                    {"erreur: c\n", DebugKind::Routine},
-                                                                    {"erreur: b\n", DebugKind::Warning},
-                                                                    {"erreur: c\n", DebugKind::Warning}}));
+                                                                     {"erreur: d\n", DebugKind::Routine},
+                                                                     {"erreur: b\n", DebugKind::Routine},
+                                                                     {"erreur: c\n", DebugKind::Routine},
+                                                                     {"erreur: b\n", DebugKind::Warning},
+                                                                     {"erreur: c\n", DebugKind::Warning}}));
 }
 
 TEST_F(ReportTest, AFatalReportWritesItsBannerAndEndsTheProgram) {
