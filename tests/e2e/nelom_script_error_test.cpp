@@ -2,8 +2,7 @@
 // sample world whose main script has a broken line in the start view's entry, the error asks in its
 // Yes/No box (the headless back end writes each box it is asked for on stderr and answers Yes), and the
 // game goes on to its close.
-#include "tests/game2/core/game_world_fixture.h"
-#include "tests/platform/child_process.h"
+#include "tests/e2e/nelom_child.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +25,8 @@ TEST(NelomScriptError, AnErrorInTheStartViewsEntryAsksInItsBox) {
     text.insert(at + entry.size(), "  set = 1\r\n"); // no variable: a command error
     fs::remove(script);
     testing_files::WriteFile(script, text);
-    testing_files::WriteFile(world.Game() / "close.txt", "1.0 close\n");
-    fs::remove(world.Game() / "nelom");
-    fs::create_symlink(NELOM_PATH, world.Game() / "nelom");
 
-    const testing_files::ChildResult result =
-        testing_files::RunChild((world.Game() / "nelom").string(), world.Game().string(),
-                                {{"VELKGEN_BACKEND", "headless"},
-                                 {"VELKGEN_INPUT_FILE", (world.Game() / "close.txt").string()},
-                                 {"XDG_CONFIG_HOME", world.Config().string()}},
-                                {"-nofmv", "-wa2:Village.wa2", "-w:1"});
+    const testing_files::ChildResult result = game_testing::RunNelomInTheVillage(world);
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError,
               "MessageBox caption=\"Script RunTime Error\" text=\"Data\\\\Game\\\\Nelom.scp(" +

@@ -21,6 +21,7 @@ world1="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 unset VELKGEN_WORLD1_TEST_DIR # not a setting of the programs, which would warn of it
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
+source "$here/screen_check.sh"
 work=$(mktemp -d)
 game_pid=""
 xvfb_pid=""
@@ -91,16 +92,6 @@ unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
 export VELKGEN_WINDOW=window SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/alsa.conf"
 : >"$ALSA_CONFIG_PATH"
 
-# viewable_window TITLE: the shown window of that title; nothing when there is none.
-viewable_window() {
-    for candidate in $(xdotool search --name "^$1\$" 2>/dev/null); do
-        if xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable"; then
-            echo "$candidate"
-            return
-        fi
-    done
-}
-
 # play_and_close NAME TITLE FOLDER COMMAND...: starts the program in the folder, closes its window by the
 # close button two seconds after it shows, and expects it to end with 0.
 play_and_close() {
@@ -109,7 +100,7 @@ play_and_close() {
     (cd "$folder" && exec "$@" >/dev/null 2>"$folder/../err.txt") &
     game_pid=$!
     for _ in $(seq 600); do
-        window=$(viewable_window "$title")
+        window=$(find_window "^$title\$")
         [ -n "$window" ] && break
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
@@ -117,7 +108,7 @@ play_and_close() {
     [ -n "$window" ] || { echo "$name: no window"; cat "$folder/../err.txt"; return 1; }
     # The game may make its window anew as it starts: the one shown two seconds later is closed.
     sleep 2
-    window=$(viewable_window "$title")
+    window=$(find_window "^$title\$")
     "$close" "$window" || { echo "$name: cannot send the close message"; return 1; }
     for _ in $(seq 300); do
         kill -0 "$game_pid" 2>/dev/null || break
