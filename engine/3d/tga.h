@@ -68,8 +68,8 @@ void TgaReadColorMap(std::istream& stream, TgaHeader& header, CSurface& table);
 
 // Reads the pixels into the locked picture, which must be at least the header's size with the bytes per
 // pixel of TgaPixelFormat. A stream that ends early (one that cannot tell its size) leaves the rest of the
-// picture as it was (raw) or 0 (run-length). Throws for image types and depths it does not read, and for run-length packets that run
-// past the end of the picture.
+// picture as it was (raw) or 0 (run-length). Throws for image types and depths it does not read, and for
+// run-length packets that run past the end of the picture.
 void TgaRead(std::istream& stream, TgaHeader& header, CSurface& image);
 
 } // namespace Velkgen

@@ -63,8 +63,8 @@ std::streamsize TolFileInputStream::Buffer::xsgetn(char* to, std::streamsize cou
 }
 
 TolFileInputStream::Buffer::pos_type TolFileInputStream::Buffer::seekoff(off_type offset,
-                                                                        std::ios_base::seekdir direction,
-                                                                        std::ios_base::openmode) {
+                                                                         std::ios_base::seekdir direction,
+                                                                         std::ios_base::openmode) {
     const pos_type failed = pos_type(off_type(-1));
     if (file == nullptr)
         return failed;
@@ -87,7 +87,7 @@ TolFileInputStream::Buffer::pos_type TolFileInputStream::Buffer::seekoff(off_typ
 }
 
 TolFileInputStream::Buffer::pos_type TolFileInputStream::Buffer::seekpos(pos_type position,
-                                                                        std::ios_base::openmode which) {
+                                                                         std::ios_base::openmode which) {
     return seekoff(off_type(position), std::ios_base::beg, which);
 }
 

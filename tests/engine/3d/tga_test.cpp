@@ -410,8 +410,8 @@ TEST(TgaReader, RefusesBadDataWithAClearMessage) {
         // Pictures that cannot be in the bytes the file holds, refused before any surface is made: raw
         // data holds every pixel, run-length data at least one packet byte and one pixel per 128 pixels.
         {"65535 x 8000 without pixels",
-         {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0x40, 0x1f, 0x20,
-          0x00},
+         {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0x40, 0x1f,
+          0x20, 0x00},
          256,
          "picture.tga: header at byte 12: a picture of 65535 x 8000 at 32 bits needs 2097120000 bytes after "
          "byte 18, the file holds 0"},
@@ -421,7 +421,8 @@ TEST(TgaReader, RefusesBadDataWithAClearMessage) {
         {"short colour map", Join(Header(1, 1, 1, 8, 0, 0, 1, 0, 4, 24), CountingPixels(4)), 256,
          "picture.tga: header at byte 12: a picture of 1 x 1 at 8 bits needs 13 bytes after byte 18, the "
          "file holds 12"},
-        {"run-length data too short for its packets", Join(Header(10, 300, 1, 24, 0, 2), {'i', 'd', 0xff, 1, 1, 1, 0xff, 2, 2, 2}), 256,
+        {"run-length data too short for its packets",
+         Join(Header(10, 300, 1, 24, 0, 2), {'i', 'd', 0xff, 1, 1, 1, 0xff, 2, 2, 2}), 256,
          "picture.tga: header at byte 12: a picture of 300 x 1 at 24 bits needs at least 12 bytes after "
          "byte 20, the file holds 8"},
     };
