@@ -155,34 +155,33 @@ std::optional<std::uint64_t> RemainingBytes(std::istream& stream) {
     return static_cast<std::uint64_t>(end - here);
 }
 
-// The fewest bytes after the ID field that can hold the colour map and the picture the header announces:
-// every pixel for raw data; for run-length data one packet byte and one pixel per 128 pixels.
+// The fewest bytes after the header that can hold the ID field, the colour map and the picture it
+// announces: every pixel for raw data; for run-length data one packet byte and one pixel per 128 pixels.
 std::uint64_t LeastDataBytes(const TgaHeader& header) {
     const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
     const std::uint64_t pixelBytes = BytesOf(header.pixelDepth);
     const std::uint64_t data = header.imageType == kTgaColorMapped || header.imageType == kTgaTrueColor
                                    ? pixels * pixelBytes
                                    : (pixels + 127) / 128 * (1 + pixelBytes);
-    return PixelDataOffset(header) - ColorMapOffset(header) + data;
+    return PixelDataOffset(header) - kTgaHeaderBytes + data;
 }
 
-// Refuses a header whose picture cannot be in the bytes the stream holds, before any caller makes a
-// surface of its size.
-void CheckDataSize(std::istream& stream, const TgaHeader& header) {
-    if (header.imageType != kTgaColorMapped && header.imageType != kTgaTrueColor &&
-        header.imageType != kTgaColorMappedRle && header.imageType != kTgaTrueColorRle)
+// Refuses a header whose picture cannot be in the bytes the stream holds after it (`left`, when the
+// stream can tell), before any caller makes a surface of its size.
+void CheckDataSize(const TgaHeader& header, std::optional<std::uint64_t> left) {
+    if (!left || (header.imageType != kTgaColorMapped && header.imageType != kTgaTrueColor &&
+                  header.imageType != kTgaColorMappedRle && header.imageType != kTgaTrueColorRle))
         return;
     if (!IsSupportedDepth(header.pixelDepth))
         return;
-    const std::optional<std::uint64_t> left = RemainingBytes(stream);
     const std::uint64_t least = LeastDataBytes(header);
-    if (!left || *left >= least)
+    if (*left >= least)
         return;
     const bool raw = header.imageType == kTgaColorMapped || header.imageType == kTgaTrueColor;
     Fail(header, "header", 12,
          "a picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) + " at " +
              std::to_string(header.pixelDepth) + " bits needs " + (raw ? "" : "at least ") +
-             std::to_string(least) + " bytes after byte " + std::to_string(header.position) +
+             std::to_string(least) + " bytes after byte " + std::to_string(kTgaHeaderBytes) +
              ", the file holds " + std::to_string(*left));
 }
 
@@ -207,8 +206,10 @@ void TgaReadHeader(std::istream& stream, TgaHeader& header, std::string_view sou
     header.height = Word(b + 14);
     header.pixelDepth = b[16];
     header.imageDescriptor = b[17];
+    // Measured before the ID field is skipped: a stream that ends inside it can no longer tell.
+    const std::optional<std::uint64_t> left = RemainingBytes(stream);
     SkipBytes(stream, header, header.idLength);
-    CheckDataSize(stream, header);
+    CheckDataSize(header, left);
 }
 
 namespace {

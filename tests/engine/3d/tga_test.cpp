@@ -423,8 +423,14 @@ TEST(TgaReader, RefusesBadDataWithAClearMessage) {
          "file holds 12"},
         {"run-length data too short for its packets",
          Join(Header(10, 300, 1, 24, 0, 2), {'i', 'd', 0xff, 1, 1, 1, 0xff, 2, 2, 2}), 256,
-         "picture.tga: header at byte 12: a picture of 300 x 1 at 24 bits needs at least 12 bytes after "
-         "byte 20, the file holds 8"},
+         "picture.tga: header at byte 12: a picture of 300 x 1 at 24 bits needs at least 14 bytes after "
+         "byte 18, the file holds 10"},
+        {"ID field cut short",
+         {0xff, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0xff, 0xff, 0x40, 0x1f, 0x20, 0x00, 'i',  'd'},
+         256,
+         "picture.tga: header at byte 12: a picture of 65535 x 8000 at 32 bits needs 2097120255 bytes after "
+         "byte 18, the file holds 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
