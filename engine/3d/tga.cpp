@@ -156,7 +156,8 @@ std::optional<std::uint64_t> RemainingBytes(std::istream& stream) {
 }
 
 // The fewest bytes after the header that can hold the ID field, the colour map and the picture it
-// announces: every pixel for raw data; for run-length data one packet byte and one pixel per 128 pixels.
+// announces: every pixel for raw data; for run-length data (and any other coding) one packet byte and one
+// pixel per 128 pixels.
 std::uint64_t LeastDataBytes(const TgaHeader& header) {
     const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
     const std::uint64_t pixelBytes = BytesOf(header.pixelDepth);
@@ -169,10 +170,9 @@ std::uint64_t LeastDataBytes(const TgaHeader& header) {
 // Refuses a header whose picture cannot be in the bytes the stream holds after it (`left`, when the
 // stream can tell), before any caller makes a surface of its size.
 void CheckDataSize(const TgaHeader& header, std::optional<std::uint64_t> left) {
-    if (!left || (header.imageType != kTgaColorMapped && header.imageType != kTgaTrueColor &&
-                  header.imageType != kTgaColorMappedRle && header.imageType != kTgaTrueColorRle))
-        return;
-    if (!IsSupportedDepth(header.pixelDepth))
+    // Other image types are refused when read, but callers make the surface first: they are held to the
+    // run-length minimum, the least any coding of them can take.
+    if (!left || !IsSupportedDepth(header.pixelDepth))
         return;
     const std::uint64_t least = LeastDataBytes(header);
     if (*left >= least)

@@ -425,6 +425,12 @@ TEST(TgaReader, RefusesBadDataWithAClearMessage) {
          Join(Header(10, 300, 1, 24, 0, 2), {'i', 'd', 0xff, 1, 1, 1, 0xff, 2, 2, 2}), 256,
          "picture.tga: header at byte 12: a picture of 300 x 1 at 24 bits needs at least 14 bytes after "
          "byte 18, the file holds 10"},
+        {"grey, too large for its file",
+         {0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0x40, 0x1f,
+          0x20, 0x00},
+         256,
+         "picture.tga: header at byte 12: a picture of 65535 x 8000 at 32 bits needs at least 20479690 bytes "
+         "after byte 18, the file holds 0"},
         {"ID field cut short",
          {0xff, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
           0x00, 0x00, 0xff, 0xff, 0x40, 0x1f, 0x20, 0x00, 'i',  'd'},
