@@ -38,8 +38,9 @@ Game& Setup() {
                 Velkgen::Tools::VkfSynthetic(Velkgen::Tools::VkfGlyphCount(0),
                                              static_cast<std::int16_t>(8 + 2 * n), 2, 0),
                 false));
-        const std::vector<std::uint8_t> background(640 * 480 * 3, 200);
-        const auto jpeg = Velkgen::World2::EncodeJpeg(background, 640, 480);
+        // A small background: every page decodes it again, and the screen's size is not what is tried.
+        const std::vector<std::uint8_t> background(64 * 48 * 3, 200);
+        const auto jpeg = Velkgen::World2::EncodeJpeg(background, 64, 48);
         fuzz_files::WriteScratchFile("Data/Spr/DFbg.jpg", std::string(jpeg.begin(), jpeg.end()));
         const std::vector<std::uint8_t> small(200 * 150 * 3, 90);
         const auto pic = Velkgen::World2::EncodeJpeg(small, 200, 150);
