@@ -5,6 +5,7 @@
 #include "engine/3d/pixel_format.h"
 #include "engine/base/report.h"
 #include "engine/scene/w512.h"
+#include "fuzz/scratch_folder.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
@@ -52,8 +53,7 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
-    std::ofstream(setup.file, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz_files::WriteFileOver(setup.file, std::string_view(reinterpret_cast<const char*>(data), size));
     TolW512_Load(setup.pointers, "d:\\fuzz.hnm");
     // The codec is bound by the first file's header; the next input binds again for its own.
     TolW512_End();
