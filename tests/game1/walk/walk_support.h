@@ -192,14 +192,16 @@ inline WorldName NameIn(const std::string& section, const std::string& name) {
 }
 
 // Where a walk that starts from a save starts: the first player's save (slot 0), which the player page
-// loads, in the view of the scene file in the first chapter and world, facing its front face, level, with
-// the variables and the bag given beside those a new game sets, and the puzzles' saved values as a new
-// game has them.
+// loads, in the view of the scene file in the first chapter and world, facing its front face (or the yaw
+// given, in radians), level, with the variables and the bag given beside those a new game sets, and the
+// puzzles' saved values as a new game has them.
+inline constexpr float kFacingTheFrontFace = 1.570796f;
 struct SaveStart {
     std::string scene;
     int view = 0;
     std::map<std::string, int> variables;
     std::vector<std::string> bag;
+    float yaw = kFacingTheFrontFace;
 };
 inline void WriteSave(const fs::path& work, const SaveStart& start) {
     save_tool::SaveValues values;
@@ -207,7 +209,7 @@ inline void WriteSave(const fs::path& work, const SaveStart& start) {
     values.chapter = 1;
     values.vueId = start.view;
     values.saveTime = {2026, 12, 1, 14, 4, 0, 0, 0};
-    values.yaw = 1.570796f;
+    values.yaw = start.yaw;
     values.mayaCells = {"0000000000000000", "0000000000000000", "0000000000000000"};
     values.crane = {'0', '1', '9', '9', '9', '9', '9', 0};
     for (int stroke = 0; stroke < 15; ++stroke)
