@@ -2,7 +2,8 @@
 // ambient sound of the scene placed by the listener table, is heard ahead while the player faces the chest,
 // on the right after a quarter turn to the right and on the left after a half turn back, while the
 // chapter's music stays where it is. Checked on the mixed sound the program writes (VELKGEN_SOUND_FILE):
-// the level of each channel at the river's and the music's notes.
+// the level of each channel at the river's and the music's notes. The chapter starts the music at its
+// second mark, five seconds in, and that is where the player hears it start.
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
 
@@ -40,9 +41,26 @@ double Music(const std::vector<std::int16_t>& s, int channel, double from, doubl
     return Level(s, channel, from, to, 262) + Level(s, channel, from, to, 392);
 }
 
+// The music's notes (tools/world1/data/world.txt): a phrase of two seconds, repeated, in quarter seconds.
+constexpr int kNotes[] = {262, 330, 392, 523};
+constexpr int kPhrase[] = {262, 330, 392, 523, 392, 330, 262, 262};
+
+// The loudest of the music's notes in the left channel between from and to (seconds), 0 when none is
+// heard.
+int Note(const std::vector<std::int16_t>& s, double from, double to) {
+    int loudest = 0;
+    double level = 1000;
+    for (const int hz : kNotes)
+        if (const double l = Level(s, 0, from, to, hz); l > level) {
+            loudest = hz;
+            level = l;
+        }
+    return loudest;
+}
+
 class SoundWalkTest : public walk_testing::WalkFixture {};
 
-TEST_F(SoundWalkTest, TheRiverChangesSidesAsTheViewTurnsAndTheMusicStays) {
+TEST_F(SoundWalkTest, TheRiverChangesSidesAsTheViewTurnsAndTheMusicStartsAtItsMarkAndStays) {
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-sound.txt", 999999);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::int16_t> sound =
@@ -76,7 +94,29 @@ TEST_F(SoundWalkTest, TheRiverChangesSidesAsTheViewTurnsAndTheMusicStays) {
         EXPECT_GT(musicLeft + musicRight, 1000) << "the music is heard";
         EXPECT_NEAR(musicLeft / musicRight, 1.25, 0.125) << musicLeft << " " << musicRight;
     }
+    // The music starts with the new game (the click at 2.3 seconds) at its second mark, five seconds into
+    // the file: two and a half phrases in, so that its first quarter seconds are the phrase's fifth note
+    // and those after it, not the phrase's first.
+    double start = 2;
+    while (start < 4 && Note(sound, start, start + 0.01) == 0)
+        start += 0.01;
+    ASSERT_LT(start, 4) << "the music is heard";
+    std::vector<int> heard, fromTheMark;
+    for (int quarter = 0; quarter < 8; ++quarter) {
+        heard.push_back(Note(sound, start + 0.25 * quarter + 0.05, start + 0.25 * quarter + 0.2));
+        fromTheMark.push_back(kPhrase[(quarter + 4) % 8]);
+    }
+    EXPECT_EQ(heard, fromTheMark) << "from " << start << " s";
+
+    // The log: the chapter's music script names the mark, the music goes to it; at the end of the file the
+    // script is asked again and the same music starts over from its beginning (the decoding runs about
+    // three seconds ahead of what is heard).
     const std::vector<std::string> log = walk_testing::Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    EXPECT_EQ(walk_testing::Starting(log, "Interp_SelectMusic()"),
+              (std::vector<std::string>{"Interp_SelectMusic() : mus 1, marque 2, loop 0",
+                                        "Interp_SelectMusic() : mus 1, marque 2, loop 0"}));
+    EXPECT_EQ(walk_testing::Starting(log, "TolMuzik_GotoMark()"),
+              (std::vector<std::string>{"TolMuzik_GotoMark():2", "TolMuzik_GotoMark():0"}));
     EXPECT_EQ(walk_testing::Starting(log, "<<< ERREUR"), std::vector<std::string>{});
 }
 
