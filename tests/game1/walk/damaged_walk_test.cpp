@@ -89,7 +89,7 @@ protected:
         fs::create_directories(frames);
         fs::create_directories(folder_.Path() / "config");
         return walk_testing::PlayWalk({game, frames, folder_.Path()}, "walk-damaged.txt", 1000,
-                                      {{"VELKGEN_DISC_DRIVES", drives}, {"VELKGEN_VSYNC", "off"}});
+                                      {{"VELKGEN_DISC_DRIVES", drives}});
     }
 
     testing_files::TempFolder folder_;
