@@ -165,21 +165,43 @@ bool Game::ReadSaveFile(const MbString& path) {
     return true;
 }
 
+MbString SaveGame_LoadPath(const MbString& name) {
+    MbString path = MakeSaveFilePath(name, false);
+    if (!OpensForReading(path))
+        path = MakeSaveFilePath(name, true);
+    return path;
+}
+
+bool Game::RefusesSave(const MbString& path) {
+    const std::string reason = GetGameHooks().saves.checkSave(path.GetText());
+    if (reason.empty())
+        return false;
+    MbString caption;
+    if (!MessageTable.GetText(500, caption))
+        caption = "Nelom";
+    MbString text("The game was not loaded:\n");
+    text += path;
+    text += "\n";
+    text += reason.c_str();
+    GameMessageBox(text, caption, platform::kMbOk | platform::kMbIconStop);
+    return true;
+}
+
 bool Game::LoadGame(const MbString& name) {
-    // A name that would leave the save folders opens nothing.
-    if (!IsSafeSaveName(name))
+    // A name that would leave the save folders opens nothing; a save the install cannot restore changes
+    // nothing.
+    if (!IsSafeSaveName(name) || RefusesSave(SaveGame_LoadPath(name)))
         return false;
     AutoSave();
     StopAllModes();
     LoadScriptAndVariables("Nelom.scp", "Nelom.var");
     GetGameHooks().sound.stopAll();
-    MbString path = MakeSaveFilePath(name, false);
-    if (!OpensForReading(path))
-        path = MakeSaveFilePath(name, true);
-    return ReadSaveFile(path);
+    return ReadSaveFile(SaveGame_LoadPath(name));
 }
 
 bool Game::LoadGameSlot(std::int32_t slot) {
+    if (RefusesSave(SaveGame_GetFileName(slot)))
+        return false;
     StopAllModes();
     LoadScriptAndVariables("Nelom.scp", "Nelom.var");
     GetGameHooks().sound.stopAll();

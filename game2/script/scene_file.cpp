@@ -33,11 +33,7 @@ SceneFile::~SceneFile() {
 bool SceneFile::Open(const char* path) {
     if (path == nullptr)
         return false;
-    MbString name(path);
-    const std::int32_t slash = name.ReverseFind('\\');
-    if (slash >= 0 && name.Find('.', slash + 1) < 0)
-        name += ".wa2";
-    if (!wam_load_game(name.GetText(), wam_second_game_rules()))
+    if (!wam_load_game(FilePath(path).GetText(), wam_second_game_rules()))
         return false;
     fileName_ = MbString(path);
     // Our records keep no scene number of their own; the first place's id stands for it.
@@ -45,6 +41,14 @@ bool SceneFile::Open(const char* path) {
     currentView = nullptr;
     GetGameHooks().debug.setWamText(path);
     return true;
+}
+
+MbString SceneFile::FilePath(const char* path) {
+    MbString name(path);
+    const std::int32_t slash = name.ReverseFind('\\');
+    if (slash >= 0 && name.Find('.', slash + 1) < 0)
+        name += ".wa2";
+    return name;
 }
 
 void SceneFile::Close() {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -77,6 +79,70 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         } else if (!named.empty()) {
             EXPECT_NE(result.standardError.find(named), std::string::npos) << result.standardError;
         }
+    }
+}
+
+// A save file of three chunks: the version, a view block naming the scene file and the view, the end.
+std::string SaveNaming(const char* scene, std::int32_t view) {
+    const auto chunk = [](const char* tag, const std::string& data) {
+        std::string bytes(tag, 4);
+        const auto length = static_cast<std::uint32_t>(data.size());
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
+        return bytes + data;
+    };
+    std::string block(45021, '\0');
+    const double zoom = 1.0;
+    std::memcpy(block.data() + 320, &zoom, sizeof zoom);
+    std::memcpy(block.data() + 585, scene, std::strlen(scene));
+    for (int i = 0; i < 4; ++i)
+        block[static_cast<std::size_t>(841 + i)] = static_cast<char>((view >> (8 * i)) & 0xFF);
+    return chunk("KUVO", std::string("\x01\x00\x01\x00", 4)) + chunk("XI  ", block) + chunk("END ", "");
+}
+
+// The main menu's continue over an automatic save that is damaged, or that names a scene or view the
+// install does not hold: a box names the file and what is wrong, and the game goes on to its close.
+TEST(NelomDamagedData, AContinuedSaveThatCannotBeRestoredIsToldAndTheGameGoesOn) {
+    const struct {
+        const char* name;
+        std::string save; // the automatic save's bytes
+        const char* told; // in the program's output after the file's name
+    } cases[] = {
+        {"zero-filled", std::string(300, '\0'), "Bad file format"},
+        {"random bytes", RandomBytes(300), "Unexpected EOF"},
+        {"cut", SaveNaming("Data\\Game\\Village.wa2", 1).substr(0, 600), "Unexpected EOF"},
+        {"naming a missing scene", SaveNaming("Data\\Game\\Nowhere.wa2", 1),
+         "scene file not found: Data\\Game\\Nowhere.wa2"},
+        {"naming a missing view", SaveNaming("Data\\Game\\Village.wa2", 777),
+         "view 777 not found in Data\\Game\\Village.wa2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game_testing::WorldFolder world;
+        testing_files::WriteFile(world.Game() / "Data/Savegame/Auto/_AUTO_", c.save);
+        // The main menu opens at start; its first choice continues the automatic save.
+        testing_files::WriteFile(world.Game() / "input.txt",
+                                 "1.0 pointer 240 252\n1.2 button-down 0\n1.3 button-up 0\n3.0 close\n");
+        fs::remove(world.Game() / "nelom");
+        fs::create_symlink(NELOM_PATH, world.Game() / "nelom");
+        const testing_files::ChildResult result =
+            testing_files::RunChild((world.Game() / "nelom").string(), world.Game().string(),
+                                    {{"VELKGEN_BACKEND", "headless"},
+                                     {"VELKGEN_INPUT_FILE", (world.Game() / "input.txt").string()},
+                                     {"XDG_CONFIG_HOME", world.Config().string()}},
+                                    {"-nofmv"});
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_EQ(result.standardError.find("runtime error"), std::string::npos) << result.standardError;
+        // The box is written with its backslashes doubled.
+        std::string out;
+        for (std::size_t i = 0; i < result.standardError.size(); ++i) {
+            out += result.standardError[i];
+            if (result.standardError.compare(i, 2, "\\\\") == 0)
+                ++i;
+        }
+        const std::size_t named = out.find("Data\\Savegame\\Auto\\_AUTO_");
+        ASSERT_NE(named, std::string::npos) << out;
+        EXPECT_NE(out.find(c.told, named), std::string::npos) << out;
     }
 }
 
