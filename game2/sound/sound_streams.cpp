@@ -36,6 +36,7 @@ int SoundLibrary::StreamSound(const char* name, std::int32_t flags, SoundStream*
     }
     std::int32_t total = 0, rate = 0, bits = 0, channels = 0;
     if (!open(name, &total, &rate, &bits, &channels, user)) {
+        SoundLibrary_WarnUnreadable(name);
         SetError(kSndErrOpenCallback, 0);
         return 0;
     }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,9 @@ void DamageFile(const fs::path& file, Damage damage) {
 
 TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
     enum Where { Disc, Game, Config };
+    // Where the program starts: the village's first view, without movies; the main menu, without movies
+    // (its music plays); or the start with its movies, then the menu.
+    enum Start { Village, Menu, Movies };
     const struct {
         const char* name;
         Where where;
@@ -41,6 +45,7 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         int exitCode;
         const char* named; // in the load log when inLog, else in the program's output ("" none)
         bool inLog;
+        Start start = Village;
     } cases[] = {
         {"a zero-filled panorama face", Disc, "Data/Warp/VIft0001.jpg", Damage::ZeroFilled, 0,
          "VIft0001.jpg face 0 cannot be read", false},
@@ -53,6 +58,13 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         // A line that cannot be read stops the program, as a bad setting does, naming the file and line.
         {"settings.conf of random bytes", Config, "velkgen/nelom/settings.conf", Damage::RandomBytes, 2,
          "nelom/settings.conf:1: ", false},
+        // A sound or a movie that cannot be read is named, passed over, and the game goes on.
+        {"the menu's music zero-filled", Disc, "Data/Music/credits.apc", Damage::ZeroFilled, 0,
+         "Warning: sound d:\\Data\\Music\\credits.apc cannot be read", false, Menu},
+        {"the first start movie zero-filled", Disc, "Data/FMV/Velk.hnm", Damage::ZeroFilled, 0,
+         "Warning: movie Data\\FMV\\Velk.hnm cannot be played (error -4)", false, Movies},
+        {"the prologue of random bytes", Disc, "Data/FMV/Prologue.hnm", Damage::RandomBytes, 0,
+         "Warning: movie Data\\FMV\\Prologue.hnm cannot be played (error -4)", false, Movies},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,16 +73,19 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
                                 : c.where == Game ? world.Game()
                                                   : world.Config();
         DamageFile(folder / c.file, c.damage);
-        testing_files::WriteFile(world.Game() / "close.txt", "1.0 close\n");
+        testing_files::WriteFile(world.Game() / "close.txt", c.start == Movies ? "6.0 close\n" : "1.0 close\n");
         // The program itself in the installed folder, which finds its data from where it lies.
         fs::remove(world.Game() / "nelom");
         fs::create_symlink(NELOM_PATH, world.Game() / "nelom");
+        const std::vector<std::string> words = c.start == Village ? std::vector<std::string>{"-nofmv", "-wa2:Village.wa2", "-w:1"}
+                                               : c.start == Menu  ? std::vector<std::string>{"-nofmv"}
+                                                                  : std::vector<std::string>{};
         const testing_files::ChildResult result =
             testing_files::RunChild((world.Game() / "nelom").string(), world.Game().string(),
                                     {{"VELKGEN_BACKEND", "headless"},
                                      {"VELKGEN_INPUT_FILE", (world.Game() / "close.txt").string()},
                                      {"XDG_CONFIG_HOME", world.Config().string()}},
-                                    {"-nofmv", "-wa2:Village.wa2", "-w:1"});
+                                    words);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
         EXPECT_EQ(result.standardError.find("runtime error"), std::string::npos) << result.standardError;
         const std::string named = c.named;
