@@ -169,6 +169,15 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
         {"the first chapter file of random bytes", "install/scenar/chapi000.con",
          [](const std::string&) { return testing_files::RandomBytes(300); }, false,
          fatal + "Wam file load failed : scenar\\chapi000.con >>>", false},
+        // The first chapter's opening moves on to the second, whose file is the one named.
+        {"the second chapter file zero-filled", "install/scenar/chapi001.con",
+         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+         fatal + "Wam file load failed : scenar\\chapi001.con >>>", false},
+        {"the player page's picture zero-filled", "install/spr/menu/f_player.tga",
+         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+         fatal + "void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: spr\\menu\\f_player.tga: "
+                 "header at byte 2: image type 0 is not read",
+         false},
         {"the first chapter file missing", "install/scenar/chapi000.con", nullptr, true,
          fatal + "Fichier scenar non trouvé : scenar\\chapi000.con >>>", false},
         // The player's newest save, damaged or naming what the install lacks, is refused before anything changes,
