@@ -1,6 +1,7 @@
 #include "game2/script/scene_file.h"
 
 #include "engine/3d/surface.h"
+#include "game2/core/data_file.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "platform/message_box.h"
@@ -33,8 +34,10 @@ SceneFile::~SceneFile() {
 bool SceneFile::Open(const char* path) {
     if (path == nullptr)
         return false;
-    if (!wam_load_game(FilePath(path).GetText(), wam_second_game_rules()))
+    if (!wam_load_game(FilePath(path).GetText(), wam_second_game_rules())) {
+        DataFile_WarnUnreadable("scene file", FilePath(path).GetText());
         return false;
+    }
     fileName_ = MbString(path);
     // Our records keep no scene number of their own; the first place's id stands for it.
     sceneNumber_ = wam_Root.lieux.first != nullptr ? wam_Root.lieux.first->id : 0;

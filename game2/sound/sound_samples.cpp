@@ -4,13 +4,11 @@
 
 #include "game2/sound/wav_file.h"
 #include "game2/core/data_file.h"
-#include "platform/debug_sink.h"
 #include "platform/memory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -81,13 +79,6 @@ bool SoundLibrary::IsIdle(SoundBuffer* buffer) {
 
 // Samples.
 
-void SoundLibrary_WarnUnreadable(const char* name) {
-    // A file that is not there is the caller's to report.
-    if (!DataFile(name, DataFile::OpenRead).IsOpen())
-        return;
-    platform::OutputDebugString("Warning: sound " + std::string(name) + " cannot be read\n");
-}
-
 int SoundLibrary::LoadSample(const char* name, SoundSample* sample, SoundOpenCallback open,
                              SoundReadCallback read, SoundCloseCallback close, void* user) {
     if (!open_) {
@@ -106,7 +97,7 @@ int SoundLibrary::LoadSample(const char* name, SoundSample* sample, SoundOpenCal
     }
     std::int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
     if (!open(name, &bytes, &rate, &bits, &channels, user)) {
-        SoundLibrary_WarnUnreadable(name);
+        DataFile_WarnUnreadable("sound", name);
         SetError(kSndErrOpenCallback, 0);
         return 0;
     }
@@ -124,7 +115,7 @@ int SoundLibrary::LoadSample(const char* name, SoundSample* sample, SoundOpenCal
     }
     sample->data.reset(data);
     if (!read(data, bytes, user)) {
-        SoundLibrary_WarnUnreadable(name);
+        DataFile_WarnUnreadable("sound", name);
         sample->data.reset();
         close(user);
         SetError(kSndErrReadCallback, 2);

@@ -221,10 +221,6 @@ struct SoundLibraryHooks {
 };
 SoundLibraryHooks& SoundLibrary_Hooks();
 
-// A sound file that is there but cannot be read (its head or its data damaged): a warning naming it in
-// the debugger output. The sound is then not played, and the game goes on.
-void SoundLibrary_WarnUnreadable(const char* name);
-
 class SoundLibrary {
 public:
     SoundLibrary();

@@ -58,7 +58,14 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         // A line that cannot be read stops the program, as a bad setting does, naming the file and line.
         {"settings.conf of random bytes", Config, "velkgen/nelom/settings.conf", Damage::RandomBytes, 2,
          "nelom/settings.conf:1: ", false},
-        // A sound or a movie that cannot be read is named, passed over, and the game goes on.
+        // A scene, a sprite bank, a picture, a sound or a movie that cannot be read is named, passed over,
+        // and the game goes on.
+        {"the village's scene file zero-filled", Game, "Data/Game/Village.wa2", Damage::ZeroFilled, 0,
+         "Warning: scene file Data\\Game\\Village.wa2 cannot be read", false},
+        {"the cursors' bank of random bytes", Game, "Data/Spr/CURSOR.SPR", Damage::RandomBytes, 0,
+         "Warning: sprite bank Data\\Spr\\CURSOR.SPR cannot be read", false, Menu},
+        {"the menu's picture zero-filled", Game, "Data/Spr/SAbg.jpg", Damage::ZeroFilled, 0,
+         "Warning: picture Data\\Spr\\SAbg.jpg cannot be read", false, Menu},
         {"the menu's music zero-filled", Disc, "Data/Music/credits.apc", Damage::ZeroFilled, 0,
          "Warning: sound d:\\Data\\Music\\credits.apc cannot be read", false, Menu},
         {"the first start movie zero-filled", Disc, "Data/FMV/Velk.hnm", Damage::ZeroFilled, 0,
