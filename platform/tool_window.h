@@ -1,6 +1,6 @@
 // A second, small top-level window beside the program's own: a developer's tool window that shows a
-// picture the caller draws and hands back its clicks and typed text. One exists at a time. The SDL back
-// end opens a real window; the headless one keeps the last picture and takes scripted events.
+// picture the caller draws and hands back its clicks, wheel turns, keys and typed text. One exists at a time.
+// The SDL back end opens a real window; the headless one keeps the last picture and takes scripted events.
 #pragma once
 
 #include "platform/display.h"
@@ -12,10 +12,11 @@
 namespace platform {
 
 struct ToolWindowEvent {
-    enum class Kind { Press, DoubleClick, Text, Enter, Escape, Backspace, Close };
+    enum class Kind { Press, DoubleClick, Text, Enter, Escape, Backspace, Close, Wheel, Up, Down };
     Kind kind = Kind::Press;
-    int x = 0, y = 0; // in the window's client area (Press, DoubleClick)
+    int x = 0, y = 0; // in the window's client area (Press, DoubleClick; Wheel: where the pointer lies)
     std::string text; // Text
+    int notches = 0;  // Wheel: notches turned, positive away from the user
 };
 
 // False when the back end cannot open it.

@@ -9,6 +9,7 @@
 #include "platform/tool_window.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -22,6 +23,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kBlack = 0xFF000000;
 constexpr std::uint32_t kShadow = 0xFF808080;
 constexpr std::uint32_t kSelected = 0xFF000080;
+constexpr std::uint32_t kTrack = 0xFFECE9E4;
 constexpr std::int32_t kRowHeight = 16;
 
 // Dialog units to pixels.
@@ -49,6 +51,16 @@ constexpr Box kPromptValue{kPrompt.x + Du(7), kPrompt.y + Du(32), Du(105), Du(17
 constexpr Box kPromptOk{kPrompt.x + Du(7), kPrompt.y + Du(61), Du(50), Du(14)};
 constexpr Box kPromptCancel{kPrompt.x + Du(62), kPrompt.y + Du(61), Du(50), Du(14)};
 constexpr std::int32_t kScrollBarWidth = 16;
+// The arrows are square; a thumb is never shorter than this.
+constexpr std::int32_t kThumbLeast = 8;
+
+// The rows of a list under its header, inside its border.
+constexpr Box RowsArea(std::int32_t list) {
+    const Box& b = kLists[list];
+    return {b.x + 1, b.y + 1 + kRowHeight, b.w - 2 - kScrollBarWidth, b.h - 2 - kRowHeight};
+}
+
+constexpr std::int32_t kOutputTextY = kOutputBox.y + 2;
 
 void Fill(Velkgen::CSurface& s, const Box& b, std::uint32_t colour) {
     Velkgen::FillRect(s, ClipRect(b.x, b.y, b.x + b.w - 1, b.y + b.h - 1), colour);
@@ -57,6 +69,21 @@ void Fill(Velkgen::CSurface& s, const Box& b, std::uint32_t colour) {
 void Frame(Velkgen::CSurface& s, const Box& b, std::uint32_t inside) {
     Fill(s, b, kShadow);
     Fill(s, {b.x + 1, b.y + 1, b.w - 2, b.h - 2}, inside);
+}
+
+// A raised button: light top and left edges, dark bottom and right.
+void Raised(Velkgen::CSurface& s, const Box& b) {
+    Fill(s, b, kShadow);
+    Fill(s, {b.x, b.y, b.w - 1, b.h - 1}, kWhite);
+    Fill(s, {b.x + 1, b.y + 1, b.w - 2, b.h - 2}, kFace);
+}
+
+// The arrow of a scroll bar's button: a triangle pointing up or down.
+void Arrow(Velkgen::CSurface& s, const Box& b, bool down, std::uint32_t colour) {
+    for (std::int32_t i = 0; i < 4; ++i) {
+        const std::int32_t y = b.y + (b.h - 4) / 2 + (down ? 3 - i : i);
+        Fill(s, {b.x + b.w / 2 - 1 - i, y, 1 + 2 * i, 1}, colour);
+    }
 }
 
 void Text(Velkgen::CSurface& s, const Box& clip, std::int32_t x, std::int32_t y, const std::string& text,
@@ -108,6 +135,150 @@ std::string DebugDialog::FontText(const std::string& text) {
     return shown;
 }
 
+// ---- scrolling
+
+DebugDialog::Scroll DebugDialog::ScrollOf(std::int32_t control) const {
+    if (control < kOutput) {
+        const Box& b = kLists[control];
+        return {b.x + b.w - 1 - kScrollBarWidth,
+                b.y + 1,
+                kScrollBarWidth,
+                b.h - 2,
+                static_cast<std::int32_t>(rows_[control].size()),
+                kListRows};
+    }
+    if (control == kOutput)
+        return {kOutputBox.x + kOutputBox.w - 1 - kScrollBarWidth,
+                kOutputBox.y + 1,
+                kScrollBarWidth,
+                kOutputBox.h - 2,
+                lines_,
+                kOutputRows};
+    const auto total = static_cast<std::int32_t>(hands_.size());
+    return {kHandBox.x + kHandBox.w - 1 - kScrollBarWidth,
+            kHandBox.y + kHandBox.h + 1,
+            kScrollBarWidth,
+            kRowHeight * std::min(total, kDropRows),
+            total,
+            kDropRows};
+}
+
+bool DebugDialog::HasScrollBar(std::int32_t control) const {
+    // The output's bar is always there; a list's and the drop list's only while they have rows hidden.
+    if (control == kOutput)
+        return true;
+    if (control == kHandList && !handDropped_)
+        return false;
+    const Scroll bar = ScrollOf(control);
+    return bar.total > bar.shown;
+}
+
+void DebugDialog::ScrollBy(std::int32_t control, std::int32_t count) {
+    const Scroll bar = ScrollOf(control);
+    first_[control] = std::clamp(first_[control] + count, 0, std::max(0, bar.total - bar.shown));
+}
+
+void DebugDialog::ScrollTo(std::int32_t control, std::int32_t row) {
+    const Scroll bar = ScrollOf(control);
+    if (row < first_[control])
+        ScrollBy(control, row - first_[control]);
+    else if (row >= first_[control] + bar.shown)
+        ScrollBy(control, row - (first_[control] + bar.shown - 1));
+}
+
+namespace {
+
+// The parts of a scroll bar: its two arrows, and the thumb inside the track between them (empty when
+// nothing is hidden).
+struct BarBoxes {
+    Box up, down, track, thumb;
+};
+
+BarBoxes BarBoxesOf(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t total,
+                    std::int32_t shown, std::int32_t first) {
+    BarBoxes boxes{{x, y, w, w}, {x, y + h - w, w, w}, {x, y + w, w, h - 2 * w}, {x, y + w, w, 0}};
+    if (total > shown && boxes.track.h > 0) {
+        const std::int32_t length = std::max(kThumbLeast, boxes.track.h * shown / total);
+        const std::int32_t room = boxes.track.h - length;
+        boxes.thumb = {x, boxes.track.y + room * first / (total - shown), w, length};
+    }
+    return boxes;
+}
+
+// A scroll bar: its arrows, grey when nothing is hidden, and its thumb over the track.
+void DrawScrollBar(Velkgen::CSurface& s, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                   std::int32_t total, std::int32_t shown, std::int32_t first) {
+    const BarBoxes parts = BarBoxesOf(x, y, w, h, total, shown, first);
+    Fill(s, {x, y, w, h}, kTrack);
+    const std::uint32_t arrow = total > shown ? kBlack : kShadow;
+    Raised(s, parts.up);
+    Arrow(s, parts.up, false, arrow);
+    Raised(s, parts.down);
+    Arrow(s, parts.down, true, arrow);
+    if (parts.thumb.h > 0)
+        Raised(s, parts.thumb);
+}
+
+} // namespace
+
+bool DebugDialog::PressScrollBar(std::int32_t control, std::int32_t x, std::int32_t y) {
+    if (!HasScrollBar(control))
+        return false;
+    const Scroll bar = ScrollOf(control);
+    if (!Box{bar.x, bar.y, bar.w, bar.h}.Holds(x, y))
+        return false;
+    const BarBoxes parts = BarBoxesOf(bar.x, bar.y, bar.w, bar.h, bar.total, bar.shown, first_[control]);
+    if (parts.up.Holds(x, y))
+        ScrollBy(control, -1);
+    else if (parts.down.Holds(x, y))
+        ScrollBy(control, 1);
+    else if (parts.thumb.h > 0 && y < parts.thumb.y)
+        ScrollBy(control, -bar.shown);
+    else if (parts.thumb.h > 0 && y >= parts.thumb.y + parts.thumb.h)
+        ScrollBy(control, bar.shown);
+    Show();
+    return true;
+}
+
+void DebugDialog::CloseHandList() {
+    handDropped_ = false;
+    Show();
+}
+
+void DebugDialog::Wheel(std::int32_t x, std::int32_t y, std::int32_t notches) {
+    // The dropped list takes the wheel wherever the pointer is; otherwise the control under it.
+    std::int32_t control = handDropped_ ? kHandList : -1;
+    for (std::int32_t list = 0; list < 3 && control < 0; ++list)
+        if (kLists[list].Holds(x, y))
+            control = list;
+    if (control < 0 && kOutputBox.Holds(x, y))
+        control = kOutput;
+    if (control < 0)
+        return;
+    ScrollBy(control, -notches * kWheelLines);
+    Show();
+}
+
+void DebugDialog::Key(bool down) {
+    const std::int32_t step = down ? 1 : -1;
+    if (focus_ == kHandList) {
+        // The box changes its choice as the keys move through its entries, dropped or not.
+        const std::int32_t entry = handSelection_ + step;
+        if (entry >= 0 && entry < static_cast<std::int32_t>(hands_.size())) {
+            SelectHand(entry);
+            ScrollTo(kHandList, entry);
+            Show();
+        }
+        return;
+    }
+    if (focus_ < 0 || focus_ >= kOutput || rows_[focus_].empty())
+        return;
+    const auto count = static_cast<std::int32_t>(rows_[focus_].size());
+    selected_[focus_] = selected_[focus_] < 0 ? 0 : std::clamp(selected_[focus_] + step, 0, count - 1);
+    ScrollTo(focus_, selected_[focus_]);
+    Show();
+}
+
 std::int32_t DebugDialog::ParseNumber(const char* text) {
     const char* p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
@@ -152,6 +323,7 @@ bool DebugDialog::Create(Game* game) {
     rows_[2] = rowsOf(UserIntVars().GetCount());
     FillHandCombo();
     SetHand(handName_.c_str());
+    ShowOutput();
     RefreshVariables();
     Show();
     return true;
@@ -163,6 +335,9 @@ void DebugDialog::Destroy() {
     open_ = false;
     promptRow_ = -1;
     handDropped_ = false;
+    std::fill(std::begin(first_), std::end(first_), 0);
+    std::fill(std::begin(selected_), std::end(selected_), -1);
+    focus_ = -1;
     picture_.Release();
 }
 
@@ -203,6 +378,7 @@ void DebugDialog::FillHandCombo() {
     for (std::int32_t i = 0; i < definitions_->GetCount(DefTable::Objects); ++i)
         hands_.emplace_back(Latin1(definitions_->GetName(DefTable::Objects, i)));
     handSelection_ = hands_.empty() ? -1 : 0;
+    first_[kHandList] = 0;
     Show();
 }
 
@@ -236,6 +412,8 @@ void DebugDialog::AddOutput(const char* line) {
 }
 
 void DebugDialog::ShowOutput() {
+    // The caret at the end, the last lines in view.
+    first_[kOutput] = std::max(0, lines_ - kOutputRows);
     Show();
 }
 
@@ -288,17 +466,49 @@ void DebugDialog::NewValueCancel() {
     RefreshVariables();
 }
 
-ScreenPoint DebugDialog::RowPoint(std::int32_t list, std::int32_t row) {
-    const Box& b = kLists[list];
-    return {b.x + 8, b.y + 2 + kRowHeight * (row + 1) + kRowHeight / 2};
+ScreenPoint DebugDialog::RowPoint(std::int32_t list, std::int32_t row) const {
+    const Box area = RowsArea(list);
+    return {area.x + 8, area.y + 1 + kRowHeight * (row - first_[list]) + kRowHeight / 2};
+}
+
+bool DebugDialog::RowShown(std::int32_t list, std::int32_t row) const {
+    return row >= first_[list] && row < first_[list] + kListRows &&
+           row < static_cast<std::int32_t>(rows_[list].size());
 }
 
 ScreenPoint DebugDialog::HandBoxPoint() {
     return {kHandBox.x + 8, kHandBox.y + 8};
 }
 
-ScreenPoint DebugDialog::HandEntryPoint(std::int32_t entry) {
-    return {kHandBox.x + 8, kHandBox.y + kHandBox.h + kRowHeight * entry + kRowHeight / 2};
+ScreenPoint DebugDialog::HandEntryPoint(std::int32_t entry) const {
+    return {kHandBox.x + 8,
+            kHandBox.y + kHandBox.h + 1 + kRowHeight * (entry - first_[kHandList]) + kRowHeight / 2};
+}
+
+ScreenPoint DebugDialog::ScrollBarPoint(std::int32_t control, BarPart part) const {
+    const Scroll bar = ScrollOf(control);
+    const BarBoxes parts = BarBoxesOf(bar.x, bar.y, bar.w, bar.h, bar.total, bar.shown, first_[control]);
+    const std::int32_t x = bar.x + bar.w / 2;
+    switch (part) {
+    case BarPart::ArrowUp:
+        return {x, parts.up.y + parts.up.h / 2};
+    case BarPart::ArrowDown:
+        return {x, parts.down.y + parts.down.h / 2};
+    case BarPart::TrackUp:
+        return {x, (parts.track.y + parts.thumb.y) / 2};
+    case BarPart::TrackDown:
+        return {x, (parts.thumb.y + parts.thumb.h + parts.track.y + parts.track.h) / 2};
+    }
+    return {x, bar.y};
+}
+
+ScreenPoint DebugDialog::ControlPoint(std::int32_t control) const {
+    if (control < kOutput)
+        return {kLists[control].x + kLists[control].w / 2, kLists[control].y + kLists[control].h / 2};
+    if (control == kOutput)
+        return {kOutputBox.x + kOutputBox.w / 2, kOutputBox.y + kOutputBox.h / 2};
+    const Scroll bar = ScrollOf(kHandList);
+    return {kHandBox.x + kHandBox.w / 2, bar.y + bar.h / 2};
 }
 
 ScreenPoint DebugDialog::PromptOkPoint() {
@@ -318,23 +528,48 @@ void DebugDialog::Press(std::int32_t x, std::int32_t y, bool doubleClick) {
         return;
     }
     if (handDropped_) {
+        // The drop list's bar scrolls it and leaves it down; an entry is taken; any other click closes it.
+        if (PressScrollBar(kHandList, x, y))
+            return;
         handDropped_ = false;
-        const std::int32_t entry = (y - kHandBox.y - kHandBox.h) / kRowHeight;
-        if (x >= kHandBox.x && x < kHandBox.x + kHandBox.w && y >= kHandBox.y + kHandBox.h)
-            SelectHand(entry);
+        const Scroll bar = ScrollOf(kHandList);
+        if (Box{kHandBox.x, bar.y, kHandBox.w, bar.h}.Holds(x, y))
+            SelectHand(first_[kHandList] + (y - bar.y) / kRowHeight);
         Show();
         return;
     }
     if (kHandBox.Holds(x, y)) {
+        focus_ = kHandList;
         handDropped_ = true;
+        first_[kHandList] = 0;
+        ScrollTo(kHandList, std::max(handSelection_, 0));
         Show();
         return;
     }
-    const Box& users = kLists[2];
-    if (doubleClick && users.Holds(x, y)) {
-        const std::int32_t row = (y - users.y - 2) / kRowHeight - 1;
-        if (row >= 0 && row < static_cast<std::int32_t>(rows_[2].size()))
+    if (kOutputBox.Holds(x, y)) {
+        focus_ = -1;
+        PressScrollBar(kOutput, x, y);
+        return;
+    }
+    for (std::int32_t list = 0; list < 3; ++list) {
+        if (!kLists[list].Holds(x, y))
+            continue;
+        focus_ = list;
+        if (PressScrollBar(list, x, y))
+            return;
+        const Box area = RowsArea(list);
+        if (!area.Holds(x, y) || y < area.y + 1)
+            return;
+        const std::int32_t row = first_[list] + (y - area.y - 1) / kRowHeight;
+        if (row >= static_cast<std::int32_t>(rows_[list].size()))
+            return;
+        // The row clicked is selected and brought whole into view.
+        selected_[list] = row;
+        ScrollTo(list, row);
+        Show();
+        if (doubleClick && list == 2)
             OpenNewValue(row);
+        return;
     }
 }
 
@@ -365,14 +600,27 @@ void DebugDialog::Pump() {
         case Kind::Enter:
             if (promptRow_ >= 0)
                 NewValueOk(promptText_.c_str());
+            else if (handDropped_)
+                CloseHandList();
             break;
         case Kind::Escape:
             if (promptRow_ >= 0)
                 NewValueCancel();
+            else if (handDropped_)
+                CloseHandList();
             break;
         case Kind::Close:
             if (promptRow_ >= 0)
                 NewValueCancel();
+            break;
+        case Kind::Wheel:
+            if (promptRow_ < 0)
+                Wheel(event.x, event.y, event.notches);
+            break;
+        case Kind::Up:
+        case Kind::Down:
+            if (promptRow_ < 0)
+                Key(event.kind == Kind::Down);
             break;
         }
     }
@@ -419,15 +667,24 @@ void DebugDialog::Draw(Velkgen::CSurface& s) {
         Fill(s, {b.x + 1, b.y + 1, b.w - 2, kRowHeight}, kFace);
         Text(s, b, b.x + 4, b.y + 1, "Nom", kBlack);
         Text(s, b, b.x + 4 + nameWidth, b.y + 1, "Valeur", kBlack);
-        Fill(s, {b.x + b.w - 1 - kScrollBarWidth, b.y + 1, kScrollBarWidth, b.h - 2}, kFace);
-        const Box rowsArea{b.x + 1, b.y + 1 + kRowHeight, inner, b.h - 2 - kRowHeight};
+        const Box rowsArea = RowsArea(list);
         const auto& rows = rows_[static_cast<std::size_t>(list)];
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::int32_t y = rowsArea.y + 1 + kRowHeight * static_cast<std::int32_t>(i);
+        for (auto i = static_cast<std::size_t>(first_[list]); i < rows.size(); ++i) {
+            const std::int32_t y =
+                rowsArea.y + 1 + kRowHeight * (static_cast<std::int32_t>(i) - first_[list]);
             if (y >= rowsArea.y + rowsArea.h)
                 break;
-            Text(s, {rowsArea.x, rowsArea.y, nameWidth, rowsArea.h}, b.x + 4, y, rows[i].name, kBlack);
-            Text(s, rowsArea, b.x + 4 + nameWidth, y, rows[i].value, kBlack);
+            const bool selected = static_cast<std::int32_t>(i) == selected_[list];
+            if (selected)
+                Fill(s, {rowsArea.x, y, rowsArea.w, std::min(kRowHeight, rowsArea.y + rowsArea.h - y)},
+                     kSelected);
+            const std::uint32_t ink = selected ? kWhite : kBlack;
+            Text(s, {rowsArea.x, rowsArea.y, nameWidth, rowsArea.h}, b.x + 4, y, rows[i].name, ink);
+            Text(s, rowsArea, b.x + 4 + nameWidth, y, rows[i].value, ink);
+        }
+        if (HasScrollBar(list)) {
+            const Scroll bar = ScrollOf(list);
+            DrawScrollBar(s, bar.x, bar.y, bar.w, bar.h, bar.total, bar.shown, first_[list]);
         }
     }
     Label(s, 10, 220, "Objet en main (&HAND)");
@@ -442,7 +699,7 @@ void DebugDialog::Draw(Velkgen::CSurface& s) {
     Label(s, 10, 250, "Debug (&Output)");
     Frame(s, kOutputBox, kWhite);
     {
-        // The last lines that fit, as the edit box scrolled to its end shows them.
+        // The lines from the first shown, as far as they fit beside the bar.
         std::vector<std::string> lines;
         std::size_t start = 0;
         while (start < output_.size()) {
@@ -451,23 +708,31 @@ void DebugDialog::Draw(Velkgen::CSurface& s) {
                 output_.substr(start, end == std::string::npos ? std::string::npos : end - start));
             start = end == std::string::npos ? output_.size() : end + 2;
         }
-        const std::int32_t fit = (kOutputBox.h - 4) / kRowHeight;
-        const std::size_t first = lines.size() > static_cast<std::size_t>(fit) ? lines.size() - fit : 0;
-        for (std::size_t i = first; i < lines.size(); ++i)
-            Text(s, kOutputBox, kOutputBox.x + 3,
-                 kOutputBox.y + 2 + kRowHeight * static_cast<std::int32_t>(i - first), lines[i], kBlack);
+        const Scroll bar = ScrollOf(kOutput);
+        const Box text{kOutputBox.x + 1, kOutputBox.y + 1, kOutputBox.w - 2 - bar.w, kOutputBox.h - 2};
+        for (auto i = static_cast<std::size_t>(first_[kOutput]);
+             i < lines.size() && static_cast<std::int32_t>(i) < first_[kOutput] + kOutputRows; ++i)
+            Text(s, text, kOutputBox.x + 3,
+                 kOutputTextY + kRowHeight * (static_cast<std::int32_t>(i) - first_[kOutput]), lines[i],
+                 kBlack);
+        DrawScrollBar(s, bar.x, bar.y, bar.w, bar.h, bar.total, bar.shown, first_[kOutput]);
     }
     if (handDropped_) {
-        const Box drop{kHandBox.x, kHandBox.y + kHandBox.h, kHandBox.w,
-                       kRowHeight * static_cast<std::int32_t>(hands_.size())};
+        const Scroll bar = ScrollOf(kHandList);
+        const bool hasBar = HasScrollBar(kHandList);
+        const Box drop{kHandBox.x, bar.y - 1, kHandBox.w, bar.h + 2};
+        const Box entries{drop.x + 1, bar.y, drop.w - 2 - (hasBar ? bar.w : 0), bar.h};
         Frame(s, drop, kWhite);
-        for (std::size_t i = 0; i < hands_.size(); ++i) {
-            const std::int32_t y = drop.y + kRowHeight * static_cast<std::int32_t>(i);
-            if (static_cast<std::int32_t>(i) == handSelection_)
-                Fill(s, {drop.x + 1, y, drop.w - 2, kRowHeight}, kSelected);
-            Text(s, drop, drop.x + 3, y, hands_[i],
-                 static_cast<std::int32_t>(i) == handSelection_ ? kWhite : kBlack);
+        for (std::int32_t i = first_[kHandList];
+             i < static_cast<std::int32_t>(hands_.size()) && i < first_[kHandList] + kDropRows; ++i) {
+            const std::int32_t y = entries.y + kRowHeight * (i - first_[kHandList]);
+            if (i == handSelection_)
+                Fill(s, {entries.x, y, entries.w, kRowHeight}, kSelected);
+            Text(s, entries, drop.x + 3, y, hands_[static_cast<std::size_t>(i)],
+                 i == handSelection_ ? kWhite : kBlack);
         }
+        if (hasBar)
+            DrawScrollBar(s, bar.x, bar.y, bar.w, bar.h, bar.total, bar.shown, first_[kHandList]);
     }
     if (promptRow_ >= 0) {
         Frame(s, kPrompt, kFace);

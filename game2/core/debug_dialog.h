@@ -1,7 +1,9 @@
 // The developer's debug window: the current scene file and panorama, the script's variables in three
 // lists, the object in hand, and the output of the script's "debug" command. A second window of the
 // platform beside the game's, laid out at two pixels per dialog unit and drawn with the engine's 8 x 16
-// font; a double click on a user variable opens the "Nouvelle valeur" prompt over it.
+// font; a double click on a user variable opens the "Nouvelle valeur" prompt over it. The lists, the
+// output and the hand box's drop list scroll: by their scroll bars' arrows and tracks, by the wheel, and
+// to keep a row chosen by the keys in view.
 #pragma once
 
 #include "engine/3d/draw.h"
@@ -24,6 +26,17 @@ public:
     // The window: 219 x 345 dialog units.
     static constexpr std::int32_t kWidth = 438;
     static constexpr std::int32_t kHeight = 690;
+    // The controls that scroll: the three lists (0-2), the output and the hand box's drop list.
+    static constexpr std::int32_t kOutput = 3;
+    static constexpr std::int32_t kHandList = 4;
+    // The rows a list shows whole, the lines of the output, the entries of the drop list.
+    static constexpr std::int32_t kListRows = 4;
+    static constexpr std::int32_t kOutputRows = 9;
+    static constexpr std::int32_t kDropRows = 5;
+    // Lines a notch of the wheel scrolls.
+    static constexpr std::int32_t kWheelLines = 3;
+    // The parts of a scroll bar.
+    enum class BarPart { ArrowUp, ArrowDown, TrackUp, TrackDown };
 
     DebugDialog() = default;
     virtual ~DebugDialog() { Destroy(); }
@@ -77,13 +90,24 @@ public:
         std::string name, value;
     };
     const std::vector<Row>& Rows(std::int32_t list) const { return rows_[static_cast<std::size_t>(list)]; }
+    // The first row, line or entry a control shows; the row selected in a list (-1 for none); whether
+    // the hand box's list is down; whether a control shows its scroll bar.
+    std::int32_t FirstShown(std::int32_t control) const { return first_[control]; }
+    std::int32_t ListSelection(std::int32_t list) const { return selected_[list]; }
+    bool HandListDropped() const { return handDropped_; }
+    bool HasScrollBar(std::int32_t control) const;
     // The picture of the window, 0x00RRGGBB packed rows.
     std::vector<std::uint32_t> Picture();
 
-    // Where things lie in the window, in pixels: a row of list (0-2), the hand box and its drop list.
-    static Velkgen::ScreenPoint RowPoint(std::int32_t list, std::int32_t row);
+    // Where things lie in the window, in pixels, as the controls are scrolled now: a row of list (0-2)
+    // and whether it is shown whole, the hand box and an entry of its drop list, a part of a control's
+    // scroll bar, and the middle of a control (where the wheel turns it).
+    Velkgen::ScreenPoint RowPoint(std::int32_t list, std::int32_t row) const;
+    bool RowShown(std::int32_t list, std::int32_t row) const;
     static Velkgen::ScreenPoint HandBoxPoint();
-    static Velkgen::ScreenPoint HandEntryPoint(std::int32_t entry);
+    Velkgen::ScreenPoint HandEntryPoint(std::int32_t entry) const;
+    Velkgen::ScreenPoint ScrollBarPoint(std::int32_t control, BarPart part) const;
+    Velkgen::ScreenPoint ControlPoint(std::int32_t control) const;
     static Velkgen::ScreenPoint PromptOkPoint();
     static Velkgen::ScreenPoint PromptCancelPoint();
 
@@ -91,6 +115,21 @@ private:
     void Draw(Velkgen::CSurface& surface);
     void Show();
     void Press(std::int32_t x, std::int32_t y, bool doubleClick);
+    // A control's scroll bar (x, y, width, height), its count of rows and how many it shows.
+    struct Scroll {
+        std::int32_t x, y, w, h;
+        std::int32_t total, shown;
+    };
+    Scroll ScrollOf(std::int32_t control) const;
+    // The control's first shown row moved by the count, kept within its rows.
+    void ScrollBy(std::int32_t control, std::int32_t count);
+    // The control scrolled as little as shows the row whole.
+    void ScrollTo(std::int32_t control, std::int32_t row);
+    // A click on the control's scroll bar, when it has one there; whether it was.
+    bool PressScrollBar(std::int32_t control, std::int32_t x, std::int32_t y);
+    void Wheel(std::int32_t x, std::int32_t y, std::int32_t notches);
+    void CloseHandList();
+    void Key(bool down);
 
     bool open_ = false;
     Game* game_ = nullptr;
@@ -105,6 +144,10 @@ private:
     std::int32_t handSelection_ = -1;
     bool handDropped_ = false;
     std::vector<Row> rows_[3];
+    std::int32_t first_[5] = {};
+    std::int32_t selected_[3] = {-1, -1, -1};
+    // The control that takes the keys (0-2 a list, kHandList the hand box), -1 for none.
+    std::int32_t focus_ = -1;
     std::int32_t promptRow_ = -1;
     std::string promptText_;
     Velkgen::CSystemMemorySurface picture_;

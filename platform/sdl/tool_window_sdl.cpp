@@ -80,6 +80,17 @@ bool SdlToolWindowTakes(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION:
         return event.button.windowID == id;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.windowID != id)
+            return false;
+        if (event.wheel.y != 0) {
+            out.kind = ToolWindowEvent::Kind::Wheel;
+            out.x = event.wheel.mouseX;
+            out.y = event.wheel.mouseY;
+            out.notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            QueueToolWindowEvent(out);
+        }
+        return true;
     case SDL_TEXTINPUT:
         if (event.text.windowID != id)
             return false;
@@ -99,6 +110,10 @@ bool SdlToolWindowTakes(const SDL_Event& event) {
                 QueueToolWindowEvent({ToolWindowEvent::Kind::Escape, 0, 0, {}});
             else if (key == SDLK_BACKSPACE)
                 QueueToolWindowEvent({ToolWindowEvent::Kind::Backspace, 0, 0, {}});
+            else if (key == SDLK_UP)
+                QueueToolWindowEvent({ToolWindowEvent::Kind::Up, 0, 0, {}});
+            else if (key == SDLK_DOWN)
+                QueueToolWindowEvent({ToolWindowEvent::Kind::Down, 0, 0, {}});
         }
         return true;
     case SDL_WINDOWEVENT:

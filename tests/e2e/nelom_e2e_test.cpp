@@ -13,6 +13,7 @@
 #include "platform/instance_guard.h"
 #include "platform/process.h"
 #include "plugins/blitter/blitter.h"
+#include "tests/e2e/nelom_in_process.h"
 #include "tests/game2/core/game_world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -47,18 +48,7 @@ TEST(NelomEndToEnd, StartsOnTheSampleWorldAndItsCloseButtonEndsIt) {
         Velkgen::FunctionCallback<Velkgen::CApplication*>([](Velkgen::CApplication*) { GameEndHook(); })));
     // The close button half a second into the run.
     platform::HeadlessInput::Close(platform::VirtualClock::Seconds() + 0.5);
-    const std::string program = (world.Game() / "nelom").string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("-nofmv"), nullptr};
-    fs::current_path("/");
-    int code = -1;
-    {
-        platform::ExitInterception interception;
-        try {
-            Velkgen::CApplication().Run(2, argv.data());
-        } catch (const platform::ProcessExit& exit) {
-            code = exit.code;
-        }
-    }
+    const int code = nelom_e2e::RunInProcess({(world.Game() / "nelom").string(), "-nofmv"});
     platform::SetDebugSink(nullptr);
     EXPECT_EQ(code, 0);
     // The program folder became the current one.
@@ -70,12 +60,7 @@ TEST(NelomEndToEnd, StartsOnTheSampleWorldAndItsCloseButtonEndsIt) {
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
     EXPECT_GT(platform::HeadlessDisplay::PresentCount(), 5);
     EXPECT_EQ(TheGame.top, 0); // the main menu
-    Velkgen::CApplication::SetStartHook(Velkgen::ApplicationHolder());
-    Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder());
-    Velkgen::ResetInputState();
-    Velkgen::CDirectDraw::DriverEnd();
-    platform::HeadlessDisplay::Reset();
-    platform::HeadlessInput::Reset();
+    nelom_e2e::EndInProcessRun();
 }
 
 // The program run as a child in the installed folder, headless.

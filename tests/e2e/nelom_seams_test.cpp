@@ -21,6 +21,7 @@
 #include "platform/process.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
+#include "tests/e2e/nelom_in_process.h"
 #include "tests/game2/core/game_world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -100,19 +101,7 @@ TEST(NelomSeams, TheStartUpFillsEveryHook) {
             GameEndHook();
         })));
     platform::HeadlessInput::Close(platform::VirtualClock::Seconds() + 0.5);
-    const std::string program = (world.Game() / "nelom").string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("-nofmv"), nullptr};
-    fs::current_path("/");
-    int code = -1;
-    {
-        platform::ExitInterception interception;
-        try {
-            Velkgen::CApplication().Run(2, argv.data());
-        } catch (const platform::ProcessExit& exit) {
-            code = exit.code;
-        }
-    }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(nelom_e2e::RunInProcess({(world.Game() / "nelom").string(), "-nofmv"}), 0);
     const GameHooks defaults;
     const GameHooks& h = g_atEnd;
 
@@ -228,12 +217,7 @@ TEST(NelomSeams, TheStartUpFillsEveryHook) {
     EXPECT_EQ(platform::HeadlessMessageBox::Shown()[0].caption, "WARNING...");
 
     InstallSoundPlayer(nullptr);
-    Velkgen::CApplication::SetStartHook(Velkgen::ApplicationHolder());
-    Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder());
-    Velkgen::ResetInputState();
-    Velkgen::CDirectDraw::DriverEnd();
-    platform::HeadlessDisplay::Reset();
-    platform::HeadlessInput::Reset();
+    nelom_e2e::EndInProcessRun();
 }
 
 } // namespace

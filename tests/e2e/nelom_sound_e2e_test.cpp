@@ -14,6 +14,7 @@
 #include "platform/headless/message_box_headless.h"
 #include "platform/process.h"
 #include "plugins/blitter/blitter.h"
+#include "tests/e2e/nelom_in_process.h"
 #include "tests/game2/core/game_world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,6 @@ TEST(NelomSound, TheMainMenuPlaysAPieceOfTheListAndTheTableKnowsTheWorldsAmbienc
         Velkgen::FunctionCallback<Velkgen::CApplication*>([](Velkgen::CApplication*) { GameEndHook(); })));
     const double start = platform::VirtualClock::Seconds();
     platform::HeadlessInput::Close(start + 1.0);
-    const std::string program = (world.Game() / "nelom").string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("-nofmv"), nullptr};
-    fs::current_path("/");
     platform::HeadlessAudio::StartCapture();
     int code = -1;
     MbString music, wind, water;
@@ -59,14 +57,7 @@ TEST(NelomSound, TheMainMenuPlaysAPieceOfTheListAndTheTableKnowsTheWorldsAmbienc
     {
         SoundPlayer player;
         InstallSoundPlayer(&player);
-        {
-            platform::ExitInterception interception;
-            try {
-                Velkgen::CApplication().Run(2, argv.data());
-            } catch (const platform::ProcessExit& exit) {
-                code = exit.code;
-            }
-        }
+        code = nelom_e2e::RunInProcess({(world.Game() / "nelom").string(), "-nofmv"});
         played = player.IsInitialised();
         music = player.CurrentMusicFile();
         player.GetAmbientTable().Lookup("court", wind);
@@ -83,12 +74,7 @@ TEST(NelomSound, TheMainMenuPlaysAPieceOfTheListAndTheTableKnowsTheWorldsAmbienc
     // The forced piece of the main menu sounds while the menu is open.
     EXPECT_GT(Peak(heard, 0.3, 0.9), 500);
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
-    Velkgen::CApplication::SetStartHook(Velkgen::ApplicationHolder());
-    Velkgen::CApplication::SetEndHook(Velkgen::ApplicationHolder());
-    Velkgen::ResetInputState();
-    Velkgen::CDirectDraw::DriverEnd();
-    platform::HeadlessDisplay::Reset();
-    platform::HeadlessInput::Reset();
+    nelom_e2e::EndInProcessRun();
     platform::HeadlessAudio::Reset();
 }
 

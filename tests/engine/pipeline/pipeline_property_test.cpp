@@ -253,6 +253,7 @@ void CheckScene(test::Random& random, Counts& counts) {
 }
 
 TEST(CTPipelineProperty, PlainStagesAgreeWithEigen) {
+    ForcedCpuClass plain(0); // the plain stages, whatever this processor is
     test::Random random(2107);
     Counts counts;
     for (int scene = 0; scene < 400; ++scene) {

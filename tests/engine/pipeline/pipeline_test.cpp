@@ -218,6 +218,7 @@ TEST(CTPipeline, FarBoxLeavesEveryArrayUntouched) {
 // The cube from -1 to 1 seen from (0, 0, 5): the two triangles of the side z = 1 survive and only its
 // four corners are marked, whatever the kind of camera and the culling variant.
 TEST(CTPipeline, CubeFromFiveUnitsAway) {
+    ForcedCpuClass plain(0); // the plain stages, whatever this processor is
     const struct {
         const char* what;
         std::int32_t kind;
@@ -289,6 +290,7 @@ DbMeshRecord FacingTriangles(float x) {
 }
 
 TEST(CTPipeline, FacesSeenFromBehindOrEdgeOnAreCulled) {
+    ForcedCpuClass plain(0); // the plain stages, whatever this processor is
     const struct {
         const char* what;
         std::uint32_t flags;
@@ -323,6 +325,7 @@ TEST(CTPipeline, FacesSeenFromBehindOrEdgeOnAreCulled) {
 // A face crossing the near plane keeps its near bit for the draw stage's clipping; its vertex before
 // the plane is marked but gets no screen vertex.
 TEST(CTPipeline, FaceCrossingTheNearPlane) {
+    ForcedCpuClass plain(0); // the plain stages, whatever this processor is
     const auto camera = ScreenCamera();
     const auto mesh = Compile(Record({{-1, -1, 0.5f}, {0, 1, 3}, {1, -1, 3}}, {0, 1, 2}));
     Frame3D object;
@@ -520,6 +523,7 @@ TEST(CTPipeline, StageDispatchByFlagsAndProcessorClass) {
 
 // The flags that skip stages, and an object without the transform bit.
 TEST(CTPipeline, SkippedStagesWriteNothing) {
+    ForcedCpuClass plain(0); // the plain stages, whatever this processor is
     const auto camera = ScreenCamera();
     const auto mesh = Compile(Cube());
     Frame3D object;

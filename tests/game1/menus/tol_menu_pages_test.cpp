@@ -6,6 +6,7 @@
 #include "engine/media/tol_spr.h"
 #include "game1/scene/tol_config.h"
 #include "game1/scene/tol_warp.h"
+#include "platform/headless/message_box_headless.h"
 #include "tests/game1/menus/menu_module_fixture.h"
 
 #include <gtest/gtest.h>
@@ -287,9 +288,22 @@ TEST_F(MenuPagesTest, TheSlidersShowTheVolumesAsFractions) {
     TolDial_VoiceVolume = 127;
 }
 
+// The box over the game's window: Messages 1 is its text, Messages 0 its caption, one OK button.
 TEST_F(MenuPagesTest, TheLaunchBoxShowsTheNoDiscMessage) {
+    platform::HeadlessMessageBox::Reset();
+    static const int window = 0;
+    const platform::WindowHandle previous = TolMain_WindowHandle;
+    TolMain_WindowHandle = &window;
     TolMenu_start_LaunchBox();
+    TolMain_WindowHandle = previous;
     EXPECT_EQ(LogWith("TolMenu_"), Lines{"TolMenu_start_LaunchBox()"});
+    const std::vector<platform::ShownMessageBox> shown = platform::HeadlessMessageBox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "G1");
+    EXPECT_EQ(shown[0].caption, "G0");
+    EXPECT_EQ(shown[0].type, platform::kMbOk);
+    EXPECT_EQ(shown[0].owner, &window);
+    platform::HeadlessMessageBox::Reset();
 }
 
 } // namespace

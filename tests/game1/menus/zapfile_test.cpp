@@ -164,6 +164,67 @@ TEST_F(ZapFileTest, APartialLoadStopsInsideALiteralWithoutWarning) {
     EXPECT_EQ(Warnings(), std::vector<std::string>{});
 }
 
+// A buffer saved before it is full: the warning gives both sizes, and the whole reserved buffer is
+// written (the bytes not copied are the zeros it was reserved with).
+TEST_F(ZapFileTest, ABufferFilledShortIsSavedWholeWithAWarning) {
+    ZapFile zap;
+    zap.CreateBuffer(30);
+    const Bytes ten = Of("0123456789");
+    zap.CopyData(ten.data(), 10);
+    EXPECT_TRUE(zap.Save("z.bin"));
+    EXPECT_EQ(Warnings(),
+              std::vector<std::string>{"erreur: ZapFile::Save(): 30 reserved bytes, 10 used bytes !"});
+    EXPECT_EQ(ReadBytes(folder_ / "z.bin"), Container(30, {Literal(ten, 20, 0)}));
+    Bytes whole = ten;
+    whole.resize(30, 0);
+    EXPECT_EQ(Load(), whole);
+    EXPECT_EQ(base_testing::Fatal().quits, 0);
+}
+
+// A block whose count passes the end of the buffer is cut there, with the warning of its kind, and the
+// load is accepted. Past the limit of a partial load but not past N, a block is cut without a warning.
+TEST_F(ZapFileTest, ABlockCountPastTheSizeIsCutWithAWarning) {
+    const Bytes ten = Of("0123456789");
+    Bytes tenAndZeros = ten;
+    tenAndZeros.resize(15, 0);
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::int32_t limit;
+        Bytes loaded;
+        std::vector<std::string> warnings;
+    };
+    Bytes tenAndRun = ten;
+    tenAndRun.resize(30, 7);
+    const Case cases[] = {
+        // N = 30: 10 literal bytes and a run of 25 where 20 remain.
+        {"a run past N",
+         Container(30, {Literal(ten, 25, 7)}),
+         0,
+         tenAndRun,
+         {"erreur: LoadDuplicatedBytes() : 25 bytes !"}},
+        // N = 10: a literal of 15 bytes; the pair's run block is then read from the literal's last five
+        // bytes (a count of 0 and its value).
+        {"a literal past N",
+         Container(10, {Literal(tenAndZeros, 0, 0)}),
+         0,
+         ten,
+         {"erreur: LoadUnduplicatedBytes() : 15 bytes !"}},
+        {"a run past the limit only",
+         Container(30, {Literal(ten, 20, 7)}),
+         12,
+         Bytes(tenAndRun.begin(), tenAndRun.begin() + 12),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.file);
+        EXPECT_EQ(Load(c.limit), c.loaded);
+        EXPECT_EQ(Warnings(), c.warnings);
+    }
+    EXPECT_EQ(base_testing::Fatal().quits, 0);
+}
+
 TEST_F(ZapFileTest, AForeignHeaderIsNotAZapFile) {
     Write(Container(30, {Literal(Bytes(30, 1))}, "ZAPFILE 2.0"));
     ZapFile zap;

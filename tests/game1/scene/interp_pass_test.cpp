@@ -1,8 +1,10 @@
 // Chapter loading and the passes: the view blocks' guards, the init section, set lines, "/go", timers.
+#include "platform/file.h"
 #include "tests/game1/scene/interp_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,50 @@ TEST_F(InterpTest, ChapterSizes) {
               std::string::npos);
     EXPECT_FALSE(LoadCurrentChap(4));
     EXPECT_EQ(Fatals(), 1);
+}
+
+// A chapter that reads short is fatal, and the text read before it is no longer run as the chapter.
+TEST_F(InterpTest, AChapterReadShortIsFatalAndLeavesNoText) {
+    ASSERT_TRUE(Load(1, "/1\n/con (VUE=0)\n/set (A=1)\n"));
+    const std::string second = Crlf("/1\n/con (VUE=0)\n/set (B=1)\n");
+    WriteChapter(2, second);
+    platform::InjectFileFailure(platform::FileCall::Read, EIO, 1, 0, "chapi002");
+    EXPECT_FALSE(LoadCurrentChap(2));
+    platform::ClearFileFailures();
+    EXPECT_EQ(Fatals(), 1);
+    const std::vector<std::string> reports = Reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), "ERREUR: LoadCurrentChap() :lecture incomplete (0 octets != " +
+                                  std::to_string(second.size()) + ")");
+    EXPECT_EQ(Interp_GetChapterLength(), 0);
+    CtrlScenarIN();
+    EXPECT_EQ(V("A"), 0);
+    EXPECT_EQ(V("B"), 0);
+    // Read whole, it loads.
+    ASSERT_TRUE(LoadCurrentChap(2));
+    CtrlScenarIN();
+    EXPECT_EQ(V("B"), 1);
+}
+
+// A CHAPTER command whose file is missing is fatal: CHAPTER holds the number asked for, and the run ends
+// there, leaving the rest of its set lines.
+TEST_F(InterpTest, AChapterCommandWithoutItsFileIsFatal) {
+    ASSERT_TRUE(Load(1, "/INIT\n/set (A=1)\n/set (CHAPTER=7)\n/set (B=1)\n/FININIT\n"));
+    EXPECT_TRUE(Interp_RunInit());
+    EXPECT_EQ(Fatals(), 1);
+    const std::vector<std::string> reports = Reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), "ERREUR: SetVariables(): chapitre introuvable scenar\\chapi007.con");
+    EXPECT_EQ(V("A"), 1);
+    EXPECT_EQ(V("B"), 0);
+    EXPECT_EQ(V("CHAPTER"), 7);
+    EXPECT_EQ(Interp_GetChapter(), 7);
+    // As a single command too.
+    V("CHAPTER") = 1;
+    RunOneCommand("(CHAPTER=8)");
+    EXPECT_EQ(Fatals(), 2);
+    EXPECT_EQ(Reports().back(), "ERREUR: SetVariables(): chapitre introuvable scenar\\chapi008.con");
+    EXPECT_EQ(V("CHAPTER"), 8);
 }
 
 TEST_F(InterpTest, TimersRunTheFirstSatisfiedLineOfEachKind) {

@@ -11,7 +11,10 @@
 #include "engine/framework/scheduler.h"
 #include "engine/tol3d/tol3d.h"
 #include "game1/scene/game_seams.h"
+#include "game1/scene/tol_draw.h"
 #include "game1/scene/tol_main.h"
+#include "game1/scene/tol_message.h"
+#include "game1/scene/tol_warp.h"
 #include "platform/display_output.h"
 #include "platform/headless/display_headless.h"
 #include "platform/headless/input_headless.h"
@@ -33,6 +36,9 @@ std::vector<std::string>& Calls() {
     return calls;
 }
 
+// The reply mode the dialogue's stand-in gives.
+int g_replyMode = 0;
+
 class TolMainTest : public base_testing::BaseTest {
 protected:
     void SetUp() override {
@@ -50,11 +56,16 @@ protected:
         puzzle.pirogueLoop = [] { Calls().push_back("canoe"); };
         TolPuzzle_SetHooks(puzzle);
         TolDialHooks dial;
-        dial.replyMode = [] { return 0; };
+        g_replyMode = 0;
+        dial.replyMode = [] { return g_replyMode; };
         dial.display = [] { Calls().push_back("dialogue"); };
         TolDial_SetHooks(dial);
     }
     void TearDown() override {
+        TolMessage_Free();
+        TolDraw_SetHooks(TolDrawHooks());
+        TolWarp_SetHooks(TolWarpHooks());
+        TolWarp_End();
         TolDisplay_FreeOffscreenSurface();
         TolMain_Window().ReleaseSurfaces();
         TolMain_Window().Close();
@@ -106,19 +117,60 @@ TEST_F(TolMainTest, SetLoopTypeGivesThePreviousTypeAndRendersAt800ForTheViewAndM
     }
 }
 
+// Every loop type's tick: its handler and the frames it shows. The dialogue draws the view under its
+// reply in reply mode 2 and shows no frame of its own in mode -1; the message screen and the big-sprite
+// view draw the view, then their text or sprite, and show the frame. The view's drawing is seen by its
+// last step, the spider's drawing in puzzle mode 1.
 TEST_F(TolMainTest, EachLoopTypeRunsItsHandlerAndTheOthersOnlyClearTheFlag) {
     OpenWindow();
+    TolWarp_MainInit();
+    TolWarpHooks warp;
+    warp.puzzleMode = [] { return 1; };
+    warp.spiderDraw = [] { Calls().push_back("view"); };
+    TolWarp_SetHooks(warp);
+    TolDrawHooks draw;
+    draw.sprite = [](const Velkgen::SprBankData*, int sprite, int x, int y, int) {
+        Calls().push_back("sprite " + std::to_string(sprite) + " " + std::to_string(x) + " " +
+                          std::to_string(y));
+    };
+    draw.printAt = [](int, int, const char* text) { Calls().push_back(std::string("print ") + text); };
+    draw.printBegin = [](const char*, std::uint32_t) {};
+    draw.printEnd = [] {};
+    draw.textSize = [](const char*, int length, int* width, int* height) {
+        *width = 8 * length;
+        *height = 16;
+    };
+    TolDraw_SetHooks(draw);
+    const std::string messages = "HELLO=Bonjour\r\n";
+    TolMessage_SetText(messages.data(), messages.size());
+    TolLoopType = kTolLoopWarp;
+    TolMessage_Show("HELLO", 1);
+    ASSERT_EQ(TolLoopType, kTolLoopMessage);
+
     const struct {
         std::int32_t type;
+        int replyMode;
         std::vector<std::string> calls;
         int presents; // frames shown by the tick
     } cases[] = {
-        {2, {"dialogue"}, 1}, {3, {}, 0}, {4, {}, 0},        {5, {"menu"}, 1}, {6, {}, 0},
-        {7, {}, 0},           {8, {}, 0}, {9, {"canoe"}, 0}, {12, {}, 0},
+        {2, 0, {"dialogue"}, 1},
+        {2, 2, {"view", "dialogue"}, 1},
+        {2, -1, {"dialogue"}, 0},
+        {3, 0, {}, 0},
+        {4, 0, {}, 0},
+        {5, 0, {"menu"}, 1},
+        {6, 0, {}, 0},
+        {7, 0, {}, 0},
+        {8, 0, {}, 0},
+        {9, 0, {"canoe"}, 0},
+        {10, 0, {"view", "print Bonjour"}, 1},
+        {11, 0, {"view", "sprite 0 320 240"}, 1},
+        {12, 0, {}, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(std::to_string(c.type) + ", reply mode " + std::to_string(c.replyMode));
         TolLoopType = c.type;
+        g_replyMode = c.replyMode;
         Calls().clear();
         TolClock_TickFlag = 1;
         const int presents = platform::HeadlessDisplay::PresentCount();
@@ -126,6 +178,7 @@ TEST_F(TolMainTest, EachLoopTypeRunsItsHandlerAndTheOthersOnlyClearTheFlag) {
         EXPECT_EQ(Calls(), c.calls);
         EXPECT_EQ(platform::HeadlessDisplay::PresentCount() - presents, c.presents);
         EXPECT_EQ(TolClock_TickFlag, 0);
+        EXPECT_EQ(TolLoopType, c.type); // no click: every mode stays
     }
 }
 

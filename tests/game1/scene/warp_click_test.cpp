@@ -283,6 +283,51 @@ TEST_F(WarpClickMore, LinkToAnotherSceneLoadsItAtOnce) {
     EXPECT_EQ(Fatals(), 0);
 }
 
+// A link is a move like any other when the current view has an exit toward its target: the move waits
+// for the go flag, ARRIVEEVUE is set and the next frame runs the arrival pass. A link with no such exit
+// enters the other scene's view at once, as a restored game does, and runs no arrival pass (the script
+// enters a view with its own arrival pass by the VUE command).
+struct LinkCase {
+    const char* name;
+    bool exit;                // view 1 has a destination record toward view 9
+    std::int32_t arrivee;     // ARRIVEEVUE after the tick of the click
+    std::int32_t arrivalPass; // B after the next tick
+};
+
+class WarpLink : public WarpViewTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(WarpLink, TheArrivalPassOfALink) {
+    const LinkCase& c = GetParam();
+    WriteScene("autre.wam", scene_tool::BuildFromDescription("lieu AILLEURS 2\nvue a9 9 0 0 0\nend\n").bytes);
+    const std::string scene = std::string("lieu VILLE 1\nvue v1 1 0 0 0\n") +
+                              (c.exit ? "destination - 9 0 0 999 999 999 999\n" : "") +
+                              "zclic 2 9 -\n"
+                              "point -0.1 -0.1 1\npoint 0.1 -0.1 1\npoint 0.1 0.1 1\npoint -0.1 0.1 1\n"
+                              "vue v2 2 0 0 0\n"
+                              "lien 0 1 9 autre.wam\n"
+                              "end\n";
+    ASSERT_NE(Enter("ville.wam", scene, 1), nullptr);
+    ASSERT_TRUE(Load(1, "/9\n/con (VUE=9)\n/con (ARRIVEEVUE=9)\n/set (B=5)\n"));
+    TolWarp_UpdateCamera();
+    ASSERT_NE(TolWarp_ZoneUnderCursor, nullptr);
+    ASSERT_EQ(TolWarp_ZoneUnderCursor->id, 9);
+    Click();
+    Tick();
+    ASSERT_NE(TolWam_GetCurrentVue(), nullptr) << c.name;
+    EXPECT_EQ(TolWam_GetCurrentVue()->id, 9) << c.name;
+    EXPECT_STREQ(TolWam_GetCurrentName(), "autre.wam") << c.name;
+    EXPECT_EQ(V("ARRIVEEVUE"), c.arrivee) << c.name;
+    EXPECT_EQ(V("B"), 0) << c.name;
+    Tick();
+    EXPECT_EQ(V("B"), c.arrivalPass) << c.name;
+    EXPECT_EQ(V("ARRIVEEVUE"), 0) << c.name;
+    EXPECT_EQ(Fatals(), 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Warp, WarpLink,
+                         testing::Values(LinkCase{"a link along an exit of the view", true, 9, 5},
+                                         LinkCase{"a link with no exit toward its view", false, 0, 0}));
+
 TEST_F(WarpClickMore, TheBlackbirdViewOffersEveryClickToItsPuzzle) {
     vue* view = Enter("ville.wam", kScene, 73);
     ASSERT_NE(view, nullptr);

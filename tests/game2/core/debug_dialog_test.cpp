@@ -1,6 +1,7 @@
 // The debug window: its output of 50 lines, the hand list and its choice, the "Nouvelle valeur" prompt
-// driven by scripted clicks and typing, the rows fixed when it opens, its picture on the headless back end,
-// and the game standing still while it has the focus.
+// driven by scripted clicks and typing, the rows fixed when it opens, its lists, output and drop list
+// scrolled by their bars, the wheel and the keys, its picture on the headless back end, and the game
+// standing still while it has the focus.
 #include "game2/core/debug_dialog.h"
 
 #include "game2/core/game.h"
@@ -16,6 +17,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -35,9 +37,30 @@ protected:
         ResetGameHooks();
     }
 
+    // The window opened over the world's objects, with a coin and a jade in INVENT.
+    bool OpenWithCoinAndJade(ListValue& invent) {
+        invent.Add("Coin");
+        invent.Add("Jade");
+        dialog_.SetObjectList(&Definitions());
+        return dialog_.Create(nullptr);
+    }
+
     game_testing::WorldFolder world_;
     DebugDialog dialog_;
 };
+
+// The headless window's last picture against the golden picture of that name.
+std::string CompareWindow(const char* name) {
+    testing_golden::RgbPicture picture;
+    picture.width = platform::HeadlessToolWindow::Width();
+    picture.height = platform::HeadlessToolWindow::Height();
+    for (std::uint32_t pixel : platform::HeadlessToolWindow::Picture()) {
+        picture.rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        picture.rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        picture.rgb.push_back(static_cast<std::uint8_t>(pixel));
+    }
+    return testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + name);
+}
 
 // Every Latin byte goes where glibc's converter puts it in code page 437, or to '?' where that has none.
 TEST(DebugDialogFontText, LatinLettersAtTheirPlaceInTheFont) {
@@ -91,10 +114,7 @@ TEST_F(DebugDialogTest, NumbersAsTyped) {
 
 TEST_F(DebugDialogTest, HandListAndChoice) {
     ListValue& invent = ListVars().GetList(ListVars().Find("INVENT"));
-    invent.Add("Coin");
-    invent.Add("Jade");
-    dialog_.SetObjectList(&Definitions());
-    ASSERT_TRUE(dialog_.Create(nullptr));
+    ASSERT_TRUE(OpenWithCoinAndJade(invent));
     EXPECT_EQ(dialog_.HandEntries(),
               (std::vector<std::string>{"", "Coin", "Jade", "", "Key", "Coin", "Ring"}));
     dialog_.SetHand("Ring");
@@ -107,8 +127,8 @@ TEST_F(DebugDialogTest, HandListAndChoice) {
                                         DebugDialog::HandBoxPoint().y,
                                         {}});
     platform::HeadlessToolWindow::Feed({platform::ToolWindowEvent::Kind::Press,
-                                        DebugDialog::HandEntryPoint(2).x,
-                                        DebugDialog::HandEntryPoint(2).y,
+                                        dialog_.HandEntryPoint(2).x,
+                                        dialog_.HandEntryPoint(2).y,
                                         {}});
     dialog_.Pump();
     const std::int32_t hand = SystemStrVars().Find("HAND");
@@ -126,7 +146,8 @@ TEST_F(DebugDialogTest, NewValueByDoubleClick) {
     ASSERT_TRUE(dialog_.Create(nullptr));
     const std::int32_t row = UserIntVars().Find("VISITS");
     ASSERT_GE(row, 0);
-    const auto p = DebugDialog::RowPoint(2, row);
+    ASSERT_TRUE(dialog_.RowShown(2, row));
+    const auto p = dialog_.RowPoint(2, row);
     using Kind = platform::ToolWindowEvent::Kind;
     platform::HeadlessToolWindow::Feed({Kind::DoubleClick, p.x, p.y, {}});
     dialog_.Pump();
@@ -154,6 +175,158 @@ TEST_F(DebugDialogTest, NewValueByDoubleClick) {
     EXPECT_EQ(UserIntVars().GetValue(row), INT32_MAX);
 }
 
+using Kind = platform::ToolWindowEvent::Kind;
+using Part = DebugDialog::BarPart;
+
+void Feed(Kind kind, Velkgen::ScreenPoint at = {}, int notches = 0) {
+    platform::HeadlessToolWindow::Feed({kind, at.x, at.y, {}, notches});
+}
+
+// The last user variable lies past the first screenful of its list. Each way of scrolling brings it into
+// view, by its own step, and no further than the list's end; a double click on it then opens the prompt,
+// whose new value is stored and shown.
+TEST_F(DebugDialogTest, AVariablePastTheFirstScreenfulIsEditedAfterScrolling) {
+    const struct {
+        const char* way;
+        std::function<void(DebugDialog&)> down, up;
+        std::int32_t step; // rows the first shown moves by at the first turn, 0 when it need not move
+    } ways[] = {
+        {"the wheel", [](DebugDialog& d) { Feed(Kind::Wheel, d.ControlPoint(2), -1); },
+         [](DebugDialog& d) { Feed(Kind::Wheel, d.ControlPoint(2), 1); }, DebugDialog::kWheelLines},
+        {"the arrows", [](DebugDialog& d) { Feed(Kind::Press, d.ScrollBarPoint(2, Part::ArrowDown)); },
+         [](DebugDialog& d) { Feed(Kind::Press, d.ScrollBarPoint(2, Part::ArrowUp)); }, 1},
+        {"the track", [](DebugDialog& d) { Feed(Kind::Press, d.ScrollBarPoint(2, Part::TrackDown)); },
+         [](DebugDialog& d) { Feed(Kind::Press, d.ScrollBarPoint(2, Part::TrackUp)); },
+         DebugDialog::kListRows},
+        {"the keys", [](DebugDialog&) { Feed(Kind::Down); }, [](DebugDialog&) { Feed(Kind::Up); }, 0},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_TRUE(UserIntVars().Load(FolderGame.JoinPath("Nelom.var").GetText()));
+        ASSERT_TRUE(dialog_.Create(nullptr));
+        const std::int32_t count = UserIntVars().GetCount();
+        const std::int32_t last = count - 1;
+        ASSERT_GT(count, DebugDialog::kListRows + DebugDialog::kWheelLines);
+        EXPECT_TRUE(dialog_.HasScrollBar(2));
+        EXPECT_FALSE(dialog_.RowShown(2, last));
+        // The keys move the selection of the list clicked last.
+        Feed(Kind::Press, dialog_.RowPoint(2, 0));
+        dialog_.Pump();
+        EXPECT_EQ(dialog_.ListSelection(2), 0);
+        way.down(dialog_);
+        dialog_.Pump();
+        EXPECT_EQ(dialog_.FirstShown(2), way.step);
+        for (int turn = 0; turn < count && !dialog_.RowShown(2, last); ++turn) {
+            way.down(dialog_);
+            dialog_.Pump();
+        }
+        ASSERT_TRUE(dialog_.RowShown(2, last));
+        // No further than the end.
+        way.down(dialog_);
+        dialog_.Pump();
+        EXPECT_EQ(dialog_.FirstShown(2), count - DebugDialog::kListRows);
+        const std::string previous = dialog_.Rows(2)[static_cast<std::size_t>(last)].value;
+        Feed(Kind::DoubleClick, dialog_.RowPoint(2, last));
+        dialog_.Pump();
+        ASSERT_TRUE(dialog_.NewValueOpen());
+        for (std::size_t i = 0; i < previous.size(); ++i)
+            Feed(Kind::Backspace);
+        platform::HeadlessToolWindow::Feed({Kind::Text, 0, 0, "1234"});
+        Feed(Kind::Enter);
+        dialog_.Pump();
+        EXPECT_FALSE(dialog_.NewValueOpen());
+        EXPECT_EQ(UserIntVars().GetValue(last), 1234);
+        EXPECT_EQ(dialog_.Rows(2)[static_cast<std::size_t>(last)].value, "1234");
+        EXPECT_EQ(dialog_.ListSelection(2), last);
+        // And back up by the same way.
+        const std::int32_t before = dialog_.FirstShown(2);
+        way.up(dialog_);
+        dialog_.Pump();
+        EXPECT_EQ(dialog_.FirstShown(2), before - way.step);
+        // The other lists did not move.
+        EXPECT_EQ(dialog_.FirstShown(0), 0);
+        EXPECT_EQ(dialog_.FirstShown(1), 0);
+        dialog_.Destroy();
+    }
+}
+
+// The output shows its end after each line and scrolls back by its bar and the wheel; the hand box's drop
+// list opens with the choice in view, scrolls by its bar and the wheel while it stays down, and follows
+// the keys.
+TEST_F(DebugDialogTest, TheOutputAndTheHandListScroll) {
+    ListValue& invent = ListVars().GetList(ListVars().Find("INVENT"));
+    ASSERT_TRUE(OpenWithCoinAndJade(invent));
+    EXPECT_TRUE(dialog_.HasScrollBar(DebugDialog::kOutput));
+    EXPECT_EQ(dialog_.FirstShown(DebugDialog::kOutput), 0);
+    for (int i = 1; i <= 20; ++i)
+        dialog_.AddOutput(("line " + std::to_string(i)).c_str());
+    EXPECT_EQ(dialog_.FirstShown(DebugDialog::kOutput), 20 - DebugDialog::kOutputRows);
+    Feed(Kind::Wheel, dialog_.ControlPoint(DebugDialog::kOutput), 1);
+    Feed(Kind::Press, dialog_.ScrollBarPoint(DebugDialog::kOutput, Part::ArrowUp));
+    dialog_.Pump();
+    EXPECT_EQ(dialog_.FirstShown(DebugDialog::kOutput), 20 - DebugDialog::kOutputRows - 4);
+    Feed(Kind::Press, dialog_.ScrollBarPoint(DebugDialog::kOutput, Part::TrackUp));
+    dialog_.Pump();
+    EXPECT_EQ(dialog_.FirstShown(DebugDialog::kOutput), 0);
+    dialog_.AddOutput("line 21");
+    EXPECT_EQ(dialog_.FirstShown(DebugDialog::kOutput), 21 - DebugDialog::kOutputRows);
+
+    // "", "Coin", "Jade", "", "Key", "Coin", "Ring": seven entries, five shown.
+    ASSERT_EQ(dialog_.HandEntries().size(), 7u);
+    dialog_.SetHand("Ring");
+    EXPECT_FALSE(dialog_.HasScrollBar(DebugDialog::kHandList));
+    Feed(Kind::Press, DebugDialog::HandBoxPoint());
+    dialog_.Pump();
+    ASSERT_TRUE(dialog_.HandListDropped());
+    EXPECT_TRUE(dialog_.HasScrollBar(DebugDialog::kHandList));
+    EXPECT_EQ(dialog_.FirstShown(DebugDialog::kHandList), 7 - DebugDialog::kDropRows);
+    // The wheel anywhere scrolls the list that is down; its bar's arrow too; it stays down.
+    Feed(Kind::Wheel, dialog_.ControlPoint(0), 1);
+    dialog_.Pump();
+    EXPECT_EQ(dialog_.FirstShown(DebugDialog::kHandList), 0);
+    EXPECT_EQ(dialog_.FirstShown(0), 0);
+    Feed(Kind::Press, dialog_.ScrollBarPoint(DebugDialog::kHandList, Part::ArrowDown));
+    dialog_.Pump();
+    EXPECT_EQ(dialog_.FirstShown(DebugDialog::kHandList), 1);
+    ASSERT_TRUE(dialog_.HandListDropped());
+    // The picture: the user list at its end with its last row chosen by a click, the output scrolled to
+    // its end, the drop list down and scrolled by one, each bar's thumb where its control stands.
+    {
+        DebugDialog& d = dialog_;
+        const std::int32_t last = UserIntVars().GetCount() - 1;
+        Feed(Kind::Escape);
+        for (int i = 0; i < UserIntVars().GetCount(); ++i)
+            Feed(Kind::Wheel, d.ControlPoint(2), -1);
+        d.Pump();
+        Feed(Kind::Press, d.RowPoint(2, last));
+        Feed(Kind::Press, DebugDialog::HandBoxPoint());
+        d.Pump();
+        Feed(Kind::Press, d.ScrollBarPoint(DebugDialog::kHandList, Part::ArrowUp));
+        d.Pump();
+        EXPECT_EQ(d.ListSelection(2), last);
+        EXPECT_EQ(d.FirstShown(DebugDialog::kHandList), 1);
+        EXPECT_EQ(CompareWindow("debug_window_scrolled.png"), "");
+    }
+    // The entry clicked where it is drawn now is taken.
+    Feed(Kind::Press, dialog_.HandEntryPoint(4));
+    dialog_.Pump();
+    EXPECT_FALSE(dialog_.HandListDropped());
+    const std::int32_t hand = SystemStrVars().Find("HAND");
+    EXPECT_STREQ(SystemStrVars().GetValue(hand), "Key");
+    // The keys move the choice, each entry taken as it is reached.
+    Feed(Kind::Down);
+    dialog_.Pump();
+    EXPECT_EQ(dialog_.HandSelection(), 5);
+    EXPECT_STREQ(SystemStrVars().GetValue(hand), "Coin");
+    Feed(Kind::Up);
+    Feed(Kind::Up);
+    dialog_.Pump();
+    EXPECT_EQ(dialog_.HandSelection(), 3);
+    EXPECT_STREQ(SystemStrVars().GetValue(hand), "");
+    invent.Remove("Coin");
+    invent.Remove("Jade");
+}
+
 TEST_F(DebugDialogTest, RowsFixedAtCreation) {
     std::ofstream("Data/Game/One.var") << "ONLY 5\n";
     ASSERT_TRUE(UserIntVars().Load("Data\\Game\\One.var"));
@@ -178,17 +351,7 @@ TEST_F(DebugDialogTest, PictureAndFocus) {
     EXPECT_TRUE(platform::ToolWindowExists());
     EXPECT_EQ(platform::ToolWindowRect().left, 0);
     EXPECT_EQ(platform::HeadlessToolWindow::Width(), DebugDialog::kWidth);
-    testing_golden::RgbPicture picture;
-    picture.width = platform::HeadlessToolWindow::Width();
-    picture.height = platform::HeadlessToolWindow::Height();
-    for (std::uint32_t pixel : platform::HeadlessToolWindow::Picture()) {
-        picture.rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
-        picture.rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
-        picture.rgb.push_back(static_cast<std::uint8_t>(pixel));
-    }
-    EXPECT_EQ(
-        testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/debug_window.png"),
-        "");
+    EXPECT_EQ(CompareWindow("debug_window.png"), "");
     // The game stands still while the window has the focus.
     EXPECT_FALSE(dialog_.IsActive());
     platform::HeadlessToolWindow::SetFocus(true);
