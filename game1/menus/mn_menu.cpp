@@ -13,8 +13,8 @@
 #include "game1/menus/tol_savegame_blocks.h"
 #include "game1/scene/tol_input.h"
 
-#include <exception>
 #include <algorithm>
+#include <exception>
 
 CMnMenu::CMnMenu() {
     background.Create(static_cast<std::uint32_t>(TolDisplay_GetScreenWidth()),

@@ -44,7 +44,8 @@ Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, st
         if (zap.OpenAndReadHeader(path.c_str()) && zap.GetSize() != 0) {
             const std::int32_t packed = zap.GetSize();
             if (packed != total) {
-                TolDebug_Warning("%s(%d, %s) fichier invalide(%d != %d)", who, slot, path.c_str(), packed, total);
+                TolDebug_Warning("%s(%d, %s) fichier invalide(%d != %d)", who, slot, path.c_str(), packed,
+                                 total);
                 return Form::Missing;
             }
             // A damaged file was reported by ZapFile.
@@ -69,8 +70,8 @@ Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, st
     const std::uint32_t got = TolFile_Read(file, out, static_cast<std::uint32_t>(size));
     TolFile_Close(file);
     if (got != static_cast<std::uint32_t>(size)) {
-        TolDebug_Warning("%s(%d, %s) fichier invalide(%d != %d)", who, slot, path.c_str(), static_cast<int>(got),
-                         total);
+        TolDebug_Warning("%s(%d, %s) fichier invalide(%d != %d)", who, slot, path.c_str(),
+                         static_cast<int>(got), total);
         return Form::Missing;
     }
     return Form::Raw;

@@ -354,8 +354,8 @@ bool ZapFile::Unpack(const char* path, std::int32_t n, std::int32_t limit) {
         if (take > stop - cursor) {
             take = static_cast<std::int32_t>(stop - cursor);
             if (run > bufferEnd - cursor)
-                TolDebug_Warning("LoadDuplicatedBytes(%s, block at offset %" PRId64 ") : %d bytes !", path, runAt,
-                                 run);
+                TolDebug_Warning("LoadDuplicatedBytes(%s, block at offset %" PRId64 ") : %d bytes !", path,
+                                 runAt, run);
         }
         std::memset(cursor, value, static_cast<std::size_t>(take));
         cursor += take;

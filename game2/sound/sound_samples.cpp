@@ -2,8 +2,8 @@
 // 3D buffers.
 #include "game2/sound/verizaz.h"
 
-#include "game2/sound/wav_file.h"
 #include "game2/core/data_file.h"
+#include "game2/sound/wav_file.h"
 #include "platform/memory.h"
 
 #include <algorithm>

@@ -80,13 +80,15 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
                                 : c.where == Game ? world.Game()
                                                   : world.Config();
         DamageFile(folder / c.file, c.damage);
-        testing_files::WriteFile(world.Game() / "close.txt", c.start == Movies ? "6.0 close\n" : "1.0 close\n");
+        testing_files::WriteFile(world.Game() / "close.txt",
+                                 c.start == Movies ? "6.0 close\n" : "1.0 close\n");
         // The program itself in the installed folder, which finds its data from where it lies.
         fs::remove(world.Game() / "nelom");
         fs::create_symlink(NELOM_PATH, world.Game() / "nelom");
-        const std::vector<std::string> words = c.start == Village ? std::vector<std::string>{"-nofmv", "-wa2:Village.wa2", "-w:1"}
-                                               : c.start == Menu  ? std::vector<std::string>{"-nofmv"}
-                                                                  : std::vector<std::string>{};
+        const std::vector<std::string> words =
+            c.start == Village ? std::vector<std::string>{"-nofmv", "-wa2:Village.wa2", "-w:1"}
+            : c.start == Menu  ? std::vector<std::string>{"-nofmv"}
+                               : std::vector<std::string>{};
         const testing_files::ChildResult result =
             testing_files::RunChild((world.Game() / "nelom").string(), world.Game().string(),
                                     {{"VELKGEN_BACKEND", "headless"},

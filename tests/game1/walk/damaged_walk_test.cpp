@@ -86,7 +86,8 @@ protected:
             drives += copy.string() + ":";
         }
         const std::string relative = c.file;
-        const fs::path target = relative.starts_with("install/") ? game / relative.substr(8) : root / relative;
+        const fs::path target =
+            relative.starts_with("install/") ? game / relative.substr(8) : root / relative;
         const std::string old = fs::exists(target) ? testing_files::ReadFile(target) : std::string();
         fs::remove(target);
         if (!c.missing) {
@@ -157,11 +158,13 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
         // music's is not: a damaged one stops the program, named.
         {"the second intro's sound zero-filled", "disc1/datas_t2/apc/intro01.apc",
          [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
-         warning + "### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : d:\\datas_t2\\apc\\intro01.apc >>>",
+         warning +
+             "### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : d:\\datas_t2\\apc\\intro01.apc >>>",
          true},
         {"the hall's ambient sound of random bytes", "disc1/datas_t2/apc/riviere.apc",
          [](const std::string& old) { return testing_files::RandomBytes(old.size()); }, false,
-         warning + "### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : d:\\datas_t2\\apc\\riviere.apc >>>",
+         warning +
+             "### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : d:\\datas_t2\\apc\\riviere.apc >>>",
          true},
         {"the second intro zero-filled", "disc1/datas_t2/hnm/intro01.hnm",
          [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
@@ -180,8 +183,8 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
          false},
         {"the first chapter file missing", "install/scenar/chapi000.con", nullptr, true,
          fatal + "Fichier scenar non trouvé : scenar\\chapi000.con >>>", false},
-        // The player's newest save, damaged or naming what the install lacks, is refused before anything changes,
-        // and a new game starts.
+        // The player's newest save, damaged or naming what the install lacks, is refused before anything
+        // changes, and a new game starts.
         {"a save of random bytes", "install/save/TOL00_00.SAV",
          [](const std::string&) { return testing_files::RandomBytes(300); }, false,
          warning + "scan_savegame_file(0, save\\TOL00_00.SAV) fichier invalide(300 != 69288) >>>", true},
