@@ -28,6 +28,14 @@ using walk_testing::World;
 
 using Damage = std::function<std::string(const std::string&)>;
 
+std::string ZeroFilled(const std::string& old) {
+    return std::string(old.size(), '\0');
+}
+
+std::string RandomOfItsSize(const std::string& old) {
+    return testing_files::RandomBytes(old.size());
+}
+
 std::string Cut(const std::string& bytes, std::size_t size) {
     return bytes.substr(0, std::min(size, bytes.size()));
 }
@@ -139,45 +147,37 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
          fatal + "TolW512:decomp_frame(d:\\datas_t2\\warp\\tv0001.hnm, block at offset "
                  "64):adr_block_cpt=NULL >>>",
          false},
-        {"a zero-filled panorama", "disc1/datas_t2/warp/tv0001.hnm",
-         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+        {"a zero-filled panorama", "disc1/datas_t2/warp/tv0001.hnm", ZeroFilled, false,
          fatal + "TolW512:load_frame(d:\\datas_t2\\warp\\tv0001.hnm, block at offset 64):len <= 4 :0 >>>",
          false},
         {"an intro with a damaged head", "disc1/datas_t2/hnm/intro00.hnm",
          [](const std::string& old) { return "HNM5" + old.substr(4); }, false,
          fatal + "Erreur Hnm Version incorrecte : d:\\datas_t2\\hnm\\intro00.hnm >>>", false},
-        {"a zero-filled music", "disc1/datas_t2/apc/music/muzik01.apc",
-         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+        {"a zero-filled music", "disc1/datas_t2/apc/music/muzik01.apc", ZeroFilled, false,
          warning +
              "init_read_music_data(music\\muzik01.apc) : Adpcm Error : File is not a valid APC file. >>>",
          true},
-        {"the music's marks of random bytes", "disc1/datas_t2/apc/music/muzik01.spp",
-         [](const std::string& old) { return testing_files::RandomBytes(old.size()); }, false,
+        {"the music's marks of random bytes", "disc1/datas_t2/apc/music/muzik01.spp", RandomOfItsSize, false,
          warning + "Load_Spp() : fichier SPP invalide : music\\muzik01.SPP", true},
         // A sound is a warning naming it, and the game goes on without it; a video's head is checked as the
         // music's is not: a damaged one stops the program, named.
-        {"the second intro's sound zero-filled", "disc1/datas_t2/apc/intro01.apc",
-         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+        {"the second intro's sound zero-filled", "disc1/datas_t2/apc/intro01.apc", ZeroFilled, false,
          warning +
              "### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : d:\\datas_t2\\apc\\intro01.apc >>>",
          true},
-        {"the hall's ambient sound of random bytes", "disc1/datas_t2/apc/riviere.apc",
-         [](const std::string& old) { return testing_files::RandomBytes(old.size()); }, false,
+        {"the hall's ambient sound of random bytes", "disc1/datas_t2/apc/riviere.apc", RandomOfItsSize, false,
          warning +
              "### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : d:\\datas_t2\\apc\\riviere.apc >>>",
          true},
-        {"the second intro zero-filled", "disc1/datas_t2/hnm/intro01.hnm",
-         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+        {"the second intro zero-filled", "disc1/datas_t2/hnm/intro01.hnm", ZeroFilled, false,
          fatal + "Erreur Hnm Version incorrecte : d:\\datas_t2\\hnm\\intro01.hnm >>>", false},
         {"the first chapter file of random bytes", "install/scenar/chapi000.con",
          [](const std::string&) { return testing_files::RandomBytes(300); }, false,
          fatal + "Wam file load failed : scenar\\chapi000.con >>>", false},
         // The first chapter's opening moves on to the second, whose file is the one named.
-        {"the second chapter file zero-filled", "install/scenar/chapi001.con",
-         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+        {"the second chapter file zero-filled", "install/scenar/chapi001.con", ZeroFilled, false,
          fatal + "Wam file load failed : scenar\\chapi001.con >>>", false},
-        {"the player page's picture zero-filled", "install/spr/menu/f_player.tga",
-         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+        {"the player page's picture zero-filled", "install/spr/menu/f_player.tga", ZeroFilled, false,
          fatal + "void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: spr\\menu\\f_player.tga: "
                  "header at byte 2: image type 0 is not read",
          false},
