@@ -34,10 +34,8 @@ SceneFile::~SceneFile() {
 bool SceneFile::Open(const char* path) {
     if (path == nullptr)
         return false;
-    if (!wam_load_game(FilePath(path).GetText(), wam_second_game_rules())) {
-        DataFile_WarnUnreadable("scene file", FilePath(path).GetText());
+    if (!wam_load_game(FilePath(path).GetText(), wam_second_game_rules()))
         return false;
-    }
     fileName_ = MbString(path);
     // Our records keep no scene number of their own; the first place's id stands for it.
     sceneNumber_ = wam_Root.lieux.first != nullptr ? wam_Root.lieux.first->id : 0;
@@ -94,7 +92,12 @@ SceneFile& TheSceneFile() {
 }
 
 bool SceneFile_Open(const char* path) {
-    return TheSceneFile().Open(path);
+    // The game's own opening names a file that is there but cannot be read; the game stays where it is.
+    if (TheSceneFile().Open(path))
+        return true;
+    if (path != nullptr)
+        DataFile_WarnUnreadable("scene file", SceneFile::FilePath(path).GetText());
+    return false;
 }
 
 void SceneFile_Close() {
