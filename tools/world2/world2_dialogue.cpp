@@ -128,7 +128,8 @@ void WriteCourtFaces(const fs::path& warp) {
     }
 }
 
-// A voice: a hum rising and falling like speech, as a WAV file (the player takes APC or WAV voices).
+// A voice: a hum rising and falling like speech, as an APC file (the guard's) or a WAV file (the hero's):
+// the player takes either.
 void WriteVoice(const fs::path& path, double seconds, double pitch) {
     apc_tool::PcmSound sound;
     sound.rate = 22050;
@@ -143,7 +144,14 @@ void WriteVoice(const fs::path& path, double seconds, double pitch) {
             static_cast<std::int16_t>(6000 * syllables * std::sin(2 * std::numbers::pi * f * t));
     }
     std::string error;
-    if (!apc_tool::WriteWholeFile(path.string(), apc_tool::WriteWav(sound), &error))
+    std::vector<std::uint8_t> bytes;
+    if (path.extension() == ".apc") {
+        if (!apc_tool::EncodeApc(sound, &bytes, &error))
+            throw std::runtime_error("cannot encode " + path.string() + ": " + error);
+    } else {
+        bytes = apc_tool::WriteWav(sound);
+    }
+    if (!apc_tool::WriteWholeFile(path.string(), bytes, &error))
         throw std::runtime_error("cannot write " + path.string() + ": " + error);
 }
 
@@ -155,8 +163,8 @@ void WriteDialogueWorld(const fs::path& game, const fs::path& data) {
     WriteGuard(data / "Spw");
     fs::create_directories(data / "Dialog");
     // GU022 has no voice: its subtitle stays five seconds.
-    WriteVoice(data / "Dialog" / "GU020.wav", 1.5, 140);
-    WriteVoice(data / "Dialog" / "GU021.wav", 2.0, 130);
+    WriteVoice(data / "Dialog" / "GU020.apc", 1.5, 140);
+    WriteVoice(data / "Dialog" / "GU021.apc", 2.0, 130);
     WriteVoice(data / "Dialog" / "HR029.wav", 1.2, 200);
 }
 

@@ -6,6 +6,7 @@
 #include "tools/world2/world2_files.h"
 #include "tools/world2/world2_views.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -26,6 +27,7 @@ struct MapView {
     std::int32_t id;
     const char* front; // the zone straight ahead
     const char* back;  // a zone behind, or null
+    PanoramaKind panorama = PanoramaKind::SixJpg;
 };
 
 struct MapScene {
@@ -41,10 +43,11 @@ const std::vector<MapScene>& Scenes() {
         {"Village.wa2",
          "Village",
          20,
+         // One view of each kind of panorama.
          {{"VI0001", 1, "Map", "Gate"},
-          {"VI0002", 2, "Blood", nullptr},
-          {"VI0003", 3, "Skulls", nullptr},
-          {"VI0004", 4, "Save", nullptr}},
+          {"VI0002", 2, "Blood", nullptr, PanoramaKind::Jp6},
+          {"VI0003", 3, "Skulls", nullptr, PanoramaKind::SixTga},
+          {"VI0004", 4, "Save", nullptr, PanoramaKind::PanoramaFile}},
          {220, 190, 150}},
         {"quartier.wa2", "Quartier", 21, {{"QU0001", 1, "Map", nullptr}}, {200, 160, 120}},
         {"chapu.wa2", "Chapu", 22, {{"CH0001", 1, "Map", nullptr}}, {140, 200, 140}},
@@ -85,7 +88,23 @@ void WriteScenes(const fs::path& game, const fs::path& warp) {
                     writer.Add(st::Zclic{3, door.id, door.zone});
                     AddSquareZone(writer, door.x, 0, door.z, 3.0f);
                 }
-            WriteFaces(warp, view.code, scene.tint);
+            // The village's four views in a ring: the first, whose sides hold doors, leads on from its
+            // front left.
+            const auto count = static_cast<std::int32_t>(scene.views.size());
+            if (count > 1 && view.id == 1) {
+                writer.Add(st::Zclic{1, 2, "Next"});
+                AddSquareZone(writer, -kDiagonal, 0, kDiagonal, 3.0f);
+            } else if (count > 1) {
+                AddWays(writer, view.id - 1, view.id == count ? 1 : view.id + 1);
+            }
+            // A panorama file is read by the engine's own file layer, which looks in the installed
+            // folders only, not on the data disc: it goes into the installed "Data\Warp".
+            const fs::path folder =
+                view.panorama == PanoramaKind::PanoramaFile ? game.parent_path() / "Warp" : warp;
+            fs::create_directories(folder);
+            WriteFaces(folder, view.code,
+                       std::string(scene.place) == "Village" ? VillageTint(view.id) : scene.tint,
+                       view.panorama);
         }
         writer.End();
         if (!writer.Save((game / scene.file).string()))
@@ -171,6 +190,12 @@ std::string ReadDescription(const fs::path& path) {
 }
 
 } // namespace
+
+std::array<int, 3> VillageTint(std::int32_t view) {
+    const std::array<int, 3>& tint = Scenes().front().tint;
+    const int shift = 60 * (view - 1);
+    return {tint[0] - shift, tint[1], std::min(tint[2] + shift, 255)};
+}
 
 void WriteDistrictWorld(const fs::path& descriptions, const fs::path& install, const fs::path& disc) {
     const fs::path game = install / "Data" / "Game";

@@ -4,6 +4,8 @@
 // the map's music and ambience.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 
 namespace Velkgen::World2 {
@@ -13,5 +15,10 @@ namespace Velkgen::World2 {
 // not written.
 void WriteDistrictWorld(const std::filesystem::path& descriptions, const std::filesystem::path& install,
                         const std::filesystem::path& disc);
+
+// The tint of the village's view (1-4): each view's walls differ, so that no view's faces pass for
+// another's. The first view's panorama is six ".jpg" faces, the second's a ".jp6" file, the third's six
+// ".tga" faces and the fourth's a panorama file.
+std::array<int, 3> VillageTint(std::int32_t view);
 
 } // namespace Velkgen::World2

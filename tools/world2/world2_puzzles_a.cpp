@@ -264,9 +264,16 @@ void WriteWorkshopScene(const fs::path& game, const fs::path& warp) {
         writer.Add(st::Vue{view.code, view.id, {0, 0, 0}});
         writer.Add(st::Zclic{3, 100 + view.id, view.front});
         AddSquareZone(writer, 0, 0, 1, 4.0f);
-        // Behind the shield, the door back to the village.
+        // Behind the shield, the door back to the village. Views 80-88 stand in a ring joined by their
+        // ways; the treasure room, reached through the door, leads back to the door's view.
         if (view.id == 80) {
             writer.Add(st::Zclic{3, 120, "Village"});
+            AddSquareZone(writer, 0, 0, -1, 4.0f);
+        }
+        if (view.id < 89) {
+            AddWays(writer, view.id == 80 ? 88 : view.id - 1, view.id == 88 ? 80 : view.id + 1);
+        } else {
+            writer.Add(st::Zclic{1, 87, "Out"});
             AddSquareZone(writer, 0, 0, -1, 4.0f);
         }
         WriteFaces(warp, view.code, {170 - (view.id - 80) * 8, 140, 100 + (view.id - 80) * 10});

@@ -283,11 +283,12 @@ void WriteScene(const fs::path& game, const fs::path& warp) {
         writer.Add(st::Vue{view.code, view.id, {0, 0, 0}});
         writer.Add(st::Zclic{3, 100 + view.id, view.zone});
         AddSquareZone(writer, 0, 0, 1, 4.0f);
-        // Behind the board, the door back to the village.
+        // Behind the board, the door back to the village; the three views in a ring joined by their ways.
         if (view.id == 91) {
             writer.Add(st::Zclic{3, 121, "Village"});
             AddSquareZone(writer, 0, 0, -1, 4.0f);
         }
+        AddWays(writer, view.id == 91 ? 93 : view.id - 1, view.id == 93 ? 91 : view.id + 1);
         WriteFaces(warp, view.code, view.tint);
     }
     writer.End();

@@ -1,7 +1,10 @@
 #include "tools/world2/world2_views.h"
 
+#include "tools/hnm/hnm_writer.h"
+#include "tools/jp6/jp6_writer.h"
 #include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
+#include "tools/tga/tga_writer.h"
 #include "tools/world2/world2.h"
 
 #include <array>
@@ -77,7 +80,9 @@ void WriteScenes(const fs::path& game) {
 
 // A face: a wall of the view's colour shading from the top, stone courses, and a doorway in its middle
 // where the zone of that side lies.
-std::vector<std::uint8_t> Face(int size, int face, const std::array<int, 3>& tint) {
+} // namespace
+
+std::vector<std::uint8_t> FaceRgb(int size, int face, const std::array<int, 3>& tint) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size) * size * 3);
     const bool side = face != 2 && face != 3;
     for (int y = 0; y < size; ++y) {
@@ -100,6 +105,8 @@ std::vector<std::uint8_t> Face(int size, int face, const std::array<int, 3>& tin
     }
     return rgb;
 }
+
+namespace {
 
 // The plan of the temple, drawn centred over the view.
 void WriteOverlay(const fs::path& spr) {
@@ -125,16 +132,56 @@ void WriteOverlay(const fs::path& spr) {
 
 } // namespace
 
-void WriteFaces(const fs::path& warp, const std::string& view, const std::array<int, 3>& tint) {
+int FaceSize(PanoramaKind kind) {
+    return kind == PanoramaKind::PanoramaFile ? 512 : 256;
+}
+
+void WriteFaces(const fs::path& warp, const std::string& view, const std::array<int, 3>& tint,
+                PanoramaKind kind) {
     constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
-    constexpr int kSize = 256;
-    for (int face = 0; face < 6; ++face) {
-        const std::vector<std::uint8_t> jpeg = EncodeJpeg(Face(kSize, face, tint), kSize, kSize, 90);
-        const fs::path path = warp / (view.substr(0, 2) + kCodes[face] + view.substr(2) + ".jpg");
+    const int size = FaceSize(kind);
+    auto write = [](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out)
             throw std::runtime_error("cannot write " + path.string());
+    };
+    auto facePath = [&](int face, const char* extension) {
+        return warp / (view.substr(0, 2) + kCodes[face] + view.substr(2) + extension);
+    };
+    std::array<HnmTool::RgbPicture, 6> pictures;
+    std::array<Jp6Tool::Bytes, 6> streams;
+    for (int face = 0; face < 6; ++face) {
+        HnmTool::RgbPicture& picture = pictures[static_cast<std::size_t>(face)];
+        picture = HnmTool::RgbPicture(size, size);
+        picture.rgb = FaceRgb(size, face, tint);
+        if (kind == PanoramaKind::SixJpg)
+            write(facePath(face, ".jpg"), EncodeJpeg(picture.rgb, size, size, 90));
+        else if (kind == PanoramaKind::Jp6)
+            streams[static_cast<std::size_t>(face)] = Jp6Tool::EncodeJpeg(picture);
+        else if (kind == PanoramaKind::SixTga) {
+            // True colour, stored bottom-up, blue green red.
+            Tools::TgaPicture tga;
+            tga.width = tga.height = static_cast<std::uint16_t>(size);
+            tga.pixels.resize(picture.rgb.size());
+            for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
+                tga.pixels[i] = picture.rgb[i + 2];
+                tga.pixels[i + 1] = picture.rgb[i + 1];
+                tga.pixels[i + 2] = picture.rgb[i];
+            }
+            write(facePath(face, ".tga"), Tools::EncodeTga(tga));
+        }
+    }
+    if (kind == PanoramaKind::Jp6)
+        write(warp / (view + ".jp6"), Jp6Tool::EncodeJp6(streams));
+    if (kind == PanoramaKind::PanoramaFile) {
+        // The file's blocks in its own face order.
+        std::array<HnmTool::RgbPicture, 6> ordered;
+        for (std::size_t block = 0; block < 6; ++block)
+            for (int face = 0; face < 6; ++face)
+                if (std::string(HnmTool::kPanoramaFaceOrder[block]) == kCodes[face])
+                    ordered[block] = pictures[static_cast<std::size_t>(face)];
+        write(warp / view, HnmTool::MakePanoramaFile(ordered, 90));
     }
 }
 
@@ -157,6 +204,13 @@ void AddSquareZone(st::WamWriter& w, float x, float y, float z, float size) {
         const Dir& c = corners[dot >= 0 ? i : 3 - i];
         w.Add(st::Point{c.x, c.y, c.z});
     }
+}
+
+void AddWays(st::WamWriter& w, std::int32_t previous, std::int32_t next) {
+    w.Add(st::Zclic{1, next, "Next"});
+    AddSquareZone(w, 1, 0, 0, 4.0f);
+    w.Add(st::Zclic{1, previous, "Previous"});
+    AddSquareZone(w, -1, 0, 0, 4.0f);
 }
 
 void WriteViews(const fs::path& game, const fs::path& warp, const fs::path& spr) {

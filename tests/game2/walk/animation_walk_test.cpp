@@ -34,17 +34,6 @@ protected:
         GameView& view = TheGameView();
         return view.GetViewSpw(view.FindSpw(name));
     }
-    // The screen point of a pixel of a face, seen through the view's camera.
-    static void FaceToScreen(int face, float x, float y, std::int32_t& sx, std::int32_t& sy) {
-        GameView& view = TheGameView();
-        Velkgen::Camera& camera = view.faceCameras.GetFaceCamera(face);
-        camera.frame.UpdateWorld();
-        const Velkgen::Vec3 world = camera.frame.ToWorld(camera.Unproject(Velkgen::Vec3(x, y, 0.5f)));
-        view.camera.frame.UpdateWorld();
-        const Velkgen::Vec3 s = view.camera.Project(view.camera.frame.FromWorld(world));
-        sx = static_cast<std::int32_t>(s.x);
-        sy = static_cast<std::int32_t>(s.y);
-    }
     void PointAt(const world::CourtRect& r, float fx, float fy) {
         std::int32_t sx = 0, sy = 0;
         FaceToScreen(r.face, static_cast<float>(r.left) + fx * static_cast<float>(r.right - r.left),

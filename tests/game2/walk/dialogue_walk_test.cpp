@@ -1,13 +1,13 @@
-// The conversation with the sample world's guard, end to end in one process: the game object started in
-// the court with its real view, main script and dialogue script, on the headless back end and its
-// virtual clock. The sound player is there without an audio device: the voices do not play, but their
-// files give each line its duration, and a line without a voice shows its subtitle five seconds. A click
-// on the zone beside the guard opens the conversation: the view turns to him, his talking animation runs
-// in step with the idle one while he speaks, two replies are picked by clicks (the second offered only
-// once the first was asked), the right button cuts a line short, and the conversation ends when the
-// replies are used up. The zone on his other side says a line over the running view. Checked: the
-// modes, the lines and their durations, the variables and music the dialogue script sets, and frames
-// against the golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+// The conversation with the sample world's guard, end to end in one process: a new game from the main menu,
+// entered into the court by the village's door, with its real view, main script and dialogue script, on the
+// headless back end and its virtual clock. The sound player is there without an audio device: the voices do
+// not play, but their files give each line its duration, and a line without a voice shows its subtitle five
+// seconds. A click on the zone beside the guard opens the conversation: the view turns to him, his talking
+// animation runs in step with the idle one while he speaks, two replies are picked by clicks (the second
+// offered only once the first was asked), the right button cuts a line short, and the conversation ends when
+// the replies are used up. The zone on his other side says a line over the running view. Checked: the modes,
+// the lines and their durations, the variables and music the dialogue script sets, and frames against the
+// golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "game2/core/bitmap_font.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
@@ -84,8 +84,9 @@ protected:
 };
 
 TEST_F(DialogueWalkTest, TalkingToTheGuardInTheCourt) {
-    ASSERT_TRUE(Start("Court", 20));
-    ASSERT_TRUE(Settle());
+    // A new game from the main menu, through the village's door into the court.
+    NewGameFromTheMainMenu();
+    Take("ToCourt");
     GameView& view = TheGameView();
     ASSERT_EQ(TheSceneFile().currentView->id, 20);
     ASSERT_EQ(view.FindSpw("Guard"), 0);
@@ -104,7 +105,12 @@ TEST_F(DialogueWalkTest, TalkingToTheGuardInTheCourt) {
     ASSERT_EQ(view.talkingSlot, 1);
     EXPECT_STREQ(view.lineId, "GU020");
 
-    // He speaks: the voice's file gives 1.5 seconds; both animations stay on the same frame.
+    // He speaks: the voice's file, an APC file, gives 1.5 seconds; both animations stay on the same frame.
+    for (const char* line : {"GU020", "GU021"}) {
+        MbString voice;
+        ASSERT_TRUE(ResolveSoundFile(FolderDialog, line, voice)) << line;
+        EXPECT_TRUE(std::string(voice.GetText()).ends_with(".apc")) << voice.GetText();
+    }
     const std::int32_t start = static_cast<std::int32_t>(GameClock.GetElapsedTime());
     Frame();
     EXPECT_EQ(view.lineDuration, 1500);

@@ -20,31 +20,15 @@ protected:
     void SetUp() override {
         WalkTest::SetUp();
         FillPlayHooks();
-        Menus_FillHooks(GetGameHooks());
     }
     void PointTo(std::int32_t x, std::int32_t y) {
         platform::HeadlessInput::PointerTo(x, y);
         Frame();
     }
-    // The view turned to the zone, which lies under the cursor in the middle of the screen; a click.
-    void TakeDoor(const char* zone) {
-        TheGameView().TurnToTarget(zone);
-        ASSERT_TRUE(Settle());
-        PointTo(320, 240);
-        ASSERT_EQ(StrVar("MOUSE_OVER"), zone);
-        Click();
-        ASSERT_TRUE(Settle());
-    }
 };
 
 TEST_F(DoorsWalkTest, FromTheVillageIntoEveryPlaceAndBack) {
-    ASSERT_TRUE(Start(""));
-    Frame();
-    ASSERT_EQ(game_.GetMode(0), ModeMainMenu);
-    const SaveLoadScreen::Item& newGame = SaveLoadScreen::kChoiceTable[1];
-    PointTo(newGame.x + 5, newGame.y);
-    Click();
-    ASSERT_TRUE(Settle());
+    NewGameFromTheMainMenu();
     ASSERT_EQ(ViewId(), 1);
     EXPECT_EQ(std::string(TheSceneFile().currentView->name), "VI0001");
 
@@ -59,20 +43,34 @@ TEST_F(DoorsWalkTest, FromTheVillageIntoEveryPlaceAndBack) {
                    {"ToArchive", 110, "AR0110"}};
     for (const auto& place : kPlaces) {
         SCOPED_TRACE(place.door);
-        TakeDoor(place.door);
+        Take(place.door);
         EXPECT_EQ(ViewId(), place.view);
         EXPECT_EQ(std::string(TheSceneFile().currentView->name), place.code);
-        TakeDoor("Village");
+        Take("Village");
         EXPECT_EQ(ViewId(), 1);
         EXPECT_EQ(std::string(TheSceneFile().currentView->name), "VI0001");
     }
-    // The archive once more: its stone of the end ends the game with the credits over the main menu.
-    TakeDoor("ToArchive");
+    // The archive once more: its stone of the end stays mute before the puzzles are solved.
+    Take("ToArchive");
     ASSERT_EQ(ViewId(), 110);
-    TheGameView().TurnToTarget("End");
-    ASSERT_TRUE(Settle());
-    PointTo(320, 240);
-    ASSERT_EQ(StrVar("MOUSE_OVER"), "End");
+    Face("End");
+    Click();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(game_.GetMode(0), ModeView);
+    EXPECT_TRUE(game_.gameInProgress);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The one game's last walk: on from the save made at the village's stone after the courtyard, with the
+// workshop's door open, patolli played and the poem joined, to the archive, whose stone of the end ends
+// the game with the credits over the main menu.
+TEST_F(DoorsWalkTest, AfterThePuzzlesTheStoneOfTheEnd) {
+    ContinueFrom("courtyard");
+    WalkTo(1);
+    Take("ToArchive");
+    ASSERT_EQ(ViewId(), 110);
+    Face("End");
     Click();
     ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) == ModeCredits; }, 5));
     EXPECT_EQ(game_.GetMode(1), ModeMainMenu);

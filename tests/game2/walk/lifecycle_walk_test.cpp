@@ -59,7 +59,6 @@ protected:
     void SetUp() override {
         WalkTest::SetUp();
         platform::HeadlessToolWindow::SetFocus(false);
-        Velkgen::Codec_RegisterBuiltIn();
         ViewEffects_FillHooks(GetGameHooks().effects);
         GetGameHooks().saves.writeSave = [](const char* path, Game&) {
             Written().push_back(path);

@@ -11,6 +11,7 @@
 #include "game2/puzzles/puzzle_slots.h"
 #include "game2/screens/credits_screen.h"
 #include "game2/screens/icon_bar.h"
+#include "game2/screens/inventory.h"
 #include "game2/screens/list_menu_screen.h"
 #include "game2/screens/menu_hooks.h"
 #include "game2/screens/save_game.h"
@@ -40,6 +41,7 @@ protected:
         Menus_FillHooks(GetGameHooks());
     }
     void TearDown() override {
+        GameInventory().Clear();
         // A quit ends the walk with the icon bar still open under the menu.
         if (GameIconBar().IsOpen())
             GameIconBar().Close();
@@ -224,7 +226,12 @@ TEST_F(MenusWalkTest, ListMenuCreditsVisitAndQuit) {
     Click(1);
     ASSERT_TRUE(Settle());
 
-    // The stone of the end: the credits over the main menu.
+    // The stone of the end, the puzzles' results that the one game's walks earn set: the credits over the
+    // main menu.
+    for (const char* result : {"PorteOuverte", "Patolli_Played"})
+        UserIntVars().SetValue(UserIntVars().Find(result), 1);
+    ASSERT_GE(GameInventory().AddObject("POEME3_2", true), 0);
+    GameInventory().Select(-1);
     PointTo(kEndX, 240);
     ASSERT_EQ(StrVar("MOUSE_OVER"), "End");
     Click();

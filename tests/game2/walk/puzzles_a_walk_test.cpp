@@ -1,7 +1,9 @@
-// The walk through the sample world's workshop, end to end in one process: the colours picked up from
-// their pots, dropped on the shields' paint pots, the shields left and its kept block carried through a
-// save, a hint asked of the priest, the shield finished by clicks; then the tribute shared by clicks; each
-// result's variable and a frame of the solved puzzle checked; and the door that both results open.
+// The walk through the sample world's workshop, end to end in one process, in a game started from the
+// main menu and entered by the village's door, the workshop's views walked by their ways: the colours picked
+// up from their pots, dropped on the shields' paint pots, the shields left and its kept block carried through
+// a save, a hint asked of the priest, the shield finished by clicks; then the tribute shared by clicks; each
+// result's variable and a frame of the solved puzzle checked; the door that both results open, and the
+// way back to the village.
 #include "game2/puzzles/puzl_bclr.h"
 #include "game2/puzzles/puzl_trib.h"
 #include "game2/puzzles/puzzle_slots.h"
@@ -25,16 +27,10 @@ protected:
         WalkTest::SetUp();
         FillPlayHooks();
     }
-    void GoTo(std::int32_t view) {
-        ASSERT_TRUE(game_.GotoScene("Data\\Game\\Atelier.wa2", view, 0, 0));
-        ASSERT_TRUE(Settle());
-        ASSERT_EQ(ViewId(), view);
-    }
-    // Clicks the zone straight ahead of the view.
+    // Walks to the view and clicks its zone.
     void ClickAhead(std::int32_t view, const char* zone) {
-        GoTo(view);
-        PointTo(320, 240);
-        ASSERT_EQ(StrVar("MOUSE_OVER"), zone);
+        WalkTo(view);
+        Face(zone);
         Click();
     }
     void PointTo(std::int32_t x, std::int32_t y) {
@@ -64,8 +60,10 @@ protected:
 };
 
 TEST_F(PuzzlesAWalkTest, ColoursAHintTheShieldTheTributeAndTheDoor) {
-    ASSERT_TRUE(Start("Atelier", 80));
-    ASSERT_TRUE(Settle());
+    // A new game from the main menu, through the village's door into the workshop.
+    NewGameFromTheMainMenu();
+    Take("ToWorkshop");
+    ASSERT_EQ(ViewId(), 80);
     ASSERT_EQ(UserVar("BouclierOk"), 0);
 
     // Four pigments from their pots; a second click on one gives no second object.
@@ -209,6 +207,15 @@ TEST_F(PuzzlesAWalkTest, ColoursAHintTheShieldTheTributeAndTheDoor) {
     ClickAhead(87, "Door");
     EXPECT_EQ(UserVar("PorteOuverte"), 1);
     ASSERT_TRUE(RunUntil([&] { return ViewId() == 89; }));
+    ASSERT_TRUE(Settle());
+    // Out of the treasure room, round to the shield and back to the village.
+    Take("Out");
+    WalkTo(80);
+    Take("Village");
+    EXPECT_EQ(ViewId(), 1);
+    EXPECT_EQ(UserVar("PorteOuverte"), 1);
+    // Saved at the village's stone: the courtyard's walk goes on from here.
+    SaveAtTheStone("workshop");
     EXPECT_TRUE(Errors().empty());
 }
 

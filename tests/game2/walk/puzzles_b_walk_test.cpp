@@ -1,8 +1,11 @@
-// The walk through the sample world's courtyard: patolli played to its end with the time of day pinned,
-// so the beans fall the same on every run; the skull rack sorted and its poem taken, which makes the
-// rack's view give the second half of the poem; the first half taken from the niche, the poem opened
-// from the icon bar with it in hand, the other half added from the inventory, the halves joined and the
-// joined poem carried out, its text collected.
+// The walk through the sample world's courtyard, in the one game continued from the workshop walk's save
+// at the village's stone and entered by the village's door, its views walked by their ways: patolli played to
+// its end with the time of day pinned, so the beans fall the same on every run; the skull rack sorted and its
+// poem taken, which makes the rack's view give the second half of the poem; the first half taken from the
+// niche, the poem opened from the icon bar with it taken in hand from the bar, the other half taken from the
+// bar, the halves joined and the joined poem carried out; its text, collected, read in the list menu; the way
+// back.
+#include "game2/core/bitmap_font.h"
 #include "game2/core/text_table.h"
 #include "game2/puzzles/puzl_pato.h"
 #include "game2/puzzles/puzl_poem.h"
@@ -10,6 +13,8 @@
 #include "game2/puzzles/puzzle_slots.h"
 #include "game2/screens/icon_bar.h"
 #include "game2/screens/inventory.h"
+#include "game2/screens/list_menu_screen.h"
+#include "game2/screens/menu_hooks.h"
 #include "game2/screens/save_game.h"
 #include "game2/screens/screen_hooks.h"
 #include "platform/system_info.h"
@@ -54,12 +59,10 @@ protected:
     bool PuzzleRuns(std::int32_t slot) {
         return game_.GetMode(0) == ModePuzzle && game_.IsModeStarted(0) && game_.currentPuzzle == slot;
     }
-    // Goes to a view of the courtyard and clicks the zone straight ahead.
+    // Walks to a view of the courtyard by its ways and clicks its zone.
     void ClickZone(std::int32_t view, const char* zone) {
-        ASSERT_TRUE(game_.GotoScene("Data\\Game\\Cour.wa2", view, 0, 0));
-        ASSERT_TRUE(Settle());
-        PointTo(320, 240);
-        ASSERT_EQ(StrVar("MOUSE_OVER"), zone);
+        WalkTo(view);
+        Face(zone);
         Click();
     }
     // The icon bar opened by a right click and slid in.
@@ -67,13 +70,35 @@ protected:
         Click(1);
         ASSERT_TRUE(RunUntil([] { return GameIconBar().IsOpen() && GameIconBar().GetOffset() == 0; }, 60));
     }
+    void CloseIconBar() {
+        Click(1);
+        ASSERT_TRUE(RunUntil([] { return !GameIconBar().IsOpen(); }, 60));
+    }
+    // The object taken in hand from its cell of the open icon bar (a click on the cell of the object in
+    // hand would put it back).
+    void TakeInHand(const char* name) {
+        Inventory& inventory = GameInventory();
+        const std::int32_t slot = inventory.FindSlot(name);
+        ASSERT_GE(slot, 0) << name;
+        if (inventory.GetSelected() != slot) {
+            ASSERT_EQ(inventory.GetSelected(), -1) << name;
+            ClickAt(67 + 47 * (slot % IconBar::kColumns) + 17,
+                    IconBar::kTop + 19 + 45 * (slot / IconBar::kColumns) + 17);
+        }
+        ASSERT_EQ(inventory.GetSelected(), slot) << name;
+    }
 
     platform::DateTimeSource previousSource_;
 };
 
 TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
-    ASSERT_TRUE(Start("Cour", 91));
-    ASSERT_TRUE(Settle());
+    // The one game goes on from the save made at the village's stone after the workshop, through the
+    // village's door into the courtyard.
+    ContinueFrom("workshop");
+    EXPECT_EQ(UserVar("PorteOuverte"), 1);
+    WalkTo(1);
+    Take("ToCourtyard");
+    ASSERT_EQ(ViewId(), 91);
     EXPECT_EQ(UserVar("Patolli_Played"), 0);
 
     // Patolli to its end. The player throws into the area and moves its first movable pawn.
@@ -155,10 +180,10 @@ TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
     ClickZone(93, "Niche");
     ASSERT_TRUE(Settle());
     ASSERT_GE(inventory.FindSlot("POEME1"), 0);
-    inventory.Select(inventory.FindSlot("POEME1"));
 
     // The poem opened from the icon bar with the first half in hand.
     OpenIconBar();
+    TakeInHand("POEME1");
     ClickAt(30, IconBar::kTop + 30);
     ASSERT_TRUE(RunUntil([this] { return PuzzleRuns(7); }, 60));
     auto* poem = dynamic_cast<PuzlPoem*>(Puzzles_Get(7));
@@ -172,13 +197,11 @@ TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
     OpenIconBar();
     EXPECT_EQ(game_.GetMode(0), ModeIconBar);
     EXPECT_EQ(game_.GetMode(1), ModePuzzle);
-    Click(1);
-    ASSERT_TRUE(RunUntil([] { return !GameIconBar().IsOpen(); }, 60));
-    ASSERT_TRUE(PuzzleRuns(7));
 
-    // The other half from the inventory: taken in hand, then a press over the screen.
-    inventory.Select(inventory.FindSlot("POEME2"));
-    ASSERT_STREQ(inventory.GetName(inventory.GetSelected()), "POEME2");
+    // The other half taken in hand from the bar, the bar closed, then a press over the puzzle.
+    TakeInHand("POEME2");
+    CloseIconBar();
+    ASSERT_TRUE(PuzzleRuns(7));
     ClickAt(450, 100);
     EXPECT_EQ(poem->GetState().present, (std::array<bool, 2>{true, true}));
     EXPECT_LT(inventory.FindSlot("POEME2"), 0);
@@ -197,17 +220,43 @@ TEST_F(PuzzlesBWalkTest, PatolliTheSkullRackAndThePoem) {
     EXPECT_GE(inventory.FindSlot("POEME3_2"), 0);
     EXPECT_LT(inventory.FindSlot("POEME1"), 0);
     EXPECT_LT(inventory.FindSlot("POEME2"), 0);
-    // The bar serves again over the view.
+    // The bar serves again over the view: its list button opens the list menu, whose newest entry, at
+    // the end where it opens, is the collected poem, read on the screen.
     OpenIconBar();
     EXPECT_EQ(game_.GetMode(0), ModeIconBar);
-    Click(1);
-    ASSERT_TRUE(RunUntil([] { return !GameIconBar().IsOpen(); }, 60));
-    ASSERT_TRUE(Settle());
+    ClickAt(610, IconBar::kTop + 35);
+    ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) == ModeListMenu; }, 5));
+    Frame();
     MbString text;
     ASSERT_TRUE(MinTable.GetText(27, text));
-    EXPECT_NE(std::string(text.GetText()).find("Seules les fleurs"), std::string::npos);
+    ASSERT_EQ(GameListMenu().GetMarked().rbegin()[1], 27);
+    const ListMenuScreen::DrawnLine* poemLine = nullptr;
+    for (const ListMenuScreen::DrawnLine& line : GameListMenu().LastDrawn())
+        if (line.entry == 27 && line.bullet)
+            poemLine = &line;
+    ASSERT_NE(poemLine, nullptr);
+    std::vector<std::int32_t> starts;
+    ASSERT_TRUE(GameFonts[0].Layout(text.GetText()));
+    ASSERT_GE(GameFonts[0].BreakLines(text.GetText(), 480, starts), 1);
+    const std::string first(text.GetText() + starts[0], text.GetText() + starts[1]);
+    EXPECT_EQ(first.rfind("Seules les fleurs", 0), 0U) << first;
+    CheckLegible(first, 1, 80, poemLine->top + GameListMenu().GetLineHeight(),
+                 static_cast<std::uint32_t>(poemLine->red << 16 | poemLine->green << 8 | poemLine->blue));
+    ClickAt(590, 425);
+    // Back to the bar it came from, closed by a right click over the view.
+    ASSERT_TRUE(RunUntil([this] { return game_.GetMode(0) == ModeIconBar; }, 5));
+    PointTo(320, 200);
+    CloseIconBar();
+    ASSERT_TRUE(Settle());
+    // Back to the village by the courtyard's door.
+    WalkTo(91);
+    Take("Village");
+    EXPECT_EQ(ViewId(), 1);
+    // Saved at the village's stone: the walk to the end goes on from here.
+    SaveAtTheStone("courtyard");
     EXPECT_TRUE(Errors().empty()) << Errors().front();
-    EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+    for (const auto& shown : platform::HeadlessMessageBox::Shown())
+        ADD_FAILURE() << shown.text;
 }
 
 TEST_F(PuzzlesBWalkTest, ASaveDuringAVisitBringsItBackAndTheNextVisitStartsAfresh) {

@@ -54,12 +54,10 @@ protected:
     std::string ViewName() const {
         return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->name : std::string();
     }
-    // Goes to a view of the village and clicks the zone straight ahead; the puzzle mode then runs.
+    // Walks to a view of the village by its ways and clicks its zone; the puzzle mode then runs.
     void OpenFromVillage(std::int32_t view, const char* zone) {
-        ASSERT_TRUE(game_.GotoScene("Data\\Game\\Village.wa2", view, 0, 0));
-        ASSERT_TRUE(Settle());
-        PointTo(320, 240);
-        ASSERT_EQ(StrVar("MOUSE_OVER"), zone);
+        WalkTo(view);
+        Face(zone);
         Click();
     }
     std::uint32_t PixelAt(std::uint32_t x, std::uint32_t y) {
@@ -139,7 +137,9 @@ TEST_F(SaveWalkTest, TheMapThePicturesAndASavedSlot) {
     EXPECT_EQ(ViewName(), "PL0001");
     EXPECT_NEAR(TheGameView().alpha, static_cast<double>(-2.3562f), 1e-3);
 
-    // The two pictures, each with a label read and left.
+    // Back in the village, the two pictures, each with a label read and left.
+    ASSERT_TRUE(game_.GotoScene("Data\\Game\\Village.wa2", 1, 0, 0));
+    ASSERT_TRUE(Settle());
     OpenFromVillage(2, "Blood");
     ReadALabelAndLeave(kBloodSpots[0]);
     OpenFromVillage(3, "Skulls");

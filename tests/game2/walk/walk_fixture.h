@@ -7,11 +7,14 @@
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_input.h"
 #include "engine/framework/ms_window.h"
+#include "game2/core/data_file.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/puzzles/puzzle_slots.h"
 #include "game2/scenes/game_view.h"
+#include "game2/screens/menu_hooks.h"
 #include "game2/screens/save_game.h"
+#include "game2/screens/save_load_screen.h"
 #include "game2/screens/screen_hooks.h"
 #include "game2/script/main_script.h"
 #include "game2/script/scene_file.h"
@@ -23,6 +26,7 @@
 #include "platform/headless/message_box_headless.h"
 #include "platform/process.h"
 #include "plugins/blitter/blitter.h"
+#include "plugins/codec/codec.h"
 #include "tests/game2/core/game_world_fixture.h"
 #include "tests/game2/core/golden_png.h"
 #include "tests/game2/core/headless_window.h"
@@ -31,8 +35,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,6 +82,8 @@ protected:
         Velkgen::ResetInputState();
         ResetGameHooks();
         Velkgen::Blitter_RegisterBuiltIn();
+        // The picture codec, as the program registers it at start-up (panorama files and movies).
+        Velkgen::Codec_RegisterBuiltIn();
         GameView_FillHooks(GetGameHooks().view);
         GameView_FillScriptHooks(GetGameHooks().mainScript);
         Errors().clear();
@@ -162,6 +172,145 @@ protected:
         Frame();
         platform::HeadlessInput::ButtonUp(button);
         Frame();
+    }
+    // The game's main menu, its new game chosen: the village's first view, settled.
+    void NewGameFromTheMainMenu() {
+        // The game's clock from a fixed time, so that a walk's saves do not depend on what ran before.
+        platform::VirtualClock::SetNanoseconds(1'000'000'000);
+        Menus_FillHooks(GetGameHooks());
+        ASSERT_TRUE(Start(""));
+        Frame();
+        ASSERT_EQ(game_.GetMode(0), ModeMainMenu);
+        const SaveLoadScreen::Item& newGame = SaveLoadScreen::kChoiceTable[1];
+        platform::HeadlessInput::PointerTo(newGame.x + 5, newGame.y);
+        Frame();
+        Click();
+        ASSERT_TRUE(Settle());
+        ASSERT_EQ(ViewId(), 1);
+    }
+    // The one game's saves: a walk of it ends at the village's saving stone, and the save made there is
+    // where the next walk of the game starts. Each is kept beside the golden pictures, and the walk's save
+    // must be the kept one byte for byte (VELKGEN_UPDATE_GOLDEN=1 rewrites it).
+    static std::string JourneySave(const char* name) {
+        return std::string(VELKGEN_GOLDEN_DIR) + "/journey_" + name + ".SAV";
+    }
+    // From the village's first view, along its ways to the saving stone, which saves slot 1.
+    void SaveAtTheStone(const char* name) {
+        WalkTo(4);
+        Take("Save");
+        DataFile file;
+        ASSERT_TRUE(file.Open(SaveGame_GetFileName(1).GetText(), DataFile::OpenRead));
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.GetSize()));
+        ASSERT_EQ(file.Read(bytes.data(), static_cast<std::int32_t>(bytes.size())),
+                  static_cast<std::int32_t>(bytes.size()));
+        const std::string kept = JourneySave(name);
+        if (const char* update = std::getenv("VELKGEN_UPDATE_GOLDEN");
+            update != nullptr && update[0] == '1') {
+            std::ofstream out(kept, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            ASSERT_TRUE(out.good()) << kept;
+            return;
+        }
+        std::ifstream in(kept, std::ios::binary);
+        ASSERT_TRUE(in.good()) << "no save " << kept << " (run with VELKGEN_UPDATE_GOLDEN=1)";
+        const std::vector<std::uint8_t> expected{std::istreambuf_iterator<char>(in),
+                                                 std::istreambuf_iterator<char>()};
+        if (WithoutScriptFileTime(bytes) != WithoutScriptFileTime(expected)) {
+            const std::string actual =
+                std::string(VELKGEN_TEST_OUTPUT_DIR) + "/actual-journey_" + name + ".SAV";
+            std::ofstream(actual, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            ADD_FAILURE() << "the save made at the stone differs from " << kept << ": " << actual;
+        }
+    }
+    // The main script's block of a save (its "0009" chunk), or null.
+    static std::uint8_t* MainScriptBlock(std::vector<std::uint8_t>& bytes) {
+        for (std::size_t at = 0; at + 8 <= bytes.size();) {
+            const std::int32_t length = static_cast<std::int32_t>(bytes[at + 4] | bytes[at + 5] << 8 |
+                                                                  bytes[at + 6] << 16 | bytes[at + 7] << 24);
+            if (length < 0 || at + 8 + static_cast<std::size_t>(length) > bytes.size())
+                return nullptr;
+            if (std::memcmp(&bytes[at], SaveTag::MainScript, 4) == 0 && length >= Script::GetSaveSize())
+                return &bytes[at + 8];
+            at += 8 + static_cast<std::size_t>(length);
+        }
+        return nullptr;
+    }
+    // The save's bytes with the main script's block's record of the script file's size and time (its
+    // bytes 33-48) cleared: the world is written afresh for every build.
+    static std::vector<std::uint8_t> WithoutScriptFileTime(std::vector<std::uint8_t> bytes) {
+        if (std::uint8_t* block = MainScriptBlock(bytes))
+            std::fill(block + 33, block + 49, 0);
+        return bytes;
+    }
+    // The game's main menu, then the kept save of the one game loaded as the player's own.
+    void ContinueFrom(const char* name) {
+        platform::VirtualClock::SetNanoseconds(1'000'000'000);
+        Menus_FillHooks(GetGameHooks());
+        ASSERT_TRUE(Start(""));
+        Frame();
+        ASSERT_EQ(game_.GetMode(0), ModeMainMenu);
+        std::ifstream in(JourneySave(name), std::ios::binary);
+        ASSERT_TRUE(in.good()) << JourneySave(name);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // The save was made during a run of the main script, which goes on only in the same script file:
+        // the record of its size and time is this build's.
+        Script::FileInfo info;
+        std::uint8_t* block = MainScriptBlock(bytes);
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(Script::GetFileInfo(TheMainScript().GetFileName(), info));
+        const auto put = [](std::uint8_t* at, std::int32_t value, int size) {
+            for (int i = 0; i < size; ++i)
+                at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        };
+        put(block + 33, info.size, 4);
+        const std::int32_t fields[6] = {info.day, info.month, info.year, info.hour, info.minute, info.second};
+        for (int i = 0; i < 6; ++i)
+            put(block + 37 + 2 * i, fields[i], 2);
+        DataFile file;
+        const MbString path = MakeSaveFilePath(MbString(name), false);
+        ASSERT_TRUE(file.Open(path.GetText(), DataFile::OpenWrite));
+        ASSERT_EQ(file.Write(bytes.data(), static_cast<std::int32_t>(bytes.size())),
+                  static_cast<std::int32_t>(bytes.size()));
+        file.Close();
+        ASSERT_TRUE(game_.LoadGame(MbString(name)));
+        ASSERT_TRUE(Settle());
+    }
+    // The view turned to the named zone, which then lies under the cursor in the middle of the screen.
+    void Face(const char* zone) {
+        TheGameView().TurnToTarget(zone);
+        ASSERT_TRUE(Settle());
+        platform::HeadlessInput::PointerTo(320, 240);
+        Frame();
+        ASSERT_EQ(StrVar("MOUSE_OVER"), zone);
+    }
+    // The zone faced and clicked, and the view settled after what it did.
+    void Take(const char* zone) {
+        Face(zone);
+        Click();
+        ASSERT_TRUE(Settle());
+    }
+    // Along the place's ways ("Next" and "Previous") to the view, as a player walks; the ways run in a
+    // ring of views numbered in turn.
+    void WalkTo(std::int32_t view) {
+        for (int step = 0; step < 12 && ViewId() != view; ++step)
+            Take(ViewId() < view ? "Next" : "Previous");
+        ASSERT_EQ(ViewId(), view);
+    }
+    // The screen point of a pixel of a face, seen through the view's camera; false when it lies behind.
+    static bool FaceToScreen(int face, float x, float y, std::int32_t& sx, std::int32_t& sy) {
+        GameView& view = TheGameView();
+        Velkgen::Camera& camera = view.faceCameras.GetFaceCamera(face);
+        camera.frame.UpdateWorld();
+        const Velkgen::Vec3 world = camera.frame.ToWorld(camera.Unproject(Velkgen::Vec3(x, y, 0.5f)));
+        view.camera.frame.UpdateWorld();
+        const Velkgen::Vec3 local = view.camera.frame.FromWorld(world);
+        const Velkgen::Vec3 s = view.camera.Project(local);
+        sx = static_cast<std::int32_t>(s.x);
+        sy = static_cast<std::int32_t>(s.y);
+        return local.z > 0;
     }
     std::int32_t ViewId() const {
         return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->id : 0;
