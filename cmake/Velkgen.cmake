@@ -43,9 +43,12 @@ function(velkgen_discover_tests target)
 endfunction()
 
 # velkgen_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases run on the headless back end.
+# Its files compile a few at a time as one unit (most of a test file's cost is the headers it shares with
+# the others), so what a test file declares at file scope must not clash with its program's other files.
 function(velkgen_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_link_libraries(${name} PRIVATE ${T_LIBS} velk_test_program velk_test_support GTest::gtest GTest::gmock)
     velkgen_discover_tests(${name} ENVIRONMENT VELKGEN_BACKEND=headless VELKGEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
                                    XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)

@@ -2,6 +2,7 @@
 // timer passes, the per-frame events, every line run as a single command and the text read as a music
 // script end, stay inside the text, and leave the run state sound. Fatal reports return here.
 #include "engine/base/report.h"
+#include "fuzz/scratch_folder.h"
 #include "game1/scene/interp.h"
 #include "platform/debug_sink.h"
 #include "tests/game1/scene/interp_names.h"
@@ -50,10 +51,8 @@ void Reset() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     const testing_files::WorkingFolder inside(setup.folder.Path());
-    {
-        std::ofstream out("scenar/chapi001.con", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzz_files::WriteFileOver("scenar/chapi001.con",
+                              std::string_view(reinterpret_cast<const char*>(data), size));
     Reset();
     if (LoadCurrentChap(1)) {
         const char* text = Interp_GetChapterText();

@@ -1,6 +1,9 @@
 // The settings file: whatever its bytes, every setting ends inside what it accepts, and the 35 bytes
-// written back read back to the same settings.
+// written back read back to the same settings. The bytes are then the file itself, opened and read as at
+// start: the settings again end inside what they accept.
 #include "engine/media/tol_sound.h"
+#include "fuzz/quiet_reports.h"
+#include "fuzz/scratch_folder.h"
 #include "game1/scene/tol_config.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_warp.h"
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -36,5 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TolConfig_Encode(second);
     if (std::memcmp(first, second, kTolConfigSize) != 0)
         std::abort();
+
+    static fuzz_files::QuietReports quiet;
+    fuzz_files::InsideScratchFolder inside;
+    fuzz_files::WriteScratchFile(kTolConfigFile, std::string_view(reinterpret_cast<const char*>(data), size));
+    TolConfig_Reset();
+    TolConfig_Load();
+    CheckRanges();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -37,8 +38,9 @@ Game& Setup() {
                 Velkgen::Tools::VkfSynthetic(Velkgen::Tools::VkfGlyphCount(0),
                                              static_cast<std::int16_t>(8 + 2 * n), 2, 0),
                 false));
-        const std::vector<std::uint8_t> background(640 * 480 * 3, 200);
-        const auto jpeg = Velkgen::World2::EncodeJpeg(background, 640, 480);
+        // A small background: every page decodes it again, and the screen's size is not what is tried.
+        const std::vector<std::uint8_t> background(64 * 48 * 3, 200);
+        const auto jpeg = Velkgen::World2::EncodeJpeg(background, 64, 48);
         fuzz_files::WriteScratchFile("Data/Spr/DFbg.jpg", std::string(jpeg.begin(), jpeg.end()));
         const std::vector<std::uint8_t> small(200 * 150 * 3, 90);
         const auto pic = Velkgen::World2::EncodeJpeg(small, 200, 150);
@@ -70,7 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Velkgen::CSurface& surface = game.Surface();
             Velkgen::SurfaceLock lock(surface, Velkgen::kSurfaceLockWrite);
             const HyperText::TextBlock& block = pages.Current().blocks[0];
-            fuzz_files::Check(screen.RunPage(block.x + 2, block.y - 2, false) >= 0);
+            // The cursor is on the screen, however far off it the file puts the text.
+            const auto x =
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{block.x} + 2, 0, 639));
+            const auto y =
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{block.y} - 2, 0, 479));
+            fuzz_files::Check(screen.RunPage(x, y, false) >= 0);
             fuzz_files::Check(screen.RunRelatedList(330, 400) >= -1);
             for (std::int32_t i = 0; i < 2; ++i)
                 screen.DrawPagePicture(i);

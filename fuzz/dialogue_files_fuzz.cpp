@@ -10,7 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -32,13 +32,10 @@ struct Setup {
                 ++g_badReplies;
         };
         dlg_Dialog_SetHooks(dialog);
+        std::filesystem::create_directories(fuzz_files::ScratchPath() / "loc");
+        std::filesystem::create_directories(fuzz_files::ScratchPath() / "scenar");
     }
 };
-
-void Write(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 } // namespace
 
@@ -53,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string persos = input.substr(0, first);
     const std::string text = first == std::string::npos ? "" : input.substr(first + 1, second - first - 1);
     const std::string command = second == std::string::npos ? "" : input.substr(second + 1);
-    Write(fuzz_files::ScratchPath() / "loc" / "dialIR.txt", text);
-    Write(fuzz_files::ScratchPath() / "scenar" / "comIR.txt", command);
-    Write(fuzz_files::ScratchPath() / "scenar" / "infoIR.txt", persos);
+    // Written over, not emptied first: a file cut to nothing is flushed to the disc when it closes.
+    fuzz_files::WriteScratchFile("loc/dialIR.txt", text);
+    fuzz_files::WriteScratchFile("scenar/comIR.txt", command);
+    fuzz_files::WriteScratchFile("scenar/infoIR.txt", persos);
 
     dlg_Dialog dialog;
     dialog.LoadScript("dialIR.txt", "comIR.txt", "infoIR.txt");

@@ -13,11 +13,14 @@
 #include "platform/window_backend.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
+        // The question boxes are answered by the headless back end, never by a window.
+        setenv("VELKGEN_BACKEND", "headless", 1);
         fuzz_files::InsideScratchFolder inside;
         fuzz_files::WriteScratchFile("Nelom.var", "SCORE 0\r\nCOINS 3\r\nacces_place 1\r\n");
         InitSystemVars();

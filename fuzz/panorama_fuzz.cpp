@@ -1,7 +1,11 @@
 // Panorama files: whatever the bytes, the loader fills the six faces (decoded or with placeholder colours)
-// and touches nothing outside them and the block buffer.
+// and touches nothing outside them and the block buffer. Each input is loaded as both games load it: the
+// first game's faces of 512 x 512 "r5g6b5" pixels, and the second game's of "r5g5b5" pixels whose rows
+// are 32 pixels wider, without the music step.
 #include "engine/3d/pixel_format.h"
 #include "engine/base/report.h"
+#include "engine/scene/w512.h"
+#include "fuzz/scratch_folder.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
@@ -14,6 +18,9 @@
 
 namespace {
 
+constexpr int kSecondGameExtraPixels = 32;
+const W512LoaderRules kSecondGameRules = {nullptr, [](int) {}};
+
 // The loader opens files by data name: a folder of its own for the run, mounted as the drive "d:\".
 struct Setup {
     testing_files::TempFolder folder;
@@ -21,6 +28,8 @@ struct Setup {
     std::string file = folder / "fuzz.hnm";
     std::array<Velkgen::CSystemMemorySurface, kTolWarpFaceCount> faces;
     Velkgen::CSurface* pointers[kTolWarpFaceCount] = {};
+    std::array<Velkgen::CSystemMemorySurface, kTolWarpFaceCount> secondFaces;
+    Velkgen::CSurface* secondPointers[kTolWarpFaceCount] = {};
     Setup() {
         platform::MountDiscDrives();
         platform::SetDebugSink([](std::string_view) {});
@@ -32,6 +41,10 @@ struct Setup {
             faces[i].Create(kTolWarpFaceSize, kTolWarpFaceSize,
                             Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5));
             pointers[i] = &faces[i];
+            secondFaces[i].Create(kTolWarpFaceSize, kTolWarpFaceSize,
+                                  Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G5B5),
+                                  kTolWarpFaceSize + kSecondGameExtraPixels);
+            secondPointers[i] = &secondFaces[i];
         }
     }
 };
@@ -40,10 +53,11 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
-    std::ofstream(setup.file, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz_files::WriteFileOver(setup.file, std::string_view(reinterpret_cast<const char*>(data), size));
     TolW512_Load(setup.pointers, "d:\\fuzz.hnm");
     // The codec is bound by the first file's header; the next input binds again for its own.
+    TolW512_End();
+    TolW512_Load(setup.secondPointers, "d:\\fuzz.hnm", kSecondGameRules);
     TolW512_End();
     return 0;
 }

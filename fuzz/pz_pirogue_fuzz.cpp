@@ -1,6 +1,7 @@
 // Any bytes as the canoe's river file: read, ordered and run on the recording host. The first bytes are
 // the player's clicks and key; the rest is the file. A fatal report ends the input; otherwise every
-// count lies inside the table and the canoe's step stays on the path while it runs.
+// count lies inside the table and the canoe's step stays on the path while it runs. The depth caches are
+// made of the same bytes.
 #include "engine/base/report.h"
 #include "fuzz/quiet_reports.h"
 #include "fuzz/scratch_folder.h"
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,9 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.loopType = 0;
     const std::size_t clicks = size < kClickBytes ? size : kClickBytes;
     host.files["3d\\pz_pirog\\traj_pirog.txt"].assign(data + clicks, data + size);
-    for (int s = 0; s < kPzPirogueSprites; ++s)
-        host.files["3d\\" + pz_PirogueRenderName(s, true)] = std::vector<std::uint8_t>(
-            static_cast<std::size_t>(host.defaultWidth * host.defaultHeight * 4), 0);
+    // The depth caches: the river's bytes over and over (zeros for an empty river); the first click byte's
+    // bit 6 cuts the last one a byte short, so that the cache is refused and the depths drawn again.
+    const std::size_t river = size - clicks;
+    for (int s = 0; s < kPzPirogueSprites; ++s) {
+        std::vector<std::uint8_t> cache(static_cast<std::size_t>(host.defaultWidth * host.defaultHeight * 4),
+                                        0);
+        for (std::size_t i = 0; river != 0 && i < cache.size(); ++i)
+            cache[i] = data[clicks + (i + static_cast<std::size_t>(s) * 7) % river];
+        if (s == kPzPirogueSprites - 1 && size > 0 && (data[0] & 0x40) != 0)
+            cache.pop_back();
+        host.files["3d\\" + pz_PirogueRenderName(s, true)] = std::move(cache);
+    }
     PzHost* previous = pz_SetHost(&host);
     pz_ResetDispatcher();
     try {

@@ -44,9 +44,9 @@ public:
     InsideScratchFolder() : WorkingFolder(ScratchPath()) {}
 };
 
-// Written over and cut to its size, never emptied first: the file system then flushes nothing.
-inline void WriteScratchFile(const char* name, std::string_view bytes) {
-    const std::string path = (ScratchPath() / name).string();
+// Written over and cut to its size, never emptied first: the file system then flushes nothing (a file
+// cut to nothing and written again is flushed to the disc when it closes).
+inline void WriteFileOver(const std::string& path, std::string_view bytes) {
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     const bool ok = descriptor >= 0 &&
                     write(descriptor, bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
@@ -54,6 +54,10 @@ inline void WriteScratchFile(const char* name, std::string_view bytes) {
     if (descriptor >= 0)
         close(descriptor);
     Check(ok);
+}
+
+inline void WriteScratchFile(const char* name, std::string_view bytes) {
+    WriteFileOver((ScratchPath() / name).string(), bytes);
 }
 
 } // namespace fuzz_files

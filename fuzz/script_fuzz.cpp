@@ -112,7 +112,10 @@ void LoadBlocks(const std::string& bytes) {
     Script script;
     script.SetCommands(kCommands);
     Check(script.LoadText("state.scp"));
-    if (script.LoadState(data, size)) {
+    // A paused run is taken even when its script file changed since the save; false then tells the
+    // reader so.
+    const bool loaded = script.LoadState(data, size);
+    if (loaded || script.GetResumePosition() != nullptr) {
         Check(size >= std::size_t(Script::kSaveSize) && script.GetDepth() >= -1);
         // Running on from where the block said stays inside the text.
         std::int32_t command = -1;

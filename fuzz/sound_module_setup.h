@@ -7,6 +7,7 @@
 #include "engine/base/report.h"
 #include "engine/media/tol_muzik.h"
 #include "engine/media/tol_sound.h"
+#include "fuzz/scratch_folder.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug_sink.h"
@@ -37,8 +38,7 @@ struct SoundModule {
 };
 
 inline void WriteFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz_files::WriteFileOver(name, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 } // namespace sound_fuzz

@@ -15,9 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         TgaHeader header;
         TgaReadHeader(in, header, "fuzz.tga");
-        // Pictures the size of the games' largest and no more, so that a run stays quick.
-        if (std::uint32_t{header.width} * header.height > 1024 * 1024)
-            return 0;
         const CPixelFormat format = TgaPixelFormat(header);
         CSystemMemorySurface image;
         if (format.Has(kPixelPaletted))

@@ -2,6 +2,7 @@
 // is terminated, and the lookups over what it built end.
 #include "engine/base/report.h"
 #include "engine/scene/wam.h"
+#include "fuzz/scratch_folder.h"
 #include "game1/scene/tol_wam.h"
 #include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
@@ -84,8 +85,7 @@ constexpr const char* kPath = "d:\\fuzz.wam";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
-    std::ofstream(setup.file, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz_files::WriteFileOver(setup.file, std::string_view(reinterpret_cast<const char*>(data), size));
 
     wam_load_game(kPath);
     wam_get_file_version();

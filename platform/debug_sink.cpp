@@ -12,16 +12,20 @@ DebugSink& Sink() {
 }
 } // namespace
 
-void OutputDebugString(std::string_view text) {
+void OutputDebugString(std::string_view text, DebugKind kind) {
     DebugSink& sink = Sink();
     if (sink) {
-        sink(text);
+        sink(text, kind);
         return;
     }
+    if (kind != DebugKind::Warning)
+        return;
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }
 
-DebugSink SetDebugSink(DebugSink sink) { return std::exchange(Sink(), std::move(sink)); }
+DebugSink SetDebugSink(DebugSink sink) {
+    return std::exchange(Sink(), std::move(sink));
+}
 
 } // namespace platform

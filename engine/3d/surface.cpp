@@ -2,6 +2,7 @@
 
 #include "engine/3d/exception.h"
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -66,8 +67,14 @@ void CSystemMemoryPalette::Release() {
 
 CSystemMemorySurface::~CSystemMemorySurface() = default;
 
-void CSystemMemorySurface::Allocate(std::size_t bytes) {
-    block_.reset(new std::uint8_t[bytes]());
+void CSystemMemorySurface::Allocate(std::size_t bytes, const char* operation) {
+    try {
+        block_.reset(new std::uint8_t[bytes]());
+    } catch (const std::bad_alloc&) {
+        const std::uint32_t w = width, h = height;
+        Release();
+        TooLarge(operation, w, h);
+    }
     blockSize_ = bytes;
 }
 
@@ -92,7 +99,7 @@ void CSystemMemorySurface::Create(std::uint32_t w, std::uint32_t h, const CPixel
         total += size;
         size /= 4;
     }
-    Allocate(static_cast<std::size_t>(total + kAlignment - 1));
+    Allocate(static_cast<std::size_t>(total + kAlignment - 1), "CSystemMemorySurface::Create");
 
     const auto start = reinterpret_cast<std::uintptr_t>(block_.get());
     auto* aligned = block_.get() + ((kAlignment - start % kAlignment) % kAlignment);
@@ -118,7 +125,7 @@ void CSystemMemorySurface::CreatePaletted(std::uint32_t w, std::uint32_t h, cons
         Release();
         TooLarge("CSystemMemorySurface::CreatePaletted", w, h);
     }
-    Allocate(static_cast<std::size_t>(tableBytes + pixelBytes));
+    Allocate(static_cast<std::size_t>(tableBytes + pixelBytes), "CSystemMemorySurface::CreatePaletted");
 
     pixels = block_.get() + tableBytes;
     colorTable_.Attach(tableWidth, tableHeight, tableFormat, block_.get());

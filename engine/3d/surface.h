@@ -106,7 +106,8 @@ public:
     const std::uint8_t* Block() const { return block_.get(); }
 
 private:
-    void Allocate(std::size_t bytes);
+    // Memory the system cannot give is refused like a size too large for it, naming the operation.
+    void Allocate(std::size_t bytes, const char* operation);
 
     std::unique_ptr<std::uint8_t[]> block_;
     std::size_t blockSize_ = 0;

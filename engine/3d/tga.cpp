@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <vector>
 
 namespace Velkgen {
@@ -99,7 +101,14 @@ void ReadRawRows(std::istream& stream, TgaHeader& header, CSurface& image, std::
 void ReadRunLengthRows(std::istream& stream, TgaHeader& header, CSurface& image, std::size_t rowBytes,
                        std::uint32_t pixelBytes) {
     const std::size_t total = rowBytes * header.height;
-    std::vector<std::uint8_t> block(total, 0);
+    std::vector<std::uint8_t> block;
+    try {
+        block.assign(total, 0);
+    } catch (const std::bad_alloc&) {
+        Fail(header, "header", 12,
+             "no memory for the " + std::to_string(total) + " bytes of a run-length picture of " +
+                 std::to_string(header.width) + " x " + std::to_string(header.height));
+    }
     std::size_t filled = 0;
     std::uint8_t pixel[4];
     while (filled < total) {
@@ -130,6 +139,52 @@ void ReadRunLengthRows(std::istream& stream, TgaHeader& header, CSurface& image,
         std::memcpy(image.Row(DestinationRow(header, n)), block.data() + n * rowBytes, rowBytes);
 }
 
+// Bytes left in the stream from its position, when the stream can tell.
+std::optional<std::uint64_t> RemainingBytes(std::istream& stream) {
+    const std::istream::pos_type here = stream.tellg();
+    if (here == std::istream::pos_type(-1))
+        return std::nullopt;
+    stream.seekg(0, std::ios::end);
+    const std::istream::pos_type end = stream.tellg();
+    stream.clear();
+    stream.seekg(here);
+    if (end == std::istream::pos_type(-1) || end < here || !stream.good()) {
+        stream.clear();
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(end - here);
+}
+
+// The fewest bytes after the header that can hold the ID field, the colour map and the picture it
+// announces: every pixel for raw data; for run-length data (and any other coding) one packet byte and one
+// pixel per 128 pixels.
+std::uint64_t LeastDataBytes(const TgaHeader& header) {
+    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+    const std::uint64_t pixelBytes = BytesOf(header.pixelDepth);
+    const std::uint64_t data = header.imageType == kTgaColorMapped || header.imageType == kTgaTrueColor
+                                   ? pixels * pixelBytes
+                                   : (pixels + 127) / 128 * (1 + pixelBytes);
+    return PixelDataOffset(header) - kTgaHeaderBytes + data;
+}
+
+// Refuses a header whose picture cannot be in the bytes the stream holds after it (`left`, when the
+// stream can tell), before any caller makes a surface of its size.
+void CheckDataSize(const TgaHeader& header, std::optional<std::uint64_t> left) {
+    // Other image types are refused when read, but callers make the surface first: they are held to the
+    // run-length minimum, the least any coding of them can take.
+    if (!left || !IsSupportedDepth(header.pixelDepth))
+        return;
+    const std::uint64_t least = LeastDataBytes(header);
+    if (*left >= least)
+        return;
+    const bool raw = header.imageType == kTgaColorMapped || header.imageType == kTgaTrueColor;
+    Fail(header, "header", 12,
+         "a picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) + " at " +
+             std::to_string(header.pixelDepth) + " bits needs " + (raw ? "" : "at least ") +
+             std::to_string(least) + " bytes after byte " + std::to_string(kTgaHeaderBytes) +
+             ", the file holds " + std::to_string(*left));
+}
+
 } // namespace
 
 void TgaReadHeader(std::istream& stream, TgaHeader& header, std::string_view source) {
@@ -151,7 +206,10 @@ void TgaReadHeader(std::istream& stream, TgaHeader& header, std::string_view sou
     header.height = Word(b + 14);
     header.pixelDepth = b[16];
     header.imageDescriptor = b[17];
+    // Measured before the ID field is skipped: a stream that ends inside it can no longer tell.
+    const std::optional<std::uint64_t> left = RemainingBytes(stream);
     SkipBytes(stream, header, header.idLength);
+    CheckDataSize(header, left);
 }
 
 namespace {

@@ -48,7 +48,10 @@ struct TgaHeader {
     std::uint64_t position = 0;
 };
 
-// Reads the 18 header bytes and skips the ID field. Throws when the stream ends inside the header.
+// Reads the 18 header bytes and skips the ID field. Throws when the stream ends inside the header, and,
+// when the stream can tell its size, when the colour map and pixels of a picture it reads cannot be in the
+// bytes left: raw pixels must all be there, run-length ones need one packet byte and one pixel per 128
+// pixels. So no caller makes a surface for a picture the file cannot hold.
 void TgaReadHeader(std::istream& stream, TgaHeader& header, std::string_view source = "TGA stream");
 
 // The picture's format by pixel depth: 8 "palette8"; 15 and 16 "palette16" with a colour map, else
@@ -64,9 +67,9 @@ CPixelFormat TgaColorMapFormat(const TgaHeader& header);
 void TgaReadColorMap(std::istream& stream, TgaHeader& header, CSurface& table);
 
 // Reads the pixels into the locked picture, which must be at least the header's size with the bytes per
-// pixel of TgaPixelFormat. A stream that ends early leaves the rest of the picture as it was (raw) or 0
-// (run-length). Throws for image types and depths it does not read, and for run-length packets that run
-// past the end of the picture.
+// pixel of TgaPixelFormat. A stream that ends early (one that cannot tell its size) leaves the rest of the
+// picture as it was (raw) or 0 (run-length). Throws for image types and depths it does not read, and for
+// run-length packets that run past the end of the picture.
 void TgaRead(std::istream& stream, TgaHeader& header, CSurface& image);
 
 } // namespace Velkgen

@@ -13,6 +13,7 @@ namespace {
 
 TolFatalHooks g_hooks;
 bool g_fatalInProgress = false;
+std::string* g_heldWarnings = nullptr; // where warnings' lines go while a hold runs
 
 constexpr const char* kStars = "*********************************************************";
 static_assert(std::char_traits<char>::length(kStars) == 57);
@@ -39,7 +40,34 @@ void TolDebug_Warning(const char* format, ...) {
     const std::string text = debug_vformat(format, args);
     va_end(args);
     debug_log("<<< erreur : %s >>>", text.c_str());
-    Velkgen::DebugOut() << "erreur: " << text << '\n' << std::flush;
+    if (g_heldWarnings != nullptr)
+        *g_heldWarnings += "erreur: " + text + '\n';
+    else
+        Velkgen::DebugWarnings() << "erreur: " << text << '\n' << std::flush;
+}
+
+std::string TolDebug_HoldWarnings(const std::function<void()>& call) {
+    std::string held;
+    std::string* const outer = std::exchange(g_heldWarnings, &held);
+    try {
+        call();
+    } catch (...) {
+        g_heldWarnings = outer;
+        TolDebug_ReleaseWarnings(held, false);
+        throw;
+    }
+    g_heldWarnings = outer;
+    return held;
+}
+
+void TolDebug_ReleaseWarnings(const std::string& held, bool routine) {
+    if (held.empty())
+        return;
+    if (!routine && g_heldWarnings != nullptr) {
+        *g_heldWarnings += held; // an outer hold decides
+        return;
+    }
+    (routine ? Velkgen::DebugOut() : Velkgen::DebugWarnings()) << held << std::flush;
 }
 
 void TolDebug_Fatal(const char* format, ...) {
@@ -58,7 +86,7 @@ void TolDebug_Fatal(const char* format, ...) {
     debug_log("%s", kStars);
     debug_log("%s", kStars);
     debug_log("%s", "");
-    Velkgen::DebugOut() << "ERREUR: " << text << '\n' << std::flush;
+    Velkgen::DebugWarnings() << "ERREUR: " << text << '\n' << std::flush;
 
     if (g_hooks.isViewCurrent != nullptr && g_hooks.isViewCurrent()) {
         if (g_hooks.setSavePlayer != nullptr)

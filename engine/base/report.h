@@ -3,14 +3,26 @@
 // debug output stream.
 #pragma once
 
+#include <functional>
+#include <string>
+
 // The exit code of a program ended by a fatal report.
 inline constexpr int kTolFatalExitCode = 1;
 
-// Logs "<<< erreur : text >>>" and writes "erreur: text" to the debug output stream.
+// Logs "<<< erreur : text >>>" and writes "erreur: text" to the debug output stream's warnings.
 [[gnu::format(printf, 1, 2)]] void TolDebug_Warning(const char* format, ...);
 
+// Runs the call with the debug-output lines of the warnings it reports held back, and returns them (the
+// log gets its lines at once). Holds nest.
+std::string TolDebug_HoldWarnings(const std::function<void()>& call);
+
+// Writes held lines to the debug output: as warnings, or as routine lines when they tell no fault the
+// player must hear of: where a numbered series ends (the intros, a character's stands), or no sound card
+// (which the platform layer tells once for every program).
+void TolDebug_ReleaseWarnings(const std::string& held, bool routine);
+
 // Logs the text framed by rows of asterisks ("<<< ERREUR : text >>>"), writes "ERREUR: text" to the
-// debug output stream, saves the game as player 9 in slot 8 when a view is current, and ends the
+// debug output stream's warnings, saves the game as player 9 in slot 8 when a view is current, and ends the
 // program with kTolFatalExitCode. A report raised while one runs (from the save, or while ending)
 // returns at once. Returns only when the quit hook returns.
 [[gnu::format(printf, 1, 2)]] void TolDebug_Fatal(const char* format, ...);

@@ -23,12 +23,17 @@ DebugOutputBuf::int_type DebugOutputBuf::overflow(int_type c) {
 }
 
 void DebugOutputBuf::Emit() {
-    platform::OutputDebugString(line_);
+    platform::OutputDebugString(line_, kind_);
     line_.clear();
 }
 
 std::ostream& DebugOut() {
     static DebugOutputStream* stream = new DebugOutputStream; // lives on for static destructors that log
+    return *stream;
+}
+
+std::ostream& DebugWarnings() {
+    static auto* stream = new DebugOutputStream(platform::DebugKind::Warning);
     return *stream;
 }
 

@@ -1,5 +1,8 @@
-// A standard output stream whose text goes, a whole line at a time, to the debugger output.
+// A standard output stream whose text goes, a whole line at a time, to the debugger output. DebugOut's
+// lines are routine; DebugWarnings' are warnings and errors, which the terminal shows.
 #pragma once
+
+#include "platform/debug_sink.h"
 
 #include <ostream>
 #include <streambuf>
@@ -12,7 +15,9 @@ public:
     // Longest line passed on at once; a longer one goes on in the next.
     static constexpr std::size_t kLineCapacity = 1023;
 
-    DebugOutputBuf() { line_.reserve(kLineCapacity + 1); }
+    explicit DebugOutputBuf(platform::DebugKind kind = platform::DebugKind::Routine) : kind_(kind) {
+        line_.reserve(kLineCapacity + 1);
+    }
 
 protected:
     int_type overflow(int_type c) override;
@@ -20,17 +25,22 @@ protected:
 private:
     void Emit();
     std::string line_;
+    platform::DebugKind kind_;
 };
 
 class DebugOutputStream : public std::ostream {
 public:
-    DebugOutputStream() : std::ostream(&buffer_) {}
+    explicit DebugOutputStream(platform::DebugKind kind = platform::DebugKind::Routine)
+        : std::ostream(&buffer_), buffer_(kind) {}
 
 private:
     DebugOutputBuf buffer_;
 };
 
-// The stream of the process, DebugStream.
+// The stream of the process, DebugStream: routine lines.
 std::ostream& DebugOut();
+
+// The same output for warnings and errors.
+std::ostream& DebugWarnings();
 
 } // namespace Velkgen

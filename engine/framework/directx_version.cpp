@@ -17,7 +17,7 @@ void GetDXVersion(std::uint32_t* versionOut, std::uint32_t* platformOut) {
     *versionOut = platform::DisplayDirectXVersion();
     *platformOut = *versionOut != 0 ? 2 : 0;
     if (*versionOut == 0)
-        platform::OutputDebugString("Couldn't create DDraw\r\n");
+        platform::OutputDebugString("Couldn't create DDraw\r\n", platform::DebugKind::Warning);
 }
 
 std::uint32_t DXVersion() {

@@ -94,9 +94,13 @@ void TolSound_MainInit(platform::AudioWindow window) {
     m.voix2Id = -1;
     m.voix2FreeWhenFinished = false;
     m.trajSound[0] = '\0';
-    m.soundCard = SysSnd_MainInit(window) == 1;
-    if (!m.soundCard)
-        TolDebug_Warning("TolSound_MainInit() : carte son non dispo");
+    const std::string held = TolDebug_HoldWarnings([&m, window] {
+        m.soundCard = SysSnd_MainInit(window) == 1;
+        if (!m.soundCard)
+            TolDebug_Warning("TolSound_MainInit() : carte son non dispo");
+    });
+    // The platform layer tells the player once that there is no sound, for every program.
+    TolDebug_ReleaseWarnings(held, !m.soundCard);
     BuildVolumeTable(m.volumeTable);
     m.initialised = true;
     if (const int r = Adpcm_Init(Adpcm_VersionOf()); r != ADPCM_OK) {

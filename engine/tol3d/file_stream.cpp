@@ -62,4 +62,33 @@ std::streamsize TolFileInputStream::Buffer::xsgetn(char* to, std::streamsize cou
     return done;
 }
 
+TolFileInputStream::Buffer::pos_type TolFileInputStream::Buffer::seekoff(off_type offset,
+                                                                         std::ios_base::seekdir direction,
+                                                                         std::ios_base::openmode) {
+    const pos_type failed = pos_type(off_type(-1));
+    if (file == nullptr)
+        return failed;
+    const std::int64_t filePosition = TolFile_Tell(file);
+    if (filePosition < 0)
+        return failed;
+    const std::int64_t here = filePosition - (egptr() - gptr()); // the buffer is read ahead
+    std::int64_t target = offset;
+    if (direction == std::ios_base::cur)
+        target += here;
+    else if (direction == std::ios_base::end)
+        target += TolFile_GetSize(file);
+    if (target == here)
+        return pos_type(off_type(here));
+    if (target < 0 || target > std::numeric_limits<std::int32_t>::max() ||
+        TolFile_Seek(file, static_cast<std::int32_t>(target), 0))
+        return failed;
+    setg(bytes, bytes, bytes);
+    return pos_type(off_type(target));
+}
+
+TolFileInputStream::Buffer::pos_type TolFileInputStream::Buffer::seekpos(pos_type position,
+                                                                         std::ios_base::openmode which) {
+    return seekoff(off_type(position), std::ios_base::beg, which);
+}
+
 } // namespace Velkgen

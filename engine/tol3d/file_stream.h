@@ -36,6 +36,9 @@ private:
 
         int_type underflow() override;
         std::streamsize xsgetn(char* to, std::streamsize count) override;
+        // Positions, so that a reader can tell how many bytes the file still holds.
+        pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override;
+        pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
     };
     Buffer buffer_;
 };

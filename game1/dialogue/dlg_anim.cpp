@@ -223,7 +223,7 @@ bool dlg_Anim::LoadDataBaseBytes(const std::string& path, std::span<const std::u
         TolDebug_Warning(
             "void dlg_Anim::LoadDataBase(const string& p_strName) ERREUR: le db %s n'a pas de texture !!",
             path.c_str());
-        DebugOut() << "Erreur : le db " << path << " n'a pas de texture!!\n";
+        DebugWarnings() << "Erreur : le db " << path << " n'a pas de texture!!\n";
         int i = 0;
         while (i < kDlgTextureSets && slots[i] != nullptr)
             ++i;

@@ -74,7 +74,13 @@ bool dlg_Dialog::AddResident(const std::string& name) {
         TolDebug_Warning("dlg_Dialog::AddResident(string&) ERROR : le mode dialogue est encore actif.");
         return false;
     }
-    for (int s = 0; s < 8 && AddPerso(name, s); ++s) {
+    for (int s = 0; s < 8; ++s) {
+        bool added = false;
+        const std::string held = TolDebug_HoldWarnings([&] { added = AddPerso(name, s); });
+        // After the first, the first stand without a face is where the character's stands end.
+        TolDebug_ReleaseWarnings(held, s > 0 && !added);
+        if (!added)
+            break;
     }
     if (dlg_Perso* perso = FindPerso(name))
         perso->SetResident(true);

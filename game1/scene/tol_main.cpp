@@ -297,7 +297,7 @@ void OnTerminate(Velkgen::CApplication*) {
 }
 
 void TolMain_OnException(std::exception& exception) {
-    Velkgen::DebugOut() << "Exception : " << exception.what() << '\n' << std::flush;
+    Velkgen::DebugWarnings() << "Exception : " << exception.what() << '\n' << std::flush;
 }
 
 void TolMain_InstallHooks() {

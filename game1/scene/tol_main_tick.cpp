@@ -103,13 +103,16 @@ bool TolMain_PlayNextIntro() {
     std::snprintf(video, sizeof video, "intro%02d.hnm", static_cast<int>(TolMain_IntroCounter));
     std::snprintf(sound, sizeof sound, "intro%02d.apc", static_cast<int>(TolMain_IntroCounter));
     TolSound_GereMusik();
-    TolSound_load_voix2(sound);
-    if (TolHnm_start(video)) {
+    const std::string soundWarnings = TolDebug_HoldWarnings([&sound] { TolSound_load_voix2(sound); });
+    const bool started = TolHnm_start(video);
+    if (started) {
         ++TolMain_IntroCounter;
     } else {
         TolMain_IntroFlag = false;
         TolMain_IntroCounter = 1;
     }
+    // The chain ends at the first number without a video, which has no sound either.
+    TolDebug_ReleaseWarnings(soundWarnings, !started);
     return true;
 }
 

@@ -356,5 +356,6 @@ bool DataFile::IsEof() {
 void DataFile_WarnUnreadable(const char* what, const char* name) {
     if (name == nullptr || !DataFile(name, DataFile::OpenRead).IsOpen())
         return;
-    platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read\n");
+    platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read\n",
+                                platform::DebugKind::Warning);
 }

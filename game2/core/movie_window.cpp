@@ -181,7 +181,8 @@ bool MovieWindow::PlayFile(const char* path) {
     if (const int r = player_->Play(file, &params); r != kMovieOk) {
         playing_ = false;
         platform::OutputDebugString("Warning: movie " + std::string(path) + " cannot be played (error " +
-                                    std::to_string(r) + ")\n");
+                                        std::to_string(r) + ")\n",
+                                    platform::DebugKind::Warning);
     }
     while (playing_ || handOff_.Filled()) {
         if (handOff_.Filled()) {

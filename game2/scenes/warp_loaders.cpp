@@ -112,7 +112,8 @@ void WarpView::BlankUnreadFaces(const char* name, const bool read[6], std::int32
             continue;
         if (anyRead)
             platform::OutputDebugString("Warning: " + WithFaceCode(name, face) + " face " +
-                                        std::to_string(face) + " cannot be read\n");
+                                            std::to_string(face) + " cannot be read\n",
+                                        platform::DebugKind::Warning);
         // The face of the view before stays when it fits; one without pixels is drawn black.
         const CSurface& kept = faces[static_cast<std::size_t>(face)];
         if (kept.pixels != nullptr && (!anyRead || kept.width == static_cast<std::uint32_t>(size)))

@@ -153,7 +153,8 @@ std::string Format(const char* format, auto... values) {
 }
 
 void ReportWriteFailure(const char* step, const std::string& path) {
-    platform::OutputDebugString("SaveGame_Write: " + std::string(step) + " failed: " + path + "\n");
+    platform::OutputDebugString("SaveGame_Write: " + std::string(step) + " failed: " + path + "\n",
+                                platform::DebugKind::Warning);
 }
 
 // ---- reading

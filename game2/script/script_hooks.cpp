@@ -7,7 +7,7 @@
 namespace {
 
 bool WriteAndContinue(const char* text, const char* caption) {
-    platform::OutputDebugString(std::string(caption) + ": " + text + "\n");
+    platform::OutputDebugString(std::string(caption) + ": " + text + "\n", platform::DebugKind::Warning);
     return true;
 }
 

@@ -52,7 +52,9 @@ std::int32_t WavDuration(DataFile& file) {
     const std::uint32_t channels = Little(fmt + 2, 2);
     const std::uint32_t rate = Little(fmt + 4, 4);
     const std::uint32_t bits = Little(fmt + 14, 2);
-    if (file.Seek(chunkStart + static_cast<std::int32_t>(Little(size, 4)), 0) < 0)
+    // Wide: a damaged size would overflow; an end past what a position can reach is past the file's end.
+    const std::int64_t fmtEnd = std::int64_t{chunkStart} + Little(size, 4);
+    if (fmtEnd > 0x7fffffff || file.Seek(static_cast<std::int32_t>(fmtEnd), 0) < 0)
         return 0;
     for (;;) {
         std::uint8_t header[8];

@@ -23,7 +23,7 @@ void NegateSecondAxis(float* vector) {
 
 SoundLibraryHooks& SoundLibrary_Hooks() {
     static SoundLibraryHooks hooks{[](const char* title, const char* text) {
-        platform::OutputDebugString(std::string(title) + ": " + text + "\n");
+        platform::OutputDebugString(std::string(title) + ": " + text + "\n", platform::DebugKind::Warning);
     }};
     return hooks;
 }

@@ -46,7 +46,10 @@ int SoundLibrary::StreamSound(const char* name, std::int32_t flags, SoundStream*
         count = streamChunkCount_;
         chunk = streamChunkSize_;
     } else {
-        chunk = ((bits / 8 * rate * channels + 31) / 32 + 3) / 4 * 4;
+        // Wide: a damaged file's rate would overflow; a chunk that does not fit is refused below.
+        const std::int64_t perSecond = static_cast<std::int64_t>(bits / 8) * rate * channels;
+        const std::int64_t wanted = ((perSecond + 31) / 32 + 3) / 4 * 4;
+        chunk = wanted > 0x7fffffff ? 0 : static_cast<std::int32_t>(wanted);
     }
     const std::int64_t ring = static_cast<std::int64_t>(chunk) * count;
     if (count < 1 || chunk < 1 || ring > 0x7fffffff) {

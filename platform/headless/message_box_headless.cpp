@@ -23,7 +23,7 @@ BoxState& State() {
 
 int headless_message_box::Show(WindowHandle owner, std::string_view text, std::string_view caption,
                                std::uint32_t type) {
-    OutputDebugString(MessageBoxLine(text, caption, type));
+    OutputDebugString(MessageBoxLine(text, caption, type), DebugKind::Warning);
     HeadlessWindowCalls::Record("box " + std::string(caption));
     BoxState& state = State();
     int answer = 0;

@@ -1,9 +1,14 @@
 // Sound through an SDL audio device: its own thread pulls 16-bit stereo from the mixer.
 #include "platform/audio_output.h"
+#include "platform/debug_sink.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,10 +37,55 @@ bool IsOurGuid(const AudioGuid& guid, std::uint32_t* index) {
     return true;
 }
 
+// The ALSA library, which SDL's ALSA driver uses, prints its own errors on standard error (a machine
+// without a sound card gets eight lines for every device opened); they go to the debug output's
+// routine lines instead. The library is the process's one copy, however SDL loads it; it stays loaded.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void AlsaError(const char* file, int line, const char* function, int error, const char* format, ...) {
+    char text[512];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    char out[768];
+    std::snprintf(out, sizeof out, "ALSA lib %s:%d:(%s) %s%s%s\n", file, line, function, text,
+                  error != 0 ? ": " : "", error != 0 ? std::strerror(error < 0 ? -error : error) : "");
+    OutputDebugString(out);
+}
+
+void QuietAlsa() {
+    static const bool done = [] {
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return false; // no ALSA on this machine: nothing prints
+        if (auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(library, "snd_lib_error_set_handler")))
+            set(&AlsaError);
+        return true;
+    }();
+    (void)done;
+}
+
+// Said once on standard error when no sound can be played: the game goes on without it.
+void ReportNoSound() {
+    static std::atomic<bool> said{false};
+    if (said.exchange(true))
+        return;
+    std::string line = "No sound device could be opened";
+    if (const char* why = SDL_GetError(); why != nullptr && *why != '\0')
+        line += std::string(" (") + why + ")";
+    OutputDebugString(line + ": the game runs without sound.\n", DebugKind::Warning);
+}
+
 // Keeps SDL's audio subsystem up for as long as it lives.
 class AudioSubsystem {
 public:
-    AudioSubsystem() : up_(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
+    AudioSubsystem() : up_((QuietAlsa(), SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)) {
+        if (!up_)
+            ReportNoSound();
+    }
     ~AudioSubsystem() {
         if (up_)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -68,8 +118,10 @@ public:
         want.userdata = output.get();
         SDL_AudioSpec have{};
         output->device_ = SDL_OpenAudioDevice(deviceName, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (output->device_ == 0)
+        if (output->device_ == 0) {
+            ReportNoSound();
             return nullptr;
+        }
         // The device stays paused, so the callback cannot run before the mixer exists.
         output->CreateMixer(static_cast<std::uint32_t>(have.freq));
         output->Mixer().SetWriteLead(have.samples);

@@ -50,7 +50,7 @@ int sdl_message_box::Show(WindowHandle owner, std::string_view text, std::string
                           std::uint32_t type) {
     const std::uint32_t buttonKind = type & kMbTypeMask;
     if (buttonKind != kMbOk && buttonKind != kMbYesNo) {
-        OutputDebugString(MessageBoxLine(text, caption, type));
+        OutputDebugString(MessageBoxLine(text, caption, type), DebugKind::Warning);
         return 0;
     }
     const std::string textCopy(text);
@@ -79,8 +79,9 @@ int sdl_message_box::Show(WindowHandle owner, std::string_view text, std::string
         shown = SDL_ShowMessageBox(&box, &chosen);
     }
     if (shown != 0) {
-        OutputDebugString(MessageBoxLine(text, caption, type));
-        OutputDebugString(std::string("MessageBox could not be shown: ") + SDL_GetError() + "\n");
+        OutputDebugString(MessageBoxLine(text, caption, type), DebugKind::Warning);
+        OutputDebugString(std::string("MessageBox could not be shown: ") + SDL_GetError() + "\n",
+                          DebugKind::Warning);
         return 0;
     }
     if (chosen < 0)

@@ -16,7 +16,7 @@ source "$here/screen_check.sh"
 work=$(mktemp -d)
 game_pid=""
 xvfb_pid=""
-trap 'stop_before_display "$game_pid"; rm -rf "$work"' EXIT
+trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
 
 start_xvfb "$work" 1280x720
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW

@@ -11,7 +11,7 @@ convert="$3"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 work=$(mktemp -d)
 game_pid=""
-trap 'stop_before_display "$game_pid"; rm -rf "$work"' EXIT
+trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
 
 source "$(dirname "$0")/xvfb.sh"
 

@@ -10,7 +10,7 @@ command -v Xvfb >/dev/null 2>&1 || { echo "no Xvfb: skipped"; exit 77; }
 work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
-trap 'stop_before_display "$player_pid"; rm -rf "$work"' EXIT
+trap 'status=$?; stop_before_display "$player_pid" || status=1; rm -rf "$work"; exit $status' EXIT
 player_pid=""
 xvfb_pid=""
 
@@ -21,7 +21,6 @@ movie=$(find "$work/world" -name "Prologue.hnm" | head -n 1)
 start_xvfb "$work"
 unset VELKGEN_BACKEND
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
-export LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$program" "$movie" >"$work/out.txt" 2>"$work/err.txt" &
 player_pid=$!

@@ -2,8 +2,7 @@
 // which one file is damaged (zero-filled, random bytes or missing), started in the village's first view
 // so that its panorama is read, and closed a second later. Each case either ends with the load log
 // naming the file, or goes on to the close; none crashes or hangs.
-#include "tests/game2/core/game_world_fixture.h"
-#include "tests/platform/child_process.h"
+#include "tests/e2e/nelom_child.h"
 #include "tests/platform/damaged_bytes.h"
 #include "tests/platform/temp_folder.h"
 
@@ -80,21 +79,12 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
                                 : c.where == Game ? world.Game()
                                                   : world.Config();
         DamageFile(folder / c.file, c.damage);
-        testing_files::WriteFile(world.Game() / "close.txt",
-                                 c.start == Movies ? "6.0 close\n" : "1.0 close\n");
-        // The program itself in the installed folder, which finds its data from where it lies.
-        fs::remove(world.Game() / "nelom");
-        fs::create_symlink(NELOM_PATH, world.Game() / "nelom");
         const std::vector<std::string> words =
             c.start == Village ? std::vector<std::string>{"-nofmv", "-wa2:Village.wa2", "-w:1"}
             : c.start == Menu  ? std::vector<std::string>{"-nofmv"}
                                : std::vector<std::string>{};
         const testing_files::ChildResult result =
-            testing_files::RunChild((world.Game() / "nelom").string(), world.Game().string(),
-                                    {{"VELKGEN_BACKEND", "headless"},
-                                     {"VELKGEN_INPUT_FILE", (world.Game() / "close.txt").string()},
-                                     {"XDG_CONFIG_HOME", world.Config().string()}},
-                                    words);
+            game_testing::RunNelom(world, c.start == Movies ? "6.0 close\n" : "1.0 close\n", words);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
         EXPECT_EQ(result.standardError.find("runtime error"), std::string::npos) << result.standardError;
         const std::string named = c.named;
@@ -145,16 +135,8 @@ TEST(NelomDamagedData, AContinuedSaveThatCannotBeRestoredIsToldAndTheGameGoesOn)
         game_testing::WorldFolder world;
         testing_files::WriteFile(world.Game() / "Data/Savegame/Auto/_AUTO_", c.save);
         // The main menu opens at start; its first choice continues the automatic save.
-        testing_files::WriteFile(world.Game() / "input.txt",
-                                 "1.0 pointer 240 252\n1.2 button-down 0\n1.3 button-up 0\n3.0 close\n");
-        fs::remove(world.Game() / "nelom");
-        fs::create_symlink(NELOM_PATH, world.Game() / "nelom");
-        const testing_files::ChildResult result =
-            testing_files::RunChild((world.Game() / "nelom").string(), world.Game().string(),
-                                    {{"VELKGEN_BACKEND", "headless"},
-                                     {"VELKGEN_INPUT_FILE", (world.Game() / "input.txt").string()},
-                                     {"XDG_CONFIG_HOME", world.Config().string()}},
-                                    {"-nofmv"});
+        const testing_files::ChildResult result = game_testing::RunNelom(
+            world, "1.0 pointer 240 252\n1.2 button-down 0\n1.3 button-up 0\n3.0 close\n", {"-nofmv"});
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
         EXPECT_EQ(result.standardError.find("runtime error"), std::string::npos) << result.standardError;
         // The box is written with its backslashes doubled.

@@ -10,7 +10,7 @@ command -v Xvfb >/dev/null 2>&1 || { echo "no Xvfb: skipped"; exit 77; }
 work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
-trap 'stop_before_display "$game_pid"; rm -rf "$work"' EXIT
+trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
 game_pid=""
 xvfb_pid=""
 
@@ -20,7 +20,6 @@ export XDG_CONFIG_HOME="$work/config"
 
 start_xvfb "$work"
 unset VELKGEN_BACKEND
-export LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$work/game/nelom" -nosound -nofmv /debug >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!

@@ -18,7 +18,7 @@ source "$here/screen_check.sh"
 work=$(mktemp -d)
 game_pid=""
 xvfb_pid=""
-trap 'stop_before_display "$game_pid"; rm -rf "$work"' EXIT
+trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
 
 export XDG_CONFIG_HOME="$work/config"
 "$world2" build "$source_dir/tools/world2/world" "$work/world" >/dev/null || exit 1

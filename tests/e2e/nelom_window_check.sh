@@ -9,7 +9,7 @@ close="$4"
 work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
-trap 'stop_before_display "$game_pid"; rm -rf "$work"' EXIT
+trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
 game_pid=""
 xvfb_pid=""
 
@@ -19,7 +19,6 @@ export XDG_CONFIG_HOME="$work/config"
 
 start_xvfb "$work"
 unset VELKGEN_BACKEND
-export LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$work/game/nelom" -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!

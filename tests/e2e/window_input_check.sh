@@ -4,7 +4,7 @@
 set -u
 program="$1"
 work=$(mktemp -d)
-trap 'stop_before_display "$echo_pid"; rm -rf "$work"' EXIT
+trap 'status=$?; stop_before_display "$echo_pid" || status=1; rm -rf "$work"; exit $status' EXIT
 echo_pid=""
 
 source "$(dirname "$0")/xvfb.sh"

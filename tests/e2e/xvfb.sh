@@ -1,6 +1,14 @@
 # Sourced by the checks that need a display: start_xvfb FOLDER [WIDTHxHEIGHT] starts a virtual X server
 # with a screen of that size (1024x768 by default; its log in FOLDER), sets xvfb_pid and exports DISPLAY;
 # it exits the script when the server does not start.
+#
+# The programs started after it run with the leak check, less the system libraries' own leaks
+# (lsan_suppressions.txt); their sanitizer reports go to files in FOLDER, which stop_before_display
+# shows and fails on, so that a leak fails the check even of a program the check ends itself. Each check
+# ends with
+#   trap 'status=$?; stop_before_display "$pid" || status=1; rm -rf "$work"; exit $status' EXIT
+xvfb_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 start_xvfb() {
     local folder="$1"
     exec 3>"$folder/display"
@@ -13,16 +21,17 @@ start_xvfb() {
     done
     [ -s "$folder/display" ] || { echo "Xvfb did not start"; cat "$folder/xvfb.log"; exit 1; }
     export DISPLAY=":$(cat "$folder/display")"
-    # The leak check stops every thread of the program at its exit through a tracer, which the display
-    # driver's threads can crash; leaks are the headless runs' to find.
-    export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    xvfb_reports="$folder/sanitizer"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:log_path=$xvfb_reports"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$xvfb_here/lsan_suppressions.txt:print_suppressions=0"
 }
 
 # stop_before_display PID...: ends the programs that use the display before the server goes (a program
 # whose server vanishes under it may never come back from its window system's error path): a terminate
-# request, then after five seconds a kill; then the server and its log folder.
+# request, then after five seconds a kill; then the server. Fails, showing them, when the programs left
+# sanitizer reports.
 stop_before_display() {
-    local pid
+    local pid report failed=0
     for pid in "$@"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || continue
@@ -35,4 +44,11 @@ stop_before_display() {
     done
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
+    for report in "${xvfb_reports:-/nonexistent}".*; do
+        [ -e "$report" ] || continue
+        echo "sanitizer report $report:"
+        cat "$report"
+        failed=1
+    done
+    return $failed
 }

@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,6 +114,39 @@ TEST(DebugSink, SetAndRestore) {
     platform::OutputDebugString("hello");
     platform::SetDebugSink(previous);
     EXPECT_EQ(got, "hello");
+}
+
+TEST(DebugSink, TakesEachLinesKind) {
+    std::vector<std::pair<std::string, platform::DebugKind>> got;
+    auto previous = platform::SetDebugSink(
+        [&](std::string_view t, platform::DebugKind kind) { got.emplace_back(std::string(t), kind); });
+    platform::OutputDebugString("routine\n");
+    platform::OutputDebugString("warning\n", platform::DebugKind::Warning);
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::string, platform::DebugKind>>{
+                  {"routine\n", platform::DebugKind::Routine}, {"warning\n", platform::DebugKind::Warning}}));
+}
+
+// Without a sink the terminal shows the warnings alone.
+TEST(DebugSink, WithoutASinkWarningsGoToStandardErrorAndRoutineLinesNowhere) {
+    auto previous = platform::SetDebugSink(nullptr);
+    std::fflush(stderr);
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
+    platform::OutputDebugString("Driver Direct Draw : display\n");
+    platform::OutputDebugString("erreur: no such file\n", platform::DebugKind::Warning);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    platform::SetDebugSink(previous);
+    std::rewind(capture);
+    char text[128] = {};
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, capture);
+    std::fclose(capture);
+    EXPECT_EQ(std::string(text, size), "erreur: no such file\n");
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The views of the first game's puzzles in the sample world: the scene file "Enigmes.wam", reached by a
 // link from the tower, holds the chest and the statuettes (SS 5-7), the axle with its five discs and the
-// drawbridge (SS 12-13), the first Maya counting board (YU 55) and the statue of Tezcatl (YU 122), the
-// skull and its relics (IR 40, 42) and the wall of the cross (IR 2). Every puzzle's zones lie on the front
-// face, the way on to the next view in a band above them; the view animations draw on the front face
-// where the zones lie. The marbles' bank, the puzzles' sounds and the drawbridge's two videos go with them.
+// drawbridge (SS 12-13), the three Maya counting boards (YU 55, 64, 75) and the statue of Tezcatl (YU 122),
+// the skull and its relics (IR 40, 42, and 41, where it is seen again) and the wall of the cross (IR 2).
+// Every puzzle's zones lie on the front face, the way on to the next view in a band above them; the view
+// animations draw on the front face where the zones lie. The marbles' bank, the puzzles' sounds and the
+// drawbridge's two videos go with them.
 #include "tools/apc/apc_writer.h"
 #include "tools/scene/wam_description.h"
 #include "tools/spr/spr_writer.h"
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velkgen::World1 {
@@ -79,22 +81,27 @@ std::string SceneDescription() {
     d.Onward(55);
     for (int position = 1; position <= 5; ++position)
         d.Zone(4, 130 + position, "AXE_5ROUES" + std::to_string(position), AxlePosition(position));
-    d.View("yu0055.hnm", 55);
-    d.Onward(122);
-    for (int cell = 0; cell < 16; ++cell)
-        d.Zone(50, cell + 1, "CASE" + std::to_string(cell), MayaCell(cell));
-    d.Zone(50, 17, "BILLES", MayaPlace(17));
-    d.Zone(50, 18, "BARRES", MayaPlace(18));
-    d.Zone(50, 19, "RETOUR", MayaPlace(19));
-    d.Zone(50, 20, "RETOUR", MayaPlace(20));
+    // The three boards, one after the other, each with the same cells and piles.
+    for (const auto& [view, onward] : {std::pair{55, 64}, std::pair{64, 75}, std::pair{75, 122}}) {
+        d.View("yu00" + std::to_string(view) + ".hnm", view);
+        d.Onward(onward);
+        for (int cell = 0; cell < 16; ++cell)
+            d.Zone(50, cell + 1, "CASE" + std::to_string(cell), MayaCell(cell));
+        d.Zone(50, 17, "BILLES", MayaPlace(17));
+        d.Zone(50, 18, "BARRES", MayaPlace(18));
+        d.Zone(50, 19, "RETOUR", MayaPlace(19));
+        d.Zone(50, 20, "RETOUR", MayaPlace(20));
+    }
     d.View("yu0122.hnm", 122);
     d.Onward(40);
     d.Zone(3, 0, "ClicTezStatue", TezBox());
     d.View("ir0040.hnm", 40);
     d.Onward(42);
     d.View("ir0042.hnm", 42);
-    d.Onward(2);
+    d.Onward(41);
     d.Zone(3, 0, "CRANE_ZONE", SkullBox());
+    d.View("ir0041.hnm", 41);
+    d.Onward(2);
     d.View("ir0002.hnm", 2);
     d.Onward(40);
     for (int zone : kCrossZones)
@@ -126,11 +133,15 @@ std::string SceneDescription() {
     d.Animation(1, 13, false, true);
     d.Object("ba", "SPW_BASE5A", 2);
     d.Animation(1, 55, true, false);
+    d.Object("bb", "SPW_BASE5B", 2);
+    d.Animation(1, 64, true, false);
+    d.Object("bc", "SPW_BASE5C", 2);
+    d.Animation(1, 75, true, false);
     d.Object("tz", "TEZ_STATUE", 1);
     d.Animation(1, 122, true, true);
     d.Object("cr", "CRANE_SPRITE", 2);
-    d.Animation(1, 40, true, false);
-    d.Animation(1, 42, true, false);
+    for (int view : {40, 41, 42})
+        d.Animation(1, view, true, false);
     d.Object("cx", "CROIXBRIGIT_SPRITE", 2);
     d.Animation(1, 2, true, false);
     d.Line("end");
@@ -143,8 +154,10 @@ const std::vector<ViewLook> kLooks = {
     {"ss0005.hnm", {150, 120, 90}, "COFFRE"},  {"ss0006.hnm", {140, 125, 95}, "FIGURINES"},
     {"ss0007.hnm", {130, 115, 100}, "AUTEL"},  {"ss0012.hnm", {120, 110, 120}, "DOUVES"},
     {"ss0013.hnm", {110, 110, 130}, "AXE"},    {"yu0055.hnm", {70, 130, 80}, "MAYA 1"},
+    {"yu0064.hnm", {80, 130, 70}, "MAYA 2"},   {"yu0075.hnm", {90, 130, 60}, "MAYA 3"},
     {"yu0122.hnm", {80, 120, 70}, "TEZCATL"},  {"ir0040.hnm", {90, 100, 130}, "CRANE"},
-    {"ir0042.hnm", {80, 95, 140}, "RELIQUES"}, {"ir0002.hnm", {100, 90, 120}, "CROIX"},
+    {"ir0042.hnm", {80, 95, 140}, "RELIQUES"}, {"ir0041.hnm", {85, 100, 135}, "CRANE REVU"},
+    {"ir0002.hnm", {100, 90, 120}, "CROIX"},
 };
 
 // Pictures of the view animations -------------------------------------------------------------------------
@@ -248,7 +261,7 @@ std::vector<SpwTool::SpwFrame> BridgeFrames(int stage) {
     return {Centred(std::move(bridge), cx, cy)};
 }
 
-// Board 1: frame 5 x cell + g - 1 shows g marbles (1-4) or a bar (5) in the cell.
+// A board: frame 5 x cell + g - 1 shows g marbles (1-4) or a bar (5) in the cell.
 std::vector<SpwTool::SpwFrame> BoardFrames() {
     std::vector<SpwTool::SpwFrame> frames;
     for (int cell = 0; cell < 16; ++cell)
@@ -323,8 +336,10 @@ void WriteAnimations(const fs::path& spw) {
     WriteAnimation(spw, "pm", 1, 13, BridgeFrames(1));
     WriteAnimation(spw, "pb", 1, 13, BridgeFrames(2));
     WriteAnimation(spw, "ba", 1, 55, BoardFrames());
+    WriteAnimation(spw, "bb", 1, 64, BoardFrames());
+    WriteAnimation(spw, "bc", 1, 75, BoardFrames());
     WriteAnimation(spw, "tz", 1, 122, TezFrames());
-    for (int view : {40, 42})
+    for (int view : {40, 41, 42})
         WriteAnimation(spw, "cr", 1, view, SkullFrames());
     WriteAnimation(spw, "cx", 1, 2, CrossFrames());
 }

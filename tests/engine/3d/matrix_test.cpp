@@ -7,7 +7,7 @@
 #include <numbers>
 
 namespace Velkgen {
-namespace {
+namespace matrix {
 
 using test::ToEigen;
 
@@ -84,5 +84,5 @@ TEST(Matrix33, LookAtWithUpAlongTheDirectionRotatesUpsComponents) {
     }
 }
 
-} // namespace
+} // namespace matrix
 } // namespace Velkgen

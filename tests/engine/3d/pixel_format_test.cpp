@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace Velkgen {
-namespace {
+namespace pixel_format {
 
 // The named formats in table order, as the engine has always listed them.
 const std::vector<std::pair<std::uint32_t, std::string>> kNames = {
@@ -222,5 +222,5 @@ TEST(ConvertPixel, LinesUpTheTopBitsOfEachChannel) {
             << c.from << "->" << c.to << " " << std::hex << c.value;
 }
 
-} // namespace
+} // namespace pixel_format
 } // namespace Velkgen

@@ -9,7 +9,7 @@
 #include <numbers>
 
 namespace Velkgen {
-namespace {
+namespace quaternion {
 
 using test::Distance;
 using test::FromEigen;
@@ -163,5 +163,5 @@ TEST(Quaternion, ComponentWiseOperations) {
     EXPECT_EQ(Quaternion::Identity(), Quaternion(0, 0, 0, 1));
 }
 
-} // namespace
+} // namespace quaternion
 } // namespace Velkgen

@@ -302,9 +302,6 @@ TEST(TgaReader, RowOrderPacketsAndIdField) {
         {"map of a true-colour picture",
          Join(Header(2, 2, 1, 24, 0x20, 0, 1, 0, 2, 24), Join(CountingPixels(2), {7, 7, 7, 8, 8, 8})),
          {0x070707, 0x080808}},
-        {"short raw data",
-         Join(Header(2, 2, 2, 24, 0x20), CountingPixels(3)),
-         {0x010101, 0x020202, 0x030303, 0}},
         {"short run-length data",
          Join(Header(10, 2, 2, 24, 0x20), {0x81, 5, 5, 5, 0x81, 6}),
          {0x050505, 0x050505, 0, 0}},
@@ -329,7 +326,8 @@ TEST(TgaReader, FormatsByDepthAndEntrySize) {
         {12, 0, 12, kFormatUnknown, kFormatUnknown},  {0, 0, 0, kFormatUnknown, kFormatUnknown},
     };
     for (const auto& c : cases) {
-        std::istringstream in(AsText(Header(2, 1, 1, c.depth, 0, 0, c.mapType, 0, 0, c.entrySize)));
+        std::istringstream in(
+            AsText(Join(Header(2, 1, 1, c.depth, 0, 0, c.mapType, 0, 0, c.entrySize), CountingPixels(1, 4))));
         TgaHeader header;
         TgaReadHeader(in, header);
         EXPECT_EQ(TgaPixelFormat(header), Named(c.pixelFormat)) << int(c.depth);
@@ -409,6 +407,36 @@ TEST(TgaReader, RefusesBadDataWithAClearMessage) {
          256,
          "picture.tga: header at byte 5: the file ends after 5 of 18 header bytes"},
         {"empty", {}, 256, nullptr},
+        // Pictures that cannot be in the bytes the file holds, refused before any surface is made: raw
+        // data holds every pixel, run-length data at least one packet byte and one pixel per 128 pixels.
+        {"65535 x 8000 without pixels",
+         {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0x40, 0x1f,
+          0x20, 0x00},
+         256,
+         "picture.tga: header at byte 12: a picture of 65535 x 8000 at 32 bits needs 2097120000 bytes after "
+         "byte 18, the file holds 0"},
+        {"short raw data", Join(Header(2, 2, 2, 24, 0x20), CountingPixels(3)), 256,
+         "picture.tga: header at byte 12: a picture of 2 x 2 at 24 bits needs 12 bytes after byte 18, the "
+         "file holds 9"},
+        {"short colour map", Join(Header(1, 1, 1, 8, 0, 0, 1, 0, 4, 24), CountingPixels(4)), 256,
+         "picture.tga: header at byte 12: a picture of 1 x 1 at 8 bits needs 13 bytes after byte 18, the "
+         "file holds 12"},
+        {"run-length data too short for its packets",
+         Join(Header(10, 300, 1, 24, 0, 2), {'i', 'd', 0xff, 1, 1, 1, 0xff, 2, 2, 2}), 256,
+         "picture.tga: header at byte 12: a picture of 300 x 1 at 24 bits needs at least 14 bytes after "
+         "byte 18, the file holds 10"},
+        {"grey, too large for its file",
+         {0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0x40, 0x1f,
+          0x20, 0x00},
+         256,
+         "picture.tga: header at byte 12: a picture of 65535 x 8000 at 32 bits needs at least 20479690 bytes "
+         "after byte 18, the file holds 0"},
+        {"ID field cut short",
+         {0xff, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0xff, 0xff, 0x40, 0x1f, 0x20, 0x00, 'i',  'd'},
+         256,
+         "picture.tga: header at byte 12: a picture of 65535 x 8000 at 32 bits needs 2097120255 bytes after "
+         "byte 18, the file holds 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

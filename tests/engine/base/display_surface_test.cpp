@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace display_surface {
 
 using base_testing::BaseTest;
 using testing::Contains;
@@ -403,4 +403,4 @@ TEST_F(DisplaySurfaceTest, PrintingGoesOnTheCurrentDrawSurface) {
     TakeStream();
 }
 
-} // namespace
+} // namespace display_surface

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace frame_clock {
 
 using testing::ElementsAre;
 
@@ -195,4 +195,4 @@ TEST(CompareSystemTime, FieldsInOrderWithoutTheWeekday) {
     }
 }
 
-} // namespace
+} // namespace frame_clock

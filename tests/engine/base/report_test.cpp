@@ -1,6 +1,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/report.h"
 #include "engine/framework/application.h"
+#include "platform/debug_sink.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "tests/engine/base/base_fixture.h"
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,34 @@ TEST_F(ReportTest, AWarningIsOneLogLineAndOneStreamLine) {
     EXPECT_EQ(TakeStream(), "erreur: TolSpr_LoadBank(perso.spr) : 50% lu\n");
     EXPECT_EQ(Fatal().quits, 0);
     EXPECT_THAT(Fatal().saveSlots, IsEmpty());
+}
+
+// Held warnings: the log has their lines at once; the stream's go out when released, as warnings or as
+// routine lines (the expected end of a series); a hold within a hold gives its warnings to the outer one.
+TEST_F(ReportTest, HeldWarningsGoOutAsWarningsOrAsRoutineLines) {
+    using platform::DebugKind;
+    std::vector<std::pair<std::string, DebugKind>> lines;
+    const platform::DebugSink previous = platform::SetDebugSink(
+        [&lines](std::string_view text, DebugKind kind) { lines.emplace_back(std::string(text), kind); });
+    TolDebug_Warning("a");
+    const std::string held = TolDebug_HoldWarnings([] {
+        TolDebug_Warning("b");
+        TolDebug_ReleaseWarnings(TolDebug_HoldWarnings([] { TolDebug_Warning("c"); }), false);
+        TolDebug_ReleaseWarnings(TolDebug_HoldWarnings([] { TolDebug_Warning("d"); }), true);
+    });
+    EXPECT_EQ(held, "erreur: b\nerreur: c\n");
+    TolDebug_ReleaseWarnings(held, true);
+    TolDebug_ReleaseWarnings(held, false);
+    TolDebug_ReleaseWarnings("", false);
+    platform::SetDebugSink(previous);
+    EXPECT_THAT(NewLogLines(), ElementsAre("<<< erreur : a >>>", "<<< erreur : b >>>", "<<< erreur : c >>>",
+                                           "<<< erreur : d >>>"));
+    EXPECT_EQ(lines, (std::vector<std::pair<std::string, DebugKind>>{{"erreur: a\n", DebugKind::Warning},
+                                                                     {"erreur: d\n", DebugKind::Routine},
+                                                                     {"erreur: b\n", DebugKind::Routine},
+                                                                     {"erreur: c\n", DebugKind::Routine},
+                                                                     {"erreur: b\n", DebugKind::Warning},
+                                                                     {"erreur: c\n", DebugKind::Warning}}));
 }
 
 TEST_F(ReportTest, AFatalReportWritesItsBannerAndEndsTheProgram) {

@@ -5,7 +5,7 @@
 
 #include <map>
 
-namespace {
+namespace dd_pixel_format {
 
 using namespace Velkgen;
 using platform::DDPixelFormat;
@@ -119,4 +119,4 @@ TEST(DDPixelFormats, FromDirectDraw) {
         EXPECT_EQ(FromDDPixelFormat(c.dd), c.expected) << c.what;
 }
 
-} // namespace
+} // namespace dd_pixel_format

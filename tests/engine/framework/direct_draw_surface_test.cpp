@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-namespace {
+namespace direct_draw_surface {
 
 using namespace Velkgen;
 using display_testing::DisplayTest;
@@ -392,4 +392,4 @@ TEST_F(DirectDrawPalette, EntryCounts) {
               "Direct Draw (DDERR_OUTOFMEMORY) : CDirectDrawPalette::Initialize\n");
 }
 
-} // namespace
+} // namespace direct_draw_surface

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <iterator>
 
-namespace {
+namespace direct_draw {
 
 using namespace Velkgen;
 using display_testing::DisplayTest;
@@ -223,4 +223,4 @@ TEST_F(Direct3DDevices, TheEnumerationResultIsHandedBack) {
     EXPECT_EQ(CDirect3D::Devices().size(), 1u);
 }
 
-} // namespace
+} // namespace direct_draw

@@ -13,7 +13,7 @@
 #include <string>
 
 namespace Velkgen {
-namespace {
+namespace spr_roundtrip {
 
 using namespace spr_testing;
 
@@ -173,5 +173,5 @@ TEST_F(SprRoundTripTest, EveryModeMatchesImageMagick) {
     }
 }
 
-} // namespace
+} // namespace spr_roundtrip
 } // namespace Velkgen

@@ -14,7 +14,7 @@
 #include <fstream>
 
 namespace Velkgen {
-namespace {
+namespace spw_roundtrip {
 
 using namespace spw_testing;
 
@@ -250,5 +250,5 @@ TEST_F(SpwRoundTripTest, ImageMagickPicturesDrawAsItsComposite) {
     }
 }
 
-} // namespace
+} // namespace spw_roundtrip
 } // namespace Velkgen

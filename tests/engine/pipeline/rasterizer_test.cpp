@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace Velkgen {
-namespace {
+namespace rasterizer {
 
 CPixelFormat Named(std::uint32_t id) {
     return CPixelFormat().SetNamed(id);
@@ -454,5 +454,5 @@ TEST_F(Selection, NarrowPolygonsAreDrawnWithTheLinearSibling) {
     EXPECT_STREQ(calls[0], "linear");
 }
 
-} // namespace
+} // namespace rasterizer
 } // namespace Velkgen

@@ -10,7 +10,7 @@
 #include <cstring>
 
 namespace Velkgen {
-namespace {
+namespace warp_rasterizer {
 
 constexpr std::uint32_t kNone = 0xffffffff;
 
@@ -294,5 +294,5 @@ TEST(CTWarpRasterizer, SceneAndClipState) {
     EXPECT_FALSE(r.inScene);
 }
 
-} // namespace
+} // namespace warp_rasterizer
 } // namespace Velkgen

@@ -11,7 +11,7 @@
 #include <utility>
 
 namespace Velkgen {
-namespace {
+namespace group_cases {
 
 using namespace GroupTest;
 
@@ -586,5 +586,5 @@ TEST(GroupK63DAgainstC, SameCoverageTexelsWithinOne) {
     EXPECT_GT(compared, 10000);
 }
 
-} // namespace
+} // namespace group_cases
 } // namespace Velkgen

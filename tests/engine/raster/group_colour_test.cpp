@@ -3,7 +3,7 @@
 #include "tests/engine/raster/group_test_support.h"
 
 namespace Velkgen {
-namespace {
+namespace group_colour {
 
 using namespace GroupTest;
 
@@ -88,5 +88,5 @@ TEST(GroupColours, EveryChannelPairInBothLayouts) {
             }
 }
 
-} // namespace
+} // namespace group_colour
 } // namespace Velkgen

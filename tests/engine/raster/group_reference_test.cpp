@@ -7,7 +7,7 @@
 #include <sstream>
 
 namespace Velkgen {
-namespace {
+namespace group_reference {
 
 using namespace GroupTest;
 
@@ -270,5 +270,5 @@ TEST(GroupReference, EveryPentiumIIRowWithItsSpan) {
     CheckEveryRecord(kGroupII);
 }
 
-} // namespace
+} // namespace group_reference
 } // namespace Velkgen

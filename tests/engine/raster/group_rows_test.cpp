@@ -7,7 +7,7 @@
 #include <string>
 
 namespace Velkgen {
-namespace {
+namespace group_rows {
 
 using namespace GroupTest;
 
@@ -203,5 +203,5 @@ TEST(GroupSelection, ClassesPinTheGroups) {
     }
 }
 
-} // namespace
+} // namespace group_rows
 } // namespace Velkgen

@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace Velkgen {
-namespace {
+namespace pentium_group {
 
 using GroupTest::Vertex;
 
@@ -791,5 +791,5 @@ TEST(PentiumRandom, MeshesWithoutCracksOrOverlaps) {
     EXPECT_TRUE(platform::WriteFramePng(frame, (folder / "pentium_mesh.png").string()));
 }
 
-} // namespace
+} // namespace pentium_group
 } // namespace Velkgen

@@ -16,7 +16,7 @@
 #include <sstream>
 
 namespace Velkgen {
-namespace {
+namespace pentium_span {
 
 using namespace GroupTest;
 
@@ -634,5 +634,5 @@ TEST(PentiumTable, NarrowPerspectivePolygonsUseTheLinearSibling) {
     }
 }
 
-} // namespace
+} // namespace pentium_span
 } // namespace Velkgen

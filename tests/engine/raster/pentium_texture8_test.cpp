@@ -10,7 +10,7 @@
 #include <set>
 
 namespace Velkgen {
-namespace {
+namespace pentium_texture8 {
 
 using namespace GroupTest;
 
@@ -528,5 +528,5 @@ TEST(PentiumGroups, SelectionCasesOnTheLiveTable) {
     }
 }
 
-} // namespace
+} // namespace pentium_texture8
 } // namespace Velkgen

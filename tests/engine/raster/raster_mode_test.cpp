@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace Velkgen {
-namespace {
+namespace raster_mode {
 
 void NoPolygon() {}
 
@@ -228,5 +228,5 @@ TEST(Wireframe, OutlinesEachFanTriangleInWhite) {
     WireframePolygon(); // no target: nothing
 }
 
-} // namespace
+} // namespace raster_mode
 } // namespace Velkgen

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 namespace Velkgen {
-namespace {
+namespace raster_scene {
 
 using namespace GroupTest;
 
@@ -133,5 +133,5 @@ TEST(RasterScene, DepthOnlyZBufferOnMMX) {
     EXPECT_GT(agree, written * 97 / 100);
 }
 
-} // namespace
+} // namespace raster_scene
 } // namespace Velkgen

@@ -9,7 +9,7 @@
 #include <string_view>
 
 namespace Velkgen {
-namespace {
+namespace warp_cases {
 
 using namespace WarpTest;
 
@@ -285,5 +285,5 @@ TEST(WarpModes, CasesOfThePolygonSetUpScanlineAndSpan) {
         }
 }
 
-} // namespace
+} // namespace warp_cases
 } // namespace Velkgen

@@ -11,7 +11,7 @@
 #include <random>
 
 namespace Velkgen {
-namespace {
+namespace warp_property {
 
 using namespace WarpTest;
 
@@ -370,5 +370,5 @@ TEST(WarpModes, GroupSetUpRoundsTowardZeroAndTheCSetUpToNearest) {
     }
 }
 
-} // namespace
+} // namespace warp_property
 } // namespace Velkgen

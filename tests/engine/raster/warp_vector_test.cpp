@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace Velkgen {
-namespace {
+namespace warp_vector {
 
 using namespace WarpTest;
 using platform::VectorLevel;
@@ -94,5 +94,5 @@ TEST(WarpVector, EveryModeDrawsThePortablePixelsAtEveryLevel) {
     platform::ForceVectorLevel(previous);
 }
 
-} // namespace
+} // namespace warp_vector
 } // namespace Velkgen

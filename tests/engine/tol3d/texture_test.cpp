@@ -196,6 +196,8 @@ TEST_F(TextureTest, ATextureThatCannotBeReadBecomesTheCheckerboard) {
     Tools::TgaPicture wide = Mapped({1, 2, 3}, false);
     wide.firstEntryIndex = 255; // entries 255 to 257 do not fit a table of 256
     PutTga("wide.tga", wide);
+    // 65535 x 8000 at 32 bits and no pixels: refused before a surface of 2 GiB is made.
+    Put(DbPath("huge.tga"), {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0x40, 0x1f, 0x20, 0});
     const struct {
         const char* name;
         const char* message;
@@ -203,6 +205,8 @@ TEST_F(TextureTest, ATextureThatCannotBeReadBecomesTheCheckerboard) {
         {"short.tga", ": header at byte 5: the file ends after 5 of 18 header bytes"},
         {"grey.tga", ": header at byte 2: image type 3 is not read"},
         {"wide.tga", ": colour map at byte 18: entries 255 to 258 (exclusive) do not fit"},
+        {"huge.tga", ": header at byte 12: a picture of 65535 x 8000 at 32 bits needs 2097120000 bytes after "
+                     "byte 18, the file holds 0"},
     };
     for (const auto& c : cases) {
         const TextureRecord& t = Load(c.name);

@@ -2,7 +2,7 @@
 #include "tests/game1/puzzles/pz_fake.h"
 #include "tests/game1/puzzles/pz_restore_cases.h"
 
-namespace {
+namespace pz_saved {
 
 using pz_testing::Bytes;
 using pz_testing::RestoreCase;
@@ -56,4 +56,4 @@ TEST_F(PzSavedTest, TheBlocksAreThePuzzlesOwnState) {
     EXPECT_STREQ(pz_crane_text, "0123456");
 }
 
-} // namespace
+} // namespace pz_saved

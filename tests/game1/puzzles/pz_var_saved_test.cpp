@@ -4,7 +4,7 @@
 #include "tests/game1/puzzles/pz_fake.h"
 #include "tests/game1/puzzles/pz_restore_cases.h"
 
-namespace {
+namespace pz_var_saved {
 
 using pz_testing::Bytes;
 
@@ -70,4 +70,4 @@ TEST_F(PzVarSavedTest, TheBlocksAreThePuzzlesAndTheRodsOwnState) {
     EXPECT_EQ(ogham[0], 3);
 }
 
-} // namespace
+} // namespace pz_var_saved

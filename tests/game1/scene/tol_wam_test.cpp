@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace tol_wam {
 
 using base_testing::Fatal;
 using scene_testing::SceneTest;
@@ -411,4 +411,4 @@ TEST_F(TolWamTest, EnableAndDisableZones) {
     EXPECT_FALSE(TolWam_EnableZone(10, 0, 0));
 }
 
-} // namespace
+} // namespace tol_wam

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace warp_view_testing {
-namespace {
+namespace warp_click {
 
 using warp_testing::Radians;
 
@@ -395,5 +395,5 @@ TEST_F(WarpClickMore, TheSongColumnStandsInPlaceOfTheSubjectsInStateTwo) {
     }
 }
 
-} // namespace
+} // namespace warp_click
 } // namespace warp_view_testing

@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace warp_view_testing {
-namespace {
+namespace warp_view {
 
 using warp_testing::Radians;
 
@@ -630,5 +630,5 @@ TEST(WarpSound, SoundPan3DIsFiniteStraightUpAndDownAndAtTheListener) {
     }
 }
 
-} // namespace
+} // namespace warp_view
 } // namespace warp_view_testing

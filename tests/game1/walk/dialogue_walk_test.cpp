@@ -72,11 +72,7 @@ Extent RedExtent(const testing_golden::RgbPicture& picture) {
     return e;
 }
 
-std::string FrameName(int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-    return name;
-}
+using walk_testing::FrameName;
 
 class DialogueWalkTest : public walk_testing::WalkFixture {
 protected:

@@ -1,10 +1,11 @@
-// The walk through the puzzles' views of the sample world (tools/world1/data/walk-puzzles.txt), end to end
-// as the walk is: from the tower a passage leads into Enigmes.wam, where the chest is opened and its
-// chopstick taken, the statuettes are put on their places, the five discs put on the axle in both orders,
-// the first Maya board written, the statue of Tezcatl clicked, a relic put on the skull and the cross hung
-// on the wall. Checked: the views entered, the puzzles' commands in the log (sounds, videos, the statue's
-// character click), the variable dump and the bag, and the frames against their golden pictures
-// (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+// The walks through the puzzles' views of the sample world, end to end as a player plays them.
+// tools/world1/data/walk-puzzles.txt: from the tower a passage leads into Enigmes.wam, where the chest is
+// opened and its chopstick taken, the statuettes are put on their places and the five discs put on the
+// axle in both orders. tools/world1/data/walk-boards.txt, from a save in front of the first Maya board:
+// the three boards written, the statue of Tezcatl clicked, a relic put on the skull, the skull seen again
+// in another view, and the cross hung on the wall. Checked: the views entered, the puzzles' commands in
+// the log (sounds, videos, the statue's character click), the variable dump and the bag, and the frames
+// against their golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
 #include "tests/game2/core/golden_png.h"
@@ -14,40 +15,22 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
+using walk_testing::FrameName;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
-constexpr int kFramesEvery = 10;
+// One frame in a second is written: the golden frames are among them.
+constexpr int kFramesEvery = 60;
 
 struct GoldenFrame {
     int frame;
     const char* shows;
 };
-const GoldenFrame kGoldenFrames[] = {
-    {541 + walk_testing::kPlayerPageFrames, "the chest open, its chopstick in hand"},
-    {961 + walk_testing::kPlayerPageFrames,
-     "the altar: the six statuettes on their own places, rising and falling"},
-    {2521 + walk_testing::kPlayerPageFrames,
-     "the axle: the discs in the order 5-3-1-4-2, the drawbridge down"},
-    {3041 + walk_testing::kPlayerPageFrames,
-     "the first Maya board solved: a bar and four marbles in its first column"},
-    {3241 + walk_testing::kPlayerPageFrames, "the statue of Tezcatl clicked as a character"},
-    {3361 + walk_testing::kPlayerPageFrames, "the skull with its first two frames"},
-    {3661 + walk_testing::kPlayerPageFrames, "the skull with its first relic, the relic still in hand"},
-    {4141 + walk_testing::kPlayerPageFrames, "the cross hung on the first place of the wall"},
-};
-
-std::string FrameName(int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-    return name;
-}
 
 // The lines that contain the text, in order.
 std::vector<std::string> Containing(const std::vector<std::string>& lines, const std::string& text) {
@@ -58,9 +41,22 @@ std::vector<std::string> Containing(const std::vector<std::string>& lines, const
     return found;
 }
 
-class PuzzleWalkTest : public walk_testing::WalkFixture {};
+class PuzzleWalkTest : public walk_testing::WalkFixture {
+protected:
+    void ExpectGolden(const std::vector<GoldenFrame>& frames, const std::string& prefix) {
+        for (const GoldenFrame& golden : frames) {
+            ASSERT_EQ((golden.frame - 1) % kFramesEvery, 0) << golden.frame << " is not written";
+            testing_golden::RgbPicture picture;
+            ASSERT_TRUE(testing_golden::ReadPng((frames_ / FrameName(golden.frame)).string(), picture))
+                << FrameName(golden.frame);
+            const std::string difference = testing_golden::CompareWithGolden(
+                picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + prefix + FrameName(golden.frame));
+            EXPECT_EQ(difference, "") << golden.shows;
+        }
+    }
+};
 
-TEST_F(PuzzleWalkTest, EveryPuzzleOfTheWayIsSolved) {
+TEST_F(PuzzleWalkTest, TheChestTheStatuettesAndTheAxleAreSolved) {
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-puzzles.txt", kFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
@@ -72,46 +68,29 @@ TEST_F(PuzzleWalkTest, EveryPuzzleOfTheWayIsSolved) {
             "------- Warp tv0001.hnm ------- chapter 1 --", "------- Warp tv0003.hnm ------- chapter 1 --",
             "------- Warp ss0005.hnm ------- chapter 1 --", "------- Warp ss0006.hnm ------- chapter 1 --",
             "------- Warp ss0007.hnm ------- chapter 1 --", "------- Warp ss0012.hnm ------- chapter 1 --",
-            "------- Warp ss0013.hnm ------- chapter 1 --", "------- Warp yu0055.hnm ------- chapter 1 --",
-            "------- Warp yu0122.hnm ------- chapter 1 --", "------- Warp ir0040.hnm ------- chapter 1 --",
-            "------- Warp ir0042.hnm ------- chapter 1 --", "------- Warp ir0002.hnm ------- chapter 1 --"}));
+            "------- Warp ss0013.hnm ------- chapter 1 --"}));
     // The puzzles' commands: the chest's four steps; statuette 1 picked up, statuette 2 picked up as 1 is
-    // put on place 4, 2 put on place 3, the puzzle solved; the drawbridge's two videos; the relic on the
-    // skull; the cross hung on place 3, taken down by a click on it, hung on place 1, whose script pass
-    // rings once.
+    // put on place 4, 2 put on place 3, the puzzle solved; the drawbridge's two videos.
     EXPECT_EQ(Starting(log, "interp: SET("),
               (std::vector<std::string>{
                   "interp: SET(NewSound=211)", "interp: SET(NewSound=212)", "interp: SET(NewSound=213)",
                   "interp: SET(NewSound=214)", "interp: SET(pos_statue1=0)", "interp: SET(pos_statue2=0)",
                   "interp: SET(NewSound=202)", "interp: SET(pos_statue1=4)", "interp: SET(NewSound=202)",
                   "interp: SET(pos_statue2=3)", "interp: SET(etat5statues=1)", "interp: SET(cinema=24)",
-                  "interp: SET(cinema=25)", "interp: SET(NewSound=7)", "interp: SET(NewSound=8)",
-                  "interp: SET(NewSound=9)", "interp: SET(NewSound=9)", "interp: SET(NewSound=8)",
-                  "interp: SET(NewSound=9)"}));
-    // The statue's zone clicked: CLICPERSO becomes TEZ_STATUE's number; its greeting, chosen by a click in
-    // its subject grid, is the subject the script answers.
-    EXPECT_EQ(Containing(log, "Interp_WriteVar(CLICPERSO,"),
-              std::vector<std::string>{"Interp_WriteVar(CLICPERSO,15)"});
-    EXPECT_EQ(Containing(log, "(SUJET=BONJOUR)"),
-              std::vector<std::string>{
-                  "Condition verifiée:/con (VUE=122)&(CLICPERSO=TEZ_STATUE)&(SUJET=BONJOUR)&(TEZ_SALUEE=0)"});
-    EXPECT_NE(
-        std::find(log.begin(), log.end(), "Condition verifiée:/con (VUE=2)&(FINCROIX=1)&(CROIX_SONNEE=0)"),
-        log.end());
+                  "interp: SET(cinema=25)"}));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
 
     const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
     ASSERT_FALSE(variables.empty());
-    EXPECT_EQ(variables, (std::vector<std::string>{"VUE=2",
-                                                   "LASTVUE=42",
+    EXPECT_EQ(variables, (std::vector<std::string>{"VUE=13",
+                                                   "LASTVUE=12",
                                                    "CHAPTER=1",
                                                    "MONDE=1",
                                                    "SUJET=-2",
                                                    "LIMITEANGLEWARPX=-1",
                                                    "LIMITEANGLEWARPY=70",
                                                    "NEARW77=6",
-                                                   "FINMAYA1=1",
                                                    "POS_ROUE1=5",
                                                    "POS_ROUE2=3",
                                                    "POS_ROUE3=1",
@@ -127,26 +106,74 @@ TEST_F(PuzzleWalkTest, EveryPuzzleOfTheWayIsSolved) {
                                                    "POS_STATUE6=6",
                                                    "ETAT5STATUES=1",
                                                    "FRAME_COFFRE_CHINE=4",
-                                                   "BAGUETTE_PRISE=1",
-                                                   "FINCROIX=1",
-                                                   "CROIX_SONNEE=1",
-                                                   "TEZ_SALUEE=1"}));
-    // The bag: the chopstick and the relic, which stays for the game's script; the discs went onto the
-    // axle and the cross onto the wall.
-    const auto objects = std::find(log.begin(), log.end(), "---- Objets ----");
-    ASSERT_NE(objects, log.end());
-    EXPECT_EQ(std::vector<std::string>(objects + 1, std::min(objects + 4, log.end())),
-              (std::vector<std::string>{"nbobjtotal=2", "*BAGUETTE (monde 1, spr 12)",
-                                        "*CRANE_CROIX (monde 1, spr 13)"}));
+                                                   "BAGUETTE_PRISE=1"}));
+    // The bag: the chopstick; the discs went onto the axle.
+    EXPECT_EQ(walk_testing::Bag(log),
+              (std::vector<std::string>{"nbobjtotal=1", "*BAGUETTE (monde 1, spr 12)"}));
 
-    for (const GoldenFrame& golden : kGoldenFrames) {
-        testing_golden::RgbPicture picture;
-        ASSERT_TRUE(testing_golden::ReadPng((frames_ / FrameName(golden.frame)).string(), picture))
-            << FrameName(golden.frame);
-        const std::string difference = testing_golden::CompareWithGolden(
-            picture, std::string(VELKGEN_GOLDEN_DIR) + "/puzzle-walk-" + FrameName(golden.frame));
-        EXPECT_EQ(difference, "") << golden.shows;
-    }
+    ExpectGolden({{541 + walk_testing::kPlayerPageFrames, "the chest open, its chopstick in hand"},
+                  {961 + walk_testing::kPlayerPageFrames,
+                   "the altar: the six statuettes on their own places, rising and falling"},
+                  {2521 + walk_testing::kPlayerPageFrames,
+                   "the axle: the discs in the order 5-3-1-4-2, the drawbridge down"}},
+                 "puzzle-walk-");
+}
+
+class PuzzleBoardsWalkTest : public PuzzleWalkTest {};
+
+TEST_F(PuzzleBoardsWalkTest, TheThreeBoardsTheStatueTheSkullAndTheCrossAreSolved) {
+    walk_testing::WriteSave(work_, {"Enigmes.wam", 55, {}, {"BAGUETTE"}});
+    const testing_files::ChildResult result =
+        walk_testing::PlayWalk(Folders(), "walk-boards.txt", kFramesEvery);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+
+    EXPECT_EQ(
+        Starting(log, "------- Warp"),
+        (std::vector<std::string>{
+            "------- Warp yu0055.hnm ------- chapter 1 --", "------- Warp yu0064.hnm ------- chapter 1 --",
+            "------- Warp yu0075.hnm ------- chapter 1 --", "------- Warp yu0122.hnm ------- chapter 1 --",
+            "------- Warp ir0040.hnm ------- chapter 1 --", "------- Warp ir0042.hnm ------- chapter 1 --",
+            "------- Warp ir0041.hnm ------- chapter 1 --", "------- Warp ir0002.hnm ------- chapter 1 --"}));
+    // The relic on the skull; the cross hung on place 3, taken down by a click on it, hung on place 1,
+    // whose script pass rings once.
+    EXPECT_EQ(Starting(log, "interp: SET("),
+              (std::vector<std::string>{"interp: SET(NewSound=7)", "interp: SET(NewSound=8)",
+                                        "interp: SET(NewSound=9)", "interp: SET(NewSound=9)",
+                                        "interp: SET(NewSound=8)", "interp: SET(NewSound=9)"}));
+    // The statue's zone clicked: CLICPERSO becomes TEZ_STATUE's number; its greeting, chosen by a click in
+    // its subject grid, is the subject the script answers.
+    EXPECT_EQ(Containing(log, "Interp_WriteVar(CLICPERSO,"),
+              std::vector<std::string>{"Interp_WriteVar(CLICPERSO,15)"});
+    EXPECT_EQ(Containing(log, "(SUJET=BONJOUR)"),
+              std::vector<std::string>{
+                  "Condition verifiée:/con (VUE=122)&(CLICPERSO=TEZ_STATUE)&(SUJET=BONJOUR)&(TEZ_SALUEE=0)"});
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "Condition verifiée:/con (VUE=2)&(FINCROIX=1)&(CROIX_SONNEE=0)"),
+        log.end());
+    EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::SavedGameWarnings());
+
+    const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
+    ASSERT_FALSE(variables.empty());
+    EXPECT_EQ(variables, (std::vector<std::string>{"VUE=2", "LASTVUE=41", "CHAPTER=1", "MONDE=1", "SUJET=-2",
+                                                   "LIMITEANGLEWARPX=-1", "LIMITEANGLEWARPY=70", "NEARW77=6",
+                                                   "FINMAYA1=1", "FINMAYA2=1", "FINMAYA3=1", "FINCROIX=1",
+                                                   "CROIX_SONNEE=1", "TEZ_SALUEE=1"}));
+    // The bag: the chopstick of the save and the relic, which stays for the game's script; the cross went
+    // onto the wall.
+    EXPECT_EQ(walk_testing::Bag(log), (std::vector<std::string>{"nbobjtotal=2", "*BAGUETTE (monde 1, spr 12)",
+                                                                "*CRANE_CROIX (monde 1, spr 13)"}));
+
+    ExpectGolden({{481, "the first board solved: a bar and four marbles in its first column"},
+                  {1021, "the second board solved: a marble in the first column, four in the second"},
+                  {2161, "the third board solved: 0000155500350001"},
+                  {2461, "the statue of Tezcatl clicked as a character, its subject grid open"},
+                  {2641, "the skull with its first two frames"},
+                  {2881, "the skull with its first relic, the relic still in hand"},
+                  {3121, "the skull seen again from IR 41, with its relic"},
+                  {3601, "the cross hung on the first place of the wall"}},
+                 "puzzle-boards-walk-");
 }
 
 } // namespace

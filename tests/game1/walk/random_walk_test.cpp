@@ -20,6 +20,7 @@
 
 namespace {
 
+using walk_testing::FrameName;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
@@ -29,12 +30,6 @@ constexpr int kFramesEvery = 30;
 // empty), and the last frame kept before the walk goes on to LA 3.
 constexpr int kEmptyCorridorFrame = 421;
 constexpr int kLastFrameInLa2 = 1441;
-
-std::string FrameName(int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-    return name;
-}
 
 // The pixels of a soul (a pale blue figure) in the picture that the other picture does not have there.
 int SoulPixelsNotIn(const testing_golden::RgbPicture& picture, const testing_golden::RgbPicture& other) {
@@ -77,8 +72,9 @@ std::vector<std::string> Repeated(const std::string& line, int times) {
 
 class RandomWalkTest : public walk_testing::WalkFixture {
 protected:
-    std::vector<std::string> Play(const char* walk) {
-        const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), walk, kFramesEvery);
+    // The frames are kept every kFramesEvery, or only the first when the walk's pictures are not looked at.
+    std::vector<std::string> Play(const char* walk, int framesEvery = kFramesEvery) {
+        const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), walk, framesEvery);
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
         return Lines(testing_files::ReadFile(work_ / kTolLogFile));
     }
@@ -166,8 +162,11 @@ TEST_F(RandomWalkTest, ASoulShowsUpInTheLabyrinthAndTheOctopusIsBeaten) {
               (std::vector<std::string>{"nbobjtotal=1", "CRISTAL_ENGLOUTI (monde 123, spr 15)"}));
 }
 
-TEST_F(RandomWalkTest, TheOctopusWinsAgainstAPlayerWhoDoesNotShoot) {
-    const std::vector<std::string> log = Play("walk-random-lost.txt");
+// A suite of its own, so that each walk is a test of its own.
+class RandomLostWalkTest : public RandomWalkTest {};
+
+TEST_F(RandomLostWalkTest, TheOctopusWinsAgainstAPlayerWhoDoesNotShoot) {
+    const std::vector<std::string> log = Play("walk-random-lost.txt", 999999);
     EXPECT_EQ(Starting(log, "------- Warp"), ExpectedWarps());
 
     // Energy 1; the first strike that lands leaves 0, the second loses.

@@ -1,11 +1,12 @@
-// The walk through the views of the puzzles kept in script variables (tools/world1/data/walk-variables.txt),
-// end to end as the walk is: from the tower a passage leads into Mysteres.wam, where the ring is turned by
-// its turtles, the dowsing rod raised and lowered by the script, the dragon beaten at its clouds, the stars
-// set in their pattern, the mandalas laid, the ogham carved and the poet's blackbird played to its end; his
-// passage leads into Voiles.wam, where the fireflies are lit in the mandalas' order. Checked: the views
-// entered, the puzzles' commands in the log, the mandalas' order at the end, the blackbird's songs loaded
-// and heard, its answers heard, the variable dump and the bag, and the raised rod and the song icons
-// against their golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+// The walks through the views of the puzzles kept in script variables, end to end as a player plays them.
+// tools/world1/data/walk-variables.txt: from the tower a passage leads into Mysteres.wam, where the ring is
+// turned by its turtles, the dowsing rod raised and lowered by the script, the dragon beaten at its clouds,
+// the stars set in their pattern and the mandalas laid. tools/world1/data/walk-poet.txt, from a save in
+// front of the ogham stone as the first walk leaves the game: the ogham carved and the poet's blackbird
+// played to its end; his passage leads into Voiles.wam, where the fireflies are lit in the mandalas' order.
+// Checked: the views entered, the puzzles' commands in the log, the mandalas' order at the end, the
+// blackbird's songs loaded and heard, its answers heard, the variable dump and the bag, and the raised rod
+// and the song icons against their golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
 #include "tests/game2/core/golden_png.h"
@@ -27,8 +28,8 @@ using walk_testing::Starting;
 constexpr int kFramesEvery = 60;
 // The rod raised in CH 41, swinging over the ring.
 constexpr int kRodFrame = 721;
-// The blackbird's song icons in place of the poet's subjects, the mouse on the fourth.
-constexpr int kSongIconsFrame = 4321;
+// The blackbird's song icons in place of the poet's subjects, in the last turn.
+constexpr int kSongIconsFrame = 2041;
 // The walk's date, from which the game's generator, and so the blackbird's songs, are drawn.
 constexpr const char* kDate = "2026-12-13 11:00:00";
 
@@ -40,7 +41,7 @@ struct BlackbirdTurn {
     int heard;
     int chosen;
 };
-constexpr BlackbirdTurn kTurns[] = {{67.5, 0, 3}, {73.5, 2, 0}, {79.5, 4, 2}, {85.5, 3, 1}};
+constexpr BlackbirdTurn kTurns[] = {{13.09, 0, 3}, {19.09, 2, 1}, {25.09, 4, 1}, {31.09, 3, 1}};
 constexpr double kHeardAt = 4.3, kChosenAt = 4.9, kClickAt = 5.5, kTurnEnd = 6.0;
 
 // The recorded sound's left channel at its rate (22050 Hz stereo, 16 bits).
@@ -96,9 +97,21 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
-class VariablesWalkTest : public walk_testing::WalkFixture {};
+class VariablesWalkTest : public walk_testing::WalkFixture {
+protected:
+    void ExpectGolden(int frame, const char* what) {
+        testing_golden::RgbPicture picture;
+        ASSERT_TRUE(testing_golden::ReadPng((frames_ / walk_testing::FrameName(frame)).string(), picture))
+            << walk_testing::FrameName(frame);
+        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) +
+                                                                 "/variables-walk-" +
+                                                                 walk_testing::FrameName(frame)),
+                  "")
+            << what;
+    }
+};
 
-TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
+TEST_F(VariablesWalkTest, TheRingTheRodTheDragonTheStarsAndTheMandalasAreSolved) {
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-variables.txt", kFramesEvery, {{"VELKGEN_DATE", kDate}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
@@ -110,10 +123,9 @@ TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
             "------- Warp tv0001.hnm ------- chapter 1 --", "------- Warp tv0003.hnm ------- chapter 1 --",
             "------- Warp ch0040.hnm ------- chapter 1 --", "------- Warp ch0041.hnm ------- chapter 1 --",
             "------- Warp ss0031.hnm ------- chapter 1 --", "------- Warp yu0121.hnm ------- chapter 1 --",
-            "------- Warp ti0010.hnm ------- chapter 1 --", "------- Warp ir0006.hnm ------- chapter 1 --",
-            "------- Warp ir0073.hnm ------- chapter 1 --", "------- Warp sh0001.hnm ------- chapter 1 --"}));
+            "------- Warp ti0010.hnm ------- chapter 1 --"}));
     // The puzzles' commands: three turtle clicks; the five low clouds raised one by one; seven stars put
-    // down; six mandalas laid; twelve strokes of the knife; the poet's four dialogues; six fireflies lit.
+    // down; six mandalas laid.
     std::vector<std::string> star = {"interp: SET(pz_etoile_started=1)", "interp: SET(NewSound=115)"};
     std::vector<std::string> stars;
     for (int n = 0; n < 7; ++n)
@@ -123,18 +135,13 @@ TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
                       {"interp: SET(NewSound=206)", "interp: SET(NewSound=207)", "interp: SET(NewSound=208)",
                        "interp: SET(NewSound=209)", "interp: SET(NewSound=210)"},
                       stars,
-                      Repeated("interp: SET(NewSound=400)", 6),
-                      Repeated("interp: SET(newsound=4)", 12),
-                      {"interp: SET(dial=92)", "interp: SET(dial=92)", "interp: SET(dial=90)",
-                       "interp: SET(dial=93)"},
-                      Repeated("interp: SET(NewSound=300)", 6)}));
+                      Repeated("interp: SET(NewSound=400)", 6)}));
     // The script's own lines: the rod found and its swing set, then lowered in the dragon's view; the
     // sky's answer; each mandala leaving the bag when laid.
     for (const char* line :
          {"interp: SET (SACADOS=BATON_SOURCE)", "interp: SET (NEARW77=4)", "interp: SET (NEARW77=0)",
           "interp: SET (etoiles_fini=1)", "interp: SET (SACADOS=NOT_MANDALA_CHINE)",
-          "interp: SET (SACADOS=NOT_MANDALA_YUCATAN)",
-          "interp: SET (ENABLESUJ=POETE_ASSIS,BONJOUR,MERLE,CHANT)"})
+          "interp: SET (SACADOS=NOT_MANDALA_YUCATAN)"})
         EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
     // Laid CHINE, BATEAU_IR, IRLANDE, BATEAU_CH, BATEAU_YU, YUCATAN: the order of mandalas 4, 6, 5, 1, 3, 2.
     const auto solution = std::find(log.begin(), log.end(), "--- Solution Mandalas ---");
@@ -148,9 +155,11 @@ TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
 
     const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
     ASSERT_FALSE(variables.empty());
-    EXPECT_EQ(variables, (std::vector<std::string>{"VUE=1",
+    EXPECT_EQ(variables, (std::vector<std::string>{"VUE=10",
+                                                   "LASTVUE=121",
                                                    "CHAPTER=1",
                                                    "MONDE=1",
+                                                   "OBJETENMAIN=79",
                                                    "SUJET=-2",
                                                    "LIMITEANGLEWARPX=-1",
                                                    "LIMITEANGLEWARPY=70",
@@ -174,16 +183,56 @@ TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
                                                    "ETOILES_FINI=1",
                                                    "ETOILES_JUSTFINISHED=1",
                                                    "PZ_ETOILE_STARTED=1",
-                                                   "NBLUCIOLEALLUMED=6",
-                                                   "PUZZLE_LUCIOLES_FINI=1",
-                                                   "NBMANDALAPOSED=6",
-                                                   "FINMERLE=1",
-                                                   "FINOGHAM=1"}));
+                                                   "NBMANDALAPOSED=6"}));
     // The bag: the rod, lowered but kept, and the knife; the stars went onto the sky and the mandalas onto
     // their places.
-    const auto objects = std::find(log.begin(), log.end(), "---- Objets ----");
-    ASSERT_NE(objects, log.end());
-    EXPECT_EQ(std::vector<std::string>(objects + 1, std::min(objects + 4, log.end())),
+    EXPECT_EQ(walk_testing::Bag(log),
+              (std::vector<std::string>{"nbobjtotal=2", "*BATON_SOURCE (monde 1, spr 11)",
+                                        "*COUTEAU_AILILL (monde 1, spr 13)"}));
+    ExpectGolden(kRodFrame, "the rod raised over the ring");
+}
+
+class PoetWalkTest : public VariablesWalkTest {};
+
+TEST_F(PoetWalkTest, TheOghamStoneTheBlackbirdAndTheFirefliesAreSolved) {
+    // The save of the first walk's end, in front of the ogham stone: the rod lowered, the mandalas laid.
+    walk_testing::WriteSave(work_, {"Mysteres.wam",
+                                    6,
+                                    {{"NEARW77", 0},
+                                     {"OrdreMandala1", 2},
+                                     {"OrdreMandala2", 4},
+                                     {"OrdreMandala3", 5},
+                                     {"OrdreMandala4", 3},
+                                     {"OrdreMandala5", 1},
+                                     {"OrdreMandala6", 6},
+                                     {"NbMandalaPosed", 6}},
+                                    {"BATON_SOURCE", "COUTEAU_AILILL"}});
+    const testing_files::ChildResult result =
+        walk_testing::PlayWalk(Folders(), "walk-poet.txt", kFramesEvery, {{"VELKGEN_DATE", kDate}});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+
+    EXPECT_EQ(Starting(log, "------- Warp"),
+              (std::vector<std::string>{"------- Warp ir0006.hnm ------- chapter 1 --",
+                                        "------- Warp ir0073.hnm ------- chapter 1 --",
+                                        "------- Warp sh0001.hnm ------- chapter 1 --"}));
+    // The puzzles' commands: twelve strokes of the knife; the poet's four dialogues; six fireflies lit.
+    EXPECT_EQ(Starting(log, "interp: SET("),
+              Joined({Repeated("interp: SET(newsound=4)", 12), Repeated("interp: SET(dial=94)", 4),
+                      Repeated("interp: SET(NewSound=300)", 6)}));
+    EXPECT_NE(std::find(log.begin(), log.end(), "interp: SET (ENABLESUJ=POETE_ASSIS,BONJOUR,MERLE,CHANT)"),
+              log.end());
+    EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::SavedGameWarnings());
+
+    const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
+    ASSERT_FALSE(variables.empty());
+    EXPECT_EQ(variables, (std::vector<std::string>{
+                             "VUE=1", "CHAPTER=1", "MONDE=1", "SUJET=-2", "LIMITEANGLEWARPX=-1",
+                             "LIMITEANGLEWARPY=70", "ORDREMANDALA1=2", "ORDREMANDALA2=4", "ORDREMANDALA3=5",
+                             "ORDREMANDALA4=3", "ORDREMANDALA5=1", "ORDREMANDALA6=6", "NBLUCIOLEALLUMED=6",
+                             "PUZZLE_LUCIOLES_FINI=1", "NBMANDALAPOSED=6", "FINMERLE=1", "FINOGHAM=1"}));
+    EXPECT_EQ(walk_testing::Bag(log),
               (std::vector<std::string>{"nbobjtotal=2", "*BATON_SOURCE (monde 1, spr 11)",
                                         "*COUTEAU_AILILL (monde 1, spr 13)"}));
 
@@ -223,17 +272,7 @@ TEST_F(VariablesWalkTest, EveryPuzzleKeptInScriptVariablesIsSolved) {
         EXPECT_EQ(wrongHeard, turn == 0);
     }
 
-    for (const auto& [frame, what] : {std::pair<int, const char*>{kRodFrame, "the rod raised over the ring"},
-                                      {kSongIconsFrame, "the blackbird's song icons"}}) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-        testing_golden::RgbPicture picture;
-        ASSERT_TRUE(testing_golden::ReadPng((frames_ / name).string(), picture)) << name;
-        EXPECT_EQ(testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) +
-                                                                 "/variables-walk-" + name),
-                  "")
-            << what;
-    }
+    ExpectGolden(kSongIconsFrame, "the blackbird's song icons");
 }
 
 } // namespace

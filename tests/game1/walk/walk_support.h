@@ -5,14 +5,17 @@
 
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
+#include "tools/save/save_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -62,6 +65,23 @@ inline std::vector<std::string> FirstWorldWarnings() {
     return {"<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>",
             "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
             "fichier d:\\datas_t2\\3d\\dial\\H1s2.db. >>>"};
+}
+
+// The warnings of a walk that starts from a save: the first world's, and the save's cursor, which the
+// player page's load sets before the game has its cursor bank.
+inline std::vector<std::string> SavedGameWarnings() {
+    std::vector<std::string> warnings = FirstWorldWarnings();
+    warnings.push_back("<<< erreur : TolSpr_set_curseur_num(0), mais mouse_SprBank=NULL! >>>");
+    return warnings;
+}
+
+// The bag in the end hook's dump: its count and its objects (empty when there is none).
+inline std::vector<std::string> Bag(const std::vector<std::string>& log) {
+    const auto end = std::find(log.begin(), log.end(), "---- Variables ----<OnTerminate()>");
+    const auto objects = std::find(end, log.end(), "---- Objets ----");
+    if (objects == log.end())
+        return {};
+    return std::vector<std::string>(objects + 1, std::find(objects, log.end(), "---- Var Glob ----"));
 }
 
 // The variable dump the end hook writes to the log (empty when there is none).
@@ -134,6 +154,83 @@ inline testing_files::ChildResult PlayWalk(const WalkFolders& folders, const std
         // The canoe's depth caches go to the player's cache folder: each walk keeps its own.
         {"XDG_CACHE_HOME", (folders.scratch / "cache").string()}});
     return testing_files::RunChild(TOLVAREN2_PROGRAM, folders.work.string(), more);
+}
+
+// The name of frame n in the frames folder.
+inline std::string FrameName(int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+    return name;
+}
+
+// A name of the world's names (tools/world1/data/defnames.con): its number, its place among the names
+// of its section, and its first parameter (an object's sprite), -1 when the section does not hold it.
+struct WorldName {
+    int number = -1;
+    int first = 0;
+};
+inline WorldName NameIn(const std::string& section, const std::string& name) {
+    std::ifstream in(Source() / "tools/world1/data/defnames.con");
+    std::string current;
+    int place = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.rfind("//", 0) == 0)
+            continue;
+        if (line.front() == '#') {
+            current = line;
+            place = 0;
+            continue;
+        }
+        const std::size_t comma = line.find(',');
+        if (current == "#" + section + "#" && line.substr(0, comma) == name)
+            return {place, comma == std::string::npos ? 0 : std::atoi(line.c_str() + comma + 1)};
+        ++place;
+    }
+    return {};
+}
+
+// Where a walk that starts from a save starts: the first player's save (slot 0), which the player page
+// loads, in the view of the scene file in the first chapter and world, facing its front face, level, with
+// the variables and the bag given beside those a new game sets, and the puzzles' saved values as a new
+// game has them.
+struct SaveStart {
+    std::string scene;
+    int view = 0;
+    std::map<std::string, int> variables;
+    std::vector<std::string> bag;
+};
+inline void WriteSave(const fs::path& work, const SaveStart& start) {
+    save_tool::SaveValues values;
+    values.scene = start.scene;
+    values.chapter = 1;
+    values.vueId = start.view;
+    values.saveTime = {2026, 12, 1, 14, 4, 0, 0, 0};
+    values.yaw = 1.570796f;
+    values.mayaCells = {"0000000000000000", "0000000000000000", "0000000000000000"};
+    values.crane = {'0', '1', '9', '9', '9', '9', '9', 0};
+    for (int stroke = 0; stroke < 15; ++stroke)
+        values.ogham[static_cast<std::size_t>(stroke)] = static_cast<std::uint8_t>(2 + 4 * stroke);
+    values.batonStep = 1;
+    std::map<std::string, int> variables = {
+        {"MONDE", 1}, {"LIMITEANGLEWARPX", -1}, {"LIMITEANGLEWARPY", 70}, {"NEARW77", 6}};
+    for (const auto& [name, value] : start.variables)
+        variables[name] = value;
+    for (const auto& [name, value] : variables) {
+        const WorldName variable = NameIn("VARIABLES", name);
+        ASSERT_GE(variable.number, 0) << name;
+        values.variables[static_cast<std::size_t>(variable.number)] = value;
+    }
+    for (const std::string& name : start.bag) {
+        const WorldName object = NameIn("OBJETS", name);
+        ASSERT_GE(object.number, 0) << name;
+        values.objects[static_cast<std::size_t>(values.objectCount++)] = {
+            static_cast<std::uint8_t>(object.first), object.number, 1};
+    }
+    fs::create_directories(work / "save");
+    ASSERT_TRUE(save_tool::WriteFile((work / "save" / "TOL00_00.SAV").string(),
+                                     save_tool::Pack(save_tool::BuildPayload(values))));
 }
 
 // A fresh copy of the installed world to play in, with folders for the frames and the settings.

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace puzzle_testing {
-namespace {
+namespace patolli {
 
 using State = PuzlPato::State;
 
@@ -517,5 +517,5 @@ TEST_F(PatolliTest, WholeGamesToTheirEnd) {
     EXPECT_TRUE(seen[1]) << "no game won by the player";
 }
 
-} // namespace
+} // namespace patolli
 } // namespace puzzle_testing

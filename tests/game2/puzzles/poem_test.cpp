@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace puzzle_testing {
-namespace {
+namespace poem {
 
 // The recording host with an inventory of names, the selected one in hand.
 class InventoryHost : public RecordingHost {
@@ -395,5 +395,5 @@ TEST_F(PoemTest, StateBlockAndChecks) {
                       });
 }
 
-} // namespace
+} // namespace poem
 } // namespace puzzle_testing

@@ -13,7 +13,7 @@
 #include <functional>
 
 namespace puzzle_testing {
-namespace {
+namespace shields {
 
 using State = PuzlBclr::State;
 
@@ -807,5 +807,5 @@ TEST_F(ShieldsFilesTest, AMissingBankFailsTheEntry) {
     puzzle.Leave();
 }
 
-} // namespace
+} // namespace shields
 } // namespace puzzle_testing

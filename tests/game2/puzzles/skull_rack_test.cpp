@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace puzzle_testing {
-namespace {
+namespace skull_rack {
 
 using State = PuzlTzmp::State;
 
@@ -354,5 +354,5 @@ TEST_F(SkullRackTest, LeavingAndTheFrame) {
     EXPECT_EQ(PuzlTzmp::PickAt(s, 600, 450, nullptr, nullptr), -1);
 }
 
-} // namespace
+} // namespace skull_rack
 } // namespace puzzle_testing

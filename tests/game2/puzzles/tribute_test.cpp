@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace puzzle_testing {
-namespace {
+namespace tribute {
 
 using State = PuzlTrib::State;
 using Glyph = PuzlTrib::Glyph;
@@ -449,5 +449,5 @@ TEST(TributeFiles, ReopenedSolvedAndAMissingBank) {
     puzzle.Leave();
 }
 
-} // namespace
+} // namespace tribute
 } // namespace puzzle_testing

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace spw_anim {
 
 namespace fs = std::filesystem;
 using namespace Velkgen::SpwTool;
@@ -658,4 +658,4 @@ TEST_F(SpwAnimTest, NamesProbeAndResolve) {
         EXPECT_STREQ(SpwFile_Resolve(c.saved).GetText(), c.expected) << c.saved;
 }
 
-} // namespace
+} // namespace spw_anim

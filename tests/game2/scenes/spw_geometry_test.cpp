@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace spw_geometry {
 
 namespace fs = std::filesystem;
 using namespace Velkgen::SpwTool;
@@ -273,7 +273,7 @@ TEST_F(SpwGeometryTest, BothScreenFormatsMatchTheReferenceDecoder) {
             }
         }
     }
-} // namespace
+}
 
 // Random rectangles, on every face and in pairs across the edges of neighbouring faces.
 std::vector<Box> RandomBoxes(std::mt19937& random) {
@@ -460,4 +460,4 @@ TEST_F(SpwGeometryTest, TheLegendAnimationIsAnchoredAtItsCentreOnTheScreen) {
     view.RemoveAllSpw();
 }
 
-} // namespace
+} // namespace spw_geometry

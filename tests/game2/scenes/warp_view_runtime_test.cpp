@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace warp_view_runtime {
 
 namespace fs = std::filesystem;
 namespace st = scene_tool;
@@ -746,4 +746,4 @@ TEST_F(ViewRuntimeTest, HostileBlocksChangeNothing) {
     EXPECT_EQ(WarpView::CheckState(hidden.data(), hidden.size(), offset), nullptr);
 }
 
-} // namespace
+} // namespace warp_view_runtime

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace warp_view_spw {
 
 namespace fs = std::filesystem;
 namespace st = scene_tool;
@@ -341,4 +341,4 @@ TEST_F(ViewSpwTest, SaveBlockBringsTheAnimationsBack) {
     EXPECT_STREQ(view_.GetViewSpw(0)->GetFileName().GetText(), "Data\\Spw\\GuA11212.spw");
 }
 
-} // namespace
+} // namespace warp_view_spw

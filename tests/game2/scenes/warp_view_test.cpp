@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace warp_view {
 
 namespace fs = std::filesystem;
 namespace st = scene_tool;
@@ -414,4 +414,4 @@ TEST_F(WarpViewTest, VectorToAnglesAgainstDirections) {
         }
 }
 
-} // namespace
+} // namespace warp_view

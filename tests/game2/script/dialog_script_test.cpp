@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace dialog_script {
 
 using script_testing::ScriptTest;
 
@@ -174,4 +174,4 @@ TEST_F(DialogScriptTest, RandomBeforeEachRun) {
     EXPECT_GE(value - expected, 0);
 }
 
-} // namespace
+} // namespace dialog_script

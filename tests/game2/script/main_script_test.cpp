@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace main_script {
 
 using script_testing::ScriptTest;
 
@@ -362,4 +362,4 @@ TEST_F(MainScriptTest, Commands) {
     }
 }
 
-} // namespace
+} // namespace main_script

@@ -293,6 +293,12 @@ TEST_F(Player, DurationsAgreeWithSoxi) {
     ASSERT_TRUE(apc_tool::WriteWholeFile("zero.wav", bytes, &error));
     EXPECT_EQ(GetSoundFileDuration("zero.wav"), 0);
     EXPECT_EQ(GetSoundFileDuration("missing.wav"), 0);
+    // A fmt chunk whose size ends it past any position: the file ends first, so nothing.
+    bytes = apc_tool::WriteWav(one, eightBits);
+    bytes[16] = bytes[17] = bytes[18] = 0xff;
+    bytes[19] = 0x7f;
+    ASSERT_TRUE(apc_tool::WriteWholeFile("long_fmt.wav", bytes, &error));
+    EXPECT_EQ(GetSoundFileDuration("long_fmt.wav"), 0);
     // APC: PCM bytes over the byte rate.
     Apc("tone.apc", 33075);
     EXPECT_EQ(GetSoundFileDuration("tone.apc"), 1500);

@@ -249,6 +249,34 @@ TEST_F(Streams, BadArgumentsAreRefused) {
     EXPECT_EQ(library.StreamWavSound(nullptr, 0, &stream), 0);
 }
 
+// A source whose header names a rate no device plays (a damaged file): 1/32 s of it is more than a ring
+// can hold, so the stream is refused and the source closed, without the chunk's size overflowing.
+struct DamagedRateSource : MemorySource {
+    static std::int32_t rate;
+    static bool Open(const char* name, std::int32_t* bytes, std::int32_t* rateOut, std::int32_t* bits,
+                     std::int32_t* channels, void* user) {
+        const bool ok = MemorySource::Open(name, bytes, rateOut, bits, channels, user);
+        *rateOut = rate;
+        return ok;
+    }
+};
+std::int32_t DamagedRateSource::rate = 0;
+
+TEST_F(Streams, ARateWhoseChunkCannotBeHeldIsRefused) {
+    for (const std::int32_t rate : {0x7fffffff, 0x20000000, -22050}) {
+        SCOPED_TRACE(rate);
+        DamagedRateSource::rate = rate;
+        MemorySource source = Pattern(1000);
+        SoundStream* stream = nullptr;
+        EXPECT_EQ(library.StreamSound("damaged", 0, &stream, &DamagedRateSource::Open, &MemorySource::Read,
+                                      &MemorySource::Seek, &MemorySource::Close, &source),
+                  0);
+        EXPECT_EQ(stream, nullptr);
+        EXPECT_EQ(library.GetErrorCode(), kSndErrBadArgument);
+        EXPECT_EQ(source.closes, source.opens);
+    }
+}
+
 // Files on disc: a WAV file against sox, an APC file against libsndfile's decoding of the same codes.
 class FileStreams : public Streams {
 protected:

@@ -438,6 +438,13 @@ TEST_F(World1Test, ThePuzzleViewsLoadWithTheirZonesAndAnimations) {
         {"yu0055.hnm/CASE15", 50, 16},
         {"yu0055.hnm/BILLES", 50, 17},
         {"yu0055.hnm/BARRES", 50, 18},
+        {"yu0064.hnm/CASE4", 50, 5},
+        {"yu0064.hnm/BILLES", 50, 17},
+        {"yu0075.hnm/CASE11", 50, 12},
+        {"yu0075.hnm/BARRES", 50, 18},
+        {"yu0075.hnm/suite", 1, 122},
+        {"ir0042.hnm/suite", 1, 41},
+        {"ir0041.hnm/suite", 1, 2},
         {"yu0122.hnm/ClicTezStatue", 3, DefName_GetIdName(kDefNameZonesClic, "ClicTezStatue")},
         {"ir0042.hnm/CRANE_ZONE", 3, DefName_GetIdName(kDefNameZonesClic, "CRANE_ZONE")},
         {"ir0002.hnm/CROIX1", 4, 1},
@@ -447,8 +454,9 @@ TEST_F(World1Test, ThePuzzleViewsLoadWithTheirZonesAndAnimations) {
         EXPECT_EQ(zones[e.zone], std::make_pair(e.type, e.id)) << e.zone;
 
     // Every animation's bank, with the frames its puzzle reads: a place, a position or a cell each.
-    const std::map<std::string, int> frameCounts = {{"cf", 5},  {"bg", 1}, {"f1", 6}, {"r1", 5}, {"pl", 1},
-                                                    {"ba", 80}, {"tz", 1}, {"cr", 7}, {"cx", 4}};
+    const std::map<std::string, int> frameCounts = {{"cf", 5}, {"bg", 1},  {"f1", 6},  {"r1", 5},
+                                                    {"pl", 1}, {"ba", 80}, {"bb", 80}, {"bc", 80},
+                                                    {"tz", 1}, {"cr", 7},  {"cx", 4}};
     TolSpw_MainInit();
     int animations = 0;
     for (const objet_spw* o = wam_Root.objets.first; o != nullptr; o = o->next)
@@ -466,7 +474,7 @@ TEST_F(World1Test, ThePuzzleViewsLoadWithTheirZonesAndAnimations) {
             TolSpw_FreeFile(data);
             ++animations;
         }
-    EXPECT_EQ(animations, 46);
+    EXPECT_EQ(animations, 49);
 
     Blitter_RegisterBuiltIn();
     TolSpr_MainInit();

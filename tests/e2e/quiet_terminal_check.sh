@@ -1,0 +1,133 @@
+#!/bin/bash
+# A quiet terminal: what each program writes on stderr is the warnings and errors a player or a modder
+# must see, and nothing of its routine debug output ("Driver Direct Draw : ...", "interp: SET ...").
+# - The first game's walk (tools/world1/data/walk.txt), headless on the sample world of world1.build:
+#   one line, the warning that the second world's hero has no face (the walk ends in the second world,
+#   which the sample world does not build). The intro chain's end (no "intro02") and the end of the
+#   hero's stands (no second stand) are no faults: they stay in the log and off the terminal.
+# - The second game's walk (tools/world2/walk.txt), headless: nothing.
+# - Each program on the SDL2 back end under Xvfb with no sound device (ALSA with an empty configuration,
+#   so the same on a machine that has a sound card), closed by its close button: one line, that the game
+#   runs without sound, and none of the sound library's own messages.
+#   quiet_terminal_check.sh TOLVAREN2 NELOM WORLD2 WORLD2_DIR SOURCE_DIR X11_CLOSE
+set -u
+tolvaren2="$1"
+nelom="$2"
+world2="$3"
+world2_dir="$4"
+source_dir="$5"
+close="$6"
+world1="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
+unset VELKGEN_WORLD1_TEST_DIR # not a setting of the programs, which would warn of it
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb.sh"
+source "$here/screen_check.sh"
+work=$(mktemp -d)
+game_pid=""
+xvfb_pid=""
+trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
+failed=0
+
+# expect_stderr NAME FILE [LINE...]: the file holds exactly the lines given (none: it is empty).
+expect_stderr() {
+    local name="$1" file="$2"
+    shift 2
+    local count
+    count=$(wc -l <"$file")
+    if [ "$(cat "$file")" != "$( (($# > 0)) && printf '%s\n' "$@")" ]; then
+        echo "$name: $count lines on stderr where $# were expected:"
+        cat "$file"
+        failed=1
+    else
+        echo "$name: $count lines on stderr"
+    fi
+}
+
+# expect_no_sound_line NAME FILE: the file holds one line, that the game runs without sound.
+expect_no_sound_line() {
+    local count
+    count=$(wc -l <"$2")
+    if [ "$count" != 1 ] || ! grep -qE '^No sound device could be opened( \(.*\))?: the game runs without sound\.$' "$2"; then
+        echo "$1: $count lines on stderr where one, that the game runs without sound, was expected:"
+        cat "$2"
+        failed=1
+    else
+        echo "$1: 1 line on stderr: $(cat "$2")"
+    fi
+}
+
+first_game_settings() {
+    export VELKGEN_DISC_DRIVES="$world1/disc1:$world1/disc2:$world1/disc3:$world1/disc4"
+    export XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache"
+    mkdir -p "$1/config" "$1/cache" "$1/game"
+    cp -R "$world1/install/." "$1/game/"
+}
+
+# The headless walks.
+(
+    first_game_settings "$work/walk1"
+    cd "$work/walk1/game" &&
+        VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_CPU_CLASS=0 \
+            VELKGEN_INPUT_FILE="$source_dir/tools/world1/data/walk.txt" "$tolvaren2" >/dev/null 2>"$work/walk1/err.txt"
+) || { echo "the first game's walk ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
+expect_stderr "the first game's walk" "$work/walk1/err.txt" \
+    'erreur: bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le fichier e:\datas_t2\3d\dial\Hes1.db.'
+for file in 'd:\datas_t2\apc\intro02.apc' 'd:\datas_t2\3d\dial\H1s2.db' 'e:\datas_t2\3d\dial\Hes1.db'; do
+    grep -qF "<<< erreur : " "$work/walk1/game/tolvaren2.log" && grep -F "<<< erreur : " "$work/walk1/game/tolvaren2.log" | grep -qF "$file" ||
+        { echo "the log lacks the warning of $file"; failed=1; }
+done
+
+(
+    export XDG_CONFIG_HOME="$work/walk2/config"
+    "$world2" install "$world2_dir" "$work/walk2/game" "$nelom" >/dev/null || exit 1
+    cd "$work/walk2/game" &&
+        VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_INPUT_FILE="$source_dir/tools/world2/walk.txt" ./nelom \
+            >/dev/null 2>"$work/walk2/err.txt"
+) || { echo "the second game's walk ended with $?"; cat "$work/walk2/err.txt"; exit 1; }
+expect_stderr "the second game's walk" "$work/walk2/err.txt"
+
+# On the SDL2 back end with no sound device.
+start_xvfb "$work"
+unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
+export VELKGEN_WINDOW=window SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/alsa.conf"
+: >"$ALSA_CONFIG_PATH"
+
+# play_and_close NAME TITLE FOLDER COMMAND...: starts the program in the folder, closes its window by the
+# close button two seconds after it shows, and expects it to end with 0.
+play_and_close() {
+    local name="$1" title="$2" folder="$3" window=""
+    shift 3
+    (cd "$folder" && exec "$@" >/dev/null 2>"$folder/../err.txt") &
+    game_pid=$!
+    for _ in $(seq 600); do
+        window=$(find_window "^$title\$")
+        [ -n "$window" ] && break
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "$name: no window"; cat "$folder/../err.txt"; return 1; }
+    # The game may make its window anew as it starts: the one shown two seconds later is closed.
+    sleep 2
+    window=$(find_window "^$title\$")
+    "$close" "$window" || { echo "$name: cannot send the close message"; return 1; }
+    for _ in $(seq 300); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$game_pid"
+    local status=$?
+    game_pid=""
+    [ "$status" = 0 ] || { echo "$name: exit status $status"; cat "$folder/../err.txt"; return 1; }
+}
+
+first_game_settings "$work/sdl1"
+play_and_close "the first game without sound" "Tolvaren 2" "$work/sdl1/game" "$tolvaren2" || exit 1
+expect_no_sound_line "the first game without sound" "$work/sdl1/err.txt"
+
+unset VELKGEN_DISC_DRIVES
+export XDG_CONFIG_HOME="$work/sdl2/config"
+"$world2" install "$world2_dir" "$work/sdl2/game" "$nelom" >/dev/null || exit 1
+play_and_close "the second game without sound" "Nelom" "$work/sdl2/game" ./nelom -nofmv || exit 1
+expect_no_sound_line "the second game without sound" "$work/sdl2/err.txt"
+
+exit $failed

@@ -1,0 +1,83 @@
+// The sound as a player hears it (tools/world1/data/walk-sound.txt): in the hall the river's bed, an
+// ambient sound of the scene placed by the listener table, is heard ahead while the player faces the chest,
+// on the right after a quarter turn to the right and on the left after a half turn back, while the
+// chapter's music stays where it is. Checked on the mixed sound the program writes (VELKGEN_SOUND_FILE):
+// the level of each channel at the river's and the music's notes.
+#include "engine/base/log.h"
+#include "tests/game1/walk/walk_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+
+// The level of a note in one channel (0 left, 1 right) of the recorded sound between from and to
+// (seconds): the Goertzel amplitude over the whole span.
+double Level(const std::vector<std::int16_t>& stereo, int channel, double from, double to, double hz) {
+    const double c = 2 * std::cos(2 * M_PI * hz / kRate);
+    double s1 = 0, s2 = 0;
+    const auto first = static_cast<std::size_t>(from * kRate), last = static_cast<std::size_t>(to * kRate);
+    for (std::size_t i = first; i < last && 2 * i + 1 < stereo.size(); ++i) {
+        const double s0 = stereo[2 * i + static_cast<std::size_t>(channel)] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / static_cast<double>(last - first);
+}
+
+// The river's bed: notes of 110 and 98 Hz; the music: among its notes, 262 and 392 Hz. Both are written
+// with the right channel at 0.8 of the left.
+double River(const std::vector<std::int16_t>& s, int channel, double from, double to) {
+    return Level(s, channel, from, to, 110) + Level(s, channel, from, to, 98);
+}
+double Music(const std::vector<std::int16_t>& s, int channel, double from, double to) {
+    return Level(s, channel, from, to, 262) + Level(s, channel, from, to, 392);
+}
+
+class SoundWalkTest : public walk_testing::WalkFixture {};
+
+TEST_F(SoundWalkTest, TheRiverChangesSidesAsTheViewTurnsAndTheMusicStays) {
+    const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-sound.txt", 999999);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const std::vector<std::int16_t> sound =
+        walk_testing::WavSamples(testing_files::ReadFile(folder_.Path() / "sound.wav"));
+    ASSERT_GE(sound.size(), static_cast<std::size_t>(2 * 14 * kRate));
+
+    enum class Side { Ahead, Right, Left };
+    const struct {
+        const char* facing;
+        double from, to;
+        Side river;
+    } spans[] = {
+        {"the chest", 3, 6, Side::Ahead},
+        {"the court's door, a quarter turn to the right", 7, 10, Side::Right},
+        {"the tower's door, a quarter turn to the left", 11, 14, Side::Left},
+    };
+    for (const auto& span : spans) {
+        SCOPED_TRACE(span.facing);
+        const double left = River(sound, 0, span.from, span.to), right = River(sound, 1, span.from, span.to);
+        ASSERT_GT(left + right, 1000) << "the river is heard";
+        // Ahead, both sides as the recording has them; on one side, the other ear hears a tenth or less.
+        if (span.river == Side::Ahead)
+            EXPECT_NEAR(left / right, 1.25, 0.125) << left << " " << right;
+        else if (span.river == Side::Right)
+            EXPECT_LT(left, 0.1 * right) << left << " " << right;
+        else
+            EXPECT_LT(right, 0.1 * left) << left << " " << right;
+        // The music plays on both sides, as it was written, whichever way the player looks.
+        const double musicLeft = Music(sound, 0, span.from, span.to),
+                     musicRight = Music(sound, 1, span.from, span.to);
+        EXPECT_GT(musicLeft + musicRight, 1000) << "the music is heard";
+        EXPECT_NEAR(musicLeft / musicRight, 1.25, 0.125) << musicLeft << " " << musicRight;
+    }
+    const std::vector<std::string> log = walk_testing::Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    EXPECT_EQ(walk_testing::Starting(log, "<<< ERREUR"), std::vector<std::string>{});
+}
+
+} // namespace
