@@ -401,10 +401,8 @@ void Game::ShowWaitScreen() {
     std::vector<std::uint16_t> pixels;
     std::int32_t w = 0, h = 0;
     const MbString path = FolderSpr.JoinPath("Wait.jpg");
-    if (!GetGameHooks().data.loadJpeg(path.GetText(), rgb565, pixels, w, h) || w <= 0 || h <= 0) {
-        DataFile_WarnUnreadable("picture", path.GetText());
+    if (!GetGameHooks().data.loadJpeg(path.GetText(), rgb565, pixels, w, h) || w <= 0 || h <= 0)
         return;
-    }
     {
         Velkgen::SurfaceLock lock(surface, Velkgen::kSurfaceLockWrite);
         // A picture larger than the surface is cut to it.
