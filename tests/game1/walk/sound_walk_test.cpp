@@ -2,8 +2,9 @@
 // ambient sound of the scene placed by the listener table, is heard ahead while the player faces the chest,
 // on the right after a quarter turn to the right and on the left after a half turn back, while the
 // chapter's music stays where it is. Checked on the mixed sound the program writes (VELKGEN_SOUND_FILE):
-// the level of each channel at the river's and the music's notes. The chapter starts the music at its
-// second mark, five seconds in, and that is where the player hears it start.
+// the level of each channel at the river's and the music's notes. The walk's copy of the chapter starts
+// the music at its second mark, five seconds in (the world's chapter starts it at a mark drawn at random),
+// and that is where the player hears it start.
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
 
@@ -58,9 +59,19 @@ int Note(const std::vector<std::int16_t>& s, double from, double to) {
     return loudest;
 }
 
+namespace fs = std::filesystem;
+
 class SoundWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(SoundWalkTest, TheRiverChangesSidesAsTheViewTurnsAndTheMusicStartsAtItsMarkAndStays) {
+    // The chapter's music script names the music's second mark.
+    const fs::path chapter = work_ / "scenar" / "chapi001.con";
+    std::string script = testing_files::ReadFile(chapter);
+    const std::size_t music = script.find("(STARTMUSIK=1)");
+    ASSERT_NE(music, std::string::npos);
+    script.replace(music, 14, "(STARTMUSIK=1-2)");
+    testing_files::WriteFile(chapter, script);
+
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-sound.txt", 999999);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::int16_t> sound =
