@@ -33,11 +33,20 @@ Rgb At(const testing_golden::RgbPicture& p, int x, int y) {
     return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
 }
 
-// Pixels that differ in the 200 x 200 square around the centre, where Mara stands.
-int ChangedAroundTheCentre(const testing_golden::RgbPicture& a, const testing_golden::RgbPicture& b) {
+// A part of the screen: x from left up to right, y from top up to bottom.
+struct Area {
+    int left, top, right, bottom;
+};
+// The 200 x 200 square around the centre, where Mara stands.
+constexpr Area kAroundTheCentre = {220, 140, 420, 340};
+// The right of the screen, where the guard stands, clear of the cursor at the centre.
+constexpr Area kOnTheRight = {340, 160, 640, 470};
+
+// Pixels that differ in the area.
+int Changed(const testing_golden::RgbPicture& a, const testing_golden::RgbPicture& b, const Area& area) {
     int changed = 0;
-    for (int y = 140; y < 340; ++y)
-        for (int x = 220; x < 420; ++x)
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
             changed += At(a, x, y) != At(b, x, y);
     return changed;
 }
@@ -75,7 +84,7 @@ void ExpectASoftEdge(const testing_golden::RgbPicture& p, int from, int to, int 
 
 // The guard of the court (tools/world1/data/tolvaren.wam.txt and world.txt): a red figure on the court's
 // green wall, on the right of the screen as the walk's save faces him. His pixels, those far redder than
-// green, in the right half of the screen (where the cursor's cross is not), and their middle.
+// green, there, and their middle.
 struct Figure {
     int pixels = 0;
     int x = 0, y = 0;
@@ -83,8 +92,8 @@ struct Figure {
 Figure TheGuard(const testing_golden::RgbPicture& p) {
     Figure guard;
     long sumX = 0, sumY = 0;
-    for (int y = 160; y < 470; ++y)
-        for (int x = 340; x < 640; ++x) {
+    for (int y = kOnTheRight.top; y < kOnTheRight.bottom; ++y)
+        for (int x = kOnTheRight.left; x < kOnTheRight.right; ++x) {
             const Rgb c = At(p, x, y);
             if (c[0] > c[1] + 40) {
                 ++guard.pixels;
@@ -103,15 +112,6 @@ Figure TheGuard(const testing_golden::RgbPicture& p) {
 bool InTheCourt(const testing_golden::RgbPicture& p) {
     const Rgb c = At(p, 20, 20);
     return c[1] > c[0] + 40 && c[1] > c[2] + 20;
-}
-
-// Pixels that differ in the guard's part of the screen.
-int ChangedOnTheRight(const testing_golden::RgbPicture& a, const testing_golden::RgbPicture& b) {
-    int changed = 0;
-    for (int y = 160; y < 470; ++y)
-        for (int x = 340; x < 640; ++x)
-            changed += At(a, x, y) != At(b, x, y);
-    return changed;
 }
 
 // Facing the court's left wall, where the guard stands.
@@ -136,7 +136,7 @@ TEST_F(AnimationWalkTest, FramesChangeTickByTickTheCursorChangesOverACharacterAn
     testing_golden::RgbPicture before = Frame(kFacingMara);
     for (int n = kFacingMara + 1; n <= kLastFrame; ++n) {
         const testing_golden::RgbPicture now = Frame(n);
-        const int changed = ChangedAroundTheCentre(before, now);
+        const int changed = Changed(before, now, kAroundTheCentre);
         if (changed > 4000)
             ticks.push_back(n);
         else
@@ -177,7 +177,7 @@ TEST_F(AnimationWalkTest, APausedCharacterIsGoneForItsPauseAndThenComesBack) {
         const testing_golden::RgbPicture now = Frame(n);
         guard.push_back(TheGuard(now));
         court.push_back(InTheCourt(now));
-        changed.push_back(n == 1 ? 0 : ChangedOnTheRight(before, now));
+        changed.push_back(n == 1 ? 0 : Changed(before, now, kOnTheRight));
         before = now;
     }
     const int last = static_cast<int>(guard.size()) - 1;
