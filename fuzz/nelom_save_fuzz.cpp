@@ -1,6 +1,7 @@
 // Any bytes as a save file of the second game, read into a game whose objects are the real owners, on a
-// small data folder; the first four bytes answer the question boxes (a bit each, set for No). Whatever
-// the file, every kept puzzle block has its puzzle's state size and the stack's top stays inside it.
+// small data folder; the first four bytes answer the question boxes (a bit each, set for No). The check a
+// load makes first, of the scene and view the file names, walks it too. Whatever the file, every kept
+// puzzle block has its puzzle's state size and the stack's top stays inside it.
 #include "fuzz/scratch_folder.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Game game;
     game.ClearModes();
     game.currentPuzzle = -1;
+    SaveGame_CheckPlace("fuzz.sav");
     SaveGame_Read("fuzz.sav", game);
     fuzz_files::Check(game.top >= -1 && game.top < Game::kStackSize);
     const PuzzleHooks& puzzles = GetGameHooks().puzzles;

@@ -457,8 +457,9 @@ int read_music_data(void* destination, int length) {
     if (m.type != kTolMuzikApc) {
         const std::uint32_t got = TolFile_Read(m.file, out, static_cast<std::uint32_t>(length));
         if (got != static_cast<std::uint32_t>(length)) {
-            TolDebug_Fatal("read_music_data(file %d) TolFile_Read(%d)=%d à len=%d music_pos_file=%d",
-                           fileNumber, length, static_cast<int>(got), length, static_cast<int>(m.pos));
+            TolDebug_Fatal("read_music_data(file %d) TolFile_Read(%d)=%d à len=%d music_pos_file=%d : %s",
+                           fileNumber, length, static_cast<int>(got), length, static_cast<int>(m.pos),
+                           m.path.c_str());
             std::memset(out + got, 0, static_cast<std::size_t>(length) - got);
         }
         return length;
@@ -493,10 +494,11 @@ int read_music_data(void* destination, int length) {
             char text[kAdpcmErrorTextSize] = {};
             Adpcm_GetErrorText(r, text);
             if (whole)
-                TolDebug_Fatal("read_music_data() len=%d: %s music_pos_file=%d", length, text,
-                               static_cast<int>(m.pos));
+                TolDebug_Fatal("read_music_data() len=%d: %s music_pos_file=%d : %s", length, text,
+                               static_cast<int>(m.pos), m.path.c_str());
             else
-                TolDebug_Fatal("read_music_data() : %s music_pos_file=%d", text, static_cast<int>(m.pos));
+                TolDebug_Fatal("read_music_data() : %s music_pos_file=%d : %s", text, static_cast<int>(m.pos),
+                               m.path.c_str());
             std::memset(out, 0, static_cast<std::size_t>(left));
             return length;
         }
@@ -634,8 +636,8 @@ bool TolMuzik_GotoMark(int mark) {
         const std::uint32_t got =
             TolFile_Read(m.file, m.adpcmbuf, static_cast<std::uint32_t>(kApcHeaderSize));
         if (got != kApcHeaderSize) {
-            TolDebug_Fatal("TolMuzik_GotoMark() : TolFile_Read(Adpcm_Header) %d != %d", static_cast<int>(got),
-                           static_cast<int>(kApcHeaderSize));
+            TolDebug_Fatal("TolMuzik_GotoMark() : TolFile_Read(Adpcm_Header) %d != %d : %s",
+                           static_cast<int>(got), static_cast<int>(kApcHeaderSize), m.path.c_str());
             return false;
         }
         Adpcm_OpenStream(m.adpcmbuf, kApcHeaderSize, &m.datas);

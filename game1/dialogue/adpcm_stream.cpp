@@ -18,7 +18,7 @@ void AdpcmStream::Open(const std::string& path) {
         return;
     int pcmSize = 0, rate = 0, stereo = 0;
     if (Adpcm_GetPcmSize(compressed_.data(), compressed_.size(), &pcmSize, &rate, &stereo) != ADPCM_OK) {
-        TolDebug_Fatal("void AdpcmStream::Open() ERROR: Erreur lors de GetPcmSize().");
+        TolDebug_Fatal("void AdpcmStream::Open(%s) ERROR: Erreur lors de GetPcmSize().", path.c_str());
         Close();
         return;
     }

@@ -14,6 +14,7 @@
 #include "game1/scene/tol_input.h"
 
 #include <algorithm>
+#include <exception>
 
 CMnMenu::CMnMenu() {
     background.Create(static_cast<std::uint32_t>(TolDisplay_GetScreenWidth()),
@@ -219,23 +220,28 @@ void CMnMenu::LoadTga(const std::string& file, Velkgen::CSurface& target) {
     Velkgen::TolFileInputStream stream(path);
     if (!stream.Opened())
         return;
-    Velkgen::TgaHeader header;
-    Velkgen::TgaReadHeader(stream, header, path);
-    const Velkgen::CPixelFormat format = Velkgen::TgaPixelFormat(header);
-    if ((format.flags & Velkgen::kPixelPaletted) != 0) {
-        TolDebug_Fatal(
-            "void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: la TGA %s est au format "
-            "paletté.",
-            path.c_str());
-        return;
+    // A picture that cannot be read is a fatal report naming it and what is wrong, where it lies.
+    try {
+        Velkgen::TgaHeader header;
+        Velkgen::TgaReadHeader(stream, header, path);
+        const Velkgen::CPixelFormat format = Velkgen::TgaPixelFormat(header);
+        if ((format.flags & Velkgen::kPixelPaletted) != 0) {
+            TolDebug_Fatal(
+                "void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: la TGA %s est au format "
+                "paletté.",
+                path.c_str());
+            return;
+        }
+        Velkgen::CSystemMemorySurface picture;
+        picture.Create(header.width, header.height, format);
+        {
+            Velkgen::SurfaceLock lock(picture, Velkgen::kSurfaceLockReadWrite);
+            Velkgen::TgaRead(stream, header, picture);
+        }
+        Velkgen::ConvertSurface(target, picture);
+    } catch (const std::exception& e) {
+        TolDebug_Fatal("void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: %s", e.what());
     }
-    Velkgen::CSystemMemorySurface picture;
-    picture.Create(header.width, header.height, format);
-    {
-        Velkgen::SurfaceLock lock(picture, Velkgen::kSurfaceLockReadWrite);
-        Velkgen::TgaRead(stream, header, picture);
-    }
-    Velkgen::ConvertSurface(target, picture);
 }
 
 void CMnMenu::Draw() {

@@ -311,9 +311,11 @@ void PlayerChosen() {
     // A save the install cannot restore was refused with its reason: a new game starts instead.
     if (newest >= 0 && TolSaveGame_Load(newest))
         return;
-    // The chapter's file is named: its /INIT section is what loads the first scene.
+    // The chapter's file is named: its /INIT section is what loads the first scene. It is the chapter the
+    // section ended in, which may be another than the one it started in.
+    const bool ran = Interp_RunInit();
     const std::string chapter = Interp_ChapterPath(Interp_GetChapter());
-    if (!Interp_RunInit())
+    if (!ran)
         TolDebug_Warning("PB avec la zone INIT du Fichier scenar : %s", chapter.c_str());
     if (TolWam_GetCurrentLieu() == nullptr)
         TolDebug_Fatal("Wam file load failed : %s", chapter.c_str());

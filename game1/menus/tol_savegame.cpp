@@ -44,7 +44,8 @@ Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, st
         if (zap.OpenAndReadHeader(path.c_str()) && zap.GetSize() != 0) {
             const std::int32_t packed = zap.GetSize();
             if (packed != total) {
-                TolDebug_Warning("%s(%d) fichier invalide(%d != %d)", who, slot, packed, total);
+                TolDebug_Warning("%s(%d, %s) fichier invalide(%d != %d)", who, slot, path.c_str(), packed,
+                                 total);
                 return Form::Missing;
             }
             // A damaged file was reported by ZapFile.
@@ -59,7 +60,8 @@ Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, st
     if (fileSize == 0)
         return Form::Missing;
     if (fileSize != static_cast<std::uint32_t>(total)) {
-        TolDebug_Warning("%s(%d) fichier invalide(%d != %d)", who, slot, static_cast<int>(fileSize), total);
+        TolDebug_Warning("%s(%d, %s) fichier invalide(%d != %d)", who, slot, path.c_str(),
+                         static_cast<int>(fileSize), total);
         return Form::Missing;
     }
     TolFileHandle file = TolFile_Open(path, kTolFileRead);
@@ -68,7 +70,8 @@ Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, st
     const std::uint32_t got = TolFile_Read(file, out, static_cast<std::uint32_t>(size));
     TolFile_Close(file);
     if (got != static_cast<std::uint32_t>(size)) {
-        TolDebug_Warning("%s(%d) fichier invalide(%d != %d)", who, slot, static_cast<int>(got), total);
+        TolDebug_Warning("%s(%d, %s) fichier invalide(%d != %d)", who, slot, path.c_str(),
+                         static_cast<int>(got), total);
         return Form::Missing;
     }
     return Form::Raw;

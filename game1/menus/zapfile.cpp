@@ -328,7 +328,8 @@ bool ZapFile::Unpack(const char* path, std::int32_t n, std::int32_t limit) {
         if (take > stop - cursor) {
             take = static_cast<std::int32_t>(stop - cursor);
             if (literal > bufferEnd - cursor)
-                TolDebug_Warning("LoadUnduplicatedBytes() : %d bytes !", literal);
+                TolDebug_Warning("LoadUnduplicatedBytes(%s, block at offset %" PRId64 ") : %d bytes !", path,
+                                 pairAt, literal);
         }
         if (take > 0 && !in.Read(cursor, static_cast<std::size_t>(take)))
             return cut();
@@ -338,6 +339,7 @@ bool ZapFile::Unpack(const char* path, std::int32_t n, std::int32_t limit) {
         if (cursor >= stop && stop != bufferEnd)
             break;
 
+        const std::int64_t runAt = in.Offset();
         std::int32_t run = 0;
         if (!readCount(&run))
             return false;
@@ -352,7 +354,8 @@ bool ZapFile::Unpack(const char* path, std::int32_t n, std::int32_t limit) {
         if (take > stop - cursor) {
             take = static_cast<std::int32_t>(stop - cursor);
             if (run > bufferEnd - cursor)
-                TolDebug_Warning("LoadDuplicatedBytes() : %d bytes !", run);
+                TolDebug_Warning("LoadDuplicatedBytes(%s, block at offset %" PRId64 ") : %d bytes !", path,
+                                 runAt, run);
         }
         std::memset(cursor, value, static_cast<std::size_t>(take));
         cursor += take;

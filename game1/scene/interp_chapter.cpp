@@ -263,8 +263,8 @@ bool LoadCurrentChap(int chapter) {
     s.length = 0;
     s.finInitLine = -1;
     if (got != size) {
-        TolDebug_Fatal("LoadCurrentChap() :lecture incomplete (%d octets != %d)", static_cast<int>(got),
-                       static_cast<int>(size));
+        TolDebug_Fatal("LoadCurrentChap() :lecture incomplete (%d octets != %d) : %s", static_cast<int>(got),
+                       static_cast<int>(size), path.c_str());
         return false;
     }
     s.length = static_cast<std::int32_t>(size);

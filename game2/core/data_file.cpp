@@ -1,11 +1,13 @@
 #include "game2/core/data_file.h"
 
 #include "game2/core/format.h"
+#include "platform/debug_sink.h"
 #include "platform/memory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -349,4 +351,11 @@ bool DataFile::GetPath(MbString& path) const {
 
 bool DataFile::IsEof() {
     return std::uint32_t(Tell()) >= std::uint32_t(GetSize());
+}
+
+void DataFile_WarnUnreadable(const char* what, const char* name) {
+    if (name == nullptr || !DataFile(name, DataFile::OpenRead).IsOpen())
+        return;
+    platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read\n",
+                                platform::DebugKind::Warning);
 }

@@ -99,3 +99,8 @@ private:
     std::int32_t size_ = 0;
     std::int32_t position_ = 0;
 };
+
+// A data file that is there but cannot be read (its head or its data damaged): a warning naming what it
+// is for and the file, in the debugger output; the caller then goes on without it. A file that is not
+// there is its caller's to report.
+void DataFile_WarnUnreadable(const char* what, const char* name);

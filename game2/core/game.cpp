@@ -490,6 +490,9 @@ void Game::RunMainMenu(std::int32_t r) {
         break;
     case 4: {
         const MbString name = hooks.screens.saveFileName();
+        // A save the install cannot restore is refused with the menu still open.
+        if (IsSafeSaveName(name) && RefusesSave(SaveGame_LoadPath(name)))
+            break;
         CloseMainMenu(false);
         hooks.saves.loadGame(*this, name);
         break;
@@ -510,6 +513,8 @@ void Game::RunMainMenu(std::int32_t r) {
         OpenCredits();
         break;
     case 9:
+        if (RefusesSave(SaveGame_GetFileName(0)))
+            break;
         CloseMainMenu(false);
         hooks.saves.loadAutoSave(*this);
         break;

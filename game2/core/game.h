@@ -93,6 +93,8 @@ void CreateSaveFolders();
 bool IsSafeSaveName(const MbString& name);
 MbString MakeSaveFilePath(const MbString& name, bool automatic);
 MbString SaveGame_GetFileName(std::int32_t slot);
+// The file a load by name reads: the player's save of that name, else the automatic one.
+MbString SaveGame_LoadPath(const MbString& name);
 bool SaveGame_Exists(std::int32_t slot);
 bool SaveGame_ExistsByName(const MbString& name);
 
@@ -324,6 +326,9 @@ private:
     void EndCrossFade();
     MbString SceneKey() const;
     bool ReadSaveFile(const MbString& path);
+    // True, after a box naming the file and the reason, when the save names a scene or view the install
+    // does not hold.
+    bool RefusesSave(const MbString& path);
 };
 
 // The one game object.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Velkgen {
@@ -224,6 +225,9 @@ struct SaveHooks {
     // cannot be read or written.
     bool (*readSave)(const char*, Game&) = [](const char*, Game&) { return false; };
     bool (*writeSave)(const char*, Game&) = [](const char*, Game&) { return false; };
+    // Whether the install holds the scene and view a save file names, asked before a load changes
+    // anything: empty when it does (or the file holds no view to check), else the reason.
+    std::string (*checkSave)(const char*) = [](const char*) { return std::string(); };
 };
 
 // The data files read at start-up whose readers come with their modules: they only have to open.

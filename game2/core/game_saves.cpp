@@ -29,6 +29,21 @@ void LoadScriptAndVariables(const char* script, const char* variables) {
     UserIntVars().Load(FolderGame.JoinPath(variables).GetText());
 }
 
+// A save or load that failed, in a box under the game's caption: what happened, the file and, when
+// given, the reason.
+void TellSaveFailure(const char* what, const MbString& path, const char* reason) {
+    MbString caption;
+    if (!MessageTable.GetText(500, caption))
+        caption = "Nelom";
+    MbString text(what);
+    text += path;
+    if (reason != nullptr) {
+        text += "\n";
+        text += reason;
+    }
+    GameMessageBox(text, caption, platform::kMbOk | platform::kMbIconStop);
+}
+
 } // namespace
 
 // ---- names
@@ -165,21 +180,36 @@ bool Game::ReadSaveFile(const MbString& path) {
     return true;
 }
 
+MbString SaveGame_LoadPath(const MbString& name) {
+    MbString path = MakeSaveFilePath(name, false);
+    if (!OpensForReading(path))
+        path = MakeSaveFilePath(name, true);
+    return path;
+}
+
+bool Game::RefusesSave(const MbString& path) {
+    const std::string reason = GetGameHooks().saves.checkSave(path.GetText());
+    if (reason.empty())
+        return false;
+    TellSaveFailure("The game was not loaded:\n", path, reason.c_str());
+    return true;
+}
+
 bool Game::LoadGame(const MbString& name) {
-    // A name that would leave the save folders opens nothing.
-    if (!IsSafeSaveName(name))
+    // A name that would leave the save folders opens nothing; a save the install cannot restore changes
+    // nothing.
+    if (!IsSafeSaveName(name) || RefusesSave(SaveGame_LoadPath(name)))
         return false;
     AutoSave();
     StopAllModes();
     LoadScriptAndVariables("Nelom.scp", "Nelom.var");
     GetGameHooks().sound.stopAll();
-    MbString path = MakeSaveFilePath(name, false);
-    if (!OpensForReading(path))
-        path = MakeSaveFilePath(name, true);
-    return ReadSaveFile(path);
+    return ReadSaveFile(SaveGame_LoadPath(name));
 }
 
 bool Game::LoadGameSlot(std::int32_t slot) {
+    if (RefusesSave(SaveGame_GetFileName(slot)))
+        return false;
     StopAllModes();
     LoadScriptAndVariables("Nelom.scp", "Nelom.var");
     GetGameHooks().sound.stopAll();
@@ -198,12 +228,7 @@ bool Game::SaveGame(const MbString& name) {
         return true;
     // A full disc or a folder that cannot be written: the player is told, and the writer has left an
     // earlier save of that name as it was.
-    MbString caption;
-    if (!MessageTable.GetText(500, caption))
-        caption = "Nelom";
-    MbString text("The game was not saved:\n");
-    text += path;
-    GameMessageBox(text, caption, platform::kMbOk | platform::kMbIconStop);
+    TellSaveFailure("The game was not saved:\n", path, nullptr);
     return false;
 }
 

@@ -12,10 +12,12 @@
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_draw_window.h"
 #include "engine/framework/direct_input.h"
+#include "platform/debug_sink.h"
 #include "platform/input.h"
 #include "platform/paths.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -175,8 +177,13 @@ bool MovieWindow::PlayFile(const char* path) {
     player_ = std::make_unique<MoviePlayer>();
     player_->SetSettings(&settings);
     g_playingWindow = this;
-    if (player_->Play(file, &params) != kMovieOk)
+    // A movie that cannot be played is passed over, named.
+    if (const int r = player_->Play(file, &params); r != kMovieOk) {
         playing_ = false;
+        platform::OutputDebugString("Warning: movie " + std::string(path) + " cannot be played (error " +
+                                        std::to_string(r) + ")\n",
+                                    platform::DebugKind::Warning);
+    }
     while (playing_ || handOff_.Filled()) {
         if (handOff_.Filled()) {
             Present();

@@ -55,9 +55,14 @@ bool Picture::LoadJpeg(const char* name) {
     DataFile file;
     std::int32_t w = 0, h = 0;
     std::unique_ptr<std::uint16_t[]> pixels;
-    if (name == nullptr || !file.Open(name, DataFile::OpenRead) || !Jpeg_ReadFileSize(&file, w, h) ||
-        w != width_ || h != height_ || file.Seek(0, 0) != 0 || !Jpeg_LoadFile(&file, w, h, rgb565_, pixels))
+    if (name == nullptr || !file.Open(name, DataFile::OpenRead))
         return false;
+    if (!Jpeg_ReadFileSize(&file, w, h) || w != width_ || h != height_ || file.Seek(0, 0) != 0 ||
+        !Jpeg_LoadFile(&file, w, h, rgb565_, pixels)) {
+        file.Close();
+        DataFile_WarnUnreadable("picture", name);
+        return false;
+    }
     pixels_ = std::move(pixels);
     return true;
 }

@@ -30,6 +30,7 @@ bool SprBank::Load(const char* name) {
     data_ = reinterpret_cast<Velkgen::SprBankData*>(buffer_.get());
     if (Velkgen::Spr_Load(path.GetText(), data_, static_cast<std::size_t>(size)) != Velkgen::kSprOk) {
         Unload();
+        DataFile_WarnUnreadable("sprite bank", name);
         return false;
     }
     return true;

@@ -15,6 +15,8 @@
 #include "game2/scenes/spr_bank.h"
 #include "game2/scenes/spw_layer.h"
 
+#include <string>
+
 #include <array>
 #include <cstdint>
 
@@ -198,6 +200,10 @@ public:
     void RestoreAnimations(const std::uint8_t* records, std::int32_t count);
     // The same checks alone: null when the block is sound, else the refused field's name and its offset.
     static const char* CheckState(const std::uint8_t* block, std::size_t length, std::int32_t& offset);
+    // Whether the install holds the scene file and the view a sound block names: empty when it does, else
+    // the reason ("scene file not found: ...", "view N not found in ..."). A block CheckState refuses is
+    // left to LoadState.
+    static std::string CheckPlace(const std::uint8_t* block, std::size_t length);
 
     Game* game = nullptr;
     SceneFile* scene = nullptr;

@@ -5,6 +5,8 @@
 #include "game2/script/le_bytes.h"
 #include "game2/script/scene_file.h"
 
+#include "engine/base/file.h"
+
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -165,6 +167,19 @@ const char* WarpView::CheckState(const std::uint8_t* block, std::size_t length, 
     return nullptr;
 }
 
+std::string WarpView::CheckPlace(const std::uint8_t* block, std::size_t length) {
+    std::int32_t offset = 0;
+    if (CheckState(block, length, offset) != nullptr)
+        return {};
+    const MbString path = SceneFile::FilePath(reinterpret_cast<const char*>(block + kSceneName));
+    if (!TolFile_Exists(path.GetText()))
+        return std::string("scene file not found: ") + path.GetText();
+    const std::int32_t view = GetLe32(block + kViewId);
+    if (!wam_has_vue(path.GetText(), view))
+        return "view " + std::to_string(view) + " not found in " + path.GetText();
+    return {};
+}
+
 bool WarpView::LoadState(const std::uint8_t* block, std::size_t length) {
     if (block == nullptr)
         return false;
@@ -173,8 +188,13 @@ bool WarpView::LoadState(const std::uint8_t* block, std::size_t length) {
         Trace("Warning: view block refused: %s at offset %d\n", field, offset);
         return false;
     }
+    // A scene that cannot be read leaves the view where it is.
     SceneFile& file = scene != nullptr ? *scene : TheSceneFile();
-    file.Open(reinterpret_cast<const char*>(block + kSceneName));
+    if (!file.Open(reinterpret_cast<const char*>(block + kSceneName))) {
+        Trace("Warning: view block refused: scene file %s cannot be read\n",
+              reinterpret_cast<const char*>(block + kSceneName));
+        return false;
+    }
     GotoView(GetLe32(block + kViewId), static_cast<float>(GetLeDouble(block + kAlpha)),
              static_cast<float>(GetLeDouble(block + kBeta)));
     SetGamma(GetLeDouble(block + kGamma));

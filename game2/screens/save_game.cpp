@@ -450,6 +450,30 @@ bool SaveGame_Read(const char* path, Game& game) {
     return reader.Read();
 }
 
+std::string SaveGame_CheckPlace(const char* path) {
+    DataFile file;
+    if (!file.Open(path, DataFile::OpenRead | DataFile::OpenInMemory))
+        return {};
+    std::vector<std::uint8_t> buffer(kSaveBlockBufferSize);
+    for (;;) {
+        char tag[4];
+        std::int32_t length = kSaveBlockBufferSize;
+        const std::int32_t read = file.ReadChunk(tag, length, buffer.data());
+        // A block too large for the buffer is passed over while it stays inside the file.
+        if (read == 4) {
+            const std::int64_t next = static_cast<std::int64_t>(file.Tell()) + length;
+            if (length < 0 || file.Tell() < 0 || next > file.GetSize())
+                return {};
+            file.Seek(static_cast<std::int32_t>(next), 0);
+            continue;
+        }
+        if (read != 0 || TagIs(tag, SaveTag::End))
+            return {};
+        if (TagIs(tag, SaveTag::View))
+            return WarpView::CheckPlace(buffer.data(), static_cast<std::size_t>(length));
+    }
+}
+
 // ---- the error box
 
 std::string SaveGame_ErrorText(std::int32_t code, std::int32_t value) {
@@ -497,4 +521,5 @@ bool SaveGame_Error(const char* path, const std::string& message) {
 void SaveGame_FillHooks(SaveHooks& hooks) {
     hooks.readSave = SaveGame_Read;
     hooks.writeSave = SaveGame_Write;
+    hooks.checkSave = SaveGame_CheckPlace;
 }

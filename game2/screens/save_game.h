@@ -85,6 +85,9 @@ bool SaveGame_WriteChunks(const char* path, const std::vector<SaveChunk>& chunks
 bool SaveGame_Write(const char* path, Game& game);
 // Reads a save into the game; false when the file does not open (no box) or ends before "END ".
 bool SaveGame_Read(const char* path, Game& game);
+// The save's view block against the install (WarpView::CheckPlace): empty when its scene and view are
+// there, or when the file cannot be read that far (the reader then reports it); else the reason.
+std::string SaveGame_CheckPlace(const char* path);
 
 // The error box's texts: the message of a code 2-7 with its value, and code 8's.
 std::string SaveGame_ErrorText(std::int32_t code, std::int32_t value);

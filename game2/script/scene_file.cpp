@@ -1,6 +1,7 @@
 #include "game2/script/scene_file.h"
 
 #include "engine/3d/surface.h"
+#include "game2/core/data_file.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "platform/message_box.h"
@@ -33,11 +34,7 @@ SceneFile::~SceneFile() {
 bool SceneFile::Open(const char* path) {
     if (path == nullptr)
         return false;
-    MbString name(path);
-    const std::int32_t slash = name.ReverseFind('\\');
-    if (slash >= 0 && name.Find('.', slash + 1) < 0)
-        name += ".wa2";
-    if (!wam_load_game(name.GetText(), wam_second_game_rules()))
+    if (!wam_load_game(FilePath(path).GetText(), wam_second_game_rules()))
         return false;
     fileName_ = MbString(path);
     // Our records keep no scene number of their own; the first place's id stands for it.
@@ -45,6 +42,14 @@ bool SceneFile::Open(const char* path) {
     currentView = nullptr;
     GetGameHooks().debug.setWamText(path);
     return true;
+}
+
+MbString SceneFile::FilePath(const char* path) {
+    MbString name(path);
+    const std::int32_t slash = name.ReverseFind('\\');
+    if (slash >= 0 && name.Find('.', slash + 1) < 0)
+        name += ".wa2";
+    return name;
 }
 
 void SceneFile::Close() {
@@ -87,7 +92,12 @@ SceneFile& TheSceneFile() {
 }
 
 bool SceneFile_Open(const char* path) {
-    return TheSceneFile().Open(path);
+    // The game's own opening names a file that is there but cannot be read; the game stays where it is.
+    if (TheSceneFile().Open(path))
+        return true;
+    if (path != nullptr)
+        DataFile_WarnUnreadable("scene file", SceneFile::FilePath(path).GetText());
+    return false;
 }
 
 void SceneFile_Close() {

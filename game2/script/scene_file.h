@@ -26,6 +26,8 @@ public:
     // Reads the scene in place of the loaded one; a name after the last '\' without a '.' gets ".wa2". False
     // when the reader fails; nothing is reported here.
     bool Open(const char* path);
+    // The file Open reads for a path: a name after the last '\' without a '.' gets ".wa2".
+    static MbString FilePath(const char* path);
     // Forgets the current view and frees the loaded scene.
     virtual void Close();
     wam_root* GetRoot() const;

@@ -2,6 +2,7 @@
 // 3D buffers.
 #include "game2/sound/verizaz.h"
 
+#include "game2/core/data_file.h"
 #include "game2/sound/wav_file.h"
 #include "platform/memory.h"
 
@@ -96,6 +97,7 @@ int SoundLibrary::LoadSample(const char* name, SoundSample* sample, SoundOpenCal
     }
     std::int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
     if (!open(name, &bytes, &rate, &bits, &channels, user)) {
+        DataFile_WarnUnreadable("sound", name);
         SetError(kSndErrOpenCallback, 0);
         return 0;
     }
@@ -113,6 +115,7 @@ int SoundLibrary::LoadSample(const char* name, SoundSample* sample, SoundOpenCal
     }
     sample->data.reset(data);
     if (!read(data, bytes, user)) {
+        DataFile_WarnUnreadable("sound", name);
         sample->data.reset();
         close(user);
         SetError(kSndErrReadCallback, 2);

@@ -1,5 +1,6 @@
 // Streams: a ring buffer of equal chunks that a notification thread refills from the caller's source as
 // the play cursor leaves each chunk, and counts the passes through the ring to stop after the data.
+#include "game2/core/data_file.h"
 #include "game2/sound/verizaz.h"
 
 #include "game2/sound/wav_file.h"
@@ -36,6 +37,7 @@ int SoundLibrary::StreamSound(const char* name, std::int32_t flags, SoundStream*
     }
     std::int32_t total = 0, rate = 0, bits = 0, channels = 0;
     if (!open(name, &total, &rate, &bits, &channels, user)) {
+        DataFile_WarnUnreadable("sound", name);
         SetError(kSndErrOpenCallback, 0);
         return 0;
     }

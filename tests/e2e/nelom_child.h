@@ -1,5 +1,6 @@
 // The program nelom itself run as a child in a sample world's installed folder (where it finds its data
-// from where it lies), headless, started in the village's first view and closed a second later.
+// from where it lies), headless: with an input and words of one's own, or started in the village's first
+// view and closed a second later.
 #pragma once
 
 #include "tests/game2/core/game_world_fixture.h"
@@ -7,18 +8,27 @@
 #include "tests/platform/temp_folder.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace game_testing {
 
-inline testing_files::ChildResult RunNelomInTheVillage(const WorldFolder& world) {
-    testing_files::WriteFile(world.Game() / "close.txt", "1.0 close\n");
+// The program itself in the installed folder, which finds its data from where it lies, headless with the
+// input given and the words of its command line.
+inline testing_files::ChildResult RunNelom(const WorldFolder& world, const std::string& input,
+                                           const std::vector<std::string>& words) {
+    testing_files::WriteFile(world.Game() / "input.txt", input);
     std::filesystem::remove(world.Game() / "nelom");
     std::filesystem::create_symlink(NELOM_PATH, world.Game() / "nelom");
     return testing_files::RunChild((world.Game() / "nelom").string(), world.Game().string(),
                                    {{"VELKGEN_BACKEND", "headless"},
-                                    {"VELKGEN_INPUT_FILE", (world.Game() / "close.txt").string()},
+                                    {"VELKGEN_INPUT_FILE", (world.Game() / "input.txt").string()},
                                     {"XDG_CONFIG_HOME", world.Config().string()}},
-                                   {"-nofmv", "-wa2:Village.wa2", "-w:1"});
+                                   words);
+}
+
+inline testing_files::ChildResult RunNelomInTheVillage(const WorldFolder& world) {
+    return RunNelom(world, "1.0 close\n", {"-nofmv", "-wa2:Village.wa2", "-w:1"});
 }
 
 } // namespace game_testing

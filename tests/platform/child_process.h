@@ -42,7 +42,8 @@ inline ChildResult RunChild(const std::string& program, const std::string& worki
     envp.push_back(nullptr);
 
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    // Closed on exec, so that a child another thread starts meanwhile does not hold this pipe open.
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -62,7 +62,8 @@ TEST_F(DialogueTest, VoicesDecodeAndPlayOnVoiceOne) {
     // A file that is no APC file ends the program.
     sound_testing::WriteBytes(DiscApc("dial/bad.apc"), std::vector<std::uint8_t>(64, 'x'));
     voice.Open(TolFile_GetPathApcDial("bad.apc"));
-    EXPECT_THAT(Fatals(), ElementsAre("void AdpcmStream::Open() ERROR: Erreur lors de GetPcmSize()."));
+    EXPECT_THAT(Fatals(), ElementsAre("void AdpcmStream::Open(" + TolFile_GetPathApcDial("bad.apc") +
+                                      ") ERROR: Erreur lors de GetPcmSize()."));
     EXPECT_FALSE(voice.IsOpen());
 }
 

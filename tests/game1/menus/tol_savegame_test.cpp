@@ -163,13 +163,15 @@ TEST_F(SaveGameTest, AFileOfTheWrongSizeIsNeitherListedNorLoaded) {
     EXPECT_FALSE(scan_savegame_file(5));
     EXPECT_FALSE(TolSaveGame_Load(5));
     EXPECT_EQ(Warnings(),
-              (std::vector<std::string>{"erreur: scan_savegame_file(5) fichier invalide(69287 != 69288)",
-                                        "erreur: TolSaveGame_Load(5) fichier invalide(69287 != 69288)"}));
+              (std::vector<std::string>{
+                  "erreur: scan_savegame_file(5, save\\TOL02_05.SAV) fichier invalide(69287 != 69288)",
+                  "erreur: TolSaveGame_Load(5, save\\TOL02_05.SAV) fichier invalide(69287 != 69288)"}));
     WriteSlot(5, payload); // raw, one byte short
     EXPECT_FALSE(TolSaveGame_Load(5));
     const std::vector<std::string> warnings = Warnings();
     ASSERT_FALSE(warnings.empty());
-    EXPECT_EQ(warnings.back(), "erreur: TolSaveGame_Load(5) fichier invalide(69287 != 69288)");
+    EXPECT_EQ(warnings.back(),
+              "erreur: TolSaveGame_Load(5, save\\TOL02_05.SAV) fichier invalide(69287 != 69288)");
     EXPECT_FALSE(TolSaveGame_Load(6)); // missing
     EXPECT_EQ(Warnings(), std::vector<std::string>{});
     EXPECT_EQ(Live(), before);

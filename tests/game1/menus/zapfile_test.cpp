@@ -197,19 +197,20 @@ TEST_F(ZapFileTest, ABlockCountPastTheSizeIsCutWithAWarning) {
     Bytes tenAndRun = ten;
     tenAndRun.resize(30, 7);
     const Case cases[] = {
+        // The warnings name the file and where its block begins.
         // N = 30: 10 literal bytes and a run of 25 where 20 remain.
         {"a run past N",
          Container(30, {Literal(ten, 25, 7)}),
          0,
          tenAndRun,
-         {"erreur: LoadDuplicatedBytes() : 25 bytes !"}},
+         {"erreur: LoadDuplicatedBytes(z.bin, block at offset 34) : 25 bytes !"}},
         // N = 10: a literal of 15 bytes; the pair's run block is then read from the literal's last five
         // bytes (a count of 0 and its value).
         {"a literal past N",
          Container(10, {Literal(tenAndZeros, 0, 0)}),
          0,
          ten,
-         {"erreur: LoadUnduplicatedBytes() : 15 bytes !"}},
+         {"erreur: LoadUnduplicatedBytes(z.bin, block at offset 20) : 15 bytes !"}},
         {"a run past the limit only",
          Container(30, {Literal(ten, 20, 7)}),
          12,

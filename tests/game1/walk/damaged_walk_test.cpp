@@ -2,7 +2,8 @@
 // one file is damaged (cut, zero-filled, random bytes, its head changed, or missing), through the intros
 // and the player page into the hall (tools/world1/data/walk-damaged.txt). Each case ends with a report
 // in the log that names the file, and either the program stops there or it goes on into the hall. The
-// discs are folders of links to the world's files, with only the damaged one copied.
+// discs are folders of links to the world's files, with only the damaged one copied. The runs go two at a
+// time on the virtual clock's retrace.
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
 #include "tests/platform/damaged_bytes.h"
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,6 +27,14 @@ using walk_testing::Starting;
 using walk_testing::World;
 
 using Damage = std::function<std::string(const std::string&)>;
+
+std::string ZeroFilled(const std::string& old) {
+    return std::string(old.size(), '\0');
+}
+
+std::string RandomOfItsSize(const std::string& old) {
+    return testing_files::RandomBytes(old.size());
+}
 
 std::string Cut(const std::string& bytes, std::size_t size) {
     return bytes.substr(0, std::min(size, bytes.size()));
@@ -61,35 +73,63 @@ void LinkTree(const fs::path& from, const fs::path& to) {
     }
 }
 
+// What a case's run left: the program's result and its log.
+struct CaseRun {
+    testing_files::ChildResult result;
+    std::string log;
+};
+
 class DamagedWalkTest : public testing::Test {
 protected:
-    // The world with the one file damaged: the install copied (the game writes there), each disc a folder
-    // of links.
-    testing_files::ChildResult Play(const Case& c) {
-        const fs::path game = folder_.Path() / "game";
-        fs::remove_all(game);
+    // The world with the one file damaged, in a folder of the case's own: the install copied (the game
+    // writes there), each disc a folder of links, and the case's own settings folder.
+    static CaseRun Play(const Case& c, const fs::path& root) {
+        const fs::path game = root / "game";
+        fs::create_directories(root);
         fs::copy(World() / "install", game, fs::copy_options::recursive);
         std::string drives;
         for (int disc = 1; disc <= 4; ++disc) {
-            const fs::path copy = folder_.Path() / ("disc" + std::to_string(disc));
-            fs::remove_all(copy);
+            const fs::path copy = root / ("disc" + std::to_string(disc));
             LinkTree(World() / copy.filename(), copy);
             drives += copy.string() + ":";
         }
         const std::string relative = c.file;
         const fs::path target =
-            relative.starts_with("install/") ? game / relative.substr(8) : folder_.Path() / relative;
+            relative.starts_with("install/") ? game / relative.substr(8) : root / relative;
         const std::string old = fs::exists(target) ? testing_files::ReadFile(target) : std::string();
         fs::remove(target);
         if (!c.missing) {
             fs::create_directories(target.parent_path());
             testing_files::WriteFile(target, c.damage(old));
         }
-        const fs::path frames = folder_.Path() / "frames";
+        const fs::path frames = root / "frames";
         fs::create_directories(frames);
-        fs::create_directories(folder_.Path() / "config");
-        return walk_testing::PlayWalk({game, frames, folder_.Path()}, "walk-damaged.txt", 1000,
-                                      {{"VELKGEN_DISC_DRIVES", drives}, {"VELKGEN_VSYNC", "off"}});
+        fs::create_directories(root / "config");
+        CaseRun run;
+        run.result = walk_testing::PlayWalk({game, frames, root}, "walk-damaged.txt", 1000,
+                                            {{"VELKGEN_DISC_DRIVES", drives}});
+        run.log = testing_files::ReadFile(game / kTolLogFile);
+        fs::remove_all(root);
+        return run;
+    }
+
+    // The cases played two at a time, each in its own folder; the runs in the cases' order.
+    std::vector<CaseRun> PlayAll(const std::vector<Case>& cases) {
+        std::vector<CaseRun> runs(cases.size());
+        std::atomic<std::size_t> next{0};
+        const auto worker = [&] {
+            for (std::size_t i = next++; i < cases.size(); i = next++) {
+                try {
+                    runs[i] = Play(cases[i], folder_.Path() / std::to_string(i));
+                } catch (const std::exception& e) {
+                    runs[i].result.standardError = e.what();
+                }
+            }
+        };
+        std::thread other(worker);
+        worker();
+        other.join();
+        return runs;
     }
 
     testing_files::TempFolder folder_;
@@ -98,7 +138,7 @@ protected:
 TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
     const std::string fatal = "<<< ERREUR : ";
     const std::string warning = "<<< erreur : ";
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"an interface bank with a damaged head", "install/spr/interfac.spr",
          [](const std::string& old) { return "SPRVELK?" + old.substr(8); }, false,
          fatal + "TolSpr_LoadBank(spr\\interfac.spr): Spr_Load err 4", false},
@@ -107,27 +147,50 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
          fatal + "TolW512:decomp_frame(d:\\datas_t2\\warp\\tv0001.hnm, block at offset "
                  "64):adr_block_cpt=NULL >>>",
          false},
-        {"a zero-filled panorama", "disc1/datas_t2/warp/tv0001.hnm",
-         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+        {"a zero-filled panorama", "disc1/datas_t2/warp/tv0001.hnm", ZeroFilled, false,
          fatal + "TolW512:load_frame(d:\\datas_t2\\warp\\tv0001.hnm, block at offset 64):len <= 4 :0 >>>",
          false},
         {"an intro with a damaged head", "disc1/datas_t2/hnm/intro00.hnm",
          [](const std::string& old) { return "HNM5" + old.substr(4); }, false,
          fatal + "Erreur Hnm Version incorrecte : d:\\datas_t2\\hnm\\intro00.hnm >>>", false},
-        {"a zero-filled music", "disc1/datas_t2/apc/music/muzik01.apc",
-         [](const std::string& old) { return std::string(old.size(), '\0'); }, false,
+        {"a zero-filled music", "disc1/datas_t2/apc/music/muzik01.apc", ZeroFilled, false,
          warning +
              "init_read_music_data(music\\muzik01.apc) : Adpcm Error : File is not a valid APC file. >>>",
          true},
-        {"the music's marks of random bytes", "disc1/datas_t2/apc/music/muzik01.spp",
-         [](const std::string& old) { return testing_files::RandomBytes(old.size()); }, false,
+        {"the music's marks of random bytes", "disc1/datas_t2/apc/music/muzik01.spp", RandomOfItsSize, false,
          warning + "Load_Spp() : fichier SPP invalide : music\\muzik01.SPP", true},
+        // A sound is a warning naming it, and the game goes on without it; a video's head is checked as the
+        // music's is not: a damaged one stops the program, named.
+        {"the second intro's sound zero-filled", "disc1/datas_t2/apc/intro01.apc", ZeroFilled, false,
+         warning +
+             "### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : d:\\datas_t2\\apc\\intro01.apc >>>",
+         true},
+        {"the hall's ambient sound of random bytes", "disc1/datas_t2/apc/riviere.apc", RandomOfItsSize, false,
+         warning +
+             "### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : d:\\datas_t2\\apc\\riviere.apc >>>",
+         true},
+        {"the second intro zero-filled", "disc1/datas_t2/hnm/intro01.hnm", ZeroFilled, false,
+         fatal + "Erreur Hnm Version incorrecte : d:\\datas_t2\\hnm\\intro01.hnm >>>", false},
         {"the first chapter file of random bytes", "install/scenar/chapi000.con",
          [](const std::string&) { return testing_files::RandomBytes(300); }, false,
          fatal + "Wam file load failed : scenar\\chapi000.con >>>", false},
+        // The first chapter's opening moves on to the second, whose file is the one named.
+        {"the second chapter file zero-filled", "install/scenar/chapi001.con", ZeroFilled, false,
+         fatal + "Wam file load failed : scenar\\chapi001.con >>>", false},
+        {"the player page's picture zero-filled", "install/spr/menu/f_player.tga", ZeroFilled, false,
+         fatal + "void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: spr\\menu\\f_player.tga: "
+                 "header at byte 2: image type 0 is not read",
+         false},
         {"the first chapter file missing", "install/scenar/chapi000.con", nullptr, true,
          fatal + "Fichier scenar non trouvé : scenar\\chapi000.con >>>", false},
-        // The player's save is refused before anything changes, and a new game starts.
+        // The player's newest save, damaged or naming what the install lacks, is refused before anything
+        // changes, and a new game starts.
+        {"a save of random bytes", "install/save/TOL00_00.SAV",
+         [](const std::string&) { return testing_files::RandomBytes(300); }, false,
+         warning + "scan_savegame_file(0, save\\TOL00_00.SAV) fichier invalide(300 != 69288) >>>", true},
+        {"a cut save", "install/save/TOL00_00.SAV",
+         [](const std::string&) { return SaveNaming("tolvaren.wam", 1, 1).substr(0, 60); }, false,
+         warning + "ZapFile::Load(save\\TOL00_00.SAV) : fichier tronque a l'offset 60 >>>", true},
         {"a save whose chapter file is missing", "install/save/TOL00_00.SAV",
          [](const std::string&) { return SaveNaming("tolvaren.wam", 7, 1); }, false,
          warning +
@@ -141,13 +204,14 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
          warning + "TolSaveGame_Load(save\\TOL00_00.SAV) : vue 77 introuvable dans wam\\tolvaren.wam >>>",
          true},
     };
-    for (const Case& c : cases) {
+    const std::vector<CaseRun> runs = PlayAll(cases);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const testing_files::ChildResult result = Play(c);
+        const testing_files::ChildResult& result = runs[i].result;
         // A fatal report ends the program with 1.
         EXPECT_EQ(result.exitCode, c.goesOn ? 0 : 1) << result.standardError;
-        const std::vector<std::string> log =
-            Lines(testing_files::ReadFile(folder_.Path() / "game" / kTolLogFile));
+        const std::vector<std::string> log = Lines(runs[i].log);
         const std::vector<std::string> reports = Starting(log, c.report);
         EXPECT_EQ(reports.size(), c.goesOn ? reports.size() : 1u) << "the fatal report comes once";
         std::string reported;

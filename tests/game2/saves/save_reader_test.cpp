@@ -1,6 +1,8 @@
 // The reader: its edge cases and every error box, the answers, hostile files and cut files.
 #include "tests/game2/saves/save_fixture.h"
 
+#include <cstring>
+
 namespace save_testing {
 namespace {
 
@@ -331,6 +333,38 @@ TEST(SaveErrorTexts, EveryCode) {
     const std::string text = SaveGame_ScriptChangedText(path, {}, {});
     EXPECT_NE(text.find(path), std::string::npos);
     EXPECT_GT(text.size(), 400u);
+}
+
+// A save whose view block names a scene file the install does not hold is refused before anything of the
+// running game changes: no automatic save, no block loaded, the modes as they were; a box names the file
+// and the reason.
+TEST_F(SaveTest, ASaveNamingASceneTheInstallLacksChangesNothing) {
+    GetGameHooks().saves.readSave = SaveGame_Read;
+    GetGameHooks().saves.checkSave = SaveGame_CheckPlace;
+    std::vector<std::uint8_t> view(45021);
+    const double zoom = 1.0;
+    std::memcpy(view.data() + 320, &zoom, sizeof zoom);
+    const std::string scene = "Data\\Game\\Nowhere.wa2";
+    std::memcpy(view.data() + 585, scene.data(), scene.size());
+    std::vector<Chunk> chunks = Whole({});
+    for (Chunk& chunk : chunks)
+        if (chunk.tag == "XI  ")
+            chunk.data = view;
+    std::filesystem::create_directories("Data/Savegame");
+    ASSERT_TRUE(NelomSave::WriteFile("Data/Savegame/Soir.SAV", chunks));
+    game_.gameInProgress = true;
+    game_.autoSaveCounter = 10;
+    game_.PushMode(ModeView);
+    game_.SetModeStarted(0, true);
+    game_fakes::TakeCalls();
+    EXPECT_FALSE(game_.LoadGame("Soir"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Nelom|The game was not loaded:\nData\\Savegame\\Soir.SAV\n"
+                                                "scene file not found: Data\\Game\\Nowhere.wa2"});
+    EXPECT_TRUE(Recorded().loads.empty());
+    EXPECT_EQ(game_fakes::TakeCalls(), std::vector<std::string>{});
+    EXPECT_EQ(game_.autoSaveCounter, 10);
+    EXPECT_TRUE(game_.gameInProgress);
+    EXPECT_EQ(game_.GetMode(0), ModeView);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "game2/sound/verizaz.h"
 #include "game2/sound/wav_file.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/headless/audio_headless.h"
 #include "tests/game2/sound/open_library.h"
 #include "tests/platform/temp_folder.h"
@@ -196,7 +197,14 @@ TEST_F(WavAgainstSox, TheReaderRefusesWhatItCannotPlay) {
                 << c.name;
         }
         SoundSample sample;
+        std::string debug;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&debug](std::string_view text) { debug += text; });
         EXPECT_EQ(library.LoadWavSample(wav.c_str(), &sample), c.accepted ? 1 : 0) << c.name;
+        platform::SetDebugSink(previous);
+        // A file that is there but refused is named; a missing one is its caller's to report.
+        const bool named = !c.accepted && std::string(c.name) != "missing file";
+        EXPECT_EQ(debug, named ? "Warning: sound " + wav + " cannot be read\n" : "") << c.name;
         if (c.accepted) {
             EXPECT_EQ(library.PlaySample(&sample, 0), 1) << c.name;
             library.StopSample(&sample);
