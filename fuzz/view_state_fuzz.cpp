@@ -1,7 +1,7 @@
 // Any bytes as the view's block of a save file, by the first byte: the bytes themselves as the block, or
 // edits to a sound block (each three bytes an offset of two bytes spread over the block and a value).
-// A block refused changes nothing; one taken back is loaded. Blocks are handed over in buffers of their
-// own size so that a read past one shows.
+// A block refused changes nothing; one taken back is loaded unless the scene it names is missing. Blocks are
+// handed over in buffers of their own size so that a read past one shows.
 #include "fuzz/scratch_folder.h"
 #include "game2/scenes/warp_view.h"
 #include "game2/script/scene_file.h"
@@ -33,7 +33,8 @@ void Load(WarpView& view, const std::vector<std::uint8_t>& bytes) {
     const bool sound = WarpView::CheckState(block.get(), bytes.size(), offset) == nullptr;
     const std::vector<std::uint8_t> before = Save(view);
     const bool loaded = view.LoadState(block.get(), bytes.size());
-    fuzz_files::Check(loaded == sound);
+    // A sound block is refused only for its place: a scene file that is not there.
+    fuzz_files::Check(loaded ? sound : !sound || !WarpView::CheckPlace(block.get(), bytes.size()).empty());
     if (!loaded)
         fuzz_files::Check(Save(view) == before);
 }

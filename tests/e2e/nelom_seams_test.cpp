@@ -185,7 +185,7 @@ TEST(NelomSeams, TheStartUpFillsEveryHook) {
                   DEFAULT(SaveHooks, saveGame, kGameOwn), DEFAULT(SaveHooks, startVisit, kGameOwn),
                   DEFAULT(SaveHooks, loadAutoSave, kGameOwn), DEFAULT(SaveHooks, canResume, kGameOwn),
                   DEFAULT(SaveHooks, quit, kGameOwn), DEFAULT(SaveHooks, setting, kGameOwn),
-                  FILLED(SaveHooks, readSave), FILLED(SaveHooks, writeSave)});
+                  FILLED(SaveHooks, readSave), FILLED(SaveHooks, writeSave), FILLED(SaveHooks, checkSave)});
     ExpectFilled("DataHooks", h.data, defaults.data,
                  {FILLED(DataHooks, loadHyperText),
                   DEFAULT(DataHooks, loadJpeg, "its default is the game's own JPEG decoder")});

@@ -213,7 +213,7 @@ TEST_F(InterpTest, AChapterReadShortIsFatalAndLeavesNoText) {
     const std::vector<std::string> reports = Reports();
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), "ERREUR: LoadCurrentChap() :lecture incomplete (0 octets != " +
-                                  std::to_string(second.size()) + ")");
+                                  std::to_string(second.size()) + ") : scenar\\chapi002.con");
     EXPECT_EQ(Interp_GetChapterLength(), 0);
     CtrlScenarIN();
     EXPECT_EQ(V("A"), 0);
