@@ -108,7 +108,7 @@ void BM_HnmFacesBesideTheFirstGame(benchmark::State& state) {
         packed[f].Create(512, 512, CPixelFormat().SetNamed(kFormatR5G6B5));
         pointers[f] = &packed[f];
     }
-    const W512LoaderRules rules{nullptr, nullptr};
+    const W512LoaderRules rules{nullptr, nullptr, platform::FileNames::DataOrAbsolute};
     BenchSupport::TimeBesideReference(
         state, [&] { view.LoadHnmPanorama("EF0001"); }, [&] { TolW512_Load(pointers, "EF0001", rules); });
 }

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kSecondGameExtraPixels = 32;
-const W512LoaderRules kSecondGameRules = {nullptr, [](int) {}};
+const W512LoaderRules kSecondGameRules = {nullptr, [](int) {}, platform::FileNames::DataOrAbsolute};
 
 // The loader opens files by data name: a folder of its own for the run, mounted as the drive "d:\".
 struct Setup {

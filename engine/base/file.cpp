@@ -45,14 +45,14 @@ platform::FileMode ModeOf(int mode) {
 
 } // namespace
 
-TolFileHandle TolFile_Open(std::string_view path, int mode) {
+TolFileHandle TolFile_Open(std::string_view path, int mode, platform::FileNames names) {
     const std::string name(path);
     const char* kind = mode == kTolFileRead ? "R" : "W";
     if (mode != kTolFileRead && mode != kTolFileWrite && mode != kTolFileAppend) {
         debug_log("TOL OPEN %s (%s) = %X", kind, name.c_str(), 0u);
         return nullptr;
     }
-    platform::File file = platform::File::Open(name, ModeOf(mode));
+    platform::File file = platform::File::Open(name, ModeOf(mode), names);
     if (file.IsOpen() && mode == kTolFileAppend)
         file.Seek(0, 2);
     debug_log("TOL OPEN %s (%s) = %X", kind, name.c_str(), HandleValue(file));

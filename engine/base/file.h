@@ -4,6 +4,8 @@
 // Paths are the games' data names (see paths.h): backslashes, any case, "d:\" for a data disc.
 #pragma once
 
+#include "platform/file.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -17,8 +19,10 @@ inline constexpr int kTolFileAppend = 2; // an existing file, written at its end
 
 // Opens the file in mode 0, 1 or 2 and logs "TOL OPEN R (path) = handle" (or "TOL OPEN W" for the
 // other modes). A file that does not open gives null and a logged system error; any other mode gives
-// null.
-TolFileHandle TolFile_Open(std::string_view path, int mode);
+// null. The path is a data name; with FileNames::DataOrAbsolute one that starts with '/' may also be a
+// path from the system's root (a data-disc folder the player named).
+TolFileHandle TolFile_Open(std::string_view path, int mode,
+                           platform::FileNames names = platform::FileNames::Data);
 
 // The path the file was opened with ("" for null), and its position (-1 for null or when the system
 // cannot tell): what a reader's report names.

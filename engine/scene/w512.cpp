@@ -34,7 +34,7 @@ void RefillMusic() {
     TolWarp_Refill();
 }
 
-const W512LoaderRules kFirstGameRules = {RefillMusic, nullptr};
+const W512LoaderRules kFirstGameRules = {RefillMusic, nullptr, platform::FileNames::Data};
 
 void FillLocked(CSurface& face, std::uint16_t colour) {
     if (face.pixels == nullptr || face.format.bitsPerPixel != 16 || face.height == 0)
@@ -115,7 +115,7 @@ bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view pat
 
 bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view path,
                   const W512LoaderRules& rules) {
-    w512File = TolFile_Open(path, kTolFileRead);
+    w512File = TolFile_Open(path, kTolFileRead, rules.names);
     w512Placeholder = kTolW512_FirstPlaceholder;
     if (w512File == nullptr) {
         for (int face : kTolW512_BlockFaces)

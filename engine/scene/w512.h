@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/3d/surface.h"
+#include "platform/file.h"
 
 #include <array>
 #include <cstdint>
@@ -29,10 +30,13 @@ extern void (*TolWarp_RefillMusic)();
 void TolWarp_Refill();
 
 // What differs between the games that load panorama faces: the step that keeps the music fed between
-// faces (none when null), and what a codec that cannot be bound does (null: the faces stay placeholders).
+// faces (none when null), what a codec that cannot be bound does (null: the faces stay placeholders), and
+// how the file's name is found (the second game hands over the path its own file layer found, which on a
+// data disc the player named is a path from the system's root).
 struct W512LoaderRules {
     void (*refill)();
     void (*bindFailed)(int result);
+    platform::FileNames names;
 };
 
 // The first game's rules: the music refilled through TolWarp_Refill, a failed binding ignored.

@@ -40,6 +40,16 @@ bool Opens(const char* name) {
     return file.Open(name, DataFile::OpenRead);
 }
 
+// The path under which the file opens for reading, the data disc's when it is found there; empty when it
+// does not open.
+std::string FoundPath(const char* name) {
+    DataFile file;
+    MbString path;
+    if (!file.Open(name, DataFile::OpenRead) || !file.GetPath(path))
+        return {};
+    return path.GetText();
+}
+
 // Where the base name starts: after the last '/', '\' or ':'.
 std::size_t BaseStart(const std::string& name) {
     const std::size_t cut = name.find_last_of("/\\:");
@@ -73,7 +83,7 @@ void CodecMissing(int) {
     GameTerminate(kGameFailureExitCode);
 }
 
-const W512LoaderRules kSecondGameFaceRules = {nullptr, CodecMissing};
+const W512LoaderRules kSecondGameFaceRules = {nullptr, CodecMissing, platform::FileNames::DataOrAbsolute};
 
 std::uint32_t Read32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
@@ -131,8 +141,9 @@ void WarpView::BlankUnreadFaces(const char* name, const bool read[6], std::int32
 bool WarpView::LoadPanorama(const MbString& path) {
     GetGameHooks().debug.setMivelText(path.GetText());
     panoramaPath = path;
-    if (Opens(path.GetText()))
-        return LoadHnmPanorama(path.GetText());
+    // The engine's face loader opens what it is given as it stands: the path found, on the disc too.
+    if (const std::string found = FoundPath(path.GetText()); !found.empty())
+        return LoadHnmPanorama(found.c_str());
     const std::string full = path.GetText();
     const std::size_t start = BaseStart(full);
     const std::string folder = full.substr(0, start), base = full.substr(start);

@@ -13,10 +13,7 @@ world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
 source "$here/screen_check.sh"
-work=$(mktemp -d)
-game_pid=""
-xvfb_pid=""
-trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
+begin_check
 
 start_xvfb "$work" 1280x720
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW

@@ -9,11 +9,9 @@ program="$1"
 close="$2"
 convert="$3"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
-work=$(mktemp -d)
-game_pid=""
-trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
 
 source "$(dirname "$0")/xvfb.sh"
+begin_check
 
 # The game's window once it is shown; nothing when there is none.
 find_window() {
@@ -24,7 +22,6 @@ find_window() {
         fi
     done
 }
-xvfb_pid=""
 start_xvfb "$work"
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
 

@@ -15,10 +15,7 @@ keep="${6:-}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
 source "$here/screen_check.sh"
-work=$(mktemp -d)
-game_pid=""
-xvfb_pid=""
-trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
+begin_check
 
 export XDG_CONFIG_HOME="$work/config"
 "$world2" build "$source_dir/tools/world2/world" "$work/world" >/dev/null || exit 1

@@ -6,12 +6,9 @@ program="$1"
 world2="$2"
 source_dir="$3"
 close="$4"
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
-trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
-game_pid=""
-xvfb_pid=""
+begin_check
 
 export XDG_CONFIG_HOME="$work/config"
 "$world2" build "$source_dir/tools/world2/world" "$work/world" || exit 1

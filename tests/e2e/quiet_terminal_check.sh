@@ -22,10 +22,7 @@ unset VELKGEN_WORLD1_TEST_DIR # not a setting of the programs, which would warn 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
 source "$here/screen_check.sh"
-work=$(mktemp -d)
-game_pid=""
-xvfb_pid=""
-trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
+begin_check
 failed=0
 
 # expect_stderr NAME FILE [LINE...]: the file holds exactly the lines given (none: it is empty).

@@ -5,9 +5,17 @@
 # The programs started after it run with the leak check, less the system libraries' own leaks
 # (lsan_suppressions.txt); their sanitizer reports go to files in FOLDER, which stop_before_display
 # shows and fails on, so that a leak fails the check even of a program the check ends itself. Each check
-# ends with
-#   trap 'status=$?; stop_before_display "$pid" || status=1; rm -rf "$work"; exit $status' EXIT
+# starts with begin_check.
 xvfb_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# begin_check: an empty scratch folder in $work and no program started yet; at exit the game ($game_pid)
+# is ended before the display, a sanitizer report fails the check, and the folder is removed.
+begin_check() {
+    work=$(mktemp -d)
+    game_pid=""
+    xvfb_pid=""
+    trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
+}
 
 start_xvfb() {
     local folder="$1"

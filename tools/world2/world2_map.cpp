@@ -97,12 +97,7 @@ void WriteScenes(const fs::path& game, const fs::path& warp) {
             } else if (count > 1) {
                 AddWays(writer, view.id - 1, view.id == count ? 1 : view.id + 1);
             }
-            // A panorama file is read by the engine's own file layer, which looks in the installed
-            // folders only, not on the data disc: it goes into the installed "Data\Warp".
-            const fs::path folder =
-                view.panorama == PanoramaKind::PanoramaFile ? game.parent_path() / "Warp" : warp;
-            fs::create_directories(folder);
-            WriteFaces(folder, view.code,
+            WriteFaces(warp, view.code,
                        std::string(scene.place) == "Village" ? VillageTint(view.id) : scene.tint,
                        view.panorama);
         }

@@ -47,9 +47,11 @@ void WriteApc(const fs::path& path, const apc_tool::PcmSound& sound) {
 void WriteSounds(const fs::path& data) {
     for (const char* folder : {"Music", "Sound", "Dialog"})
         fs::create_directories(data / folder);
-    // Two musics of the list and two ambiences of the table, each longer than the player's ring.
+    // Three musics of the list and two ambiences of the table, each longer than the player's ring.
     WriteApc(data / "Music" / "theme.apc", Tones(4, 220, 330, 6000));
     WriteApc(data / "Music" / "credits.apc", Tones(4, 262, 392, 6000));
+    // The village's piece, which the list starts after a silence.
+    WriteApc(data / "Music" / "village.apc", Tones(4, 440, 660, 6000));
     WriteApc(data / "Music" / "wind.apc", Tones(3, 110, 113, 3000));
     WriteApc(data / "Music" / "water.apc", Tones(3, 150, 155, 3000));
     // Effects: a WAV bell and an APC drop.

@@ -2,7 +2,8 @@
 // their ways, whose panoramas are six ".jpg" faces, a ".jp6" file, six ".tga" faces and a panorama file.
 // In each the view is turned to its front and then to its right, and what the screen shows of each face
 // facing it is checked against the face's own picture as the world wrote it, point by point through the
-// view's camera.
+// view's camera. The panorama file is read from the data disc, found by the drive the installer named
+// and by a folder from the system's root.
 #include "tests/game2/walk/walk_fixture.h"
 #include "tools/world2/world2_map.h"
 #include "tools/world2/world2_views.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,23 @@ TEST_F(PanoramaWalkTest, EachKindDrawnAndTurnedInTheVillage) {
         Face(v.right);
         CheckFace(v.view, v.kind, 5);
     }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The panorama file lies on the data disc. Named by "cdrom.ini" as a folder from the system's root, as
+// "/media/cdrom" would be, the disc is still where the view's faces are read from.
+TEST_F(PanoramaWalkTest, APanoramaFileReadFromADiscNamedFromTheRoot) {
+    ASSERT_FALSE(std::filesystem::exists(world_.Game() / "Data" / "Warp" / "VI0004"));
+    ASSERT_TRUE(std::filesystem::exists(world_.Disc() / "Data" / "Warp" / "VI0004"));
+    const std::string disc = std::filesystem::absolute(world_.Disc()).string();
+    std::ofstream(world_.Game() / "cdrom.ini") << disc << "\r\n";
+    NewGameFromTheMainMenu();
+    EXPECT_EQ(std::string(DataDiscFolder().GetText()), disc + "\\");
+    WalkTo(4);
+    Face("Save");
+    CheckFace(4, world::PanoramaKind::PanoramaFile, 0);
+    Face("Next");
+    CheckFace(4, world::PanoramaKind::PanoramaFile, 5);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 

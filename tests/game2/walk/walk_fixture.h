@@ -21,6 +21,7 @@
 #include "game2/script/script_hooks.h"
 #include "game2/script/script_vars.h"
 #include "platform/clock.h"
+#include "platform/headless/audio_headless.h"
 #include "platform/headless/display_headless.h"
 #include "platform/headless/input_headless.h"
 #include "platform/headless/message_box_headless.h"
@@ -101,15 +102,15 @@ protected:
     }
 
     // The game started on the view; debugWord as the word "debug" on its command line, movies to play
-    // the logos and the prologue. The start words pass the main menu by; an empty scene starts the game
-    // on its main menu instead.
+    // the logos and the prologue, without sound unless sound_ is set. The start words pass the main menu by;
+    // an empty scene starts the game on its main menu instead.
     bool Start(const char* scene = "Temple", std::int32_t view = 1, bool debugWord = false,
                bool movies = false) {
         game_.startScene = scene;
         game_.startView = view;
         platform::ExitInterception interception;
         try {
-            game_.Init(debugWord, -1, true, !movies);
+            game_.Init(debugWord, -1, !sound_, !movies);
         } catch (const platform::ProcessExit&) {
             return false;
         }
@@ -135,7 +136,12 @@ protected:
     // One frame: ms of the virtual clock, the input passed on, the game's frame; with timerTask_ also
     // the game's timer task once a second, as the program's scheduler runs it.
     void Frame(std::int64_t ms = 20) {
-        platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
+        // With sound the frame waits as the program does, so that the sound's threads and the mixer run
+        // on the virtual clock up to the frame's time; without, the clock is simply moved.
+        if (sound_)
+            platform::WaitFor(static_cast<double>(ms) / 1000);
+        else
+            platform::VirtualClock::AdvanceNanoseconds(ms * 1'000'000);
         Velkgen::DXDispatch(&Velkgen::DispatchEvent());
         game_.FrameTask();
         ++frames_;
@@ -179,6 +185,13 @@ protected:
         platform::VirtualClock::SetNanoseconds(1'000'000'000);
         Menus_FillHooks(GetGameHooks());
         ASSERT_TRUE(Start(""));
+        // With sound, the mixed sound is kept from the main menu on, and the menu's music heard a second.
+        if (sound_) {
+            platform::HeadlessAudio::StartCapture();
+            soundStart_ = platform::VirtualClock::Seconds();
+            for (int i = 0; i < 49; ++i)
+                Frame();
+        }
         Frame();
         ASSERT_EQ(game_.GetMode(0), ModeMainMenu);
         const SaveLoadScreen::Item& newGame = SaveLoadScreen::kChoiceTable[1];
@@ -372,6 +385,11 @@ protected:
     Game game_;
     int frames_ = 0;
     bool timerTask_ = false;
+    // Sound on, as the program starts it: the installed player is initialised and loads the ambience
+    // table and the music list.
+    bool sound_ = false;
+    // The virtual time the kept sound starts at, in seconds.
+    double soundStart_ = 0;
     std::int64_t sinceTimer_ = 0;
 };
 
