@@ -641,6 +641,10 @@ bool TolMuzik_GotoMark(int mark) {
             return false;
         }
         Adpcm_OpenStream(m.adpcmbuf, kApcHeaderSize, &m.datas);
+    } else if (m.marks == nullptr && mark > 0) {
+        // Its marks file was missing or refused: the music plays from its start.
+        TolDebug_Warning("TolMuzik_GotoMark(%d) invalide  tbl_mark=0 : %s", mark, m.path.c_str());
+        return TolMuzik_GotoMark(0);
     } else {
         if (mark < 0 || mark - 1 >= m.markCount || m.marks == nullptr) {
             TolDebug_Fatal("TolMuzik_GotoMark(%d) invalide  tbl_mark=%" PRIXPTR, mark,

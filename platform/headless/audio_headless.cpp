@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint32_t kDefaultRate = 22050;
 constexpr std::uint64_t kCaptureSeconds = 600;
 
-// A 16-bit stereo WAV file written as the output goes; the sizes are filled in when it closes.
+// A 16-bit stereo WAV file written as the output goes, its sizes kept up to date with each piece.
 class WavFileWriter {
 public:
     WavFileWriter() = default;
@@ -51,6 +51,14 @@ public:
             bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
         }
         dataBytes_ += static_cast<std::uint32_t>(std::fwrite(bytes.data(), 1, bytes.size(), file_));
+        // The sizes follow the data, so the file reads whole even when the program ends without closing it.
+        const long end = std::ftell(file_);
+        std::fseek(file_, 4, SEEK_SET);
+        Put32(36 + dataBytes_);
+        std::fseek(file_, 40, SEEK_SET);
+        Put32(dataBytes_);
+        std::fseek(file_, end, SEEK_SET);
+        std::fflush(file_);
     }
 
     bool Close() {

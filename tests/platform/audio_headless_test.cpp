@@ -329,19 +329,26 @@ TEST_F(HeadlessSound, WithVelkgenSoundFileTheOutputGoesToThatFileToo) {
         VirtualClock::Advance(0.1);
         buffer->Stop();
     }
-    device.reset(); // closes the output and its file
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Whole while the output is still open (a program may end without closing it), and once it closes.
+    for (const char* when : {"open", "closed"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "closed")
+            device.reset();
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(file.size(), 44u + 4 * 2205);
+        std::uint32_t riffBytes, dataBytes;
+        std::memcpy(&riffBytes, file.data() + 4, 4);
+        std::memcpy(&dataBytes, file.data() + 40, 4);
+        EXPECT_EQ(riffBytes, 36u + 4 * 2205);
+        EXPECT_EQ(dataBytes, 4u * 2205);
+        std::int16_t samples[4];
+        std::memcpy(samples, file.data() + 44, 8);
+        EXPECT_EQ(samples[0], 3000);
+        EXPECT_EQ(samples[1], 3000);
+        EXPECT_EQ(samples[2], -3000);
+    }
     std::filesystem::remove(path);
-    ASSERT_EQ(file.size(), 44u + 4 * 2205);
-    std::uint32_t dataBytes;
-    std::memcpy(&dataBytes, file.data() + 40, 4);
-    EXPECT_EQ(dataBytes, 4u * 2205);
-    std::int16_t samples[4];
-    std::memcpy(samples, file.data() + 44, 8);
-    EXPECT_EQ(samples[0], 3000);
-    EXPECT_EQ(samples[1], 3000);
-    EXPECT_EQ(samples[2], -3000);
 }
 
 } // namespace

@@ -15,6 +15,7 @@ namespace {
 
 using sound_testing::SoundTest;
 using sound_testing::WriteBytes;
+using testing::Contains;
 using testing::Each;
 using testing::ElementsAre;
 using testing::Eq;
@@ -174,6 +175,32 @@ TEST_F(MuzikTest, MarkZeroOfARawMusicIsItsFirstSample) {
     }
 }
 
+// A chapter may name a mark of a music whose marks file was missing or refused: it plays from its start.
+TEST_F(MuzikTest, AMarkOfAMusicWithoutMarksPlaysItFromItsStart) {
+    constexpr std::size_t kFrames = 150000;
+    std::vector<std::int16_t> samples(2 * kFrames);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<int>(i % 20011) - 10005);
+    std::vector<std::uint8_t> bytes;
+    for (const std::int16_t v : samples) {
+        bytes.push_back(static_cast<std::uint8_t>(v & 0xff));
+        bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
+    }
+    WriteBytes(HardDiskMusic("muzik01.wav"), bytes);
+    Start("muzik01.wav", 0, 0);
+    Tick(20);
+    const std::size_t jumped = platform::HeadlessAudio::Captured().size() / 2;
+    ASSERT_TRUE(TolMuzik_GotoMark(2));
+    Tick(10);
+    const auto heard = Heard(jumped, 2);
+    const std::size_t n = 20000;
+    ASSERT_GE(heard.size(), n);
+    EXPECT_EQ(Agreeing(heard, 0, samples, 0, n), n);
+    EXPECT_THAT(Fatals(), IsEmpty());
+    EXPECT_THAT(Warnings(), Contains(Eq("TolMuzik_GotoMark(2) invalide  tbl_mark=0 : music\\muzik01.wav")));
+    TolMuzik_Close();
+}
+
 TEST_F(MuzikTest, BothWaysAFileEndsOnAChunkPlayThrough) {
     // A whole number of chunks past the first fill; then a mark whose 64 KB end at the file's end.
     constexpr std::size_t kChunks = (kMusicBufferSize + 4 * kMusicChunkSize) / 4;
@@ -245,8 +272,10 @@ TEST_F(MuzikTest, MarkFilesOfWholeAndBrokenRecords) {
     Start("muzik01.apc", 0, 0);
     EXPECT_EQ(TolMuzik_GetMarkCount(), 0);
     EXPECT_THAT(Fatals(), IsEmpty());
-    EXPECT_FALSE(TolMuzik_GotoMark(1));
-    EXPECT_THAT(Fatals(), ElementsAre(HasSubstr("TolMuzik_GotoMark(1) invalide  tbl_mark=")));
+    // Without marks a mark asked for is the music's start: a warning, and the game goes on.
+    EXPECT_TRUE(TolMuzik_GotoMark(1));
+    EXPECT_THAT(Warnings(), Contains(HasSubstr("TolMuzik_GotoMark(1) invalide  tbl_mark=0 : ")));
+    EXPECT_THAT(Fatals(), IsEmpty());
 }
 
 TEST_F(MuzikTest, BadRecordsAreRefusedByNumberAndOffset) {
