@@ -86,8 +86,9 @@ void Fill(RgbaPicture& picture, int left, int top, int right, int bottom, int r,
 }
 
 // The guard: a head, a red tunic as wide as the picture, and two legs; the head sinks by drop pixels
-// (the bow), the legs stand apart by stride (the walk), the spear rises by lift.
-RgbaPicture Guard(int drop, int stride, int lift) {
+// (the bow), the legs stand apart by stride (the walk), the spear rises by lift; talking, his mouth is
+// open by mouth pixels.
+RgbaPicture Guard(int drop, int stride, int lift, int mouth = 0) {
     const int w = kGuardStanding.right - kGuardStanding.left, h = kGuardStanding.bottom - kGuardStanding.top;
     RgbaPicture picture(w, h);
     const int cx = w / 2, cy = 20 + drop;
@@ -95,6 +96,7 @@ RgbaPicture Guard(int drop, int stride, int lift) {
         for (int x = 0; x < w; ++x)
             if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 16 * 16)
                 Fill(picture, x, y, x + 1, y + 1, 225, 180, 140);
+    Fill(picture, cx - 6, cy + 6, cx + 6, cy + 6 + mouth, 70, 15, 15);
     Fill(picture, 6, 38 + drop, w - 6, 46 + drop, 60, 60, 70);         // shoulders
     Fill(picture, 0, 46 + drop, w, h - 70, 160, 30, 35);               // tunic
     Fill(picture, 0, 110 + drop / 2, w, 118 + drop / 2, 200, 170, 40); // belt
@@ -180,6 +182,17 @@ void WriteBanks(const fs::path& spw) {
         standing.push_back(OnFace(kFront, Guard(0, 0, 4 * i), kGuardStanding.left, kGuardStanding.top));
     write(SpwFileName2("Gu", 'A', 1, kCourtView, kCourtView, false, false),
           SpwTool::BuildSpw(standing, withTrailer));
+    // Talking, his mouth opens and closes; the spear stays down.
+    std::vector<SpwFrame> talking;
+    for (int i = 0; i < kGuardTalkingFrames; ++i)
+        talking.push_back(OnFace(kFront,
+                                 Guard(0, 0, 0,
+                                       i == 0   ? 1
+                                       : i == 2 ? 6
+                                                : 3),
+                                 kGuardStanding.left, kGuardStanding.top));
+    write(SpwFileName2("Gu", 'T', kGuardTalking, kCourtView, kCourtView, false, false),
+          SpwTool::BuildSpw(talking, withTrailer));
 
     // The ring, packed.
     std::vector<SpwFrame> ring;
@@ -218,6 +231,7 @@ void WriteScene(const fs::path& game) {
     court.Add(Entry('A', 1, kCourtView, kCourtView));
     court.Add(Entry('A', 2, kCourtView, 1));
     court.Add(Entry('S', 3, kCourtView, kCourtView));
+    court.Add(Entry('T', kGuardTalking, kCourtView, kCourtView));
     court.Add(st::ObjetSpw{"Ring", "Ri", 0, "", kObjetSpwObject});
     court.Add(Entry('A', 1, kCourtView, kCourtView));
     court.Add(st::ObjetSpw{"Fire", "Fi", 0, "", kObjetSpwZone});

@@ -23,6 +23,11 @@ inline constexpr CourtRect kRingRect{0, 330, 320, 370, 360};
 inline constexpr int kGuardArrivalFrames = 6;
 inline constexpr int kGuardBowFrames = 3;
 inline constexpr int kGuardStandingFrames = 2;
+// Talking, his mouth opens and closes over these frames (the bank numbered kGuardTalking).
+inline constexpr int kGuardTalkingFrames = 4;
+inline constexpr int kGuardTalking = 4;
+// His mouth, on the face, where the talking frames differ from the standing ones.
+inline constexpr CourtRect kGuardMouth{0, 180, 172, 200, 184};
 inline constexpr int kRingFrames = 2;
 inline constexpr int kFireFrames = 4;
 // The flame's part on the front face (right edge) and on the right face (left edge).

@@ -42,6 +42,33 @@ protected:
         Frame();
         Frame();
     }
+    // The pixels of the screen over a box of a face, as the view's camera sees it now.
+    static std::vector<std::uint8_t> Pixels(const world::CourtRect& r) {
+        std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+        FaceToScreen(r.face, static_cast<float>(r.left), static_cast<float>(r.top), left, top);
+        FaceToScreen(r.face, static_cast<float>(r.right), static_cast<float>(r.bottom), right, bottom);
+        const testing_golden::RgbPicture screen = Screen();
+        std::vector<std::uint8_t> out;
+        for (std::int32_t y = std::max(top, 0);
+             y < std::min(bottom, static_cast<std::int32_t>(screen.height)); ++y)
+            for (std::int32_t x = std::max(left, 0);
+                 x < std::min(right, static_cast<std::int32_t>(screen.width)); ++x) {
+                const std::size_t at =
+                    (static_cast<std::size_t>(y) * screen.width + static_cast<std::size_t>(x)) * 3;
+                out.insert(out.end(), screen.rgb.begin() + static_cast<std::ptrdiff_t>(at),
+                           screen.rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
+            }
+        return out;
+    }
+    // The different pictures of the guard's mouth over ticks frames.
+    std::set<std::vector<std::uint8_t>> MouthOver(int ticks) {
+        std::set<std::vector<std::uint8_t>> shapes;
+        for (int tick = 0; tick < ticks; ++tick) {
+            Frame();
+            shapes.insert(Pixels(world::kGuardMouth));
+        }
+        return shapes;
+    }
 };
 
 TEST_F(AnimationWalkTest, TheGuardArrivesTheRingIsTakenAndTheFlameSwings) {
@@ -202,6 +229,50 @@ TEST_F(AnimationWalkTest, TheGuardArrivesTheRingIsTakenAndTheFlameSwings) {
 
     EXPECT_TRUE(Errors().empty()) << Errors().front();
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+}
+
+// Spoken to, the guard says his line with his talking bank drawn over his standing loop: his mouth moves
+// while he speaks, and neither before nor after.
+TEST_F(AnimationWalkTest, TheGuardSpokenToMovesHisMouthWhileHeSpeaks) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return Anim("Guard") != nullptr && Anim("Guard")->entry->number == 1; }, 200));
+    ASSERT_TRUE(Settle());
+    GameView& view = TheGameView();
+
+    // Standing, his spear rises and falls but his mouth stays shut.
+    EXPECT_EQ(MouthOver(30).size(), 1U);
+
+    PointAt(world::kGuardStanding, 0.5f, 0.35f);
+    EXPECT_EQ(StrVar("MOUSE_OVER"), "Guard");
+    Click();
+    ASSERT_TRUE(RunUntil([&view] { return view.active && view.speaking; }, 200));
+    ASSERT_GE(view.talkingSlot, 0);
+    EXPECT_EQ(view.GetViewSpw(view.talkingSlot)->entry->number, world::kGuardTalking);
+    EXPECT_EQ(view.GetViewSpw(view.talkingSlot)->entry->state, 'T');
+    std::set<std::vector<std::uint8_t>> speaking;
+    int ticks = 0;
+    bool shot = false;
+    while (view.active && view.speaking && ticks++ < 400) {
+        speaking.insert(Pixels(world::kGuardMouth));
+        // His mouth wide open, and the line's subtitle under him.
+        if (!shot && view.GetSpw(view.talkingSlot)->GetDrawFrame() == 2) {
+            CheckFrame("walk_court_guard_talking.png");
+            shot = true;
+        }
+        Frame();
+    }
+    EXPECT_TRUE(shot);
+    EXPECT_GT(ticks, 100); // the line's five seconds
+    EXPECT_GE(speaking.size(), 3U);
+
+    // The line said, the talking bank is gone and the mouth is still again.
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(view.active);
+    EXPECT_EQ(view.GetSpwCount(), 3);
+    EXPECT_EQ(MouthOver(30).size(), 1U);
+    EXPECT_EQ(StrVar("MOUSE_CLICK"), "");
+
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 } // namespace
