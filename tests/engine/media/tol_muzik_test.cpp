@@ -147,11 +147,21 @@ TEST_F(MuzikTest, AJumpToAMarkIsHeardFromTheMarksSampleOn) {
     EXPECT_THAT(Fatals(), IsEmpty());
 }
 
-// WAV and ZIK music is raw PCM from its first byte: mark 0 is heard from the first sample.
+// WAV and ZIK music is raw PCM from its first byte: mark 0 is heard from the first sample. A chapter may
+// also name a mark of a music whose marks file was missing or refused: it plays from its start.
 TEST_F(MuzikTest, MarkZeroOfARawMusicIsItsFirstSample) {
     constexpr std::size_t kFrames = 150000;
-    for (const char* name : {"muzik01.wav", "muzik02.zik"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        int mark;
+        const char* warning;
+    } cases[] = {
+        {"muzik01.wav", 0, nullptr},
+        {"muzik02.zik", 0, nullptr},
+        {"muzik01.wav", 2, "TolMuzik_GotoMark(2) invalide  tbl_mark=0 : music\\muzik01.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " mark " << c.mark);
         std::vector<std::int16_t> samples(2 * kFrames);
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<std::int16_t>(static_cast<int>(i % 20011) - 10005);
@@ -160,45 +170,21 @@ TEST_F(MuzikTest, MarkZeroOfARawMusicIsItsFirstSample) {
             bytes.push_back(static_cast<std::uint8_t>(v & 0xff));
             bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
         }
-        WriteBytes(HardDiskMusic(name), bytes);
-        Start(name, 0, 0);
+        WriteBytes(HardDiskMusic(c.name), bytes);
+        Start(c.name, 0, 0);
         Tick(20);
         const std::size_t jumped = platform::HeadlessAudio::Captured().size() / 2;
-        ASSERT_TRUE(TolMuzik_GotoMark(0));
+        ASSERT_TRUE(TolMuzik_GotoMark(c.mark));
         Tick(10);
         const auto heard = Heard(jumped, 2);
         const std::size_t n = 20000;
         ASSERT_GE(heard.size(), n);
         EXPECT_EQ(Agreeing(heard, 0, samples, 0, n), n);
         EXPECT_THAT(Fatals(), IsEmpty());
+        if (c.warning != nullptr)
+            EXPECT_THAT(Warnings(), Contains(Eq(c.warning)));
         TolMuzik_Close();
     }
-}
-
-// A chapter may name a mark of a music whose marks file was missing or refused: it plays from its start.
-TEST_F(MuzikTest, AMarkOfAMusicWithoutMarksPlaysItFromItsStart) {
-    constexpr std::size_t kFrames = 150000;
-    std::vector<std::int16_t> samples(2 * kFrames);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(static_cast<int>(i % 20011) - 10005);
-    std::vector<std::uint8_t> bytes;
-    for (const std::int16_t v : samples) {
-        bytes.push_back(static_cast<std::uint8_t>(v & 0xff));
-        bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
-    }
-    WriteBytes(HardDiskMusic("muzik01.wav"), bytes);
-    Start("muzik01.wav", 0, 0);
-    Tick(20);
-    const std::size_t jumped = platform::HeadlessAudio::Captured().size() / 2;
-    ASSERT_TRUE(TolMuzik_GotoMark(2));
-    Tick(10);
-    const auto heard = Heard(jumped, 2);
-    const std::size_t n = 20000;
-    ASSERT_GE(heard.size(), n);
-    EXPECT_EQ(Agreeing(heard, 0, samples, 0, n), n);
-    EXPECT_THAT(Fatals(), IsEmpty());
-    EXPECT_THAT(Warnings(), Contains(Eq("TolMuzik_GotoMark(2) invalide  tbl_mark=0 : music\\muzik01.wav")));
-    TolMuzik_Close();
 }
 
 TEST_F(MuzikTest, BothWaysAFileEndsOnAChunkPlayThrough) {
