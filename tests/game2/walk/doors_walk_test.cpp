@@ -21,10 +21,6 @@ protected:
         WalkTest::SetUp();
         FillPlayHooks();
     }
-    void PointTo(std::int32_t x, std::int32_t y) {
-        platform::HeadlessInput::PointerTo(x, y);
-        Frame();
-    }
 };
 
 TEST_F(DoorsWalkTest, FromTheVillageIntoEveryPlaceAndBack) {

@@ -47,10 +47,6 @@ protected:
             GameIconBar().Close();
         WalkTest::TearDown();
     }
-    void PointTo(std::int32_t x, std::int32_t y) {
-        platform::HeadlessInput::PointerTo(x, y);
-        Frame();
-    }
     void ClickAt(std::int32_t x, std::int32_t y) {
         PointTo(x, y);
         Click();

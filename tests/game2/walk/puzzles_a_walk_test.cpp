@@ -33,10 +33,6 @@ protected:
         Face(zone);
         Click();
     }
-    void PointTo(std::int32_t x, std::int32_t y) {
-        platform::HeadlessInput::PointerTo(x, y);
-        Frame();
-    }
     void PressAt(std::int32_t x, std::int32_t y) {
         PointTo(x, y);
         Click();

@@ -48,10 +48,6 @@ protected:
         MinTable.ClearMarks();
         WalkTest::TearDown();
     }
-    void PointTo(std::int32_t x, std::int32_t y, std::int64_t ms = 20) {
-        platform::HeadlessInput::PointerTo(x, y);
-        Frame(ms);
-    }
     void ClickAt(std::int32_t x, std::int32_t y) {
         PointTo(x, y);
         Click();

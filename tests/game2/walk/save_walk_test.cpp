@@ -47,10 +47,6 @@ protected:
         WalkTest::SetUp();
         FillPlayHooks();
     }
-    void PointTo(std::int32_t x, std::int32_t y) {
-        platform::HeadlessInput::PointerTo(x, y);
-        Frame();
-    }
     std::string ViewName() const {
         return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->name : std::string();
     }

@@ -124,6 +124,11 @@ protected:
         Puzzles_FillHooks(GetGameHooks().puzzles);
         SaveGame_FillHooks(GetGameHooks().saves);
     }
+    // The pointer moved to a point of the screen; a frame of ms milliseconds.
+    void PointTo(std::int32_t x, std::int32_t y, std::int64_t ms = 20) {
+        platform::HeadlessInput::PointerTo(x, y);
+        Frame(ms);
+    }
     // The pointer moved to where a direction of the view's cube lies on the screen; two frames.
     void PointAt(float x, float y, float z) {
         GameView& view = TheGameView();
