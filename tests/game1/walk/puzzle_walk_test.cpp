@@ -8,7 +8,6 @@
 // against their golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
-#include "tests/game2/core/golden_png.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +19,11 @@
 
 namespace {
 
-using walk_testing::FrameName;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
 // One frame in a second is written: the golden frames are among them.
 constexpr int kFramesEvery = 60;
-
-struct GoldenFrame {
-    int frame;
-    const char* shows;
-};
 
 // The lines that contain the text, in order.
 std::vector<std::string> Containing(const std::vector<std::string>& lines, const std::string& text) {
@@ -41,20 +34,7 @@ std::vector<std::string> Containing(const std::vector<std::string>& lines, const
     return found;
 }
 
-class PuzzleWalkTest : public walk_testing::WalkFixture {
-protected:
-    void ExpectGolden(const std::vector<GoldenFrame>& frames, const std::string& prefix) {
-        for (const GoldenFrame& golden : frames) {
-            ASSERT_EQ((golden.frame - 1) % kFramesEvery, 0) << golden.frame << " is not written";
-            testing_golden::RgbPicture picture;
-            ASSERT_TRUE(testing_golden::ReadPng((frames_ / FrameName(golden.frame)).string(), picture))
-                << FrameName(golden.frame);
-            const std::string difference = testing_golden::CompareWithGolden(
-                picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + prefix + FrameName(golden.frame));
-            EXPECT_EQ(difference, "") << golden.shows;
-        }
-    }
-};
+class PuzzleWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(PuzzleWalkTest, TheChestTheStatuettesAndTheAxleAreSolved) {
     const testing_files::ChildResult result =
@@ -116,7 +96,7 @@ TEST_F(PuzzleWalkTest, TheChestTheStatuettesAndTheAxleAreSolved) {
                    "the altar: the six statuettes on their own places, rising and falling"},
                   {2521 + walk_testing::kPlayerPageFrames,
                    "the axle: the discs in the order 5-3-1-4-2, the drawbridge down"}},
-                 "puzzle-walk-");
+                 kFramesEvery, "puzzle-walk-");
 }
 
 class PuzzleBoardsWalkTest : public PuzzleWalkTest {};
@@ -173,7 +153,7 @@ TEST_F(PuzzleBoardsWalkTest, TheThreeBoardsTheStatueTheSkullAndTheCrossAreSolved
                   {2881, "the skull with its first relic, the relic still in hand"},
                   {3121, "the skull seen again from IR 41, with its relic"},
                   {3601, "the cross hung on the first place of the wall"}},
-                 "puzzle-boards-walk-");
+                 kFramesEvery, "puzzle-boards-walk-");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // of its log.
 #pragma once
 
+#include "tests/game2/core/golden_png.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/save/save_writer.h"
@@ -235,9 +236,30 @@ inline void WriteSave(const fs::path& work, const SaveStart& start) {
                                      save_tool::Pack(save_tool::BuildPayload(values))));
 }
 
+// A frame of a walk compared with its golden picture, and what it shows.
+struct GoldenFrame {
+    int frame;
+    const char* shows;
+};
+
 // A fresh copy of the installed world to play in, with folders for the frames and the settings.
 class WalkFixture : public testing::Test {
 protected:
+    // Each frame, one the walk wrote (one in framesEvery), against its golden picture, named by the prefix
+    // and the frame's name in the test's golden folder (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+    void ExpectGolden(const std::vector<GoldenFrame>& frames, int framesEvery,
+                      const std::string& prefix) const {
+        for (const GoldenFrame& golden : frames) {
+            ASSERT_EQ((golden.frame - 1) % framesEvery, 0) << golden.frame << " is not written";
+            testing_golden::RgbPicture picture;
+            ASSERT_TRUE(testing_golden::ReadPng((frames_ / FrameName(golden.frame)).string(), picture))
+                << FrameName(golden.frame);
+            const std::string difference = testing_golden::CompareWithGolden(
+                picture, std::string(VELKGEN_GOLDEN_DIR) + "/" + prefix + FrameName(golden.frame));
+            EXPECT_EQ(difference, "") << golden.shows;
+        }
+    }
+
     void SetUp() override {
         ASSERT_TRUE(fs::is_directory(World() / "install")) << "the world of world1.build is missing";
         work_ = folder_.Path() / "game";
