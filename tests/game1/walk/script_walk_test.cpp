@@ -112,10 +112,11 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
                                         "------- Warp tv0025.hnm ------- chapter 1 --"}));
     const auto in = [&](const std::string& line) { return std::find(log.begin(), log.end(), line); };
 
-    // What the script's timer passes and passes saw: the frames set (VU_FRAMES) and the horse running
-    // over all its frames once pushed past its end (VU_CHEVAL), the rat demon rewound to its first frame
-    // when its event ended (DEMON_VU), the camera pitched (VU_PITCH), the key in hand on arrival in view
-    // 123 (CLE_EN_MAIN), the priest's event ended (CHAC_VU); the second chapter's init section (SCENE_VUE).
+    // What the script's passes saw: the frames set (VU_FRAMES), the actor frozen at his frame 15 until the
+    // next click (VU_FIGE), the horse running over all its frames once pushed past its end (VU_CHEVAL), the
+    // rat demon rewound to its first frame when its event ended (DEMON_VU), the camera pitched (VU_PITCH),
+    // the key in hand on arrival in view 123 (CLE_EN_MAIN), the priest's event ended (CHAC_VU); the second
+    // chapter's init section (SCENE_VUE).
     // The horse's frame (FRAMECHEVAL) is left out.
     std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
     std::erase_if(variables, [](const std::string& v) { return v.rfind("FRAMECHEVAL=", 0) == 0; });
@@ -134,6 +135,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
                                                    "ETAPE_SCENE=12",
                                                    "SCENE_VUE=2",
                                                    "VU_FRAMES=1",
+                                                   "VU_FIGE=1",
                                                    "VU_CHEVAL=1",
                                                    "VU_PITCH=1",
                                                    "DEMON_VU=1",
@@ -151,6 +153,17 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
     EXPECT_EQ(*(dog + 1), "interp: SET (AngleWarpYNow=10)");
     EXPECT_EQ(std::count(log.begin(), log.end(), "interp: SET(SpecialEventDone=1)"), 2);
     EXPECT_NE(in("interp: SET(SpecialEventDone=7)"), log.end());
+
+    // The music from one of the two marks the script names.
+    const auto music = in("interp: SET (STARTMUSIK=1-1,1-2)");
+    ASSERT_NE(music, log.end());
+    const auto chosen = std::find_if(music, log.end(), [](const std::string& line) {
+        return line.rfind("Interp_SelectMusic() : mus 1, marque ", 0) == 0;
+    });
+    ASSERT_NE(chosen, log.end());
+    EXPECT_TRUE(*chosen == "Interp_SelectMusic() : mus 1, marque 1, loop 0" ||
+                *chosen == "Interp_SelectMusic() : mus 1, marque 2, loop 0")
+        << *chosen;
 
     // The second disc's sound, opened from the second drive between the two disc changes.
     const auto second = std::find_if(log.begin(), log.end(), [](const std::string& line) {
