@@ -78,6 +78,31 @@ struct Seen {
     Box door;
 };
 
+// The actor and the horse along the frames: both shown, then both gone for five frames or more (hidden),
+// both shown again, and only after that their second animations, each in place of its first; "" when so.
+std::string HiddenShownAndHandedOver(const std::vector<Seen>& frames) {
+    const auto firstOf = [&](int Seen::*colour) {
+        return std::find_if(frames.begin(), frames.end(), [&](const Seen& s) { return s.*colour > 100; });
+    };
+    const auto actorSecond = firstOf(&Seen::actorSecond), horseSecond = firstOf(&Seen::horseSecond);
+    if (actorSecond == frames.end() || horseSecond == frames.end())
+        return "a second animation never shows";
+    const auto handedOver = std::min(actorSecond, horseSecond);
+    const auto both = [](const Seen& s) { return s.actor > 100 && s.horse > 100; };
+    const auto hidden = std::find_if(frames.begin(), handedOver,
+                                     [](const Seen& s) { return s.actor == 0 && s.horse == 0; });
+    if (hidden == handedOver || hidden == frames.begin() || !both(*(hidden - 1)))
+        return "never hidden, or not shown before";
+    const auto shown = std::find_if(hidden, handedOver, both);
+    if (shown == handedOver)
+        return "never shown again before the second animations, hidden at " + std::to_string(hidden->frame);
+    if (shown - hidden < 5)
+        return "hidden for less than five frames, at " + std::to_string(hidden->frame);
+    if (actorSecond->actor != 0 || horseSecond->horse != 0)
+        return "a first animation still shows beside its second";
+    return "";
+}
+
 class ScriptWalkTest : public walk_testing::WalkFixture {
 protected:
     testing_golden::RgbPicture Frame(int n) {
@@ -145,7 +170,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
 
     // The rat demon squeaks at its frame 51, before its event ends; the dog demon's ends at once.
     const auto squeak = in("interp: SET(NewSound=203)");
-    ASSERT_NE(squeak, log.end());
+    EXPECT_NE(squeak, log.end()) << "no squeak";
     EXPECT_LT(in("interp: SET (TestSpecialEvent=1)"), squeak);
     EXPECT_LT(squeak, in("interp: SET(SpecialEventDone=1)"));
     const auto dog = in("interp: SET (TestSpecialEvent=2)");
@@ -169,7 +194,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
     const auto second = std::find_if(log.begin(), log.end(), [](const std::string& line) {
         return line.rfind("TOL OPEN R (e:\\datas_t2\\apc\\sound003.apc) = ", 0) == 0;
     });
-    ASSERT_NE(second, log.end());
+    EXPECT_NE(second, log.end()) << "the second disc's sound never opened";
     EXPECT_LT(in("interp: SET (CHANGECD=3)"), second);
     EXPECT_GT(in("interp: SET (CHANGECD=2)"), second);
 
@@ -184,31 +209,8 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
         return frames;
     };
 
-    // The actor and the horse hidden (both gone for a while), shown again, then their second animations,
-    // which show only after that, once the first have played out.
-    {
-        const std::vector<Seen> frames = look(kFiguresFrom, kFiguresTo);
-        const auto hidden = std::find_if(frames.begin(), frames.end(),
-                                         [](const Seen& s) { return s.actor == 0 && s.horse == 0; });
-        ASSERT_NE(hidden, frames.end()) << "the actor and the horse never hidden";
-        const auto shown =
-            std::find_if(hidden, frames.end(), [](const Seen& s) { return s.actor > 100 && s.horse > 100; });
-        ASSERT_NE(shown, frames.end()) << "never shown again";
-        EXPECT_GE(shown - hidden, 5) << "hidden from " << hidden->frame << " to " << shown->frame;
-        ASSERT_NE(hidden, frames.begin());
-        EXPECT_GT((hidden - 1)->actor, 100);
-        EXPECT_GT((hidden - 1)->horse, 100);
-        const auto firstOf = [&](int Seen::*colour) {
-            return std::find_if(frames.begin(), frames.end(), [&](const Seen& s) { return s.*colour > 100; });
-        };
-        const auto actorSecond = firstOf(&Seen::actorSecond), horseSecond = firstOf(&Seen::horseSecond);
-        ASSERT_NE(actorSecond, frames.end()) << "the actor's second animation never shows";
-        ASSERT_NE(horseSecond, frames.end()) << "the horse's second animation never shows";
-        EXPECT_GT(actorSecond, shown);
-        EXPECT_GT(horseSecond, shown);
-        EXPECT_EQ(actorSecond->actor, 0) << "one animation of the actor at a time, " << actorSecond->frame;
-        EXPECT_EQ(horseSecond->horse, 0) << "one animation of the horse at a time, " << horseSecond->frame;
-    }
+    // The actor and the horse hidden (both gone for a while), shown again, then their second animations.
+    EXPECT_EQ(HiddenShownAndHandedOver(look(kFiguresFrom, kFiguresTo)), "");
 
     // On the way to view 123 the field of view narrows: the door grows wider frame by frame, to more than
     // twice its width, and the view then changes at once.
@@ -220,7 +222,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
             if (run > best)
                 best = run, bestEnd = i;
         }
-        ASSERT_GE(best, 5u) << "the door never grows over six frames in a row";
+        EXPECT_GE(best, 5u) << "the door never grows over six frames in a row";
         const Seen& first = frames[bestEnd - best];
         const Seen& last = frames[bestEnd];
         EXPECT_GT(last.door.Width(), 2 * first.door.Width()) << first.frame << " to " << last.frame;
