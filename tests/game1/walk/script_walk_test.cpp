@@ -89,8 +89,8 @@ std::string HiddenShownAndHandedOver(const std::vector<Seen>& frames) {
         return "a second animation never shows";
     const auto handedOver = std::min(actorSecond, horseSecond);
     const auto both = [](const Seen& s) { return s.actor > 100 && s.horse > 100; };
-    const auto hidden = std::find_if(frames.begin(), handedOver,
-                                     [](const Seen& s) { return s.actor == 0 && s.horse == 0; });
+    const auto hidden =
+        std::find_if(frames.begin(), handedOver, [](const Seen& s) { return s.actor == 0 && s.horse == 0; });
     if (hidden == handedOver || hidden == frames.begin() || !both(*(hidden - 1)))
         return "never hidden, or not shown before";
     const auto shown = std::find_if(hidden, handedOver, both);
@@ -244,6 +244,21 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
                   {kNoGrid, "no grid once her subjects are cleared"},
                   {kMessage, "the curtain's message, on two lines"}},
                  kFramesEvery, "script-");
+}
+
+// tools/world1/data/walk-script-way.txt: the stage is reached in play, by the passage behind the player in
+// the annex.
+class ScriptWayWalkTest : public walk_testing::WalkFixture {};
+
+TEST_F(ScriptWayWalkTest, TheStageIsReachedFromTheAnnex) {
+    walk_testing::WriteSave(work_, {"Annexe.wam", 4, {}, {}});
+    const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-script-way.txt", 60);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(log, "------- Warp"),
+              (std::vector<std::string>{"------- Warp an0004.hnm ------- chapter 1 --",
+                                        "------- Warp tv0025.hnm ------- chapter 1 --"}));
 }
 
 } // namespace
