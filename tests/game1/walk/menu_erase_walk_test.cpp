@@ -69,10 +69,11 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
     for (int slot = 0; slot < 6; ++slot)
         EXPECT_EQ(fs::exists(SaveFile(work_, slot)), slot != 0) << "slot " << slot;
 
-    ExpectGolden({{601, "the disk-error page over the dimmed menu, its message shown"},
-                  {1081, "the list scrolled to the oldest save, the erase question with its text on yes"},
-                  {1231, "the list built again with the five saves left, the slider at the end of its track"}},
-                 kFramesEvery, "menu-erase-walk-");
+    ExpectGolden(
+        {{601, "the disk-error page over the dimmed menu, its message shown"},
+         {1081, "the list scrolled to the oldest save, the erase question with its text on yes"},
+         {1231, "the list built again with the five saves left, the slider at the end of its track"}},
+        kFramesEvery, "menu-erase-walk-");
 }
 
 } // namespace

@@ -213,8 +213,14 @@ inline void WriteSave(const fs::path& work, const SaveStart& start) {
     values.chapter = 1;
     values.vueId = start.view;
     // 14 December 2026 is a Monday (day of week 1).
-    values.saveTime = {2026, 12, static_cast<std::uint16_t>(((start.day - 13) % 7 + 7) % 7),
-                       static_cast<std::uint16_t>(start.day), 4, 0, 0, 0};
+    values.saveTime = {2026,
+                       12,
+                       static_cast<std::uint16_t>(((start.day - 13) % 7 + 7) % 7),
+                       static_cast<std::uint16_t>(start.day),
+                       4,
+                       0,
+                       0,
+                       0};
     values.yaw = start.yaw;
     values.mayaCells = {"0000000000000000", "0000000000000000", "0000000000000000"};
     values.crane = {'0', '1', '9', '9', '9', '9', '9', 0};
