@@ -70,7 +70,8 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
         EXPECT_EQ(fs::exists(SaveFile(work_, slot)), slot != 0) << "slot " << slot;
 
     ExpectGolden(
-        {{601, "the disk-error page over the dimmed menu, its message shown"},
+        {{391, "the main page after no at the save question: the question gone, the panel slid shut"},
+         {601, "the disk-error page over the dimmed menu, its message shown"},
          {1081, "the list scrolled to the oldest save, the erase question with its text on yes"},
          {1231, "the list built again with the five saves left, the slider at the end of its track"}},
         kFramesEvery, "menu-erase-walk-");
