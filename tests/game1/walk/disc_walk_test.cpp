@@ -91,6 +91,22 @@ protected:
         return {{"VELKGEN_DISC_DRIVES", drives}};
     }
 
+    // Plays the walk with the second disc's drive empty until the log shows the change-disc screen, when
+    // the watcher puts the disc in; the program must have ended, the disc put in, and its log is read.
+    std::vector<std::string> PlayWithTheDiscComing(const std::string& walk, bool withContents) {
+        const std::map<std::string, std::string> drives = Drives(withContents);
+        testing_files::ChildResult result;
+        bool inserted = false;
+        {
+            DiscWatcher watcher(work_ / kTolLogFile, kScreenShown, SecondMarker(), secondDrive_);
+            result = walk_testing::PlayWalk(Folders(), walk, kFramesEvery, drives);
+            inserted = watcher.Inserted();
+        }
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_TRUE(inserted);
+        return Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    }
+
     // The second disc's marker, which makes the drive hold it.
     static fs::path SecondMarker() {
         return walk_testing::World() / "disc2" / "datas_t2" / "spf" / "cerceris.spr";
@@ -117,17 +133,7 @@ class DiscLoadWalkTest : public DiscWalkTest {};
 
 TEST_F(DiscLoadWalkTest, ASaveWhoseDiscIsMissingIsLoadedOnceTheDiscIsIn) {
     walk_testing::WriteSave(work_, {"Enigmes.wam", 55, {{"MONDE", 2}}, {"BAGUETTE"}});
-    const std::map<std::string, std::string> drives = Drives(true);
-    testing_files::ChildResult result;
-    bool inserted = false;
-    {
-        DiscWatcher watcher(work_ / kTolLogFile, kScreenShown, SecondMarker(), secondDrive_);
-        result = walk_testing::PlayWalk(Folders(), "walk-disc-load.txt", kFramesEvery, drives);
-        inserted = watcher.Inserted();
-    }
-    ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_TRUE(inserted);
-    const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    const std::vector<std::string> log = PlayWithTheDiscComing("walk-disc-load.txt", true);
 
     // The player page's load asks for the second disc; once it is in, the load goes on: the board's view,
     // and the dump of the load's end; the close button's end.
@@ -158,17 +164,7 @@ class DiscChangeWalkTest : public DiscWalkTest {};
 
 TEST_F(DiscChangeWalkTest, TheScriptChangesToAWorldWhoseDiscIsMissingAndGoesOnOnceItIsIn) {
     walk_testing::WriteSave(work_, {"Tolvaren.wam", 3, {}, {}});
-    const std::map<std::string, std::string> drives = Drives(false);
-    testing_files::ChildResult result;
-    bool inserted = false;
-    {
-        DiscWatcher watcher(work_ / kTolLogFile, kScreenShown, SecondMarker(), secondDrive_);
-        result = walk_testing::PlayWalk(Folders(), "walk-disc-change.txt", kFramesEvery, drives);
-        inserted = watcher.Inserted();
-    }
-    ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_TRUE(inserted);
-    const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    const std::vector<std::string> log = PlayWithTheDiscComing("walk-disc-change.txt", false);
 
     // The way out's script stops at the change of world until the disc is in, then sets EXIT, which ends
     // the game.
