@@ -41,6 +41,7 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
         walk_testing::WriteSave(work_, start);
     }
     // The next save goes to slot 6, written first under a temporary name: there it meets a full disk.
+    ASSERT_TRUE(fs::is_character_file("/dev/full")) << "the walk needs the always-full device";
     const fs::path full = SaveFile(work_, 6).string() + ".tmp";
     fs::create_symlink("/dev/full", full);
 
