@@ -39,12 +39,14 @@ TEST_F(MovesWalkTest, AnAimedExitIntoAnotherSceneFileAViewOfTgaFacesAndTheDialog
 
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::SavedGameWarnings());
-    // The well is no view: no view is entered between the garden and the greenhouse.
+    // The well is no view: no view is entered between the garden and the greenhouse. The greenhouse's door
+    // leads back to the garden at its second click.
     EXPECT_EQ(Starting(log, "------- Warp"),
               (std::vector<std::string>{"------- Warp an0004.hnm ------- chapter 1 --",
                                         "------- Warp tv0091.hnm ------- chapter 1 --",
                                         "------- Warp tv0092.hnm ------- chapter 1 --",
-                                        "------- Warp tv0093.hnm ------- chapter 1 --"}));
+                                        "------- Warp tv0093.hnm ------- chapter 1 --",
+                                        "------- Warp tv0092.hnm ------- chapter 1 --"}));
 
     // What the moves read, in order. A file opened is logged with the number it got, which is not the
     // walk's. Into the garden: the guard's overlay for the pair of views, found in the gallery's file
@@ -68,7 +70,8 @@ TEST_F(MovesWalkTest, AnAimedExitIntoAnotherSceneFileAViewOfTgaFacesAndTheDialog
         files({"wam\\Galerie.wam", "d:\\datas_t2\\spf\\gd091092.spr", "wam\\Jardin.wam",
                "d:\\datas_t2\\warp\\tv0092.hnm", "d:\\datas_t2\\hnm\\traj9192.hnm"}),
         (std::vector<std::string>{"wam\\Galerie.wam", "d:\\datas_t2\\spf\\gd091092.spr", "wam\\Jardin.wam",
-                                  "d:\\datas_t2\\warp\\tv0092.hnm", "d:\\datas_t2\\hnm\\traj9192.hnm"}));
+                                  "d:\\datas_t2\\warp\\tv0092.hnm", "d:\\datas_t2\\hnm\\traj9192.hnm",
+                                  "d:\\datas_t2\\warp\\tv0092.hnm"}));
     EXPECT_EQ(
         files({"d:\\datas_t2\\warp\\tv0093.hnm", "d:\\datas_t2\\warp\\tvft0093.tga",
                "d:\\datas_t2\\warp\\tvbk0093.tga", "d:\\datas_t2\\warp\\tvup0093.tga",
@@ -98,11 +101,13 @@ TEST_F(MovesWalkTest, AnAimedExitIntoAnotherSceneFileAViewOfTgaFacesAndTheDialog
             "DIALOG: Initialisation (dial:20)", "TOL OPEN R (d:\\datas_t2\\apc\\dial\\020001.apc)",
             "DIALOG: Fermeture du mode dialogue.", "interp: SET (DIAL=21)",
             "DIALOG: Initialisation (dial:21)", "TOL OPEN R (d:\\datas_t2\\apc\\dial\\021001.apc)",
-            "DIALOG: Fermeture du mode dialogue.", "interp: SET (SERRE_VUE=2)"}));
+            "DIALOG: Fermeture du mode dialogue.", "interp: SET (SERRE_VUE=2)",
+            "Condition verifiée:/con (VUE=93)&(DEPARTVUE=92)&(SERRE_VUE=2)", "interp: SET (SERRE_VUE=3)",
+            "interp: SET (ABORTDEPART=1)"}));
     const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
-    EXPECT_NE(std::find(variables.begin(), variables.end(), "VUE=93"), variables.end());
-    EXPECT_NE(std::find(variables.begin(), variables.end(), "LASTVUE=92"), variables.end());
-    EXPECT_NE(std::find(variables.begin(), variables.end(), "SERRE_VUE=2"), variables.end());
+    EXPECT_NE(std::find(variables.begin(), variables.end(), "VUE=92"), variables.end());
+    EXPECT_NE(std::find(variables.begin(), variables.end(), "LASTVUE=93"), variables.end());
+    EXPECT_NE(std::find(variables.begin(), variables.end(), "SERRE_VUE=3"), variables.end());
 
     ExpectGolden({{261, "the end of the gallery's aimed turn: left and up, to the arcades and the vault, "
                         "not to the passage clicked"},
