@@ -70,14 +70,20 @@ check() {
     done
     [ -n "$window" ] || { echo "$name: no box"; cat "$work/out.txt" "$work/err.txt"; return 1; }
     read -r id x y <<<"$window"
-    sleep 0.5 # drawn
     case "$action" in
     click)
-        import -window "$id" "$work/box.png" 2>"$work/import.log" || { cat "$work/import.log"; return 1; }
+        # The box may still be drawing on a busy machine: its picture is taken again until its buttons
+        # show.
         count=1
         [ "$kind" = yesno ] && count=2
-        mapfile -t places < <(buttons "$work/box.png" "$count")
-        [ "${#places[@]}" = "$count" ] || { echo "$name: $count buttons not found in the box"; return 1; }
+        places=()
+        for _ in $(seq 50); do
+            sleep 0.2
+            import -window "$id" "$work/box.png" 2>"$work/import.log" || continue
+            mapfile -t places < <(buttons "$work/box.png" "$count")
+            [ "${#places[@]}" = "$count" ] && break
+        done
+        [ "${#places[@]}" = "$count" ] || { echo "$name: $count buttons not found in the box"; cat "$work/import.log"; return 1; }
         read -r bx by <<<"${places[$((argument - 1))]}"
         xdotool mousemove $((x + bx)) $((y + by))
         sleep 0.2
@@ -86,8 +92,13 @@ check() {
         xdotool mouseup 1
         ;;
     key)
+        # The key goes to the box once it has the focus.
         xdotool mousemove $((x + 2)) $((y + 2))
-        xdotool windowfocus "$id" 2>/dev/null
+        for _ in $(seq 50); do
+            xdotool windowfocus "$id" 2>/dev/null
+            sleep 0.1
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((id))" ] && break
+        done
         sleep 0.2
         xdotool key "$argument"
         ;;

@@ -92,6 +92,10 @@ void WriteSpiderViews(const std::filesystem::path& outFolder);
 // its panorama, the canoe's river, tiles, depth renders, sprite banks, databases and sounds.
 void WriteCanoeViews(const std::filesystem::path& outFolder);
 
+// The description (tools/dialogue) of the greenhouse's dialogues, 20 over its video and 21 with DS on
+// screen (tools/world1/world1_greenhouse.cpp); they join the first world's dialogue files.
+std::string GreenhouseDialogues();
+
 // Builds the world. Throws std::runtime_error naming the file and line of a fault.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);
 

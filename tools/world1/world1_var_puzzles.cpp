@@ -320,7 +320,7 @@ void WriteVariablePuzzleViews(const fs::path& outFolder) {
     WriteAnimations(data / "spw");
     WriteSounds(data / "apc");
     DialogueTool::WriteDialogueWithVoices(std::string(DialogueTool::SampleDescriptionText()) +
-                                              PoetDialogues(),
+                                              PoetDialogues() + GreenhouseDialogues(),
                                           outFolder / "install", outFolder / "disc1");
 }
 

@@ -2,7 +2,8 @@
 // Pirogue.wam, whose script allows the canoe; a click on the boat starts it, the board is solved by
 // mouse and the canoe launched. Checked: the loop type 9 while the canoe runs and the view's after, the
 // seven stones' sounds in order, the end written to the script variables, and one frame of the run against
-// its golden picture (VELKGEN_UPDATE_GOLDEN=1 rewrites it).
+// its golden picture (VELKGEN_UPDATE_GOLDEN=1 rewrites it). Played a second time in the same folders, the
+// game reads the settings file and the canoe's depth caches that the first game wrote.
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
 #include "tests/game2/core/golden_png.h"
@@ -11,17 +12,40 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
 constexpr int kFramesEvery = 600;
 // The canoe on the ring, three stones passed.
 constexpr int kRunFrame = 1201;
+
+// The log's lines that contain the text.
+std::vector<std::string> Containing(const std::vector<std::string>& log, const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : log)
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// The frame of the canoe on the ring against its golden picture.
+void ExpectTheRunFrame(const std::filesystem::path& frames) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", kRunFrame);
+    testing_golden::RgbPicture picture;
+    ASSERT_TRUE(testing_golden::ReadPng((frames / name).string(), picture)) << name;
+    EXPECT_EQ(
+        testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/canoe-walk-" + name),
+        "")
+        << "the canoe on the ring";
+}
 
 // The log's lines from the first that starts with the prefix on (none when it is missing).
 std::vector<std::string> From(const std::vector<std::string>& log, const std::string& prefix) {
@@ -67,14 +91,35 @@ TEST_F(CanoeWalkTest, TheBoardIsSolvedByMouseAndTheCanoeRunsToItsEnd) {
     for (const char* expected : {"VUE=402", "ENABLE_PZ_PIROG=1", "FINPIROGUE=1", "PIROGUE_JUSTFINISHED=1"})
         EXPECT_NE(std::find(variables.begin(), variables.end(), expected), variables.end()) << expected;
 
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", kRunFrame);
-    testing_golden::RgbPicture picture;
-    ASSERT_TRUE(testing_golden::ReadPng((frames_ / name).string(), picture)) << name;
-    EXPECT_EQ(
-        testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/canoe-walk-" + name),
-        "")
-        << "the canoe on the ring";
+    ExpectTheRunFrame(frames_);
+}
+
+class CanoeSecondGameWalkTest : public walk_testing::WalkFixture {};
+
+TEST_F(CanoeSecondGameWalkTest, TheSettingsAndTheDepthCachesOfTheFirstGameAreReadBack) {
+    // The first game finds no settings file and cuts the depths from the renders, writing their caches
+    // and, at its end, the settings.
+    ASSERT_EQ(walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kFramesEvery).exitCode, 0);
+    const std::vector<std::string> first = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    EXPECT_FALSE(Containing(first, "TolFile_Open(tolvar2.cfg) : erreur systeme").empty());
+    EXPECT_FALSE(Containing(first, "pz_pirog\\zbf\\pzA10001.zbf").empty());
+    ASSERT_TRUE(fs::exists(work_ / "tolvar2.cfg"));
+    fs::remove_all(frames_);
+    fs::create_directories(frames_);
+
+    // The second, in the same working and cache folders, reads both back: no render is opened, and the
+    // canoe runs over the same depths.
+    const testing_files::ChildResult second =
+        walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kFramesEvery);
+    ASSERT_EQ(second.exitCode, 0) << second.standardError;
+    const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    EXPECT_EQ(Containing(log, "tolvar2.cfg) : erreur"), std::vector<std::string>{});
+    EXPECT_EQ(Containing(log, ".zbf"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
+    const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
+    EXPECT_NE(std::find(variables.begin(), variables.end(), "FINPIROGUE=1"), variables.end());
+    ExpectTheRunFrame(frames_);
 }
 
 } // namespace

@@ -246,8 +246,8 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
                  kFramesEvery, "script-");
 }
 
-// tools/world1/data/walk-script-way.txt: the stage is reached in play, by the passage behind the player in
-// the annex.
+// tools/world1/data/walk-script-way.txt: the stage is reached in play, by the passage on the annex's left
+// wall.
 class ScriptWayWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(ScriptWayWalkTest, TheStageIsReachedFromTheAnnex) {

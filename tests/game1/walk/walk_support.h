@@ -203,13 +203,24 @@ struct SaveStart {
     std::map<std::string, int> variables;
     std::vector<std::string> bag;
     float yaw = kFacingTheFrontFace;
+    // The slot's file (TOL00_<slot>.SAV) and the day of December 2026 it was saved on, at 4:00.
+    int slot = 0;
+    int day = 14;
 };
 inline void WriteSave(const fs::path& work, const SaveStart& start) {
     save_tool::SaveValues values;
     values.scene = start.scene;
     values.chapter = 1;
     values.vueId = start.view;
-    values.saveTime = {2026, 12, 1, 14, 4, 0, 0, 0};
+    // 14 December 2026 is a Monday (day of week 1).
+    values.saveTime = {2026,
+                       12,
+                       static_cast<std::uint16_t>(((start.day - 13) % 7 + 7) % 7),
+                       static_cast<std::uint16_t>(start.day),
+                       4,
+                       0,
+                       0,
+                       0};
     values.yaw = start.yaw;
     values.mayaCells = {"0000000000000000", "0000000000000000", "0000000000000000"};
     values.crane = {'0', '1', '9', '9', '9', '9', '9', 0};
@@ -232,7 +243,9 @@ inline void WriteSave(const fs::path& work, const SaveStart& start) {
             static_cast<std::uint8_t>(object.first), object.number, 1};
     }
     fs::create_directories(work / "save");
-    ASSERT_TRUE(save_tool::WriteFile((work / "save" / "TOL00_00.SAV").string(),
+    char file[16];
+    std::snprintf(file, sizeof file, "TOL00_%02d.SAV", start.slot);
+    ASSERT_TRUE(save_tool::WriteFile((work / "save" / file).string(),
                                      save_tool::Pack(save_tool::BuildPayload(values))));
 }
 
