@@ -27,11 +27,8 @@ constexpr int kBareWallFrame = 150;
 constexpr int kFacingMara = 240;
 constexpr int kLastFrame = 320;
 
-using Rgb = std::array<int, 3>;
-Rgb At(const testing_golden::RgbPicture& p, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 3;
-    return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
-}
+using walk_testing::At;
+using walk_testing::Rgb;
 
 // A part of the screen: x from left up to right, y from top up to bottom.
 struct Area {

@@ -28,11 +28,8 @@ using walk_testing::Starting;
 
 constexpr int kFramesEvery = 6;
 
-using Rgb = std::array<int, 3>;
-Rgb At(const testing_golden::RgbPicture& p, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 3;
-    return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
-}
+using walk_testing::At;
+using walk_testing::Rgb;
 
 // The door's brown (a door zone of the sample world's faces) on the screen: its bounding box.
 struct Box {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -247,6 +248,13 @@ inline void WriteSave(const fs::path& work, const SaveStart& start) {
     std::snprintf(file, sizeof file, "TOL00_%02d.SAV", start.slot);
     ASSERT_TRUE(save_tool::WriteFile((work / "save" / file).string(),
                                      save_tool::Pack(save_tool::BuildPayload(values))));
+}
+
+// The colour of a pixel of a frame.
+using Rgb = std::array<int, 3>;
+inline Rgb At(const testing_golden::RgbPicture& p, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 3;
+    return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
 }
 
 // A frame of a walk compared with its golden picture, and what it shows.
