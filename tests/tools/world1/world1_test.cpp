@@ -323,7 +323,7 @@ TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
             }
         }
     }
-    EXPECT_EQ(checked, 17);
+    EXPECT_EQ(checked, 18);
     TolW512_End();
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
