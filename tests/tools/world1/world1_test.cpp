@@ -176,7 +176,7 @@ TEST_F(World1Test, ScenesLoadWithTheirNamesResolvedAndNoReport) {
     std::map<int, const vue*> views;
     for (const vue* v = place->vues.first; v != nullptr; v = v->next)
         views[v->id] = v;
-    ASSERT_EQ(views.size(), 4u);
+    ASSERT_EQ(views.size(), 6u);
 
     // Every kind of zone: doors, a link, a script zone of its name, one of a higher type, one disabled.
     std::map<std::string, std::pair<int, int>> zones; // name: type, id
@@ -194,6 +194,10 @@ TEST_F(World1Test, ScenesLoadWithTheirNamesResolvedAndNoReport) {
     EXPECT_EQ(zones["10/escalier_hall"], std::make_pair(1, 1));
     EXPECT_EQ(zones["10/sortie"], std::make_pair(3, DefName_GetIdName(kDefNameZonesClic, "SORTIE")));
     EXPECT_STREQ(views[10]->name, "ir0010.hnm");
+    // The stage (view 25) and the priest's room (view 123), whose doors lead to each other.
+    EXPECT_EQ(zones["25/porte_chac"], std::make_pair(1, 123));
+    EXPECT_EQ(zones["25/pupitre"], std::make_pair(3, DefName_GetIdName(kDefNameZonesClic, "PUPITRE")));
+    EXPECT_EQ(zones["123/porte_scene"], std::make_pair(1, 25));
     EXPECT_EQ(std::string(DefName_GetParamFromId(kDefNameObjets,
                                                  DefName_GetIdName(kDefNameObjets, "BOULE_SHAMAN_IR"), 3),
                           6),
@@ -221,7 +225,8 @@ TEST_F(World1Test, ScenesLoadWithTheirNamesResolvedAndNoReport) {
             EXPECT_TRUE(TolFile_Exists(TolFile_GetPathSpw(name))) << name;
             ++animations;
         }
-    EXPECT_EQ(animations, 4);
+    // The guard's two, the key's, Mara's in the hall and on the stage, and the stage's six.
+    EXPECT_EQ(animations, 11);
     EXPECT_EQ(wam_Root.objets.first->defNameId, DefName_GetIdName(kDefNamePersonnages, "GARDIEN"));
     // Mara, in the hall, is a character whose click shows her subjects.
     const objet_spw* mara = wam_Root.objets.first;
@@ -323,7 +328,7 @@ TEST_F(World1Test, PanoramasShowTheirZonesWhereTheHitTestFindsThem) {
             }
         }
     }
-    EXPECT_EQ(checked, 18);
+    EXPECT_EQ(checked, 22);
     TolW512_End();
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
