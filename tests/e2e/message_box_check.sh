@@ -56,24 +56,12 @@ buttons() {
         }'
 }
 
-# check NAME KIND EXPECTED ACTION [ARGUMENT]: shows a box of that kind ("ok" or "yesno"), acts on it once
-# it shows (click N: the Nth button from the left; key NAME; close) and expects "answer EXPECTED".
-check() {
-    local name="$1" kind="$2" expected="$3" action="$4" argument="${5:-}" window="" x y id count
-    "$show" "$kind" "Is this the box of the check?" "$title" >"$work/out.txt" 2>"$work/err.txt" &
-    box_pid=$!
-    for _ in $(seq 300); do
-        window=$(box_window)
-        [ -n "$window" ] && break
-        kill -0 "$box_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "$name: no box"; cat "$work/out.txt" "$work/err.txt"; return 1; }
-    read -r id x y <<<"$window"
+# act NAME KIND ACTION ARGUMENT ID X Y: does the action on the shown box.
+act() {
+    local name="$1" kind="$2" action="$3" argument="$4" id="$5" x="$6" y="$7" count bx by
     case "$action" in
     click)
-        # The box may still be drawing on a busy machine: its picture is taken again until its buttons
-        # show.
+        # The box may still be drawing: its picture is taken again until its buttons show.
         count=1
         [ "$kind" = yesno ] && count=2
         places=()
@@ -106,10 +94,39 @@ check() {
         "$close" "$id" || { echo "$name: cannot send the close message"; return 1; }
         ;;
     esac
-    for _ in $(seq 100); do
+}
+
+# check NAME KIND EXPECTED ACTION [ARGUMENT]: shows a box of that kind ("ok" or "yesno"), acts on it once
+# it shows (click N: the Nth button from the left; key NAME; close) and expects "answer EXPECTED".
+check() {
+    local name="$1" kind="$2" expected="$3" action="$4" argument="${5:-}" window="" x y id
+    "$show" "$kind" "Is this the box of the check?" "$title" >"$work/out.txt" 2>"$work/err.txt" &
+    box_pid=$!
+    for _ in $(seq 300); do
+        window=$(box_window)
+        [ -n "$window" ] && break
         kill -0 "$box_pid" 2>/dev/null || break
         sleep 0.1
     done
+    [ -n "$window" ] || { echo "$name: no box"; cat "$work/out.txt" "$work/err.txt"; return 1; }
+    read -r id x y <<<"$window"
+    # On a busy machine the box may not take the first action yet: the action is done again while the
+    # box stays, and a box that never answers ends the check instead of waiting for ever.
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        act "$name" "$kind" "$action" "$argument" "$id" "$x" "$y" || return 1
+        for _ in $(seq 40); do
+            kill -0 "$box_pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
+    if kill -0 "$box_pid" 2>/dev/null; then
+        kill "$box_pid" 2>/dev/null
+        wait "$box_pid" 2>/dev/null
+        box_pid=""
+        echo "$name: the box did not answer"
+        return 1
+    fi
     wait "$box_pid"
     local status=$?
     box_pid=""
