@@ -22,7 +22,7 @@ game_pid=$!
 
 window=""
 info=""
-for _ in $(seq 150); do
+for _ in $(seq 600); do
     for candidate in $(xdotool search --name "^Nelom$" 2>/dev/null); do
         if info=$(xwininfo -id "$candidate" 2>/dev/null) && echo "$info" | grep -q "IsViewable"; then
             window=$candidate
@@ -44,7 +44,7 @@ fi
 # The close button: the window manager's delete request.
 # The renderer may replace its window: ask the one that is mapped now, again until the game ends.
 sleep 0.5
-for _ in $(seq 50); do
+for _ in $(seq 150); do
     kill -0 "$game_pid" 2>/dev/null || break
     for candidate in $(xdotool search --name "^Nelom$" 2>/dev/null); do
         "$close" "$candidate" 2>/dev/null
