@@ -19,21 +19,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using walk_testing::Containing;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
 constexpr int kFramesEvery = 600;
 // The canoe on the ring, three stones passed.
 constexpr int kRunFrame = 1201;
-
-// The log's lines that contain the text.
-std::vector<std::string> Containing(const std::vector<std::string>& log, const std::string& text) {
-    std::vector<std::string> found;
-    for (const std::string& line : log)
-        if (line.find(text) != std::string::npos)
-            found.push_back(line);
-    return found;
-}
 
 // The frame of the canoe on the ring against its golden picture.
 void ExpectTheRunFrame(const std::filesystem::path& frames) {

@@ -19,20 +19,12 @@
 
 namespace {
 
+using walk_testing::Containing;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
 // One frame in a second is written: the golden frames are among them.
 constexpr int kFramesEvery = 60;
-
-// The lines that contain the text, in order.
-std::vector<std::string> Containing(const std::vector<std::string>& lines, const std::string& text) {
-    std::vector<std::string> found;
-    for (const std::string& line : lines)
-        if (line.find(text) != std::string::npos)
-            found.push_back(line);
-    return found;
-}
 
 class PuzzleWalkTest : public walk_testing::WalkFixture {};
 

@@ -61,6 +61,15 @@ inline std::vector<std::string> Starting(const std::vector<std::string>& lines, 
     return found;
 }
 
+// The lines that contain the text, in order.
+inline std::vector<std::string> Containing(const std::vector<std::string>& lines, const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
 // The warnings of every walk in the first world: the intro chain ends where no third intro is, and the
 // hero has faces up to his second stand.
 inline std::vector<std::string> FirstWorldWarnings() {
