@@ -138,13 +138,13 @@ TEST_F(PuzzleBoardsWalkTest, TheThreeBoardsTheStatueTheSkullAndTheCrossAreSolved
                                                                 "*CRANE_CROIX (monde 1, spr 13)"}));
 
     ExpectGolden({{481, "the first board solved: a bar and four marbles in its first column"},
-                  {1021, "the second board solved: a marble in the first column, four in the second"},
-                  {2161, "the third board solved: 0000155500350001"},
-                  {2461, "the statue of Tezcatl clicked as a character, its subject grid open"},
-                  {2641, "the skull with its first two frames"},
-                  {2881, "the skull with its first relic, the relic still in hand"},
-                  {3121, "the skull seen again from IR 41, with its relic"},
-                  {3601, "the cross hung on the first place of the wall"}},
+                  {1141, "the second board solved: the marble back in the first column, four in the second"},
+                  {2281, "the third board solved: 0000155500350001"},
+                  {2581, "the statue of Tezcatl clicked as a character, its subject grid open"},
+                  {2761, "the skull with its first two frames"},
+                  {3001, "the skull with its first relic, the relic still in hand"},
+                  {3241, "the skull seen again from IR 41, with its relic"},
+                  {3721, "the cross hung on the first place of the wall"}},
                  kFramesEvery, "puzzle-boards-walk-");
 }
 
