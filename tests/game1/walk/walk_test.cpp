@@ -3,9 +3,10 @@
 // on the world that the test world1.build wrote. The intros play, the hall's chest is clicked and gives a
 // key and a form with a message, the bar at the bottom puts the key in hand and opens the form in
 // close-up, the mouse turns to the door of the court, the travel video plays, the court shows a picture,
-// a link leads into the second scene file and another back to the tower, whose way out changes the world
-// and ends the game. Checked: the exit code, the log (the views
-// entered, the script's conditions, the variable dump), the settings file, the music copied to the hard
+// a link leads into the second scene file, from there into the gallery and the garden (a travel video the
+// guard crosses), the path to the greenhouse (its video and DS speaking), back by the garden to the annex
+// and to the tower, whose way out changes the world and ends the game. Checked: the exit code, the log (the
+// views entered, the script's conditions, the variable dump), the settings file, the music copied to the hard
 // disk, and the frames, pixel by pixel against the golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
 #include "game1/scene/tol_config.h"
@@ -36,7 +37,8 @@ using walk_testing::World;
 // message, the bar with the key's name, the form in close-up, the door of the court, the travel video
 // with the guard, the court's picture, the court, the annex and the tower.
 constexpr int kFramesEvery = 10;
-const std::vector<int> kGoldenFrames = {11, 21, 91, 141, 181, 221, 291, 351, 381, 431, 481, 541};
+const std::vector<int> kGoldenFrames = {11,  21,  91,  141, 181, 221, 291, 351, 381,
+                                        431, 481, 541, 601, 721, 901, 961, 1441};
 
 class WalkTest : public walk_testing::WalkFixture {
 protected:
@@ -48,12 +50,17 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
-    // The views, in the order the walk enters them: a door, a link into the second scene file, a link back.
-    EXPECT_EQ(Starting(log, "------- Warp"),
-              (std::vector<std::string>{"------- Warp tv0001.hnm ------- chapter 1 --",
-                                        "------- Warp tv0002.hnm ------- chapter 1 --",
-                                        "------- Warp an0004.hnm ------- chapter 1 --",
-                                        "------- Warp tv0003.hnm ------- chapter 1 --"}));
+    // The views, in the order the walk enters them: a door, a link into the second scene file, links on
+    // into the gallery and the garden, the path sent on to the greenhouse, its door back to the garden, a
+    // link back to the annex and one back to the tower.
+    EXPECT_EQ(
+        Starting(log, "------- Warp"),
+        (std::vector<std::string>{
+            "------- Warp tv0001.hnm ------- chapter 1 --", "------- Warp tv0002.hnm ------- chapter 1 --",
+            "------- Warp an0004.hnm ------- chapter 1 --", "------- Warp tv0091.hnm ------- chapter 1 --",
+            "------- Warp tv0092.hnm ------- chapter 1 --", "------- Warp tv0093.hnm ------- chapter 1 --",
+            "------- Warp tv0092.hnm ------- chapter 1 --", "------- Warp an0004.hnm ------- chapter 1 --",
+            "------- Warp tv0003.hnm ------- chapter 1 --"}));
     // The script: the chest clicked in the hall, the court entered with it open, the way out.
     EXPECT_EQ(Starting(log, "Condition verifi"),
               (std::vector<std::string>{
@@ -63,6 +70,9 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
                   "Condition verifiée:/con (VUE=1)",                                  // the door: departure
                   "Condition verifiée:/con (VUE=1)",                                  // and click passes
                   "Condition verifiée:/con (VUE=2)&(ARRIVEEVUE>0)&(COFFRE_OUVERT>0)", // arrival in the court
+                  "Condition verifiée:/con (VUE=92)&(DEPARTVUE=96)",                  // the garden's path
+                  "Condition verifiée:/con (VUE=93)&(ARRIVEEVUE>0)&(SERRE_VUE=0)",    // the greenhouse
+                  "Condition verifiée:/con (VUE=93)&(DEPARTVUE=92)&(SERRE_VUE=2)",    // its door sticks
                   "Condition verifiée:/con (VUE=3)&(CLICZONE=SORTIE)"}));             // the way out
     EXPECT_EQ(Starting(log, "Interp: EXIT"), std::vector<std::string>{"Interp: EXIT demande (1)"});
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
@@ -89,10 +99,10 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
     ASSERT_NE(dump, log.end());
     const auto flags = std::find(dump, log.end(), "---- Flags ----");
     EXPECT_EQ(std::vector<std::string>(dump + 1, flags),
-              (std::vector<std::string>{"VUE=3", "CHAPTER=1", "MONDE=2", "SUJET=-2", "LIMITEANGLEWARPX=-1",
-                                        "LIMITEANGLEWARPY=70", "ANGLEWARPX=89", "ANGLEWARPY=2", "RANDOM=139",
-                                        "TIME1=11", "TIME2=11", "EXIT=1", "NEARW77=6",
-                                        "ENABLEZONECLICNWNAMEZ=2", "COFFRE_OUVERT=1", "VISITES=1"}));
+              (std::vector<std::string>{
+                  "VUE=3", "CHAPTER=1", "MONDE=2", "SUJET=-2", "LIMITEANGLEWARPX=-1", "LIMITEANGLEWARPY=70",
+                  "ANGLEWARPX=89", "ANGLEWARPY=2", "RANDOM=83", "TIME1=27", "TIME2=27", "EXIT=1", "NEARW77=6",
+                  "ENABLEZONECLICNWNAMEZ=2", "COFFRE_OUVERT=1", "VISITES=1", "SERRE_VUE=3"}));
     // The bag: the two objects of the chest, of the first world (the world is now the second).
     const auto objects = std::find(flags, log.end(), "---- Objets ----");
     ASSERT_NE(objects, log.end());
