@@ -6,12 +6,10 @@
 // game reads the settings file and the canoe's depth caches that the first game wrote.
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
-#include "tests/game2/core/golden_png.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,18 +24,6 @@ using walk_testing::Starting;
 constexpr int kFramesEvery = 600;
 // The canoe on the ring, three stones passed.
 constexpr int kRunFrame = 1201;
-
-// The frame of the canoe on the ring against its golden picture.
-void ExpectTheRunFrame(const std::filesystem::path& frames) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", kRunFrame);
-    testing_golden::RgbPicture picture;
-    ASSERT_TRUE(testing_golden::ReadPng((frames / name).string(), picture)) << name;
-    EXPECT_EQ(
-        testing_golden::CompareWithGolden(picture, std::string(VELKGEN_GOLDEN_DIR) + "/canoe-walk-" + name),
-        "")
-        << "the canoe on the ring";
-}
 
 // The log's lines from the first that starts with the prefix on (none when it is missing).
 std::vector<std::string> From(const std::vector<std::string>& log, const std::string& prefix) {
@@ -83,7 +69,7 @@ TEST_F(CanoeWalkTest, TheBoardIsSolvedByMouseAndTheCanoeRunsToItsEnd) {
     for (const char* expected : {"VUE=402", "ENABLE_PZ_PIROG=1", "FINPIROGUE=1", "PIROGUE_JUSTFINISHED=1"})
         EXPECT_NE(std::find(variables.begin(), variables.end(), expected), variables.end()) << expected;
 
-    ExpectTheRunFrame(frames_);
+    ExpectGolden({{kRunFrame, "the canoe on the ring"}}, kFramesEvery, "canoe-walk-");
 }
 
 class CanoeSecondGameWalkTest : public walk_testing::WalkFixture {};
@@ -111,7 +97,7 @@ TEST_F(CanoeSecondGameWalkTest, TheSettingsAndTheDepthCachesOfTheFirstGameAreRea
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
     const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
     EXPECT_NE(std::find(variables.begin(), variables.end(), "FINPIROGUE=1"), variables.end());
-    ExpectTheRunFrame(frames_);
+    ExpectGolden({{kRunFrame, "the canoe on the ring"}}, kFramesEvery, "canoe-walk-");
 }
 
 } // namespace
