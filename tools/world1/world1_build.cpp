@@ -8,7 +8,6 @@
 #include "tools/scene/wam_description.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/spw/spw_writer.h"
-#include "tools/tga/tga_writer.h"
 #include "tools/tol3d_sample/tol3d_sample.h"
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_menus.h"
@@ -340,7 +339,7 @@ private:
             if (name.size() < 8)
                 line.Fail("view " + name + " is not a prefix, four digits and an extension");
             for (std::size_t k = 0; k < 6; ++k)
-                WriteTgaFace(warp / TgaFaceName(name, kFaceCodes[k]), faces[k]);
+                WriteTga(warp / TgaFaceName(name, kFaceCodes[k]), faces[k]);
         }
         return i - 1;
     }
@@ -350,20 +349,6 @@ private:
     static std::string TgaFaceName(const std::string& view, const char* code) {
         const std::size_t cut = view.size() - 8;
         return view.substr(0, cut) + code + view.substr(cut, 4) + ".tga";
-    }
-
-    // A face as a true-colour TGA file, stored bottom-up.
-    static void WriteTgaFace(const fs::path& path, const RgbPicture& face) {
-        Tools::TgaPicture picture;
-        picture.width = static_cast<std::uint16_t>(face.width);
-        picture.height = static_cast<std::uint16_t>(face.height);
-        picture.pixels.reserve(static_cast<std::size_t>(face.width) * face.height * 3);
-        for (int y = 0; y < face.height; ++y)
-            for (int x = 0; x < face.width; ++x) {
-                const std::uint8_t* rgb = face.At(x, y);
-                picture.pixels.insert(picture.pixels.end(), {rgb[2], rgb[1], rgb[0]});
-            }
-        Tools::WriteTgaFile(path.string(), picture);
     }
 
     void Sound(const Line& line) {

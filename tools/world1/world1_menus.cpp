@@ -2,7 +2,6 @@
 
 #include "tools/hnm/picture.h"
 #include "tools/spr/spr_writer.h"
-#include "tools/tga/tga_writer.h"
 #include "tools/world1/world1_pictures.h"
 
 #include <algorithm>
@@ -63,21 +62,6 @@ SprTool::RgbaPicture CursorFrame(int step, int steps, Rgb colour) {
             }
         }
     return frame;
-}
-
-// A 640 x 480 picture as a 24-bit TGA.
-void WriteBackground(const std::filesystem::path& path, const HnmTool::RgbPicture& picture) {
-    Tools::TgaPicture tga;
-    tga.width = picture.width;
-    tga.height = picture.height;
-    tga.pixelDepth = 24;
-    tga.pixels.resize(picture.rgb.size());
-    for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
-        tga.pixels[i] = picture.rgb[i + 2];
-        tga.pixels[i + 1] = picture.rgb[i + 1];
-        tga.pixels[i + 2] = picture.rgb[i];
-    }
-    Tools::WriteTgaFile(path.string(), tga);
 }
 
 // A page's background: a gradient of its colour with its title at the top.
@@ -234,7 +218,7 @@ void WriteCreditsBackgrounds(const std::filesystem::path& folder, int count) {
         DrawText(picture, 640 - 8 - TextWidth(label, 2), 480 - 40, 2, label, {230, 230, 230});
         char name[32];
         std::snprintf(name, sizeof name, "f_cred%02d.tga", n);
-        WriteBackground(folder / name, picture);
+        WriteTga(folder / name, picture);
     }
 }
 
@@ -266,7 +250,7 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
                        {"f_son.tga", {130, 90, 130}, "SON"},
                        {"f_load.tga", {100, 100, 140}, "PARTIES"}};
     for (const auto& b : backgrounds)
-        WriteBackground(folder / b.file, PageBackground(b.colour, b.title));
+        WriteTga(folder / b.file, PageBackground(b.colour, b.title));
 
     // Panels: the player page's frame, the question box, and the main page's three panels beside
     // their buttons.

@@ -1,6 +1,7 @@
 #include "tools/world1/world1_pictures.h"
 
 #include "engine/3d/font.h"
+#include "tools/tga/tga_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +186,19 @@ SprTool::RgbaPicture SoftFigure(int radius, Rgb colour) {
             p[3] = static_cast<std::uint8_t>(alpha * 255);
         }
     return picture;
+}
+
+void WriteTga(const std::filesystem::path& path, const HnmTool::RgbPicture& picture) {
+    Tools::TgaPicture tga;
+    tga.width = static_cast<std::uint16_t>(picture.width);
+    tga.height = static_cast<std::uint16_t>(picture.height);
+    tga.pixels.resize(picture.rgb.size());
+    for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+        tga.pixels[i] = picture.rgb[i + 2];
+        tga.pixels[i + 1] = picture.rgb[i + 1];
+        tga.pixels[i + 2] = picture.rgb[i];
+    }
+    Tools::WriteTgaFile(path.string(), tga);
 }
 
 } // namespace Velkgen::World1

@@ -6,6 +6,7 @@
 #include "tools/spr/spr_writer.h"
 #include "tools/world1/world1.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ HnmTool::RgbPicture PaintFace(int face, Rgb colour, const std::string& label, co
 // The frames of a 640 x 480 video: a title card fading in, a generated scene with a rising sun, or a
 // travel along a corridor.
 std::vector<HnmTool::RgbPicture> VideoFrames(const std::string& kind, int frames, const std::string& text);
+
+// A picture written as a 24-bit TGA file, stored bottom-up.
+void WriteTga(const std::filesystem::path& path, const HnmTool::RgbPicture& picture);
 
 // A disc of that radius, its edge fading out over its outer quarter.
 SprTool::RgbaPicture SoftFigure(int radius, Rgb colour);
