@@ -28,6 +28,8 @@ struct InputState {
 
     DeviceState mouse;
     int dx = 0, dy = 0, dz = 0;
+    // The last motion came as positions.
+    bool positions = false;
     std::array<bool, kMouseButtonCount> buttons{};
     // Pressed since the mouse was last read: a click quicker than the reads still reads once as down.
     std::array<bool, kMouseButtonCount> pressedSinceRead{};
@@ -227,10 +229,16 @@ void FeedKey(std::uint32_t dik, bool down) {
 
 void FeedMouseMotion(int dx, int dy) {
     InputState& state = State();
+    state.positions = false;
     if (!state.mouse.acquired)
         return;
     state.dx += dx;
     state.dy += dy;
+}
+
+void FeedPointerMotion(int dx, int dy) {
+    FeedMouseMotion(dx, dy);
+    State().positions = true;
 }
 
 void FeedWheel(int notches) {
@@ -254,6 +262,17 @@ bool GetPointerPosition(WindowHandle window, PointerPoint* point) {
     Pump();
     *point = CurrentWindowBackend().PointerPosition();
     return true;
+}
+
+bool PointerReportsPositions() {
+    return State().positions || !CurrentWindowBackend().RelativeMouseOn();
+}
+
+bool PointerOverWindow(WindowHandle window) {
+    if (!IsWindow(window))
+        return false;
+    Pump();
+    return CurrentWindowBackend().PointerInside();
 }
 
 bool SetPointerPosition(WindowHandle window, PointerPoint point) {

@@ -104,6 +104,14 @@ struct PointerPoint {
 
 // Where the pointer is; false (and nothing written) when the window is not the main window.
 bool GetPointerPosition(WindowHandle window, PointerPoint* point);
+// Whether the pointer reaches the mouse device as positions rather than as the hand's motion: in a window
+// always, and in full screen once positions come with no motion (a tablet, a touch screen, a virtual
+// machine's or a remote desktop's pointer). The device's motion is then the distance between two positions,
+// and the pointer stays where they put it.
+bool PointerReportsPositions();
+// Whether the pointer lies over the window (in full screen, always); false when the window is not the main
+// window.
+bool PointerOverWindow(WindowHandle window);
 // Places the pointer at the client point (taken into the picture). The mouse device reads no motion from
 // it, as it reads only what the hand does. False when the window is not the main window.
 bool SetPointerPosition(WindowHandle window, PointerPoint point);

@@ -24,8 +24,11 @@ public:
     virtual void Pump() = 0;
     // The game's exclusive mouse.
     virtual void SetRelativeMouse(bool on) = 0;
+    // Whether the mouse gives the hand's relative motion now (an exclusive mouse may still give positions).
+    virtual bool RelativeMouseOn() = 0;
     // The pointer in client coordinates (PointerPoint), taken into the picture.
     virtual PointerPoint PointerPosition() = 0;
+    virtual bool PointerInside() = 0;
     virtual void WarpPointer(PointerPoint point) = 0;
     virtual void ShowSystemCursor(bool show) = 0;
 };
@@ -45,6 +48,8 @@ void FeedClose();
 void FeedQuit();
 void FeedKey(std::uint32_t dik, bool down);
 void FeedMouseMotion(int dx, int dy);
+// The motion of a pointer that reports positions: from the last position to the new one.
+void FeedPointerMotion(int dx, int dy);
 // Notches of the wheel, positive away from the user.
 void FeedWheel(int notches);
 void FeedMouseButton(int button, bool down);

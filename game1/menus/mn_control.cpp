@@ -7,6 +7,8 @@
 #include "game1/scene/tol_draw.h"
 #include "game1/scene/tol_input.h"
 
+#include <algorithm>
+
 namespace {
 
 std::int32_t Tick() {
@@ -91,23 +93,35 @@ void CMnSpriteButton::DrawTooltip() {
         DrawTooltipText(text);
 }
 
-void CMnSpriteButton::DrawTooltipText(const std::string& tip) const {
+void MnDrawPopupText(const std::string& text, const std::function<void(int, int, int*, int*)>& place) {
     TolDraw_PrintBegin(kMnPopupFont, kMnWhite, true);
     int width = 0;
     int height = 0;
-    TolDraw_TextSize(tip.c_str(), static_cast<int>(tip.size()), &width, &height);
-    int tx = left + ((right - left) / 2 - width / 2);
-    if (tx < 0)
-        tx = 0;
-    const int screenWidth = TolDisplay_GetScreenWidth();
-    if (tx + width > screenWidth)
-        tx = screenWidth - width;
-    const int ty = top;
+    TolDraw_TextSize(text.c_str(), static_cast<int>(text.size()), &width, &height);
+    int tx = 0;
+    int ty = 0;
+    place(width, height, &tx, &ty);
     TolDraw_SetColour(0);
-    TolDraw_PrintAt(tx + 1, ty + 1, tip.c_str());
+    TolDraw_PrintAt(tx + 1, ty + 1, text.c_str());
     TolDraw_SetColour(kMnWhite);
-    TolDraw_PrintAt(tx, ty, tip.c_str());
+    TolDraw_PrintAt(tx, ty, text.c_str());
     TolDraw_PrintEnd(true);
+}
+
+void CMnSpriteButton::DrawTooltipText(const std::string& tip) const {
+    MnDrawPopupText(tip, [this](int width, int height, int* tx, int* ty) {
+        // Centred under the button, or over it when the screen ends below; never over the button's face,
+        // and with its shadow inside the screen.
+        *tx = left + ((right - left) / 2 - width / 2);
+        if (*tx < 0)
+            *tx = 0;
+        const int screenWidth = TolDisplay_GetScreenWidth();
+        if (*tx + width + 1 > screenWidth)
+            *tx = screenWidth - width - 1;
+        *ty = bottom + kMnTooltipGap;
+        if (*ty + height + 1 > TolDisplay_GetScreenHeight())
+            *ty = std::max(top - kMnTooltipGap - height - 1, 0);
+    });
 }
 
 void CMnAnimButton::Draw() {

@@ -9,6 +9,7 @@
 #include "engine/media/spr.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Velkgen {
@@ -20,6 +21,8 @@ inline constexpr const char* kMnPopupFont = "TolFT_POPUP";
 inline constexpr std::uint32_t kMnWhite = 0xFFFFFF;
 // A tooltip shows once the mouse has rested on a button for more than this many ticks.
 inline constexpr std::int32_t kMnTooltipTicks = 10;
+// Pixels between a tooltip and the button it labels.
+inline constexpr int kMnTooltipGap = 2;
 
 class CMnControl {
 public:
@@ -62,6 +65,9 @@ public:
 
 // Loads a bank of the menu sprite folder into the handle; a failure is the sprite layer's to report.
 void MnLoadMenuBank(const std::string& file, Velkgen::SprBankData** bank);
+// Draws a text of the popup font, white with a one-pixel black shadow down and right, on the locked draw
+// surface; place gets the text's width and height and gives its top-left corner.
+void MnDrawPopupText(const std::string& text, const std::function<void(int, int, int*, int*)>& place);
 
 class CMnSpriteButton : public CMnControl {
 public:

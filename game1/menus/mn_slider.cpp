@@ -91,6 +91,18 @@ CMnPicture::~CMnPicture() {
 }
 
 void CMnPicture::Draw() {
-    if (visible)
-        TolDraw_Sprite(bank, 0, x, y, Velkgen::kTolSprModeNormal);
+    if (!visible)
+        return;
+    TolDraw_Sprite(bank, 0, x, y, Velkgen::kTolSprModeNormal);
+    if (text.empty())
+        return;
+    // A box's text (the question a yes/no box asks) is centred at its top, over the buttons.
+    int w = 0;
+    int h = 0;
+    if (bank == nullptr || !Velkgen::TolSpr_GetSize(bank, 0, &w, &h))
+        return;
+    MnDrawPopupText(text, [this, h](int width, int, int* tx, int* ty) {
+        *tx = x - width / 2;
+        *ty = y - h / 2 + kMnBoxTextMargin;
+    });
 }

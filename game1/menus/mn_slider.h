@@ -66,6 +66,9 @@ public:
     bool IsMouseOver() const override;
 };
 
+// Pixels between a box's top edge and its text.
+inline constexpr int kMnBoxTextMargin = 8;
+
 class CMnPicture : public CMnControl {
 public:
     ~CMnPicture() override;

@@ -53,6 +53,7 @@ void ShowQuestion() {
 
 void ShowQuestion(const std::string& yes, const std::string& no) {
     ShowQuestion();
+    Page()->SetControlText("c_yn.spr", yes);
     Page()->SetControlText("b_oui.spr", yes);
     Page()->SetControlText("b_non.spr", no);
 }

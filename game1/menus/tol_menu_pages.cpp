@@ -28,8 +28,10 @@ const TolMenuTexts& Texts() {
 }
 
 // The yes/no box, hidden, with the texts of its two buttons.
+// The box shows its question (the yes button's text) whenever it is open.
 void AddQuestionBox(CMnMenu& page, const std::string& yes, const std::string& no) {
     page.AddPicture("c_yn.spr", 320, 240);
+    page.SetControlText("c_yn.spr", yes);
     page.AddButton("b_oui.spr", yes, 290, 230, kTolMenuYes);
     page.AddButton("b_non.spr", no, 340, 240, kTolMenuNo);
     page.HideControl("c_yn.spr");

@@ -237,7 +237,10 @@ void init_after_load_End() {
     TolWam_GotoVue(scene, h.vueId);
     if (h.music != 0)
         TolSound_PlayMusik(h.music, -1, 0);
-    Velkgen::TolSpr_set_curseur_num(h.cursor);
+    // Entering the view let go of the cursor bank, and the view picks its own cursor on its next frame:
+    // the saved number applies only to a bank still in place.
+    if (Velkgen::TolSpr_get_curseur_bank() != nullptr)
+        Velkgen::TolSpr_set_curseur_num(h.cursor);
     Inventaire_RestoreBaton();
     g_loadDone = true;
     TolDebug_LogVariables("init_after_load_End()");

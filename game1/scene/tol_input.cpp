@@ -70,6 +70,17 @@ std::int32_t ScreenHeight() {
     return TolDisplay_GetScreenHeight();
 }
 
+// A pointer that reports positions is where the arrow is; false for the hand's relative motion.
+bool PointerPosition(std::int32_t* x, std::int32_t* y) {
+    platform::PointerPoint at;
+    if (g_hooks.window == nullptr || !platform::PointerReportsPositions() ||
+        !platform::GetPointerPosition(g_hooks.window(), &at))
+        return false;
+    *x = std::clamp(at.x, 0, std::max(ScreenWidth() - 1, 0));
+    *y = std::clamp(at.y, 0, std::max(ScreenHeight() - 1, 0));
+    return true;
+}
+
 void FindZoneAtCentre() {
     TolWarp_ZoneUnderCursor = z3d_find_zone_at(TolWarp_ZoneList, ScreenWidth() / 2, ScreenHeight() / 2);
 }
@@ -94,8 +105,10 @@ void OnRightButton() {
     TolWarp_FreeCursor = TolWarp_FreeCursor != 0 ? 0 : 1;
     if (TolWarp_FreeCursor != 0) {
         Velkgen::TolSpr_set_curseur(TolInterface_GetBank(), kTolMouseFreeCursorSprite);
-        TolMouse_X = ScreenWidth() / 2;
-        TolMouse_Y = ScreenHeight() / 2;
+        if (!PointerPosition(&TolMouse_X, &TolMouse_Y)) {
+            TolMouse_X = ScreenWidth() / 2;
+            TolMouse_Y = ScreenHeight() / 2;
+        }
     } else {
         // Leaving the free cursor drops the object in hand.
         Interp_SetVariable("OBJETENMAIN", 0);
@@ -146,8 +159,10 @@ TolInputHooks TolInput_SetHooks(const TolInputHooks& hooks) {
 void TolMouse_OnMove(Velkgen::MouseEvent) {
     const std::int32_t dx = Velkgen::MouseMove.x;
     const std::int32_t dy = Velkgen::MouseMove.y;
-    TolMouse_X = std::clamp(TolMouse_X + dx, 0, std::max(ScreenWidth() - 1, 0));
-    TolMouse_Y = std::clamp(TolMouse_Y + dy, 0, std::max(ScreenHeight() - 1, 0));
+    if (!PointerPosition(&TolMouse_X, &TolMouse_Y)) {
+        TolMouse_X = std::clamp(TolMouse_X + dx, 0, std::max(ScreenWidth() - 1, 0));
+        TolMouse_Y = std::clamp(TolMouse_Y + dy, 0, std::max(ScreenHeight() - 1, 0));
+    }
     // Only the modes that turn the camera take the move: one made under a menu page, a video or a puzzle
     // would otherwise turn the view all at once when it comes back.
     if (LoopType() == kLoopView || LoopType() == kLoopDialogue) {
@@ -163,6 +178,8 @@ void TolMouse_OnMove(Velkgen::MouseEvent) {
 }
 
 void TolMouse_OnButtonDown(Velkgen::MouseEvent) {
+    // A press acts where the pointer is, even one that came there with no motion read yet.
+    PointerPosition(&TolMouse_X, &TolMouse_Y);
     if (Velkgen::LastMouseButton == kLeftButton) {
         TolMouse_ClicFlag = 1;
         TolMouse_HeldFlag = 1;
@@ -231,7 +248,8 @@ void TolInput_InstallCallbacks() {
 }
 
 void TolMouse_CentreCursor() {
-    if (g_hooks.window == nullptr)
+    // A pointer that reports positions stays under the hand: the arrow is where it is.
+    if (g_hooks.window == nullptr || platform::PointerReportsPositions())
         return;
     platform::SetPointerPosition(g_hooks.window(), {ScreenWidth() / 2, ScreenHeight() / 2});
 }

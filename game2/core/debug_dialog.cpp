@@ -302,16 +302,22 @@ std::int32_t DebugDialog::ParseNumber(const char* text) {
     return static_cast<std::int32_t>(value);
 }
 
+std::int32_t DebugDialog::LeftEdge(const platform::DisplayRect& game, std::int32_t screenWidth) {
+    if (game.right + kWidth <= screenWidth)
+        return game.right;
+    // No room on the right: on the left when there is room there, so as not to hide the game.
+    if (game.left - kWidth >= 0)
+        return game.left - kWidth;
+    return screenWidth - kWidth;
+}
+
 bool DebugDialog::Create(Game* game) {
     Destroy();
     game_ = game;
-    // Beside the game window, at the top of the screen, inside the screen's right edge.
-    std::int32_t x = 0;
+    platform::DisplayRect beside{};
     if (game != nullptr && game->display != nullptr)
-        x = platform::WindowRectOnScreen(game->display->window).right;
-    const std::int32_t screen = platform::ToolWindowScreenWidth();
-    if (x + kWidth > screen)
-        x = screen - kWidth;
+        beside = platform::WindowRectOnScreen(game->display->window);
+    const std::int32_t x = LeftEdge(beside, platform::ToolWindowScreenWidth());
     if (!platform::CreateToolWindow("Debug", x, 0, kWidth, kHeight))
         return false;
     open_ = true;

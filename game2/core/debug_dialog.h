@@ -8,6 +8,7 @@
 
 #include "engine/3d/draw.h"
 #include "engine/3d/surface.h"
+#include "platform/display.h"
 
 #include <cstdint>
 #include <string>
@@ -43,9 +44,13 @@ public:
     DebugDialog(const DebugDialog&) = delete;
     DebugDialog& operator=(const DebugDialog&) = delete;
 
-    // Opens the window beside the game's window (its right edge, or the screen's right edge when it would
-    // pass it); false when the window cannot be made.
+    // Opens the window at the top of the screen beside the game's window (see LeftEdge); false when the
+    // window cannot be made.
     bool Create(Game* game);
+    // The window's left edge beside the game's window: at its right edge; when that passes the screen's
+    // right edge, ending at its left edge if the screen has room there; else ending at the screen's right
+    // edge.
+    static std::int32_t LeftEdge(const platform::DisplayRect& game, std::int32_t screenWidth);
     virtual void Destroy();
     bool Exists() const { return open_; }
     // Whether the window has the focus; the game stands still meanwhile.

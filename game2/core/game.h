@@ -108,12 +108,18 @@ inline constexpr std::int32_t kGameFailureExitCode = 1;
 std::int32_t KeyQueue_Pop();
 void KeyQueue_Clear();
 void KeyQueue_Push(std::int32_t code, std::int32_t character);
+// The framework's key press (its last key): queued with its character, and kept as pressed until the next
+// frame.
+void KeyInput_KeyDown();
 // The mouse buttons held (left, middle, right) and released since the last frame.
 struct MouseInputState {
     std::array<std::uint8_t, 3> held{};
     std::array<std::uint8_t, 3> clicked{};
     // Pressed since the last frame: a click quicker than a frame still shows as held in one frame.
     std::array<std::uint8_t, 3> pressed{};
+    // Keys (by the framework's key numbers) pressed since the last frame: a tap quicker than a frame still
+    // shows as held in one frame.
+    std::array<std::uint8_t, 256> keysPressed{};
     std::int32_t lastKey = 0;
 };
 MouseInputState& GameInput();

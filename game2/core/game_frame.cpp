@@ -98,6 +98,15 @@ void MouseInput_ButtonUp(std::int32_t buttons) {
     }
 }
 
+void KeyInput_KeyDown() {
+    // The key's number in the framework's key table is its code: 14 erase, 108 home, 111 left, 112 right,
+    // 113 end, 71-82 the keypad's digits.
+    const std::int32_t key =
+        Velkgen::CurrentReverseKeyTable()[static_cast<std::size_t>(Velkgen::LastKey & 0xFF)];
+    GameInput().keysPressed[static_cast<std::size_t>(key & 0xFF)] = 1;
+    KeyQueue_Push(key, static_cast<unsigned char>(Velkgen::GetLastKeyChar()));
+}
+
 void KeyQueue_Push(std::int32_t code, std::int32_t character) {
     KeyQueueState& keys = Keys();
     GameInput().lastKey = code;
@@ -142,19 +151,26 @@ void Game::FrameTask() {
     input.clicked = {};
     pressedThisFrame = input.pressed;
     input.pressed = {};
+    const std::array<std::uint8_t, 256> keysPressed = input.keysPressed;
+    input.keysPressed = {};
+    const auto keyDown = [&keysPressed](Velkgen::KeyCode key) {
+        return Velkgen::IsKeyDown(key) || keysPressed[static_cast<std::size_t>(key & 0xFF)] != 0;
+    };
 
-    if (Velkgen::IsKeyDown(kKeyLeft))
+    if (keyDown(kKeyLeft))
         deltaAlpha = -kTurnStep;
-    if (Velkgen::IsKeyDown(kKeyRight))
+    if (keyDown(kKeyRight))
         deltaAlpha = kTurnStep;
-    if (Velkgen::IsKeyDown(kKeyUp))
+    if (keyDown(kKeyUp))
         deltaBeta = kTurnStep;
-    if (Velkgen::IsKeyDown(kKeyDown))
+    if (keyDown(kKeyDown))
         deltaBeta = -kTurnStep;
 
     const std::int32_t w = screenWidth, h = screenHeight;
     if (mouseMode == 1) {
-        if (cursorX < 0 || cursorX > w - 1 || cursorY < 0 || cursorY > h - 1) {
+        // A pointer outside the window (taken to the picture's edge) is not at the border.
+        if (cursorX < 0 || cursorX > w - 1 || cursorY < 0 || cursorY > h - 1 ||
+            !platform::PointerOverWindow(display->window)) {
             borderZone = -1;
         } else {
             const std::int32_t dh = cursorX < 80 ? cursorX - 80 : cursorX > w - 80 ? cursorX - w + 80 : 0;

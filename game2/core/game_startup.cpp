@@ -147,11 +147,7 @@ void ButtonUpCallback(Velkgen::MouseEvent) {
 }
 
 void KeyDownCallback(Velkgen::KeyEvent) {
-    // The key's number in the framework's key table is its code: 14 erase, 108 home, 111 left, 112 right,
-    // 113 end, 71-82 the keypad's digits.
-    const std::int32_t key =
-        Velkgen::CurrentReverseKeyTable()[static_cast<std::size_t>(Velkgen::LastKey & 0xFF)];
-    KeyQueue_Push(key, static_cast<unsigned char>(Velkgen::GetLastKeyChar()));
+    KeyInput_KeyDown();
 }
 
 } // namespace

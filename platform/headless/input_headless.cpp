@@ -35,6 +35,7 @@ struct HeadlessState {
     int pictureWidth = 0;
     int pictureHeight = 0;
     PointerPoint pointer;
+    bool pointerInside = true;
     std::vector<PointerPoint> placements;
     bool cursorShown = true;
 };
@@ -113,7 +114,9 @@ public:
         }
     }
     void SetRelativeMouse(bool on) override { State().relativeMouse = on; }
+    bool RelativeMouseOn() override { return State().relativeMouse; }
     PointerPoint PointerPosition() override { return State().pointer; }
+    bool PointerInside() override { return State().pointerInside; }
     void WarpPointer(PointerPoint point) override {
         State().pointer = IntoPicture(point.x, point.y);
         State().placements.push_back(State().pointer);
@@ -158,16 +161,29 @@ void HeadlessInput::MouseMove(int dx, int dy, double at) {
         FeedMouseMotion(dx, dy);
     });
 }
+namespace {
+
+// Moves the pointer to the client point and feeds the motion as the device gives it.
+void MovePointerTo(int x, int y, void (*feed)(int, int)) {
+    PointerPoint& pointer = State().pointer;
+    const PointerPoint to = IntoPicture(x, y);
+    const int dx = to.x - pointer.x;
+    const int dy = to.y - pointer.y;
+    pointer = to;
+    if (dx != 0 || dy != 0)
+        feed(dx, dy);
+}
+
+} // namespace
+
 void HeadlessInput::PointerTo(int x, int y, double at) {
-    Add(at, [x, y] {
-        PointerPoint& pointer = State().pointer;
-        const PointerPoint to = IntoPicture(x, y);
-        const int dx = to.x - pointer.x;
-        const int dy = to.y - pointer.y;
-        pointer = to;
-        if (dx != 0 || dy != 0)
-            FeedMouseMotion(dx, dy);
-    });
+    Add(at, [x, y] { MovePointerTo(x, y, FeedMouseMotion); });
+}
+void HeadlessInput::PointerPlaced(int x, int y, double at) {
+    Add(at, [x, y] { MovePointerTo(x, y, FeedPointerMotion); });
+}
+void HeadlessInput::PointerInside(bool inside, double at) {
+    Add(at, [inside] { State().pointerInside = inside; });
 }
 void HeadlessInput::Wheel(int notches, double at) {
     Add(at, [notches] { FeedWheel(notches); });

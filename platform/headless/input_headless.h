@@ -27,6 +27,11 @@ public:
     static void MouseMove(int dx, int dy, double at = 0);
     // The mouse moved by the hand until the pointer lies at the client point (taken into the picture).
     static void PointerTo(int x, int y, double at = 0);
+    // A pointer that reports positions (a tablet, a touch screen, a remote desktop) put at the client point
+    // (taken into the picture): the device reads the distance from the last position as its motion.
+    static void PointerPlaced(int x, int y, double at = 0);
+    // The pointer goes out of the window (false) or back in; it starts inside. It keeps its last point.
+    static void PointerInside(bool inside, double at = 0);
     static void Wheel(int notches, double at = 0);
     // Button 0 left, 1 right, 2 middle, 3 fourth.
     static void ButtonDown(int button, double at = 0);

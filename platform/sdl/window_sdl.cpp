@@ -1,7 +1,9 @@
 // The window and input on SDL2: a window of the exact client size asked for, full screen as a borderless
 // window over the whole display; SDL's events turned into window messages and DirectInput-coded key events;
-// the game's exclusive mouse as SDL's relative mouse mode.
+// the game's exclusive mouse as SDL's relative mouse mode in full screen, and as the pointer's positions in a
+// window, where the pointer must stay the desktop's.
 #include "platform/sdl/window_sdl.h"
+#include "platform/sdl/system_pointer.h"
 #include "platform/sdl/tool_window_sdl.h"
 
 #include "platform/picture_fit.h"
@@ -137,6 +139,15 @@ bool g_cursorShown = true;
 // Where the last placing of the pointer put it in the window, until the motion it makes comes in.
 bool g_warpPending = false;
 int g_warpX = 0, g_warpY = 0;
+// The game holds the mouse: relative motion in full screen.
+bool g_relativeWanted = false;
+// The last position of the pointer in the window, which the next position's motion is measured from.
+bool g_pointerKnown = false;
+int g_pointerX = 0, g_pointerY = 0;
+// In relative mode: relative motion came in this pump; the window system's pointer moved without it at the
+// last pump (the hand's motion of the same move may still be on its way).
+bool g_relativeArrived = false;
+bool g_positionPending = false;
 
 // The picture's size: what the display last showed, else the window's.
 void PictureSize(int* width, int* height) {
@@ -151,6 +162,49 @@ PointerPoint WindowToPicture(int x, int y) {
     SDL_GetWindowSize(g_window, &width, &height);
     PictureSize(&pictureWidth, &pictureHeight);
     return AreaToPicture(x, y, width, height, pictureWidth, pictureHeight);
+}
+
+void ApplyRelativeMouse() {
+    SDL_SetRelativeMouseMode(g_relativeWanted && g_fullscreen ? SDL_TRUE : SDL_FALSE);
+    g_pointerKnown = false;
+    g_positionPending = false;
+}
+
+void RememberPointer(int x, int y) {
+    g_pointerKnown = true;
+    g_pointerX = x;
+    g_pointerY = y;
+    g_positionPending = false;
+}
+
+// The pointer came to a position in the window, (dx, dy) from where SDL saw it last: its motion is measured
+// in the picture's pixels.
+void PointerAt(int x, int y, int dx, int dy) {
+    if (g_pointerKnown) {
+        dx = x - g_pointerX;
+        dy = y - g_pointerY;
+    }
+    const PointerPoint to = WindowToPicture(x, y);
+    const PointerPoint from = WindowToPicture(x - dx, y - dy);
+    FeedPointerMotion(to.x - from.x, to.y - from.y);
+    RememberPointer(x, y);
+}
+
+// A real mouse moves the window system's pointer and gives relative motion with it; a pointer that only
+// jumps to positions gives none. A move is taken as positions once a whole pump has passed without motion.
+void WatchSystemPointer() {
+    int x = 0, y = 0;
+    if (!sdl_window::QuerySystemPointer(g_window, &x, &y))
+        return;
+    if (g_relativeArrived || !g_pointerKnown || (x == g_pointerX && y == g_pointerY)) {
+        RememberPointer(x, y);
+        return;
+    }
+    if (!g_positionPending) {
+        g_positionPending = true;
+        return;
+    }
+    PointerAt(x, y, 0, 0);
 }
 
 // Full screen is asked of the desktop, and the window is also made borderless and as large as its
@@ -194,12 +248,15 @@ public:
         g_window = nullptr;
         g_fullscreen = false;
         g_warpPending = false;
+        g_pointerKnown = false;
+        g_positionPending = false;
         SDL_EnableScreenSaver();
     }
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(g_window, title.c_str()); }
     void SetMode(bool fullscreen, int width, int height) override {
         const bool wasFullscreen = g_fullscreen;
         g_fullscreen = fullscreen;
+        ApplyRelativeMouse();
         if (fullscreen) {
             FillDisplay();
             return;
@@ -237,19 +294,33 @@ public:
     void Pump() override {
         if (g_window == nullptr)
             return;
+        g_relativeArrived = false;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
             if (!SdlToolWindowTakes(event))
                 Handle(event);
+        if (SDL_GetRelativeMouseMode() == SDL_TRUE)
+            WatchSystemPointer();
     }
-    void SetRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+    void SetRelativeMouse(bool on) override {
+        g_relativeWanted = on;
+        ApplyRelativeMouse();
+    }
+    bool RelativeMouseOn() override { return g_window != nullptr && SDL_GetRelativeMouseMode() == SDL_TRUE; }
     PointerPoint PointerPosition() override {
         if (g_window == nullptr)
             return {};
         int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        // In relative mode SDL's own position follows the motion, not the pointer.
+        if (SDL_GetRelativeMouseMode() == SDL_TRUE && g_pointerKnown) {
+            x = g_pointerX;
+            y = g_pointerY;
+        } else {
+            SDL_GetMouseState(&x, &y);
+        }
         return WindowToPicture(x, y);
     }
+    bool PointerInside() override { return g_window != nullptr && SDL_GetMouseFocus() == g_window; }
     void WarpPointer(PointerPoint point) override {
         if (g_window == nullptr)
             return;
@@ -257,10 +328,14 @@ public:
         SDL_GetWindowSize(g_window, &width, &height);
         PictureSize(&pictureWidth, &pictureHeight);
         PictureToArea(point, width, height, pictureWidth, pictureHeight, &x, &y);
-        g_warpPending = true;
+        // In relative mode placing moves only SDL's own position, and makes no motion.
+        g_warpPending = SDL_GetRelativeMouseMode() != SDL_TRUE;
         g_warpX = x;
         g_warpY = y;
         SDL_WarpMouseInWindow(g_window, x, y);
+        // Wherever the placing left the window system's pointer, that is no move of it.
+        if (!g_warpPending && sdl_window::QuerySystemPointer(g_window, &x, &y))
+            RememberPointer(x, y);
     }
     void ShowSystemCursor(bool show) override {
         g_cursorShown = show;
@@ -306,12 +381,18 @@ private:
             }
             break;
         case SDL_MOUSEMOTION:
+            if (SDL_GetRelativeMouseMode() == SDL_TRUE) {
+                g_relativeArrived = true;
+                FeedMouseMotion(event.motion.xrel, event.motion.yrel);
+                break;
+            }
             // Placing the pointer is no motion of the hand.
             if (g_warpPending && event.motion.x == g_warpX && event.motion.y == g_warpY) {
                 g_warpPending = false;
+                RememberPointer(event.motion.x, event.motion.y);
                 break;
             }
-            FeedMouseMotion(event.motion.xrel, event.motion.yrel);
+            PointerAt(event.motion.x, event.motion.y, event.motion.xrel, event.motion.yrel);
             break;
         case SDL_MOUSEWHEEL:
             FeedWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);

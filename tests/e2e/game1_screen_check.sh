@@ -22,18 +22,7 @@ export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
 # run MODE: one start of the game in MODE ("fullscreen" by the game's default, or "window").
 run() {
     local mode="$1" game="$work/$1"
-    mkdir -p "$game/play" "$game/config"
-    cp -R "$world/install/." "$game/play/"
-    if [ "$mode" = window ]; then
-        (cd "$game/play" && XDG_CONFIG_HOME="$game/config" VELKGEN_WINDOW=window \
-            exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
-    else
-        (cd "$game/play" && XDG_CONFIG_HOME="$game/config" exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
-    fi
-    game_pid=$!
-
-    # The player page shows once the intros have played.
-    wait_for_line "$game/play/tolvaren2.log" "intro02.apc" "$game_pid" "$game/err.txt" || return 1
+    start_first_game "$mode" "$game" "$program" "$world" || return 1
     sleep 1.5
     local window
     window=$(find_window "^Tolvaren 2$")
@@ -44,13 +33,18 @@ run() {
         check_screen "$mode" "$window" 1280 720 "$work/game1-$mode.png" || return 1
     fi
 
-    # The cursor to the top-left corner, then onto the first player; a click as short as a tap.
+    # Full screen, the held mouse's motion: the cursor to the top-left corner, then onto the first player.
+    # In a window the arrow is where the pointer is. A click as short as a tap.
     xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool mousemove --window "$window" 100 100
-    sleep 0.3
-    xdotool mousemove_relative -- -3000 -3000
-    sleep 0.3
-    xdotool mousemove_relative -- 277 146
+    if [ "$mode" = window ]; then
+        xdotool mousemove --window "$window" 277 146
+    else
+        xdotool mousemove --window "$window" 100 100
+        sleep 0.3
+        xdotool mousemove_relative -- -3000 -3000
+        sleep 0.3
+        xdotool mousemove_relative -- 277 146
+    fi
     sleep 0.3
     xdotool click 1
     wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||

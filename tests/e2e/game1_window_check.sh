@@ -36,8 +36,8 @@ printf '\0\0\0\0\320\007\0\0\0\001\001\0\001\0\0\177\0\0\0\144\0\0\0\177\0\0\0\2
 (cd "$work/game" && exec "$program" >"$work/out.txt" 2>"$work/err.txt") &
 game_pid=$!
 
-# The player page shows once the intros have played: the cursor goes to the top-left corner and then
-# onto the first player, who starts a new game.
+# The player page shows once the intros have played: in a window the arrow is where the pointer is, so the
+# pointer goes onto the first player, who starts a new game.
 for _ in $(seq 300); do
     grep -q "intro02.apc" "$work/game/tolvaren2.log" 2>/dev/null && break
     kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; cat "$work/err.txt"; exit 1; }
@@ -47,11 +47,7 @@ sleep 1
 page_window=$(find_window)
 [ -n "$page_window" ] || { echo "no window"; exit 1; }
 xdotool windowfocus --sync "$page_window" 2>/dev/null || true
-xdotool mousemove --window "$page_window" 320 240
-sleep 0.3
-xdotool mousemove_relative -- -2000 -2000
-sleep 0.3
-xdotool mousemove_relative -- 277 146
+xdotool mousemove --window "$page_window" 277 146
 sleep 0.3
 xdotool mousedown 1
 sleep 0.2

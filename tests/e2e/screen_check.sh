@@ -98,6 +98,23 @@ same_picture() {
     awk -v d="$difference" 'BEGIN { exit !(d < 0.04) }' || { echo "the pictures differ by $difference"; return 1; }
 }
 
+# start_first_game MODE FOLDER PROGRAM WORLD: starts the first game on a copy of the world's install in
+# FOLDER/play, its settings in FOLDER/config, in MODE ("fullscreen" by the game's default, or "window"),
+# its output in FOLDER; sets game_pid. Returns once the player page shows, after the intros.
+start_first_game() {
+    local mode="$1" game="$2" program="$3" world="$4"
+    mkdir -p "$game/play" "$game/config"
+    cp -R "$world/install/." "$game/play/"
+    if [ "$mode" = window ]; then
+        (cd "$game/play" && XDG_CONFIG_HOME="$game/config" VELKGEN_WINDOW=window \
+            exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
+    else
+        (cd "$game/play" && XDG_CONFIG_HOME="$game/config" exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
+    fi
+    game_pid=$!
+    wait_for_line "$game/play/tolvaren2.log" "intro02.apc" "$game_pid" "$game/err.txt"
+}
+
 # stop_game PID: ends the program, leaving the display up for the next.
 stop_game() {
     kill "$1" 2>/dev/null || return 0

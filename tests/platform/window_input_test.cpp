@@ -267,6 +267,47 @@ TEST_F(WindowInput, ThePointerFollowsTheHandWithinThePictureAndIsPlacedWithoutMo
     EXPECT_FALSE(GetPointerPosition(window, &point));
 }
 
+// A held (exclusive) mouse gives the hand's relative motion; positions come from a pointer that reports
+// them, and the device then reads the distance between two of them. A mouse that is not held gives
+// positions.
+TEST_F(WindowInput, APointerReportsPositionsWhenTheyComeOrTheMouseIsNotHeld) {
+    WindowHandle window = CreateMainWindow("Pointer", 640, 480, &Record);
+    ASSERT_NE(window, nullptr);
+    ShowMainWindow(window);
+    auto mouse = Device(kDiDevTypeMouse);
+    ASSERT_NE(mouse, nullptr);
+    mouse->SetCooperativeLevel(window, kDisclExclusive | kDisclForeground);
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    MouseState state;
+
+    EXPECT_FALSE(PointerReportsPositions());
+    HeadlessInput::PointerPlaced(100, 40);
+    HeadlessInput::PointerPlaced(130, 30);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ((PointerPoint{state.x, state.y}), (PointerPoint{130, 30}));
+    EXPECT_TRUE(PointerReportsPositions());
+    PointerPoint at;
+    EXPECT_TRUE(GetPointerPosition(window, &at));
+    EXPECT_EQ(at, (PointerPoint{130, 30}));
+    HeadlessInput::MouseMove(5, 5);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_FALSE(PointerReportsPositions());
+
+    mouse->Unacquire();
+    mouse->SetCooperativeLevel(window, kDisclNonExclusive | kDisclForeground);
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    EXPECT_TRUE(PointerReportsPositions());
+
+    // Whether the pointer is over the window.
+    EXPECT_FALSE(PointerOverWindow(nullptr));
+    EXPECT_TRUE(PointerOverWindow(window));
+    HeadlessInput::PointerInside(false);
+    EXPECT_FALSE(PointerOverWindow(window));
+    HeadlessInput::PointerInside(true);
+    EXPECT_TRUE(PointerOverWindow(window));
+    DestroyMainWindow(window);
+}
+
 TEST_F(WindowInput, TheSystemCursorShowsWhileItsCounterIsNotNegative) {
     const struct {
         bool show;

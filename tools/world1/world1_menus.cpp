@@ -299,20 +299,14 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
         Rgb colour;
         const char* label;
     } buttons[] = {
-        {"b_non.spr", 48, 28, {140, 60, 60}, "NON"},         {"b_back.spr", 80, 32, {90, 90, 90}, "RETOUR"},
-        {"b_rezo.spr", 96, 32, {70, 90, 130}, "RESOLUTION"}, {"b_cd1.spr", 200, 60, {60, 60, 110}, "CD 1"},
-        {"b_cd2.spr", 200, 60, {60, 60, 110}, "CD 2"},       {"b_cd3.spr", 200, 60, {60, 60, 110}, "CD 3"},
-        {"b_cd4.spr", 200, 60, {60, 60, 110}, "CD 4"},       {"b_erase.spr", 64, 32, {140, 60, 40}, "EFF"},
-        {"b_dfull.spr", 220, 60, {120, 60, 40}, "!"},        {"b_derr.spr", 220, 60, {120, 40, 40}, "!"}};
+        {"b_oui.spr", 48, 28, {60, 120, 60}, "OUI"},    {"b_non.spr", 48, 28, {140, 60, 60}, "NON"},
+        {"b_back.spr", 80, 32, {90, 90, 90}, "RETOUR"}, {"b_rezo.spr", 96, 32, {70, 90, 130}, "RESOLUTION"},
+        {"b_cd1.spr", 200, 60, {60, 60, 110}, "CD 1"},  {"b_cd2.spr", 200, 60, {60, 60, 110}, "CD 2"},
+        {"b_cd3.spr", 200, 60, {60, 60, 110}, "CD 3"},  {"b_cd4.spr", 200, 60, {60, 60, 110}, "CD 4"},
+        {"b_erase.spr", 64, 32, {140, 60, 40}, "EFF"},  {"b_dfull.spr", 220, 60, {120, 60, 40}, "!"},
+        {"b_derr.spr", 220, 60, {120, 40, 40}, "!"}};
     for (const auto& b : buttons)
         WriteSprites(folder / b.file, {Box(b.w, b.h, b.colour, b.label)});
-    // The yes button's tooltip is the question, drawn on the top edge of its rectangle: clear rows above
-    // the button reach over the no button, so that the question shows whole on the box.
-    SprTool::RgbaPicture yes(48, 76);
-    const SprTool::RgbaPicture yesBox = Box(48, 48, {60, 120, 60}, "OUI");
-    for (int y = 0; y < yesBox.height; ++y)
-        std::copy_n(yesBox.At(0, y), static_cast<std::size_t>(yesBox.width) * 4, yes.At(0, y + 28));
-    WriteSprites(folder / "b_oui.spr", {yes});
 
     // The option switches, off and on, each with what it switches.
     const struct {

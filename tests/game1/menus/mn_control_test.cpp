@@ -24,6 +24,9 @@ Lines Tooltip(int x, int y, const std::string& text) {
             "end"};
 }
 
+// The top of a tooltip of a button of btn.spr at (100, 100): just under its rectangle.
+constexpr int kUnder = 110 + kMnTooltipGap;
+
 Lines Concat(Lines a, const Lines& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -137,7 +140,8 @@ TEST_F(ControlTest, TheTooltipShowsOnTheEleventhTickAndRestartsWhenTheMouseComes
     // The mouse arrives: the timer starts at this tick.
     for (int elapsed = 0; elapsed <= 11; ++elapsed) {
         b.Draw();
-        EXPECT_EQ(Drawn(), elapsed > 10 ? Concat(sprite, Tooltip(100 - 12, 90, "Tip")) : sprite) << elapsed;
+        EXPECT_EQ(Drawn(), elapsed > 10 ? Concat(sprite, Tooltip(100 - 12, kUnder, "Tip")) : sprite)
+            << elapsed;
         Ticks(1);
     }
     // Away and back: the timer starts again.
@@ -152,7 +156,7 @@ TEST_F(ControlTest, TheTooltipShowsOnTheEleventhTickAndRestartsWhenTheMouseComes
     EXPECT_EQ(Drawn(), sprite);
     Ticks(1);
     b.Draw();
-    EXPECT_EQ(Drawn(), Concat(sprite, Tooltip(88, 90, "Tip")));
+    EXPECT_EQ(Drawn(), Concat(sprite, Tooltip(88, kUnder, "Tip")));
 }
 
 TEST_F(ControlTest, ADisabledButtonEnabledUnderTheMouseKeepsItsOldTimer) {
@@ -169,31 +173,38 @@ TEST_F(ControlTest, ADisabledButtonEnabledUnderTheMouseKeepsItsOldTimer) {
     b.Draw();
     // hoverStart still 0: the tooltip shows at once.
     EXPECT_EQ(b.hoverStart, 0);
-    EXPECT_EQ(Drawn(), Concat({"sprite btn 0 100 100 0"}, Tooltip(88, 90, "Tip")));
+    EXPECT_EQ(Drawn(), Concat({"sprite btn 0 100 100 0"}, Tooltip(88, kUnder, "Tip")));
 }
 
-TEST_F(ControlTest, TheTooltipIsKeptOnTheScreen) {
+// A tooltip lies beside its button, not over it: under it, or over it at the screen's bottom; and inside
+// the screen with its shadow, pushed left at the right edge.
+TEST_F(ControlTest, TheTooltipIsBesideItsButtonAndKeptOnTheScreen) {
     struct Case {
-        int x;           // the button's centre
-        std::string tip; // 8 pixels a character
-        int expectedX;
+        int x, y;        // the button's centre; its rectangle reaches 20 left and right, 10 up and down
+        std::string tip; // 8 x 16 pixels a character
+        int expectedX, expectedY;
     };
     const std::string wide(100, 'W'); // 800 pixels, wider than the screen
     for (const Case& c :
-         {Case{620, "ABCDEFGHIJ", 640 - 80}, Case{10, "ABCDEFGHIJ", 0}, Case{320, wide, 640 - 800}}) {
+         {Case{620, 100, "ABCDEFGHIJ", 640 - 80 - 1, kUnder}, Case{10, 100, "ABCDEFGHIJ", 0, kUnder},
+          Case{320, 100, wide, 640 - 800 - 1, kUnder}, Case{320, 450, "Tip", 308, 460 + kMnTooltipGap},
+          Case{320, 452, "Tip", 308, 442 - kMnTooltipGap - 16 - 1},
+          Case{600, 470, "ABCDEFGHIJ", 640 - 80 - 1, 460 - kMnTooltipGap - 16 - 1}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         CMnSpriteButton b;
         Make(b);
-        b.SetPos(c.x, 100);
+        b.SetPos(c.x, c.y);
         b.FitToSprite();
         b.SetText(c.tip);
-        Mouse(c.x, 100);
+        Mouse(c.x, c.y);
         b.Draw();
         Ticks(11);
         Drawn();
         b.Draw();
         const Lines lines = Drawn();
         ASSERT_EQ(lines.size(), 7u);
-        EXPECT_EQ(lines[5], "text " + std::to_string(c.expectedX) + " 90 " + c.tip) << c.x;
+        EXPECT_EQ(lines[5],
+                  "text " + std::to_string(c.expectedX) + " " + std::to_string(c.expectedY) + " " + c.tip);
     }
 }
 
@@ -313,7 +324,7 @@ TEST_F(ControlTest, AToggleBlinksWhileOnAndKeepsItsTooltipUp) {
     EXPECT_EQ(t.toggleTick, TolClock_GetTickCount());
     TolMouse_ClicFlag = 0;
     Mouse(10, 10); // the label shows without the mouse
-    const Lines label = Tooltip(88, 90, "Tip");
+    const Lines label = Tooltip(88, kUnder, "Tip");
     const Lines sprite = {"sprite btn 0 100 100 0"};
     // Hidden for ticks 0-5 of the first period, shown for 6-10; the period restarts after 11.
     for (int elapsed = 0; elapsed <= 13; ++elapsed) {
@@ -381,12 +392,12 @@ TEST_F(ControlTest, ALabelToggleDrawsAndLabelsByItsState) {
     Ticks(11);
     Drawn();
     l.Draw();
-    EXPECT_EQ(Drawn(), Concat({"sprite btn 0 100 100 0"}, Tooltip(100 - 12, 90, "Off")));
+    EXPECT_EQ(Drawn(), Concat({"sprite btn 0 100 100 0"}, Tooltip(100 - 12, kUnder, "Off")));
     Press();
     EXPECT_EQ(l.Click(), 9);
     EXPECT_TRUE(l.state);
     l.Draw();
-    EXPECT_EQ(Drawn(), Concat({"sprite btn 1 100 100 0"}, Tooltip(100 - 8, 90, "On")));
+    EXPECT_EQ(Drawn(), Concat({"sprite btn 1 100 100 0"}, Tooltip(100 - 8, kUnder, "On")));
     l.Disable();
     EXPECT_EQ(l.Click(), 0);
     l.Draw();

@@ -86,7 +86,7 @@ Lines Page() {
     return lines;
 }
 
-const Lines kQuestionBox = {"picture c_yn.spr @320,240 hidden",
+const Lines kQuestionBox = {"picture c_yn.spr 'M7' @320,240 hidden",
                             "button b_oui.spr 'M7' @290,230 #25 " + Fit(290, 230) + " hidden",
                             "button b_non.spr 'M8' @340,240 #24 " + Fit(340, 240) + " hidden"};
 
@@ -146,7 +146,7 @@ TEST_F(MenuPagesTest, EachPageHasItsControls) {
          TolMenu_BuildLoadPage,
          {"name 'L0'", "button b_back.spr 'L1' @600,440 #1 " + Fit(600, 440),
           "list save.spr 'Listbox' @108,129", "vslider Glisse 'Listbox' @528,279 #0",
-          "picture c_yn.spr @320,240 hidden",
+          "picture c_yn.spr 'L3' @320,240 hidden",
           "button b_oui.spr 'L3' @290,230 #25 " + Fit(290, 230) + " hidden",
           "button b_non.spr 'L4' @340,240 #24 " + Fit(340, 240) + " hidden"}},
         {"wait",

@@ -182,6 +182,9 @@ TEST_F(MenuStatesTest, SavingTakesTheFirstSlotWithoutAValidSave) {
     EXPECT_EQ(M().state, kTolMenuSaveQuestion);
     EXPECT_EQ(Control("b_oui.spr")->text, "M7");
     EXPECT_EQ(Control("b_non.spr")->text, "M8");
+    // The box asks its question whenever it is open.
+    EXPECT_FALSE(Hidden("c_yn.spr"));
+    EXPECT_EQ(Control("c_yn.spr")->text, "M7");
     EXPECT_TRUE(Disabled("a_exit.spr"));
     ClickOn(kYes);
     EXPECT_EQ(M().page, nullptr);
@@ -272,6 +275,7 @@ TEST_F(MenuStatesTest, EraseModeAsksAndKeepsOrDeletes) {
     EXPECT_EQ(M().state, kTolMenuEraseQuestion);
     EXPECT_FALSE(Hidden("b_oui.spr"));
     EXPECT_EQ(Control("b_oui.spr")->text, "L3");
+    EXPECT_EQ(Control("c_yn.spr")->text, "L3");
     ClickOn(kNo);
     EXPECT_EQ(M().state, kTolMenuIdle);
     EXPECT_FALSE(M().eraseMode);
@@ -350,6 +354,7 @@ TEST_F(MenuStatesTest, TheQuitQuestionLeadsToCreditsThatEndTheProgramOnAClick) {
     EXPECT_EQ(M().state, kTolMenuQuitQuestion);
     EXPECT_EQ(Control("b_oui.spr")->text, "M9");
     EXPECT_EQ(Control("b_non.spr")->text, "M10");
+    EXPECT_EQ(Control("c_yn.spr")->text, "M9");
     ClickOn(kNo);
     EXPECT_EQ(M().state, kTolMenuIdle);
     EXPECT_TRUE(Hidden("c_yn.spr"));

@@ -119,6 +119,9 @@ TEST_F(SaveGameTest, ASaveLoadsBackTheViewVariablesAndInventory) {
     pz_WriteBlock(PzBlock::Araig, puzzle.data());
     EXPECT_EQ(puzzle, (Bytes{5, 0, 0, 0}));
     EXPECT_FALSE(LogWith("init_after_load_End()").empty());
+    // Entering the view let go of the cursor: its saved number is no warning.
+    for (const std::string& warning : Warnings())
+        EXPECT_EQ(warning.find("TolSpr_set_curseur_num"), std::string::npos) << warning;
     // Only the view's own variables moved on entering it again.
     EXPECT_EQ(Live(), [&] {
         Bytes expected = saved;

@@ -387,6 +387,42 @@ TEST_F(Input, MovesTurnTheCameraOnlyWhereTheViewTakesThem) {
     }
 }
 
+// A pointer that reports positions (a tablet, a remote desktop) carries the arrow with it: the arrow is where
+// it is, the camera turns by the distance between two positions, and the pointer is never taken back to the
+// centre. The hand's relative motion plays as before.
+TEST_F(Input, APointerThatReportsPositionsCarriesTheArrow) {
+    const std::size_t placed = HeadlessWindow::PointerPlacements().size();
+    HeadlessInput::PointerPlaced(200, 150, Now());
+    Pass();
+    EXPECT_EQ(TolMouse_X, 200);
+    EXPECT_EQ(TolMouse_Y, 150);
+    TolWarp_ResetMouseDeltas();
+    HeadlessInput::PointerPlaced(260, 130, Now());
+    Pass();
+    EXPECT_EQ(TolMouse_X, 260);
+    EXPECT_EQ(TolMouse_Y, 130);
+    EXPECT_FLOAT_EQ(TolWarp_MouseYaw, 60.0f / 2000.0f);
+    EXPECT_FLOAT_EQ(TolWarp_MousePitch, 20.0f / 2000.0f);
+    TolMouse_CentreCursor();
+    EXPECT_EQ(HeadlessWindow::PointerPlacements().size(), placed);
+
+    // The free cursor starts under the pointer, and a press acts there.
+    Click(kRight);
+    ASSERT_EQ(TolWarp_FreeCursor, 1);
+    EXPECT_EQ(TolMouse_X, 260);
+    EXPECT_EQ(TolMouse_Y, 130);
+    TolMouse_X = 0;
+    Click(kLeft);
+    EXPECT_EQ(TolMouse_X, 260);
+
+    // The hand's motion again: the arrow moves by it and the pointer goes back to the centre.
+    Move(10, 5);
+    EXPECT_EQ(TolMouse_X, 270);
+    EXPECT_EQ(TolMouse_Y, 135);
+    ASSERT_EQ(HeadlessWindow::PointerPlacements().size(), placed + 1);
+    EXPECT_EQ(HeadlessWindow::PointerPlacements().back(), (platform::PointerPoint{320, 240}));
+}
+
 // A movement counts dx / sensitivity, of which 0.8, 0.64, ... are applied on the following frames.
 TEST_F(Input, OneMoveTurnsByFourTimesItsShare) {
     for (const std::int32_t sensitivity : {2000, 500}) {

@@ -57,7 +57,7 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
               (std::vector<std::string>{"TolMenu_start_Player()", "TolMenu_stop()", "TolMenu_start()",
                                         "TolMenu_stop()", "TolMenu_start_DiskError()", "TolMenu_stop()",
                                         "TolMenu_start()", "TolMenu_stop()", "TolMenu_stop()"}));
-    std::vector<std::string> warnings = walk_testing::SavedGameWarnings();
+    std::vector<std::string> warnings = walk_testing::FirstWorldWarnings();
     warnings.push_back("<<< erreur : ZapFile::Save(save\\TOL00_06.SAV) >>>");
     EXPECT_EQ(Starting(log, "<<< erreur"), warnings);
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});

@@ -38,7 +38,7 @@ TEST_F(MovesWalkTest, AnAimedExitIntoAnotherSceneFileAViewOfTgaFacesAndTheDialog
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
-    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::SavedGameWarnings());
+    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
     // The well is no view: no view is entered between the garden and the greenhouse. The greenhouse's door
     // leads back to the garden at its second click.
     EXPECT_EQ(Starting(log, "------- Warp"),

@@ -124,7 +124,7 @@ TEST_F(PuzzleBoardsWalkTest, TheThreeBoardsTheStatueTheSkullAndTheCrossAreSolved
         std::find(log.begin(), log.end(), "Condition verifiée:/con (VUE=2)&(FINCROIX=1)&(CROIX_SONNEE=0)"),
         log.end());
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
-    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::SavedGameWarnings());
+    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
 
     const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
     ASSERT_FALSE(variables.empty());

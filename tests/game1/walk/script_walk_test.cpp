@@ -127,7 +127,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
-    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::SavedGameWarnings());
+    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
     EXPECT_EQ(Starting(log, "------- Warp"),
               (std::vector<std::string>{"------- Warp tv0025.hnm ------- chapter 1 --",
                                         "------- Warp tv0123.hnm ------- chapter 1 --",

@@ -240,7 +240,7 @@ protected:
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
         const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
         EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
-        EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::SavedGameWarnings());
+        EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
         return log;
     }
 };

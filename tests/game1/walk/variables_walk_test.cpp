@@ -223,7 +223,7 @@ TEST_F(PoetWalkTest, TheOghamStoneTheBlackbirdAndTheFirefliesAreSolved) {
     EXPECT_NE(std::find(log.begin(), log.end(), "interp: SET (ENABLESUJ=POETE_ASSIS,BONJOUR,MERLE,CHANT)"),
               log.end());
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
-    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::SavedGameWarnings());
+    EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
 
     const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
     ASSERT_FALSE(variables.empty());

@@ -78,14 +78,6 @@ inline std::vector<std::string> FirstWorldWarnings() {
             "fichier d:\\datas_t2\\3d\\dial\\H1s2.db. >>>"};
 }
 
-// The warnings of a walk that starts from a save: the first world's, and the save's cursor, which the
-// player page's load sets before the game has its cursor bank.
-inline std::vector<std::string> SavedGameWarnings() {
-    std::vector<std::string> warnings = FirstWorldWarnings();
-    warnings.push_back("<<< erreur : TolSpr_set_curseur_num(0), mais mouse_SprBank=NULL! >>>");
-    return warnings;
-}
-
 // The bag in the end hook's dump: its count and its objects (empty when there is none).
 inline std::vector<std::string> Bag(const std::vector<std::string>& log) {
     const auto end = std::find(log.begin(), log.end(), "---- Variables ----<OnTerminate()>");

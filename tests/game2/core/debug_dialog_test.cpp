@@ -97,6 +97,23 @@ TEST_F(DebugDialogTest, OutputKeepsFiftyLines) {
     EXPECT_LE(dialog_.Output().size(), static_cast<std::size_t>(DebugDialog::kOutputSize));
 }
 
+TEST_F(DebugDialogTest, TheWindowOpensBesideTheGamesWhereTheScreenHasRoom) {
+    constexpr std::int32_t w = DebugDialog::kWidth;
+    const struct {
+        platform::DisplayRect game;
+        std::int32_t screen, left;
+    } rows[] = {
+        {{0, 0, 640, 480}, 1280, 640},          // room on the right
+        {{600, 0, 1240, 480}, 1280, 600 - w},   // room on the left only
+        {{192, 144, 832, 624}, 1024, 1024 - w}, // room on neither side: inside the screen's right edge
+        {{0, 0, 1024, 768}, 1024, 1024 - w},    // full screen
+        {{0, 0, 0, 0}, 1280, 0},                // no game window
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(DebugDialog::LeftEdge(row.game, row.screen), row.left)
+            << row.game.left << " " << row.screen;
+}
+
 TEST_F(DebugDialogTest, NumbersAsTyped) {
     const struct {
         const char* text;

@@ -108,6 +108,41 @@ TEST_F(GameFrameTest, ArrowKeysAndTheFrameFactor) {
     }
 }
 
+// A key pressed and let go between two frames turns the view in the next frame, and only in it.
+TEST_F(GameFrameTest, AKeyTapBetweenTwoFramesTurnsInOne) {
+    const struct {
+        std::uint32_t key;
+        int alpha, beta;
+    } cases[] = {{kDikLeft, -1, 0}, {kDikRight, 1, 0}, {kDikUp, 0, 1}, {kDikDown, 0, -1}};
+    PointerTo(320, 240);
+    Velkgen::KeyDownCallback = Velkgen::KeyCallbackHolder(
+        Velkgen::FunctionCallback<Velkgen::KeyEvent>(+[](Velkgen::KeyEvent) { KeyInput_KeyDown(); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        platform::HeadlessInput::KeyPress(c.key);
+        Pass();
+        Frame(100);
+        EXPECT_DOUBLE_EQ(game_.deltaAlpha, c.alpha * kStep * 1.5);
+        EXPECT_DOUBLE_EQ(game_.deltaBeta, c.beta * kStep * 1.5);
+        Frame(100);
+        EXPECT_EQ(game_.deltaAlpha, 0);
+        EXPECT_EQ(game_.deltaBeta, 0);
+    }
+}
+
+// The pointer outside the window is held at the picture's edge, but turns nothing.
+TEST_F(GameFrameTest, APointerOutsideTheWindowIsAtNoBorder) {
+    PointerTo(0, 240);
+    platform::HeadlessInput::PointerInside(false);
+    Frame(100);
+    EXPECT_EQ(game_.borderZone, -1);
+    EXPECT_EQ(game_.deltaAlpha, 0);
+    platform::HeadlessInput::PointerInside(true);
+    Frame(100);
+    EXPECT_EQ(game_.borderZone, 6);
+    EXPECT_LT(game_.deltaAlpha, 0);
+}
+
 TEST_F(GameFrameTest, MouseLookKeepsThePointerAtTheCentre) {
     game_.SetMouseMode(2);
     PointerTo(420, 140);

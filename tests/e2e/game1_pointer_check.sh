@@ -1,0 +1,159 @@
+#!/bin/bash
+# Drives the first game on the SDL2 back end under Xvfb with absolute pointer moves only (xdotool mousemove,
+# as a tablet, a touch screen, a virtual machine's pointer or a remote desktop gives them), in a window and
+# full screen. On the player page the arrow must be drawn where the pointer is (its tip within 2 picture
+# pixels); the exit button, clicked where it is drawn, must open the quit question, which shows its question
+# while the arrow is away from its buttons; NON, clicked where it is drawn, must close it; and the first
+# player, clicked where it is drawn, must start a new game.
+#   game1_pointer_check.sh TOLVAREN2 CONVERT [FOLDER TO KEEP THE SCREENSHOTS IN]
+set -u
+program="$1"
+convert="$2"
+keep="${3:-}"
+world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb.sh"
+source "$here/screen_check.sh"
+begin_check
+
+start_xvfb "$work" 1024x768
+unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
+export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
+
+# Where the 640 x 480 picture lies on the screen: "x y width height", set by run.
+picture=""
+
+# to_screen X Y: the screen point of the picture point's middle.
+to_screen() {
+    local px py pw ph
+    read -r px py pw ph <<<"$picture"
+    echo $((px + ($1 * pw + pw / 2) / 640)) $((py + ($2 * ph + ph / 2) / 480))
+}
+
+# point_at X Y: the pointer to the picture point, by an absolute move.
+point_at() {
+    local sx sy
+    read -r sx sy < <(to_screen "$1" "$2")
+    xdotool mousemove "$sx" "$sy"
+}
+
+# shot FILE: the screen.
+shot() {
+    import -window root "$1" 2>/dev/null
+}
+
+# box_of FILE R G B X0 Y0 X1 Y1: "left top right bottom" in picture pixels of the pixels of the colour
+# (within 24 a channel) in the picture's area X0..X1 x Y0..Y1; nothing when there are none.
+box_of() {
+    local file="$1" r="$2" g="$3" b="$4" px py pw ph sx0 sy0 sx1 sy1
+    read -r px py pw ph <<<"$picture"
+    read -r sx0 sy0 < <(to_screen "$5" "$6")
+    read -r sx1 sy1 < <(to_screen "$7" "$8")
+    "$convert" "$file" -crop "$((sx1 - sx0))x$((sy1 - sy0))+$sx0+$sy0" +repage -depth 8 txt:- |
+        awk -F'[,: ()]+' -v r="$r" -v g="$g" -v b="$b" -v ox="$((sx0 - px))" -v oy="$((sy0 - py))" \
+            -v pw="$pw" -v ph="$ph" '
+            NR > 1 {
+                d1 = $3 - r; d2 = $4 - g; d3 = $5 - b
+                if (d1 < 0) d1 = -d1; if (d2 < 0) d2 = -d2; if (d3 < 0) d3 = -d3
+                if (d1 > 24 || d2 > 24 || d3 > 24) next
+                x = $1 + ox; y = $2 + oy
+                if (n == 0 || x < l) l = x; if (n == 0 || x > rr) rr = x
+                if (n == 0 || y < t) t = y; if (n == 0 || y > bb) bb = y
+                n++
+            }
+            END { if (n > 0) printf "%d %d %d %d\n", l * 640 / pw, t * 480 / ph, rr * 640 / pw, bb * 480 / ph }'
+}
+
+# click_drawn NAME R G B X0 Y0 X1 Y1: a click at the middle of where the control of the colour is drawn in
+# the area, found on a fresh screenshot.
+click_drawn() {
+    local name="$1" box l t r b
+    shift
+    shot "$work/now.png" || { echo "no screenshot"; return 1; }
+    box=$(box_of "$work/now.png" "$@")
+    [ -n "$box" ] || { echo "$name is not drawn"; return 1; }
+    read -r l t r b <<<"$box"
+    point_at $(((l + r) / 2)) $(((t + b) / 2))
+    xdotool click 1
+}
+
+# arrow_at X Y SHOT: waits until the arrow is drawn with its tip within 2 picture pixels of the point; its
+# white inside starts one pixel right and two down from its tip.
+arrow_at() {
+    local x="$1" y="$2" file="$3" box l t
+    for _ in $(seq 150); do
+        shot "$file" || { echo "no screenshot"; return 1; }
+        box=$(box_of "$file" 255 255 255 $((x - 20)) $((y - 20)) $((x + 40)) $((y + 40)))
+        if [ -n "$box" ]; then
+            read -r l t _ _ <<<"$box"
+            l=$((l - 1 - x)); t=$((t - 2 - y))
+            [ "${l#-}" -le 2 ] && [ "${t#-}" -le 2 ] && return 0
+        fi
+        sleep 0.1
+    done
+    echo "the arrow is not drawn at ($x, $y): its inside is at ${box:-nowhere}"
+    return 1
+}
+
+# run MODE: one start of the game in MODE ("fullscreen" by the game's default, or "window").
+run() {
+    local mode="$1" game="$work/$1"
+    start_first_game "$mode" "$game" "$program" "$world" || return 1
+    local window x y w h px py pw ph
+    for _ in $(seq 100); do
+        window=$(find_window "^Tolvaren 2$")
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "$mode: no window"; return 1; }
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    read -r x y w h < <(window_geometry "$window")
+    if [ "$mode" = window ]; then
+        picture="$x $y $w $h"
+    else
+        read -r px py pw ph < <(fit_picture "$w" "$h")
+        picture="$((x + px)) $((y + py)) $pw $ph"
+    fi
+
+    # The arrow follows the pointer over the page, away from its buttons.
+    local point
+    for point in "100 300" "450 380" "60 420" "580 60"; do
+        point_at $point
+        arrow_at $point "$work/$mode-arrow.png" || { echo "$mode: at $point"; return 1; }
+    done
+    [ -n "$keep" ] && cp "$work/$mode-arrow.png" "$keep/game1-pointer-$mode-arrow.png"
+
+    # The exit button where it is drawn: the quit question, asked with the arrow away from its buttons.
+    click_drawn "$mode: the exit button" 150 50 50 480 360 640 480 || return 1
+    point_at 320 400
+    local question=""
+    for _ in $(seq 150); do
+        shot "$work/$mode-question.png" || return 1
+        question=$(box_of "$work/$mode-question.png" 255 255 255 220 190 420 215)
+        [ -n "$question" ] && break
+        sleep 0.1
+    done
+    [ -n "$question" ] || { echo "$mode: the quit question does not show"; return 1; }
+    [ -n "$keep" ] && cp "$work/$mode-question.png" "$keep/game1-pointer-$mode-question.png"
+    # NON where it is drawn closes the box (looked at with the arrow away from it).
+    click_drawn "$mode: NON" 140 60 60 316 200 420 290 || return 1
+    point_at 320 400
+    for _ in $(seq 150); do
+        shot "$work/$mode-page.png" || return 1
+        [ -z "$(box_of "$work/$mode-page.png" 60 50 40 220 190 420 290)" ] && break
+        sleep 0.1
+    done
+    [ -z "$(box_of "$work/$mode-page.png" 60 50 40 220 190 420 290)" ] || { echo "$mode: NON left the box"; return 1; }
+
+    # The first player where it is drawn starts a new game.
+    click_drawn "$mode: the first player" 160 60 60 240 100 320 200 || return 1
+    wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
+        { echo "$mode: the click on the first player started no game"; return 1; }
+
+    stop_game "$game_pid"
+    game_pid=""
+}
+
+run window || exit 1
+run fullscreen || exit 1
+echo "absolute pointer moves carried the arrow, and clicks acted where the buttons are drawn, in both modes"
