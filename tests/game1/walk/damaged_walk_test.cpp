@@ -54,10 +54,12 @@ std::string SaveNaming(const char* scene, std::int32_t chapter, std::int32_t vie
 }
 
 // The text with a line inserted after the first line that starts with after.
-std::string Inserted(const std::string& text, const std::string& after, const std::string& line) {
+std::string Inserted(std::string text, const std::string& after, const std::string& line) {
     const std::size_t at = text.find(after);
-    const std::size_t end = text.find('\n', at);
-    return at == std::string::npos || end == std::string::npos ? text : text.insert(end + 1, line);
+    const std::size_t end = at == std::string::npos ? at : text.find('\n', at);
+    if (end != std::string::npos)
+        text.insert(end + 1, line);
+    return text;
 }
 
 // The text without the first line that is the name (CR LF ended).
@@ -269,18 +271,18 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
          false},
         // A scene file whose end tag a changed bit made unknown, or with bytes after its end: told, with the
         // place, and the scene is read as far as it goes.
-        {"the hall's scene file with its end tag changed", "install/wam/tolvaren.wam",
+        {"the hall's scene file with its end tag changed", "install/wam/Tolvaren.wam",
          [](const std::string& old) {
              return old.substr(0, old.size() - 8) + std::string("\x01\xdf\xc0\xde", 4) +
                     old.substr(old.size() - 4);
          },
          false,
-         warning + "wam_load_game(wam\\Tolvaren.wam" + EndChunk("install/wam/tolvaren.wam") +
+         warning + "wam_load_game(wam\\Tolvaren.wam" + EndChunk("install/wam/Tolvaren.wam") +
              "): unknown tag 0xDEC0DF01 skipped >>>",
          true},
-        {"the hall's scene file with bytes after its end", "install/wam/tolvaren.wam",
+        {"the hall's scene file with bytes after its end", "install/wam/Tolvaren.wam",
          [](const std::string& old) { return old + std::string(12, '\0'); }, false,
-         warning + "wam_load_game(wam\\Tolvaren.wam" + EndChunk("install/wam/tolvaren.wam") +
+         warning + "wam_load_game(wam\\Tolvaren.wam" + EndChunk("install/wam/Tolvaren.wam") +
              "): 12 bytes after the end chunk are not read >>>",
          true},
         {"a save whose view is not in its scene", "install/save/TOL00_00.SAV",
