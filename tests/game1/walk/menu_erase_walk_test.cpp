@@ -73,7 +73,7 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
     ExpectGolden(
         {{391, "the main page after no at the save question: the question gone, the panel slid shut"},
          {601, "the disk-error page over the dimmed menu, its message shown"},
-         {1081, "the list scrolled to the oldest save, the erase question with its text on yes"},
+         {1081, "the list scrolled to the oldest save, the erase question asked in its box"},
          {1231, "the list built again with the five saves left, the slider at the end of its track"}},
         kFramesEvery, "menu-erase-walk-");
 }

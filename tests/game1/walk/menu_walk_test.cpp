@@ -28,9 +28,9 @@ using walk_testing::Lines;
 using walk_testing::Starting;
 
 constexpr int kFramesEvery = 10;
-// What a player reads: the first player's name over its button, clear of the next one; the options
-// page's switches, each with its name and state; the save question and the quit question over their
-// yes/no box; the credits' first page, centred on the right within the screen.
+// What a player reads: the first player's name beside its button; the options page's switches, each with
+// its name and state; the save question and the quit question in their yes/no box; the credits' first
+// page, centred on the right within the screen.
 const std::vector<int> kGoldenFrames = {131, 351, 641, 1031, 1091};
 
 class MenuWalkTest : public walk_testing::WalkFixture {};
