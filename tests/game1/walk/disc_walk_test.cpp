@@ -143,13 +143,13 @@ TEST_F(DiscLoadWalkTest, ASaveWhoseDiscIsMissingIsLoadedOnceTheDiscIsIn) {
                                         "------- Warp yu0055.hnm ------- chapter 1 --",
                                         "---- Variables ----<init_after_load_End()>",
                                         "---- Variables ----<OnTerminate()>", "TolMenu_stop()"}));
-    // The second world's hero, on the second disc, has a face for his first stand only.
+    // The disc put in holds the first disc's folders, without the second world's hero's face.
     EXPECT_EQ(
         Starting(log, "<<< erreur"),
         (std::vector<std::string>{
             walk_testing::FirstWorldWarnings()[0],
             "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
-            "fichier d:\\datas_t2\\3d\\dial\\Hes2.db. >>>"}));
+            "fichier d:\\datas_t2\\3d\\dial\\Hes1.db. >>>"}));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     const std::vector<std::string> variables = walk_testing::VariableDump(log);
     EXPECT_NE(std::find(variables.begin(), variables.end(), "MONDE=2"), variables.end());
