@@ -156,23 +156,13 @@ void KeyDownCallback(Velkgen::KeyEvent) {
     KeyQueue_Push(key, static_cast<unsigned char>(Velkgen::GetLastKeyChar()));
 }
 
-// A word of the command line as the player may read it: control bytes escaped, a long one cut.
+// A word of the command line as the player may read it: a long one cut (the debug output shows bytes
+// that are not text as escapes).
 std::string ShownWord(const std::string& word) {
     constexpr std::size_t kShown = 100;
-    std::string out;
-    for (std::size_t i = 0; i < word.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(word[i]);
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (word.size() > kShown)
-        out += "... (" + std::to_string(word.size()) + " characters)";
-    return out;
+    if (word.size() <= kShown)
+        return word;
+    return word.substr(0, kShown) + "... (" + std::to_string(word.size()) + " characters)";
 }
 
 // A start word that leaves nothing to show ends the program as a bad setting does.
