@@ -96,13 +96,7 @@ start() {
     "$world2" install "$work/world" "$work/play" "$program" >/dev/null || return 1
     (cd "$work/play" && exec ./nelom -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt") &
     game_pid=$!
-    window=""
-    for _ in $(seq 600); do
-        window=$(find_window "^Nelom$")
-        [ -n "$window" ] && break
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    window=$(wait_for_window "^Nelom$" "$game_pid")
     [ -n "$window" ] || { echo "no window"; cat "$work/err.txt"; return 1; }
     wait_until "the main menu" is_main
 }

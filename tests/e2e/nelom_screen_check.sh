@@ -44,13 +44,8 @@ run() {
     fi
     game_pid=$!
 
-    local window=""
-    for _ in $(seq 600); do
-        window=$(find_window "^Nelom$")
-        [ -n "$window" ] && break
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    local window
+    window=$(wait_for_window "^Nelom$" "$game_pid")
     [ -n "$window" ] || { echo "$mode: no window"; cat "$game/err.txt"; return 1; }
     # The main menu, and the pointer at the middle of the screen, where the game's cursor then is. The
     # renderer may have made the window anew: it is looked up again.

@@ -96,12 +96,7 @@ play_and_close() {
     shift 3
     (cd "$folder" && exec "$@" >/dev/null 2>"$folder/../err.txt") &
     game_pid=$!
-    for _ in $(seq 600); do
-        window=$(find_window "^$title\$")
-        [ -n "$window" ] && break
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    window=$(wait_for_window "^$title\$" "$game_pid")
     [ -n "$window" ] || { echo "$name: no window"; cat "$folder/../err.txt"; return 1; }
     # The game may make its window anew as it starts: the one shown two seconds later is closed.
     sleep 2
