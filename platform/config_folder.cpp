@@ -8,12 +8,23 @@
 
 namespace platform {
 
-std::string UserConfigFolder() {
-    if (const auto xdg = GetEnvironment("XDG_CONFIG_HOME"); xdg && !xdg->empty())
+namespace {
+
+// The base folder a variable of the XDG base directory specification names, else HOME's subfolder. A
+// relative value is invalid there and is ignored, so that the folder does not depend on where the
+// program was started.
+std::string BaseFolder(const char* variable, const char* underHome) {
+    if (const auto xdg = GetEnvironment(variable); xdg && xdg->starts_with('/'))
         return *xdg + "/velkgen";
     if (const auto home = GetEnvironment("HOME"); home && !home->empty())
-        return *home + "/.config/velkgen";
+        return *home + underHome + "/velkgen";
     return {};
+}
+
+} // namespace
+
+std::string UserConfigFolder() {
+    return BaseFolder("XDG_CONFIG_HOME", "/.config");
 }
 
 namespace {
@@ -80,11 +91,7 @@ bool WriteCacheFile(std::string_view name, const void* buffer, std::size_t count
 }
 
 std::string UserCacheFolder() {
-    if (const auto xdg = GetEnvironment("XDG_CACHE_HOME"); xdg && !xdg->empty())
-        return *xdg + "/velkgen";
-    if (const auto home = GetEnvironment("HOME"); home && !home->empty())
-        return *home + "/.cache/velkgen";
-    return {};
+    return BaseFolder("XDG_CACHE_HOME", "/.cache");
 }
 
 } // namespace platform

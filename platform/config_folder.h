@@ -9,11 +9,11 @@
 
 namespace platform {
 
-// $XDG_CONFIG_HOME/velkgen, else $HOME/.config/velkgen; empty when neither variable is set. No trailing
-// '/'. It is made by whoever first writes in it.
+// $XDG_CONFIG_HOME/velkgen, else $HOME/.config/velkgen; empty when neither variable is set. A relative
+// XDG value counts as unset. No trailing '/'. It is made by whoever first writes in it.
 std::string UserConfigFolder();
-// $XDG_CACHE_HOME/velkgen, else $HOME/.cache/velkgen; empty when neither variable is set. For files the
-// programs can make again from their data.
+// $XDG_CACHE_HOME/velkgen, else $HOME/.cache/velkgen, as above. For files the programs can make again
+// from their data.
 std::string UserCacheFolder();
 
 // Files under the cache folder, named as data names are ('\\' or '/' between folders). The size of one

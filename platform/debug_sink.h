@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -18,6 +19,11 @@ using DebugSink = std::function<void(std::string_view text, DebugKind kind)>;
 
 // Passes the text to the sink, as it stands.
 void OutputDebugString(std::string_view text, DebugKind kind = DebugKind::Routine);
+
+// The text as it may be shown on a terminal: a byte that is not text (a control character other than tab
+// and a line end, or a byte that is no part of a UTF-8 character) is written "\xNN". Damaged files reach
+// the messages through the names and lines they quote.
+std::string PrintableText(std::string_view text);
 
 // Replaces the sink (an empty one restores the default) and returns the one it replaced.
 DebugSink SetDebugSink(DebugSink sink);

@@ -41,7 +41,22 @@ std::string& GameConfigName() {
     static std::string name = "tolvaren2";
     return name;
 }
+std::string& KeptStartFolder() {
+    static std::string folder;
+    return folder;
+}
 } // namespace
+
+void SetStartFolder(const std::string& folder) {
+    KeptStartFolder() = folder;
+}
+
+std::filesystem::path StartFolder() {
+    if (!KeptStartFolder().empty())
+        return KeptStartFolder();
+    std::error_code error;
+    return std::filesystem::current_path(error);
+}
 
 void SetGameConfigName(const std::string& name) {
     GameConfigName() = name;
@@ -61,10 +76,9 @@ std::vector<std::string> ParseDiscDriveList(const std::string& value) {
             end = value.size();
         const std::string entry = TrimSettingText(std::string_view(value).substr(start, end - start));
         if (!entry.empty()) {
-            std::error_code error;
-            std::filesystem::path path = std::filesystem::absolute(entry, error);
-            if (error)
-                path = entry;
+            std::filesystem::path path = entry;
+            if (path.is_relative())
+                path = StartFolder() / path;
             std::string folder = path.lexically_normal().string();
             while (folder.size() > 1 && folder.back() == '/')
                 folder.pop_back();

@@ -5,12 +5,14 @@
 // The setting is read from the environment variable VELKGEN_DISC_DRIVES when it is set, else from the
 // line "disc-drives=..." of the file "settings.conf" in the game's configuration folder (both through
 // platform/settings.h, which stops the program on a folder that does not exist). Either holds folders
-// separated by ':'; relative folders are taken from the current folder at the time of reading.
+// separated by ':'; relative folders are taken from the folder the program was started in, which a game
+// may leave for its own folder.
 #pragma once
 
 #include "platform/config_folder.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,11 @@ void SetGameConfigName(const std::string& name);
 
 // The folders of the setting, absolute, in order; empty entries are skipped.
 std::vector<std::string> ReadDiscDriveSetting();
+
+// The folder relative disc folders are taken from: the one kept here (the settings' check at start keeps
+// the current folder, before a game changes it; an empty text keeps none), else the current folder.
+void SetStartFolder(const std::string& folder);
+std::filesystem::path StartFolder();
 
 // Splits a setting's value at ':' into absolute folders; empty entries are skipped.
 std::vector<std::string> ParseDiscDriveList(const std::string& value);

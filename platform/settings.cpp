@@ -3,7 +3,9 @@
 #include "platform/backend.h"
 #include "platform/cpuid.h"
 #include "platform/date_setting.h"
+#include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
+#include "platform/headless/input_headless.h"
 #include "platform/process.h"
 #include "platform/simd.h"
 
@@ -81,13 +83,9 @@ const SettingRule* FindRule(std::span<const SettingRule> rules, std::string_view
     return nullptr;
 }
 
+// Settings come from files and variables that may hold any byte: what is not text is shown escaped.
 std::string Quoted(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    return quoted;
+    return '"' + PrintableText(text) + '"';
 }
 
 // An unknown key is told once per run, however often its file is read.
@@ -157,8 +155,8 @@ std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
         if (rule == nullptr) {
             // A newer version may have written it.
             if (FirstTimeTold(where))
-                std::fprintf(stderr, "%swarning: unknown setting %s ignored (%s)\n", where.c_str(),
-                             Quoted(key).c_str(), Quoted(text).c_str());
+                std::fprintf(stderr, "%swarning: unknown setting %s ignored (%s)\n",
+                             PrintableText(where).c_str(), Quoted(key).c_str(), Quoted(text).c_str());
             continue;
         }
         if (!value.empty() && !rule->check(value))
@@ -188,6 +186,9 @@ std::vector<std::string> UnknownEnvironmentSettings() {
 }
 
 void CheckSettings(bool gameSettingsFile) {
+    // Relative disc folders are read from here, whatever folder the game moves to later.
+    std::error_code error;
+    SetStartFolder(std::filesystem::current_path(error).string());
     const std::vector<std::string> unknown = UnknownEnvironmentSettings();
     if (!unknown.empty()) {
         std::string known;
@@ -195,10 +196,13 @@ void CheckSettings(bool gameSettingsFile) {
             known += std::string(known.empty() ? "" : ", ") + rule.name;
         for (const std::string& name : unknown)
             std::fprintf(stderr, "warning: %s is not a setting and is ignored; the settings are %s\n",
-                         name.c_str(), known.c_str());
+                         PrintableText(name).c_str(), known.c_str());
     }
     for (const SettingRule& rule : kEnvironmentSettings)
         ReadSetting(rule.name);
+    // The input file is read only when the back end starts, after the programs' first files are written.
+    if (const std::string error = HeadlessInput::InputFileError(); !error.empty())
+        StopOnBadSetting(error);
     if (gameSettingsFile)
         ReadGameSettingsFile();
 }
@@ -217,7 +221,7 @@ std::string SettingsHelp() {
 }
 
 void StopOnBadSetting(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", PrintableText(line).c_str());
     Exit(kBadSettingExitCode);
 }
 

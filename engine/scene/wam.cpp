@@ -24,6 +24,7 @@ const WamReaderRules kFirstGameRules = {
     true,
     true,
     "wam_load_game() Fichier Wam invalide (verifier version wam / wam_shaper.exe)",
+    true,
 };
 
 const WamReaderRules* g_rules = &kFirstGameRules;

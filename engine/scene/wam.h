@@ -35,12 +35,14 @@ inline constexpr int kWamCodeVersion = 208;
 inline constexpr const char* kWamBlockTag = "wam file";
 
 // What differs between the games that read scene files: where reports go, whether the 28-byte vue
-// form is read, whether the header's version is checked, and the report of a wrong size total.
+// form is read, whether the header's version is checked, the report of a wrong size total, and whether
+// chunks of an unknown tag and bytes after the end chunk are reported (they are skipped either way).
 struct WamReaderRules {
     void (*warn)(const char* text);
     bool shortVueForm;
     bool checkVersion;
     const char* badTotalText;
+    bool reportStrayChunks = false;
 };
 
 // The first game's rules: reports are warnings (TolDebug_Warning).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -71,6 +72,12 @@ std::size_t RecordSize(std::uint32_t tag) {
     }
 }
 
+std::string Hex(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
 struct Chunk {
     std::uint32_t tag = 0;
     std::uint32_t size = 0;
@@ -116,8 +123,8 @@ private:
 // whose size runs past the end of the file.
 class ChunkWalk {
 public:
-    ChunkWalk(TolFileHandle file, std::string_view path, bool report)
-        : window_(file), path_(path), report_(report),
+    ChunkWalk(TolFileHandle file, std::string_view path, bool report, bool reportStrays = false)
+        : window_(file), path_(path), report_(report), reportStrays_(report && reportStrays),
           left_(static_cast<std::int64_t>(TolFile_GetSize(file)) - kWamHeaderSize) {}
 
     bool Next(Chunk& chunk) {
@@ -133,12 +140,19 @@ public:
         chunk.size = UInt32(head + 4);
         chunk.offset = static_cast<std::uint32_t>(position_);
         chunk.index = index_;
-        if (chunk.tag == kWamTagEnd)
+        if (chunk.tag == kWamTagEnd) {
+            // One changed bit turns a record's tag into the end tag: the records after it would be lost
+            // without a word.
+            if (const std::int64_t after = left_ - chunk.size; after > 0 && reportStrays_)
+                Report(std::to_string(after) + " bytes after the end chunk are not read");
             return End();
+        }
         if (chunk.size > left_) {
             Report("size " + std::to_string(chunk.size) + " runs past the end of the file");
             return End();
         }
+        if (reportStrays_ && (chunk.tag < kWamTagEnd || chunk.tag > kWamTagPathLast))
+            Report("unknown tag 0x" + Hex(chunk.tag) + " skipped");
         left_ -= chunk.size;
         position_ += kWamChunkHeaderSize + static_cast<std::int64_t>(chunk.size);
         ++index_;
@@ -175,6 +189,7 @@ private:
     FileWindow window_;
     std::string path_;
     bool report_;
+    bool reportStrays_;
     std::int64_t left_;
     std::int64_t position_ = kWamHeaderSize;
     int index_ = 0;
@@ -579,7 +594,7 @@ bool wam_load_game(std::string_view path, const WamReaderRules& rules) {
     std::memset(g_header, 0, sizeof g_header);
     TolFile_Read(file.Get(), g_header, sizeof g_header);
 
-    ChunkWalk walk(file.Get(), path, true);
+    ChunkWalk walk(file.Get(), path, true, rules.reportStrayChunks);
     BlockCursor cursor(g_block, static_cast<std::size_t>(total));
     SecondPass pass(walk, cursor, rules);
     for (Chunk chunk; walk.Next(chunk);)

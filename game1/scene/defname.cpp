@@ -5,6 +5,7 @@
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/scene/decimal.h"
+#include "game1/scene/interp.h"
 
 #include <algorithm>
 #include <cassert>
@@ -83,7 +84,7 @@ bool ValidKind(int kind) {
     return kind >= 0 && kind < kDefNameKindCount;
 }
 const char* Marker(int kind) {
-    return ValidKind(kind) ? kMarkers[kind] : "#?#";
+    return DefName_Marker(kind);
 }
 // A kind out of range is a section without names.
 DefNameSection Section(int kind) {
@@ -176,6 +177,13 @@ void Walk(char* p, char* name, Walker walker) {
 
 enum class Lookup { IdName, IdNameCool, Param };
 
+// Where the name being looked up was written, for the reports: " (file, ligne n)" while a script line
+// runs, else nothing.
+std::string Place() {
+    const std::string place = Interp_ReportPlace();
+    return place.empty() ? place : " (" + place + ")";
+}
+
 // The index of the name in the section, or -1 when it is unknown. The reports name the caller.
 std::int32_t Find(int kind, const char* name, Lookup lookup) {
     const char* who = lookup == Lookup::IdName       ? "DefName_GetIdName"
@@ -183,11 +191,13 @@ std::int32_t Find(int kind, const char* name, Lookup lookup) {
                                                      : "DefName_GetParam";
     const int length = NameLength(name);
     if (length == 0 && lookup != Lookup::Param) {
-        TolDebug_Fatal("%s: nom %s name_rech_size=0 : %s", who, Marker(kind), Shown(name).c_str());
+        TolDebug_Fatal("%s: nom %s name_rech_size=0 : %s%s", who, Marker(kind), Shown(name).c_str(),
+                       Place().c_str());
         return -1;
     }
     if (length >= kDefNameMaxSize) {
-        TolDebug_Fatal("%s: nom %s trop long : %s", who, Marker(kind), Shown(name).c_str());
+        TolDebug_Fatal("%s: nom %s trop long : %s%s", who, Marker(kind), Shown(name).c_str(),
+                       Place().c_str());
         return -1;
     }
     const std::int32_t count = Section(kind).count;
@@ -212,7 +222,8 @@ std::int32_t Find(int kind, const char* name, Lookup lookup) {
     }
     if (lookup != Lookup::IdNameCool) {
         const char* label = lookup == Lookup::Param ? "DefName_GetParam" : "DefName_GetIdName";
-        TolDebug_Fatal("%s: Nom de %s inconnu:%s", label, Marker(kind), Shown(name).c_str());
+        TolDebug_Fatal("%s: Nom de %s inconnu:%s%s", label, Marker(kind), Shown(name).c_str(),
+                       Place().c_str());
     }
     return -1;
 }
@@ -323,6 +334,10 @@ void DefName_Reset() {
     for (DefNameSection& section : g_sections)
         section = DefNameSection{nullptr, nullptr, 0};
     g = Scanner();
+}
+
+const char* DefName_Marker(int kind) {
+    return ValidKind(kind) ? kMarkers[kind] : "#?#";
 }
 
 bool DefName_IsInit() {

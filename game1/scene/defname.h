@@ -48,12 +48,16 @@ bool DefName_IsInit();
 // Any output may be null.
 void DefName_GetSection(int kind, char** first, char** end, std::int32_t* count);
 
+// The section's marker ("#VARIABLES#"), as reports name it.
+const char* DefName_Marker(int kind);
+
 // Walk a section's names in order into name (kDefNameMaxSize bytes); an empty name ends the walk.
 void DefName_FindFirst(int kind, char* name);
 void DefName_FindNext(char* name);
 
 // The index of a name in its section, compared without regard to case. Only the leading run of
-// letters, digits and '_' of the text is the name.
+// letters, digits and '_' of the text is the name. A report of a name it cannot take names the script
+// file and line that gave it, when a script line runs (Interp_ReportPlace).
 std::int32_t DefName_GetIdName(int kind, const char* name);
 // The same, but an unknown name gives 0 without a report.
 std::int32_t DefName_GetIdNameCool(int kind, const char* name);

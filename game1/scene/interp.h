@@ -108,10 +108,14 @@ void Interp_Shutdown();
 // and overlays.
 void Interp_InstallSeams();
 
-// Reads "chapi%03d.con" into the chapter buffer; false when it does not open.
+// Reads "chapi%03d.con" into the chapter buffer; false when it does not open. A name the chapter gives
+// that the definitions lack, and a last line without its line end, are warnings naming the file and line.
 bool LoadCurrentChap(int chapter);
 // The data name of the chapter's file ("scenar\chapi%03d.con"), for the reports that name it.
 std::string Interp_ChapterPath(int chapter);
+// Where the command or condition being run was written: "scenar\chapi000.con, ligne 12", or
+// "RunOneCommand" for a single command; empty when none runs.
+std::string Interp_ReportPlace();
 void Interp_SetChapterVar();
 int Interp_GetChapter();
 // The chapter text and its length; null before the first load.

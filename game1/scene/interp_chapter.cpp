@@ -276,6 +276,11 @@ bool LoadCurrentChap(int chapter) {
             break;
         }
     }
+    // A file cut short most often loses its last line end: what is left of that line still runs.
+    if (t.end > t.begin && t.end[-1] != '\n')
+        TolDebug_Warning("LoadCurrentChap(): derniere ligne sans fin de ligne (%s, ligne %d)", path.c_str(),
+                         LineNumber(t, t.end));
+    CheckChapterNames(path);
     return true;
 }
 

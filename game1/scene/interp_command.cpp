@@ -309,6 +309,7 @@ void Pause(const Text& text, const char* next) {
 }
 
 const char* Execute(const Text& text, const char* p) {
+    const RunningLine running(text, p);
     Interp_LogSet(p, text.end);
     const char* lineEnd = LineEnd(p, text.end);
     const char* next = NextLine(p, text.end);

@@ -86,12 +86,7 @@ std::int32_t Interp_ParseValue(std::int32_t variable, const char* v, const char*
     }
     if (variable == KnownVariable("SUJET"))
         return DefName_GetParamIntFromId(kDefNameSujets, id(kDefNameSujets));
-    if (variable == KnownVariable("OBJETENMAIN") || variable == KnownVariable("CLICOBJET") ||
-        variable == KnownVariable("DEPOSEOBJ"))
-        return id(kDefNameObjets);
-    if (variable == KnownVariable("CLICPERSO"))
-        return id(kDefNamePersonnages);
-    return id(kDefNameZonesClic);
+    return id(ValueKind(variable));
 }
 
 // One term from just after its '('. *ok is false when the term makes the whole condition false.
@@ -143,6 +138,18 @@ bool Term(const Text& t, const char* p, const char* end, bool* ok) {
 
 } // namespace
 
+int ValueKind(std::int32_t variable) {
+    if (variable == KnownVariable("NUMFRAMEPERSO") || variable == KnownVariable("CLICPERSO"))
+        return kDefNamePersonnages;
+    if (variable == KnownVariable("SUJET"))
+        return kDefNameSujets;
+    if (variable == KnownVariable("NUMFRAMEOBJET") || variable == KnownVariable("SACADOS") ||
+        variable == KnownVariable("OBJETENMAIN") || variable == KnownVariable("CLICOBJET") ||
+        variable == KnownVariable("DEPOSEOBJ"))
+        return kDefNameObjets;
+    return kDefNameZonesClic;
+}
+
 const char* ReadName(const char* p, const char* lineEnd, char* name, int capacity, int* length) {
     int n = 0;
     const char* q = p;
@@ -170,6 +177,7 @@ std::int64_t FlagNumber(const char* name, int length) {
 }
 
 bool EvalCondition(const Text& t, const char* p, const char* end) {
+    const RunningLine running(t, p);
     bool orTerm = false;
     for (;;) {
         const char* open = Find(p, end, '(');

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace interp {
 
@@ -21,6 +22,9 @@ struct Text {
 
 struct State {
     char* chapter = nullptr; // kInterpChapterSize bytes once allocated
+    // The command or condition being run, for the reports of the names it gives.
+    Text runningText{};
+    const char* runningLine = nullptr;
     std::int32_t length = 0;
     int chapterNumber = 0;
     std::uint32_t loads = 0;       // chapter loads so far: continuations name the one they belong to
@@ -96,6 +100,19 @@ const char* FindViewBlock(std::int32_t n);
 // The first view block header at or after p, or the end of the chapter.
 const char* NextViewBlock(const char* p);
 
+// Marks the command or condition at p as the one running, for as long as it lives.
+class RunningLine {
+public:
+    RunningLine(const Text& text, const char* p);
+    ~RunningLine();
+    RunningLine(const RunningLine&) = delete;
+    RunningLine& operator=(const RunningLine&) = delete;
+
+private:
+    Text text_;
+    const char* line_;
+};
+
 // Names read in parentheses: up to '=', '<', '>', '!', '#', ',', '+', '-' or the line end, upper-cased.
 // Returns the operator's position (or the line end); the name is cut to capacity - 1 characters and
 // *length tells its whole length.
@@ -108,6 +125,12 @@ std::int64_t FlagNumber(const char* name, int length);
 std::int32_t NameId(int kind, const char* name);
 // Variable ids of names the engine uses, without a report: -1 when the definitions lack them.
 std::int32_t KnownVariable(const char* name);
+// The section a condition's value names, for its variable (a value that is no number).
+int ValueKind(std::int32_t variable);
+// Warns about each name the loaded chapter gives that the definitions lack, with the file and line.
+void CheckChapterNames(const std::string& path);
+// The line number of p in the text, from 1.
+int LineNumber(const Text& text, const char* p);
 // Forgets the names (definitions reloaded).
 void ForgetNames();
 

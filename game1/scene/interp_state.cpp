@@ -1,8 +1,10 @@
 #include "engine/base/disc.h"
+#include "engine/base/file.h"
 #include "engine/base/frame_clock.h"
 #include "engine/base/log.h"
 #include "engine/base/log_variables.h"
 #include "engine/base/memory.h"
+#include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/media/tol_hnm.h"
 #include "engine/media/tol_muzik.h"
@@ -42,11 +44,21 @@ namespace {
 
 // The music, voice 2, the video player and the view animations, reached directly; the tests put
 // stand-ins in their place.
+// A video the script names that the disc lacks is told; the script goes on without it.
+bool ToldWhenMissing(const char* name, bool started) {
+    if (!started) {
+        const std::string path = TolFile_GetPathHnm(name);
+        if (!TolFile_Exists(path))
+            TolDebug_Warning("SetVariables(): CINEMA : video introuvable : %s", path.c_str());
+    }
+    return started;
+}
+
 InterpMedia DirectMedia() {
     InterpMedia media;
-    media.startVideo = [](const char* name) { return TolHnm_start(name); };
+    media.startVideo = [](const char* name) { return ToldWhenMissing(name, TolHnm_start(name)); };
     media.startDialogueVideo = [](const char* name, int dialogue) {
-        return TolHnm_start_dial(name, dialogue);
+        return ToldWhenMissing(name, TolHnm_start_dial(name, dialogue));
     };
     media.fadeMusicToVolume = [](int percent) { TolMuzik_FadeToVolume(percent); };
     media.stopMusic = [] { TolMuzik_Stop(); };
@@ -105,6 +117,20 @@ const char* TextName(const Text& text) {
         return "RunOneCommand";
     std::snprintf(name, sizeof name, "chapi%03d.con", S().chapterNumber);
     return name;
+}
+
+RunningLine::RunningLine(const Text& text, const char* p) : text_(S().runningText), line_(S().runningLine) {
+    S().runningText = text;
+    S().runningLine = p;
+}
+
+RunningLine::~RunningLine() {
+    S().runningText = text_;
+    S().runningLine = line_;
+}
+
+int LineNumber(const Text& text, const char* p) {
+    return 1 + static_cast<int>(std::count(text.begin, std::min(p, text.end), '\n'));
 }
 
 void WarnAt(const Text& text, const char* p, const char* what) {
@@ -377,6 +403,19 @@ void LogExit(std::int32_t value) {
 } // namespace interp
 
 using namespace interp;
+
+std::string Interp_ReportPlace() {
+    const State& s = S();
+    if (s.runningLine == nullptr)
+        return {};
+    if (s.runningText.command)
+        return TextName(s.runningText);
+    const Text chapter = ChapterText();
+    if (s.runningLine < chapter.begin || s.runningLine > chapter.end)
+        return Interp_ChapterPath(s.chapterNumber);
+    return Interp_ChapterPath(s.chapterNumber) + ", ligne " +
+           std::to_string(LineNumber(chapter, s.runningLine));
+}
 
 InterpHooks Interp_SetHooks(const InterpHooks& hooks) {
     return std::exchange(S().hooks, hooks);

@@ -1,4 +1,6 @@
 #include "platform/headless/input_headless.h"
+
+#include "platform/debug_sink.h"
 #include "platform/headless/window_calls_headless.h"
 
 #include "platform/clock.h"
@@ -300,8 +302,11 @@ bool ParseEvent(const std::vector<std::string_view>& w, std::vector<std::functio
 
 } // namespace
 
-std::string HeadlessInput::AddScriptText(std::string_view text, std::string_view name) {
-    std::vector<std::function<void()>> events;
+namespace {
+
+// The events of an input text, or the message of its first line that is not one.
+std::string ParseScript(std::string_view text, std::string_view name,
+                        std::vector<std::function<void()>>* events) {
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -311,26 +316,44 @@ std::string HeadlessInput::AddScriptText(std::string_view text, std::string_view
         const auto words = Words(line);
         if (words.empty() || words[0][0] == '#')
             continue;
-        if (!ParseEvent(words, &events)) {
-            std::string shown;
-            for (const char c : line.substr(0, 80))
-                shown += c >= ' ' && c < 0x7F ? c : '?';
-            return std::string(name) + ":" + std::to_string(number) + ": \"" + shown +
+        if (!ParseEvent(words, events)) {
+            return std::string(name) + ":" + std::to_string(number) + ": \"" +
+                   PrintableText(line.substr(0, 80)) +
                    "\" is not an input event (\"<seconds> <event> [numbers]\")";
         }
     }
+    return {};
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::string HeadlessInput::AddScriptText(std::string_view text, std::string_view name) {
+    std::vector<std::function<void()>> events;
+    if (std::string error = ParseScript(text, name, &events); !error.empty())
+        return error;
     for (const auto& add : events)
         add();
     return {};
+}
+
+std::string HeadlessInput::InputFileError() {
+    const auto path = ReadSetting("VELKGEN_INPUT_FILE");
+    if (!path)
+        return {};
+    std::vector<std::function<void()>> events;
+    return ParseScript(ReadWhole(*path), *path, &events);
 }
 
 void HeadlessInput::LoadInputFile() {
     const auto path = ReadSetting("VELKGEN_INPUT_FILE");
     if (!path)
         return;
-    std::ifstream in(*path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (const std::string error = AddScriptText(text, *path); !error.empty())
+    if (const std::string error = AddScriptText(ReadWhole(*path), *path); !error.empty())
         StopOnBadSetting(error);
 }
 

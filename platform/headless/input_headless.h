@@ -56,6 +56,9 @@ public:
     // The events of VELKGEN_INPUT_FILE, once per run (the back end's first use); a line it cannot read
     // stops the program as a bad setting does.
     static void LoadInputFile();
+    // The message of the input file's first line that cannot be read, empty when every line can or
+    // there is no input file; nothing is added. The settings' check at start asks it.
+    static std::string InputFileError();
 };
 
 class HeadlessWindow {

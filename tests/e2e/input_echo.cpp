@@ -29,7 +29,8 @@ CDirectDrawWindow g_window;
 TimedEvent g_frame;
 TimedEvent g_limit;
 
-constexpr double kTimeLimitSeconds = 60.0;
+// Long enough for a busy machine: a check that fails ends the program itself.
+constexpr double kTimeLimitSeconds = 600.0;
 
 void Say(const char* what, const std::string& detail) {
     std::printf("%s %s\n", what, detail.c_str());

@@ -2,10 +2,10 @@
 # Plays the sample world's prologue (640 x 480, stereo sound) through the movie library under Xvfb with
 # SDL's disk audio: the library opens its own window, titled "Hobra 0.2 by Velk R&D", which shows, and the
 # program ends by itself with 0 once the movie has played. Without Xvfb it is skipped (77).
+#   movie_window_check.sh MOVIE_PLAY WORLD2_DIR (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
-world2="$2"
-source_dir="$3"
+world2_dir="$2"
 command -v Xvfb >/dev/null 2>&1 || { echo "no Xvfb: skipped"; exit 77; }
 work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,8 +14,7 @@ trap 'status=$?; stop_before_display "$player_pid" || status=1; rm -rf "$work"; 
 player_pid=""
 xvfb_pid=""
 
-"$world2" build "$source_dir/tools/world2/world" "$work/world" || exit 1
-movie=$(find "$work/world" -name "Prologue.hnm" | head -n 1)
+movie=$(find "$world2_dir" -name "Prologue.hnm" | head -n 1)
 [ -n "$movie" ] || { echo "the world has no Prologue.hnm"; exit 1; }
 
 start_xvfb "$work"

@@ -2,18 +2,18 @@
 # Starts the second game with the word "/debug" on its sample world on the SDL2 back end under Xvfb and
 # checks that both windows open: the game's full-screen one and the debug window beside it. Without Xvfb
 # it is skipped (77).
+#   nelom_debug_window_check.sh NELOM WORLD2 WORLD2_DIR (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
 world2="$2"
-source_dir="$3"
+world2_dir="$3"
 command -v Xvfb >/dev/null 2>&1 || { echo "no Xvfb: skipped"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
 begin_check
 
 export XDG_CONFIG_HOME="$work/config"
-"$world2" build "$source_dir/tools/world2/world" "$work/world" || exit 1
-"$world2" install "$work/world" "$work/game" "$program" || exit 1
+"$world2" install "$world2_dir" "$work/game" "$program" >/dev/null || exit 1
 
 start_xvfb "$work"
 unset VELKGEN_BACKEND

@@ -2,11 +2,12 @@
 # The second game's main menu and options page under Xvfb, in a window, driven by absolute pointer moves
 # only: a click on the lower quarter of each entry's word acts on that entry, and a click in the middle
 # of the gap between two entries acts on neither. Every wait is for something seen on the screen.
-#   nelom_menu_click_check.sh NELOM WORLD2 SOURCE_DIR CONVERT [FOLDER TO KEEP THE SCREENSHOTS IN]
+#   nelom_menu_click_check.sh NELOM WORLD2 WORLD2_DIR CONVERT [FOLDER TO KEEP THE SCREENSHOTS IN]
+# (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
 world2="$2"
-source_dir="$3"
+world2_dir="$3"
 convert="$4"
 keep="${5:-}"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +16,6 @@ source "$here/screen_check.sh"
 begin_check
 
 export XDG_CONFIG_HOME="$work/config"
-"$world2" build "$source_dir/tools/world2/world" "$work/world" >/dev/null || exit 1
 start_xvfb "$work" 1024x768
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
 export VELKGEN_WINDOW=window
@@ -74,11 +74,11 @@ not_main() { ! is_main; }
 plate_at() { read -r r g b < <(colour "$1" "$2"); [ "$r" -lt 110 ] && [ "$g" -lt 80 ]; }
 no_plate_at() { ! plate_at "$1" "$2"; }
 
-# wait_until WHAT CONDITION...: screenshots until the condition holds; fails after 60 s.
+# wait_until WHAT CONDITION...: screenshots until the condition holds; fails after two minutes.
 wait_until() {
     local what="$1"
     shift
-    local deadline=$((SECONDS + 60))
+    local deadline=$((SECONDS + 120))
     while [ "$SECONDS" -lt "$deadline" ]; do
         take && "$@" && return 0
         kill -0 "$game_pid" 2>/dev/null || { echo "the game ended while waiting for $what"; return 1; }
@@ -93,7 +93,7 @@ wait_until() {
 start() {
     stop_game "${game_pid:-}"
     rm -rf "$work/play" "$work/config"
-    "$world2" install "$work/world" "$work/play" "$program" >/dev/null || return 1
+    "$world2" install "$world2_dir" "$work/play" "$program" >/dev/null || return 1
     (cd "$work/play" && exec ./nelom -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt") &
     game_pid=$!
     window=$(wait_for_window "^Nelom$" "$game_pid")

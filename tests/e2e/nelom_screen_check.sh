@@ -4,11 +4,12 @@
 # whole (full screen: scaled to the screen's height, centred between black borders; in a window:
 # 640 x 480); a short click where the screen shows the menu's quit entry must ask the question, and a
 # click on its answer yes must end the game with code 0.
-#   nelom_screen_check.sh NELOM WORLD2 SOURCE_DIR CONVERT COMPARE [FOLDER TO KEEP THE SCREENSHOTS IN]
+#   nelom_screen_check.sh NELOM WORLD2 WORLD2_DIR CONVERT COMPARE [FOLDER TO KEEP THE SCREENSHOTS IN]
+# (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
 world2="$2"
-source_dir="$3"
+world2_dir="$3"
 convert="$4"
 compare="$5"
 keep="${6:-}"
@@ -18,7 +19,6 @@ source "$here/screen_check.sh"
 begin_check
 
 export XDG_CONFIG_HOME="$work/config"
-"$world2" build "$source_dir/tools/world2/world" "$work/world" >/dev/null || exit 1
 start_xvfb "$work" 1280x720
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
 
@@ -36,7 +36,7 @@ click_picture() {
 # run MODE: one start of the game in MODE ("fullscreen", its own choice, or "window").
 run() {
     local mode="$1" game="$work/$1"
-    "$world2" install "$work/world" "$game/play" "$program" >/dev/null || return 1
+    "$world2" install "$world2_dir" "$game/play" "$program" >/dev/null || return 1
     if [ "$mode" = window ]; then
         (cd "$game/play" && VELKGEN_WINDOW=window exec ./nelom -nosound -nofmv >"$game/out.txt" 2>"$game/err.txt") &
     else
@@ -44,15 +44,12 @@ run() {
     fi
     game_pid=$!
 
+    # The main menu (its background, whatever the game shows while it loads), and the pointer at the
+    # middle of the screen, where the game's cursor then is.
     local window
-    window=$(wait_for_window "^Nelom$" "$game_pid")
-    [ -n "$window" ] || { echo "$mode: no window"; cat "$game/err.txt"; return 1; }
-    # The main menu, and the pointer at the middle of the screen, where the game's cursor then is. The
-    # renderer may have made the window anew: it is looked up again.
+    window=$(wait_for_picture "^Nelom$" "$world2_dir/install/Data/Spr/SAbg.jpg" "$work/nelom-$mode.png" "$game_pid") ||
+        { echo "$mode: no main menu"; cat "$game/err.txt"; return 1; }
     xdotool mousemove 640 360
-    sleep 2
-    window=$(find_window "^Nelom$")
-    [ -n "$window" ] || { echo "$mode: no window"; return 1; }
     if [ "$mode" = window ]; then
         check_screen "$mode" "$window" 640 480 "$work/nelom-$mode.png" || return 1
     else
@@ -77,12 +74,15 @@ run() {
     done
     [ -n "$keep" ] && cp "$work/nelom-$mode-question.png" "$keep/"
     [ -n "$asked" ] || { echo "$mode: the click on quit asked nothing"; return 1; }
-    sleep 0.5
-    # Yes, the question's left answer: the game ends with 0.
-    click_picture "$window" 260 296
-    for _ in $(seq 300); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
+    # Yes, the question's left answer: the game ends with 0. A busy game may not take the first click
+    # yet: it is clicked again while the game runs.
+    local attempt
+    for attempt in $(seq 12); do
+        click_picture "$window" 260 296
+        for _ in $(seq 50); do
+            kill -0 "$game_pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
     done
     if kill -0 "$game_pid" 2>/dev/null; then
         echo "$mode: the answer yes did not end the game"; stop_game "$game_pid"; game_pid=""; return 1

@@ -1,18 +1,18 @@
 #!/bin/bash
 # Starts the second game on its sample world on the SDL2 back end under Xvfb, checks that its full-screen
 # window opens, closes it as its close button would, and expects exit code 0.
+#   nelom_window_check.sh NELOM WORLD2 WORLD2_DIR X11_CLOSE (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
 world2="$2"
-source_dir="$3"
+world2_dir="$3"
 close="$4"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
 begin_check
 
 export XDG_CONFIG_HOME="$work/config"
-"$world2" build "$source_dir/tools/world2/world" "$work/world" || exit 1
-"$world2" install "$work/world" "$work/game" "$program" || exit 1
+"$world2" install "$world2_dir" "$work/game" "$program" >/dev/null || exit 1
 
 start_xvfb "$work"
 unset VELKGEN_BACKEND
@@ -43,7 +43,6 @@ fi
 
 # The close button: the window manager's delete request.
 # The renderer may replace its window: ask the one that is mapped now, again until the game ends.
-sleep 0.5
 for _ in $(seq 150); do
     kill -0 "$game_pid" 2>/dev/null || break
     for candidate in $(xdotool search --name "^Nelom$" 2>/dev/null); do

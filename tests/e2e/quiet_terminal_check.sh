@@ -9,14 +9,16 @@
 # - Each program on the SDL2 back end under Xvfb with no sound device (ALSA with an empty configuration,
 #   so the same on a machine that has a sound card), closed by its close button: one line, that the game
 #   runs without sound, and none of the sound library's own messages.
-#   quiet_terminal_check.sh TOLVAREN2 NELOM WORLD2 WORLD2_DIR SOURCE_DIR X11_CLOSE
+# Each part is a test of its own, with a time limit of its own (PART: walk1, walk2, sdl1 or sdl2).
+#   quiet_terminal_check.sh PART TOLVAREN2 NELOM WORLD2 WORLD2_DIR SOURCE_DIR X11_CLOSE
 set -u
-tolvaren2="$1"
-nelom="$2"
-world2="$3"
-world2_dir="$4"
-source_dir="$5"
-close="$6"
+part="$1"
+tolvaren2="$2"
+nelom="$3"
+world2="$4"
+world2_dir="$5"
+source_dir="$6"
+close="$7"
 world1="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 unset VELKGEN_WORLD1_TEST_DIR # not a setting of the programs, which would warn of it
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,66 +62,88 @@ first_game_settings() {
     cp -R "$world1/install/." "$1/game/"
 }
 
-# The headless walks.
-(
-    first_game_settings "$work/walk1"
-    cd "$work/walk1/game" &&
-        VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_CPU_CLASS=0 \
-            VELKGEN_INPUT_FILE="$source_dir/tools/world1/data/walk.txt" "$tolvaren2" >/dev/null 2>"$work/walk1/err.txt"
-) || { echo "the first game's walk ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
-expect_stderr "the first game's walk" "$work/walk1/err.txt" \
-    'erreur: bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le fichier e:\datas_t2\3d\dial\Hes1.db.'
-for file in 'd:\datas_t2\apc\intro02.apc' 'd:\datas_t2\3d\dial\H1s2.db' 'e:\datas_t2\3d\dial\Hes1.db'; do
-    grep -qF "<<< erreur : " "$work/walk1/game/tolvaren2.log" && grep -F "<<< erreur : " "$work/walk1/game/tolvaren2.log" | grep -qF "$file" ||
-        { echo "the log lacks the warning of $file"; failed=1; }
-done
+# walk1, walk2: the headless walks.
+walk1() {
+    (
+        first_game_settings "$work/walk1"
+        cd "$work/walk1/game" &&
+            VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_CPU_CLASS=0 \
+                VELKGEN_INPUT_FILE="$source_dir/tools/world1/data/walk.txt" "$tolvaren2" >/dev/null 2>"$work/walk1/err.txt"
+    ) || { echo "the first game's walk ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
+    expect_stderr "the first game's walk" "$work/walk1/err.txt" \
+        'erreur: bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le fichier e:\datas_t2\3d\dial\Hes1.db.'
+    for file in 'd:\datas_t2\apc\intro02.apc' 'd:\datas_t2\3d\dial\H1s2.db' 'e:\datas_t2\3d\dial\Hes1.db'; do
+        grep -qF "<<< erreur : " "$work/walk1/game/tolvaren2.log" && grep -F "<<< erreur : " "$work/walk1/game/tolvaren2.log" | grep -qF "$file" ||
+            { echo "the log lacks the warning of $file"; failed=1; }
+    done
+}
 
-(
-    export XDG_CONFIG_HOME="$work/walk2/config"
-    "$world2" install "$world2_dir" "$work/walk2/game" "$nelom" >/dev/null || exit 1
-    cd "$work/walk2/game" &&
-        VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_INPUT_FILE="$source_dir/tools/world2/walk.txt" ./nelom \
-            >/dev/null 2>"$work/walk2/err.txt"
-) || { echo "the second game's walk ended with $?"; cat "$work/walk2/err.txt"; exit 1; }
-expect_stderr "the second game's walk" "$work/walk2/err.txt"
-
-# On the SDL2 back end with no sound device.
-start_xvfb "$work"
-unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
-export VELKGEN_WINDOW=window SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/alsa.conf"
-: >"$ALSA_CONFIG_PATH"
+walk2() {
+    (
+        export XDG_CONFIG_HOME="$work/walk2/config"
+        "$world2" install "$world2_dir" "$work/walk2/game" "$nelom" >/dev/null || exit 1
+        cd "$work/walk2/game" &&
+            VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_INPUT_FILE="$source_dir/tools/world2/walk.txt" ./nelom \
+                >/dev/null 2>"$work/walk2/err.txt"
+    ) || { echo "the second game's walk ended with $?"; cat "$work/walk2/err.txt"; exit 1; }
+    expect_stderr "the second game's walk" "$work/walk2/err.txt"
+}
 
 # play_and_close NAME TITLE FOLDER COMMAND...: starts the program in the folder, closes its window by the
-# close button two seconds after it shows, and expects it to end with 0.
+# close button once it shows, and expects it to end with 0. The game may make its window anew as it
+# starts: the close goes to every window of its title, again until the game ends.
 play_and_close() {
     local name="$1" title="$2" folder="$3" window=""
     shift 3
     (cd "$folder" && exec "$@" >/dev/null 2>"$folder/../err.txt") &
     game_pid=$!
-    window=$(wait_for_window "^$title\$" "$game_pid")
-    [ -n "$window" ] || { echo "$name: no window"; cat "$folder/../err.txt"; return 1; }
-    # The game may make its window anew as it starts: the one shown two seconds later is closed.
-    sleep 2
-    window=$(find_window "^$title\$")
-    "$close" "$window" || { echo "$name: cannot send the close message"; return 1; }
-    for _ in $(seq 300); do
+    for _ in $(seq 1200); do
+        window=$(find_window "^$title\$")
+        [ -n "$window" ] && break
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
     done
+    [ -n "$window" ] || { echo "$name: no window"; cat "$folder/../err.txt"; return 1; }
+    for _ in $(seq 600); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        for window in $(xdotool search --name "^$title\$" 2>/dev/null); do
+            "$close" "$window" 2>/dev/null
+        done
+        sleep 0.2
+    done
+    kill -0 "$game_pid" 2>/dev/null && { echo "$name: still running after the close"; return 1; }
     wait "$game_pid"
     local status=$?
     game_pid=""
     [ "$status" = 0 ] || { echo "$name: exit status $status"; cat "$folder/../err.txt"; return 1; }
 }
 
-first_game_settings "$work/sdl1"
-play_and_close "the first game without sound" "Tolvaren 2" "$work/sdl1/game" "$tolvaren2" || exit 1
-expect_no_sound_line "the first game without sound" "$work/sdl1/err.txt"
+# without_sound: the SDL2 back end under Xvfb with no sound device.
+without_sound() {
+    start_xvfb "$work"
+    unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
+    export VELKGEN_WINDOW=window SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/alsa.conf"
+    : >"$ALSA_CONFIG_PATH"
+}
 
-unset VELKGEN_DISC_DRIVES
-export XDG_CONFIG_HOME="$work/sdl2/config"
-"$world2" install "$world2_dir" "$work/sdl2/game" "$nelom" >/dev/null || exit 1
-play_and_close "the second game without sound" "Nelom" "$work/sdl2/game" ./nelom -nofmv || exit 1
-expect_no_sound_line "the second game without sound" "$work/sdl2/err.txt"
+sdl1() {
+    without_sound
+    first_game_settings "$work/sdl1"
+    play_and_close "the first game without sound" "Tolvaren 2" "$work/sdl1/game" "$tolvaren2" || exit 1
+    expect_no_sound_line "the first game without sound" "$work/sdl1/err.txt"
+}
 
+sdl2() {
+    without_sound
+    unset VELKGEN_DISC_DRIVES
+    export XDG_CONFIG_HOME="$work/sdl2/config"
+    "$world2" install "$world2_dir" "$work/sdl2/game" "$nelom" >/dev/null || exit 1
+    play_and_close "the second game without sound" "Nelom" "$work/sdl2/game" ./nelom -nofmv || exit 1
+    expect_no_sound_line "the second game without sound" "$work/sdl2/err.txt"
+}
+
+case "$part" in
+walk1 | walk2 | sdl1 | sdl2) "$part" ;;
+*) echo "no part $part"; exit 2 ;;
+esac
 exit $failed

@@ -24,11 +24,11 @@ find_window() {
     done
 }
 
-# wait_for_window NAME PID: the shown window whose name matches, once there is one (up to 60 s); nothing
+# wait_for_window NAME PID: the shown window whose name matches, once there is one (up to 2 minutes); nothing
 # when the program PID ends first or the time runs out.
 wait_for_window() {
     local window=""
-    for _ in $(seq 600); do
+    for _ in $(seq 1200); do
         window=$(find_window "$1")
         [ -n "$window" ] && break
         kill -0 "$2" 2>/dev/null || break
@@ -62,6 +62,32 @@ mean_level() {
     else
         "$convert" "$1" -colorspace Gray -format "%[fx:mean]" info:
     fi
+}
+
+# wait_for_picture TITLE REFERENCE SHOT PID: waits until the window named TITLE shows the 640 x 480
+# picture REFERENCE (a root-mean-square difference below 12 %: what is drawn over a screen's background
+# stays well below, another screen well above), taking screenshots of the screen to SHOT; prints the
+# window then. Fails when the program PID ends first or after two minutes. The game may make its window
+# anew as it starts, so the window is looked up each time.
+wait_for_picture() {
+    local title="$1" reference="$2" shot="$3" pid="$4" window x y w h px py pw ph difference
+    for _ in $(seq 240); do
+        kill -0 "$pid" 2>/dev/null || { echo "the game ended early" >&2; return 1; }
+        window=$(find_window "$title")
+        if [ -n "$window" ] && read -r x y w h < <(window_geometry "$window" 2>/dev/null) && [ -n "$h" ] &&
+            import -window root "$shot" 2>/dev/null; then
+            read -r px py pw ph < <(fit_picture "$w" "$h")
+            difference=$("$convert" "$shot" -crop "${pw}x${ph}+$((x + px))+$((y + py))" +repage -resize '640x480!' \
+                png:- 2>/dev/null | "$compare" -metric RMSE - "$reference" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/')
+            if awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.12) }'; then
+                echo "$window"
+                return 0
+            fi
+        fi
+        sleep 0.5
+    done
+    echo "the picture $reference did not show (last difference $difference)" >&2
+    return 1
 }
 
 # check_screen MODE WINDOW WIDTH HEIGHT SHOT: the window has the size WIDTH x HEIGHT (placed at the

@@ -19,7 +19,8 @@ echo_pid=$!
 # program says it is open.
 window=""
 info=""
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
+    kill -0 "$echo_pid" 2>/dev/null || break
     if grep -q "window open" "$work/out.txt"; then
         for candidate in $(xdotool search --name "^Input echo$" 2>/dev/null); do
             if info=$(xwininfo -id "$candidate" 2>/dev/null) && echo "$info" | grep -q "IsViewable"; then
@@ -40,22 +41,39 @@ if [ "$width" != 640 ] || [ "$height" != 480 ]; then
     echo "window is ${width}x${height}, not 640x480"; exit 1
 fi
 
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 0.5
-xdotool mousemove --window "$window" 320 240
-sleep 0.2
-for key in a shift+b Return space F5 Control_R; do
-    xdotool key --delay 80 "$key"
+# saw LINE: waits until the program has printed the line (a busy machine may be slow to take an event);
+# fails when it ends first or takes more than a minute.
+saw() {
+    local _
+    for _ in $(seq 600); do
+        grep -qx "$1" "$work/out.txt" && return 0
+        kill -0 "$echo_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "no \"$1\" from the program"
+    return 1
+}
+
+# The keys once the window has the focus: each key waits for the program to report its release.
+for _ in $(seq 100); do
+    xdotool windowfocus "$window" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
     sleep 0.1
 done
-# The mouse is read by state once a pass: a button is held as long as a hand would hold it.
-for button in 1 3 2; do
-    xdotool mousedown "$button"
-    sleep 0.15
-    xdotool mouseup "$button"
-    sleep 0.15
+xdotool mousemove --window "$window" 320 240
+for key in a shift+b Return space F5 Control_R; do
+    xdotool key --delay 80 "$key"
+    name=$(echo "$key" | sed 's/.*+//; s/^Return$/enter/; s/^Control_R$/rightControl/' | tr 'A-Z' 'a-z')
+    [ "$name" = rightcontrol ] && name=rightControl
+    saw "key up $name" || exit 1
 done
-sleep 0.3
+# The mouse is read by state once a pass: each button is held until the program has seen it down.
+for button in 1:1 3:2 2:4; do
+    xdotool mousedown "${button%:*}"
+    saw "button down ${button#*:}" || exit 1
+    xdotool mouseup "${button%:*}"
+    saw "button up ${button#*:}" || exit 1
+done
 xdotool key Escape
 
 for _ in $(seq 100); do

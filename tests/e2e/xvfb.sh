@@ -2,6 +2,11 @@
 # with a screen of that size (1024x768 by default; its log in FOLDER), sets xvfb_pid and exports DISPLAY;
 # it exits the script when the server does not start.
 #
+# The server never resets: by default an X server resets whenever its last client leaves, and a client
+# that connects during the reset is refused or has its connection closed under it. The checks poll the
+# server with short-lived clients (xdotool, xwininfo, import) while a program opens its display, so on a
+# busy machine a game or a message box would now and then lose its display at start.
+#
 # The programs started after it run with the leak check, less the system libraries' own leaks
 # (lsan_suppressions.txt); their sanitizer reports go to files in FOLDER, which stop_before_display
 # shows and fails on, so that a leak fails the check even of a program the check ends itself. Each check
@@ -20,11 +25,13 @@ begin_check() {
 start_xvfb() {
     local folder="$1"
     exec 3>"$folder/display"
-    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp >"$folder/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset >"$folder/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
-    for _ in $(seq 100); do
+    # Until the server writes its number or ends.
+    for _ in $(seq 1200); do
         [ -s "$folder/display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
     [ -s "$folder/display" ] || { echo "Xvfb did not start"; cat "$folder/xvfb.log"; exit 1; }

@@ -1,10 +1,12 @@
-// The user's cache folder: where it lies, and its files written whole through a temporary file.
+// The user's cache and configuration folders: where they lie, and the cache's files written whole
+// through a temporary file.
 #include "platform/config_folder.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -12,18 +14,32 @@ namespace {
 using testing_files::ScopedEnvironment;
 using testing_files::TempFolder;
 
-TEST(CacheFolder, FollowsXdgCacheHomeElseHome) {
-    {
-        ScopedEnvironment xdg("XDG_CACHE_HOME", std::string("/x/cache"));
-        EXPECT_EQ(platform::UserCacheFolder(), "/x/cache/velkgen");
+// A relative XDG value is ignored, as the XDG base directory specification asks: the folder then does
+// not depend on where the program was started.
+TEST(CacheFolder, FollowsAnAbsoluteXdgHomeElseHome) {
+    using Value = std::optional<std::string>;
+    const struct {
+        Value xdgCache, xdgConfig, home;
+        const char* cache;
+        const char* config;
+    } cases[] = {
+        {"/x/cache", "/x/config", "/home/p", "/x/cache/velkgen", "/x/config/velkgen"},
+        {std::nullopt, std::nullopt, "/home/p", "/home/p/.cache/velkgen", "/home/p/.config/velkgen"},
+        {"", "", "/home/p", "/home/p/.cache/velkgen", "/home/p/.config/velkgen"},
+        {"cache", "config", "/home/p", "/home/p/.cache/velkgen", "/home/p/.config/velkgen"},
+        {"./cache", "../config", std::nullopt, "", ""},
+        {std::nullopt, std::nullopt, std::nullopt, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xdgCache.value_or("(unset)") + " " + c.home.value_or("(unset)"));
+        ScopedEnvironment cache("XDG_CACHE_HOME", c.xdgCache);
+        ScopedEnvironment config("XDG_CONFIG_HOME", c.xdgConfig);
+        ScopedEnvironment home("HOME", c.home);
+        EXPECT_EQ(platform::UserCacheFolder(), c.cache);
+        EXPECT_EQ(platform::UserConfigFolder(), c.config);
     }
-    ScopedEnvironment xdg("XDG_CACHE_HOME", std::nullopt);
-    {
-        ScopedEnvironment home("HOME", std::string("/home/p"));
-        EXPECT_EQ(platform::UserCacheFolder(), "/home/p/.cache/velkgen");
-    }
+    ScopedEnvironment cache("XDG_CACHE_HOME", std::nullopt);
     ScopedEnvironment home("HOME", std::nullopt);
-    EXPECT_EQ(platform::UserCacheFolder(), "");
     EXPECT_EQ(platform::CacheFileSize("a.zb"), 0u);
     EXPECT_FALSE(platform::WriteCacheFile("a.zb", "x", 1));
 }

@@ -46,6 +46,21 @@ TEST_F(DiscDrivesTest, TheListIsSplitAtColonsIntoAbsoluteFolders) {
     }
 }
 
+// A game leaves the folder it was started in for its own: the folders stay those of the start.
+TEST_F(DiscDrivesTest, RelativeFoldersAreTakenFromTheStartFolder) {
+    const std::filesystem::path start = folder_.Path();
+    std::filesystem::create_directories(start / "program");
+    platform::SetStartFolder(start.string());
+    {
+        WorkingFolder program(start / "program");
+        EXPECT_THAT(platform::ParseDiscDriveList("disc1:../up:/abs"),
+                    ElementsAre((start / "disc1").string(), start.parent_path().string() + "/up", "/abs"));
+    }
+    platform::SetStartFolder("");
+    WorkingFolder program(start / "program");
+    EXPECT_THAT(platform::ParseDiscDriveList("disc1"), ElementsAre((start / "program/disc1").string()));
+}
+
 TEST_F(DiscDrivesTest, TheVariableWinsOverTheSettingsFile) {
     EXPECT_TRUE(platform::ReadDiscDriveSetting().empty());
     EXPECT_EQ(platform::GameConfigFolder(), folder_ / "config/velkgen/tolvaren2");

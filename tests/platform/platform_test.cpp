@@ -138,6 +138,8 @@ TEST(DebugSink, WithoutASinkWarningsGoToStandardErrorAndRoutineLinesNowhere) {
     dup2(fileno(capture), STDERR_FILENO);
     platform::OutputDebugString("Driver Direct Draw : display\n");
     platform::OutputDebugString("erreur: no such file\n", platform::DebugKind::Warning);
+    // A name read from a damaged file reaches the terminal escaped.
+    platform::OutputDebugString("erreur: wam\\\x1b[2J\xff.wam\r\n", platform::DebugKind::Warning);
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
@@ -146,7 +148,29 @@ TEST(DebugSink, WithoutASinkWarningsGoToStandardErrorAndRoutineLinesNowhere) {
     char text[128] = {};
     const std::size_t size = std::fread(text, 1, sizeof text - 1, capture);
     std::fclose(capture);
-    EXPECT_EQ(std::string(text, size), "erreur: no such file\n");
+    EXPECT_EQ(std::string(text, size), "erreur: no such file\nerreur: wam\\\\x1B[2J\\xFF.wam\r\n");
+}
+
+// Text stays as it is, UTF-8 characters included; every other byte is shown as \xNN.
+TEST(DebugSink, BytesThatAreNotTextAreShownEscaped) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain text, tab\tand line\n", "plain text, tab\tand line\n"},
+        {"Fichier scenar non trouv\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+         "Fichier scenar non trouv\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x1b[31mred\x7f", "\\x1B[31mred\\x7F"},
+        {"cr\ronly and crlf\r\n", "cr\\x0Donly and crlf\r\n"},
+        {"trouv\xe9 (Windows-1252)", "trouv\\xE9 (Windows-1252)"},
+        {"\xc3", "\\xC3"},                                       // a character cut short
+        {"\xc0\xaf \xe0\x80\xaf", "\\xC0\\xAF \\xE0\\x80\\xAF"}, // overlong forms
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                     // a surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},            // past U+10FFFF
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::PrintableText(c.text), c.shown) << c.shown;
 }
 
 } // namespace

@@ -17,7 +17,8 @@ namespace testing_files {
 inline constexpr int kScreenWidth = 1024;
 inline constexpr int kScreenHeight = 768;
 
-// An Xvfb server on a free display number, which it reports through a pipe; stopped at the end.
+// An Xvfb server on a free display number, which it reports through a pipe; stopped at the end. It never
+// resets: a server that resets when its last client leaves refuses or drops a client that connects then.
 class VirtualScreen {
 public:
     VirtualScreen() {
@@ -28,8 +29,8 @@ public:
             return;
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                              screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
         const bool spawned =
             posix_spawn(&pid_, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
         close(fds[1]);
@@ -41,7 +42,8 @@ public:
         std::string number;
         pollfd ready{fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        // Until the server writes its number or ends (a busy machine may take long to start it).
+        while (poll(&ready, 1, -1) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
         if (!number.empty() && c == '\n')

@@ -28,11 +28,13 @@ int ExitWithoutData(const char* program) {
 }
 
 // In a value, "@" stands for the test's own folder, which holds the folders "disc1", "disc2" and
-// "frames", the file "file.txt", and "work", the programs' working folder.
+// "frames", the files "file.txt" and "bad-input.txt", "work", the programs' working folder, and "home",
+// the user's home.
 struct SettingCase {
     const char* setting;
     const char* value;
-    const char* accepts; // null: the value is read and the program runs
+    const char* accepts;        // null: the value is read and the program runs
+    const char* line = nullptr; // the stderr line when it is not the rule's ("@" as above)
 };
 
 const SettingCase kCases[] = {
@@ -71,9 +73,15 @@ const SettingCase kCases[] = {
     {"VELKGEN_VSYNC", "on", nullptr},
     {"VELKGEN_VSYNC", "off", nullptr},
     {"VELKGEN_VSYNC", "yes", "\"on\" or \"off\""},
+    // Bytes that are not text are shown escaped, never copied to the terminal.
+    {"VELKGEN_VSYNC", "o\x1b[2J\xffn\xc3\xa9", "",
+     "VELKGEN_VSYNC: \"o\\x1B[2J\\xFFn\xc3\xa9\" is not \"on\" or \"off\""},
     {"VELKGEN_INPUT_FILE", "@/file.txt", nullptr},
     {"VELKGEN_INPUT_FILE", "@/missing.txt", "a file that exists and can be read"},
     {"VELKGEN_INPUT_FILE", "@/frames", "a file that exists and can be read"},
+    // Its lines are read with the settings, before the first game's log and lock file are made.
+    {"VELKGEN_INPUT_FILE", "@/bad-input.txt", "",
+     "@/bad-input.txt:2: \"0.5 jump \\x01\\xFF\" is not an input event (\"<seconds> <event> [numbers]\")"},
     {"VELKGEN_FRAMES_EVERY", "1", nullptr},
     {"VELKGEN_FRAMES_EVERY", "25", nullptr},
     {"VELKGEN_FRAMES_EVERY", "0", "a whole number from 1 to 999999"},
@@ -85,6 +93,9 @@ const SettingCase kCases[] = {
     {"VELKGEN_WINDOW", "full", "\"window\" or \"fullscreen\""},
     {"VELKGEN_DATE", "2026-12-13 10:00:00", nullptr},
     {"VELKGEN_DATE", "yesterday", "a date and time \"YYYY-MM-DD HH:MM:SS\" from 1970 on"},
+    // A relative folder is no base folder (the XDG base directory specification): home's is taken.
+    {"XDG_CONFIG_HOME", "config", nullptr},
+    {"XDG_CONFIG_HOME", "./relative/config", nullptr},
 };
 
 // The program ran past its settings.
@@ -98,10 +109,11 @@ void ExpectRan(const char* program, const testing_files::ChildResult& result) {
 class SettingsAtStart : public testing::TestWithParam<SettingCase> {
 protected:
     void SetUp() override {
-        for (const char* folder : {"disc1", "disc2", "frames", "work", "config"})
+        for (const char* folder : {"disc1", "disc2", "frames", "work", "config", "home"})
             std::filesystem::create_directory(folder_.Path() / folder);
-        // Not a folder; read as input events, one line that is not an event.
+        // Not a folder; read as input events, a comment only.
         WriteFile(folder_.Path() / "file.txt", "# not a folder\n");
+        WriteFile(folder_.Path() / "bad-input.txt", "0 focus 1\n0.5 jump \x01\xff\n");
     }
     std::string Expand(const std::string& value) const {
         std::string out;
@@ -117,26 +129,38 @@ protected:
 TEST_P(SettingsAtStart, EachProgram) {
     const SettingCase& c = GetParam();
     const std::string value = Expand(c.value);
+    const std::filesystem::path config = folder_.Path() / "config";
     std::map<std::string, std::string> environment = {
-        {"VELKGEN_BACKEND", "headless"}, {"XDG_CONFIG_HOME", (folder_.Path() / "config").string()}};
+        {"VELKGEN_BACKEND", "headless"}, {"XDG_CONFIG_HOME", config.string()}, {"HOME", Expand("@/home")}};
     environment[c.setting] = value;
+    const bool relativeFolder = std::string(c.setting).starts_with("XDG_");
     for (const char* program : kPrograms) {
         SCOPED_TRACE(program);
         const auto result = RunChild(program, Work().string(), environment);
         if (c.accepts == nullptr) {
             ExpectRan(program, result);
             EXPECT_THAT(result.standardError, Not(HasSubstr(c.setting)));
+            if (relativeFolder) {
+                const std::filesystem::path programFolder = std::filesystem::path(program).parent_path();
+                EXPECT_FALSE(std::filesystem::exists(Work() / value));
+                EXPECT_FALSE(std::filesystem::exists(programFolder / value));
+                EXPECT_TRUE(std::filesystem::exists(Expand("@/home/.config/velkgen")));
+            }
             continue;
         }
         EXPECT_EQ(result.exitCode, platform::kBadSettingExitCode);
-        EXPECT_EQ(result.standardError,
-                  std::string(c.setting) + ": \"" + value + "\" is not " + c.accepts + "\n");
+        const std::string line = c.line != nullptr
+                                     ? Expand(c.line)
+                                     : std::string(c.setting) + ": \"" + value + "\" is not " + c.accepts;
+        EXPECT_EQ(result.standardError, line + "\n");
         EXPECT_TRUE(std::filesystem::is_empty(Work())) << "nothing is written before the check";
+        EXPECT_TRUE(std::filesystem::is_empty(config)) << "no lock file is made before the check";
     }
 }
 
 std::string CaseName(const testing::TestParamInfo<SettingCase>& info) {
-    return std::string(info.param.setting).substr(8) + "_" + std::to_string(info.index);
+    const std::string setting = info.param.setting;
+    return setting.substr(setting.find('_') + 1) + "_" + std::to_string(info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySetting, SettingsAtStart, testing::ValuesIn(kCases), CaseName);

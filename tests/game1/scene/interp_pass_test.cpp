@@ -1,7 +1,9 @@
 // Chapter loading and the passes: the view blocks' guards, the init section, set lines, "/go", timers.
+#include "game1/scene/defname.h"
 #include "platform/file.h"
 #include "tests/game1/scene/interp_fixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -222,6 +224,65 @@ TEST_F(InterpTest, AChapterReadShortIsFatalAndLeavesNoText) {
     ASSERT_TRUE(LoadCurrentChap(2));
     CtrlScenarIN();
     EXPECT_EQ(V("B"), 1);
+}
+
+// A name the chapter gives that the definitions lack is told when the chapter loads, with its file and
+// line, whatever the section: the variables of commands and conditions, and the names their values give.
+// When such a line runs, its report names the line too.
+TEST_F(InterpTest, NamesTheDefinitionsLackAreToldAtLoadWithTheirLine) {
+    ASSERT_TRUE(Load(1, "/INIT\n"
+                        "/set (A=1)\n"
+                        "/set (NOPE=1)\n"
+                        "/set (FLAG12=1)\n"
+                        "/FININIT\n"
+                        "/1\n"
+                        "/con (VUE=1)&(CLICZONE=Porte)|(CLICZONE=Cave)\n"
+                        "/con (CLICPERSO=Ghost)&(SACADOS=NOT_Cle)&(SACADOS=Pelle)\n"
+                        "/set (B++)\n"
+                        "/set (DIAL=C)\n"
+                        "/set (DIAL=Missing)\n"
+                        "/set (EnableZoneClicNWNameZ=4,Grenier)\n"
+                        "/tim1 (SUJET=Pont)&(OBJETENMAIN=Epee)&(SUJET=Quai)\n"
+                        "/set (C=Porte)\n"
+                        "# (NOPE=2)\n"));
+    const std::string file = "scenar\\chapi001.con, ligne ";
+    EXPECT_THAT(Reports(),
+                testing::ElementsAre(
+                    "erreur: LoadCurrentChap(): Nom de #VARIABLES# inconnu:NOPE (" + file + "3)",
+                    "erreur: LoadCurrentChap(): Nom de #ZONES_CLIC# inconnu:Cave (" + file + "7)",
+                    "erreur: LoadCurrentChap(): Nom de #PERSONNAGES# inconnu:Ghost (" + file + "8)",
+                    "erreur: LoadCurrentChap(): Nom de #OBJETS# inconnu:Pelle (" + file + "8)",
+                    "erreur: LoadCurrentChap(): Nom de #VARIABLES# inconnu:Missing (" + file + "11)",
+                    "erreur: LoadCurrentChap(): Nom de #ZONES_CLIC# inconnu:Grenier (" + file + "12)",
+                    "erreur: LoadCurrentChap(): Nom de #OBJETS# inconnu:Epee (" + file + "13)",
+                    "erreur: LoadCurrentChap(): Nom de #SUJETS# inconnu:Quai (" + file + "13)"));
+    EXPECT_EQ(Fatals(), 0);
+
+    // The line runs: the report of the definitions, and where the name was written.
+    Interp_RunInit();
+    EXPECT_EQ(Fatals(), 1);
+    EXPECT_THAT(Reports(), testing::ElementsAre(
+                               "ERREUR: DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE (" + file + "3)"));
+    EXPECT_EQ(V("A"), 1);
+    RunOneCommand("(NOPE=2)");
+    EXPECT_THAT(Reports(), testing::ElementsAre(
+                               "ERREUR: DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE (RunOneCommand)"));
+    // Outside a script line, the report is the definitions' alone.
+    DefName_GetIdName(kDefNameVariables, "NOPE");
+    EXPECT_THAT(Reports(),
+                testing::ElementsAre("ERREUR: DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE"));
+}
+
+// A chapter cut in its last line runs what is left of that line, and says so.
+TEST_F(InterpTest, ALastLineWithoutItsLineEndIsTold) {
+    WriteChapter(2, "/INIT\r\n/set (A=1)\r\n/set (B=2)");
+    ASSERT_TRUE(LoadCurrentChap(2));
+    EXPECT_THAT(Reports(), testing::ElementsAre("erreur: LoadCurrentChap(): derniere ligne sans fin de ligne "
+                                                "(scenar\\chapi002.con, ligne 3)"));
+    Interp_RunInit();
+    EXPECT_EQ(V("B"), 2);
+    ASSERT_TRUE(Load(3, "/INIT\n/set (A=1)\n"));
+    EXPECT_THAT(Reports(), testing::IsEmpty());
 }
 
 // A CHAPTER command whose file is missing is fatal: CHAPTER holds the number asked for, and the run ends

@@ -117,9 +117,10 @@ TEST_F(WamDescriptionTest, EveryRecordWritesAsTheLibraryWritesIt) {
     // The game reads it: the chunk declaring more than the file holds ends the walk.
     ASSERT_TRUE(wam_load_game(WriteScene("described.wam", result.bytes)));
     const auto reports = TakeReports();
-    ASSERT_EQ(reports.size(), 2u);
-    EXPECT_THAT(reports[0], testing::HasSubstr("runs past the end of the file"));
-    EXPECT_THAT(reports[1], testing::HasSubstr("Version de fichier .WAM(207) inferieure"));
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_THAT(reports[0], testing::HasSubstr("unknown tag 0xDEC0DE42 skipped"));
+    EXPECT_THAT(reports[1], testing::HasSubstr("runs past the end of the file"));
+    EXPECT_THAT(reports[2], testing::HasSubstr("Version de fichier .WAM(207) inferieure"));
     EXPECT_STREQ(wam_Root.lieux.first->vues.first->zones.first->name, "Porte");
     EXPECT_EQ(wam_Root.objets.last->animations.last->animatedFlag, 1);
 }

@@ -145,8 +145,12 @@ st::WamWriter FullScene() {
 }
 
 TEST_F(WamReaderTest, EveryRecordKindLinksUnderItsParent) {
-    ASSERT_TRUE(wam_load_game(WriteScene("full.wam", FullScene())));
-    EXPECT_THAT(TakeReports(), IsEmpty());
+    const std::string bytes = FullScene().Bytes();
+    ASSERT_TRUE(wam_load_game(WriteScene("full.wam", bytes)));
+    // The place after the end chunk is not read, and that is told.
+    const std::size_t end = bytes.size() - 8 - 28;
+    EXPECT_THAT(TakeReports(), ElementsAre("erreur: wam_load_game(" + Where("wam\\full.wam", 21, end) +
+                                           "): 28 bytes after the end chunk are not read"));
     EXPECT_EQ(wam_get_file_version(), 208);
 
     EXPECT_THAT(std::vector<int>(wam_Root.extra1, wam_Root.extra1 + 6), ElementsAre(1, 2, 3, 4, 5, 6));
@@ -533,11 +537,18 @@ TEST_F(WamReaderTest, ChunksThatBuildNoRecordAreSkipped) {
     w.Add(st::Lieu{"p", 1});
     for (int i = 0; i < st::kPathTagCount; ++i)
         w.PathOverride(i, "c:\\elsewhere");
-    w.Chunk(0xDEC0DE08, "abc").Chunk(0xDEC0DE0A, "").Chunk(0xDEC0DE18, "12345678").Chunk(0x12345678, "zz");
+    w.Chunk(0xDEC0DE08, "abc").Chunk(0xDEC0DE0A, "");
+    const std::size_t unknown = w.Bytes().size();
+    w.Chunk(0xDEC0DE18, "12345678").Chunk(0x12345678, "zz");
     w.Add(st::Vue{"v", 3, {}});
     ASSERT_TRUE(wam_load_game(WriteScene("skip.wam", w)));
-    // The first pass counts nothing for them, so the size total agrees.
-    EXPECT_THAT(TakeReports(), IsEmpty());
+    // The first pass counts nothing for them, so the size total agrees; a tag the format does not have is
+    // told, as one changed bit makes it.
+    EXPECT_THAT(TakeReports(),
+                ElementsAre("erreur: wam_load_game(" + Where("wam\\skip.wam", 10, unknown) +
+                                "): unknown tag 0xDEC0DE18 skipped",
+                            "erreur: wam_load_game(" + Where("wam\\skip.wam", 11, unknown + 16) +
+                                "): unknown tag 0x12345678 skipped"));
     EXPECT_EQ(wam_compute_size("wam\\skip.wam"), static_cast<int>(sizeof(lieu) + sizeof(vue)));
     EXPECT_EQ(wam_Root.lieux.first->vues.first->id, 3);
     EXPECT_STREQ(wam_Root.paths[0], "");
@@ -672,6 +683,17 @@ TEST_F(WamReaderTest, ACutFileKeepsWhatCameBeforeTheCut) {
         ASSERT_NE(wam_Root.lieux.first, nullptr);
         EXPECT_EQ(wam_Root.lieux.first->vues.first, nullptr);
     }
+
+    // An end tag before the file's end: what follows is not read, and told.
+    st::WamWriter early;
+    early.Add(st::Lieu{"p", 1}).End("x").Add(st::Vue{"v", 2, {}});
+    ASSERT_TRUE(wam_load_game(WriteScene("cut.wam", early)));
+    EXPECT_THAT(TakeReports(), ElementsAre("erreur: wam_load_game(" + Where("wam\\cut.wam", 1, secondChunk) +
+                                           "): 40 bytes after the end chunk are not read"));
+    EXPECT_EQ(wam_Root.lieux.first->vues.first, nullptr);
+    // An end chunk that closes the file is no stray.
+    ASSERT_TRUE(wam_load_game(WriteScene("cut.wam", st::WamWriter().Add(st::Lieu{"p", 1}).End("tail"))));
+    EXPECT_THAT(TakeReports(), IsEmpty());
 
     // A declared size far past the end.
     st::WamWriter huge;

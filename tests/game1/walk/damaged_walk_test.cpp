@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
@@ -49,6 +51,51 @@ std::string SaveNaming(const char* scene, std::int32_t chapter, std::int32_t vie
     values.saveTime = {2026, 12, 1, 14, 4, 0, 0, 0};
     const std::vector<std::uint8_t> packed = save_tool::Pack(save_tool::BuildPayload(values));
     return std::string(packed.begin(), packed.end());
+}
+
+// The text with a line inserted after the first line that starts with after.
+std::string Inserted(std::string text, const std::string& after, const std::string& line) {
+    const std::size_t at = text.find(after);
+    const std::size_t end = at == std::string::npos ? at : text.find('\n', at);
+    if (end != std::string::npos)
+        text.insert(end + 1, line);
+    return text;
+}
+
+// The text without the first line that is the name (CR LF ended).
+std::string WithoutLine(const std::string& text, const std::string& name) {
+    const std::size_t at = text.find("\n" + name + "\r\n");
+    return at == std::string::npos ? text : text.substr(0, at + 1) + text.substr(at + name.size() + 3);
+}
+
+// The number of the first line of the world's file that holds the text, from 1.
+int LineOf(const char* file, const std::string& text) {
+    const std::string bytes = testing_files::ReadFile(World() / file);
+    const std::size_t at = bytes.find(text);
+    return 1 + static_cast<int>(std::count(
+                   bytes.begin(), bytes.begin() + static_cast<long>(std::min(at, bytes.size())), '\n'));
+}
+
+// The number of lines of the world's file.
+int LineCount(const char* file) {
+    const std::string bytes = testing_files::ReadFile(World() / file);
+    return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// Where the end chunk of the world's scene file lies: ", chunk N at offset X".
+std::string EndChunk(const char* file) {
+    const std::string bytes = testing_files::ReadFile(World() / file);
+    std::size_t at = 32;
+    for (int index = 0; at + 8 <= bytes.size(); ++index) {
+        std::uint32_t tag;
+        std::uint32_t size;
+        std::memcpy(&tag, bytes.data() + at, 4);
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (tag == 0xDEC0DE01)
+            return ", chunk " + std::to_string(index) + " at offset " + std::to_string(at);
+        at += 8 + size;
+    }
+    return ", no end chunk";
 }
 
 struct Case {
@@ -199,6 +246,45 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
         {"a save whose scene file is missing", "install/save/TOL00_00.SAV",
          [](const std::string&) { return SaveNaming("nowhere.wam", 1, 1); }, false,
          warning + "TolSaveGame_Load(save\\TOL00_00.SAV) : Can't load WAM : wam\\nowhere.wam >>>", true},
+        // A chapter's video that the disc lacks is told, and the script goes on without it.
+        {"a chapter naming a video the disc lacks", "install/scenar/chapi001.con",
+         [](const std::string& old) { return Inserted(old, "/set (VUE=1)", "/set (CINEMA=99)\r\n"); }, false,
+         warning + "SetVariables(): CINEMA : video introuvable : d:\\datas_t2\\hnm\\cine099.hnm >>>", true},
+        // A chapter cut in its last line runs what is left of it, and says so.
+        {"a chapter without its last line end", "install/scenar/chapi001.con",
+         [](const std::string& old) { return old.substr(0, old.size() - 2); }, false,
+         warning + "LoadCurrentChap(): derniere ligne sans fin de ligne (scenar\\chapi001.con, ligne " +
+             std::to_string(LineCount("install/scenar/chapi001.con")) + ") >>>",
+         true},
+        // A name the chapter gives that the definitions lack is told when the chapter loads, with its line;
+        // the game goes on until a line that needs it runs, and that report names the line too.
+        {"the names without a variable the hall's conditions give", "install/scenar/defnames.con",
+         [](const std::string& old) { return WithoutLine(old, "COFFRE_OUVERT"); }, false,
+         warning +
+             "LoadCurrentChap(): Nom de #VARIABLES# inconnu:COFFRE_OUVERT (scenar\\chapi001.con, ligne " +
+             std::to_string(LineOf("install/scenar/chapi001.con", "(COFFRE_OUVERT=0)")) + ") >>>",
+         true},
+        {"the names without a variable the chapter's start sets", "install/scenar/defnames.con",
+         [](const std::string& old) { return WithoutLine(old, "TrajSound"); }, false,
+         fatal + "DefName_GetIdName: Nom de #VARIABLES# inconnu:TRAJSOUND (scenar\\chapi001.con, ligne " +
+             std::to_string(LineOf("install/scenar/chapi001.con", "/set (TrajSound=")) + ") >>>",
+         false},
+        // A scene file whose end tag a changed bit made unknown, or with bytes after its end: told, with the
+        // place, and the scene is read as far as it goes.
+        {"the hall's scene file with its end tag changed", "install/wam/Tolvaren.wam",
+         [](const std::string& old) {
+             return old.substr(0, old.size() - 8) + std::string("\x01\xdf\xc0\xde", 4) +
+                    old.substr(old.size() - 4);
+         },
+         false,
+         warning + "wam_load_game(wam\\Tolvaren.wam" + EndChunk("install/wam/Tolvaren.wam") +
+             "): unknown tag 0xDEC0DF01 skipped >>>",
+         true},
+        {"the hall's scene file with bytes after its end", "install/wam/Tolvaren.wam",
+         [](const std::string& old) { return old + std::string(12, '\0'); }, false,
+         warning + "wam_load_game(wam\\Tolvaren.wam" + EndChunk("install/wam/Tolvaren.wam") +
+             "): 12 bytes after the end chunk are not read >>>",
+         true},
         {"a save whose view is not in its scene", "install/save/TOL00_00.SAV",
          [](const std::string&) { return SaveNaming("tolvaren.wam", 1, 77); }, false,
          warning + "TolSaveGame_Load(save\\TOL00_00.SAV) : vue 77 introuvable dans wam\\tolvaren.wam >>>",

@@ -1,0 +1,171 @@
+// The names a chapter gives, checked when it is loaded. A name the definitions lack stops the game only
+// when its line runs, which may be far into the game; the warning at load names the file and line at
+// once. The lookups here report nothing themselves.
+#include "engine/base/report.h"
+#include "game1/scene/defname.h"
+#include "game1/scene/interp_internal.h"
+
+#include <string>
+
+namespace interp {
+
+namespace {
+
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '_';
+}
+
+class ChapterNames {
+public:
+    ChapterNames(const Text& text, const std::string& path) : text_(text), path_(path) {}
+
+    void Check() {
+        const char* body = nullptr;
+        for (const char* p = text_.begin; p < text_.end; p = NextLine(p, text_.end)) {
+            line_ = p;
+            const char* end = LineEnd(p, text_.end);
+            switch (Classify(p, text_.end, &body)) {
+            case Line::Con:
+            case Line::Tim1:
+            case Line::Tim2:
+                for (const char* open = Find(body, end, '('); open < end; open = Find(open + 1, end, '('))
+                    Term(open + 1, end);
+                break;
+            case Line::Set:
+                if (const char* open = Find(body, end, '('); open < end)
+                    Command(open + 1, end);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    // The variable named at p: its id, -1 for a flag or a name the definitions lack; *op is its operator.
+    std::int32_t Variable(const char* p, const char* end, const char** op) {
+        char name[kInterpMaxConditionName];
+        int length = 0;
+        *op = ReadName(p, end, name, sizeof name, &length);
+        if (FlagNumber(name, length) >= 0 || length >= kInterpMaxConditionName)
+            return -1;
+        return Name(kDefNameVariables, name);
+    }
+
+    void Term(const char* p, const char* end) {
+        const char* op = nullptr;
+        const std::int32_t variable = Variable(p, end, &op);
+        if (variable < 0 || op >= end)
+            return;
+        const char* v = SkipBlanks(op + 1, end);
+        if (StartsNumber(v, end))
+            return;
+        const int kind = ValueKind(variable);
+        if (variable == KnownVariable("SACADOS"))
+            v = NotPrefixed(v, end);
+        Name(kind, v, end);
+    }
+
+    void Command(const char* p, const char* end) {
+        const char* op = nullptr;
+        const std::int32_t variable = Variable(p, end, &op);
+        if (variable < 0 || op >= end || (op + 1 < end && (op[0] == '+' || op[0] == '-') && op[1] == op[0]))
+            return;
+        const char* close = Find(op + 1, end, ')');
+        const char* v = SkipBlanks(op + 1, close);
+        switch (KeywordOf(variable)) {
+        case Keyword::Sacados:
+            Name(kDefNameObjets, NotPrefixed(v, close), close);
+            break;
+        case Keyword::ObjetEnMain:
+            if (v < close && *v != '0')
+                Name(kDefNameObjets, v, close);
+            break;
+        case Keyword::ChangeObjectWorld:
+        case Keyword::HideObjet:
+        case Keyword::ShowObjet:
+        case Keyword::PlayAnimO:
+        case Keyword::GotoFrameObjet:
+        case Keyword::AddFrameObjet:
+            Name(kDefNameObjets, v, close);
+            break;
+        case Keyword::HidePerso:
+        case Keyword::ShowPerso:
+        case Keyword::ChangeAnimGotoPerso:
+        case Keyword::PlayAnimP:
+        case Keyword::StopAnim:
+        case Keyword::GotoFramePerso:
+        case Keyword::AddFramePerso:
+        case Keyword::ClearSuj:
+            Name(kDefNamePersonnages, v, close);
+            break;
+        case Keyword::ContinueAnim:
+        case Keyword::AnimTheFrame:
+            if (const std::string name = Leading(v, close);
+                !name.empty() && QuietNameId(kDefNameObjets, name.c_str()) < 0 &&
+                QuietNameId(kDefNamePersonnages, name.c_str()) < 0)
+                Warn(std::string(DefName_Marker(kDefNameObjets)) + " ou " +
+                         DefName_Marker(kDefNamePersonnages),
+                     name);
+            break;
+        case Keyword::Dial:
+            if (!StartsNumber(v, close))
+                Name(kDefNameVariables, v, close);
+            break;
+        case Keyword::DisableZoneClicNWNameZ:
+        case Keyword::EnableZoneClicNWNameZ:
+            if (const char* comma = Find(v, close, ','); comma < close)
+                Name(kDefNameZonesClic, SkipBlanks(comma + 1, close), close);
+            break;
+        default:
+            break;
+        }
+    }
+
+    static const char* NotPrefixed(const char* v, const char* end) {
+        if (end - v >= 4 && Upper(v[0]) == 'N' && Upper(v[1]) == 'O' && Upper(v[2]) == 'T' && v[3] == '_')
+            return v + 4;
+        return v;
+    }
+    static std::string Leading(const char* v, const char* end) {
+        const char* p = v;
+        while (p < end && IsNameChar(*p))
+            ++p;
+        return std::string(v, p);
+    }
+
+    // The id of the name that starts at v, -1 (with the warning) when the section lacks it. An empty name
+    // is no name given.
+    std::int32_t Name(int kind, const char* v, const char* end) {
+        return Name(kind, Leading(v, end).c_str());
+    }
+    std::int32_t Name(int kind, const char* name) {
+        const std::string leading = Leading(name, name + std::char_traits<char>::length(name));
+        if (leading.empty())
+            return -1;
+        const std::int32_t id = QuietNameId(kind, leading.c_str());
+        if (id < 0)
+            Warn(DefName_Marker(kind), leading);
+        return id;
+    }
+
+    void Warn(const std::string& section, const std::string& name) const {
+        TolDebug_Warning("LoadCurrentChap(): Nom de %s inconnu:%s (%s, ligne %d)", section.c_str(),
+                         name.c_str(), path_.c_str(), LineNumber(text_, line_));
+    }
+
+    const Text& text_;
+    const std::string& path_;
+    const char* line_ = nullptr;
+};
+
+} // namespace
+
+void CheckChapterNames(const std::string& path) {
+    if (!DefName_IsInit())
+        return;
+    const Text text = ChapterText();
+    ChapterNames(text, path).Check();
+}
+
+} // namespace interp
