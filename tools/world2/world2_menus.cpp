@@ -281,7 +281,8 @@ void WriteMainMenu(const fs::path& spr, const std::map<int, std::string>& messag
     Canvas files = Background("SAUVEGARDES", {20, 60, 230, 350});
     files.Fill({22, 62, 228, 348}, kMidPanel);
     files.Fill({255, 140, 565, 166}, {240, 230, 200});
-    files.Fill({255, 216, 565, 420}, {226, 212, 170});
+    // White under the list, where the chosen save shows in red.
+    files.Fill({255, 216, 565, 420}, {255, 255, 255});
     files.Frame({255, 216, 565, 420}, {90, 60, 30});
     files.Fill({214, 240, 218, 405}, {60, 40, 20});
     files.Save(spr / "SFbg.jpg");
