@@ -105,15 +105,15 @@ void WriteFonts(const fs::path& folder) {
     };
     constexpr FontKind kFonts[6] = {{2, 0, true, 0},  {2, 0, false, 0}, {0, 1, true, 0},
                                     {0, 1, false, 0}, {2, 1, true, 0},  {0, 1, true, 64000}};
-    const Tools::VkfFace file(kFontFace);
-    if (!file.Installed())
-        throw std::runtime_error(std::string("cannot read the font face ") + kFontFace);
     for (int n = 0; n < 6; ++n) {
         const FontKind& kind = kFonts[n];
+        const Tools::VkfFace file(kFontFaces[n]);
+        if (!file.Installed())
+            throw std::runtime_error(std::string("cannot read the font face ") + kFontFaces[n]);
         const std::unique_ptr<platform::Font> face = file.Create(kFontSizes[n]);
         if (!face)
             throw std::runtime_error(std::string("no face of ") + std::to_string(kFontSizes[n]) +
-                                     " pixels in " + kFontFace);
+                                     " pixels in " + kFontFaces[n]);
         const Tools::VkfFont font = Tools::VkfFromTrueType(*face, kind.subtype, kind.depth);
         const std::string name = "font0" + std::to_string(n + 1) + ".vkf";
         Tools::VkfDamage padding;
