@@ -34,10 +34,10 @@ run-nelom: release-config
 	scripts/run-nelom $(RELEASE_DIR)
 
 test: setup
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure --timeout 600 -j $(JOBS)
-	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_TSAN=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && ctest --output-on-failure --timeout 600 -j $(JOBS) -L threads
 

@@ -5,6 +5,7 @@
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -358,4 +359,40 @@ void DataFile_WarnUnreadable(const char* what, const char* name) {
         return;
     platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read\n",
                                 platform::DebugKind::Warning);
+}
+
+void DataFile_WarnDamaged(const char* what, const char* name, const std::string& where) {
+    platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read: " + where +
+                                    "\n",
+                                platform::DebugKind::Warning);
+}
+
+bool DataFile_CheckText(const char* what, const char* name, const char* bytes, std::size_t size) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\n' || c == '\r') {
+            // CR LF and LF CR are one line end.
+            if (i + 1 < size && bytes[i + 1] == (c == '\n' ? '\r' : '\n'))
+                ++i;
+            ++line;
+            continue;
+        }
+        if (c >= 0x20 || c == '\t' || c == 0x1A)
+            continue;
+        char where[80];
+        std::snprintf(where, sizeof where, "byte 0x%02X at offset %zu (line %zu) is not text", c, i, line);
+        DataFile_WarnDamaged(what, name, where);
+        return false;
+    }
+    return true;
+}
+
+bool DataFile_CheckTextFile(const char* what, const char* name) {
+    DataFile file;
+    if (!file.Open(name, DataFile::OpenRead))
+        return true;
+    std::string bytes(static_cast<std::size_t>(std::max(file.GetSize(), 0)), '\0');
+    const std::int32_t got = file.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return DataFile_CheckText(what, name, bytes.data(), static_cast<std::size_t>(std::max(got, 0)));
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The data-disc folder, with its trailing backslash; empty until the start-up sets it, which nothing else
 // does. A file that does not open is looked for again under it.
@@ -104,3 +105,10 @@ private:
 // is for and the file, in the debugger output; the caller then goes on without it. A file that is not
 // there is its caller's to report.
 void DataFile_WarnUnreadable(const char* what, const char* name);
+// A data file that was read but holds nothing of use: the same warning, with where it first fails.
+void DataFile_WarnDamaged(const char* what, const char* name, const std::string& where);
+// A text file's bytes that hold a byte no text holds (a control character other than tab, the line
+// ends and the end-of-file mark): DataFile_WarnDamaged with its offset and line; false then.
+bool DataFile_CheckText(const char* what, const char* name, const char* bytes, std::size_t size);
+// DataFile_CheckText of the whole file; true for a file that does not open.
+bool DataFile_CheckTextFile(const char* what, const char* name);

@@ -26,6 +26,7 @@ bool DialogFile::Load(const char* path) {
     count_ = 0;
     if (path == nullptr || !file_.Open(path, DataFile::OpenRead | DataFile::OpenText))
         return false;
+    const bool text = DataFile_CheckTextFile("dialogue file", path);
     MbString line, name;
     while (file_.ReadLine(line, -1)) {
         line.Trim();
@@ -39,6 +40,8 @@ bool DialogFile::Load(const char* path) {
         if (++count_ == kMaxEntries)
             return false;
     }
+    if (count_ == 0 && text)
+        DataFile_WarnDamaged("dialogue file", path, "it holds no entry");
     return true;
 }
 

@@ -60,6 +60,8 @@ extern const MbString FolderDoczone;
 extern const MbString FolderSavegame;
 extern const MbString FolderSavegameAuto;
 extern const MbString FolderSpecial;
+// A scene file's path: a name without a backslash lies in FolderGame.
+MbString ScenePath(const char* name);
 // The game's registry key under the local machine.
 inline constexpr const char* kGameRegistryKey = "Software\\Velk\\Nelom\\1.0";
 // The single-instance lock's name.
@@ -75,6 +77,8 @@ struct GameCommandLine {
     bool nofmv = false;
     std::string startScene;     // "wa2:"
     std::int32_t startView = 1; // "w:"
+    // The puzzle words as given when their number is not 1 to 8 (puzzle 1 opens then); empty otherwise.
+    std::string badPuzzleWords;
 };
 // Reads the words after the program path.
 GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments);
@@ -242,6 +246,8 @@ public:
     void TimerTask();
     bool GotoView(std::int32_t viewId, float alpha, float beta);
     bool GotoScene(const char* name, std::int32_t viewId, float alpha, float beta);
+    // GotoScene's first half: the scene file opened, no view entered yet.
+    bool OpenScene(const char* name);
     bool RunViewSection(std::int32_t part, std::int32_t mask);
     bool ContinueMainScript(std::int32_t mask);
     // The buttons held as screens and puzzles read them: bit 0 left, bit 1 middle, bit 2 right.
@@ -303,6 +309,8 @@ public:
     bool mouseModeChanged = false;
     MbString waitAnimation; // at most 32 characters
     std::int32_t autoSaveCounter = 0;
+    // A failed automatic save was told; the next failures are not, until one succeeds.
+    bool autoSaveFailureTold = false;
     bool saveRequested = false;
     std::int32_t requestedSlot = 0;
     std::int32_t previousFrameTime = 0;

@@ -354,13 +354,21 @@ bool Game::GotoView(std::int32_t viewId, float alpha, float beta) {
     return true;
 }
 
-bool Game::GotoScene(const char* name, std::int32_t viewId, float alpha, float beta) {
-    viewInitPending = viewLoopPending = false;
+MbString ScenePath(const char* name) {
     MbString path(name);
     if (path.Find('\\') < 0)
         path = FolderGame.JoinPath(path);
-    if (!GetGameHooks().scene.open(path.GetText()))
+    return path;
+}
+
+bool Game::OpenScene(const char* name) {
+    viewInitPending = viewLoopPending = false;
+    if (!GetGameHooks().scene.open(ScenePath(name).GetText()))
         return false;
     SetIntVar("WARP_FROM", 0);
-    return GotoView(viewId, alpha, beta);
+    return true;
+}
+
+bool Game::GotoScene(const char* name, std::int32_t viewId, float alpha, float beta) {
+    return OpenScene(name) && GotoView(viewId, alpha, beta);
 }

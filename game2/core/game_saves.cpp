@@ -192,6 +192,8 @@ bool Game::RefusesSave(const MbString& path) {
     if (reason.empty())
         return false;
     TellSaveFailure("The game was not loaded:\n", path, reason.c_str());
+    // The box ends the click that asked: the button still held would ask again at every frame.
+    ClearMouseFlags();
     return true;
 }
 
@@ -244,13 +246,21 @@ bool Game::AutoSave() {
     if (!gameInProgress)
         return true;
     const std::int32_t before = autoSaveCounter++;
-    if (before > 5 && ReadSetting(SettingSaveAuto) != 0)
-        return SaveGameSlot(0);
-    return true;
+    if (before <= 5 || !SaveAutoIsOn(ReadSetting(SettingSaveAuto)))
+        return true;
+    if (SaveGameSlot(0)) {
+        autoSaveFailureTold = false;
+        return true;
+    }
+    // Told as a save by name is, but once: a full disc would otherwise stop the game at every view.
+    if (!autoSaveFailureTold)
+        TellSaveFailure("The game was not saved:\n", SaveGame_GetFileName(0), nullptr);
+    autoSaveFailureTold = true;
+    return false;
 }
 
 bool Game::CanResume() {
-    return !gameInProgress && ReadSetting(SettingSaveAuto) == 1 && SaveGame_Exists(0);
+    return !gameInProgress && SaveAutoIsOn(ReadSetting(SettingSaveAuto)) && SaveGame_Exists(0);
 }
 
 void Game::Quit() {

@@ -22,12 +22,14 @@
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/code_page.h"
+#include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
 #include "platform/file.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/settings.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -150,6 +152,21 @@ void KeyDownCallback(Velkgen::KeyEvent) {
     KeyInput_KeyDown();
 }
 
+// A word of the command line as the player may read it: a long one cut (the debug output shows bytes
+// that are not text as escapes).
+std::string ShownWord(const std::string& word) {
+    constexpr std::size_t kShown = 100;
+    if (word.size() <= kShown)
+        return word;
+    return word.substr(0, kShown) + "... (" + std::to_string(word.size()) + " characters)";
+}
+
+// A start word that leaves nothing to show ends the program as a bad setting does.
+[[noreturn]] void StopOnBadStartWord(const std::string& line) {
+    platform::OutputDebugString(line + "\n", platform::DebugKind::Warning);
+    GameTerminate(platform::kBadSettingExitCode);
+}
+
 } // namespace
 
 [[noreturn]] void GameTerminate(std::int32_t exitCode) {
@@ -201,8 +218,11 @@ GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) 
                 have = true;
             }
             std::int32_t slot = have ? ParseDecimal(number.c_str()) - 1 : 0;
-            if (slot < 0 || slot > 7)
+            line.badPuzzleWords.clear();
+            if (!have || slot < 0 || slot > 7) {
                 slot = 0;
+                line.badPuzzleWords = word.size() > 6 ? argument : argument + (have ? " " + number : "");
+            }
             line.puzzle = slot;
         } else if (prefix("nosound")) {
             line.nosound = true;
@@ -222,6 +242,10 @@ void GameStartHook() {
     for (int i = 1; i < Velkgen::CApplication::GetArgCount(); ++i)
         words.push_back(Velkgen::CApplication::GetArg(i));
     const GameCommandLine line = ParseGameCommandLine(words);
+    if (!line.badPuzzleWords.empty())
+        platform::OutputDebugString("warning: \"" + ShownWord(line.badPuzzleWords) +
+                                        "\" is not a puzzle number from 1 to 8; puzzle 1 opens\n",
+                                    platform::DebugKind::Warning);
     SetProgramFolderCurrent(Velkgen::CApplication::GetArg(0));
     TheGame.startScene = line.startScene;
     TheGame.startView = line.startView;
@@ -555,7 +579,14 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
         StartPuzzle(puzzle);
         gameInProgress = true;
     } else if (!startScene.empty()) {
-        GotoScene(startScene.c_str(), startView, 0, 0);
+        // Without its scene or view the game has nothing to show: the words were wrong.
+        if (!OpenScene(startScene.c_str()))
+            StopOnBadStartWord("-wa2: \"" + ShownWord(startScene) +
+                               "\" is not a scene file that can be read (" +
+                               ShownWord(ScenePath(startScene.c_str()).GetText()) + ")");
+        if (!GotoView(startView, 0, 0))
+            StopOnBadStartWord("-w: " + std::to_string(startView) + " is not a view of " +
+                               ShownWord(ScenePath(startScene.c_str()).GetText()));
         gameInProgress = true;
     } else {
         OpenMainMenu();

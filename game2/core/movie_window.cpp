@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -210,6 +211,44 @@ bool MovieWindow::PlayFile(const char* path) {
     return !aborted_;
 }
 
+namespace {
+
+bool IsFileName(const std::string& name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::strchr("<>\"|?*", c) != nullptr)
+            return false;
+    return true;
+}
+
+// The list's movies; a line that is no file name is not opened, and the first is told.
+std::vector<std::string> MovieNames(const char* listPath, const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t line = 0, badLines = 0, firstBad = 0;
+    for (std::size_t at = 0; at < text.size(); ++line) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        bool bad = false;
+        for (std::string& name : ParseMovieList(text.substr(at, end - at))) {
+            if (IsFileName(name))
+                names.push_back(std::move(name));
+            else
+                bad = true;
+        }
+        if (bad && badLines++ == 0)
+            firstBad = line + 1;
+        at = end + 1;
+    }
+    if (badLines > 0)
+        DataFile_WarnDamaged("movie list", listPath,
+                             "line " + std::to_string(firstBad) + " is not a file name (" +
+                                 std::to_string(badLines) + (badLines == 1 ? " line" : " lines") +
+                                 " passed over)");
+    return names;
+}
+
+} // namespace
+
 bool MovieWindow::PlayList(const char* listPath, bool loop) {
     const std::string list = listPath != nullptr ? listPath : "";
     const auto slash = list.rfind('\\');
@@ -226,7 +265,7 @@ bool MovieWindow::PlayList(const char* listPath, bool loop) {
         }
         file.Close();
         bool last = true;
-        for (const std::string& name : ParseMovieList(text)) {
+        for (const std::string& name : MovieNames(listPath, text)) {
             last = PlayFile(folder.JoinPath(name.c_str()).GetText());
             if (!last)
                 return false;

@@ -34,6 +34,12 @@ public:
     static void Write(std::int32_t index, std::uint32_t value);
 };
 
+// The one rule of "SaveAuto" for writing the automatic save, offering it and showing it: any value
+// but 0 is on.
+inline bool SaveAutoIsOn(std::uint32_t value) {
+    return value != 0;
+}
+
 // The wave-out volume of a "Volume" percent, the same word in both channels.
 std::uint32_t WaveOutVolumeWord(std::uint32_t percent);
 

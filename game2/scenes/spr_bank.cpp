@@ -33,7 +33,22 @@ bool SprBank::Load(const char* name) {
         DataFile_WarnUnreadable("sprite bank", name);
         return false;
     }
+    WarnSpriteOutside();
     return true;
+}
+
+void SprBank::WarnSpriteOutside() const {
+    // A bank cut short keeps its table: the sprites past the cut would draw nothing, untold.
+    const std::int32_t count = GetCount();
+    for (std::int32_t sprite = 0; sprite < count; ++sprite) {
+        std::int32_t size[2] = {0, 0};
+        if (Velkgen::Spr_Gett(data_, sprite, size) != 0)
+            continue;
+        DataFile_WarnDamaged("sprite bank", name_.GetText(),
+                             "sprite " + std::to_string(sprite) + " of " + std::to_string(count) +
+                                 " lies outside it");
+        return;
+    }
 }
 
 void SprBank::Unload() {

@@ -38,6 +38,9 @@ public:
     const Velkgen::SprBankData* GetData() const { return data_; }
 
 private:
+    // Warns when a sprite of the table lies outside the bank.
+    void WarnSpriteOutside() const;
+
     std::unique_ptr<std::uint8_t[]> buffer_;
     Velkgen::SprBankData* data_ = nullptr;
     MbString name_;

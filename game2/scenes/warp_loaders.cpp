@@ -65,25 +65,45 @@ std::string WithFaceCode(const std::string& name, int face) {
     return out;
 }
 
-bool WithinLimit(const char* name, int face, std::int32_t w, std::int32_t h) {
-    if (w <= kPictureSizeLimit && h <= kPictureSizeLimit)
-        return true;
-    Trace("Warning: %s face %d is %d x %d, more than %d: skipped\n", name, face, w, h, kPictureSizeLimit);
-    return false;
-}
-
 std::uint32_t Milliseconds() {
     return GameClock.GetElapsedTime();
 }
 
-// The second game cannot go on without its video codec.
-void CodecMissing(int) {
-    GameMessageBox(MbString("QD6_xxx.DLL not found"), MbString("Fatal"),
-                   platform::kMbOk | platform::kMbIconStop);
-    GameTerminate(kGameFailureExitCode);
+void Warn(const std::string& text) {
+    platform::OutputDebugString("Warning: " + text + "\n", platform::DebugKind::Warning);
 }
 
-const W512LoaderRules kSecondGameFaceRules = {nullptr, CodecMissing, platform::FileNames::DataOrAbsolute};
+// One face of a set, named by its own file (six files) or by the file and its place in it.
+void WarnFace(const std::string& file, int face) {
+    Warn(file + " face " + std::to_string(face) + " cannot be read");
+}
+
+bool WithinLimit(const char* name, int face, std::int32_t w, std::int32_t h) {
+    if (w <= kPictureSizeLimit && h <= kPictureSizeLimit)
+        return true;
+    Warn(std::string(name) + " face " + std::to_string(face) + " is " + std::to_string(w) + " x " +
+         std::to_string(h) + ", more than " + std::to_string(kPictureSizeLimit) + ": skipped");
+    return false;
+}
+
+// The panorama file being read, for the codec's refusal.
+std::string hnmLoading;
+
+// The second game cannot go on without its video codec; a file whose header the codec refuses is
+// only that file's fault, and its faces stay placeholders.
+void BindFailed(int result) {
+    if (result == Velkgen::kHnmPI_NoLibrary || result == Velkgen::kHnmPI_MissingExport) {
+        GameMessageBox(MbString("QD6_xxx.DLL not found"), MbString("Fatal"),
+                       platform::kMbOk | platform::kMbIconStop);
+        GameTerminate(kGameFailureExitCode);
+    }
+    const char* why = result == Velkgen::kHnmPI_BadWidth ? "its picture width is not 512, 640, 800 or 1024"
+                                                         : "the video codec refuses its header";
+    Warn("panorama file " + hnmLoading + " cannot be read: " + why + " (error " + std::to_string(result) +
+         ")");
+}
+
+const W512LoaderRules kSecondGameFaceRules = {nullptr, BindFailed, platform::FileNames::DataOrAbsolute};
 
 std::uint32_t Read32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
@@ -120,10 +140,10 @@ void WarpView::BlankUnreadFaces(const char* name, const bool read[6], std::int32
     for (int face = 0; face < 6; ++face) {
         if (read[face])
             continue;
-        if (anyRead)
-            platform::OutputDebugString("Warning: " + WithFaceCode(name, face) + " face " +
-                                            std::to_string(face) + " cannot be read\n",
-                                        platform::DebugKind::Warning);
+        // A face whose file is there but unreadable is told even when the whole set fails.
+        const std::string file = WithFaceCode(name, face);
+        if (anyRead || Opens(file.c_str()))
+            WarnFace(file, face);
         // The face of the view before stays when it fits; one without pixels is drawn black.
         const CSurface& kept = faces[static_cast<std::size_t>(face)];
         if (kept.pixels != nullptr && (!anyRead || kept.width == static_cast<std::uint32_t>(size)))
@@ -166,7 +186,9 @@ bool WarpView::LoadHnmPanorama(const char* name) {
     cube.SetTextureSize(kPanoramaFaceSize);
     for (int face = 0; face < 6; ++face)
         MakeFace(face, kPanoramaFaceSize, kPanoramaFaceSize, kPanoramaFaceSize + kPitchExtra);
+    hnmLoading = name;
     TolW512_Load(facePointers.data(), name, kSecondGameFaceRules);
+    hnmLoading.clear();
     return true;
 }
 
@@ -179,19 +201,23 @@ bool WarpView::LoadJp6Panorama(const char* name) {
     if (!file.Open(name, DataFile::OpenRead))
         return false;
     std::uint8_t header[48] = {};
-    if (file.Read(header, 8) != 8 || std::memcmp(header, "JPEG6   ", 8) != 0)
+    const auto refuse = [name](const char* why) {
+        Warn(std::string("panorama file ") + name + " cannot be read: " + why);
         return false;
+    };
+    if (file.Read(header, 8) != 8 || std::memcmp(header, "JPEG6   ", 8) != 0)
+        return refuse("it does not begin with \"JPEG6\"");
     // The stream sizes must fit in the file: one that does not is refused as a wrong magic is.
     std::uint32_t sizes[6];
     std::uint64_t total = 48;
     if (file.Seek(16, 0) != 16 || file.Read(header + 16, 24) != 24)
-        return false;
+        return refuse("it ends before its stream sizes");
     for (int face = 0; face < 6; ++face) {
         sizes[face] = Read32(header + 16 + 4 * face);
         total += sizes[face];
     }
     if (total > static_cast<std::uint64_t>(std::max(file.GetSize(), 0)))
-        return false;
+        return refuse("its streams run past its end");
     BeginLoad();
     const std::uint32_t started = Milliseconds();
     std::vector<std::uint8_t> buffer(*std::max_element(sizes, sizes + 6));
@@ -203,15 +229,19 @@ bool WarpView::LoadJp6Panorama(const char* name) {
         offset += size;
         Trace("Loading JP6 %s(%d)...\n", name, face);
         std::int32_t w = 0, h = 0;
-        if (!Jpeg_ReadMemorySize(buffer.data(), buffer.size(), w, h) || w <= 0 || h <= 0 ||
-            !WithinLimit(name, face, w, h))
+        if (!Jpeg_ReadMemorySize(buffer.data(), buffer.size(), w, h) || w <= 0 || h <= 0) {
+            WarnFace(name, face);
+            continue;
+        }
+        if (!WithinLimit(name, face, w, h))
             continue;
         cube.SetTextureSize(w);
         CSurface& surface = MakeFace(face, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
                                      IsUpOrDown(face) ? w + kPitchExtra : w);
         SurfaceLock lock(surface, Velkgen::kSurfaceLockReadWrite);
-        Jpeg_DecodeMemoryInto(buffer.data(), static_cast<std::size_t>(size), Rgb565(),
-                              static_cast<std::uint16_t*>(surface.pixels), surface.pitch);
+        if (!Jpeg_DecodeMemoryInto(buffer.data(), static_cast<std::size_t>(size), Rgb565(),
+                                   static_cast<std::uint16_t*>(surface.pixels), surface.pitch))
+            WarnFace(name, face);
     }
     Trace("Loading time: %d ms\n", static_cast<int>(Milliseconds() - started));
     return true;
@@ -233,14 +263,15 @@ bool WarpView::LoadJpgPanorama(const char* name) {
         std::int32_t w = 0, h = 0;
         if (!Jpeg_ReadFileSize(&file, w, h) || w <= 0 || h <= 0 || !WithinLimit(faceName.c_str(), face, w, h))
             continue;
-        read[face] = true;
         size = w;
         cube.SetTextureSize(w);
         CSurface& surface = MakeFace(face, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
                                      IsUpOrDown(face) ? w + kPitchExtra : w);
         SurfaceLock lock(surface, Velkgen::kSurfaceLockReadWrite);
         file.Seek(0, 0);
-        Jpeg_DecodeFileInto(&file, Rgb565(), static_cast<std::uint16_t*>(surface.pixels), surface.pitch);
+        // A face cut short keeps what was decoded, and is told.
+        read[face] =
+            Jpeg_DecodeFileInto(&file, Rgb565(), static_cast<std::uint16_t*>(surface.pixels), surface.pitch);
     }
     BlankUnreadFaces(name, read, size, true);
     Trace("Loading time: %d ms\n", static_cast<int>(Milliseconds() - started));

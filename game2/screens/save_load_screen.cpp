@@ -171,8 +171,8 @@ bool SaveLoadScreen::ShowFiles() {
 }
 
 bool SaveLoadScreen::AutoSaveOn() const {
-    return GetGame() != nullptr ? GetGame()->ReadSetting(SettingSaveAuto) != 0
-                                : RegistrySettings::Read(SettingSaveAuto) != 0;
+    return SaveAutoIsOn(GetGame() != nullptr ? GetGame()->ReadSetting(SettingSaveAuto)
+                                             : RegistrySettings::Read(SettingSaveAuto));
 }
 
 void SaveLoadScreen::RecomputeNoSaves() {
@@ -339,7 +339,7 @@ void SaveLoadScreen::ReadOptions() {
     auto read = [this](std::int32_t setting) {
         return GetGame() != nullptr ? GetGame()->ReadSetting(setting) : RegistrySettings::Read(setting);
     };
-    values_[0] = read(SettingSaveAuto) != 0 ? 25 : 26;
+    values_[0] = SaveAutoIsOn(read(SettingSaveAuto)) ? 25 : 26;
     values_[1] = read(SettingSubTitle) != 0 ? 28 : 27;
     values_[2] = read(SettingMusic) != 0 ? 28 : 27;
     values_[3] = 29 + static_cast<std::int32_t>(std::min<std::uint32_t>(read(SettingMivel3D), 4));

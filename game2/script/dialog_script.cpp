@@ -1,5 +1,6 @@
 #include "game2/script/dialog_script.h"
 
+#include "game2/core/data_file.h"
 #include "game2/core/game_time.h"
 #include "game2/script/blanks.h"
 #include "game2/script/main_script.h"
@@ -49,7 +50,10 @@ bool DialogScript::Load(const char* path) {
     count_ = 0;
     if (!LoadText(path))
         return false;
-    return IndexSections();
+    const bool indexed = IndexSections();
+    if (count_ == 0 && TextIsClean())
+        DataFile_WarnDamaged("script", path, "it holds no section");
+    return indexed;
 }
 
 bool DialogScript::IndexSections() {

@@ -1,5 +1,6 @@
 #include "game2/script/main_script.h"
 
+#include "game2/core/data_file.h"
 #include "game2/core/game.h"
 #include "game2/core/game_time.h"
 #include "game2/core/text_table.h"
@@ -187,7 +188,10 @@ bool MainScript::Load(const char* path) {
     count_ = -1;
     if (!LoadText(path))
         return false;
-    return IndexSections();
+    const bool indexed = IndexSections();
+    if (count_ < 0 && TextIsClean())
+        DataFile_WarnDamaged("script", path, "it holds no section");
+    return indexed;
 }
 
 bool MainScript::IndexSections() {

@@ -123,6 +123,8 @@ public:
     const char* GetText() const { return text_; }
     std::size_t GetTextSize() const { return size_; }
     const char* GetFileName() const { return fileName_.c_str(); }
+    // False when the loaded text holds a byte no script holds (already told).
+    bool TextIsClean() const { return textIsClean_; }
     std::int32_t GetLine() const { return line_; }
     // The number of the line in hand, as errors show it.
     std::int32_t GetCurrentLine() const { return line_ - 1; }
@@ -154,6 +156,7 @@ private:
     std::string fileName_;
     char* text_ = nullptr;
     std::size_t size_ = 0;
+    bool textIsClean_ = true;
     const char* position_ = nullptr;
     void* owner_ = nullptr;
     const char* resume_ = nullptr;

@@ -72,6 +72,7 @@ bool Script::LoadText(const char* name) {
     position_ = nullptr;
     resume_ = nullptr;
     ResetState();
+    textIsClean_ = true;
     fileName_.assign(name, std::min<std::size_t>(std::strlen(name), kTokenBytes - 1));
     DataFile file(name, DataFile::OpenRead);
     if (!file.IsOpen())
@@ -85,6 +86,8 @@ bool Script::LoadText(const char* name) {
     text[got > 0 ? got : 0] = '\0';
     text_ = text;
     size_ = std::size_t(got > 0 ? got : 0);
+    // The text ends at a NUL: what follows a byte no script holds is lost, and is told.
+    textIsClean_ = DataFile_CheckText("script", name, text_, size_);
     return true;
 }
 

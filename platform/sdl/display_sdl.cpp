@@ -33,6 +33,19 @@ SDL_Window* OpenPresentationWindow(int width, int height, bool fullscreen) {
     return SDL_CreateWindow("Velkgen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
 }
 
+// The size the renderer draws into, in pixels; 0 x 0 when it cannot tell.
+struct OutputSize {
+    int width = 0;
+    int height = 0;
+};
+
+OutputSize RendererOutputSize(SDL_Renderer* renderer) {
+    OutputSize size;
+    if (SDL_GetRendererOutputSize(renderer, &size.width, &size.height) != 0)
+        return {};
+    return size;
+}
+
 class SdlOutput final : public DisplayOutput {
 public:
     ~SdlOutput() override {
@@ -95,9 +108,9 @@ public:
         SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        int outputWidth = 0, outputHeight = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0) {
-            const DisplayRect fit = FitPicture(outputWidth, outputHeight, w, h);
+        const OutputSize output = RendererOutputSize(renderer_);
+        if (output.width > 0 && output.height > 0) {
+            const DisplayRect fit = FitPicture(output.width, output.height, w, h);
             const SDL_Rect target{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
             SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         }

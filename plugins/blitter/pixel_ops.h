@@ -64,7 +64,8 @@ struct NormalOp {
     VectorFields fields = VectorFields::Of(lanes);
 
     void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
-        std::memcpy(dst, colours, 2 * static_cast<std::size_t>(n));
+        if (n > 0) // a run clipped to nothing copies nothing
+            std::memcpy(dst, colours, 2 * static_cast<std::size_t>(n));
     }
     void Translucent(std::uint16_t* dst, const std::uint8_t* colours, const std::uint8_t* levels,
                      int n) const {

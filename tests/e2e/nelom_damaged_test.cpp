@@ -1,7 +1,8 @@
 // Damaged data, end to end: the program nelom run as a child, headless, on a copy of the sample world in
-// which one file is damaged (zero-filled, random bytes or missing), started in the village's first view
-// so that its panorama is read, and closed a second later. Each case either ends with the load log
-// naming the file, or goes on to the close; none crashes or hangs.
+// which one file is damaged (zero-filled, random bytes, cut in half, missing, or its name taken by a
+// folder), started in one of the village's views so that its panorama is read, and closed a second later.
+// Each case is named in the load log or the program's output, or goes on to the close; none crashes or
+// hangs.
 #include "tests/e2e/nelom_child.h"
 #include "tests/platform/damaged_bytes.h"
 #include "tests/platform/temp_folder.h"
@@ -17,25 +18,75 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Damage { ZeroFilled, RandomBytes, Missing };
+enum class Damage { ZeroFilled, RandomBytes, CutInHalf, Missing, Folder };
 
 using testing_files::RandomBytes;
 
-void DamageFile(const fs::path& file, Damage damage) {
+void DamageOneFile(const fs::path& file, Damage damage) {
     const std::size_t size = fs::exists(file) ? static_cast<std::size_t>(fs::file_size(file)) : 300;
+    const std::string bytes = fs::exists(file) ? testing_files::ReadFile(file) : std::string();
     fs::remove(file);
     if (damage == Damage::Missing)
         return;
     fs::create_directories(file.parent_path());
-    testing_files::WriteFile(file,
-                             damage == Damage::ZeroFilled ? std::string(size, '\0') : RandomBytes(size));
+    // A folder where a file should be cannot be written, even by root.
+    if (damage == Damage::Folder) {
+        fs::create_directories(file);
+        testing_files::WriteFile(file / "kept", "");
+        return;
+    }
+    testing_files::WriteFile(file, damage == Damage::ZeroFilled    ? std::string(size, '\0')
+                                   : damage == Damage::RandomBytes ? RandomBytes(size)
+                                                                   : bytes.substr(0, size / 2));
+}
+
+// A '*' in the name stands for each of the six face codes.
+void DamageFile(const fs::path& file, Damage damage) {
+    const std::string name = file.string();
+    const std::size_t star = name.find('*');
+    if (star == std::string::npos)
+        return DamageOneFile(file, damage);
+    for (const char* code : {"ft", "bk", "up", "dn", "lf", "rt"})
+        DamageOneFile(std::string(name).replace(star, 1, code), damage);
+}
+
+// A save file of the version, a view block naming the scene file and the view, and the end; with a
+// counter, a game-state block before the view block: the view alone on the mode stack, and that many
+// automatic saves made.
+std::string SaveNaming(const char* scene, std::int32_t view, std::int32_t autoSaves = -1) {
+    const auto chunk = [](const char* tag, const std::string& data) {
+        std::string bytes(tag, 4);
+        const auto length = static_cast<std::uint32_t>(data.size());
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
+        return bytes + data;
+    };
+    const auto put32 = [](std::string& block, std::size_t at, std::int32_t value) {
+        for (int i = 0; i < 4; ++i)
+            block[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    std::string block(45021, '\0');
+    const double zoom = 1.0;
+    std::memcpy(block.data() + 320, &zoom, sizeof zoom);
+    std::memcpy(block.data() + 585, scene, std::strlen(scene));
+    put32(block, 841, view);
+    std::string state;
+    if (autoSaves >= 0) {
+        std::string game(169, '\0');
+        put32(game, 134, -1); // no puzzle
+        put32(game, 165, autoSaves);
+        state = chunk("YDRE", game);
+    }
+    return chunk("KUVO", std::string("\x01\x00\x01\x00", 4)) + state + chunk("XI  ", block) +
+           chunk("END ", "");
 }
 
 TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
     enum Where { Disc, Game, Config };
-    // Where the program starts: the village's first view, without movies; the main menu, without movies
-    // (its music plays); or the start with its movies, then the menu.
-    enum Start { Village, Menu, Movies };
+    // Where the program starts: a view of the village (the first unless given), without movies; the main
+    // menu, without movies (its music plays); the start with its movies, then the menu; or the main
+    // menu's continue of an automatic save made at the village's first view, without movies.
+    enum Start { Village, Menu, Movies, Continue };
     const struct {
         const char* name;
         Where where;
@@ -45,9 +96,32 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         const char* named; // in the load log when inLog, else in the program's output ("" none)
         bool inLog;
         Start start = Village;
+        int view = 1;
     } cases[] = {
         {"a zero-filled panorama face", Disc, "Data/Warp/VIft0001.jpg", Damage::ZeroFilled, 0,
          "VIft0001.jpg face 0 cannot be read", false},
+        // Every face that cannot be read is named, however many of a view fail.
+        {"six zero-filled .jpg faces", Disc, "Data/Warp/VI*0001.jpg", Damage::ZeroFilled, 0,
+         "Warning: Data\\Warp\\VIrt0001.jpg face 5 cannot be read", false},
+        {"six .jpg faces of random bytes", Disc, "Data/Warp/VI*0001.jpg", Damage::RandomBytes, 0,
+         "Warning: Data\\Warp\\VIft0001.jpg face 0 cannot be read", false},
+        {"a zero-filled .jp6 file", Disc, "Data/Warp/VI0002.jp6", Damage::ZeroFilled, 0,
+         "Warning: panorama file Data\\Warp\\VI0002.jp6 cannot be read: it does not begin with \"JPEG6\"",
+         false, Village, 2},
+        {"a .jp6 file cut in half", Disc, "Data/Warp/VI0002.jp6", Damage::CutInHalf, 0,
+         "Warning: panorama file Data\\Warp\\VI0002.jp6 cannot be read: its streams run past its end", false,
+         Village, 2},
+        {"six .tga faces of random bytes", Disc, "Data/Warp/VI*0003.tga", Damage::RandomBytes, 0,
+         "Warning: Data\\Warp\\VIdn0003.tga face 3 cannot be read", false, Village, 3},
+        // A panorama file the codec cannot take is named with what failed; the codec is not missing. Its
+        // blocks then end the program, named, as a file cut short does.
+        {"a zero-filled panorama file", Disc, "Data/Warp/VI0004", Damage::ZeroFilled, 1,
+         "VI0004 cannot be read: its picture width is not 512, 640, 800 or 1024 (error -14)", false, Village,
+         4},
+        {"a panorama file of random bytes", Disc, "Data/Warp/VI0004", Damage::RandomBytes, 1,
+         "VI0004 cannot be read: ", false, Village, 4},
+        {"a panorama file cut in half", Disc, "Data/Warp/VI0004", Damage::CutInHalf, 1,
+         "Data\\Warp\\VI0004, block at offset ", false, Village, 4},
         {"the disc marker missing", Disc, "Data/Nelom.CD", Damage::Missing, 1,
          "Error loading file: Data\\Nelom.CD", true},
         {"the disc marker of random bytes", Disc, "Data/Nelom.CD", Damage::RandomBytes, 0, "", false},
@@ -59,8 +133,26 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
          "nelom/settings.conf:1: ", false},
         // A scene, a sprite bank, a picture, a sound or a movie that cannot be read is named, passed over,
         // and the game goes on.
-        {"the village's scene file zero-filled", Game, "Data/Game/Village.wa2", Damage::ZeroFilled, 0,
+        // The scene the start words name cannot be read: nothing is left to show.
+        {"the village's scene file zero-filled", Game, "Data/Game/Village.wa2", Damage::ZeroFilled, 2,
          "Warning: scene file Data\\Game\\Village.wa2 cannot be read", false},
+        // Text that is read but holds nothing of use is named with where it first fails.
+        {"the main script of random bytes", Game, "Data/Game/Nelom.scp", Damage::RandomBytes, 0,
+         "Warning: script Data\\Game\\Nelom.scp cannot be read: byte 0x", false},
+        {"the main script zero-filled", Game, "Data/Game/Nelom.scp", Damage::ZeroFilled, 0,
+         "Warning: script Data\\Game\\Nelom.scp cannot be read: byte 0x00 at offset 0 (line 1) is not text",
+         false},
+        {"the dialogue script zero-filled", Game, "Data/Game/NelomDlg.scp", Damage::ZeroFilled, 0,
+         "Warning: script Data\\Game\\NelomDlg.scp cannot be read: byte 0x00 at offset 0 (line 1) is not "
+         "text",
+         false},
+        {"the dialogue texts of random bytes", Game, "Data/Game/Nelom.dlg", Damage::RandomBytes, 0,
+         "Warning: dialogue file Data\\Game\\Nelom.dlg cannot be read: byte 0x", false},
+        {"the start movies' list of random bytes", Disc, "Data/FMV/Logo.lst", Damage::RandomBytes, 0,
+         "Warning: movie list Data\\FMV\\Logo.lst cannot be read: line 1 is not a file name (", false,
+         Movies},
+        {"the cursors' bank cut in half", Game, "Data/Spr/CURSOR.SPR", Damage::CutInHalf, 0,
+         "Warning: sprite bank Data\\Spr\\CURSOR.SPR cannot be read: sprite ", false, Menu},
         {"the cursors' bank of random bytes", Game, "Data/Spr/CURSOR.SPR", Damage::RandomBytes, 0,
          "Warning: sprite bank Data\\Spr\\CURSOR.SPR cannot be read", false, Menu},
         {"the menu's picture zero-filled", Game, "Data/Spr/SAbg.jpg", Damage::ZeroFilled, 0,
@@ -71,6 +163,10 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
          "Warning: movie Data\\FMV\\Velk.hnm cannot be played (error -4)", false, Movies},
         {"the prologue of random bytes", Disc, "Data/FMV/Prologue.hnm", Damage::RandomBytes, 0,
          "Warning: movie Data\\FMV\\Prologue.hnm cannot be played (error -4)", false, Movies},
+        // An automatic save that cannot be written is told in a box (written here with its backslashes
+        // doubled), as a save by name is.
+        {"the automatic save's place taken by a folder", Game, "Data/Savegame/Auto/_AUTO_.tmp",
+         Damage::Folder, 0, "The game was not saved:\\nData\\\\Savegame\\\\Auto\\\\_AUTO_", false, Continue},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,13 +174,21 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         const fs::path folder = c.where == Disc   ? world.Disc()
                                 : c.where == Game ? world.Game()
                                                   : world.Config();
+        if (c.start == Continue)
+            testing_files::WriteFile(world.Game() / "Data/Savegame/Auto/_AUTO_",
+                                     SaveNaming("Data\\Game\\Village.wa2", 1, 10));
         DamageFile(folder / c.file, c.damage);
         const std::vector<std::string> words =
-            c.start == Village ? std::vector<std::string>{"-nofmv", "-wa2:Village.wa2", "-w:1"}
-            : c.start == Menu  ? std::vector<std::string>{"-nofmv"}
-                               : std::vector<std::string>{};
-        const testing_files::ChildResult result =
-            game_testing::RunNelom(world, c.start == Movies ? "6.0 close\n" : "1.0 close\n", words);
+            c.start == Village
+                ? std::vector<std::string>{"-nofmv", "-wa2:Village.wa2", "-w:" + std::to_string(c.view)}
+            : c.start == Movies ? std::vector<std::string>{}
+                                : std::vector<std::string>{"-nofmv"};
+        // The main menu's first choice continues the automatic save.
+        const char* input = c.start == Movies ? "6.0 close\n"
+                            : c.start == Continue
+                                ? "1.0 pointer 240 252\n1.2 button-down 0\n1.3 button-up 0\n3.0 close\n"
+                                : "1.0 close\n";
+        const testing_files::ChildResult result = game_testing::RunNelom(world, input, words);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
         EXPECT_EQ(result.standardError.find("runtime error"), std::string::npos) << result.standardError;
         const std::string named = c.named;
@@ -96,22 +200,59 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
     }
 }
 
-// A save file of three chunks: the version, a view block naming the scene file and the view, the end.
-std::string SaveNaming(const char* scene, std::int32_t view) {
-    const auto chunk = [](const char* tag, const std::string& data) {
-        std::string bytes(tag, 4);
-        const auto length = static_cast<std::uint32_t>(data.size());
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
-        return bytes + data;
+// Start words that name no scene or view the install holds leave nothing to show: one line names the
+// word and what it accepts, and the program ends as a bad setting does. A puzzle number outside 1-8
+// opens puzzle 1, as it always has, and says so.
+TEST(NelomDamagedData, StartWordsThatNameNothingAreTold) {
+    const std::string longName(5000, 'n');
+    const struct {
+        const char* name;
+        std::vector<std::string> words;
+        int exitCode;
+        std::string told; // a line of the program's output
+    } cases[] = {
+        {"an unknown scene",
+         {"-wa2:Nowhere"},
+         2,
+         "-wa2: \"Nowhere\" is not a scene file that can be read (Data\\Game\\Nowhere)\n"},
+        {"a scene outside the game's folder",
+         {"-wa2:../../x"},
+         2,
+         "-wa2: \"../../x\" is not a scene file that can be read (Data\\Game\\../../x)\n"},
+        {"a scene name of 5000 characters",
+         {"-wa2:" + longName},
+         2,
+         "-wa2: \"" + longName.substr(0, 100) +
+             "... (5000 characters)\" is not a scene file that can be read (" + "Data\\Game\\" +
+             longName.substr(0, 90) + "... (5010 characters))\n"},
+        {"an unknown view",
+         {"-wa2:Temple", "-w:99999"},
+         2,
+         "-w: 99999 is not a view of Data\\Game\\Temple\n"},
+        {"a negative view", {"-wa2:Temple", "-w:-5"}, 2, "-w: -5 is not a view of Data\\Game\\Temple\n"},
+        {"a puzzle number above 8",
+         {"/puzzle", "999"},
+         0,
+         "warning: \"/puzzle 999\" is not a puzzle number from 1 to 8; puzzle 1 opens\n"},
+        {"a negative puzzle number",
+         {"/puzzle-1"},
+         0,
+         "warning: \"/puzzle-1\" is not a puzzle number from 1 to 8; puzzle 1 opens\n"},
+        {"a puzzle word without a number",
+         {"-puzzle", "x"},
+         0,
+         "warning: \"-puzzle x\" is not a puzzle number from 1 to 8; puzzle 1 opens\n"},
     };
-    std::string block(45021, '\0');
-    const double zoom = 1.0;
-    std::memcpy(block.data() + 320, &zoom, sizeof zoom);
-    std::memcpy(block.data() + 585, scene, std::strlen(scene));
-    for (int i = 0; i < 4; ++i)
-        block[static_cast<std::size_t>(841 + i)] = static_cast<char>((view >> (8 * i)) & 0xFF);
-    return chunk("KUVO", std::string("\x01\x00\x01\x00", 4)) + chunk("XI  ", block) + chunk("END ", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game_testing::WorldFolder world;
+        std::vector<std::string> words = {"-nofmv"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        const testing_files::ChildResult result = game_testing::RunNelom(world, "1.0 close\n", words);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
+        EXPECT_NE(result.standardError.find(c.told), std::string::npos) << result.standardError;
+        EXPECT_EQ(result.standardError.find("runtime error"), std::string::npos) << result.standardError;
+    }
 }
 
 // The main menu's continue over an automatic save that is damaged, or that names a scene or view the
@@ -149,6 +290,12 @@ TEST(NelomDamagedData, AContinuedSaveThatCannotBeRestoredIsToldAndTheGameGoesOn)
         const std::size_t named = out.find("Data\\Savegame\\Auto\\_AUTO_");
         ASSERT_NE(named, std::string::npos) << out;
         EXPECT_NE(out.find(c.told, named), std::string::npos) << out;
+        // One click, one box of each kind: none comes again while the button is held.
+        for (std::size_t box = out.find("MessageBox"); box != std::string::npos;
+             box = out.find("MessageBox", box + 1)) {
+            const std::string line = out.substr(box, out.find('\n', box) - box);
+            EXPECT_EQ(out.find(line, box + 1), std::string::npos) << out;
+        }
     }
 }
 

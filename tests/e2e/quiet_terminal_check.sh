@@ -2,9 +2,9 @@
 # A quiet terminal: what each program writes on stderr is the warnings and errors a player or a modder
 # must see, and nothing of its routine debug output ("Driver Direct Draw : ...", "interp: SET ...").
 # - The first game's walk (tools/world1/data/walk.txt), headless on the sample world of world1.build:
-#   one line, the warning that the second world's hero has no face (the walk ends in the second world,
-#   which the sample world does not build). The intro chain's end (no "intro02") and the end of the
-#   hero's stands (no second stand) are no faults: they stay in the log and off the terminal.
+#   nothing. The intro chain's end (no "intro02") and the end of each world's hero's stands (no second
+#   stand, in the first world and in the second, where the walk ends) are no faults: they stay in the log
+#   and off the terminal.
 # - The second game's walk (tools/world2/walk.txt), headless: nothing.
 # - Each program on the SDL2 back end under Xvfb with no sound device (ALSA with an empty configuration,
 #   so the same on a machine that has a sound card), closed by its close button: one line, that the game
@@ -70,9 +70,8 @@ walk1() {
             VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_CPU_CLASS=0 \
                 VELKGEN_INPUT_FILE="$source_dir/tools/world1/data/walk.txt" "$tolvaren2" >/dev/null 2>"$work/walk1/err.txt"
     ) || { echo "the first game's walk ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
-    expect_stderr "the first game's walk" "$work/walk1/err.txt" \
-        'erreur: bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le fichier e:\datas_t2\3d\dial\Hes1.db.'
-    for file in 'd:\datas_t2\apc\intro02.apc' 'd:\datas_t2\3d\dial\H1s2.db' 'e:\datas_t2\3d\dial\Hes1.db'; do
+    expect_stderr "the first game's walk" "$work/walk1/err.txt"
+    for file in 'd:\datas_t2\apc\intro02.apc' 'd:\datas_t2\3d\dial\H1s2.db' 'e:\datas_t2\3d\dial\Hes2.db'; do
         grep -qF "<<< erreur : " "$work/walk1/game/tolvaren2.log" && grep -F "<<< erreur : " "$work/walk1/game/tolvaren2.log" | grep -qF "$file" ||
             { echo "the log lacks the warning of $file"; failed=1; }
     done

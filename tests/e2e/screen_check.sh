@@ -24,6 +24,19 @@ find_window() {
     done
 }
 
+# wait_for_window NAME PID: the shown window whose name matches, once there is one (up to 2 minutes); nothing
+# when the program PID ends first or the time runs out.
+wait_for_window() {
+    local window=""
+    for _ in $(seq 1200); do
+        window=$(find_window "$1")
+        [ -n "$window" ] && break
+        kill -0 "$2" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "$window"
+}
+
 # window_geometry WINDOW: "x y width height" of the window on the screen.
 window_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}

@@ -508,8 +508,6 @@ TEST(CapturedFrames, WrittenAsPngReadBackByImageMagick) {
     }
 }
 
-} // namespace
-
 // With VELKGEN_VSYNC=on each frame shown waits for the next sixtieth of a second of the virtual clock, and
 // VELKGEN_FRAMES_EVERY keeps one frame in n of those written.
 TEST_F(HeadlessDisplayTest, PacedFramesAndOneFrameInN) {
@@ -536,3 +534,5 @@ TEST_F(HeadlessDisplayTest, PacedFramesAndOneFrameInN) {
     EXPECT_EQ(written,
               (std::vector<std::string>{"frame-000001.png", "frame-000004.png", "frame-000007.png"}));
 }
+
+} // namespace

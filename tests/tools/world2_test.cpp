@@ -133,3 +133,34 @@ TEST_F(World2Test, TheWaitPictureDecodes) {
 }
 
 } // namespace
+
+// A description the game's texts cannot hold stops the build before anything is written, naming its file
+// and line; the world it was to replace stays.
+TEST(World2Build, ADescriptionsFaultNamesItsFileAndLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } kCases[] = {
+        {"[500]\n\nN\u00e9lom \u4e00\n", "line 3: the character U+4E00 is not in Windows-1252"},
+        {"[500]\r\n\xff\r\n", "line 2: the description is not UTF-8"},
+    };
+    const fs::path folder = fs::temp_directory_path() / ("world2_errors_" + std::to_string(getpid()));
+    const fs::path descriptions = folder / "world";
+    const fs::path out = folder / "out";
+    fs::create_directories(descriptions);
+    fs::create_directories(out / "install");
+    std::ofstream(out / "install" / "old.txt") << "old";
+    for (const auto& c : kCases) {
+        std::ofstream(descriptions / "Nelom.msg", std::ios::binary) << c.text;
+        std::string error = "no error";
+        try {
+            Velkgen::World2::BuildWorld(descriptions.string(), out.string());
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, (descriptions / "Nelom.msg").string() + " " + c.error);
+        EXPECT_EQ(Read(out / "install" / "old.txt"), "old");
+        EXPECT_FALSE(fs::exists(folder / "out.building"));
+    }
+    fs::remove_all(folder);
+}

@@ -153,9 +153,10 @@ void WriteDialogueWithVoices(std::string_view descriptionText, const std::filesy
     }
 }
 
-void WriteFirstWorldDialogue(const std::filesystem::path& installRoot,
-                             const std::filesystem::path& discRoot) {
-    WriteDialogueWithVoices(SampleDescriptionText(), installRoot, discRoot);
+void WriteFirstWorldDialogue(const std::filesystem::path& installRoot, const std::filesystem::path& discRoot,
+                             std::string_view otherDialogues) {
+    WriteDialogueWithVoices(std::string(SampleDescriptionText()) + std::string(otherDialogues), installRoot,
+                            discRoot);
 
     const std::filesystem::path videos = discRoot / "datas_t2" / "hnm" / "dial";
     static const std::uint8_t kHeroCloth[3] = {60, 90, 160}, kMaraCloth[3] = {150, 50, 60};

@@ -41,7 +41,10 @@ void BodyPicture(int sway, const std::uint8_t (&cloth)[3], Velkgen::HnmTool::Rgb
 void WriteDialogueWithVoices(std::string_view descriptionText, const std::filesystem::path& installRoot,
                              const std::filesystem::path& discRoot);
 
-// Writes every file of the sample. Throws Error (or std::runtime_error) when one cannot be made.
-void WriteFirstWorldDialogue(const std::filesystem::path& installRoot, const std::filesystem::path& discRoot);
+// Writes every file of the sample; the descriptions of the world's other dialogues, if any, join the
+// sample's in the dialogue files, with their voices. Throws Error (or std::runtime_error) when one cannot
+// be made.
+void WriteFirstWorldDialogue(const std::filesystem::path& installRoot, const std::filesystem::path& discRoot,
+                             std::string_view otherDialogues = {});
 
 } // namespace DialogueTool

@@ -198,17 +198,21 @@ TgaPicture Glass() {
 
 } // namespace
 
-void WriteTol3DSample(const std::filesystem::path& folder3d) {
+void WriteSampleHead(const std::filesystem::path& folder3d, const std::string& dbName) {
     const std::filesystem::path dial = folder3d / "dial";
-    const std::filesystem::path prop = folder3d / "prop";
     std::filesystem::create_directories(dial);
-    std::filesystem::create_directories(prop);
-
-    WriteDescription(dial / kSampleHeadDb, kHeadDescription);
-    WriteDescription(dial / kSampleSecondHeadDb, kHeadDescription);
+    WriteDescription(dial / dbName, kHeadDescription);
     WriteTgaFile((dial / "face.tga").string(), Face(1.0f));
     WriteTgaFile((dial / "faceyf.tga").string(), Face(0.0f));
     WriteTgaFile((dial / "faceymf.tga").string(), Face(0.5f));
+}
+
+void WriteTol3DSample(const std::filesystem::path& folder3d) {
+    const std::filesystem::path prop = folder3d / "prop";
+    std::filesystem::create_directories(prop);
+
+    WriteSampleHead(folder3d, kSampleHeadDb);
+    WriteDescription(folder3d / "dial" / kSampleSecondHeadDb, kHeadDescription);
 
     WriteDescription(prop / kSamplePropDb, kPropDescription);
     WriteTgaFile((prop / "keyed.tga").string(), Keyed());

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace Velkgen::Tools {
 
@@ -29,5 +30,7 @@ inline constexpr float kSampleFloorNearest = 0.5f;
 
 // Throws std::runtime_error when a file cannot be written.
 void WriteTol3DSample(const std::filesystem::path& folder3d);
+// The head alone, as dial\<dbName> with its textures: another character's face on another disc.
+void WriteSampleHead(const std::filesystem::path& folder3d, const std::string& dbName);
 
 } // namespace Velkgen::Tools

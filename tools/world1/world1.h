@@ -78,6 +78,9 @@ void WritePuzzleViews(const std::filesystem::path& outFolder);
 // files "Mysteres.wam", reached from the tower, and "Voiles.wam", their panoramas, view animations, the
 // rod's sprite bank and the sounds.
 void WriteVariablePuzzleViews(const std::filesystem::path& outFolder);
+// The description (tools/dialogue) of the poet's dialogues in the puzzles kept in variables: dialogue 89 + n
+// describes the blackbird's song n, in one reply spoken over the panorama.
+std::string PoetDialogues();
 
 // The views of the puzzles driven by the game's random numbers (tools/world1/world1_random_puzzles.cpp):
 // the scene file "Abimes.wam", reached from the tower's floor, with an edge row of each maze of the
@@ -93,10 +96,13 @@ void WriteSpiderViews(const std::filesystem::path& outFolder);
 void WriteCanoeViews(const std::filesystem::path& outFolder);
 
 // The description (tools/dialogue) of the greenhouse's dialogues, 20 over its video and 21 with DS on
-// screen (tools/world1/world1_greenhouse.cpp); they join the first world's dialogue files.
+// screen (tools/world1/world1_greenhouse.cpp). Both join the sample dialogue in the world's dialogue
+// files, which the item "dialogue" of world.txt writes.
 std::string GreenhouseDialogues();
 
-// Builds the world. Throws std::runtime_error naming the file and line of a fault.
+// Builds the world beside OUT's install and discs and puts it in their place once whole, so that a build
+// that fails leaves the previous world as it was. Throws std::runtime_error naming the file and line of a
+// fault, or the two sources that would write one file.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);
 
 } // namespace Velkgen::World1

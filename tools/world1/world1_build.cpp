@@ -8,6 +8,7 @@
 #include "tools/scene/wam_description.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/spw/spw_writer.h"
+#include "tools/staged_world/staged_world.h"
 #include "tools/tol3d_sample/tol3d_sample.h"
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_menus.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -86,13 +88,22 @@ std::string WithCrLf(const std::string& text) {
     return out;
 }
 
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 // A folder as the game names it ("apc\music") under a root, in lower case.
 fs::path Folder(const fs::path& root, std::string folder) {
     std::replace(folder.begin(), folder.end(), '\\', '/');
-    std::transform(folder.begin(), folder.end(), folder.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return root / folder;
+    return root / Lower(folder);
 }
+
+// An error that already names the line of world.txt it comes from.
+struct LineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // One line of world.txt, its words and where it stands.
 struct Line {
@@ -100,9 +111,8 @@ struct Line {
     int number = 0;
     std::vector<std::string> words;
 
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw std::runtime_error(file + " line " + std::to_string(number) + ": " + what);
-    }
+    std::string Where() const { return file + " line " + std::to_string(number); }
+    [[noreturn]] void Fail(const std::string& what) const { throw LineError(Where() + ": " + what); }
     void Need(std::size_t count) const {
         if (words.size() < count)
             Fail(words[0] + " needs " + std::to_string(count - 1) + " words");
@@ -152,11 +162,16 @@ apc_tool::PcmSound Tones(const Line& line, std::size_t first, int rate, int chan
     for (int r = 0; r < repeat; ++r)
         for (std::size_t i = first; i < line.words.size(); ++i) {
             const std::string& note = line.words[i];
-            const std::size_t slash = note.find('/');
-            if (slash == std::string::npos)
+            const char* end = note.data() + note.size();
+            const char* slash = std::find(note.data(), end, '/');
+            double hz = 0;
+            int ms = 0;
+            const auto pitch = std::from_chars(note.data(), slash, hz);
+            const auto length = std::from_chars(std::min(slash + 1, end), end, ms);
+            if (slash == end || pitch.ec != std::errc() || pitch.ptr != slash || length.ec != std::errc() ||
+                length.ptr != end)
                 line.Fail("note \"" + note + "\" is not HZ/MS");
-            const double hz = std::stod(note.substr(0, slash));
-            const int count = std::stoi(note.substr(slash + 1)) * rate / 1000;
+            const int count = ms * rate / 1000;
             const int ramp = std::max(1, std::min(count / 4, rate / 100));
             for (int n = 0; n < count; ++n) {
                 const double envelope =
@@ -172,72 +187,135 @@ apc_tool::PcmSound Tones(const Line& line, std::size_t first, int rate, int chan
     return sound;
 }
 
-class Builder {
+// The parts of the world the builder writes, each replaced whole by a new build.
+std::vector<std::string> WorldParts() {
+    std::vector<std::string> parts = {"install"};
+    for (int disc = 1; disc <= kDiscCount; ++disc)
+        parts.push_back("disc" + std::to_string(disc));
+    return parts;
+}
+
+// Each source of the world (a line of world.txt, a builder of views) writes into a folder of its own,
+// whose files then join the world: a name that two sources would write is refused, naming both, where
+// the later would silently replace the earlier. The game's file layer does not tell case apart, and
+// neither does this.
+class Sources {
 public:
-    Builder(fs::path data, fs::path out) : data_(std::move(data)), out_(std::move(out)) {}
+    explicit Sources(fs::path world) : world_(std::move(world)) {}
 
-    void Run() {
-        // Only what an earlier build wrote goes: the install and the discs.
-        fs::remove_all(out_ / "install");
-        for (int disc = 1; disc <= kDiscCount; ++disc)
-            fs::remove_all(out_ / ("disc" + std::to_string(disc)));
-        for (int disc = 1; disc <= kDiscCount; ++disc) {
-            fs::create_directories(DataFolder(disc) / "warp");
-            fs::create_directories(DataFolder(disc) / "apc");
-            WriteMarker(disc);
+    void Join(const fs::path& folder, const std::string& source) {
+        std::vector<fs::directory_entry> entries(fs::recursive_directory_iterator(folder), {});
+        for (const fs::directory_entry& entry : entries) {
+            const fs::path name = entry.path().lexically_relative(folder);
+            if (entry.is_directory()) {
+                fs::create_directories(world_ / name);
+                continue;
+            }
+            const auto [owner, added] = owners_.emplace(Lower(name.generic_string()), source);
+            if (!added)
+                throw std::runtime_error(name.generic_string() + " is written by " + owner->second +
+                                         " and by " + source);
+            fs::rename(entry.path(), world_ / name);
         }
-        for (const char* folder : {"wam", "scenar", "loc", "spr"})
-            fs::create_directories(out_ / "install" / folder);
-        if (Adpcm_Init(Adpcm_VersionOf()) != 0)
-            throw std::runtime_error("the APC library does not start");
-
-        const std::vector<Line> lines = ReadLines(data_ / "world.txt");
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const Line& line = lines[i];
-            const std::string& what = line.words[0];
-            if (what == "scene")
-                Scene(line);
-            else if (what == "install")
-                Install(line);
-            else if (what == "font")
-                Font(line);
-            else if (what == "view" || what == "tgaview")
-                i = View(lines, i);
-            else if (what == "sound")
-                Sound(line);
-            else if (what == "marks")
-                Marks(line);
-            else if (what == "video")
-                Video(line);
-            else if (what == "overlay")
-                Overlay(line);
-            else if (what == "spw")
-                Spw(line);
-            else if (what == "bank")
-                Bank(line);
-            else if (what == "interface")
-                Interface(line);
-            else if (what == "credits")
-                Credits(line);
-            else if (what == "menus")
-                Menus(line);
-            else if (what == "tol3d")
-                Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
-            else if (what == "dialogue")
-                DialogueTool::WriteFirstWorldDialogue(out_ / "install",
-                                                      out_ / ("disc" + std::to_string(Disc(line, 1))));
-            else
-                line.Fail("unknown item " + what);
-        }
-        WritePuzzleViews(out_);
-        WriteVariablePuzzleViews(out_);
-        WriteRandomPuzzleViews(out_);
-        WriteSpiderViews(out_);
-        WriteCanoeViews(out_);
+        fs::remove_all(folder);
     }
 
 private:
-    fs::path DataFolder(int disc) const { return out_ / ("disc" + std::to_string(disc)) / "datas_t2"; }
+    fs::path world_;
+    std::map<std::string, std::string> owners_;
+};
+
+class Builder {
+public:
+    Builder(fs::path data, fs::path world)
+        : data_(std::move(data)), world_(std::move(world)), out_(world_ / "source"), sources_(world_) {}
+
+    void Run() {
+        if (Adpcm_Init(Adpcm_VersionOf()) != 0)
+            throw std::runtime_error("the APC library does not start");
+        Source("the discs' markers", [&] {
+            for (int disc = 1; disc <= kDiscCount; ++disc)
+                WriteMarker(disc);
+        });
+        const std::vector<Line> lines = ReadLines(data_ / "world.txt");
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            Source(lines[i].Where(), [&] {
+                try {
+                    i = Item(lines, i);
+                } catch (const LineError&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    lines[i].Fail(e.what());
+                }
+            });
+        Source("the puzzles' views", [&] { WritePuzzleViews(out_); });
+        Source("the views of the puzzles kept in variables", [&] { WriteVariablePuzzleViews(out_); });
+        Source("the views of the puzzles of random numbers", [&] { WriteRandomPuzzleViews(out_); });
+        Source("the spider web's views", [&] { WriteSpiderViews(out_); });
+        Source("the canoe's views", [&] { WriteCanoeViews(out_); });
+    }
+
+private:
+    // Runs a source of the world in a folder of its own, laid out as the world, and joins its files.
+    template <typename Write> void Source(const std::string& name, Write&& write) {
+        fs::remove_all(out_);
+        for (int disc = 1; disc <= kDiscCount; ++disc) {
+            fs::create_directories(DataFolder(disc) / "warp");
+            fs::create_directories(DataFolder(disc) / "apc");
+        }
+        for (const char* folder : {"wam", "scenar", "loc", "spr"})
+            fs::create_directories(out_ / "install" / folder);
+        write();
+        sources_.Join(out_, name);
+    }
+
+    // The item of the line; gives the last line it took.
+    std::size_t Item(const std::vector<Line>& lines, std::size_t i) {
+        const Line& line = lines[i];
+        const std::string& what = line.words[0];
+        if (what == "scene")
+            Scene(line);
+        else if (what == "install")
+            Install(line);
+        else if (what == "font")
+            Font(line);
+        else if (what == "view" || what == "tgaview")
+            return View(lines, i);
+        else if (what == "sound")
+            Sound(line);
+        else if (what == "marks")
+            Marks(line);
+        else if (what == "video")
+            Video(line);
+        else if (what == "overlay")
+            Overlay(line);
+        else if (what == "spw")
+            Spw(line);
+        else if (what == "bank")
+            Bank(line);
+        else if (what == "interface")
+            Interface(line);
+        else if (what == "credits")
+            Credits(line);
+        else if (what == "menus")
+            Menus(line);
+        else if (what == "tol3d")
+            Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
+        else if (what == "head")
+            Head(line);
+        else if (what == "dialogue")
+            DialogueTool::WriteFirstWorldDialogue(out_ / "install",
+                                                  out_ / ("disc" + std::to_string(Disc(line, 1))),
+                                                  PoetDialogues() + GreenhouseDialogues());
+        else
+            line.Fail("unknown item " + what);
+        return i;
+    }
+
+    fs::path DataFolder(int disc) const { return DataFolder(out_, disc); }
+    static fs::path DataFolder(const fs::path& root, int disc) {
+        return root / ("disc" + std::to_string(disc)) / "datas_t2";
+    }
 
     int Disc(const Line& line, std::size_t i) const {
         const int disc = line.Int(i);
@@ -285,7 +363,11 @@ private:
         if (!result.ok)
             line.Fail(line.words[2] + ", " + result.error);
         WriteBytes(out_ / "install" / "wam" / line.words[1], result.bytes);
-        scenes_[line.words[2]] = ReadSceneViews(text);
+        try {
+            scenes_[line.words[2]] = ReadSceneViews(text);
+        } catch (const std::runtime_error& e) {
+            line.Fail(line.words[2] + ", " + e.what());
+        }
         for (const SceneView& view : scenes_[line.words[2]])
             for (const Zone& zone : view.zones)
                 if (!InsideZone(zone, ZoneCentre(zone)))
@@ -364,8 +446,10 @@ private:
 
     void Marks(const Line& line) {
         line.Need(6);
+        // The music is a file an earlier line wrote.
+        const std::string music =
+            ReadText(Folder(DataFolder(world_, Disc(line, 1)), line.words[2]) / line.words[4]);
         const fs::path folder = Folder(DataFolder(Disc(line, 1)), line.words[2]);
-        const std::string music = ReadText(folder / line.words[4]);
         std::vector<std::uint32_t> frames;
         for (std::size_t i = 5; i < line.words.size(); ++i)
             frames.push_back(static_cast<std::uint32_t>(line.Int(i)));
@@ -469,6 +553,11 @@ private:
         WriteMenuBanks(out_ / "install" / "spr" / "menu");
     }
 
+    void Head(const Line& line) {
+        line.Need(3);
+        Tools::WriteSampleHead(DataFolder(Disc(line, 1)) / "3d", line.words[2]);
+    }
+
     void Bank(const Line& line) {
         line.Need(4);
         SprTool::BankOptions options;
@@ -478,14 +567,18 @@ private:
     }
 
     fs::path data_;
+    fs::path world_;
+    // The folder of the source being run.
     fs::path out_;
+    Sources sources_;
     std::map<std::string, std::vector<SceneView>> scenes_;
 };
 
 } // namespace
 
 void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder) {
-    Builder(dataFolder, outFolder).Run();
+    Tools::BuildBeside(outFolder, WorldParts(),
+                       [&](const fs::path& world) { Builder(dataFolder, world).Run(); });
 }
 
 } // namespace Velkgen::World1

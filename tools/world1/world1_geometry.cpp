@@ -58,8 +58,7 @@ std::vector<SceneView> ReadSceneViews(const std::string& description) {
         if (!(words >> record) || record[0] == '#')
             continue;
         const auto bad = [&] {
-            throw std::runtime_error("scene description line " + std::to_string(number) + ": cannot read " +
-                                     record);
+            throw std::runtime_error("line " + std::to_string(number) + ": cannot read " + record);
         };
         if (record == "vue" || record == "vue28") {
             SceneView view;

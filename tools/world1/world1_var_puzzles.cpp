@@ -6,7 +6,6 @@
 // six fireflies (SH 1), alone in their scene so that no firefly's number names a view to go to. Every
 // puzzle's zones and pictures lie on the front face, the way on in a band above them. The rod's bank, the
 // puzzles' sounds, the blackbird's songs and the poet's dialogues 90-99 (one a song) go with them.
-#include "tools/dialogue/dialogue_sample.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
@@ -290,8 +289,8 @@ void WriteSounds(const fs::path& apc) {
                    {1000.0 + 100 * song, 1400.0 - 50 * song, 1000.0 + 100 * song});
 }
 
-// The poet's dialogues: dialogue 89 + n describes song n, in one reply spoken over the panorama. They join
-// the first world's sample dialogue in the world's dialogue files.
+} // namespace
+
 std::string PoetDialogues() {
     static const char* const kSongs[10] = {
         "il monte, monte toujours.",    "il siffle bas, puis se tait.",
@@ -308,8 +307,6 @@ std::string PoetDialogues() {
     return text;
 }
 
-} // namespace
-
 void WriteVariablePuzzleViews(const fs::path& outFolder) {
     std::vector<SceneView> views = WriteSceneFile(outFolder, "Mysteres.wam", MysteresDescription());
     const std::vector<SceneView> voiles = WriteSceneFile(outFolder, "Voiles.wam", VoilesDescription());
@@ -319,9 +316,6 @@ void WriteVariablePuzzleViews(const fs::path& outFolder) {
     WriteViewPanoramas(views, kLooks, data / "warp");
     WriteAnimations(data / "spw");
     WriteSounds(data / "apc");
-    DialogueTool::WriteDialogueWithVoices(std::string(DialogueTool::SampleDescriptionText()) +
-                                              PoetDialogues() + GreenhouseDialogues(),
-                                          outFolder / "install", outFolder / "disc1");
 }
 
 } // namespace Velkgen::World1

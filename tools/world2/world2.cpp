@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "tools/jp6/jp6_writer.h"
 #include "tools/spr/spr_writer.h"
+#include "tools/staged_world/staged_world.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2_animations.h"
 #include "tools/world2/world2_dialogue.h"
@@ -69,15 +70,28 @@ void WriteText(const fs::path& path, const std::string& text) {
     WriteBytes(path, text.data(), text.size());
 }
 
-unsigned char ToWindows1252(char32_t c) {
+// The character's Windows-1252 code, or -1.
+int ToWindows1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<unsigned char>(c);
+        return static_cast<int>(c);
     for (int i = 0; i < 32; ++i)
         if (kHighTable[i] != 0 && kHighTable[i] == c)
-            return static_cast<unsigned char>(0x80 + i);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
-    throw std::runtime_error(std::string("the character ") + hex + " is not in Windows-1252");
+            return 0x80 + i;
+    return -1;
+}
+
+// Every description is converted once before the build, so that a fault names its file and line (the
+// builder's parts convert them again, some after joining them to other texts).
+void CheckDescriptions(const fs::path& descriptions) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(descriptions)) {
+        if (!entry.is_regular_file())
+            continue;
+        try {
+            ToGameText(ReadText(entry.path()));
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(entry.path().string() + " " + e.what());
+        }
+    }
 }
 
 // The six fonts, drawn from the world's face: small ones served from memory, the largest padded to be
@@ -91,15 +105,15 @@ void WriteFonts(const fs::path& folder) {
     };
     constexpr FontKind kFonts[6] = {{2, 0, true, 0},  {2, 0, false, 0}, {0, 1, true, 0},
                                     {0, 1, false, 0}, {2, 1, true, 0},  {0, 1, true, 64000}};
-    const Tools::VkfFace file(kFontFace);
-    if (!file.Installed())
-        throw std::runtime_error(std::string("cannot read the font face ") + kFontFace);
     for (int n = 0; n < 6; ++n) {
         const FontKind& kind = kFonts[n];
+        const Tools::VkfFace file(kFontFaces[n]);
+        if (!file.Installed())
+            throw std::runtime_error(std::string("cannot read the font face ") + kFontFaces[n]);
         const std::unique_ptr<platform::Font> face = file.Create(kFontSizes[n]);
         if (!face)
             throw std::runtime_error(std::string("no face of ") + std::to_string(kFontSizes[n]) +
-                                     " pixels in " + kFontFace);
+                                     " pixels in " + kFontFaces[n]);
         const Tools::VkfFont font = Tools::VkfFromTrueType(*face, kind.subtype, kind.depth);
         const std::string name = "font0" + std::to_string(n + 1) + ".vkf";
         Tools::VkfDamage padding;
@@ -182,6 +196,10 @@ std::string DescriptionFolder(const std::string& sourceRoot) {
 
 std::string ToGameText(const std::string& utf8) {
     std::string out;
+    int line = 1;
+    const auto fail = [&](const std::string& what) {
+        throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+    };
     for (std::size_t i = 0; i < utf8.size();) {
         const unsigned char b = static_cast<unsigned char>(utf8[i]);
         char32_t c;
@@ -199,10 +217,10 @@ std::string ToGameText(const std::string& utf8) {
             c = b & 0x07;
             length = 4;
         } else {
-            throw std::runtime_error("the description is not UTF-8");
+            fail("the description is not UTF-8");
         }
         if (i + length > utf8.size())
-            throw std::runtime_error("the description is not UTF-8");
+            fail("the description is not UTF-8");
         for (std::size_t k = 1; k < length; ++k)
             c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += length;
@@ -210,9 +228,16 @@ std::string ToGameText(const std::string& utf8) {
             continue;
         if (c == '\n') {
             out += "\r\n";
+            ++line;
             continue;
         }
-        out += static_cast<char>(ToWindows1252(c));
+        const int code = ToWindows1252(c);
+        if (code < 0) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+            fail(std::string("the character ") + hex + " is not in Windows-1252");
+        }
+        out += static_cast<char>(code);
     }
     return out;
 }
@@ -228,11 +253,12 @@ std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int w
     return Jp6Tool::EncodeJpeg(picture, options);
 }
 
-void BuildWorld(const std::string& descriptions, const std::string& out) {
-    const fs::path install = fs::path(out) / "install";
-    const fs::path disc = fs::path(out) / "disc";
-    fs::remove_all(install);
-    fs::remove_all(disc);
+namespace {
+
+// The world's parts, written into the folder.
+void WriteWorld(const std::string& descriptions, const fs::path& out) {
+    const fs::path install = out / "install";
+    const fs::path disc = out / "disc";
     const fs::path game = install / "Data" / "Game";
     const fs::path font = install / "Data" / "Font";
     const fs::path spr = install / "Data" / "Spr";
@@ -258,6 +284,14 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     WritePuzzlesWorldA(descriptions, install, disc);
     WriteCourtyardPuzzles(install, disc);
     WriteMenuWorld(descriptions, install, disc);
+}
+
+} // namespace
+
+void BuildWorld(const std::string& descriptions, const std::string& out) {
+    CheckDescriptions(descriptions);
+    Tools::BuildBeside(out, {"install", "disc"},
+                       [&](const fs::path& world) { WriteWorld(descriptions, world); });
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

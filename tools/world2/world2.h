@@ -13,7 +13,7 @@ namespace Velkgen::World2 {
 std::string DescriptionFolder(const std::string& sourceRoot);
 
 // A description's text as the game reads it: Windows-1252 with CR-LF line ends. Throws
-// std::runtime_error naming the character that Windows-1252 does not have.
+// std::runtime_error naming the line and the character that Windows-1252 does not have.
 std::string ToGameText(const std::string& utf8);
 
 // A JPEG file of the RGB picture (8 bits a component, rows top to bottom), made with libjpeg.
@@ -25,10 +25,17 @@ inline constexpr const char* kFontFace = "/usr/share/fonts/truetype/dejavu/DejaV
 // The narrow face of the icon bar's words.
 inline constexpr const char* kButtonFace =
     "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
-// The em of the six fonts "font01.vkf" to "font06.vkf", in pixels.
-inline constexpr std::int16_t kFontSizes[6] = {10, 12, 14, 20, 16, 24};
+// The condensed face of the first font, the menus' and lists': large enough that its words fill the menus'
+// rows, narrow enough that the longest option still fits the page.
+inline constexpr const char* kMenuFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+// The faces and ems (in pixels) of the six fonts "font01.vkf" to "font06.vkf".
+inline constexpr const char* kFontFaces[6] = {kMenuFontFace, kFontFace, kFontFace,
+                                              kFontFace,     kFontFace, kFontFace};
+inline constexpr std::int16_t kFontSizes[6] = {22, 12, 14, 20, 16, 24};
 
-// Writes <out>/install and <out>/disc; throws std::runtime_error naming what could not be written.
+// Writes <out>/install and <out>/disc: beside them first, put in their place once the build succeeds, so
+// that a failed build leaves the previous world whole. Throws std::runtime_error naming what could not be
+// written, or the description's file and line that the game's texts cannot hold.
 void BuildWorld(const std::string& descriptions, const std::string& out);
 
 // The game's registry key and the values an installer writes when the key is absent.

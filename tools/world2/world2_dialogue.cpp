@@ -103,7 +103,8 @@ void WriteCourtScene(const fs::path& game) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
-// Flagstones under a pale sky.
+// Dark flagstones under a pale sky: the flags reach up to where the replies' band begins, so that the
+// replies not pointed at (a mid grey the game gives them) read on the band's shade of them.
 void WriteCourtFaces(const fs::path& warp) {
     constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
     fs::create_directories(warp);
@@ -112,9 +113,9 @@ void WriteCourtFaces(const fs::path& warp) {
         for (int y = 0; y < kFaceSize; ++y)
             for (int x = 0; x < kFaceSize; ++x) {
                 std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * kFaceSize + x) * 3];
-                const bool ground = face == 3 || (face != 2 && y > kFaceSize * 3 / 4);
+                const bool ground = face == 3 || (face != 2 && y > kFaceSize * 9 / 16);
                 const bool joint = ground && (x % 64 == 0 || y % 48 == 0);
-                const int shade = ground ? (joint ? 90 : 150) : 170 + y * 60 / kFaceSize;
+                const int shade = ground ? (joint ? 40 : 70) : 170 + y * 60 / kFaceSize;
                 p[0] = static_cast<std::uint8_t>(shade);
                 p[1] = static_cast<std::uint8_t>(ground ? shade - 10 : shade + 10);
                 p[2] = static_cast<std::uint8_t>(ground ? shade - 30 : 240);

@@ -5,6 +5,7 @@
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <stdexcept>
@@ -104,11 +105,17 @@ void WriteBanks(const fs::path& spr) {
     for (int t = 0; t < 6; ++t)
         WritePair(spr, "DSi" + std::to_string(t + 1), 55 + 97 * t, 19, 103 + 97 * t, 80,
                   std::to_string(t + 1), stone);
-    // The tab slider: at tab 0 (drawn at x -432) it lies over x 67-91; the subject slider over y 148-172
-    // at subject 0 (drawn at y -126); a leader dot is centred.
-    WriteSprite(spr / "DSl0.spr", Button(25, 30, "", {200, 160, 60}, false), 67, 107, -432, 107);
-    WriteSprite(spr / "DSl1.spr", Button(30, 25, "", {200, 160, 60}, false), 35, 148, 41, -126);
-    WriteSprite(spr / "DSl2.spr", Button(4, 4, "", {60, 40, 20}, false), 0, 0, 2, 2);
+    // The tab slider: at tab 0 (drawn at x -432) it lies over x 67-91, below the tab's title and its
+    // descenders. The subject slider over y 148-172 at subject 0 (drawn at y -126), with a dark plate to
+    // its right under the chosen subject's white title and leader dots, short of the next subjects.
+    WriteSprite(spr / "DSl0.spr", Button(25, 19, "", {200, 160, 60}, false), 67, 113, -432, 107);
+    SprTool::RgbaPicture subject = Button(262, 30, "", {70, 50, 30}, false);
+    const SprTool::RgbaPicture knob = Button(30, 25, "", {200, 160, 60}, false);
+    for (int y = 0; y < knob.height; ++y)
+        for (int x = 0; x < knob.width; ++x)
+            std::copy_n(knob.At(x, y), 4, subject.At(x, y + 1));
+    WriteSprite(spr / "DSl1.spr", subject, 35, 147, 41, -126);
+    WriteSprite(spr / "DSl2.spr", Button(4, 4, "", {230, 200, 120}, false), 0, 0, 2, 2);
     // The ends of the slider tracks.
     SprTool::RgbaPicture hide(640, 48);
     for (int y = 0; y < 48; ++y)
@@ -139,6 +146,10 @@ void WriteBanks(const fs::path& spr) {
 void WriteBackgrounds(const fs::path& spr) {
     Canvas index(640, 480, {214, 196, 150});
     index.Box(0, 0, 640, 90, {160, 130, 90});
+    // Dark under the tab's white title; grey under the entries, black or white as the pointer is on
+    // them (4.5:1 with each).
+    index.Box(50, 86, 544, 26, {70, 50, 30});
+    index.Box(310, 140, 325, 305, {122, 117, 114});
     index.Box(55, 118, 534, 6, {120, 90, 60}); // the tab slider's track
     index.Box(47, 140, 6, 300, {120, 90, 60}); // the subject slider's track
     index.Label(270, 455, "ENCYCLOPEDIE", {90, 60, 30});
@@ -225,7 +236,7 @@ std::vector<HyperTextPage> EncyclopediaPages() {
     soleil.blocks = {
         Block(333, 83, 288, "left", {"Le @1(soleil) traverse le ciel", "et descend chez les morts."}),
         Block(333, 260, 288, "center", {"Chaque matin il renaît de l'@2(aube)."}),
-        Block(333, 330, 288, "right", {"La @3(lune) le suit."})};
+        Block(333, 300, 288, "right", {"La @3(lune) le suit."})};
     soleil.links = {{1, "SOLEIL"}, {2, "AUBE"}, {3, "LUNE"}};
     pages.push_back(soleil);
 

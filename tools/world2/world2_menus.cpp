@@ -1,14 +1,19 @@
 #include "tools/world2/world2_menus.h"
 
 #include "engine/3d/font.h"
+#include "platform/code_page.h"
+#include "platform/font.h"
 #include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
+#include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
 #include "tools/world2/world2_views.h"
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -156,36 +161,128 @@ SprTool::BankSprite Centred(int x, int y, int w, int h, Colour c, bool filled = 
 constexpr Colour kHighlight{255, 214, 90};
 constexpr Colour kButton{150, 60, 40};
 constexpr Colour kButtonLit{230, 110, 70};
+// Under a hovered choice: dark, for the white text the bank draws again over it.
+constexpr Colour kPlate{70, 45, 25};
+// The options' and the saved games' buttons' panel, where the same place shows black or white text: a
+// grey as far from both as it can be, 4.5:1 with each, and still so once reduced to 15 or 16 bits.
+constexpr Colour kMidPanel{122, 117, 114};
 
-void WriteMainMenu(const fs::path& spr) {
-    Background("MENU", {170, 190, 470, 425}).Save(spr / "SAbg.jpg");
-    // The choices' highlights around their texts; the quit button below the panel.
+// The message texts of the menus' description, by number.
+std::map<int, std::string> Messages(const std::string& description) {
+    std::map<int, std::string> messages;
+    std::istringstream in(description);
+    std::string line;
+    int number = -1;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']')
+            number = std::stoi(line.substr(1, line.size() - 2));
+        else if (number >= 0 && !line.empty() && line.front() != ';')
+            messages.emplace(number, line), number = -1;
+    }
+    return messages;
+}
+
+// The world's font 1, for the banks that draw a menu's words as the game draws them: pen at x, baseline.
+class MenuFont {
+public:
+    MenuFont() : file_(kFontFaces[0]), face_(file_.Create(kFontSizes[0])) {
+        if (!face_)
+            throw std::runtime_error(std::string("cannot read the font face ") + kFontFaces[0]);
+    }
+    int Width(const std::string& utf8) {
+        int width = 0;
+        for (const char32_t c : Characters(utf8))
+            width += face_->GlyphOf(c).advance;
+        return width;
+    }
+    void Draw(SprTool::BankSprite& sprite, int x, int baseline, const std::string& utf8, Colour c) {
+        int pen = x;
+        for (const char32_t ch : Characters(utf8)) {
+            const platform::GlyphBitmap& glyph = face_->GlyphOf(ch);
+            for (int row = 0; row < glyph.rows; ++row)
+                for (int column = 0; column < glyph.width; ++column) {
+                    if (glyph.ink[static_cast<std::size_t>(row * glyph.width + column)] == 0)
+                        continue;
+                    // Screen point to picture point: the hot spot sits at the screen's centre.
+                    const int px = pen + glyph.left + column - 320 + sprite.hotX;
+                    const int py = baseline - glyph.top + row - 240 + sprite.hotY;
+                    if (px < 0 || py < 0 || px >= sprite.picture.width || py >= sprite.picture.height)
+                        continue;
+                    std::uint8_t* p = sprite.picture.At(px, py);
+                    p[0] = static_cast<std::uint8_t>(c.r);
+                    p[1] = static_cast<std::uint8_t>(c.g);
+                    p[2] = static_cast<std::uint8_t>(c.b);
+                    p[3] = 255;
+                }
+            pen += glyph.advance;
+        }
+    }
+
+private:
+    static std::u32string Characters(const std::string& utf8) {
+        std::u32string text;
+        for (const char c : ToGameText(utf8))
+            text += platform::AnsiCodePageToUnicode(static_cast<unsigned char>(c));
+        return text;
+    }
+    Tools::VkfFace file_;
+    std::unique_ptr<platform::Font> face_;
+};
+
+// Around an entry of the menus drawn at (x + 20, y + 12), text width w: its hover rectangle (x - 10 to
+// x + w + 20, y - 10 to y + 10, both open) stretched down over the word's baseline and descenders, short
+// of the next entry's ink.
+Rect EntryBox(int x, int y, int w) {
+    return {x - 9, y - 9, x + w + 20, y + 18};
+}
+
+void WriteMainMenu(const fs::path& spr, const std::map<int, std::string>& messages) {
+    MenuFont font;
+    Canvas main = Background("MENU", {170, 190, 470, 429});
+    main.Save(spr / "SAbg.jpg");
+    // A hovered choice: its word in white on a dark plate over its hover rectangle, inside the panel.
     const int choices[7][2] = {{230, 245}, {219, 272}, {209, 299}, {201, 326},
                                {197, 353}, {193, 380}, {194, 407}};
-    for (int i = 0; i < 7; ++i)
-        WriteBank(spr / ("SAp" + std::to_string(i + 1) + ".spr"),
-                  Placed({choices[i][0] - 10, choices[i][1] + 8, choices[i][0] + 230, choices[i][1] + 28},
-                         320, 240, kHighlight, false));
+    for (int i = 0; i < 7; ++i) {
+        const int x = choices[i][0], y = choices[i][1];
+        const std::string& word = messages.at(10 + i);
+        const Rect box = EntryBox(x, y, font.Width(word));
+        SprTool::BankSprite sprite = Placed(box, 320, 240, kPlate, true);
+        font.Draw(sprite, x + 20, y + 12, word, {255, 255, 255});
+        WriteBank(spr / ("SAp" + std::to_string(i + 1) + ".spr"), sprite);
+    }
+    // The quit button above the bottom edge, leaving room below for its tooltip.
     for (int i = 0; i < 2; ++i)
         WriteBank(spr / ("SAout" + std::to_string(i) + ".spr"),
-                  Placed({300, 429, 341, 468}, 320, 240, i == 0 ? kButton : kButtonLit, true));
+                  Placed({300, 431, 341, 451}, 320, 240, i == 0 ? kButton : kButtonLit, true));
 
-    Canvas options = Background("OPTIONS", {180, 160, 540, 375});
-    options.Fill({218, 354, 369, 358}, {60, 40, 20});
+    Canvas options = Background("OPTIONS", {180, 160, 590, 375});
+    options.Fill({182, 162, 588, 373}, kMidPanel);
+    options.Fill({218, 354, 369, 358}, {40, 25, 10});
     options.Save(spr / "SObg.jpg");
+    // A hovered option: a frame around the widest of its texts.
     const int items[5][2] = {{236, 220}, {223, 247}, {213, 274}, {206, 301}, {202, 328}};
-    for (int i = 0; i < 5; ++i)
+    const std::vector<std::vector<int>> values = {{25, 26}, {27, 28}, {27, 28}, {29, 30, 31, 32, 33}, {}};
+    for (int i = 0; i < 5; ++i) {
+        const std::string& label = messages.at(20 + i);
+        int widest = font.Width(label);
+        for (const int value : values[static_cast<std::size_t>(i)])
+            widest = std::max(widest, font.Width(label + " : " + messages.at(value)));
         WriteBank(spr / ("SOp" + std::to_string(i + 1) + ".spr"),
-                  Placed({items[i][0] - 10, items[i][1] + 8, items[i][0] + 300, items[i][1] + 28}, 320, 240,
-                         kHighlight, false));
+                  Placed(EntryBox(items[i][0], items[i][1], widest), 320, 240, kHighlight, false));
+    }
     for (int i = 0; i < 2; ++i)
         WriteBank(spr / ("SOout" + std::to_string(i) + ".spr"),
                   Placed({582, 394, 622, 435}, 320, 240, i == 0 ? kButton : kButtonLit, true));
     WriteBank(spr / "SOvol.spr", Centred(0, 0, 8, 16, {90, 40, 20}));
 
     Canvas files = Background("SAUVEGARDES", {20, 60, 230, 350});
+    files.Fill({22, 62, 228, 348}, kMidPanel);
     files.Fill({255, 140, 565, 166}, {240, 230, 200});
-    files.Fill({255, 216, 565, 420}, {226, 212, 170});
+    // White under the list, where the chosen save shows in red.
+    files.Fill({255, 216, 565, 420}, {255, 255, 255});
     files.Frame({255, 216, 565, 420}, {90, 60, 30});
     files.Fill({214, 240, 218, 405}, {60, 40, 20});
     files.Save(spr / "SFbg.jpg");
@@ -202,7 +299,8 @@ void WriteScrollScreens(const fs::path& spr) {
     // The parchment of the list menu and the credits: the window's colour everywhere, a border around it.
     Canvas parchment;
     parchment.Fill({0, 0, Canvas::kWidth, Canvas::kHeight}, {239, 213, 171});
-    parchment.Frame({70, 74, 570, 401}, {180, 150, 110});
+    // Around the scroll window and the line fading out below it.
+    parchment.Frame({70, 74, 564, 424}, {180, 150, 110});
     parchment.Label(250, 20, 2, "ARCHIVE", {150, 110, 70});
     parchment.Save(spr / "Mbg.jpg");
     WriteBank(spr / "Mpoint.spr", Centred(0, 0, 8, 8, {150, 50, 50}));
@@ -243,7 +341,9 @@ void WriteArchive(const fs::path& game, const fs::path& warp) {
 void WriteMenuWorld(const fs::path& descriptions, const fs::path& install, const fs::path& disc) {
     const fs::path game = install / "Data" / "Game";
     const fs::path spr = install / "Data" / "Spr";
-    WriteMainMenu(spr);
+    std::map<int, std::string> messages = Messages(ReadDescription(descriptions / "Nelom.msg"));
+    messages.merge(Messages(ReadDescription(descriptions / "Menus.msg")));
+    WriteMainMenu(spr, messages);
     WriteScrollScreens(spr);
     WriteArchive(game, disc / "Data" / "Warp");
     Append(game / "Nelom.msg", ToGameText("\n" + ReadDescription(descriptions / "Menus.msg")));

@@ -5,16 +5,17 @@
 namespace Velkgen::World2 {
 
 SprTool::RgbaPicture MessageBoxPicture() {
-    // A parchment box of 320 x 200 with a dark frame; the sprite is placed by its centre.
+    // A white box of 320 x 200 with a dark frame, the sprite placed by its centre: white gives the red of
+    // the answer pointed at its most contrast.
     constexpr int w = 320, h = 200;
     SprTool::RgbaPicture picture(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = picture.At(x, y);
             const bool frame = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
-            p[0] = frame ? 90 : static_cast<std::uint8_t>(230 - y / 8);
-            p[1] = frame ? 60 : static_cast<std::uint8_t>(215 - y / 8);
-            p[2] = frame ? 30 : static_cast<std::uint8_t>(170 - y / 10);
+            p[0] = frame ? 90 : 255;
+            p[1] = frame ? 60 : 255;
+            p[2] = frame ? 30 : 255;
             p[3] = 255;
         }
     return picture;

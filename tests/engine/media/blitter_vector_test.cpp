@@ -363,5 +363,44 @@ TEST(BlitterVectorRuns, RunsOfEveryLengthDrawWhatEachRunDrawsAlone) {
     ExpectEveryOpDrawsItsPixelsAlone(sprite, kWidth + 10, kHeight + 2, 2, -1, random);
 }
 
+// The edges of a run: an op given no pixels writes nothing, at every level; a sprite whose first band lies
+// wholly left of the clip and whose last band wholly right of it draws only what lies inside.
+TEST(BlitterVectorRuns, RunsClippedToNothingDrawNothing) {
+    std::mt19937 random(35);
+    const Blitter::PixelLanes lanes{0xF800, 0x07E0, 0x001F};
+    for (const VectorLevel level : TestSupport::VectorLevels()) {
+        const TestSupport::PinnedLevel pinned(level);
+        std::uint16_t dst[4] = {0x1234, 0x5678, 0x9ABC, 0xDEF0};
+        const std::uint8_t colours[8] = {1, 2, 3, 4, 5, 6, 7, 8}, levels[4] = {16, 16, 16, 16};
+        auto empty = [&](const auto& op) {
+            op.Opaque(dst, colours, 0);
+            op.Translucent(dst, colours, levels, 0);
+            op.Shadow(dst, 12, 0);
+        };
+        empty(Blitter::NormalOp{lanes});
+        empty(Blitter::TransparentOp{lanes, 9});
+        empty(Blitter::LightOp{lanes, lanes.SpreadLevels(5, 17, 31)});
+        empty(Blitter::ShadowOp{lanes, 3, 30, 12});
+        EXPECT_EQ(std::vector<std::uint16_t>(dst, dst + 4),
+                  (std::vector<std::uint16_t>{0x1234, 0x5678, 0x9ABC, 0xDEF0}))
+            << platform::VectorLevelName(level);
+    }
+    constexpr int kWidth = 60, kHeight = 6;
+    SprTool::RgbaPicture picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<std::uint8_t>(40 + random() % 200);
+            p[3] = x < 10 || x >= 50 ? 255 : static_cast<std::uint8_t>(20 + random() % 230);
+        }
+    const auto bank = OneSpriteBank(picture);
+    Blitter::SpriteRecord sprite;
+    ASSERT_TRUE(Blitter::FindSprite(Bank(bank), 0, sprite));
+    // At -7 the first band ends at 2, left of the clip's 3; on a screen 61 wide the clip ends at 42,
+    // left of the last band's 43.
+    ExpectEveryOpDrawsItsPixelsAlone(sprite, 61, kHeight + 2, -7, 0, random);
+}
+
 } // namespace
 } // namespace Velkgen

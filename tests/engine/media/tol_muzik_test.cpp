@@ -181,8 +181,9 @@ TEST_F(MuzikTest, MarkZeroOfARawMusicIsItsFirstSample) {
         ASSERT_GE(heard.size(), n);
         EXPECT_EQ(Agreeing(heard, 0, samples, 0, n), n);
         EXPECT_THAT(Fatals(), IsEmpty());
-        if (c.warning != nullptr)
+        if (c.warning != nullptr) {
             EXPECT_THAT(Warnings(), Contains(Eq(c.warning)));
+        }
         TolMuzik_Close();
     }
 }

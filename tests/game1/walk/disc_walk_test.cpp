@@ -143,7 +143,7 @@ TEST_F(DiscLoadWalkTest, ASaveWhoseDiscIsMissingIsLoadedOnceTheDiscIsIn) {
                                         "------- Warp yu0055.hnm ------- chapter 1 --",
                                         "---- Variables ----<init_after_load_End()>",
                                         "---- Variables ----<OnTerminate()>", "TolMenu_stop()"}));
-    // The second world's dialogue files name a hero's face the sample world does not have.
+    // The disc put in holds the first disc's folders, without the second world's hero's face.
     EXPECT_EQ(
         Starting(log, "<<< erreur"),
         (std::vector<std::string>{

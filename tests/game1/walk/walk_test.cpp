@@ -84,7 +84,7 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
             loopTypes.push_back(line.substr(line.find("TolMain_SetLoopType")));
     EXPECT_EQ(loopTypes, (std::vector<std::string>{"TolMain_SetLoopType(10))", "TolMain_SetLoopType(11))"}));
     // The warnings: the intro chain ends where no third intro is, and each world's hero has faces up to
-    // the first stand whose face is missing (the second stand in the first world, none in the second).
+    // the first stand whose face is missing (the second stand, in both worlds).
     EXPECT_EQ(
         Starting(log, "<<< erreur"),
         (std::vector<std::string>{
@@ -92,7 +92,7 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
             "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
             "fichier d:\\datas_t2\\3d\\dial\\H1s2.db. >>>",
             "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
-            "fichier e:\\datas_t2\\3d\\dial\\Hes1.db. >>>"}));
+            "fichier e:\\datas_t2\\3d\\dial\\Hes2.db. >>>"}));
 
     // The variable dump of the end hook.
     const auto dump = std::find(log.begin(), log.end(), "---- Variables ----<OnTerminate()>");

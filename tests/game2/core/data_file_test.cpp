@@ -1,6 +1,7 @@
 #include "game2/core/data_file.h"
 
 #include "game2/core/trace.h"
+#include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
 #include "platform/memory.h"
 #include "tests/platform/temp_folder.h"
@@ -331,6 +332,35 @@ TEST_F(DataFileTest, StreamReadsInBlocks) {
     const std::uint64_t reads = platform::StreamSystemReads() - before;
     EXPECT_GT(lines, 20000);
     EXPECT_LE(reads, 300u) << "lines " << lines;
+}
+
+// A text file's first byte that no text holds is told with its offset and line; line ends of any of the
+// four kinds count once.
+TEST(DataFileText, TheFirstByteThatIsNoTextIsTold) {
+    const struct {
+        std::string bytes;
+        const char* told; // "" for text
+    } cases[] = {
+        {"[Village]\r\n:init\r\n\tset A = 1\r\n\x1a", ""},
+        {"caf\xe9 \"\xab\xbb\"\n", ""},
+        {std::string(4, '\0'), "byte 0x00 at offset 0 (line 1) is not text"},
+        {"a\r\nb\n\rc\rd\ne\x01", "byte 0x01 at offset 11 (line 5) is not text"},
+        {"a\n\nb\x7f\x1b", "byte 0x1B at offset 5 (line 3) is not text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text, platform::DebugKind) { told += text; });
+        const bool text =
+            DataFile_CheckText("script", "Data\\Game\\Nelom.scp", c.bytes.data(), c.bytes.size());
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(text, *c.told == '\0');
+        EXPECT_EQ(told, *c.told == '\0'
+                            ? std::string()
+                            : std::string("Warning: script Data\\Game\\Nelom.scp cannot be read: ") + c.told +
+                                  "\n");
+    }
 }
 
 std::vector<std::string>& Traced() {

@@ -146,19 +146,22 @@ TEST_F(GameSavesTest, AutoSaveFromTheSeventhCall) {
     EXPECT_EQ(TakeCalls(), Calls{"writeSave Data\\Savegame\\Auto\\_AUTO_"});
     EXPECT_EQ(game_.autoSaveCounter, 7);
     EXPECT_TRUE(SaveGame_Exists(0));
-    // "SaveAuto" 2 still writes, but offers no continue; 0 never writes.
-    SetSetting("SaveAuto", 2);
-    EXPECT_TRUE(game_.AutoSave());
-    EXPECT_EQ(TakeCalls().size(), 1u);
-    game_.gameInProgress = false;
-    EXPECT_FALSE(game_.CanResume());
-    SetSetting("SaveAuto", 1);
-    EXPECT_TRUE(game_.CanResume());
-    game_.gameInProgress = true;
-    EXPECT_FALSE(game_.CanResume());
-    SetSetting("SaveAuto", 0);
-    EXPECT_TRUE(game_.AutoSave());
-    EXPECT_TRUE(TakeCalls().empty());
+    // One rule writes the automatic save and offers it: every "SaveAuto" but 0 does both.
+    const struct {
+        std::uint32_t value;
+        bool on;
+    } rules[] = {{0, false}, {1, true}, {2, true}, {0xFFFFFFFF, true}};
+    for (const auto& rule : rules) {
+        SCOPED_TRACE(rule.value);
+        SetSetting("SaveAuto", rule.value);
+        game_.gameInProgress = true;
+        EXPECT_TRUE(game_.AutoSave());
+        EXPECT_EQ(TakeCalls().size(), rule.on ? 1u : 0u);
+        EXPECT_FALSE(game_.CanResume());
+        game_.gameInProgress = false;
+        EXPECT_EQ(game_.CanResume(), rule.on);
+        EXPECT_EQ(SaveAutoIsOn(rule.value), rule.on);
+    }
     // A visit is never saved automatically, and does not count.
     SetSetting("SaveAuto", 1);
     game_.gameInProgress = false;

@@ -33,15 +33,20 @@ TEST(GameCommandLine, Words) {
         std::int32_t puzzle;
         std::string scene;
         std::int32_t view;
+        std::string badPuzzle = ""; // the words warned of: puzzle 1 opens
     };
     const Case cases[] = {
         {{}, false, false, false, -1, "", 1},
         {{"/PUZZLE3"}, false, false, false, 2, "", 1},
         {{"-puzzle", "3"}, false, false, false, 2, "", 1},
-        {{"-puzzle9"}, false, false, false, 0, "", 1},
-        {{"/puzzle0"}, false, false, false, 0, "", 1},
-        {{"/puzzle"}, false, false, false, 0, "", 1},
-        {{"-puzzle", "-nosound"}, false, false, false, 0, "", 1}, // the next word is the number
+        {{"-puzzle9"}, false, false, false, 0, "", 1, "-puzzle9"},
+        {{"/puzzle0"}, false, false, false, 0, "", 1, "/puzzle0"},
+        {{"/puzzle"}, false, false, false, 0, "", 1, "/puzzle"},
+        {{"/puzzle", "999"}, false, false, false, 0, "", 1, "/puzzle 999"},
+        {{"/puzzle", "x"}, false, false, false, 0, "", 1, "/puzzle x"},
+        {{"-puzzle-1", "-puzzle8"}, false, false, false, 7, "", 1},                   // the last word holds
+        {{"-puzzle", "-nosound"}, false, false, false, 0, "", 1, "-puzzle -nosound"}, // the next word is the
+                                                                                      // number
         {{"/nosoundx", "/NOFMV"}, false, true, true, -1, "", 1},
         {{"/debug"}, true, false, false, -1, "", 1},
         {{"/debugx"}, false, false, false, -1, "", 1},
@@ -61,6 +66,7 @@ TEST(GameCommandLine, Words) {
         EXPECT_EQ(line.puzzle, c.puzzle);
         EXPECT_EQ(line.startScene, c.scene);
         EXPECT_EQ(line.startView, c.view);
+        EXPECT_EQ(line.badPuzzleWords, c.badPuzzle);
     }
 }
 

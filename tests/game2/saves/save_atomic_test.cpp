@@ -109,6 +109,37 @@ TEST_F(SaveTest, ASaveThatCannotBeWrittenIsToldAndKeepsTheEarlierSave) {
     }
 }
 
+// The automatic save into a folder that cannot be written is told as a named save is, once until an
+// automatic save succeeds again (it is tried at every view), and the earlier one stays whole.
+TEST_F(SaveTest, AnAutomaticSaveThatCannotBeWrittenIsToldOnce) {
+    GetGameHooks().saves.writeSave = SaveGame_Write;
+    std::filesystem::create_directories("Data/Savegame/Auto");
+    game_.gameInProgress = true;
+    game_.autoSaveCounter = 6;
+    ASSERT_TRUE(game_.AutoSave());
+    std::vector<std::uint8_t> earlier = ReadBytes("Data/Savegame/Auto/_AUTO_");
+    ASSERT_FALSE(earlier.empty());
+    const std::vector<std::string> told = {"Nelom|The game was not saved:\nData\\Savegame\\Auto\\_AUTO_"};
+    const struct {
+        bool fails;
+        bool toldNow;
+    } steps[] = {{true, true}, {true, false}, {false, false}, {true, true}};
+    for (const auto& step : steps) {
+        platform::HeadlessMessageBox::Reset();
+        if (step.fails)
+            platform::InjectFileFailure(platform::FileCall::Open, EROFS, 100, 0, "_AUTO_");
+        EXPECT_EQ(game_.AutoSave(), !step.fails);
+        platform::ClearFileFailures();
+        EXPECT_EQ(Boxes(), step.toldNow ? told : std::vector<std::string>{});
+        // The save holds its own counter: a save that succeeds changes it.
+        if (step.fails) {
+            EXPECT_EQ(ReadBytes("Data/Savegame/Auto/_AUTO_"), earlier);
+        } else {
+            earlier = ReadBytes("Data/Savegame/Auto/_AUTO_");
+        }
+    }
+}
+
 // A child saves in a loop, two contents in turn, and is killed at random moments: the save is always
 // one of them, whole.
 TEST_F(SaveTest, KilledWhileSavingLeavesTheOldOrTheNew) {

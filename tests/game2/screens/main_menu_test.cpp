@@ -202,6 +202,23 @@ TEST_F(MenuTest, OptionClicks) {
     }
 }
 
+// Any "SaveAuto" but 0 shows as on, as the automatic save is then written and offered; a click turns it
+// off.
+TEST_F(MenuTest, AnyAutosaveButZeroShowsOn) {
+    for (const std::uint32_t value : {2u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(value);
+        SetSetting(SettingSaveAuto, value);
+        ASSERT_TRUE(Open(true, false));
+        ASSERT_TRUE(menu_.ShowOptions());
+        EXPECT_EQ(menu_.GetOptionValue(0), 25);
+        const auto [x, y] = Option(0);
+        Click(x, y);
+        EXPECT_EQ(menu_.GetOptionValue(0), 26);
+        EXPECT_EQ(Setting(SettingSaveAuto), 0U);
+        menu_.Leave();
+    }
+}
+
 TEST_F(MenuTest, VolumeDragAndKnob) {
     ASSERT_TRUE(Open(true, false));
     ASSERT_TRUE(menu_.ShowOptions());

@@ -83,7 +83,7 @@ protected:
             // The text stands on the box's bottom edge: only descenders hang below it, by the face's
             // descent.
             const std::int32_t descent =
-                FreeTypeDescent(Velkgen::World2::kFontFace, Velkgen::World2::kFontSizes[0]);
+                FreeTypeDescent(Velkgen::World2::kFontFaces[0], Velkgen::World2::kFontSizes[0]);
             ExpectInside(ink, {left, top, left + w + 9, top + h - 1 + descent}, "the picture's label");
         }
         PointTo(10, 10);

@@ -356,8 +356,8 @@ protected:
     // the drawn ink.
     InkBox CheckLegible(const std::string& text, std::int32_t font, std::int32_t x, std::int32_t baseline,
                         std::uint32_t rgb) {
-        const std::vector<InkPoint> expected =
-            FreeTypeInk(Velkgen::World2::kFontFace, Velkgen::World2::kFontSizes[font - 1], text, x, baseline);
+        const std::vector<InkPoint> expected = FreeTypeInk(
+            Velkgen::World2::kFontFaces[font - 1], Velkgen::World2::kFontSizes[font - 1], text, x, baseline);
         InkBox area = BoxOf(expected);
         EXPECT_FALSE(area.Empty()) << text;
         area = {area.left - 3, area.top - 3, area.right + 3, area.bottom + 3};

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -795,5 +796,115 @@ TEST_F(World1Test, TheSpiderWebLoads) {
         EXPECT_TRUE(TolFile_Exists(TolFile_GetPathApc(sound))) << sound;
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
+
+} // namespace
+
+namespace {
+
+// The files of a folder and their bytes, by name relative to it.
+std::map<std::string, std::string> FilesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).generic_string()] = ReadFile(entry.path());
+    return files;
+}
+
+// A build that fails leaves the world it was to replace as it was, and nothing beside it.
+class World1BuildTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testing_files::WriteFile(Out() / "install" / "loc" / "messages.txt", "before");
+        testing_files::WriteFile(Out() / "disc1" / "datas_t2" / "hnm" / "cine024.hnm", "before");
+        testing_files::WriteFile(Out() / "notes.txt", "kept");
+        before_ = FilesIn(Out());
+    }
+
+    // The error of a build of the world.txt (and the other files) given.
+    std::string BuildError(const std::string& world, const std::map<std::string, std::string>& files = {}) {
+        testing_files::WriteFile(Data() / "world.txt", world);
+        for (const auto& [name, text] : files)
+            testing_files::WriteFile(Data() / name, text);
+        try {
+            World1::BuildWorld(Data(), Out());
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    void ExpectPreviousWorld() const {
+        EXPECT_EQ(FilesIn(Out()), before_);
+        EXPECT_FALSE(fs::exists(folder_.Path() / "out.building"));
+    }
+
+    fs::path Data() const { return folder_.Path() / "data"; }
+    fs::path Out() const { return folder_.Path() / "out"; }
+
+    testing_files::TempFolder folder_;
+    std::map<std::string, std::string> before_;
+};
+
+// A video named as the one the puzzles' builder writes, and one written twice by world.txt, the second
+// time in other letters' case (the game's file layer would find either).
+TEST_F(World1BuildTest, AFileThatTwoSourcesWouldWriteIsRefusedNamingBoth) {
+    EXPECT_EQ(BuildError("# a modder's video\nvideo 1 cine024.hnm title 2 PONT\n"),
+              "disc1/datas_t2/hnm/cine024.hnm is written by world.txt line 2 and by the puzzles' views");
+    ExpectPreviousWorld();
+    EXPECT_EQ(BuildError("video 1 cine099.hnm title 2 A\nsound 1 apc a.apc 22050 1 1 440/50\n"
+                         "video 1 CINE099.HNM scene 2\n"),
+              "disc1/datas_t2/hnm/CINE099.HNM is written by world.txt line 1 and by world.txt line 3");
+    ExpectPreviousWorld();
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* world;
+    std::map<std::string, std::string> files;
+    const char* error; // the error's start
+};
+
+class World1BuildErrors : public World1BuildTest, public testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(World1BuildErrors, NameTheFileAndLine) {
+    const ErrorCase& c = GetParam();
+    const std::string error = BuildError(c.world, c.files);
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
+    ExpectPreviousWorld();
+}
+
+constexpr const char* kScene = "lieu COUR 1\nvue tv0002.hnm 2 0 0 0\nend\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    World1, World1BuildErrors,
+    testing::Values(
+        ErrorCase{"video kind",
+                  "\n# a title\nvideo 1 a.hnm titel 2\n",
+                  {},
+                  "world.txt line 3: video kind titel is not title, scene or travel"},
+        ErrorCase{"note",
+                  "sound 1 apc a.apc 22050 1 1 440/50 440-50\n",
+                  {},
+                  "world.txt line 1: note \"440-50\" is not HZ/MS"},
+        ErrorCase{"number", "bank a.spr many 16\n", {}, "world.txt line 1: \"many\" is not a number"},
+        ErrorCase{"unknown item",
+                  "scene A.wam a.wam.txt\nsky blue\n",
+                  {{"a.wam.txt", kScene}},
+                  "world.txt line 2: unknown item sky"},
+        ErrorCase{"missing file", "install scenar absent.con\n", {}, "world.txt line 1: cannot read "},
+        ErrorCase{"system file", "font Arial.ttf /absent/font.ttf\n", {}, "world.txt line 1: "},
+        ErrorCase{"scene description",
+                  "scene A.wam a.wam.txt\n",
+                  {{"a.wam.txt", "lieu COUR 1\nvue\nend\n"}},
+                  "world.txt line 1: a.wam.txt, line 2: "},
+        ErrorCase{"face line",
+                  "scene A.wam a.wam.txt\nview tv0002.hnm 1 a.wam.txt\nface ft 1 2 3 A\nface zz 1 2 3 B\n",
+                  {{"a.wam.txt", kScene}},
+                  "world.txt line 4: face zz is not one of ft bk up dn lf rt"}),
+    [](const testing::TestParamInfo<ErrorCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 } // namespace

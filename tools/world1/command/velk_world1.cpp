@@ -1,5 +1,6 @@
 // velk_world1 DATA OUT: builds the first game's sample world from the descriptions in DATA (world.txt
-// and the files it names) into OUT/install and OUT/disc1..disc4.
+// and the files it names) into OUT/install and OUT/disc1..disc4, written beside OUT first (OUT.building)
+// and put in their place once the build succeeds.
 #include "engine/framework/program.h"
 #include "tools/world1/world1.h"
 

@@ -1,0 +1,196 @@
+#!/bin/bash
+# The second game's main menu and options page under Xvfb, in a window, driven by absolute pointer moves
+# only: a click on the lower quarter of each entry's word acts on that entry, and a click in the middle
+# of the gap between two entries acts on neither. Every wait is for something seen on the screen.
+#   nelom_menu_click_check.sh NELOM WORLD2 WORLD2_DIR CONVERT [FOLDER TO KEEP THE SCREENSHOTS IN]
+# (WORLD2_DIR: the world world2.build writes)
+set -u
+program="$1"
+world2="$2"
+world2_dir="$3"
+convert="$4"
+keep="${5:-}"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb.sh"
+source "$here/screen_check.sh"
+begin_check
+
+export XDG_CONFIG_HOME="$work/config"
+start_xvfb "$work" 1024x768
+unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
+export VELKGEN_WINDOW=window
+
+# The main page's choices and the options, "x y" as the menus' tables give them: each word is drawn
+# with its baseline at y + 12 and its body from about y - 5; the entry answers from y - 9 to y + 9.
+main_entries=("230 245" "219 272" "209 299" "201 326" "197 353" "193 380" "194 407")
+option_entries=("236 220" "223 247" "213 274" "206 301" "202 328")
+
+shot="$work/shot.png"
+window=""
+
+# to_screen X Y: the screen point of the picture's pixel (X, Y).
+to_screen() {
+    local wx wy ww wh px py pw ph
+    read -r wx wy ww wh < <(window_geometry "$window")
+    read -r px py pw ph < <(fit_picture "$ww" "$wh")
+    echo $((wx + px + ($1 * pw + pw / 2) / 640)) $((wy + py + ($2 * ph + ph / 2) / 480))
+}
+
+point() {
+    local sx sy
+    read -r sx sy < <(to_screen "$1" "$2")
+    xdotool mousemove "$sx" "$sy"
+}
+
+click() {
+    point "$1" "$2"
+    xdotool click 1
+}
+
+# take: the window's picture, 640 x 480, in $shot.
+take() {
+    local wx wy ww wh px py pw ph
+    read -r wx wy ww wh < <(window_geometry "$window")
+    read -r px py pw ph < <(fit_picture "$ww" "$wh")
+    import -window root -crop "${pw}x${ph}+$((wx + px))+$((wy + py))" +repage "$work/raw.png" 2>/dev/null &&
+        "$convert" "$work/raw.png" -resize '640x480!' "$shot"
+}
+
+# colour X Y: "r g b" of the last picture's pixel.
+colour() {
+    "$convert" "$shot" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:
+}
+
+# Pages and highlights by a pixel's colour: the main page's light panel, the options' grey panel, the
+# encyclopaedia's dark strip under its tab title, the credits' parchment, a hovered choice's dark plate.
+is_main() {
+    read -r r g b < <(colour 460 300)
+    [ "$r" -gt 200 ] && [ "$r" -lt 228 ] && [ "$g" -gt 185 ] && [ "$g" -lt 206 ] && [ "$b" -gt 135 ] && [ "$b" -lt 165 ]
+}
+is_options() { read -r r g b < <(colour 580 200); [ "$r" -gt 105 ] && [ "$r" -lt 140 ] && [ "$g" -gt 100 ] && [ "$g" -lt 135 ]; }
+is_encyclopaedia() { read -r r g b < <(colour 320 100); [ "$r" -gt 50 ] && [ "$r" -lt 100 ] && [ "$b" -lt 50 ]; }
+is_credits() { read -r r g b < <(colour 10 240); [ "$r" -gt 225 ] && [ "$g" -gt 200 ] && [ "$b" -gt 155 ] && [ "$b" -lt 190 ]; }
+not_main() { ! is_main; }
+plate_at() { read -r r g b < <(colour "$1" "$2"); [ "$r" -lt 110 ] && [ "$g" -lt 80 ]; }
+no_plate_at() { ! plate_at "$1" "$2"; }
+
+# wait_until WHAT CONDITION...: screenshots until the condition holds; fails after two minutes.
+wait_until() {
+    local what="$1"
+    shift
+    local deadline=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        take && "$@" && return 0
+        kill -0 "$game_pid" 2>/dev/null || { echo "the game ended while waiting for $what"; return 1; }
+        sleep 0.2
+    done
+    [ -n "$keep" ] && cp "$shot" "$keep/timeout.png"
+    echo "never saw $what"
+    return 1
+}
+
+# start: the game in its window, its main menu shown.
+start() {
+    stop_game "${game_pid:-}"
+    rm -rf "$work/play" "$work/config"
+    "$world2" install "$world2_dir" "$work/play" "$program" >/dev/null || return 1
+    (cd "$work/play" && exec ./nelom -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt") &
+    game_pid=$!
+    window=$(wait_for_window "^Nelom$" "$game_pid")
+    [ -n "$window" ] || { echo "no window"; cat "$work/err.txt"; return 1; }
+    wait_until "the main menu" is_main
+}
+
+# main_gap_is_dead I: a click between choices I and I + 1 (1-based) starts nothing: hovering choice 4
+# afterwards still lights its plate on the main page.
+main_gap_is_dead() {
+    local x0 y0 x1 y1
+    read -r x0 y0 <<<"${main_entries[$(($1 - 1))]}"
+    read -r x1 y1 <<<"${main_entries[$1]}"
+    click $((x1 + 45)) $(((y0 + 12 + y1 - 5) / 2)) || return 1
+    point 230 326
+    wait_until "choice 4 lit after the click between choices $1 and $(($1 + 1))" plate_at 193 318 || return 1
+    point 630 10
+    wait_until "choice 4 unlit" no_plate_at 193 318 || return 1
+    is_main || { echo "the click between choices $1 and $(($1 + 1)) left the main page"; return 1; }
+}
+
+# choice_acts I CONDITION: a click on the lower quarter of choice I's word brings what CONDITION sees.
+choice_acts() {
+    local x y
+    read -r x y <<<"${main_entries[$(($1 - 1))]}"
+    click $((x + 45)) $((y + 9)) || return 1
+    wait_until "choice $1's page" "$2"
+}
+
+failed=0
+check() { "$@" || failed=1; }
+
+start || exit 1
+[ -n "$keep" ] && cp "$shot" "$keep/nelom-menu-main.png"
+# Choices 1 (nothing to resume) and 3 (no automatic save yet) are disabled: clicks on them start nothing.
+for gap in 1 2 3 4 5 6; do
+    check main_gap_is_dead "$gap"
+done
+check choice_acts 6 is_options
+[ -n "$keep" ] && cp "$shot" "$keep/nelom-menu-options.png"
+
+# Options: a click on each label's lower quarter changes what its row (or the volume's knob) shows; a
+# click between two rows changes nothing. An option is lit by a frame whose corner is dark yellow on the
+# grey panel.
+row_crop() { # the option's row, or for the volume its bar and knob
+    local x y
+    read -r x y <<<"${option_entries[$(($1 - 1))]}"
+    if [ "$1" = 5 ]; then echo "170x22+210+345"; else echo "$((585 - x))x22+$x+$((y - 8))"; fi
+}
+row_sum() { "$convert" "$shot" -crop "$(row_crop "$1")" +repage -format "%#" info:; }
+frame_corner() {
+    local x y
+    read -r x y <<<"${option_entries[$(($1 - 1))]}"
+    echo $((x - 8)) $((y - 8))
+}
+lit() { read -r r g b < <(colour $(frame_corner "$1")); [ "$b" -lt 80 ]; }
+unlit() { ! lit "$1"; }
+changed_and_unlit() { unlit "$1" && [ "$(row_sum "$1")" != "$2" ]; }
+away_from() {
+    point 630 10
+    wait_until "option $1 unlit" unlit "$1"
+}
+for i in 1 2 3 4 5; do
+    check away_from "$i" || break
+    before=$(row_sum "$i")
+    read -r x y <<<"${option_entries[$((i - 1))]}"
+    click $((x + 45)) $((y + 9))
+    point 630 10
+    check wait_until "option $i changed" changed_and_unlit "$i" "$before"
+done
+for i in 1 2 3 4; do
+    check away_from 1 || break
+    sums=""
+    for j in 1 2 3 4 5; do sums="$sums $(row_sum "$j")"; done
+    read -r x0 y0 <<<"${option_entries[$((i - 1))]}"
+    read -r x1 y1 <<<"${option_entries[$i]}"
+    click $((x1 + 45)) $(((y0 + 12 + y1 - 5) / 2))
+    # Seen done once the first option lights under the pointer and goes out again.
+    point 281 229
+    check wait_until "option 1 lit" lit 1
+    check away_from 1
+    after=""
+    for j in 1 2 3 4 5; do after="$after $(row_sum "$j")"; done
+    [ "$sums" = "$after" ] || { echo "the click between options $i and $((i + 1)) changed a row"; failed=1; }
+done
+[ -n "$keep" ] && cp "$shot" "$keep/nelom-menu-options-after.png"
+click 600 414
+check wait_until "the main page again" is_main
+
+check choice_acts 5 is_encyclopaedia
+[ -n "$keep" ] && cp "$shot" "$keep/nelom-menu-encyclopaedia.png"
+click 33 450
+check wait_until "the main page after the encyclopaedia" is_main
+check choice_acts 7 is_credits
+click 590 425
+check wait_until "the main page after the credits" is_main
+check choice_acts 4 not_main
+start || exit 1
+check choice_acts 2 not_main
+exit $failed
