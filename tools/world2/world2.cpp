@@ -202,8 +202,8 @@ std::string ToGameText(const std::string& utf8) {
     };
     for (std::size_t i = 0; i < utf8.size();) {
         const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c;
-        std::size_t length;
+        char32_t c = 0;
+        std::size_t length = 1;
         if (b < 0x80) {
             c = b;
             length = 1;
