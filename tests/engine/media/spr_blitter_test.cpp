@@ -280,6 +280,7 @@ TEST_F(SprBlitterTest, ColourConversionOfSharedSprites) {
     auto bank = OneSpriteBank(Filled(2, 2, 255, 255, 255, 255));
     std::vector<std::uint8_t> bytes(SprBank_Bytes(Bank(bank)),
                                     SprBank_Bytes(Bank(bank)) + SprBank_Size(Bank(bank)));
+    ASSERT_GE(bytes.size(), 12u);
     // Two offsets to the one sprite.
     SprWriteInt32(bytes.data() + 4, 2);
     SprWriteInt32(bytes.data() + 8, 8);

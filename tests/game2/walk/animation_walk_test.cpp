@@ -60,12 +60,17 @@ protected:
             }
         return out;
     }
+    // The guard's mouth as drawn, a key among his mouth's pictures.
+    std::string Mouth() {
+        const std::vector<std::uint8_t> pixels = Pixels(world::kGuardMouth);
+        return std::string(pixels.begin(), pixels.end());
+    }
     // The different pictures of the guard's mouth over ticks frames.
-    std::set<std::vector<std::uint8_t>> MouthOver(int ticks) {
-        std::set<std::vector<std::uint8_t>> shapes;
+    std::set<std::string> MouthOver(int ticks) {
+        std::set<std::string> shapes;
         for (int tick = 0; tick < ticks; ++tick) {
             Frame();
-            shapes.insert(Pixels(world::kGuardMouth));
+            shapes.insert(Mouth());
         }
         return shapes;
     }
@@ -249,11 +254,11 @@ TEST_F(AnimationWalkTest, TheGuardSpokenToMovesHisMouthWhileHeSpeaks) {
     ASSERT_GE(view.talkingSlot, 0);
     EXPECT_EQ(view.GetViewSpw(view.talkingSlot)->entry->number, world::kGuardTalking);
     EXPECT_EQ(view.GetViewSpw(view.talkingSlot)->entry->state, 'T');
-    std::set<std::vector<std::uint8_t>> speaking;
+    std::set<std::string> speaking;
     int ticks = 0;
     bool shot = false;
     while (view.active && view.speaking && ticks++ < 400) {
-        speaking.insert(Pixels(world::kGuardMouth));
+        speaking.insert(Mouth());
         // His mouth wide open, and the line's subtitle under him.
         if (!shot && view.GetSpw(view.talkingSlot)->GetDrawFrame() == 2) {
             CheckFrame("walk_court_guard_talking.png");
