@@ -10,8 +10,8 @@ namespace platform {
 
 namespace {
 
-// The base folder a variable of the XDG base directory specification names, else HOME's subfolder. A
-// relative value is invalid there and is ignored, so that the folder does not depend on where the
+// The base folder an XDG variable names, else HOME's subfolder. Only an absolute folder counts: a
+// relative value is ignored, so that the folder does not depend on where the
 // program was started.
 std::string BaseFolder(const char* variable, const char* underHome) {
     if (const auto xdg = GetEnvironment(variable); xdg && xdg->starts_with('/'))

@@ -14,7 +14,7 @@ namespace {
 using testing_files::ScopedEnvironment;
 using testing_files::TempFolder;
 
-// A relative XDG value is ignored, as the XDG base directory specification asks: the folder then does
+// A relative XDG value is ignored, as desktops do: the folder then does
 // not depend on where the program was started.
 TEST(CacheFolder, FollowsAnAbsoluteXdgHomeElseHome) {
     using Value = std::optional<std::string>;

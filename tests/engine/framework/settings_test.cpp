@@ -93,7 +93,7 @@ const SettingCase kCases[] = {
     {"VELKGEN_WINDOW", "full", "\"window\" or \"fullscreen\""},
     {"VELKGEN_DATE", "2026-12-13 10:00:00", nullptr},
     {"VELKGEN_DATE", "yesterday", "a date and time \"YYYY-MM-DD HH:MM:SS\" from 1970 on"},
-    // A relative folder is no base folder (the XDG base directory specification): home's is taken.
+    // A relative folder is no base folder, as desktops have it: home's is taken.
     {"XDG_CONFIG_HOME", "config", nullptr},
     {"XDG_CONFIG_HOME", "./relative/config", nullptr},
 };
