@@ -26,6 +26,11 @@ struct DisplaySurfaceState {
     std::uint32_t BytesPerPixel() const { return storageBits / 8; }
 
     std::uint32_t storageBits = 0; // bits of one pixel in memory
+
+    // Kept from one blit to the next, a frame's worth each, so that a window's every frame allocates
+    // nothing: the source of a blit within this surface, and what a primary's window is shown.
+    std::vector<std::uint8_t> blitCopy;
+    std::vector<std::uint8_t> shown;
 };
 
 struct DisplayDeviceState {
@@ -155,29 +160,38 @@ std::uint8_t* PixelAt(DisplaySurfaceState& surface, std::int32_t x, std::int32_t
            static_cast<std::size_t>(x) * surface.BytesPerPixel();
 }
 
-// Source pixels of a rectangle copied out, so that a blit within one surface reads what was there before.
+// The source pixels a blit reads: rows of `width` pixels, `pitch` bytes apart.
 struct PixelBlock {
-    std::vector<std::uint8_t> bytes;
+    const std::uint8_t* pixels = nullptr;
+    std::size_t pitch = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint32_t pixelBytes = 0;
     const std::uint8_t* At(std::int32_t x, std::int32_t y) const {
-        return bytes.data() +
-               (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
-                   pixelBytes;
+        return pixels + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x) * pixelBytes;
     }
 };
 
-PixelBlock CopyOut(DisplaySurfaceState& surface, const DisplayRect& rect) {
+// The rectangle of the surface as a blit reads it: in place, or, when the blit writes the same surface,
+// copied out first into `copy` so that it reads what was there before.
+PixelBlock SourceBlock(DisplaySurfaceState& surface, const DisplayRect& rect, bool copyOut,
+                       std::vector<std::uint8_t>& copy) {
     PixelBlock block;
     block.width = rect.right - rect.left;
     block.height = rect.bottom - rect.top;
     block.pixelBytes = surface.BytesPerPixel();
+    if (!copyOut) {
+        block.pixels = PixelAt(surface, rect.left, rect.top);
+        block.pitch = static_cast<std::size_t>(surface.desc.pitch);
+        return block;
+    }
     const std::size_t rowBytes = static_cast<std::size_t>(block.width) * block.pixelBytes;
-    block.bytes.resize(rowBytes * static_cast<std::size_t>(block.height));
+    copy.resize(rowBytes * static_cast<std::size_t>(block.height));
     for (std::int32_t y = 0; y < block.height; ++y)
-        std::memcpy(block.bytes.data() + static_cast<std::size_t>(y) * rowBytes,
+        std::memcpy(copy.data() + static_cast<std::size_t>(y) * rowBytes,
                     PixelAt(surface, rect.left, rect.top + y), rowBytes);
+    block.pixels = copy.data();
+    block.pitch = rowBytes;
     return block;
 }
 
@@ -674,7 +688,7 @@ DisplayResult DisplaySurface::Blt(const DisplayRect* destination, DisplaySurface
     DisplayRect fromRect;
     if (!ResolveRect(*from, sourceRect, &fromRect))
         return kDdErrInvalidRect;
-    const PixelBlock block = CopyOut(*from, fromRect);
+    const PixelBlock block = SourceBlock(*from, fromRect, from == &to, to.blitCopy);
     if (clip.left < clip.right)
         Stretch(block, target, clip, [&](std::int32_t y) { return PixelAt(to, 0, y); });
 
@@ -687,8 +701,8 @@ DisplayResult DisplaySurface::Blt(const DisplayRect* destination, DisplaySurface
             // that rectangle lies off the desktop.
             const std::int32_t w = target.right - target.left;
             const std::int32_t h = target.bottom - target.top;
-            std::vector<std::uint8_t> shown(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
-                                            block.pixelBytes);
+            std::vector<std::uint8_t>& shown = to.shown;
+            shown.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * block.pixelBytes);
             const std::size_t rowBytes = static_cast<std::size_t>(w) * block.pixelBytes;
             Stretch(block, {0, 0, w, h}, {0, 0, w, h},
                     [&](std::int32_t y) { return shown.data() + static_cast<std::size_t>(y) * rowBytes; });

@@ -36,6 +36,11 @@ start_xvfb() {
     done
     [ -s "$folder/display" ] || { echo "Xvfb did not start"; cat "$folder/xvfb.log"; exit 1; }
     export DISPLAY=":$(cat "$folder/display")"
+    # The server has no graphics card: SDL's renderer draws through Mesa's software rasteriser, which by
+    # default shares out each frame among a thread per processor. For a 640 x 480 picture the threads'
+    # hand-offs cost more than the drawing (two thirds of a game's processor time at its menu, and several
+    # checks run at once): one thread draws.
+    export LP_NUM_THREADS=0
     xvfb_reports="$folder/sanitizer"
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:log_path=$xvfb_reports"
     export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$xvfb_here/lsan_suppressions.txt:print_suppressions=0"

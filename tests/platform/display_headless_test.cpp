@@ -254,6 +254,16 @@ TEST_F(HeadlessDisplayTest, AWindowShowsTheSourceInItsClientRectangle) {
     EXPECT_EQ(Read16(*primary, 1023, 103), 0x4321);
     EXPECT_EQ(Read16(*primary, 1020, 103), 0); // (0, 1) of the source
     EXPECT_EQ(HeadlessDisplay::PresentCount(), 1);
+
+    // The next frame into a smaller client area shows that area alone.
+    const DisplayRect smaller{10, 10, 12, 11};
+    ASSERT_EQ(primary->Blt(&smaller, back.get(), nullptr, kDdBltAsync, nullptr), kDdOk);
+    const auto next = HeadlessDisplay::LastFrame();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->width, 2u);
+    EXPECT_EQ(next->height, 1u);
+    EXPECT_EQ(next->Pixel(0, 0), 0x1234u);
+    EXPECT_EQ(next->Pixel(1, 0), 0u);
 }
 
 TEST_F(HeadlessDisplayTest, BlitsFillCopyAndStretchRectangles) {
@@ -278,6 +288,16 @@ TEST_F(HeadlessDisplayTest, BlitsFillCopyAndStretchRectangles) {
     EXPECT_EQ(Read16(*small, 0, 0), 1);
     EXPECT_EQ(Read16(*small, 1, 0), 2);
     EXPECT_EQ(Read16(*small, 2, 1), 0xabcd);
+
+    // A rectangle inside another surface is read row by row from where it lies.
+    Write16(*surface, 5, 2, 7);
+    Write16(*surface, 6, 3, 8);
+    const auto piece = Plain(2, 2);
+    const DisplayRect corner{5, 2, 7, 4};
+    ASSERT_EQ(piece->Blt(nullptr, surface.get(), &corner, 0, nullptr), kDdOk);
+    EXPECT_EQ(Read16(*piece, 0, 0), 7);
+    EXPECT_EQ(Read16(*piece, 1, 0), 0xabcd);
+    EXPECT_EQ(Read16(*piece, 1, 1), 8);
 
     const DisplayRect outside{6, 0, 9, 1};
     const DisplayRect empty{2, 0, 2, 1};
