@@ -5,6 +5,11 @@ CMAKE_FLAGS ?=
 # The nested builds (cmake --build runs make again) do not name every directory they enter.
 MAKEFLAGS += --no-print-directory
 
+# New build folders use Ninja: make's own bookkeeping over the two hundred and more targets costs minutes of
+# processor time in a build (its links alone took 387 s against Ninja's 214) and a minute and a half when
+# nothing has changed. A folder configured before keeps the generator it has, as CMake requires.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
+
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
 RELEASE_DIR := build/release
@@ -18,7 +23,7 @@ setup:
 	@scripts/setup
 
 release-config: setup
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(RELEASE_DIR) $(call generator,$(RELEASE_DIR)) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 # Everything, tests and benchmarks included, optimised.
 release: release-config
@@ -34,10 +39,10 @@ run-nelom: release-config
 	scripts/run-nelom $(RELEASE_DIR)
 
 test: setup
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure --timeout 600 -j $(JOBS)
-	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_TSAN=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(TSAN_DIR) $(call generator,$(TSAN_DIR)) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_TSAN=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && ctest --output-on-failure --timeout 600 -j $(JOBS) -L threads
 
@@ -46,7 +51,7 @@ bench: release-config
 	scripts/bench $(RELEASE_DIR)
 
 fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKGEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(call generator,$(FUZZ_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKGEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	scripts/fuzz $(FUZZ_DIR)
 
