@@ -13,6 +13,11 @@ enum class Backend { Sdl, Headless };
 // starts the virtual clock.
 Backend SelectedBackend();
 
+// Whether this run uses the headless back end.
+inline bool RunsHeadless() {
+    return SelectedBackend() == Backend::Headless;
+}
+
 // Reads an environment variable; nothing when it is not set. The VELKGEN_* settings are read through
 // ReadSetting (platform/settings.h), which checks them.
 std::optional<std::string> GetEnvironment(const char* name);

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include "platform/threads.h"
+#include "platform/wait_length.h"
 
 #include <cerrno>
 #include <cmath>
@@ -15,16 +16,6 @@ namespace platform {
 namespace {
 constexpr std::uint64_t kPerformanceFrequency = 10'000'000; // 100 ns ticks
 constexpr std::int64_t kVirtualIdleStepNs = 1'000'000;
-constexpr double kLongestWaitSeconds = 1e9; // keeps nanosecond counts far inside 64 bits
-
-std::int64_t ToNanoseconds(double seconds) {
-    if (!(seconds > 0))
-        return 0;
-    if (seconds > kLongestWaitSeconds)
-        seconds = kLongestWaitSeconds;
-    return static_cast<std::int64_t>(std::ceil(seconds * 1e9));
-}
-
 timespec MonotonicNow() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 // Shared by every installed file and font, so that it outlives them whatever the order of their release.
-std::shared_ptr<FT_LibraryRec_> Library() {
+std::shared_ptr<FT_LibraryRec_> FreeTypeLibrary() {
     static std::weak_ptr<FT_LibraryRec_> shared;
     std::shared_ptr<FT_LibraryRec_> library = shared.lock();
     if (library)
@@ -31,29 +31,6 @@ std::shared_ptr<FT_LibraryRec_> Library() {
 }
 
 using FileBytes = std::shared_ptr<const std::vector<FT_Byte>>;
-
-// A face opened on a file's bytes; keeps the bytes and the library alive.
-struct OpenFace {
-    std::shared_ptr<FT_LibraryRec_> library;
-    FileBytes bytes;
-    FT_Face face = nullptr;
-
-    OpenFace() = default;
-    OpenFace(const OpenFace&) = delete;
-    OpenFace& operator=(const OpenFace&) = delete;
-    ~OpenFace() {
-        if (face != nullptr)
-            FT_Done_Face(face);
-    }
-
-    bool Open(const FileBytes& data, FT_Long index) {
-        library = Library();
-        bytes = data;
-        return library != nullptr &&
-               FT_New_Memory_Face(library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), index,
-                                  &face) == 0;
-    }
-};
 
 struct InstalledFace {
     FT_Long index = 0;
@@ -80,7 +57,7 @@ InstalledFile* FindInstalled(const std::string& path) {
     return nullptr;
 }
 
-FileBytes ReadWholeFile(std::string_view dataName) {
+FileBytes ReadFontFile(std::string_view dataName) {
     File file = File::Open(dataName, FileMode::Read);
     if (!file.IsOpen())
         return nullptr;
@@ -107,6 +84,30 @@ bool SameName(std::string_view a, std::string_view b) {
 using Glyph = GlyphBitmap;
 
 } // namespace
+
+// A face opened on a file's bytes; keeps the bytes and the library alive. It is not in the anonymous
+// namespace: the font's data, a member of a class declared in the header, holds one.
+struct OpenFace {
+    std::shared_ptr<FT_LibraryRec_> library;
+    FileBytes bytes;
+    FT_Face face = nullptr;
+
+    OpenFace() = default;
+    OpenFace(const OpenFace&) = delete;
+    OpenFace& operator=(const OpenFace&) = delete;
+    ~OpenFace() {
+        if (face != nullptr)
+            FT_Done_Face(face);
+    }
+
+    bool Open(const FileBytes& data, FT_Long index) {
+        library = FreeTypeLibrary();
+        bytes = data;
+        return library != nullptr &&
+               FT_New_Memory_Face(library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), index,
+                                  &face) == 0;
+    }
+};
 
 struct Font::Impl {
     OpenFace face;
@@ -171,7 +172,7 @@ int AddFontResource(std::string_view dataName) {
     }
     InstalledFile file;
     file.path = *path;
-    file.bytes = ReadWholeFile(*path);
+    file.bytes = ReadFontFile(*path);
     if (!file.bytes)
         return 0;
     for (FT_Long index = 0;; ++index) {

@@ -40,14 +40,14 @@ struct InputState {
     int cursorCounter = 0;
 };
 
-InputState& State() {
+InputState& Input() {
     // Kept to the very end: devices and windows held by static objects go after it.
     static InputState* state = new InputState;
     return *state;
 }
 
 DeviceState& DeviceOf(std::uint32_t devType) {
-    return devType == kDiDevTypeKeyboard ? State().keyboard : State().mouse;
+    return devType == kDiDevTypeKeyboard ? Input().keyboard : Input().mouse;
 }
 
 void Pump() {
@@ -74,8 +74,8 @@ InputResult InputDevice::Create(const InputDeviceInstance& instance, std::unique
         return kDiErrInvalidParam;
     DeviceOf(type) = DeviceState{true};
     if (type == kDiDevTypeKeyboard) {
-        State().buffer.clear();
-        State().overflow = false;
+        Input().buffer.clear();
+        Input().overflow = false;
     }
     device->reset(new InputDevice(type));
     return kDiOk;
@@ -94,12 +94,12 @@ InputResult InputDevice::SetCooperativeLevel(WindowHandle, std::uint32_t flags) 
 InputResult InputDevice::SetBufferSize(std::uint32_t events) {
     if (devType_ != kDiDevTypeKeyboard)
         return kDiErrInvalidParam;
-    State().bufferSize = events;
+    Input().bufferSize = events;
     return kDiOk;
 }
 
 InputResult InputDevice::Acquire() {
-    InputState& state = State();
+    InputState& state = Input();
     DeviceState& device = DeviceOf(devType_);
     Pump();
     if (state.acquireFailures > 0) {
@@ -134,7 +134,7 @@ InputResult InputDevice::Unacquire() {
 }
 
 InputResult InputDevice::GetDeviceData(KeyboardEvent* events, std::uint32_t* count) {
-    InputState& state = State();
+    InputState& state = Input();
     const DeviceState& device = DeviceOf(devType_);
     if (devType_ != kDiDevTypeKeyboard) {
         *count = 0;
@@ -165,12 +165,12 @@ InputResult InputDevice::GetKeyboardState(std::array<std::uint8_t, 256>* keys) {
     if (!device.acquired)
         return device.lost ? kDiErrInputLost : kDiErrNotAcquired;
     for (std::size_t i = 0; i < keys->size(); ++i)
-        (*keys)[i] = State().keysDown[i] ? 0x80 : 0;
+        (*keys)[i] = Input().keysDown[i] ? 0x80 : 0;
     return kDiOk;
 }
 
 InputResult InputDevice::GetMouseState(MouseState* mouse) {
-    InputState& state = State();
+    InputState& state = Input();
     const DeviceState& device = DeviceOf(devType_);
     if (devType_ != kDiDevTypeMouse)
         return kDiErrInvalidParam;
@@ -188,11 +188,11 @@ InputResult InputDevice::GetMouseState(MouseState* mouse) {
 }
 
 bool HasFocus() {
-    return State().focused;
+    return Input().focused;
 }
 
 void FeedFocus(bool focused) {
-    InputState& state = State();
+    InputState& state = Input();
     if (state.focused == focused)
         return;
     state.focused = focused;
@@ -214,7 +214,7 @@ void FeedFocus(bool focused) {
 }
 
 void FeedKey(std::uint32_t dik, bool down) {
-    InputState& state = State();
+    InputState& state = Input();
     if (dik > 0xFF)
         return;
     state.keysDown[dik] = down;
@@ -228,7 +228,7 @@ void FeedKey(std::uint32_t dik, bool down) {
 }
 
 void FeedMouseMotion(int dx, int dy) {
-    InputState& state = State();
+    InputState& state = Input();
     state.positions = false;
     if (!state.mouse.acquired)
         return;
@@ -238,11 +238,11 @@ void FeedMouseMotion(int dx, int dy) {
 
 void FeedPointerMotion(int dx, int dy) {
     FeedMouseMotion(dx, dy);
-    State().positions = true;
+    Input().positions = true;
 }
 
 void FeedWheel(int notches) {
-    InputState& state = State();
+    InputState& state = Input();
     if (state.mouse.acquired)
         state.dz += notches * kWheelDelta;
 }
@@ -250,7 +250,7 @@ void FeedWheel(int notches) {
 void FeedMouseButton(int button, bool down) {
     if (button < 0 || button >= kMouseButtonCount)
         return;
-    InputState& state = State();
+    InputState& state = Input();
     state.buttons[button] = down;
     if (down && state.mouse.acquired)
         state.pressedSinceRead[button] = true;
@@ -265,7 +265,7 @@ bool GetPointerPosition(WindowHandle window, PointerPoint* point) {
 }
 
 bool PointerReportsPositions() {
-    return State().positions || !CurrentWindowBackend().RelativeMouseOn();
+    return Input().positions || !CurrentWindowBackend().RelativeMouseOn();
 }
 
 bool PointerOverWindow(WindowHandle window) {
@@ -283,7 +283,7 @@ bool SetPointerPosition(WindowHandle window, PointerPoint point) {
 }
 
 int ShowCursor(bool show) {
-    int& counter = State().cursorCounter;
+    int& counter = Input().cursorCounter;
     const bool wasShown = counter >= 0;
     counter += show ? 1 : -1;
     if ((counter >= 0) != wasShown)
@@ -292,13 +292,13 @@ int ShowCursor(bool show) {
 }
 
 void FailNextAcquire(InputResult result, int times) {
-    State().acquireFailure = result;
-    State().acquireFailures = times;
+    Input().acquireFailure = result;
+    Input().acquireFailures = times;
 }
 
 void ResetWindowAndInput() {
     ResetWindowQueue();
-    InputState& state = State();
+    InputState& state = Input();
     const DeviceState keyboard = state.keyboard;
     const DeviceState mouse = state.mouse;
     state = InputState{};

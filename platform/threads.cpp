@@ -1,6 +1,7 @@
 #include "platform/threads.h"
 
 #include "platform/clock.h"
+#include "platform/wait_length.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,14 +16,6 @@
 namespace platform {
 
 namespace {
-
-constexpr double kLongestWaitSeconds = 1e9; // keeps nanosecond counts far inside 64 bits
-
-std::int64_t ToNanoseconds(double seconds) {
-    if (!(seconds > 0))
-        return 0;
-    return static_cast<std::int64_t>(std::ceil(std::min(seconds, kLongestWaitSeconds) * 1e9));
-}
 
 // One blocked wait. A waiter is runnable once something it waits for may have happened; the others count
 // as blocked.

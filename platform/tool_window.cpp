@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-struct State {
+struct ToolWindowState {
     bool exists = false;
     bool focused = false;
     DisplayRect rect;
@@ -17,13 +17,9 @@ struct State {
     std::deque<ToolWindowEvent> events;
 };
 
-State& Window() {
-    static State state;
+ToolWindowState& Window() {
+    static ToolWindowState state;
     return state;
-}
-
-bool Headless() {
-    return SelectedBackend() == Backend::Headless;
 }
 
 // The headless screen is as wide as a common desktop.
@@ -33,8 +29,8 @@ constexpr int kHeadlessScreenWidth = 1280;
 
 bool CreateToolWindow(const std::string& title, int x, int y, int width, int height) {
     DestroyToolWindow();
-    State& w = Window();
-    if (!Headless() && !SdlCreateToolWindow(title, x, y, width, height))
+    ToolWindowState& w = Window();
+    if (!RunsHeadless() && !SdlCreateToolWindow(title, x, y, width, height))
         return false;
     w.exists = true;
     w.focused = false;
@@ -47,12 +43,12 @@ bool CreateToolWindow(const std::string& title, int x, int y, int width, int hei
 }
 
 void DestroyToolWindow() {
-    State& w = Window();
+    ToolWindowState& w = Window();
     if (!w.exists)
         return;
-    if (!Headless())
+    if (!RunsHeadless())
         SdlDestroyToolWindow();
-    w = State{};
+    w = ToolWindowState{};
 }
 
 bool ToolWindowExists() {
@@ -60,25 +56,25 @@ bool ToolWindowExists() {
 }
 
 void PresentToolWindow(const std::vector<std::uint32_t>& picture, int width, int height) {
-    State& w = Window();
+    ToolWindowState& w = Window();
     if (!w.exists)
         return;
     w.picture = picture;
     w.width = width;
     w.height = height;
-    if (!Headless())
+    if (!RunsHeadless())
         SdlPresentToolWindow(picture, width, height);
 }
 
 bool ToolWindowHasFocus() {
-    const State& w = Window();
+    const ToolWindowState& w = Window();
     if (!w.exists)
         return false;
-    return Headless() ? w.focused : SdlToolWindowHasFocus();
+    return RunsHeadless() ? w.focused : SdlToolWindowHasFocus();
 }
 
 bool NextToolWindowEvent(ToolWindowEvent& event) {
-    State& w = Window();
+    ToolWindowState& w = Window();
     if (!w.exists || w.events.empty())
         return false;
     event = w.events.front();
@@ -87,11 +83,11 @@ bool NextToolWindowEvent(ToolWindowEvent& event) {
 }
 
 DisplayRect ToolWindowRect() {
-    return Headless() || !Window().exists ? Window().rect : SdlToolWindowRect();
+    return RunsHeadless() || !Window().exists ? Window().rect : SdlToolWindowRect();
 }
 
 int ToolWindowScreenWidth() {
-    return Headless() ? kHeadlessScreenWidth : SdlScreenWidth();
+    return RunsHeadless() ? kHeadlessScreenWidth : SdlScreenWidth();
 }
 
 void QueueToolWindowEvent(const ToolWindowEvent& event) {

@@ -19,7 +19,7 @@ struct WindowState {
     std::deque<WindowMessage> queue;
 };
 
-WindowState& State() {
+WindowState& MainWindowState() {
     // Kept to the very end: devices and windows held by static objects go after it.
     static WindowState* state = new WindowState;
     return *state;
@@ -32,7 +32,7 @@ WindowHandle Handle() {
 }
 
 bool Valid(WindowHandle window) {
-    return window == Handle() && State().exists;
+    return window == Handle() && MainWindowState().exists;
 }
 
 } // namespace
@@ -47,7 +47,7 @@ bool StartsFullScreen(bool gameChoice) {
 }
 
 WindowHandle CreateMainWindow(const std::string& title, int width, int height, WindowProcedure procedure) {
-    WindowState& state = State();
+    WindowState& state = MainWindowState();
     if (state.exists || !CurrentWindowBackend().Create(title, width, height))
         return nullptr;
     state.exists = true;
@@ -60,7 +60,7 @@ void DestroyMainWindow(WindowHandle window) {
         return;
     SendMessage(window, kWmDestroy, 0, 0);
     CurrentWindowBackend().Destroy();
-    WindowState& state = State();
+    WindowState& state = MainWindowState();
     state.exists = false;
     state.procedure = nullptr;
     // Messages for the window go with it; a posted quit stays.
@@ -101,34 +101,34 @@ DisplayRect WindowRectOnScreen(WindowHandle window) {
 WindowProcedure SetWindowProcedure(WindowHandle window, WindowProcedure procedure) {
     if (!Valid(window))
         return nullptr;
-    const WindowProcedure previous = State().procedure;
-    State().procedure = procedure;
+    const WindowProcedure previous = MainWindowState().procedure;
+    MainWindowState().procedure = procedure;
     return previous;
 }
 
 std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                           std::intptr_t lParam) {
-    if (!Valid(window) || State().procedure == nullptr)
+    if (!Valid(window) || MainWindowState().procedure == nullptr)
         return 0;
-    return State().procedure(window, message, wParam, lParam);
+    return MainWindowState().procedure(window, message, wParam, lParam);
 }
 
 void PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     if (Valid(window))
-        State().queue.push_back({window, message, wParam, lParam});
+        MainWindowState().queue.push_back({window, message, wParam, lParam});
 }
 
 void PostQuitMessage(int exitCode) {
-    State().queue.push_back({nullptr, kWmQuit, static_cast<std::uintptr_t>(exitCode), 0});
+    MainWindowState().queue.push_back({nullptr, kWmQuit, static_cast<std::uintptr_t>(exitCode), 0});
 }
 
 bool PeekMessage() {
     CurrentWindowBackend().Pump();
-    return !State().queue.empty();
+    return !MainWindowState().queue.empty();
 }
 
 bool GetMessage(WindowMessage* message) {
-    WindowState& state = State();
+    WindowState& state = MainWindowState();
     if (state.queue.empty())
         CurrentWindowBackend().Pump();
     if (state.queue.empty()) {
@@ -199,7 +199,7 @@ void PostActivation(bool active) {
 }
 
 void ResetWindowQueue() {
-    WindowState& state = State();
+    WindowState& state = MainWindowState();
     if (state.exists)
         CurrentWindowBackend().Destroy();
     state = WindowState{};

@@ -7,10 +7,6 @@ namespace platform {
 
 namespace {
 
-bool Headless() {
-    return SelectedBackend() == Backend::Headless;
-}
-
 SystemCursor& CurrentCursor() {
     static SystemCursor cursor = SystemCursor::Window;
     return cursor;
@@ -20,23 +16,23 @@ SystemCursor& CurrentCursor() {
 
 void MinimiseWindow(WindowHandle window) {
     if (IsWindow(window))
-        Headless() ? headless_window_calls::Minimise() : sdl_window_calls::Minimise();
+        RunsHeadless() ? headless_window_calls::Minimise() : sdl_window_calls::Minimise();
 }
 
 void RestoreWindow(WindowHandle window) {
     if (IsWindow(window))
-        Headless() ? headless_window_calls::Restore() : sdl_window_calls::Restore();
+        RunsHeadless() ? headless_window_calls::Restore() : sdl_window_calls::Restore();
 }
 
 void RaiseWindow(WindowHandle window) {
     if (IsWindow(window))
-        Headless() ? headless_window_calls::Raise() : sdl_window_calls::Raise();
+        RunsHeadless() ? headless_window_calls::Raise() : sdl_window_calls::Raise();
 }
 
 SystemCursor SetSystemCursor(SystemCursor cursor) {
     const SystemCursor previous = CurrentCursor();
     CurrentCursor() = cursor;
-    Headless() ? headless_window_calls::SetCursor(cursor) : sdl_window_calls::SetCursor(cursor);
+    RunsHeadless() ? headless_window_calls::SetCursor(cursor) : sdl_window_calls::SetCursor(cursor);
     return previous;
 }
 

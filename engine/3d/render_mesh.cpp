@@ -1,6 +1,7 @@
 #include "engine/3d/render_mesh.h"
 
 #include "engine/3d/exception.h"
+#include "engine/3d/float_math.h"
 #include "engine/3d/quaternion.h"
 #include "engine/3d/render_split.h"
 
@@ -32,10 +33,6 @@ template <class Array> bool AllBelow(const Array& a, std::size_t limit) {
 
 void MarkTerminator(void* entry) {
     std::memcpy(entry, &kTerminatorWord, sizeof kTerminatorWord);
-}
-
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // The plane of the face a, b, c: its unit normal and its distance from the origin along it.

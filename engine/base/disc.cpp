@@ -17,7 +17,7 @@ int g_currentDisc = 0;
 bool g_discRequested = false;
 // The autorun value to write back at exit; nothing until a scan has read the registry.
 std::optional<std::uint32_t> g_savedAutoRun;
-TolCDHooks g_hooks;
+TolCDHooks g_cdHooks;
 
 bool Ask(bool (*hook)()) {
     return hook != nullptr && hook();
@@ -44,7 +44,7 @@ std::optional<std::uint32_t> ReadAutoRun(const platform::RegistryKey& key) {
 }
 
 void SaveAndDisableAutoRun() {
-    if (Ask(g_hooks.isWindows98orLater))
+    if (Ask(g_cdHooks.isWindows98orLater))
         return;
     auto key = OpenAutoRunKey();
     if (!key)
@@ -130,18 +130,18 @@ bool TolCD_RequireDisc(int disc, int resume) {
     g_discRequested = false;
     if (const CdDrive* drive = FindLastHolding(disc)) {
         g_currentDrive = drive;
-        if (Ask(g_hooks.isResumePending)) {
-            if (g_hooks.setResumePending != nullptr)
-                g_hooks.setResumePending(false);
-            if (g_hooks.resumeScript != nullptr)
-                g_hooks.resumeScript();
+        if (Ask(g_cdHooks.isResumePending)) {
+            if (g_cdHooks.setResumePending != nullptr)
+                g_cdHooks.setResumePending(false);
+            if (g_cdHooks.resumeScript != nullptr)
+                g_cdHooks.resumeScript();
         }
         return true;
     }
-    if (!Ask(g_hooks.isInterpreterInCommand) && resume == 1 && g_hooks.setResumePending != nullptr)
-        g_hooks.setResumePending(true);
-    if (g_hooks.startChangeDiscMenu != nullptr)
-        g_hooks.startChangeDiscMenu();
+    if (!Ask(g_cdHooks.isInterpreterInCommand) && resume == 1 && g_cdHooks.setResumePending != nullptr)
+        g_cdHooks.setResumePending(true);
+    if (g_cdHooks.startChangeDiscMenu != nullptr)
+        g_cdHooks.startChangeDiscMenu();
     g_discRequested = true;
     return true;
 }
@@ -176,7 +176,7 @@ bool TolCD_IsDiscRequested() {
 }
 
 void TolCD_RestoreAutoRun() {
-    if (Ask(g_hooks.isWindows98orLater) || !g_savedAutoRun)
+    if (Ask(g_cdHooks.isWindows98orLater) || !g_savedAutoRun)
         return;
     auto key = OpenAutoRunKey();
     if (!key)
@@ -190,5 +190,5 @@ const std::vector<CdDrive>& TolCD_GetDrives() {
 }
 
 TolCDHooks TolCD_SetHooks(const TolCDHooks& hooks) {
-    return std::exchange(g_hooks, hooks);
+    return std::exchange(g_cdHooks, hooks);
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-TolDisplayHooks g_hooks;
+TolDisplayHooks g_displayHooks;
 std::int32_t TolDisplay_Width = 640;
 std::int32_t TolDisplay_Height = 480;
 bool g_fullScreen = true;
@@ -43,13 +43,14 @@ constexpr std::size_t kReasonCapacity = 20480;
 void SetRenderSize(std::int32_t width, std::int32_t height) {
     g_renderWidth = width;
     g_renderHeight = height;
-    if (Velkgen::Camera* camera = g_hooks.viewCamera != nullptr ? g_hooks.viewCamera() : nullptr) {
+    if (Velkgen::Camera* camera =
+            g_displayHooks.viewCamera != nullptr ? g_displayHooks.viewCamera() : nullptr) {
         camera->SetCenter(Velkgen::Vec2(0.5f * static_cast<float>(width), 0.5f * static_cast<float>(height)));
         camera->SetViewport(Velkgen::ClipRect(0, 0, width - 1, height - 1));
         camera->SetProjection(Velkgen::Camera::kDefaultFieldOfView, width, height, width, height);
     }
-    if (g_hooks.setSpriteClip != nullptr)
-        g_hooks.setSpriteClip(0, 0, width, height);
+    if (g_displayHooks.setSpriteClip != nullptr)
+        g_displayHooks.setSpriteClip(0, 0, width, height);
 }
 
 bool IsScaledMode() {
@@ -68,7 +69,7 @@ bool IsSixteenBit(const Velkgen::CSurface& surface) {
 } // namespace
 
 TolDisplayHooks TolDisplay_SetHooks(const TolDisplayHooks& hooks) {
-    return std::exchange(g_hooks, hooks);
+    return std::exchange(g_displayHooks, hooks);
 }
 
 void TolDisplay_SetStartScreen(std::int32_t width, std::int32_t height, bool fullScreen) {
@@ -143,8 +144,8 @@ Velkgen::CDirectDrawSurface& TolDisplay_GetOffscreenSurface() {
 
 bool TolDisplay_CheckDriver(const std::string& driverName) {
     if (Velkgen::DXVersion() < 0x600) {
-        if (g_hooks.messageBox != nullptr)
-            g_hooks.messageBox("Requires Direct X 6.0...", "Error");
+        if (g_displayHooks.messageBox != nullptr)
+            g_displayHooks.messageBox("Requires Direct X 6.0...", "Error");
         Velkgen::CApplication().Terminate(kTolDisplayNoDirectXExitCode);
     }
     const Velkgen::CPixelFormat rgb565 = Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5);
@@ -283,20 +284,20 @@ void TolDisplay_SetNewScreenSize(std::int32_t width, std::int32_t height) {
             g_fullScreen ? Velkgen::kWindowFullscreen | Velkgen::kWindow3D : Velkgen::kWindow3D;
         window->Open(width, height, Velkgen::CPixelFormat().SetNamed(g_displayFormat), flags,
                      Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatD16), "Tolvaren 2");
-        if (g_hooks.setWindowHandle != nullptr)
-            g_hooks.setWindowHandle(window->window);
+        if (g_displayHooks.setWindowHandle != nullptr)
+            g_displayHooks.setWindowHandle(window->window);
     }
     if (!toLarge)
         g_offscreen.Release();
     TolDisplay_CreateOffscreenSurface();
 
-    if (g_hooks.getLoopType != nullptr && g_hooks.setLoopType != nullptr) {
-        const std::int32_t loopType = g_hooks.getLoopType();
-        g_hooks.setLoopType(loopType);
-        if (g_hooks.set3DScreenSize != nullptr)
-            g_hooks.set3DScreenSize(width, height, loopType == kTolLoopTypeMenus);
-    } else if (g_hooks.set3DScreenSize != nullptr) {
-        g_hooks.set3DScreenSize(width, height, false);
+    if (g_displayHooks.getLoopType != nullptr && g_displayHooks.setLoopType != nullptr) {
+        const std::int32_t loopType = g_displayHooks.getLoopType();
+        g_displayHooks.setLoopType(loopType);
+        if (g_displayHooks.set3DScreenSize != nullptr)
+            g_displayHooks.set3DScreenSize(width, height, loopType == kTolLoopTypeMenus);
+    } else if (g_displayHooks.set3DScreenSize != nullptr) {
+        g_displayHooks.set3DScreenSize(width, height, false);
     }
     Velkgen::CDirectDrawSurface& back = Velkgen::CDirectDrawWindow::BackSurface();
     if (back.Surface() == nullptr)

@@ -8,7 +8,7 @@ std::int32_t TolClock_CursorTickFlag = 0;
 
 namespace {
 
-TolClockHooks g_hooks;
+TolClockHooks g_clockHooks;
 Velkgen::TimedEvent g_clockEvent;
 float g_tickPeriod = 0;
 std::int32_t TolClock_TickCount = 0;
@@ -22,7 +22,7 @@ constexpr float kStall = 10.0f;
 } // namespace
 
 TolClockHooks TolClock_SetHooks(const TolClockHooks& hooks) {
-    return std::exchange(g_hooks, hooks);
+    return std::exchange(g_clockHooks, hooks);
 }
 
 bool TolClock_Start(float rate) {
@@ -35,19 +35,19 @@ bool TolClock_Start(float rate) {
 }
 
 void TolClock_Tick(Velkgen::TimedEvent*) {
-    const bool active = g_hooks.isWindowActive == nullptr || g_hooks.isWindowActive();
-    if (!active || (g_hooks.isPaused != nullptr && g_hooks.isPaused()))
+    const bool active = g_clockHooks.isWindowActive == nullptr || g_clockHooks.isWindowActive();
+    if (!active || (g_clockHooks.isPaused != nullptr && g_clockHooks.isPaused()))
         return;
     ++TolClock_TickCount;
     TolClock_SpwTickFlag = 1;
     TolClock_TickFlag = 1;
     TolClock_CursorTickFlag = 1;
-    if (g_hooks.musicFadeStep != nullptr)
-        g_hooks.musicFadeStep();
-    if (g_hooks.loopType != nullptr && g_hooks.loopType() == kTolLoopDialogue) {
-        const bool goesOn = g_hooks.dialogueContinue != nullptr && g_hooks.dialogueContinue();
-        if (!goesOn && g_hooks.dialogueStop != nullptr)
-            g_hooks.dialogueStop();
+    if (g_clockHooks.musicFadeStep != nullptr)
+        g_clockHooks.musicFadeStep();
+    if (g_clockHooks.loopType != nullptr && g_clockHooks.loopType() == kTolLoopDialogue) {
+        const bool goesOn = g_clockHooks.dialogueContinue != nullptr && g_clockHooks.dialogueContinue();
+        if (!goesOn && g_clockHooks.dialogueStop != nullptr)
+            g_clockHooks.dialogueStop();
     }
 
     // The scheduler records every firing, so a firing skipped above gathers nothing here.
@@ -59,8 +59,8 @@ void TolClock_Tick(Velkgen::TimedEvent*) {
     // One step a tick at most: a longer wait is made up over the next ticks.
     if (g_secondAccumulator >= kSecond) {
         g_secondAccumulator -= kSecond;
-        if (g_hooks.scriptSecondStep != nullptr)
-            g_hooks.scriptSecondStep();
+        if (g_clockHooks.scriptSecondStep != nullptr)
+            g_clockHooks.scriptSecondStep();
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-TolFatalHooks g_hooks;
+TolFatalHooks g_fatalHooks;
 bool g_fatalInProgress = false;
 std::string* g_heldWarnings = nullptr; // where warnings' lines go while a hold runs
 
@@ -88,15 +88,15 @@ void TolDebug_Fatal(const char* format, ...) {
     debug_log("%s", "");
     Velkgen::DebugWarnings() << "ERREUR: " << text << '\n' << std::flush;
 
-    if (g_hooks.isViewCurrent != nullptr && g_hooks.isViewCurrent()) {
-        if (g_hooks.setSavePlayer != nullptr)
-            g_hooks.setSavePlayer(kTolFatalSavePlayer);
-        if (g_hooks.saveGame != nullptr)
-            g_hooks.saveGame(kTolFatalSaveSlot);
+    if (g_fatalHooks.isViewCurrent != nullptr && g_fatalHooks.isViewCurrent()) {
+        if (g_fatalHooks.setSavePlayer != nullptr)
+            g_fatalHooks.setSavePlayer(kTolFatalSavePlayer);
+        if (g_fatalHooks.saveGame != nullptr)
+            g_fatalHooks.saveGame(kTolFatalSaveSlot);
     }
-    (g_hooks.quit != nullptr ? g_hooks.quit : TerminateApplication)(kTolFatalExitCode);
+    (g_fatalHooks.quit != nullptr ? g_fatalHooks.quit : TerminateApplication)(kTolFatalExitCode);
 }
 
 TolFatalHooks TolDebug_SetFatalHooks(const TolFatalHooks& hooks) {
-    return std::exchange(g_hooks, hooks);
+    return std::exchange(g_fatalHooks, hooks);
 }

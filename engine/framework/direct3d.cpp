@@ -7,7 +7,7 @@ namespace Velkgen {
 
 namespace {
 
-CDirectDrawInit directDrawInit;
+CDirectDrawInit direct3DLayerInit;
 
 } // namespace
 

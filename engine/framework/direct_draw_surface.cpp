@@ -12,7 +12,7 @@ namespace Velkgen {
 
 namespace {
 
-CDirectDrawInit directDrawInit;
+CDirectDrawInit surfaceLayerInit;
 
 constexpr std::uint32_t kFirstCompressedFormat = 177; // "dxt1"
 constexpr std::uint32_t kLastCompressedFormat = 181;  // "dxt5"

@@ -12,7 +12,7 @@ namespace {
 CDirectDrawInit g_directDrawInit;
 CDirectInputInit g_directInputInit;
 
-CDirectDrawWindow* g_current = nullptr;
+CDirectDrawWindow* g_currentWindow = nullptr;
 
 // Kept to the very end: the game's window, a static of its own, releases them from its destructor.
 struct WindowSurfaces {
@@ -31,8 +31,8 @@ CDirectDrawSurface& BackObject() {
 }
 
 void ReleaseCurrentSurfaces() {
-    if (g_current != nullptr)
-        g_current->ReleaseSurfaces();
+    if (g_currentWindow != nullptr)
+        g_currentWindow->ReleaseSurfaces();
 }
 
 void Check(platform::DisplayResult result, const char* context) {
@@ -79,7 +79,7 @@ private:
 } // namespace
 
 CDirectDrawWindow::CDirectDrawWindow() {
-    g_current = this;
+    g_currentWindow = this;
     CDirectDraw::SetWindowSurfaceRelease(&ReleaseCurrentSurfaces);
 }
 
@@ -89,14 +89,14 @@ CDirectDrawWindow::~CDirectDrawWindow() {
         CDirectDrawInit hold;
         CDirectDraw::DriverEnd();
     }
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentWindow == this) {
+        g_currentWindow = nullptr;
         CDirectDraw::SetWindowSurfaceRelease(nullptr);
     }
 }
 
 CDirectDrawWindow* CDirectDrawWindow::Current() {
-    return g_current;
+    return g_currentWindow;
 }
 
 CDirectDrawSurface& CDirectDrawWindow::BackSurface() {

@@ -191,32 +191,32 @@ const ReverseKeyTable VirtualKeyToKey = Reverse(Forward(false));
 std::array<std::uint8_t, kDeviceCodeCount> KeyState{};
 
 namespace {
-CurrentSet g_current{&KeyToVirtualKey, &VirtualKeyToKey, kVirtualKeyCodes};
+CurrentSet g_currentSet{&KeyToVirtualKey, &VirtualKeyToKey, kVirtualKeyCodes};
 } // namespace
 
 void SelectKeyCodeSet(std::int32_t mode) {
     if (mode == kVirtualKeyCodes)
-        g_current = {&KeyToVirtualKey, &VirtualKeyToKey, mode};
+        g_currentSet = {&KeyToVirtualKey, &VirtualKeyToKey, mode};
     else if (mode == kDirectInputCodes)
-        g_current = {&KeyToDIK, &DIKToKey, mode};
+        g_currentSet = {&KeyToDIK, &DIKToKey, mode};
 }
 
 std::int32_t KeyCodeSetMode() {
-    return g_current.mode;
+    return g_currentSet.mode;
 }
 
 const KeyTable& CurrentKeyTable() {
-    return *g_current.forward;
+    return *g_currentSet.forward;
 }
 
 const ReverseKeyTable& CurrentReverseKeyTable() {
-    return *g_current.reverse;
+    return *g_currentSet.reverse;
 }
 
 bool IsKeyDown(KeyCode key) {
     if (key <= 0 || key >= kKeyCodeCount)
         return false;
-    return KeyState[(*g_current.forward)[key] & 0xFF] != 0;
+    return KeyState[(*g_currentSet.forward)[key] & 0xFF] != 0;
 }
 
 const std::map<KeyCode, std::string>& KeyNames() {
@@ -254,7 +254,7 @@ char KeyCharOf(std::int32_t deviceCode) {
         return 0;
     std::int32_t dik = deviceCode;
     bool shifted = false;
-    if (g_current.mode == kVirtualKeyCodes) {
+    if (g_currentSet.mode == kVirtualKeyCodes) {
         dik = KeyToDIK[VirtualKeyToKey[deviceCode]];
         shifted = KeyState[0x10] != 0 || KeyState[0xA0] != 0 || KeyState[0xA1] != 0;
     } else {

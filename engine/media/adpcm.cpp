@@ -1,5 +1,7 @@
 #include "engine/media/adpcm.h"
 
+#include "engine/media/little_endian.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -66,11 +68,6 @@ struct Channel {
     }
 };
 
-std::uint32_t Read32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 void Write32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -107,11 +104,11 @@ std::uint64_t DataFrames(std::size_t size, bool stereo) {
 
 Adpcm_Header Adpcm_ReadHeader(const std::uint8_t* bytes) {
     Adpcm_Header h;
-    h.samples = Read32(bytes + 12);
-    h.rate = Read32(bytes + 16);
-    h.predictor[0] = static_cast<std::int32_t>(Read32(bytes + 20));
-    h.predictor[1] = static_cast<std::int32_t>(Read32(bytes + 24));
-    h.flags = Read32(bytes + 28);
+    h.samples = ReadLittleEndian32(bytes + 12);
+    h.rate = ReadLittleEndian32(bytes + 16);
+    h.predictor[0] = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 20));
+    h.predictor[1] = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 24));
+    h.flags = ReadLittleEndian32(bytes + 28);
     return h;
 }
 
@@ -313,19 +310,19 @@ void Adpcm_StoreStreamDatas(const StreamDatas& datas, const std::uint8_t* base, 
 void Adpcm_LoadStreamDatas(const std::uint8_t* bytes, const std::uint8_t* base, const std::uint8_t* end,
                            StreamDatas* datas) {
     *datas = StreamDatas{};
-    const std::uint32_t offset = Read32(bytes + 4);
+    const std::uint32_t offset = ReadLittleEndian32(bytes + 4);
     const std::size_t size = base != nullptr && end > base ? static_cast<std::size_t>(end - base) : 0;
-    datas->stereo = static_cast<std::int32_t>(Read32(bytes + 0));
+    datas->stereo = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 0));
     datas->next = base != nullptr ? base + std::min<std::size_t>(offset, size) : nullptr;
     datas->end = base != nullptr ? base + size : nullptr;
-    datas->phase = static_cast<std::int32_t>(Read32(bytes + 8));
-    datas->rate = static_cast<std::int32_t>(Read32(bytes + 12));
-    datas->total = static_cast<std::int32_t>(Read32(bytes + 16));
-    datas->remaining = static_cast<std::int32_t>(Read32(bytes + 20));
+    datas->phase = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 8));
+    datas->rate = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 12));
+    datas->total = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 16));
+    datas->remaining = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 20));
     for (int c = 0; c < 2; ++c) {
-        datas->predictor[c] = static_cast<std::int32_t>(Read32(bytes + 24 + 4 * c));
-        datas->stepIndex[c] = static_cast<std::int32_t>(Read32(bytes + 32 + 4 * c));
-        datas->step[c] = static_cast<std::int32_t>(Read32(bytes + 40 + 4 * c));
+        datas->predictor[c] = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 24 + 4 * c));
+        datas->stepIndex[c] = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 32 + 4 * c));
+        datas->step[c] = static_cast<std::int32_t>(ReadLittleEndian32(bytes + 40 + 4 * c));
     }
     datas->savedByte = bytes[50];
 }

@@ -20,11 +20,16 @@ void WriteS32(std::uint8_t* p, std::int32_t value) {
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+} // namespace
+
+// The readers of the frame's three code streams are not in the anonymous namespace: the frame's state, a
+// member of the decoder declared in the header, holds them.
+
 // Block codes, most significant bit first out of 32-bit little-endian words. Bits past the end read as
 // zero; the frame checks after each block whether it used any.
-class BitReader {
+class Hnm6BitReader {
 public:
-    BitReader(const std::uint8_t* data, std::size_t bytes) : data_(data), bytes_(bytes) {}
+    Hnm6BitReader(const std::uint8_t* data, std::size_t bytes) : data_(data), bytes_(bytes) {}
 
     unsigned Take(int n) {
         if (count_ < n)
@@ -57,9 +62,9 @@ private:
     std::size_t used_ = 0;
 };
 
-class WordReader {
+class Hnm6WordReader {
 public:
-    WordReader(const std::uint8_t* data, std::size_t bytes) : p_(data), end_(data + bytes) {}
+    Hnm6WordReader(const std::uint8_t* data, std::size_t bytes) : p_(data), end_(data + bytes) {}
     std::uint16_t Next() {
         if (end_ - p_ < 2) {
             overrun_ = true;
@@ -78,9 +83,9 @@ private:
 };
 
 // 12-bit codes packed in pairs into 3 bytes; the first of a pair is the low 12 bits.
-class SpiralReader {
+class Hnm6SpiralReader {
 public:
-    SpiralReader(const std::uint8_t* data, std::size_t bytes) : p_(data), end_(data + bytes) {}
+    Hnm6SpiralReader(const std::uint8_t* data, std::size_t bytes) : p_(data), end_(data + bytes) {}
     int Next() {
         if (second_) {
             second_ = false;
@@ -105,6 +110,8 @@ private:
     bool second_ = false;
     bool overrun_ = false;
 };
+
+namespace {
 
 // Where destination (r, c) of a copy reads in its source piece of SR x SC pixels under a transform:
 // 0 as is, 1 mirrored left-right, 2 upside down, 3 both, 4 to 7 the same four turned a quarter.
@@ -209,9 +216,9 @@ void Hnm6FrameHeader::Write(std::uint8_t* data) const {
 // The state of one frame. Source offsets count in pixels of the packed picture; the pictures in memory
 // have rows pitch pixels apart.
 template <class P> struct Hnm6Decoder::Context {
-    BitReader bits;
-    WordReader vectors;
-    SpiralReader spirals;
+    Hnm6BitReader bits;
+    Hnm6WordReader vectors;
+    Hnm6SpiralReader spirals;
     Hnm6NibbleReader coefficients;
     const P* reference;
     P* destination;
@@ -331,9 +338,9 @@ int Hnm6Decoder::Decode(const std::uint8_t* frame, std::size_t size, const P* re
     }
 
     auto span = [](std::int32_t from, std::int32_t to) { return static_cast<std::size_t>(to - from); };
-    Context<P> c{BitReader(frame + h.bits, span(h.bits, h.vectors)),
-                 WordReader(frame + h.vectors, span(h.vectors, h.spirals)),
-                 SpiralReader(frame + h.spirals, span(h.spirals, h.coefficients)),
+    Context<P> c{Hnm6BitReader(frame + h.bits, span(h.bits, h.vectors)),
+                 Hnm6WordReader(frame + h.vectors, span(h.vectors, h.spirals)),
+                 Hnm6SpiralReader(frame + h.spirals, span(h.spirals, h.coefficients)),
                  Hnm6NibbleReader(frame + h.coefficients, span(h.coefficients, h.end)),
                  reference,
                  destination,

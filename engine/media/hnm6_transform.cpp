@@ -877,6 +877,8 @@ VELK_HNM6_OPAQUE void ConvertFlatBlock(const std::int32_t* y, std::int32_t cb, s
     ConvertFlatLanes<Depth, 4>(y, cb, cr, destination, pitch, k);
 }
 
+#undef VELK_HNM6_OPAQUE
+
 // The operations of the 16-bit colour conversion on SSE2 and AVX2 registers, each register in a struct
 // of its own: the shared body below is compiled for no level, and only hands the structs on. The
 // operations are not forced inline, so that the AVX2 ones may be inlined into the AVX2 function that

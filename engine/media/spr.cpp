@@ -31,7 +31,7 @@ struct SprLibraryState {
     SprProcessorSource processorSource = &Spr_ReadProcessor;
 };
 
-SprLibraryState& State() {
+SprLibraryState& SprLibrary() {
     static SprLibraryState state;
     return state;
 }
@@ -71,7 +71,7 @@ template <typename Function> Function Entry(ExportIndex index) {
     return platform::ProcAs<Function>(SprDll.entries[index]);
 }
 
-void ClearEntries() {
+void ClearSprEntries() {
     std::fill(std::begin(SprDll.entries), std::end(SprDll.entries), nullptr);
 }
 
@@ -88,18 +88,18 @@ std::int32_t Level(std::int32_t level) {
     return level & 31;
 }
 
-void FreeModule() {
+void FreeSprModule() {
     platform::FreeLibrary(SprDll.module);
     SprDll.module = nullptr;
-    ClearEntries();
+    ClearSprEntries();
 }
 
 // Reading a bank file, through the callbacks or the library's own file access.
 class BankFile {
 public:
     explicit BankFile(const char* path) {
-        if (State().open != nullptr) {
-            handle_ = State().open(path);
+        if (SprLibrary().open != nullptr) {
+            handle_ = SprLibrary().open(path);
             open_ = handle_ != nullptr;
         } else {
             file_ = platform::File::Open(path, platform::FileMode::Read);
@@ -107,8 +107,8 @@ public:
         }
     }
     ~BankFile() {
-        if (open_ && State().open != nullptr && State().close != nullptr)
-            State().close(handle_);
+        if (open_ && SprLibrary().open != nullptr && SprLibrary().close != nullptr)
+            SprLibrary().close(handle_);
     }
     BankFile(const BankFile&) = delete;
     BankFile& operator=(const BankFile&) = delete;
@@ -119,8 +119,10 @@ public:
     std::size_t Read(void* buffer, std::size_t capacity) {
         if (capacity == 0)
             return 0;
-        if (State().open != nullptr)
-            return State().read != nullptr ? std::min(State().read(handle_, buffer, capacity), capacity) : 0;
+        if (SprLibrary().open != nullptr)
+            return SprLibrary().read != nullptr
+                       ? std::min(SprLibrary().read(handle_, buffer, capacity), capacity)
+                       : 0;
         std::size_t total = 0;
         auto* out = static_cast<std::uint8_t*>(buffer);
         while (total < capacity) {
@@ -145,7 +147,7 @@ bool HasMagic(const std::uint8_t (&magic)[8], SprBankKind kind) {
 }
 
 int LoadBank(const char* path, SprBankData* buffer, std::size_t capacity, SprBankKind kind) {
-    SprLibraryState& state = State();
+    SprLibraryState& state = SprLibrary();
     if (path == nullptr || buffer == nullptr || capacity < kSprBankHeaderSize)
         return kSprBadParameters;
     BankFile file(path);
@@ -217,16 +219,16 @@ SprProcessorProbe Spr_ReadProcessor() {
 }
 
 SprProcessorSource Spr_SetProcessorSource(SprProcessorSource source) {
-    SprProcessorSource previous = State().processorSource;
-    State().processorSource = source != nullptr ? source : &Spr_ReadProcessor;
+    SprProcessorSource previous = SprLibrary().processorSource;
+    SprLibrary().processorSource = source != nullptr ? source : &Spr_ReadProcessor;
     return previous;
 }
 
 int Spr_GetProcessorClass() {
-    const SprProcessorProbe probe = State().processorSource();
-    State().mmx = probe.alignmentCheckToggles && probe.cpuidToggles && probe.mmx;
-    State().processorClass = Spr_ClassifyProcessor(probe);
-    return State().processorClass;
+    const SprProcessorProbe probe = SprLibrary().processorSource();
+    SprLibrary().mmx = probe.alignmentCheckToggles && probe.cpuidToggles && probe.mmx;
+    SprLibrary().processorClass = Spr_ClassifyProcessor(probe);
+    return SprLibrary().processorClass;
 }
 
 // Binding and start -----------------------------------------------------------------------------------
@@ -235,15 +237,15 @@ int Spr_BindDll(const char* fileName, int exportCount) {
     Spr_Unload();
     SprDll.module = platform::LoadLibrary(fileName);
     if (SprDll.module == nullptr) {
-        State().name = fileName;
+        SprLibrary().name = fileName;
         return kSprPlugInNotFound;
     }
     exportCount = std::clamp(exportCount, 0, kSprExportCountNelom);
     for (int i = 0; i < exportCount; ++i) {
         SprDll.entries[i] = platform::GetProcAddress(SprDll.module, kSprExports[i].exportName);
         if (SprDll.entries[i] == nullptr) {
-            FreeModule();
-            State().name = kSprExports[i].messageName;
+            FreeSprModule();
+            SprLibrary().name = kSprExports[i].messageName;
             return kSprExportNotFound;
         }
     }
@@ -252,7 +254,7 @@ int Spr_BindDll(const char* fileName, int exportCount) {
 
 int Spr_InitForProgram(Program program, int version, const SprFormatDescriptor& format,
                        const SprAllocator* allocator) {
-    SprLibraryState& state = State();
+    SprLibraryState& state = SprLibrary();
     const bool nelom = program == Program::Nelom;
     if (version != (nelom ? kSprVersionNelom : kSprVersion))
         return state.initResult = kSprWrongVersion;
@@ -270,7 +272,7 @@ int Spr_InitForProgram(Program program, int version, const SprFormatDescriptor& 
         Entry<SprDll_InitFunction>(kInit)(kSprProcessorNames[state.processorClass], &state.format,
                                           state.hasAllocator ? &state.allocator : nullptr);
     if (started != 0)
-        FreeModule(); // the plug-in did not start: nothing stays bound
+        FreeSprModule(); // the plug-in did not start: nothing stays bound
     return state.initResult = started;
 }
 
@@ -281,30 +283,30 @@ void Spr_Unload() {
         platform::FreeLibrary(SprDll.module);
         SprDll.module = nullptr;
     }
-    ClearEntries();
-    State().open = nullptr;
-    State().read = nullptr;
-    State().close = nullptr;
+    ClearSprEntries();
+    SprLibrary().open = nullptr;
+    SprLibrary().read = nullptr;
+    SprLibrary().close = nullptr;
 }
 
 int SprKeepInitResult(int result) {
-    return State().initResult = result;
+    return SprLibrary().initResult = result;
 }
 
 int Spr_LastInitResult() {
-    return State().initResult;
+    return SprLibrary().initResult;
 }
 int Spr_KeptProcessorClass() {
-    return State().processorClass;
+    return SprLibrary().processorClass;
 }
 bool Spr_HasMmx() {
-    return State().mmx;
+    return SprLibrary().mmx;
 }
 const std::string& Spr_KeptName() {
-    return State().name;
+    return SprLibrary().name;
 }
 const SprFormatDescriptor& Spr_ScreenFormat() {
-    return State().format;
+    return SprLibrary().format;
 }
 
 // Files and texts -------------------------------------------------------------------------------------
@@ -312,16 +314,16 @@ const SprFormatDescriptor& Spr_ScreenFormat() {
 int Spr_SetFileCallbacks(SprOpenCallback open, SprReadCallback read, SprCloseCallback close) {
     if (open == nullptr || read == nullptr || close == nullptr)
         return kSprBadParameters;
-    State().open = open;
-    State().read = read;
-    State().close = close;
+    SprLibrary().open = open;
+    SprLibrary().read = read;
+    SprLibrary().close = close;
     return kSprOk;
 }
 
 void Spr_ClearFileCallbacks() {
-    State().open = nullptr;
-    State().read = nullptr;
-    State().close = nullptr;
+    SprLibrary().open = nullptr;
+    SprLibrary().read = nullptr;
+    SprLibrary().close = nullptr;
 }
 
 void Spr_GetErrorText(int code, char* buffer, std::size_t capacity) {
@@ -332,7 +334,7 @@ void Spr_GetErrorText(int code, char* buffer, std::size_t capacity) {
     };
     if (code < 0 || code > 7 || buffer == nullptr || capacity == 0)
         return;
-    std::snprintf(buffer, capacity, kTexts[code], State().name.c_str());
+    std::snprintf(buffer, capacity, kTexts[code], SprLibrary().name.c_str());
 }
 
 int Spr_Load(const char* path, SprBankData* buffer, std::size_t capacity) {
@@ -443,11 +445,11 @@ int Spw_Collision(const SpwBankData* a, std::int32_t aFrame, const SpwBankData* 
 
 // The allocator the encoder's work buffer comes from.
 void* SprAllocate(std::size_t size) {
-    const SprLibraryState& state = State();
+    const SprLibraryState& state = SprLibrary();
     return UsesAllocator(state) ? state.allocator.allocate(size) : std::malloc(size);
 }
 void SprRelease(void* block) {
-    const SprLibraryState& state = State();
+    const SprLibraryState& state = SprLibrary();
     if (UsesAllocator(state))
         state.allocator.release(block);
     else

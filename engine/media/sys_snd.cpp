@@ -42,7 +42,7 @@ struct SoundState {
     HandleSlot handles[kSysSndMaxHandles];
 };
 
-SoundState& State() {
+SoundState& SoundSystem() {
     static SoundState state;
     return state;
 }
@@ -70,23 +70,23 @@ __attribute__((format(printf, 1, 2))) void Fatal(const char* format, ...) {
 platform::SoundBuffer* BufferOf(SoundHandle handle) {
     if (handle < 0 || handle >= kSysSndMaxHandles)
         return nullptr;
-    return State().handles[handle].buffer.get();
+    return SoundSystem().handles[handle].buffer.get();
 }
 
 void ClearHandles() {
-    for (HandleSlot& slot : State().handles)
+    for (HandleSlot& slot : SoundSystem().handles)
         slot = HandleSlot{};
 }
 
 void ClearDevices() {
-    for (DeviceSlot& slot : State().devices)
+    for (DeviceSlot& slot : SoundSystem().devices)
         slot = DeviceSlot{};
 }
 
 // One device reported by the enumeration: its DirectSound object is created and made exclusive to the
 // window. The table has 16 slots, so the enumeration stops there.
 bool DSEnumProc(const platform::AudioGuid* guid, const char* description, const char* module) {
-    SoundState& state = State();
+    SoundState& state = SoundSystem();
     if (state.numSoundCard >= kSysSndMaxDevices)
         return false;
     DeviceSlot& slot = state.devices[state.numSoundCard];
@@ -124,7 +124,7 @@ void SysSnd_SetReporters(SysSnd_ReportFunction warning, SysSnd_ReportFunction fa
 }
 
 int SysSnd_MainInit(platform::AudioWindow window) {
-    SoundState& state = State();
+    SoundState& state = SoundSystem();
     ClearHandles();
     ClearDevices();
     state.numSoundCard = 0;
@@ -143,7 +143,7 @@ int SysSnd_MainInit(platform::AudioWindow window) {
 }
 
 int SysSnd_EnumSoundCard() {
-    SoundState& state = State();
+    SoundState& state = SoundSystem();
     state.numSoundCard = 0;
     if (platform::EnumerateAudioDevices(&DSEnumProc) != kDsOk)
         Fatal("SysSnd_EnumSoundCard()");
@@ -151,7 +151,7 @@ int SysSnd_EnumSoundCard() {
 }
 
 int SysSnd_InitSoundCard(int device, int rate, int bits, int channels) {
-    SoundState& state = State();
+    SoundState& state = SoundSystem();
     if (device < 0 || device >= state.numSoundCard) {
         Fatal("SysSnd_InitSoundCard() : NumSoundCard too High");
         return 1;
@@ -180,7 +180,7 @@ int SysSnd_InitSoundCard(int device, int rate, int bits, int channels) {
 
 int SysSnd_GetSoundBuffer(int device, int rate, int bytes, int bits, int channels, SoundHandle* handle,
                           SoundHandle fixedHandle) {
-    SoundState& state = State();
+    SoundState& state = SoundSystem();
     if (device < 0 || device >= state.numSoundCard) {
         Fatal("GetSoundBuffer() NumSoundCard too High");
         if (handle != nullptr)
@@ -226,7 +226,7 @@ int SysSnd_GetSoundBuffer(int device, int rate, int bytes, int bits, int channel
 }
 
 int SysSnd_GetSoundBufferHandle(int index, SoundHandle* handle) {
-    HandleSlot* handles = State().handles;
+    HandleSlot* handles = SoundSystem().handles;
     if (index == 0 && handle != nullptr) {
         for (int i = 1; i < kSysSndMaxHandles; ++i) {
             if (handles[i].entry == 0) {
@@ -249,7 +249,7 @@ int SysSnd_GetSoundBufferHandle(int index, SoundHandle* handle) {
 
 int SysSnd_FreeSoundBufferHandle(SoundHandle handle) {
     if (handle > 0 && handle < kSysSndMaxHandles)
-        State().handles[handle].entry = 0;
+        SoundSystem().handles[handle].entry = 0;
     return handle;
 }
 
@@ -257,7 +257,7 @@ void SysSnd_ReleaseSoundBuffer(SoundHandle handle) {
     platform::SoundBuffer* buffer = BufferOf(handle);
     if (buffer == nullptr)
         return;
-    HandleSlot& slot = State().handles[handle];
+    HandleSlot& slot = SoundSystem().handles[handle];
     slot.entry = 0;
     buffer->Stop();
     slot.buffer.reset();
@@ -295,7 +295,7 @@ int SysSnd_LockSoundBuffer(SoundHandle handle, int offset, int length, void** po
         Fatal("SysSnd_LockSoundBuffer() : Result=%d", r);
         return 1;
     }
-    HandleSlot& slot = State().handles[handle];
+    HandleSlot& slot = SoundSystem().handles[handle];
     slot.lockPointer = region;
     slot.lockLength = regionBytes;
     if (pointer != nullptr)
@@ -309,7 +309,7 @@ int SysSnd_UnlockSoundBuffer(SoundHandle handle) {
     platform::SoundBuffer* buffer = BufferOf(handle);
     if (buffer == nullptr)
         return 0;
-    HandleSlot& slot = State().handles[handle];
+    HandleSlot& slot = SoundSystem().handles[handle];
     const AudioResult r = buffer->Unlock(slot.lockPointer, slot.lockLength, nullptr, 0);
     slot.lockPointer = nullptr;
     slot.lockLength = 0;

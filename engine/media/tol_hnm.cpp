@@ -11,6 +11,7 @@
 #include "engine/framework/direct_draw_window.h"
 #include "engine/media/hnm.h"
 #include "engine/media/hnm6_decoder.h"
+#include "engine/media/hook_call.h"
 #include "engine/media/tol_muzik.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_spr.h"
@@ -18,8 +19,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-
-using namespace Velkgen;
 
 bool TolHnm_restoreMusic = false;
 bool TolHnm_voice2Pending = false;
@@ -35,15 +34,15 @@ using OpenFile = std::unique_ptr<TolFileObject, FileCloser>;
 
 // One player for the program: the first game plays one video at a time.
 struct Player {
-    TolHnm_Header header;
+    Velkgen::TolHnm_Header header;
     OpenFile file;
     int frameCount = 0;
     int frame = 0;
     bool finished = true;
     int newer = 0; // 0: surface A holds the newest frame, 1: surface B
-    TolHnm_Chunks chunks;
-    CSystemMemorySurface surfaceA;
-    CSystemMemorySurface surfaceB;
+    Velkgen::TolHnm_Chunks chunks;
+    Velkgen::CSystemMemorySurface surfaceA;
+    Velkgen::CSystemMemorySurface surfaceB;
     bool inDialogue = false;
     int savedLoopType = 0;
 };
@@ -56,19 +55,12 @@ void SetLoopType(int loopType) {
     if (g_hooks.setLoopType)
         g_hooks.setLoopType(loopType);
 }
-bool Call(bool (*hook)()) {
-    return hook && hook();
-}
-void Call(void (*hook)()) {
-    if (hook)
-        hook();
-}
 
-CSystemMemorySurface& NewestSurface() {
+Velkgen::CSystemMemorySurface& NewestSurface() {
     return g_player.newer == 1 ? g_player.surfaceB : g_player.surfaceA;
 }
 // The surface the next decode writes, which holds the newest frame once the player has advanced.
-CSystemMemorySurface& DestinationSurface() {
+Velkgen::CSystemMemorySurface& DestinationSurface() {
     return g_player.newer == 0 ? g_player.surfaceB : g_player.surfaceA;
 }
 
@@ -76,31 +68,31 @@ void TolHnm_FreeSurfaces() {
     g_player.surfaceA.Release();
     g_player.surfaceB.Release();
     g_player.file.reset();
-    g_player.chunks = TolHnm_Chunks();
+    g_player.chunks = Velkgen::TolHnm_Chunks();
 }
 
 // Prepares the decoder for the display's 16-bit format and gives that format.
-CPixelFormat ChooseFormat() {
-    const CPixelFormat display = CDirectDrawWindow::BackSurface().format;
-    CPixelFormat format;
-    if (display == format.SetNamed(kFormatR5G5B5)) {
+Velkgen::CPixelFormat ChooseFormat() {
+    const Velkgen::CPixelFormat display = Velkgen::CDirectDrawWindow::BackSurface().format;
+    Velkgen::CPixelFormat format;
+    if (display == format.SetNamed(Velkgen::kFormatR5G5B5)) {
         g_player.header.SetDepth(15);
-        Hnm6_Init15();
+        Velkgen::Hnm6_Init15();
         return format;
     }
-    if (display == format.SetNamed(kFormatR5G6B5)) {
+    if (display == format.SetNamed(Velkgen::kFormatR5G6B5)) {
         g_player.header.SetDepth(16);
-        Hnm6_Init16();
+        Velkgen::Hnm6_Init16();
         return format;
     }
     TolDebug_Fatal("window.CPixelFormat() incorrect");
     // Only reached while another fatal report runs.
     if (g_player.header.Depth() == 15) {
-        Hnm6_Init15();
-        return format.SetNamed(kFormatR5G5B5);
+        Velkgen::Hnm6_Init15();
+        return format.SetNamed(Velkgen::kFormatR5G5B5);
     }
-    Hnm6_Init16();
-    return format.SetNamed(kFormatR5G6B5);
+    Velkgen::Hnm6_Init16();
+    return format.SetNamed(Velkgen::kFormatR5G6B5);
 }
 
 // Opens the file and takes its header; no file stays open when the header is refused.
@@ -108,18 +100,19 @@ void TolHnm_ReadHeader(const char* path) {
     OpenFile file(TolFile_Open(path, kTolFileRead));
     if (!file)
         return;
-    g_player.header = TolHnm_Header();
-    const std::uint32_t read = TolFile_Read(file.get(), g_player.header.bytes.data(), TolHnm_Header::kSize);
-    if (read == TolHnm_Header::kSize && !g_player.header.HasSignature()) {
+    g_player.header = Velkgen::TolHnm_Header();
+    const std::uint32_t read =
+        TolFile_Read(file.get(), g_player.header.bytes.data(), Velkgen::TolHnm_Header::kSize);
+    if (read == Velkgen::TolHnm_Header::kSize && !g_player.header.HasSignature()) {
         TolDebug_Fatal("Erreur Hnm Version incorrecte : %s", path);
         return;
     }
-    if (read < TolHnm_Header::kSize || g_player.header.ReadAheadSize() == 0) {
+    if (read < Velkgen::TolHnm_Header::kSize || g_player.header.ReadAheadSize() == 0) {
         TolDebug_Fatal("Erreur Hnm Header incorrect : %s", path);
         return;
     }
     g_player.newer = 0;
-    const CPixelFormat format = ChooseFormat();
+    const Velkgen::CPixelFormat format = ChooseFormat();
     g_player.surfaceA.Create(640, 480, format, 0, 1);
     g_player.surfaceB.Create(640, 480, format, 0, 1);
     g_player.file = std::move(file);
@@ -127,21 +120,21 @@ void TolHnm_ReadHeader(const char* path) {
 
 // Reads the next block; false at the end of the file.
 bool LoadBlock() {
-    if (Ubb_load_one_block(g_player.file.get()) == 0)
+    if (Velkgen::Ubb_load_one_block(g_player.file.get()) == 0)
         return false;
-    g_player.chunks = TolHnm_ParseBufferedBlock();
+    g_player.chunks = Velkgen::TolHnm_ParseBufferedBlock();
     return true;
 }
 
 void TolHnm_DecodeFrame() {
-    SurfaceLock a(g_player.surfaceA, kSurfaceLockReadWrite);
-    SurfaceLock b(g_player.surfaceB, kSurfaceLockReadWrite);
-    const TolHnm_Chunk& image = g_player.chunks.image;
+    Velkgen::SurfaceLock a(g_player.surfaceA, Velkgen::kSurfaceLockReadWrite);
+    Velkgen::SurfaceLock b(g_player.surfaceB, Velkgen::kSurfaceLockReadWrite);
+    const Velkgen::TolHnm_Chunk& image = g_player.chunks.image;
     if (!image)
         return;
     const auto* reference = static_cast<const std::uint16_t*>(NewestSurface().pixels);
     auto* destination = static_cast<std::uint16_t*>(DestinationSurface().pixels);
-    Hnm6_DecodeFrame(image.data, image.size, reference, destination);
+    Velkgen::Hnm6_DecodeFrame(image.data, image.size, reference, destination);
 }
 
 void TolHnm_AdvanceBlock() {
@@ -164,40 +157,40 @@ bool DecodeNext() {
 }
 
 void DrawNewestFrame() {
-    SurfaceLock a(g_player.surfaceA, kSurfaceLockReadWrite);
-    SurfaceLock b(g_player.surfaceB, kSurfaceLockReadWrite);
+    Velkgen::SurfaceLock a(g_player.surfaceA, Velkgen::kSurfaceLockReadWrite);
+    Velkgen::SurfaceLock b(g_player.surfaceB, Velkgen::kSurfaceLockReadWrite);
     TolDisplay_LockSurface();
-    CSurface& draw = TolDisplay_GetSurface();
+    Velkgen::CSurface& draw = TolDisplay_GetSurface();
     if (draw.pixels) {
-        TolSpr_SetDrawSurface(draw);
-        ConvertSurface(draw, DestinationSurface());
-        TolSpr_aff_spf(g_player.frame);
+        Velkgen::TolSpr_SetDrawSurface(draw);
+        Velkgen::ConvertSurface(draw, DestinationSurface());
+        Velkgen::TolSpr_aff_spf(g_player.frame);
         TolDisplay_AutoBlit();
     }
     TolDisplay_UnlockSurface();
 }
 
 void FlipMainWindow() {
-    if (CDirectDrawWindow* window = CDirectDrawWindow::Current())
+    if (Velkgen::CDirectDrawWindow* window = Velkgen::CDirectDrawWindow::Current())
         window->Flip();
 }
 
 // The end of a full-screen video: the loop type, the sounds and the script's deferred lines come back.
 void EndVideo() {
-    Call(g_hooks.clearClick);
+    CallHook(g_hooks.clearClick);
     TolHnm_Close();
     SetLoopType(g_player.savedLoopType);
-    TolSpr_clear_spf();
-    if (Call(g_hooks.isIntroRunning))
-        Call(g_hooks.playNextIntro);
+    Velkgen::TolSpr_clear_spf();
+    if (CallHook(g_hooks.isIntroRunning))
+        CallHook(g_hooks.playNextIntro);
     else
         TolSound_InitBruitagesApresFli();
     if (g_player.inDialogue)
-        Call(g_hooks.dialogueRemove);
+        CallHook(g_hooks.dialogueRemove);
     TolMuzik_Refill();
-    if (Call(g_hooks.hasDeferredLines)) {
-        Call(g_hooks.clearDeferredLines);
-        Call(g_hooks.runSetLines);
+    if (CallHook(g_hooks.hasDeferredLines)) {
+        CallHook(g_hooks.clearDeferredLines);
+        CallHook(g_hooks.runSetLines);
     }
 }
 
@@ -242,7 +235,7 @@ void TolHnm_DecodeNextFrame() {
 }
 
 void TolHnm_Rewind() {
-    if (!g_player.file || TolFile_Seek(g_player.file.get(), TolHnm_Header::kSize, 0)) {
+    if (!g_player.file || TolFile_Seek(g_player.file.get(), Velkgen::TolHnm_Header::kSize, 0)) {
         TolDebug_Warning("TolFile_Seek FAILED");
         g_player.finished = true;
         return;
@@ -282,7 +275,7 @@ int TolHnm_GetFrameCount() {
     return g_player.frameCount;
 }
 
-CSurface& TolHnm_GetFrameSurface() {
+Velkgen::CSurface& TolHnm_GetFrameSurface() {
     return NewestSurface();
 }
 
@@ -336,12 +329,12 @@ int TolHnm_continue() {
     TolSound_GereMusik();
     TolHnm_NextFrame();
     if (g_player.inDialogue) {
-        Call(g_hooks.dialogueUpdate);
+        CallHook(g_hooks.dialogueUpdate);
         if (g_hooks.dialogueDisplay)
-            g_hooks.dialogueDisplay(CDirectDrawWindow::Current());
+            g_hooks.dialogueDisplay(Velkgen::CDirectDrawWindow::Current());
     }
     FlipMainWindow();
-    if (!g_player.finished && !Call(g_hooks.isClicked) && !Call(g_hooks.isDoubleClicked)) {
+    if (!g_player.finished && !CallHook(g_hooks.isClicked) && !CallHook(g_hooks.isDoubleClicked)) {
         TolSound_GereBruitagesHnm();
         return 1;
     }

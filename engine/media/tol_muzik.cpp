@@ -7,6 +7,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
+#include "engine/media/little_endian.h"
 #include "engine/media/tol_sound.h"
 #include "platform/random.h"
 
@@ -71,11 +72,6 @@ Muzik& M() {
 
 bool NoCard() {
     return !TolSound_HasSoundCard();
-}
-
-std::uint32_t Read32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 void CopyName(char* to, const char* from) {
@@ -554,7 +550,7 @@ int TolMuzik_CheckMarks(const std::uint8_t* spp, std::size_t size, const TolMuzi
         const std::uint8_t* record = spp + i * kSppRecordSize;
         StreamDatas d;
         Adpcm_LoadStreamDatas(record + 4, nullptr, nullptr, &d);
-        const std::int64_t offset = static_cast<std::int32_t>(Read32(record));
+        const std::int64_t offset = static_cast<std::int32_t>(ReadLittleEndian32(record));
         const std::int64_t before = format.stereo ? offset : 2 * offset;
         const bool good = offset >= 0 && offset < dataBytes && 4 * offset + kMarkTail <= format.pcmSize &&
                           d.stereo == format.stereo && d.rate == format.rate && d.total == format.total &&
@@ -652,7 +648,7 @@ bool TolMuzik_GotoMark(int mark) {
             return false;
         }
         const std::uint8_t* record = m.marks + static_cast<std::size_t>(mark - 1) * kSppRecordSize;
-        offset = static_cast<std::int32_t>(Read32(record));
+        offset = static_cast<std::int32_t>(ReadLittleEndian32(record));
         Adpcm_LoadStreamDatas(record + 4, m.adpcmbuf, m.adpcmbuf, &m.datas);
     }
     debug_log("TolMuzik_GotoMark():%d", mark);

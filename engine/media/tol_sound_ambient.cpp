@@ -46,7 +46,7 @@ void FreeSlot(BruitageSlot& slot) {
 }
 
 // Every slot is free from the start, so a scene change before any view frees nothing.
-Ambient& State() {
+Ambient& AmbientState() {
     static Ambient ambient = [] {
         Ambient a;
         for (BruitageSlot& slot : a.slots)
@@ -93,7 +93,7 @@ void PlaceVoice(const BruitageSlot& slot, int voice, const float listener[3], fl
 // One frame of every slot: ended voices are noticed, playing ones placed, silent ones perhaps started.
 // A view given means the travel: sources it does not hear fade out.
 void StepSlots(const float listener[3], const TolSoundView* view) {
-    Ambient& a = State();
+    Ambient& a = AmbientState();
     for (int s = 0; s < kMaxBruitParWarp; ++s) {
         BruitageSlot& slot = a.slots[s];
         const int voice = VoiceOf(s);
@@ -117,9 +117,9 @@ void StepSlots(const float listener[3], const TolSoundView* view) {
 
 bool HeldByOtherSlot(int slot, std::int32_t id) {
     for (int s = 0; s < kMaxBruitParWarp; ++s) {
-        if (s == slot || State().slots[s].sound == nullptr)
+        if (s == slot || AmbientState().slots[s].sound == nullptr)
             continue;
-        for (std::int32_t other : State().slots[s].ids)
+        for (std::int32_t other : AmbientState().slots[s].ids)
             if (other == id)
                 return true;
     }
@@ -154,25 +154,25 @@ bool TolSound_ListenerPosition(int scene, int view, float position[3]) {
 }
 
 void TolSound_ResetAmbient() {
-    Ambient& a = State();
+    Ambient& a = AmbientState();
     a = Ambient{};
     for (BruitageSlot& slot : a.slots)
         FreeSlot(slot);
 }
 
 const BruitageSlot& TolSound_GetBruitageSlot(int slot) {
-    return State().slots[slot < 0 || slot >= kMaxBruitParWarp ? 0 : slot];
+    return AmbientState().slots[slot < 0 || slot >= kMaxBruitParWarp ? 0 : slot];
 }
 
 void TolSound_GetListener(float position[3], float travel[3]) {
     for (int i = 0; i < 3; ++i) {
-        position[i] = State().listener[i];
-        travel[i] = State().travel[i];
+        position[i] = AmbientState().listener[i];
+        travel[i] = AmbientState().travel[i];
     }
 }
 
 void TolSound_InitBruitagesWarp() {
-    Ambient& a = State();
+    Ambient& a = AmbientState();
     TolSoundView view;
     if (!CurrentView(&view)) {
         TolDebug_Warning("TolSound_InitBruitagesWarp(): current_vue=NULL!!!");
@@ -222,13 +222,13 @@ void TolSound_InitBruitagesWarp() {
 }
 
 void TolSound_GereBruitagesWarp() {
-    StepSlots(State().listener, nullptr);
+    StepSlots(AmbientState().listener, nullptr);
 }
 
 void tst_start_new_bruitage(int slot) {
     if (slot < 0 || slot >= kMaxBruitParWarp)
         return;
-    BruitageSlot& s = State().slots[slot];
+    BruitageSlot& s = AmbientState().slots[slot];
     const int voice = VoiceOf(slot);
     if (s.sound == nullptr || TolSound_IsVoiceActive(voice))
         return;
@@ -263,7 +263,7 @@ void tst_start_new_bruitage(int slot) {
 }
 
 void TolSound_InitBruitagesHnm(int frames) {
-    Ambient& a = State();
+    Ambient& a = AmbientState();
     for (int i = 0; i < 3; ++i)
         a.step[i] = frames > 0 ? (a.listener[i] - a.travel[i]) / static_cast<float>(frames) : 0.0f;
     a.travelFrames = static_cast<float>(frames);
@@ -271,7 +271,7 @@ void TolSound_InitBruitagesHnm(int frames) {
 }
 
 void TolSound_GereBruitagesHnm() {
-    Ambient& a = State();
+    Ambient& a = AmbientState();
     TolSoundView view;
     if (!CurrentView(&view))
         return;
@@ -291,7 +291,7 @@ bool TolSound_BruitageInVue(const TolSoundSource* sound, const TolSoundView& vie
 }
 
 void TolSound_InitBruitagesApresFli() {
-    Ambient& a = State();
+    Ambient& a = AmbientState();
     TolSoundView view;
     if (!CurrentView(&view)) {
         TolDebug_Warning("TolSound_InitBruitagesApresFli(): current_vue=NULL!!!");
@@ -316,7 +316,7 @@ void TolSound_InitBruitagesApresFli() {
 }
 
 void TolSound_FreeBruitagesWarp() {
-    Ambient& a = State();
+    Ambient& a = AmbientState();
     for (int s = 0; s < kMaxBruitParWarp; ++s) {
         BruitageSlot& slot = a.slots[s];
         for (int i = 0; i < kTolSoundRecordings; ++i) {

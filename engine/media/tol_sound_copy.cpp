@@ -6,6 +6,7 @@
 #include "engine/base/frame_clock.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
+#include "engine/media/hook_call.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_sound_internal.h"
 
@@ -18,16 +19,11 @@ namespace {
 constexpr std::uint32_t kCopyChunk = 0x40000;
 constexpr const char* kTemporarySuffix = ".tmp";
 
-void Call(void (*hook)()) {
-    if (hook != nullptr)
-        hook();
-}
-
 // The screen stays alive while a file copies.
 void KeepScreenAlive() {
     TolClock_TickFlag = 1;
-    Call(TolSound_Hooks().menuContinue);
-    Call(TolSound_Hooks().flip);
+    CallHook(TolSound_Hooks().menuContinue);
+    CallHook(TolSound_Hooks().flip);
 }
 
 std::uint64_t FreeSpace() {
@@ -134,8 +130,8 @@ bool Present(const std::string& path) {
 }
 
 bool Fail(void (*screen)()) {
-    Call(TolSound_Hooks().menuStop);
-    Call(screen);
+    CallHook(TolSound_Hooks().menuStop);
+    CallHook(screen);
     return false;
 }
 
@@ -145,7 +141,7 @@ bool CopyMusikToDrive(const char* list) {
     if (list == nullptr)
         return false;
     const TolSoundHooks& hooks = TolSound_Hooks();
-    Call(hooks.startPleaseWait);
+    CallHook(hooks.startPleaseWait);
     for (const std::string& number : ParseList(list, "CopyMusikToDrive")) {
         const std::string apc = MusicName(number, ".apc");
         const std::string apcFinal = TolFile_GetPathMusic(apc);
@@ -193,7 +189,7 @@ bool CopyMusikToDrive(const char* list) {
             return Fail(hooks.startDiskError);
         }
     }
-    Call(hooks.menuStop);
+    CallHook(hooks.menuStop);
     return true;
 }
 

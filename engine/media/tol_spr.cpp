@@ -25,7 +25,7 @@ struct TolSprState {
     int spfCount = 0;
 };
 
-TolSprState& State() {
+TolSprState& TolSpr() {
     static TolSprState state;
     return state;
 }
@@ -38,8 +38,8 @@ unsigned Address(const void* p) {
 void ScreenSize(int& width, int& height) {
     width = 640;
     height = 480;
-    if (State().hooks.screenSize != nullptr)
-        State().hooks.screenSize(&width, &height);
+    if (TolSpr().hooks.screenSize != nullptr)
+        TolSpr().hooks.screenSize(&width, &height);
 }
 
 SprDirectDrawPixelFormat Rgb565() {
@@ -68,17 +68,17 @@ SprDirectDrawPixelFormat TolSpr_PrimaryPixelFormat() {
 }
 
 TolSprHooks TolSpr_SetHooks(const TolSprHooks& hooks) {
-    TolSprHooks previous = State().hooks;
-    State().hooks = hooks;
+    TolSprHooks previous = TolSpr().hooks;
+    TolSpr().hooks = hooks;
     return previous;
 }
 
 SprDest& TolSpr_Dest() {
-    return State().dest;
+    return TolSpr().dest;
 }
 
 void TolSpr_MainInit() {
-    TolSprState& state = State();
+    TolSprState& state = TolSpr();
     int width, height;
     ScreenSize(width, height);
     state.dest = SprDest();
@@ -103,7 +103,7 @@ void TolSpr_End() {
 }
 
 void TolSpr_SetClip(int left, int top, int width, int height) {
-    SprDest& dest = State().dest;
+    SprDest& dest = TolSpr().dest;
     dest.clipTop = top;
     dest.clipBottom = height - 1;
     dest.clipLeft = left;
@@ -111,8 +111,8 @@ void TolSpr_SetClip(int left, int top, int width, int height) {
 }
 
 void TolSpr_SetDrawSurface(const CSurface& surface) {
-    State().dest.pixels = surface.pixels;
-    State().dest.pitch = static_cast<std::int32_t>(surface.RowStep());
+    TolSpr().dest.pixels = surface.pixels;
+    TolSpr().dest.pitch = static_cast<std::int32_t>(surface.RowStep());
 }
 
 bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
@@ -146,7 +146,7 @@ bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
 }
 
 void TolSpr_LibereBank(SprBankData** handle) {
-    TolSprState& state = State();
+    TolSprState& state = TolSpr();
     if (handle == nullptr) {
         TolDebug_Warning("TolSpr_LibereBank(): adr_bank == NULL");
         return;
@@ -189,7 +189,7 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
                          Address(bank), x, y);
         return;
     }
-    const SprDest* dest = &State().dest;
+    const SprDest* dest = &TolSpr().dest;
     int code;
     switch (mode) {
     case kTolSprModeNormal:
@@ -250,61 +250,61 @@ int TolSpr_GetNbSprBank(const SprBankData* bank) {
 // Cursor ----------------------------------------------------------------------------------------------
 
 void TolSpr_set_curseur(SprBankData* bank, int sprite) {
-    State().cursorBank = bank;
-    State().cursorNumber = sprite;
+    TolSpr().cursorBank = bank;
+    TolSpr().cursorNumber = sprite;
 }
 
 SprBankData* TolSpr_get_curseur_bank() {
-    return State().cursorBank;
+    return TolSpr().cursorBank;
 }
 
 int TolSpr_get_curseur_num() {
-    if (State().cursorBank == nullptr) {
+    if (TolSpr().cursorBank == nullptr) {
         TolDebug_Warning("TolSpr_get_curseur_num(), mais mouse_SprBank=NULL!");
         return 0;
     }
-    return State().cursorNumber;
+    return TolSpr().cursorNumber;
 }
 
 void TolSpr_set_curseur_num(int sprite) {
-    if (State().cursorBank == nullptr) {
+    if (TolSpr().cursorBank == nullptr) {
         TolDebug_Warning("TolSpr_set_curseur_num(%d), mais mouse_SprBank=NULL!", sprite);
         return;
     }
-    State().cursorNumber = sprite;
+    TolSpr().cursorNumber = sprite;
 }
 
 void TolSpr_clear_curseur() {
-    State().cursorBank = nullptr;
-    State().cursorNumber = -1;
+    TolSpr().cursorBank = nullptr;
+    TolSpr().cursorNumber = -1;
 }
 
 void TolSpr_reset_curseur() {
     TolSpr_clear_curseur();
-    if (State().hooks.clearObjectInHandVariable != nullptr)
-        State().hooks.clearObjectInHandVariable();
-    State().objectNumber = 0;
-    State().objectBank = nullptr;
+    if (TolSpr().hooks.clearObjectInHandVariable != nullptr)
+        TolSpr().hooks.clearObjectInHandVariable();
+    TolSpr().objectNumber = 0;
+    TolSpr().objectBank = nullptr;
 }
 
 bool TolSpr_aff_curseur(int x, int y) {
-    if (State().cursorBank == nullptr)
+    if (TolSpr().cursorBank == nullptr)
         return false;
-    TolSpr_Aff(State().cursorBank, State().cursorNumber, x, y, kTolSprModeNormal);
+    TolSpr_Aff(TolSpr().cursorBank, TolSpr().cursorNumber, x, y, kTolSprModeNormal);
     return true;
 }
 
 bool TolSpr_aff_curseur_souris() {
     int x = 0, y = 0;
-    if (State().hooks.mousePosition != nullptr)
-        State().hooks.mousePosition(&x, &y);
+    if (TolSpr().hooks.mousePosition != nullptr)
+        TolSpr().hooks.mousePosition(&x, &y);
     return TolSpr_aff_curseur(x, y);
 }
 
 bool TolSpr_aff_curseur_centre() {
     int width, height;
     ScreenSize(width, height);
-    const TolSprState& state = State();
+    const TolSprState& state = TolSpr();
     if (state.objectNumber >= 0 && state.objectBank != nullptr)
         TolSpr_Aff(state.objectBank, state.objectNumber, width / 2, height / 2, kTolSprModeNormal);
     return TolSpr_aff_curseur(width / 2, height / 2);
@@ -313,22 +313,22 @@ bool TolSpr_aff_curseur_centre() {
 // Object in hand --------------------------------------------------------------------------------------
 
 void TolSpr_set_objetenmain(int sprite, SprBankData* bank) {
-    State().objectNumber = sprite;
-    State().objectBank = bank;
+    TolSpr().objectNumber = sprite;
+    TolSpr().objectBank = bank;
 }
 
 int TolSpr_get_objetenmain_num() {
-    return State().objectNumber;
+    return TolSpr().objectNumber;
 }
 
 SprBankData* TolSpr_get_objetenmain_bank() {
-    return State().objectBank;
+    return TolSpr().objectBank;
 }
 
 // Overlay banks ---------------------------------------------------------------------------------------
 
 void TolSpr_init_spf(int view, int destinationView) {
-    TolSprState& state = State();
+    TolSprState& state = TolSpr();
     if (state.spfCount > 0) {
         TolDebug_Warning("TolSpr_init_spf() %d spf not cleared", state.spfCount);
         TolSpr_clear_spf();
@@ -355,12 +355,12 @@ void TolSpr_init_spf(int view, int destinationView) {
 }
 
 void TolSpr_aff_spf(int frame) {
-    for (int i = 0; i < State().spfCount; ++i)
-        TolSpr_Aff(State().spf[i], frame, kSprStoredPosition, 0, kTolSprModeNormal);
+    for (int i = 0; i < TolSpr().spfCount; ++i)
+        TolSpr_Aff(TolSpr().spf[i], frame, kSprStoredPosition, 0, kTolSprModeNormal);
 }
 
 void TolSpr_clear_spf() {
-    TolSprState& state = State();
+    TolSprState& state = TolSpr();
     for (int i = 0; i < state.spfCount; ++i)
         if (state.spf[i] != nullptr)
             TolSpr_LibereBank(&state.spf[i]);
@@ -368,11 +368,11 @@ void TolSpr_clear_spf() {
 }
 
 int TolSpr_GetNbSpf() {
-    return State().spfCount;
+    return TolSpr().spfCount;
 }
 
 SprBankData* TolSpr_GetSpf(int index) {
-    return index >= 0 && index < State().spfCount ? State().spf[index] : nullptr;
+    return index >= 0 && index < TolSpr().spfCount ? TolSpr().spf[index] : nullptr;
 }
 
 } // namespace Velkgen

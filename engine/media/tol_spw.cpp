@@ -37,17 +37,17 @@ struct LayerState {
     std::map<const SpwBankData*, std::string> files; // where each loaded bank came from, for reports
 };
 
-LayerState& State() {
+LayerState& SpwLayer() {
     static LayerState state;
     return state;
 }
 
 std::int32_t ChevalId() {
-    return State().hooks.chevalId != nullptr ? State().hooks.chevalId() : -1;
+    return SpwLayer().hooks.chevalId != nullptr ? SpwLayer().hooks.chevalId() : -1;
 }
 
 std::int32_t CurrentView() {
-    return State().hooks.currentView != nullptr ? State().hooks.currentView() : 0;
+    return SpwLayer().hooks.currentView != nullptr ? SpwLayer().hooks.currentView() : 0;
 }
 
 int Rand() {
@@ -111,11 +111,11 @@ int FindSlot(const TolSpw_Entry& entry, std::int32_t frame) {
 
 // True when an entry with that id lists the frame.
 bool InAnyFrameTab(std::int32_t id, std::int32_t frame) {
-    return TolSpw_IsInFrameTab(State().entries, State().count, id, frame);
+    return TolSpw_IsInFrameTab(SpwLayer().entries, SpwLayer().count, id, frame);
 }
 
 SpwStateRecord* FindState(std::int32_t id, std::int32_t kind) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     for (int i = 0; i < state.stateCount; ++i)
         if (state.states[i].id == id && state.states[i].kind == kind)
             return &state.states[i];
@@ -129,15 +129,15 @@ void WriteInt32(std::uint8_t* p, std::int32_t value) {
 } // namespace
 
 TolSpwHooks TolSpw_SetHooks(const TolSpwHooks& hooks) {
-    const TolSpwHooks previous = State().hooks;
-    State().hooks = hooks;
+    const TolSpwHooks previous = SpwLayer().hooks;
+    SpwLayer().hooks = hooks;
     return previous;
 }
 
 // Start and end ------------------------------------------------------------------------------------------
 
 void TolSpw_MainInit() {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     const SprDirectDrawPixelFormat format = state.hooks.primaryPixelFormat != nullptr
                                                 ? state.hooks.primaryPixelFormat()
                                                 : TolSpr_PrimaryPixelFormat();
@@ -154,7 +154,7 @@ void TolSpw_End() {
 }
 
 void TolSpw_FreeAll() {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     for (int i = 0; i < state.count; ++i) {
         if (state.entries[i].data != nullptr)
             TolSpw_FreeFile(state.entries[i].data);
@@ -164,15 +164,15 @@ void TolSpw_FreeAll() {
 }
 
 int TolSpw_Count() {
-    return State().count;
+    return SpwLayer().count;
 }
 
 TolSpw_Entry& TolSpw_GetEntry(int index) {
-    return State().entries[std::clamp(index, 0, kTolSpwMaxVisibles - 1)];
+    return SpwLayer().entries[std::clamp(index, 0, kTolSpwMaxVisibles - 1)];
 }
 
 bool TolSpw_IsActive() {
-    return State().active;
+    return SpwLayer().active;
 }
 
 // Loading ----------------------------------------------------------------------------------------------
@@ -202,7 +202,7 @@ std::size_t AdoptBank(const char* name, std::uint8_t* buffer, std::size_t size, 
         else
             TolSpw_ConvFrames(bank);
     }
-    State().files[bank] = name;
+    SpwLayer().files[bank] = name;
     *data = bank;
     return size;
 }
@@ -254,17 +254,17 @@ std::size_t TolSpw_LoadBytes(const char* name, const std::uint8_t* bytes, std::s
 void TolSpw_FreeFile(SpwBankData* data) {
     if (data == nullptr)
         return;
-    State().files.erase(data);
+    SpwLayer().files.erase(data);
     mem_free(data, kTag);
 }
 
 const char* TolSpw_FileOf(const SpwBankData* data) {
-    const auto found = State().files.find(data);
-    return found != State().files.end() ? found->second.c_str() : "";
+    const auto found = SpwLayer().files.find(data);
+    return found != SpwLayer().files.end() ? found->second.c_str() : "";
 }
 
 int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpwAnimationRecord& animation) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     if (state.count >= kTolSpwMaxVisibles) {
         TolDebug_Fatal("TolSpw_load(): n>MAX_SPW_VISIBLES for :%s", path);
         return 0;
@@ -323,7 +323,7 @@ void TolSpw_SetUpEntry(TolSpw_Entry& entry, const TolSpwObjectRecord& object,
 }
 
 int TolSpw_FindByAnimation(const void* record) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     for (int i = 0; i < state.count; ++i)
         if (state.entries[i].hasRecord && state.entries[i].record.identity == record)
             return i;
@@ -331,7 +331,7 @@ int TolSpw_FindByAnimation(const void* record) {
 }
 
 void TolSpw_AfterLoad() {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     for (int i = 0; i < state.count; ++i)
         if (state.entries[i].linkedRecord != nullptr)
             state.entries[i].followUp = TolSpw_FindByAnimation(state.entries[i].linkedRecord);
@@ -340,7 +340,7 @@ void TolSpw_AfterLoad() {
 }
 
 int TolSpw_GetNbSpw() {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     int n = 0;
     while (n < kTolSpwMaxVisibles && state.entries[n].data != nullptr)
         ++n;
@@ -350,7 +350,7 @@ int TolSpw_GetNbSpw() {
 }
 
 int TolSpw_find_index(std::int32_t id) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     for (int i = 0; i < state.count; ++i)
         if (state.entries[i].id == id)
             return i;
@@ -359,7 +359,7 @@ int TolSpw_find_index(std::int32_t id) {
 }
 
 int TolSpw_find_index_anum(std::int32_t id, std::int32_t number) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     for (int i = 0; i < state.count; ++i)
         if (state.entries[i].id == id && state.entries[i].hasRecord &&
             state.entries[i].record.number == number)
@@ -372,7 +372,7 @@ int TolSpw_find_index_anum(std::int32_t id, std::int32_t number) {
 int TolSpw_SetNextAnim(std::int32_t id, std::int32_t a, std::int32_t b) {
     const int from = TolSpw_find_index_anum(id, a);
     const int to = TolSpw_find_index_anum(id, b);
-    State().entries[from].followUp = to;
+    SpwLayer().entries[from].followUp = to;
     return to;
 }
 
@@ -440,11 +440,11 @@ void TolSpw_ClearFrameTab(TolSpw_Entry* entries, int count, std::int32_t id) {
 }
 
 int AddSpwToFrameTab(std::int32_t id, std::int32_t frame) {
-    return TolSpw_AddToFrameTab(State().entries, State().count, id, frame);
+    return TolSpw_AddToFrameTab(SpwLayer().entries, SpwLayer().count, id, frame);
 }
 
 int SubSpwToFrameTab(std::int32_t id, std::int32_t frame) {
-    return TolSpw_SubFromFrameTab(State().entries, State().count, id, frame);
+    return TolSpw_SubFromFrameTab(SpwLayer().entries, SpwLayer().count, id, frame);
 }
 
 int IsSpwInFrameTab(std::int32_t id, std::int32_t frame) {
@@ -456,7 +456,7 @@ int FindSpwInFrameTab(std::int32_t id, std::int32_t frame) {
 }
 
 void ClearSpwFrameTab(std::int32_t id) {
-    TolSpw_ClearFrameTab(State().entries, State().count, id);
+    TolSpw_ClearFrameTab(SpwLayer().entries, SpwLayer().count, id);
 }
 
 // The per-tick step -------------------------------------------------------------------------------------
@@ -515,11 +515,11 @@ int CheckRndIn(TolSpw_Entry* entries, int count, int index) {
 } // namespace
 
 int CheckRnd(int index) {
-    return CheckRndIn(State().entries, State().count, index);
+    return CheckRndIn(SpwLayer().entries, SpwLayer().count, index);
 }
 
 void TolSpw_GereAnims() {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     if (!TolClock_SpwTickFlag || !state.active)
         return;
     TolClock_SpwTickFlag = 0;
@@ -527,7 +527,7 @@ void TolSpw_GereAnims() {
 }
 
 void TolSpw_StepEntries(TolSpw_Entry* entries, int count) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     const std::int32_t cheval = ChevalId();
     for (int i = 0; i < count; ++i) {
         TolSpw_Entry& entry = entries[i];
@@ -579,7 +579,7 @@ void Get_ZoneSpw(const SpwBankData* data, std::size_t size, std::int32_t frame, 
     for (int f = 0; f < kTolSpwFaces; ++f)
         zones[f] = TolSpwZone();
     SpwDirectory directory;
-    if (!State().active || !directory.Open(data) || frame < 0 || frame >= directory.FrameCount())
+    if (!SpwLayer().active || !directory.Open(data) || frame < 0 || frame >= directory.FrameCount())
         return;
     const auto* start = reinterpret_cast<const std::uint8_t*>(data);
     for (int f = 0; f < kTolSpwFaces; ++f) {
@@ -603,7 +603,7 @@ void Get_ZoneSpw(const SpwBankData* data, std::size_t size, std::int32_t frame, 
 }
 
 void TolSpw_AddZonesToRegion(int index, SpanRegionList& regions, const ClipRect clips[6]) {
-    const TolSpw_Entry& entry = State().entries[index];
+    const TolSpw_Entry& entry = SpwLayer().entries[index];
     ForEachShownFrame(entry, [&](std::int32_t frame) {
         TolSpwZone zones[kTolSpwFaces];
         Get_ZoneSpw(entry.data, entry.size, frame, zones);
@@ -640,7 +640,7 @@ void TolSpw_ScreenToFace(CubeFaceCameras& faceCameras, const Camera& warpCamera,
 }
 
 bool TolSpw_DrawFrames(int index, CSurface* const faces[6], const ClipRect clips[6]) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     const TolSpw_Entry& entry = state.entries[index];
     int centreX = 0, centreY = 0, centreFace = -1;
     if (state.hooks.faceCameras != nullptr && state.hooks.warpCamera != nullptr) {
@@ -685,17 +685,17 @@ bool TolSpw_DrawFrames(int index, CSurface* const faces[6], const ClipRect clips
 }
 
 int TolSpw_GetCursorOver() {
-    return State().cursorOver;
+    return SpwLayer().cursorOver;
 }
 
 void TolSpw_ResetCursorOver() {
-    State().cursorOver = kTolSpwOverNone;
+    SpwLayer().cursorOver = kTolSpwOverNone;
 }
 
 // The state list -----------------------------------------------------------------------------------------
 
 void TolSpw_SetState(std::int32_t id, std::int32_t value, std::int32_t kind) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     if (SpwStateRecord* record = FindState(id, kind)) {
         record->state = value;
         return;
@@ -713,7 +713,7 @@ std::int32_t TolSpw_GetState(std::int32_t id, std::int32_t kind) {
 }
 
 void TolSpw_Enable(std::int32_t id, std::int32_t kind, std::int32_t number) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     for (int i = 0; i < state.count; ++i) {
         TolSpw_Entry& entry = state.entries[i];
         if (entry.id == id && entry.kind == kind && (number == 0 || entry.record.number == number)) {
@@ -725,7 +725,7 @@ void TolSpw_Enable(std::int32_t id, std::int32_t kind, std::int32_t number) {
 }
 
 void TolSpw_Disable(std::int32_t id, std::int32_t kind, bool keep) {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     if (!keep)
         for (int i = 0; i < state.count; ++i) {
             TolSpw_Entry& entry = state.entries[i];
@@ -739,21 +739,21 @@ void TolSpw_Disable(std::int32_t id, std::int32_t kind, bool keep) {
 }
 
 int TolSpw_GetStateCount() {
-    return State().stateCount;
+    return SpwLayer().stateCount;
 }
 
 const SpwStateRecord& TolSpw_GetStateRecord(int index) {
-    return State().states[std::clamp(index, 0, kTolSpwMaxStates - 1)];
+    return SpwLayer().states[std::clamp(index, 0, kTolSpwMaxStates - 1)];
 }
 
 void TolSpw_ClearStates() {
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     std::fill(std::begin(state.states), std::end(state.states), SpwStateRecord());
     state.stateCount = 0;
 }
 
 void TolSpw_WriteStateBlock(std::uint8_t* out) {
-    for (const SpwStateRecord& record : State().states) {
+    for (const SpwStateRecord& record : SpwLayer().states) {
         WriteInt32(out, record.id);
         WriteInt32(out + 4, record.state);
         WriteInt32(out + 8, record.kind);
@@ -762,7 +762,7 @@ void TolSpw_WriteStateBlock(std::uint8_t* out) {
 }
 
 void TolSpw_WriteStateCount(std::uint8_t* out) {
-    WriteInt32(out, State().stateCount);
+    WriteInt32(out, SpwLayer().stateCount);
 }
 
 bool TolSpw_ReadStateBlocks(const std::uint8_t* records, const std::uint8_t* count) {
@@ -771,7 +771,7 @@ bool TolSpw_ReadStateBlocks(const std::uint8_t* records, const std::uint8_t* cou
         TolDebug_Warning("TolSpw_ReadStateBlocks(): nombre d'etats %d hors de 0..%d", n, kTolSpwMaxStates);
         return false;
     }
-    LayerState& state = State();
+    LayerState& state = SpwLayer();
     for (SpwStateRecord& record : state.states) {
         record = SpwStateRecord{SprReadInt32(records), SprReadInt32(records + 4), SprReadInt32(records + 8)};
         records += 12;

@@ -36,7 +36,7 @@ std::int32_t gScaleDown[3][32][256];
 std::uint32_t gSpread = 0x07E0F81Fu;
 
 // Levels above 31 would index past the tables: they count as 31.
-inline int Level(std::uint8_t byte) {
+inline int TableLevel(std::uint8_t byte) {
     return byte > kMaxLevel ? kMaxLevel : byte;
 }
 
@@ -113,7 +113,7 @@ bool DrawPlain(const SpwDirectory& bank, const SpwZoneRecord& record, const TolS
             const std::uint8_t* pixel = p + std::size_t(x) * kStride;
             std::uint16_t& out = line[place.originX + x];
             if constexpr (kAlpha) {
-                const int level = Level(pixel[0]);
+                const int level = TableLevel(pixel[0]);
                 if (level == kMaxLevel)
                     out = form(pixel + 1);
                 else if (level != 0)
@@ -161,7 +161,7 @@ inline void BlendRun(std::uint16_t* out, const std::uint8_t* p, int n, const For
     constexpr std::size_t kStride = 1 + Form::kBytes;
     std::uint32_t keep[kRunLength], colour[kRunLength];
     for (int i = 0; i < n; ++i, p += kStride) {
-        keep[i] = static_cast<std::uint32_t>(32 - Level(p[0]));
+        keep[i] = static_cast<std::uint32_t>(32 - TableLevel(p[0]));
         colour[i] = form(p + 1);
     }
     for (int i = 0; i < n; ++i) {

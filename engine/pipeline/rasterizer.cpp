@@ -9,8 +9,6 @@ namespace Velkgen {
 
 namespace {
 
-constexpr std::uint32_t kNoSelection = 0xffffffff;
-
 // The channel masks that the blend modes of 16-bit targets use.
 struct ChannelMasks {
     std::uint32_t split, guard, green, aboveGreen, red, aboveRed;
@@ -50,8 +48,8 @@ std::uint32_t ProcessorBit(int code) {
 } // namespace
 
 CTRasterizer::CTRasterizer() {
-    rasterSelectedState = kNoSelection;
-    rasterSelectedIndex = kNoSelection;
+    rasterSelectedState = kRasterNoSelection;
+    rasterSelectedIndex = kRasterNoSelection;
     BuildRasterModeBuckets(RasterModeTable(), rasterModeBuckets);
     SetCpuClass(CpuClass);
     SelectMode(kStateWireframe, kIndexTarget555 | kIndexC);
@@ -170,8 +168,8 @@ void CTRasterizer::SetCapability(std::uint32_t bits, bool set) {
     const std::uint32_t before = capability;
     capability = set ? capability | bits : capability & ~bits;
     if (capability != before) {
-        rasterSelectedState = kNoSelection;
-        rasterSelectedIndex = kNoSelection;
+        rasterSelectedState = kRasterNoSelection;
+        rasterSelectedIndex = kRasterNoSelection;
     }
 }
 

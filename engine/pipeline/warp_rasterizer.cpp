@@ -8,8 +8,6 @@ namespace Velkgen {
 
 namespace {
 
-constexpr std::uint32_t kNoSelection = 0xffffffff;
-
 // The modes by row, looked up once so that the choice is a switch and two comparisons.
 struct WarpRow {
     const WarpMode* plain;
@@ -83,8 +81,8 @@ std::uint32_t WarpProcessorBitForFeatures(std::uint32_t features, std::uint32_t 
 }
 
 CTWarpRasterizer::CTWarpRasterizer() {
-    rasterSelectedState = kNoSelection;
-    rasterSelectedIndex = kNoSelection;
+    rasterSelectedState = kRasterNoSelection;
+    rasterSelectedIndex = kRasterNoSelection;
     SetCpuClass(CpuClass);
 }
 

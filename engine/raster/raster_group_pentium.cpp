@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint32_t kMMXId = 0x604;
 constexpr std::uint32_t kPentiumIIId = 0x608;
-constexpr std::uint32_t kPerspectiveBits = kStateFastPerspective | kStateInterpolateW | kStateLinearSibling;
 
 // Bias; texture positions scaled (and times w in perspective); w x 2^31 by 31 added to its exponent field;
 // the intensity clamped to 1 and scaled to 32767. Runs inside the set-up's rounding toward zero.
@@ -286,7 +285,7 @@ std::vector<std::uint32_t> RowFlags() {
     for (const std::uint32_t kind : kKinds)
         for (const std::uint32_t blend : (kind & kStateZBuffer) != 0 ? kOrderZ : kOrderPlain) {
             flags.push_back(kind | blend);
-            flags.push_back(kind | blend | kPerspectiveBits);
+            flags.push_back(kind | blend | kPerspectiveSiblingBits);
         }
     return flags;
 }

@@ -43,6 +43,9 @@ inline constexpr std::uint32_t kDepthFormatMask = 0x1fc6;
 inline constexpr std::uint32_t kDepthOnlyState = kStateInterpolateW | kStateZBuffer | kStateDepthZi32b15;
 // The bits that need a bound z-buffer, texture or colour table.
 inline constexpr std::uint32_t kCapabilityMask = kStateZBuffer | kStateTextured | kStateTexture8;
+// What a FastPerspective record adds to its Linear sibling's flags.
+inline constexpr std::uint32_t kPerspectiveSiblingBits =
+    kStateFastPerspective | kStateInterpolateW | kStateLinearSibling;
 
 // Processor bits (low byte of a mode index) and destination-depth bits (bits 8-15).
 enum RasterIndexBit : std::uint32_t {

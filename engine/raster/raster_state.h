@@ -69,6 +69,8 @@ struct RasterMode;
 extern const RasterMode* rasterModeBuckets[256];
 extern std::uint32_t rasterSelectedState;
 extern std::uint32_t rasterSelectedIndex;
+// The selection cache's empty value, of rasterSelectedState and rasterSelectedIndex.
+inline constexpr std::uint32_t kRasterNoSelection = 0xffffffff;
 extern RasterPolygonRoutine rasterPolygonRoutine;
 extern RasterScanlineRoutine rasterScanlineRoutine;
 extern RasterSpanRoutine rasterSpanRoutine;

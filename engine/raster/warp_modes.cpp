@@ -4,7 +4,7 @@ namespace Velkgen {
 
 namespace {
 
-const WarpMode kModes[] = {
+const WarpMode kWarpModes[] = {
     {"warpC", kWarpPlainCapability, WarpPolygonC, WarpScanlineC, WarpSpanC},
     {"warpP5", kWarpPlainCapability, ZTexPersPolygonMX, WarpScanlineMX, WarpSpanP5},
     {"warpMMX", kWarpPlainCapability, ZTexPersPolygonMX, WarpScanlineMX, WarpSpanMMX},
@@ -19,11 +19,11 @@ const WarpMode kModes[] = {
 } // namespace
 
 std::span<const WarpMode> WarpModes() {
-    return kModes;
+    return kWarpModes;
 }
 
 const WarpMode* FindWarpMode(std::string_view name) {
-    for (const WarpMode& m : kModes)
+    for (const WarpMode& m : kWarpModes)
         if (name == m.name)
             return &m;
     return nullptr;

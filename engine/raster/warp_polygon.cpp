@@ -143,7 +143,7 @@ bool SignMagnitudeGreater(float a, float b) {
     return a == b && (ba >> 31) != 0;
 }
 
-struct FormMX {
+struct SetupFormMX {
     using Real = double;
     static Real Reciprocal(Real v) { return 1.0 / v; }
     // a is the long edge's slope, b the upper edge's.
@@ -157,7 +157,7 @@ struct FormMX {
 
 // Pentium II group (double precision) and K6-3D group (single precision): ordered floating-point compares.
 // The K6-3D processor's reciprocal estimate is an exact division here.
-template <typename R> struct FormOrdered {
+template <typename R> struct SetupFormOrdered {
     using Real = R;
     static Real Reciprocal(Real v) { return Real(1) / v; }
     static bool LongIsRightBySlope(float a, float b) { return a >= b; }
@@ -166,8 +166,8 @@ template <typename R> struct FormOrdered {
     }
     static bool Greater(float a, float b) { return a > b; }
 };
-using FormII = FormOrdered<double>;
-using FormK63D = FormOrdered<float>;
+using SetupFormII = SetupFormOrdered<double>;
+using SetupFormK63D = SetupFormOrdered<float>;
 
 template <class Form> struct GroupSetup {
     using Real = typename Form::Real;
@@ -326,15 +326,15 @@ void DrawFanC(std::size_t count, unsigned attributes, VertexPreparation prepare)
 }
 
 void DrawFanK63D(std::size_t count, unsigned attributes, VertexPreparation prepare) {
-    GroupSetup<FormK63D>::Fan(count, attributes, prepare);
+    GroupSetup<SetupFormK63D>::Fan(count, attributes, prepare);
 }
 
 void DrawFanMX(std::size_t count, unsigned attributes, VertexPreparation prepare) {
-    GroupSetup<FormMX>::Fan(count, attributes, prepare);
+    GroupSetup<SetupFormMX>::Fan(count, attributes, prepare);
 }
 
 void DrawFanII(std::size_t count, unsigned attributes, VertexPreparation prepare) {
-    GroupSetup<FormII>::Fan(count, attributes, prepare);
+    GroupSetup<SetupFormII>::Fan(count, attributes, prepare);
 }
 
 void WarpPolygonC() {
@@ -343,15 +343,15 @@ void WarpPolygonC() {
 }
 
 void ZTexPersPolygonMX() {
-    GroupSetup<FormMX>::Polygon();
+    GroupSetup<SetupFormMX>::Polygon();
 }
 
 void ZTexPersPolygonII() {
-    GroupSetup<FormII>::Polygon();
+    GroupSetup<SetupFormII>::Polygon();
 }
 
 void WarpPolygonK63D() {
-    GroupSetup<FormK63D>::Polygon();
+    GroupSetup<SetupFormK63D>::Polygon();
 }
 
 } // namespace Velkgen

@@ -9,8 +9,6 @@
 
 #include <cstring>
 
-using namespace Velkgen;
-
 void (*TolWarp_RefillMusic)() = nullptr;
 
 namespace {
@@ -24,19 +22,19 @@ std::uint32_t w512ImageChunkSize = 0;
 constexpr std::uint32_t kFacePixels = kTolWarpFaceSize * kTolWarpFaceSize;
 
 // The codec writes 512 rows of 512 16-bit pixels, at the size it was started for, into rows of any pitch.
-bool FitsTheCodec(const CSurface& face) {
+bool FitsTheCodec(const Velkgen::CSurface& face) {
     return face.width == kTolWarpFaceSize && face.height == kTolWarpFaceSize &&
            face.pitch >= static_cast<std::int32_t>(kTolWarpFaceSize) && face.format.bitsPerPixel == 16 &&
-           HnmPI_Codec.width == kTolWarpFaceSize && HnmPI_Codec.height == kTolWarpFaceSize;
+           Velkgen::HnmPI_Codec.width == kTolWarpFaceSize && Velkgen::HnmPI_Codec.height == kTolWarpFaceSize;
 }
 
 void RefillMusic() {
     TolWarp_Refill();
 }
 
-const W512LoaderRules kFirstGameRules = {RefillMusic, nullptr, platform::FileNames::Data};
+const W512LoaderRules kFirstGameW512Rules = {RefillMusic, nullptr, platform::FileNames::Data};
 
-void FillLocked(CSurface& face, std::uint16_t colour) {
+void FillLocked(Velkgen::CSurface& face, std::uint16_t colour) {
     if (face.pixels == nullptr || face.format.bitsPerPixel != 16 || face.height == 0)
         return;
     // One row filled, then copied down.
@@ -60,43 +58,43 @@ std::uint16_t TolW512_PlaceholderColor() {
 }
 
 const std::uint8_t* TolW512_FindImageChunk(const std::uint8_t* block, std::size_t available) {
-    const TolHnm_Chunk image = TolHnm_ParseBlock(block, available).image;
+    const Velkgen::TolHnm_Chunk image = Velkgen::TolHnm_ParseBlock(block, available).image;
     w512ImageChunk = image.data;
     w512ImageChunkSize = image.size;
     return w512ImageChunk;
 }
 
-void TolW512_FillPlaceholder(CSurface* face) {
+void TolW512_FillPlaceholder(Velkgen::CSurface* face) {
     if (face != nullptr) {
-        SurfaceLock lock(*face, kSurfaceLockReadWrite);
+        Velkgen::SurfaceLock lock(*face, Velkgen::kSurfaceLockReadWrite);
         FillLocked(*face, w512Placeholder);
     }
     w512Placeholder = static_cast<std::uint16_t>(w512Placeholder + kTolW512_PlaceholderStep);
 }
 
 int load_frame() {
-    return Ubb_ReadBlock(w512File, "TolW512:load_frame()");
+    return Velkgen::Ubb_ReadBlock(w512File, "TolW512:load_frame()");
 }
 
-void decomp_frame(CSurface* face) {
+void decomp_frame(Velkgen::CSurface* face) {
     const std::int64_t at = TolFile_Tell(w512File);
     const int read = load_frame();
-    TolW512_FindImageChunk(UbbBlockBuffer.data, UbbBlockBuffer.bytes);
+    TolW512_FindImageChunk(Velkgen::UbbBlockBuffer.data, Velkgen::UbbBlockBuffer.bytes);
     if (face != nullptr) {
-        SurfaceLock lock(*face, kSurfaceLockReadWrite);
+        Velkgen::SurfaceLock lock(*face, Velkgen::kSurfaceLockReadWrite);
         bool decoded = false;
         if (read != 0) {
             if (w512ImageChunk == nullptr) {
                 TolDebug_Fatal("%s:adr_block_cpt=NULL",
-                               UbbBlockWhere("TolW512:decomp_frame()", w512File, at).c_str());
+                               Velkgen::UbbBlockWhere("TolW512:decomp_frame()", w512File, at).c_str());
             } else if (FitsTheCodec(*face)) {
                 // Without a bound codec this answers an error and calls nothing.
-                decoded = HnmPI_DecodeFrame(w512ImageChunk, w512ImageChunkSize, face->pixels, face->pixels,
-                                            face->pitch) == kHnmPI_Ok;
+                decoded = Velkgen::HnmPI_DecodeFrame(w512ImageChunk, w512ImageChunkSize, face->pixels,
+                                                     face->pixels, face->pitch) == Velkgen::kHnmPI_Ok;
             }
         } else {
             TolDebug_Warning("%s:frame hnm vide :%X",
-                             UbbBlockWhere("TolW512:decomp_frame()", w512File, at).c_str(),
+                             Velkgen::UbbBlockWhere("TolW512:decomp_frame()", w512File, at).c_str(),
                              static_cast<unsigned>(w512Placeholder - 0x3330));
         }
         if (!decoded)
@@ -106,14 +104,14 @@ void decomp_frame(CSurface* face) {
 }
 
 const W512LoaderRules& TolW512_FirstGameRules() {
-    return kFirstGameRules;
+    return kFirstGameW512Rules;
 }
 
-bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view path) {
-    return TolW512_Load(faces, path, kFirstGameRules);
+bool TolW512_Load(Velkgen::CSurface* const faces[kTolWarpFaceCount], std::string_view path) {
+    return TolW512_Load(faces, path, kFirstGameW512Rules);
 }
 
-bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view path,
+bool TolW512_Load(Velkgen::CSurface* const faces[kTolWarpFaceCount], std::string_view path,
                   const W512LoaderRules& rules) {
     w512File = TolFile_Open(path, kTolFileRead, rules.names);
     w512Placeholder = kTolW512_FirstPlaceholder;
@@ -122,16 +120,18 @@ bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view pat
             TolW512_FillPlaceholder(faces[face]);
         return false;
     }
-    TolHnm_Header header;
-    TolFile_Read(w512File, header.bytes.data(), TolHnm_Header::kSize);
+    Velkgen::TolHnm_Header header;
+    TolFile_Read(w512File, header.bytes.data(), Velkgen::TolHnm_Header::kSize);
     // The binding itself says whether it fits: a movie may have unloaded or rebound the codec.
-    const CSurface* first = faces[0];
-    const bool rgb565 = first != nullptr && first->format == CPixelFormat().SetNamed(kFormatR5G6B5);
+    const Velkgen::CSurface* first = faces[0];
+    const bool rgb565 =
+        first != nullptr && first->format == Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5);
     const int depth = rgb565 ? 16 : 15;
-    if (!HnmPI_Fits(header, depth)) {
-        const int result = HnmPI_Load(header, depth, 1);
+    if (!Velkgen::HnmPI_Fits(header, depth)) {
+        const int result = Velkgen::HnmPI_Load(header, depth, 1);
         w512CodecBound = 1;
-        if (result != kHnmPI_Ok && result != kHnmPI_AlreadyBound && rules.bindFailed != nullptr)
+        if (result != Velkgen::kHnmPI_Ok && result != Velkgen::kHnmPI_AlreadyBound &&
+            rules.bindFailed != nullptr)
             rules.bindFailed(result);
     }
     w512ImageChunk = nullptr;
@@ -149,7 +149,7 @@ bool TolW512_Load(CSurface* const faces[kTolWarpFaceCount], std::string_view pat
 
 void TolW512_End() {
     if (w512CodecBound != 0) {
-        HnmPI_Unload();
+        Velkgen::HnmPI_Unload();
         w512CodecBound = 0;
     }
 }

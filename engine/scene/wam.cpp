@@ -19,7 +19,7 @@ void FirstGameWarning(const char* text) {
     TolDebug_Warning("%s", text);
 }
 
-const WamReaderRules kFirstGameRules = {
+const WamReaderRules kFirstGameWamRules = {
     FirstGameWarning,
     true,
     true,
@@ -27,7 +27,7 @@ const WamReaderRules kFirstGameRules = {
     true,
 };
 
-const WamReaderRules* g_rules = &kFirstGameRules;
+const WamReaderRules* g_rules = &kFirstGameWamRules;
 
 template <class P, class T>
 void AppendOrReport(P* parent, wam_list<T> P::*list, T* record, const char* name) {
@@ -41,7 +41,7 @@ void AppendOrReport(P* parent, wam_list<T> P::*list, T* record, const char* name
 } // namespace
 
 const WamReaderRules& wam_first_game_rules() {
-    return kFirstGameRules;
+    return kFirstGameWamRules;
 }
 
 void wam_warning(const char* format, ...) {

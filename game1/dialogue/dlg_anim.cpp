@@ -21,7 +21,23 @@
 
 #include <algorithm>
 
-using namespace Velkgen;
+using Velkgen::Camera;
+using Velkgen::CException;
+using Velkgen::ClipRect;
+using Velkgen::CPixelFormat;
+using Velkgen::CSurface;
+using Velkgen::CSystemMemorySurface;
+using Velkgen::CTPolygonPipeline;
+using Velkgen::DbNodeRecord;
+using Velkgen::DbVertexKey;
+using Velkgen::Frame3D;
+using Velkgen::RenderMesh;
+using Velkgen::SceneNode;
+using Velkgen::SurfaceLock;
+using Velkgen::TextureRecord;
+using Velkgen::TgaHeader;
+using Velkgen::TolFileInputStream;
+using Velkgen::Vec3;
 
 dlg_TextureSlots* g_TextureSet = nullptr;
 std::int32_t g_CurrentTextureSet = -1;
@@ -57,15 +73,16 @@ bool AcceptFaceNode(const DbNodeRecord& record) {
 }
 
 void CopyInto(CSurface& destination, CSurface& source) {
-    SurfaceLock to(destination, kSurfaceLockWrite);
-    SurfaceLock from(source, kSurfaceLockRead);
+    SurfaceLock to(destination, Velkgen::kSurfaceLockWrite);
+    SurfaceLock from(source, Velkgen::kSurfaceLockRead);
     ConvertSurface(destination, source);
 }
 
 void Checkerboard(CSystemMemorySurface& surface) {
-    surface.Create(kGeneratedTextureSize, kGeneratedTextureSize, Tol3D_TextureFormat);
-    SurfaceLock lock(surface, kSurfaceLockWrite);
-    DrawCheckerboard(surface, kGeneratedTextureCell);
+    surface.Create(Velkgen::kGeneratedTextureSize, Velkgen::kGeneratedTextureSize,
+                   Velkgen::Tol3D_TextureFormat);
+    SurfaceLock lock(surface, Velkgen::kSurfaceLockWrite);
+    DrawCheckerboard(surface, Velkgen::kGeneratedTextureCell);
 }
 
 // A true-colour TGA read into a new surface of its size in the texture format; false, with the warning
@@ -75,9 +92,9 @@ bool ReadMap(const std::string& path, CSystemMemorySurface& out) {
     if (!stream.Opened())
         throw CException(path + ": the file does not open");
     TgaHeader header;
-    TgaReadHeader(stream, header, path);
+    Velkgen::TgaReadHeader(stream, header, path);
     const CPixelFormat format = TgaPixelFormat(header);
-    if (format.Has(kPixelPaletted)) {
+    if (format.Has(Velkgen::kPixelPaletted)) {
         TolDebug_Warning("void dlg_Perso::LoadTextures() ATTENTION: la map %s est en format paletté.",
                          path.c_str());
         return false;
@@ -85,10 +102,10 @@ bool ReadMap(const std::string& path, CSystemMemorySurface& out) {
     CSystemMemorySurface picture;
     picture.Create(header.width, header.height, format);
     {
-        SurfaceLock lock(picture, kSurfaceLockReadWrite);
-        TgaRead(stream, header, picture);
+        SurfaceLock lock(picture, Velkgen::kSurfaceLockReadWrite);
+        Velkgen::TgaRead(stream, header, picture);
     }
-    out.Create(header.width, header.height, Tol3D_TextureFormat);
+    out.Create(header.width, header.height, Velkgen::Tol3D_TextureFormat);
     CopyInto(out, picture);
     return true;
 }
@@ -122,17 +139,17 @@ void dlg_TextureSet::LoadTextures(const std::string& textureName) {
     texture.name = textureName;
     if (!TolFile_Exists(path)) {
         TolDebug_Warning("Map 3d introuvable : %s =>generation cadrillage", path.c_str());
-        DebugOut() << "Generating " << textureName << '\n';
+        Velkgen::DebugOut() << "Generating " << textureName << '\n';
         Checkerboard(texture.surface);
         return;
     }
     try {
-        DebugOut() << "Loading " << textureName << '\n';
+        Velkgen::DebugOut() << "Loading " << textureName << '\n';
         if (!ReadMap(path, open)) {
             textures.erase(textureName);
             return;
         }
-        texture.surface.Create(open.width, open.height, Tol3D_TextureFormat);
+        texture.surface.Create(open.width, open.height, Velkgen::Tol3D_TextureFormat);
         CopyInto(texture.surface, open);
         TolSound_GereMusik();
         const std::pair<const char*, CSystemMemorySurface*> variants[] = {{"yf", &closed}, {"ymf", &half}};
@@ -186,10 +203,10 @@ bool dlg_Anim::IsFaceNode(std::string_view name) {
 
 bool dlg_Anim::LoadDataBase(const std::string& path) {
     debug_log("DIALOG: Lecture du DB %s", path.c_str());
-    DebugOut() << "Lecutre du DB " << path << '\n';
+    Velkgen::DebugOut() << "Lecutre du DB " << path << '\n';
     TolSound_GereMusik();
     std::vector<std::uint8_t> bytes;
-    if (!Tol3D_ReadFile(path, bytes)) {
+    if (!Velkgen::Tol3D_ReadFile(path, bytes)) {
         TolDebug_Warning("Fichier 3d inexistant : %s", path.c_str());
         return false;
     }
@@ -223,7 +240,7 @@ bool dlg_Anim::LoadDataBaseBytes(const std::string& path, std::span<const std::u
         TolDebug_Warning(
             "void dlg_Anim::LoadDataBase(const string& p_strName) ERREUR: le db %s n'a pas de texture !!",
             path.c_str());
-        DebugWarnings() << "Erreur : le db " << path << " n'a pas de texture!!\n";
+        Velkgen::DebugWarnings() << "Erreur : le db " << path << " n'a pas de texture!!\n";
         int i = 0;
         while (i < kDlgTextureSets && slots[i] != nullptr)
             ++i;
@@ -246,7 +263,7 @@ bool dlg_Anim::LoadDataBaseBytes(const std::string& path, std::span<const std::u
         for (const auto& [key, record] : database.meshes) {
             const auto [entry, isNew] = meshes.try_emplace(record.name);
             if (isNew)
-                BuildRenderMesh(record, entry->second, materials, kCompileAll);
+                BuildRenderMesh(record, entry->second, materials, Velkgen::kCompileAll);
         }
     } catch (const CException& e) {
         TolDebug_Warning("Fichier 3d incorrect : %s : %s", path.c_str(), e.what());
@@ -334,7 +351,7 @@ void dlg_Anim::UpdateMouth(int mood, dlg_LipSync* lipSync, float* mouth, float t
             if (const auto* target = Target(TargetName(mood, kDlgMouthLetters[i])))
                 MorphMeshVertices(*target, mouth[i] / sum, *mesh);
         }
-        RefreshMeshShape(*mesh);
+        Velkgen::RefreshMeshShape(*mesh);
         return;
     }
     mouthPhase += mouthSpeed;
@@ -345,7 +362,7 @@ void dlg_Anim::UpdateMouth(int mood, dlg_LipSync* lipSync, float* mouth, float t
     }
     if (const auto* target = Target(TargetName(mood, idleLetter_)))
         MorphMeshVertices(*target, mouthSpeed, *mesh);
-    RefreshMeshShape(*mesh);
+    Velkgen::RefreshMeshShape(*mesh);
 }
 
 void dlg_Anim::Blink(dlg_TextureSet& set) {
@@ -398,20 +415,20 @@ void dlg_Anim::Draw(CTPolygonPipeline& p, const Camera& camera) {
     const RenderMesh& mesh = *faceNode->mesh;
     Frame3D& frame = faceNode->frame;
     std::uint32_t flags = ((static_cast<std::uint32_t>(camera.ProjectionKind()) & 6) | kFaceFlags) << 8;
-    if ((mesh.flags & kMeshReparented) != 0)
+    if ((mesh.flags & Velkgen::kMeshReparented) != 0)
         flags += kFaceTwoFrameFlags;
     p.Transform(camera, frame, mesh, flags);
-    if ((p.clipAnd & kClipPlanes) == 0) {
+    if ((p.clipAnd & Velkgen::kClipPlanes) == 0) {
         p.SetupFaceMaterials(mesh, flags);
         flags += p.GenerateTexCoords(camera, frame, mesh, flags);
-        if ((p.clipAnd & kClipPlanes) == 0) {
-            if ((mesh.flags & kMeshRenderVertices) != 0) {
-                if (p.colorSource != kColorSourceNone) {
+        if ((p.clipAnd & Velkgen::kClipPlanes) == 0) {
+            if ((mesh.flags & Velkgen::kMeshRenderVertices) != 0) {
+                if (p.colorSource != Velkgen::kColorSourceNone) {
                     flags += p.ColorSourceFlags(camera, frame, mesh, flags);
                     p.colorsInUse = p.vertexColors.data();
                 }
                 if (p.colorsInUse != nullptr)
-                    flags |= kPipelineColors;
+                    flags |= Velkgen::kPipelineColors;
             }
             p.DrawFaces(camera, mesh, flags);
         }

@@ -20,7 +20,11 @@
 #include <ctime>
 #include <optional>
 
-using namespace Velkgen;
+using Velkgen::ClipRect;
+using Velkgen::CSurface;
+using Velkgen::SurfaceLock;
+using Velkgen::TolSpw_Entry;
+using Velkgen::Win32Clock;
 
 namespace {
 
@@ -246,8 +250,8 @@ int dlg_Dialog::Display(CSurface* surface, bool showText) {
         pipeline_.HZBuffer(nullptr);
         ClearSurface(zBuffer_, 0);
         {
-            SurfaceLock targetLock = SurfaceLock::IfUnlocked(target, kSurfaceLockReadWrite);
-            SurfaceLock depthLock(zBuffer_, kSurfaceLockReadWrite);
+            SurfaceLock targetLock = SurfaceLock::IfUnlocked(target, Velkgen::kSurfaceLockReadWrite);
+            SurfaceLock depthLock(zBuffer_, Velkgen::kSurfaceLockReadWrite);
             configurer_.BeginScene();
             rasterizer_.BeginScene(0);
             pipeline_.BeginScene();
@@ -308,11 +312,11 @@ int dlg_Dialog::FindSpeakerAnimation() const {
     const auto info = g_PersoInfo.find(GetCurrentSpeaker());
     if (GetCurrentReply() == nullptr || info == g_PersoInfo.end())
         return -1;
-    const int entries = kTolSpwMaxVisibles;
+    const int entries = Velkgen::kTolSpwMaxVisibles;
     for (const std::string& name : info->second.idTexts) {
         const std::int32_t id = DefName_GetIdName(kDefNamePersonnages, name.c_str());
         for (int e = 0; e < entries; ++e) {
-            const TolSpw_Entry& entry = TolSpw_GetEntry(e);
+            const TolSpw_Entry& entry = Velkgen::TolSpw_GetEntry(e);
             if (entry.id == id && entry.state != 0)
                 return e;
         }

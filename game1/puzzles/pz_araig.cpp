@@ -43,12 +43,6 @@ bool InWeb(std::int32_t view) {
     return view >= kAraigFirstCell && view <= kAraigCentre;
 }
 
-// The player's cell: the current view.
-std::int32_t PlayerCell() {
-    const vue* view = pz_Host().CurrentVue();
-    return view != nullptr ? view->id : 0;
-}
-
 float Wrap(float angle) {
     while (angle > kPi)
         angle -= 2.0f * kPi;
@@ -302,6 +296,11 @@ int pz_araig_stage() {
     return s.num_puz_araig;
 }
 
+std::int32_t pz_araig_player_cell() {
+    const vue* view = pz_Host().CurrentVue();
+    return view != nullptr ? view->id : 0;
+}
+
 int pz_araig_ring(int view) {
     return view <= 216 ? 1 : view <= 232 ? 2 : view <= 248 ? 3 : view <= 264 ? 4 : 5;
 }
@@ -338,7 +337,7 @@ int find_connected_cases(std::int32_t view, std::int32_t (&neighbours)[kAraigMax
 int araignee_next_case(int spider, int excluded) {
     PzAraig& s = pz_araig_state();
     const Acteur& a = s.acteurs[spider];
-    const std::int32_t player = PlayerCell();
+    const std::int32_t player = pz_araig_player_cell();
     std::int32_t destinations[kAraigMaxNeighbours];
     const int total = find_connected_cases(a.cell, destinations);
     // Only cells have a place in the web: the approach and the entrances have none, and a spider
@@ -406,7 +405,7 @@ int araignee_next_case(int spider, int excluded) {
 void acteurs_init() {
     PzAraig& s = pz_araig_state();
     PzHost& host = pz_Host();
-    const std::int32_t view = PlayerCell();
+    const std::int32_t view = pz_araig_player_cell();
     ClearActors();
     switch (s.num_puz_araig) {
     case 1:
@@ -482,7 +481,7 @@ void acteur_vise(int index, std::int32_t cell) {
 
 void araignee_avance() {
     PzAraig& s = pz_araig_state();
-    const std::int32_t player = PlayerCell();
+    const std::int32_t player = pz_araig_player_cell();
     std::int32_t previous = -1;
     for (int i = 0; i < s.nb_acteurs; ++i) {
         Acteur& a = s.acteurs[i];
@@ -550,7 +549,7 @@ void araignee_avance() {
 
 void acteurs_anime() {
     PzAraig& s = pz_araig_state();
-    const std::int32_t player = PlayerCell();
+    const std::int32_t player = pz_araig_player_cell();
     for (int i = 0; i < s.nb_acteurs; ++i)
         if (IsSpider(s.acteurs[i]))
             AnimateSpider(i, player);
@@ -685,7 +684,7 @@ void pz_araig_entree_warp() {
 
 void pz_araig_change_vue() {
     PzAraig& s = pz_araig_state();
-    const std::int32_t view = PlayerCell();
+    const std::int32_t view = pz_araig_player_cell();
     if (!s.active) {
         if (pz_IsVue("YU", kAraigFirstCell, kAraigCentre)) {
             s.active = true;
@@ -712,7 +711,7 @@ void pz_araig_change_vue() {
 bool pz_araig_gere_depart(zclic* zone) {
     PzAraig& s = pz_araig_state();
     const std::int32_t to = zone->id;
-    const std::int32_t player = PlayerCell();
+    const std::int32_t player = pz_araig_player_cell();
     if (s.active) {
         for (int i = 0; i < s.nb_acteurs; ++i) {
             const Acteur& a = s.acteurs[i];

@@ -109,6 +109,8 @@ PzAraig& pz_araig_state();
 int pz_araig_stage();            // from finaraign1..3
 int pz_araig_ring(int view);     // 1 outermost .. 4 innermost, 5 the centre
 int pz_araig_position(int view); // 0..15 in its ring
+// The player's cell: the current view, 0 when there is none.
+std::int32_t pz_araig_player_cell();
 int araignee_next_case(int spider, int excluded);
 void acteurs_init();
 int acteur_add(std::int32_t kind, Velkgen::DataBaseInstance* database, std::int32_t cell, std::int32_t target,

@@ -32,12 +32,6 @@ bool TwoZoneStage(std::int32_t stage) {
     return stage == 2 || stage == 4;
 }
 
-// The player's cell: the current view.
-std::int32_t PlayerCell() {
-    const vue* view = pz_Host().CurrentVue();
-    return view != nullptr ? view->id : 0;
-}
-
 // Reads the blocks of the web file's text into the table; false after a fatal report.
 bool ReadBlocks(PzAraig& s, const char* begin, const char* end, int* count) {
     PzHost& host = pz_Host();
@@ -167,7 +161,7 @@ void fill_coord_warps() {
 }
 
 Vec3 pz_araig_actor_position(const Acteur& actor) {
-    const Vec3& v = pz_araig_coord(PlayerCell());
+    const Vec3& v = pz_araig_coord(pz_araig_player_cell());
     const Vec3& a = pz_araig_coord(actor.cell);
     const Vec3& b = pz_araig_coord(actor.target);
     const float p = actor.progress;

@@ -16,7 +16,6 @@ std::int32_t pz_pirogue_prev_loop = 0;
 namespace {
 
 constexpr int kKindLink = 2;
-constexpr int kKindView = 1;
 constexpr int kKindAction3 = 3;
 constexpr int kKindAction4 = 4;
 constexpr int kKindAction50 = 50;
@@ -163,7 +162,7 @@ bool pz_dispatch_gere_clic(zclic* zone) {
         return false;
     }
     const std::int32_t kind = zone->type;
-    if (kind == kKindView || kind == kKindLink) {
+    if (kind == kZoneKindView || kind == kKindLink) {
         if (IsWorld(view, "YU")) {
             if (const int board = MayaBoard(id))
                 g_entries.maya_sortie(board);

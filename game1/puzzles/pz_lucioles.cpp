@@ -10,13 +10,12 @@ namespace {
 
 // The mandala of each firefly zone 1-6.
 constexpr int LucioleMandala[7] = {0, 4, 1, 2, 5, 3, 6};
-constexpr std::int32_t kKindView = 1;
 constexpr std::int32_t kFireflies = 6;
 
 } // namespace
 
 void pz_lucioles_gere_clic(zclic* zone) {
-    if (zone->type != kKindView)
+    if (zone->type != kZoneKindView)
         return;
     PzHost& host = pz_Host();
     const std::int32_t n = zone->id;

@@ -15,7 +15,7 @@ constexpr int kCells = 16;
 constexpr int kBar = 5;
 constexpr int kFrames = 80;
 constexpr const char* kTargets[3] = {"0000000000000045", "0000000000040001", "0000155500350001"};
-constexpr const char* kEmpty = "0000000000000000";
+constexpr const char* kEmptyBoard = "0000000000000000";
 constexpr const char* kAnims[3] = {"SPW_BASE5A", "SPW_BASE5B", "SPW_BASE5C"};
 constexpr std::int32_t kViews[3] = {55, 64, 75};
 constexpr const char* kSoundTake = "sound100.apc";
@@ -124,7 +124,7 @@ void pz_maya_entree(int board) {
     std::snprintf(reset, sizeof reset, "resetmaya%d", board);
     if (host.ReadVar(reset) == 1) {
         host.WriteVar(reset, 0);
-        std::memcpy(Text(board), kEmpty, kCells + 1);
+        std::memcpy(Text(board), kEmptyBoard, kCells + 1);
     }
     // A text that never held digits reads as an empty board.
     for (int i = 0; i < kCells; ++i)

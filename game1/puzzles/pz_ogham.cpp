@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::uint8_t kEmpty = 255;
+constexpr std::uint8_t kEmptySlot = 255;
 constexpr std::uint8_t kSolution[kPzOghamSize] = {0,  4,  255, 255, 255, 23,  27, 31,
                                                   35, 39, 255, 255, 255, 255, 255};
 constexpr std::int32_t kCheck = 99;
@@ -29,7 +29,7 @@ void Carve(Velkgen::TolSpw_Entry& entry, int i, int frame) {
 }
 
 bool Holds(int i) {
-    return pz_ogham_text[i] != kEmpty;
+    return pz_ogham_text[i] != kEmptySlot;
 }
 
 void StrokePlace(Velkgen::TolSpw_Entry& entry, int r, int j) {
@@ -38,24 +38,24 @@ void StrokePlace(Velkgen::TolSpw_Entry& entry, int r, int j) {
         if (!Holds(i) && !Holds(i + 1))
             Carve(entry, i, 20 * r + 2);
         else if (Holds(i) && !Holds(i + 1))
-            Carve(entry, i, kEmpty);
+            Carve(entry, i, kEmptySlot);
     } else if (j < 4) {
         if (!Holds(i) && Holds(i - 1))
             Carve(entry, i, pz_ogham_text[i - 1] + 4);
         else if (Holds(i) && !Holds(i + 1))
-            Carve(entry, i, kEmpty);
+            Carve(entry, i, kEmptySlot);
     } else {
         if (!Holds(i) && Holds(i - 1))
             Carve(entry, i, pz_ogham_text[i - 1] + 4);
         else if (Holds(i))
-            Carve(entry, i, kEmpty);
+            Carve(entry, i, kEmptySlot);
     }
 }
 
 // The row's strokes move on to the next group, the fourth going back to the first.
 void NextGroup(PzHost& host, Velkgen::TolSpw_Entry& entry, int r) {
     const int first = pz_ogham_text[5 * r];
-    const int f = first != kEmpty && host.IsSpwInFrameTab(SpriteId(host), first) ? first : -1;
+    const int f = first != kEmptySlot && host.IsSpwInFrameTab(SpriteId(host), first) ? first : -1;
     const int start = f == 20 * r + 3 ? 20 * r : f + 1;
     for (int j = 0; j < 5; ++j)
         if (Holds(5 * r + j))

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The click zone kind (zclic::type) of a view of this scene.
+inline constexpr std::int32_t kZoneKindView = 1;
+
 // Wheels and drawbridge.
 void pz_roues_entree();
 void pz_roues_gere_clic(zclic* zone);

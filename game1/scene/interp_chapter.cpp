@@ -229,8 +229,6 @@ const char* NextViewBlock(const char* p) {
 
 } // namespace interp
 
-using namespace interp;
-
 std::string Interp_ChapterPath(int chapter) {
     char name[32];
     std::snprintf(name, sizeof name, "chapi%03d.con", chapter);
@@ -238,7 +236,7 @@ std::string Interp_ChapterPath(int chapter) {
 }
 
 bool LoadCurrentChap(int chapter) {
-    State& s = S();
+    interp::State& s = interp::S();
     const std::string path = Interp_ChapterPath(chapter);
     TolFileHandle file = TolFile_Open(path, kTolFileRead);
     if (file == nullptr)
@@ -268,10 +266,10 @@ bool LoadCurrentChap(int chapter) {
         return false;
     }
     s.length = static_cast<std::int32_t>(size);
-    const Text t = ChapterText();
+    const interp::Text t = interp::ChapterText();
     const char* body = nullptr;
-    for (const char* p = t.begin; p < t.end; p = NextLine(p, t.end)) {
-        if (Classify(p, t.end, &body) == Line::FinInit) {
+    for (const char* p = t.begin; p < t.end; p = interp::NextLine(p, t.end)) {
+        if (interp::Classify(p, t.end, &body) == interp::Line::FinInit) {
             s.finInitLine = static_cast<std::int32_t>(p - t.begin);
             break;
         }
@@ -279,71 +277,71 @@ bool LoadCurrentChap(int chapter) {
     // A file cut short most often loses its last line end: what is left of that line still runs.
     if (t.end > t.begin && t.end[-1] != '\n')
         TolDebug_Warning("LoadCurrentChap(): derniere ligne sans fin de ligne (%s, ligne %d)", path.c_str(),
-                         LineNumber(t, t.end));
-    CheckChapterNames(path);
+                         interp::LineNumber(t, t.end));
+    interp::CheckChapterNames(path);
     return true;
 }
 
 void Interp_SetChapterVar() {
-    Set("CHAPTER", S().chapterNumber);
+    interp::Set("CHAPTER", interp::S().chapterNumber);
 }
 
 int Interp_GetChapter() {
-    return S().chapterNumber;
+    return interp::S().chapterNumber;
 }
 
 const char* Interp_GetChapterText() {
-    return S().chapter;
+    return interp::S().chapter;
 }
 
 std::int32_t Interp_GetChapterLength() {
-    return S().length;
+    return interp::S().length;
 }
 
 void CtrlScenarIN() {
     debug_log("# CtrlScenarIN #");
-    ScenarioPass();
+    interp::ScenarioPass();
 }
 
 void CtrlScenarOUT() {
     debug_log("# CtrlScenarOUT #");
-    ScenarioPass();
+    interp::ScenarioPass();
 }
 
 bool Interp_RunInit() {
-    State& s = S();
+    interp::State& s = interp::S();
     if (s.initRunning)
         return true;
     s.initRunning = true;
     int restarts = 0;
-    const char* p = InitStart();
+    const char* p = interp::InitStart();
     while (p != nullptr && !s.stopped) {
         if (s.initRestart) {
             s.initRestart = false;
-            if (++restarts > kMaxRestarts) {
+            if (++restarts > interp::kMaxRestarts) {
                 TolDebug_Warning("Interp_RunInit() : trop de changements de chapitre (chapi%03d.con)",
                                  s.chapterNumber);
                 break;
             }
-            p = InitStart();
+            p = interp::InitStart();
             continue;
         }
-        const Text t = ChapterText();
+        const interp::Text t = interp::ChapterText();
         if (p >= t.end)
             break;
         const char* body = nullptr;
-        const Line kind = Classify(p, t.end, &body);
-        if (kind == Line::FinInit)
+        const interp::Line kind = interp::Classify(p, t.end, &body);
+        if (kind == interp::Line::FinInit)
             break;
-        if (kind == Line::Con) {
-            const Group group = Interp_NextCondBlock(p);
+        if (kind == interp::Line::Con) {
+            const interp::Group group = interp::Interp_NextCondBlock(p);
             if (group.set != nullptr)
-                RunLines(group.set);
+                interp::RunLines(group.set);
             p = group.after;
-        } else if (kind == Line::Set) {
-            p = Execute(t, body);
+        } else if (kind == interp::Line::Set) {
+            p = interp::Execute(t, body);
         } else {
-            p = NextLine(p, t.end);
+            p = interp::NextLine(p, t.end);
         }
     }
     s.initRunning = false;
@@ -351,26 +349,26 @@ bool Interp_RunInit() {
 }
 
 void Interp_RunTimers() {
-    if (S().chapter == nullptr)
+    if (interp::S().chapter == nullptr)
         return;
-    if (Get("TESTTIME1") != 0)
-        TimerPass(Line::Tim1);
-    if (Get("TESTTIME2") != 0)
-        TimerPass(Line::Tim2);
+    if (interp::Get("TESTTIME1") != 0)
+        interp::TimerPass(interp::Line::Tim1);
+    if (interp::Get("TESTTIME2") != 0)
+        interp::TimerPass(interp::Line::Tim2);
 }
 
 void Interp_RunConditions() {
-    const State& s = S();
+    const interp::State& s = interp::S();
     if (s.chapter == nullptr)
         return;
-    const Text t = ChapterText();
+    const interp::Text t = interp::ChapterText();
     // Where the view blocks start (Interp_FindViewBlocks).
-    const char* p = s.finInitLine >= 0 ? NextLine(s.chapter + s.finInitLine, t.end) : s.chapter;
+    const char* p = s.finInitLine >= 0 ? interp::NextLine(s.chapter + s.finInitLine, t.end) : s.chapter;
     while (p != nullptr && p < t.end && !s.stopped) {
-        const char* set = Interp_FindTrueCondition(p);
+        const char* set = interp::Interp_FindTrueCondition(p);
         if (set == nullptr)
             return;
-        const char* after = RunLines(set);
+        const char* after = interp::RunLines(set);
         if (after == nullptr || after <= set)
             return;
         p = after;
@@ -378,15 +376,15 @@ void Interp_RunConditions() {
 }
 
 const char* Interp_RunSetLines(const char* position) {
-    if (!InChapter(position)) {
+    if (!interp::InChapter(position)) {
         TolDebug_Warning("Interp_RunSetLines() : position hors du chapitre");
         return nullptr;
     }
-    return RunLines(position);
+    return interp::RunLines(position);
 }
 
 const char* Interp_RunSetLines(const InterpContinuation& continuation) {
-    const State& s = S();
+    const interp::State& s = interp::S();
     if (continuation.inCommand) {
         TolDebug_Warning("Interp_RunSetLines() : reprise d'une commande isolee ignoree");
         return nullptr;
@@ -397,13 +395,13 @@ const char* Interp_RunSetLines(const InterpContinuation& continuation) {
                          s.chapterNumber);
         return nullptr;
     }
-    return RunLines(s.chapter + continuation.offset);
+    return interp::RunLines(s.chapter + continuation.offset);
 }
 
 const char* Interp_EvalCondition(const char* position) {
-    if (!InChapter(position))
+    if (!interp::InChapter(position))
         return nullptr;
-    const Text t = ChapterText();
-    const char* end = LineEnd(position, t.end);
-    return EvalCondition(t, position, end) ? end : nullptr;
+    const interp::Text t = interp::ChapterText();
+    const char* end = interp::LineEnd(position, t.end);
+    return interp::EvalCondition(t, position, end) ? end : nullptr;
 }

@@ -344,12 +344,10 @@ const char* Execute(const Text& text, const char* p) {
 
 } // namespace interp
 
-using namespace interp;
-
 const char* SetVariables(const char* position) {
-    if (!InChapter(position))
+    if (!interp::InChapter(position))
         return nullptr;
-    return Execute(ChapterText(), position);
+    return interp::Execute(interp::ChapterText(), position);
 }
 
 void RunOneCommand(const char* text) {
@@ -363,9 +361,9 @@ void RunOneCommand(const char* text) {
     char copy[kInterpCommandSize + 5];
     std::memcpy(copy, text, n);
     std::memcpy(copy + n, "\r\n\r\n", 5);
-    State& s = S();
+    interp::State& s = interp::S();
     ++s.commandDepth;
-    Execute(Text{copy, copy + n + 4, true}, copy);
+    interp::Execute(interp::Text{copy, copy + n + 4, true}, copy);
     --s.commandDepth;
 }
 
@@ -380,7 +378,7 @@ void RunOneCommand_Format(const char* format, ...) {
 void RunOneCommand_AfterDisplay(const char* text) {
     if (text == nullptr)
         return;
-    State& s = S();
+    interp::State& s = interp::S();
     std::size_t n = strnlen(text, kInterpCommandSize + 1);
     if (n > static_cast<std::size_t>(kInterpCommandSize)) {
         TolDebug_Warning("RunOneCommand_AfterDisplay(%s) : commande overflow", text);
@@ -392,13 +390,13 @@ void RunOneCommand_AfterDisplay(const char* text) {
 }
 
 void Interp_LogSet(const char* position, const char* end) {
-    LogScriptLine("interp: SET", "interp: SET ", position, end);
+    interp::LogScriptLine("interp: SET", "interp: SET ", position, end);
 }
 
 void Interp_CopyScriptLine(char* destination, const char* position, const char* end, int size) {
     if (destination == nullptr || size <= 0)
         return;
-    const char* lineEnd = position != nullptr ? LineEnd(position, end) : position;
+    const char* lineEnd = position != nullptr ? interp::LineEnd(position, end) : position;
     const std::size_t length = static_cast<std::size_t>(lineEnd - position);
     const std::size_t n = std::min(length, static_cast<std::size_t>(size - 1));
     if (n > 0)

@@ -29,9 +29,9 @@ bool IsNameEnd(char c) {
 }
 
 // A name given in a value, copied out of the (unterminated) text up to the line end.
-struct ValueName {
+struct ValueNameCopy {
     char text[kInterpMaxConditionName];
-    ValueName(const char* v, const char* end) {
+    ValueNameCopy(const char* v, const char* end) {
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - v), sizeof text - 1);
         std::memcpy(text, v, n);
         text[n] = '\0';
@@ -58,7 +58,7 @@ std::int32_t Interp_ParseValue(std::int32_t variable, const char* v, const char*
     v = SkipBlanks(v, end);
     if (StartsNumber(v, end))
         return ParseDecimal(v, end);
-    const ValueName name(v, end);
+    const ValueNameCopy name(v, end);
     const auto id = [&](int kind) {
         const std::int32_t found = NameId(kind, name.text);
         *ok = *ok && found >= 0;

@@ -79,72 +79,70 @@ void ChacEvent(int n) {
 
 } // namespace interp
 
-using namespace interp;
-
 void Interp_ResetViewVars() {
-    State& s = S();
-    const std::int32_t view = CurrentViewId();
+    interp::State& s = interp::S();
+    const std::int32_t view = interp::CurrentViewId();
     s.currentView = view;
-    s.chapterNumber = Get("CHAPTER");
-    Set("CLICPERSO", 0);
-    Set("CLICZONE", 0);
-    Set("CLICOBJET", 0);
-    Set("VUE", view);
-    Set("ABORTDEPART", 0);
-    Set("LIMITEANGLEWARPY", 70);
-    Set("LIMITEANGLEWARPX", -1);
-    Set("SACADOS", 0);
-    Set("FLAG", 0);
-    Set("OBJETENMAIN", 0);
+    s.chapterNumber = interp::Get("CHAPTER");
+    interp::Set("CLICPERSO", 0);
+    interp::Set("CLICZONE", 0);
+    interp::Set("CLICOBJET", 0);
+    interp::Set("VUE", view);
+    interp::Set("ABORTDEPART", 0);
+    interp::Set("LIMITEANGLEWARPY", 70);
+    interp::Set("LIMITEANGLEWARPX", -1);
+    interp::Set("SACADOS", 0);
+    interp::Set("FLAG", 0);
+    interp::Set("OBJETENMAIN", 0);
     Velkgen::TolSpr_set_objetenmain(0, nullptr);
-    ClearMouse(kInterpMouseClick | kInterpMouseDoubleClick | kInterpMouseRightClick);
+    interp::ClearMouse(kInterpMouseClick | kInterpMouseDoubleClick | kInterpMouseRightClick);
 }
 
 void Interp_UpdateTimeVars() {
-    Set("RANDOM", TolClock_GetTickCount() & 0xff);
+    interp::Set("RANDOM", TolClock_GetTickCount() & 0xff);
     for (const char* name : {"TIME1", "TIME2"}) {
-        std::int32_t& v = Var(Interp_VariableId(name));
+        std::int32_t& v = interp::Var(Interp_VariableId(name));
         v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + 1u);
     }
 }
 
 void Interp_SpecialEvent(int n) {
     if (n >= 1 && n <= 6)
-        DemonEvent(kDemons[n - 1]);
+        interp::DemonEvent(interp::kDemons[n - 1]);
     else if (n == 7 || n == 8)
-        ChacEvent(n);
+        interp::ChacEvent(n);
 }
 
 void Interp_GereFrame() {
-    State& s = S();
+    interp::State& s = interp::S();
     if (s.hasPending) {
         char command[kInterpCommandSize + 1];
         std::memcpy(command, s.pending, sizeof command);
         s.hasPending = false;
         RunOneCommand(command);
     }
-    if (const std::int32_t n = Get("TestSpecialEvent"); n != 0)
+    if (const std::int32_t n = interp::Get("TestSpecialEvent"); n != 0)
         Interp_SpecialEvent(n);
-    if (const std::int32_t exit = Get("EXIT"); exit != 0)
-        LogExit(exit);
-    if (Get("ARRIVEEVUE") != 0) {
+    if (const std::int32_t exit = interp::Get("EXIT"); exit != 0)
+        interp::LogExit(exit);
+    if (interp::Get("ARRIVEEVUE") != 0) {
         Interp_ResetViewVars();
-        if (const std::int32_t object = Get("Objetenmain_NextWarp"); object != 0) {
+        if (const std::int32_t object = interp::Get("Objetenmain_NextWarp"); object != 0) {
             if (s.hooks.setObjectInHand != nullptr)
                 s.hooks.setObjectInHand(object);
-            Set("Objetenmain_NextWarp", 0);
+            interp::Set("Objetenmain_NextWarp", 0);
         }
         debug_log("# CtrlScenarIN (arrivéevue in interp_gereframe) #");
         CtrlScenarIN();
-        Set("FLAG", 0);
-        Set("ARRIVEEVUE", 0);
-        Set("CLICZONE", 0);
+        interp::Set("FLAG", 0);
+        interp::Set("ARRIVEEVUE", 0);
+        interp::Set("CLICZONE", 0);
     }
-    if (Get("ABORTDEPART") != 0) {
-        Set("ARRIVEEVUE", 0);
-        Set("ABORTDEPART", 0);
-        Set("DEPARTVUE", 0);
-        ClearMouse(kInterpMouseClick);
+    if (interp::Get("ABORTDEPART") != 0) {
+        interp::Set("ARRIVEEVUE", 0);
+        interp::Set("ABORTDEPART", 0);
+        interp::Set("DEPARTVUE", 0);
+        interp::ClearMouse(kInterpMouseClick);
         TolWarp_GoFlag = 0;
         if (s.hooks.cancelDeparture != nullptr)
             s.hooks.cancelDeparture();
@@ -152,8 +150,8 @@ void Interp_GereFrame() {
     float yaw = 0.0f;
     float pitch = 0.0f;
     if (s.hooks.cameraAngles != nullptr && s.hooks.cameraAngles(&yaw, &pitch)) {
-        Set("ANGLEWARPX", Degrees(yaw));
-        Set("ANGLEWARPY", Degrees(pitch));
+        interp::Set("ANGLEWARPX", interp::Degrees(yaw));
+        interp::Set("ANGLEWARPY", interp::Degrees(pitch));
     }
     Interp_RunTimers();
 }

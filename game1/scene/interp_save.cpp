@@ -6,13 +6,11 @@
 
 #include <cstring>
 
-using interp::S;
-
 void Interp_WriteChapterBlock(std::uint8_t* out) {
-    Velkgen::SprWriteInt32(out, S().chapterNumber);
+    Velkgen::SprWriteInt32(out, interp::S().chapterNumber);
 }
 void Interp_ReadChapterBlock(const std::uint8_t* in) {
-    S().chapterNumber = Velkgen::SprReadInt32(in);
+    interp::S().chapterNumber = Velkgen::SprReadInt32(in);
 }
 
 namespace {

@@ -402,43 +402,41 @@ void LogExit(std::int32_t value) {
 
 } // namespace interp
 
-using namespace interp;
-
 std::string Interp_ReportPlace() {
-    const State& s = S();
+    const interp::State& s = interp::S();
     if (s.runningLine == nullptr)
         return {};
     if (s.runningText.command)
-        return TextName(s.runningText);
-    const Text chapter = ChapterText();
+        return interp::TextName(s.runningText);
+    const interp::Text chapter = interp::ChapterText();
     if (s.runningLine < chapter.begin || s.runningLine > chapter.end)
         return Interp_ChapterPath(s.chapterNumber);
     return Interp_ChapterPath(s.chapterNumber) + ", ligne " +
-           std::to_string(LineNumber(chapter, s.runningLine));
+           std::to_string(interp::LineNumber(chapter, s.runningLine));
 }
 
 InterpHooks Interp_SetHooks(const InterpHooks& hooks) {
-    return std::exchange(S().hooks, hooks);
+    return std::exchange(interp::S().hooks, hooks);
 }
 
 InterpMedia Interp_SetMedia(const InterpMedia& media) {
-    return std::exchange(S().media, media);
+    return std::exchange(interp::S().media, media);
 }
 
 void Interp_Init() {
-    State& s = S();
+    interp::State& s = interp::S();
     if (s.defNames != nullptr) {
         DefName_Reset();
         mem_free(s.defNames, kDefNamesTag);
     }
-    ForgetNames();
+    interp::ForgetNames();
     s.defNames = LoadDefNames();
     for (std::int32_t& flag : Interp_Flags)
         flag = 0;
 }
 
 void Interp_Shutdown() {
-    State& s = S();
+    interp::State& s = interp::S();
     if (s.chapter != nullptr)
         mem_free(s.chapter, kInterpChapterTag);
     s.chapter = nullptr;
@@ -447,7 +445,7 @@ void Interp_Shutdown() {
         mem_free(s.defNames, kDefNamesTag);
     s.defNames = nullptr;
     DefName_Reset();
-    ForgetNames();
+    interp::ForgetNames();
     s.stopped = false;
     s.continuation = InterpContinuation{};
     s.hasPending = false;
@@ -456,47 +454,47 @@ void Interp_Shutdown() {
 }
 
 std::int32_t Interp_VariableId(const char* name) {
-    return NameId(kDefNameVariables, name);
+    return interp::NameId(kDefNameVariables, name);
 }
 
 std::int32_t Interp_ReadVar(const char* name) {
-    return Get(name);
+    return interp::Get(name);
 }
 
 void Interp_WriteVar(const char* name, std::int32_t value) {
     debug_log("Interp_WriteVar(%s,%d)", name, value);
-    Set(name, value);
+    interp::Set(name, value);
 }
 
 std::int32_t Interp_AddVar(const char* name, std::int32_t delta) {
-    std::int32_t& v = Var(NameId(kDefNameVariables, name));
+    std::int32_t& v = interp::Var(interp::NameId(kDefNameVariables, name));
     v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(delta));
     debug_log("Interp_AddVar(%s,%d) := %d", name, delta, v);
     return v;
 }
 
 void Interp_SetVariable(const char* name, std::int32_t value) {
-    Set(name, value);
+    interp::Set(name, value);
 }
 
 bool Interp_IsStopped() {
-    return S().stopped;
+    return interp::S().stopped;
 }
 void Interp_SetStopped(bool stopped) {
-    S().stopped = stopped;
+    interp::S().stopped = stopped;
 }
 InterpContinuation Interp_GetContinuation() {
-    return S().continuation;
+    return interp::S().continuation;
 }
 bool Interp_IsInCommand() {
-    return S().commandDepth > 0;
+    return interp::S().commandDepth > 0;
 }
 
 bool Interp_Resume() {
-    if (!S().stopped)
+    if (!interp::S().stopped)
         return false;
-    S().stopped = false;
-    Interp_RunSetLines(S().continuation);
+    interp::S().stopped = false;
+    Interp_RunSetLines(interp::S().continuation);
     return true;
 }
 
@@ -504,11 +502,11 @@ bool Interp_is_perso_hidden(const char* name) {
     if (name == nullptr)
         return false;
     int length = 0;
-    const std::int32_t object = FindQuiet(kDefNameObjets, name, &length);
-    const std::int32_t character = FindQuiet(kDefNamePersonnages, name, &length);
+    const std::int32_t object = interp::FindQuiet(kDefNameObjets, name, &length);
+    const std::int32_t character = interp::FindQuiet(kDefNamePersonnages, name, &length);
     if ((object >= 0) == (character >= 0))
         TolDebug_Warning("Interp_is_perso_hidden(): PB avec SPF %s ", name);
-    const InterpMedia& media = S().media;
+    const InterpMedia& media = interp::S().media;
     if (media.animationState == nullptr)
         return false;
     if (object >= 0)
@@ -548,7 +546,7 @@ void Interp_InstallSeams() {
     cd.isInterpreterInCommand = Interp_IsInCommand;
     cd.isResumePending = Interp_IsStopped;
     cd.setResumePending = Interp_SetStopped;
-    cd.resumeScript = [] { Interp_RunSetLines(S().continuation); };
+    cd.resumeScript = [] { Interp_RunSetLines(interp::S().continuation); };
     TolCD_SetHooks(cd);
 
     TolClockHooks clock = TolClock_SetHooks(TolClockHooks());
@@ -573,7 +571,7 @@ void Interp_InstallSeams() {
         DefName_GetNameFromId(name, kDefNameVariables, index);
         return std::string(name);
     };
-    source.variableValue = [](int index) { return Var(index); };
+    source.variableValue = [](int index) { return interp::Var(index); };
     source.flagValue = [](int index) {
         return index >= 0 && index < kInterpFlagCount ? Interp_Flags[index] : 0;
     };
@@ -587,15 +585,15 @@ void Interp_InstallSeams() {
     Velkgen::TolSpwHooks spw = Velkgen::TolSpw_SetHooks(Velkgen::TolSpwHooks());
     spw.chevalId = [] {
         int length = 0;
-        return FindQuiet(kDefNameObjets, "CHEVAL", &length);
+        return interp::FindQuiet(kDefNameObjets, "CHEVAL", &length);
     };
     spw.getFrameCheval = [] {
-        const std::int32_t id = KnownVariable("FRAMECHEVAL");
-        return id >= 0 ? Var(id) : 0;
+        const std::int32_t id = interp::KnownVariable("FRAMECHEVAL");
+        return id >= 0 ? interp::Var(id) : 0;
     };
     spw.setFrameCheval = [](std::int32_t frame) {
-        if (const std::int32_t id = KnownVariable("FRAMECHEVAL"); id >= 0)
-            Var(id) = frame;
+        if (const std::int32_t id = interp::KnownVariable("FRAMECHEVAL"); id >= 0)
+            interp::Var(id) = frame;
     };
     spw.currentView = [] {
         const vue* view = TolWam_GetCurrentVue();
@@ -604,7 +602,7 @@ void Interp_InstallSeams() {
     Velkgen::TolSpw_SetHooks(spw);
 
     Velkgen::TolSprHooks spr = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());
-    spr.clearObjectInHandVariable = [] { Set("OBJETENMAIN", 0); };
+    spr.clearObjectInHandVariable = [] { interp::Set("OBJETENMAIN", 0); };
     spr.overlayCharacters = OverlayCharacters;
     Velkgen::TolSpr_SetHooks(spr);
 }

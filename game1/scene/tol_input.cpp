@@ -9,6 +9,7 @@
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp_camera.h"
+#include "game1/scene/tol_warp_internal.h"
 #include "game1/scene/warp_state.h"
 #include "game1/scene/z3d.h"
 
@@ -44,22 +45,13 @@ constexpr std::int32_t kLoopDialogue = 2;
 constexpr std::int32_t kLoopMenu = 5;
 constexpr std::int32_t kLoopCanoe = 9;
 
-TolInputHooks g_hooks;
+TolInputHooks g_inputHooks;
 // The last key pressed since the puzzles last read it: a key pressed and released within one poll
 // leaves no last key code behind, yet was pressed.
 std::int32_t g_keyPressedSinceRead = 0;
 
-bool Ask(bool (*hook)()) {
-    return hook != nullptr && hook();
-}
-
-void Call(void (*hook)()) {
-    if (hook != nullptr)
-        hook();
-}
-
 std::int32_t LoopType() {
-    return g_hooks.getLoopType != nullptr ? g_hooks.getLoopType() : kLoopView;
+    return g_inputHooks.getLoopType != nullptr ? g_inputHooks.getLoopType() : kLoopView;
 }
 
 std::int32_t ScreenWidth() {
@@ -73,8 +65,8 @@ std::int32_t ScreenHeight() {
 // A pointer that reports positions is where the arrow is; false for the hand's relative motion.
 bool PointerPosition(std::int32_t* x, std::int32_t* y) {
     platform::PointerPoint at;
-    if (g_hooks.window == nullptr || !platform::PointerReportsPositions() ||
-        !platform::GetPointerPosition(g_hooks.window(), &at))
+    if (g_inputHooks.window == nullptr || !platform::PointerReportsPositions() ||
+        !platform::GetPointerPosition(g_inputHooks.window(), &at))
         return false;
     *x = std::clamp(at.x, 0, std::max(ScreenWidth() - 1, 0));
     *y = std::clamp(at.y, 0, std::max(ScreenHeight() - 1, 0));
@@ -90,12 +82,12 @@ void OnRightButton() {
         TolMouse_RightFlag = 1;
         return;
     }
-    if (TolWarp_PersoClicked || Ask(g_hooks.isCloseUpObjectShown)) {
+    if (TolWarp_PersoClicked || tol_warp::Ask(g_inputHooks.isCloseUpObjectShown)) {
         TolWarp_ResetMouseDeltas();
         TolMouse_CentreCursor();
         return;
     }
-    if (Ask(g_hooks.isDialogueRunning) || Ask(g_hooks.isCloseUpOpen)) {
+    if (tol_warp::Ask(g_inputHooks.isDialogueRunning) || tol_warp::Ask(g_inputHooks.isCloseUpOpen)) {
         Velkgen::TolSpr_reset_curseur();
         TolWarp_ResetMouseDeltas();
         TolMouse_CentreCursor();
@@ -151,8 +143,8 @@ void TurnWithMouse() {
 } // namespace
 
 TolInputHooks TolInput_SetHooks(const TolInputHooks& hooks) {
-    const TolInputHooks previous = g_hooks;
-    g_hooks = hooks;
+    const TolInputHooks previous = g_inputHooks;
+    g_inputHooks = hooks;
     return previous;
 }
 
@@ -202,7 +194,7 @@ void TolKey_OnPress(Velkgen::KeyEvent) {
     TolKey_Last = Velkgen::LastKey;
     g_keyPressedSinceRead = TolKey_Last;
     if (TolKey_Last == kTolKeyReturn && Velkgen::IsKeyDown(kTolKeyAlt)) {
-        Call(g_hooks.toggleFullScreen);
+        tol_warp::Call(g_inputHooks.toggleFullScreen);
         return;
     }
     if (TolKey_Last != kTolKeyEscape)
@@ -212,14 +204,14 @@ void TolKey_OnPress(Velkgen::KeyEvent) {
     case kLoopCanoe:
         break;
     case kLoopDialogue:
-        Call(g_hooks.stopDialogue);
+        tol_warp::Call(g_inputHooks.stopDialogue);
         break;
     case kLoopMenu:
-        if (Ask(g_hooks.menuMayClose))
-            Call(g_hooks.stopMenu);
+        if (tol_warp::Ask(g_inputHooks.menuMayClose))
+            tol_warp::Call(g_inputHooks.stopMenu);
         break;
     default:
-        Call(g_hooks.startMenu);
+        tol_warp::Call(g_inputHooks.startMenu);
         break;
     }
 }
@@ -249,9 +241,9 @@ void TolInput_InstallCallbacks() {
 
 void TolMouse_CentreCursor() {
     // A pointer that reports positions stays under the hand: the arrow is where it is.
-    if (g_hooks.window == nullptr || platform::PointerReportsPositions())
+    if (g_inputHooks.window == nullptr || platform::PointerReportsPositions())
         return;
-    platform::SetPointerPosition(g_hooks.window(), {ScreenWidth() / 2, ScreenHeight() / 2});
+    platform::SetPointerPosition(g_inputHooks.window(), {ScreenWidth() / 2, ScreenHeight() / 2});
 }
 
 void TolWarp_ResetMouseDeltas() {
@@ -332,5 +324,5 @@ void TolInput_Reset() {
     TolKey_ClearLast();
     TolMouse_InvertY = 0;
     TolMouse_Sensitivity = 2000;
-    g_hooks = TolInputHooks();
+    g_inputHooks = TolInputHooks();
 }

@@ -17,14 +17,14 @@ char TolWam_SavedName[kTolWamNameSize];
 
 namespace {
 
-TolWamHooks g_hooks;
+TolWamHooks g_wamHooks;
 char g_currentName[kTolWamNameSize];
 lieu* g_currentLieu = nullptr;
 vue* TolWam_CurrentVue = nullptr;
 
 void SetVariable(const char* name, std::int32_t value) {
-    if (g_hooks.setVariable != nullptr)
-        g_hooks.setVariable(name, value);
+    if (g_wamHooks.setVariable != nullptr)
+        g_wamHooks.setVariable(name, value);
 }
 
 // Scene names come from scripts, links and saved games, and become paths: only a plain file name of
@@ -64,8 +64,8 @@ void StartMove(const destination& exit) {
         TolWarp_NextPitch = exit.arrivalPitch;
     } else {
         if (exit.turnYaw > 998.0f) {
-            if (TolWarp_ZoneUnderCursor != nullptr && g_hooks.zoneAngles != nullptr)
-                g_hooks.zoneAngles(TolWarp_ZoneUnderCursor, &turnYaw, &turnPitch);
+            if (TolWarp_ZoneUnderCursor != nullptr && g_wamHooks.zoneAngles != nullptr)
+                g_wamHooks.zoneAngles(TolWarp_ZoneUnderCursor, &turnYaw, &turnPitch);
         } else {
             turnYaw = exit.turnYaw;
             turnPitch = exit.turnPitch;
@@ -83,7 +83,7 @@ void StartMove(const destination& exit) {
             return;
         }
     }
-    TolWarp_TurningFlag = g_hooks.startTurn != nullptr ? g_hooks.startTurn(turnYaw, turnPitch) : 0;
+    TolWarp_TurningFlag = g_wamHooks.startTurn != nullptr ? g_wamHooks.startTurn(turnYaw, turnPitch) : 0;
     if (TolWarp_TurningFlag == 0)
         TolWarp_GoFlag = 1;
 }
@@ -91,7 +91,7 @@ void StartMove(const destination& exit) {
 } // namespace
 
 TolWamHooks TolWam_SetHooks(const TolWamHooks& hooks) {
-    return std::exchange(g_hooks, hooks);
+    return std::exchange(g_wamHooks, hooks);
 }
 
 bool TolWam_IsSceneName(const char* name) {
@@ -120,8 +120,8 @@ void TolWam_Load(const char* name) {
 
     TolWam_ResolveObjetIds();
     TolWam_ResolveZoneIds();
-    if (g_hooks.freeViewSounds != nullptr)
-        g_hooks.freeViewSounds();
+    if (g_wamHooks.freeViewSounds != nullptr)
+        g_wamHooks.freeViewSounds();
     else
         TolSound_FreeBruitagesWarp();
 }
@@ -164,8 +164,8 @@ void TolWam_GotoVue(const char* scene, std::int32_t vueId) {
     if (exit != nullptr) {
         if (g_currentLieu != nullptr) {
             vue* target = wam_cherche_vue_id(g_currentLieu, vueId);
-            if (target != nullptr && g_hooks.loadTravelSprites != nullptr)
-                g_hooks.loadTravelSprites(TolWam_CurrentVue, target);
+            if (target != nullptr && g_wamHooks.loadTravelSprites != nullptr)
+                g_wamHooks.loadTravelSprites(TolWam_CurrentVue, target);
         }
         CopyName(TolWam_Pending.name, scene);
         TolWam_Pending.scene = TolWam_Pending.name;
@@ -184,13 +184,13 @@ void TolWam_GotoVue(const char* scene, std::int32_t vueId) {
     vue* target = g_currentLieu != nullptr ? wam_cherche_vue_id(g_currentLieu, vueId) : nullptr;
     if (target != nullptr) {
         TolWam_SetCurrentVue(target);
-        if (g_hooks.changeVue != nullptr)
-            g_hooks.changeVue(target);
+        if (g_wamHooks.changeVue != nullptr)
+            g_wamHooks.changeVue(target);
     } else {
         TolDebug_Warning("TolWam_GotoVue(%s, %d) : vue introuvable", scene, vueId);
     }
-    if (g_hooks.centreCursor != nullptr)
-        g_hooks.centreCursor();
+    if (g_wamHooks.centreCursor != nullptr)
+        g_wamHooks.centreCursor();
 }
 
 void TolWam_Reset() {

@@ -24,7 +24,18 @@
 #include <strings.h>
 #include <utility>
 
-using namespace Velkgen;
+using Velkgen::Camera;
+using Velkgen::CApplication;
+using Velkgen::ClipRect;
+using Velkgen::CPixelFormat;
+using Velkgen::CSurface;
+using Velkgen::CSystemMemorySurface;
+using Velkgen::CubeFaceCameras;
+using Velkgen::SpanRegionList;
+using Velkgen::SprBankData;
+using Velkgen::TolSpw_Entry;
+using Velkgen::TolSpwAnimationRecord;
+using Velkgen::TolSpwObjectRecord;
 
 std::uint8_t TolWarp_Crosshair = 1;
 std::int32_t TolWarp_QuitRequest = 0;
@@ -34,7 +45,7 @@ ClipRect TolWarp_FaceClips[kTolWarpFaceCount];
 
 namespace {
 
-TolWarpHooks g_hooks;
+TolWarpHooks g_warpHooks;
 
 struct Surfaces {
     std::array<CSystemMemorySurface, kTolWarpFaceCount> faces;
@@ -44,14 +55,14 @@ struct Surfaces {
 };
 std::unique_ptr<Surfaces> g_surfaces;
 
-Surfaces& S() {
+Surfaces& WarpSurfaces() {
     if (!g_surfaces)
         g_surfaces = std::make_unique<Surfaces>();
     return *g_surfaces;
 }
 
 void LoadViewAnimations(const vue& view) {
-    TolSpw_FreeAll();
+    Velkgen::TolSpw_FreeAll();
     for (objet_spw* object = wam_Root.objets.first; object != nullptr; object = object->next)
         for (animation* anim = object->animations.first; anim != nullptr; anim = anim->next) {
             if (anim->vueId != view.id)
@@ -91,7 +102,7 @@ void EnterPendingView() {
     tol_warp::Set("ARRIVEEVUE", current->id);
     TolWarp_ChangeVue(current);
     if (previous != nullptr)
-        TolSpr_init_spf(previous->id, current->id);
+        Velkgen::TolSpr_init_spf(previous->id, current->id);
     const destination* record = wam_cherche_destination(fromId, current->id);
     if (TolMouse_DoubleFlag == 0 && record != nullptr && tol_warp::Get("UDADA") == 0) {
         TolSound_StartTrajSound();
@@ -100,7 +111,7 @@ void EnterPendingView() {
     }
     TolWarp_PendingVue = nullptr;
     if (TolSpw_ClickedEntry == -1)
-        TolSpr_reset_curseur();
+        Velkgen::TolSpr_reset_curseur();
 }
 
 void CarryOutMove() {
@@ -116,8 +127,8 @@ void CarryOutMove() {
 }
 
 void Quit() {
-    if (g_hooks.quit != nullptr) {
-        g_hooks.quit();
+    if (g_warpHooks.quit != nullptr) {
+        g_warpHooks.quit();
         return;
     }
     CApplication().Terminate(0);
@@ -128,7 +139,7 @@ void Quit() {
 namespace tol_warp {
 
 const TolWarpHooks& Hooks() {
-    return g_hooks;
+    return g_warpHooks;
 }
 
 void ScreenSize(int* width, int* height) {
@@ -146,9 +157,6 @@ void Set(const char* name, std::int32_t value) {
 }
 
 } // namespace tol_warp
-
-using tol_warp::Ask;
-using tol_warp::Call;
 
 TolSpwObjectRecord TolWarp_ObjectRecord(const objet_spw& object) {
     TolSpwObjectRecord record;
@@ -183,19 +191,19 @@ int TolWarp_LoadSpw(objet_spw& object, animation& anim) {
 }
 
 TolWarpHooks TolWarp_SetHooks(const TolWarpHooks& hooks) {
-    return std::exchange(g_hooks, hooks);
+    return std::exchange(g_warpHooks, hooks);
 }
 
 SpanRegionList& TolWarp_SpanRegions() {
-    return S().regions;
+    return WarpSurfaces().regions;
 }
 
 CubeFaceCameras& TolWarp_FaceCameras() {
-    return S().faceCameras;
+    return WarpSurfaces().faceCameras;
 }
 
 CSurface& TolWarp_SaveSurface() {
-    return S().save;
+    return WarpSurfaces().save;
 }
 
 void TolWarp_MainInit() {
@@ -210,7 +218,7 @@ void TolWarp_MainInit() {
     warpTR.SetClipRect(ClipRect(0, 0, w - 1, h - 1));
 
     const CPixelFormat format = CPixelFormat().SetNamed(TolDisplay_GetDisplayFormat());
-    Surfaces& s = S();
+    Surfaces& s = WarpSurfaces();
     for (int i = 0; i < kTolWarpFaceCount; ++i) {
         s.faces[static_cast<std::size_t>(i)].Create(kTolWarpFaceSize, kTolWarpFaceSize, format);
         TolWarp_FaceSurfaces[i] = &s.faces[static_cast<std::size_t>(i)];
@@ -233,12 +241,12 @@ void TolWarp_End() {
 }
 
 void TolWarp_continue() {
-    const bool closeUpOpen = Ask(g_hooks.isCloseUpOpen);
-    if (TolWarp_FreeCursor == 0 && !TolWarp_PersoClicked && !Ask(g_hooks.isDialogueRunning) &&
-        !Ask(g_hooks.isCloseUpObjectShown) && !closeUpOpen)
+    const bool closeUpOpen = tol_warp::Ask(g_warpHooks.isCloseUpOpen);
+    if (TolWarp_FreeCursor == 0 && !TolWarp_PersoClicked && !tol_warp::Ask(g_warpHooks.isDialogueRunning) &&
+        !tol_warp::Ask(g_warpHooks.isCloseUpObjectShown) && !closeUpOpen)
         TolWarp_UpdateCamera();
-    if (Ask(g_hooks.isCloseUpOpen))
-        Call(g_hooks.closeUpContinue);
+    if (tol_warp::Ask(g_warpHooks.isCloseUpOpen))
+        tol_warp::Call(g_warpHooks.closeUpContinue);
     if (tol_warp::Get("NextWarpInvalide") != 2 && TolWarp_DrawFlag == 1 && TolWarp_QuitRequest != 1)
         TolWarp_DrawFrame();
     TolWarp_DrawFlag = 1;
@@ -258,8 +266,8 @@ void TolWarp_continue() {
         TolWarp_ReloadView = 0;
         TolWarp_ChangeVue(TolWam_GetCurrentVue());
     }
-    if (g_hooks.puzzleMode != nullptr && g_hooks.puzzleMode() != 0)
-        Call(g_hooks.puzzleContinue);
+    if (g_warpHooks.puzzleMode != nullptr && g_warpHooks.puzzleMode() != 0)
+        tol_warp::Call(g_warpHooks.puzzleContinue);
     tol_warp::Set("CLICZONE", 0);
     if (TolWarp_QuitRequest == 1)
         Quit();
@@ -267,7 +275,7 @@ void TolWarp_continue() {
 
 void TolWarp_NoDestination() {
     if (strcasecmp(TolWam_GetCurrentName(), "voiles.wam") == 0)
-        Call(g_hooks.firefliesEndOfMove);
+        tol_warp::Call(g_warpHooks.firefliesEndOfMove);
 }
 
 void TolWarp_ChangeVue(vue* view) {
@@ -295,15 +303,15 @@ void TolWarp_ChangeVue(vue* view) {
     TolWarp_SetFieldOfView(kTolWarpFieldOfView);
 
     LoadViewAnimations(*view);
-    TolSpw_AfterLoad();
+    Velkgen::TolSpw_AfterLoad();
     TolSound_InitBruitagesWarp();
     TolWarp_TurningFlag = 0;
 }
 
 void TolWarp_TakeSpwObject() {
-    if (TolSpw_ClickedEntry < 0 || TolSpw_ClickedEntry >= TolSpw_Count())
+    if (TolSpw_ClickedEntry < 0 || TolSpw_ClickedEntry >= Velkgen::TolSpw_Count())
         return;
-    const TolSpw_Entry& entry = TolSpw_GetEntry(TolSpw_ClickedEntry);
+    const TolSpw_Entry& entry = Velkgen::TolSpw_GetEntry(TolSpw_ClickedEntry);
     const std::int32_t id = entry.id;
     switch (entry.clickValue) {
     case kTolSpwClickTake: {
@@ -311,16 +319,16 @@ void TolWarp_TakeSpwObject() {
             return;
         const std::int32_t sprite = entry.objectParameter;
         tol_warp::Set("CLICOBJET", id);
-        TolSpw_Disable(id, kTolSpwObject, false);
-        if (g_hooks.takeObject != nullptr)
-            g_hooks.takeObject(id, sprite);
+        Velkgen::TolSpw_Disable(id, Velkgen::kTolSpwObject, false);
+        if (g_warpHooks.takeObject != nullptr)
+            g_warpHooks.takeObject(id, sprite);
         char name[kDefNameMaxSize];
         DefName_GetNameFromId(name, kDefNameObjets, id);
         debug_log("Objet pris en spw : %s", name);
-        SprBankData* bank = g_hooks.objectBank != nullptr ? g_hooks.objectBank() : nullptr;
-        TolSpr_set_curseur(bank, sprite);
+        SprBankData* bank = g_warpHooks.objectBank != nullptr ? g_warpHooks.objectBank() : nullptr;
+        Velkgen::TolSpr_set_curseur(bank, sprite);
         tol_warp::Set("OBJETENMAIN", id);
-        TolSpr_set_objetenmain(sprite, bank);
+        Velkgen::TolSpr_set_objetenmain(sprite, bank);
         break;
     }
     case kTolSpwClickObject:
@@ -335,26 +343,26 @@ void TolWarp_TakeSpwObject() {
 }
 
 void TolWarp_StartSubjectChoice() {
-    if (TolSpw_ClickedEntry < 0 || TolSpw_ClickedEntry >= TolSpw_Count())
+    if (TolSpw_ClickedEntry < 0 || TolSpw_ClickedEntry >= Velkgen::TolSpw_Count())
         return;
-    const TolSpw_Entry& entry = TolSpw_GetEntry(TolSpw_ClickedEntry);
+    const TolSpw_Entry& entry = Velkgen::TolSpw_GetEntry(TolSpw_ClickedEntry);
     if (entry.clickValue != kTolSpwClickSubjects || TolWarp_PersoClicked)
         return;
-    const int subjects = g_hooks.subjectCount != nullptr ? g_hooks.subjectCount(entry.id) : 0;
-    if (subjects < 1 || tol_warp::Get("OBJETENMAIN") != 0 || Ask(g_hooks.isCloseUpOpen) ||
+    const int subjects = g_warpHooks.subjectCount != nullptr ? g_warpHooks.subjectCount(entry.id) : 0;
+    if (subjects < 1 || tol_warp::Get("OBJETENMAIN") != 0 || tol_warp::Ask(g_warpHooks.isCloseUpOpen) ||
         TolWarp_FreeCursor != 0)
         return;
     tol_warp::Set("CLICPERSO", entry.id);
-    TolSpr_set_curseur(g_hooks.interfaceBank != nullptr ? g_hooks.interfaceBank() : nullptr,
-                       kTolWarpSubjectCursor);
+    Velkgen::TolSpr_set_curseur(g_warpHooks.interfaceBank != nullptr ? g_warpHooks.interfaceBank() : nullptr,
+                                kTolWarpSubjectCursor);
     TolWarp_PersoClicked = true;
 }
 
 void TolWarp_ScriptOnClick() {
     if (TolMouse_ClicFlag == 0 || TolWarp_PersoClicked || TolWarp_FreeCursor != 0)
         return;
-    if (TolSpw_ClickedEntry >= 0 && TolSpw_ClickedEntry < TolSpw_Count()) {
-        const TolSpw_Entry& entry = TolSpw_GetEntry(TolSpw_ClickedEntry);
+    if (TolSpw_ClickedEntry >= 0 && TolSpw_ClickedEntry < Velkgen::TolSpw_Count()) {
+        const TolSpw_Entry& entry = Velkgen::TolSpw_GetEntry(TolSpw_ClickedEntry);
         if (entry.clickValue == kTolSpwClickSubjects)
             tol_warp::Set("CLICPERSO", entry.id);
     }

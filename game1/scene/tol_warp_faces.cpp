@@ -9,7 +9,13 @@
 
 #include <exception>
 
-using namespace Velkgen;
+using Velkgen::CPixelFormat;
+using Velkgen::CSurface;
+using Velkgen::CSystemMemorySurface;
+using Velkgen::CTWarpRasterizer;
+using Velkgen::SurfaceLock;
+using Velkgen::TgaHeader;
+using Velkgen::TolFileInputStream;
 
 CSurface* TolWarp_FaceSurfaces[kTolWarpFaceCount] = {};
 
@@ -34,21 +40,21 @@ void TolWarp_LoadTga(std::string_view name, CSurface* surface) {
         return;
     try {
         TgaHeader header;
-        TgaReadHeader(stream, header, name);
+        Velkgen::TgaReadHeader(stream, header, name);
         CSystemMemorySurface picture;
         const CPixelFormat format = TgaPixelFormat(header);
         if (header.colorMapType != 0) {
-            picture.CreatePaletted(header.width, header.height, format, kColorTableEntries, 1,
-                                   TgaColorMapFormat(header));
-            TgaReadColorMap(stream, header, picture.ColorTable());
+            picture.CreatePaletted(header.width, header.height, format, Velkgen::kColorTableEntries, 1,
+                                   Velkgen::TgaColorMapFormat(header));
+            Velkgen::TgaReadColorMap(stream, header, picture.ColorTable());
         } else {
             picture.Create(header.width, header.height, format);
         }
-        SurfaceLock pictureLock(picture, kSurfaceLockReadWrite);
-        TgaRead(stream, header, picture);
-        SurfaceLock surfaceLock = SurfaceLock::IfUnlocked(*surface, kSurfaceLockWrite);
-        ConvertPixels(*surface, picture, header.colorMapType != 0 ? &picture.ColorTable() : nullptr, false,
-                      0);
+        SurfaceLock pictureLock(picture, Velkgen::kSurfaceLockReadWrite);
+        Velkgen::TgaRead(stream, header, picture);
+        SurfaceLock surfaceLock = SurfaceLock::IfUnlocked(*surface, Velkgen::kSurfaceLockWrite);
+        Velkgen::ConvertPixels(*surface, picture, header.colorMapType != 0 ? &picture.ColorTable() : nullptr,
+                               false, 0);
     } catch (const std::exception& error) {
         TolDebug_Warning("%s", error.what());
     }

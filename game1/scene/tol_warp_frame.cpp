@@ -16,9 +16,14 @@
 
 #include <optional>
 
-using namespace Velkgen;
-using tol_warp::Ask;
-using tol_warp::Call;
+using Velkgen::CDirectDrawWindow;
+using Velkgen::ClipRect;
+using Velkgen::ClipRectResult;
+using Velkgen::CSurface;
+using Velkgen::CubeFaceCameras;
+using Velkgen::SpanRegionList;
+using Velkgen::SurfaceLock;
+using Velkgen::TolSpw_Entry;
 
 namespace {
 
@@ -43,12 +48,12 @@ bool IsShown(const TolSpw_Entry& entry) {
 
 void SubjectClick() {
     const TolWarpHooks& hooks = tol_warp::Hooks();
-    Call(hooks.blackbirdHover);
+    tol_warp::Call(hooks.blackbirdHover);
     const int s = hooks.hitSujet != nullptr ? hooks.hitSujet() : -1;
     const int blackbird = hooks.blackbirdState != nullptr ? hooks.blackbirdState() : 0;
     if (s >= 0) {
         tol_warp::Set("SUJET", s);
-        Call(hooks.runConditions);
+        tol_warp::Call(hooks.runConditions);
         TolWarp_ResetMouseDeltas();
         TolWarp_PersoClicked = false;
         TolSpw_ClickedEntry = -1;
@@ -61,7 +66,7 @@ void SubjectClick() {
         TolWarp_PersoClicked = false;
         TolSpw_ClickedEntry = -1;
         TolMouse_ClicFlag = 0;
-        TolSpr_reset_curseur();
+        Velkgen::TolSpr_reset_curseur();
         tol_warp::Set("CLICPERSO", 0);
         tol_warp::Set("SUJET", -2);
         if (hooks.setBlackbirdState != nullptr) {
@@ -77,8 +82,8 @@ void SubjectClick() {
 
 void ChooseCursor() {
     const TolWarpHooks& hooks = tol_warp::Hooks();
-    if (TolWarp_FreeCursor != 0 || TolWarp_PersoClicked || Ask(hooks.isDialogueRunning) ||
-        Ask(hooks.isCloseUpObjectShown) || Ask(hooks.blackbirdBusy))
+    if (TolWarp_FreeCursor != 0 || TolWarp_PersoClicked || tol_warp::Ask(hooks.isDialogueRunning) ||
+        tol_warp::Ask(hooks.isCloseUpObjectShown) || tol_warp::Ask(hooks.blackbirdBusy))
         return;
     const auto update = [&](int kind, int hover) {
         if (hooks.cursorUpdate != nullptr)
@@ -86,29 +91,29 @@ void ChooseCursor() {
     };
     if (TolSpw_HoverCode != 0) {
         update(0, TolSpw_HoverCode);
-    } else if (Ask(hooks.spiderZoneAtCentre)) {
+    } else if (tol_warp::Ask(hooks.spiderZoneAtCentre)) {
         update(99, 2);
     } else if (TolWarp_ZoneUnderCursor != nullptr) {
         update(TolWarp_ZoneUnderCursor->type, 0);
     } else {
-        TolSpr_clear_curseur();
-        Call(hooks.cursorReset);
+        Velkgen::TolSpr_clear_curseur();
+        tol_warp::Call(hooks.cursorReset);
     }
 }
 
 void DrawOverlays() {
     const TolWarpHooks& hooks = tol_warp::Hooks();
-    const bool dialogue = Ask(hooks.isDialogueRunning);
+    const bool dialogue = tol_warp::Ask(hooks.isDialogueRunning);
     const int blackbird = hooks.blackbirdState != nullptr ? hooks.blackbirdState() : 0;
     if (TolWarp_FreeCursor != 0 && !TolWarp_PersoClicked && !dialogue) {
-        Call(hooks.inventoryBar);
-        TolSpr_aff_curseur_souris();
+        tol_warp::Call(hooks.inventoryBar);
+        Velkgen::TolSpr_aff_curseur_souris();
     } else if (blackbird == 2) {
-        Call(hooks.drawSujetColumn);
-        TolSpr_aff_curseur_souris();
-    } else if (TolWarp_PersoClicked && !Ask(hooks.isCloseUpObjectShown)) {
-        Call(hooks.drawSujets);
-        TolSpr_aff_curseur_souris();
+        tol_warp::Call(hooks.drawSujetColumn);
+        Velkgen::TolSpr_aff_curseur_souris();
+    } else if (TolWarp_PersoClicked && !tol_warp::Ask(hooks.isCloseUpObjectShown)) {
+        tol_warp::Call(hooks.drawSujets);
+        Velkgen::TolSpr_aff_curseur_souris();
     }
 }
 
@@ -158,26 +163,27 @@ void TolWarp_SaveSpwBackground(int count) {
     }
     SpanRegionList& regions = TolWarp_SpanRegions();
     for (int index = 0; index < count; ++index)
-        if (IsShown(TolSpw_GetEntry(index)))
+        if (IsShown(Velkgen::TolSpw_GetEntry(index)))
             TolSpw_AddZonesToRegion(index, regions, TolWarp_FaceClips);
     TolWarp_SaveFacePixels();
 }
 
 int TolWarp_SaveFacePixels() {
-    return CopyUnderSpans(SpanRegionList_SavePixels, kSurfaceLockRead, kSurfaceLockWrite);
+    return CopyUnderSpans(Velkgen::SpanRegionList_SavePixels, Velkgen::kSurfaceLockRead,
+                          Velkgen::kSurfaceLockWrite);
 }
 
 void TolWarp_DrawSpwOnFaces(int count) {
     TolSpw_ClickedEntry = -1;
     TolSpw_HoverCode = 0;
-    TolSpw_ResetCursorOver();
+    Velkgen::TolSpw_ResetCursorOver();
     for (int index = 0; index < count; ++index) {
-        const TolSpw_Entry& entry = TolSpw_GetEntry(index);
+        const TolSpw_Entry& entry = Velkgen::TolSpw_GetEntry(index);
         if (!IsShown(entry))
             continue;
-        FaceLocks faces(kSurfaceLockWrite);
+        FaceLocks faces(Velkgen::kSurfaceLockWrite);
         const bool over = TolSpw_DrawFrames(index, TolWarp_FaceSurfaces, TolWarp_FaceClips);
-        TolSpw_HoverCode = TolSpw_GetCursorOver();
+        TolSpw_HoverCode = Velkgen::TolSpw_GetCursorOver();
         if (over && TolMouse_ClicFlag != 0 && TolSpw_ClickedEntry == -1 && entry.clickValue > 0 &&
             TolSpw_HoverCode != 0 && TolWarp_FreeCursor == 0)
             TolSpw_ClickedEntry = index;
@@ -186,13 +192,14 @@ void TolWarp_DrawSpwOnFaces(int count) {
 
 void TolWarp_RestoreSpwBackground() {
     SpanRegionList& regions = TolWarp_SpanRegions();
-    CopyUnderSpans(SpanRegionList_RestorePixels, kSurfaceLockWrite, kSurfaceLockRead);
+    CopyUnderSpans(Velkgen::SpanRegionList_RestorePixels, Velkgen::kSurfaceLockWrite,
+                   Velkgen::kSurfaceLockRead);
     for (int i = 0; i < kTolWarpFaceCount; ++i)
         regions.ClearRows(i, TolWarp_FaceClips[i]);
 }
 
 void TolWarp_Render() {
-    const int count = TolSpw_GetNbSpw();
+    const int count = Velkgen::TolSpw_GetNbSpw();
     TolDisplay_LockSurface();
     TolWarp_SaveSpwBackground(count);
     TolSpr_SetDrawSurface(TolDisplay_GetSurface());
@@ -204,17 +211,17 @@ void TolWarp_Render() {
     TolWarp_Cube.Draw(TolWarp_Camera, TolWarp_FaceSurfaces);
     warpTR.EndScene();
     TolWarp_RestoreSpwBackground();
-    TolSpw_GereAnims();
+    Velkgen::TolSpw_GereAnims();
     const TolWarpHooks& hooks = tol_warp::Hooks();
     if (hooks.puzzleMode != nullptr && hooks.puzzleMode() == 1)
-        Call(hooks.spiderDraw);
+        tol_warp::Call(hooks.spiderDraw);
 }
 
 void TolWarp_DrawCrosshair() {
     if (TolWarp_FreeCursor != 0)
         return;
     if (!TolWarp_PersoClicked)
-        TolSpr_aff_curseur_centre();
+        Velkgen::TolSpr_aff_curseur_centre();
     if (TolWarp_Crosshair != 1)
         return;
     const std::uint32_t colour = TolWarp_CrosshairColour(TolWarp_ZoneUnderCursor, TolSpw_HoverCode);
@@ -222,19 +229,19 @@ void TolWarp_DrawCrosshair() {
     tol_warp::ScreenSize(&w, &h);
     const int cx = w / 2, cy = h / 2;
     CSurface& surface = TolDisplay_GetSurface();
-    DrawLine(surface, {cx, cy - kCrossReach}, {cx, cy + kCrossReach}, colour);
-    DrawLine(surface, {cx - kCrossReach, cy}, {cx + kCrossReach, cy}, colour);
+    Velkgen::DrawLine(surface, {cx, cy - kCrossReach}, {cx, cy + kCrossReach}, colour);
+    Velkgen::DrawLine(surface, {cx - kCrossReach, cy}, {cx + kCrossReach, cy}, colour);
 }
 
 void TolWarp_DrawFrame() {
     const TolWarpHooks& hooks = tol_warp::Hooks();
     TolWarp_Render();
     TolHnm_RestoreMusicVolume();
-    if (!Ask(hooks.octopusDrawsSight)) {
+    if (!tol_warp::Ask(hooks.octopusDrawsSight)) {
         TolWarp_DrawCrosshair();
         ChooseCursor();
     }
-    Call(hooks.bigObject);
+    tol_warp::Call(hooks.bigObject);
     DrawOverlays();
     TolDisplay_AutoBlit();
     TolDisplay_UnlockSurface();

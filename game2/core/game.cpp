@@ -4,6 +4,7 @@
 #include "engine/framework/direct_draw_window.h"
 #include "engine/framework/key_tables.h"
 #include "game2/core/data_file.h"
+#include "game2/core/game_keys.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/input.h"
 
@@ -11,10 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Key numbers of the framework's key list.
-constexpr Velkgen::KeyCode kKeyEscape = 1;
-constexpr Velkgen::KeyCode kKeySpace = 57;
 
 bool SpaceHeld() {
     return Velkgen::IsKeyDown(kKeySpace);
@@ -26,10 +23,6 @@ bool SpaceOrEscapeHeld() {
 
 std::int32_t ClickBits(const std::array<std::uint8_t, 3>& click) {
     return (click[0] != 0 ? 1 : 0) | (click[1] != 0 ? 2 : 0) | (click[2] != 0 ? 4 : 0);
-}
-
-GameHooks& Hooks() {
-    return GetGameHooks();
 }
 
 } // namespace
@@ -131,7 +124,7 @@ void Game::ClearMouseFlags() {
 bool Game::RunMode(std::int32_t depth, bool underlay, bool noinput) {
     const std::int32_t m = GetMode(depth);
     const bool started = IsModeStarted(depth);
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     switch (m) {
     case ModeView:
         return RunViewMode(depth, underlay, noinput);
@@ -293,7 +286,7 @@ bool Game::RunMode(std::int32_t depth, bool underlay, bool noinput) {
 }
 
 bool Game::RunIconBarMode(std::int32_t depth, bool underlay, bool noinput) {
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     if (noinput) {
         RunMode(depth + 1, underlay, noinput);
         hooks.screens.iconBarUpdate(0, 0, 0, false);
@@ -321,7 +314,7 @@ bool Game::RunIconBarMode(std::int32_t depth, bool underlay, bool noinput) {
 }
 
 bool Game::RunPuzzleMode(std::int32_t depth, bool noinput) {
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     if (currentPuzzle < 0 || currentPuzzle >= kPuzzles || !hooks.puzzles.exists(currentPuzzle))
         return false;
     cursor.Set(0, 0);
@@ -346,7 +339,7 @@ bool Game::RunPuzzleMode(std::int32_t depth, bool noinput) {
 }
 
 void Game::DrawFrame() {
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     for (std::int32_t n = 0; n < kEffects; ++n)
         if (effectActive[static_cast<std::size_t>(n)] && !hooks.effects.beforeDraw(n))
             StopSfx(n);
@@ -358,7 +351,7 @@ void Game::DrawFrame() {
 }
 
 void Game::StopAllModes() {
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     for (std::int32_t pass = 0; pass < kStackSize; ++pass) {
         if (top < 0 || !IsModeStarted(0))
             break;
@@ -419,14 +412,14 @@ void Game::StopAllModes() {
 }
 
 void Game::EndCrossFade() {
-    Hooks().effects.crossFadeEnd();
+    GetGameHooks().effects.crossFadeEnd();
     RemoveMode(ModeCrossFade);
 }
 
 // ---- screens and the main menu
 
 void Game::OpenScreen(std::int32_t mode) {
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     GameClock.Pause();
     if (mode == ModeEncyclopedia) {
         hooks.screens.open(mode, encyclopediaPage);
@@ -443,7 +436,7 @@ void Game::OpenScreen(std::int32_t mode) {
 }
 
 void Game::CloseScreen(std::int32_t mode) {
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     GameClock.Resume();
     RemoveMode(mode);
     hooks.screens.leave(mode);
@@ -458,7 +451,7 @@ void Game::CloseScreen(std::int32_t mode) {
 }
 
 void Game::CloseMainMenu(bool resume) {
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     GameClock.Resume();
     RemoveMode(ModeMainMenu);
     hooks.screens.mainMenuLeave();
@@ -471,7 +464,7 @@ void Game::CloseMainMenu(bool resume) {
 }
 
 void Game::RunMainMenu(std::int32_t r) {
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     switch (r) {
     case -1:
         CloseMainMenu(true);
@@ -581,7 +574,7 @@ std::int32_t Game::StartPuzzle(std::int32_t slot) {
     // Mode 18 with a slot outside 0-7 would stand still for good.
     if (slot < 0 || slot >= kPuzzles)
         return -1;
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     // The puzzle's mode runs nothing under it: a bar left sliding out there would never end its slide,
     // stay open and keep a right click from opening it over the puzzle. It closes at once instead.
     if (hooks.screens.iconBarIsOpen())
@@ -594,7 +587,7 @@ std::int32_t Game::StartPuzzle(std::int32_t slot) {
 }
 
 void Game::EndPuzzle() {
-    GameHooks& hooks = Hooks();
+    GameHooks& hooks = GetGameHooks();
     if (currentPuzzle >= 0 && currentPuzzle < kPuzzles && hooks.puzzles.exists(currentPuzzle)) {
         const std::int32_t size = hooks.puzzles.stateSize(currentPuzzle);
         if (hooks.puzzles.keepsState(currentPuzzle) && size != 0) {
@@ -635,14 +628,14 @@ void Game::StartSfx(std::int32_t n, const float* parameters) {
     if (n < 0 || n >= kEffects)
         return;
     effectActive[static_cast<std::size_t>(n)] = true;
-    Hooks().effects.start(n, parameters);
+    GetGameHooks().effects.start(n, parameters);
 }
 
 void Game::StopSfx(std::int32_t n) {
     if (n < 0 || n >= kEffects || !effectActive[static_cast<std::size_t>(n)])
         return;
     effectActive[static_cast<std::size_t>(n)] = false;
-    Hooks().effects.stop(n);
+    GetGameHooks().effects.stop(n);
 }
 
 void Game::StopAllSfx() {

@@ -6,6 +6,7 @@
 #include "engine/framework/direct_draw_window.h"
 #include "engine/framework/direct_input.h"
 #include "engine/framework/key_tables.h"
+#include "game2/core/game_keys.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 
@@ -13,12 +14,6 @@
 #include <strings.h>
 
 namespace {
-
-constexpr Velkgen::KeyCode kKeySpace = 57;
-constexpr Velkgen::KeyCode kKeyUp = 109;
-constexpr Velkgen::KeyCode kKeyLeft = 111;
-constexpr Velkgen::KeyCode kKeyRight = 112;
-constexpr Velkgen::KeyCode kKeyDown = 114;
 
 constexpr std::int32_t kAllCommands = -1;
 

@@ -23,7 +23,7 @@
 namespace {
 
 // DirectInput codes of the keys that end a movie, and the virtual keys they stand for.
-constexpr std::uint32_t kKeyEscape = 0x01, kKeySpace = 0x39;
+constexpr std::uint32_t kDirectInputEscape = 0x01, kDirectInputSpace = 0x39;
 constexpr std::uintptr_t kVirtualEscape = 27, kVirtualSpace = 32;
 
 } // namespace
@@ -118,9 +118,9 @@ void MovieWindow::PollInput() {
             for (std::uint32_t i = 0; i < count; ++i) {
                 if ((events[i].data & 0x80) != 0)
                     continue;
-                const std::uintptr_t key = events[i].offset == kKeyEscape  ? kVirtualEscape
-                                           : events[i].offset == kKeySpace ? kVirtualSpace
-                                                                           : 0x100 + events[i].offset;
+                const std::uintptr_t key = events[i].offset == kDirectInputEscape  ? kVirtualEscape
+                                           : events[i].offset == kDirectInputSpace ? kVirtualSpace
+                                                                                   : 0x100 + events[i].offset;
                 WindowProcHook(window, platform::kWmKeyUp, key, 0, result);
             }
     }

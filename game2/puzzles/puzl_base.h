@@ -10,6 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// The cursors the puzzles show (SetCursor): the arrow, the hand over what can be taken, the way out at the
+// picture's edge, and none (the game cursor's shape 18 shows nothing).
+inline constexpr std::int32_t kCursorArrow = 0;
+inline constexpr std::int32_t kCursorHand = 10;
+inline constexpr std::int32_t kCursorLeave = 15;
+inline constexpr std::int32_t kCursorNone = 18;
+// A finished puzzle stays open while its end sound plays and this long after it ended.
+inline constexpr std::uint32_t kCloseDelayMs = 2000;
+
 class PuzlBase : public Picture {
 public:
     PuzlBase() = default;

@@ -33,9 +33,6 @@ constexpr std::array<ColourObject, 5> kColourObjects = {{
     {"COLO_BLEU_CLAIR", 2},
 }};
 
-constexpr std::int32_t kArrow = 0;
-constexpr std::int32_t kTake = 10;
-constexpr std::int32_t kLeave = 15;
 constexpr std::int32_t kRefused = 18;
 constexpr std::int32_t kHintAsked = 5;
 constexpr std::int32_t kSecondHintAsked = 7;
@@ -252,44 +249,44 @@ std::int32_t PuzlBclr::CursorFor(std::int32_t zone, std::int32_t x, std::int32_t
     const bool sideEmpty = s.side[0] < 0 || s.side[1] < 0;
     const bool bigOccupied = s.big[static_cast<std::size_t>(BigPlaceAt(x))] >= 0;
     if (zone == ZoneOutside)
-        return kLeave;
+        return kCursorLeave;
     if (s.heldKind == HeldNothing) {
         switch (zone) {
         case ZoneGreen:
-            return s.green >= 0 ? kTake : kArrow;
+            return s.green >= 0 ? kCursorHand : kCursorArrow;
         case ZoneShield:
-            return ShieldPlaceAt(x, y, true) >= 0 ? kTake : kArrow;
+            return ShieldPlaceAt(x, y, true) >= 0 ? kCursorHand : kCursorArrow;
         case ZoneBig:
-            return bigOccupied ? kTake : kArrow;
+            return bigOccupied ? kCursorHand : kCursorArrow;
         case ZoneSide:
-            return sideOccupied ? kTake : kArrow;
+            return sideOccupied ? kCursorHand : kCursorArrow;
         case ZonePile:
-            return s.pile > 0 ? kTake : kArrow;
+            return s.pile > 0 ? kCursorHand : kCursorArrow;
         default:
-            return kArrow;
+            return kCursorArrow;
         }
     }
     if (s.heldKind == HeldSmall) {
         switch (zone) {
         case ZoneShield:
-            return ShieldPlaceAt(x, y, false) >= 0 ? kArrow : kRefused;
+            return ShieldPlaceAt(x, y, false) >= 0 ? kCursorArrow : kRefused;
         case ZonePile:
-            return s.heldPiece == kPlain ? kArrow : kRefused;
+            return s.heldPiece == kPlain ? kCursorArrow : kRefused;
         case ZonePots:
-            return kTake;
+            return kCursorHand;
         default:
             return kRefused;
         }
     }
     switch (zone) {
     case ZoneGreen:
-        return s.green < 0 ? kArrow : kRefused;
+        return s.green < 0 ? kCursorArrow : kRefused;
     case ZoneBig:
-        return bigOccupied ? kRefused : kArrow;
+        return bigOccupied ? kRefused : kCursorArrow;
     case ZoneSide:
-        return sideEmpty ? kArrow : kRefused;
+        return sideEmpty ? kCursorArrow : kRefused;
     case ZonePots:
-        return s.heldPiece == kSpecial ? kRefused : kTake;
+        return s.heldPiece == kSpecial ? kRefused : kCursorHand;
     default:
         return kRefused;
     }

@@ -18,13 +18,8 @@ constexpr std::int32_t kNormalLook = 0;
 constexpr std::int32_t kHighlightLook = 1;
 constexpr std::uint32_t kTurnMs = 1000;
 constexpr std::uint32_t kFlightMs = 750;
-constexpr std::uint32_t kCloseDelayMs = 2000;
 constexpr std::int32_t kComputerThrowX = 500;
 constexpr std::int32_t kComputerThrowY = 200;
-constexpr std::int32_t kCursorArrow = 0;
-constexpr std::int32_t kCursorHand = 10;
-constexpr std::int32_t kCursorLeave = 15;
-constexpr std::int32_t kCursorNone = 18;
 
 // Start and home places, [side][start 0 or home 1][pawn].
 constexpr std::int32_t kFixedX[2][2][4] = {{{153, 175, 153, 129}, {259, 282, 306, 280}},
@@ -32,7 +27,7 @@ constexpr std::int32_t kFixedX[2][2][4] = {{{153, 175, 153, 129}, {259, 282, 306
 constexpr std::int32_t kFixedY[2][2][4] = {{{330, 313, 297, 316}, {371, 350, 372, 395}},
                                            {{346, 361, 381, 363}, {263, 246, 269, 291}}};
 
-MbString FolderPath(const char* name) {
+MbString PatoFile(const char* name) {
     return PuzzleFolder("PuzlPato").JoinPath(name);
 }
 
@@ -294,12 +289,12 @@ bool PuzlPato::CheckState(const std::uint8_t* block, std::size_t length) const {
 bool PuzlPato::Enter(const std::uint8_t* block) {
     if (PuzzleHost* host = GetHost())
         host->PlayMusic("pattolli", true, true, true, -1);
-    Load(FolderPath("bg.jpg").GetText());
+    Load(PatoFile("bg.jpg").GetText());
     // Seconds of the time of day's calendar, read as is, so that a pinned time gives the same games on
     // every machine.
     std::tm now = platform::LocalDateTime();
     rand_.Seed(static_cast<std::uint32_t>(timegm(&now)));
-    const MbString beanBase = FolderPath("de");
+    const MbString beanBase = PatoFile("de");
     for (std::size_t bean = 0; bean < 4; ++bean)
         for (std::size_t face = 0; face < 2; ++face) {
             char name[320];
@@ -308,7 +303,7 @@ bool PuzlPato::Enter(const std::uint8_t* block) {
             if (!beanBanks_[bean][face].Load(name))
                 return false;
         }
-    const MbString pawnBase = FolderPath("pion");
+    const MbString pawnBase = PatoFile("pion");
     for (std::size_t side = 0; side < 2; ++side)
         for (std::size_t pawn = 0; pawn < 4; ++pawn)
             for (std::size_t look = 0; look < 2; ++look) {
@@ -372,7 +367,7 @@ bool PuzlPato::TimerExpired() {
 
 void PuzlPato::PlaySound(const char* name) {
     if (PuzzleHost* host = GetHost())
-        host->PlaySound(FolderPath(name).GetText());
+        host->PlaySound(PatoFile(name).GetText());
 }
 
 void PuzlPato::Throw(std::int32_t x, std::int32_t y) {
@@ -519,8 +514,8 @@ std::int32_t PuzlPato::PhaseStep(std::int32_t x, std::int32_t y, bool press) {
 
 bool PuzlPato::GameOver() {
     PuzzleHost* host = GetHost();
-    if (host != nullptr && (host->IsSoundPlaying(FolderPath("sound\\win.wav").GetText()) ||
-                            host->IsSoundPlaying(FolderPath("sound\\loose.wav").GetText())))
+    if (host != nullptr && (host->IsSoundPlaying(PatoFile("sound\\win.wav").GetText()) ||
+                            host->IsSoundPlaying(PatoFile("sound\\loose.wav").GetText())))
         return true;
     return Now() - timer_.start <= kCloseDelayMs;
 }

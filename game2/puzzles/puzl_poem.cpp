@@ -22,9 +22,6 @@ const std::array<PoemLabel, 6> kPoemLabels = {{
 
 namespace {
 
-constexpr std::int32_t kCursorHand = 10;
-constexpr std::int32_t kCursorLeave = 15;
-constexpr std::int32_t kCursorNone = 18;
 constexpr std::int32_t kJoinedTextEntry = 27;
 constexpr std::int32_t kStartX[2] = {270, 320};
 constexpr std::int32_t kStartY = 240;
@@ -36,7 +33,7 @@ struct JoinWindow {
 };
 constexpr JoinWindow kJoins[3] = {{-83, -63, -73}, {-10, 10, 0}, {68, 88, 78}};
 
-MbString FolderPath(const char* name) {
+MbString PoemFile(const char* name) {
     return PuzzleFolder("PuzlPoem").JoinPath(name);
 }
 
@@ -165,7 +162,7 @@ bool PuzlPoem::CheckState(const std::uint8_t* block, std::size_t length) const {
 // ---- opening and closing
 
 bool PuzlPoem::Enter(const std::uint8_t* block) {
-    const MbString base = FolderPath("poeme");
+    const MbString base = PoemFile("poeme");
     for (std::size_t half = 0; half < 2; ++half) {
         char name[320];
         std::snprintf(name, sizeof(name), "%s%d.spr", base.GetText(), static_cast<int>(half));
@@ -194,7 +191,7 @@ void PuzlPoem::Leave() {
 
 void PuzlPoem::PlaySound(const char* name) {
     if (PuzzleHost* host = GetHost())
-        host->PlaySound(FolderPath(name).GetText());
+        host->PlaySound(PoemFile(name).GetText());
 }
 
 bool PuzlPoem::Run(std::int32_t x, std::int32_t y, std::int32_t buttons) {

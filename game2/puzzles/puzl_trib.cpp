@@ -18,9 +18,6 @@ const std::array<PuzlTrib::Point, PuzlTrib::kHeaps> PuzlTrib::kLabelAnchors = {
 
 namespace {
 
-constexpr std::int32_t kArrow = 0;
-constexpr std::int32_t kTake = 10;
-constexpr std::int32_t kLeave = 15;
 constexpr std::int32_t kHolding = 18;
 constexpr std::int32_t kFirstLabel = 70;
 constexpr std::array<std::int32_t, PuzlTrib::kHeaps> kSolution = {442, 221, 221};
@@ -447,13 +444,13 @@ bool PuzlTrib::Run(std::int32_t x, std::int32_t y, std::int32_t buttons) {
         const std::int32_t zone = ZoneAt(x, y);
         const Item item = ItemAt(x, y);
         if (zone < 0) {
-            SetCursor(kLeave);
+            SetCursor(kCursorLeave);
         } else if (state_.held >= 0) {
             SetCursor(kHolding);
         } else if (item.kind >= 0) {
-            SetCursor(kTake);
+            SetCursor(kCursorHand);
         } else {
-            SetCursor(kArrow);
+            SetCursor(kCursorArrow);
             if (zone < kHeaps) {
                 const Point& anchor = kLabelAnchors[static_cast<std::size_t>(zone)];
                 DrawLabel(kFirstLabel + zone, anchor.x, anchor.y, false);

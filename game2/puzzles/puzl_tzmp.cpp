@@ -9,17 +9,12 @@
 
 namespace {
 
-constexpr std::int32_t kCursorArrow = 0;
-constexpr std::int32_t kCursorHand = 10;
-constexpr std::int32_t kCursorLeave = 15;
-constexpr std::int32_t kCursorNone = 18;
-constexpr std::uint32_t kCloseDelayMs = 2000;
 constexpr std::int32_t kLevelOffset[4] = {-2, 3, 0, 2};
 constexpr std::int32_t kPoleBase[6] = {-3, 1, 2, -1, 0, 3};
 constexpr std::int32_t kPoemX = 595;
 constexpr std::int32_t kPoemY = 440;
 
-MbString FolderPath(const char* name) {
+MbString TzmpFile(const char* name) {
     return PuzzleFolder("PuzlTzmp").JoinPath(name);
 }
 
@@ -141,16 +136,16 @@ bool PuzlTzmp::CheckState(const std::uint8_t* block, std::size_t length) const {
 // ---- opening and closing
 
 bool PuzlTzmp::Enter(const std::uint8_t* block) {
-    if (!Load(FolderPath("bg.jpg").GetText()))
+    if (!Load(TzmpFile("bg.jpg").GetText()))
         return false;
-    const MbString base = FolderPath("bone");
+    const MbString base = TzmpFile("bone");
     for (std::size_t kind = 0; kind < pieces_.size(); ++kind) {
         char name[320];
         std::snprintf(name, sizeof(name), "%s%d.spr", base.GetText(), static_cast<int>(kind));
         if (!pieces_[kind].Load(name))
             return false;
     }
-    if (!poem_.Load(FolderPath("poeme.spr")))
+    if (!poem_.Load(TzmpFile("poeme.spr")))
         return false;
     LoadState(block);
     previousButton_ = 1;
@@ -178,7 +173,7 @@ std::uint32_t PuzlTzmp::Now() {
 
 void PuzlTzmp::PlaySound(const char* name) {
     if (PuzzleHost* host = GetHost())
-        host->PlaySound(FolderPath(name).GetText());
+        host->PlaySound(TzmpFile(name).GetText());
 }
 
 void PuzlTzmp::DrawRack() {
@@ -270,7 +265,7 @@ bool PuzlTzmp::Run(std::int32_t x, std::int32_t y, std::int32_t buttons) {
         DrawSprite(poem_, x, y, 0);
         SetCursor(kCursorNone);
         PuzzleHost* host = GetHost();
-        if (host != nullptr && host->IsSoundPlaying(FolderPath("sound\\win.wav").GetText()))
+        if (host != nullptr && host->IsSoundPlaying(TzmpFile("sound\\win.wav").GetText()))
             return true;
         return Now() - time_ <= kCloseDelayMs;
     }

@@ -5,10 +5,10 @@
 #include "game2/core/dialog_file.h"
 #include "game2/core/game.h"
 #include "game2/scenes/game_view.h"
+#include "game2/scenes/scene_clock.h"
 #include "game2/script/color_table.h"
 #include "game2/script/dialog_script.h"
 #include "game2/script/scene_file.h"
-#include "game2/sound/pausable_clock.h"
 #include "game2/sound/sound_hooks.h"
 #include "game2/sound/sound_player.h"
 
@@ -31,10 +31,6 @@ void CopyId(char* out, const char* id) {
         for (; n < static_cast<std::size_t>(GameView::kIdLength) && id[n] != '\0'; ++n)
             out[n] = id[n];
     out[n] = '\0';
-}
-
-std::int32_t Now() {
-    return static_cast<std::int32_t>(GameClock.GetElapsedTime());
 }
 
 } // namespace
@@ -225,7 +221,7 @@ void GameView::StartLineOverView(const char* id) {
 
 void GameView::StartLineSound() {
     started = true;
-    lineStart = Now();
+    lineStart = SceneNow();
     lineDuration = 0;
     if (lineKind != CharacterLine && !overView)
         return;
@@ -276,7 +272,7 @@ bool GameView::RunDialog(std::int32_t, std::int32_t y, std::int32_t buttons, boo
         if (!started)
             StartLineSound();
         const bool playing = voice.isPlaying != nullptr && voice.isPlaying();
-        if (!playing && lineDuration < Now() - lineStart)
+        if (!playing && lineDuration < SceneNow() - lineStart)
             return Advance();
         speaking = lineKind == CharacterLine;
         if (skip || (buttons & 4) != 0) {
@@ -316,7 +312,7 @@ bool GameView::IsLineRunning() {
         return false;
     if (lineDuration == 0)
         return voice.isPlaying != nullptr && voice.isPlaying();
-    return Now() - lineStart < lineDuration;
+    return SceneNow() - lineStart < lineDuration;
 }
 
 void GameView::EndDialog() {

@@ -8,9 +8,9 @@
 #include "engine/scene/z3d.h"
 #include "game2/core/game.h"
 #include "game2/core/trace.h"
+#include "game2/scenes/scene_clock.h"
 #include "game2/script/scene_file.h"
 #include "game2/script/script_vars.h"
-#include "game2/sound/pausable_clock.h"
 
 #include <cmath>
 
@@ -41,17 +41,13 @@ double Clamp(double v, double low, double high) {
     return v < low ? low : v > high ? high : v;
 }
 
-std::int32_t Now() {
-    return static_cast<std::int32_t>(GameClock.GetElapsedTime());
-}
-
 // speed = delta + speed x 0.75^(t x 0.015) with inertia; the delta alone without.
 double Step(double delta, bool inertia, double& speed, std::int32_t since) {
     if (!inertia) {
         speed = 0;
         return delta;
     }
-    const double t = static_cast<double>(Now() - since);
+    const double t = static_cast<double>(SceneNow() - since);
     speed = delta + speed * std::pow(0.75, t * 0.015);
     return speed;
 }
@@ -142,7 +138,7 @@ double WarpView::TurnAlpha(double delta, bool inertia) {
     } else {
         alphaSpeed = 0;
     }
-    alphaTime = Now();
+    alphaTime = SceneNow();
     return alpha;
 }
 
@@ -152,7 +148,7 @@ double WarpView::TurnBeta(double delta, bool inertia) {
         beta = next <= betaMin ? betaMin : next > betaMax ? betaMax : next;
     else
         betaSpeed = 0;
-    betaTime = Now();
+    betaTime = SceneNow();
     return beta;
 }
 
@@ -162,7 +158,7 @@ double WarpView::TurnGamma(double delta, bool inertia) {
         gamma = Clamp(next, -kViewEighthPi, kViewEighthPi);
     else
         gammaSpeed = 0;
-    gammaTime = Now();
+    gammaTime = SceneNow();
     return gamma;
 }
 

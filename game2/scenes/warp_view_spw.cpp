@@ -12,7 +12,7 @@ const SceneFile& ViewScene(const WarpView& view) {
     return view.scene != nullptr ? *view.scene : TheSceneFile();
 }
 
-const char* DefinitionName(const ViewSpwAnim* anim) {
+const char* DefinitionNameOrNull(const ViewSpwAnim* anim) {
     return anim != nullptr && anim->definition != nullptr ? anim->definition->name : nullptr;
 }
 
@@ -67,7 +67,7 @@ std::int32_t WarpView::FindSpw(const char* name) const {
         return -1;
     for (std::int32_t i = 0; i < GetSpwCount(); ++i) {
         const ViewSpwAnim* anim = GetViewSpw(i);
-        const char* defName = DefinitionName(anim);
+        const char* defName = DefinitionNameOrNull(anim);
         if (anim->IsLoaded() && defName != nullptr && strcasecmp(defName, name) == 0)
             return i;
     }

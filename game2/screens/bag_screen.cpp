@@ -3,8 +3,8 @@
 #include "engine/3d/surface.h"
 #include "game2/core/game.h"
 #include "game2/core/game_time.h"
+#include "game2/screens/screen_clock.h"
 #include "game2/script/script_vars.h"
-#include "game2/sound/pausable_clock.h"
 #include "game2/sound/sound_hooks.h"
 #include "game2/sound/sound_player.h"
 
@@ -12,10 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-std::int32_t Now() {
-    return static_cast<std::int32_t>(AppClock.GetElapsedTime());
-}
 
 void PlayWithPlayer(const char* path) {
     if (SoundPlayer* player = TheSoundPlayer())
@@ -58,7 +54,7 @@ bool BagScreen::Load(std::int32_t amount, std::int32_t change) {
         placeY_[at] = static_cast<std::int32_t>(NextRandom() % 25) + 45;
         look_[at] = static_cast<std::int32_t>(NextRandom() % 10);
     }
-    startTime_ = Now();
+    startTime_ = ScreenNow();
     soundPlayed_ = false;
     loaded_ = true;
     return true;
@@ -78,8 +74,8 @@ void BagScreen::DrawSprite(Velkgen::CSurface& surface, SprBank& bank, std::int32
 bool BagScreen::Run(Velkgen::CSurface& surface) {
     if (!loaded_)
         return false;
-    const std::int64_t e =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(Now()) - static_cast<std::uint32_t>(startTime_));
+    const std::int64_t e = static_cast<std::int32_t>(static_cast<std::uint32_t>(ScreenNow()) -
+                                                     static_cast<std::uint32_t>(startTime_));
     // The change's size in 64 bits: any amount is safe, and only places 0-63 are ever visited.
     const std::int64_t m = change_ < 0 ? -static_cast<std::int64_t>(change_) : change_;
     const std::int64_t resting = change_ < 0 ? static_cast<std::int64_t>(amount_) + change_ : amount_;

@@ -3,7 +3,7 @@
 #include "engine/3d/surface.h"
 #include "game2/core/bitmap_font.h"
 #include "game2/core/game.h"
-#include "game2/sound/pausable_clock.h"
+#include "game2/screens/screen_clock.h"
 
 #include <cassert>
 #include <cctype>
@@ -11,10 +11,6 @@
 #include <string>
 
 namespace {
-
-std::int32_t Now() {
-    return static_cast<std::int32_t>(AppClock.GetElapsedTime());
-}
 
 bool InExit(std::int32_t x, std::int32_t y) {
     return x >= 566 && x <= 614 && y >= 401 && y <= 449;
@@ -34,7 +30,7 @@ bool CreditsScreen::Open(const char* textPath, const char* tablePath) {
         Release();
         return false;
     }
-    startTime_ = Now();
+    startTime_ = ScreenNow();
     previousButton_ = 0;
     return true;
 }
@@ -175,7 +171,7 @@ bool CreditsScreen::Run(std::int32_t x, std::int32_t y, std::int32_t buttons) {
         return false;
     const std::uint8_t held = (buttons & 1) != 0 ? 1 : 0;
     const bool released = held == 0 && previousButton_ != 0;
-    scroll_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(Now()) -
+    scroll_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(ScreenNow()) -
                                         static_cast<std::uint32_t>(startTime_)) /
               10;
     bool normal = true;

@@ -16,10 +16,6 @@ namespace {
 constexpr std::array<std::int32_t, 3> kBlack{0, 0, 0};
 constexpr std::array<std::int32_t, 3> kLinkColor{150, 0, 50};
 
-bool Within(std::int32_t v, std::int32_t low, std::int32_t high) {
-    return v >= low && v <= high;
-}
-
 // The subject a parent key's third character gives: '1'-'9' 0-8, 'A'-'Z' and 'a'-'z' 9-34; -1 for
 // any other character.
 std::int32_t SubjectOfKey(const MbString& key) {

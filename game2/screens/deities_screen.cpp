@@ -4,8 +4,8 @@
 #include "game2/core/bitmap_font.h"
 #include "game2/core/game.h"
 #include "game2/screens/hyper_text.h"
+#include "game2/screens/screen_clock.h"
 #include "game2/script/color_table.h"
-#include "game2/sound/pausable_clock.h"
 
 #include <algorithm>
 #include <cassert>
@@ -24,18 +24,6 @@ std::int32_t LineHeight() {
     const std::int32_t h = Font1().GetLineHeight();
     assert(h > 0);
     return h;
-}
-
-std::int32_t Now() {
-    return static_cast<std::int32_t>(AppClock.GetElapsedTime());
-}
-
-std::int32_t Since(std::int32_t start) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(Now()) - static_cast<std::uint32_t>(start));
-}
-
-bool Within(std::int32_t v, std::int32_t low, std::int32_t high) {
-    return v >= low && v <= high;
 }
 
 // The title's first character, a-z folded to upper case.
@@ -361,14 +349,14 @@ bool DeitiesScreen::ArrowStep(std::int32_t arrow, bool active, bool held) {
     if (held && active) {
         if (!last) {
             step = true;
-            pressTime_ = lastStepTime_ = Now();
+            pressTime_ = lastStepTime_ = ScreenNow();
             fast_ = false;
         } else {
-            if (!fast_ && Since(pressTime_) >= 2000)
+            if (!fast_ && ScreenSince(pressTime_) >= 2000)
                 fast_ = true;
-            if (Since(lastStepTime_) >= (fast_ ? 50 : 150)) {
+            if (ScreenSince(lastStepTime_) >= (fast_ ? 50 : 150)) {
                 step = true;
-                lastStepTime_ = Now();
+                lastStepTime_ = ScreenNow();
             }
         }
     }

@@ -116,6 +116,9 @@ private:
     // A bank per state: normal and hovered (or active).
     using BankPair = std::array<SprBank, 2>;
 
+    // Whether v lies in [low, high].
+    static bool Within(std::int32_t v, std::int32_t low, std::int32_t high) { return v >= low && v <= high; }
+
     bool LoadBanks();
     void UnloadBanks();
     void UnloadAll();

@@ -4,24 +4,20 @@
 #include "game2/core/bitmap_font.h"
 #include "game2/core/game.h"
 #include "game2/screens/inventory.h"
+#include "game2/screens/screen_clock.h"
 #include "game2/script/color_table.h"
 #include "game2/script/script_vars.h"
-#include "game2/sound/pausable_clock.h"
 
 namespace {
 
-std::int32_t Now() {
-    return static_cast<std::int32_t>(AppClock.GetElapsedTime());
-}
-
 // Button zones relative to the bar, bounds inclusive, by button number.
-struct Zone {
+struct ButtonZone {
     std::int32_t button, left, top, right, bottom;
 };
-constexpr Zone kButtonZones[] = {{IconBar::MainMenuButton, 21, 72, 44, 95},
-                                 {IconBar::UseButton, 21, 24, 44, 47},
-                                 {IconBar::ListMenuButton, 598, 24, 621, 47},
-                                 {IconBar::EncyclopediaButton, 598, 70, 621, 93}};
+constexpr ButtonZone kButtonZones[] = {{IconBar::MainMenuButton, 21, 72, 44, 95},
+                                       {IconBar::UseButton, 21, 24, 44, 47},
+                                       {IconBar::ListMenuButton, 598, 24, 621, 47},
+                                       {IconBar::EncyclopediaButton, 598, 70, 621, 93}};
 
 // The counter variable's value: the user's int variables, then the system's; 0 when neither has it.
 std::int32_t CounterValue(const char* name) {
@@ -58,7 +54,7 @@ std::int32_t IconBar::CellAt(std::int32_t x, std::int32_t y) {
 }
 
 std::int32_t IconBar::ButtonAt(std::int32_t x, std::int32_t y) {
-    for (const Zone& zone : kButtonZones)
+    for (const ButtonZone& zone : kButtonZones)
         if (x >= zone.left && x <= zone.right && y >= zone.top && y <= zone.bottom)
             return zone.button;
     return -1;
@@ -78,7 +74,7 @@ bool IconBar::UseAvailable() const {
 void IconBar::Open() {
     slidingIn_ = true;
     animating_ = true;
-    slideStart_ = Now();
+    slideStart_ = ScreenNow();
     open_ = true;
     offset_ = kHeight;
     hoverCell_ = clickedCell_ = hoverButton_ = pressedButton_ = -1;
@@ -104,7 +100,7 @@ void IconBar::Close() {
 void IconBar::SlideOut() {
     slidingIn_ = false;
     animating_ = true;
-    slideStart_ = Now();
+    slideStart_ = ScreenNow();
 }
 
 bool IconBar::OnMouse(std::int32_t x, std::int32_t y, std::int32_t clicks, bool key) {
@@ -121,7 +117,7 @@ bool IconBar::Update(std::int32_t x, std::int32_t y, std::int32_t clicks, bool k
     if (inventory_ == nullptr || game_ == nullptr || !open_)
         return false;
     if (animating_) {
-        const std::int64_t elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(Now()) -
+        const std::int64_t elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(ScreenNow()) -
                                                                static_cast<std::uint32_t>(slideStart_));
         const std::int64_t step = elapsed * kHeight / kSlideMs;
         if (slidingIn_) {

@@ -4,25 +4,21 @@
 #include "game2/core/bitmap_font.h"
 #include "game2/core/game.h"
 #include "game2/core/text_table.h"
-#include "game2/sound/pausable_clock.h"
+#include "game2/screens/screen_clock.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace {
 
-std::int32_t Now() {
-    return static_cast<std::int32_t>(AppClock.GetElapsedTime());
-}
-
-struct Zone {
+struct ClickZone {
     std::int32_t x0, x1, y0, y1;
     bool Has(std::int32_t x, std::int32_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
-constexpr Zone kUp{26, 74, 46, 94};
-constexpr Zone kDown{26, 74, 381, 429};
-constexpr Zone kExit{566, 614, 401, 449};
+constexpr ClickZone kUp{26, 74, 46, 94};
+constexpr ClickZone kDown{26, 74, 381, 429};
+constexpr ClickZone kExit{566, 614, 401, 449};
 
 } // namespace
 
@@ -113,7 +109,7 @@ bool ListMenuScreen::Run(std::int32_t x, std::int32_t y, std::int32_t buttons) {
     bool result = true;
     bool up = false, down = false, exit = false;
     bool forget = false;
-    const std::int32_t now = Now();
+    const std::int32_t now = ScreenNow();
     if (held != 0 && previousButton_ == 0) {
         pressTime_ = now;
         pressScroll_ = scroll_;

@@ -9,7 +9,7 @@
 namespace {
 
 // The hooks of the other modes' screens, called for modes this file does not drive.
-ScreenHooks previous;
+ScreenHooks previousBeforeMenus;
 
 } // namespace
 
@@ -30,15 +30,15 @@ CreditsScreen& GameCredits() {
 
 void Menus_FillHooks(GameHooks& hooks) {
     ScreenHooks& s = hooks.screens;
-    previous = s;
+    previousBeforeMenus = s;
     s.init = [](Game& game) {
-        previous.init(game);
+        previousBeforeMenus.init(game);
         GameMainMenu().Init(&game, FolderSpr, 640, 480);
         GameListMenu().Init(&game, FolderSpr, 640, 480);
         GameCredits().Init(&game, FolderSpr, 640, 480);
     };
     s.unload = [] {
-        previous.unload();
+        previousBeforeMenus.unload();
         GameMainMenu().Leave();
         GameListMenu().Leave();
         GameCredits().Leave();
@@ -49,14 +49,14 @@ void Menus_FillHooks(GameHooks& hooks) {
         else if (mode == ModeCredits)
             GameCredits().Open(what.JoinPath("Nelom.cr0").GetText(), what.JoinPath("Nelom.crd").GetText());
         else
-            previous.open(mode, what);
+            previousBeforeMenus.open(mode, what);
     };
     s.run = [](std::int32_t mode, std::int32_t x, std::int32_t y, std::int32_t buttons) {
         if (mode == ModeListMenu)
             return GameListMenu().Run(x, y, buttons);
         if (mode == ModeCredits)
             return GameCredits().Run(x, y, buttons);
-        return previous.run(mode, x, y, buttons);
+        return previousBeforeMenus.run(mode, x, y, buttons);
     };
     s.leave = [](std::int32_t mode) {
         if (mode == ModeListMenu)
@@ -64,7 +64,7 @@ void Menus_FillHooks(GameHooks& hooks) {
         else if (mode == ModeCredits)
             GameCredits().Leave();
         else
-            previous.leave(mode);
+            previousBeforeMenus.leave(mode);
     };
     s.mainMenuOpen = [](bool gameInProgress, bool canContinue) {
         GameMainMenu().Open(gameInProgress, canContinue);

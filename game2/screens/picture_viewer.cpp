@@ -3,23 +3,11 @@
 #include "game2/core/bitmap_font.h"
 #include "game2/core/data_file.h"
 #include "game2/core/game.h"
-#include "game2/sound/pausable_clock.h"
-
-namespace {
-
-std::int32_t Now() {
-    return static_cast<std::int32_t>(AppClock.GetElapsedTime());
-}
-
-std::int32_t Since(std::int32_t start) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(Now()) - static_cast<std::uint32_t>(start));
-}
-
-} // namespace
+#include "game2/screens/screen_clock.h"
 
 bool PictureViewer::Show(const char* name) {
     previousButtons_ = 0;
-    startTime_ = Now();
+    startTime_ = ScreenNow();
     if (name != nullptr)
         name_ = name;
     MbString path = GetFolder().JoinPath(name_ + ".jpg");
@@ -37,7 +25,7 @@ bool PictureViewer::Run(std::int32_t, std::int32_t, std::int32_t buttons) {
     GetGame()->cursor.Set(GameCursor::CursorKind, 15);
     const bool released = (previousButtons_ & 1) != 0 && (buttons & 1) == 0;
     previousButtons_ = buttons;
-    return !(Since(startTime_) >= kGuardMs && released);
+    return !(ScreenSince(startTime_) >= kGuardMs && released);
 }
 
 bool DemoScreen::Load() {
@@ -54,7 +42,7 @@ bool DemoScreen::Load() {
     const std::int32_t lines = font.CountLines(text_.GetText(), kWrapWidth, true);
     textTop_ = (480 - lines * font.GetLineHeight()) / 2;
     Picture::Load(GetFolder().JoinPath("Wait.jpg").GetText());
-    startTime_ = Now();
+    startTime_ = ScreenNow();
     return true;
 }
 
@@ -70,5 +58,5 @@ bool DemoScreen::Run(std::int32_t, std::int32_t, std::int32_t buttons) {
     MouseInputState& input = GameInput();
     const bool key = input.lastKey != 0;
     input.lastKey = 0;
-    return !(buttons != 0 || key || Since(startTime_) >= kLengthMs);
+    return !(buttons != 0 || key || ScreenSince(startTime_) >= kLengthMs);
 }

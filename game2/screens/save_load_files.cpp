@@ -7,7 +7,7 @@
 #include "game2/core/settings.h"
 #include "game2/core/text_table.h"
 #include "game2/screens/save_load_screen.h"
-#include "game2/sound/pausable_clock.h"
+#include "game2/screens/screen_clock.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 
@@ -18,14 +18,6 @@
 #include <string>
 
 namespace {
-
-std::int32_t Now() {
-    return static_cast<std::int32_t>(AppClock.GetElapsedTime());
-}
-
-std::int32_t Since(std::int32_t start) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(Now()) - static_cast<std::uint32_t>(start));
-}
 
 constexpr std::int32_t kButtonBaselines[SaveLoadScreen::kButtons] = {100, 150, 200, 330};
 
@@ -76,7 +68,7 @@ void ListFolder(const MbString& folder, std::vector<SaveLoadScreen::SaveRecord>&
     }
 }
 
-bool IsBlank(std::int32_t c) {
+bool IsSpace(std::int32_t c) {
     return c == ' ';
 }
 
@@ -127,8 +119,8 @@ void SaveLoadScreen::Type(std::int32_t key) {
         c = KeypadDigit(code);
     const std::int32_t length = saveName_.GetLength();
     const bool alnum = c > 0 && c < 128 && std::isalnum(c) != 0;
-    const bool blank = IsBlank(c) && caret_ > 0 && !IsBlank(saveName_.GetAt(caret_ - 1)) &&
-                       !IsBlank(saveName_.GetAt(caret_));
+    const bool blank = IsSpace(c) && caret_ > 0 && !IsSpace(saveName_.GetAt(caret_ - 1)) &&
+                       !IsSpace(saveName_.GetAt(caret_));
     if (alnum || blank) {
         const char ch = static_cast<char>(std::toupper(c));
         const char one[2] = {ch, '\0'};
@@ -178,7 +170,7 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
         RecomputeNoSaves();
         rescan_ = false;
     }
-    if (doubleClickState_ != 0 && Since(doubleClickTime_) > kDoubleClickMs)
+    if (doubleClickState_ != 0 && ScreenSince(doubleClickTime_) > kDoubleClickMs)
         doubleClickState_ = 0;
     const std::int32_t key = KeyQueue_Pop();
     const bool open = question_ != NoQuestion;
@@ -217,7 +209,7 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
                      i == hoveredButton_, IsButtonEnabled(i));
         }
         font1.DrawText(saveName_.GetText(), 265, 158, 0, 0, 0, surface, false, -1);
-        if (!open && (Now() / kBlinkMs) % 2 == 0)
+        if (!open && (ScreenNow() / kBlinkMs) % 2 == 0)
             font1.DrawText("_", 265 + font1.GetTextWidth(saveName_.Left(caret_).GetText()), 155, 0, 0, 0,
                            surface, false, -1);
         if (!open && click && x > 265 && x < 555 && y >= 216) {
@@ -231,7 +223,7 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
                     doubleClickState_ = 0;
                 } else {
                     doubleClickState_ = 1;
-                    doubleClickTime_ = Now();
+                    doubleClickTime_ = ScreenNow();
                     doubleClickRecord_ = record;
                 }
             }

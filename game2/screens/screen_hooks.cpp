@@ -14,7 +14,7 @@
 namespace {
 
 // The hooks of the other modes' screens, called for modes this file does not drive.
-ScreenHooks previous;
+ScreenHooks previousBeforeScreens;
 
 // HAND's value in the system string table, or a spare one when the table lacks it.
 char* HandValue() {
@@ -42,15 +42,15 @@ DemoScreen& GameDemoScreen() {
 
 void Screens_FillHooks(GameHooks& hooks) {
     ScreenHooks& s = hooks.screens;
-    previous = s;
+    previousBeforeScreens = s;
     s.init = [](Game& game) {
-        previous.init(game);
+        previousBeforeScreens.init(game);
         GamePictureViewer().Init(&game, FolderSpr, 640, 480);
         GameDemoScreen().Init(&game, FolderSpr, 640, 480);
         GameDeitiesScreen().Init(&game, FolderSpr, 640, 480);
     };
     s.unload = [] {
-        previous.unload();
+        previousBeforeScreens.unload();
         GamePictureViewer().Unload();
         GameDemoScreen().Unload();
         GameDeitiesScreen().Leave();
@@ -63,7 +63,7 @@ void Screens_FillHooks(GameHooks& hooks) {
         else if (mode == ModeEncyclopedia)
             GameDeitiesScreen().Open(what.IsEmpty() ? nullptr : what.GetText());
         else
-            previous.open(mode, what);
+            previousBeforeScreens.open(mode, what);
     };
     s.run = [](std::int32_t mode, std::int32_t x, std::int32_t y, std::int32_t buttons) {
         if (mode == ModePictureViewer)
@@ -72,7 +72,7 @@ void Screens_FillHooks(GameHooks& hooks) {
             return GameDemoScreen().Run(x, y, buttons);
         if (mode == ModeEncyclopedia)
             return GameDeitiesScreen().Run(x, y, buttons);
-        return previous.run(mode, x, y, buttons);
+        return previousBeforeScreens.run(mode, x, y, buttons);
     };
     s.leave = [](std::int32_t mode) {
         if (mode == ModePictureViewer)
@@ -82,7 +82,7 @@ void Screens_FillHooks(GameHooks& hooks) {
         else if (mode == ModeEncyclopedia)
             GameDeitiesScreen().Leave();
         else
-            previous.leave(mode);
+            previousBeforeScreens.leave(mode);
     };
     s.inventoryClear = [] { GameInventory().Clear(); };
     s.iconBarLoad = [](Game& game) {

@@ -26,7 +26,7 @@ const std::int32_t MainScript::kCommandBits[CommandCount] = {
 namespace {
 
 // The single-precision pi of the angle conversions.
-constexpr float kPi = 3.1415927f;
+constexpr float kSinglePrecisionPi = 3.1415927f;
 
 bool Is(const char* token, const char* word) {
     return strcasecmp(token, word) == 0;
@@ -161,7 +161,7 @@ void RunSharedCommand(Script& s, std::int32_t command, const char* arguments) {
 }
 
 std::int32_t AngleToDegrees(double radians) {
-    const double degrees = radians * 180.0 / static_cast<double>(kPi);
+    const double degrees = radians * 180.0 / static_cast<double>(kSinglePrecisionPi);
     // The view's angles are bounded; a far-out value would not fit.
     if (!(degrees > -2147483648.0 && degrees < 2147483648.0))
         return 0;
@@ -273,7 +273,7 @@ bool MainScript::Run(WarpView& view, bool fromStart, std::int32_t mask) {
         const std::int32_t value = GetInt(kAngleNames[i]);
         if (value == now[i])
             continue;
-        const double radians = static_cast<double>(value) * static_cast<double>(kPi) / 180.0;
+        const double radians = static_cast<double>(value) * static_cast<double>(kSinglePrecisionPi) / 180.0;
         switch (i) {
         case 0:
             view.SetAlpha(radians);
@@ -602,10 +602,10 @@ bool MainScript::DoJump(WarpView& view, const char* arguments) {
     float angles[2] = {Game::kKeepAngle, Game::kKeepAngle};
     const char* q = NextArgToken(p, token);
     if (q != nullptr) {
-        angles[0] = static_cast<float>(EvalInt(token)) * kPi / 180.0f;
+        angles[0] = static_cast<float>(EvalInt(token)) * kSinglePrecisionPi / 180.0f;
         angles[1] = 0;
         if (NextArgToken(q, token) != nullptr)
-            angles[1] = static_cast<float>(EvalInt(token)) * kPi / 180.0f;
+            angles[1] = static_cast<float>(EvalInt(token)) * kSinglePrecisionPi / 180.0f;
     }
     if (id == 0 || view.game == nullptr)
         return true;

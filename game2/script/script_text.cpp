@@ -1,5 +1,6 @@
 // The script's text: loading, lines, tokens and their classes.
 #include "game2/core/data_file.h"
+#include "game2/script/blanks.h"
 #include "game2/script/script.h"
 #include "platform/code_page.h"
 #include "platform/memory.h"
@@ -24,9 +25,6 @@ bool IsDigit(char c) {
 }
 bool IsWordChar(char c) {
     return IsLetter(c) || IsDigit(c) || c == '_';
-}
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
 }
 bool IsLineEnd(char c) {
     return c == '\0' || c == '\r' || c == '\n';

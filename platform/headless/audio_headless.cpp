@@ -106,7 +106,7 @@ struct Failure {
     int after = 0;
 };
 
-struct Settings {
+struct AudioSettings {
     int devices = 1;
     std::uint32_t rate = kDefaultRate;
     std::map<AudioCall, Failure> failures;
@@ -116,13 +116,13 @@ struct Settings {
     std::optional<SoundSystemVersion> version;
 };
 
-Settings& State() {
-    static Settings settings;
+AudioSettings& AudioState() {
+    static AudioSettings settings;
     return settings;
 }
 
 AudioResult TakeFailure(AudioCall call) {
-    auto& failures = State().failures;
+    auto& failures = AudioState().failures;
     const auto it = failures.find(call);
     if (it == failures.end())
         return kDsOk;
@@ -136,9 +136,9 @@ AudioResult TakeFailure(AudioCall call) {
     return result;
 }
 
-class HeadlessOutput final : public AudioOutput {
+class HeadlessAudioOutput final : public AudioOutput {
 public:
-    explicit HeadlessOutput(std::uint32_t rate) : rate_(rate), lastNs_(VirtualClock::Nanoseconds()) {
+    explicit HeadlessAudioOutput(std::uint32_t rate) : rate_(rate), lastNs_(VirtualClock::Nanoseconds()) {
         CreateMixer(rate);
         if (const auto path = ReadSetting("VELKGEN_SOUND_FILE"))
             file_.Open(*path, rate);
@@ -146,7 +146,7 @@ public:
         timeSource_ = AddVirtualTimeSource({[this] { return NextNotificationNs(); }, [this] { CatchUp(); }});
     }
 
-    std::uint32_t SpeakerConfiguration() const override { return State().speakers; }
+    std::uint32_t SpeakerConfiguration() const override { return AudioState().speakers; }
 
     // The first virtual nanosecond at which the output has mixed far enough for a notification to fire;
     // -1 when none is due.
@@ -178,7 +178,7 @@ public:
             static_cast<std::uint64_t>(static_cast<unsigned __int128>(elapsedNs_) * rate_ / 1'000'000'000u);
         std::uint64_t frames = target - mixed_;
         mixed_ = target;
-        Settings& state = State();
+        AudioSettings& state = AudioState();
         const std::uint64_t limit = kCaptureSeconds * rate_;
         if (state.capturing || file_.IsOpen()) {
             std::uint64_t toMix = std::min(frames, limit);
@@ -214,12 +214,12 @@ private:
     std::shared_ptr<void> timeSource_;
 };
 
-std::weak_ptr<HeadlessOutput>& OpenedOutput() {
-    static std::weak_ptr<HeadlessOutput> output;
+std::weak_ptr<HeadlessAudioOutput>& OpenedOutput() {
+    static std::weak_ptr<HeadlessAudioOutput> output;
     return output;
 }
 
-AudioGuid GuidOfDevice(int index) {
+AudioGuid GuidOfHeadlessDevice(int index) {
     AudioGuid guid;
     guid.bytes = {'V', 'E', 'L', 'K', 'H', 'L', 'S', 'S'};
     guid.bytes[12] = static_cast<std::uint8_t>(index);
@@ -234,13 +234,13 @@ namespace headless_audio {
 AudioResult Enumerate(const AudioDeviceCallback& callback) {
     if (const AudioResult r = TakeFailure(AudioCall::Enumerate); r != kDsOk)
         return r;
-    const int devices = State().devices;
+    const int devices = AudioState().devices;
     if (devices <= 0)
         return kDsOk;
     if (!callback(nullptr, "Primary Sound Driver", ""))
         return kDsOk;
     for (int i = 1; i <= devices; ++i) {
-        const AudioGuid guid = GuidOfDevice(i);
+        const AudioGuid guid = GuidOfHeadlessDevice(i);
         const std::string description = "Headless output " + std::to_string(i);
         if (!callback(&guid, description.c_str(), "headless"))
             break;
@@ -249,7 +249,7 @@ AudioResult Enumerate(const AudioDeviceCallback& callback) {
 }
 
 int WaveOutDevices() {
-    return std::max(State().devices, 0);
+    return std::max(AudioState().devices, 0);
 }
 
 AudioResult BeforeGlobalCall(AudioCall call) {
@@ -259,9 +259,9 @@ AudioResult BeforeGlobalCall(AudioCall call) {
 }
 
 bool Version(SoundSystemVersion* version) {
-    if (!State().version)
+    if (!AudioState().version)
         return false;
-    *version = *State().version;
+    *version = *AudioState().version;
     return true;
 }
 
@@ -270,14 +270,14 @@ AudioResult OpenOutput(const AudioGuid* guid, std::shared_ptr<AudioOutput>* outp
         return r;
     if (guid != nullptr) {
         bool known = false;
-        for (int i = 1; i <= State().devices && !known; ++i)
-            known = *guid == GuidOfDevice(i);
+        for (int i = 1; i <= AudioState().devices && !known; ++i)
+            known = *guid == GuidOfHeadlessDevice(i);
         if (!known)
             return kDsErrInvalidParam;
     }
-    std::shared_ptr<HeadlessOutput> opened = OpenedOutput().lock();
+    std::shared_ptr<HeadlessAudioOutput> opened = OpenedOutput().lock();
     if (!opened) {
-        opened = std::make_shared<HeadlessOutput>(State().rate);
+        opened = std::make_shared<HeadlessAudioOutput>(AudioState().rate);
         OpenedOutput() = opened;
     }
     *output = std::move(opened);
@@ -287,7 +287,7 @@ AudioResult OpenOutput(const AudioGuid* guid, std::shared_ptr<AudioOutput>* outp
 } // namespace headless_audio
 
 void HeadlessAudio::Reset() {
-    Settings& state = State();
+    AudioSettings& state = AudioState();
     state.devices = 1;
     state.rate = kDefaultRate;
     state.failures.clear();
@@ -299,23 +299,23 @@ void HeadlessAudio::Reset() {
 }
 
 void HeadlessAudio::SetSpeakerConfig(std::uint32_t config) {
-    State().speakers = config;
+    AudioState().speakers = config;
 }
 
 void HeadlessAudio::SetSoundSystemVersion(const SoundSystemVersion& version) {
-    State().version = version;
+    AudioState().version = version;
 }
 
 void HeadlessAudio::SetDeviceCount(int devices) {
-    State().devices = devices;
+    AudioState().devices = devices;
 }
 
 void HeadlessAudio::SetOutputRate(std::uint32_t rate) {
-    State().rate = rate == 0 ? kDefaultRate : rate;
+    AudioState().rate = rate == 0 ? kDefaultRate : rate;
 }
 
 void HeadlessAudio::FailNext(AudioCall call, AudioResult result, int times, int after) {
-    State().failures[call] = Failure{result, times, after};
+    AudioState().failures[call] = Failure{result, times, after};
 }
 
 void HeadlessAudio::LoseAllBuffers() {
@@ -338,26 +338,26 @@ WaveFormat HeadlessAudio::PrimaryFormat() {
 void HeadlessAudio::StartCapture() {
     if (auto output = OpenedOutput().lock())
         output->CatchUp();
-    State().capture.clear();
-    State().capturing = true;
+    AudioState().capture.clear();
+    AudioState().capturing = true;
 }
 
 void HeadlessAudio::StopCapture() {
     if (auto output = OpenedOutput().lock())
         output->CatchUp();
-    State().capturing = false;
+    AudioState().capturing = false;
 }
 
 std::vector<std::int16_t> HeadlessAudio::Captured() {
     if (auto output = OpenedOutput().lock())
         output->CatchUp();
-    return State().capture;
+    return AudioState().capture;
 }
 
 std::uint32_t HeadlessAudio::OutputRate() {
     if (auto output = OpenedOutput().lock())
         return output->Rate();
-    return State().rate;
+    return AudioState().rate;
 }
 
 bool HeadlessAudio::WriteCaptureWav(const std::string& path) {

@@ -20,18 +20,18 @@ namespace platform {
 
 namespace {
 
-struct PendingFailure {
+struct PendingDisplayFailure {
     DisplayResult result = kDdOk;
     int times = 0;
     int after = 0;
 };
 
-struct Settings {
+struct DisplaySettings {
     std::vector<DisplayModeInfo> modes = DefaultDisplayModes();
     std::vector<Direct3DDeviceEntry> devices = DefaultDirect3DDevices();
     bool canRenderWindowed = true;
     std::optional<std::uint32_t> forcedVersion;
-    std::map<DisplayCall, PendingFailure> failures;
+    std::map<DisplayCall, PendingDisplayFailure> failures;
     int presents = 0;
     std::optional<CapturedFrame> lastFrame;
     std::vector<DDSurfaceDesc> createdSurfaces;
@@ -40,8 +40,8 @@ struct Settings {
     std::uint32_t cooperativeFlags = 0;
 };
 
-Settings& State() {
-    static Settings settings;
+DisplaySettings& DisplayState() {
+    static DisplaySettings settings;
     return settings;
 }
 
@@ -81,15 +81,15 @@ int FrameStep() {
     return step ? std::max(1, std::atoi(step->c_str())) : 1;
 }
 
-class HeadlessOutput final : public DisplayOutput {
+class HeadlessDisplayOutput final : public DisplayOutput {
 public:
     DisplayResult BeforeCall(DisplayCall call) override {
         const std::lock_guard lock(FailuresMutex());
-        auto& failures = State().failures;
+        auto& failures = DisplayState().failures;
         const auto found = failures.find(call);
         if (found == failures.end())
             return kDdOk;
-        PendingFailure& pending = found->second;
+        PendingDisplayFailure& pending = found->second;
         if (pending.after > 0) {
             --pending.after;
             return kDdOk;
@@ -101,19 +101,19 @@ public:
     }
 
     std::string DriverDescription() const override { return "Headless display"; }
-    bool CanRenderWindowed() const override { return State().canRenderWindowed; }
-    std::vector<DisplayModeInfo> Modes() const override { return State().modes; }
-    std::vector<Direct3DDeviceEntry> Direct3DDevices() const override { return State().devices; }
+    bool CanRenderWindowed() const override { return DisplayState().canRenderWindowed; }
+    std::vector<DisplayModeInfo> Modes() const override { return DisplayState().modes; }
+    std::vector<Direct3DDeviceEntry> Direct3DDevices() const override { return DisplayState().devices; }
 
     void CooperativeLevel(WindowHandle window, std::uint32_t flags) override {
-        State().cooperativeWindow = window;
-        State().cooperativeFlags = flags;
+        DisplayState().cooperativeWindow = window;
+        DisplayState().cooperativeFlags = flags;
     }
 
     void Present(const DisplayFrame& frame, bool) override {
         // The last frame's buffer takes the new one: a fresh picture a frame cost more than the drawing
         // (a new allocation, zero-filled, for each of the sixty frames a second).
-        Settings& state = State();
+        DisplaySettings& state = DisplayState();
         CapturedFrame& captured = state.lastFrame ? *state.lastFrame : state.lastFrame.emplace();
         captured.width = frame.width;
         captured.height = frame.height;
@@ -146,14 +146,14 @@ public:
     }
 
     void SurfaceCreated(const DDSurfaceDesc& requested) override {
-        State().createdSurfaces.push_back(requested);
+        DisplayState().createdSurfaces.push_back(requested);
     }
     void SurfaceLocked(std::uint32_t flags) override { LockFlagsSeen() = flags; }
-    void TextureLoaded() override { ++State().textureLoads; }
+    void TextureLoaded() override { ++DisplayState().textureLoads; }
 };
 
-std::shared_ptr<HeadlessOutput>& Output() {
-    static std::shared_ptr<HeadlessOutput> output = std::make_shared<HeadlessOutput>();
+std::shared_ptr<HeadlessDisplayOutput>& Output() {
+    static std::shared_ptr<HeadlessDisplayOutput> output = std::make_shared<HeadlessDisplayOutput>();
     return output;
 }
 
@@ -200,32 +200,32 @@ bool WriteFramePng(const CapturedFrame& frame, const std::string& path) {
 
 void HeadlessDisplay::Reset() {
     const std::lock_guard lock(FailuresMutex());
-    State() = Settings{};
+    DisplayState() = DisplaySettings{};
     LockFlagsSeen() = 0;
 }
 
 void HeadlessDisplay::SetModes(std::vector<DisplayModeInfo> modes) {
-    State().modes = std::move(modes);
+    DisplayState().modes = std::move(modes);
 }
 
 void HeadlessDisplay::SetDirect3DDevices(std::vector<Direct3DDeviceEntry> devices) {
-    State().devices = std::move(devices);
+    DisplayState().devices = std::move(devices);
 }
 
 void HeadlessDisplay::SetCanRenderWindowed(bool can) {
-    State().canRenderWindowed = can;
+    DisplayState().canRenderWindowed = can;
 }
 
 void HeadlessDisplay::ForceDirectXVersion(std::optional<std::uint32_t> version) {
-    State().forcedVersion = version;
+    DisplayState().forcedVersion = version;
 }
 
 void HeadlessDisplay::FailNext(DisplayCall call, DisplayResult result, int times, int after) {
     const std::lock_guard lock(FailuresMutex());
     if (times <= 0)
-        State().failures.erase(call);
+        DisplayState().failures.erase(call);
     else
-        State().failures[call] = {result, times, after};
+        DisplayState().failures[call] = {result, times, after};
 }
 
 void HeadlessDisplay::LoseAllSurfaces() {
@@ -233,20 +233,20 @@ void HeadlessDisplay::LoseAllSurfaces() {
 }
 
 int HeadlessDisplay::PresentCount() {
-    return State().presents;
+    return DisplayState().presents;
 }
 
 std::optional<CapturedFrame> HeadlessDisplay::LastFrame() {
-    return State().lastFrame;
+    return DisplayState().lastFrame;
 }
 
 bool HeadlessDisplay::WriteLastFramePng(const std::string& path) {
-    const auto& frame = State().lastFrame;
+    const auto& frame = DisplayState().lastFrame;
     return frame && WriteFramePng(*frame, path);
 }
 
 std::vector<DDSurfaceDesc> HeadlessDisplay::CreatedSurfaces() {
-    return State().createdSurfaces;
+    return DisplayState().createdSurfaces;
 }
 
 std::uint32_t HeadlessDisplay::LastLockFlags() {
@@ -254,15 +254,15 @@ std::uint32_t HeadlessDisplay::LastLockFlags() {
 }
 
 int HeadlessDisplay::TextureLoads() {
-    return State().textureLoads;
+    return DisplayState().textureLoads;
 }
 
 WindowHandle HeadlessDisplay::CooperativeWindow() {
-    return State().cooperativeWindow;
+    return DisplayState().cooperativeWindow;
 }
 
 std::uint32_t HeadlessDisplay::CooperativeFlags() {
-    return State().cooperativeFlags;
+    return DisplayState().cooperativeFlags;
 }
 
 namespace headless_display {
@@ -273,7 +273,7 @@ DisplayResult OpenOutput(std::shared_ptr<DisplayOutput>* output) {
 }
 
 std::uint32_t DirectXVersion() {
-    return State().forcedVersion.value_or(0x600);
+    return DisplayState().forcedVersion.value_or(0x600);
 }
 
 } // namespace headless_display

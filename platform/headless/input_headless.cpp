@@ -42,17 +42,17 @@ struct HeadlessState {
     bool cursorShown = true;
 };
 
-HeadlessState& State() {
+HeadlessState& Headless() {
     static auto* state = new HeadlessState;
     return *state;
 }
 
 void Add(double at, std::function<void()> feed) {
-    State().script.push_back({at, std::move(feed)});
+    Headless().script.push_back({at, std::move(feed)});
 }
 
 PointerPoint IntoPicture(std::int64_t x, std::int64_t y) {
-    const HeadlessState& s = State();
+    const HeadlessState& s = Headless();
     const auto into = [](std::int64_t v, int size) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(size - 1, 0)));
     };
@@ -68,7 +68,7 @@ constexpr int kCaption = 20;
 class HeadlessBackend final : public WindowBackend {
 public:
     bool Create(const std::string& title, int width, int height) override {
-        HeadlessState& s = State();
+        HeadlessState& s = Headless();
         s.exists = true;
         s.shown = false;
         s.title = title;
@@ -81,50 +81,50 @@ public:
         return true;
     }
     void Destroy() override {
-        State().exists = false;
-        State().shown = false;
+        Headless().exists = false;
+        Headless().shown = false;
     }
-    void SetTitle(const std::string& title) override { State().title = title; }
+    void SetTitle(const std::string& title) override { Headless().title = title; }
     void SetMode(bool fullscreen, int width, int height) override {
-        State().fullscreen = fullscreen;
-        State().width = fullscreen ? HeadlessWindow::kScreenWidth : width;
-        State().height = fullscreen ? HeadlessWindow::kScreenHeight : height;
-        State().pictureWidth = width;
-        State().pictureHeight = height;
-        State().pointer = IntoPicture(State().pointer.x, State().pointer.y);
+        Headless().fullscreen = fullscreen;
+        Headless().width = fullscreen ? HeadlessWindow::kScreenWidth : width;
+        Headless().height = fullscreen ? HeadlessWindow::kScreenHeight : height;
+        Headless().pictureWidth = width;
+        Headless().pictureHeight = height;
+        Headless().pointer = IntoPicture(Headless().pointer.x, Headless().pointer.y);
     }
-    void Show() override { State().shown = true; }
+    void Show() override { Headless().shown = true; }
     DisplayRect ClientRect() override {
-        const HeadlessState& s = State();
+        const HeadlessState& s = Headless();
         if (s.fullscreen)
             return {0, 0, s.width, s.height};
         return {kWindowLeft, kWindowTop, kWindowLeft + s.width, kWindowTop + s.height};
     }
     DisplayRect WindowRect() override {
         const DisplayRect client = ClientRect();
-        if (State().fullscreen)
+        if (Headless().fullscreen)
             return client;
         return {client.left - kFrame, client.top - kFrame - kCaption, client.right + kFrame,
                 client.bottom + kFrame};
     }
     void Pump() override {
-        auto& script = State().script;
+        auto& script = Headless().script;
         while (!script.empty() && script.front().at <= VirtualClock::Seconds()) {
             auto feed = std::move(script.front().feed);
             script.pop_front();
             feed();
         }
     }
-    void SetRelativeMouse(bool on) override { State().relativeMouse = on; }
-    bool RelativeMouseOn() override { return State().relativeMouse; }
-    PointerPoint PointerPosition() override { return State().pointer; }
-    bool PointerInside() override { return State().pointerInside; }
+    void SetRelativeMouse(bool on) override { Headless().relativeMouse = on; }
+    bool RelativeMouseOn() override { return Headless().relativeMouse; }
+    PointerPoint PointerPosition() override { return Headless().pointer; }
+    bool PointerInside() override { return Headless().pointerInside; }
     void WarpPointer(PointerPoint point) override {
-        State().pointer = IntoPicture(point.x, point.y);
-        State().placements.push_back(State().pointer);
+        Headless().pointer = IntoPicture(point.x, point.y);
+        Headless().placements.push_back(Headless().pointer);
     }
     void ShowSystemCursor(bool show) override {
-        State().cursorShown = show;
+        Headless().cursorShown = show;
         HeadlessWindowCalls::Record(show ? "cursor shown" : "cursor hidden");
     }
 };
@@ -143,7 +143,7 @@ WindowBackend& HeadlessWindowBackend() {
 
 void HeadlessInput::Reset() {
     ResetWindowAndInput();
-    State() = HeadlessState{};
+    Headless() = HeadlessState{};
 }
 
 void HeadlessInput::KeyDown(std::uint32_t dik, double at) {
@@ -158,7 +158,7 @@ void HeadlessInput::KeyPress(std::uint32_t dik, double at) {
 }
 void HeadlessInput::MouseMove(int dx, int dy, double at) {
     Add(at, [dx, dy] {
-        PointerPoint& pointer = State().pointer;
+        PointerPoint& pointer = Headless().pointer;
         pointer = IntoPicture(std::int64_t{pointer.x} + dx, std::int64_t{pointer.y} + dy);
         FeedMouseMotion(dx, dy);
     });
@@ -167,7 +167,7 @@ namespace {
 
 // Moves the pointer to the client point and feeds the motion as the device gives it.
 void MovePointerTo(int x, int y, void (*feed)(int, int)) {
-    PointerPoint& pointer = State().pointer;
+    PointerPoint& pointer = Headless().pointer;
     const PointerPoint to = IntoPicture(x, y);
     const int dx = to.x - pointer.x;
     const int dy = to.y - pointer.y;
@@ -185,7 +185,7 @@ void HeadlessInput::PointerPlaced(int x, int y, double at) {
     Add(at, [x, y] { MovePointerTo(x, y, FeedPointerMotion); });
 }
 void HeadlessInput::PointerInside(bool inside, double at) {
-    Add(at, [inside] { State().pointerInside = inside; });
+    Add(at, [inside] { Headless().pointerInside = inside; });
 }
 void HeadlessInput::Wheel(int notches, double at) {
     Add(at, [notches] { FeedWheel(notches); });
@@ -218,7 +218,7 @@ void HeadlessInput::FailNextAcquire(InputResult result, int times) {
     platform::FailNextAcquire(result, times);
 }
 int HeadlessInput::PendingEvents() {
-    return static_cast<int>(State().script.size());
+    return static_cast<int>(Headless().script.size());
 }
 
 namespace {
@@ -374,37 +374,37 @@ void HeadlessInput::LoadInputFile() {
 }
 
 bool HeadlessWindow::Exists() {
-    return State().exists;
+    return Headless().exists;
 }
 bool HeadlessWindow::Shown() {
-    return State().shown;
+    return Headless().shown;
 }
 bool HeadlessWindow::Fullscreen() {
-    return State().fullscreen;
+    return Headless().fullscreen;
 }
 int HeadlessWindow::ClientWidth() {
-    return State().width;
+    return Headless().width;
 }
 int HeadlessWindow::ClientHeight() {
-    return State().height;
+    return Headless().height;
 }
 std::string HeadlessWindow::Title() {
-    return State().title;
+    return Headless().title;
 }
 bool HeadlessWindow::RelativeMouse() {
-    return State().relativeMouse;
+    return Headless().relativeMouse;
 }
 int HeadlessWindow::CreateCount() {
-    return State().creates;
+    return Headless().creates;
 }
 PointerPoint HeadlessWindow::Pointer() {
-    return State().pointer;
+    return Headless().pointer;
 }
 std::vector<PointerPoint> HeadlessWindow::PointerPlacements() {
-    return State().placements;
+    return Headless().placements;
 }
 bool HeadlessWindow::CursorShown() {
-    return State().cursorShown;
+    return Headless().cursorShown;
 }
 
 } // namespace platform

@@ -14,7 +14,7 @@ struct BoxState {
     std::vector<ShownMessageBox> shown;
 };
 
-BoxState& State() {
+BoxState& Boxes() {
     static auto* state = new BoxState;
     return *state;
 }
@@ -25,7 +25,7 @@ int headless_message_box::Show(WindowHandle owner, std::string_view text, std::s
                                std::uint32_t type) {
     OutputDebugString(MessageBoxLine(text, caption, type), DebugKind::Warning);
     HeadlessWindowCalls::Record("box " + std::string(caption));
-    BoxState& state = State();
+    BoxState& state = Boxes();
     int answer = 0;
     const std::uint32_t buttons = type & kMbTypeMask;
     if (buttons == kMbOk || buttons == kMbYesNo) {
@@ -40,15 +40,15 @@ int headless_message_box::Show(WindowHandle owner, std::string_view text, std::s
 }
 
 void HeadlessMessageBox::Reset() {
-    State() = BoxState{};
+    Boxes() = BoxState{};
 }
 
 void HeadlessMessageBox::Answer(const std::vector<int>& answers) {
-    State().answers.insert(State().answers.end(), answers.begin(), answers.end());
+    Boxes().answers.insert(Boxes().answers.end(), answers.begin(), answers.end());
 }
 
 std::vector<ShownMessageBox> HeadlessMessageBox::Shown() {
-    return State().shown;
+    return Boxes().shown;
 }
 
 } // namespace platform

@@ -23,7 +23,7 @@ constexpr Uint16 kWantedFrames = 1024;
 
 // Devices are named by their place in SDL's list (1 up); 0 is the driver's own default device, listed
 // when the driver cannot list its devices.
-AudioGuid GuidOfDevice(std::uint32_t index) {
+AudioGuid GuidOfSdlDevice(std::uint32_t index) {
     AudioGuid guid;
     guid.bytes = {'V', 'E', 'L', 'K', 'S', 'D', 'L', '2'};
     std::memcpy(guid.bytes.data() + 12, &index, 4);
@@ -98,15 +98,15 @@ private:
     bool up_;
 };
 
-class SdlOutput final : public AudioOutput {
+class SdlAudioOutput final : public AudioOutput {
 public:
-    ~SdlOutput() override {
+    ~SdlAudioOutput() override {
         if (device_ != 0)
             SDL_CloseAudioDevice(device_); // waits for the audio thread to leave the callback
     }
 
-    static std::shared_ptr<SdlOutput> Open(const char* deviceName) {
-        std::shared_ptr<SdlOutput> output(new SdlOutput);
+    static std::shared_ptr<SdlAudioOutput> Open(const char* deviceName) {
+        std::shared_ptr<SdlAudioOutput> output(new SdlAudioOutput);
         if (!output->subsystem_.Up())
             return nullptr;
         SDL_AudioSpec want{};
@@ -114,7 +114,7 @@ public:
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = kWantedFrames;
-        want.callback = &SdlOutput::Pull;
+        want.callback = &SdlAudioOutput::Pull;
         want.userdata = output.get();
         SDL_AudioSpec have{};
         output->device_ = SDL_OpenAudioDevice(deviceName, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
@@ -130,10 +130,10 @@ public:
     }
 
 private:
-    SdlOutput() = default;
+    SdlAudioOutput() = default;
 
     static void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
-        auto* self = static_cast<SdlOutput*>(userdata);
+        auto* self = static_cast<SdlAudioOutput*>(userdata);
         self->Mixer().Mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 4);
     }
 
@@ -141,8 +141,8 @@ private:
     SDL_AudioDeviceID device_ = 0;
 };
 
-std::weak_ptr<SdlOutput>& OpenedOutput() {
-    static std::weak_ptr<SdlOutput> output;
+std::weak_ptr<SdlAudioOutput>& OpenedSdlOutput() {
+    static std::weak_ptr<SdlAudioOutput> output;
     return output;
 }
 
@@ -160,13 +160,13 @@ AudioResult Enumerate(const AudioDeviceCallback& callback) {
     const std::string module = driver != nullptr ? driver : "";
     const int count = SDL_GetNumAudioDevices(0);
     if (count <= 0) {
-        const AudioGuid guid = GuidOfDevice(0);
+        const AudioGuid guid = GuidOfSdlDevice(0);
         callback(&guid, (module + " default output").c_str(), module.c_str());
         return kDsOk;
     }
     for (int i = 0; i < count; ++i) {
         const char* name = SDL_GetAudioDeviceName(i, 0);
-        const AudioGuid guid = GuidOfDevice(static_cast<std::uint32_t>(i + 1));
+        const AudioGuid guid = GuidOfSdlDevice(static_cast<std::uint32_t>(i + 1));
         if (!callback(&guid, name != nullptr ? name : "", module.c_str()))
             break;
     }
@@ -184,7 +184,7 @@ AudioResult OpenOutput(const AudioGuid* guid, std::shared_ptr<AudioOutput>* outp
     std::uint32_t index = 0;
     if (guid != nullptr && !IsOurGuid(*guid, &index))
         return kDsErrInvalidParam;
-    if (auto opened = OpenedOutput().lock()) {
+    if (auto opened = OpenedSdlOutput().lock()) {
         *output = std::move(opened);
         return kDsOk;
     }
@@ -196,10 +196,10 @@ AudioResult OpenOutput(const AudioGuid* guid, std::shared_ptr<AudioOutput>* outp
             return kDsErrInvalidParam;
         name = found;
     }
-    auto opened = SdlOutput::Open(index > 0 ? name.c_str() : nullptr);
+    auto opened = SdlAudioOutput::Open(index > 0 ? name.c_str() : nullptr);
     if (!opened)
         return kDsErrAllocated;
-    OpenedOutput() = opened;
+    OpenedSdlOutput() = opened;
     *output = std::move(opened);
     return kDsOk;
 }

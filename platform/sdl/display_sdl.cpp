@@ -46,18 +46,18 @@ OutputSize RendererOutputSize(SDL_Renderer* renderer) {
     return size;
 }
 
-class SdlOutput final : public DisplayOutput {
+class SdlDisplayOutput final : public DisplayOutput {
 public:
-    ~SdlOutput() override {
+    ~SdlDisplayOutput() override {
         if (current_ == this)
             current_ = nullptr;
         LetGoOfWindow();
     }
 
-    static std::shared_ptr<SdlOutput> Open() {
+    static std::shared_ptr<SdlDisplayOutput> Open() {
         if (!StartVideo())
             return nullptr;
-        return std::shared_ptr<SdlOutput>(new SdlOutput);
+        return std::shared_ptr<SdlDisplayOutput>(new SdlDisplayOutput);
     }
 
     std::string DriverDescription() const override {
@@ -133,7 +133,7 @@ public:
     }
 
 private:
-    SdlOutput() = default;
+    SdlDisplayOutput() = default;
 
     // Frees the renderer before the window goes; a window of its own goes too.
     void LetGoOfWindow() {
@@ -171,7 +171,7 @@ private:
             window_ = main;
             ownWindow_ = false;
             current_ = this;
-            sdl_window::SetDestroyListener(&SdlOutput::MainWindowClosing);
+            sdl_window::SetDestroyListener(&SdlDisplayOutput::MainWindowClosing);
         }
         if (window_ == nullptr) {
             window_ = OpenPresentationWindow(width, height, fullscreen_);
@@ -188,7 +188,7 @@ private:
         return renderer_ != nullptr;
     }
 
-    static inline SdlOutput* current_ = nullptr;
+    static inline SdlDisplayOutput* current_ = nullptr;
     bool fullscreen_ = false;
     bool ownWindow_ = false;
     SDL_Window* window_ = nullptr;
@@ -205,10 +205,10 @@ private:
 namespace sdl_display {
 
 DisplayResult OpenOutput(std::shared_ptr<DisplayOutput>* output) {
-    static std::weak_ptr<SdlOutput> open;
+    static std::weak_ptr<SdlDisplayOutput> open;
     auto shared = open.lock();
     if (shared == nullptr) {
-        shared = SdlOutput::Open();
+        shared = SdlDisplayOutput::Open();
         if (shared == nullptr)
             return kDdErrNoDirectDrawHw;
         open = shared;

@@ -14,7 +14,9 @@
 namespace game_testing {
 
 // The program itself in the installed folder, which finds its data from where it lies, headless with the
-// input given and the words of its command line.
+// input given and the words of its command line. Its frames wait for a sixtieth of a second of the
+// virtual clock, as on a screen: without it a headless frame passes only the moment the game waits
+// between frames, and a second of play draws hundreds of pictures nobody looks at.
 inline testing_files::ChildResult RunNelom(const WorldFolder& world, const std::string& input,
                                            const std::vector<std::string>& words) {
     testing_files::WriteFile(world.Game() / "input.txt", input);
@@ -22,6 +24,7 @@ inline testing_files::ChildResult RunNelom(const WorldFolder& world, const std::
     std::filesystem::create_symlink(NELOM_PATH, world.Game() / "nelom");
     return testing_files::RunChild((world.Game() / "nelom").string(), world.Game().string(),
                                    {{"VELKGEN_BACKEND", "headless"},
+                                    {"VELKGEN_VSYNC", "on"},
                                     {"VELKGEN_INPUT_FILE", (world.Game() / "input.txt").string()},
                                     {"XDG_CONFIG_HOME", world.Config().string()}},
                                    words);

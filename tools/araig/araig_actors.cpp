@@ -20,7 +20,7 @@ const std::vector<ActorTexture>& Textures() {
     return textures;
 }
 
-std::string Number(double v) {
+std::string RoundedNumber(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.5g", std::fabs(v) < 1e-9 ? 0.0 : v);
     return text;
@@ -29,7 +29,8 @@ std::string Number(double v) {
 // A quaternion (x y z w) turning by angle about the axis (x, y, z), which is unit length.
 std::string Turn(double x, double y, double z, double angle) {
     const double s = std::sin(angle / 2.0);
-    return Number(x * s) + " " + Number(y * s) + " " + Number(z * s) + " " + Number(std::cos(angle / 2.0));
+    return RoundedNumber(x * s) + " " + RoundedNumber(y * s) + " " + RoundedNumber(z * s) + " " +
+           RoundedNumber(std::cos(angle / 2.0));
 }
 
 class Db {
@@ -41,19 +42,19 @@ public:
              << "\n  colours FFFFFFFF FFFFFFFF FFFFFFFF FF000000\n";
     }
     void Box(const std::string& mesh, double sx, double sy, double sz, const std::string& material) {
-        out_ << "mesh " << stem_ << "_" << mesh << "\n  box " << Number(sx) << " " << Number(sy) << " "
-             << Number(sz) << " " << stem_ << "_" << material << "\n";
+        out_ << "mesh " << stem_ << "_" << mesh << "\n  box " << RoundedNumber(sx) << " " << RoundedNumber(sy)
+             << " " << RoundedNumber(sz) << " " << stem_ << "_" << material << "\n";
     }
     void Sphere(const std::string& mesh, double radius, const std::string& material) {
-        out_ << "mesh " << stem_ << "_" << mesh << "\n  sphere " << Number(radius) << " 6 8 " << stem_ << "_"
-             << material << "\n";
+        out_ << "mesh " << stem_ << "_" << mesh << "\n  sphere " << RoundedNumber(radius) << " 6 8 " << stem_
+             << "_" << material << "\n";
     }
     void Quad(const std::string& mesh, double w, double h, const std::string& material) {
-        out_ << "mesh " << stem_ << "_" << mesh << "\n  quad " << Number(w) << " " << Number(h) << " "
-             << stem_ << "_" << material << "\n";
+        out_ << "mesh " << stem_ << "_" << mesh << "\n  quad " << RoundedNumber(w) << " " << RoundedNumber(h)
+             << " " << stem_ << "_" << material << "\n";
     }
     void Move(double x, double y, double z) {
-        out_ << "  move " << Number(x) << " " << Number(y) << " " << Number(z) << "\n";
+        out_ << "  move " << RoundedNumber(x) << " " << RoundedNumber(y) << " " << RoundedNumber(z) << "\n";
     }
     // A node of a mesh; parent empty for the root.
     void Node(const std::string& name, const std::string& mesh, const std::string& parent, double x, double y,
@@ -61,8 +62,8 @@ public:
         out_ << "node " << stem_ << "_" << name << "\n  uses " << stem_ << "_" << mesh << "\n";
         if (!parent.empty())
             out_ << "  parent " << stem_ << "_" << parent << "\n";
-        out_ << "  rotation " << rotation << "\n  position " << Number(x) << " " << Number(y) << " "
-             << Number(z) << "\n";
+        out_ << "  rotation " << rotation << "\n  position " << RoundedNumber(x) << " " << RoundedNumber(y)
+             << " " << RoundedNumber(z) << "\n";
     }
     // A node's turn about an axis over the frames: angle(frame) for frames 0..frames.
     template <class Angle>

@@ -10,15 +10,15 @@ namespace {
 
 constexpr const char* kIdentity = "1 0 0 0 1 0 0 0 1";
 
-std::string Number(float value) {
+std::string ExactNumber(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
     return text;
 }
 
 std::string Block(int view, const char* rotation, const Velkgen::Vec3& p) {
-    return "frame " + std::to_string(view) + "\n" + rotation + "\n" + Number(p.x) + " " + Number(p.y) + " " +
-           Number(p.z) + "\n";
+    return "frame " + std::to_string(view) + "\n" + rotation + "\n" + ExactNumber(p.x) + " " +
+           ExactNumber(p.y) + " " + ExactNumber(p.z) + "\n";
 }
 
 std::vector<std::string> Blocks(std::span<const Velkgen::Vec3> positions) {
@@ -63,7 +63,8 @@ std::string BrokenToileText(std::span<const Velkgen::Vec3> positions, ToileBreak
     case ToileBreak::CutAfterRotation:
         return Joined(blocks, at) + "frame " + std::to_string(view) + "\n" + kIdentity;
     case ToileBreak::CutPosition:
-        return Joined(blocks, at) + "frame " + std::to_string(view) + "\n" + kIdentity + "\n" + Number(p.x);
+        return Joined(blocks, at) + "frame " + std::to_string(view) + "\n" + kIdentity + "\n" +
+               ExactNumber(p.x);
     case ToileBreak::Short:
         return Joined(blocks, at);
     case ToileBreak::OutOfOrder:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -10,7 +11,6 @@ namespace araig_tool {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kRingFirst[5] = {0, 201, 217, 233, 249};
 constexpr int kRingZero[5] = {0, 201, 218, 235, 252};
 constexpr int kEntrance1 = 199;
@@ -38,7 +38,7 @@ int Cell(int ring, int position) {
 }
 
 Velkgen::Vec3 OnSpoke(double position, double radius, double height) {
-    const double angle = 2.0 * kPi * position / 16.0;
+    const double angle = 2.0 * std::numbers::pi * position / 16.0;
     return {static_cast<float>(radius * std::cos(angle)), static_cast<float>(radius * std::sin(angle)),
             static_cast<float>(height)};
 }
@@ -52,7 +52,7 @@ void Check(int view) {
         throw std::out_of_range("not a view of the web: " + std::to_string(view));
 }
 
-std::string Number(double v) {
+std::string PlainNumber(double v) {
     std::ostringstream s;
     s << v;
     return s.str();
@@ -76,8 +76,8 @@ void ZoneToward(std::ostringstream& out, int kind, int from, int to) {
     const double rz = -dx;
     out << "zclic " << kind << " " << to << " vers" << to << "\n";
     const auto point = [&](double side, double y) {
-        out << "point " << Number(dx + side * rx) << " " << Number(y) << " " << Number(dz + side * rz)
-            << "\n";
+        out << "point " << PlainNumber(dx + side * rx) << " " << PlainNumber(y) << " "
+            << PlainNumber(dz + side * rz) << "\n";
     };
     point(-kHalfWidth, kTop);
     point(kHalfWidth, kTop);

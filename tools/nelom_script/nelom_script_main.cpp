@@ -1,10 +1,14 @@
 // nelom_script [--var FILE] [--def FILE] [--line N] SCRIPT [COMMAND...]: runs the block of the script
 // that begins at or after line N (1 by default) and prints what happened.
+#include "engine/framework/program.h"
 #include "tools/nelom_script/nelom_script.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+// The second game's scripts.
+const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Nelom;
 
 int main(int argc, char** argv) {
     ScriptRunOptions options;

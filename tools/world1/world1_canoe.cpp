@@ -40,7 +40,7 @@ std::string PirogueDescription() {
     return d.Text();
 }
 
-const std::vector<ViewLook> kLooks = {{"yu0402.hnm", {60, 110, 130}, "PIROGUE"}};
+const std::vector<ViewLook> kCanoeLooks = {{"yu0402.hnm", {60, 110, 130}, "PIROGUE"}};
 
 // A .db file from its description; throws naming the file.
 void WriteDb(const fs::path& path, const std::string& description) {
@@ -145,7 +145,7 @@ void WriteProgressBank(const fs::path& path) {
 void WriteCanoeViews(const fs::path& outFolder) {
     const std::vector<SceneView> views = WriteSceneFile(outFolder, "Pirogue.wam", PirogueDescription());
     const fs::path data = outFolder / "disc1" / "datas_t2";
-    WriteViewPanoramas(views, kLooks, data / "warp");
+    WriteViewPanoramas(views, kCanoeLooks, data / "warp");
 
     const fs::path pirog = data / "3d" / "pz_pirog";
     const std::string river = Tools::PirogRiverText(Tools::PirogSampleRiver());

@@ -80,7 +80,8 @@ HnmTool::RgbPicture PageBackground(Rgb colour, const std::string& title) {
 }
 
 // An opaque rounded box of size w x h in the colour, framed, with the label centred.
-SprTool::RgbaPicture Box(int w, int h, Rgb colour, const std::string& label, Rgb ink = {255, 255, 255}) {
+SprTool::RgbaPicture LabelledBox(int w, int h, Rgb colour, const std::string& label,
+                                 Rgb ink = {255, 255, 255}) {
     SprTool::RgbaPicture box(w, h);
     HnmTool::RgbPicture text(w, h);
     DrawText(text, (w - TextWidth(label, 1)) / 2, (h - 16) / 2, 1, label, {255, 255, 255});
@@ -106,7 +107,7 @@ SprTool::RgbaPicture Box(int w, int h, Rgb colour, const std::string& label, Rgb
 SprTool::RgbaPicture Switch(const std::string& label, bool on) {
     constexpr int kW = 112;
     constexpr int kH = 44;
-    SprTool::RgbaPicture box = Box(kW, kH, on ? Rgb{60, 150, 60} : Rgb{70, 70, 70}, "");
+    SprTool::RgbaPicture box = LabelledBox(kW, kH, on ? Rgb{60, 150, 60} : Rgb{70, 70, 70}, "");
     HnmTool::RgbPicture text(kW, kH);
     DrawText(text, (kW - TextWidth(label, 1)) / 2, 4, 1, label, {255, 255, 255});
     const std::string state = on ? "OUI" : "NON";
@@ -155,7 +156,7 @@ SprTool::RgbaPicture Dial(int size, int f, int frames, Rgb colour, const std::st
 // A full-screen panel: transparent but for the framed box at (left, top).
 SprTool::RgbaPicture Panel(int left, int top, int w, int h, Rgb colour, const std::string& label) {
     SprTool::RgbaPicture panel(640, 480);
-    const SprTool::RgbaPicture box = Box(w, h, colour, label);
+    const SprTool::RgbaPicture box = LabelledBox(w, h, colour, label);
     for (int y = 0; y < h; ++y)
         std::copy_n(box.At(0, y), static_cast<std::size_t>(w) * 4, panel.At(left, y + top));
     return panel;
@@ -255,7 +256,7 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
     // Panels: the player page's frame, the question box, and the main page's three panels beside
     // their buttons.
     WriteSprites(folder / "c_player.spr", {Panel(220, 90, 340, 130, {50, 60, 100}, "")});
-    WriteSprites(folder / "c_yn.spr", {Box(200, 100, {60, 50, 40}, "")});
+    WriteSprites(folder / "c_yn.spr", {LabelledBox(200, 100, {60, 50, 40}, "")});
     WriteSprites(folder / "c_opt.spr", {Panel(440, 40, 70, 90, {70, 110, 90}, "OPT")});
     WriteSprites(folder / "c_son.spr", {Panel(300, 210, 50, 80, {110, 80, 110}, "SON")});
     WriteSprites(folder / "c_load.spr", {Panel(150, 230, 80, 90, {80, 80, 120}, "CD")});
@@ -290,7 +291,8 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
     for (const auto& p : players) {
         const Rgb light = {std::min(255, p.colour.r + 70), std::min(255, p.colour.g + 70),
                            std::min(255, p.colour.b + 70)};
-        WriteSprites(folder / p.file, {Box(44, 44, p.colour, p.label), Box(44, 44, light, p.label)});
+        WriteSprites(folder / p.file,
+                     {LabelledBox(44, 44, p.colour, p.label), LabelledBox(44, 44, light, p.label)});
     }
 
     const struct {
@@ -306,7 +308,7 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
         {"b_erase.spr", 64, 32, {140, 60, 40}, "EFF"},  {"b_dfull.spr", 220, 60, {120, 60, 40}, "!"},
         {"b_derr.spr", 220, 60, {120, 40, 40}, "!"}};
     for (const auto& b : buttons)
-        WriteSprites(folder / b.file, {Box(b.w, b.h, b.colour, b.label)});
+        WriteSprites(folder / b.file, {LabelledBox(b.w, b.h, b.colour, b.label)});
 
     // The option switches, off and on, each with what it switches.
     const struct {
@@ -317,16 +319,16 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
         WriteSprites(folder / s.file, {Switch(s.label, false), Switch(s.label, true)});
 
     // The sliders' tracks and knobs.
-    WriteSprites(folder / "m_son.spr", {Box(130, 12, {40, 40, 50}, "")});
-    WriteSprites(folder / "g_son.spr", {Box(14, 20, {230, 220, 160}, "")});
-    WriteSprites(folder / "m_load.spr", {Box(12, 210, {40, 40, 50}, "")});
-    WriteSprites(folder / "g_load.spr", {Box(20, 14, {230, 220, 160}, "")});
+    WriteSprites(folder / "m_son.spr", {LabelledBox(130, 12, {40, 40, 50}, "")});
+    WriteSprites(folder / "g_son.spr", {LabelledBox(14, 20, {230, 220, 160}, "")});
+    WriteSprites(folder / "m_load.spr", {LabelledBox(12, 210, {40, 40, 50}, "")});
+    WriteSprites(folder / "g_load.spr", {LabelledBox(20, 14, {230, 220, 160}, "")});
 
     // The save thumbnails, numbered.
     std::vector<SprTool::RgbaPicture> thumbnails;
     for (int n = 0; n < 8; ++n)
-        thumbnails.push_back(Box(50, 50, {static_cast<int>(60 + n * 20), 80, static_cast<int>(160 - n * 12)},
-                                 std::to_string(n)));
+        thumbnails.push_back(LabelledBox(
+            50, 50, {static_cast<int>(60 + n * 20), 80, static_cast<int>(160 - n * 12)}, std::to_string(n)));
     WriteSprites(folder / "save.spr", thumbnails);
 }
 

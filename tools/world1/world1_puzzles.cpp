@@ -60,7 +60,7 @@ constexpr int kCrossZones[] = {1, 3, 4};
 
 // The scene description ----------------------------------------------------------------------------------
 
-std::string SceneDescription() {
+std::string EnigmesDescription() {
     SceneText d;
     d.Line("# Enigmes.wam: the puzzles' views, written by the world's builder.");
     d.Line("version 2.08");
@@ -150,7 +150,7 @@ std::string SceneDescription() {
 
 // The panoramas ------------------------------------------------------------------------------------------
 
-const std::vector<ViewLook> kLooks = {
+const std::vector<ViewLook> kPuzzleLooks = {
     {"ss0005.hnm", {150, 120, 90}, "COFFRE"},  {"ss0006.hnm", {140, 125, 95}, "FIGURINES"},
     {"ss0007.hnm", {130, 115, 100}, "AUTEL"},  {"ss0012.hnm", {120, 110, 120}, "DOUVES"},
     {"ss0013.hnm", {110, 110, 130}, "AXE"},    {"yu0055.hnm", {70, 130, 80}, "MAYA 1"},
@@ -320,7 +320,7 @@ std::vector<SpwTool::SpwFrame> CrossFrames() {
     return frames;
 }
 
-void WriteAnimations(const fs::path& spw) {
+void WritePuzzleAnimations(const fs::path& spw) {
     for (int view : {5, 6, 7})
         WriteAnimation(spw, "cf", 1, view, ChestFrames());
     WriteAnimation(spw, "bg", 1, 5, ChopstickFrames());
@@ -364,7 +364,7 @@ void WriteMarblesBank(const fs::path& path) {
     SprTool::WriteBank(path.string(), sprites, options);
 }
 
-void WriteSounds(const fs::path& apc) {
+void WritePuzzleSounds(const fs::path& apc) {
     // The marbles: taken or put, refused, a board solved.
     WriteTones(apc / "sound100.apc", {880, 990});
     WriteTones(apc / "sound101.apc", {523, 1046});
@@ -383,13 +383,13 @@ void WriteSounds(const fs::path& apc) {
 } // namespace
 
 void WritePuzzleViews(const fs::path& outFolder) {
-    const std::string description = SceneDescription();
+    const std::string description = EnigmesDescription();
     const std::vector<SceneView> views = WriteSceneFile(outFolder, "Enigmes.wam", description);
     WriteMarblesBank(outFolder / "install" / "spr" / "sprboul.spr");
     const fs::path data = outFolder / "disc1" / "datas_t2";
-    WriteViewPanoramas(views, kLooks, data / "warp");
-    WriteAnimations(data / "spw");
-    WriteSounds(data / "apc");
+    WriteViewPanoramas(views, kPuzzleLooks, data / "warp");
+    WritePuzzleAnimations(data / "spw");
+    WritePuzzleSounds(data / "apc");
     WriteVideo(data / "hnm" / "cine024.hnm", VideoFrames("title", 8, "PONT"));
     WriteVideo(data / "hnm" / "cine025.hnm", VideoFrames("title", 8, "PONT BAISSE"));
 }

@@ -77,7 +77,7 @@ constexpr Angles kStrikes[6] = {{-70, 0}, {-110, 0}, {-90, -20}, {-90, 20}, {-72
 
 // The scene description ----------------------------------------------------------------------------------
 
-std::string SceneDescription() {
+std::string AbimesDescription() {
     SceneText d;
     d.Line("# Abimes.wam: the souls' labyrinth and the octopus, written by the world's builder.");
     d.Line("version 2.08");
@@ -173,7 +173,7 @@ std::vector<SpwTool::SpwFrame> BodyFrames() {
     return {FaceFrame(kBackFace, SoftFigure(60, {110, 40, 90}), cx - 60, cy - 60)};
 }
 
-void WriteAnimations(const fs::path& spw) {
+void WriteRandomPuzzleAnimations(const fs::path& spw) {
     for (int s = 0; s < 4; ++s)
         for (const SoulAnimation& a : kSoulAnimations)
             WriteAnimation(spw, "a" + std::to_string(s + 1), a.number, a.code, SoulFrames(s, a));
@@ -203,7 +203,7 @@ void WriteCrosshairBank(const fs::path& path) {
     SprTool::WriteBank(path.string(), sprites, options);
 }
 
-void WriteSounds(const fs::path& apc) {
+void WriteRandomPuzzleSounds(const fs::path& apc) {
     // A soul showing up and fading; the octopus hit, striking home, and a tentacle dying.
     WriteTones(apc / "sound220.apc", {1320, 1760});
     WriteTones(apc / "sound221.apc", {1760, 1320});
@@ -229,14 +229,14 @@ void WriteOutcomeChapters(const fs::path& scenar) {
 } // namespace
 
 void WriteRandomPuzzleViews(const fs::path& outFolder) {
-    const std::vector<SceneView> views = WriteSceneFile(outFolder, "Abimes.wam", SceneDescription());
+    const std::vector<SceneView> views = WriteSceneFile(outFolder, "Abimes.wam", AbimesDescription());
     WriteCrosshairBank(outFolder / "install" / "spr" / "viseur.spr");
     WriteOutcomeChapters(outFolder / "install" / "scenar");
     const fs::path data = outFolder / "disc1" / "datas_t2";
     const Panoramas panoramas;
     WriteViewPanoramas(views, panoramas.looks, data / "warp");
-    WriteAnimations(data / "spw");
-    WriteSounds(data / "apc");
+    WriteRandomPuzzleAnimations(data / "spw");
+    WriteRandomPuzzleSounds(data / "apc");
 }
 
 } // namespace Velkgen::World1

@@ -150,7 +150,7 @@ std::string VoilesDescription() {
 
 // The panoramas ------------------------------------------------------------------------------------------
 
-const std::vector<ViewLook> kLooks = {
+const std::vector<ViewLook> kVariablePuzzleLooks = {
     {"ch0040.hnm", {150, 90, 70}, "TORTUES"},   {"ch0041.hnm", {140, 95, 80}, "ANNEAU"},
     {"ss0031.hnm", {90, 130, 180}, "DRAGON"},   {"yu0121.hnm", {30, 30, 80}, "ETOILES"},
     {"ti0010.hnm", {130, 100, 60}, "MANDALAS"}, {"ir0006.hnm", {100, 110, 100}, "OGHAM"},
@@ -234,7 +234,7 @@ std::vector<SpwTool::SpwFrame> OghamFrames() {
     return frames;
 }
 
-void WriteAnimations(const fs::path& spw) {
+void WriteVariablePuzzleAnimations(const fs::path& spw) {
     for (int view : {40, 41})
         WriteAnimation(spw, "an", 1, view, RingFrames());
     for (int i = 0; i < 5; ++i)
@@ -269,7 +269,7 @@ void WriteRodBank(const fs::path& path) {
     SprTool::WriteBank(path.string(), sprites, options);
 }
 
-void WriteSounds(const fs::path& apc) {
+void WriteVariablePuzzleSounds(const fs::path& apc) {
     // The ogham's knife, the stars taken and put down, the clouds raised and lowered, the turtles, the
     // fireflies and the mandalas.
     WriteTones(apc / "sound004.apc", {700, 600});
@@ -313,9 +313,9 @@ void WriteVariablePuzzleViews(const fs::path& outFolder) {
     views.insert(views.end(), voiles.begin(), voiles.end());
     WriteRodBank(outFolder / "install" / "spr" / "baton.spr");
     const fs::path data = outFolder / "disc1" / "datas_t2";
-    WriteViewPanoramas(views, kLooks, data / "warp");
-    WriteAnimations(data / "spw");
-    WriteSounds(data / "apc");
+    WriteViewPanoramas(views, kVariablePuzzleLooks, data / "warp");
+    WriteVariablePuzzleAnimations(data / "spw");
+    WriteVariablePuzzleSounds(data / "apc");
 }
 
 } // namespace Velkgen::World1

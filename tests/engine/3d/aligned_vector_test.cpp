@@ -1,5 +1,7 @@
 #include "engine/3d/aligned_vector.h"
 
+#include "tests/engine/3d/alignment_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,17 +11,16 @@
 namespace Velkgen {
 namespace {
 
-template <std::size_t Size> struct Bytes { unsigned char b[Size]; };
+using AlignmentTest::Address;
+
+// An element of Size bytes.
+template <std::size_t Size> struct ByteElement { unsigned char b[Size]; };
 
 // Resets the probe's offset when a test leaves.
 struct ProbeOffset {
     explicit ProbeOffset(std::size_t offset) { AlignedHeapProbeForTests().rawOffset = offset; }
     ~ProbeOffset() { AlignedHeapProbeForTests().rawOffset = 0; }
 };
-
-std::uintptr_t Address(const void* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 // For n elements: the first is on a 64-byte boundary, and the raw-pointer slot after the capacity lies
 // inside the requested bytes and holds the heap's address, whatever the heap's alignment.
@@ -51,16 +52,16 @@ TEST(AlignedAllocator, LayoutForEveryElementSize) {
     CheckLayout<std::uint8_t>(72);
     CheckLayout<std::uint16_t>(36);
     CheckLayout<std::uint32_t>(18);
-    CheckLayout<Bytes<8>>(9);
-    CheckLayout<Bytes<12>>(6);
-    CheckLayout<Bytes<16>>(5);
-    CheckLayout<Bytes<48>>(2);
-    CheckLayout<Bytes<64>>(2);
-    CheckLayout<Bytes<136>>(1);
+    CheckLayout<ByteElement<8>>(9);
+    CheckLayout<ByteElement<12>>(6);
+    CheckLayout<ByteElement<16>>(5);
+    CheckLayout<ByteElement<48>>(2);
+    CheckLayout<ByteElement<64>>(2);
+    CheckLayout<ByteElement<136>>(1);
 }
 
 TEST(AlignedAllocator, CountsWhoseBytesOverflowFailAsAnExhaustedHeap) {
-    AlignedAllocator<Bytes<12>> allocator;
+    AlignedAllocator<ByteElement<12>> allocator;
     EXPECT_THROW(static_cast<void>(allocator.allocate(allocator.max_size() + 1)), std::bad_alloc);
     EXPECT_THROW(static_cast<void>(allocator.allocate(std::numeric_limits<std::size_t>::max())),
                  std::bad_alloc);

@@ -8,9 +8,12 @@
 
 #include <Eigen/Geometry>
 
+#include <numbers>
 #include <random>
 
 namespace Velkgen::test {
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 inline Eigen::Vector3d ToEigen(const Vec3& v) {
     return {v.x, v.y, v.z};

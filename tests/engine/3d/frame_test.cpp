@@ -6,19 +6,17 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace Velkgen {
 namespace {
 
 using test::FromEigen;
+using test::kPi;
 using test::Model;
 using test::RotationDistance;
 using test::Similarity;
 using test::ToEigen;
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // Relative to the size of the expected value.
 void ExpectNear(const Eigen::Vector3d& actual, const Eigen::Vector3d& expected, const char* what) {

@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <numbers>
-
 namespace Velkgen {
 namespace matrix {
 
+using test::kPi;
 using test::ToEigen;
 
 constexpr int kSamples = 4000;
-constexpr float kPi = std::numbers::pi_v<float>;
 
 double MaxDifference(const Eigen::Matrix3d& a, const Eigen::Matrix3d& b) {
     return (a - b).cwiseAbs().maxCoeff();

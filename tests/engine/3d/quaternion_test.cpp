@@ -6,20 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace Velkgen {
 namespace quaternion {
 
 using test::Distance;
 using test::FromEigen;
+using test::kPi;
 using test::RotationDistance;
 using test::ToEigen;
 
 constexpr int kSamples = 4000;
 // Single-precision results of unit-sized inputs against the double-precision oracle.
 constexpr double kTolerance = 2e-6;
-constexpr float kPi = std::numbers::pi_v<float>;
 
 void ExpectNear(const Quaternion& actual, const Quaternion& expected, double tolerance) {
     EXPECT_LE(Distance(ToEigen(actual), ToEigen(expected)), tolerance)

@@ -1,6 +1,7 @@
 #include "engine/3d/surface.h"
 
 #include "engine/3d/exception.h"
+#include "tests/engine/3d/alignment_test_support.h"
 #include "tests/engine/3d/image_test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,8 @@
 namespace Velkgen {
 namespace {
 
+using AlignmentTest::Address;
 using ImageTest::Named;
-
-std::uintptr_t Address(const void* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 TEST(CSystemMemorySurface, CreateAlignsLevelZeroAndSizesTheBlock) {
     struct Case {

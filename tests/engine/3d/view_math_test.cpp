@@ -6,18 +6,17 @@
 
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace Velkgen {
 namespace {
 
+using test::kPi;
 using test::Model;
 using test::ToEigen;
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
-Camera ScreenCamera(const Quaternion& orientation = Quaternion::Identity(), float fieldOfView = 1.3264503f) {
+Camera OrientedScreenCamera(const Quaternion& orientation = Quaternion::Identity(),
+                            float fieldOfView = 1.3264503f) {
     Camera c;
     c.SetCenter({320, 240});
     c.SetViewport({0, 0, 639, 479});
@@ -98,7 +97,7 @@ void ExpectNear(const ClipRect& actual, const ClipRect& expected) {
 }
 
 TEST(ProjectRectToCamera, IdenticalCamerasGrowTheRectangleByOnePixel) {
-    const Camera a = ScreenCamera(), b = ScreenCamera();
+    const Camera a = OrientedScreenCamera(), b = OrientedScreenCamera();
     const ClipRect rects[] = {{0, 0, 639, 479}, {100, 50, 200, 60}, {0, 0, 0, 0}};
     for (const ClipRect& r : rects)
         ExpectNear(ProjectRectToCamera(a, b, r), {r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
@@ -108,8 +107,8 @@ TEST(ProjectRectToCamera, MatchesTheGeometryForTurnedCameras) {
     test::Random random(61);
     int cut = 0, empty = 0;
     for (int i = 0; i < 2000; ++i) {
-        Camera a = ScreenCamera(random.Rotation(), random.Uniform(0.5f, 2.0f));
-        const Camera b = ScreenCamera(random.Rotation(), random.Uniform(0.5f, 2.0f));
+        Camera a = OrientedScreenCamera(random.Rotation(), random.Uniform(0.5f, 2.0f));
+        const Camera b = OrientedScreenCamera(random.Rotation(), random.Uniform(0.5f, 2.0f));
         a.frame.SetPosition(WorldFrame(), random.Vector(50.0f));
         const ClipRect r(random.Int(-10, 300), random.Int(-10, 200), random.Int(310, 650),
                          random.Int(210, 490));
@@ -124,17 +123,17 @@ TEST(ProjectRectToCamera, MatchesTheGeometryForTurnedCameras) {
 }
 
 TEST(ProjectRectToCamera, RectangleWhollyBehindTheNearPlaneGivesZeros) {
-    const Camera a = ScreenCamera();
-    const Camera b = ScreenCamera(Turn(kPi));
+    const Camera a = OrientedScreenCamera();
+    const Camera b = OrientedScreenCamera(Turn(kPi));
     EXPECT_EQ(ProjectRectToCamera(a, b, {0, 0, 639, 479}), ClipRect());
 }
 
 // Cut points at a tiny near distance lie far outside the integer range; the conversion gives the
 // processor's 0x80000000 and the one-pixel growth wraps around.
 TEST(ProjectRectToCamera, OutOfRangeScreenPointsGiveTheProcessorsIntegers) {
-    Camera a = ScreenCamera();
+    Camera a = OrientedScreenCamera();
     a.SetNear(1e-6f);
-    const Camera b = ScreenCamera(Turn(kPi / 2));
+    const Camera b = OrientedScreenCamera(Turn(kPi / 2));
     const ClipRect r = ProjectRectToCamera(a, b, {0, 0, 639, 479});
     EXPECT_EQ(r.left, INT_MAX);
     EXPECT_EQ(r.top, INT_MAX);
@@ -161,8 +160,8 @@ TEST(ClipRectToCamera, SharedPartOfTwoViews) {
         {"viewport of q beside p's", 0, {700, 0, 900, 479}, {}},
     };
     for (const Case& c : cases) {
-        const Camera p = ScreenCamera();
-        Camera q = ScreenCamera(Turn(c.turnQ));
+        const Camera p = OrientedScreenCamera();
+        Camera q = OrientedScreenCamera(Turn(c.turnQ));
         q.SetViewport(c.viewportQ);
         const ClipRectResult r = ClipRectToCamera(p, q);
         EXPECT_EQ(r.rect, c.expected.rect) << c.what;
@@ -171,8 +170,8 @@ TEST(ClipRectToCamera, SharedPartOfTwoViews) {
 }
 
 TEST(ClipRectToCamera, ViewTurnedAsideSharesOneSideOfTheScreen) {
-    const Camera p = ScreenCamera();
-    const Camera q = ScreenCamera(Turn(kPi / 6)); // 30 degrees to the right
+    const Camera p = OrientedScreenCamera();
+    const Camera q = OrientedScreenCamera(Turn(kPi / 6)); // 30 degrees to the right
     const ClipRectResult r = ClipRectToCamera(p, q);
     EXPECT_EQ(r.valid, 1);
     // q's left edge, 38 degrees left of its axis, lies 8 degrees left of p's.

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -62,6 +65,13 @@ inline std::tm ChristmasMorning() {
     t.tm_min = 5;
     t.tm_sec = 7;
     return t;
+}
+
+// An address as the log writes it: upper-case hexadecimal digits, no prefix.
+inline std::string Hex(const void* p) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIXPTR, reinterpret_cast<std::uintptr_t>(p));
+    return text;
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

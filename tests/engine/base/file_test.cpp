@@ -6,8 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -15,6 +14,7 @@ namespace {
 
 using base_testing::BaseTest;
 using base_testing::Fatal;
+using base_testing::Hex;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -23,12 +23,6 @@ using testing_files::ScopedEnvironment;
 using testing_files::WriteFile;
 
 using FileTest = BaseTest;
-
-std::string Hex(const void* p) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRIXPTR, reinterpret_cast<std::uintptr_t>(p));
-    return text;
-}
 
 TEST_F(FileTest, PathBuilders) {
     // A disc in the first drive makes "d:\" the disc root.

@@ -5,23 +5,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
 
 namespace {
 
 using base_testing::BaseTest;
 using base_testing::Fatal;
+using base_testing::Hex;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
 using MemoryTest = BaseTest;
-
-std::string Hex(const void* p) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRIXPTR, reinterpret_cast<std::uintptr_t>(p));
-    return text;
-}
 
 TEST_F(MemoryTest, NoLogCallsWriteNothingAndBalance) {
     const TolMemoryCounters before = mem_GetCounters();

@@ -24,7 +24,7 @@ struct StandIn {
 };
 StandIn g_plugIn;
 
-signed char FakeInit(const char* name, const SprFormatDescriptor* format, const SprAllocator*) {
+signed char FakeSprInit(const char* name, const SprFormatDescriptor* format, const SprAllocator*) {
     g_plugIn.processorName = name;
     g_plugIn.format = *format;
     return g_plugIn.initAnswer;
@@ -67,7 +67,7 @@ void RegisterStandIn(const char* libraryName, const std::string& missing = "") {
             continue;
         platform::LibraryProc proc = reinterpret_cast<platform::LibraryProc>(&FakeAnything);
         if (name == "SprDll_Init")
-            proc = reinterpret_cast<platform::LibraryProc>(&FakeInit);
+            proc = reinterpret_cast<platform::LibraryProc>(&FakeSprInit);
         else if (name == "SprDll_Free")
             proc = reinterpret_cast<platform::LibraryProc>(&FakeFree);
         else if (name == "AFF_SPR")

@@ -243,7 +243,8 @@ Scene RandomScene(std::mt19937& rng, int trial) {
     return s;
 }
 
-void FillSentinels(CTPipeline& p) {
+// Fills the per-vertex arrays and the face codes with a pattern, so that a test sees what Transform wrote.
+void FillVertexAndCodeSentinels(CTPipeline& p) {
     std::fill(p.cameraVertices.begin(), p.cameraVertices.end(), CameraVertex{-7.0f, -7.0f, -7.0f, 0xdead});
     std::fill(p.screenVertices.begin(), p.screenVertices.end(), ScreenVertex{-9.0f, -9.0f, -9.0f, -9.0f});
     std::fill(p.outcodes.begin(), p.outcodes.end(), std::uint8_t{0x5a});
@@ -260,7 +261,7 @@ bool CheckAgainstModel(const Member& m, Scene& s, int trial) {
     SCOPED_TRACE(testing::Message() << m.name << " trial " << trial);
     ForcedCpuClass forced(m.cpu);
     CTPipeline p(2048, 2048, 16);
-    FillSentinels(p);
+    FillVertexAndCodeSentinels(p);
     const int rounding = std::fegetround();
     p.Transform(*s.camera, *s.object, *s.mesh,
                 DatabaseFlags(Camera::kPerspective) | (m.deforming ? kPipelineDeforming : 0));
@@ -337,7 +338,7 @@ struct Rig {
 
     explicit Rig(const DbMeshRecord& record, Vec3 at = {0, 0, 5}) : mesh(Compile(record)) {
         object.SetPosition(WorldFrame(), at);
-        FillSentinels(p);
+        FillVertexAndCodeSentinels(p);
     }
 
     // One member's transform stage called directly; returns the flags it leaves.

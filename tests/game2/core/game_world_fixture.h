@@ -4,14 +4,13 @@
 
 #include "platform/disc_drives.h"
 #include "platform/paths.h"
+#include "tests/platform/temp_folder.h"
 #include "tools/world2/world2.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -89,11 +88,7 @@ private:
     fs::path previous_;
 };
 
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// A file's whole content, read by the same helper as the platform's file tests.
+using testing_files::ReadFile;
 
 } // namespace game_testing

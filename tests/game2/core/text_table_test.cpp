@@ -12,20 +12,20 @@ namespace {
 using testing_files::TempFolder;
 using testing_files::WorkingFolder;
 
-struct Way {
+struct TableWay {
     const char* name;
     const char* lineEnd;
     bool inMemory;
 };
-constexpr Way kWays[] = {{"CRLF memory", "\r\n", true},
-                         {"CRLF stream", "\r\n", false},
-                         {"LF memory", "\n", true},
-                         {"LF stream", "\n", false}};
+constexpr TableWay kTableWays[] = {{"CRLF memory", "\r\n", true},
+                                   {"CRLF stream", "\r\n", false},
+                                   {"LF memory", "\n", true},
+                                   {"LF stream", "\n", false}};
 
 class TextTableTest : public ::testing::Test {
 protected:
     // Writes the lines as "table.txt" with the way's line ends.
-    void WriteTable(const std::vector<std::string>& lines, const Way& way) {
+    void WriteTable(const std::vector<std::string>& lines, const TableWay& way) {
         std::string content;
         for (const std::string& line : lines)
             content += line + way.lineEnd;
@@ -92,7 +92,7 @@ TEST_F(TextTableTest, EntriesAndTheirLinesInEveryWay) {
         {"empty entry", {"[9]", "; nothing", "[10]", "z"}, true, {{9, {}}, {10, {"z"}}}},
         {"a long line read whole", {"[1]", longLine, "after"}, true, {{1, {longLine, "after"}}}},
     };
-    for (const Way& way : kWays)
+    for (const TableWay& way : kTableWays)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(way.name) + ": " + c.name);
             WriteTable(c.file, way);
@@ -104,7 +104,7 @@ TEST_F(TextTableTest, EntriesAndTheirLinesInEveryWay) {
 }
 
 TEST_F(TextTableTest, GetTextStringAndMissingFiles) {
-    WriteTable({"[3]", "hello", "world"}, kWays[0]);
+    WriteTable({"[3]", "hello", "world"}, kTableWays[0]);
     TextTable table;
     EXPECT_FALSE(table.Load("missing.txt"));
     ASSERT_TRUE(table.Load(MbString("TABLE.TXT")));
@@ -160,7 +160,7 @@ TEST_F(TextTableTest, MarksAndTheMarksBlock) {
         lines.push_back("text " + std::to_string(i));
     }
     lines.erase(lines.begin() + 8, lines.begin() + 10); // no entry 4
-    WriteTable(lines, kWays[0]);
+    WriteTable(lines, kTableWays[0]);
     TextTable table;
     const std::int32_t initial[] = {7, 1023, -1};
     ASSERT_TRUE(table.Load("table.txt", initial));

@@ -9,10 +9,7 @@
 
 namespace {
 
-std::vector<std::string>& Played() {
-    static std::vector<std::string> played;
-    return played;
-}
+using screens_testing::Played;
 
 class BagScreenTest : public screens_testing::ScreensWorldTest {
 protected:

@@ -11,7 +11,7 @@
 
 namespace {
 
-void WriteJpeg(const std::string& path, int w, int h) {
+void WriteGreyRampJpeg(const std::string& path, int w, int h) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = static_cast<std::uint8_t>((i / 3 % 640) * 255 / 640);
@@ -55,9 +55,9 @@ TEST_F(PictureViewerTest, AScreenWithoutAGameDrawsNothing) {
 
 TEST_F(PictureViewerTest, JpegBeforeSprAndTheSizeRule) {
     WriteSpr("Data/Spr/both.spr");
-    WriteJpeg("Data/Spr/both.jpg", 640, 480);
+    WriteGreyRampJpeg("Data/Spr/both.jpg", 640, 480);
     WriteSpr("Data/Spr/onlyspr.spr");
-    WriteJpeg("Data/Spr/big.jpg", 800, 600);
+    WriteGreyRampJpeg("Data/Spr/big.jpg", 800, 600);
     PictureViewer viewer;
     viewer.Init(&game_, FolderSpr, 640, 480);
     ASSERT_TRUE(viewer.Show("both"));

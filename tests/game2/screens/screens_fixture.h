@@ -36,6 +36,12 @@ namespace screens_testing {
 
 inline constexpr std::int64_t kStartNs = 5'000'000'000;
 
+// The sounds the purse played, in order, for the tests that set BagScreen::playSound to record them.
+inline std::vector<std::string>& Played() {
+    static std::vector<std::string> played;
+    return played;
+}
+
 class ScreensWorldTest : public testing::Test {
 protected:
     // rgb555: the display lists 5:5:5 last, so the back surface takes it; else 5:6:5.

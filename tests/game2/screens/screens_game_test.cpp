@@ -17,11 +17,7 @@ namespace {
 
 using game_fakes::Stack;
 using game_fakes::TakeCalls;
-
-std::vector<std::string>& Played() {
-    static std::vector<std::string> played;
-    return played;
-}
+using screens_testing::Played;
 
 // Framework button bits: 1 left, 2 right, 4 middle.
 constexpr std::int32_t kLeft = 1, kRight = 2, kMiddle = 4;

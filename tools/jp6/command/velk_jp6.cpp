@@ -1,5 +1,6 @@
 // velk_jp6: writes a ".jp6" panorama from six PPM faces, one JPEG face from a PPM picture, or a
 // damaged copy of a ".jp6" file.
+#include "engine/framework/program.h"
 #include "tools/jp6/jp6_writer.h"
 
 #include <cstdio>
@@ -7,6 +8,9 @@
 #include <exception>
 #include <string>
 #include <vector>
+
+// The second game's panoramas.
+const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Nelom;
 
 namespace {
 

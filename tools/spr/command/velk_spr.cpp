@@ -1,10 +1,14 @@
 // velk_spr: writes a sprite bank from pictures (PAM or PPM; convert other pictures with ImageMagick).
+#include "engine/framework/program.h"
 #include "tools/spr/spr_writer.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+
+// The writer serves both games.
+const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 
 namespace {
 
