@@ -2,7 +2,7 @@
 
 #include "engine/3d/exception.h"
 
-#include <new>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -68,9 +68,10 @@ void CSystemMemoryPalette::Release() {
 CSystemMemorySurface::~CSystemMemorySurface() = default;
 
 void CSystemMemorySurface::Allocate(std::size_t bytes, const char* operation) {
-    try {
-        block_.reset(new std::uint8_t[bytes]());
-    } catch (const std::bad_alloc&) {
+    // calloc: a large block comes straight from the system already cleared, so its pages cost nothing
+    // until drawn on (clearing them here made a large surface's creation cost as much as filling it).
+    block_.reset(static_cast<std::uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
+    if (!block_) {
         const std::uint32_t w = width, h = height;
         Release();
         TooLarge(operation, w, h);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace Velkgen {
@@ -109,7 +110,10 @@ private:
     // Memory the system cannot give is refused like a size too large for it, naming the operation.
     void Allocate(std::size_t bytes, const char* operation);
 
-    std::unique_ptr<std::uint8_t[]> block_;
+    struct FreeBlock {
+        void operator()(std::uint8_t* block) const { std::free(block); }
+    };
+    std::unique_ptr<std::uint8_t[], FreeBlock> block_;
     std::size_t blockSize_ = 0;
     CSystemMemoryPalette colorTable_;
     void* savedPixels_ = nullptr;

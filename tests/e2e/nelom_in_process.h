@@ -8,6 +8,7 @@
 #include "platform/headless/display_headless.h"
 #include "platform/headless/input_headless.h"
 #include "platform/process.h"
+#include "tests/platform/temp_folder.h"
 
 #include <filesystem>
 #include <string>
@@ -17,7 +18,11 @@ namespace nelom_e2e {
 
 // The framework's main on the words (the program's path first), started from the root folder as a
 // desktop starts the program; the code the program ends with, -1 when the main returned without one.
+// Its frames wait for a sixtieth of a second of the virtual clock, as on a screen: without it a headless
+// frame passes only the moment the game waits between frames, and each second of play draws hundreds of
+// pictures nobody looks at.
 inline int RunInProcess(std::vector<std::string> words) {
+    testing_files::ScopedEnvironment retrace("VELKGEN_VSYNC", "on");
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());

@@ -24,7 +24,7 @@ using walk_testing::FrameName;
 // The cross on the bare wall, an eighth of a turn from the chest; facing Mara from this frame on (the
 // turn has settled), up to the last frame looked at.
 constexpr int kBareWallFrame = 150;
-constexpr int kFacingMara = 240;
+constexpr int kFacingMaraFrame = 240;
 constexpr int kLastFrame = 320;
 
 using walk_testing::At;
@@ -130,8 +130,8 @@ TEST_F(AnimationWalkTest, FramesChangeTickByTickTheCursorChangesOverACharacterAn
     // The frame clock ticks every fifth frame at 60 frames a second: Mara's picture changes at a tick,
     // and between ticks no more than the cursor's ball, which turns round its ring.
     std::vector<int> ticks;
-    testing_golden::RgbPicture before = Frame(kFacingMara);
-    for (int n = kFacingMara + 1; n <= kLastFrame; ++n) {
+    testing_golden::RgbPicture before = Frame(kFacingMaraFrame);
+    for (int n = kFacingMaraFrame + 1; n <= kLastFrame; ++n) {
         const testing_golden::RgbPicture now = Frame(n);
         const int changed = Changed(before, now, kAroundTheCentre);
         if (changed > 4000)
@@ -146,10 +146,10 @@ TEST_F(AnimationWalkTest, FramesChangeTickByTickTheCursorChangesOverACharacterAn
 
     // The cursor: the plain cross over the wall, the character's over Mara.
     EXPECT_EQ(GreenAtTheCentre(Frame(kBareWallFrame)), 0);
-    EXPECT_GT(GreenAtTheCentre(Frame(kFacingMara)), 8);
+    EXPECT_GT(GreenAtTheCentre(Frame(kFacingMaraFrame)), 8);
 
     // Her edge, along the row through her middle.
-    ExpectASoftEdge(Frame(kFacingMara), 340, 420, 240, 20);
+    ExpectASoftEdge(Frame(kFacingMaraFrame), 340, 420, 240, 20);
 
     const std::vector<std::string> log = walk_testing::Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(walk_testing::Starting(log, "<<< ERREUR"), std::vector<std::string>{});

@@ -21,7 +21,7 @@ using walk_testing::Containing;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
-constexpr int kFramesEvery = 600;
+constexpr int kCanoeFramesEvery = 600;
 // The canoe on the ring, three stones passed.
 constexpr int kRunFrame = 1201;
 
@@ -36,7 +36,7 @@ class CanoeWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(CanoeWalkTest, TheBoardIsSolvedByMouseAndTheCanoeRunsToItsEnd) {
     const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kFramesEvery);
+        walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kCanoeFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
@@ -69,7 +69,7 @@ TEST_F(CanoeWalkTest, TheBoardIsSolvedByMouseAndTheCanoeRunsToItsEnd) {
     for (const char* expected : {"VUE=402", "ENABLE_PZ_PIROG=1", "FINPIROGUE=1", "PIROGUE_JUSTFINISHED=1"})
         EXPECT_NE(std::find(variables.begin(), variables.end(), expected), variables.end()) << expected;
 
-    ExpectGolden({{kRunFrame, "the canoe on the ring"}}, kFramesEvery, "canoe-walk-");
+    ExpectGolden({{kRunFrame, "the canoe on the ring"}}, kCanoeFramesEvery, "canoe-walk-");
 }
 
 class CanoeSecondGameWalkTest : public walk_testing::WalkFixture {};
@@ -77,7 +77,7 @@ class CanoeSecondGameWalkTest : public walk_testing::WalkFixture {};
 TEST_F(CanoeSecondGameWalkTest, TheSettingsAndTheDepthCachesOfTheFirstGameAreReadBack) {
     // The first game finds no settings file and cuts the depths from the renders, writing their caches
     // and, at its end, the settings.
-    ASSERT_EQ(walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kFramesEvery).exitCode, 0);
+    ASSERT_EQ(walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kCanoeFramesEvery).exitCode, 0);
     const std::vector<std::string> first = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_FALSE(Containing(first, "TolFile_Open(tolvar2.cfg) : erreur systeme").empty());
     EXPECT_FALSE(Containing(first, "pz_pirog\\zbf\\pzA10001.zbf").empty());
@@ -88,7 +88,7 @@ TEST_F(CanoeSecondGameWalkTest, TheSettingsAndTheDepthCachesOfTheFirstGameAreRea
     // The second, in the same working and cache folders, reads both back: no render is opened, and the
     // canoe runs over the same depths.
     const testing_files::ChildResult second =
-        walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kFramesEvery);
+        walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kCanoeFramesEvery);
     ASSERT_EQ(second.exitCode, 0) << second.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Containing(log, "tolvar2.cfg) : erreur"), std::vector<std::string>{});
@@ -97,7 +97,7 @@ TEST_F(CanoeSecondGameWalkTest, TheSettingsAndTheDepthCachesOfTheFirstGameAreRea
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
     const std::vector<std::string> variables = walk_testing::VariableDumpOfPuzzles(log);
     EXPECT_NE(std::find(variables.begin(), variables.end(), "FINPIROGUE=1"), variables.end());
-    ExpectGolden({{kRunFrame, "the canoe on the ring"}}, kFramesEvery, "canoe-walk-");
+    ExpectGolden({{kRunFrame, "the canoe on the ring"}}, kCanoeFramesEvery, "canoe-walk-");
 }
 
 } // namespace

@@ -21,13 +21,13 @@ namespace {
 using walk_testing::Lines;
 using walk_testing::Starting;
 
-constexpr int kFramesEvery = 10;
+constexpr int kChapterFramesEvery = 10;
 
 class ChapterWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(ChapterWalkTest, TheReadingRoomsVideoTheParchmentTheRingTheBallAndTheFan) {
     const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-chapter.txt", kFramesEvery);
+        walk_testing::PlayWalk(Folders(), "walk-chapter.txt", kChapterFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 

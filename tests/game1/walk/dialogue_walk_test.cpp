@@ -29,7 +29,7 @@ using walk_testing::Lines;
 using walk_testing::Starting;
 using walk_testing::World;
 
-constexpr int kFramesEvery = 5;
+constexpr int kDialogueFramesEvery = 5;
 // Facing Mara before the click; her subject grid; the hero on screen; Mara through her second camera; the
 // hero's voice over the panorama; facing Mara after the dialogue.
 constexpr int kFacingMara = 131 + walk_testing::kPlayerPageFrames;
@@ -38,8 +38,8 @@ constexpr int kHeroOnScreen = 251 + walk_testing::kPlayerPageFrames;
 constexpr int kMaraOnScreen = 446 + walk_testing::kPlayerPageFrames;
 constexpr int kHeroVoiceOver = 506 + walk_testing::kPlayerPageFrames;
 constexpr int kFacingMaraAfter = 671 + walk_testing::kPlayerPageFrames;
-const std::vector<int> kGoldenFrames = {kFacingMara,   kGrid,          kHeroOnScreen,
-                                        kMaraOnScreen, kHeroVoiceOver, kFacingMaraAfter};
+const std::vector<int> kDialogueGoldenFrames = {kFacingMara,   kGrid,          kHeroOnScreen,
+                                                kMaraOnScreen, kHeroVoiceOver, kFacingMaraAfter};
 
 // Who a frame shows by the colour low in its middle: the hero's blue body, Mara's red one, or the
 // panorama's brown wall.
@@ -86,7 +86,7 @@ protected:
 TEST_F(DialogueWalkTest, MaraAnswersAndTheCameraTurnsBack) {
     // A fixed date, so that the faces blink at the same times on every run.
     const testing_files::ChildResult result = walk_testing::PlayWalk(
-        Folders(), "walk-dialogue.txt", kFramesEvery, {{"VELKGEN_DATE", "2026-12-13 12:00:00"}});
+        Folders(), "walk-dialogue.txt", kDialogueFramesEvery, {{"VELKGEN_DATE", "2026-12-13 12:00:00"}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
@@ -163,7 +163,7 @@ TEST_F(DialogueWalkTest, MaraAnswersAndTheCameraTurnsBack) {
         EXPECT_EQ(Who(picture), r.shown) << FrameName(r.frame + walk_testing::kPlayerPageFrames);
     }
 
-    for (int frame : kGoldenFrames) {
+    for (int frame : kDialogueGoldenFrames) {
         testing_golden::RgbPicture picture;
         ASSERT_TRUE(Frame(frame, picture));
         const std::string difference = testing_golden::CompareWithGolden(

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
-constexpr int kFramesEvery = 30;
+constexpr int kDiscFramesEvery = 30;
 constexpr const char* kScreenShown = "TolMenu_start_CD()";
 
 // Puts a disc in a drive once a line of the program's log is there: reads what the log gained since its
@@ -99,7 +99,7 @@ protected:
         bool inserted = false;
         {
             DiscWatcher watcher(work_ / kTolLogFile, kScreenShown, SecondMarker(), secondDrive_);
-            result = walk_testing::PlayWalk(Folders(), walk, kFramesEvery, drives);
+            result = walk_testing::PlayWalk(Folders(), walk, kDiscFramesEvery, drives);
             inserted = watcher.Inserted();
         }
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
@@ -157,7 +157,7 @@ TEST_F(DiscLoadWalkTest, ASaveWhoseDiscIsMissingIsLoadedOnceTheDiscIsIn) {
 
     // The screen shows before it first looks at the drives, whenever the disc comes.
     ExpectGolden({{241, "the change-disc screen over the dimmed player page, its button asking for disc 2"}},
-                 kFramesEvery, "disc-walk-");
+                 kDiscFramesEvery, "disc-walk-");
 }
 
 class DiscChangeWalkTest : public DiscWalkTest {};
@@ -184,7 +184,7 @@ TEST_F(LaunchBoxWalkTest, NoDiscInAnyDriveShowsTheLaunchBoxAndEnds) {
     const fs::path empty = folder_.Path() / "empty-drive";
     fs::create_directories(empty);
     const testing_files::ChildResult result = walk_testing::PlayWalk(
-        Folders(), "walk-launch.txt", kFramesEvery, {{"VELKGEN_DISC_DRIVES", empty.string()}});
+        Folders(), "walk-launch.txt", kDiscFramesEvery, {{"VELKGEN_DISC_DRIVES", empty.string()}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 

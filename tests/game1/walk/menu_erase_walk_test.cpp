@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
-constexpr int kFramesEvery = 30;
+constexpr int kMenuEraseFramesEvery = 30;
 
 fs::path SaveFile(const fs::path& work, int slot) {
     char name[16];
@@ -46,7 +46,7 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
     fs::create_symlink("/dev/full", full);
 
     const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-menu-erase.txt", kFramesEvery,
+        walk_testing::PlayWalk(Folders(), "walk-menu-erase.txt", kMenuEraseFramesEvery,
                                {{"VELKGEN_DATE", "2026-12-13 10:00:00"}, {"LC_ALL", "C"}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
@@ -75,7 +75,7 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
          {601, "the disk-error page over the dimmed menu, its message shown"},
          {1081, "the list scrolled to the oldest save, the erase question asked in its box"},
          {1231, "the list built again with the five saves left, the slider at the end of its track"}},
-        kFramesEvery, "menu-erase-walk-");
+        kMenuEraseFramesEvery, "menu-erase-walk-");
 }
 
 } // namespace

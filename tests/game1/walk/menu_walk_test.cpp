@@ -27,18 +27,19 @@ namespace {
 using walk_testing::Lines;
 using walk_testing::Starting;
 
-constexpr int kFramesEvery = 10;
+constexpr int kMenuFramesEvery = 10;
 // What a player reads: the first player's name beside its button; the options page's switches, each with
 // its name and state; the save question and the quit question in their yes/no box; the credits' first
 // page, centred on the right within the screen.
-const std::vector<int> kGoldenFrames = {131, 351, 641, 1031, 1091};
+const std::vector<int> kMenuGoldenFrames = {131, 351, 641, 1031, 1091};
 
 class MenuWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(MenuWalkTest, ThePlayerPageTheMenusASaveItsLoadAndTheCreditsToTheEnd) {
     // The save's date and its text on the load page are the same on every run.
-    const testing_files::ChildResult result = walk_testing::PlayWalk(
-        Folders(), "walk-menu.txt", kFramesEvery, {{"VELKGEN_DATE", "2026-12-13 10:00:00"}, {"LC_ALL", "C"}});
+    const testing_files::ChildResult result =
+        walk_testing::PlayWalk(Folders(), "walk-menu.txt", kMenuFramesEvery,
+                               {{"VELKGEN_DATE", "2026-12-13 10:00:00"}, {"LC_ALL", "C"}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
@@ -73,7 +74,7 @@ TEST_F(MenuWalkTest, ThePlayerPageTheMenusASaveItsLoadAndTheCreditsToTheEnd) {
     EXPECT_EQ(save.rfind("ZAPFILE 1.0", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(work_ / "save" / "TOL00_01.SAV"));
 
-    for (int frame : kGoldenFrames) {
+    for (int frame : kMenuGoldenFrames) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06d.png", frame);
         testing_golden::RgbPicture picture;

@@ -24,7 +24,7 @@ using walk_testing::Lines;
 using walk_testing::Starting;
 
 // Frames of a turn's end and of the short travel video are looked at: one in five is written.
-constexpr int kFramesEvery = 5;
+constexpr int kMovesFramesEvery = 5;
 // The annex's back wall, where the passage to the gallery is.
 constexpr float kFacingTheBackWall = -1.570796f;
 
@@ -33,7 +33,7 @@ class MovesWalkTest : public walk_testing::WalkFixture {};
 TEST_F(MovesWalkTest, AnAimedExitIntoAnotherSceneFileAViewOfTgaFacesAndTheDialoguesOfTheGreenhouse) {
     walk_testing::WriteSave(work_, {"Annexe.wam", 4, {}, {}, kFacingTheBackWall});
     const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-moves.txt", kFramesEvery);
+        walk_testing::PlayWalk(Folders(), "walk-moves.txt", kMovesFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
@@ -117,7 +117,7 @@ TEST_F(MovesWalkTest, AnAimedExitIntoAnotherSceneFileAViewOfTgaFacesAndTheDialog
                   {456, "the greenhouse's video with dialogue 20's subtitle"},
                   {516, "DS on screen, the greenhouse's TGA face behind pitched up, with its label"},
                   {716, "the greenhouse's door on its TGA face"}},
-                 kFramesEvery, "moves-walk-");
+                 kMovesFramesEvery, "moves-walk-");
 }
 
 } // namespace

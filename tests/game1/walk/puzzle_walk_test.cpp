@@ -24,13 +24,13 @@ using walk_testing::Lines;
 using walk_testing::Starting;
 
 // One frame in a second is written: the golden frames are among them.
-constexpr int kFramesEvery = 60;
+constexpr int kPuzzleFramesEvery = 60;
 
 class PuzzleWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(PuzzleWalkTest, TheChestTheStatuettesAndTheAxleAreSolved) {
     const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-puzzles.txt", kFramesEvery);
+        walk_testing::PlayWalk(Folders(), "walk-puzzles.txt", kPuzzleFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
@@ -88,7 +88,7 @@ TEST_F(PuzzleWalkTest, TheChestTheStatuettesAndTheAxleAreSolved) {
                    "the altar: the six statuettes on their own places, rising and falling"},
                   {2521 + walk_testing::kPlayerPageFrames,
                    "the axle: the discs in the order 5-3-1-4-2, the drawbridge down"}},
-                 kFramesEvery, "puzzle-walk-");
+                 kPuzzleFramesEvery, "puzzle-walk-");
 }
 
 class PuzzleBoardsWalkTest : public PuzzleWalkTest {};
@@ -96,7 +96,7 @@ class PuzzleBoardsWalkTest : public PuzzleWalkTest {};
 TEST_F(PuzzleBoardsWalkTest, TheThreeBoardsTheStatueTheSkullAndTheCrossAreSolved) {
     walk_testing::WriteSave(work_, {"Enigmes.wam", 55, {}, {"BAGUETTE"}});
     const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-boards.txt", kFramesEvery);
+        walk_testing::PlayWalk(Folders(), "walk-boards.txt", kPuzzleFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
@@ -145,7 +145,7 @@ TEST_F(PuzzleBoardsWalkTest, TheThreeBoardsTheStatueTheSkullAndTheCrossAreSolved
                   {3001, "the skull with its first relic, the relic still in hand"},
                   {3241, "the skull seen again from IR 41, with its relic"},
                   {3721, "the cross hung on the first place of the wall"}},
-                 kFramesEvery, "puzzle-boards-walk-");
+                 kPuzzleFramesEvery, "puzzle-boards-walk-");
 }
 
 } // namespace

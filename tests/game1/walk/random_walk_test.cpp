@@ -22,9 +22,10 @@ namespace {
 
 using walk_testing::FrameName;
 using walk_testing::Lines;
+using walk_testing::Repeated;
 using walk_testing::Starting;
 
-constexpr int kFramesEvery = 30;
+constexpr int kRandomFramesEvery = 30;
 // LA 1, facing the way on just before the move to LA 2 (entered at about frame 433, where the same
 // corridor lies ahead; a soul may show up there within a few frames, so LA 2 has no frame sure to be
 // empty), and the last frame kept before the walk goes on to LA 3.
@@ -66,14 +67,11 @@ std::size_t Find(const std::vector<std::string>& log, const std::string& text, s
     return static_cast<std::size_t>(at - log.begin());
 }
 
-std::vector<std::string> Repeated(const std::string& line, int times) {
-    return std::vector<std::string>(static_cast<std::size_t>(times), line);
-}
-
 class RandomWalkTest : public walk_testing::WalkFixture {
 protected:
-    // The frames are kept every kFramesEvery, or only the first when the walk's pictures are not looked at.
-    std::vector<std::string> Play(const char* walk, int framesEvery = kFramesEvery) {
+    // The frames are kept every kRandomFramesEvery, or only the first when the walk's pictures are not
+    // looked at.
+    std::vector<std::string> Play(const char* walk, int framesEvery = kRandomFramesEvery) {
         const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), walk, framesEvery);
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
         return Lines(testing_files::ReadFile(work_ / kTolLogFile));
@@ -110,8 +108,8 @@ TEST_F(RandomWalkTest, ASoulShowsUpInTheLabyrinthAndTheOctopusIsBeaten) {
     // Only the view's white label is pale there.
     EXPECT_LT(SoulPixelsNotIn(empty, black), 100) << "the empty corridor holds something pale";
     int soulFrame = 0;
-    for (int frame = kEmptyCorridorFrame + kFramesEvery; frame <= kLastFrameInLa2 && soulFrame == 0;
-         frame += kFramesEvery) {
+    for (int frame = kEmptyCorridorFrame + kRandomFramesEvery; frame <= kLastFrameInLa2 && soulFrame == 0;
+         frame += kRandomFramesEvery) {
         testing_golden::RgbPicture picture;
         ASSERT_TRUE(ReadFrame(frame, picture)) << FrameName(frame);
         if (SoulPixelsNotIn(picture, empty) >= 100)

@@ -26,7 +26,7 @@ using walk_testing::FrameName;
 using walk_testing::Lines;
 using walk_testing::Starting;
 
-constexpr int kFramesEvery = 6;
+constexpr int kScriptFramesEvery = 6;
 
 using walk_testing::At;
 using walk_testing::Rgb;
@@ -109,7 +109,7 @@ protected:
     }
 };
 
-// The frames of the walk (one in kFramesEvery), by their number.
+// The frames of the walk (one in kScriptFramesEvery), by their number.
 constexpr int kGridOfFour = 259;  // Mara's grid after ENABLESUJ: four icons
 constexpr int kGridOfThree = 445; // after DISABLESUJ and KILLSUJ: three, the second faded
 constexpr int kNoGrid = 613;      // after CLEARSUJ: a click on her opens no grid
@@ -123,7 +123,7 @@ constexpr int kBackFrom = 1513, kBackTo = 1633;
 TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAndDiscs) {
     walk_testing::WriteSave(work_, {"Tolvaren.wam", 25, {{"TESTTIME1", 1}}, {"CLE"}});
     const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-script.txt", kFramesEvery);
+        walk_testing::PlayWalk(Folders(), "walk-script.txt", kScriptFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
@@ -198,7 +198,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
     std::vector<Seen> seen;
     const auto look = [&](int from, int to) {
         std::vector<Seen> frames;
-        for (int n = from; n <= to; n += kFramesEvery) {
+        for (int n = from; n <= to; n += kScriptFramesEvery) {
             const testing_golden::RgbPicture p = Frame(n);
             frames.push_back(
                 {n, Near(p, kActor), Near(p, kActorSecond), Near(p, kHorse), Near(p, kHorseSecond), Door(p)});
@@ -240,7 +240,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
                   {kGridOfThree, "her greeting, the river faded, the song"},
                   {kNoGrid, "no grid once her subjects are cleared"},
                   {kMessage, "the curtain's message, on two lines"}},
-                 kFramesEvery, "script-");
+                 kScriptFramesEvery, "script-");
 }
 
 // tools/world1/data/walk-script-way.txt: the stage is reached in play, by the passage on the annex's left

@@ -23,9 +23,10 @@
 namespace {
 
 using walk_testing::Lines;
+using walk_testing::Repeated;
 using walk_testing::Starting;
 
-constexpr int kFramesEvery = 60;
+constexpr int kVariablesFramesEvery = 60;
 // The rod raised in CH 41, swinging over the ring.
 constexpr int kRodFrame = 721;
 // The blackbird's song icons in place of the poet's subjects, in the last turn.
@@ -86,10 +87,6 @@ bool SongHeard(const Recording& r, double from, double to, int song) {
            Loudest(r, from, to, 1400.0 - 50 * song) > kHeard;
 }
 
-std::vector<std::string> Repeated(const std::string& line, int times) {
-    return std::vector<std::string>(static_cast<std::size_t>(times), line);
-}
-
 std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const std::vector<std::string>& part : parts)
@@ -112,8 +109,8 @@ protected:
 };
 
 TEST_F(VariablesWalkTest, TheRingTheRodTheDragonTheStarsAndTheMandalasAreSolved) {
-    const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-variables.txt", kFramesEvery, {{"VELKGEN_DATE", kDate}});
+    const testing_files::ChildResult result = walk_testing::PlayWalk(
+        Folders(), "walk-variables.txt", kVariablesFramesEvery, {{"VELKGEN_DATE", kDate}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
@@ -208,7 +205,7 @@ TEST_F(PoetWalkTest, TheOghamStoneTheBlackbirdAndTheFirefliesAreSolved) {
                                      {"NbMandalaPosed", 6}},
                                     {"BATON_SOURCE", "COUTEAU_AILILL"}});
     const testing_files::ChildResult result =
-        walk_testing::PlayWalk(Folders(), "walk-poet.txt", kFramesEvery, {{"VELKGEN_DATE", kDate}});
+        walk_testing::PlayWalk(Folders(), "walk-poet.txt", kVariablesFramesEvery, {{"VELKGEN_DATE", kDate}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 

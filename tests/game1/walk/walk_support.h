@@ -70,6 +70,11 @@ inline std::vector<std::string> Containing(const std::vector<std::string>& lines
     return found;
 }
 
+// The line the number of times, as a log has it when a command repeats.
+inline std::vector<std::string> Repeated(const std::string& line, int times) {
+    return std::vector<std::string>(static_cast<std::size_t>(times), line);
+}
+
 // The warnings of every walk in the first world: the intro chain ends where no third intro is, and the
 // hero has faces up to his second stand.
 inline std::vector<std::string> FirstWorldWarnings() {

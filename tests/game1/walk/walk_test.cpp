@@ -36,13 +36,15 @@ using walk_testing::World;
 // The frames the walk's golden pictures keep: the title card, the sunrise, the hall facing the chest, the
 // message, the bar with the key's name, the form in close-up, the door of the court, the travel video
 // with the guard, the court's picture, the court, the annex and the tower.
-constexpr int kFramesEvery = 10;
-const std::vector<int> kGoldenFrames = {11,  21,  91,  141, 181, 221, 291, 351, 381,
-                                        431, 481, 541, 601, 721, 901, 961, 1441};
+constexpr int kWalkFramesEvery = 10;
+const std::vector<int> kWalkGoldenFrames = {11,  21,  91,  141, 181, 221, 291, 351, 381,
+                                            431, 481, 541, 601, 721, 901, 961, 1441};
 
 class WalkTest : public walk_testing::WalkFixture {
 protected:
-    testing_files::ChildResult Play() { return walk_testing::PlayWalk(Folders(), "walk.txt", kFramesEvery); }
+    testing_files::ChildResult Play() {
+        return walk_testing::PlayWalk(Folders(), "walk.txt", kWalkFramesEvery);
+    }
 };
 
 TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
@@ -132,7 +134,7 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
     EXPECT_GT(level / static_cast<std::int64_t>(sound.size()), 1000);
 
     // The frames, against their golden pictures.
-    for (int frame : kGoldenFrames) {
+    for (int frame : kWalkGoldenFrames) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06d.png", frame);
         testing_golden::RgbPicture picture;
