@@ -21,11 +21,9 @@ start_xvfb "$work"
 unset VELKGEN_BACKEND
 title="Velkgen box check"
 
-# box_window: "ID X Y" of the shown box window; nothing while there is none.
+# box_window: the ID of the shown box window; nothing while there is none.
 box_window() {
-    xwininfo -root -tree 2>/dev/null |
-        sed -nE "s/^ *(0x[0-9a-f]+) \"$title\": .* [0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)$/\1 \2 \3/p" |
-        head -1
+    xwininfo -root -tree 2>/dev/null | sed -nE "s/^ *(0x[0-9a-f]+) \"$title\": .*/\1/p" | head -1
 }
 
 # buttons PICTURE COUNT: "X Y" of each button's middle in the picture of the box, left to right.
@@ -56,9 +54,11 @@ buttons() {
         }'
 }
 
-# act NAME KIND ACTION ARGUMENT ID X Y: does the action on the shown box.
+# act NAME KIND ACTION ARGUMENT ID: does the action on the shown box. The pointer goes to a place in the
+# box as the box lies at that moment: the box's window can be found at the screen's corner before SDL
+# moves it to the middle, and a place taken from where it was first found would miss it for good.
 act() {
-    local name="$1" kind="$2" action="$3" argument="$4" id="$5" x="$6" y="$7" count bx by
+    local name="$1" kind="$2" action="$3" argument="$4" id="$5" count bx by
     case "$action" in
     click)
         # The box may still be drawing: its picture is taken again until its buttons show.
@@ -73,7 +73,7 @@ act() {
         done
         [ "${#places[@]}" = "$count" ] || { echo "$name: $count buttons not found in the box"; cat "$work/import.log"; return 1; }
         read -r bx by <<<"${places[$((argument - 1))]}"
-        xdotool mousemove $((x + bx)) $((y + by))
+        xdotool mousemove --window "$id" "$bx" "$by"
         sleep 0.2
         xdotool mousedown 1
         sleep 0.1
@@ -81,7 +81,7 @@ act() {
         ;;
     key)
         # The key goes to the box once it has the focus.
-        xdotool mousemove $((x + 2)) $((y + 2))
+        xdotool mousemove --window "$id" 2 2
         for _ in $(seq 50); do
             xdotool windowfocus "$id" 2>/dev/null
             sleep 0.1
@@ -99,7 +99,7 @@ act() {
 # check NAME KIND EXPECTED ACTION [ARGUMENT]: shows a box of that kind ("ok" or "yesno"), acts on it once
 # it shows (click N: the Nth button from the left; key NAME; close) and expects "answer EXPECTED".
 check() {
-    local name="$1" kind="$2" expected="$3" action="$4" argument="${5:-}" window="" x y id
+    local name="$1" kind="$2" expected="$3" action="$4" argument="${5:-}" window=""
     "$show" "$kind" "Is this the box of the check?" "$title" >"$work/out.txt" 2>"$work/err.txt" &
     box_pid=$!
     for _ in $(seq 300); do
@@ -109,12 +109,11 @@ check() {
         sleep 0.1
     done
     [ -n "$window" ] || { echo "$name: no box"; cat "$work/out.txt" "$work/err.txt"; return 1; }
-    read -r id x y <<<"$window"
     # On a busy machine the box may not take the first action yet: the action is done again while the
     # box stays, and a box that never answers ends the check instead of waiting for ever.
     local attempt
     for attempt in 1 2 3 4 5; do
-        act "$name" "$kind" "$action" "$argument" "$id" "$x" "$y" || return 1
+        act "$name" "$kind" "$action" "$argument" "$window" || return 1
         for _ in $(seq 40); do
             kill -0 "$box_pid" 2>/dev/null || break 2
             sleep 0.1
