@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdio>
@@ -72,6 +73,31 @@ std::uint32_t Widen(std::uint32_t value, std::uint32_t mask) {
     }
     return out >> (filled - 8);
 }
+
+// Widen for one channel of many pixels: its place found once, and a table for channels of 8 bits or
+// fewer.
+class ChannelWidener {
+public:
+    explicit ChannelWidener(std::uint32_t mask) : mask_(mask) {
+        if (mask == 0)
+            return;
+        shift_ = static_cast<std::uint32_t>(std::countr_zero(mask));
+        width_ = static_cast<std::uint32_t>(std::countr_one(mask >> shift_));
+        if (width_ <= 8)
+            for (std::uint32_t v = 0; v < (1u << width_); ++v)
+                table_[v] = static_cast<std::uint8_t>(Widen(v << shift_, mask));
+    }
+    std::uint8_t operator()(std::uint32_t value) const {
+        const std::uint32_t v = (value & mask_) >> shift_;
+        return width_ <= 8 ? table_[v] : static_cast<std::uint8_t>(v >> (width_ - 8));
+    }
+
+private:
+    std::uint32_t mask_;
+    std::uint32_t shift_ = 0;
+    std::uint32_t width_ = 0;
+    std::array<std::uint8_t, 256> table_{};
+};
 
 constexpr std::int64_t kRetraceNanoseconds = 1'000'000'000 / 60;
 
@@ -175,17 +201,25 @@ std::uint32_t CapturedFrame::Rgb(std::uint32_t x, std::uint32_t y) const {
 }
 
 bool WriteFramePng(const CapturedFrame& frame, const std::string& path) {
-    if (frame.width == 0 || frame.height == 0 || frame.BytesPerPixel() == 0)
+    const std::uint32_t bytes = frame.BytesPerPixel();
+    if (frame.width == 0 || frame.height == 0 || bytes == 0)
         return false;
+    // The walks write hundreds of frames: the channels' places are worked out once a frame, not a pixel.
+    const ChannelWidener red(frame.format.redMask);
+    const ChannelWidener green(frame.format.greenMask);
+    const ChannelWidener blue(frame.format.blueMask);
+    const std::uint32_t used = std::min<std::uint32_t>(bytes, 4);
     std::vector<std::uint8_t> rgb(std::size_t{frame.width} * frame.height * 3);
     std::uint8_t* out = rgb.data();
-    for (std::uint32_t y = 0; y < frame.height; ++y)
-        for (std::uint32_t x = 0; x < frame.width; ++x) {
-            const std::uint32_t c = frame.Rgb(x, y);
-            *out++ = static_cast<std::uint8_t>(c >> 16);
-            *out++ = static_cast<std::uint8_t>(c >> 8);
-            *out++ = static_cast<std::uint8_t>(c);
-        }
+    const std::uint8_t* in = frame.pixels.data();
+    for (std::size_t n = std::size_t{frame.width} * frame.height; n > 0; --n, in += bytes) {
+        std::uint32_t value = 0;
+        for (std::uint32_t b = 0; b < used; ++b)
+            value |= std::uint32_t{in[b]} << (8 * b);
+        *out++ = red(value);
+        *out++ = green(value);
+        *out++ = blue(value);
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -499,32 +499,59 @@ TEST(CapturedFrames, WidenEachChannelByItsTopBits) {
     EXPECT_EQ(frame.Rgb(2, 0), 0x08ff00u); // red 00001, green 11111
 }
 
-// The PNG file holds the frame's colours, as ImageMagick reads them.
+// The PNG file holds the frame's colours, as ImageMagick reads them, for the pixel formats the games
+// present: 16 bits (5-6-5 and 5-5-5), 24 and 32 bits, and a channel of more than 8 bits.
 TEST(CapturedFrames, WrittenAsPngReadBackByImageMagick) {
     if (!std::filesystem::exists("/usr/bin/convert"))
         GTEST_SKIP() << "ImageMagick's convert is not installed";
-    CapturedFrame frame;
-    frame.width = 3;
-    frame.height = 2;
-    frame.format = Rgb565Format();
-    const std::uint16_t pixels[] = {0xf800, 0x07e0, 0x001f, 0xffff, 0x0000, 0x8410};
-    frame.pixels.resize(sizeof pixels);
-    std::memcpy(frame.pixels.data(), pixels, sizeof pixels);
-    testing_files::TempFolder folder;
-    const std::string path = (folder.Path() / "frame.png").string();
-    ASSERT_TRUE(WriteFramePng(frame, path));
-    const std::string command = "/usr/bin/convert '" + path + "' -depth 8 rgb:-";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::vector<std::uint8_t> rgb(18);
-    const std::size_t read = std::fread(rgb.data(), 1, rgb.size(), pipe);
-    pclose(pipe);
-    ASSERT_EQ(read, rgb.size());
-    for (std::uint32_t i = 0; i < 6; ++i) {
-        const std::uint32_t expected = frame.Rgb(i % 3, i / 3);
-        const std::uint32_t got =
-            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-        EXPECT_EQ(got, expected) << "pixel " << i;
+    auto format = [](std::uint32_t bits, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        DDPixelFormat f;
+        f.bitCount = bits;
+        f.redMask = r;
+        f.greenMask = g;
+        f.blueMask = b;
+        return f;
+    };
+    const struct {
+        const char* name;
+        DDPixelFormat format;
+    } cases[] = {
+        {"5-6-5", Rgb565Format()},
+        {"5-5-5", Rgb555Format()},
+        {"24 bits", format(24, 0xff0000, 0x00ff00, 0x0000ff)},
+        {"32 bits, blue first", format(32, 0x000000ff, 0x0000ff00, 0x00ff0000)},
+        {"32 bits, 10-10-10", format(32, 0x3ff00000, 0x000ffc00, 0x000003ff)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedFrame frame;
+        frame.width = 5;
+        frame.height = 3;
+        frame.format = c.format;
+        frame.pixels.resize(std::size_t{frame.width} * frame.height * frame.BytesPerPixel());
+        std::uint32_t seed = 12345;
+        for (auto& byte : frame.pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = static_cast<std::uint8_t>(seed >> 24);
+        }
+        std::fill_n(frame.pixels.begin(), frame.BytesPerPixel(), std::uint8_t{0xff}); // white first
+        testing_files::TempFolder folder;
+        const std::string path = (folder.Path() / "frame.png").string();
+        ASSERT_TRUE(WriteFramePng(frame, path));
+        const std::string command = "/usr/bin/convert '" + path + "' -depth 8 rgb:-";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::vector<std::uint8_t> rgb(std::size_t{frame.width} * frame.height * 3);
+        const std::size_t read = std::fread(rgb.data(), 1, rgb.size(), pipe);
+        pclose(pipe);
+        ASSERT_EQ(read, rgb.size());
+        EXPECT_EQ(frame.Rgb(0, 0), 0xffffffu);
+        for (std::uint32_t i = 0; i < frame.width * frame.height; ++i) {
+            const std::uint32_t expected = frame.Rgb(i % frame.width, i / frame.width);
+            const std::uint32_t got =
+                std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+            EXPECT_EQ(got, expected) << "pixel " << i;
+        }
     }
 }
 

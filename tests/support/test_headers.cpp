@@ -1,1 +1,1 @@
-// The object that the test programs' shared precompiled header is built with.
+// The object that a precompiled header shared by several programs is built with.
