@@ -37,9 +37,6 @@ function(velkgen_discover_tests target)
          "endif()\n")
     file(GENERATE OUTPUT ${include_file} CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
-    if(TARGET velk_test_headers)
-        target_precompile_headers(${target} REUSE_FROM velk_test_headers)
-    endif()
 endfunction()
 
 # velkgen_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases run on the headless back end.
@@ -67,30 +64,10 @@ function(velkgen_tests_need_world2 target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
-# velkgen_program_headers(<target> HEADERS ...): an object target whose precompiled header of the given
-# headers the directory's one-file programs read (velkgen_reuse_program_headers): they share the standard
-# and library headers, which are most of a file's compile. Not through a compiler launcher (ccache does
-# not cache a compile that reads a precompiled header) nor with libFuzzer's clang.
-function(velkgen_program_headers target)
-    cmake_parse_arguments(H "" "" "HEADERS;LIBS" ${ARGN})
-    if(CMAKE_CXX_COMPILER_LAUNCHER OR VELKGEN_FUZZ)
-        return()
-    endif()
-    add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_headers.cpp)
-    target_link_libraries(${target} PRIVATE ${H_LIBS})
-    target_precompile_headers(${target} PRIVATE ${H_HEADERS})
-endfunction()
-
-function(velkgen_reuse_program_headers target headers)
-    if(TARGET ${headers})
-        target_precompile_headers(${target} REUSE_FROM ${headers})
-    endif()
-endfunction()
-
 # velkgen_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program. The sanitized test build only
 # compiles its files, so that a benchmark that no longer builds fails there; linking and running them is
-# `make bench`'s work (run once under the sanitizers, they cost the test build a tenth of its time and
-# measured nothing).
+# `make bench`'s work (linked and run once under the sanitizers, they cost the test build minutes of
+# processor time and measured nothing).
 function(velkgen_bench name)
     if(NOT benchmark_FOUND)
         return()
@@ -104,7 +81,6 @@ function(velkgen_bench name)
         target_link_libraries(${name} PRIVATE ${B_LIBS} velk_test_program benchmark::benchmark
                                               benchmark::benchmark_main)
     endif()
-    velkgen_reuse_program_headers(${name} velk_bench_headers)
     set_property(GLOBAL APPEND PROPERTY VELKGEN_BENCHMARKS ${name})
 endfunction()
 
@@ -115,7 +91,6 @@ function(velkgen_fuzz name)
     cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS} velk_test_program)
-    velkgen_reuse_program_headers(${name} velk_fuzz_headers)
     set_property(GLOBAL APPEND PROPERTY VELKGEN_FUZZERS ${name})
     if(VELKGEN_FUZZ)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)

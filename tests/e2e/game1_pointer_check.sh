@@ -20,13 +20,21 @@ start_xvfb "$work" 1024x768
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
 export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
 
-# Where the 640 x 480 picture lies on the screen: "x y width height", set by run.
-picture=""
+# picture_place: "x y width height" of the 640 x 480 picture on the screen, from the game's window as it
+# lies at that moment (the game may make its window anew after it first shows).
+picture_place() {
+    local window x y w h px py pw ph
+    window=$(find_window "^Tolvaren 2$")
+    [ -n "$window" ] || return 1
+    read -r x y w h < <(window_geometry "$window")
+    read -r px py pw ph < <(fit_picture "$w" "$h")
+    echo $((x + px)) $((y + py)) "$pw" "$ph"
+}
 
 # to_screen X Y: the screen point of the picture point's middle.
 to_screen() {
     local px py pw ph
-    read -r px py pw ph <<<"$picture"
+    read -r px py pw ph < <(picture_place)
     echo $((px + ($1 * pw + pw / 2) / 640)) $((py + ($2 * ph + ph / 2) / 480))
 }
 
@@ -46,7 +54,7 @@ shot() {
 # (within 24 a channel) in the picture's area X0..X1 x Y0..Y1; nothing when there are none.
 box_of() {
     local file="$1" r="$2" g="$3" b="$4" px py pw ph sx0 sy0 sx1 sy1
-    read -r px py pw ph <<<"$picture"
+    read -r px py pw ph < <(picture_place)
     read -r sx0 sy0 < <(to_screen "$5" "$6")
     read -r sx1 sy1 < <(to_screen "$7" "$8")
     "$convert" "$file" -crop "$((sx1 - sx0))x$((sy1 - sy0))+$sx0+$sy0" +repage -depth 8 txt:- |
@@ -99,21 +107,10 @@ arrow_at() {
 run() {
     local mode="$1" game="$work/$1"
     start_first_game "$mode" "$game" "$program" "$world" || return 1
-    local window x y w h px py pw ph
-    for _ in $(seq 100); do
-        window=$(find_window "^Tolvaren 2$")
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    local window
+    window=$(wait_for_window "^Tolvaren 2$" "$game_pid")
     [ -n "$window" ] || { echo "$mode: no window"; return 1; }
     xdotool windowfocus --sync "$window" 2>/dev/null || true
-    read -r x y w h < <(window_geometry "$window")
-    if [ "$mode" = window ]; then
-        picture="$x $y $w $h"
-    else
-        read -r px py pw ph < <(fit_picture "$w" "$h")
-        picture="$((x + px)) $((y + py)) $pw $ph"
-    fi
 
     # The arrow follows the pointer over the page, away from its buttons.
     local point
