@@ -1,11 +1,13 @@
 include(GoogleTest)
 
 # In the sanitized build the test, benchmark and fuzz programs' own code (the calling directory's) compiles
-# at -O0 and with AddressSanitizer alone: it is most of the build's time, the undefined-behaviour checks
-# double what a test file costs to compile, and the code it exercises keeps -O1 and both sanitizers.
+# at -O0 and with AddressSanitizer alone, without its checks of variables used after their scope: it is
+# most of the build's time, the undefined-behaviour checks double what a test file costs to compile, the
+# scope checks (on every temporary of every assertion) add a third, and the code it exercises keeps -O1,
+# both sanitizers and every check.
 macro(velkgen_program_code_options)
     if(VELKGEN_SANITIZE)
-        add_compile_options(-O0 -fno-sanitize=undefined,float-cast-overflow)
+        add_compile_options(-O0 -fno-sanitize=undefined,float-cast-overflow -fno-sanitize-address-use-after-scope)
     endif()
 endmacro()
 
