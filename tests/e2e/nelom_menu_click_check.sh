@@ -26,31 +26,41 @@ main_entries=("230 245" "219 272" "209 299" "201 326" "197 353" "193 380" "194 4
 option_entries=("236 220" "223 247" "213 274" "206 301" "202 328")
 
 shot="$work/shot.png"
-window=""
+
+# window_place: "x y width height" of the game's window on the screen, looked up each time: the game may
+# make its window anew as it starts, after the first one has shown. Fails when no window shows.
+window_place() {
+    local window wx wy ww wh
+    window=$(find_window "^Nelom$")
+    [ -n "$window" ] || return 1
+    read -r wx wy ww wh < <(window_geometry "$window" 2>/dev/null)
+    [ -n "$wh" ] || return 1
+    echo "$wx" "$wy" "$ww" "$wh"
+}
 
 # to_screen X Y: the screen point of the picture's pixel (X, Y).
 to_screen() {
     local wx wy ww wh px py pw ph
-    read -r wx wy ww wh < <(window_geometry "$window")
+    read -r wx wy ww wh < <(window_place) || return 1
     read -r px py pw ph < <(fit_picture "$ww" "$wh")
     echo $((wx + px + ($1 * pw + pw / 2) / 640)) $((wy + py + ($2 * ph + ph / 2) / 480))
 }
 
 point() {
     local sx sy
-    read -r sx sy < <(to_screen "$1" "$2")
+    read -r sx sy < <(to_screen "$1" "$2") || { echo "no window to point in"; return 1; }
     xdotool mousemove "$sx" "$sy"
 }
 
 click() {
-    point "$1" "$2"
+    point "$1" "$2" || return 1
     xdotool click 1
 }
 
 # take: the window's picture, 640 x 480, in $shot.
 take() {
     local wx wy ww wh px py pw ph
-    read -r wx wy ww wh < <(window_geometry "$window")
+    read -r wx wy ww wh < <(window_place) || return 1
     read -r px py pw ph < <(fit_picture "$ww" "$wh")
     import -window root -crop "${pw}x${ph}+$((wx + px))+$((wy + py))" +repage "$work/raw.png" 2>/dev/null &&
         "$convert" "$work/raw.png" -resize '640x480!' "$shot"
@@ -96,8 +106,7 @@ start() {
     "$world2" install "$world2_dir" "$work/play" "$program" >/dev/null || return 1
     (cd "$work/play" && exec ./nelom -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt") &
     game_pid=$!
-    window=$(wait_for_window "^Nelom$" "$game_pid")
-    [ -n "$window" ] || { echo "no window"; cat "$work/err.txt"; return 1; }
+    [ -n "$(wait_for_window "^Nelom$" "$game_pid")" ] || { echo "no window"; cat "$work/err.txt"; return 1; }
     wait_until "the main menu" is_main
 }
 
