@@ -20,28 +20,12 @@ start_xvfb "$work" 1024x768
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
 export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
 
-# picture_place: "x y width height" of the 640 x 480 picture on the screen, from the game's window as it
-# lies at that moment (the game may make its window anew after it first shows).
-picture_place() {
-    local window x y w h px py pw ph
-    window=$(find_window "^Tolvaren 2$")
-    [ -n "$window" ] || return 1
-    read -r x y w h < <(window_geometry "$window")
-    read -r px py pw ph < <(fit_picture "$w" "$h")
-    echo $((x + px)) $((y + py)) "$pw" "$ph"
-}
-
-# to_screen X Y: the screen point of the picture point's middle.
-to_screen() {
-    local px py pw ph
-    read -r px py pw ph < <(picture_place)
-    echo $((px + ($1 * pw + pw / 2) / 640)) $((py + ($2 * ph + ph / 2) / 480))
-}
+title="^Tolvaren 2$"
 
 # point_at X Y: the pointer to the picture point, by an absolute move.
 point_at() {
     local sx sy
-    read -r sx sy < <(to_screen "$1" "$2")
+    read -r sx sy < <(picture_point "$title" "$1" "$2") || { echo "no window to point in"; return 1; }
     xdotool mousemove "$sx" "$sy"
 }
 
@@ -50,35 +34,13 @@ shot() {
     import -window root "$1" 2>/dev/null
 }
 
-# box_of FILE R G B X0 Y0 X1 Y1: "left top right bottom" in picture pixels of the pixels of the colour
-# (within 24 a channel) in the picture's area X0..X1 x Y0..Y1; nothing when there are none.
-box_of() {
-    local file="$1" r="$2" g="$3" b="$4" px py pw ph sx0 sy0 sx1 sy1
-    read -r px py pw ph < <(picture_place)
-    read -r sx0 sy0 < <(to_screen "$5" "$6")
-    read -r sx1 sy1 < <(to_screen "$7" "$8")
-    "$convert" "$file" -crop "$((sx1 - sx0))x$((sy1 - sy0))+$sx0+$sy0" +repage -depth 8 txt:- |
-        awk -F'[,: ()]+' -v r="$r" -v g="$g" -v b="$b" -v ox="$((sx0 - px))" -v oy="$((sy0 - py))" \
-            -v pw="$pw" -v ph="$ph" '
-            NR > 1 {
-                d1 = $3 - r; d2 = $4 - g; d3 = $5 - b
-                if (d1 < 0) d1 = -d1; if (d2 < 0) d2 = -d2; if (d3 < 0) d3 = -d3
-                if (d1 > 24 || d2 > 24 || d3 > 24) next
-                x = $1 + ox; y = $2 + oy
-                if (n == 0 || x < l) l = x; if (n == 0 || x > rr) rr = x
-                if (n == 0 || y < t) t = y; if (n == 0 || y > bb) bb = y
-                n++
-            }
-            END { if (n > 0) printf "%d %d %d %d\n", l * 640 / pw, t * 480 / ph, rr * 640 / pw, bb * 480 / ph }'
-}
-
 # click_drawn NAME R G B X0 Y0 X1 Y1: a click at the middle of where the control of the colour is drawn in
 # the area, found on a fresh screenshot.
 click_drawn() {
     local name="$1" box l t r b
     shift
     shot "$work/now.png" || { echo "no screenshot"; return 1; }
-    box=$(box_of "$work/now.png" "$@")
+    box=$(box_of "$title" "$work/now.png" "$@")
     [ -n "$box" ] || { echo "$name is not drawn"; return 1; }
     read -r l t r b <<<"$box"
     point_at $(((l + r) / 2)) $(((t + b) / 2))
@@ -91,7 +53,7 @@ arrow_at() {
     local x="$1" y="$2" file="$3" box l t
     for _ in $(seq 150); do
         shot "$file" || { echo "no screenshot"; return 1; }
-        box=$(box_of "$file" 255 255 255 $((x - 20)) $((y - 20)) $((x + 40)) $((y + 40)))
+        box=$(box_of "$title" "$file" 255 255 255 $((x - 20)) $((y - 20)) $((x + 40)) $((y + 40)))
         if [ -n "$box" ]; then
             read -r l t _ _ <<<"$box"
             l=$((l - 1 - x)); t=$((t - 2 - y))
@@ -108,7 +70,7 @@ run() {
     local mode="$1" game="$work/$1"
     start_first_game "$mode" "$game" "$program" "$world" || return 1
     local window
-    window=$(wait_for_window "^Tolvaren 2$" "$game_pid")
+    window=$(wait_for_window "$title" "$game_pid")
     [ -n "$window" ] || { echo "$mode: no window"; return 1; }
     xdotool windowfocus --sync "$window" 2>/dev/null || true
 
@@ -126,7 +88,7 @@ run() {
     local question=""
     for _ in $(seq 150); do
         shot "$work/$mode-question.png" || return 1
-        question=$(box_of "$work/$mode-question.png" 255 255 255 220 190 420 215)
+        question=$(box_of "$title" "$work/$mode-question.png" 255 255 255 220 190 420 215)
         [ -n "$question" ] && break
         sleep 0.1
     done
@@ -137,10 +99,10 @@ run() {
     point_at 320 400
     for _ in $(seq 150); do
         shot "$work/$mode-page.png" || return 1
-        [ -z "$(box_of "$work/$mode-page.png" 60 50 40 220 190 420 290)" ] && break
+        [ -z "$(box_of "$title" "$work/$mode-page.png" 60 50 40 220 190 420 290)" ] && break
         sleep 0.1
     done
-    [ -z "$(box_of "$work/$mode-page.png" 60 50 40 220 190 420 290)" ] || { echo "$mode: NON left the box"; return 1; }
+    [ -z "$(box_of "$title" "$work/$mode-page.png" 60 50 40 220 190 420 290)" ] || { echo "$mode: NON left the box"; return 1; }
 
     # The first player where it is drawn starts a new game.
     click_drawn "$mode: the first player" 160 60 60 240 100 320 200 || return 1

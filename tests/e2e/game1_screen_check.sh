@@ -23,9 +23,8 @@ export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
 run() {
     local mode="$1" game="$work/$1"
     start_first_game "$mode" "$game" "$program" "$world" || return 1
-    sleep 1.5
     local window
-    window=$(find_window "^Tolvaren 2$")
+    window=$(wait_for_window "^Tolvaren 2$" "$game_pid")
     [ -n "$window" ] || { echo "$mode: no window"; return 1; }
     if [ "$mode" = window ]; then
         check_screen "$mode" "$window" 640 480 "$work/game1-$mode.png" || return 1

@@ -10,18 +10,12 @@ close="$2"
 convert="$3"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 
-source "$(dirname "$0")/xvfb.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb.sh"
+source "$here/screen_check.sh"
 begin_check
 
-# The game's window once it is shown; nothing when there is none.
-find_window() {
-    for candidate in $(xdotool search --name "^Tolvaren 2$" 2>/dev/null); do
-        if xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable"; then
-            echo "$candidate"
-            return
-        fi
-    done
-}
+title="^Tolvaren 2$"
 start_xvfb "$work"
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
 
@@ -38,13 +32,9 @@ game_pid=$!
 
 # The player page shows once the intros have played: in a window the arrow is where the pointer is, so the
 # pointer goes onto the first player, who starts a new game.
-for _ in $(seq 300); do
-    grep -q "intro02.apc" "$work/game/tolvaren2.log" 2>/dev/null && break
-    kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; cat "$work/err.txt"; exit 1; }
-    sleep 0.1
-done
-sleep 1
-page_window=$(find_window)
+wait_for_line "$work/game/tolvaren2.log" "intro02.apc" "$game_pid" "$work/err.txt" || exit 1
+wait_for_player_page "$game_pid" "$work/page.png" || exit 1
+page_window=$(find_window "$title")
 [ -n "$page_window" ] || { echo "no window"; exit 1; }
 xdotool windowfocus --sync "$page_window" 2>/dev/null || true
 xdotool mousemove --window "$page_window" 277 146
@@ -53,26 +43,23 @@ xdotool mousedown 1
 sleep 0.2
 xdotool mouseup 1
 
-# The first view is entered once the player is picked.
-for _ in $(seq 300); do
-    grep -q "^------- Warp tv0001.hnm" "$work/game/tolvaren2.log" 2>/dev/null && break
+# The first view is entered once the player is picked, and then drawn: the chest lies at the middle of
+# the picture, green, under the cross.
+wait_for_line "$work/game/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$work/err.txt" ||
+    { echo "no first view"; exit 1; }
+window="" pixel="" shown=""
+for _ in $(seq 240); do
     kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; cat "$work/err.txt"; exit 1; }
-    sleep 0.1
+    window=$(find_window "$title")
+    if [ -n "$window" ] && import -window "$window" "$work/shot.png" 2>"$work/import.log"; then
+        pixel=$("$convert" "$work/shot.png" -crop 1x1+300+270 -depth 8 txt:- | tail -1)
+        read -r red green blue < <(echo "$pixel" | sed -E 's/.*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/' | tr -d '.')
+        [ -n "${green:-}" ] && [ "$green" -gt $((red + 40)) ] && [ "$green" -gt $((blue + 40)) ] &&
+            { shown=yes; break; }
+    fi
+    sleep 0.5
 done
-grep -q "^------- Warp tv0001.hnm" "$work/game/tolvaren2.log" || { echo "no first view"; exit 1; }
-sleep 1
-
-window=$(find_window)
-[ -n "$window" ] || { echo "no window"; exit 1; }
-
-# The chest lies at the middle of the picture: green, under the cross.
-import -window "$window" "$work/shot.png" 2>"$work/import.log" || { cat "$work/import.log"; exit 1; }
-pixel=$("$convert" "$work/shot.png" -crop 1x1+300+270 -depth 8 txt:- | tail -1)
-read -r red green blue < <(echo "$pixel" | sed -E 's/.*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/' | tr -d '.' )
-if [ -z "${green:-}" ] || [ "$green" -le $((red + 40)) ] || [ "$green" -le $((blue + 40)) ]; then
-    echo "the first view is not shown: pixel $pixel"; exit 1
-fi
-
+[ -n "$shown" ] || { echo "the first view is not shown: pixel ${pixel:-unread}"; cat "$work/import.log"; exit 1; }
 "$close" "$window" || { echo "cannot send the close message"; exit 1; }
 for _ in $(seq 100); do
     kill -0 "$game_pid" 2>/dev/null || break

@@ -27,28 +27,9 @@ option_entries=("236 220" "223 247" "213 274" "206 301" "202 328")
 
 shot="$work/shot.png"
 
-# window_place: "x y width height" of the game's window on the screen, looked up each time: the game may
-# make its window anew as it starts, after the first one has shown. Fails when no window shows.
-window_place() {
-    local window wx wy ww wh
-    window=$(find_window "^Nelom$")
-    [ -n "$window" ] || return 1
-    read -r wx wy ww wh < <(window_geometry "$window" 2>/dev/null)
-    [ -n "$wh" ] || return 1
-    echo "$wx" "$wy" "$ww" "$wh"
-}
-
-# to_screen X Y: the screen point of the picture's pixel (X, Y).
-to_screen() {
-    local wx wy ww wh px py pw ph
-    read -r wx wy ww wh < <(window_place) || return 1
-    read -r px py pw ph < <(fit_picture "$ww" "$wh")
-    echo $((wx + px + ($1 * pw + pw / 2) / 640)) $((wy + py + ($2 * ph + ph / 2) / 480))
-}
-
 point() {
     local sx sy
-    read -r sx sy < <(to_screen "$1" "$2") || { echo "no window to point in"; return 1; }
+    read -r sx sy < <(picture_point "^Nelom$" "$1" "$2") || { echo "no window to point in"; return 1; }
     xdotool mousemove "$sx" "$sy"
 }
 
@@ -59,10 +40,9 @@ click() {
 
 # take: the window's picture, 640 x 480, in $shot.
 take() {
-    local wx wy ww wh px py pw ph
-    read -r wx wy ww wh < <(window_place) || return 1
-    read -r px py pw ph < <(fit_picture "$ww" "$wh")
-    import -window root -crop "${pw}x${ph}+$((wx + px))+$((wy + py))" +repage "$work/raw.png" 2>/dev/null &&
+    local px py pw ph
+    read -r px py pw ph < <(picture_place "^Nelom$") || return 1
+    import -window root -crop "${pw}x${ph}+$px+$py" +repage "$work/raw.png" 2>/dev/null &&
         "$convert" "$work/raw.png" -resize '640x480!' "$shot"
 }
 

@@ -55,6 +55,27 @@ fit_picture() {
     echo $(((width - w) / 2)) $(((height - h) / 2)) "$w" "$h"
 }
 
+# picture_place TITLE: "x y width height" on the screen of the 640 x 480 picture in the shown window named
+# TITLE, as the window lies at that moment: a game may make its window anew after the first one has shown,
+# so it is looked up each time. Fails when no such window shows.
+picture_place() {
+    local window x y w h px py pw ph
+    window=$(find_window "$1")
+    [ -n "$window" ] || return 1
+    read -r x y w h < <(window_geometry "$window" 2>/dev/null)
+    [ -n "$h" ] || return 1
+    read -r px py pw ph < <(fit_picture "$w" "$h")
+    echo $((x + px)) $((y + py)) "$pw" "$ph"
+}
+
+# picture_point TITLE X Y: the screen point of the middle of the picture's pixel (X, Y) in the window named
+# TITLE; fails when no such window shows.
+picture_point() {
+    local px py pw ph
+    read -r px py pw ph < <(picture_place "$1") || return 1
+    echo $((px + ($2 * pw + pw / 2) / 640)) $((py + ($3 * ph + ph / 2) / 480))
+}
+
 # mean_level IMAGE [CROP]: the mean grey level of the image (or of its CROP, "WxH+X+Y"), 0 to 1.
 mean_level() {
     if [ -n "${2:-}" ]; then
@@ -96,18 +117,20 @@ wait_for_picture() {
 check_screen() {
     local mode="$1" window="$2" width="$3" height="$4" shot="$5"
     local x y w h px py pw ph
-    read -r x y w h < <(window_geometry "$window")
-    if [ "$w" != "$width" ] || [ "$h" != "$height" ]; then
-        echo "$mode: the window is ${w}x${h}+$x+$y, not ${width}x${height}"; return 1
-    fi
-    read -r px py pw ph < <(fit_picture "$w" "$h")
-    # Taken again until the picture shows something (the first frames may still be black).
+    # Looked at again until the window has its size and the picture shows something (a window may take
+    # its full-screen size a moment after it shows, and the first frames may still be black).
     local tries
     for tries in $(seq 120); do
-        import -window root "$shot" 2>/dev/null || { echo "$mode: no screenshot"; return 1; }
-        awk -v m="$(mean_level "$shot" "${pw}x${ph}+$((x + px))+$((y + py))")" 'BEGIN { exit !(m > 0.05) }' &&
-            break
-        [ "$tries" = 120 ] && { echo "$mode: the picture stays black"; return 1; }
+        read -r x y w h < <(window_geometry "$window")
+        if [ "$w" = "$width" ] && [ "$h" = "$height" ]; then
+            read -r px py pw ph < <(fit_picture "$w" "$h")
+            import -window root "$shot" 2>/dev/null || { echo "$mode: no screenshot"; return 1; }
+            awk -v m="$(mean_level "$shot" "${pw}x${ph}+$((x + px))+$((y + py))")" 'BEGIN { exit !(m > 0.05) }' &&
+                break
+            [ "$tries" = 120 ] && { echo "$mode: the picture stays black"; return 1; }
+        else
+            [ "$tries" = 120 ] && { echo "$mode: the window is ${w}x${h}+$x+$y, not ${width}x${height}"; return 1; }
+        fi
         sleep 0.5
     done
     [ -n "${keep:-}" ] && cp "$shot" "$keep/"
@@ -137,9 +160,51 @@ same_picture() {
     awk -v d="$difference" 'BEGIN { exit !(d < 0.04) }' || { echo "the pictures differ by $difference"; return 1; }
 }
 
+# box_of TITLE FILE R G B X0 Y0 X1 Y1: "left top right bottom" in picture pixels of the pixels of the colour
+# (within 24 a channel) in the area X0..X1 x Y0..Y1 of the picture that the screenshot FILE shows in the
+# window named TITLE; nothing when there are none.
+box_of() {
+    local title="$1" file="$2" r="$3" g="$4" b="$5" px py pw ph sx0 sy0 sx1 sy1
+    read -r px py pw ph < <(picture_place "$title") || return 1
+    read -r sx0 sy0 < <(picture_point "$title" "$6" "$7") || return 1
+    read -r sx1 sy1 < <(picture_point "$title" "$8" "$9") || return 1
+    "$convert" "$file" -crop "$((sx1 - sx0))x$((sy1 - sy0))+$sx0+$sy0" +repage -depth 8 txt:- |
+        awk -F'[,: ()]+' -v r="$r" -v g="$g" -v b="$b" -v ox="$((sx0 - px))" -v oy="$((sy0 - py))" \
+            -v pw="$pw" -v ph="$ph" '
+            NR > 1 {
+                d1 = $3 - r; d2 = $4 - g; d3 = $5 - b
+                if (d1 < 0) d1 = -d1; if (d2 < 0) d2 = -d2; if (d3 < 0) d3 = -d3
+                if (d1 > 24 || d2 > 24 || d3 > 24) next
+                x = $1 + ox; y = $2 + oy
+                if (n == 0 || x < l) l = x; if (n == 0 || x > rr) rr = x
+                if (n == 0 || y < t) t = y; if (n == 0 || y > bb) bb = y
+                n++
+            }
+            END { if (n > 0) printf "%d %d %d %d\n", l * 640 / pw, t * 480 / ph, rr * 640 / pw, bb * 480 / ph }'
+}
+
+# wait_for_player_page PID SHOT: waits until the first game's window shows its player page (the first
+# player's plate and the exit button drawn where the sample world puts them), taking screenshots to SHOT.
+# Fails when the program PID ends first or after two minutes.
+wait_for_player_page() {
+    local title="^Tolvaren 2$"
+    for _ in $(seq 240); do
+        kill -0 "$1" 2>/dev/null || { echo "the game ended early"; return 1; }
+        if import -window root "$2" 2>/dev/null &&
+            [ -n "$(box_of "$title" "$2" 160 60 60 240 100 320 200)" ] &&
+            [ -n "$(box_of "$title" "$2" 150 50 50 480 360 640 480)" ]; then
+            return 0
+        fi
+        sleep 0.5
+    done
+    echo "the player page did not show"
+    return 1
+}
+
 # start_first_game MODE FOLDER PROGRAM WORLD: starts the first game on a copy of the world's install in
 # FOLDER/play, its settings in FOLDER/config, in MODE ("fullscreen" by the game's default, or "window"),
-# its output in FOLDER; sets game_pid. Returns once the player page shows, after the intros.
+# its output in FOLDER; sets game_pid. Returns once the player page shows, after the intros; fails when it
+# does not.
 start_first_game() {
     local mode="$1" game="$2" program="$3" world="$4"
     mkdir -p "$game/play" "$game/config"
@@ -151,7 +216,8 @@ start_first_game() {
         (cd "$game/play" && XDG_CONFIG_HOME="$game/config" exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
     fi
     game_pid=$!
-    wait_for_line "$game/play/tolvaren2.log" "intro02.apc" "$game_pid" "$game/err.txt"
+    wait_for_line "$game/play/tolvaren2.log" "intro02.apc" "$game_pid" "$game/err.txt" || return 1
+    wait_for_player_page "$game_pid" "$game/page.png" || { tail -20 "$game/err.txt"; return 1; }
 }
 
 # stop_game PID: ends the program, leaving the display up for the next.
