@@ -68,12 +68,18 @@ picture_place() {
     echo $((x + px)) $((y + py)) "$pw" "$ph"
 }
 
+# placed_point PX PY PW PH X Y: the screen point of the middle of the picture's pixel (X, Y), the picture
+# lying at "PX PY PW PH" on the screen.
+placed_point() {
+    echo $(($1 + ($5 * $3 + $3 / 2) / 640)) $(($2 + ($6 * $4 + $4 / 2) / 480))
+}
+
 # picture_point TITLE X Y: the screen point of the middle of the picture's pixel (X, Y) in the window named
 # TITLE; fails when no such window shows.
 picture_point() {
-    local px py pw ph
-    read -r px py pw ph < <(picture_place "$1") || return 1
-    echo $((px + ($2 * pw + pw / 2) / 640)) $((py + ($3 * ph + ph / 2) / 480))
+    local place
+    place=$(picture_place "$1") || return 1
+    placed_point $place "$2" "$3"
 }
 
 # mean_level IMAGE [CROP]: the mean grey level of the image (or of its CROP, "WxH+X+Y"), 0 to 1.
@@ -164,10 +170,11 @@ same_picture() {
 # (within 24 a channel) in the area X0..X1 x Y0..Y1 of the picture that the screenshot FILE shows in the
 # window named TITLE; nothing when there are none.
 box_of() {
-    local title="$1" file="$2" r="$3" g="$4" b="$5" px py pw ph sx0 sy0 sx1 sy1
-    read -r px py pw ph < <(picture_place "$title") || return 1
-    read -r sx0 sy0 < <(picture_point "$title" "$6" "$7") || return 1
-    read -r sx1 sy1 < <(picture_point "$title" "$8" "$9") || return 1
+    local title="$1" file="$2" r="$3" g="$4" b="$5" place px py pw ph sx0 sy0 sx1 sy1
+    place=$(picture_place "$title") || return 1
+    read -r px py pw ph <<<"$place"
+    read -r sx0 sy0 < <(placed_point $place "$6" "$7")
+    read -r sx1 sy1 < <(placed_point $place "$8" "$9")
     "$convert" "$file" -crop "$((sx1 - sx0))x$((sy1 - sy0))+$sx0+$sy0" +repage -depth 8 txt:- |
         awk -F'[,: ()]+' -v r="$r" -v g="$g" -v b="$b" -v ox="$((sx0 - px))" -v oy="$((sy0 - py))" \
             -v pw="$pw" -v ph="$ph" '
