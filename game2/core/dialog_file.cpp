@@ -1,6 +1,9 @@
 #include "game2/core/dialog_file.h"
 
+#include "platform/debug_sink.h"
+
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 bool DialogFile::IsComment(const MbString& line) {
@@ -56,8 +59,15 @@ bool DialogFile::Seek(const char* name) {
 
 MbString DialogFile::GetText(const char* name) {
     MbString text;
-    if (!Seek(name))
+    if (!Seek(name)) {
+        // A line the scripts name that the file lacks (a goto's, or one past where a file was cut) would
+        // only be skipped: named, once.
+        if (file_.IsOpen() && name != nullptr && name[0] != '\0' && toldMissing_.insert(name).second)
+            platform::OutputDebugString("Warning: dialogue file " + std::string(fileName_.GetText()) +
+                                            " has no entry [" + name + "]\n",
+                                        platform::DebugKind::Warning);
         return text;
+    }
     MbString line, ignored;
     bool first = true;
     while (file_.ReadLine(line, -1)) {

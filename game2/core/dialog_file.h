@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
+#include <string>
 
 class DialogFile {
 public:
@@ -27,7 +29,7 @@ public:
     // Moves the file to the first entry of that name (ASCII letters in any case); false when none.
     bool Seek(const char* name);
     // The entry's first text line, then its later non-empty lines each after a line break; empty when
-    // the entry is absent.
+    // the entry is absent, which is a warning the first time that name is asked for.
     MbString GetText(const char* name);
     void Close();
 
@@ -49,4 +51,5 @@ private:
     DataFile file_;
     std::array<Entry, kMaxEntries> entries_{};
     std::int32_t count_ = 0;
+    std::set<std::string> toldMissing_;
 };

@@ -6,6 +6,7 @@
 #include "game2/core/data_file.h"
 #include "game2/core/game_keys.h"
 #include "game2/sound/pausable_clock.h"
+#include "platform/debug_sink.h"
 #include "platform/input.h"
 
 #include <cmath>
@@ -468,6 +469,14 @@ void Game::RunMainMenu(std::int32_t r) {
     switch (r) {
     case -1:
         CloseMainMenu(true);
+        // The menu could not be drawn (a picture or a text of it damaged, and named): with no game beneath
+        // it nothing is left to show, and the program stops rather than wait on a black screen.
+        if (top < 0) {
+            platform::OutputDebugString("error: the main menu cannot be shown, and no game is open: the "
+                                        "program ends\n",
+                                        platform::DebugKind::Warning);
+            GameTerminate(kGameFailureExitCode);
+        }
         break;
     case 0:
         CloseMainMenu(false);

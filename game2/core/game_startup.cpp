@@ -13,6 +13,7 @@
 #include "game2/core/data_file.h"
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
+#include "game2/core/trace.h"
 #include "game2/scenes/sprites.h"
 #include "game2/script/color_table.h"
 #include "game2/script/dialog_script.h"
@@ -238,6 +239,8 @@ GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) 
 }
 
 void GameStartHook() {
+    // Before anything is read, so that every damaged file the trace names is seen.
+    SetTraceSink(Trace_ToDebugOutput);
     std::vector<std::string> words;
     for (int i = 1; i < Velkgen::CApplication::GetArgCount(); ++i)
         words.push_back(Velkgen::CApplication::GetArg(i));

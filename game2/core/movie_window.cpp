@@ -179,7 +179,8 @@ bool MovieWindow::PlayFile(const char* path) {
     player_->SetSettings(&settings);
     g_playingWindow = this;
     // A movie that cannot be played is passed over, named.
-    if (const int r = player_->Play(file, &params); r != kMovieOk) {
+    const int played = player_->Play(file, &params);
+    if (const int r = played; r != kMovieOk) {
         playing_ = false;
         platform::OutputDebugString("Warning: movie " + std::string(path) + " cannot be played (error " +
                                         std::to_string(r) + ")\n",
@@ -202,6 +203,13 @@ bool MovieWindow::PlayFile(const char* path) {
         platform::Event* waits[1] = {&handOff_.FilledEvent()};
         platform::WaitForAny(waits, 0.01);
     }
+    // A movie cut short ends early, as if it had no more to show: named with what it held.
+    const std::uint32_t frames = player_->Header().frameCount, decoded = player_->FramesDecoded();
+    if (played == kMovieOk && !aborted_ && decoded < frames)
+        platform::OutputDebugString("Warning: movie " + std::string(path) + " is cut short: it holds " +
+                                        std::to_string(decoded) + " of its " + std::to_string(frames) +
+                                        " frames\n",
+                                    platform::DebugKind::Warning);
     player_->Close();
     player_.reset();
     g_playingWindow = nullptr;
@@ -244,6 +252,8 @@ std::vector<std::string> MovieNames(const char* listPath, const std::string& tex
                              "line " + std::to_string(firstBad) + " is not a file name (" +
                                  std::to_string(badLines) + (badLines == 1 ? " line" : " lines") +
                                  " passed over)");
+    else if (names.empty())
+        DataFile_WarnDamaged("movie list", listPath, "it names no movie");
     return names;
 }
 
@@ -266,7 +276,12 @@ bool MovieWindow::PlayList(const char* listPath, bool loop) {
         file.Close();
         bool last = true;
         for (const std::string& name : MovieNames(listPath, text)) {
-            last = PlayFile(folder.JoinPath(name.c_str()).GetText());
+            const MbString movie = folder.JoinPath(name.c_str());
+            // A name the disc lacks (a list cut inside a name) would end the list unseen.
+            if (DataFile probe; !probe.Open(movie.GetText(), DataFile::OpenRead))
+                DataFile_WarnDamaged("movie list", listPath,
+                                     "it names " + std::string(movie.GetText()) + ", which is not there");
+            last = PlayFile(movie.GetText());
             if (!last)
                 return false;
         }

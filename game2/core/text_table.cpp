@@ -1,6 +1,9 @@
 #include "game2/core/text_table.h"
 
+#include "platform/debug_sink.h"
+
 #include <cstring>
+#include <string>
 
 TextTable MessageTable;
 TextTable MinTable;
@@ -62,6 +65,7 @@ void TextTable::Clear() {
     lineCounts_.fill(0);
     current_ = -1;
     delivered_ = 0;
+    toldMissing_.fill(false);
 }
 
 bool TextTable::Load(const char* name, const std::int32_t* marks) {
@@ -131,8 +135,18 @@ bool TextTable::GetText(std::int32_t entry, MbString& text) {
     text = "";
     current_ = entry >= 0 && entry < kEntries ? entry : -1;
     delivered_ = 1;
-    if (current_ < 0 || positions_[entry] < 0 || lineCounts_[entry] <= 0)
+    if (current_ < 0)
         return false;
+    if (positions_[entry] < 0 || lineCounts_[entry] <= 0) {
+        // A text the game asks for that the file lacks (one cut short, say) would show as nothing.
+        if (file_.IsOpen() && !toldMissing_[entry]) {
+            toldMissing_[entry] = true;
+            platform::OutputDebugString("Warning: text file " + std::string(path_.GetText()) +
+                                            " has no text [" + std::to_string(entry) + "]\n",
+                                        platform::DebugKind::Warning);
+        }
+        return false;
+    }
     if (file_.Seek(positions_[entry], 0) != positions_[entry] || !ReadTextLine(text))
         return false;
     if (ParseEntryHeader(text.GetText()) >= 0) {

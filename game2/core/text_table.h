@@ -2,7 +2,8 @@
 // by text lines, indexed once at load and read back by one seek. Entries can be marked one by one, and
 // the marked list goes into the save file as the marks block.
 //
-// Nothing is reported here: operations return false and callers report.
+// Only a text asked for that the file lacks is reported here; other operations return false and callers
+// report.
 #pragma once
 
 #include "game2/core/data_file.h"
@@ -30,7 +31,8 @@ public:
     }
 
     // The entry's first text line, whole; the entry becomes current for GetNextLine. False and the
-    // empty text when the entry is absent or has no text line.
+    // empty text when the entry is absent or has no text line: a warning naming the file and the entry,
+    // the first time it is asked for.
     bool GetText(std::int32_t entry, MbString& text);
     MbString GetTextString(std::int32_t entry);
     // The current entry's next text line; false and the empty text after its last one.
@@ -70,6 +72,7 @@ private:
     std::int32_t current_ = -1;
     std::int32_t delivered_ = 0;
     bool readIntoMemory_ = true;
+    std::array<bool, kEntries> toldMissing_{};
 };
 
 // "Nelom.msg", every message by number, and "Nelom.min", the collected texts whose marks are saved.

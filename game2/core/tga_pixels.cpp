@@ -119,7 +119,8 @@ bool LoadTgaPixels(const char* path, std::int32_t& width, std::int32_t& height, 
         }
     }
     if (!complete)
-        Trace("LoadTgaPixels(%s): file cut short at offset %zu\n", path, source.Offset());
+        Trace("Warning: %s is cut short at offset %zu: its missing pixels are left black\n", path,
+              source.Offset());
     width = static_cast<std::int32_t>(w);
     height = static_cast<std::int32_t>(h);
     bitsPerPixel = depth;

@@ -1,9 +1,11 @@
 #include "game2/core/trace.h"
 
 #include "game2/core/format.h"
+#include "platform/debug_sink.h"
 #include "platform/memory.h"
 
 #include <cstdarg>
+#include <cstring>
 
 namespace {
 
@@ -25,4 +27,10 @@ void Trace(const char* format, ...) {
     if (message != nullptr)
         traceSink(message);
     platform::FreeBlock(message);
+}
+
+void Trace_ToDebugOutput(const char* message) {
+    const bool warning = std::strncmp(message, "Warning:", 8) == 0;
+    platform::OutputDebugString(message,
+                                warning ? platform::DebugKind::Warning : platform::DebugKind::Routine);
 }

@@ -75,6 +75,7 @@ public:
     bool Advance();
     bool StartTalkAnim(const char* name, std::int32_t idleNumber, std::int32_t talkingNumber);
     void StopTalkAnim();
+    void TellNoTalkingBank(const char* name, std::int32_t talking);
     bool IsPlayerId(const char* id) const;
 
     // The speaker's two animations take turns while a conversation runs.

@@ -11,8 +11,10 @@
 #include "game2/script/scene_file.h"
 #include "game2/sound/sound_hooks.h"
 #include "game2/sound/sound_player.h"
+#include "platform/debug_sink.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -337,8 +339,10 @@ bool GameView::StartTalkAnim(const char* name, std::int32_t idle, std::int32_t t
         if (slot < 0)
             return false;
     }
-    if (ShowSpwAt(name, talking, kSpwLoop, false, slot + 1) != slot + 1)
+    if (ShowSpwAt(name, talking, kSpwLoop, false, slot + 1) != slot + 1) {
+        TellNoTalkingBank(name, talking);
         return false;
+    }
     SpwAnim* idleAnim = GetSpw(slot);
     SpwAnim* talkingAnim = GetSpw(slot + 1);
     talkingAnim->TakeTiming(*idleAnim);
@@ -347,6 +351,28 @@ bool GameView::StartTalkAnim(const char* name, std::int32_t idle, std::int32_t t
     idleAnim_ = idleAnim;
     talkingAnim_ = talkingAnim;
     return true;
+}
+
+// Without its talking bank a character talks with his idle one, which would pass for the game's own
+// choice: named, with the bank looked for.
+void GameView::TellNoTalkingBank(const char* name, std::int32_t talking) {
+    objet_spw* definition = FindSpwDef(name);
+    const animation* entry = FindAnimation(definition, talking, CurrentViewId());
+    std::string why = "the scene file has no such animation in view " + std::to_string(CurrentViewId());
+    if (definition != nullptr && entry != nullptr) {
+        const MbString found = SpwFile_Find(*definition, *entry);
+        why =
+            !found.IsEmpty()
+                ? "its bank " + std::string(found.GetText()) + " cannot be read"
+                : "its bank " +
+                      std::string(SpwFile_Name(definition->prefix, static_cast<char>(entry->state & 0xFF),
+                                               entry->number, entry->vueId, entry->previousVueId, false, 'w')
+                                      .GetText()) +
+                      " is not there";
+    }
+    platform::OutputDebugString("Warning: " + std::string(name) + "'s talking animation " +
+                                    std::to_string(talking) + " cannot be shown: " + why + "\n",
+                                platform::DebugKind::Warning);
 }
 
 void GameView::StopTalkAnim() {

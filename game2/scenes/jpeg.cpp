@@ -1,6 +1,7 @@
 #include "game2/scenes/jpeg.h"
 
 #include "game2/core/tga_pixels.h"
+#include "platform/debug_sink.h"
 
 #include <cstdio>
 // libjpeg's header needs the stdio and size types declared before it.
@@ -11,21 +12,28 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
 
-// The error manager turns libjpeg's fatal errors into a jump back to the call; warnings are ignored.
+// The error manager turns libjpeg's fatal errors into a jump back to the call, and keeps the text of the
+// first warning (libjpeg passes on only the first) for the caller to tell.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf back;
+    char firstWarning[JMSG_LENGTH_MAX];
 };
 
 void OnFatalError(j_common_ptr info) {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1);
 }
 
-void OnMessage(j_common_ptr) {}
+void OnMessage(j_common_ptr info) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (errors->firstWarning[0] == '\0')
+        (*info->err->format_message)(info, errors->firstWarning);
+}
 
 // The memory source: the whole buffer at the first fill; a later fill gets an end-of-image marker, as
 // libjpeg's own sources give when their data runs out.
@@ -158,6 +166,15 @@ public:
         return true;
     }
 
+    // A picture decoded with a warning is damaged: named, with libjpeg's text.
+    void TellDamage(const char* name) const {
+        if (name == nullptr || errors_.base.num_warnings <= 0)
+            return;
+        platform::OutputDebugString("Warning: " + std::string(name) + " is damaged: " + errors_.firstWarning +
+                                        "; drawn as far as it goes\n",
+                                    platform::DebugKind::Warning);
+    }
+
 private:
     jpeg_decompress_struct info_{};
     ErrorManager errors_{};
@@ -173,6 +190,12 @@ bool ReadWhole(DataFile* file, std::vector<std::uint8_t>& bytes) {
         return false;
     bytes.resize(static_cast<std::size_t>(size - at));
     return bytes.empty() || file->Read(bytes.data(), size - at) == size - at;
+}
+
+// The path the open file was opened under, for its warnings.
+std::string PathOf(const DataFile& file) {
+    MbString path;
+    return file.GetPath(path) ? std::string(path.GetText()) : std::string();
 }
 
 } // namespace
@@ -195,12 +218,15 @@ bool Jpeg_ReadMemorySize(const std::uint8_t* data, std::size_t size, std::int32_
 }
 
 bool Jpeg_DecodeMemoryInto(const std::uint8_t* data, std::size_t size, bool rgb565, std::uint16_t* pixels,
-                           std::int32_t pitch) {
+                           std::int32_t pitch, const char* name) {
     if (data == nullptr || pixels == nullptr)
         return false;
     std::int32_t width = 0, height = 0;
     Decompression jpeg(data, size);
-    return jpeg.Run(true, rgb565, pixels, pitch, width, height);
+    if (!jpeg.Run(true, rgb565, pixels, pitch, width, height))
+        return false;
+    jpeg.TellDamage(name);
+    return true;
 }
 
 bool Jpeg_ReadFileSize(DataFile* file, std::int32_t& width, std::int32_t& height) {
@@ -211,7 +237,8 @@ bool Jpeg_ReadFileSize(DataFile* file, std::int32_t& width, std::int32_t& height
 
 bool Jpeg_DecodeFileInto(DataFile* file, bool rgb565, std::uint16_t* pixels, std::int32_t pitch) {
     std::vector<std::uint8_t> bytes;
-    return ReadWhole(file, bytes) && Jpeg_DecodeMemoryInto(bytes.data(), bytes.size(), rgb565, pixels, pitch);
+    return ReadWhole(file, bytes) &&
+           Jpeg_DecodeMemoryInto(bytes.data(), bytes.size(), rgb565, pixels, pitch, PathOf(*file).c_str());
 }
 
 bool Jpeg_LoadFile(DataFile* file, std::int32_t& width, std::int32_t& height, bool rgb565,
@@ -225,7 +252,8 @@ bool Jpeg_LoadFile(DataFile* file, std::int32_t& width, std::int32_t& height, bo
         return false;
     std::unique_ptr<std::uint16_t[]> buffer(new (std::nothrow)
                                                 std::uint16_t[static_cast<std::size_t>(w) * h]());
-    if (buffer == nullptr || !Jpeg_DecodeMemoryInto(bytes.data(), bytes.size(), rgb565, buffer.get(), w))
+    if (buffer == nullptr ||
+        !Jpeg_DecodeMemoryInto(bytes.data(), bytes.size(), rgb565, buffer.get(), w, PathOf(*file).c_str()))
         return false;
     width = w;
     height = h;

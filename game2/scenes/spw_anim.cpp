@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <strings.h>
 
 using Velkgen::Camera;
@@ -92,6 +93,86 @@ void Corners(CubeFaceCameras& cameras, int face, const SpwRect& r, float depth, 
 constexpr float kRayDepth = 0.0001f;
 constexpr float kVisibleDepth = 1.0f / 3.0f;
 
+// A bank that cannot be used: named with the reason, so the script's "not found" that follows is not
+// all that is told.
+void TellUnread(const char* name, const std::string& why) {
+    Trace("Warning: animation bank %s cannot be read: %s\n", name, why.c_str());
+}
+
+std::string LibraryRefusal(int code) {
+    switch (code) {
+    case Velkgen::kSprNotSprFile:
+        return "it is not an animation bank";
+    case Velkgen::kSprFileNotRead:
+        return "a read came up short";
+    case Velkgen::kSprNoMemory:
+        return "there is no memory for it";
+    default:
+        return "the sprite library refuses it (error " + std::to_string(code) + ")";
+    }
+}
+
+// A run-length row, from its first control byte at start past the row table, covers its width inside the
+// bank: a skip run holds no pixels, an opaque run its colours, a translucent one a level byte and a
+// colour each.
+bool RowInside(const Velkgen::SpwDirectory& directory, const std::uint8_t* rows, std::uint32_t start,
+               int width, std::size_t colourBytes) {
+    if (!directory.Holds(rows, std::size_t(start)))
+        return false;
+    const std::uint8_t* p = rows + start;
+    for (int covered = 0; covered < width;) {
+        if (!directory.Holds(p, 1))
+            return false;
+        const std::uint8_t control = *p++;
+        const int n = control & 63;
+        const std::size_t bytes = control >= 0x80   ? std::size_t(n) * (colourBytes + 1)
+                                  : control >= 0x40 ? std::size_t(n) * colourBytes
+                                                    : 0;
+        if (!directory.Holds(p, bytes))
+            return false;
+        p += bytes;
+        covered += n;
+    }
+    return true;
+}
+
+// The first face record whose offsets or pixels lead past the bank's end, as a bank cut short has; empty
+// when every record lies inside.
+std::string FirstRecordOutside(const Velkgen::SpwDirectory& directory) {
+    const std::uint32_t flags = directory.Flags();
+    const std::size_t colourBytes = (flags & Velkgen::kSprDirectColour) ? 2 : 1;
+    const std::size_t pixelBytes = colourBytes + ((flags & Velkgen::kSprAlpha) ? 1 : 0);
+    for (int frame = 0; frame < directory.FrameCount(); ++frame) {
+        for (int face = 0; face < Velkgen::kSpwFaceCount; ++face) {
+            const std::string where = "frame " + std::to_string(frame) + " face " + std::to_string(face);
+            Velkgen::SpwZoneRecord record;
+            std::size_t bad = 0;
+            const Velkgen::SpwLookup lookup = directory.Face(frame, face, record, &bad);
+            if (lookup == Velkgen::SpwLookup::Bad)
+                return where + ": the offset at " + std::to_string(bad) + " leads past the bank's end";
+            if (lookup != Velkgen::SpwLookup::Found)
+                continue;
+            const auto rows = static_cast<std::size_t>(record.height);
+            // Run-length rows: the row table, and each row's runs up to its width.
+            bool inside = true;
+            if (flags & Velkgen::kSprRunLength) {
+                inside = directory.Holds(record.data, 4 * rows);
+                for (std::size_t row = 0; inside && row < rows; ++row) {
+                    const auto start = static_cast<std::uint32_t>(ReadLe32(record.data + 4 * row));
+                    inside = RowInside(directory, record.data + 4 * rows, start, record.width, colourBytes);
+                }
+            } else {
+                inside =
+                    directory.Holds(record.data, static_cast<std::size_t>(record.width) * rows * pixelBytes);
+            }
+            if (!inside)
+                return where + ": its pixels at offset " + std::to_string(directory.FileOffset(record.data)) +
+                       " run past the bank's end";
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 SpwAnim::~SpwAnim() = default;
@@ -121,11 +202,14 @@ bool SpwAnim::LoadPacked(const char* name) {
     std::uint8_t head[4];
     const std::int32_t fileSize = file.GetSize();
     if (fileSize < 4 || file.Read(head, 4) != 4) {
+        TellUnread(name, "it is shorter than its 4-byte size");
         loadError_ = LoadNotRead;
         return false;
     }
     const auto size = static_cast<std::uint32_t>(ReadLe32(head));
     if (size > kPackedSizeLimit) {
+        TellUnread(name, "its size of " + std::to_string(size) + " bytes is more than " +
+                             std::to_string(kPackedSizeLimit));
         loadError_ = LoadNoMemory;
         return false;
     }
@@ -138,13 +222,14 @@ bool SpwAnim::LoadPacked(const char* name) {
     }
     if (file.Read(packed.get(), static_cast<std::int32_t>(packedSize)) !=
         static_cast<std::int32_t>(packedSize)) {
+        TellUnread(name, "a read came up short");
         loadError_ = LoadNotRead;
         return false;
     }
     file.Close();
     // Exactly the size the file announces must come out.
     if (UnpackLz(packed.get(), packedSize, unpacked.get(), size) != static_cast<std::int32_t>(size)) {
-        Trace("Warning: %s does not unpack to its %u bytes\n", name, size);
+        TellUnread(name, "it does not unpack to its " + std::to_string(size) + " bytes");
         loadError_ = LoadNotRead;
         return false;
     }
@@ -162,6 +247,7 @@ bool SpwAnim::LoadPacked(const char* name) {
     Velkgen::Spr_ClearFileCallbacks();
     Memory() = MemoryFile{};
     if (result != Velkgen::kSprOk) {
+        TellUnread(name, LibraryRefusal(result));
         loadError_ = LoadNotRead;
         return false;
     }
@@ -188,13 +274,19 @@ bool SpwAnim::Load(const char* name, std::int32_t flags, std::int32_t frame, std
         MbString path;
         file.GetPath(path);
         file.Close();
+        if (size <= 0 || static_cast<std::uint32_t>(size) > kPackedSizeLimit)
+            TellUnread(name, "its size of " + std::to_string(size) + " bytes is not 1 to " +
+                                 std::to_string(kPackedSizeLimit));
         if (size > 0 && static_cast<std::uint32_t>(size) <= kPackedSizeLimit) {
             const auto capacity =
                 std::max<std::size_t>(static_cast<std::size_t>(size), Velkgen::kSprBankHeaderSize);
             data_.reset(new (std::nothrow) std::uint8_t[capacity]);
             if (data_) {
                 bank_ = Velkgen::SprBank_From(data_.get());
-                loaded = Velkgen::Spw_Load(path.GetText(), bank_, capacity) == Velkgen::kSprOk;
+                const int result = Velkgen::Spw_Load(path.GetText(), bank_, capacity);
+                loaded = result == Velkgen::kSprOk;
+                if (!loaded)
+                    TellUnread(name, LibraryRefusal(result));
             }
         }
         if (!loaded)
@@ -203,14 +295,21 @@ bool SpwAnim::Load(const char* name, std::int32_t flags, std::int32_t frame, std
         loaded = LoadPacked(name);
     }
     Velkgen::SpwDirectory directory;
-    if (!loaded || !directory.Open(bank_)) {
-        if (loaded)
+    std::size_t badOffset = 0;
+    if (!loaded || !directory.Open(bank_, &badOffset)) {
+        if (loaded) {
+            TellUnread(name, "its frame table runs past its end at offset " + std::to_string(badOffset));
             loadError_ = LoadNotRead;
+        }
         data_.reset();
         bank_ = nullptr;
         return false;
     }
     frameCount_ = directory.FrameCount();
+    // A bank cut short is drawn as far as it goes, and told once here rather than at every draw.
+    if (const std::string outside = FirstRecordOutside(directory); !outside.empty())
+        Trace("Warning: animation bank %s is damaged: %s; what lies there is not drawn\n", name,
+              outside.c_str());
 
     // The rectangle table named by the trailer must lie inside the bank, before the trailer.
     const std::uint8_t* bytes = Velkgen::SprBank_Bytes(bank_);

@@ -14,8 +14,10 @@
 #include "game2/sound/pausable_clock.h"
 #include "platform/debug_sink.h"
 #include "platform/message_box.h"
+#include "platform/system_info.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,6 +166,7 @@ bool WarpView::LoadPanorama(const MbString& path) {
     // The engine's face loader opens what it is given as it stands: the path found, on the disc too.
     if (const std::string found = FoundPath(path.GetText()); !found.empty())
         return LoadHnmPanorama(found.c_str());
+    const int notOpened = platform::GetLastSystemError();
     const std::string full = path.GetText();
     const std::size_t start = BaseStart(full);
     const std::string folder = full.substr(0, start), base = full.substr(start);
@@ -175,7 +178,12 @@ bool WarpView::LoadPanorama(const MbString& path) {
     const std::string jpg = folder + head + "ft" + number + ".jpg";
     if (Opens(jpg.c_str()))
         return LoadJpgPanorama(jpg.c_str());
-    return LoadTgaPanorama((folder + head + "ft" + number + ".tga").c_str());
+    const std::string tga = folder + head + "ft" + number + ".tga";
+    // A view may have no picture at all; but one that is there and cannot be opened (its folder
+    // unreadable, or a file in the folder's place) would only show black.
+    if (notOpened != 0 && notOpened != ENOENT && !Opens(tga.c_str()))
+        Warn("panorama " + full + " cannot be opened: " + platform::SystemErrorText(notOpened));
+    return LoadTgaPanorama(tga.c_str());
 }
 
 bool WarpView::LoadHnmPanorama(const char* name) {
@@ -239,8 +247,10 @@ bool WarpView::LoadJp6Panorama(const char* name) {
         CSurface& surface = MakeFace(face, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
                                      IsUpOrDown(face) ? w + kPitchExtra : w);
         SurfaceLock lock(surface, Velkgen::kSurfaceLockReadWrite);
+        const std::string faceName = std::string(name) + " face " + std::to_string(face);
         if (!Jpeg_DecodeMemoryInto(buffer.data(), static_cast<std::size_t>(size), Rgb565(),
-                                   static_cast<std::uint16_t*>(surface.pixels), surface.pitch))
+                                   static_cast<std::uint16_t*>(surface.pixels), surface.pitch,
+                                   faceName.c_str()))
             WarnFace(name, face);
     }
     Trace("Loading time: %d ms\n", static_cast<int>(Milliseconds() - started));

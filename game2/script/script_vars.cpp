@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr std::int32_t kLineBytes = 255;
+// A .var or .def line of up to 256 bytes is read whole; a longer one comes in pieces.
+constexpr std::int32_t kLineBytes = 256;
 
 // Empty, ";" and "//" lines say nothing.
 bool IsCommentOrEmpty(const char* p) {
@@ -134,6 +135,9 @@ std::int32_t ParseDecimal(const char* text) {
 
 bool IntVarTable::Load(const char* path) {
     path_ = path;
+    // Whatever it holds is loaded, but a file that is not text is named: the script's lines that then
+    // miss its variables would not say why.
+    DataFile_CheckTextFile("variable file", path);
     return ReadFile(path);
 }
 

@@ -2,14 +2,31 @@
 // read, and the length of an APC or WAV file.
 #include "game2/sound/sound_player.h"
 
+#include "platform/debug_sink.h"
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
 
 SoundChannel* Record(void* user) {
     return static_cast<SoundChannel*>(user);
+}
+
+// A file cut short of the samples its header counts plays only what it holds, as if the sound were
+// shorter: named as it opens.
+void TellCutShort(const char* name, const std::uint8_t* header, int pcmBytes, bool stereo) {
+    const std::uint32_t frameBytes = stereo ? 4 : 2;
+    const std::uint64_t counted = Adpcm_ReadHeader(header).samples;
+    const std::uint64_t held = static_cast<std::uint64_t>(std::max(pcmBytes, 0)) / frameBytes;
+    if (held < counted && counted <= INT_MAX / frameBytes)
+        platform::OutputDebugString("Warning: sound " + std::string(name) + " is cut short: it holds " +
+                                        std::to_string(held) + " of its " + std::to_string(counted) +
+                                        " samples\n",
+                                    platform::DebugKind::Warning);
 }
 
 bool EndsWithNoCase(const char* text, const char* end) {
@@ -107,6 +124,7 @@ bool ApcWholeOpen(const char* name, std::int32_t* bytes, std::int32_t* rate, std
         if (record->file.Read(record->compressed.data(), size) == size &&
             Adpcm_GetPcmSize(record->compressed.data(), record->compressed.size(), &pcm, &frequency,
                              &stereo) == ADPCM_OK) {
+            TellCutShort(name, record->compressed.data(), pcm, stereo != 0);
             *bytes = pcm;
             *rate = frequency;
             *bits = 16;
@@ -139,6 +157,7 @@ bool ApcStreamOpen(const char* name, std::int32_t* bytes, std::int32_t* rate, st
         record->file.Close();
         return false;
     }
+    TellCutShort(name, record->header, pcm, stereo != 0);
     *bytes = pcm;
     *rate = frequency;
     *bits = 16;

@@ -28,6 +28,9 @@ bool AmbientTable::Load(const char* path) {
     if (!file_.Open(path, DataFile::OpenInMemory | DataFile::OpenText | DataFile::OpenRead) &&
         !file_.Open(path, DataFile::OpenText | DataFile::OpenRead))
         return false;
+    // A table that is not text still loads, but its names would match no view: the ambience would just
+    // be missing.
+    DataFile_CheckTextFile("ambience table", path);
     std::int32_t section = -1;
     for (;;) {
         const std::int32_t start = file_.Tell();

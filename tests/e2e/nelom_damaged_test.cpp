@@ -18,11 +18,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Damage { ZeroFilled, RandomBytes, CutInHalf, Missing, Folder };
+enum class Damage { ZeroFilled, RandomBytes, CutInHalf, FirstByte, Missing, Folder, FileForFolder };
 
 using testing_files::RandomBytes;
 
 void DamageOneFile(const fs::path& file, Damage damage) {
+    // A file where a folder should be.
+    if (damage == Damage::FileForFolder) {
+        fs::remove_all(file);
+        testing_files::WriteFile(file, "not a folder");
+        return;
+    }
     const std::size_t size = fs::exists(file) ? static_cast<std::size_t>(fs::file_size(file)) : 300;
     const std::string bytes = fs::exists(file) ? testing_files::ReadFile(file) : std::string();
     fs::remove(file);
@@ -37,6 +43,7 @@ void DamageOneFile(const fs::path& file, Damage damage) {
     }
     testing_files::WriteFile(file, damage == Damage::ZeroFilled    ? std::string(size, '\0')
                                    : damage == Damage::RandomBytes ? RandomBytes(size)
+                                   : damage == Damage::FirstByte   ? bytes.substr(0, 1)
                                                                    : bytes.substr(0, size / 2));
 }
 
@@ -151,12 +158,31 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         {"the start movies' list of random bytes", Disc, "Data/FMV/Logo.lst", Damage::RandomBytes, 0,
          "Warning: movie list Data\\FMV\\Logo.lst cannot be read: line 1 is not a file name (", false,
          Movies},
+        // Texts the game asks for are named; the main menu's title missing leaves nothing to show, and the
+        // program ends.
+        {"the messages cut in half", Game, "Data/Game/Nelom.msg", Damage::CutInHalf, 1,
+         "Warning: text file Data\\Game\\Nelom.msg has no text [1]\nerror: the main menu cannot be shown, "
+         "and "
+         "no game is open: the program ends\n",
+         false, Movies},
+        // A list, a movie, a picture or a folder used as far as it goes is named.
+        {"the start movies' list cut to one byte", Disc, "Data/FMV/Logo.lst", Damage::FirstByte, 0,
+         "Warning: movie list Data\\FMV\\Logo.lst cannot be read: it names no movie", false, Movies},
+        {"the prologue cut in half", Disc, "Data/FMV/Prologue.hnm", Damage::CutInHalf, 0,
+         "Warning: movie Data\\FMV\\Prologue.hnm is cut short: it holds ", false, Movies},
+        {"the menu's picture cut in half", Game, "Data/Spr/SAbg.jpg", Damage::CutInHalf, 0,
+         "SAbg.jpg is damaged: Premature end of JPEG file; drawn as far as it goes", false, Menu},
+        {"a file in place of the panorama folder", Disc, "Data/Warp", Damage::FileForFolder, 0,
+         "Warning: panorama Data\\Warp\\VI0001 cannot be opened: Not a directory", false},
         {"the cursors' bank cut in half", Game, "Data/Spr/CURSOR.SPR", Damage::CutInHalf, 0,
          "Warning: sprite bank Data\\Spr\\CURSOR.SPR cannot be read: sprite ", false, Menu},
         {"the cursors' bank of random bytes", Game, "Data/Spr/CURSOR.SPR", Damage::RandomBytes, 0,
          "Warning: sprite bank Data\\Spr\\CURSOR.SPR cannot be read", false, Menu},
-        {"the menu's picture zero-filled", Game, "Data/Spr/SAbg.jpg", Damage::ZeroFilled, 0,
-         "Warning: picture Data\\Spr\\SAbg.jpg cannot be read", false, Menu},
+        // Without its picture the main menu cannot be shown: with no game beneath it the program ends.
+        {"the menu's picture zero-filled", Game, "Data/Spr/SAbg.jpg", Damage::ZeroFilled, 1,
+         "Warning: picture Data\\Spr\\SAbg.jpg cannot be read\nerror: the main menu cannot be shown, and no "
+         "game is open: the program ends\n",
+         false, Menu},
         {"the menu's music zero-filled", Disc, "Data/Music/credits.apc", Damage::ZeroFilled, 0,
          "Warning: sound d:\\Data\\Music\\credits.apc cannot be read", false, Menu},
         {"the first start movie zero-filled", Disc, "Data/FMV/Velk.hnm", Damage::ZeroFilled, 0,

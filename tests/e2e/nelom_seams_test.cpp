@@ -8,6 +8,7 @@
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/core/legend_file.h"
+#include "game2/core/trace.h"
 #include "game2/puzzles/program_hooks.h"
 #include "game2/screens/screen_hooks.h"
 #include "game2/script/script_hooks.h"
@@ -15,6 +16,7 @@
 #include "game2/sound/sound_player.h"
 #include "game2/sound/verizaz.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/headless/display_headless.h"
 #include "platform/headless/input_headless.h"
 #include "platform/headless/message_box_headless.h"
@@ -29,6 +31,8 @@
 #include <cstddef>
 #include <cstring>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -215,6 +219,18 @@ TEST(NelomSeams, TheStartUpFillsEveryHook) {
     SoundLibrary_Hooks().messageBox("WARNING...", "header");
     ASSERT_EQ(platform::HeadlessMessageBox::Shown().size(), 1u) << "the sound library's box is not filled";
     EXPECT_EQ(platform::HeadlessMessageBox::Shown()[0].caption, "WARNING...");
+
+    // The trace's sink: its warnings reach the player, its other lines are routine.
+    std::vector<std::pair<std::string, platform::DebugKind>> lines;
+    const platform::DebugSink previous = platform::SetDebugSink(
+        [&lines](std::string_view text, platform::DebugKind kind) { lines.emplace_back(text, kind); });
+    Trace("Warning: %s is damaged\n", "Data\\Spw\\X.spw");
+    Trace("PlayMusic(\"%s\")\n", "x");
+    platform::SetDebugSink(previous);
+    const std::vector<std::pair<std::string, platform::DebugKind>> expected = {
+        {"Warning: Data\\Spw\\X.spw is damaged\n", platform::DebugKind::Warning},
+        {"PlayMusic(\"x\")\n", platform::DebugKind::Routine}};
+    EXPECT_EQ(lines, expected) << "the trace's sink is not installed";
 
     InstallSoundPlayer(nullptr);
     nelom_e2e::EndInProcessRun();

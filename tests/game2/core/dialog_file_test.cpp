@@ -1,5 +1,6 @@
 #include "game2/core/dialog_file.h"
 
+#include "platform/debug_sink.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,27 @@ TEST(DialogFileTest, EntriesOverCrLfAndLf) {
         // The text is read again each time: asking twice gives the same.
         EXPECT_EQ(std::string(file.GetText("alpha").GetText()), "A\nB");
     }
+}
+
+// An entry asked for that the file lacks (a goto's, or one past where the file was cut) is named once;
+// a file that never opened says nothing.
+TEST(DialogFileTest, AnEntryTheFileLacksIsNamedOnce) {
+    TempFolder folder;
+    testing_files::WorkingFolder inside(folder.Path());
+    testing_files::WriteFile("Nelom.dlg", "[HR01]\nHello\n[GU01]\nWho go");
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    DialogFile file;
+    ASSERT_TRUE(file.Open("Nelom.dlg"));
+    for (const char* name : {"HR01", "GU02", "gu01", "GU02", "HR02", ""})
+        file.GetText(name);
+    DialogFile missing;
+    missing.Open("absent.dlg");
+    missing.GetText("HR01");
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: dialogue file Nelom.dlg has no entry [GU02]\n"
+                    "Warning: dialogue file Nelom.dlg has no entry [HR02]\n");
 }
 
 TEST(DialogFileTest, HeaderCountLimitAndMissingFile) {

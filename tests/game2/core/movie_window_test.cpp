@@ -5,6 +5,7 @@
 
 #include "game2/core/movie_window.h"
 #include "game2/sound/sound_hooks.h"
+#include "platform/debug_sink.h"
 #include "platform/paths.h"
 
 #include <filesystem>
@@ -99,6 +100,37 @@ TEST_F(MovieWindowTest, AListPlaysItsMoviesFromItsFolder) {
     EXPECT_LE(window_.FramesPresented() - again, 2);
     EXPECT_FALSE(window_.PlayList("Data\\FMV\\Missing.lst", false));
     EXPECT_EQ(ParseMovieList(" // c\n;x\n\nA.hnm\n"), std::vector<std::string>{"A.hnm"});
+}
+
+// A movie that ends before its frame count, and a list naming a movie the disc lacks, are named; a whole
+// movie is not.
+TEST_F(MovieWindowTest, ACutMovieAndAListNamingNoMovieAreNamed) {
+    const Bytes whole = movie_test::SilentMovie(6);
+    Write("Whole.hnm", whole);
+    Write("Cut.hnm",
+          Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 6 / 10)));
+    WriteText("Gone.lst", "Whole.hnm\r\nGo\r\n");
+    WriteText("Empty.lst", " ");
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text, platform::DebugKind kind) {
+            if (kind == platform::DebugKind::Warning)
+                told += text;
+        });
+    EXPECT_TRUE(window_.PlayFile("Data\\FMV\\Whole.hnm"));
+    const std::string afterWhole = told;
+    EXPECT_TRUE(window_.PlayFile("Data\\FMV\\Cut.hnm"));
+    const std::string afterCut = told;
+    told.clear();
+    EXPECT_FALSE(window_.PlayList("Data\\FMV\\Gone.lst", false));
+    EXPECT_TRUE(window_.PlayList("Data\\FMV\\Empty.lst", false));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(afterWhole, "");
+    EXPECT_EQ(afterCut.rfind("Warning: movie Data\\FMV\\Cut.hnm is cut short: it holds ", 0), 0u) << afterCut;
+    EXPECT_NE(afterCut.find(" of its 6 frames\n"), std::string::npos) << afterCut;
+    EXPECT_EQ(told,
+              "Warning: movie list Data\\FMV\\Gone.lst cannot be read: it names Data\\FMV\\Go, which is "
+              "not there\nWarning: movie list Data\\FMV\\Empty.lst cannot be read: it names no movie\n");
 }
 
 TEST_F(MovieWindowTest, WhereTheFrameLands) {

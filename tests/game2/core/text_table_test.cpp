@@ -1,5 +1,6 @@
 #include "game2/core/text_table.h"
 
+#include "platform/debug_sink.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,24 @@ TEST_F(TextTableTest, GetTextStringAndMissingFiles) {
     EXPECT_TRUE(table.GetNextLine(line));
     EXPECT_EQ(line, "world");
     EXPECT_FALSE(table.GetNextLine(line));
+}
+
+// A text asked for that the file lacks, or whose entry holds no line, is named once; numbers outside the
+// table and a table that never loaded say nothing.
+TEST_F(TextTableTest, ATextTheFileLacksIsNamedOnce) {
+    WriteTable({"[3]", "hello", "[4]", "; only a comment"}, kTableWays[2]);
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    TextTable unloaded;
+    unloaded.GetTextString(7);
+    TextTable table;
+    ASSERT_TRUE(table.Load("table.txt"));
+    for (const std::int32_t entry : {3, 7, 4, 7, -1, 5000, 4})
+        table.GetTextString(entry);
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "Warning: text file table.txt has no text [7]\nWarning: text file table.txt has no text [4]\n");
 }
 
 TEST_F(TextTableTest, LineRules) {

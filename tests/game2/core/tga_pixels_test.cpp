@@ -1,5 +1,6 @@
 #include "game2/core/tga_pixels.h"
 
+#include "game2/core/trace.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/tga/tga_writer.h"
 
@@ -119,6 +120,12 @@ TEST_F(TgaPixelsTest, RefusedFilesLeaveTheOutputsEmpty) {
     EXPECT_FALSE(Load("missing.tga").ok);
 }
 
+std::vector<std::string>& TgaTraces() {
+    static std::vector<std::string> traced;
+    return traced;
+}
+
+// A short file is zero-filled, and named as a warning with the offset where it ends.
 TEST_F(TgaPixelsTest, AShortFileIsZeroFilled) {
     for (const std::uint8_t type : {2, 10}) {
         std::vector<std::uint8_t> file = Header(type, 2, 2, 24);
@@ -126,8 +133,14 @@ TEST_F(TgaPixelsTest, AShortFileIsZeroFilled) {
             file.push_back(0x03);
         file.insert(file.end(), {1, 2, 3, 4, 5, 6});
         Write("short.tga", file);
+        TgaTraces().clear();
+        SetTraceSink([](const char* message) { TgaTraces().push_back(message); });
         const Loaded l = Load("short.tga");
+        SetTraceSink(nullptr);
         ASSERT_TRUE(l.ok);
+        EXPECT_EQ(TgaTraces(), std::vector<std::string>{"Warning: short.tga is cut short at offset " +
+                                                        std::to_string(file.size()) +
+                                                        ": its missing pixels are left black\n"});
         // The bottom row came; the top one did not.
         EXPECT_EQ(std::vector<std::uint8_t>(l.pixels.get(), l.pixels.get() + 12),
                   (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6}))
@@ -171,8 +184,8 @@ bool RunCommand(const std::string& command) {
 TEST_F(TgaPixelsTest, PicturesOfOtherWritersReadAsImageMagickReadsThem) {
     const std::string dir = folder_.Path().string() + "/";
     ASSERT_TRUE(
-        RunCommand("convert -size 37x21 gradient:red-blue -fill green -draw 'circle 10,10 14,12' -depth 8 '" + dir +
-            "a.ppm'"));
+        RunCommand("convert -size 37x21 gradient:red-blue -fill green -draw 'circle 10,10 14,12' -depth 8 '" +
+                   dir + "a.ppm'"));
     struct Case {
         const char* name;
         std::string command;

@@ -16,6 +16,7 @@
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "plugins/blitter/blitter.h"
 #include "tests/game2/core/font_fixtures.h"
 #include "tests/game2/core/golden_png.h"
@@ -274,6 +275,26 @@ TEST_F(GameViewDialogTest, SpeakerByTargetByPrefixOrNone) {
         EXPECT_EQ(view_.GetSpwCount(), 1 - static_cast<int>(!c.started && c.speaker[0] == '\0')) << c.id;
         view_.RemoveAllSpw();
     }
+}
+
+// A speaker without his talking animation would talk with his idle one: named, with the bank looked for
+// or the scene file's lack.
+TEST_F(GameViewDialogTest, AMissingTalkingAnimationIsNamed) {
+    fs::remove(folder_.Path() / "Data" / "Spw" / "NeT21212.spw");
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    for (const char* id : {"NE01", "KE01"}) {
+        view_.OpenDialog(id, nullptr, 1, 2);
+        EXPECT_FALSE(view_.StartDialog(nullptr)) << id;
+        view_.EndDialog();
+        view_.RemoveAllSpw();
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "Warning: Guard's talking animation 2 cannot be shown: its bank Data\\Spw\\NeT21212.spw is "
+              "not there\nWarning: Key's talking animation 2 cannot be shown: the scene file has no such "
+              "animation in view 12\n");
 }
 
 TEST_F(GameViewDialogTest, ConversationUntilRepliesAreUsedUp) {

@@ -3,11 +3,13 @@
 // forms agree; greyscale and damaged pictures are refused without ending the program.
 #include "game2/scenes/jpeg.h"
 
+#include "platform/debug_sink.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,18 @@ Ppm ReadPpm(const std::string& bytes) {
         return {};
     p.rgb.assign(bytes.begin() + used + 1, bytes.end());
     return p;
+}
+
+bool LoadNamed(const char* path) {
+    std::vector<std::uint16_t> pixels;
+    std::int32_t w = 0, h = 0;
+    return Jpeg_LoadPicture(path, true, pixels, w, h);
+}
+
+bool DecodeInMemory(const std::string& bytes, const char* name) {
+    std::vector<std::uint16_t> pixels(32 * 16);
+    return Jpeg_DecodeMemoryInto(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), true,
+                                 pixels.data(), 32, name);
 }
 
 class JpegTest : public ::testing::Test {
@@ -162,6 +176,40 @@ TEST_F(JpegTest, GreyAndDamagedPicturesAreRefused) {
     std::int32_t w = 0, h = 0;
     EXPECT_FALSE(Jpeg_ReadMemorySize(nullptr, 10, w, h));
     EXPECT_FALSE(Jpeg_DecodeMemoryInto(nullptr, 10, true, pixels.data(), 32));
+}
+
+// A picture libjpeg decodes only with a warning is drawn as far as it goes and named once, by the name
+// given or the file's; one without a name is not told, and a whole picture never.
+TEST_F(JpegTest, APictureDecodedWithAWarningIsNamed) {
+    const std::string ppm = Path("n.ppm");
+    ASSERT_TRUE(RunCommand("convert -size 32x16 gradient:red-blue -depth 8 '" + ppm +
+                           "' && cjpeg -outfile '" + Path("whole.jpg") + "' '" + ppm + "'"));
+    const std::string whole = ReadAll(Path("whole.jpg"));
+    testing_files::WriteFile(Path("cut.jpg"), whole.substr(0, whole.size() - 40));
+    const std::string cutTold = " is damaged: Premature end of JPEG file; drawn as far as it goes\n";
+    const struct {
+        const char* what;
+        std::function<bool()> decode;
+        std::string told;
+    } cases[] = {
+        {"a cut file", [] { return LoadNamed("cut.jpg"); }, "Warning: cut.jpg" + cutTold},
+        {"a whole file", [] { return LoadNamed("whole.jpg"); }, ""},
+        {"cut, in memory with a name",
+         [&] { return DecodeInMemory(whole.substr(0, whole.size() - 40), "X face 2"); },
+         "Warning: X face 2" + cutTold},
+        {"cut, in memory without a name",
+         [&] { return DecodeInMemory(whole.substr(0, whole.size() - 40), nullptr); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        const bool decoded = c.decode();
+        platform::SetDebugSink(previous);
+        EXPECT_TRUE(decoded);
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 TEST_F(JpegTest, TheWaitPictureLoaderAndItsLimits) {

@@ -263,22 +263,65 @@ TEST_F(SpwAnimTest, PackedPathFailures) {
     Write("Cut.spz", cut);
     Write("NoBank.spz",
           Velkgen::LzTool::PackLzFile({'S', 'P', 'R', 'V', 'E', 'L', 'K', ' ', 0, 0, 0, 0}, {}));
+    Write("Empty.spw", {});
+    Write("Tiny.spz", {1, 0});
+    // A bank that cannot be used is named with its reason; a missing one is its caller's to tell.
     const struct {
         const char* name;
         SpwAnim::LoadError error;
-    } cases[] = {{"Absent.spz", SpwAnim::LoadNotFound}, {"Huge.spz", SpwAnim::LoadNoMemory},
-                 {"Short.spz", SpwAnim::LoadNotRead},   {"Long.spz", SpwAnim::LoadNotRead},
-                 {"Cut.spz", SpwAnim::LoadNotRead},     {"NoBank.spz", SpwAnim::LoadNotRead}};
+        std::string told; // after "Warning: animation bank Data\Spw\<name> cannot be read: "
+    } cases[] = {
+        {"Absent.spz", SpwAnim::LoadNotFound, ""},
+        {"Huge.spz", SpwAnim::LoadNoMemory, "its size of 2147483647 bytes is more than 67108864\n"},
+        {"Short.spz", SpwAnim::LoadNotRead,
+         "it does not unpack to its " + std::to_string(file.size() - 1) + " bytes\n"},
+        {"Long.spz", SpwAnim::LoadNotRead,
+         "it does not unpack to its " + std::to_string(file.size() + 1) + " bytes\n"},
+        {"Cut.spz", SpwAnim::LoadNotRead,
+         "it does not unpack to its " + std::to_string(file.size()) + " bytes\n"},
+        {"NoBank.spz", SpwAnim::LoadNotRead, "it is not an animation bank\n"},
+        {"Tiny.spz", SpwAnim::LoadNotRead, "it is shorter than its 4-byte size\n"},
+        {"Empty.spw", SpwAnim::LoadNotRead, "its size of 0 bytes is not 1 to 67108864\n"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Traces().clear();
         SpwAnim anim;
-        EXPECT_FALSE(anim.Load((std::string("Data\\Spw\\") + c.name).c_str(), kSpwLoop, -1, 15)) << c.name;
-        EXPECT_EQ(anim.GetLoadError(), c.error) << c.name;
+        const std::string name = std::string("Data\\Spw\\") + c.name;
+        EXPECT_FALSE(anim.Load(name.c_str(), kSpwLoop, -1, 15));
+        EXPECT_EQ(anim.GetLoadError(), c.error);
         EXPECT_FALSE(anim.IsLoaded());
+        const std::vector<std::string> told = {"Warning: animation bank " + name +
+                                               " cannot be read: " + c.told};
+        EXPECT_EQ(Traces(), c.told.empty() ? std::vector<std::string>{} : told);
     }
     // The library's own file access is back afterwards.
     Write("Plain.spw", file);
     SpwAnim anim;
     EXPECT_TRUE(anim.Load("Data\\Spw\\Plain.spw", kSpwLoop, -1, 15));
+}
+
+// A bank cut short loads and draws what it holds; the first record it lacks is told once, at load.
+TEST_F(SpwAnimTest, ABankCutShortIsToldOnce) {
+    const auto file = Bank(Moving(3, 1, 100, 50, 40), false);
+    for (const std::size_t keep : {file.size() - 20, file.size() / 2}) {
+        SCOPED_TRACE(keep);
+        Write("Cut.spw",
+              std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep)));
+        Traces().clear();
+        SpwAnim anim;
+        ASSERT_TRUE(anim.Load("Data\\Spw\\Cut.spw", kSpwLoop, 0, 15));
+        anim.SaveBackground(pointers_.data(), 2);
+        anim.DrawFrame(pointers_.data(), 2);
+        ASSERT_EQ(Traces().size(), 1u);
+        EXPECT_EQ(Traces()[0].rfind("Warning: animation bank Data\\Spw\\Cut.spw is damaged: frame ", 0), 0u)
+            << Traces()[0];
+    }
+    Traces().clear();
+    Write("Whole.spw", file);
+    SpwAnim anim;
+    ASSERT_TRUE(anim.Load("Data\\Spw\\Whole.spw", kSpwLoop, 0, 15));
+    EXPECT_TRUE(Traces().empty());
 }
 
 TEST_F(SpwAnimTest, TrailerAndRectangles) {

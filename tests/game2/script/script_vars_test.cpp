@@ -1,5 +1,7 @@
 #include "tests/game2/script/script_fixture.h"
 
+#include "platform/debug_sink.h"
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,9 @@ TEST_F(ScriptVarsTest, VarFiles) {
         {"odd;name 5\nname//x 6\n", "odd;name=5 name//x=6"},
         {std::string(70, 'n') + " 4\n", std::string(63, 'n') + "=4"},
         {"last 8", "last=8"},
+        // A line of 256 bytes is read whole; one byte more and its end is a line of its own.
+        {"Score" + std::string(248, ' ') + "123\n", "Score=123"},
+        {"Score" + std::string(249, ' ') + "123\n", "Score=12 3=0"},
     };
     for (const Case& c : cases) {
         for (const char* end : {"\n", "\r\n"}) {
@@ -67,6 +72,20 @@ TEST_F(ScriptVarsTest, VarFiles) {
     // A missing file gives an empty table.
     EXPECT_TRUE(table.Load("absent.var"));
     EXPECT_EQ(table.GetCount(), 0);
+}
+
+// A variable file that is not text is named, and loaded as it stands.
+TEST_F(ScriptVarsTest, AVarFileThatIsNotTextIsNamed) {
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    WriteFile("Nelom.var", std::string("a 1\nb\x01 2\n"));
+    IntVarTable table;
+    EXPECT_TRUE(table.Load("Nelom.var"));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: variable file Nelom.var cannot be read: byte 0x01 at offset 5 (line 2) is not "
+                    "text\n");
+    EXPECT_EQ(Shown(table), "a=1 b\x01=2");
 }
 
 TEST_F(ScriptVarsTest, AtMost512Variables) {
@@ -276,6 +295,25 @@ TEST_F(ScriptVarsTest, DefFiles) {
             EXPECT_STREQ(table.GetName(1, 3), "");
             EXPECT_EQ(table.GetNumber(3, 0), 0);
         }
+    }
+}
+
+// A definition line of 256 bytes is read whole; one byte more and its end is an entry of its own.
+TEST_F(ScriptVarsTest, DefLinesOfUpTo256Bytes) {
+    const struct {
+        std::size_t blanks;
+        const char* shown;
+    } cases[] = {{249, "Door=12 "}, {250, "Door=1 2=0 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blanks);
+        WriteFile("long.def",
+                  "#PERSONNAGES#\n#OBJETS#\n#ZONES_CLIC#\nDoor" + std::string(c.blanks, ' ') + ",12\n");
+        DefTable table;
+        ASSERT_TRUE(table.Load("long.def"));
+        std::string shown;
+        for (std::int32_t i = 0; i < table.GetCount(2); ++i)
+            shown += std::string(table.GetName(2, i)) + "=" + std::to_string(table.GetNumber(2, i)) + " ";
+        EXPECT_EQ(shown, c.shown);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "game2/sound/sound_player.h"
 #include "game2/sound/verizaz.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/headless/audio_headless.h"
 #include "platform/threads.h"
 #include "tests/engine/media/apc_fixtures.h"
@@ -390,7 +391,21 @@ TEST_F(FileStreams, AShortCompressedReadDecodesWhatWasReadAndSilencesTheRest) {
     ASSERT_TRUE(apc_tool::WriteWholeFile("cut.apc", apc, &error)) << error;
     SoundChannel channel;
     std::int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
+    // The file is named as it opens, whole or streamed; the whole one is not.
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    ASSERT_TRUE(apc_tool::EncodeApc(Tone(2000), &apc, &error)) << error;
+    ASSERT_TRUE(apc_tool::WriteWholeFile("whole.apc", apc, &error)) << error;
+    SoundChannel other;
+    ASSERT_TRUE(ApcWholeOpen("whole.apc", &bytes, &rate, &bits, &channels, &other));
+    ApcClose(&other);
+    ASSERT_TRUE(ApcWholeOpen("cut.apc", &bytes, &rate, &bits, &channels, &other));
+    ApcClose(&other);
     ASSERT_TRUE(ApcStreamOpen("cut.apc", &bytes, &rate, &bits, &channels, &channel));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: sound cut.apc is cut short: it holds 1500 of its 2000 samples\n"
+                    "Warning: sound cut.apc is cut short: it holds 1500 of its 2000 samples\n");
     std::vector<std::int16_t> pcm(4000, 0x5555);
     ASSERT_TRUE(ApcStreamRead(pcm.data(), 8000, &channel));
     const std::size_t decoded = (2000 - 500) * 2;
