@@ -126,8 +126,9 @@ void PumpMessages() {
     while (platform::PeekMessage()) {
         platform::WindowMessage message;
         if (!platform::GetMessage(&message)) {
+            // The quit message carries the exit code it was posted with.
             CApplication application;
-            application.Terminate(0);
+            application.Terminate(static_cast<int>(message.wParam));
         }
         platform::DispatchMessage(message);
     }

@@ -371,13 +371,14 @@ TEST_F(ScriptRunTest, TheErrorBox) {
     EXPECT_EQ(Events().back(), "13: warp on");
     EXPECT_EQ(UserIntVars().GetValue(0), 3);
 
-    // No posts the quit message.
+    // No posts the quit message, with a failure's exit code.
     platform::ResetWindowQueue();
     Answers().push_back(false);
     script_.Error(14);
     platform::WindowMessage message{};
     EXPECT_FALSE(platform::GetMessage(&message));
     EXPECT_EQ(message.message, platform::kWmQuit);
+    EXPECT_EQ(message.wParam, 1u);
     EXPECT_EQ(Script::ErrorText(15), std::string("Unknown error"));
     EXPECT_EQ(Script::ErrorText(-1), std::string("Unknown error"));
 

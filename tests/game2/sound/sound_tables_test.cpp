@@ -1,6 +1,7 @@
 // The ambience table and the music list, and the music list's random play on AppClock.
 #include "game2/core/game_time.h"
 #include "game2/sound/pausable_clock.h"
+#include "platform/debug_sink.h"
 #include "tests/game2/sound/player_fixture.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,21 @@ TEST_F(Tables, TheAmbienceTableMapsNamesToTheirSectionInEitherLineEnd) {
     EXPECT_FALSE(missing.Load("Missing.amb"));
     MbString file;
     EXPECT_FALSE(missing.Lookup("Wood", file));
+}
+
+// A table that is not text still loads what it holds, and is named with its first such byte.
+TEST_F(Tables, AnAmbienceTableThatIsNotTextIsNamed) {
+    WriteText("Nelom.amb", std::string("[wind]\nVI0001\n[wa\x02ter]\nVI0002\n"));
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    AmbientTable table;
+    EXPECT_TRUE(table.Load("Nelom.amb"));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "Warning: ambience table Nelom.amb cannot be read: byte 0x02 at offset 17 (line 3) is not "
+              "text\n");
+    EXPECT_EQ(table.GetCount(), 2);
 }
 
 TEST_F(Tables, A257thAmbienceNameFailsTheLoad) {
