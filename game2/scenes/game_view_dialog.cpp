@@ -359,16 +359,14 @@ void GameView::TellNoTalkingBank(const char* name, std::int32_t talking) {
     objet_spw* definition = FindSpwDef(name);
     const animation* entry = FindAnimation(definition, talking, CurrentViewId());
     std::string why = "the scene file has no such animation in view " + std::to_string(CurrentViewId());
-    if (definition != nullptr && entry != nullptr) {
+    if (GetSpwCount() >= kSpwSlots) {
+        why = "the view shows " + std::to_string(kSpwSlots) + " animations already";
+    } else if (definition != nullptr && entry != nullptr) {
         const MbString found = SpwFile_Find(*definition, *entry);
-        why =
-            !found.IsEmpty()
-                ? "its bank " + std::string(found.GetText()) + " cannot be read"
-                : "its bank " +
-                      std::string(SpwFile_Name(definition->prefix, static_cast<char>(entry->state & 0xFF),
-                                               entry->number, entry->vueId, entry->previousVueId, false, 'w')
-                                      .GetText()) +
-                      " is not there";
+        const MbString looked = SpwFile_Name(definition->prefix, static_cast<char>(entry->state & 0xFF),
+                                             entry->number, entry->vueId, entry->previousVueId, false, 'w');
+        why = found.IsEmpty() ? "its bank " + std::string(looked.GetText()) + " is not there"
+                              : "its bank " + std::string(found.GetText()) + " cannot be read";
     }
     platform::OutputDebugString("Warning: " + std::string(name) + "'s talking animation " +
                                     std::to_string(talking) + " cannot be shown: " + why + "\n",

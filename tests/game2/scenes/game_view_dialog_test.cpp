@@ -417,7 +417,13 @@ TEST_F(GameViewDialogTest, StartFailsWithAFullLayer) {
     for (int i = 0; i < kSpwSlots - 1; ++i)
         ASSERT_GE(view_.ShowSpw("Key", 1, kSpwLoop, false, true), 0);
     view_.OpenDialog("NE01", nullptr, 1, 2);
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
     EXPECT_FALSE(view_.StartDialog(nullptr));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "Warning: Guard's talking animation 2 cannot be shown: the view shows 16 animations already\n");
     EXPECT_TRUE(TheVoice().calls.empty());
     // The lines still run.
     TheVoice().duration = 100;
