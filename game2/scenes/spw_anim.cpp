@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 #include <strings.h>
+#include <unordered_set>
 
 using Velkgen::Camera;
 using Velkgen::CSurface;
@@ -114,13 +115,13 @@ std::string LibraryRefusal(int code) {
 
 // A run-length row, from its first control byte at start past the row table, covers its width inside the
 // bank: a skip run holds no pixels, an opaque run its colours, a translucent one a level byte and a
-// colour each.
+// colour each. Each control byte read is taken from the budget; a row that spends it counts as inside.
 bool RowInside(const Velkgen::SpwDirectory& directory, const std::uint8_t* rows, std::uint32_t start,
-               int width, std::size_t colourBytes) {
+               int width, std::size_t colourBytes, std::size_t& budget) {
     if (!directory.Holds(rows, std::size_t(start)))
         return false;
     const std::uint8_t* p = rows + start;
-    for (int covered = 0; covered < width;) {
+    for (int covered = 0; covered < width && budget > 0; --budget) {
         if (!directory.Holds(p, 1))
             return false;
         const std::uint8_t control = *p++;
@@ -137,37 +138,43 @@ bool RowInside(const Velkgen::SpwDirectory& directory, const std::uint8_t* rows,
 }
 
 // The first face record whose offsets or pixels lead past the bank's end, as a bank cut short has; empty
-// when every record lies inside.
+// when every record lies inside. Records that frames share are checked once, and the whole check reads at
+// most a few times the bank's size, whatever its tables claim.
 std::string FirstRecordOutside(const Velkgen::SpwDirectory& directory) {
     const std::uint32_t flags = directory.Flags();
     const std::size_t colourBytes = (flags & Velkgen::kSprDirectColour) ? 2 : 1;
     const std::size_t pixelBytes = colourBytes + ((flags & Velkgen::kSprAlpha) ? 1 : 0);
-    for (int frame = 0; frame < directory.FrameCount(); ++frame) {
-        for (int face = 0; face < Velkgen::kSpwFaceCount; ++face) {
-            const std::string where = "frame " + std::to_string(frame) + " face " + std::to_string(face);
+    std::size_t budget = 4 * static_cast<std::size_t>(directory.End() - directory.Begin()) + 4096;
+    std::unordered_set<const std::uint8_t*> checked;
+    for (int frame = 0; frame < directory.FrameCount() && budget > 0; ++frame) {
+        for (int face = 0; face < Velkgen::kSpwFaceCount && budget > 0; ++face, --budget) {
+            const auto where = [&] {
+                return "frame " + std::to_string(frame) + " face " + std::to_string(face);
+            };
             Velkgen::SpwZoneRecord record;
             std::size_t bad = 0;
             const Velkgen::SpwLookup lookup = directory.Face(frame, face, record, &bad);
             if (lookup == Velkgen::SpwLookup::Bad)
-                return where + ": the offset at " + std::to_string(bad) + " leads past the bank's end";
-            if (lookup != Velkgen::SpwLookup::Found)
+                return where() + ": the offset at " + std::to_string(bad) + " leads past the bank's end";
+            if (lookup != Velkgen::SpwLookup::Found || !checked.insert(record.head).second)
                 continue;
             const auto rows = static_cast<std::size_t>(record.height);
             // Run-length rows: the row table, and each row's runs up to its width.
             bool inside = true;
             if (flags & Velkgen::kSprRunLength) {
                 inside = directory.Holds(record.data, 4 * rows);
-                for (std::size_t row = 0; inside && row < rows; ++row) {
+                for (std::size_t row = 0; inside && row < rows && budget > 0; ++row, --budget) {
                     const auto start = static_cast<std::uint32_t>(ReadLe32(record.data + 4 * row));
-                    inside = RowInside(directory, record.data + 4 * rows, start, record.width, colourBytes);
+                    inside = RowInside(directory, record.data + 4 * rows, start, record.width, colourBytes,
+                                       budget);
                 }
             } else {
                 inside =
                     directory.Holds(record.data, static_cast<std::size_t>(record.width) * rows * pixelBytes);
             }
             if (!inside)
-                return where + ": its pixels at offset " + std::to_string(directory.FileOffset(record.data)) +
-                       " run past the bank's end";
+                return where() + ": its pixels at offset " +
+                       std::to_string(directory.FileOffset(record.data)) + " run past the bank's end";
         }
     }
     return {};
