@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     try {
         if (command == "build" && argc == 4) {
             Velkgen::World2::BuildWorld(argv[2], argv[3]);
+            std::printf("world2: wrote %s/install and %s/disc\n", argv[3], argv[3]);
             return 0;
         }
         if (command == "install" && argc == 5) {
@@ -23,10 +24,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "world2: %s\n", e.what());
         return 1;
     }
-    std::fputs("usage: world2 build DESCRIPTIONS OUT\n"
-               "       world2 install WORLD TARGET PROGRAM\n"
-               "  build writes OUT/install and OUT/disc; install makes TARGET the program's folder, writes\n"
-               "  the registry key when it is absent and points the drive setting at WORLD/disc.\n",
-               stderr);
+    std::fputs(
+        "usage: world2 build DESCRIPTIONS OUT\n"
+        "       world2 install WORLD FOLDER PROGRAM\n"
+        "  build writes OUT/install and OUT/disc from the descriptions (tools/world2/world); install\n"
+        "  makes FOLDER the program's folder (PROGRAM, the game nelom, linked in), writes the registry\n"
+        "  key when it is absent and points the drive setting at WORLD/disc.\n",
+        stderr);
     return 2;
 }
