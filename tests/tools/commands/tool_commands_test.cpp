@@ -122,6 +122,7 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
               0);
     const Row rows[] = {
         {"velk_world1", 2, "usage: velk_world1 DATA OUT"},
+        {"velk_world1 --bogus tools/world1/data out", 2, "unknown option --bogus (it takes none)"},
         {"velk_db_render empty prop/prop.db 20 prop%d.png", 1, "empty is no data disc of the first game"},
         {"velk_db_render nowhere prop/prop.db 20 prop%d.png", 2, "DISC nowhere is not a folder"},
         {"velk_db_render build/world1/disc1 prop/prop.db many p%d.png", 2,
@@ -151,6 +152,7 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
         {"world2 install build/world2 here /nonexistent/nelom", 1,
          "PROGRAM /nonexistent/nelom is not an executable file"},
         {"world2 build", 2, "usage: world2 build DESCRIPTIONS OUT"},
+        {"world2 build --fast tools/world2/world out", 2, "unknown option --fast (it takes none)"},
     };
     for (const Row& row : rows)
         Check(row);
