@@ -143,7 +143,7 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
          "--variant 5 is not one of 3, 4, 14, 15, 27, 28, 38, 39, 40"},
         {"velk_spw x.spw 9=red.ppm", 2, "frame \"9=red.ppm\" is not FACE=PICTURE"},
         {"velk_spw flame.spw 0=red.ppm --packed", 0, "flame.spw is packed but ends in 'w'"},
-        {"hnm movie --fps 10 --quality 50 m.hnm tone.wav red.ppm", 1,
+        {"hnm movie --fps 10 --quality 50 m.hnm tone.wav red.ppm", 2,
          "the frame rates that work with this sound: 1, 3, 5, 7, 9, 15, 21, 25, 35, 45, 49"},
         {"hnm movie --quality abc m.hnm tone.wav red.ppm", 2,
          "--quality \"abc\" is not a whole number (1 to 100)"},

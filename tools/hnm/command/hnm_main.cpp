@@ -118,6 +118,11 @@ int main(int argc, char** argv) {
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "hnm: %s\n", e.what());
         return 2;
+    } catch (const std::invalid_argument& e) {
+        // The writers' refusal of what the words ask for: a frame rate the sound does not suit, a rate
+        // the header cannot say.
+        std::fprintf(stderr, "hnm: %s\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "hnm: %s\n", e.what());
         return 1;
