@@ -85,8 +85,8 @@ TEST_F(ToolCommandsTest, TheReadmesCommandsWriteWhatItSays) {
     EXPECT_NE(Read("encyclo.dem").find("#name=" + title + "\r\n"), std::string::npos);
     EXPECT_NE(Read("encyclo.dei").find("\r\n" + title + "\r\n"), std::string::npos);
 
-    Check({"velk_save TOL01_01.SAV tools/save/sample.txt", 0, ""});
-    EXPECT_EQ(Read("TOL01_01.SAV").substr(0, 11), "ZAPFILE 1.0");
+    Check({"velk_save TOL00_00.SAV tools/save/sample.txt", 0, ""});
+    EXPECT_EQ(Read("TOL00_00.SAV").substr(0, 11), "ZAPFILE 1.0");
 
     Check({"nelom_save test.sav KUVO:65537 VARS:1,2,3 END_ --cut 30", 0, ""});
     EXPECT_EQ(Read("test.sav").size(), 30u);
