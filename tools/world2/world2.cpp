@@ -250,9 +250,8 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     if (error || !fs::is_regular_file(status) ||
         (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) ==
             fs::perms::none)
-        throw std::runtime_error("PROGRAM " + program +
-                                 " is not an executable file (the game nelom, such as " +
-                                 "build/release/game2/nelom)");
+        throw std::runtime_error("PROGRAM " + program + " is not an executable file (the game nelom, which " +
+                                 "make release builds as build/release/game2/nelom)");
     const fs::path install = fs::path(world) / "install";
     const fs::path disc = fs::absolute(fs::path(world) / "disc");
     if (!fs::is_directory(install) || !fs::is_directory(disc))
