@@ -1,4 +1,4 @@
-# The front door: make run, make test, make bench, make fuzz.
+# The front door: make run, make tools, make test, make bench, make fuzz.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -15,7 +15,7 @@ TSAN_DIR := build/tsan
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all setup release-config release run run-nelom test bench fuzz clean
+.PHONY: all setup release-config release run run-nelom tools test bench fuzz clean
 
 all: release
 
@@ -37,6 +37,12 @@ run: release-config
 run-nelom: release-config
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target nelom world2
 	scripts/run-nelom $(RELEASE_DIR)
+
+# A modder's targets: every tool program, linked into build/release/bin, and the first game's sample world
+# (build/world1) that the README's examples read.
+tools: release-config
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tools world1
+	@echo "tools: the programs are in $(RELEASE_DIR)/bin; put it on the PATH: export PATH=\"$$PWD/$(RELEASE_DIR)/bin:\$$PATH\""
 
 test: setup
 	cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null

@@ -34,7 +34,7 @@ struct Folder {
 
 // A game under way: a scene, variables and flags in use, objects, view animations and subjects.
 std::vector<std::uint8_t> Payload() {
-    save_tool::SaveValues v;
+    save_tool::SaveValues v = save_tool::NewGameValues();
     v.scene = "tv0001.wam";
     v.chapter = 12;
     v.vueId = 40;

@@ -1,15 +1,15 @@
 // The first game from its start to its first picture of a view: the program runs headless as a child on a
-// world of one view and ends just after that view's first frame (the close button a few 60 Hz frames into
-// its virtual clock). Beside it, in the same run, the load of that view's panorama file: the counter
-// "ratio" is the whole run over one load (at most 3 wanted).
+// world of one view, its first player picked on the player page, and ends just after that view's first
+// frame (the close button a few 60 Hz frames later on its virtual clock). Beside it, in the same run, the
+// load of that view's panorama file: the counter "ratio" is the whole run over one load (at most 3
+// wanted).
 #include "engine/base/disc.h"
 #include "engine/base/file.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "plugins/codec/codec.h"
-#include "tests/game1/scene/interp_names.h"
+#include "tests/game1/startup/startup_world.h"
 #include "tests/platform/child_process.h"
 #include "tools/hnm/hnm_writer.h"
-#include "tools/scene/wam_description.h"
 
 #include "bench/panorama_pictures.h"
 
@@ -33,26 +33,18 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-using interp_testing::Crlf;
-
-// The world: names, a chapter whose new game enters view 1, the scene, the disc with the view's panorama.
+// The start-up tests' world, its view's panorama on the disc; the first player picked on the player page,
+// then the close button a few 60 Hz frames after the view is entered.
 bool MakeWorld(const std::filesystem::path& root) {
-    std::string names = interp_testing::kInterpTestNames;
-    names.insert(names.find("LIMITEANGLEWARPY\n"), "NEARW77\n");
-    Write(root / "game/scenar/defnames.con", Crlf(names));
-    Write(root / "game/scenar/chapi000.con",
-          Crlf("/INIT\n/set (CHANGEWAM=start.wam)\n/set (VUE=1)\n/FININIT\n"));
-    Write(root / "game/loc/Font.txt", "; no font\r\n");
-    const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(
-        "lieu VILLE 1\nvue ab0001.hnm 1 0 0 0\nzclic 3 0 Porte\npoint 0 0 0\nend\n");
-    if (!scene.ok)
+    try {
+        startup_testing::WriteStartupWorld(root / "game", root / "cdrom", "ab0001.hnm");
+    } catch (const std::exception&) {
         return false;
-    Write(root / "game/wam/start.wam", scene.bytes);
-    Write(root / "cdrom/Datas_T2/SPF" / kTolDiscMarkers[0], "marker");
+    }
     const std::array<HnmTool::RgbPicture, 6> pictures = BenchSupport::PanoramaPictures();
     const auto file = HnmTool::MakePanoramaFile(pictures, 80);
     Write(root / "cdrom/Datas_T2/warp/ab0001.hnm", std::string(file.begin(), file.end()));
-    Write(root / "input.txt", "0.04 close\n");
+    Write(root / "input.txt", std::string(startup_testing::kPickFirstPlayer) + "0.55 close\n");
     std::filesystem::create_directories(root / "config");
     return true;
 }

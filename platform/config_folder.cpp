@@ -1,6 +1,7 @@
 #include "platform/config_folder.h"
 
 #include "platform/backend.h"
+#include "platform/paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,19 @@ bool WriteCacheFile(std::string_view name, const void* buffer, std::size_t count
 
 std::string UserCacheFolder() {
     return BaseFolder("XDG_CACHE_HOME", "/.cache");
+}
+
+bool CacheFileIsOlderThan(std::string_view name, std::string_view dataName) {
+    const std::filesystem::path cache = CachePath(name);
+    const std::optional<std::string> data = ResolveDataPath(dataName);
+    if (cache.empty() || !data)
+        return false;
+    std::error_code error;
+    const auto cacheTime = std::filesystem::last_write_time(cache, error);
+    if (error)
+        return false;
+    const auto dataTime = std::filesystem::last_write_time(*data, error);
+    return !error && cacheTime < dataTime;
 }
 
 } // namespace platform

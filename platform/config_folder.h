@@ -22,5 +22,8 @@ std::string UserCacheFolder();
 std::uint64_t CacheFileSize(std::string_view name);
 bool ReadCacheFile(std::string_view name, void* buffer, std::size_t count);
 bool WriteCacheFile(std::string_view name, const void* buffer, std::size_t count);
+// True when the cache file was last written before the data file it was made from (a data name, as the
+// file layer resolves it): the data changed since. False when either cannot be found.
+bool CacheFileIsOlderThan(std::string_view name, std::string_view dataName);
 
 } // namespace platform

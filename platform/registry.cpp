@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/config_folder.h"
+#include "platform/hex.h"
 
 #include <unistd.h>
 
@@ -63,30 +64,6 @@ std::string KeyPath(std::string_view path) {
     while (!path.empty() && path.back() == '\\')
         path.remove_suffix(1);
     return std::string(path);
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text) {
-    if (text.size() % 2 != 0)
-        return std::nullopt;
-    std::vector<std::uint8_t> data;
-    data.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        data.push_back(static_cast<std::uint8_t>(high * 16 + low));
-    }
-    return data;
 }
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {

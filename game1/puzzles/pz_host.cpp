@@ -236,6 +236,9 @@ public:
     bool CacheSave(const char* name, const void* buffer, std::uint32_t count) override {
         return platform::WriteCacheFile(name, buffer, count);
     }
+    bool CacheIsOlderThan(const char* name, const char* path) override {
+        return platform::CacheFileIsOlderThan(name, path);
+    }
     void MusicContinue() override { TolMuzik_continue(); }
     void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface) override {
         surface.Create(640, 480, TolDisplay_GetSurface().format);
@@ -350,6 +353,9 @@ bool PzHost::CacheLoad(const char*, void*, std::uint32_t) {
     return false;
 }
 bool PzHost::CacheSave(const char*, const void*, std::uint32_t) {
+    return false;
+}
+bool PzHost::CacheIsOlderThan(const char*, const char*) {
     return false;
 }
 void PzHost::LoadPicture(const char*, Velkgen::CSystemMemorySurface&) {}

@@ -175,11 +175,13 @@ public:
     virtual std::uint32_t FileSize(const char* path);
     virtual bool FileLoad(const char* path, void* buffer, std::uint32_t count);
     virtual bool FileSave(const char* path, const void* buffer, std::uint32_t count);
-    // Files the game makes again from its data, in the user's cache folder: a file's size (0 when
-    // missing), its bytes, and the file written whole or not at all.
+    // Files the game makes again from its data, in the user's cache folder (the data discs may be
+    // read-only): a file's size (0 when missing), its bytes, and the file written whole or not at all.
     virtual std::uint32_t CacheSize(const char* name);
     virtual bool CacheLoad(const char* name, void* buffer, std::uint32_t count);
     virtual bool CacheSave(const char* name, const void* buffer, std::uint32_t count);
+    // True when the cache file is older than the data file it was cut from.
+    virtual bool CacheIsOlderThan(const char* name, const char* path);
     virtual void MusicContinue() {}
     // A picture of the 3D folder read into a 640 x 480 surface of the display's format.
     virtual void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface);

@@ -67,9 +67,8 @@ template <class Visit> void ForEachGround(Visit&& visit) {
 }
 
 // One window cut from its render; false (the window left zero, no cache) when the render is missing.
-bool CutFromRender(std::int32_t sprite, pz_depth::Window& window) {
+bool CutFromRender(std::int32_t sprite, const std::string& render, pz_depth::Window& window) {
     PzHost& host = pz_Host();
-    const std::string render = host.Path3d(pz_PirogueRenderName(sprite, false).c_str());
     const std::uint32_t size = host.FileSize(render.c_str());
     CSystemMemorySurface surface;
     if (size != 0)
@@ -126,15 +125,18 @@ void load_zbuffers_sol() {
                              0u);
         const std::string cache = pz_PirogueRenderName(s, true);
         const std::uint32_t bytes = static_cast<std::uint32_t>(window.pixels.size() * 4);
-        if (useCache && host.CacheSize(cache.c_str()) == bytes) {
+        const std::string render = host.Path3d(pz_PirogueRenderName(s, false).c_str());
+        if (useCache && host.CacheSize(cache.c_str()) == bytes &&
+            !host.CacheIsOlderThan(cache.c_str(), render.c_str())) {
             std::vector<std::uint8_t> data(bytes);
             if (bytes == 0 ||
                 (host.CacheLoad(cache.c_str(), data.data(), bytes) && pz_depth::Decode(data, window)))
                 continue;
         }
-        // No cache, or this sprite's cache is missing or of the wrong size: cut it and write it again.
+        // No cache, or this sprite's cache is missing, of the wrong size or older than its render (the
+        // world was built again): cut it and write it again.
         // A cache that cannot be written costs the next start the same cut, nothing more.
-        if (CutFromRender(s, window)) {
+        if (CutFromRender(s, render, window)) {
             const std::vector<std::uint8_t> data = pz_depth::Encode(window);
             if (!host.CacheSave(cache.c_str(), data.data(), static_cast<std::uint32_t>(data.size())))
                 host.Warning("load_zbuffers_sol(): cache %s non ecrit", cache.c_str());

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,7 @@ namespace {
 
 using testing_files::ScopedEnvironment;
 using testing_files::TempFolder;
+using testing_files::WorkingFolder;
 
 // A relative XDG value is ignored, as desktops do: the folder then does
 // not depend on where the program was started.
@@ -65,6 +68,25 @@ TEST(CacheFolder, FilesAreWrittenWholeInTheirFolders) {
     std::filesystem::create_directories(folder.Path() / "velkgen");
     { std::ofstream(folder.Path() / "velkgen/blocked") << "file"; }
     EXPECT_FALSE(platform::WriteCacheFile("blocked\\x.zb", "x", 1));
+}
+
+// A cache made from a data file stands only while the data file is not newer.
+TEST(CacheFolder, ACacheIsOlderThanADataFileWrittenAfterIt) {
+    TempFolder folder;
+    ScopedEnvironment xdg("XDG_CACHE_HOME", (folder.Path() / "cache").string());
+    std::filesystem::create_directories(folder.Path() / "data/Zbf");
+    const WorkingFolder working(folder.Path() / "data");
+    { std::ofstream("Zbf/render.zbf") << "render"; }
+    ASSERT_TRUE(platform::WriteCacheFile("zbf\\render.zb", "c", 1));
+    const std::filesystem::path cache = folder.Path() / "cache/velkgen/zbf/render.zb";
+    const auto then = std::filesystem::last_write_time(cache);
+    std::filesystem::last_write_time("Zbf/render.zbf", then - std::chrono::seconds(5));
+    EXPECT_FALSE(platform::CacheFileIsOlderThan("zbf\\render.zb", "zbf\\RENDER.zbf"));
+    std::filesystem::last_write_time("Zbf/render.zbf", then + std::chrono::milliseconds(10));
+    EXPECT_TRUE(platform::CacheFileIsOlderThan("zbf\\render.zb", "zbf\\RENDER.zbf"));
+    // Either file missing: nothing to compare, the caller's size check decides.
+    EXPECT_FALSE(platform::CacheFileIsOlderThan("zbf\\other.zb", "zbf\\render.zbf"));
+    EXPECT_FALSE(platform::CacheFileIsOlderThan("zbf\\render.zb", "zbf\\other.zbf"));
 }
 
 } // namespace

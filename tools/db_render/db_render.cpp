@@ -12,6 +12,7 @@
 #include "platform/headless/display_headless.h"
 
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 namespace Velkgen::Tools {
@@ -96,6 +97,14 @@ bool DbRenderer::WritePng(const std::string& path) const {
         frame.pixels.push_back(static_cast<std::uint8_t>(p >> 8));
     }
     return platform::WriteFramePng(frame, path);
+}
+
+void UseDatabaseCamera() {
+    std::deque<Camera>& cameras = Tol3D_Cameras();
+    if (cameras.size() < 2)
+        return;
+    Tol3D_CameraIndex = 1;
+    Tol3D_CurrentCamera = &cameras[1];
 }
 
 std::string FrameFileName(const std::string& pattern, int frame) {

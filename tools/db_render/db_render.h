@@ -44,6 +44,10 @@ private:
     std::int32_t savedCpuClass_ = 0;
 };
 
+// After loading one database with its camera: its first camera record made current when it has one (the
+// default camera comes first in the list), as a puzzle that loads a database with its camera picks it.
+void UseDatabaseCamera();
+
 // A file name from a pattern with one %d (or none): the frame number put in.
 std::string FrameFileName(const std::string& pattern, int frame);
 

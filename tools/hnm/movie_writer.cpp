@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace Velkgen::HnmTool {
 
@@ -64,12 +65,29 @@ std::uint8_t MovieAudioByte(int channels, std::uint32_t rate) {
     return static_cast<std::uint8_t>((channels == 2 ? 0x80 : 0) | units << 5);
 }
 
+std::vector<int> MovieFrameRates(int channels, std::uint32_t rate) {
+    std::vector<int> rates;
+    const std::uint64_t halfBytes = static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(channels);
+    for (int fps = 1; fps <= kMovieMaxFrameRate; ++fps)
+        if (channels >= 1 && channels <= 2 && halfBytes % (2u * static_cast<unsigned>(fps)) == 0)
+            rates.push_back(fps);
+    return rates;
+}
+
 std::vector<Bytes> CutMovieSound(const Bytes& apc, int channels, std::uint32_t rate, int framesPerSecond) {
     if (apc.size() < 32)
         throw std::invalid_argument("the sound has no APC header");
     if (framesPerSecond <= 0 || channels < 1 || channels > 2 ||
-        (static_cast<std::uint64_t>(rate) * channels) % (2u * framesPerSecond) != 0)
-        throw std::invalid_argument("a frame's sound is not a whole number of bytes");
+        (static_cast<std::uint64_t>(rate) * channels) % (2u * framesPerSecond) != 0) {
+        std::string rates;
+        for (const int fps : MovieFrameRates(channels, rate))
+            rates += (rates.empty() ? "" : ", ") + std::to_string(fps);
+        throw std::invalid_argument(
+            "at " + std::to_string(framesPerSecond) +
+            " frames a second a frame's sound is not a whole number of bytes (" + std::to_string(rate) +
+            " Hz, " + (channels == 2 ? "stereo" : "mono") +
+            "); the frame rates that work with this sound: " + (rates.empty() ? "none" : rates));
+    }
     const auto perFrame = static_cast<std::size_t>(static_cast<std::uint64_t>(rate) * channels / 2 /
                                                    static_cast<std::uint64_t>(framesPerSecond));
     std::vector<Bytes> chunks;

@@ -32,10 +32,16 @@ Bytes MakeMovie(const MovieFields& fields, const std::vector<std::vector<Chunk>>
 // 66150); 0 for any other rate.
 std::uint8_t MovieAudioByte(int channels, std::uint32_t rate);
 
+// The highest frame rate the movie command takes.
+inline constexpr int kMovieMaxFrameRate = 60;
+// The frame rates from 1 to kMovieMaxFrameRate at which a frame's share of the sound (4-bit codes, rate x
+// channels / 2 bytes a second) is a whole number of bytes.
+std::vector<int> MovieFrameRates(int channels, std::uint32_t rate);
+
 // One APC file cut into a movie's sound chunks at frames per second: the first holds the 32-byte header
 // and the codes of 32 frames (from which the player derives the movie's rate), each later one the codes
 // of one frame; the last may be shorter. Throws std::invalid_argument when a frame's codes are not a whole
-// number of bytes (rate x channels / 2 / fps), or the file has no header.
+// number of bytes (rate x channels / 2 / fps), naming the rates that work, or the file has no header.
 std::vector<Bytes> CutMovieSound(const Bytes& apc, int channels, std::uint32_t rate, int framesPerSecond);
 
 // A movie of image chunks (the first 'IX', the others 'IV') and sound chunks: block i holds sound chunk i

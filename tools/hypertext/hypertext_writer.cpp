@@ -155,6 +155,19 @@ std::vector<HyperTextPage> ParseHyperTextDescription(const std::string& text) {
         if (equal == std::string::npos)
             throw std::runtime_error("line " + std::to_string(number) + ": no '=' in \"" + line + "\"");
         const std::string word = line.substr(0, equal), value = line.substr(equal + 1);
+        const auto numberOf = [&](const std::string& part) {
+            std::size_t used = 0;
+            int result = 0;
+            try {
+                result = std::stoi(part, &used);
+            } catch (const std::logic_error&) {
+                used = 0;
+            }
+            if (used == 0 || used != part.size())
+                throw std::runtime_error("line " + std::to_string(number) + ": \"" + part +
+                                         "\" is not a number");
+            return result;
+        };
         if (page == nullptr) {
             pages.emplace_back();
             page = &pages.back();
@@ -175,8 +188,8 @@ std::vector<HyperTextPage> ParseHyperTextDescription(const std::string& text) {
             HyperTextImage image;
             const std::vector<std::string> parts = Split(value, ',');
             if (parts.size() == 3) {
-                image.x = std::stoi(parts[0]);
-                image.y = std::stoi(parts[1]);
+                image.x = numberOf(parts[0]);
+                image.y = numberOf(parts[1]);
                 image.file = parts[2];
             } else {
                 image.file = value;
@@ -190,9 +203,9 @@ std::vector<HyperTextPage> ParseHyperTextDescription(const std::string& text) {
                 if (parts.size() != 4)
                     throw std::runtime_error("line " + std::to_string(number) +
                                              ": text options need x,y,w,align");
-                block.x = std::stoi(parts[0]);
-                block.y = std::stoi(parts[1]);
-                block.width = std::stoi(parts[2]);
+                block.x = numberOf(parts[0]);
+                block.y = numberOf(parts[1]);
+                block.width = numberOf(parts[2]);
                 block.alignment = parts[3];
                 first = value.substr(bar + 1);
             }
@@ -203,7 +216,7 @@ std::vector<HyperTextPage> ParseHyperTextDescription(const std::string& text) {
                 const std::size_t colon = item.find(':');
                 if (item.empty() || colon == std::string::npos)
                     continue;
-                page->links.push_back({std::stoi(item.substr(0, colon)), item.substr(colon + 1)});
+                page->links.push_back({numberOf(item.substr(0, colon)), item.substr(colon + 1)});
             }
         } else {
             throw std::runtime_error("line " + std::to_string(number) + ": unknown word \"" + word + "\"");

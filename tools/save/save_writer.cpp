@@ -1,8 +1,10 @@
 #include "tools/save/save_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 namespace save_tool {
 
@@ -36,6 +38,18 @@ private:
 };
 
 } // namespace
+
+SaveValues NewGameValues() {
+    SaveValues v;
+    v.batonStep = 1;
+    v.mayaCells.fill("0000000000000000");
+    const char crane[] = "0199999";
+    std::copy(std::begin(crane), std::end(crane), v.crane.begin());
+    // Five strokes of group 2 on each of the three rows: byte 5r + j holds 20r + 4j + 2.
+    for (std::size_t i = 0; i < v.ogham.size(); ++i)
+        v.ogham[i] = static_cast<std::uint8_t>(4 * i + 2);
+    return v;
+}
 
 std::vector<std::uint8_t> BuildPayload(const SaveValues& v) {
     std::vector<std::uint8_t> bytes;

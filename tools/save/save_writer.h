@@ -65,6 +65,18 @@ struct SaveValues {
     std::array<SubjectList, 256> subjects{};   // 34
 };
 
+// A new game's values: zero but for the puzzles' starting states (the boards' digits, the skull's relics,
+// the inscription's strokes, the rod's step), so that a save giving only a few values loads as a game
+// started and played to there, with nothing for the game to mend.
+SaveValues NewGameValues();
+
+// The values of a description, one a line ('#' starts a comment): scene NAME, chapter N, vue N,
+// thumbnail N, music N, cursor N, yaw RADIANS, pitch RADIANS, variable INDEX VALUE (INDEX 0-299), flag
+// INDEX VALUE (INDEX 0-1023), object ID SPRITE WORLD and state ID STATE KIND (added in order and counted),
+// musikscript TEXT; the blocks it leaves out are a new game's. Throws Velkgen::Tools::ArgumentError
+// "<file>:<line>: ..." naming what a line holds that cannot be taken and what is accepted.
+SaveValues ReadSaveDescription(const std::string& text, const std::string& file);
+
 // The payload, field by field.
 std::vector<std::uint8_t> BuildPayload(const SaveValues& values);
 

@@ -43,6 +43,7 @@ struct Zone {
     int id = 0;
     std::string name;
     std::vector<Direction> points;
+    int line = 0; // of its record in the description
 };
 
 // A view of a scene description: its panorama name, id and click zones in file order.

@@ -371,8 +371,9 @@ private:
         for (const SceneView& view : scenes_[line.words[2]])
             for (const Zone& zone : view.zones)
                 if (!InsideZone(zone, ZoneCentre(zone)))
-                    line.Fail(line.words[2] + ": zone " + zone.name + " of view " + view.name +
-                              " does not hold its own middle (its points go the wrong way round)");
+                    throw LineError((data_ / line.words[2]).string() + " line " + std::to_string(zone.line) +
+                                    ": zone " + zone.name + " of view " + view.name +
+                                    " does not hold its own middle (its points go the wrong way round)");
     }
 
     void Install(const Line& line) {

@@ -67,6 +67,7 @@ std::vector<SceneView> ReadSceneViews(const std::string& description) {
             views.push_back(view);
         } else if (record == "zclic" || record == "zclic8") {
             Zone zone;
+            zone.line = number;
             if (!(words >> zone.type >> zone.id))
                 bad();
             if (record == "zclic")

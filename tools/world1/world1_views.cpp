@@ -73,8 +73,8 @@ std::vector<SceneView> WriteSceneFile(const fs::path& outFolder, const std::stri
     for (const SceneView& view : views)
         for (const Zone& zone : view.zones)
             if (!InsideZone(zone, ZoneCentre(zone)))
-                throw std::runtime_error(name + ": zone " + zone.name + " of view " + view.name +
-                                         " does not hold its own middle");
+                throw std::runtime_error(name + " line " + std::to_string(zone.line) + ": zone " + zone.name +
+                                         " of view " + view.name + " does not hold its own middle");
     return views;
 }
 

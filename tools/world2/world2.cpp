@@ -4,6 +4,7 @@
 #include "platform/disc_drives.h"
 #include "platform/font.h"
 #include "platform/registry.h"
+#include "tools/code_page/code_page.h"
 #include "tools/jp6/jp6_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/staged_world/staged_world.h"
@@ -44,12 +45,6 @@ constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var", "Nelom.def",    
 constexpr const char* kDiscFolders[] = {"Warp",   "Spw",   "FMV",     "Music",
                                         "Dialog", "Sound", "Doczone", "Special"};
 
-// Windows-1252's characters 0x80-0x9F.
-constexpr char32_t kHighTable[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -68,16 +63,6 @@ void WriteBytes(const fs::path& path, const void* data, std::size_t size) {
 
 void WriteText(const fs::path& path, const std::string& text) {
     WriteBytes(path, text.data(), text.size());
-}
-
-// The character's Windows-1252 code, or -1.
-int ToWindows1252(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<int>(c);
-    for (int i = 0; i < 32; ++i)
-        if (kHighTable[i] != 0 && kHighTable[i] == c)
-            return 0x80 + i;
-    return -1;
 }
 
 // Every description is converted once before the build, so that a fault names its file and line (the
@@ -196,48 +181,12 @@ std::string DescriptionFolder(const std::string& sourceRoot) {
 
 std::string ToGameText(const std::string& utf8) {
     std::string out;
-    int line = 1;
-    const auto fail = [&](const std::string& what) {
-        throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-    };
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c = 0;
-        std::size_t length = 1;
-        if (b < 0x80) {
-            c = b;
-            length = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F;
-            length = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F;
-            length = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            c = b & 0x07;
-            length = 4;
-        } else {
-            fail("the description is not UTF-8");
-        }
-        if (i + length > utf8.size())
-            fail("the description is not UTF-8");
-        for (std::size_t k = 1; k < length; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
+    for (const char c : Tools::Utf8ToWindows1252(utf8)) {
         if (c == '\r')
             continue;
-        if (c == '\n') {
-            out += "\r\n";
-            ++line;
-            continue;
-        }
-        const int code = ToWindows1252(c);
-        if (code < 0) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
-            fail(std::string("the character ") + hex + " is not in Windows-1252");
-        }
-        out += static_cast<char>(code);
+        if (c == '\n')
+            out += '\r';
+        out += c;
     }
     return out;
 }
@@ -295,6 +244,14 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
+    // The link would dangle or start nothing.
+    std::error_code error;
+    const fs::file_status status = fs::status(program, error);
+    if (error || !fs::is_regular_file(status) ||
+        (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) ==
+            fs::perms::none)
+        throw std::runtime_error("PROGRAM " + program + " is not an executable file (the game nelom, which " +
+                                 "make release builds as build/release/game2/nelom)");
     const fs::path install = fs::path(world) / "install";
     const fs::path disc = fs::absolute(fs::path(world) / "disc");
     if (!fs::is_directory(install) || !fs::is_directory(disc))

@@ -45,7 +45,8 @@ inline constexpr const char* kDiscDrive = "d:\\";
 // Makes the target folder the program's folder: the install tree copied into it, the program linked in
 // as "nelom", the registry key written when it is absent (the five settings' defaults and "CDRom", the
 // first disc drive), and the drive setting of "nelom/settings.conf" pointed at <world>/disc. Throws
-// std::runtime_error on what could not be done.
+// std::runtime_error on what could not be done, and before anything is done when the program is not an
+// executable file.
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program);
 
 } // namespace Velkgen::World2

@@ -146,6 +146,20 @@ TEST_F(PirogDepthTest, WindowsAreTheRendersSlicesAndTheCacheIsWrittenThenReadAlo
               std::vector<std::string>{"warning load_zbuffers_sol(): cache " +
                                        pz_PirogueRenderName(12, true) + " non ecrit"});
     EXPECT_EQ(p.zbuf_sol[12].pixels, Expected(12));
+
+    // Fourth start: a render written after its cache (the world built again) is cut again.
+    real.unwritable.clear();
+    const std::string render5 = "3d\\" + pz_PirogueRenderName(5, false);
+    real.newer.insert(render5);
+    ASSERT_EQ(pz_pirogue_loop_tick(), 1);
+    real.key = 1;
+    pz_pirogue_loop_tick();
+    real.log.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(real.With("zbf "),
+              (std::vector<std::string>{"zbf " + render5, "zbf 3d\\pz_pirog\\zbf\\pzA40001.zbf"}));
+    EXPECT_EQ(real.With("write cache\\pz_pirog\\zbf\\pzB2"),
+              std::vector<std::string>{"write cache\\" + pz_PirogueRenderName(5, true)});
 }
 
 TEST_F(PirogDepthTest, DistanceFactorsComeFromTheCameraExceptTheFixedOnes) {

@@ -164,6 +164,9 @@ public:
         return FileSave(path.c_str(), buffer, count);
     }
     std::set<std::string> unwritable; // cache files that cannot be written
+    // Data files written after their caches.
+    bool CacheIsOlderThan(const char*, const char* path) override { return newer.count(path) != 0; }
+    std::set<std::string> newer;
     void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface) override {
         log.push_back(std::string("picture ") + name);
         surface.Create(640, 480, screen.format);

@@ -9,6 +9,7 @@
 #include "game1/scene/tol_main.h"
 #include "tests/engine/base/base_fixture.h"
 #include "tests/game1/scene/interp_names.h"
+#include "tests/game1/startup/startup_world.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/scene/wam_description.h"
@@ -26,15 +27,6 @@ namespace startup_testing {
 
 using interp_testing::Crlf;
 
-inline const char* kStartScene = "lieu VILLE 1\n"
-                                 "vue vue1 1 0 0 0\n"
-                                 "zclic 3 0 Porte\n"
-                                 "point 0 0 0\n"
-                                 "end\n";
-
-// A new game loads the scene and enters its view 1.
-inline const char* kStartChapter = "/INIT\n/set (CHANGEWAM=start.wam)\n/set (VUE=1)\n/FININIT\n";
-
 class StartupTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -44,52 +36,10 @@ protected:
         config_ = root_ / "config";
         std::filesystem::create_directories(work_);
         std::filesystem::create_directories(config_);
-        testing_files::WriteFile(disc_ / "Datas_T2/SPF" / kTolDiscMarkers[0], "marker");
-        std::string names = interp_testing::kInterpTestNames;
-        names.insert(names.find("LIMITEANGLEWARPY\n"), "NEARW77\n");
-        // Leaving the game resets the counting boards' end flags.
-        names.insert(names.find("LIMITEANGLEWARPY\n"), "finmaya1\nfinmaya2\nfinmaya3\n");
-        // Leaving the game writes the mandalas' laying order to the log.
-        names.insert(
-            names.find("LIMITEANGLEWARPY\n"),
-            "OrdreMandala1\nOrdreMandala2\nOrdreMandala3\nOrdreMandala4\nOrdreMandala5\nOrdreMandala6\n");
-        testing_files::WriteFile(work_ / "scenar/defnames.con", Crlf(names));
-        testing_files::WriteFile(work_ / "scenar/chapi000.con", Crlf(kStartChapter));
-        // No font: nothing here writes text.
-        testing_files::WriteFile(work_ / "loc/Font.txt", "; no font\r\n");
-        testing_files::WriteFile(work_ / "loc/messages.txt", "; no message\r\n");
-        const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(kStartScene);
-        ASSERT_TRUE(scene.ok) << scene.error;
-        testing_files::WriteFile(work_ / "wam/start.wam", scene.bytes);
-        WritePlayerPage();
+        WriteStartupWorld(work_, disc_, "vue1");
         // The first player picked on the player page, and the close button a virtual second after the
         // start.
-        Input("0.2 move -2000 -2000\n0.25 move 277 146\n0.4 button-down 0\n0.45 button-up 0\n1 close\n");
-    }
-
-    // The menu texts, the menu cursor, and of the player page its background and the first player's
-    // button (a 40 x 40 square at 277, 146); the page's other banks are missing, which is warned about.
-    void WritePlayerPage() {
-        testing_files::WriteFile(work_ / "loc/Menu.txt", "[PlayerMenu]\r\nJoueurs\r\n[EndMenu]\r\n");
-        const std::filesystem::path menu = work_ / "spr" / "menu";
-        std::filesystem::create_directories(menu);
-        Velkgen::Tools::TgaPicture tga;
-        tga.width = 8;
-        tga.height = 8;
-        tga.pixelDepth = 24;
-        tga.pixels.assign(8 * 8 * 3, 50);
-        Velkgen::Tools::WriteTgaFile((menu / "f_player.tga").string(), tga);
-        std::vector<Velkgen::SprTool::BankSprite> sprites(2);
-        for (auto& sprite : sprites) {
-            sprite.picture = Velkgen::SprTool::RgbaPicture(40, 40);
-            for (std::size_t b = 0; b < sprite.picture.rgba.size(); ++b)
-                sprite.picture.rgba[b] = static_cast<std::uint8_t>(b % 4 == 3 ? 255 : 120);
-            sprite.hotX = sprite.hotY = 20;
-        }
-        Velkgen::SprTool::BankOptions options;
-        options.hotSpots = true;
-        for (const char* bank : {"b_gala.spr", "curseur.spr"})
-            Velkgen::SprTool::WriteBank((menu / bank).string(), sprites, options);
+        Input(std::string(kPickFirstPlayer) + "1 close\n");
     }
 
     void Input(const std::string& text) { testing_files::WriteFile(root_ / "input.txt", text); }

@@ -1,16 +1,18 @@
 // The sample world saved and loaded headless: the chapter's init plays the player into the hall, the game
 // is saved there, then the player goes to the annex, variables and the bag change, and the load brings
-// the hall, the variables and the bag back.
+// the hall, the variables and the bag back; a save that velk_save writes loads as quietly.
 #include "game1/menus/tol_savegame.h"
 #include "game1/menus/tol_savegame_blocks.h"
 #include "game1/scene/tol_message.h"
 #include "tests/game1/scene/gameplay_fixture.h"
+#include "tools/save/save_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,27 @@ TEST_F(World1SaveTest, ASaveInTheHallBringsBackTheViewVariablesAndBag) {
     EXPECT_TRUE(TolSaveGame_IsLoadDone());
     for (const std::string& line : Reports())
         EXPECT_EQ(line.rfind("ERREUR", 0), std::string::npos) << line;
+}
+
+// The README's save of velk_save (tools/save/sample.txt): a game in the court that loads without a word
+// of warning, its puzzles' blocks those a new game starts with.
+TEST_F(World1SaveTest, TheSaveVelkSaveWritesFromTheSampleLoadsWithoutAWarning) {
+    const char* source = std::getenv("VELKGEN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const fs::path sample = fs::path(source) / "tools/save/sample.txt";
+    const save_tool::SaveValues values =
+        save_tool::ReadSaveDescription(testing_files::ReadFile(sample), sample.string());
+    ASSERT_TRUE(save_tool::WriteFile((folder_.Path() / "save/TOL00_05.SAV").string(),
+                                     save_tool::Pack(save_tool::BuildPayload(values))));
+    ASSERT_TRUE(LoadCurrentChap(1));
+    Interp_SetChapterVar();
+    TakeReports();
+    ASSERT_TRUE(TolSaveGame_Load(5));
+    EXPECT_TRUE(TolSaveGame_IsLoadDone());
+    ASSERT_NE(TolWam_GetCurrentVue(), nullptr);
+    EXPECT_EQ(TolWam_GetCurrentVue()->id, 2);
+    EXPECT_STREQ(TolWam_GetCurrentName(), "Tolvaren.wam");
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
 
 } // namespace

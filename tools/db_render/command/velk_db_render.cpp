@@ -11,11 +11,13 @@
 #include "engine/tol3d/tol3d.h"
 #include "engine/tol3d/tol3d_draw.h"
 #include "platform/disc_drives.h"
+#include "tools/command_line/command_line.h"
 #include "tools/db_render/db_render.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
@@ -23,8 +25,51 @@ const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: velk_db_render DISC DATABASE FRAMES PATTERN\n");
+    std::fprintf(stderr,
+                 "usage: velk_db_render DISC DATABASE FRAMES PATTERN\n"
+                 "  DISC holds Datas_T2 (such as build/world1/disc1); DATABASE is named in its 3D folder\n"
+                 "  with its sub-folder (prop/prop.db); FRAMES is 1 to 100000; %%d in PATTERN stands for\n"
+                 "  the frame number.\n");
     return 2;
+}
+
+// Draws the frames; the exit code.
+int Render(const std::string& disc, const std::string& databaseName, long frames,
+           const std::string& pattern) {
+    using namespace Velkgen;
+    // The database's sub-folder of the 3D folder is where its textures are found too.
+    std::string database = databaseName;
+    for (char& c : database)
+        if (c == '/')
+            c = '\\';
+    const std::size_t slash = database.find_last_of('\\');
+    const std::string folder = slash == std::string::npos ? "" : database.substr(0, slash + 1);
+    const std::string name = database.substr(folder.size());
+    Tools::DbRenderer renderer;
+    TolFile_Set_DB_secondary_path(folder.empty() ? nullptr : folder.c_str());
+    DataBaseInstance instance;
+    const std::string path = TolFile_GetPathDB(name);
+    if (!Tol3D_LoadDatabase(path.c_str(), instance, 1)) {
+        std::fprintf(stderr, "velk_db_render: %s does not load from %s\n", path.c_str(), disc.c_str());
+        return 1;
+    }
+    // Seen through its own first camera when it has one, as the puzzles that load a database with its
+    // camera show it; else through the default camera.
+    Tools::UseDatabaseCamera();
+    for (long frame = 0; frame < frames; ++frame) {
+        renderer.DrawFrame(instance);
+        const std::string file = Tools::FrameFileName(pattern, static_cast<int>(frame));
+        if (!renderer.WritePng(file)) {
+            std::fprintf(stderr, "velk_db_render: cannot write %s\n", file.c_str());
+            return 1;
+        }
+        Tol3D_next_frame(&instance);
+    }
+    Tol3D_clear(&instance);
+    TolFile_Set_DB_secondary_path(nullptr);
+    std::printf("velk_db_render: wrote %ld frames of %s as %s\n", frames, databaseName.c_str(),
+                pattern.c_str());
+    return 0;
 }
 
 } // namespace
@@ -33,52 +78,39 @@ int main(int argc, char** argv) {
     using namespace Velkgen;
     if (argc != 5)
         return Usage();
-    char* end = nullptr;
-    const long frames = std::strtol(argv[3], &end, 10);
-    if (end == argv[3] || *end != '\0' || frames < 1 || frames > 100000)
-        return Usage();
+    long frames = 0;
+    try {
+        frames = Tools::ArgumentNumber("FRAMES", argv[3], 1, 100000);
+    } catch (const Tools::ArgumentError& e) {
+        std::fprintf(stderr, "velk_db_render: %s\n", e.what());
+        return 2;
+    }
+    if (!std::filesystem::is_directory(argv[1])) {
+        std::fprintf(stderr, "velk_db_render: DISC %s is not a folder (such as build/world1/disc1)\n",
+                     argv[1]);
+        return 2;
+    }
     setenv("VELKGEN_BACKEND", "headless", 1);
     setenv(platform::kDiscDrivesVariable, argv[1], 1);
     TolFatalHooks fatal;
     fatal.quit = [](int code) { std::exit(code); };
     TolDebug_SetFatalHooks(fatal);
-    if (!TolCD_ScanDrives()) {
-        std::fprintf(stderr, "velk_db_render: no data disc in %s\n", argv[1]);
-        return 1;
-    }
-    TolCD_SelectAnyDisc();
-
-    // The database's sub-folder of the 3D folder is where its textures are found too.
-    std::string database = argv[2];
-    for (char& c : database)
-        if (c == '/')
-            c = '\\';
-    const std::size_t slash = database.find_last_of('\\');
-    const std::string folder = slash == std::string::npos ? "" : database.substr(0, slash + 1);
-    const std::string name = database.substr(folder.size());
-    try {
-        Tools::DbRenderer renderer;
-        TolFile_Set_DB_secondary_path(folder.empty() ? nullptr : folder.c_str());
-        DataBaseInstance instance;
-        const std::string path = TolFile_GetPathDB(name);
-        if (!Tol3D_LoadDatabase(path.c_str(), instance, 1)) {
-            std::fprintf(stderr, "velk_db_render: %s does not load\n", path.c_str());
-            return 1;
+    const bool found = TolCD_ScanDrives() && TolCD_IdentifyDiscs();
+    int code = 1;
+    if (!found) {
+        std::fprintf(
+            stderr,
+            "velk_db_render: %s is no data disc of the first game (a folder holding Datas_T2 and its "
+            "disc's marker, such as build/world1/disc1)\n",
+            argv[1]);
+    } else {
+        TolCD_SelectAnyDisc();
+        try {
+            code = Render(argv[1], argv[2], frames, argv[4]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velk_db_render: %s\n", e.what());
         }
-        for (long frame = 0; frame < frames; ++frame) {
-            renderer.DrawFrame(instance);
-            const std::string file = Tools::FrameFileName(argv[4], static_cast<int>(frame));
-            if (!renderer.WritePng(file)) {
-                std::fprintf(stderr, "velk_db_render: cannot write %s\n", file.c_str());
-                return 1;
-            }
-            Tol3D_next_frame(&instance);
-        }
-        Tol3D_clear(&instance);
-        TolFile_Set_DB_secondary_path(nullptr);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "velk_db_render: %s\n", e.what());
-        return 1;
     }
-    return 0;
+    TolCD_RestoreAutoRun();
+    return code;
 }

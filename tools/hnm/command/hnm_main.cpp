@@ -10,6 +10,7 @@
 //       a second-game movie: the frames at N a second (15 by default) with the WAV's sound in APC chunks
 #include "engine/framework/program.h"
 #include "tools/apc/apc_writer.h"
+#include "tools/command_line/command_line.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_alpha.h"
 #include "tools/hnm/hnm_writer.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,33 +34,31 @@ namespace {
 using namespace Velkgen::HnmTool;
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hnm panorama [--quality Q] OUT bk.ppm dn.ppm ft.ppm lf.ppm rt.ppm up.ppm\n"
-                 "       hnm video [--quality Q] OUT picture.ppm...\n"
-                 "       hnm body [--quality Q] OUT picture.ppm alpha.pgm [picture.ppm alpha.pgm]...\n"
-                 "       hnm movie [--quality Q] [--fps N] OUT sound.wav picture.ppm...\n");
+    std::fprintf(
+        stderr,
+        "usage: hnm panorama [--quality Q] OUT bk.ppm dn.ppm ft.ppm lf.ppm rt.ppm up.ppm\n"
+        "       hnm video [--quality Q] OUT picture.ppm...\n"
+        "       hnm body [--quality Q] OUT picture.ppm alpha.pgm [picture.ppm alpha.pgm]...\n"
+        "       hnm movie [--quality Q] [--fps N] OUT sound.wav picture.ppm...\n"
+        "  Q is 1 to 100 (75 by default), N 1 to 60 (15 by default); the options may stand anywhere.\n");
     return 2;
 }
 
-int Run(std::vector<std::string> args) {
+int Run(Velkgen::Tools::CommandLine line) {
+    const int quality = static_cast<int>(line.Number("--quality", 1, 100, 75));
+    const std::optional<std::string> fpsText = line.Value("--fps");
+    std::vector<std::string> args = line.Words("--quality Q, and --fps N for a movie");
     if (args.empty())
         return Usage();
     const std::string mode = args[0];
     args.erase(args.begin());
-    int quality = 75;
-    if (args.size() >= 2 && args[0] == "--quality") {
-        quality = std::stoi(args[1]);
-        if (quality < 1 || quality > 100)
-            throw std::runtime_error("quality " + args[1] + " is outside 1..100");
-        args.erase(args.begin(), args.begin() + 2);
-    }
-    int fps = 15;
-    if (mode == "movie" && args.size() >= 2 && args[0] == "--fps") {
-        fps = std::stoi(args[1]);
-        if (fps < 1 || fps > 60)
-            throw std::runtime_error("frame rate " + args[1] + " is outside 1..60");
-        args.erase(args.begin(), args.begin() + 2);
-    }
+    if (mode != "panorama" && mode != "video" && mode != "body" && mode != "movie")
+        return Usage();
+    if (fpsText && mode != "movie")
+        throw Velkgen::Tools::ArgumentError("--fps is for a movie only");
+    const int fps =
+        fpsText ? static_cast<int>(Velkgen::Tools::ArgumentNumber("--fps", *fpsText, 1, kMovieMaxFrameRate))
+                : 15;
     std::string wav;
     if (mode == "movie" && args.size() >= 2) {
         wav = args[1];
@@ -114,7 +114,15 @@ int Run(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
+        return Run(Velkgen::Tools::CommandLine(argc, argv));
+    } catch (const Velkgen::Tools::ArgumentError& e) {
+        std::fprintf(stderr, "hnm: %s\n", e.what());
+        return 2;
+    } catch (const std::invalid_argument& e) {
+        // The writers' refusal of what the words ask for: a frame rate the sound does not suit, a rate
+        // the header cannot say.
+        std::fprintf(stderr, "hnm: %s\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "hnm: %s\n", e.what());
         return 1;

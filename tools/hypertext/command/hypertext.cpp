@@ -1,51 +1,68 @@
 // hypertext <description> <out.dem> [--lf] [--index <out.dei>]: writes the encyclopaedia's page file from a
-// plain description of its pages (see hypertext_writer.h), with CR-LF line ends unless --lf is given, and
-// with --index its alphabetical index of the titled pages too.
+// plain description of its pages (see hypertext_writer.h), in the game's code page, with CR-LF line ends
+// unless --lf is given, and with --index its alphabetical index of the titled pages too.
+#include "tools/code_page/code_page.h"
+#include "tools/command_line/command_line.h"
 #include "tools/hypertext/hypertext_writer.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fprintf(
+        stderr,
+        "usage: hypertext <description> <out.dem> [--lf] [--index <out.dei>]\n"
+        "  The description is UTF-8; the page file is written in Windows-1252, as the game reads it.\n");
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     bool crlf = true;
-    const char* index = nullptr;
-    bool usage = argc < 3;
-    for (int i = 3; i < argc && !usage; ++i) {
-        if (std::strcmp(argv[i], "--lf") == 0)
-            crlf = false;
-        else if (std::strcmp(argv[i], "--index") == 0 && i + 1 < argc)
-            index = argv[++i];
-        else
-            usage = true;
-    }
-    if (usage) {
-        std::fprintf(stderr, "usage: hypertext <description> <out.dem> [--lf] [--index <out.dei>]\n");
+    std::optional<std::string> index;
+    std::vector<std::string> words;
+    try {
+        Velkgen::Tools::CommandLine line(argc, argv);
+        crlf = !line.Flag("--lf");
+        index = line.Value("--index");
+        words = line.Words("--lf, --index OUT.dei");
+    } catch (const Velkgen::Tools::ArgumentError& e) {
+        std::fprintf(stderr, "hypertext: %s\n", e.what());
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    if (words.size() != 2)
+        return Usage();
+    const std::string& description = words[0];
+    const std::string& out = words[1];
+    std::ifstream in(description, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "hypertext: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "hypertext: cannot read %s\n", description.c_str());
         return 1;
     }
     std::ostringstream text;
     text << in.rdbuf();
     try {
-        const auto pages = Velkgen::Tools::ParseHyperTextDescription(text.str());
-        if (!Velkgen::Tools::WriteHyperTextFile(argv[2], pages, crlf)) {
-            std::fprintf(stderr, "hypertext: cannot write %s\n", argv[2]);
+        const auto pages =
+            Velkgen::Tools::ParseHyperTextDescription(Velkgen::Tools::Utf8ToWindows1252(text.str()));
+        if (!Velkgen::Tools::WriteHyperTextFile(out, pages, crlf)) {
+            std::fprintf(stderr, "hypertext: cannot write %s\n", out.c_str());
             return 1;
         }
-        if (index != nullptr &&
-            !Velkgen::Tools::WriteHyperTextIndex(index, Velkgen::Tools::HyperTextIndexEntries(pages), crlf)) {
-            std::fprintf(stderr, "hypertext: cannot write %s\n", index);
+        if (index && !Velkgen::Tools::WriteHyperTextIndex(
+                         *index, Velkgen::Tools::HyperTextIndexEntries(pages), crlf)) {
+            std::fprintf(stderr, "hypertext: cannot write %s\n", index->c_str());
             return 1;
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "hypertext: %s: %s\n", argv[1], e.what());
+        std::fprintf(stderr, "hypertext: %s: %s\n", description.c_str(), e.what());
         return 1;
     }
     return 0;

@@ -1,11 +1,12 @@
 // velk_lz: packs a file into the second game's packed form (a 4-byte unpacked size, then the stream).
+#include "tools/command_line/command_line.h"
 #include "tools/lz/lz_writer.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,26 +21,30 @@ int Usage() {
 
 int main(int argc, char** argv) {
     using namespace Velkgen::LzTool;
+    std::vector<std::string> words;
     LzMode mode = LzMode::Greedy;
-    int i = 1;
-    if (i < argc && std::strcmp(argv[i], "--literals") == 0) {
-        mode = LzMode::Literals;
-        ++i;
+    try {
+        Velkgen::Tools::CommandLine line(argc, argv);
+        mode = line.Flag("--literals") ? LzMode::Literals : LzMode::Greedy;
+        words = line.Words("--literals");
+    } catch (const Velkgen::Tools::ArgumentError& e) {
+        std::fprintf(stderr, "velk_lz: %s\n", e.what());
+        return 2;
     }
-    if (argc - i != 2)
+    if (words.size() != 2)
         return Usage();
-    std::ifstream in(argv[i], std::ios::binary);
+    std::ifstream in(words[0], std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "velk_lz: cannot read %s\n", argv[i]);
+        std::fprintf(stderr, "velk_lz: cannot read %s\n", words[0].c_str());
         return 1;
     }
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
     const std::vector<std::uint8_t> file = PackLzFile(bytes, mode);
-    std::ofstream out(argv[i + 1], std::ios::binary);
+    std::ofstream out(words[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     if (!out) {
-        std::fprintf(stderr, "velk_lz: cannot write %s\n", argv[i + 1]);
+        std::fprintf(stderr, "velk_lz: cannot write %s\n", words[1].c_str());
         return 1;
     }
     return 0;

@@ -1,13 +1,13 @@
 // velk_save: writes a save file of the first game from a few block values given as text.
 #include "engine/framework/program.h"
+#include "tools/command_line/command_line.h"
 #include "tools/save/save_writer.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 
@@ -19,96 +19,45 @@ int Usage() {
                "    scene NAME | chapter N | vue N | thumbnail N | music N | cursor N | yaw RADIANS |\n"
                "    pitch RADIANS | variable INDEX VALUE | flag INDEX VALUE | object ID SPRITE WORLD |\n"
                "    state ID STATE KIND | musikscript TEXT\n"
-               "  Objects and states are added in order and counted. With --raw the payload is stored\n"
-               "  unpacked, as the older save files are.\n",
+               "  Objects and states are added in order and counted; INDEX is 0 to 299 for a variable, 0 to\n"
+               "  1023 for a flag. What the description leaves out is as a new game starts. With --raw the\n"
+               "  payload is stored unpacked, as the older save files are.\n",
                stderr);
     return 2;
-}
-
-bool Apply(const std::string& line, save_tool::SaveValues& v) {
-    std::istringstream in(line);
-    std::string key;
-    if (!(in >> key) || key[0] == '#')
-        return true;
-    long a = 0, b = 0, c = 0;
-    if (key == "scene")
-        return static_cast<bool>(in >> v.scene);
-    if (key == "musikscript") {
-        std::getline(in >> std::ws, v.musikScript);
-        return true;
-    }
-    if (key == "yaw")
-        return static_cast<bool>(in >> v.yaw);
-    if (key == "pitch")
-        return static_cast<bool>(in >> v.pitch);
-    if (key == "variable" || key == "flag") {
-        if (!(in >> a >> b) || a < 0 || a >= (key == "flag" ? 1024 : 300))
-            return false;
-        (key == "flag" ? v.flags[static_cast<std::size_t>(a)] : v.variables[static_cast<std::size_t>(a)]) =
-            static_cast<std::int32_t>(b);
-        return true;
-    }
-    if (key == "object") {
-        if (!(in >> a >> b >> c) || v.objectCount >= 90)
-            return false;
-        v.objects[static_cast<std::size_t>(v.objectCount++)] = {
-            static_cast<std::uint8_t>(b), static_cast<std::int32_t>(a), static_cast<std::int32_t>(c)};
-        return true;
-    }
-    if (key == "state") {
-        if (!(in >> a >> b >> c) || v.stateCount >= 1024)
-            return false;
-        v.states[static_cast<std::size_t>(v.stateCount++)] = {
-            static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), static_cast<std::int32_t>(c)};
-        return true;
-    }
-    if (!(in >> a))
-        return false;
-    const auto n = static_cast<std::int32_t>(a);
-    if (key == "chapter")
-        v.chapter = n;
-    else if (key == "vue")
-        v.vueId = n;
-    else if (key == "thumbnail")
-        v.thumbnail = n;
-    else if (key == "music")
-        v.music = n;
-    else if (key == "cursor")
-        v.cursor = n;
-    else
-        return false;
-    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> words;
     bool raw = false;
-    int arg = 1;
-    if (arg < argc && std::strcmp(argv[arg], "--raw") == 0) {
-        raw = true;
-        ++arg;
+    try {
+        Velkgen::Tools::CommandLine line(argc, argv);
+        raw = line.Flag("--raw");
+        words = line.Words("--raw");
+    } catch (const Velkgen::Tools::ArgumentError& e) {
+        std::fprintf(stderr, "velk_save: %s\n", e.what());
+        return 2;
     }
-    if (argc - arg != 2)
+    if (words.size() != 2)
         return Usage();
-    std::ifstream description(argv[arg + 1]);
+    std::ifstream description(words[1]);
     if (!description) {
-        std::fprintf(stderr, "velk_save: cannot read %s\n", argv[arg + 1]);
+        std::fprintf(stderr, "velk_save: cannot read %s\n", words[1].c_str());
         return 1;
     }
+    std::ostringstream text;
+    text << description.rdbuf();
     save_tool::SaveValues values;
-    int number = 0;
-    for (std::string line; std::getline(description, line);) {
-        ++number;
-        if (!Apply(line, values)) {
-            std::fprintf(stderr, "velk_save: %s:%d: cannot read \"%s\"\n", argv[arg + 1], number,
-                         line.c_str());
-            return 1;
-        }
+    try {
+        values = save_tool::ReadSaveDescription(text.str(), words[1]);
+    } catch (const Velkgen::Tools::ArgumentError& e) {
+        std::fprintf(stderr, "velk_save: %s\n", e.what());
+        return 1;
     }
     const std::vector<std::uint8_t> payload = save_tool::BuildPayload(values);
-    if (!save_tool::WriteFile(argv[arg], raw ? payload : save_tool::Pack(payload))) {
-        std::fprintf(stderr, "velk_save: cannot write %s\n", argv[arg]);
+    if (!save_tool::WriteFile(words[0], raw ? payload : save_tool::Pack(payload))) {
+        std::fprintf(stderr, "velk_save: cannot write %s\n", words[0].c_str());
         return 1;
     }
     return 0;

@@ -2,24 +2,37 @@
 // and the files it names) into OUT/install and OUT/disc1..disc4, written beside OUT first (OUT.building)
 // and put in their place once the build succeeds.
 #include "engine/framework/program.h"
+#include "tools/command_line/command_line.h"
 #include "tools/world1/world1.h"
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: velk_world1 DATA OUT\n", stderr);
+    std::vector<std::string> words;
+    try {
+        words = Velkgen::Tools::CommandLine(argc, argv).Words("");
+    } catch (const Velkgen::Tools::ArgumentError& e) {
+        std::fprintf(stderr, "velk_world1: %s\n", e.what());
+        return 2;
+    }
+    if (words.size() != 2) {
+        std::fputs(
+            "usage: velk_world1 DATA OUT\n"
+            "  DATA is the descriptions' folder (tools/world1/data), OUT the world's (build/world1).\n",
+            stderr);
         return 2;
     }
     try {
-        Velkgen::World1::BuildWorld(argv[1], argv[2]);
+        Velkgen::World1::BuildWorld(words[0], words[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velk_world1: %s\n", e.what());
         return 1;
     }
-    std::printf("velk_world1: wrote %s\n", argv[2]);
+    std::printf("velk_world1: wrote %s\n", words[1].c_str());
     return 0;
 }

@@ -1,0 +1,162 @@
+// Each tool command the README names, run as the README writes it from a folder laid out as the project's
+// root, with this build's tool programs on the PATH: what it writes, and for bad words a non-zero exit and
+// a line that names the word. Pictures are read with ImageMagick.
+#include "tests/platform/child_process.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Row {
+    const char* command;
+    int exitCode;
+    const char* stderrHolds; // a line of stderr holds it; "" when stderr must be empty
+};
+
+class ToolCommandsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = folder_.Path();
+        const char* world = std::getenv("VELKGEN_WORLD1_TEST_DIR");
+        ASSERT_NE(world, nullptr);
+        fs::create_directories(root_ / "build");
+        fs::create_directory_symlink(world, root_ / "build/world1");
+        fs::create_directory_symlink(fs::path(VELKGEN_SOURCE_ROOT) / "tools", root_ / "tools");
+        fs::copy_file(fs::path(VELKGEN_SOURCE_ROOT) / "README.md", root_ / "README.md");
+    }
+
+    // The command through the shell, in the folder; its stdout goes to stdout.txt there. The leak check at
+    // each tool's end is left out: it cost this test 40% of its time, and the tools' own tests have it.
+    testing_files::ChildResult Run(const std::string& command) {
+        const char* path = std::getenv("PATH");
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        return testing_files::RunChild(
+            "/bin/sh", root_.string(),
+            {{"PATH", std::string(VELKGEN_TOOLS_BIN) + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+             {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"},
+             {"XDG_CONFIG_HOME", (root_ / "config").string()},
+             {"XDG_CACHE_HOME", (root_ / "cache").string()}},
+            {"-c", command}, (root_ / "stdout.txt").string());
+    }
+
+    void Check(const Row& row) {
+        SCOPED_TRACE(row.command);
+        const testing_files::ChildResult result = Run(row.command);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.standardError;
+        if (*row.stderrHolds == '\0')
+            EXPECT_EQ(result.standardError, "");
+        else
+            EXPECT_NE(result.standardError.find(row.stderrHolds), std::string::npos) << result.standardError;
+    }
+
+    // What an ImageMagick command prints.
+    std::string Magick(const std::string& command) {
+        const std::string out = (root_ / "magick.txt").string();
+        if (std::system(("cd '" + root_.string() + "' && " + command + " > '" + out + "' 2>&1").c_str()) < 0)
+            return "";
+        return testing_files::ReadFile(out);
+    }
+
+    std::string Read(const std::string& name) const { return testing_files::ReadFile(root_ / name); }
+
+    testing_files::TempFolder folder_;
+    fs::path root_;
+};
+
+TEST_F(ToolCommandsTest, TheReadmesCommandsWriteWhatItSays) {
+    // The prop from its own camera: a box, a ball and a cube in many colours, the ball moving. The one
+    // texture the sample leaves out is named.
+    Check({"velk_db_render build/world1/disc1 prop/prop.db 20 prop%d.png", 0, "missing.tga"});
+    // A frame of the default camera, looking past the prop, is of one colour.
+    for (const char* frame : {"prop0.png", "prop19.png"})
+        EXPECT_GE(std::stoi("0" + Magick(std::string("identify -format %k ") + frame)), 5) << frame;
+    EXPECT_GT(std::stoi("0" + Magick("compare -metric AE prop0.png prop10.png null:")), 100);
+
+    // The page file and its index in the game's code page: "Encyclopédie" with 0xE9.
+    Check({"hypertext tools/hypertext/sample.txt encyclo.dem --index encyclo.dei", 0, ""});
+    const std::string title = std::string("Encyclop") + '\xE9' + "die";
+    EXPECT_NE(Read("encyclo.dem").find("#name=" + title + "\r\n"), std::string::npos);
+    EXPECT_NE(Read("encyclo.dei").find("\r\n" + title + "\r\n"), std::string::npos);
+
+    Check({"velk_save TOL00_00.SAV tools/save/sample.txt", 0, ""});
+    EXPECT_EQ(Read("TOL00_00.SAV").substr(0, 11), "ZAPFILE 1.0");
+
+    Check({"nelom_save test.sav KUVO:65537 VARS:1,2,3 END_ --cut 30", 0, ""});
+    EXPECT_EQ(Read("test.sav").size(), 30u);
+    EXPECT_EQ(Read("test.sav").substr(0, 12), std::string("KUVO\x04\0\0\0\x01\0\x01\0", 12));
+
+    Check({"velk_lz README.md readme.lz", 0, ""});
+    const std::string packed = Read("readme.lz");
+    ASSERT_GE(packed.size(), 4u);
+    EXPECT_EQ(static_cast<std::size_t>(static_cast<unsigned char>(packed[0]) |
+                                       static_cast<unsigned char>(packed[1]) << 8 |
+                                       static_cast<unsigned char>(packed[2]) << 16),
+              Read("README.md").size());
+
+    Check({"convert -size 32x32 xc:red -depth 8 red.ppm && velk_spw flame.spz 0=red.ppm@10,10 --packed", 0,
+           ""});
+    EXPECT_TRUE(fs::exists(root_ / "flame.spz"));
+
+    Check({"sox -n -r 22050 -c 1 -b 16 tone.wav synth 2 sine 440 && convert -size 64x48 xc:navy -depth 8 "
+           "navy.ppm && "
+           "hnm movie --fps 15 movie.hnm tone.wav navy.ppm navy.ppm navy.ppm",
+           0, ""});
+    EXPECT_EQ(Read("movie.hnm").substr(0, 4), "HNM6");
+    // The options in another order.
+    Check({"hnm movie --fps 15 --quality 50 movie2.hnm tone.wav navy.ppm", 0, ""});
+}
+
+TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
+    ASSERT_EQ(Run("convert -size 8x8 xc:red -depth 8 red.ppm && sox -n -r 22050 -c 1 -b 16 tone.wav synth 1 "
+                  "sine 440 && "
+                  "mkdir empty && printf 'key=A\\nname=\\344\\270\\200\\n' > bad.txt && "
+                  "printf 'variable 300 1\\n' > bad-save.txt")
+                  .exitCode,
+              0);
+    const Row rows[] = {
+        {"velk_world1", 2, "usage: velk_world1 DATA OUT"},
+        {"velk_world1 --bogus tools/world1/data out", 2, "unknown option --bogus (it takes none)"},
+        {"velk_db_render empty prop/prop.db 20 prop%d.png", 1, "empty is no data disc of the first game"},
+        {"velk_db_render nowhere prop/prop.db 20 prop%d.png", 2, "DISC nowhere is not a folder"},
+        {"velk_db_render build/world1/disc1 prop/prop.db many p%d.png", 2,
+         "FRAMES \"many\" is not a whole number (1 to 100000)"},
+        {"hypertext bad.txt bad.dem", 1, "bad.txt: line 2: the character U+4E00 is not in Windows-1252"},
+        {"hypertext tools/hypertext/sample.txt x.dem --bogus", 2,
+         "unknown option --bogus (it takes --lf, --index OUT.dei)"},
+        {"velk_save x.sav bad-save.txt", 1, "bad-save.txt:1: variable INDEX 300 is outside 0 to 299"},
+        {"velk_save --bogus x.sav tools/save/sample.txt", 2, "unknown option --bogus"},
+        {"nelom_save x.sav KUVO --bogus", 2, "unknown option --bogus (it takes --cut N)"},
+        {"nelom_save x.sav DATA=zz", 2, "chunk DATA=zz: \"zz\" is not bytes in hex"},
+        {"nelom_save x.sav VERS:x,y", 2, "chunk VERS:x,y: value \"x\" is not a whole number"},
+        {"nelom_save x.sav KUVO --cut abc", 2, "--cut \"abc\" is not a whole number (0 to 2147483647)"},
+        {"nelom_save x.sav", 2, "usage: nelom_save OUTPUT CHUNK..."},
+        {"nelom_save x.sav LONGTAG", 2, "chunk \"LONGTAG\" is not TAG"},
+        {"velk_lz --bogus README.md x.lz", 2, "unknown option --bogus (it takes --literals)"},
+        {"velk_spw --variant 5 x.spw 0=red.ppm", 2,
+         "--variant 5 is not one of 3, 4, 14, 15, 27, 28, 38, 39, 40"},
+        {"velk_spw x.spw 9=red.ppm", 2, "frame \"9=red.ppm\" is not FACE=PICTURE"},
+        {"velk_spw flame.spw 0=red.ppm --packed", 0, "flame.spw is packed but ends in 'w'"},
+        {"hnm movie --fps 10 --quality 50 m.hnm tone.wav red.ppm", 2,
+         "the frame rates that work with this sound: 1, 3, 5, 7, 9, 15, 21, 25, 35, 45, 49"},
+        {"hnm movie --quality abc m.hnm tone.wav red.ppm", 2,
+         "--quality \"abc\" is not a whole number (1 to 100)"},
+        {"hnm movie --fps 61 m.hnm tone.wav red.ppm", 2, "--fps 61 is outside 1 to 60"},
+        {"hnm video --fps 15 v.hnm red.ppm", 2, "--fps is for a movie only"},
+        {"world2 install build/world2 here /nonexistent/nelom", 1,
+         "PROGRAM /nonexistent/nelom is not an executable file"},
+        {"world2 build", 2, "usage: world2 build DESCRIPTIONS OUT"},
+        {"world2 build --fast tools/world2/world out", 2, "unknown option --fast (it takes none)"},
+    };
+    for (const Row& row : rows)
+        Check(row);
+    EXPECT_FALSE(fs::exists(root_ / "here"));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "tools/command_line/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace Velkgen::Tools {
+
+long ArgumentNumber(const std::string& what, const std::string& text, long min, long max) {
+    const std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    bool whole = text.size() > digits;
+    for (std::size_t i = digits; i < text.size() && whole; ++i)
+        whole = text[i] >= '0' && text[i] <= '9';
+    const std::string range = std::to_string(min) + " to " + std::to_string(max);
+    if (!whole)
+        throw ArgumentError(what + " \"" + text + "\" is not a whole number (" + range + ")");
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < min || value > max)
+        throw ArgumentError(what + " " + text + " is outside " + range);
+    return value;
+}
+
+CommandLine::CommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        words_.emplace_back(argv[i]);
+}
+
+bool CommandLine::Flag(const std::string& name) {
+    const auto before = words_.size();
+    std::erase(words_, name);
+    return words_.size() != before;
+}
+
+std::optional<std::vector<std::string>> CommandLine::Option(const std::string& name, std::size_t count) {
+    std::optional<std::vector<std::string>> values;
+    for (std::size_t i = 0; i < words_.size();) {
+        if (words_[i] != name) {
+            ++i;
+            continue;
+        }
+        if (values)
+            throw ArgumentError(name + " is given twice");
+        if (words_.size() - i - 1 < count)
+            throw ArgumentError(name + " needs " +
+                                (count == 1 ? std::string("a value") : std::to_string(count) + " values"));
+        values.emplace(words_.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                       words_.begin() + static_cast<std::ptrdiff_t>(i + 1 + count));
+        words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(i),
+                     words_.begin() + static_cast<std::ptrdiff_t>(i + 1 + count));
+    }
+    return values;
+}
+
+std::optional<std::string> CommandLine::Value(const std::string& name) {
+    const auto values = Option(name, 1);
+    return values ? std::optional<std::string>((*values)[0]) : std::nullopt;
+}
+
+long CommandLine::Number(const std::string& name, long min, long max, long fallback) {
+    const auto value = Value(name);
+    return value ? ArgumentNumber(name, *value, min, max) : fallback;
+}
+
+std::vector<std::string> CommandLine::Words(const std::string& options) const {
+    for (const std::string& word : words_)
+        if (word.starts_with("--"))
+            throw ArgumentError("unknown option " + word +
+                                (options.empty() ? " (it takes none)" : " (it takes " + options + ")"));
+    return words_;
+}
+
+} // namespace Velkgen::Tools

@@ -1,0 +1,48 @@
+// The tools' command lines: options taken wherever they stand among the other words, numbers read whole
+// and within their range, and errors that name the argument and what it accepts.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Velkgen::Tools {
+
+// A bad argument; the text names it and says what is accepted. The commands print it after their name
+// and end with exit code 2, as for their usage.
+class ArgumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole text as a decimal number (an optional sign, then digits only) from min to max; else
+// ArgumentError "<what> "<text>" is not a whole number (<min> to <max>)" or "<what> <text> is outside
+// <min> to <max>".
+long ArgumentNumber(const std::string& what, const std::string& text, long min, long max);
+
+class CommandLine {
+public:
+    // The words after the program's name.
+    CommandLine(int argc, char** argv);
+    explicit CommandLine(std::vector<std::string> words) : words_(std::move(words)) {}
+
+    // True when the option stands anywhere (each time it stands is taken out).
+    bool Flag(const std::string& name);
+    // The count words after the option, taken out with it; none when it is absent. ArgumentError when
+    // fewer words follow it, or when it is given twice.
+    std::optional<std::vector<std::string>> Option(const std::string& name, std::size_t count);
+    // The one word after the option.
+    std::optional<std::string> Value(const std::string& name);
+    // Its number, from min to max; fallback when the option is absent.
+    long Number(const std::string& name, long min, long max, long fallback);
+
+    // The words left once the options are taken. ArgumentError for a word that starts with "--" (an
+    // option the command does not take), naming the options it does take.
+    std::vector<std::string> Words(const std::string& options) const;
+
+private:
+    std::vector<std::string> words_;
+};
+
+} // namespace Velkgen::Tools
