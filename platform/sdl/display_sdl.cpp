@@ -86,6 +86,8 @@ public:
     // The renderer presents with the retrace whatever is asked: the game loop paces itself on it.
     void Present(const DisplayFrame& frame, bool) override {
         // Drawing for a window or a display that is gone would write where the graphics driver let go.
+        if (!ownWindow_ && window_ != nullptr && !sdl_window::WindowStillThere())
+            return;
         if (sdl_window::WindowSystemLost())
             return;
         const auto w = static_cast<int>(frame.width);

@@ -315,7 +315,7 @@ public:
         g_relativeArrived = false;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
-            if (!SdlToolWindowTakes(event))
+            if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();

@@ -54,10 +54,35 @@ void MakeApplicationWindow(SDL_Window* window) {
         g_previousErrorHandler = previous;
     XSetIOErrorHandler(OnConnectionLost);
     XSetIOErrorExitHandler(g_display, OnConnectionLostExit, nullptr);
+    // The window's destruction comes as one of the window system's events, before any error about it.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool TakeWindowSystemEvent(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT)
+        return false;
+    const SDL_SysWMmsg* message = event.syswm.msg;
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+        message->msg.x11.event.type == DestroyNotify &&
+        message->msg.x11.event.xdestroywindow.window == g_window && g_window != 0)
+        g_lost = true;
+    return true;
 }
 
 bool WindowSystemLost() {
     return g_lost;
+}
+
+bool WindowStillThere() {
+    if (g_lost)
+        return false;
+    if (g_display == nullptr || g_window == 0)
+        return true;
+    // A round trip: an error about the window that is still on its way comes in here too.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(g_display, g_window, &attributes) == 0)
+        g_lost = true;
+    return !g_lost;
 }
 
 void SettleWindowSystem() {
@@ -96,6 +121,14 @@ void MakeApplicationWindow(SDL_Window*) {}
 
 bool WindowSystemLost() {
     return false;
+}
+
+bool WindowStillThere() {
+    return true;
+}
+
+bool TakeWindowSystemEvent(const SDL_Event& event) {
+    return event.type == SDL_SYSWMEVENT;
 }
 
 void SettleWindowSystem() {}

@@ -13,6 +13,13 @@ namespace platform::sdl_window {
 void MakeApplicationWindow(SDL_Window* window);
 // The window was destroyed under the program, or the connection to the display was lost.
 bool WindowSystemLost();
+// Takes the window system's own events that SDL passes on: the window's destruction is one. True when the
+// event was one of those.
+bool TakeWindowSystemEvent(const SDL_Event& event);
+// Asks the window system now whether the window is still there, before anything is drawn into it: the
+// graphics driver lets go of its buffers when it learns of the loss while it draws, and drawing once more
+// would write into them. False once it is lost.
+bool WindowStillThere();
 // After the window is destroyed: the errors its loss still brings are taken in quietly.
 void SettleWindowSystem();
 // Where the window system's pointer lies, in the window's pixels. SDL's relative mode reports only the

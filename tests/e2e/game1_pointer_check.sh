@@ -33,9 +33,9 @@ point_at() {
     xdotool mousemove "$sx" "$sy"
 }
 
-# shot FILE: the screen.
+# shot FILE: the screen (a PNG packed fast: it is read back at once).
 shot() {
-    import -window root "$1" 2>/dev/null
+    import -window root -quality 10 "$1" 2>/dev/null
 }
 
 # click_drawn NAME R G B X0 Y0 X1 Y1: a click at the middle of where the control of the colour is drawn in
@@ -142,10 +142,11 @@ run() {
 
     # Escape opens the main menu once the view is there (pressed again until the menu says it started), and
     # its tool box the options.
-    for _ in $(seq 60); do
+    local tries
+    for tries in $(seq 300); do
         grep -q "^TolMenu_start()" "$game/play/tolvaren2.log" && break
-        xdotool key Escape
-        sleep 2
+        [ $((tries % 10)) = 1 ] && xdotool key Escape
+        sleep 0.2
     done
     for _ in $(seq 60); do
         point_at 550 80 && xdotool click 1
