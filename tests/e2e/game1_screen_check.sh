@@ -5,7 +5,8 @@
 # click (press and release within a millisecond) on the first player must start a new game. The window
 # runs under a window manager that follows the usual hints (openbox): the window has its caption and is no
 # transient; Alt+Enter makes it full screen over the whole screen without decoration, showing the same
-# picture; and the manager's close (Alt+F4) ends the game with 0 and its settings written.
+# picture; and the manager's close (Alt+F4) ends the game with 0 and its settings written. The full-screen
+# run ends by another client destroying the game's window, which ends it as its close button does.
 #   game1_screen_check.sh TOLVAREN2 CONVERT COMPARE [FOLDER TO KEEP THE SCREENSHOTS IN]
 set -u
 program="$1"
@@ -56,8 +57,9 @@ run() {
     wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
         { echo "$mode: the click on the first player started no game"; return 1; }
     [ "$mode" = fullscreen ] || return 0
-    stop_game "$game_pid"
-    game_pid=""
+    # Another client destroys the window: the game ends as by its close button, without an X error.
+    xdotool windowclose "$(find_window "^Tolvaren 2$")" 2>/dev/null
+    ended_with_settings "$mode"
 }
 
 # managed_full_screen: Alt+Enter in the window under the manager; the window then covers the whole screen
