@@ -451,6 +451,36 @@ TEST_F(Input, APointerThatReportsPositionsCarriesTheArrow) {
     EXPECT_EQ(HeadlessWindow::PointerPlacements().back(), (platform::PointerPoint{320, 240}));
 }
 
+// On an 800 x 600 screen the menus and videos are drawn at 640 x 480 and enlarged: a pointer's place on the
+// screen's picture is taken into the pixels the arrow is drawn in, and the hand's motion keeps the arrow
+// inside them. The view, drawn at 800 x 600, takes the place as it is.
+TEST_F(Input, AtEightHundredTheArrowLiesInThePixelsTheGameDraws) {
+    TolDisplay_SetStartScreen(800, 600, false);
+    TolDisplay_EnableRenderWarp800(false, "test");
+    g_seen.loopType = 5;
+    HeadlessInput::PointerPlaced(400, 300, Now());
+    Pass();
+    EXPECT_EQ(TolMouse_X, 320);
+    EXPECT_EQ(TolMouse_Y, 240);
+    HeadlessInput::PointerPlaced(600, 450, Now());
+    Pass();
+    EXPECT_EQ(TolMouse_X, 480);
+    EXPECT_EQ(TolMouse_Y, 360);
+    Move(500, 500);
+    EXPECT_EQ(TolMouse_X, 639);
+    EXPECT_EQ(TolMouse_Y, 479);
+
+    TolDisplay_EnableRenderWarp800(true, "test");
+    g_seen.loopType = 0;
+    HeadlessInput::PointerPlaced(600, 450, Now());
+    Pass();
+    EXPECT_EQ(TolMouse_X, 600);
+    EXPECT_EQ(TolMouse_Y, 450);
+
+    TolDisplay_SetStartScreen(640, 480, false);
+    TolDisplay_EnableRenderWarp800(false, "test");
+}
+
 // A movement counts dx / sensitivity, of which 0.8, 0.64, ... are applied on the following frames.
 TEST_F(Input, OneMoveTurnsByFourTimesItsShare) {
     for (const std::int32_t sensitivity : {2000, 500}) {
