@@ -18,6 +18,10 @@ inline bool RunsHeadless() {
     return SelectedBackend() == Backend::Headless;
 }
 
+// With the SDL back end: the line that says no display can be reached and how to run without one; empty
+// when a desktop's display answers, or when SDL_VIDEODRIVER names SDL's driver.
+std::string NoDisplayReason();
+
 // Reads an environment variable; nothing when it is not set. The VELKGEN_* settings are read through
 // ReadSetting (platform/settings.h), which checks them.
 std::optional<std::string> GetEnvironment(const char* name);

@@ -268,6 +268,10 @@ bool PointerReportsPositions() {
     return Input().positions || !CurrentWindowBackend().RelativeMouseOn();
 }
 
+void HoldPointerInWindow(bool held) {
+    CurrentWindowBackend().HoldPointerInWindow(held);
+}
+
 bool PointerOverWindow(WindowHandle window) {
     if (!IsWindow(window))
         return false;

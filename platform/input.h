@@ -109,6 +109,10 @@ bool GetPointerPosition(WindowHandle window, PointerPoint* point);
 // machine's or a remote desktop's pointer). The device's motion is then the distance between two positions,
 // and the pointer stays where they put it.
 bool PointerReportsPositions();
+// Whether the game turns its view with the hand now. In a window the exclusive mouse then holds the pointer
+// (relative motion, with no limit at the window's edges) while the window has the focus; otherwise the
+// pointer stays free to leave the window and its positions are read. Full screen always holds it.
+void HoldPointerInWindow(bool held);
 // Whether the pointer lies over the window (in full screen, always); false when the window is not the main
 // window.
 bool PointerOverWindow(WindowHandle window);

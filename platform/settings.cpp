@@ -203,6 +203,9 @@ void CheckSettings(bool gameSettingsFile) {
     // The input file is read only when the back end starts, after the programs' first files are written.
     if (const std::string error = HeadlessInput::InputFileError(); !error.empty())
         StopOnBadSetting(error);
+    if (!RunsHeadless())
+        if (const std::string error = NoDisplayReason(); !error.empty())
+            StopOnBadSetting(error);
     if (gameSettingsFile)
         ReadGameSettingsFile();
 }

@@ -24,6 +24,8 @@ public:
     virtual void Pump() = 0;
     // The game's exclusive mouse.
     virtual void SetRelativeMouse(bool on) = 0;
+    // In a window, the exclusive mouse holds the pointer only while the game asks (full screen always does).
+    virtual void HoldPointerInWindow(bool held) = 0;
     // Whether the mouse gives the hand's relative motion now (an exclusive mouse may still give positions).
     virtual bool RelativeMouseOn() = 0;
     // The pointer in client coordinates (PointerPoint), taken into the picture.

@@ -3,6 +3,7 @@
 #include "engine/base/tol_font.h"
 #include "game1/dialogue/dlg_dialog.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -27,6 +28,18 @@ int Measure(const char* character, std::size_t length) {
     platform::TextExtent size{};
     TolFont_GetTextSize(piece, static_cast<std::int32_t>(length), size);
     return size.cx;
+}
+
+// The height in pixels of a line in the current font.
+int DrawnHeight() {
+    int width = 0, height = 0;
+    if (g_text.textSize != nullptr) {
+        g_text.textSize(" ", 1, &width, &height);
+        return height;
+    }
+    platform::TextExtent size{};
+    TolFont_GetTextSize(" ", 1, size);
+    return size.cy;
 }
 
 bool IsBreak(const char* text) {
@@ -102,9 +115,12 @@ void dlg_Dialog::DisplayText(Velkgen::CSurface* surface) {
             TolFont_PrintEnd();
     };
     // The height of the font printing began with; without one no line can be placed.
-    const int h = g_text.height != nullptr ? g_text.height() : TolFont_GetHeight();
+    int h = g_text.height != nullptr ? g_text.height() : TolFont_GetHeight();
     if (h <= 0)
         return end();
+    // That height is the font's size in points, which the font draws taller in pixels: the lines are
+    // spaced by what it draws, so that one line's descenders keep clear of the next line's ascenders.
+    h = std::max(h, DrawnHeight());
     const auto colour = [](std::uint32_t c) {
         if (g_text.setColour != nullptr)
             g_text.setColour(c);

@@ -171,10 +171,11 @@ void CMnToggleButton::Draw() {
 
 void CMnToggleButton::DrawTooltip() {
     const bool over = IsMouseOver();
-    if (visible && on) {
+    // A disabled page lies under a question: no label or tooltip of its own over that.
+    if (visible && on && enabled) {
         // A label while the toggle is on.
         DrawTooltipText(text);
-    } else if (visible && over) {
+    } else if (visible && !on && enabled && over) {
         if (!wasOver)
             hoverStart = Tick();
         if (Tick() - hoverStart > kMnTooltipTicks)

@@ -62,14 +62,27 @@ std::int32_t ScreenHeight() {
     return TolDisplay_GetScreenHeight();
 }
 
-// A pointer that reports positions is where the arrow is; false for the hand's relative motion.
+// The size the game draws at now: the screen's, or 640 x 480 on an 800 x 600 screen that shows a picture
+// drawn at that size and enlarged (the menus, the videos). The arrow is drawn in those pixels, and is kept
+// inside them so that it never leaves the screen.
+void DrawSize(std::int32_t* width, std::int32_t* height) {
+    const Velkgen::ClipRect drawn = TolDisplay_GetScreenRect();
+    *width = std::max(drawn.right + 1, 1);
+    *height = std::max(drawn.bottom + 1, 1);
+}
+
+// A pointer that reports positions is where the arrow is; false for the hand's relative motion. Its place
+// on the screen's picture is taken into the pixels the game draws in.
 bool PointerPosition(std::int32_t* x, std::int32_t* y) {
     platform::PointerPoint at;
     if (g_inputHooks.window == nullptr || !platform::PointerReportsPositions() ||
         !platform::GetPointerPosition(g_inputHooks.window(), &at))
         return false;
-    *x = std::clamp(at.x, 0, std::max(ScreenWidth() - 1, 0));
-    *y = std::clamp(at.y, 0, std::max(ScreenHeight() - 1, 0));
+    std::int32_t width = 0, height = 0;
+    DrawSize(&width, &height);
+    const std::int64_t screenWidth = std::max(ScreenWidth(), 1), screenHeight = std::max(ScreenHeight(), 1);
+    *x = std::clamp(static_cast<std::int32_t>(std::int64_t{at.x} * width / screenWidth), 0, width - 1);
+    *y = std::clamp(static_cast<std::int32_t>(std::int64_t{at.y} * height / screenHeight), 0, height - 1);
     return true;
 }
 
@@ -152,8 +165,10 @@ void TolMouse_OnMove(Velkgen::MouseEvent) {
     const std::int32_t dx = Velkgen::MouseMove.x;
     const std::int32_t dy = Velkgen::MouseMove.y;
     if (!PointerPosition(&TolMouse_X, &TolMouse_Y)) {
-        TolMouse_X = std::clamp(TolMouse_X + dx, 0, std::max(ScreenWidth() - 1, 0));
-        TolMouse_Y = std::clamp(TolMouse_Y + dy, 0, std::max(ScreenHeight() - 1, 0));
+        std::int32_t width = 0, height = 0;
+        DrawSize(&width, &height);
+        TolMouse_X = std::clamp(TolMouse_X + dx, 0, width - 1);
+        TolMouse_Y = std::clamp(TolMouse_Y + dy, 0, height - 1);
     }
     // Only the modes that turn the camera take the move: one made under a menu page, a video or a puzzle
     // would otherwise turn the view all at once when it comes back.
@@ -244,6 +259,21 @@ void TolMouse_CentreCursor() {
     if (g_inputHooks.window == nullptr || platform::PointerReportsPositions())
         return;
     platform::SetPointerPosition(g_inputHooks.window(), {ScreenWidth() / 2, ScreenHeight() / 2});
+}
+
+bool TolMouse_ViewTurns() {
+    const std::int32_t loop = LoopType();
+    if (loop != kLoopView && loop != kLoopDialogue)
+        return false;
+    // The arrow is drawn at the pointer: the free cursor, the subjects, the close-up, the blackbird's song.
+    const TolWarpHooks& warp = tol_warp::Hooks();
+    return TolWarp_FreeCursor == 0 && !TolWarp_PersoClicked &&
+           !tol_warp::Ask(g_inputHooks.isCloseUpObjectShown) &&
+           (warp.blackbirdState == nullptr || warp.blackbirdState() != 2);
+}
+
+void TolMouse_HoldPointer() {
+    platform::HoldPointerInWindow(TolMouse_ViewTurns());
 }
 
 void TolWarp_ResetMouseDeltas() {

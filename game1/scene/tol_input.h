@@ -74,6 +74,12 @@ void TolInput_InstallCallbacks();
 // Puts the system cursor at the centre of the window's client area.
 void TolMouse_CentreCursor();
 void TolWarp_ResetMouseDeltas();
+// The view turns with the mouse now (the view or a dialogue, the cursor at the centre), not an arrow at the
+// pointer.
+bool TolMouse_ViewTurns();
+// Tells the window whether to hold the pointer: only while the view turns, so that in a window the view
+// turns without limit and the pointer is free over the menus and pages.
+void TolMouse_HoldPointer();
 // The per-frame camera update of the panoramic view: the automatic turn while one runs, else the mouse
 // turn with inertia within LIMITEANGLEWARPX and LIMITEANGLEWARPY; then the zone under the cursor.
 void TolWarp_UpdateCamera();

@@ -50,6 +50,7 @@ std::int32_t TolMain_GetLoopType() {
 }
 
 void TolMain_Tick(Velkgen::TimedEvent*) {
+    TolMouse_HoldPointer();
     if (TolMain_Window().IsActive()) {
         TolMuzik_continue();
         TolSound_GereVoix2();

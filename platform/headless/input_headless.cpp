@@ -116,6 +116,8 @@ public:
         }
     }
     void SetRelativeMouse(bool on) override { Headless().relativeMouse = on; }
+    // The scripted mouse gives the same motion in a window and full screen.
+    void HoldPointerInWindow(bool) override {}
     bool RelativeMouseOn() override { return Headless().relativeMouse; }
     PointerPoint PointerPosition() override { return Headless().pointer; }
     bool PointerInside() override { return Headless().pointerInside; }

@@ -5,6 +5,7 @@
 #include "platform/display_output.h"
 #include "platform/picture_fit.h"
 #include "platform/sdl/window_sdl.h"
+#include "platform/sdl/window_system.h"
 
 #include <SDL.h>
 
@@ -84,6 +85,11 @@ public:
 
     // The renderer presents with the retrace whatever is asked: the game loop paces itself on it.
     void Present(const DisplayFrame& frame, bool) override {
+        // Drawing for a window or a display that is gone would write where the graphics driver let go.
+        if (!ownWindow_ && window_ != nullptr && !sdl_window::WindowStillThere())
+            return;
+        if (sdl_window::WindowSystemLost())
+            return;
         const auto w = static_cast<int>(frame.width);
         const auto h = static_cast<int>(frame.height);
         if (!Ready(w, h))
@@ -135,8 +141,17 @@ public:
 private:
     SdlDisplayOutput() = default;
 
-    // Frees the renderer before the window goes; a window of its own goes too.
+    // Frees the renderer before the window goes; a window of its own goes too. Once the window system lost
+    // them, they are left to SDL as they are: the graphics driver cannot free them safely any more.
     void LetGoOfWindow() {
+        if (sdl_window::WindowSystemLost()) {
+            if (renderer_ != nullptr && !ownWindow_)
+                sdl_window::SetPictureSize(0, 0);
+            texture_ = nullptr;
+            renderer_ = nullptr;
+            window_ = nullptr;
+            return;
+        }
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) {

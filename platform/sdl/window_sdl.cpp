@@ -1,10 +1,11 @@
 // The window and input on SDL2: a window of the exact client size asked for, full screen as a borderless
 // window over the whole display; SDL's events turned into window messages and DirectInput-coded key events;
-// the game's exclusive mouse as SDL's relative mouse mode in full screen, and as the pointer's positions in a
-// window, where the pointer must stay the desktop's.
+// the game's exclusive mouse as SDL's relative mouse mode in full screen, and in a window only while the
+// game holds the pointer there (its view turns with the hand): otherwise a window's pointer stays the
+// desktop's, free to leave it, and the game reads its positions.
 #include "platform/sdl/window_sdl.h"
-#include "platform/sdl/system_pointer.h"
 #include "platform/sdl/tool_window_sdl.h"
+#include "platform/sdl/window_system.h"
 
 #include "platform/picture_fit.h"
 #include "platform/window_backend.h"
@@ -139,8 +140,11 @@ bool g_cursorShown = true;
 // Where the last placing of the pointer put it in the window, until the motion it makes comes in.
 bool g_warpPending = false;
 int g_warpX = 0, g_warpY = 0;
-// The game holds the mouse: relative motion in full screen.
+// The game holds the mouse: relative motion in full screen, and in a window while it holds the pointer.
 bool g_relativeWanted = false;
+bool g_heldInWindow = false;
+// The window system lost the window, and the game was told as by its close button.
+bool g_lossTold = false;
 // The last position of the pointer in the window, which the next position's motion is measured from.
 bool g_pointerKnown = false;
 int g_pointerX = 0, g_pointerY = 0;
@@ -165,7 +169,8 @@ PointerPoint WindowToPicture(int x, int y) {
 }
 
 void ApplyRelativeMouse() {
-    SDL_SetRelativeMouseMode(g_relativeWanted && g_fullscreen ? SDL_TRUE : SDL_FALSE);
+    const bool relative = g_relativeWanted && (g_fullscreen || g_heldInWindow);
+    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
     g_pointerKnown = false;
     g_positionPending = false;
 }
@@ -191,11 +196,11 @@ void PointerAt(int x, int y, int dx, int dy) {
 }
 
 // A real mouse moves the window system's pointer and gives relative motion with it; a pointer that only
-// jumps to positions gives none. A move is taken as positions once a whole pump has passed without motion.
+// jumps to positions (a tablet, a remote desktop, a test's pointer) gives none. A move is taken as positions
+// once a whole pump has passed without motion.
 void WatchSystemPointer() {
     int x = 0, y = 0;
-    if (!sdl_window::QuerySystemPointer(g_window, &x, &y))
-        return;
+    sdl_window::SystemPointer(g_window, &x, &y);
     if (g_relativeArrived || !g_pointerKnown || (x == g_pointerX && y == g_pointerY)) {
         RememberPointer(x, y);
         return;
@@ -233,6 +238,8 @@ public:
                                     height, SDL_WINDOW_HIDDEN);
         if (g_window == nullptr)
             return false;
+        sdl_window::MakeApplicationWindow(g_window);
+        g_lossTold = false;
         // The game runs unattended for long stretches (films, panoramas): no screen saver meanwhile.
         SDL_DisableScreenSaver();
         SDL_ShowCursor(g_cursorShown ? SDL_ENABLE : SDL_DISABLE);
@@ -243,14 +250,18 @@ public:
             return;
         if (g_destroyListener != nullptr)
             g_destroyListener();
-        SDL_SetRelativeMouseMode(SDL_FALSE);
-        SDL_DestroyWindow(g_window);
+        // A window the window system lost is left to SDL as it is (its renderer still refers to it).
+        if (!sdl_window::WindowSystemLost()) {
+            SDL_SetRelativeMouseMode(SDL_FALSE);
+            SDL_DestroyWindow(g_window);
+            SDL_EnableScreenSaver();
+        }
+        sdl_window::SettleWindowSystem();
         g_window = nullptr;
         g_fullscreen = false;
         g_warpPending = false;
         g_pointerKnown = false;
         g_positionPending = false;
-        SDL_EnableScreenSaver();
     }
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(g_window, title.c_str()); }
     void SetMode(bool fullscreen, int width, int height) override {
@@ -294,10 +305,17 @@ public:
     void Pump() override {
         if (g_window == nullptr)
             return;
+        // A window destroyed by another client, or a display gone: the game ends as by the close button.
+        if (sdl_window::WindowSystemLost()) {
+            if (!g_lossTold)
+                FeedClose();
+            g_lossTold = true;
+            return;
+        }
         g_relativeArrived = false;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
-            if (!SdlToolWindowTakes(event))
+            if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();
@@ -305,6 +323,13 @@ public:
     void SetRelativeMouse(bool on) override {
         g_relativeWanted = on;
         ApplyRelativeMouse();
+    }
+    void HoldPointerInWindow(bool held) override {
+        if (held == g_heldInWindow)
+            return;
+        g_heldInWindow = held;
+        if (g_window != nullptr && !g_fullscreen)
+            ApplyRelativeMouse();
     }
     bool RelativeMouseOn() override { return g_window != nullptr && SDL_GetRelativeMouseMode() == SDL_TRUE; }
     PointerPoint PointerPosition() override {
@@ -334,8 +359,10 @@ public:
         g_warpY = y;
         SDL_WarpMouseInWindow(g_window, x, y);
         // Wherever the placing left the window system's pointer, that is no move of it.
-        if (!g_warpPending && sdl_window::QuerySystemPointer(g_window, &x, &y))
+        if (!g_warpPending) {
+            sdl_window::SystemPointer(g_window, &x, &y);
             RememberPointer(x, y);
+        }
     }
     void ShowSystemCursor(bool show) override {
         g_cursorShown = show;
@@ -458,7 +485,9 @@ void SetDestroyListener(void (*listener)()) {
 }
 
 void RendererMade() {
-    // Making a renderer may have made the window anew, at its windowed place.
+    // Making a renderer may have made the window anew, at its windowed place and under another id.
+    if (g_window != nullptr)
+        sdl_window::MakeApplicationWindow(g_window);
     if (g_window != nullptr && g_fullscreen)
         FillDisplay();
 }

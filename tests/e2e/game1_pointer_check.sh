@@ -4,12 +4,16 @@
 # full screen. On the player page the arrow must be drawn where the pointer is (its tip within 2 picture
 # pixels); the exit button, clicked where it is drawn, must open the quit question, which shows its question
 # while the arrow is away from its buttons; NON, clicked where it is drawn, must close it; and the first
-# player, clicked where it is drawn, must start a new game.
-#   game1_pointer_check.sh TOLVAREN2 CONVERT [FOLDER TO KEEP THE SCREENSHOTS IN]
+# player, clicked where it is drawn, must start a new game. In that game the options page's RESOLUTION
+# switches to 800 x 600 and back, and each time the arrow must be drawn at the pointer again. The window run
+# ends by the window's close button; the full-screen run by the display going away, which ends the game as
+# the close button does: with 0, its settings written and no X error.
+#   game1_pointer_check.sh TOLVAREN2 CONVERT X11_CLOSE [FOLDER TO KEEP THE SCREENSHOTS IN]
 set -u
 program="$1"
 convert="$2"
-keep="${3:-}"
+close="$3"
+keep="${4:-}"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
@@ -29,9 +33,9 @@ point_at() {
     xdotool mousemove "$sx" "$sy"
 }
 
-# shot FILE: the screen.
+# shot FILE: the screen (a PNG packed fast: it is read back at once).
 shot() {
-    import -window root "$1" 2>/dev/null
+    import -window root -quality 10 "$1" 2>/dev/null
 }
 
 # click_drawn NAME R G B X0 Y0 X1 Y1: a click at the middle of where the control of the colour is drawn in
@@ -65,6 +69,37 @@ arrow_at() {
     return 1
 }
 
+# arrow_follows MODE WHAT: the arrow drawn at the pointer at four points of the page shown.
+arrow_follows() {
+    local point
+    for point in "100 300" "450 380" "60 420" "580 60"; do
+        point_at $point
+        arrow_at $point "$work/$1-arrow.png" || { echo "$1: $2, at $point"; return 1; }
+    done
+}
+
+# options_shown: the options page shows, its RESOLUTION button drawn.
+options_shown() {
+    shot "$work/now.png" && [ -n "$(box_of "$title" "$work/now.png" 74 88 131 390 190 470 220)" ]
+}
+
+# switch_screen MODE WIDTH: RESOLUTION clicked, and the options page shown again at the new size (a window
+# takes that size).
+switch_screen() {
+    local window w
+    point_at 430 205 && xdotool click 1
+    for _ in $(seq 240); do
+        sleep 0.5
+        window=$(find_window "$title")
+        [ -n "$window" ] || continue
+        read -r _ _ w _ < <(window_geometry "$window")
+        [ "$1" = fullscreen ] || [ "$w" = "$2" ] || continue
+        options_shown && return 0
+    done
+    echo "$1: the options page did not show again at width $2"
+    return 1
+}
+
 # run MODE: one start of the game in MODE ("fullscreen" by the game's default, or "window").
 run() {
     local mode="$1" game="$work/$1"
@@ -75,11 +110,7 @@ run() {
     xdotool windowfocus --sync "$window" 2>/dev/null || true
 
     # The arrow follows the pointer over the page, away from its buttons.
-    local point
-    for point in "100 300" "450 380" "60 420" "580 60"; do
-        point_at $point
-        arrow_at $point "$work/$mode-arrow.png" || { echo "$mode: at $point"; return 1; }
-    done
+    arrow_follows "$mode" "the player page" || return 1
     [ -n "$keep" ] && cp "$work/$mode-arrow.png" "$keep/game1-pointer-$mode-arrow.png"
 
     # The exit button where it is drawn: the quit question, asked with the arrow away from its buttons.
@@ -109,10 +140,34 @@ run() {
     wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
         { echo "$mode: the click on the first player started no game"; return 1; }
 
-    stop_game "$game_pid"
-    game_pid=""
+    # Escape opens the main menu once the view is there (pressed again until the menu says it started), and
+    # its tool box the options.
+    local tries
+    for tries in $(seq 300); do
+        grep -q "^TolMenu_start()" "$game/play/tolvaren2.log" && break
+        [ $((tries % 10)) = 1 ] && xdotool key Escape
+        sleep 0.2
+    done
+    for _ in $(seq 60); do
+        point_at 550 80 && xdotool click 1
+        sleep 1
+        options_shown && break
+    done
+    options_shown || { echo "$mode: the options page did not show"; return 1; }
+    # 800 x 600, where the menus are drawn at 640 x 480 and enlarged, and back.
+    switch_screen "$mode" 800 || return 1
+    arrow_follows "$mode" "at 800 x 600" || return 1
+    [ -n "$keep" ] && cp "$work/$mode-arrow.png" "$keep/game1-pointer-$mode-arrow-800.png"
+    switch_screen "$mode" 640 || return 1
+    arrow_follows "$mode" "back at 640 x 480" || return 1
 }
 
 run window || exit 1
+close_until_ended "$title" "$game_pid" "$close" || { echo "window: still running after the close"; exit 1; }
+ended_with_settings window || exit 1
 run fullscreen || exit 1
-echo "absolute pointer moves carried the arrow, and clicks acted where the buttons are drawn, in both modes"
+kill "$xvfb_pid"
+xvfb_pid=""
+ended_with_settings fullscreen || exit 1
+echo "absolute pointer moves carried the arrow at 640 x 480 and 800 x 600, and clicks acted where the buttons" \
+    "are drawn, in both modes; the close button and a lost display ended the game with its settings written"

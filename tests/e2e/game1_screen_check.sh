@@ -2,7 +2,11 @@
 # Starts the first game on the SDL2 back end under Xvfb on a wide screen, full screen by its own default
 # and then in a window by VELKGEN_WINDOW=window. Each time the player page must show whole (full screen:
 # scaled to the screen's height, centred between black borders; in a window: 640 x 480), and a short
-# click (press and release within a millisecond) on the first player must start a new game.
+# click (press and release within a millisecond) on the first player must start a new game. The window
+# runs under a window manager that follows the usual hints (openbox): the window has its caption and is no
+# transient; Alt+Enter makes it full screen over the whole screen without decoration, showing the same
+# picture; and the manager's close (Alt+F4) ends the game with 0 and its settings written. The full-screen
+# run ends by another client destroying the game's window, which ends it as its close button does.
 #   game1_screen_check.sh TOLVAREN2 CONVERT COMPARE [FOLDER TO KEEP THE SCREENSHOTS IN]
 set -u
 program="$1"
@@ -28,6 +32,10 @@ run() {
     [ -n "$window" ] || { echo "$mode: no window"; return 1; }
     if [ "$mode" = window ]; then
         check_screen "$mode" "$window" 640 480 "$work/game1-$mode.png" || return 1
+        # The manager's caption above the window, and no transient owner.
+        read -r _ _ top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
+        [ "${top:-0}" -gt 0 ] || { echo "$mode: no caption over the window"; return 1; }
+        xprop -id "$window" WM_TRANSIENT_FOR | grep -q "not found" || { echo "$mode: a transient window"; return 1; }
     else
         check_screen "$mode" "$window" 1280 720 "$work/game1-$mode.png" || return 1
     fi
@@ -48,12 +56,50 @@ run() {
     xdotool click 1
     wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
         { echo "$mode: the click on the first player started no game"; return 1; }
+    [ "$mode" = fullscreen ] || return 0
+    # Another client destroys the window: the game ends as by its close button, without an X error.
+    xdotool windowclose "$(find_window "^Tolvaren 2$")" 2>/dev/null
+    ended_with_settings "$mode"
+}
 
-    stop_game "$game_pid"
-    game_pid=""
+# managed_full_screen: Alt+Enter in the window under the manager; the window then covers the whole screen
+# without frame, and shows the picture as the full-screen start did.
+managed_full_screen() {
+    local window x y top
+    xdotool key alt+Return
+    for _ in $(seq 240); do
+        sleep 0.5
+        window=$(find_window "^Tolvaren 2$")
+        [ -n "$window" ] || continue
+        read -r x y _ _ < <(window_geometry "$window")
+        read -r _ _ top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
+        [ "$x" = 0 ] && [ "$y" = 0 ] && [ "${top:-0}" = 0 ] && break
+    done
+    [ "$x" = 0 ] && [ "$y" = 0 ] && [ "${top:-0}" = 0 ] ||
+        { echo "managed: full screen lies at $x,$y under a frame of $top rows"; return 1; }
+    # The first frames at the new size may still be on their way.
+    local tries failure
+    for tries in $(seq 20); do
+        failure=$(check_screen managed "$window" 1280 720 "$work/game1-managed.png") && return 0
+        sleep 0.5
+    done
+    echo "$failure"
+    return 1
 }
 
 run fullscreen || exit 1
+HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+manager_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
 run window || exit 1
+[ -n "$keep" ] && import -window root "$keep/game1-managed-window.png"
+managed_full_screen || exit 1
 same_picture "$work/game1-fullscreen-picture.png" "$work/game1-window-picture.png" || exit 1
-echo "the player page whole full screen and in a window; a short click picked the player each time"
+xdotool key alt+F4
+ended_with_settings window || exit 1
+kill "$manager_pid"
+echo "the player page whole full screen and in a window; a short click picked the player each time; under" \
+    "the manager a captioned window, an undecorated full screen, and its close ended the game"

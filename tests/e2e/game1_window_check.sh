@@ -1,13 +1,16 @@
 #!/bin/bash
 # Starts the first game in a window on the SDL2 back end under Xvfb, on the sample world of the test
-# world1.build: once the intros have played, a click on the player page's first player starts a new game
-# and the first view (the hall, facing the chest) must show in the window; the window's close button must
-# end the game with exit code 0 and its settings written.
-#   game1_window_check.sh TOLVAREN2 X11_CLOSE CONVERT
+# world1.build: the window is an application window (no transient owner); once the intros have played, a
+# click on the player page's first player starts a new game and the first view (the hall, facing the chest)
+# must show in the window. The window holds the pointer there: relative steps of 20 turn the view on past a
+# full circle (157 steps come round to the chest again) and as many back return to it. The window's close
+# button must end the game with exit code 0 and its settings written.
+#   game1_window_check.sh TOLVAREN2 X11_CLOSE CONVERT COMPARE
 set -u
 program="$1"
 close="$2"
 convert="$3"
+compare="$4"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,6 +39,7 @@ wait_for_line "$work/game/tolvaren2.log" "intro02.apc" "$game_pid" "$work/err.tx
 wait_for_player_page "$game_pid" "$work/page.png" || exit 1
 page_window=$(find_window "$title")
 [ -n "$page_window" ] || { echo "no window"; exit 1; }
+xprop -id "$page_window" WM_TRANSIENT_FOR | grep -q "not found" || { echo "a transient window"; exit 1; }
 xdotool windowfocus --sync "$page_window" 2>/dev/null || true
 xdotool mousemove --window "$page_window" 277 146
 sleep 0.3
@@ -60,11 +64,43 @@ for _ in $(seq 240); do
     sleep 0.5
 done
 [ -n "$shown" ] || { echo "the first view is not shown: pixel ${pixel:-unread}"; cat "$work/import.log"; exit 1; }
+
+# difference A B: the root-mean-square difference of two pictures, 0 to 1.
+difference() {
+    "$compare" -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/'
+}
+# turn STEPS SIGN SHOT: relative steps of 20 to the right (SIGN 1) or left (-1), one xdotool for them all,
+# then the window's picture once the view's glide has settled. The steps are 19 and 21 in turn: SDL drops a
+# raw motion that repeats the one before within the same millisecond, as a busy server may stamp them.
+turn() {
+    local steps=() step
+    for step in $(seq "$1"); do
+        steps+=(mousemove_relative -- $(($2 * (step % 2 == 1 ? 19 : 21))) 0 sleep 0.02)
+    done
+    xdotool "${steps[@]}"
+    sleep 2
+    import -window "$window" "$3" 2>/dev/null
+}
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool mousemove --window "$window" 320 240
+sleep 1
+import -window "$window" "$work/start.png" 2>/dev/null || { echo "no picture of the view"; exit 1; }
+# Half a turn: the chest is behind; a whole one: ahead again; back as far: where it started.
+turn 78 1 "$work/half.png"
+turn 79 1 "$work/whole.png"
+turn 157 -1 "$work/back.png"
+half=$(difference "$work/start.png" "$work/half.png")
+whole=$(difference "$work/start.png" "$work/whole.png")
+back=$(difference "$work/start.png" "$work/back.png")
+awk -v h="$half" -v w="$whole" -v b="$back" 'BEGIN { exit !(h > 0.1 && w < 0.08 && b < 0.03) }' ||
+    { echo "the view did not turn round in the window: differences half $half, whole $whole, back $back"; exit 1; }
+
 "$close" "$window" || { echo "cannot send the close message"; exit 1; }
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
 done
+kill -0 "$game_pid" 2>/dev/null && { echo "the game goes on after the close"; exit 1; }
 wait "$game_pid"
 status=$?
 game_pid=""
@@ -73,4 +109,6 @@ if [ "$status" != 0 ]; then
 fi
 size=$(stat -c %s "$work/game/tolvar2.cfg")
 [ "$size" = 35 ] || { echo "settings of $size bytes"; exit 1; }
-echo "first view shown in the window; the close button ended the game with 0"
+! grep -qi "X Error\|XIO\|BadWindow" "$work/err.txt" || { echo "an X error"; cat "$work/err.txt"; exit 1; }
+echo "first view shown in the window and turned round there (differences $half, $whole, $back); the close" \
+    "button ended the game with 0"

@@ -10,6 +10,7 @@ command -v Xvfb >/dev/null 2>&1 || { echo "no Xvfb: skipped"; exit 77; }
 work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
+source "$here/screen_check.sh"
 trap 'status=$?; stop_before_display "$player_pid" || status=1; rm -rf "$work"; exit $status' EXIT
 player_pid=""
 xvfb_pid=""
@@ -24,16 +25,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 "$program" "$movie" >"$work/out.txt" 2>"$work/err.txt" &
 player_pid=$!
 
-shown=""
-for _ in $(seq 300); do
-    for candidate in $(xdotool search --name "^Hobra 0\.2 by Velk R&D$" 2>/dev/null); do
-        xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable" && shown=yes
-    done
-    [ -n "$shown" ] && break
-    kill -0 "$player_pid" 2>/dev/null || break
-    sleep 0.05
-done
-if [ -z "$shown" ]; then
+if [ -z "$(wait_for_window "^Hobra 0\.2 by Velk R&D$" "$player_pid")" ]; then
     echo "the movie's window did not show"; cat "$work/out.txt" "$work/err.txt"; exit 1
 fi
 echo "the movie's window shows"

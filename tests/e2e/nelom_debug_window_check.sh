@@ -10,6 +10,7 @@ world2_dir="$3"
 command -v Xvfb >/dev/null 2>&1 || { echo "no Xvfb: skipped"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
+source "$here/screen_check.sh"
 begin_check
 
 export XDG_CONFIG_HOME="$work/config"
@@ -21,22 +22,7 @@ unset VELKGEN_BACKEND
 "$work/game/nelom" -nosound -nofmv /debug >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
 
-viewable() {
-    for candidate in $(xdotool search --name "$1" 2>/dev/null); do
-        xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable" && return 0
-    done
-    return 1
-}
-found=""
-for _ in $(seq 150); do
-    if viewable "^Nelom$" && viewable "^Debug$"; then
-        found=yes
-        break
-    fi
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [ -z "$found" ]; then
+if [ -z "$(wait_for_window "^Nelom$" "$game_pid")" ] || [ -z "$(wait_for_window "^Debug$" "$game_pid")" ]; then
     echo "the two windows did not open"; cat "$work/out.txt" "$work/err.txt"; exit 1
 fi
 echo "the game's window and the debug window are open"

@@ -9,6 +9,7 @@ world2_dir="$3"
 close="$4"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
+source "$here/screen_check.sh"
 begin_check
 
 export XDG_CONFIG_HOME="$work/config"
@@ -20,39 +21,18 @@ unset VELKGEN_BACKEND
 "$work/game/nelom" -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
 
-window=""
-info=""
-for _ in $(seq 600); do
-    for candidate in $(xdotool search --name "^Nelom$" 2>/dev/null); do
-        if info=$(xwininfo -id "$candidate" 2>/dev/null) && echo "$info" | grep -q "IsViewable"; then
-            window=$candidate
-            break 2
-        fi
-    done
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
+window=$(wait_for_window "^Nelom$" "$game_pid")
 if [ -z "$window" ]; then
     echo "no window"; cat "$work/out.txt" "$work/err.txt"; exit 1
 fi
-width=$(echo "$info" | awk '/Width:/ {print $2}')
-height=$(echo "$info" | awk '/Height:/ {print $2}')
+read -r _ _ width height < <(window_geometry "$window")
 if [ "$width" -lt 640 ] || [ "$height" -lt 480 ]; then
     echo "window is ${width}x${height}, smaller than 640x480"; exit 1
 fi
 
 # The close button: the window manager's delete request.
-# The renderer may replace its window: ask the one that is mapped now, again until the game ends.
-for _ in $(seq 150); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    for candidate in $(xdotool search --name "^Nelom$" 2>/dev/null); do
-        "$close" "$candidate" 2>/dev/null
-    done
-    sleep 0.2
-done
-if kill -0 "$game_pid" 2>/dev/null; then
-    echo "still running after the close"; exit 1
-fi
+# The renderer may replace its window: every window of the title is asked, until the game ends.
+close_until_ended "^Nelom$" "$game_pid" "$close" || { echo "still running after the close"; exit 1; }
 wait "$game_pid"
 code=$?
 game_pid=""

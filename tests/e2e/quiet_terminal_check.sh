@@ -96,21 +96,9 @@ play_and_close() {
     shift 3
     (cd "$folder" && exec "$@" >/dev/null 2>"$folder/../err.txt") &
     game_pid=$!
-    for _ in $(seq 1200); do
-        window=$(find_window "^$title\$")
-        [ -n "$window" ] && break
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    window=$(wait_for_window "^$title\$" "$game_pid")
     [ -n "$window" ] || { echo "$name: no window"; cat "$folder/../err.txt"; return 1; }
-    for _ in $(seq 600); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        for window in $(xdotool search --name "^$title\$" 2>/dev/null); do
-            "$close" "$window" 2>/dev/null
-        done
-        sleep 0.2
-    done
-    kill -0 "$game_pid" 2>/dev/null && { echo "$name: still running after the close"; return 1; }
+    close_until_ended "^$title\$" "$game_pid" "$close" || { echo "$name: still running after the close"; return 1; }
     wait "$game_pid"
     local status=$?
     game_pid=""

@@ -37,6 +37,21 @@ wait_for_window() {
     echo "$window"
 }
 
+# close_until_ended TITLE PID CLOSE: asks every window named TITLE to close with the program CLOSE (the
+# close button's request), again until the program PID ends (up to two minutes: a game may make its window
+# anew as it starts). Fails when it still runs then.
+close_until_ended() {
+    local window
+    for _ in $(seq 600); do
+        kill -0 "$2" 2>/dev/null || return 0
+        for window in $(xdotool search --name "$1" 2>/dev/null); do
+            "$3" "$window" 2>/dev/null
+        done
+        sleep 0.2
+    done
+    ! kill -0 "$2" 2>/dev/null
+}
+
 # window_geometry WINDOW: "x y width height" of the window on the screen.
 window_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
@@ -225,6 +240,23 @@ start_first_game() {
     game_pid=$!
     wait_for_line "$game/play/tolvaren2.log" "intro02.apc" "$game_pid" "$game/err.txt" || return 1
     wait_for_player_page "$game_pid" "$game/page.png" || { tail -20 "$game/err.txt"; return 1; }
+}
+
+# ended_with_settings MODE: the first game started by start_first_game in $work/MODE ($game_pid) ends within
+# 30 s with 0, its settings written, and no X error on stderr.
+ended_with_settings() {
+    local game="$work/$1" status
+    for _ in $(seq 300); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && { echo "$1: the game goes on"; return 1; }
+    wait "$game_pid"
+    status=$?
+    game_pid=""
+    [ "$status" = 0 ] || { echo "$1: exit status $status"; tail -20 "$game/err.txt"; return 1; }
+    [ "$(stat -c %s "$game/play/tolvar2.cfg" 2>/dev/null)" = 35 ] || { echo "$1: no settings written"; return 1; }
+    ! grep -qi "X Error\|XIO\|BadWindow" "$game/err.txt" || { echo "$1: an X error"; cat "$game/err.txt"; return 1; }
 }
 
 # stop_game PID: ends the program, leaving the display up for the next.

@@ -8,6 +8,7 @@ trap 'status=$?; stop_before_display "$echo_pid" || status=1; rm -rf "$work"; ex
 echo_pid=""
 
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/screen_check.sh"
 xvfb_pid=""
 start_xvfb "$work"
 unset VELKGEN_BACKEND
@@ -18,25 +19,11 @@ echo_pid=$!
 # The renderer may replace the first window it was given, so take a window that is mapped once the
 # program says it is open.
 window=""
-info=""
-for _ in $(seq 1200); do
-    kill -0 "$echo_pid" 2>/dev/null || break
-    if grep -q "window open" "$work/out.txt"; then
-        for candidate in $(xdotool search --name "^Input echo$" 2>/dev/null); do
-            if info=$(xwininfo -id "$candidate" 2>/dev/null) && echo "$info" | grep -q "IsViewable"; then
-                window=$candidate
-                break 2
-            fi
-        done
-    fi
-    sleep 0.1
-done
+wait_for_line "$work/out.txt" "window open" "$echo_pid" "$work/err.txt" && window=$(wait_for_window "^Input echo$" "$echo_pid")
 if [ -z "$window" ]; then
     echo "no window"; cat "$work/out.txt" "$work/err.txt"; exit 1
 fi
-
-width=$(echo "$info" | awk '/Width:/ {print $2}')
-height=$(echo "$info" | awk '/Height:/ {print $2}')
+read -r _ _ width height < <(window_geometry "$window")
 if [ "$width" != 640 ] || [ "$height" != 480 ]; then
     echo "window is ${width}x${height}, not 640x480"; exit 1
 fi

@@ -35,13 +35,21 @@ struct SettingCase {
     const char* value;
     const char* accepts;        // null: the value is read and the program runs
     const char* line = nullptr; // the stderr line when it is not the rule's ("@" as above)
+    const char* also = nullptr; // another variable of the environment, "NAME=VALUE"
 };
 
 const SettingCase kCases[] = {
     {"VELKGEN_BACKEND", "headless", nullptr},
-    {"VELKGEN_BACKEND", "", nullptr},
+    {"VELKGEN_BACKEND", "", nullptr, nullptr, "SDL_VIDEODRIVER=dummy"},
     {"VELKGEN_BACKEND", "bogus", "\"sdl\" or \"headless\""},
     {"VELKGEN_BACKEND", "Headless ", "\"sdl\" or \"headless\""},
+    // No display can be reached (the table's runs have none): SDL would draw to memory, unseen. A driver
+    // SDL_VIDEODRIVER names is kept.
+    {"VELKGEN_BACKEND", "sdl", "",
+     "VELKGEN_BACKEND: no display to open a window on (DISPLAY is not set); run with "
+     "VELKGEN_BACKEND=headless "
+     "to play without one, or name SDL's driver with SDL_VIDEODRIVER"},
+    {"VELKGEN_BACKEND", "sdl", nullptr, nullptr, "SDL_VIDEODRIVER=dummy"},
     {"VELKGEN_CPU_CLASS", "16", nullptr},
     {"VELKGEN_CPU_CLASS", "9,0x02800010", nullptr},
     {"VELKGEN_CPU_CLASS", "18,0x00800001,0x80000000", nullptr},
@@ -131,8 +139,14 @@ TEST_P(SettingsAtStart, EachProgram) {
     const std::string value = Expand(c.value);
     const std::filesystem::path config = folder_.Path() / "config";
     std::map<std::string, std::string> environment = {
-        {"VELKGEN_BACKEND", "headless"}, {"XDG_CONFIG_HOME", config.string()}, {"HOME", Expand("@/home")}};
+        {"VELKGEN_BACKEND", "headless"}, {"XDG_CONFIG_HOME", config.string()},
+        {"HOME", Expand("@/home")},      {"DISPLAY", ""},
+        {"WAYLAND_DISPLAY", ""},         {"SDL_VIDEODRIVER", ""}};
     environment[c.setting] = value;
+    if (c.also != nullptr) {
+        const std::string also = c.also;
+        environment[also.substr(0, also.find('='))] = also.substr(also.find('=') + 1);
+    }
     const bool relativeFolder = std::string(c.setting).starts_with("XDG_");
     for (const char* program : kPrograms) {
         SCOPED_TRACE(program);
@@ -154,7 +168,10 @@ TEST_P(SettingsAtStart, EachProgram) {
                                      : std::string(c.setting) + ": \"" + value + "\" is not " + c.accepts;
         EXPECT_EQ(result.standardError, line + "\n");
         EXPECT_TRUE(std::filesystem::is_empty(Work())) << "nothing is written before the check";
-        EXPECT_TRUE(std::filesystem::is_empty(config)) << "no lock file is made before the check";
+        // The sound server's client, which the second game asks for its devices first, may leave its own
+        // folder there with the SDL back end; nothing of the game's.
+        for (const auto& entry : std::filesystem::directory_iterator(config))
+            EXPECT_EQ(entry.path().filename(), "pulse") << "no lock file is made before the check";
     }
 }
 

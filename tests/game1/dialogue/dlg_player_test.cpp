@@ -24,6 +24,7 @@ using draw_testing::DrawRecorder;
 using head_testing::HeadOptions;
 using head_testing::HeadTest;
 using hnm_testing::NumberedBlocks;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 namespace HnmTool = Velkgen::HnmTool;
@@ -177,6 +178,32 @@ TEST_F(PlayerTest, SubtitlesAreBottomAlignedWithAShadow) {
                             "text 11 455 " + word, "colour 00FFFFFF", "text 10 454 " + word, "end"));
     EXPECT_EQ(dialog_.Display(&target_, false), 0);
     EXPECT_THAT(recorder_.Take(), ElementsAre());
+}
+
+// The font's height is its size in points; a font drawn taller than that (18 pixels for 14 points at the
+// screen's resolution) spaces its lines by what it draws, so that they do not touch. One no taller than
+// its height keeps that spacing.
+TEST_F(PlayerTest, SubtitleLinesAreSpacedByTheHeightTheFontDraws) {
+    static int drawn = 0;
+    dlg_TextHooks hooks = dlg_Dialog_SetTextHooks(dlg_TextHooks());
+    hooks.textSize = [](const char* text, int length, int* width, int* height) {
+        DrawRecorder::TextSize(text, length, width, height);
+        *height = drawn;
+    };
+    dlg_Dialog_SetTextHooks(hooks);
+    const std::string word(40, 'w');
+    Prepare("001001 H1 " + word + " " + word + "\n", "001001 H1 voixoff\n");
+    dialog_.Update();
+    // The drawn height and the spacing; the font's own height is 16.
+    for (const auto& [height, spacing] : {std::pair{19, 19}, std::pair{12, 16}}) {
+        drawn = height;
+        recorder_.Take();
+        EXPECT_EQ(dialog_.Display(&target_, true), 0);
+        const std::vector<std::string> lines = recorder_.Take();
+        EXPECT_THAT(lines, Contains("text 10 " + std::to_string(480 - 2 * spacing - 10) + " " + word + " "))
+            << height;
+        EXPECT_THAT(lines, Contains("text 10 " + std::to_string(480 - spacing - 10) + " " + word)) << height;
+    }
 }
 
 TEST_F(PlayerTest, AFontWithoutHeightPrintsNoSubtitle) {

@@ -333,16 +333,19 @@ TEST_F(ControlTest, AToggleBlinksWhileOnAndKeepsItsTooltipUp) {
         EXPECT_EQ(Drawn(), shown ? Concat(sprite, label) : label) << elapsed;
         Ticks(1);
     }
-    // Disabled: it still blinks and labels, and ignores clicks.
+    // Disabled, as under a question over the page: it still blinks, ignores clicks, and its label goes,
+    // so that nothing of it lies over the question.
     t.Disable();
     Mouse(100, 100);
     Press();
     EXPECT_EQ(t.Click(), 0);
     EXPECT_TRUE(t.on);
-    t.Draw();
-    const Lines lines = Drawn();
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(Lines(lines.end() - 6, lines.end()), label);
+    for (int elapsed = 0; elapsed <= 11; ++elapsed) {
+        t.Draw();
+        const Lines lines = Drawn();
+        EXPECT_TRUE(lines.empty() || lines == sprite) << elapsed;
+        Ticks(1);
+    }
     // Off again: steady sprite, and the tooltip back to hover rules.
     t.Enable();
     EXPECT_EQ(t.Click(), 7);

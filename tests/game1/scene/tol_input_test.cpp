@@ -387,6 +387,34 @@ TEST_F(Input, MovesTurnTheCameraOnlyWhereTheViewTakesThem) {
     }
 }
 
+// The view turns with the mouse (and a window then holds the pointer) only in the view or a dialogue with
+// the cursor at the centre; the free cursor, the subjects, the menus, the videos, the canoe, the messages
+// and the close-ups draw an arrow at the pointer.
+TEST_F(Input, TheViewTurnsOnlyWithTheCursorAtTheCentre) {
+    const struct {
+        std::int32_t loopType;
+        bool freeCursor;
+        bool subjects;
+        bool turns;
+    } cases[] = {{0, false, false, true},  {2, false, false, true},   {0, true, false, false},
+                 {0, false, true, false},  {1, false, false, false},  {5, false, false, false},
+                 {9, false, false, false}, {10, false, false, false}, {11, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.loopType << " " << c.freeCursor << " " << c.subjects);
+        g_seen.loopType = c.loopType;
+        TolWarp_FreeCursor = c.freeCursor ? 1 : 0;
+        TolWarp_PersoClicked = c.subjects;
+        EXPECT_EQ(TolMouse_ViewTurns(), c.turns);
+        TolMouse_HoldPointer();
+    }
+    TolWarp_FreeCursor = 0;
+    TolWarp_PersoClicked = false;
+    g_seen.loopType = 0;
+    g_seen.closeUpObject = true;
+    EXPECT_FALSE(TolMouse_ViewTurns()) << "the close-up object";
+    g_seen.closeUpObject = false;
+}
+
 // A pointer that reports positions (a tablet, a remote desktop) carries the arrow with it: the arrow is where
 // it is, the camera turns by the distance between two positions, and the pointer is never taken back to the
 // centre. The hand's relative motion plays as before.
@@ -421,6 +449,36 @@ TEST_F(Input, APointerThatReportsPositionsCarriesTheArrow) {
     EXPECT_EQ(TolMouse_Y, 135);
     ASSERT_EQ(HeadlessWindow::PointerPlacements().size(), placed + 1);
     EXPECT_EQ(HeadlessWindow::PointerPlacements().back(), (platform::PointerPoint{320, 240}));
+}
+
+// On an 800 x 600 screen the menus and videos are drawn at 640 x 480 and enlarged: a pointer's place on the
+// screen's picture is taken into the pixels the arrow is drawn in, and the hand's motion keeps the arrow
+// inside them. The view, drawn at 800 x 600, takes the place as it is.
+TEST_F(Input, AtEightHundredTheArrowLiesInThePixelsTheGameDraws) {
+    TolDisplay_SetStartScreen(800, 600, false);
+    TolDisplay_EnableRenderWarp800(false, "test");
+    g_seen.loopType = 5;
+    HeadlessInput::PointerPlaced(400, 300, Now());
+    Pass();
+    EXPECT_EQ(TolMouse_X, 320);
+    EXPECT_EQ(TolMouse_Y, 240);
+    HeadlessInput::PointerPlaced(600, 450, Now());
+    Pass();
+    EXPECT_EQ(TolMouse_X, 480);
+    EXPECT_EQ(TolMouse_Y, 360);
+    Move(500, 500);
+    EXPECT_EQ(TolMouse_X, 639);
+    EXPECT_EQ(TolMouse_Y, 479);
+
+    TolDisplay_EnableRenderWarp800(true, "test");
+    g_seen.loopType = 0;
+    HeadlessInput::PointerPlaced(600, 450, Now());
+    Pass();
+    EXPECT_EQ(TolMouse_X, 600);
+    EXPECT_EQ(TolMouse_Y, 450);
+
+    TolDisplay_SetStartScreen(640, 480, false);
+    TolDisplay_EnableRenderWarp800(false, "test");
 }
 
 // A movement counts dx / sensitivity, of which 0.8, 0.64, ... are applied on the following frames.

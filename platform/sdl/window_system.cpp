@@ -1,0 +1,148 @@
+#include "platform/sdl/window_system.h"
+
+#include <SDL_syswm.h>
+
+namespace platform::sdl_window {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+namespace {
+
+Display* g_display = nullptr;
+::Window g_window = 0;
+bool g_lost = false;
+int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
+
+// An error about the window, or any once it has gone, tells of its loss; others go to the handler before.
+int OnError(Display* display, XErrorEvent* error) {
+    if (display == g_display && (g_lost || error->resourceid == g_window)) {
+        g_lost = true;
+        return 0;
+    }
+    return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
+}
+
+int OnConnectionLost(Display*) {
+    g_lost = true;
+    return 0;
+}
+
+// Returning keeps the process: Xlib then makes every later call on the dead connection do nothing.
+void OnConnectionLostExit(Display*, void*) {
+    g_lost = true;
+}
+
+} // namespace
+
+void MakeApplicationWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
+        return;
+    const bool again = g_display == info.info.x11.display && g_window != 0;
+    g_display = info.info.x11.display;
+    g_window = info.info.x11.window;
+    if (!again)
+        g_lost = false;
+    // With the atom there, SDL asks for a frame or none by the Motif hints, which managers read, and
+    // never again by a transient mark.
+    XInternAtom(g_display, "_MOTIF_WM_HINTS", False);
+    XDeleteProperty(g_display, g_window, XA_WM_TRANSIENT_FOR);
+    const auto previous = XSetErrorHandler(OnError);
+    if (previous != OnError)
+        g_previousErrorHandler = previous;
+    XSetIOErrorHandler(OnConnectionLost);
+    XSetIOErrorExitHandler(g_display, OnConnectionLostExit, nullptr);
+    // The window's destruction comes as one of the window system's events, before any error about it.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool TakeWindowSystemEvent(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT)
+        return false;
+    const SDL_SysWMmsg* message = event.syswm.msg;
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+        message->msg.x11.event.type == DestroyNotify &&
+        message->msg.x11.event.xdestroywindow.window == g_window && g_window != 0)
+        g_lost = true;
+    return true;
+}
+
+bool WindowSystemLost() {
+    return g_lost;
+}
+
+bool WindowStillThere() {
+    if (g_lost)
+        return false;
+    if (g_display == nullptr || g_window == 0)
+        return true;
+    // A round trip: an error about the window that is still on its way comes in here too.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(g_display, g_window, &attributes) == 0)
+        g_lost = true;
+    return !g_lost;
+}
+
+void SettleWindowSystem() {
+    if (g_lost && g_display != nullptr)
+        XSync(g_display, False);
+    g_window = 0;
+}
+
+namespace {
+
+bool AskServer(SDL_Window* window, int* x, int* y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (g_lost || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, x, y,
+                         &mask) == True;
+}
+
+} // namespace
+
+#else
+
+namespace {
+
+bool AskServer(SDL_Window*, int*, int*) {
+    return false;
+}
+
+} // namespace
+
+void MakeApplicationWindow(SDL_Window*) {}
+
+bool WindowSystemLost() {
+    return false;
+}
+
+bool WindowStillThere() {
+    return true;
+}
+
+bool TakeWindowSystemEvent(const SDL_Event& event) {
+    return event.type == SDL_SYSWMEVENT;
+}
+
+void SettleWindowSystem() {}
+
+#endif
+
+void SystemPointer(SDL_Window* window, int* x, int* y) {
+    if (window == nullptr || AskServer(window, x, y))
+        return;
+    int screenX = 0, screenY = 0, windowX = 0, windowY = 0;
+    SDL_GetGlobalMouseState(&screenX, &screenY);
+    SDL_GetWindowPosition(window, &windowX, &windowY);
+    *x = screenX - windowX;
+    *y = screenY - windowY;
+}
+
+} // namespace platform::sdl_window

@@ -1,0 +1,31 @@
+// Inside the SDL2 back end: what the main window needs of the window system below SDL. On X11 a window
+// SDL makes while the server lacks the Motif hints' atom is marked transient for the root window, which a
+// manager then shows without a caption; and another client may destroy the window, or the server may go,
+// where Xlib's own handlers print an error and end the process. Elsewhere these do nothing.
+#pragma once
+
+#include <SDL.h>
+
+namespace platform::sdl_window {
+
+// The window, made and not yet shown, becomes an ordinary application window, and its loss is watched.
+// Called again when SDL has made the window anew.
+void MakeApplicationWindow(SDL_Window* window);
+// The window was destroyed under the program, or the connection to the display was lost.
+bool WindowSystemLost();
+// Takes the window system's own events that SDL passes on: the window's destruction is one. True when the
+// event was one of those.
+bool TakeWindowSystemEvent(const SDL_Event& event);
+// Asks the window system now whether the window is still there, before anything is drawn into it: the
+// graphics driver lets go of its buffers when it learns of the loss while it draws, and drawing once more
+// would write into them. False once it is lost.
+bool WindowStillThere();
+// After the window is destroyed: the errors its loss still brings are taken in quietly.
+void SettleWindowSystem();
+// Where the window system's pointer lies, in the window's pixels. SDL's relative mode reports only the
+// hand's motion, so a pointer that jumps to positions (a tablet, a remote desktop, a test's pointer) is
+// seen only here. SDL's own screen position serves; on X11 it is asked of the server, as SDL keeps the
+// last one it was told of until a device's raw motion comes, and a placed pointer makes none.
+void SystemPointer(SDL_Window* window, int* x, int* y);
+
+} // namespace platform::sdl_window
