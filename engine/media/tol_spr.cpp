@@ -9,6 +9,7 @@
 #include "platform/display.h"
 
 #include <cstdio>
+#include <map>
 
 namespace Velkgen {
 
@@ -23,6 +24,8 @@ struct TolSprState {
     int objectNumber = 0;
     SprBankData* spf[kTolSprMaxSpf] = {};
     int spfCount = 0;
+    // The file of each bank loaded here, for the reports of its damage.
+    std::map<const SprBankData*, std::string> files;
 };
 
 TolSprState& TolSpr() {
@@ -54,6 +57,17 @@ SprDirectDrawPixelFormat Rgb565() {
 
 bool SpriteInRange(const SprBankData* bank, int sprite) {
     return sprite >= 0 && sprite < Spr_GetNb(bank);
+}
+
+// A sprite the bank's own data does not let us draw: a bank loaded from a file is told once, naming the
+// file, not at every frame that draws it; a bank of unknown origin is told at each draw.
+bool FirstFaultOf(const SprBankData* bank, std::string& file) {
+    TolSprState& state = TolSpr();
+    const auto found = state.files.find(bank);
+    if (found == state.files.end())
+        return true;
+    file = found->second;
+    return TolDebug_FirstDamageOf(file);
 }
 
 } // namespace
@@ -142,6 +156,7 @@ bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
         return false;
     }
     *handle = SprBank_From(buffer);
+    TolSpr().files[*handle] = path;
     return true;
 }
 
@@ -163,6 +178,7 @@ void TolSpr_LibereBank(SprBankData** handle) {
         state.objectBank = nullptr;
         state.objectNumber = 0;
     }
+    state.files.erase(*handle);
     mem_free(*handle, "spr");
     *handle = nullptr;
 }
@@ -179,8 +195,10 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
     std::int32_t size[2] = {0, 0};
     Spr_Gett(bank, sprite, size);
     if (size[0] < 0 || size[1] < 0 || size[0] > 640 || size[1] > 480) {
-        TolDebug_Warning("TolSpr_Aff:Taille sprite incorrecte sprite %d:bank %X (%d * %d)", sprite,
-                         Address(bank), size[0], size[1]);
+        std::string file;
+        if (FirstFaultOf(bank, file))
+            TolDebug_Warning("TolSpr_Aff:Taille sprite incorrecte sprite %d:bank %X%s (%d * %d)", sprite,
+                             Address(bank), file.empty() ? "" : (" " + file).c_str(), size[0], size[1]);
         return;
     }
     // Compared as they come: the stored-position value must not take part in any arithmetic.
@@ -205,8 +223,11 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
         code = kTolSprModeError;
         break;
     }
-    if (code != kSprOk)
+    std::string file;
+    if (code == kTolSprModeError)
         TolDebug_Warning("TolSpr_Aff(): err %d ", code);
+    else if (code != kSprOk && FirstFaultOf(bank, file))
+        TolDebug_Warning("TolSpr_Aff(%s): err %d (sprite %d)", file.c_str(), code, sprite);
 }
 
 void TolSpr_Aff_centre(const SprBankData* bank, int sprite, int x, int y, int mode) {
