@@ -153,6 +153,12 @@ void TolHnm_AdvanceBlock() {
 // Reads and decodes the next frame; false (and finished) when no block is left.
 bool DecodeNext() {
     if (!g_player.file || !LoadBlock()) {
+        // A file that ends before the frames its header counts was cut: named once, and the video ends.
+        const char* path = TolFile_GetName(g_player.file.get());
+        if (g_player.file && !g_player.finished && g_player.frame < g_player.frameCount &&
+            TolDebug_FirstDamageOf(path))
+            TolDebug_Warning("TolHnm_DecodeNext(%s) : fichier coupé : %d images sur %d", path, g_player.frame,
+                             g_player.frameCount);
         ++g_player.frame;
         g_player.finished = true;
         return false;

@@ -238,6 +238,9 @@ TEST_F(HnmTest, FewerBlocksThanFramesEndsWhenNoBlockIsLeft) {
     // The flip shows the last picture again: nothing new was drawn.
     EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), presents + 1);
     EXPECT_EQ(Presented(), DecodedPixel(1, 16));
+    // The file was cut: named once, with the frames it held.
+    EXPECT_THAT(Warnings(), testing::Contains("TolHnm_DecodeNext(" + DataPath("short.hnm") +
+                                              ") : fichier coupé : 2 images sur 5"));
 }
 
 // Frames the decoder refuses keep the picture before them; the file is named once, at the first.
@@ -367,8 +370,10 @@ TEST_F(HnmTest, NoBlockLeftDecodesNothingAndARewindWithoutFileWarns) {
     TolHnm_DecodeNextFrame();
     EXPECT_FALSE(TolHnm_IsFinished());
     Velkgen::CSurface* newest = &TolHnm_GetFrameSurface();
-    TolHnm_DecodeNextFrame(); // no block: the end, and the picture stays
+    TolHnm_DecodeNextFrame(); // no block: the end, and the picture stays; the file was cut
     EXPECT_TRUE(TolHnm_IsFinished());
+    EXPECT_THAT(Warnings(), ElementsAre("TolHnm_DecodeNext(" + DataPath("two.hnm") +
+                                        ") : fichier coupé : 2 images sur 3"));
     EXPECT_EQ(&TolHnm_GetFrameSurface(), newest);
     {
         Velkgen::SurfaceLock lock(*newest, Velkgen::kSurfaceLockRead);

@@ -316,6 +316,9 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
         {"an intro's first picture's stream offset changed", "disc1/datas_t2/hnm/intro00.hnm",
          [](const std::string& old) { return Changed(old, kFirstStreamOffsetHighByte, '\x7f'); }, false,
          warning + "TolHnm_DecodeFrame(d:\\datas_t2\\hnm\\intro00.hnm, image ", true, true},
+        {"an intro cut short", "disc1/datas_t2/hnm/intro00.hnm",
+         [](const std::string& old) { return Cut(old, old.size() / 2); }, false,
+         warning + "TolHnm_DecodeNext(d:\\datas_t2\\hnm\\intro00.hnm) : fichier coupé : ", true, true},
         {"the hall's ambient sound with a flag bit changed", "disc1/datas_t2/apc/riviere.apc",
          [](const std::string& old) { return Changed(old, 31, '\x80'); }, false,
          warning + "TolSound_LoadApc(d:\\datas_t2\\apc\\riviere.apc) : fichier endommagé : flags 0x80000001 "
