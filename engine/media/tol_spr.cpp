@@ -59,6 +59,12 @@ bool SpriteInRange(const SprBankData* bank, int sprite) {
     return sprite >= 0 && sprite < Spr_GetNb(bank);
 }
 
+// " file" of a bank loaded here, for the reports; nothing for a bank of unknown origin.
+std::string FileShown(const SprBankData* bank) {
+    const auto found = TolSpr().files.find(bank);
+    return found == TolSpr().files.end() ? std::string() : " " + found->second;
+}
+
 // A sprite the bank's own data does not let us draw: a bank loaded from a file is told once, naming the
 // file, not at every frame that draws it; a bank of unknown origin is told at each draw.
 bool FirstFaultOf(const SprBankData* bank, std::string& file) {
@@ -189,7 +195,8 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
         return;
     }
     if (!SpriteInRange(bank, sprite)) {
-        TolDebug_Warning("TolSpr_Aff:num spr incorrect : %d bank %X", sprite, Address(bank));
+        TolDebug_Warning("TolSpr_Aff:num spr incorrect : %d bank %X%s", sprite, Address(bank),
+                         FileShown(bank).c_str());
         return;
     }
     std::int32_t size[2] = {0, 0};
@@ -198,7 +205,7 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
         std::string file;
         if (FirstFaultOf(bank, file))
             TolDebug_Warning("TolSpr_Aff:Taille sprite incorrecte sprite %d:bank %X%s (%d * %d)", sprite,
-                             Address(bank), file.empty() ? "" : (" " + file).c_str(), size[0], size[1]);
+                             Address(bank), FileShown(bank).c_str(), size[0], size[1]);
         return;
     }
     // Compared as they come: the stored-position value must not take part in any arithmetic.
@@ -236,7 +243,8 @@ void TolSpr_Aff_centre(const SprBankData* bank, int sprite, int x, int y, int mo
         return;
     }
     if (!SpriteInRange(bank, sprite)) {
-        TolDebug_Warning("TolSpr_Aff_centre:num spr incorrect : %d bank %X", sprite, Address(bank));
+        TolDebug_Warning("TolSpr_Aff_centre:num spr incorrect : %d bank %X%s", sprite, Address(bank),
+                         FileShown(bank).c_str());
         return;
     }
     std::int32_t size[2] = {0, 0};
@@ -250,7 +258,8 @@ bool TolSpr_GetSize(const SprBankData* bank, int sprite, int* width, int* height
         return false;
     }
     if (!SpriteInRange(bank, sprite)) {
-        TolDebug_Warning("TolSpr_GetSize:num spr incorrect : %d bank %X", sprite, Address(bank));
+        TolDebug_Warning("TolSpr_GetSize:num spr incorrect : %d bank %X%s", sprite, Address(bank),
+                         FileShown(bank).c_str());
         return false;
     }
     std::int32_t size[2] = {0, 0};

@@ -129,9 +129,11 @@ void TolMessage_Show(const char* identifier, int wait) {
         std::memcpy(g_msg.current, identifier, n);
     g_msg.current[n] = '\0';
     g_msg.endTick = wait == 1 ? 0 : TolClock_GetTickCount() + kTolMessageTicks;
-    // The screen shows the identifier; the player's report must also say which file lacks it.
+    // The screen shows the identifier; the report also says which file lacks it (a missing file was told
+    // when it was looked for).
     char text[kTolMessageMaxText + 1];
-    if (!TolMessage_Get(g_msg.current, text) && g_msg.toldMissing.insert(g_msg.current).second)
+    if (g_msg.text != nullptr && !TolMessage_Get(g_msg.current, text) &&
+        g_msg.toldMissing.insert(g_msg.current).second)
         TolDebug_Warning("TolMessage_Show(): message %s introuvable dans %s", g_msg.current,
                          TolFile_GetPathLoc(kTolMessageFile).c_str());
 }

@@ -164,6 +164,12 @@ TEST_F(TolSprTest, DrawChecks) {
         EXPECT_EQ(stream.substr(0, c.warning.size()), c.warning) << c.x << " " << c.mode;
         EXPECT_EQ(stream.empty(), c.warning.empty()) << stream;
     }
+    // A number outside the bank names its file, at each draw: the script may be at fault.
+    for (int draw = 0; draw < 2; ++draw) {
+        TolSpr_Aff(a_, 5, 0, 0, 0);
+        const std::string stream = TakeStream();
+        EXPECT_EQ(stream.substr(stream.size() - 10), " bank.spr\n") << stream;
+    }
     TolSpr_Aff(nullptr, 3, 4, 5, 0);
     EXPECT_EQ(TakeStream(), "erreur: TolSpr_Aff(3,x4,y5), bank=NULL\n");
     // Centred: halves rounded towards zero.
