@@ -59,21 +59,21 @@ bool SpriteInRange(const SprBankData* bank, int sprite) {
     return sprite >= 0 && sprite < Spr_GetNb(bank);
 }
 
-// " file" of a bank loaded here, for the reports; nothing for a bank of unknown origin.
-std::string FileShown(const SprBankData* bank) {
+// The file of a bank loaded here, for the reports; empty for a bank of unknown origin.
+std::string FileOf(const SprBankData* bank) {
     const auto found = TolSpr().files.find(bank);
-    return found == TolSpr().files.end() ? std::string() : " " + found->second;
+    return found == TolSpr().files.end() ? std::string() : found->second;
+}
+std::string FileShown(const SprBankData* bank) {
+    const std::string file = FileOf(bank);
+    return file.empty() ? file : " " + file;
 }
 
 // A sprite the bank's own data does not let us draw: a bank loaded from a file is told once, naming the
 // file, not at every frame that draws it; a bank of unknown origin is told at each draw.
-bool FirstFaultOf(const SprBankData* bank, std::string& file) {
-    TolSprState& state = TolSpr();
-    const auto found = state.files.find(bank);
-    if (found == state.files.end())
-        return true;
-    file = found->second;
-    return TolDebug_FirstDamageOf(file);
+bool FirstFaultOf(const SprBankData* bank) {
+    const std::string file = FileOf(bank);
+    return file.empty() || TolDebug_FirstDamageOf(file);
 }
 
 } // namespace
@@ -202,8 +202,7 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
     std::int32_t size[2] = {0, 0};
     Spr_Gett(bank, sprite, size);
     if (size[0] < 0 || size[1] < 0 || size[0] > 640 || size[1] > 480) {
-        std::string file;
-        if (FirstFaultOf(bank, file))
+        if (FirstFaultOf(bank))
             TolDebug_Warning("TolSpr_Aff:Taille sprite incorrecte sprite %d:bank %X%s (%d * %d)", sprite,
                              Address(bank), FileShown(bank).c_str(), size[0], size[1]);
         return;
@@ -230,11 +229,10 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
         code = kTolSprModeError;
         break;
     }
-    std::string file;
     if (code == kTolSprModeError)
         TolDebug_Warning("TolSpr_Aff(): err %d ", code);
-    else if (code != kSprOk && FirstFaultOf(bank, file))
-        TolDebug_Warning("TolSpr_Aff(%s): err %d (sprite %d)", file.c_str(), code, sprite);
+    else if (code != kSprOk && FirstFaultOf(bank))
+        TolDebug_Warning("TolSpr_Aff(%s): err %d (sprite %d)", FileOf(bank).c_str(), code, sprite);
 }
 
 void TolSpr_Aff_centre(const SprBankData* bank, int sprite, int x, int y, int mode) {
