@@ -1,5 +1,5 @@
-// The APC reader on any bytes: the header check and both decoders, and a stored stream state (the first
-// 52 bytes) run over the bytes behind it.
+// The APC reader on any bytes: the header check, what it tells of damage and both decoders, and a stored
+// stream state (the first 52 bytes) run over the bytes behind it.
 #include "engine/media/adpcm.h"
 
 #include <cstdint>
@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Adpcm_GetPcmSize(data, size, &pcmSize, &rate, &stereo) == ADPCM_OK) {
         std::vector<std::uint8_t> pcm(static_cast<std::size_t>(pcmSize));
         Adpcm_DecodeBuffer(data, size, pcm.data(), pcm.size());
+        Adpcm_DescribeDamage(data, size);
     }
     // The whole-buffer decoder checks no header: any bytes, into a buffer of any size.
     std::vector<std::uint8_t> small(size % 97);

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,7 @@ namespace {
 TolFatalHooks g_fatalHooks;
 bool g_fatalInProgress = false;
 std::string* g_heldWarnings = nullptr; // where warnings' lines go while a hold runs
+std::set<std::string> g_damagedFiles;  // files whose damage was told
 
 constexpr const char* kStars = "*********************************************************";
 static_assert(std::char_traits<char>::length(kStars) == 57);
@@ -44,6 +46,14 @@ void TolDebug_Warning(const char* format, ...) {
         *g_heldWarnings += "erreur: " + text + '\n';
     else
         Velkgen::DebugWarnings() << "erreur: " << text << '\n' << std::flush;
+}
+
+bool TolDebug_FirstDamageOf(const std::string& file) {
+    return g_damagedFiles.insert(file).second;
+}
+
+void TolDebug_ForgetDamage() {
+    g_damagedFiles.clear();
 }
 
 std::string TolDebug_HoldWarnings(const std::function<void()>& call) {

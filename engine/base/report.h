@@ -16,6 +16,11 @@ inline constexpr int kTolFatalExitCode = 1;
 // log gets its lines at once). Holds nest.
 std::string TolDebug_HoldWarnings(const std::function<void()>& call);
 
+// True the first time in the run that damage in the file is reported: a damaged file is named once, not
+// at every use of it. TolDebug_ForgetDamage starts over (a test's own run).
+bool TolDebug_FirstDamageOf(const std::string& file);
+void TolDebug_ForgetDamage();
+
 // Writes held lines to the debug output: as warnings, or as routine lines when they tell no fault the
 // player must hear of: where a numbered series ends (the intros, a character's stands), or no sound card
 // (which the platform layer tells once for every program).

@@ -290,6 +290,35 @@ int Adpcm_GetErrorText(int ErrorCode, char* szOutStr) {
     return ADPCM_OK;
 }
 
+std::string Adpcm_DescribeDamage(const std::uint8_t* header, std::uint64_t fileSize) {
+    const Adpcm_Header h = Adpcm_ReadHeader(header);
+    const bool stereo = (h.flags & kApcFlagStereo) != 0;
+    char text[128];
+    if ((h.flags & ~kApcFlagStereo) != 0) {
+        std::snprintf(text, sizeof text, "flags 0x%X hold bits other than stereo", h.flags);
+        return text;
+    }
+    for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        if (h.predictor[c] < INT16_MIN || h.predictor[c] > INT16_MAX) {
+            std::snprintf(text, sizeof text, "start value %d of channel %d outside 16 bits", h.predictor[c],
+                          c);
+            return text;
+        }
+    if (h.rate < kApcLowestRate || h.rate > kApcHighestRate) {
+        std::snprintf(text, sizeof text, "rate %u Hz outside %u to %u", h.rate, kApcLowestRate,
+                      kApcHighestRate);
+        return text;
+    }
+    const std::uint64_t needed = stereo ? h.samples : (std::uint64_t{h.samples} + 1) / 2;
+    const std::uint64_t held = fileSize > kApcHeaderSize ? fileSize - kApcHeaderSize : 0;
+    if (held < needed || held > needed + 1) {
+        std::snprintf(text, sizeof text, "%u samples need %llu bytes of data, the file holds %llu", h.samples,
+                      static_cast<unsigned long long>(needed), static_cast<unsigned long long>(held));
+        return text;
+    }
+    return {};
+}
+
 void Adpcm_StoreStreamDatas(const StreamDatas& datas, const std::uint8_t* base, std::uint8_t* bytes) {
     std::memset(bytes, 0, kStreamDatasSize);
     const std::ptrdiff_t offset = base != nullptr && datas.next != nullptr ? datas.next - base : 0;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Result codes; Adpcm_GetErrorText gives their texts (codes 3, 6, 8 and 9 have a text and no use).
 enum {
@@ -119,6 +120,17 @@ int Adpcm_DecodeStream(std::int16_t** cursor, StreamDatas* datas, int count, int
 
 // Writes "Adpcm Error : " and the code's text into szOutStr (kAdpcmErrorTextSize bytes).
 int Adpcm_GetErrorText(int ErrorCode, char* szOutStr);
+
+// The lowest and highest rates a sound is played at.
+inline constexpr std::uint32_t kApcLowestRate = 1000;
+inline constexpr std::uint32_t kApcHighestRate = 192000;
+
+// What an APC file whose header was accepted (Adpcm_GetPcmSize, Adpcm_OpenStream) shows of damage, as a text
+// for a report; empty when nothing shows. header is the file's first 32 bytes, fileSize all its bytes.
+// Seen: flags beyond the stereo bit, a start value outside 16 bits, a rate outside the playable ones, and
+// data that lacks bytes the header's count of samples needs or holds more than one byte beyond them.
+// Bits changed inside the ADPCM data cannot be seen: every 4-bit code is valid.
+std::string Adpcm_DescribeDamage(const std::uint8_t* header, std::uint64_t fileSize);
 
 // The 52-byte stored form of a stream state. The pointer field holds the offset of the next byte from
 // base; a loaded state points at base plus that offset and reads no further than end (so the caller

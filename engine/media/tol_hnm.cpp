@@ -134,7 +134,12 @@ void TolHnm_DecodeFrame() {
         return;
     const auto* reference = static_cast<const std::uint16_t*>(NewestSurface().pixels);
     auto* destination = static_cast<std::uint16_t*>(DestinationSurface().pixels);
-    Velkgen::Hnm6_DecodeFrame(image.data, image.size, reference, destination);
+    const int result = Velkgen::Hnm6_DecodeFrame(image.data, image.size, reference, destination);
+    // The decoder stops at the damaged block and the video plays on; the file is named once.
+    const char* path = TolFile_GetName(g_player.file.get());
+    if (result != Velkgen::kHnm6Ok && TolDebug_FirstDamageOf(path))
+        TolDebug_Warning("TolHnm_DecodeFrame(%s, image %d) : image endommagée : %s (%d)", path,
+                         g_player.frame, Velkgen::Hnm6ResultText(result), result);
 }
 
 void TolHnm_AdvanceBlock() {
@@ -148,6 +153,12 @@ void TolHnm_AdvanceBlock() {
 // Reads and decodes the next frame; false (and finished) when no block is left.
 bool DecodeNext() {
     if (!g_player.file || !LoadBlock()) {
+        // A file that ends before the frames its header counts was cut: named once, and the video ends.
+        const char* path = TolFile_GetName(g_player.file.get());
+        if (g_player.file && !g_player.finished && g_player.frame < g_player.frameCount &&
+            TolDebug_FirstDamageOf(path))
+            TolDebug_Warning("TolHnm_DecodeNext(%s) : fichier coupé : %d images sur %d", path, g_player.frame,
+                             g_player.frameCount);
         ++g_player.frame;
         g_player.finished = true;
         return false;

@@ -439,6 +439,10 @@ bool init_read_music_data() {
         }
         return false;
     }
+    // Damage that leaves the stream readable: named once, and the music plays.
+    if (const std::string damage = Adpcm_DescribeDamage(m.adpcmbuf, static_cast<std::uint64_t>(m.fileSize));
+        !damage.empty() && TolDebug_FirstDamageOf(m.path))
+        TolDebug_Warning("init_read_music_data(%s) : fichier endommagé : %s", m.path.c_str(), damage.c_str());
     return true;
 }
 

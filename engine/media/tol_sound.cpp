@@ -203,6 +203,10 @@ bool TolSound_LoadApc(const char* path, int id) {
         TolDebug_Warning("### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : %s", path);
         return false;
     }
+    // A damaged sound is named once and played as far as its data goes.
+    if (const std::string damage = Adpcm_DescribeDamage(buffer + at, got);
+        !damage.empty() && TolDebug_FirstDamageOf(path))
+        TolDebug_Warning("TolSound_LoadApc(%s) : fichier endommagé : %s", path, damage.c_str());
     Adpcm_DecodeBuffer(buffer + at, got, buffer, static_cast<std::size_t>(pcmSize));
     e.data = buffer;
     e.size = pcmSize;

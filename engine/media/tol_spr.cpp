@@ -9,6 +9,7 @@
 #include "platform/display.h"
 
 #include <cstdio>
+#include <map>
 
 namespace Velkgen {
 
@@ -23,6 +24,8 @@ struct TolSprState {
     int objectNumber = 0;
     SprBankData* spf[kTolSprMaxSpf] = {};
     int spfCount = 0;
+    // The file of each bank loaded here, for the reports of its damage.
+    std::map<const SprBankData*, std::string> files;
 };
 
 TolSprState& TolSpr() {
@@ -54,6 +57,23 @@ SprDirectDrawPixelFormat Rgb565() {
 
 bool SpriteInRange(const SprBankData* bank, int sprite) {
     return sprite >= 0 && sprite < Spr_GetNb(bank);
+}
+
+// The file of a bank loaded here, for the reports; empty for a bank of unknown origin.
+std::string FileOf(const SprBankData* bank) {
+    const auto found = TolSpr().files.find(bank);
+    return found == TolSpr().files.end() ? std::string() : found->second;
+}
+std::string FileShown(const SprBankData* bank) {
+    const std::string file = FileOf(bank);
+    return file.empty() ? file : " " + file;
+}
+
+// A sprite the bank's own data does not let us draw: a bank loaded from a file is told once, naming the
+// file, not at every frame that draws it; a bank of unknown origin is told at each draw.
+bool FirstFaultOf(const SprBankData* bank) {
+    const std::string file = FileOf(bank);
+    return file.empty() || TolDebug_FirstDamageOf(file);
 }
 
 } // namespace
@@ -142,6 +162,7 @@ bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
         return false;
     }
     *handle = SprBank_From(buffer);
+    TolSpr().files[*handle] = path;
     return true;
 }
 
@@ -163,6 +184,7 @@ void TolSpr_LibereBank(SprBankData** handle) {
         state.objectBank = nullptr;
         state.objectNumber = 0;
     }
+    state.files.erase(*handle);
     mem_free(*handle, "spr");
     *handle = nullptr;
 }
@@ -173,14 +195,16 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
         return;
     }
     if (!SpriteInRange(bank, sprite)) {
-        TolDebug_Warning("TolSpr_Aff:num spr incorrect : %d bank %X", sprite, Address(bank));
+        TolDebug_Warning("TolSpr_Aff:num spr incorrect : %d bank %X%s", sprite, Address(bank),
+                         FileShown(bank).c_str());
         return;
     }
     std::int32_t size[2] = {0, 0};
     Spr_Gett(bank, sprite, size);
     if (size[0] < 0 || size[1] < 0 || size[0] > 640 || size[1] > 480) {
-        TolDebug_Warning("TolSpr_Aff:Taille sprite incorrecte sprite %d:bank %X (%d * %d)", sprite,
-                         Address(bank), size[0], size[1]);
+        if (FirstFaultOf(bank))
+            TolDebug_Warning("TolSpr_Aff:Taille sprite incorrecte sprite %d:bank %X%s (%d * %d)", sprite,
+                             Address(bank), FileShown(bank).c_str(), size[0], size[1]);
         return;
     }
     // Compared as they come: the stored-position value must not take part in any arithmetic.
@@ -205,8 +229,10 @@ void TolSpr_Aff(const SprBankData* bank, int sprite, int x, int y, int mode) {
         code = kTolSprModeError;
         break;
     }
-    if (code != kSprOk)
+    if (code == kTolSprModeError)
         TolDebug_Warning("TolSpr_Aff(): err %d ", code);
+    else if (code != kSprOk && FirstFaultOf(bank))
+        TolDebug_Warning("TolSpr_Aff(%s): err %d (sprite %d)", FileOf(bank).c_str(), code, sprite);
 }
 
 void TolSpr_Aff_centre(const SprBankData* bank, int sprite, int x, int y, int mode) {
@@ -215,7 +241,8 @@ void TolSpr_Aff_centre(const SprBankData* bank, int sprite, int x, int y, int mo
         return;
     }
     if (!SpriteInRange(bank, sprite)) {
-        TolDebug_Warning("TolSpr_Aff_centre:num spr incorrect : %d bank %X", sprite, Address(bank));
+        TolDebug_Warning("TolSpr_Aff_centre:num spr incorrect : %d bank %X%s", sprite, Address(bank),
+                         FileShown(bank).c_str());
         return;
     }
     std::int32_t size[2] = {0, 0};
@@ -229,7 +256,8 @@ bool TolSpr_GetSize(const SprBankData* bank, int sprite, int* width, int* height
         return false;
     }
     if (!SpriteInRange(bank, sprite)) {
-        TolDebug_Warning("TolSpr_GetSize:num spr incorrect : %d bank %X", sprite, Address(bank));
+        TolDebug_Warning("TolSpr_GetSize:num spr incorrect : %d bank %X%s", sprite, Address(bank),
+                         FileShown(bank).c_str());
         return false;
     }
     std::int32_t size[2] = {0, 0};

@@ -5,6 +5,7 @@
 #include "engine/base/report.h"
 #include "engine/media/codec_binding.h"
 #include "engine/media/hnm.h"
+#include "engine/media/hnm6_decoder.h"
 #include "engine/media/tol_muzik.h"
 
 #include <cstring>
@@ -89,8 +90,16 @@ void decomp_frame(Velkgen::CSurface* face) {
                                Velkgen::UbbBlockWhere("TolW512:decomp_frame()", w512File, at).c_str());
             } else if (FitsTheCodec(*face)) {
                 // Without a bound codec this answers an error and calls nothing.
-                decoded = Velkgen::HnmPI_DecodeFrame(w512ImageChunk, w512ImageChunkSize, face->pixels,
-                                                     face->pixels, face->pitch) == Velkgen::kHnmPI_Ok;
+                const int result = Velkgen::HnmPI_DecodeFrame(w512ImageChunk, w512ImageChunkSize,
+                                                              face->pixels, face->pixels, face->pitch);
+                decoded = result == Velkgen::kHnmPI_Ok;
+                // The codec saw damage in the picture: the face keeps its placeholder, and the file is
+                // named once.
+                if (!decoded && result != Velkgen::kHnmPI_NotBound &&
+                    TolDebug_FirstDamageOf(TolFile_GetName(w512File)))
+                    TolDebug_Warning("%s: image endommagée : %s (%d)",
+                                     Velkgen::UbbBlockWhere("TolW512:decomp_frame()", w512File, at).c_str(),
+                                     Velkgen::Hnm6ResultText(result), result);
             }
         } else {
             TolDebug_Warning("%s:frame hnm vide :%X",

@@ -41,10 +41,12 @@ dlg_DialogHooks dlg_Dialog_SetHooks(const dlg_DialogHooks& hooks) {
 void dlg_Dialog::LoadScript(const std::string& textFile, const std::string& commandFile,
                             const std::string& persoFile) {
     const std::string textPath = TolFile_GetPathLoc(textFile);
+    textPath_ = textPath;
     text_.clear();
     if (!ReadText(textPath, text_))
         TolDebug_Fatal("Script de dialogue introuvable: %s", textPath.c_str());
     const std::string commandPath = TolFile_GetPathScenar(commandFile);
+    commandPath_ = commandPath;
     command_.clear();
     if (!ReadText(commandPath, command_))
         TolDebug_Fatal("Script de dialogue introuvable: %s", commandPath.c_str());
@@ -103,8 +105,9 @@ public:
                     continue;
                 TakeStem();
                 if (!IsDigit(commandLine_[0]) || !IsDigit(commandLine_[1]) || !IsDigit(commandLine_[2])) {
-                    TolDebug_Warning("DIALOG SCRIPT ERROR: (dial:%d,repl:%d) Numéro de réplique incorrect!!",
-                                     dialogue_, reply_);
+                    TolDebug_Warning(
+                        "DIALOG SCRIPT ERROR: (dial:%d,repl:%d) Numéro de réplique incorrect!!%s", dialogue_,
+                        reply_, Place().c_str());
                     continue;
                 }
                 break;
@@ -117,10 +120,12 @@ public:
 private:
     // One line of a copy, without its line feed; false at the end of the copy. A line that does not fit
     // the line buffer is a fatal report.
-    bool ReadLine(std::istringstream& in, std::string& line) {
+    bool ReadLine(std::istringstream& in, std::string& line, int& lineNumber) {
         std::getline(in, line);
+        ++lineNumber;
         if (line.size() > kDlgMaxLine) {
-            TolDebug_Fatal("DIALOG SCRIPT ERROR: (dial:%d,repl:%d) Texte trop long!!", dialogue_, reply_);
+            TolDebug_Fatal("DIALOG SCRIPT ERROR: (dial:%d,repl:%d) Texte trop long!!%s", dialogue_, reply_,
+                           Place().c_str());
             stopped_ = true;
             return false;
         }
@@ -130,7 +135,16 @@ private:
             line.pop_back();
         return true;
     }
-    bool ReadPair() { return !stopped_ && ReadLine(text_, textLine_) && ReadLine(command_, commandLine_); }
+    bool ReadPair() {
+        return !stopped_ && ReadLine(text_, textLine_, textLineNumber_) &&
+               ReadLine(command_, commandLine_, commandLineNumber_);
+    }
+
+    // The lines of the two files being read, for the reports: a damaged file is named with its line.
+    std::string Place() const {
+        return " (" + dialog_.textPath_ + ", ligne " + std::to_string(textLineNumber_) + "; " +
+               dialog_.commandPath_ + ", ligne " + std::to_string(commandLineNumber_) + ")";
+    }
 
     void TakeStem() { dialog_.voiceStem_ = TextScanner(commandLine_).NextToken(); }
 
@@ -153,12 +167,13 @@ private:
     }
     bool Incompatible() {
         TolDebug_Fatal("DIALOG SCRIPT ERROR: (dial:%d,repl:%d) les scripts de dialogues sont incompatibles "
-                       "entre eux!!",
-                       dialogue_, reply_);
+                       "entre eux!!%s",
+                       dialogue_, reply_, Place().c_str());
         return false;
     }
     bool Fatal(const char* what, const std::string& token) {
-        TolDebug_Fatal("DIALOG SCRIPT ERROR: (dial:%d,repl:%d) %s%s", dialogue_, reply_, what, token.c_str());
+        TolDebug_Fatal("DIALOG SCRIPT ERROR: (dial:%d,repl:%d) %s%s%s", dialogue_, reply_, what,
+                       token.c_str(), Place().c_str());
         return false;
     }
 
@@ -173,8 +188,8 @@ private:
             return Incompatible();
         if (reply_ != count + 1) {
             TolDebug_Fatal("DIALOG SCRIPT ERROR: (dial:%d,repl:%d) numéro de réplique incorrect. Numéro de "
-                           "réplique attendu: %d",
-                           dialogue_, reply_, count + 1);
+                           "réplique attendu: %d%s",
+                           dialogue_, reply_, count + 1, Place().c_str());
             return false;
         }
         const std::string name = command.NextToken();
@@ -237,7 +252,8 @@ private:
     void Missing() {
         if (stopped_)
             return;
-        TolDebug_Warning("%s (NoDialog=%d).", kMissingDialogue, n_);
+        TolDebug_Warning("%s (NoDialog=%d). (%s; %s)", kMissingDialogue, n_, dialog_.textPath_.c_str(),
+                         dialog_.commandPath_.c_str());
         dialog_.AddPerso("Dummy", -1);
         dialog_.AddReplique("Dummy", -1, -1, 1, kMissingDialogue, kDlgKindVoiceOver);
     }
@@ -246,6 +262,7 @@ private:
     std::int32_t n_;
     std::istringstream text_, command_;
     std::string textLine_, commandLine_;
+    int textLineNumber_ = 0, commandLineNumber_ = 0; // of the lines last read
     std::int32_t dialogue_ = 0, reply_ = 0;
     bool stopped_ = false; // a fatal report ended the reading
 };

@@ -160,8 +160,9 @@ private:
     bool finished_ = true;
     double voiceStart_ = 0.0;
 
-    std::string text_;    // the text file's bytes
-    std::string command_; // the command file's bytes
+    std::string text_;                   // the text file's bytes
+    std::string command_;                // the command file's bytes
+    std::string textPath_, commandPath_; // their files, as reports name them
     bool active_ = false;
     std::int32_t frameCounter_ = -1;
     std::string voiceStem_;

@@ -33,7 +33,9 @@ void TolCurseur_FreeInterfaceBank() {
     // The cursor lets go of the bank first, so that it never shows a freed sprite.
     if (g_state.interfaceBank != nullptr && Velkgen::TolSpr_get_curseur_bank() == g_state.interfaceBank)
         Velkgen::TolSpr_set_curseur(nullptr, 0);
-    Velkgen::TolSpr_LibereBank(&g_state.interfaceBank);
+    // A start-up that stopped before the bank was loaded leaves nothing to free.
+    if (g_state.interfaceBank != nullptr)
+        Velkgen::TolSpr_LibereBank(&g_state.interfaceBank);
 }
 
 Velkgen::SprBankData* TolCurseur_GetInterfaceBank() {

@@ -11,6 +11,7 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr const char* kMarkers[kDefNameKindCount] = {
 };
 
 DefNameSection g_sections[kDefNameKindCount];
+std::string g_reportPlace; // set by DefName_ReportPlace
 
 // The one scanner that every walk and lookup shares.
 struct Scanner {
@@ -113,6 +115,14 @@ int NameLength(const char* name) {
     return n;
 }
 
+// Where a fault of the text lies, for the reports: " (scenar\\defnames.con, ligne n)".
+std::string Where(const char* p) {
+    int line = 1;
+    for (const char* c = g.text; c != nullptr && c < p && c < g.end; ++c)
+        line += *c == '\n';
+    return " (" + TolFile_GetPathScenar(kDefNamesFile) + ", ligne " + std::to_string(line) + ")";
+}
+
 enum class Walker { First, Next };
 
 // Scans from p to the next name of the current section and gives it out; an empty name at the end of
@@ -123,10 +133,11 @@ void Walk(char* p, char* name, Walker walker) {
     g.position = nullptr;
     const auto overflow = [first](int where) {
         g.failed = true;
+        const std::string place = Where(g.end);
         if (first)
-            TolDebug_Fatal("DefName_FindFirst : DefName overflow");
+            TolDebug_Fatal("DefName_FindFirst : DefName overflow%s", place.c_str());
         else
-            TolDebug_Fatal("DefName_FindNext %d: DefName overflow", where);
+            TolDebug_Fatal("DefName_FindNext %d: DefName overflow%s", where, place.c_str());
     };
     const char* sectionEnd = Section(g.kind).end;
     char* line = nullptr;
@@ -151,8 +162,8 @@ void Walk(char* p, char* name, Walker walker) {
             return;
         if (!IsNameChar(*p)) {
             g.failed = true;
-            TolDebug_Fatal("%s() : caractere non reconnu : %c",
-                           first ? "DefName_FindFirst" : "DefName_FindNext", *p);
+            TolDebug_Fatal("%s() : caractere non reconnu : %c%s",
+                           first ? "DefName_FindFirst" : "DefName_FindNext", *p, Where(p).c_str());
             return;
         }
         break;
@@ -180,7 +191,7 @@ enum class Lookup { IdName, IdNameCool, Param };
 // Where the name being looked up was written, for the reports: " (file, ligne n)" while a script line
 // runs, else nothing.
 std::string Place() {
-    const std::string place = Interp_ReportPlace();
+    const std::string place = g_reportPlace.empty() ? Interp_ReportPlace() : g_reportPlace;
     return place.empty() ? place : " (" + place + ")";
 }
 
@@ -277,6 +288,13 @@ char* LoadDefNames() {
     return text;
 }
 
+DefName_ReportPlace::DefName_ReportPlace(std::string place)
+    : previous_(std::exchange(g_reportPlace, place)) {}
+
+DefName_ReportPlace::~DefName_ReportPlace() {
+    g_reportPlace = previous_;
+}
+
 bool DefName_Init(char* text, std::size_t length) {
     DefName_Reset();
     if (text == nullptr)
@@ -320,8 +338,8 @@ bool DefName_Init(char* text, std::size_t length) {
         for (char* c = q; c < nameEnd; ++c)
             *c = Upper(*c);
         if (nameEnd - q >= kDefNameMaxSize) {
-            TolDebug_Fatal("DefName_Init: nom %s trop long : %s", kMarkers[current],
-                           std::string(q, nameEnd).c_str());
+            TolDebug_Fatal("DefName_Init: nom %s trop long : %s%s", kMarkers[current],
+                           std::string(q, nameEnd).c_str(), Where(q).c_str());
             return false;
         }
         ++section.count;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum DefNameKind {
     kDefNamePersonnages = 0, // "#PERSONNAGES#"
@@ -57,8 +58,22 @@ void DefName_FindNext(char* name);
 
 // The index of a name in its section, compared without regard to case. Only the leading run of
 // letters, digits and '_' of the text is the name. A report of a name it cannot take names the script
-// file and line that gave it, when a script line runs (Interp_ReportPlace).
+// file and line that gave it, when a script line runs (Interp_ReportPlace), or the place a
+// DefName_ReportPlace names.
 std::int32_t DefName_GetIdName(int kind, const char* name);
+
+// While it lives, the reports of names that cannot be taken name this place (a scene file and where in
+// it the name stands) instead of the running script line.
+class DefName_ReportPlace {
+public:
+    explicit DefName_ReportPlace(std::string place);
+    ~DefName_ReportPlace();
+    DefName_ReportPlace(const DefName_ReportPlace&) = delete;
+    DefName_ReportPlace& operator=(const DefName_ReportPlace&) = delete;
+
+private:
+    std::string previous_;
+};
 // The same, but an unknown name gives 0 without a report.
 std::int32_t DefName_GetIdNameCool(int kind, const char* name);
 std::int32_t DefName_GetIdVariable(const char* name);

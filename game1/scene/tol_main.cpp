@@ -36,6 +36,7 @@
 #include "game1/scene/tol_warp_faces.h"
 #include "game1/scene/view_big_spr.h"
 #include "game1/scene/warp_state.h"
+#include "platform/disc_drives.h"
 #include "platform/input.h"
 #include "platform/instance_guard.h"
 #include "platform/message_box.h"
@@ -63,6 +64,12 @@ platform::InstanceGuard& Guard() {
 // A guard that cannot be made leaves it unknown whether another copy runs: the game goes on.
 platform::InstanceGuardResult TakeGuard(const char* name) {
     return Guard().Acquire(name);
+}
+
+// The settings file that may name the disc folders, as the player finds it.
+std::string SettingsFileShown() {
+    const std::string folder = platform::GameConfigFolder();
+    return (folder.empty() ? std::string("tolvaren2") : folder) + "/" + platform::kGameSettingsFile;
 }
 
 // The game's variables the start-up sets, when the name definitions know them.
@@ -137,7 +144,10 @@ void TolMain_InitModules() {
 
     debug_log("Avant recherche lecteur cdrom");
     if (!TolCD_ScanDrives())
-        TolDebug_Fatal("Lecteur CDROM Non trouvé!!!!");
+        TolDebug_Fatal("Lecteur CDROM Non trouvé!!!! No disc folder is set: set %s or %s= in %s to the "
+                       "folders that hold the discs",
+                       platform::kDiscDrivesVariable, platform::kDiscDrivesSetting,
+                       SettingsFileShown().c_str());
 
     debug_log("Avant tolsound");
     TolSound_MainInit(TolMain_WindowHandle);

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -22,6 +24,7 @@ struct MessageState {
     std::size_t size = 0;
     char current[kTolMessageMaxId + 1] = {};
     std::int32_t endTick = 0;
+    std::set<std::string> toldMissing; // identifiers the text lacks, told once each
 };
 MessageState g_msg;
 
@@ -34,6 +37,7 @@ void FreeText() {
         mem_free(g_msg.text, kTolMessageTag);
     g_msg.text = nullptr;
     g_msg.size = 0;
+    g_msg.toldMissing.clear();
 }
 
 } // namespace
@@ -125,6 +129,13 @@ void TolMessage_Show(const char* identifier, int wait) {
         std::memcpy(g_msg.current, identifier, n);
     g_msg.current[n] = '\0';
     g_msg.endTick = wait == 1 ? 0 : TolClock_GetTickCount() + kTolMessageTicks;
+    // The screen shows the identifier; the report also says which file lacks it (a missing file was told
+    // when it was looked for).
+    char text[kTolMessageMaxText + 1];
+    if (g_msg.text != nullptr && !TolMessage_Get(g_msg.current, text) &&
+        g_msg.toldMissing.insert(g_msg.current).second)
+        TolDebug_Warning("TolMessage_Show(): message %s introuvable dans %s", g_msg.current,
+                         TolFile_GetPathLoc(kTolMessageFile).c_str());
 }
 
 int TolMessage_SplitPoint(const char* text, int length) {

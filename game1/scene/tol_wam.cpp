@@ -206,6 +206,7 @@ void TolWam_Reset() {
 }
 
 void TolWam_ResolveObjetIds() {
+    const DefName_ReportPlace place(TolFile_GetPathWam(g_currentName));
     for (objet_spw* o = wam_Root.objets.first; o != nullptr; o = o->next) {
         switch (o->kind) {
         case kObjetSpwCharacter:
@@ -227,10 +228,12 @@ void TolWam_ResolveZoneIds() {
     const lieu* place = wam_Root.lieux.first;
     if (place == nullptr)
         return;
-    for (vue* v = place->vues.first; v != nullptr; v = v->next)
+    for (vue* v = place->vues.first; v != nullptr; v = v->next) {
+        const DefName_ReportPlace where(TolFile_GetPathWam(g_currentName) + ", vue " + std::to_string(v->id));
         for (zclic* z = v->zones.first; z != nullptr; z = z->next)
             if (z->type == 3)
                 z->id = DefName_GetIdName(kDefNameZonesClic, z->name);
+    }
 }
 
 bool TolWam_EnableZone(std::int32_t vueId, std::int32_t zoneId, int enable) {

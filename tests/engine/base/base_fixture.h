@@ -96,6 +96,7 @@ protected:
         previousDate_ = platform::SetDateTimeSource(ChristmasMorning);
         previousSink_ = platform::SetDebugSink([this](std::string_view text) { stream_ += text; });
         Fatal() = FatalRecord();
+        TolDebug_ForgetDamage();
         previousHooks_ = TolDebug_SetFatalHooks(RecordingHooks());
         debug_maininit();
         seenLines_ = LogLines().size();

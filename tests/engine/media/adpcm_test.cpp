@@ -363,3 +363,50 @@ TEST_F(Adpcm, TheStoredStreamStateHasItsFixedLayout) {
 }
 
 } // namespace
+
+namespace {
+
+// What a file shows of damage: each header field outside its range, and data that does not fit the count.
+TEST_F(Adpcm, DamageTheHeaderOrTheSizeShows) {
+    auto withFlags = [](std::uint32_t flags) {
+        auto file = ApcFile(4, 22050, 0, 0, false, {0x12, 0x34});
+        file[28] = static_cast<std::uint8_t>(flags);
+        file[31] = static_cast<std::uint8_t>(flags >> 24);
+        return file;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::string damage;
+    } cases[] = {
+        {"whole, mono", ApcFile(4, 22050, 0, 0, false, {0x12, 0x34}), ""},
+        {"an odd count of mono samples", ApcFile(3, 22050, -32768, 0, false, {0x12, 0x34}), ""},
+        {"whole, stereo", ApcFile(2, 11025, 32767, -32768, true, {0x12, 0x34}), ""},
+        {"one byte beyond the count", ApcFile(4, 22050, 0, 0, false, {0x12, 0x34, 0}), ""},
+        {"the lowest rate", ApcFile(2, 1000, 0, 0, false, {0x12}), ""},
+        {"the highest rate", ApcFile(2, 192000, 0, 0, false, {0x12}), ""},
+        {"cut by a byte", ApcFile(4, 22050, 0, 0, false, {0x12}),
+         "4 samples need 2 bytes of data, the file holds 1"},
+        {"cut to its header", ApcFile(4, 22050, 0, 0, false, {}),
+         "4 samples need 2 bytes of data, the file holds 0"},
+        {"two bytes beyond the count", ApcFile(2, 22050, 0, 0, false, {1, 2, 3}),
+         "2 samples need 1 bytes of data, the file holds 3"},
+        {"a stereo flag on mono data", ApcFile(4, 22050, 0, 0, true, {0x12, 0x34}),
+         "4 samples need 4 bytes of data, the file holds 2"},
+        {"an unknown flag", withFlags(0x80000000u), "flags 0x80000000 hold bits other than stereo"},
+        {"a start value past 16 bits", ApcFile(2, 22050, 0x10000, 0, false, {0x12}),
+         "start value 65536 of channel 0 outside 16 bits"},
+        {"a right start value below 16 bits", ApcFile(2, 22050, 0, -32769, true, {1, 2}),
+         "start value -32769 of channel 1 outside 16 bits"},
+        {"a right start value of mono is not read", ApcFile(2, 22050, 0, 1 << 30, false, {0x12}), ""},
+        {"no rate", ApcFile(2, 0, 0, 0, false, {0x12}), "rate 0 Hz outside 1000 to 192000"},
+        {"a rate too high", ApcFile(2, 22050 | 1 << 20, 0, 0, false, {0x12}),
+         "rate 1070626 Hz outside 1000 to 192000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Adpcm_DescribeDamage(c.file.data(), c.file.size()), c.damage);
+    }
+}
+
+} // namespace

@@ -18,6 +18,7 @@ using hnm_testing::g_game;
 using hnm_testing::g_overlays;
 using hnm_testing::HnmTest;
 using hnm_testing::NumberedBlocks;
+using hnm_testing::NumberedFrame;
 using testing::ElementsAre;
 namespace HnmTool = Velkgen::HnmTool;
 
@@ -237,6 +238,36 @@ TEST_F(HnmTest, FewerBlocksThanFramesEndsWhenNoBlockIsLeft) {
     // The flip shows the last picture again: nothing new was drawn.
     EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), presents + 1);
     EXPECT_EQ(Presented(), DecodedPixel(1, 16));
+    // The file was cut: named once, with the frames it held.
+    EXPECT_THAT(Warnings(), testing::Contains("TolHnm_DecodeNext(" + DataPath("short.hnm") +
+                                              ") : fichier coupé : 2 images sur 5"));
+}
+
+// Frames the decoder refuses keep the picture before them; the file is named once, at the first.
+TEST_F(HnmTest, DamagedFramesAreNamedOnceAndTheVideoPlaysOn) {
+    OpenScreen();
+    std::vector<HnmTool::Bytes> blocks;
+    for (int k = 0; k < 4; ++k) {
+        HnmTool::Bytes frame = NumberedFrame(k);
+        if (k >= 1 && k <= 2)
+            frame[7] = 0x7F; // the first stream's offset far past the frame's end
+        blocks.push_back(HnmTool::MakeBlock({{HnmTool::ChunkTag("IV"), frame}}));
+    }
+    HnmTool::HeaderFields fields;
+    fields.frameCount = 4;
+    WriteVideo("damaged.hnm", blocks, fields);
+    ASSERT_TRUE(TolHnm_start("damaged.hnm"));
+    int ticks = 0;
+    while (VideoTick() == 1 && ticks < 10)
+        ++ticks;
+    EXPECT_LT(ticks, 10) << "the video ends";
+    std::vector<std::string> damage;
+    for (const std::string& warning : Warnings())
+        if (warning.find("endommagée") != std::string::npos)
+            damage.push_back(warning);
+    EXPECT_THAT(damage, ElementsAre("TolHnm_DecodeFrame(" + DataPath("damaged.hnm") +
+                                    ", image 1) : image endommagée : frame header damaged (-2)"));
+    EXPECT_THAT(Fatals(), testing::IsEmpty());
 }
 
 TEST_F(HnmTest, PicturesOnBothScreenFormatsAndSizes) {
@@ -339,8 +370,10 @@ TEST_F(HnmTest, NoBlockLeftDecodesNothingAndARewindWithoutFileWarns) {
     TolHnm_DecodeNextFrame();
     EXPECT_FALSE(TolHnm_IsFinished());
     Velkgen::CSurface* newest = &TolHnm_GetFrameSurface();
-    TolHnm_DecodeNextFrame(); // no block: the end, and the picture stays
+    TolHnm_DecodeNextFrame(); // no block: the end, and the picture stays; the file was cut
     EXPECT_TRUE(TolHnm_IsFinished());
+    EXPECT_THAT(Warnings(), ElementsAre("TolHnm_DecodeNext(" + DataPath("two.hnm") +
+                                        ") : fichier coupé : 2 images sur 3"));
     EXPECT_EQ(&TolHnm_GetFrameSurface(), newest);
     {
         Velkgen::SurfaceLock lock(*newest, Velkgen::kSurfaceLockRead);

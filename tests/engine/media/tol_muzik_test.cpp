@@ -416,6 +416,27 @@ TEST_F(MuzikTest, AMusicThatIsNoApcIsAWarningNamingItAndTheGameGoesOn) {
     }
 }
 
+// Damage the stream can still be read past: the music plays, and the file is named once however often it
+// opens.
+TEST_F(MuzikTest, AMusicWithADamagedHeaderPlaysAndIsNamedOnce) {
+    auto apc = Music("muzik07.apc", 2, 140000);
+    apc[23] ^= 0x40; // the left start value's high byte
+    WriteBytes(HardDiskMusic("muzik07.apc"), apc);
+    for (int start = 0; start < 2; ++start) {
+        TolMuzik_StartAtMark("muzik07.apc", 0, 0);
+        TolMuzik_continue();
+        EXPECT_EQ(TolMuzik_GetState(), kTolMuzikPlay);
+        TolMuzik_Close();
+    }
+    const std::vector<std::string> warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0],
+                testing::StartsWith("init_read_music_data(music\\muzik07.apc) : fichier endommagé : "
+                                    "start value "));
+    EXPECT_THAT(warnings[0], testing::EndsWith(" of channel 0 outside 16 bits"));
+    EXPECT_THAT(Fatals(), IsEmpty());
+}
+
 TEST_F(MuzikTest, TheNextMusicCallbackChoosesWhatFollows) {
     const auto apc = Music("muzik01.apc", 2, 140000);
     Marks("muzik01.spp", apc, {30000, 60000});

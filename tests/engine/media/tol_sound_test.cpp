@@ -201,6 +201,37 @@ TEST_F(TolSoundTest, FilesThatDoNotLoadLeaveTheEntryFree) {
     EXPECT_EQ(TolSound_load("a-name-of-19ch.apc", nullptr), 0);
 }
 
+// A sound whose damage the decoder can see loads and plays as far as it goes; the file is named once.
+TEST_F(TolSoundTest, ADamagedSoundIsNamedOnceAndLoads) {
+    const auto whole = Sound("whole.apc", 1, 1000);
+    auto flagged = whole;
+    flagged[31] = 0x80;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* damage;
+    } cases[] = {
+        {"cut.apc",
+         {whole.begin(), whole.end() - 100},
+         "1000 samples need 500 bytes of data, the file holds 400"},
+        {"flags.apc", flagged, "flags 0x80000000 hold bits other than stereo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(DiscApc(c.name), c.bytes);
+        for (int load = 0; load < 2; ++load) {
+            const int id = TolSound_load(c.name, nullptr);
+            ASSERT_GE(id, 0);
+            EXPECT_NE(TolSound_GetEntry(id)->data, nullptr);
+            TolSound_free(id, 0);
+        }
+        EXPECT_THAT(Warnings(), ElementsAre(std::string("TolSound_LoadApc(d:\\datas_t2\\apc\\") + c.name +
+                                            ") : fichier endommagé : " + c.damage));
+    }
+    EXPECT_EQ(TolSound_load("whole.apc", nullptr), 0);
+    EXPECT_THAT(Warnings(), testing::IsEmpty());
+}
+
 TEST_F(TolSoundTest, VolumeAndPanAreSetBeforeTheSoundStarts) {
     Sound("s.apc", 1, 500);
     const int id = TolSound_load("s.apc", nullptr);

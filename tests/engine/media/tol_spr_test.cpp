@@ -164,6 +164,12 @@ TEST_F(TolSprTest, DrawChecks) {
         EXPECT_EQ(stream.substr(0, c.warning.size()), c.warning) << c.x << " " << c.mode;
         EXPECT_EQ(stream.empty(), c.warning.empty()) << stream;
     }
+    // A number outside the bank names its file, at each draw: the script may be at fault.
+    for (int draw = 0; draw < 2; ++draw) {
+        TolSpr_Aff(a_, 5, 0, 0, 0);
+        const std::string stream = TakeStream();
+        EXPECT_EQ(stream.substr(stream.size() - 10), " bank.spr\n") << stream;
+    }
     TolSpr_Aff(nullptr, 3, 4, 5, 0);
     EXPECT_EQ(TakeStream(), "erreur: TolSpr_Aff(3,x4,y5), bank=NULL\n");
     // Centred: halves rounded towards zero.
@@ -178,10 +184,56 @@ TEST_F(TolSprTest, DrawChecks) {
     EXPECT_EQ(w, 641);
     EXPECT_FALSE(TolSpr_GetSize(nullptr, 0, &w, &h));
     EXPECT_EQ(TakeStream(), "erreur: TolSpr_GetSize, bank=NULL\n");
-    // Without pixels nothing is drawn: the library's error.
+    // Without pixels nothing is drawn: the library's error, with the bank's file (one not yet told of).
+    Write("other.spr", {Square(4)});
+    ASSERT_TRUE(TolSpr_LoadBank("other.spr", &b_, true));
     TolSpr_Dest().pixels = nullptr;
-    TolSpr_Aff(a_, 0, 0, 0, 0);
-    EXPECT_EQ(TakeStream(), "erreur: TolSpr_Aff(): err 5 \n");
+    TolSpr_Aff(b_, 0, 0, 0, 0);
+    EXPECT_EQ(TakeStream(), "erreur: TolSpr_Aff(other.spr): err 5 (sprite 0)\n");
+}
+
+// A bank whose data cannot be drawn is told once in the run, with its file, however often it is drawn or
+// loaded.
+TEST_F(TolSprTest, ADamagedBankIsToldOnceWithItsFile) {
+    const std::vector<std::uint8_t> whole = SprTool::BuildBank({Square(4), Square(30)}, {});
+    SprTool::BankSprite wide;
+    wide.picture = Filled(700, 10, 255, 255, 255, 255);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int sprite;
+        std::string warning; // the one report, at the first draw
+    } cases[] = {
+        {"cut inside the last sprite",
+         {whole.begin(), whole.end() - 40},
+         1,
+         "erreur: TolSpr_Aff(cut.spr): err 5 (sprite 1)\n"},
+        {"a sprite wider than the screen", SprTool::BuildBank({Square(4), wide}, {}), 1,
+         "erreur: TolSpr_Aff:Taille sprite incorrecte sprite 1:bank "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TolDebug_ForgetDamage();
+        WriteFile(*platform::ResolveDataPath("cut.spr"), c.bytes);
+        for (int load = 0; load < 2; ++load) {
+            ASSERT_TRUE(TolSpr_LoadBank("cut.spr", &a_, true));
+            TolSpr_Aff(a_, c.sprite, 10, 10, kTolSprModeNormal);
+            const std::string first = TakeStream();
+            if (load == 0) {
+                EXPECT_EQ(first.substr(0, c.warning.size()), c.warning);
+                EXPECT_NE(first.find("cut.spr"), std::string::npos) << first;
+            } else {
+                EXPECT_EQ(first, "");
+            }
+            for (int frame = 0; frame < 3; ++frame)
+                TolSpr_Aff(a_, c.sprite, 10, 10, kTolSprModeNormal);
+            EXPECT_EQ(TakeStream(), "");
+            // The bank's undamaged sprite still draws.
+            TolSpr_Aff(a_, 0, 10, 10, kTolSprModeNormal);
+            EXPECT_EQ(TakeStream(), "");
+            TolSpr_LibereBank(&a_);
+        }
+    }
 }
 
 TEST_F(TolSprTest, CursorAndObjectInHand) {

@@ -13,6 +13,12 @@ using dialogue_testing::ReplyRecord;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
+// Where a report of the reading stands: the lines of the text file and of the command file.
+std::string At(int text, int command) {
+    return " (loc\\dialIR.txt, ligne " + std::to_string(text) + "; scenar\\comIR.txt, ligne " +
+           std::to_string(command) + ")";
+}
+
 constexpr const char* kMissing =
     "dlg_Dialog::Initialise(unsigned long) ERROR: Le numéro de dialogue demandé n'existe pas dans le scipt";
 
@@ -86,7 +92,8 @@ TEST_F(DialogueTest, ADialogueOfThreeReplies) {
 
 TEST_F(DialogueTest, AMissingDialogueIsOneVoiceOverLineOfDummy) {
     Prepare("001001 H1 Bonjour\n", "001001 H1\n", 7);
-    EXPECT_THAT(Warnings(), ElementsAre(std::string(kMissing) + " (NoDialog=7)."));
+    EXPECT_THAT(Warnings(),
+                ElementsAre(std::string(kMissing) + " (NoDialog=7). (loc\\dialIR.txt; scenar\\comIR.txt)"));
     EXPECT_THAT(g_recorded.persos, ElementsAre("Dummy -1"));
     EXPECT_THAT(g_recorded.replies,
                 ElementsAre(ReplyRecord{"Dummy", -1, -1, 1, kMissing, 1, 0, 0, "001001"}));
@@ -103,68 +110,77 @@ TEST_F(DialogueTest, ScriptFailures) {
         {"stand9",
          "001001 H1 a\n",
          "001001 H1 stand9\n",
-         {"DIALOG SCRIPT ERROR: " + dial + "paramètre STAND incorrect: stand9"},
+         {"DIALOG SCRIPT ERROR: " + dial + "paramètre STAND incorrect: stand9" + At(1, 1)},
          {},
          0},
         {"stand0",
          "001001 H1 a\n",
          "001001 H1 Stand0\n",
-         {"DIALOG SCRIPT ERROR: " + dial + "paramètre STAND incorrect: stand0"},
+         {"DIALOG SCRIPT ERROR: " + dial + "paramètre STAND incorrect: stand0" + At(1, 1)},
          {},
          0},
         {"camera0",
          "001001 H1 a\n",
          "001001 H1 camera0\n",
-         {"DIALOG SCRIPT ERROR: " + dial + "paramètre CAMERA incorrect: camera0"},
+         {"DIALOG SCRIPT ERROR: " + dial + "paramètre CAMERA incorrect: camera0" + At(1, 1)},
          {},
          0},
         {"humeur6",
          "001001 H1 a\n",
          "001001 H1 humeur6\n",
-         {"DIALOG SCRIPT ERROR: " + dial + "paramètre HUMEUR incorrect: humeur6"},
+         {"DIALOG SCRIPT ERROR: " + dial + "paramètre HUMEUR incorrect: humeur6" + At(1, 1)},
          {},
          0},
         {"humeur0",
          "001001 H1 a\n",
          "001001 H1 humeur0\n",
-         {"DIALOG SCRIPT ERROR: " + dial + "paramètre HUMEUR incorrect: humeur0"},
+         {"DIALOG SCRIPT ERROR: " + dial + "paramètre HUMEUR incorrect: humeur0" + At(1, 1)},
          {},
          0},
         {"unknown speaker",
          "001001 H1 a\n",
          "001001 Zed\n",
-         {"DIALOG SCRIPT ERROR: " + dial + "nom de personnage inconnu: Zed"},
+         {"DIALOG SCRIPT ERROR: " + dial + "nom de personnage inconnu: Zed" + At(1, 1)},
          {},
          0},
         {"speaker in another case",
          "001001 H1 a\n",
          "001001 h1\n",
-         {"DIALOG SCRIPT ERROR: " + dial + "nom de personnage inconnu: h1"},
+         {"DIALOG SCRIPT ERROR: " + dial + "nom de personnage inconnu: h1" + At(1, 1)},
          {},
          0},
         {"no speaker",
          "001001 H1 a\n",
          "001001\n",
-         {"DIALOG SCRIPT ERROR: " + dial + "le nom du personnage n'est pas renseigné."},
+         {"DIALOG SCRIPT ERROR: " + dial + "le nom du personnage n'est pas renseigné." + At(1, 1)},
          {},
          0},
         {"reply numbers differ",
          "001002 H1 a\n",
          "001001 H1\n",
-         {"DIALOG SCRIPT ERROR: " + dial + "les scripts de dialogues sont incompatibles entre eux!!"},
+         {"DIALOG SCRIPT ERROR: " + dial + "les scripts de dialogues sont incompatibles entre eux!!" +
+          At(1, 1)},
+         {},
+         0},
+        {"a text file of other bytes",
+         "\xc1\x07\xfe\x80zz\n",
+         "001001 H1\n",
+         {"DIALOG SCRIPT ERROR: (dial:1,repl:0) les scripts de dialogues sont incompatibles entre eux!!" +
+          At(1, 1)},
          {},
          0},
         {"dialogue numbers differ",
          "002001 H1 a\n",
          "001001 H1\n",
-         {"DIALOG SCRIPT ERROR: (dial:1,repl:0) les scripts de dialogues sont incompatibles entre eux!!"},
+         {"DIALOG SCRIPT ERROR: (dial:1,repl:0) les scripts de dialogues sont incompatibles entre eux!!" +
+          At(1, 1)},
          {},
          0},
         {"a later key that is no number is skipped",
          "001001 H1 a\n0x1002 H1 b\n001002 H1 c\n",
          "001001 H1\n0x1002 H1\n001002 H1\n",
          {},
-         {"DIALOG SCRIPT ERROR: " + dial + "Numéro de réplique incorrect!!"},
+         {"DIALOG SCRIPT ERROR: " + dial + "Numéro de réplique incorrect!!" + At(2, 2)},
          2},
         {"a blank line in both files is skipped",
          "001001 H1 a\n\n001002 H1 b\n",
@@ -181,19 +197,22 @@ TEST_F(DialogueTest, ScriptFailures) {
         {"a blank line in one file shifts the pairs",
          "001001 H1 a\n\n001002 H1 b\n",
          "001001 H1\n001002 H1\n001003 H1\n",
-         {"DIALOG SCRIPT ERROR: (dial:1,repl:3) les scripts de dialogues sont incompatibles entre eux!!"},
+         {"DIALOG SCRIPT ERROR: (dial:1,repl:3) les scripts de dialogues sont incompatibles entre eux!!" +
+          At(3, 3)},
          {},
          1},
         {"a blank line in the other",
          "001001 H1 a\n001002 H1 b\n001003 H1 b\n",
          "001001 H1\n\n001002 H1\n",
-         {"DIALOG SCRIPT ERROR: (dial:1,repl:2) les scripts de dialogues sont incompatibles entre eux!!"},
+         {"DIALOG SCRIPT ERROR: (dial:1,repl:2) les scripts de dialogues sont incompatibles entre eux!!" +
+          At(3, 3)},
          {},
          1},
         {"a three-character first line",
          "001\n",
          "001\n",
-         {"DIALOG SCRIPT ERROR: (dial:1,repl:0) numéro de réplique incorrect. Numéro de réplique attendu: 1"},
+         {"DIALOG SCRIPT ERROR: (dial:1,repl:0) numéro de réplique incorrect. Numéro de réplique attendu: 1" +
+          At(1, 1)},
          {},
          0},
         {"a last line without line feed is not a reply",
@@ -205,7 +224,8 @@ TEST_F(DialogueTest, ScriptFailures) {
         {"a reply that skips a number",
          "001001 H1 a\n001003 H1 b\n",
          "001001 H1\n001003 H1\n",
-         {"DIALOG SCRIPT ERROR: (dial:1,repl:3) numéro de réplique incorrect. Numéro de réplique attendu: 2"},
+         {"DIALOG SCRIPT ERROR: (dial:1,repl:3) numéro de réplique incorrect. Numéro de réplique attendu: 2" +
+          At(2, 2)},
          {},
          1},
     };
@@ -253,7 +273,8 @@ TEST_F(DialogueTest, TheLongestLineIs1023Characters) {
                 EXPECT_EQ(g_recorded.replies[1].text.size(), c.length - 10 - (c.carriageReturn ? 1 : 0));
             }
         } else {
-            EXPECT_THAT(Fatals(), ElementsAre("DIALOG SCRIPT ERROR: (dial:1,repl:1) Texte trop long!!"));
+            EXPECT_THAT(Fatals(), ElementsAre("DIALOG SCRIPT ERROR: (dial:1,repl:1) Texte trop long!!" +
+                                              At(2, c.inCommand ? 2 : 1)));
             EXPECT_EQ(g_recorded.replies.size(), 1u);
         }
     }

@@ -17,6 +17,9 @@ using testing::IsEmpty;
 
 using DefNameTest = SceneTest;
 
+// How a fault of the text names its place, before the line number.
+const std::string kAt = " (scenar\\defnames.con, ligne ";
+
 const char* kText = "Lines before the first section are no part of any.\r\n"
                     "#PERSONNAGES#\r\n"
                     "  cheval\r\n"
@@ -267,8 +270,8 @@ TEST_F(DefNameTest, NameLengths) {
 
     const std::string n32(32, 'n');
     EXPECT_FALSE(InitDefNames("#OBJETS#\n" + n32 + "\n#END_OF_FILE#\n"));
-    EXPECT_THAT(TakeReports(),
-                ElementsAre("ERREUR: DefName_Init: nom #OBJETS# trop long : " + std::string(32, 'N')));
+    EXPECT_THAT(TakeReports(), ElementsAre("ERREUR: DefName_Init: nom #OBJETS# trop long : " +
+                                           std::string(32, 'N') + kAt + "2)"));
     EXPECT_EQ(Fatal().quits, 1);
 }
 
@@ -317,10 +320,10 @@ TEST_F(DefNameTest, FatalReports) {
          [] { EXPECT_EQ(DefName_GetIdName(kDefNameSujets, "PONT"), 0); }, "DefName_FindFirst : p=NULL"},
         {"a line of another character", "#OBJETS#\nA\n-B\n#END_OF_FILE#\n",
          [] { EXPECT_EQ(DefName_GetIdName(kDefNameObjets, "B"), 0); },
-         "DefName_FindNext() : caractere non reconnu : -"},
+         "DefName_FindNext() : caractere non reconnu : -" + kAt + "3)"},
         {"a first line of another character", "#OBJETS#\n*B\nC\n#END_OF_FILE#\n",
          [] { EXPECT_EQ(DefName_GetIdName(kDefNameObjets, "C"), 0); },
-         "DefName_FindFirst() : caractere non reconnu : *"},
+         "DefName_FindFirst() : caractere non reconnu : *" + kAt + "2)"},
         // Texts that were not indexed to their end: the walk meets the end of the text.
         {"the end before the first name", "#OBJETS#\n  A",
          [] {
@@ -328,13 +331,13 @@ TEST_F(DefNameTest, FatalReports) {
              DefName_FindFirst(kDefNameObjets, name);
              EXPECT_STREQ(name, "");
          },
-         "DefName_FindFirst : DefName overflow"},
+         "DefName_FindFirst : DefName overflow" + kAt + "2)"},
         {"the end before a name", "#OBJETS#\nA\n\t", [] { Walk(kDefNameObjets); },
-         "DefName_FindNext 1: DefName overflow"},
+         "DefName_FindNext 1: DefName overflow" + kAt + "3)"},
         {"the end inside a name", "#OBJETS#\nA\nB", [] { Walk(kDefNameObjets); },
-         "DefName_FindNext 2: DefName overflow"},
+         "DefName_FindNext 2: DefName overflow" + kAt + "3)"},
         {"the end after a name", "#OBJETS#\nA\nB, 1", [] { Walk(kDefNameObjets); },
-         "DefName_FindNext 3: DefName overflow"},
+         "DefName_FindNext 3: DefName overflow" + kAt + "3)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

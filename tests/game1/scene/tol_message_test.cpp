@@ -75,6 +75,33 @@ TEST_F(TolMessageTest, AMissingFileWarnsAndEveryLookupFails) {
     EXPECT_THAT(Reports(),
                 testing::ElementsAre("erreur: TolMessage_MainInit(): fichier messages.txt introuvable"));
     EXPECT_EQ(Get("HELLO"), "Unknown message ID :HELLO");
+    // Shown, it is not told again for each identifier.
+    TolMain_SetLoopType(kTolLoopWarp);
+    TolMessage_Show("HELLO", 0);
+    EXPECT_EQ(TolMain_GetLoopType(), kTolLoopMessage);
+    EXPECT_THAT(Reports(), testing::IsEmpty());
+}
+
+// A message the text lacks shows its identifier; the report names the file, once for each identifier.
+TEST_F(TolMessageTest, AMessageTheTextLacksIsToldOnceWithTheFile) {
+    const std::string text = "HELLO=Bonjour\r\nCOFF\xc1"
+                             "E_VIDE=vide\r\n";
+    TolMessage_SetText(text.data(), text.size());
+    Reports();
+    const char* const shown[] = {"COFFRE_VIDE", "HELLO", "COFFRE_VIDE", "OTHER"};
+    for (const char* id : shown) {
+        TolMain_SetLoopType(kTolLoopWarp);
+        TolMessage_Show(id, 0);
+    }
+    EXPECT_THAT(Reports(),
+                testing::ElementsAre(
+                    "erreur: TolMessage_Show(): message COFFRE_VIDE introuvable dans loc\\messages.txt",
+                    "erreur: TolMessage_Show(): message OTHER introuvable dans loc\\messages.txt"));
+    // A new text is a new file: told again.
+    TolMessage_SetText(text.data(), text.size());
+    TolMain_SetLoopType(kTolLoopWarp);
+    TolMessage_Show("COFFRE_VIDE", 0);
+    EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(TolMessageTest, ATimedMessageStaysThirtyTicksAndAClickEndsAny) {

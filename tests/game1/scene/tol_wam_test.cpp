@@ -176,13 +176,34 @@ TEST_F(TolWamTest, LoadTiesTheNamesAndForgetsTheCurrentView) {
     EXPECT_EQ(Fatal().quits, 0);
 }
 
+// The report names the scene file, and for a zone its view.
 TEST_F(TolWamTest, ANameMissingFromTheDefinitionsIsFatal) {
-    WriteScene("bad.wam",
-               st::WamWriter().Add(st::Lieu{"p", 1}).Add(st::ObjetSpw{"o", "OB", 0, "Personne", 1}));
-    TolWam_Load("bad.wam");
-    EXPECT_THAT(TakeReports(),
-                ElementsAre("ERREUR: DefName_GetIdName: Nom de #PERSONNAGES# inconnu:Personne"));
-    EXPECT_EQ(Fatal().quits, 1);
+    const struct {
+        const char* name;
+        st::WamWriter scene;
+        std::string report;
+    } cases[] = {
+        {"a character", st::WamWriter().Add(st::Lieu{"p", 1}).Add(st::ObjetSpw{"o", "OB", 0, "Personne", 1}),
+         "ERREUR: DefName_GetIdName: Nom de #PERSONNAGES# inconnu:Personne (wam\\bad.wam)"},
+        {"a zone",
+         st::WamWriter()
+             .Add(st::Lieu{"p", 1})
+             .Add(st::Vue{"IR010", 10, {}})
+             .Add(st::Vue{"IR011", 11, {}})
+             .Add(st::Zclic{3, 0, "Nulle_Part"}),
+         "ERREUR: DefName_GetIdName: Nom de #ZONES_CLIC# inconnu:Nulle_Part (wam\\bad.wam, vue 11)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fatal() = base_testing::FatalRecord();
+        WriteScene("bad.wam", c.scene);
+        TolWam_Load("bad.wam");
+        EXPECT_THAT(TakeReports(), ElementsAre(c.report));
+        EXPECT_EQ(Fatal().quits, 1);
+    }
+    // Outside the load, the names are the script's again.
+    DefName_GetIdName(kDefNameObjets, "Rien");
+    EXPECT_THAT(TakeReports(), ElementsAre("ERREUR: DefName_GetIdName: Nom de #OBJETS# inconnu:Rien"));
 }
 
 TEST_F(TolWamTest, AFileThatDoesNotLoadIsFatal) {

@@ -155,6 +155,37 @@ TEST_F(TolW512Test, DamagedBlockHeadsAreReportedAndLeaveThePlaceholder) {
     }
 }
 
+// A picture the codec refuses leaves its face the placeholder; the file is named once, at the first.
+TEST_F(TolW512Test, DamagedPicturesAreToldOnceAndLeaveThePlaceholder) {
+    Codec_RegisterBuiltIn();
+    std::vector<Bytes> blocks;
+    for (std::size_t i = 0; i < kTolW512_BlockFaces.size(); ++i) {
+        const int face = kTolW512_BlockFaces[i];
+        Bytes picture = HnmTool::EncodeKeyFrame(Solid(kFaceColours[static_cast<std::size_t>(face)]), 90);
+        if (i < 2)
+            picture[7] = 0x7F; // the first stream's offset far past the frame's end
+        blocks.push_back(HnmTool::MakeBlock({{HnmTool::ChunkTag("IV"), picture}}));
+    }
+    Write("ab0017.hnm", PanoramaOf(blocks));
+    for (int load = 0; load < 2; ++load) {
+        output_.clear();
+        EXPECT_TRUE(TolW512_Load(pointers_, "AB0017.HNM"));
+        ExpectFaceFilled(static_cast<std::size_t>(kTolW512_BlockFaces[0]), 0x4440);
+        ExpectFaceFilled(static_cast<std::size_t>(kTolW512_BlockFaces[1]), 0x5550);
+        ExpectFaceColour(static_cast<std::size_t>(kTolW512_BlockFaces[2]),
+                         kFaceColours[static_cast<std::size_t>(kTolW512_BlockFaces[2])]);
+        if (load == 0) {
+            EXPECT_EQ(Lines("erreur: "),
+                      std::vector<std::string>{"TolW512:decomp_frame(AB0017.HNM, block at "
+                                               "offset 64): image endommagée : frame header "
+                                               "damaged (-2)"});
+        } else {
+            EXPECT_TRUE(Lines("erreur: ").empty());
+        }
+    }
+    EXPECT_TRUE(Lines("ERREUR: ").empty());
+}
+
 TEST_F(TolW512Test, TgaNamesOfTheFaces) {
     struct Case {
         const char* path;

@@ -93,7 +93,8 @@ TEST_F(StartupTest, FailuresOfTheStartUpEndThroughTheEndHook) {
          {{"VELKGEN_DISC_DRIVES", ""}},
          nullptr,
          1,
-         "<<< ERREUR : Lecteur CDROM Non trouvé!!!! >>>",
+         "<<< ERREUR : Lecteur CDROM Non trouvé!!!! No disc folder is set: set VELKGEN_DISC_DRIVES or "
+         "disc-drives= in ",
          true},
         {"no disc of the game in the drive",
          {},
@@ -124,7 +125,16 @@ TEST_F(StartupTest, FailuresOfTheStartUpEndThroughTheEndHook) {
         const testing_files::ChildResult result = Run(c.environment);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
         const std::vector<std::string> log = Log();
-        EXPECT_THAT(log, testing::Contains(c.report));
+        EXPECT_THAT(log, testing::Contains(testing::StartsWith(c.report)));
+        // The end frees only what the start-up made: no report of the end's own.
+        EXPECT_THAT(log, testing::Not(testing::Contains(testing::HasSubstr("LibereBank"))));
+        if (std::strcmp(c.name, "no disc drive") == 0) {
+            // The settings file where the player finds it, in the configuration folder.
+            EXPECT_THAT(result.standardError,
+                        testing::AllOf(testing::HasSubstr(" in " + config_.string() + "/"),
+                                       testing::HasSubstr("/tolvaren2/settings.conf to the folders that hold "
+                                                          "the discs\n")));
+        }
         EXPECT_EQ(FirstMissing(log, Joined({c.report}, kEndLines)), -1) << Tail(log);
         EXPECT_EQ(Config().size(), c.configWritten ? kTolConfigSize : 0u);
         std::filesystem::remove_all(root_);

@@ -98,6 +98,23 @@ std::string EndChunk(const char* file) {
     return ", no end chunk";
 }
 
+// The bytes with one changed: value at the offset (the file as it was when it is shorter).
+std::string Changed(std::string bytes, std::size_t at, char value) {
+    if (at < bytes.size())
+        bytes[at] = value;
+    return bytes;
+}
+
+// The text with the first character of the line that is the name (CR LF ended) changed.
+std::string FirstCharacterChanged(std::string text, const std::string& name, char value) {
+    const std::size_t at = text.find("\n" + name + "\r\n");
+    return at == std::string::npos ? text : Changed(text, at + 1, value);
+}
+
+// Where the first picture of a video or panorama file sets the offset of its first stream: the byte after
+// the file's head, the block's size, the chunk's head and the picture's quality word, its highest byte.
+constexpr std::size_t kFirstStreamOffsetHighByte = 64 + 4 + 8 + 4 + 3;
+
 struct Case {
     const char* name;
     const char* file; // under the world's folder: "install/..." or "discN/..."
@@ -105,7 +122,8 @@ struct Case {
     bool missing;     // the file is removed instead
     // The report: the log line that starts with it (a fatal report or a warning) and names the file.
     std::string report;
-    bool goesOn; // the hall is entered, and no fatal report is made
+    bool goesOn;       // the hall is entered, and no fatal report is made
+    bool once = false; // however often the file is used, it is named once (a fatal report always is)
 };
 
 // The folder's tree with a link in place of each file: the discs are only read.
@@ -285,6 +303,39 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
          warning + "wam_load_game(wam\\Tolvaren.wam" + EndChunk("install/wam/Tolvaren.wam") +
              "): 12 bytes after the end chunk are not read >>>",
          true},
+        // Damage the readers see only at use is told once, with the file, and the game goes on without
+        // what the file held (a sprite, a picture, a sound's sense) or stops where it must have it.
+        {"an interface bank cut short", "install/spr/interfac.spr",
+         [](const std::string& old) { return Cut(old, old.size() / 2); }, false,
+         warning + "TolSpr_Aff(spr\\interfac.spr): err 5 (sprite ", true, true},
+        {"a panorama picture's stream offset changed", "disc1/datas_t2/warp/tv0001.hnm",
+         [](const std::string& old) { return Changed(old, kFirstStreamOffsetHighByte, '\x7f'); }, false,
+         warning + "TolW512:decomp_frame(d:\\datas_t2\\warp\\tv0001.hnm, block at offset 64): image "
+                   "endommagée : frame header damaged (-2) >>>",
+         true, true},
+        {"an intro's first picture's stream offset changed", "disc1/datas_t2/hnm/intro00.hnm",
+         [](const std::string& old) { return Changed(old, kFirstStreamOffsetHighByte, '\x7f'); }, false,
+         warning + "TolHnm_DecodeFrame(d:\\datas_t2\\hnm\\intro00.hnm, image ", true, true},
+        {"an intro cut short", "disc1/datas_t2/hnm/intro00.hnm",
+         [](const std::string& old) { return Cut(old, old.size() / 2); }, false,
+         warning + "TolHnm_DecodeNext(d:\\datas_t2\\hnm\\intro00.hnm) : fichier coupé : ", true, true},
+        {"the hall's ambient sound with a flag bit changed", "disc1/datas_t2/apc/riviere.apc",
+         [](const std::string& old) { return Changed(old, 31, '\x80'); }, false,
+         warning + "TolSound_LoadApc(d:\\datas_t2\\apc\\riviere.apc) : fichier endommagé : flags 0x80000001 "
+                   "hold bits other than stereo >>>",
+         true, true},
+        {"a music's start value changed", "disc1/datas_t2/apc/music/muzik01.apc",
+         [](const std::string& old) { return Changed(old, 23, '\x40'); }, false,
+         warning + "init_read_music_data(music\\muzik01.apc) : fichier endommagé : start value ", true, true},
+        {"the names with a byte no name holds", "install/scenar/defnames.con",
+         [](const std::string& old) { return FirstCharacterChanged(old, "COFFRE_OUVERT", '\xc1'); }, false,
+         fatal + "DefName_FindNext() : caractere non reconnu : \xc1 (scenar\\defnames.con, ligne " +
+             std::to_string(LineOf("install/scenar/defnames.con", "COFFRE_OUVERT")) + ") >>>",
+         false},
+        {"the names without a zone the hall's scene file holds", "install/scenar/defnames.con",
+         [](const std::string& old) { return WithoutLine(old, "COFFRE"); }, false,
+         fatal + "DefName_GetIdName: Nom de #ZONES_CLIC# inconnu:coffre (wam\\Tolvaren.wam, vue 1) >>>",
+         false},
         {"a save whose view is not in its scene", "install/save/TOL00_00.SAV",
          [](const std::string&) { return SaveNaming("tolvaren.wam", 1, 77); }, false,
          warning + "TolSaveGame_Load(save\\TOL00_00.SAV) : vue 77 introuvable dans wam\\tolvaren.wam >>>",
@@ -299,7 +350,7 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
         EXPECT_EQ(result.exitCode, c.goesOn ? 0 : 1) << result.standardError;
         const std::vector<std::string> log = Lines(runs[i].log);
         const std::vector<std::string> reports = Starting(log, c.report);
-        EXPECT_EQ(reports.size(), c.goesOn ? reports.size() : 1u) << "the fatal report comes once";
+        EXPECT_EQ(reports.size(), c.once || !c.goesOn ? 1u : reports.size()) << "the file is named once";
         std::string reported;
         for (const std::string& line : Starting(log, "<<< "))
             reported += line + "\n";
