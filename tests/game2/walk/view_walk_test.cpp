@@ -217,4 +217,32 @@ TEST_F(ViewWalkTest, TheNestThePurseAndTheBarInTheMarket) {
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
 }
 
+// A right click while the view still glides on after a turn at the border or by a held key opens the
+// icon bar, as it does when the view is still.
+class GlideWalkTest : public ViewWalkTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(GlideWalkTest, ARightClickDuringTheGlideOpensTheBar) {
+    Screens_FillHooks(GetGameHooks());
+    ASSERT_TRUE(Start("Temple", 1));
+    ASSERT_TRUE(Settle());
+    if (GetParam()) {
+        platform::HeadlessInput::KeyDown(0xCB); // the left arrow
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        platform::HeadlessInput::KeyUp(0xCB);
+    } else {
+        PointTo(5, 300);
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        PointTo(320, 300);
+    }
+    const double gliding = TheGameView().alpha;
+    Frame();
+    ASSERT_NE(TheGameView().alpha, gliding);
+    Click(1);
+    EXPECT_TRUE(RunUntil([this] { return game_.FindMode(ModeIconBar) >= 0; }, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByBorderAndByKey, GlideWalkTest, testing::Bool());
+
 } // namespace
