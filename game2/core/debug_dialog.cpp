@@ -333,7 +333,9 @@ bool DebugDialog::Create(Game* game) {
     }
     if (!platform::CreateToolWindow("Debug", place.left, 0, kWidth, kHeight))
         return false;
-    // The game runs as soon as it starts: its own window keeps the focus, which the new window took.
+    // The game runs as soon as it starts: the focus the new window takes as it opens (at once, or once its
+    // events arrive) goes back to the game's window.
+    focusBackFrames_ = hasWindow ? kFocusBackFrames : 0;
     if (hasWindow)
         platform::FocusMainWindow(game->display->window);
     open_ = true;
@@ -355,6 +357,7 @@ void DebugDialog::Destroy() {
     if (open_)
         platform::DestroyToolWindow();
     open_ = false;
+    focusBackFrames_ = 0;
     promptRow_ = -1;
     handDropped_ = false;
     std::fill(std::begin(first_), std::end(first_), 0);
@@ -598,6 +601,13 @@ void DebugDialog::Press(std::int32_t x, std::int32_t y, bool doubleClick) {
 void DebugDialog::Pump() {
     if (!open_)
         return;
+    if (focusBackFrames_ > 0) {
+        --focusBackFrames_;
+        if (platform::ToolWindowHasFocus() && game_ != nullptr && game_->display != nullptr) {
+            platform::FocusMainWindow(game_->display->window);
+            focusBackFrames_ = 0;
+        }
+    }
     platform::ToolWindowEvent event;
     while (platform::NextToolWindowEvent(event)) {
         using Kind = platform::ToolWindowEvent::Kind;

@@ -144,6 +144,9 @@ private:
 
     bool open_ = false;
     Game* game_ = nullptr;
+    // Frames after the window opened during which the focus it took goes back to the game's window.
+    static constexpr std::int32_t kFocusBackFrames = 120;
+    std::int32_t focusBackFrames_ = 0;
     std::string sceneText_;
     std::string mivelText_;
     std::string scriptText_;
