@@ -34,6 +34,7 @@ std::vector<std::string>& Played() {
 
 class ViewWalkTest : public WalkTest {
 protected:
+    void RightClickWhileGliding(bool byKey);
     void TearDown() override {
         WalkTest::TearDown();
         BagScreen::playSound = nullptr;
@@ -219,13 +220,11 @@ TEST_F(ViewWalkTest, TheNestThePurseAndTheBarInTheMarket) {
 
 // A right click while the view still glides on after a turn at the border or by a held key opens the
 // icon bar, as it does when the view is still.
-class GlideWalkTest : public ViewWalkTest, public testing::WithParamInterface<bool> {};
-
-TEST_P(GlideWalkTest, ARightClickDuringTheGlideOpensTheBar) {
+void ViewWalkTest::RightClickWhileGliding(bool byKey) {
     Screens_FillHooks(GetGameHooks());
     ASSERT_TRUE(Start("Temple", 1));
     ASSERT_TRUE(Settle());
-    if (GetParam()) {
+    if (byKey) {
         platform::HeadlessInput::KeyDown(0xCB); // the left arrow
         for (int i = 0; i < 30; ++i)
             Frame();
@@ -243,6 +242,12 @@ TEST_P(GlideWalkTest, ARightClickDuringTheGlideOpensTheBar) {
     EXPECT_TRUE(RunUntil([this] { return game_.FindMode(ModeIconBar) >= 0; }, 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(ByBorderAndByKey, GlideWalkTest, testing::Bool());
+TEST_F(ViewWalkTest, ARightClickWhileTheViewGlidesAfterTheBorderOpensTheBar) {
+    RightClickWhileGliding(false);
+}
+
+TEST_F(ViewWalkTest, ARightClickWhileTheViewGlidesAfterAKeyOpensTheBar) {
+    RightClickWhileGliding(true);
+}
 
 } // namespace
