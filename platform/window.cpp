@@ -98,6 +98,16 @@ DisplayRect WindowRectOnScreen(WindowHandle window) {
     return Valid(window) ? CurrentWindowBackend().WindowRect() : DisplayRect{};
 }
 
+void MoveMainWindow(WindowHandle window, int x, int y) {
+    if (Valid(window))
+        CurrentWindowBackend().MoveTo(x, y);
+}
+
+void FocusMainWindow(WindowHandle window) {
+    if (Valid(window))
+        CurrentWindowBackend().TakeFocus();
+}
+
 WindowProcedure SetWindowProcedure(WindowHandle window, WindowProcedure procedure) {
     if (!Valid(window))
         return nullptr;

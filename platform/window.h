@@ -78,6 +78,10 @@ void ShowMainWindow(WindowHandle window);
 DisplayRect ClientRectOnScreen(WindowHandle window);
 // The whole window in screen coordinates.
 DisplayRect WindowRectOnScreen(WindowHandle window);
+// A window (not full screen) moved so that its client area's corner is at the point of the screen.
+void MoveMainWindow(WindowHandle window, int x, int y);
+// The window given the keyboard's focus, as after a second window of the program opened.
+void FocusMainWindow(WindowHandle window);
 
 // Around a box over the game: the window as an icon (minimised), back to its size, and brought to the
 // front with the keyboard. Nothing for a window that is not the main window.

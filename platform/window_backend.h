@@ -33,6 +33,13 @@ public:
     virtual bool PointerInside() = 0;
     virtual void WarpPointer(PointerPoint point) = 0;
     virtual void ShowSystemCursor(bool show) = 0;
+    // A window in a window (not full screen) moved so that its client area's corner is there.
+    virtual void MoveTo(int x, int y) {
+        (void)x;
+        (void)y;
+    }
+    // The window given the keyboard's focus back, after a window of the program's own took it.
+    virtual void TakeFocus() {}
 };
 
 WindowBackend& SdlWindowBackend();

@@ -375,6 +375,7 @@ void BitmapFont::Unload() {
     blankGlyph_ = -1;
     maxGlyphDataSize_ = 0;
     lineHeight_ = 0;
+    descent_ = -1;
     maxWidth_ = 0;
     current_ = {};
     zones_ = {};
@@ -551,6 +552,38 @@ std::int32_t BitmapFont::GetTextWidth(const char* text) {
     for (std::int32_t i = 0; i < laidOutCount_; ++i)
         width = glyphs_[i] < 0 ? 0 : width + advances_[i];
     return std::max(width, 0);
+}
+
+std::int32_t BitmapFont::GetDescent() {
+    if (!IsLoaded())
+        return 0;
+    if (descent_ < 0) {
+        std::int32_t lowest = 0;
+        GlyphHeader header;
+        for (const std::int32_t offset : offsets_)
+            if (offset >= 0 && ReadGlyphHeader(offset, header) && header.rows > 0)
+                lowest = std::max(lowest, header.yOffset + header.rows - 1);
+        descent_ = std::clamp(lowest, 0, std::max(lineHeight_ - 1, 0));
+    }
+    return descent_;
+}
+
+bool BitmapFont::GetInkRows(const char* text, std::int32_t& top, std::int32_t& bottom) {
+    if (!Layout(text))
+        return false;
+    bool found = false;
+    for (std::int32_t i = 0; i < laidOutCount_ && glyphs_[i] != LineFeedGlyph; ++i) {
+        if (glyphs_[i] < 0)
+            continue;
+        const GlyphView view = FetchGlyph(glyphs_[i]);
+        if (view.pixels == nullptr || view.header.rows <= 0 || view.header.columns <= 0)
+            continue;
+        const std::int32_t first = view.header.yOffset, last = view.header.yOffset + view.header.rows - 1;
+        top = found ? std::min(top, first) : first;
+        bottom = found ? std::max(bottom, last) : last;
+        found = true;
+    }
+    return found;
 }
 
 std::int32_t BitmapFont::BreakLines(const char* text, std::int32_t width,

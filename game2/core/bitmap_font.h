@@ -47,6 +47,13 @@ public:
     void Unload();
     bool IsLoaded() const { return file_.IsOpen(); }
     std::int32_t GetLineHeight() const { return IsLoaded() ? lineHeight_ : 0; }
+    // How far the font's lowest ink reaches below the baseline (at most a line less one row).
+    std::int32_t GetDescent();
+    // A line of text drawn at the baseline answers the pointer on its line's height moved down by the
+    // descent, so that descenders answer with their word and the ascent's rows above the ink do not.
+    bool LineHolds(std::int32_t baseline, std::int32_t y) {
+        return y > baseline - GetLineHeight() + GetDescent() && y <= baseline + GetDescent();
+    }
 
     std::int32_t CodeLength(unsigned char first) const;
     // The code at the text and its length in bytes; a byte no interval holds is its own code, length -1.
@@ -58,6 +65,8 @@ public:
     bool Layout(const char* text);
     bool LayoutWithLinks(const char* text);
     std::int32_t GetTextWidth(const char* text);
+    // The rows the text's first line inks, from the y it is drawn at (its baseline); false when it inks none.
+    bool GetInkRows(const char* text, std::int32_t& top, std::int32_t& bottom);
     std::int32_t CountLines(const char* text, std::int32_t width, bool layoutFirst);
     // Line starts, then the laid-out count, into lineStarts (resized to fit).
     std::int32_t BreakLines(const char* text, std::int32_t width, std::vector<std::int32_t>& lineStarts);
@@ -167,6 +176,7 @@ private:
     std::int32_t depth_ = 0;
     std::int32_t maxWidth_ = 0;
     std::int32_t lineHeight_ = 0;
+    std::int32_t descent_ = -1; // measured on first use
     GlyphHeader current_;
     std::vector<std::uint8_t> glyphBuffer_;
     std::int32_t blankGlyph_ = -1;

@@ -26,7 +26,10 @@ constexpr std::uint32_t kSelected = 0xFF000080;
 constexpr std::uint32_t kTrack = 0xFFECE9E4;
 constexpr std::int32_t kRowHeight = 16;
 
-// Dialog units to pixels.
+// Dialog units to pixels, across and down.
+constexpr std::int32_t DuX(std::int32_t units) {
+    return units * 17 / 10;
+}
 constexpr std::int32_t Du(std::int32_t units) {
     return units * 2;
 }
@@ -39,17 +42,17 @@ struct Box {
 };
 
 // The three lists, 1019, 1020, 1021.
-constexpr Box kLists[3] = {{Du(10), Du(50), Du(200), Du(43)},
-                           {Du(10), Du(110), Du(200), Du(43)},
-                           {Du(10), Du(170), Du(200), Du(43)}};
-constexpr Box kHandBox{Du(10), Du(231), Du(95), Du(10)};
-constexpr Box kOutputBox{Du(10), Du(261), Du(200), Du(77)};
+constexpr Box kLists[3] = {{DuX(10), Du(50), DuX(200), Du(43)},
+                           {DuX(10), Du(110), DuX(200), Du(43)},
+                           {DuX(10), Du(170), DuX(200), Du(43)}};
+constexpr Box kHandBox{DuX(10), Du(231), DuX(95), Du(10)};
+constexpr Box kOutputBox{DuX(10), Du(261), DuX(200), Du(77)};
 // Template 106 over the window's middle.
-constexpr Box kPrompt{(DebugDialog::kWidth - Du(119)) / 2, 200, Du(119), Du(82)};
-constexpr Box kPromptName{kPrompt.x + Du(7), kPrompt.y + Du(7), Du(105), Du(13)};
-constexpr Box kPromptValue{kPrompt.x + Du(7), kPrompt.y + Du(32), Du(105), Du(17)};
-constexpr Box kPromptOk{kPrompt.x + Du(7), kPrompt.y + Du(61), Du(50), Du(14)};
-constexpr Box kPromptCancel{kPrompt.x + Du(62), kPrompt.y + Du(61), Du(50), Du(14)};
+constexpr Box kPrompt{(DebugDialog::kWidth - DuX(119)) / 2, 200, DuX(119), Du(82)};
+constexpr Box kPromptName{kPrompt.x + DuX(7), kPrompt.y + Du(7), DuX(105), Du(13)};
+constexpr Box kPromptValue{kPrompt.x + DuX(7), kPrompt.y + Du(32), DuX(105), Du(17)};
+constexpr Box kPromptOk{kPrompt.x + DuX(7), kPrompt.y + Du(61), DuX(50), Du(14)};
+constexpr Box kPromptCancel{kPrompt.x + DuX(62), kPrompt.y + Du(61), DuX(50), Du(14)};
 constexpr std::int32_t kScrollBarWidth = 16;
 // The arrows are square; a thumb is never shorter than this.
 constexpr std::int32_t kThumbLeast = 8;
@@ -98,7 +101,7 @@ void Label(Velkgen::CSurface& s, std::int32_t xu, std::int32_t yu, const char* t
     for (const char* p = text; *p != '\0'; ++p)
         if (*p != '&')
             shown += *p;
-    Text(s, {Du(xu), Du(yu), DebugDialog::kWidth - Du(xu), kRowHeight}, Du(xu), Du(yu), shown, kBlack);
+    Text(s, {DuX(xu), Du(yu), DebugDialog::kWidth - DuX(xu), kRowHeight}, DuX(xu), Du(yu), shown, kBlack);
 }
 
 std::string Latin1(const char* text) {
@@ -302,24 +305,39 @@ std::int32_t DebugDialog::ParseNumber(const char* text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t DebugDialog::LeftEdge(const platform::DisplayRect& game, std::int32_t screenWidth) {
+DebugDialog::Placement DebugDialog::Place(const platform::DisplayRect& game, std::int32_t screenWidth) {
     if (game.right + kWidth <= screenWidth)
-        return game.right;
+        return {game.right, 0};
     // No room on the right: on the left when there is room there, so as not to hide the game.
     if (game.left - kWidth >= 0)
-        return game.left - kWidth;
-    return screenWidth - kWidth;
+        return {game.left - kWidth, 0};
+    const std::int32_t width = game.right - game.left;
+    if (width > 0 && width + kWidth <= screenWidth) {
+        const std::int32_t left = (screenWidth - width - kWidth) / 2;
+        return {left + width, left - game.left};
+    }
+    return {screenWidth - kWidth, 0};
 }
 
 bool DebugDialog::Create(Game* game) {
     Destroy();
     game_ = game;
     platform::DisplayRect beside{};
-    if (game != nullptr && game->display != nullptr)
+    const bool hasWindow = game != nullptr && game->display != nullptr;
+    if (hasWindow)
         beside = platform::WindowRectOnScreen(game->display->window);
-    const std::int32_t x = LeftEdge(beside, platform::ToolWindowScreenWidth());
-    if (!platform::CreateToolWindow("Debug", x, 0, kWidth, kHeight))
+    const Placement place = Place(beside, platform::ToolWindowScreenWidth());
+    if (hasWindow && place.gameShift != 0) {
+        const platform::DisplayRect client = platform::ClientRectOnScreen(game->display->window);
+        platform::MoveMainWindow(game->display->window, client.left + place.gameShift, client.top);
+    }
+    if (!platform::CreateToolWindow("Debug", place.left, 0, kWidth, kHeight))
         return false;
+    // The game runs as soon as it starts: the focus the new window takes as it opens (at once, or once its
+    // events arrive) goes back to the game's window.
+    focusBackFrames_ = hasWindow ? kFocusBackFrames : 0;
+    if (hasWindow)
+        platform::FocusMainWindow(game->display->window);
     open_ = true;
     picture_.Create(kWidth, kHeight, Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatX8R8G8B8), 0, 1);
     // The rows are those of the tables now; variables added later are not shown.
@@ -339,6 +357,7 @@ void DebugDialog::Destroy() {
     if (open_)
         platform::DestroyToolWindow();
     open_ = false;
+    focusBackFrames_ = 0;
     promptRow_ = -1;
     handDropped_ = false;
     std::fill(std::begin(first_), std::end(first_), 0);
@@ -582,6 +601,13 @@ void DebugDialog::Press(std::int32_t x, std::int32_t y, bool doubleClick) {
 void DebugDialog::Pump() {
     if (!open_)
         return;
+    if (focusBackFrames_ > 0) {
+        --focusBackFrames_;
+        if (platform::ToolWindowHasFocus() && game_ != nullptr && game_->display != nullptr) {
+            platform::FocusMainWindow(game_->display->window);
+            focusBackFrames_ = 0;
+        }
+    }
     platform::ToolWindowEvent event;
     while (platform::NextToolWindowEvent(event)) {
         using Kind = platform::ToolWindowEvent::Kind;
@@ -655,11 +681,11 @@ void DebugDialog::Draw(Velkgen::CSurface& s) {
     Velkgen::SurfaceLock lock(s, Velkgen::kSurfaceLockWrite);
     Fill(s, {0, 0, kWidth, kHeight}, kFace);
     Label(s, 10, 5, "Wam:");
-    Text(s, {Du(45), Du(5), Du(100) + 80, kRowHeight}, Du(45), Du(5), sceneText_, kBlack);
+    Text(s, {DuX(62), Du(5), DuX(100) + 80, kRowHeight}, DuX(62), Du(5), sceneText_, kBlack);
     Label(s, 10, 15, "Script:");
-    Text(s, {Du(45), Du(15), Du(100) + 80, kRowHeight}, Du(45), Du(15), scriptText_, kBlack);
+    Text(s, {DuX(62), Du(15), DuX(100) + 80, kRowHeight}, DuX(62), Du(15), scriptText_, kBlack);
     Label(s, 10, 25, "Mivel3D:");
-    Text(s, {Du(45), Du(25), Du(100) + 80, kRowHeight}, Du(45), Du(25), mivelText_, kBlack);
+    Text(s, {DuX(62), Du(25), DuX(100) + 80, kRowHeight}, DuX(62), Du(25), mivelText_, kBlack);
     const char* titles[3] = {"Variables syst\xe8me (&string)", "Variables syst\xe8me (&int)",
                              "Variables &utilisateur (int)"};
     const std::int32_t titleY[3] = {40, 100, 160};
@@ -698,10 +724,11 @@ void DebugDialog::Draw(Velkgen::CSurface& s) {
     if (handSelection_ >= 0 && handSelection_ < static_cast<std::int32_t>(hands_.size()))
         Text(s, kHandBox, kHandBox.x + 3, kHandBox.y + 2, hands_[static_cast<std::size_t>(handSelection_)],
              kBlack);
-    Label(s, 112, 217, "Alpha");
-    Label(s, 159, 217, "Beta");
-    Frame(s, {Du(110), Du(231), Du(33), Du(10)}, kFace);
-    Frame(s, {Du(159), Du(231), Du(33), Du(10)}, kFace);
+    // Across, the labels and the two boxes keep clear of the hand's label at the narrower scale.
+    Label(s, 131, 217, "Alpha");
+    Label(s, 172, 217, "Beta");
+    Frame(s, {DuX(129), Du(231), DuX(33), Du(10)}, kFace);
+    Frame(s, {DuX(170), Du(231), DuX(33), Du(10)}, kFace);
     Label(s, 10, 250, "Debug (&Output)");
     Frame(s, kOutputBox, kWhite);
     {

@@ -24,8 +24,9 @@ public:
     static constexpr std::int32_t kOutputSize = 12800;
     // A longer line is cut, so that 50 lines with their "\r\n" always fit the output.
     static constexpr std::int32_t kLineLength = 254;
-    // The window: 219 x 345 dialog units.
-    static constexpr std::int32_t kWidth = 438;
+    // The window: 219 x 345 dialog units, at 1.7 pixels a unit across and 2 down, so that it fits beside
+    // a 640 x 480 window on a 1024 x 768 screen.
+    static constexpr std::int32_t kWidth = 372;
     static constexpr std::int32_t kHeight = 690;
     // The controls that scroll: the three lists (0-2), the output and the hand box's drop list.
     static constexpr std::int32_t kOutput = 3;
@@ -44,13 +45,18 @@ public:
     DebugDialog(const DebugDialog&) = delete;
     DebugDialog& operator=(const DebugDialog&) = delete;
 
-    // Opens the window at the top of the screen beside the game's window (see LeftEdge); false when the
+    // Opens the window at the top of the screen beside the game's window (see Place); false when the
     // window cannot be made.
     bool Create(Game* game);
-    // The window's left edge beside the game's window: at its right edge; when that passes the screen's
-    // right edge, ending at its left edge if the screen has room there; else ending at the screen's right
-    // edge.
-    static std::int32_t LeftEdge(const platform::DisplayRect& game, std::int32_t screenWidth);
+    // Where the window goes beside the game's window: its left edge, and how far the game's window moves
+    // across. At the game window's right edge; when that passes the screen's right edge, ending at its left
+    // edge if the screen has room there; when neither side has room but the screen holds both, the two
+    // side by side in the middle of the screen, the game's moved; else ending at the screen's right edge.
+    struct Placement {
+        std::int32_t left;
+        std::int32_t gameShift;
+    };
+    static Placement Place(const platform::DisplayRect& game, std::int32_t screenWidth);
     virtual void Destroy();
     bool Exists() const { return open_; }
     // Whether the window has the focus; the game stands still meanwhile.
@@ -138,6 +144,9 @@ private:
 
     bool open_ = false;
     Game* game_ = nullptr;
+    // Frames after the window opened during which the focus it took goes back to the game's window.
+    static constexpr std::int32_t kFocusBackFrames = 120;
+    std::int32_t focusBackFrames_ = 0;
     std::string sceneText_;
     std::string mivelText_;
     std::string scriptText_;

@@ -492,8 +492,9 @@ void Game::RunMainMenu(std::int32_t r) {
         break;
     case 4: {
         const MbString name = hooks.screens.saveFileName();
-        // A save the install cannot restore is refused with the menu still open.
-        if (IsSafeSaveName(name) && RefusesSave(SaveGame_LoadPath(name)))
+        // A save the install cannot restore, or a name the game would not give a save, is refused with the
+        // menu still open: closed, the game would have nothing left to run.
+        if (!IsSafeSaveName(name) || RefusesSave(SaveGame_LoadPath(name)))
             break;
         CloseMainMenu(false);
         hooks.saves.loadGame(*this, name);

@@ -276,6 +276,11 @@ public:
     double deltaGamma = 0;
     double turnSpeed = 1.0;
     std::int32_t borderZone = -1;
+    // After a conversation, a page or a menu over the view, the pointer lies where the player used it,
+    // often in a border band: the borders turn nothing until it moves from there.
+    bool borderHeld = false;
+    std::int32_t borderHeldX = 0;
+    std::int32_t borderHeldY = 0;
     // The stack.
     std::array<std::int32_t, kStackSize> modeIds{};
     std::array<std::int32_t, kStackSize> modeStarted{};

@@ -43,6 +43,24 @@ void SetIntVar(const char* name, std::int32_t value) {
     SystemIntVars().SetValue(SystemIntVars().Find(name), value);
 }
 
+// Whether the mode takes the pointer for its own clicks over or instead of the view.
+bool UsesThePointer(std::int32_t mode) {
+    switch (mode) {
+    case ModeDialog:
+    case ModeListMenu:
+    case ModeMainMenu:
+    case ModeEncyclopedia:
+    case ModeCredits:
+    case ModePictureViewer:
+    case ModeMovie:
+    case ModePuzzle:
+    case ModeDemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The border zone of a turn (h, v): 0 up, then clockwise to 7 up-left; -1 for none.
 std::int32_t ZoneOf(std::int32_t h, std::int32_t v) {
     if (h == 0 && v > 0)
@@ -161,10 +179,18 @@ void Game::FrameTask() {
     if (keyDown(kKeyDown))
         deltaBeta = -kTurnStep;
 
+    if (top >= 0 && UsesThePointer(GetMode(0))) {
+        borderHeld = true;
+        borderHeldX = cursorX;
+        borderHeldY = cursorY;
+    } else if (borderHeld && (cursorX != borderHeldX || cursorY != borderHeldY)) {
+        borderHeld = false;
+    }
+
     const std::int32_t w = screenWidth, h = screenHeight;
     if (mouseMode == 1) {
         // A pointer outside the window (taken to the picture's edge) is not at the border.
-        if (cursorX < 0 || cursorX > w - 1 || cursorY < 0 || cursorY > h - 1 ||
+        if (borderHeld || cursorX < 0 || cursorX > w - 1 || cursorY < 0 || cursorY > h - 1 ||
             !platform::PointerOverWindow(display->window)) {
             borderZone = -1;
         } else {

@@ -289,10 +289,12 @@ bool GameView::RunDialog(std::int32_t, std::int32_t y, std::int32_t buttons, boo
         std::int32_t sum = 0;
         for (std::int32_t h : textHeights)
             sum += h;
+        // A reply's lines are drawn a line down from its top: its rows reach down over its descenders.
+        const std::int32_t descent = GameFonts[overView ? 1 : 0].GetDescent();
         std::int32_t top = kChoicesBottom - sum;
         for (std::int32_t i = 0; i < kChoices; ++i) {
             const std::int32_t h = textHeights[static_cast<std::size_t>(i)];
-            if (y >= top && y < top + h)
+            if (y >= top + descent && y < top + h + descent)
                 selected = i;
             top += h;
         }

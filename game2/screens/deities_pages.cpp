@@ -198,7 +198,7 @@ std::int32_t DeitiesScreen::RunRelatedList(std::int32_t x, std::int32_t y) {
     for (std::int32_t i = 0; i < relatedCount_; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const std::int32_t baseline = relatedTop_ + h * (i + 3) + 10;
-        const bool hovered = relatedPages_[k] != shownPage_ && y > baseline - h && y < baseline && x > left &&
+        const bool hovered = relatedPages_[k] != shownPage_ && font.LineHolds(baseline, y) && x > left &&
                              x < left + relatedWidths_[k];
         if (hovered) {
             result = relatedPages_[k];
@@ -274,9 +274,8 @@ std::int32_t DeitiesScreen::RunPage(std::int32_t x, std::int32_t y, bool held) {
             continue;
         const BitmapFont::LinkZone* zones = nullptr;
         font.GetLinkZones(zones);
-        const std::int32_t h = font.GetLineHeight();
         for (const BitmapFont::LinkZone* zone = zones; zone != nullptr && zone->link != 0; ++zone) {
-            if (!(x >= zone->xFrom && x <= zone->xTo && y > zone->y - h && y < zone->y))
+            if (!(x >= zone->xFrom && x <= zone->xTo && font.LineHolds(zone->y, y)))
                 continue;
             linkPage = 0;
             for (const HyperText::Link& link : page.links) {

@@ -387,8 +387,8 @@ std::int32_t DeitiesScreen::RunAlphaList(std::int32_t x, std::int32_t y, bool he
     for (std::int32_t i = 0; i < rowCount_; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const std::int32_t baseline = 58 + (i + 1) * h;
-        const bool hovered = !rowKeys_[k].IsEmpty() && y > baseline - h && y < baseline && x >= left &&
-                             x <= left + rowWidths_[k];
+        const bool hovered =
+            !rowKeys_[k].IsEmpty() && font.LineHolds(baseline, y) && x >= left && x <= left + rowWidths_[k];
         if (hovered) {
             if (hoveredRow_ != i) {
                 hoveredRow_ = i;
@@ -484,7 +484,8 @@ bool DeitiesScreen::RunIndex(std::int32_t x, std::int32_t y, bool held) {
     if (panel_ != AlphaPanel && x >= 320 && Within(y, 81, 440)) {
         for (std::int32_t i = 0; i < entries_.count; ++i) {
             const std::int32_t baseline = top + 20 * i;
-            if (x < 320 + entries_.widths[static_cast<std::size_t>(i)] && y > baseline - h && y < baseline) {
+            if (x < 320 + entries_.widths[static_cast<std::size_t>(i)] &&
+                GameFonts[0].LineHolds(baseline, y)) {
                 hoveredEntry_ = i;
                 break;
             }

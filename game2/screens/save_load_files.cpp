@@ -11,6 +11,8 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 
+#include "platform/code_page.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr std::int32_t kButtonBaselines[SaveLoadScreen::kButtons] = {100, 150, 200, 330};
+// The list of saves: its top, its first row's baseline and the step between rows.
+constexpr std::int32_t kListTop = 216, kListBaseline = 235, kRowStep = 20;
 
 // The digits of the keypad's keys, by key code.
 char KeypadDigit(std::int32_t code) {
@@ -68,6 +72,71 @@ void ListFolder(const MbString& folder, std::vector<SaveLoadScreen::SaveRecord>&
     }
 }
 
+// A Unicode character as its Windows-1252 byte; 0 for a control character or one the code page lacks.
+unsigned char CodePageByte(char32_t c) {
+    if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<unsigned char>(c);
+    for (unsigned b = 0x80; b < 0xA0 && c > 0xFF; ++b)
+        if (platform::AnsiCodePageToUnicode(static_cast<unsigned char>(b)) == c)
+            return static_cast<unsigned char>(b);
+    return 0;
+}
+
+// The characters of a UTF-8 text; false when it is not UTF-8.
+bool DecodeUtf8(const std::string& bytes, std::u32string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const int extra = b < 0x80             ? 0
+                          : (b & 0xE0) == 0xC0 ? 1
+                          : (b & 0xF0) == 0xE0 ? 2
+                          : (b & 0xF8) == 0xF0 ? 3
+                                               : -1;
+        if (extra < 0 || (extra > 0 && i + static_cast<std::size_t>(extra) >= bytes.size()))
+            return false;
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode are no UTF-8.
+        constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[extra] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+            return false;
+        out += c;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+MbString SaveLoadScreen::ShownName(const MbString& name, std::int32_t width) {
+    // A file copied in may be named in UTF-8, as the system writes names, or in the game's code page.
+    const std::string bytes = name.GetText();
+    std::u32string characters;
+    if (!DecodeUtf8(bytes, characters)) {
+        characters.clear();
+        for (const char b : bytes)
+            characters += platform::AnsiCodePageToUnicode(static_cast<unsigned char>(b));
+    }
+    std::string text;
+    for (const char32_t c : characters) {
+        const unsigned char b = CodePageByte(c);
+        text += b != 0 ? static_cast<char>(b) : kPlaceholder;
+    }
+    BitmapFont& font = GameFonts[0];
+    if (font.GetTextWidth(text.c_str()) <= width)
+        return MbString(text.c_str());
+    while (!text.empty() && font.GetTextWidth((text + "...").c_str()) > width)
+        text.pop_back();
+    return MbString((text + "...").c_str());
+}
+
+namespace {
+
 bool IsSpace(std::int32_t c) {
     return c == ' ';
 }
@@ -95,7 +164,8 @@ bool SaveLoadScreen::IsButtonEnabled(std::int32_t button) const {
     switch (button) {
     case 0:
     case 2:
-        return selected_ >= 0;
+        // A save copied in under a name the game would not write is shown, but neither loaded nor deleted.
+        return selected_ >= 0 && IsSafeSaveName(saveName_);
     case 1:
         return !saveName_.IsEmpty() && gameInProgress_ && !SaveGame_ExistsByName(saveName_);
     case 3:
@@ -189,8 +259,7 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
             for (std::int32_t i = 0; i < kButtons; ++i) {
                 const std::int32_t half = buttonWidths_[static_cast<std::size_t>(i)] / 2;
                 const std::int32_t base = kButtonBaselines[i];
-                if (IsButtonEnabled(i) && x > 120 - half && x < 120 + half &&
-                    y > base - font4.GetLineHeight() && y < base) {
+                if (IsButtonEnabled(i) && x > 120 - half && x < 120 + half && font4.LineHolds(base, y)) {
                     hoveredButton_ = i;
                     break;
                 }
@@ -208,12 +277,21 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
             DrawItem(4, text, 120 - buttonWidths_[static_cast<std::size_t>(i)] / 2, kButtonBaselines[i],
                      i == hoveredButton_, IsButtonEnabled(i));
         }
-        font1.DrawText(saveName_.GetText(), 265, 158, 0, 0, 0, surface, false, -1);
-        if (!open && (ScreenNow() / kBlinkMs) % 2 == 0)
-            font1.DrawText("_", 265 + font1.GetTextWidth(saveName_.Left(caret_).GetText()), 155, 0, 0, 0,
-                           surface, false, -1);
-        if (!open && click && x > 265 && x < 555 && y >= 216) {
-            const std::int32_t record = listTop_ + (y - 215) / 20;
+        font1.DrawText(ShownName(saveName_, kListWidth).GetText(), 265, 158, 0, 0, 0, surface, false, -1);
+        // Names are typed only over a game in progress: the empty field says so.
+        MbString note;
+        const bool noted =
+            !gameInProgress_ && !automatic && saveName_.IsEmpty() && MessageTable.GetText(kOnlyInGame, note);
+        if (noted)
+            GameFonts[2].DrawText(note.GetText(), 265, 158, 30, 80, 30, surface, false, -1);
+        if (!open && !noted && (ScreenNow() / kBlinkMs) % 2 == 0)
+            font1.DrawText("_",
+                           265 + font1.GetTextWidth(ShownName(saveName_.Left(caret_), kListWidth).GetText()),
+                           155, 0, 0, 0, surface, false, -1);
+        // Each row answers down to its descenders; the first also up to the list's top.
+        const std::int32_t rowsTop = kListBaseline - kRowStep + font1.GetDescent() + 1;
+        if (!open && click && x > 265 && x < 555 && y >= kListTop) {
+            const std::int32_t record = listTop_ + std::max(y - rowsTop, 0) / kRowStep;
             if (record < count) {
                 selected_ = record;
                 saveName_ = saves_[static_cast<std::size_t>(record)].name;
@@ -236,8 +314,8 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
         for (std::int32_t i = 0; i < kRows && listTop_ + i < count; ++i) {
             const std::int32_t record = listTop_ + i;
             const bool red = record == selected_ && !open;
-            font1.DrawText(saves_[static_cast<std::size_t>(record)].name.GetText(), 265, 235 + 20 * i,
-                           red ? 255 : 0, 0, 0, surface, false, -1);
+            font1.DrawText(ShownName(saves_[static_cast<std::size_t>(record)].name, kListWidth).GetText(),
+                           265, kListBaseline + kRowStep * i, red ? 255 : 0, 0, 0, surface, false, -1);
         }
     }
     if (open) {
@@ -265,7 +343,7 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
     }
     if (!click && !doubleClick)
         return 3;
-    if (doubleClick || (click && hoveredButton_ == 0)) {
+    if ((doubleClick && IsButtonEnabled(0)) || (click && hoveredButton_ == 0)) {
         caret_ = 0;
         if (selected_ < 0)
             saveName_.Empty();

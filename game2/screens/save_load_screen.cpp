@@ -23,6 +23,20 @@ MbString Message(std::int32_t n) {
     return text;
 }
 
+// An entry drawn in game font 1 at (x + 20, y + 12): across from x - 9 to x + width + 19, and down over
+// the rows its word inks, descenders included, so that the gap between two entries answers neither.
+SaveLoadScreen::Box EntryBox(const SaveLoadScreen::Item& item, const MbString& text) {
+    BitmapFont& font = Font(1);
+    const std::int32_t baseline = item.y + 12;
+    std::int32_t top = 0, bottom = 0;
+    if (!font.GetInkRows(text.GetText(), top, bottom)) {
+        top = -21;
+        bottom = -3;
+    }
+    return {item.x - 9, baseline + top, item.x + std::max(font.GetTextWidth(text.GetText()), 0) + 19,
+            baseline + bottom};
+}
+
 // The page's option settings, in the order of the option table.
 constexpr std::int32_t kOptionSettings[SaveLoadScreen::kOptions] = {
     SettingSaveAuto, SettingSubTitle, SettingMusic, SettingMivel3D, SettingVolume};
@@ -94,9 +108,10 @@ bool SaveLoadScreen::Open(bool gameInProgress, bool canContinue) {
             Release();
             return false;
         }
-    for (std::int32_t i = 0; i < kChoices; ++i)
-        choiceWidths_[static_cast<std::size_t>(i)] =
-            Font(1).GetTextWidth(Message(kChoiceTable[static_cast<std::size_t>(i)].message).GetText());
+    for (std::int32_t i = 0; i < kChoices; ++i) {
+        const Item& item = kChoiceTable[static_cast<std::size_t>(i)];
+        choiceBoxes_[static_cast<std::size_t>(i)] = EntryBox(item, Message(item.message));
+    }
     for (std::int32_t i = 0; i < kButtons; ++i)
         buttonWidths_[static_cast<std::size_t>(i)] = Font(4).GetTextWidth(Message(40 + i).GetText());
     ReadOptions();
@@ -269,10 +284,7 @@ std::int32_t SaveLoadScreen::RunMain(std::int32_t x, std::int32_t y, bool held) 
     hoveredChoice_ = -1;
     if (question_ == NoQuestion)
         for (std::int32_t i = 0; i < kChoices; ++i) {
-            const Item& item = kChoiceTable[static_cast<std::size_t>(i)];
-            if (IsChoiceEnabled(i) && x > item.x - 10 &&
-                x < item.x + choiceWidths_[static_cast<std::size_t>(i)] + 20 && y > item.y - 10 &&
-                y < item.y + 10) {
+            if (IsChoiceEnabled(i) && ChoiceBox(i).Holds(x, y)) {
                 hoveredChoice_ = i;
                 break;
             }
@@ -358,7 +370,8 @@ MbString SaveLoadScreen::OptionText(std::int32_t option) const {
 }
 
 void SaveLoadScreen::MeasureOption(std::int32_t option) {
-    optionWidths_[static_cast<std::size_t>(option)] = Font(1).GetTextWidth(OptionText(option).GetText());
+    optionBoxes_[static_cast<std::size_t>(option)] =
+        EntryBox(kOptionTable[static_cast<std::size_t>(option)], OptionText(option));
 }
 
 void SaveLoadScreen::WriteOption(std::int32_t option) {
@@ -402,9 +415,7 @@ bool SaveLoadScreen::RunOptions(std::int32_t x, std::int32_t y, bool held) {
     }
     hoveredOption_ = -1;
     for (std::int32_t i = 0; i < kOptions; ++i) {
-        const Item& item = kOptionTable[static_cast<std::size_t>(i)];
-        if (x > item.x - 10 && x < item.x + optionWidths_[static_cast<std::size_t>(i)] + 20 &&
-            y > item.y - 10 && y < item.y + 10) {
+        if (OptionBox(i).Holds(x, y)) {
             hoveredOption_ = i;
             break;
         }

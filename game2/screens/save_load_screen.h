@@ -32,6 +32,11 @@ public:
     static constexpr std::int32_t kButtons = 4;
     static constexpr std::int32_t kRows = 10;
     static constexpr std::int32_t kNameWidthLimit = 280;
+    // The width of the list of saves, and what stands in a shown name for a character the page cannot show.
+    static constexpr std::int32_t kListWidth = 290;
+    static constexpr char kPlaceholder = '?';
+    // The message the empty name field shows while no game is in progress.
+    static constexpr std::int32_t kOnlyInGame = 44;
     static constexpr std::int32_t kDoubleClickMs = 300;
     static constexpr std::int32_t kBlinkMs = 300;
 
@@ -52,6 +57,16 @@ public:
         std::int32_t x;
         std::int32_t y;
     };
+    // Where an entry answers the pointer, bounds included.
+    struct Box {
+        std::int32_t left;
+        std::int32_t top;
+        std::int32_t right;
+        std::int32_t bottom;
+        bool Holds(std::int32_t x, std::int32_t y) const {
+            return x >= left && x <= right && y >= top && y <= bottom;
+        }
+    };
     static const std::array<Item, kChoices> kChoiceTable;
     static const std::array<Item, kOptions> kOptionTable;
 
@@ -70,6 +85,8 @@ public:
     // and the list are replaced. Files whose names hold a '\' are not listed.
     std::int32_t ScanSaves(bool automaticOnly);
     static std::vector<SaveRecord> ListSaves(bool automaticOnly);
+    // A save's name as the page shows it, in the game's code page and cut with "..." to the width.
+    static MbString ShownName(const MbString& name, std::int32_t width);
 
     std::int32_t RunMain(std::int32_t x, std::int32_t y, bool held);
     bool RunOptions(std::int32_t x, std::int32_t y, bool held);
@@ -95,6 +112,8 @@ public:
     const MbString& GetSaveName() const { return saveName_; }
     std::int32_t GetCaret() const { return caret_; }
     bool IsButtonEnabled(std::int32_t button) const;
+    const Box& ChoiceBox(std::int32_t choice) const { return choiceBoxes_[static_cast<std::size_t>(choice)]; }
+    const Box& OptionBox(std::int32_t option) const { return optionBoxes_[static_cast<std::size_t>(option)]; }
     // The knob's y on the saved-games page (with more than ten saves).
     std::int32_t KnobY() const;
 
@@ -125,8 +144,8 @@ private:
     std::array<SprBank, 2> backBanks_;
     SprBank knob_;
     std::array<SprBank, 4> arrowBanks_; // up normal, up hovered, down normal, down hovered
-    std::array<std::int32_t, kChoices> choiceWidths_{};
-    std::array<std::int32_t, kOptions> optionWidths_{};
+    std::array<Box, kChoices> choiceBoxes_{};
+    std::array<Box, kOptions> optionBoxes_{};
     std::array<std::int32_t, kButtons> buttonWidths_{};
     std::array<std::int32_t, kOptions> values_{};
     bool noSaves_ = false;

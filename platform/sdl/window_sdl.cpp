@@ -295,6 +295,14 @@ public:
         SDL_GetWindowSize(g_window, &w, &h);
         return {x, y, x + w, y + h};
     }
+    void MoveTo(int x, int y) override {
+        if (!g_fullscreen)
+            SDL_SetWindowPosition(g_window, x, y);
+    }
+    void TakeFocus() override {
+        // Set directly, not by raising the window, which would cover the window that took it.
+        SDL_SetWindowInputFocus(g_window);
+    }
     DisplayRect WindowRect() override {
         DisplayRect r = ClientRect();
         int top = 0, left = 0, bottom = 0, right = 0;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The second game's main menu and options page under Xvfb, in a window, driven by absolute pointer moves
-# only: a click on the lower quarter of each entry's word acts on that entry, and a click in the middle
-# of the gap between two entries acts on neither. Every wait is for something seen on the screen.
+# only: a click on the foot of each entry's word (the last row above its baseline) acts on that entry,
+# and a click in the middle of the gap between two entries' ink acts on neither. Every wait is for something seen on the screen.
 #   nelom_menu_click_check.sh NELOM WORLD2 WORLD2_DIR CONVERT [FOLDER TO KEEP THE SCREENSHOTS IN]
 # (WORLD2_DIR: the world world2.build writes)
 set -u
@@ -21,7 +21,8 @@ unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
 export VELKGEN_WINDOW=window
 
 # The main page's choices and the options, "x y" as the menus' tables give them: each word is drawn
-# with its baseline at y + 12 and its body from about y - 5; the entry answers from y - 9 to y + 9.
+# with its baseline at y + 12, its body from about y - 5 and its descenders down to about y + 17; the
+# entry answers on the rows its word inks.
 main_entries=("230 245" "219 272" "209 299" "201 326" "197 353" "193 380" "194 407")
 option_entries=("236 220" "223 247" "213 274" "206 301" "202 328")
 
@@ -96,7 +97,7 @@ main_gap_is_dead() {
     local x0 y0 x1 y1
     read -r x0 y0 <<<"${main_entries[$(($1 - 1))]}"
     read -r x1 y1 <<<"${main_entries[$1]}"
-    click $((x1 + 45)) $(((y0 + 12 + y1 - 5) / 2)) || return 1
+    click $((x1 + 45)) $(((y0 + 17 + y1 - 5) / 2)) || return 1
     point 230 326
     wait_until "choice 4 lit after the click between choices $1 and $(($1 + 1))" plate_at 193 318 || return 1
     point 630 10
@@ -104,11 +105,11 @@ main_gap_is_dead() {
     is_main || { echo "the click between choices $1 and $(($1 + 1)) left the main page"; return 1; }
 }
 
-# choice_acts I CONDITION: a click on the lower quarter of choice I's word brings what CONDITION sees.
+# choice_acts I CONDITION: a click on the foot of choice I's word brings what CONDITION sees.
 choice_acts() {
     local x y
     read -r x y <<<"${main_entries[$(($1 - 1))]}"
-    click $((x + 45)) $((y + 9)) || return 1
+    click $((x + 45)) $((y + 11)) || return 1
     wait_until "choice $1's page" "$2"
 }
 
@@ -124,7 +125,7 @@ done
 check choice_acts 6 is_options
 [ -n "$keep" ] && cp "$shot" "$keep/nelom-menu-options.png"
 
-# Options: a click on each label's lower quarter changes what its row (or the volume's knob) shows; a
+# Options: a click on the foot of each label changes what its row (or the volume's knob) shows; a
 # click between two rows changes nothing. An option is lit by a frame whose corner is dark yellow on the
 # grey panel.
 row_crop() { # the option's row, or for the volume its bar and knob
@@ -149,7 +150,7 @@ for i in 1 2 3 4 5; do
     check away_from "$i" || break
     before=$(row_sum "$i")
     read -r x y <<<"${option_entries[$((i - 1))]}"
-    click $((x + 45)) $((y + 9))
+    click $((x + 45)) $((y + 11))
     point 630 10
     check wait_until "option $i changed" changed_and_unlit "$i" "$before"
 done
@@ -159,7 +160,7 @@ for i in 1 2 3 4; do
     for j in 1 2 3 4 5; do sums="$sums $(row_sum "$j")"; done
     read -r x0 y0 <<<"${option_entries[$((i - 1))]}"
     read -r x1 y1 <<<"${option_entries[$i]}"
-    click $((x1 + 45)) $(((y0 + 12 + y1 - 5) / 2))
+    click $((x1 + 45)) $(((y0 + 17 + y1 - 5) / 2))
     # Seen done once the first option lights under the pointer and goes out again.
     point 281 229
     check wait_until "option 1 lit" lit 1

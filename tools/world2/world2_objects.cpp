@@ -26,10 +26,12 @@ namespace {
 using SprTool::BankSprite;
 using SprTool::RgbaPicture;
 
-// The icon bar's buttons, as large as their zones; the words' largest size.
+// The icon bar's buttons, as large as their zones; the words' largest size, and the plate left clear
+// on either side of a word so that it reads as lying on the button.
 constexpr int kButtonWidth = 24;
 constexpr int kButtonHeight = 24;
 constexpr std::int32_t kButtonFontSize = 11;
+constexpr int kButtonMargin = 2;
 
 void Fill(RgbaPicture& picture, int x0, int y0, int x1, int y1, int r, int g, int b) {
     for (int y = std::max(y0, 0); y < std::min(y1, picture.height); ++y)
@@ -63,7 +65,7 @@ RgbaPicture Button(const Tools::VkfFace& file, int r, int g, int b, const char* 
         const platform::GlyphBitmap& last = face->GlyphOf(text.back());
         left = face->GlyphOf(text.front()).left;
         right = face->Measure(text).cx - last.advance + last.left + last.width;
-        if (right - left <= kButtonWidth - 2)
+        if (right - left <= kButtonWidth - 2 * kButtonMargin)
             break;
     }
     std::int32_t pen = (kButtonWidth - (right - left)) / 2 - left;

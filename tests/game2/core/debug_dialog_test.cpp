@@ -99,19 +99,32 @@ TEST_F(DebugDialogTest, OutputKeepsFiftyLines) {
 
 TEST_F(DebugDialogTest, TheWindowOpensBesideTheGamesWhereTheScreenHasRoom) {
     constexpr std::int32_t w = DebugDialog::kWidth;
+    // Beside a 640 x 480 window (with its frame) on a 1024 x 768 screen.
+    EXPECT_LE(w + 640 + 10, 1024);
+    EXPECT_LE(DebugDialog::kHeight, 768);
     const struct {
         platform::DisplayRect game;
-        std::int32_t screen, left;
+        std::int32_t screen, left, shift;
     } rows[] = {
-        {{0, 0, 640, 480}, 1280, 640},          // room on the right
-        {{600, 0, 1240, 480}, 1280, 600 - w},   // room on the left only
-        {{192, 144, 832, 624}, 1024, 1024 - w}, // room on neither side: inside the screen's right edge
-        {{0, 0, 1024, 768}, 1024, 1024 - w},    // full screen
-        {{0, 0, 0, 0}, 1280, 0},                // no game window
+        {{0, 0, 640, 480}, 1280, 640, 0},        // room on the right
+        {{600, 0, 1240, 480}, 1280, 600 - w, 0}, // room on the left only
+        // Room on neither side but for both on the screen: side by side in its middle, the game moved.
+        {{320, 272, 960, 752}, 1280, (1280 - 640 - w) / 2 + 640, (1280 - 640 - w) / 2 - 320},
+        {{187, 120, 837, 649}, 1024, (1024 - 650 - w) / 2 + 650, (1024 - 650 - w) / 2 - 187},
+        {{0, 0, 1024, 768}, 1024, 1024 - w, 0}, // full screen: inside the screen's right edge
+        {{0, 0, 0, 0}, 1280, 0, 0},             // no game window
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(DebugDialog::LeftEdge(row.game, row.screen), row.left)
-            << row.game.left << " " << row.screen;
+    for (const auto& row : rows) {
+        const DebugDialog::Placement place = DebugDialog::Place(row.game, row.screen);
+        EXPECT_EQ(place.left, row.left) << row.game.left << " " << row.screen;
+        EXPECT_EQ(place.gameShift, row.shift) << row.game.left << " " << row.screen;
+        // Moved, the game's window ends where the debug window begins, both on the screen.
+        if (place.gameShift != 0) {
+            EXPECT_EQ(row.game.right + place.gameShift, place.left);
+            EXPECT_GE(row.game.left + place.gameShift, 0);
+            EXPECT_LE(place.left + w, row.screen);
+        }
+    }
 }
 
 TEST_F(DebugDialogTest, NumbersAsTyped) {

@@ -231,8 +231,12 @@ TEST_F(DeitiesPageTest, ALinkUnderTheCursorShowsItsTitleAndOpensOnAPress) {
     EXPECT_TRUE(Frame(x, y, false));
     EXPECT_STREQ(screen_.GetLinkHint().GetText(), "La lune");
     EXPECT_EQ(game_.cursor.GetIndex(), 9);
-    // Not on the zone's line: no hint.
-    Frame(x, zones[0].y, false);
+    // On its descenders' last row still; below the line's descenders no hint.
+    const std::int32_t descent = GameFonts[5].GetDescent();
+    ASSERT_GT(descent, 0);
+    Frame(x, zones[0].y + descent, false);
+    EXPECT_STREQ(screen_.GetLinkHint().GetText(), "La lune");
+    Frame(x, zones[0].y + descent + 1, false);
     EXPECT_TRUE(screen_.GetLinkHint().IsEmpty());
     EXPECT_EQ(game_.cursor.GetIndex(), 0);
     Frame(x, y, false);

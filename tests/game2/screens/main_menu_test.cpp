@@ -59,14 +59,22 @@ TEST_F(MenuTest, HoverRectangles) {
     for (std::int32_t i = 0; i < SaveLoadScreen::kChoices; ++i) {
         const SaveLoadScreen::Item& item = SaveLoadScreen::kChoiceTable[static_cast<std::size_t>(i)];
         const std::int32_t w = font.GetTextWidth(MessageTable.GetTextString(item.message).GetText());
+        const SaveLoadScreen::Box& box = menu_.ChoiceBox(i);
+        // Across, strictly between x - 10 and x + width + 20; down, the rows the word inks about its
+        // baseline at y + 12.
+        EXPECT_EQ(box.left, item.x - 9);
+        EXPECT_EQ(box.right, item.x + w + 19);
+        EXPECT_LT(box.top, item.y + 12);
+        EXPECT_GE(box.bottom, item.y + 11);
         struct Point {
             std::int32_t x, y;
             bool inside;
         };
-        const Point points[] = {{item.x - 10, item.y, false},    {item.x - 9, item.y, true},
-                                {item.x + w + 19, item.y, true}, {item.x + w + 20, item.y, false},
-                                {item.x, item.y - 10, false},    {item.x, item.y - 9, true},
-                                {item.x, item.y + 9, true},      {item.x, item.y + 10, false}};
+        const std::int32_t middle = (box.top + box.bottom) / 2;
+        const Point points[] = {{box.left - 1, middle, false}, {box.left, middle, true},
+                                {box.right, middle, true},     {box.right + 1, middle, false},
+                                {item.x, box.top - 1, false},  {item.x, box.top, true},
+                                {item.x, box.bottom, true},    {item.x, box.bottom + 1, false}};
         for (const Point& p : points) {
             SCOPED_TRACE(testing::Message() << "choice " << i << " at " << p.x << "," << p.y);
             Frame(p.x, p.y);

@@ -1,7 +1,8 @@
 // Where the menu pages' words are drawn against where they answer the pointer, on the sample world: each
-// entry's ink, measured in the drawn picture, fills its hover rectangle and stays within a few pixels of
-// it (descenders hang below by the face's descent, short of the next entry), and its highlight stays
-// inside the page's panel. Also that every text of the pages reads at 4.5:1 against what is behind it.
+// entry's ink, measured in the drawn picture, descenders included, lies inside its hover rectangle and
+// fills it; a point on a word's last row of ink acts on it and the middle of the gap between two words on
+// neither; and its highlight stays inside the page's panel. Also that every text of the pages reads at 4.5:1
+// against what is behind it.
 #include "game2/core/text_table.h"
 #include "tests/game2/screens/menu_fixture.h"
 #include "tests/game2/walk/text_oracle.h"
@@ -17,7 +18,8 @@ using game2_walk::InkBox;
 using game2_walk::InkOfColour;
 using menu_testing::MenuTest;
 
-// How far ink may lie outside its hover rectangle, and how far descenders reach below the baseline.
+// How far ink may lie outside its hover rectangle across, and how far descenders reach below the
+// baseline at most.
 constexpr std::int32_t kSlack = 3;
 constexpr std::int32_t kDescent = 6;
 
@@ -33,34 +35,32 @@ struct Entry {
     std::uint32_t rgb;
 };
 
-// The main page's and the options page's entries, hovered strictly inside (x - 10, y - 10) to
-// (x + width + 20, y + 10) and drawn at (x + 20, y + 12).
-Entry TableEntry(const SaveLoadScreen::Item& item, const MbString& text, std::uint32_t rgb) {
-    return {
-        text.GetText(), {item.x - 9, item.y - 9, item.x + Width(1, text) + 19, item.y + 9}, item.y + 12, rgb};
+// The main page's and the options page's entries, drawn at (x + 20, y + 12), hovered in the box the
+// page gives.
+Entry TableEntry(const SaveLoadScreen::Item& item, const SaveLoadScreen::Box& box, const MbString& text,
+                 std::uint32_t rgb) {
+    return {text.GetText(), {box.left, box.top, box.right, box.bottom}, item.y + 12, rgb};
 }
 
-// The ink of the entry's colour between the neighbours' rows, and its part above the baseline.
+// The ink of the entry's colour, as drawn: from below the descenders of the entry above (a line less
+// its own descent above the baseline) to its own descenders.
+InkBox InkOf(const testing_golden::RgbPicture& picture, const Entry& entry, const InkBox& panel) {
+    const InkBox search{panel.left, entry.baseline - 27 + kDescent + 1, panel.right,
+                        entry.baseline + kDescent};
+    return BoxOf(InkOfColour(picture, search, entry.rgb));
+}
+
+// Every ink pixel of the word, descenders too, lies in its hover rows, and the word fills them.
 void CheckInk(const testing_golden::RgbPicture& picture, const Entry& entry, const InkBox& panel) {
     SCOPED_TRACE(entry.name);
-    // From just above the rectangle, clear of the descenders of the entry above.
-    const InkBox search{panel.left, entry.hover.top - 1, panel.right, entry.baseline + kDescent};
-    const std::vector<game2_walk::InkPoint> ink = InkOfColour(picture, search, entry.rgb);
-    std::vector<game2_walk::InkPoint> body;
-    for (const game2_walk::InkPoint& p : ink)
-        if (p.y < entry.baseline)
-            body.push_back(p);
-    const InkBox all = BoxOf(ink), above = BoxOf(body);
-    ASSERT_FALSE(above.Empty());
-    EXPECT_GE(above.left, entry.hover.left - kSlack);
-    EXPECT_LE(above.right, entry.hover.right + kSlack);
-    EXPECT_GE(above.top, entry.hover.top);
-    EXPECT_LE(above.bottom, entry.hover.bottom + kSlack);
-    EXPECT_LE(all.bottom, entry.hover.bottom + kSlack + kDescent);
-    // The word fills its row: three fifths of its height at least, down to its bottom.
-    EXPECT_GE(5 * (entry.hover.bottom - std::max(above.top, entry.hover.top) + 1),
-              3 * (entry.hover.bottom - entry.hover.top + 1));
-    EXPECT_GE(above.bottom, entry.hover.bottom);
+    const InkBox all = InkOf(picture, entry, panel);
+    ASSERT_FALSE(all.Empty());
+    EXPECT_GE(all.left, entry.hover.left - kSlack);
+    EXPECT_LE(all.right, entry.hover.right + kSlack);
+    EXPECT_GE(all.top, entry.hover.top);
+    EXPECT_LE(all.bottom, entry.hover.bottom);
+    EXPECT_LE(all.bottom, entry.baseline + kDescent);
+    EXPECT_GE(5 * (all.bottom - all.top + 1), 3 * (entry.hover.bottom - entry.hover.top + 1));
 }
 
 // The pixels that differ between two pictures.
@@ -95,6 +95,27 @@ protected:
         const testing_golden::RgbPicture still = Picture();
         for (const Entry& entry : entries)
             CheckInk(still, entry, panel);
+        // A point on the last row of each word's ink (its foot or descenders) acts on that entry; the
+        // middle of the gap between two words' ink on none.
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry& entry = entries[i];
+            SCOPED_TRACE(entry.name);
+            const InkBox ink = InkOf(still, entry, panel);
+            const auto hovered = [&] {
+                return options ? menu_.GetHoveredOption() : menu_.GetHoveredChoice();
+            };
+            const std::int32_t x = (ink.left + ink.right) / 2;
+            Frame(x, ink.bottom);
+            EXPECT_EQ(hovered(), entry.rgb == kDisabled ? -1 : static_cast<int>(i)) << "foot " << ink.bottom;
+            Frame(x, ink.top);
+            EXPECT_EQ(hovered(), entry.rgb == kDisabled ? -1 : static_cast<int>(i)) << "top " << ink.top;
+            if (i + 1 == entries.size())
+                continue;
+            const InkBox next = InkOf(still, entries[i + 1], panel);
+            ASSERT_LT(ink.bottom + 1, next.top) << "no gap below";
+            Frame(x, (ink.bottom + next.top) / 2);
+            EXPECT_EQ(hovered(), -1) << "the gap's middle " << (ink.bottom + next.top) / 2;
+        }
         for (std::size_t i = 0; i < entries.size(); ++i) {
             Entry entry = entries[i];
             if (entry.rgb == kDisabled)
@@ -124,7 +145,7 @@ TEST_P(MenuInkTest, MainPageWordsFillTheirHoverRows) {
     std::vector<Entry> entries;
     for (std::int32_t i = 0; i < SaveLoadScreen::kChoices; ++i) {
         const SaveLoadScreen::Item& item = SaveLoadScreen::kChoiceTable[static_cast<std::size_t>(i)];
-        entries.push_back(TableEntry(item, MessageTable.GetTextString(item.message),
+        entries.push_back(TableEntry(item, menu_.ChoiceBox(i), MessageTable.GetTextString(item.message),
                                      menu_.IsChoiceEnabled(i) ? kBlack : kDisabled));
     }
     ASSERT_EQ(entries[0].rgb, kDisabled);
@@ -146,13 +167,13 @@ TEST_P(MenuInkTest, OptionsPageWordsFillTheirHoverRows) {
             text += " : ";
             text += MessageTable.GetTextString(menu_.GetOptionValue(i));
         }
-        entries.push_back(TableEntry(item, text, kBlack));
+        entries.push_back(TableEntry(item, menu_.OptionBox(i), text, kBlack));
     }
     CheckPage(entries, kOptionsPanel, true);
 }
 
-// The saved-games page's buttons, hovered strictly within half their width of x 120 and between their
-// baseline less font 4's line height and the baseline.
+// The saved-games page's buttons, hovered strictly within half their width of x 120 and on font 4's line
+// at their baseline moved down by the font's descent.
 TEST_P(MenuInkTest, SavedGamesButtonsFillTheirHoverRows) {
     SetSetting(SettingSaveAuto, 0);
     MakeSave("UN.sav", 1000);
@@ -164,13 +185,13 @@ TEST_P(MenuInkTest, SavedGamesButtonsFillTheirHoverRows) {
     Frame(630, 10);
     const testing_golden::RgbPicture still = Picture();
     const std::int32_t baselines[4] = {100, 150, 200, 330};
-    const std::int32_t h = GameFonts[3].GetLineHeight();
+    const std::int32_t h = GameFonts[3].GetLineHeight(), d = GameFonts[3].GetDescent();
     for (std::int32_t i = 0; i < 4; ++i) {
         const MbString text = MessageTable.GetTextString(40 + i);
         const std::int32_t half = Width(4, text) / 2;
         // Load and delete wait for a selection; save for a name.
         const Entry entry{text.GetText(),
-                          {120 - half + 1, baselines[i] - h + 1, 120 + half - 1, baselines[i] - 1},
+                          {120 - half + 1, baselines[i] - h + d + 1, 120 + half - 1, baselines[i] + d},
                           baselines[i],
                           i == 3 ? kBlack : kDisabled};
         CheckInk(still, entry, {22, 62, 227, 347});

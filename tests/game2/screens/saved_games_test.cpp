@@ -3,6 +3,7 @@
 #include "game2/core/game.h"
 #include "game2/core/text_table.h"
 #include "tests/game2/screens/menu_fixture.h"
+#include "tests/game2/walk/text_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ protected:
         constexpr std::int32_t baselines[] = {100, 150, 200, 330};
         return {120, baselines[b] - GameFonts[3].GetLineHeight() / 2};
     }
-    static std::pair<std::int32_t, std::int32_t> Row(std::int32_t i) { return {300, 216 + 20 * i + 5}; }
+    // A point on the middle of row i's word, drawn on the baseline 235 + 20i.
+    static std::pair<std::int32_t, std::int32_t> Row(std::int32_t i) { return {300, 227 + 20 * i}; }
     // Keys typed: (code << 16) | character each, one a frame.
     void Type(std::initializer_list<std::int32_t> keys) {
         for (const std::int32_t key : keys) {
@@ -257,6 +259,119 @@ TEST_F(SavedGamesTest, BackAndTheQuestionBlocksThePage) {
     EXPECT_TRUE(fs::exists("Data/Savegame/ONE.sav"));
     EXPECT_EQ(Click(Button(kBack).first, Button(kBack).second), 1);
     EXPECT_EQ(menu_.GetPage(), SaveLoadScreen::PageMain);
+}
+
+// A save's name as the list shows it: UTF-8 in the game's code page, a control character or one the code
+// page lacks as the placeholder, a name wider than the list cut with "...".
+TEST_F(SavedGamesTest, ShownNames) {
+    const struct {
+        const char* name;
+        const char* bytes;
+        const char* shown;
+    } rows[] = {
+        {"plain", "TEMPLE 2", "TEMPLE 2"},
+        {"tab", "A\tB", "A?B"},
+        {"escape", "ESC\x1b", "ESC?"},
+        {"UTF-8 in the code page", "\xC3\x89T\xC3\x89 \xE2\x82\xAC", "\xC9T\xC9 \x80"},
+        {"UTF-8 the code page lacks", "\xE6\x97\xA5 \xF0\x9F\x98\x80", "? ?"},
+        {"a C1 control in UTF-8", "\xC2\x81", "?"},
+        {"Windows-1252 bytes", "caf\xE9", "caf\xE9"},
+        {"a byte Windows-1252 lacks", "\x81X", "?X"},
+        {"overlong UTF-8", "\xC0\xAF", "\xC0\xAF"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(std::string(SaveLoadScreen::ShownName(MbString(row.bytes), 1000).GetText()), row.shown)
+            << row.name;
+    BitmapFont& font = GameFonts[0];
+    const MbString cut = SaveLoadScreen::ShownName(MbString(std::string(240, 'N').c_str()), 290);
+    const std::string text = cut.GetText();
+    EXPECT_TRUE(text.ends_with("...")) << text;
+    EXPECT_LE(font.GetTextWidth(text.c_str()), 290);
+    EXPECT_GT(font.GetTextWidth((std::string("N") + text).c_str()), 290);
+}
+
+// Saves copied in from elsewhere: a name with a Tab or an escape is listed on one row but neither loaded
+// nor deleted; a UTF-8 name loads; a 240-character name stays inside the list.
+TEST_F(SavedGamesTest, NamesCopiedIn) {
+    const std::string longName(240, 'N');
+    MakeSave("A\tB.sav", 5000);
+    MakeSave("ESC\x1b.sav", 4000);
+    MakeSave(longName + ".sav", 3000);
+    MakeSave("\xC3\x89T\xC3\x89.sav", 2000);
+    OpenFiles(false);
+    ASSERT_EQ(menu_.GetSaves().size(), 4U);
+    const struct {
+        std::int32_t row;
+        bool loads;
+    } rows[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+    std::int32_t time = 1000;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        const auto [x, y] = Row(row.row);
+        At(time);
+        EXPECT_EQ(Click(x, y), 1);
+        EXPECT_EQ(menu_.GetSelected(), row.row);
+        EXPECT_EQ(menu_.IsButtonEnabled(kLoad), row.loads);
+        EXPECT_EQ(menu_.IsButtonEnabled(kDelete), row.loads);
+        // A second click within 300 ms loads what may be loaded.
+        At(time + 100);
+        EXPECT_EQ(Click(x, y), row.loads ? 4 : 1);
+        if (row.loads) {
+            EXPECT_EQ(
+                menu_.GetSaveFileName(),
+                (std::string(menu_.GetSaves()[static_cast<std::size_t>(row.row)].name.GetText()) + ".sav")
+                    .c_str());
+        }
+        time += 1000;
+    }
+    // Every row's ink stays inside the list (x 265 to 555) and on its own row.
+    menu_.Leave();
+    OpenFiles(false);
+    Frame(0, 0);
+    const testing_golden::RgbPicture picture = Picture();
+    const game2_walk::InkBox beside =
+        game2_walk::BoxOf(game2_walk::InkOfColour(picture, {556, 216, 639, 420}, 0x000000));
+    EXPECT_TRUE(beside.Empty()) << beside.left << "," << beside.top;
+    const std::int32_t d = GameFonts[0].GetDescent();
+    for (std::int32_t i = 0; i < 4; ++i) {
+        const game2_walk::InkBox ink = game2_walk::BoxOf(
+            game2_walk::InkOfColour(picture, {262, 235 + 20 * i - 18, 558, 235 + 20 * i + d}, 0x000000));
+        EXPECT_GE(ink.left, 265) << i;
+        EXPECT_LE(ink.right, 555) << i;
+    }
+}
+
+// A row answers on its word's ink down to the descenders; the first also up to the list's top.
+TEST_F(SavedGamesTest, RowsAnswerOnTheirInk) {
+    MakeSave("PQ.sav", 3000);
+    MakeSave("GJ.sav", 2000);
+    MakeSave("YP.sav", 1000);
+    OpenFiles(false);
+    const std::int32_t d = GameFonts[0].GetDescent();
+    ASSERT_GT(d, 0);
+    for (const auto& [y, row] : {std::pair{216, 0}, std::pair{235 + d, 0}, std::pair{236 + d, 1},
+                                 std::pair{255 + d, 1}, std::pair{275 + d, 2}}) {
+        At(10000 + 1000 * y);
+        Click(300, y);
+        EXPECT_EQ(menu_.GetSelected(), row) << y;
+    }
+}
+
+// Without a game in progress the empty name field says that a name is saved only during a game.
+TEST_F(SavedGamesTest, TheFieldSaysWhenNothingCanBeSaved) {
+    for (const bool game : {false, true}) {
+        SCOPED_TRACE(game);
+        OpenFiles(game);
+        Frame(0, 0);
+        const game2_walk::InkBox note =
+            game2_walk::BoxOf(game2_walk::InkOfColour(Picture(), {255, 140, 565, 166}, 0x1E501E));
+        EXPECT_EQ(note.Empty(), game);
+        if (!game) {
+            EXPECT_GE(note.left, 265);
+            EXPECT_LE(note.right, 565);
+        }
+        menu_.Leave();
+    }
 }
 
 class SavedGamesGoldenTest : public SavedGamesTest, public testing::WithParamInterface<bool> {

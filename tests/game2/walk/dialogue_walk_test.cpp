@@ -59,8 +59,8 @@ protected:
     bool InConversation() const {
         return game_.top >= 0 && game_.GetMode(0) == ModeDialog && game_.IsModeStarted(0);
     }
-    // The middle of reply i in the band at the bottom.
-    void PointAtChoice(int i) {
+    // The middle of reply i in the band at the bottom, at x.
+    void PointAtChoice(int i, std::int32_t x = 320) {
         const GameView& view = TheGameView();
         std::int32_t sum = 0;
         for (std::int32_t h : view.textHeights)
@@ -68,7 +68,7 @@ protected:
         std::int32_t y = 470 - sum;
         for (int k = 0; k < i; ++k)
             y += view.textHeights[static_cast<std::size_t>(k)];
-        platform::HeadlessInput::PointerTo(320, y + view.textHeights[static_cast<std::size_t>(i)] / 2);
+        platform::HeadlessInput::PointerTo(x, y + view.textHeights[static_cast<std::size_t>(i)] / 2);
         Frame();
     }
     std::vector<std::string> Choices() const {
@@ -147,8 +147,10 @@ TEST_F(DialogueWalkTest, TalkingToTheGuardInTheCourt) {
     // Now the second question; the first is gone.
     EXPECT_EQ(Choices(), std::vector<std::string>{"HR022"});
 
-    // The second reply: music, and a line without a voice shown five seconds.
-    PointAtChoice(0);
+    // The second reply, taken at its start, where the reply line lies in the left and bottom borders:
+    // music, and a line without a voice shown five seconds.
+    PointAtChoice(0, 30);
+    EXPECT_EQ(view.selected, 0);
     Click();
     ASSERT_TRUE(RunUntil([&view] { return std::string(view.lineId) == "GU022" && view.started; }, 20));
     EXPECT_EQ(Music(), std::vector<std::string>{"theme"});
@@ -160,6 +162,14 @@ TEST_F(DialogueWalkTest, TalkingToTheGuardInTheCourt) {
     ASSERT_TRUE(RunUntil([this] { return !InConversation(); }, 100));
     EXPECT_FALSE(view.active);
     EXPECT_EQ(view.GetSpwCount(), 1);
+    // The pointer left on the reply line turns nothing until it moves: the view stays two seconds.
+    const double alphaAfter = view.alpha, betaAfter = view.beta;
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_EQ(view.alpha, alphaAfter);
+    EXPECT_EQ(view.beta, betaAfter);
+    EXPECT_EQ(game_.borderZone, -1);
+    platform::HeadlessInput::PointerTo(320, 240);
     ASSERT_TRUE(Settle());
 
     // The zone on his other side: a line over the running view, as long as its voice.

@@ -34,6 +34,7 @@ std::vector<std::string>& Played() {
 
 class ViewWalkTest : public WalkTest {
 protected:
+    void RightClickWhileGliding(bool byKey);
     void TearDown() override {
         WalkTest::TearDown();
         BagScreen::playSound = nullptr;
@@ -215,6 +216,38 @@ TEST_F(ViewWalkTest, TheNestThePurseAndTheBarInTheMarket) {
     EXPECT_FALSE(bar.IsOpen());
     EXPECT_TRUE(Errors().empty()) << Errors().front();
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+}
+
+// A right click while the view still glides on after a turn at the border or by a held key opens the
+// icon bar, as it does when the view is still.
+void ViewWalkTest::RightClickWhileGliding(bool byKey) {
+    Screens_FillHooks(GetGameHooks());
+    ASSERT_TRUE(Start("Temple", 1));
+    ASSERT_TRUE(Settle());
+    if (byKey) {
+        platform::HeadlessInput::KeyDown(0xCB); // the left arrow
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        platform::HeadlessInput::KeyUp(0xCB);
+    } else {
+        PointTo(5, 300);
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        PointTo(320, 300);
+    }
+    const double gliding = TheGameView().alpha;
+    Frame();
+    ASSERT_NE(TheGameView().alpha, gliding);
+    Click(1);
+    EXPECT_TRUE(RunUntil([this] { return game_.FindMode(ModeIconBar) >= 0; }, 2));
+}
+
+TEST_F(ViewWalkTest, ARightClickWhileTheViewGlidesAfterTheBorderOpensTheBar) {
+    RightClickWhileGliding(false);
+}
+
+TEST_F(ViewWalkTest, ARightClickWhileTheViewGlidesAfterAKeyOpensTheBar) {
+    RightClickWhileGliding(true);
 }
 
 } // namespace
