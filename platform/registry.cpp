@@ -1,12 +1,12 @@
 #include "platform/registry.h"
 
 #include "platform/config_folder.h"
+#include "platform/file.h"
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace platform {
@@ -103,13 +103,6 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
     }
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Writes beside the file and renames, so that a reader never sees half a registry.
 bool WriteWholeFile(const std::string& path, const std::string& text) {
     std::error_code error;
@@ -192,7 +185,7 @@ std::optional<RegistryKey> RegistryKey::OpenExisting(RegistryRoot root, std::str
     std::optional<RegistryKey> key = Open(root, path);
     if (!key)
         return std::nullopt;
-    const auto text = ReadWholeFile(key->file_);
+    const auto text = ReadRegularFile(key->file_);
     if (!text)
         return std::nullopt;
     for (const RegistryEntry& entry : ParseRegistry(*text))
@@ -202,7 +195,7 @@ std::optional<RegistryKey> RegistryKey::OpenExisting(RegistryRoot root, std::str
 }
 
 std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) const {
-    const auto text = ReadWholeFile(file_);
+    const auto text = ReadRegularFile(file_);
     if (!text)
         return std::nullopt;
     // The last line of a value holds, as it would after the next write.
@@ -217,7 +210,7 @@ bool RegistryKey::SetValue(std::string_view name, RegistryType type, const std::
     if (!Storable(name))
         return false;
     std::vector<RegistryEntry> entries;
-    if (const auto text = ReadWholeFile(file_))
+    if (const auto text = ReadRegularFile(file_))
         entries = ParseRegistry(*text);
     std::vector<RegistryEntry> kept;
     kept.reserve(entries.size() + 1);

@@ -1,7 +1,10 @@
+#include "platform/debug_sink.h"
 #include "platform/registry.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -52,6 +55,23 @@ TEST_F(RegistryTest, TheFileIsMadeOnTheFirstWriteAndValuesComeBack) {
     // The same key under the other root is another key.
     auto machine = RegistryKey::Open(RegistryRoot::LocalMachine, kExplorer);
     EXPECT_FALSE(machine->QueryValue("NoDriveTypeAutoRun").has_value());
+}
+
+// A pipe in place of the file is told and read as no file, never waited on; the first write puts a file
+// in its place.
+TEST_F(RegistryTest, APipeInItsPlaceIsNoRegistry) {
+    std::filesystem::create_directories(folder_ / "config/velkgen");
+    ASSERT_EQ(mkfifo(File().c_str(), 0644), 0);
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    auto key = RegistryKey::Open(RegistryRoot::CurrentUser, kExplorer);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_FALSE(RegistryKey::OpenExisting(RegistryRoot::CurrentUser, kExplorer).has_value());
+    EXPECT_FALSE(key->QueryValue("NoDriveTypeAutoRun").has_value());
+    ASSERT_TRUE(key->SetValue("NoDriveTypeAutoRun", RegistryType::Binary, {0x95, 0, 0, 0}));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: " + File() + " is a pipe, not a file: taken as missing\n");
+    EXPECT_EQ(key->QueryValue("NoDriveTypeAutoRun")->data, (std::vector<std::uint8_t>{0x95, 0, 0, 0}));
 }
 
 TEST_F(RegistryTest, LinesThatDoNotReadAreSkipped) {
