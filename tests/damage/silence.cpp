@@ -1,0 +1,57 @@
+// What a format cannot see: damage that leaves a file that still reads as data of its kind. A case of
+// these rows whose run differs from the undamaged one, without a word, is allowed; every other silent
+// difference fails the sweep. The README's list of what is not told is made from this table (the test
+// damage.untold_list checks that it is).
+#include "tests/damage/sweep.h"
+
+#include <cstring>
+
+namespace damage_sweep {
+
+const std::vector<Silence>& AllowedSilence() {
+    static const std::vector<Silence> rows = {
+        {"disc*/datas_t2/warp/*.hnm", Damage::FlippedBits,
+         "the first game's panoramas: a flipped bit in their packed pixels still unpacks, into other "
+         "colours"},
+        {"disc*/datas_t2/hnm/*.hnm", Damage::FlippedBits,
+         "the first game's videos: a flipped bit in their packed pixels still unpacks, into other colours"},
+        {"disc*/datas_t2/apc/**.apc", Damage::FlippedBits,
+         "the first game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/apc/music/*.apc", Damage::FlippedBits,
+         "the first game's music: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"world/disc/data/warp/*.jpg", Damage::FlippedBits,
+         "the second game's JPEG faces: a flipped bit in the coded pixels still decodes, into other colours"},
+        {"world/disc/data/warp/*.tga", Damage::FlippedBits,
+         "the second game's TGA faces: their pixels are stored as they are, and any value is a colour"},
+        {"world/disc/data/warp/*.jp6", Damage::FlippedBits,
+         "the second game's six-JPEG panoramas: a flipped bit in the coded pixels still decodes"},
+        {"world/disc/data/warp/**", Damage::FlippedBits,
+         "the second game's panorama files: a flipped bit in their coded pixels still decodes"},
+        {"world/disc/data/music/**", Damage::FlippedBits,
+         "the second game's music: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"world/disc/data/sound/**", Damage::FlippedBits,
+         "the second game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"world/disc/data/fmv/**", Damage::FlippedBits,
+         "the second game's movies: flipped bits in their coded pixels and sound still decode"},
+        {"game/data/spr/*.jpg", Damage::FlippedBits,
+         "the second game's menu pictures: a flipped bit in the coded pixels still decodes"},
+    };
+    return rows;
+}
+
+const Silence* SilenceFor(const FileKind& kind, Damage damage) {
+    for (const Silence& row : AllowedSilence())
+        if (row.damage == damage && std::strcmp(row.pattern, kind.pattern) == 0)
+            return &row;
+    return nullptr;
+}
+
+std::string UntoldList() {
+    std::string list =
+        "- Damage that leaves a file readable as its kind is not told, as no reader can see it:\n";
+    for (const Silence& row : AllowedSilence())
+        list += std::string("  - ") + DamageName(row.damage) + ", " + row.reason + ".\n";
+    return list;
+}
+
+} // namespace damage_sweep
