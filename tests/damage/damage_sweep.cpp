@@ -69,15 +69,16 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
-// The log without what differs from run to run: addresses of memory, and the head's date and the
-// machine's memory figures.
+// The log without what differs from run to run: addresses of memory, the head's date, the machine's
+// memory figures and the numbers of the files' descriptors.
 std::string Steady(const std::string& log) {
     std::string steady;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
+        // The descriptor a file was opened as, too: it follows what else is open.
         const bool machine = line.find(".Log - ") != std::string::npos ||
                              line.find("memory") != std::string::npos ||
-                             line.find("paging file") != std::string::npos;
+                             line.find("paging file") != std::string::npos || line.starts_with("TOL OPEN ");
         std::string kept;
         for (std::size_t i = 0; i < line.size();) {
             std::size_t end = i;
