@@ -175,7 +175,11 @@ Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const File
     for (const std::string& line : LinesOf(run.standardError))
         if (Lowered(line).find(name) != std::string::npos && !base.errorLines.contains(line))
             return {Verdict::Told, {}};
-    if (SilenceFor(kind, c.damage) != nullptr)
+    // Allowed only when the program said nothing new at all: a reader that saw the damage names the file.
+    bool saidNothing = true;
+    for (const std::string& line : LinesOf(run.standardError))
+        saidNothing = saidNothing && base.errorLines.contains(line);
+    if (saidNothing && SilenceFor(kind, c.damage) != nullptr)
         return {Verdict::AllowedSilent, {}};
     differs.resize(differs.size() - 2);
     return {Verdict::Failing, "differs from the undamaged run (" + differs + ") and stderr does not name " +

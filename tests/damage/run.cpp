@@ -170,7 +170,7 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
         {"VELKGEN_BACKEND", "headless"},
         {"VELKGEN_VSYNC", "on"},
         {"VELKGEN_CPU_CLASS", "0"},
-        {"VELKGEN_DATE", "2026-12-14 10:00:00"},
+        {"VELKGEN_DATE", "2026-12-13 12:00:00"},
         {"VELKGEN_INPUT_FILE", (out / "input.txt").string()},
         {"VELKGEN_FRAMES_DIR", (out / "frames").string()},
         {"VELKGEN_FRAMES_EVERY", std::to_string(walk.framesEvery)},

@@ -11,7 +11,7 @@ const std::vector<SampleCase>& Sample() {
         {Game::First, "from-a-save", "config/velkgen/registry.txt", Damage::Pipe, nullptr},
         {Game::First, "from-a-save", "install/save/TOL00_00.SAV", Damage::Pipe, nullptr},
         {Game::First, "from-a-save", "disc1/datas_t2/apc/riviere.apc", Damage::Random, nullptr},
-        {Game::First, "from-a-save", "install/spr/interfac.spr", Damage::FlippedBits,
+        {Game::First, "from-a-save", "install/spr/interfac.spr", Damage::Cut,
          "the first game names a damaged sprite bank"},
         {Game::First, "from-a-save", "install/scenar/defnames.con", Damage::FlippedBits,
          "the first game names defnames.con in its stops"},

@@ -66,6 +66,9 @@ const std::string kClose = "1.5 close\n";
 } // namespace
 
 const std::vector<Walk>& Walks() {
+    // The first game's settings file and registry, there before every walk of it.
+    const std::vector<ExtraFile> firstUser = {{"config/velkgen/tolvaren2/settings.conf", FirstSettings},
+                                              {"config/velkgen/registry.txt", FirstRegistry}};
     static const std::vector<Walk> walks = {
         // The intros, the player page's first player (a new game), the hall; then the end.
         {Game::First,
@@ -84,6 +87,13 @@ const std::vector<Walk>& Walks() {
          {{"config/velkgen/tolvaren2/settings.conf", FirstSettings},
           {"config/velkgen/registry.txt", FirstRegistry},
           {"install/save/TOL00_00.SAV", SaveInTheHall}}},
+        // The sample world's walks that start with a new game: they go on through the scenes, the
+        // dialogue, the puzzles and the menus, and reach what the short walks above do not.
+        {Game::First, "the-walk", {}, "@tools/world1/data/walk.txt", 20, firstUser},
+        {Game::First, "dialogue", {}, "@tools/world1/data/walk-dialogue.txt", 20, firstUser},
+        {Game::First, "puzzles", {}, "@tools/world1/data/walk-puzzles.txt", 20, firstUser},
+        {Game::First, "menus", {}, "@tools/world1/data/walk-menu.txt", 20, firstUser},
+        {Game::First, "sound", {}, "@tools/world1/data/walk-sound.txt", 20, firstUser},
         // The start movies, then the main menu.
         {Game::Second, "start", {}, "6.0 close\n", 20, {}},
         // The main menu's continue of the automatic save.
