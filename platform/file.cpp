@@ -141,6 +141,11 @@ File File::Open(std::string_view dataName, FileMode mode, FileNames names) {
         SetLastSystemError(error);
         return File();
     }
+    // A name that ends with a separator names a folder, never a file in a folder's place: nothing to tell.
+    if (!dataName.empty() && (dataName.back() == '\\' || dataName.back() == '/')) {
+        SetLastSystemError(EISDIR);
+        return File();
+    }
     const int descriptor = OpenRegularFile(*path, mode);
     if (descriptor < 0)
         return Failed(File());

@@ -293,6 +293,7 @@ struct Sweep {
                         GameName(walks[w]->game), walks[w]->name, a.seconds, a.frames.size(),
                         base.stableFrames.size(), base.soundStable ? "the same" : "not the same",
                         base.logStable ? "the same" : "not the same");
+            std::fflush(stdout);
         }
     }
 
@@ -367,6 +368,7 @@ struct Sweep {
                              ? 2
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         std::printf("damage sweep, seed %llu, %d at a time\n", static_cast<unsigned long long>(seed), jobs);
+        std::fflush(stdout);
         MakeTemplates(setup);
         std::vector<Case> cases;
         std::vector<std::pair<Game, std::string>> unread;

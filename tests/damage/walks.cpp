@@ -117,6 +117,21 @@ const std::vector<Walk>& Walks() {
          {}},
         // The yard: the guard, the packed ring and the flame.
         {Game::Second, "yard", {"-nofmv", "-wa2:Yard", "-w:21"}, "3.0 close\n", 20, {}},
+        // The walk of make run-nelom: the start movies, a new game from the main menu, a look around the
+        // village, the icon bar's way back to the menu and quit.
+        {Game::Second, "the-walk", {}, "@tools/world2/walk.txt", 20, {}},
+        // The workshop and the garden.
+        {Game::Second, "workshop", {"-nofmv", "-wa2:Atelier", "-w:80"}, kClose, 20, {}},
+        {Game::Second, "garden", {"-nofmv", "-wa2:Garden"}, kClose, 20, {}},
+        // Each puzzle opened at start.
+        {Game::Second, "puzzle-1", {"-nofmv", "/puzzle", "1"}, kClose, 20, {}},
+        {Game::Second, "puzzle-2", {"-nofmv", "/puzzle", "2"}, kClose, 20, {}},
+        {Game::Second, "puzzle-3", {"-nofmv", "/puzzle", "3"}, kClose, 20, {}},
+        {Game::Second, "puzzle-4", {"-nofmv", "/puzzle", "4"}, kClose, 20, {}},
+        {Game::Second, "puzzle-5", {"-nofmv", "/puzzle", "5"}, kClose, 20, {}},
+        {Game::Second, "puzzle-6", {"-nofmv", "/puzzle", "6"}, kClose, 20, {}},
+        {Game::Second, "puzzle-7", {"-nofmv", "/puzzle", "7"}, kClose, 20, {}},
+        {Game::Second, "puzzle-8", {"-nofmv", "/puzzle", "8"}, kClose, 20, {}},
         // The temple and the archive.
         {Game::Second, "temple", {"-nofmv", "-wa2:Temple"}, kClose, 20, {}},
         {Game::Second, "archive", {"-nofmv", "-wa2:Archive", "-w:110"}, kClose, 20, {}},

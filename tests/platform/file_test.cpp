@@ -97,6 +97,12 @@ TEST_F(PlatformFileTest, OnlyRegularFilesOpen) {
         expected +=
             std::string("Warning: ") + c.hostName + " is " + c.what + ", not a file: taken as missing\n";
     }
+    // A name that ends with a separator names the folder itself: it does not open, and nothing is told.
+    std::filesystem::create_directory("other");
+    EXPECT_FALSE(File::Open("Other\\", FileMode::Read).IsOpen());
+    EXPECT_EQ(platform::GetLastSystemError(), EISDIR);
+    EXPECT_FALSE(File::Open("other/", FileMode::Read).IsOpen());
+    EXPECT_EQ(platform::GetLastSystemError(), EISDIR);
     platform::SetDebugSink(previous);
     // Told once for each, however often it is asked for.
     EXPECT_EQ(told, expected);
