@@ -11,6 +11,8 @@ const std::vector<SampleCase>& Sample() {
         {Game::First, "from-a-save", "config/velkgen/registry.txt", Damage::Pipe, nullptr},
         {Game::First, "from-a-save", "install/save/TOL00_00.SAV", Damage::Pipe, nullptr},
         {Game::First, "from-a-save", "disc1/datas_t2/apc/riviere.apc", Damage::Random, nullptr},
+        {Game::First, "from-a-save", "disc1/datas_t2/warp/tv0001.hnm", Damage::ZeroFilled, nullptr},
+        {Game::First, "from-a-save", "install/scenar/chapi001.con", Damage::Random, nullptr},
         {Game::First, "from-a-save", "install/spr/interfac.spr", Damage::Cut,
          "the first game names a damaged sprite bank"},
         {Game::First, "from-a-save", "install/scenar/defnames.con", Damage::FlippedBits,
@@ -20,10 +22,12 @@ const std::vector<SampleCase>& Sample() {
         {Game::Second, "continue", "config/velkgen/registry.txt", Damage::Pipe, nullptr},
         {Game::Second, "continue", "game/Data/Savegame/Auto/_AUTO_", Damage::Pipe, nullptr},
         {Game::Second, "continue", "world/disc/Data/Warp/VIft0001.jpg", Damage::ZeroFilled, nullptr},
+        {Game::Second, "continue", "world/disc/Data/Warp/VIft0001.jpg", Damage::FlippedBits, nullptr},
+        {Game::Second, "continue", "game/Data/Game/Nelom.scp", Damage::ZeroFilled, nullptr},
+        {Game::Second, "continue", "config/velkgen/nelom/settings.conf", Damage::Random, nullptr},
         {Game::Second, "continue", "game/Data/Game/Nelom.msg", Damage::CutAtLineEnd,
          "the second game names Nelom.msg lacking the entries it needs"},
-        {Game::Second, "continue", "game/Data/Game/Nelom.var", Damage::Random,
-         "the second game's warnings reach stderr (its trace sink)"},
+        {Game::Second, "continue", "game/Data/Game/Nelom.var", Damage::Random, nullptr},
     };
     return sample;
 }
