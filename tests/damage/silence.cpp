@@ -17,6 +17,13 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's videos: a flipped bit in their packed pixels still unpacks, into other colours"},
         {"disc*/datas_t2/apc/**.apc", Damage::FlippedBits,
          "the first game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/warp/*.tga", Damage::FlippedBits,
+         "the first game's TGA panorama faces: their pixels are stored as they are, and any value is a "
+         "colour"},
+        {"disc*/datas_t2/apc/dial/**", Damage::FlippedBits,
+         "the first game's voices: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/hnm/dial/*", Damage::FlippedBits,
+         "the first game's talking bodies' videos: a flipped bit in their packed pixels still unpacks"},
         {"disc*/datas_t2/apc/music/*.apc", Damage::FlippedBits,
          "the first game's music: every ADPCM code is a sound, so flipped bits play as noise"},
         {"install/spr/menu/*.tga", Damage::FlippedBits,
