@@ -1,4 +1,4 @@
-# The front door: make run, make tools, make test, make bench, make fuzz.
+# The front door: make run, make tools, make test, make bench, make fuzz, make damage.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -15,7 +15,7 @@ TSAN_DIR := build/tsan
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all setup release-config release run run-nelom tools test bench fuzz clean
+.PHONY: all setup release-config release run run-nelom tools test bench fuzz damage clean
 
 all: release
 
@@ -60,6 +60,12 @@ fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(call generator,$(FUZZ_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKGEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	scripts/fuzz $(FUZZ_DIR)
+
+# The whole damage sweep on the sanitizer build (scripts/damage: DAMAGE_SEED, DAMAGE_JOBS, DAMAGE_ONLY).
+damage: setup
+	cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(TEST_DIR) -j $(JOBS) --target damage_sweep velk_world1 world2
+	scripts/damage $(TEST_DIR)
 
 coverage: setup
 	scripts/coverage

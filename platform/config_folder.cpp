@@ -1,8 +1,10 @@
 #include "platform/config_folder.h"
 
 #include "platform/backend.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -64,9 +66,11 @@ bool ReadCacheFile(std::string_view name, void* buffer, std::size_t count) {
     const std::filesystem::path path = CachePath(name);
     if (path.empty())
         return false;
-    std::ifstream in(path, std::ios::binary);
-    in.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
-    return in.good() || (in.eof() && static_cast<std::size_t>(in.gcount()) == count);
+    const std::optional<std::string> bytes = ReadRegularFile(path.string());
+    if (!bytes || bytes->size() < count)
+        return false;
+    std::memcpy(buffer, bytes->data(), count);
+    return true;
 }
 
 bool WriteCacheFile(std::string_view name, const void* buffer, std::size_t count) {

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include "platform/debug_sink.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
 
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -81,6 +84,32 @@ int InjectedError(FileCall call, std::string_view name) {
     return p.error;
 }
 
+// What lies at the path is no regular file: said once for each path, as a file the game asks for again
+// and again (a save list, a registry read at each setting) would otherwise fill the terminal.
+void TellNotRegular(const std::string& path, const struct stat& info) {
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!told.insert(path).second)
+            return;
+    }
+    const char* what = S_ISDIR(info.st_mode)    ? "a folder"
+                       : S_ISFIFO(info.st_mode) ? "a pipe"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                                                : "a device";
+    OutputDebugString("Warning: " + PrintableText(path) + " is " + what + ", not a file: taken as missing\n",
+                      DebugKind::Warning);
+}
+
+// The error a path that is no regular file gives, after telling it; 0 for a regular file.
+int NotRegularError(const std::string& path, const struct stat& info) {
+    if (S_ISREG(info.st_mode))
+        return 0;
+    TellNotRegular(path, info);
+    return S_ISDIR(info.st_mode) ? EISDIR : ENOENT;
+}
+
 } // namespace
 
 File::~File() {
@@ -112,23 +141,18 @@ File File::Open(std::string_view dataName, FileMode mode, FileNames names) {
         SetLastSystemError(error);
         return File();
     }
-    int descriptor;
-    do {
-        descriptor = open(path->c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
-    } while (descriptor < 0 && errno == EINTR);
+    // A name that ends with a separator names a folder, never a file in a folder's place: nothing to tell.
+    if (!dataName.empty() && (dataName.back() == '\\' || dataName.back() == '/')) {
+        SetLastSystemError(EISDIR);
+        return File();
+    }
+    const int descriptor = OpenRegularFile(*path, mode);
     if (descriptor < 0)
         return Failed(File());
     File file(descriptor);
     if (AnyFailurePending()) {
         file.injectable_ = true;
         file.name_ = dataName;
-    }
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0)
-        return Failed(File());
-    if (S_ISDIR(info.st_mode)) {
-        SetLastSystemError(EISDIR);
-        return File();
     }
     SetLastSystemError(0);
     return file;
@@ -307,6 +331,50 @@ bool FileLastWriteTime(std::string_view dataName, std::int64_t& seconds) {
     seconds = info.st_mtime;
     SetLastSystemError(0);
     return true;
+}
+
+int OpenRegularFile(const std::string& path, FileMode mode) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        if (const int error = NotRegularError(path, info); error != 0) {
+            errno = error;
+            return -1;
+        }
+    }
+    // Not blocking, should a pipe take the file's place between the look and the open.
+    int descriptor;
+    do {
+        descriptor = open(path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return -1;
+    int error = fstat(descriptor, &info) != 0 ? errno : NotRegularError(path, info);
+    if (error == 0 && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+    const int descriptor = OpenRegularFile(path, FileMode::Read);
+    if (descriptor < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            close(descriptor);
+            return got == 0 ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 } // namespace platform

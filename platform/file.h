@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,15 @@ void InjectFileFailure(FileCall call, int error, int times = 1, int after = 0,
                        std::string_view nameHolds = {});
 // Forgets every pending failure.
 void ClearFileFailures();
+
+// Opens a path of this system only when what lies there is a regular file (or nothing, for a mode that
+// creates it); the system's descriptor, or -1 with errno set. A pipe, a device or a folder in its place
+// would block the open or give no file's bytes: it is a warning naming it (once for each path), and the
+// open fails as if nothing were there (ENOENT; EISDIR for a folder).
+int OpenRegularFile(const std::string& path, FileMode mode);
+
+// The whole of a regular file of this system (as OpenRegularFile opens it); nothing when it cannot be read.
+std::optional<std::string> ReadRegularFile(const std::string& path);
 
 // The named file's last write time, in seconds since 1970 (UTC); false when it cannot be found.
 bool FileLastWriteTime(std::string_view dataName, std::int64_t& seconds);

@@ -1,13 +1,17 @@
 #include "platform/registry.h"
 
 #include "platform/config_folder.h"
+#include "platform/debug_sink.h"
+#include "platform/file.h"
 #include "platform/hex.h"
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace platform {
@@ -80,11 +84,27 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
     }
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// The file's entries, nothing when it cannot be read. A line that is no entry is told once (it is
+// dropped at the next write), naming the file and the line.
+std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& path) {
+    const std::optional<std::string> text = ReadRegularFile(path);
+    if (!text)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ParseRegistryLines(*text, [&](int number, std::string_view line) {
+        static std::mutex mutex;
+        static std::set<std::string> told;
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!told.insert(where + std::string(line)).second)
+                return;
+        }
+        OutputDebugString("Warning: " + PrintableText(where) + "\"" + PrintableText(line.substr(0, 100)) +
+                              (line.size() > 100 ? "...\"" : "\"") +
+                              " is not a registry line: it is skipped, and left out when the registry is "
+                              "next written\n",
+                          DebugKind::Warning);
+    });
 }
 
 // Writes beside the file and renames, so that a reader never sees half a registry.
@@ -114,21 +134,27 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 } // namespace
 
 std::vector<RegistryEntry> ParseRegistry(std::string_view text) {
+    return ParseRegistryLines(text, {});
+}
+
+std::vector<RegistryEntry> ParseRegistryLines(std::string_view text,
+                                              const std::function<void(int, std::string_view)>& skipped) {
     std::vector<RegistryEntry> entries;
-    while (!text.empty()) {
+    for (int number = 1; !text.empty(); ++number) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const auto fields = SplitTabs(line);
-        if (fields.size() != 5)
+        const auto root = fields.size() == 5 ? FindNamed(kRoots, fields[0]) : std::nullopt;
+        const auto type = fields.size() == 5 ? FindNamed(kTypes, fields[3]) : std::nullopt;
+        const auto data = fields.size() == 5 ? ParseHex(fields[4]) : std::nullopt;
+        if (!root || !type || !data) {
+            if (!line.empty() && skipped)
+                skipped(number, line);
             continue;
-        const auto root = FindNamed(kRoots, fields[0]);
-        const auto type = FindNamed(kTypes, fields[3]);
-        const auto data = ParseHex(fields[4]);
-        if (!root || !type || !data)
-            continue;
+        }
         RegistryEntry entry;
         entry.root = static_cast<RegistryRoot>(*root);
         entry.key = KeyPath(fields[1]);
@@ -169,22 +195,22 @@ std::optional<RegistryKey> RegistryKey::OpenExisting(RegistryRoot root, std::str
     std::optional<RegistryKey> key = Open(root, path);
     if (!key)
         return std::nullopt;
-    const auto text = ReadWholeFile(key->file_);
-    if (!text)
+    const auto entries = ReadRegistryFile(key->file_);
+    if (!entries)
         return std::nullopt;
-    for (const RegistryEntry& entry : ParseRegistry(*text))
+    for (const RegistryEntry& entry : *entries)
         if (entry.root == root && SameText(entry.key, key->path_))
             return key;
     return std::nullopt;
 }
 
 std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) const {
-    const auto text = ReadWholeFile(file_);
-    if (!text)
+    auto entries = ReadRegistryFile(file_);
+    if (!entries)
         return std::nullopt;
     // The last line of a value holds, as it would after the next write.
     std::optional<RegistryValue> found;
-    for (RegistryEntry& entry : ParseRegistry(*text))
+    for (RegistryEntry& entry : *entries)
         if (entry.root == root_ && SameText(entry.key, path_) && SameText(entry.name, name))
             found = std::move(entry.value);
     return found;
@@ -194,8 +220,8 @@ bool RegistryKey::SetValue(std::string_view name, RegistryType type, const std::
     if (!Storable(name))
         return false;
     std::vector<RegistryEntry> entries;
-    if (const auto text = ReadWholeFile(file_))
-        entries = ParseRegistry(*text);
+    if (auto read = ReadRegistryFile(file_))
+        entries = std::move(*read);
     std::vector<RegistryEntry> kept;
     kept.reserve(entries.size() + 1);
     for (RegistryEntry& entry : entries)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ struct RegistryEntry {
     RegistryValue value;
 };
 std::vector<RegistryEntry> ParseRegistry(std::string_view text);
+// The same, calling skipped with the number (from 1) and the text of each line that is no entry, empty
+// lines aside.
+std::vector<RegistryEntry> ParseRegistryLines(std::string_view text,
+                                              const std::function<void(int, std::string_view)>& skipped);
 std::string FormatRegistry(const std::vector<RegistryEntry>& entries);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/date_setting.h"
 #include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
+#include "platform/file.h"
 #include "platform/headless/input_headless.h"
 #include "platform/process.h"
 #include "platform/simd.h"
@@ -14,9 +15,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace platform {
@@ -139,7 +140,7 @@ std::optional<std::string> ReadSetting(std::string_view name) {
 std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
                                                     std::span<const SettingRule> keys) {
     std::map<std::string, std::string> values;
-    std::ifstream in(path);
+    std::istringstream in(ReadRegularFile(path).value_or(std::string()));
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         const std::string text = TrimSettingText(line);

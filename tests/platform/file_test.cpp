@@ -1,8 +1,11 @@
+#include "platform/debug_sink.h"
 #include "platform/file.h"
 #include "platform/system_info.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -64,6 +67,48 @@ TEST_F(PlatformFileTest, FoldersDoNotOpenAsFiles) {
     std::filesystem::create_directory("Save");
     EXPECT_FALSE(File::Open("save", FileMode::Read).IsOpen());
     EXPECT_EQ(platform::GetLastSystemError(), EISDIR);
+}
+
+// A pipe, a device or a folder where a file should be is told once, naming it, and opens as nothing;
+// the pipe never blocks the open, in any mode.
+TEST_F(PlatformFileTest, OnlyRegularFilesOpen) {
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    std::filesystem::create_symlink("/dev/null", "device");
+    std::filesystem::create_directory("folder");
+    const struct {
+        const char* dataName;
+        const char* hostName;
+        const char* what;
+        int error;
+    } cases[] = {{"PIPE", "pipe", "a pipe", ENOENT},
+                 {"Device", "device", "a device", ENOENT},
+                 {"folder", "folder", "a folder", EISDIR}};
+    std::string expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hostName);
+        for (FileMode mode : {FileMode::Read, FileMode::Write, FileMode::Update, FileMode::Append,
+                              FileMode::ReadUpdate, FileMode::ReadAppend}) {
+            EXPECT_FALSE(File::Open(c.dataName, mode).IsOpen());
+            EXPECT_EQ(platform::GetLastSystemError(), c.error);
+        }
+        EXPECT_FALSE(platform::ReadRegularFile(c.hostName).has_value());
+        expected +=
+            std::string("Warning: ") + c.hostName + " is " + c.what + ", not a file: taken as missing\n";
+    }
+    // A name that ends with a separator names the folder itself: it does not open, and nothing is told.
+    std::filesystem::create_directory("other");
+    EXPECT_FALSE(File::Open("Other\\", FileMode::Read).IsOpen());
+    EXPECT_EQ(platform::GetLastSystemError(), EISDIR);
+    EXPECT_FALSE(File::Open("other/", FileMode::Read).IsOpen());
+    EXPECT_EQ(platform::GetLastSystemError(), EISDIR);
+    platform::SetDebugSink(previous);
+    // Told once for each, however often it is asked for.
+    EXPECT_EQ(told, expected);
+    WriteFile("plain", "bytes");
+    EXPECT_EQ(platform::ReadRegularFile("plain"), "bytes");
+    EXPECT_FALSE(platform::ReadRegularFile("absent").has_value());
 }
 
 TEST_F(PlatformFileTest, ReadSeekSizeAndTheLastError) {

@@ -1,7 +1,10 @@
+#include "platform/debug_sink.h"
 #include "platform/registry.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -54,6 +57,23 @@ TEST_F(RegistryTest, TheFileIsMadeOnTheFirstWriteAndValuesComeBack) {
     EXPECT_FALSE(machine->QueryValue("NoDriveTypeAutoRun").has_value());
 }
 
+// A pipe in place of the file is told and read as no file, never waited on; the first write puts a file
+// in its place.
+TEST_F(RegistryTest, APipeInItsPlaceIsNoRegistry) {
+    std::filesystem::create_directories(folder_ / "config/velkgen");
+    ASSERT_EQ(mkfifo(File().c_str(), 0644), 0);
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    auto key = RegistryKey::Open(RegistryRoot::CurrentUser, kExplorer);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_FALSE(RegistryKey::OpenExisting(RegistryRoot::CurrentUser, kExplorer).has_value());
+    EXPECT_FALSE(key->QueryValue("NoDriveTypeAutoRun").has_value());
+    ASSERT_TRUE(key->SetValue("NoDriveTypeAutoRun", RegistryType::Binary, {0x95, 0, 0, 0}));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: " + File() + " is a pipe, not a file: taken as missing\n");
+    EXPECT_EQ(key->QueryValue("NoDriveTypeAutoRun")->data, (std::vector<std::uint8_t>{0x95, 0, 0, 0}));
+}
+
 TEST_F(RegistryTest, LinesThatDoNotReadAreSkipped) {
     WriteFile(File(), "HKEY_CURRENT_USER\tk\tgood\tdword\t01000000\r\n"
                       "HKEY_CURRENT_USER\tk\tbad hex\tdword\t0g\n"
@@ -72,6 +92,26 @@ TEST_F(RegistryTest, LinesThatDoNotReadAreSkipped) {
     EXPECT_EQ(entries[1].name, "");
     EXPECT_TRUE(entries[1].value.data.empty());
     EXPECT_EQ(platform::ParseRegistry(platform::FormatRegistry(entries)).size(), 2u);
+
+    // Read by a key, each line that is no entry is told once, with the file and its number.
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    auto key = RegistryKey::Open(RegistryRoot::CurrentUser, "k");
+    EXPECT_EQ(key->QueryValue("good")->data, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+    EXPECT_FALSE(key->QueryValue("bad hex").has_value());
+    platform::SetDebugSink(previous);
+    std::string expected;
+    const char* skipped[] = {"2: \"HKEY_CURRENT_USER\tk\tbad hex\tdword\t0g\"",
+                             "3: \"HKEY_CURRENT_USER\tk\todd hex\tdword\t010\"",
+                             "4: \"HKEY_NOWHERE\tk\tbad root\tdword\t00\"",
+                             "5: \"HKEY_CURRENT_USER\tk\tbad type\tqword\t00\"",
+                             "6: \"HKEY_CURRENT_USER\tk\ttoo\tmany\tdword\t00\"",
+                             "8: \"just text\""};
+    for (const char* line : skipped)
+        expected +=
+            "Warning: " + File() + ":" + line +
+            " is not a registry line: it is skipped, and left out when the registry is next written\n";
+    EXPECT_EQ(told, expected);
 }
 
 TEST_F(RegistryTest, NamesThatCannotBeStoredAreRefused) {

@@ -1,0 +1,507 @@
+// The damage sweep's program. "damage_sweep --sample" plays the fixed sample that make test runs;
+// "damage_sweep [--seed N] [--jobs N] [--only TEXT]" the whole sweep (make damage), each file of each kind
+// of both worlds with each damage; "--readme FILE" checks that the README's list of what is not told is
+// the table's, and "--untold" prints that list.
+#include "tests/damage/run.h"
+#include "tests/damage/sweep.h"
+#include "tests/platform/temp_folder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace damage_sweep {
+
+namespace {
+
+const char* GameName(Game game) {
+    return game == Game::First ? "tolvaren2" : "nelom";
+}
+
+// A hash of a text that is the same on every machine, for the cases' seeds.
+std::uint64_t StableHash(const std::string& text) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return hash;
+}
+
+struct Case {
+    Game game;
+    const Walk* walk;
+    std::string path;
+    Damage damage;
+    std::uint64_t seed;
+};
+
+enum class Verdict { Same, Told, AllowedSilent, Failing };
+
+struct Judged {
+    Verdict verdict;
+    std::string why; // for a failing case
+};
+
+// Two undamaged runs of a walk: what they share is what a case is held against.
+struct Baseline {
+    Outcome run;
+    std::map<std::string, std::size_t> stableFrames;
+    bool soundStable = true;
+    bool logStable = true;
+    std::set<std::string> errorLines; // of both runs
+};
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The log without what differs from run to run: addresses of memory, the head's date, the machine's
+// memory figures and the numbers of the files' descriptors.
+std::string Steady(const std::string& log) {
+    std::string steady;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        // The descriptor a file was opened as, too: it follows what else is open.
+        const bool machine = line.find(".Log - ") != std::string::npos ||
+                             line.find("memory") != std::string::npos ||
+                             line.find("paging file") != std::string::npos || line.starts_with("TOL OPEN ");
+        std::string kept;
+        for (std::size_t i = 0; i < line.size();) {
+            std::size_t end = i;
+            while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end])))
+                ++end;
+            const bool digits = end > i && std::all_of(line.begin() + static_cast<long>(i),
+                                                       line.begin() + static_cast<long>(end),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+            if (end - i >= 7 || (machine && digits)) {
+                kept += '#';
+                i = end;
+            } else if (machine && line[i] == ' ') {
+                if (kept.empty() || kept.back() != ' ')
+                    kept += ' ';
+                ++i;
+            } else {
+                kept.append(line, i, std::max<std::size_t>(end - i, 1));
+                i = std::max(end, i + 1);
+            }
+        }
+        steady += kept + "\n";
+    }
+    return steady;
+}
+
+Baseline MakeBaseline(const Outcome& a, const Outcome& b) {
+    Baseline base;
+    base.run = a;
+    for (const auto& [name, hash] : a.frames)
+        if (const auto other = b.frames.find(name); other != b.frames.end() && other->second == hash)
+            base.stableFrames[name] = hash;
+    base.soundStable = a.sound == b.sound;
+    base.logStable = Steady(a.log) == Steady(b.log);
+    for (const Outcome* run : {&a, &b})
+        for (const std::string& line : LinesOf(run->standardError))
+            base.errorLines.insert(line);
+    return base;
+}
+
+bool Reported(const std::string& error, const Baseline& base, const char* text) {
+    for (const std::string& line : LinesOf(error))
+        if (line.find(text) != std::string::npos && !base.errorLines.contains(line))
+            return true;
+    return false;
+}
+
+Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const FileKind& kind) {
+    if (run.timedOut)
+        return {Verdict::Failing, "hangs (no end within the time given)"};
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "DEADLYSIGNAL"})
+        if (Reported(run.standardError, base, report))
+            return {Verdict::Failing, std::string("a sanitizer report (") + report + ")"};
+    if (run.exitCode < 0)
+        return {Verdict::Failing, "crashes"};
+    // A file of the player's that was there before stays as it was, or becomes what the undamaged run
+    // makes of it.
+    std::string changed;
+    for (const auto& [path, before] : run.userFilesBefore) {
+        if (Lowered(path) == Lowered(c.path))
+            continue;
+        const auto now = run.userFiles.find(path);
+        const auto undamaged = base.run.userFiles.find(path);
+        // One the undamaged walk writes too (the automatic save at the end, the settings) is the game's to
+        // write.
+        if (const auto was = base.run.userFilesBefore.find(path);
+            was != base.run.userFilesBefore.end() &&
+            (undamaged == base.run.userFiles.end() || undamaged->second != was->second))
+            continue;
+        if (now == run.userFiles.end() || (now->second != before && (undamaged == base.run.userFiles.end() ||
+                                                                     now->second != undamaged->second)))
+            changed += (changed.empty() ? "" : ", ") + path;
+    }
+    if (!changed.empty())
+        return {Verdict::Failing, "the player's files changed: " + changed};
+    std::string differs;
+    if (run.exitCode != base.run.exitCode)
+        differs +=
+            "exit " + std::to_string(run.exitCode) + " for " + std::to_string(base.run.exitCode) + ", ";
+    int frames = 0;
+    for (const auto& [name, hash] : base.stableFrames)
+        if (const auto now = run.frames.find(name); now == run.frames.end() || now->second != hash)
+            ++frames;
+    if (frames > 0 || run.frames.size() != base.run.frames.size())
+        differs += std::to_string(frames) + " of " + std::to_string(base.stableFrames.size()) + " frames (" +
+                   std::to_string(run.frames.size()) + " written for " +
+                   std::to_string(base.run.frames.size()) + "), ";
+    if (base.soundStable && run.sound != base.run.sound)
+        differs += "the sound, ";
+    if (base.logStable && Steady(run.log) != Steady(base.run.log))
+        differs += "the log, ";
+    if (differs.empty())
+        return {Verdict::Same, {}};
+    const std::string name = Lowered(fs::path(c.path).filename().string());
+    for (const std::string& line : LinesOf(run.standardError))
+        if (Lowered(line).find(name) != std::string::npos && !base.errorLines.contains(line))
+            return {Verdict::Told, {}};
+    // Allowed only when the program said nothing new at all: a reader that saw the damage names the file.
+    bool saidNothing = true;
+    for (const std::string& line : LinesOf(run.standardError))
+        saidNothing = saidNothing && base.errorLines.contains(line);
+    if (saidNothing && SilenceFor(kind, c.damage) != nullptr)
+        return {Verdict::AllowedSilent, {}};
+    differs.resize(differs.size() - 2);
+    return {Verdict::Failing, "differs from the undamaged run (" + differs + ") and stderr does not name " +
+                                  fs::path(c.path).filename().string()};
+}
+
+struct Options {
+    bool sample = false;
+    bool withWaiting = false; // the sample's cases that wait for a mend too
+    std::optional<std::uint64_t> seed;
+    int jobs = 0;
+    std::string only;
+    std::string readme;
+    bool untold = false;
+    bool list = false;
+};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: damage_sweep [--sample [--with-waiting]] [--seed N] [--jobs N] [--only TEXT] "
+                 "[--list] | --untold | --readme FILE\n");
+    std::exit(2);
+}
+
+Options ReadOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                Usage();
+            return argv[++i];
+        };
+        if (word == "--sample")
+            options.sample = true;
+        else if (word == "--with-waiting")
+            options.withWaiting = true;
+        else if (word == "--seed")
+            options.seed = std::strtoull(value().c_str(), nullptr, 0);
+        else if (word == "--jobs")
+            options.jobs = std::atoi(value().c_str());
+        else if (word == "--only")
+            options.only = value();
+        else if (word == "--readme")
+            options.readme = value();
+        else if (word == "--untold")
+            options.untold = true;
+        else if (word == "--list")
+            options.list = true;
+        else
+            Usage();
+    }
+    return options;
+}
+
+fs::path FromEnvironment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? fs::path(value) : fs::path(fallback);
+}
+
+const Walk* FindWalk(Game game, const std::string& name) {
+    for (const Walk& walk : Walks())
+        if (walk.game == game && name == walk.name)
+            return &walk;
+    return nullptr;
+}
+
+// Runs the jobs on the given number of threads.
+void RunAll(std::size_t count, int jobs, const std::function<void(std::size_t, int)>& job) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int worker = 0; worker < jobs; ++worker)
+        threads.emplace_back([&, worker] {
+            for (std::size_t i = next++; i < count; i = next++)
+                job(i, worker);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+struct Sweep {
+    Setup setup;
+    Options options;
+    std::uint64_t seed = 0;
+    std::map<const Walk*, Baseline> baselines;
+    std::mutex mutex;
+
+    fs::path Folder(int worker) const { return setup.scratch / ("worker" + std::to_string(worker)); }
+
+    void PlayBaselines(const std::vector<const Walk*>& walks, int jobs) {
+        std::vector<Outcome> runs(walks.size() * 2);
+        RunAll(runs.size(), jobs, [&](std::size_t i, int worker) {
+            runs[i] = Play(setup, *walks[i / 2], Folder(worker), {}, Damage::Cut, 0, 600);
+        });
+        for (std::size_t w = 0; w < walks.size(); ++w) {
+            const Outcome& a = runs[2 * w];
+            // Kept beside the cases, to see what a case is held against.
+            for (int k = 0; k < 2; ++k) {
+                const std::string name =
+                    std::string(GameName(walks[w]->game)) + "-" + walks[w]->name + "-" + "ab"[k];
+                testing_files::WriteFile(setup.scratch / "undamaged" / (name + ".log"), runs[2 * w + k].log);
+                testing_files::WriteFile(setup.scratch / "undamaged" / (name + ".stderr"),
+                                         runs[2 * w + k].standardError);
+            }
+            if (a.timedOut || a.exitCode < 0)
+                std::printf("warning: the undamaged walk %s %s did not end well (exit %d):\n%s\n",
+                            GameName(walks[w]->game), walks[w]->name, a.exitCode, a.standardError.c_str());
+            baselines[walks[w]] = MakeBaseline(a, runs[2 * w + 1]);
+            const Baseline& base = baselines[walks[w]];
+            std::printf("undamaged %s %s: %.1f s, %zu frames (%zu the same in two runs), sound %s, log %s\n",
+                        GameName(walks[w]->game), walks[w]->name, a.seconds, a.frames.size(),
+                        base.stableFrames.size(), base.soundStable ? "the same" : "not the same",
+                        base.logStable ? "the same" : "not the same");
+            std::fflush(stdout);
+        }
+    }
+
+    // The cases of the whole sweep: each kind's files that a walk reads (a seeded choice of three of a
+    // kind with more), each with every damage its contents take; the files no walk reads and those of
+    // no kind are listed.
+    std::vector<Case> AllCases(std::vector<std::pair<Game, std::string>>& unread,
+                               std::vector<std::string>& kindless) {
+        std::vector<Case> cases;
+        for (const Game game : {Game::First, Game::Second}) {
+            std::vector<std::string> files = TemplateFiles(setup, game);
+            for (const Walk& walk : Walks())
+                for (const ExtraFile& extra : walk.extras)
+                    if (walk.game == game && std::find(files.begin(), files.end(), extra.path) == files.end())
+                        files.push_back(extra.path);
+            std::map<const FileKind*, std::vector<std::pair<std::string, const Walk*>>> byKind;
+            for (const std::string& file : files) {
+                const FileKind* kind = KindOf(game, file);
+                if (kind == nullptr) {
+                    kindless.push_back(std::string(GameName(game)) + " " + file);
+                    continue;
+                }
+                const Walk* reader = nullptr;
+                for (const Walk& walk : Walks())
+                    if (walk.game == game && baselines.contains(&walk) &&
+                        baselines[&walk].run.read.contains(file)) {
+                        reader = &walk;
+                        break;
+                    }
+                if (reader == nullptr)
+                    unread.push_back({game, file});
+                else
+                    byKind[kind].push_back({file, reader});
+            }
+            for (auto& [kind, chosen] : byKind) {
+                if (chosen.size() > 3) {
+                    std::mt19937_64 shuffle(seed ^ StableHash(kind->pattern));
+                    for (std::size_t i = chosen.size() - 1; i > 0; --i)
+                        std::swap(chosen[i], chosen[shuffle() % (i + 1)]);
+                    chosen.resize(3);
+                }
+                for (const auto& [file, walk] : chosen) {
+                    std::vector<Damage> damages(std::begin(kContentDamages), std::end(kContentDamages));
+                    if (!IsText(ReadTemplateOrExtra(game, file, *walk)))
+                        damages.erase(std::find(damages.begin(), damages.end(), Damage::CutAtLineEnd));
+                    if (kind->pipe)
+                        damages.push_back(Damage::Pipe);
+                    for (const Damage damage : damages)
+                        cases.push_back({game, walk, file, damage, CaseSeed(file, damage)});
+                }
+            }
+        }
+        return cases;
+    }
+
+    std::string ReadTemplateOrExtra(Game game, const std::string& file, const Walk& walk) const {
+        for (const ExtraFile& extra : walk.extras)
+            if (file == extra.path)
+                return extra.bytes();
+        return testing_files::ReadFile(setup.scratch / (game == Game::First ? "template1" : "template2") /
+                                       file);
+    }
+
+    std::uint64_t CaseSeed(const std::string& file, Damage damage) const {
+        return seed ^ StableHash(file + "\n" + DamageName(damage));
+    }
+
+    int Run() {
+        seed = options.seed ? *options.seed : (options.sample ? 97 : std::random_device{}());
+        const int jobs = options.jobs > 0 ? options.jobs
+                         : options.sample
+                             ? 2
+                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        std::printf("damage sweep, seed %llu, %d at a time\n", static_cast<unsigned long long>(seed), jobs);
+        std::fflush(stdout);
+        MakeTemplates(setup);
+        std::vector<Case> cases;
+        std::vector<std::pair<Game, std::string>> unread;
+        std::vector<std::string> kindless, waiting;
+        if (options.sample) {
+            std::vector<const Walk*> walks;
+            for (const SampleCase& s : Sample()) {
+                if (s.waitsForMend != nullptr && !options.withWaiting) {
+                    waiting.push_back(std::string(GameName(s.game)) + " " + s.path + " " +
+                                      DamageName(s.damage) + ": " + s.waitsForMend);
+                    continue;
+                }
+                const Walk* walk = FindWalk(s.game, s.walk);
+                if (std::find(walks.begin(), walks.end(), walk) == walks.end())
+                    walks.push_back(walk);
+                cases.push_back({s.game, walk, s.path, s.damage, CaseSeed(s.path, s.damage)});
+            }
+            PlayBaselines(walks, jobs);
+        } else {
+            std::vector<const Walk*> walks;
+            for (const Walk& walk : Walks())
+                walks.push_back(&walk);
+            PlayBaselines(walks, jobs);
+            cases = AllCases(unread, kindless);
+        }
+        if (!options.only.empty())
+            std::erase_if(cases,
+                          [&](const Case& c) { return c.path.find(options.only) == std::string::npos; });
+        if (options.list) {
+            for (const Case& c : cases)
+                std::printf("%s %s %s (walk %s)\n", GameName(c.game), c.path.c_str(), DamageName(c.damage),
+                            c.walk->name);
+            for (const std::string& file : kindless)
+                std::printf("of no kind in the table: %s\n", file.c_str());
+            PrintUnread(unread);
+            return 0;
+        }
+        std::vector<Judged> judged(cases.size());
+        RunAll(cases.size(), jobs, [&](std::size_t i, int worker) {
+            const Case& c = cases[i];
+            const Outcome run = Play(setup, *c.walk, Folder(worker), c.path, c.damage, c.seed,
+                                     std::max(120, static_cast<int>(baselines[c.walk].run.seconds * 6)));
+            judged[i] = Judge(c, run, baselines[c.walk], *KindOf(c.game, c.path));
+            if (judged[i].verdict == Verdict::Failing) {
+                // Its stderr and log kept, to see what it said.
+                std::string name = std::string(GameName(c.game)) + "-" + c.path + "-" + DamageName(c.damage);
+                std::replace(name.begin(), name.end(), '/', '_');
+                testing_files::WriteFile(setup.scratch / "failing" / (name + ".stderr"), run.standardError);
+                testing_files::WriteFile(setup.scratch / "failing" / (name + ".log"), run.log);
+                const std::lock_guard<std::mutex> lock(mutex);
+                std::printf("FAIL %s %s %s seed=%llu: %s\n", GameName(c.game), c.path.c_str(),
+                            DamageName(c.damage), static_cast<unsigned long long>(seed),
+                            judged[i].why.c_str());
+                std::fflush(stdout);
+            }
+        });
+        return Summary(cases, judged, unread, kindless, waiting);
+    }
+
+    // The files no walk reads, by kind: a kind none of whose files is read wants a walk.
+    static void PrintUnread(const std::vector<std::pair<Game, std::string>>& unread) {
+        std::map<std::pair<Game, std::string>, std::pair<int, std::string>> byKind;
+        for (const auto& [game, file] : unread) {
+            auto& [count, example] = byKind[{game, KindOf(game, file)->pattern}];
+            if (count++ == 0)
+                example = file;
+        }
+        for (const auto& [kind, seen] : byKind)
+            std::printf("read by no walk: %s %s, %d file%s (%s%s)\n", GameName(kind.first),
+                        kind.second.c_str(), seen.first, seen.first == 1 ? "" : "s", seen.second.c_str(),
+                        seen.first > 1 ? " ..." : "");
+    }
+
+    int Summary(const std::vector<Case>& cases, const std::vector<Judged>& judged,
+                const std::vector<std::pair<Game, std::string>>& unread,
+                const std::vector<std::string>& kindless, const std::vector<std::string>& waiting) const {
+        int counts[4] = {};
+        std::map<std::string, std::vector<std::string>> failing;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            ++counts[static_cast<int>(judged[i].verdict)];
+            if (judged[i].verdict == Verdict::Failing)
+                failing[std::string(GameName(cases[i].game)) + " " +
+                        KindOf(cases[i].game, cases[i].path)->pattern]
+                    .push_back(cases[i].path + " " + DamageName(cases[i].damage) + ": " + judged[i].why);
+        }
+        std::printf("\n%zu cases: %d passed as the undamaged run, %d told, %d allowed silent by the table, "
+                    "%d failing\n",
+                    cases.size(), counts[0], counts[1], counts[2], counts[3]);
+        for (const auto& [kind, lines] : failing) {
+            std::printf("failing, %s:\n", kind.c_str());
+            for (const std::string& line : lines)
+                std::printf("  %s\n", line.c_str());
+        }
+        for (const std::string& file : kindless)
+            std::printf("of no kind in the table: %s\n", file.c_str());
+        PrintUnread(unread);
+        for (const std::string& line : waiting)
+            std::printf("waiting for a mend, not played: %s\n", line.c_str());
+        return counts[3] == 0 && kindless.empty() ? 0 : 1;
+    }
+};
+
+} // namespace
+
+} // namespace damage_sweep
+
+int main(int argc, char** argv) {
+    using namespace damage_sweep;
+    const Options options = ReadOptions(argc, argv);
+    if (options.untold) {
+        std::fputs(UntoldList().c_str(), stdout);
+        return 0;
+    }
+    if (!options.readme.empty()) {
+        const std::string readme = testing_files::ReadFile(options.readme);
+        if (readme.find(UntoldList()) != std::string::npos)
+            return 0;
+        std::fprintf(stderr, "%s does not hold the list of what is not told as the sweep's table has it:\n%s",
+                     options.readme.c_str(), UntoldList().c_str());
+        return 1;
+    }
+    Sweep sweep;
+    sweep.options = options;
+    sweep.setup.source = FromEnvironment("VELKGEN_SOURCE_DIR", VELKGEN_SOURCE_FOLDER);
+    sweep.setup.scratch = FromEnvironment("VELKGEN_DAMAGE_DIR", "");
+    std::optional<testing_files::TempFolder> temporary;
+    if (sweep.setup.scratch.empty()) {
+        temporary.emplace();
+        sweep.setup.scratch = temporary->Path();
+    }
+    sweep.setup.firstGame = TOLVAREN2_PROGRAM;
+    sweep.setup.secondGame = NELOM_PROGRAM;
+    sweep.setup.firstWorld = FromEnvironment("VELKGEN_WORLD1_TEST_DIR", "");
+    sweep.setup.secondWorld = FromEnvironment("VELKGEN_WORLD2_TEST_DIR", "");
+    return sweep.Run();
+}

@@ -1,0 +1,50 @@
+// A run of a walk on a world copy, and what of it the sweep compares.
+#pragma once
+
+#include "tests/damage/sweep.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace damage_sweep {
+
+// Where the programs and the built worlds are.
+struct Setup {
+    fs::path source;      // the source tree (walk input files)
+    fs::path scratch;     // where the copies go
+    fs::path firstGame;   // the program tolvaren2
+    fs::path secondGame;  // the program nelom
+    fs::path firstWorld;  // the first game's built world (install, disc1 to disc4)
+    fs::path secondWorld; // the second game's built world (install, disc)
+};
+
+// What a run left.
+struct Outcome {
+    int exitCode = -1; // -1 when it did not end by itself
+    bool timedOut = false;
+    std::string standardError;
+    std::map<std::string, std::size_t> frames; // a hash of each frame written
+    std::size_t sound = 0;
+    std::string log;
+    std::map<std::string, std::size_t> userFilesBefore; // the player's files before the run
+    std::map<std::string, std::size_t> userFiles;       // and after it
+    std::set<std::string> read;                         // the files the run read (baselines only)
+    double seconds = 0;
+};
+
+// Makes the undamaged copy of each game's world that the cases start from.
+void MakeTemplates(const Setup& setup);
+
+// The files of the game's template, as paths under a world copy.
+std::vector<std::string> TemplateFiles(const Setup& setup, Game game);
+
+// Plays the walk on a fresh copy of the template in the folder, with the file at path (under the world
+// copy) damaged; with an empty path, undamaged and with every file's reading traced.
+Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const std::string& path,
+             Damage damage, std::uint64_t seed, int timeoutSeconds);
+
+// The player's files: what the game must not change, damaged or not.
+bool IsUserFile(Game game, const std::string& path);
+
+} // namespace damage_sweep

@@ -1,0 +1,35 @@
+// The fixed sample of the sweep that make test plays (seed 97): a few cases of each game, few enough to
+// fit the tests' time. A case marked with the mend it waits for is not played until that mend is in:
+// then its mark goes.
+#include "tests/damage/sweep.h"
+
+namespace damage_sweep {
+
+const std::vector<SampleCase>& Sample() {
+    static const std::vector<SampleCase> sample = {
+        // A pipe in place of a player's file is told and taken as missing, never waited on.
+        {Game::First, "from-a-save", "config/velkgen/registry.txt", Damage::Pipe, nullptr},
+        {Game::First, "from-a-save", "install/save/TOL00_00.SAV", Damage::Pipe, nullptr},
+        {Game::First, "from-a-save", "disc1/datas_t2/apc/riviere.apc", Damage::Random, nullptr},
+        {Game::First, "from-a-save", "disc1/datas_t2/warp/tv0001.hnm", Damage::ZeroFilled, nullptr},
+        {Game::First, "from-a-save", "install/scenar/chapi001.con", Damage::Random, nullptr},
+        {Game::First, "from-a-save", "install/spr/interfac.spr", Damage::Cut,
+         "the first game names a damaged sprite bank"},
+        {Game::First, "from-a-save", "install/scenar/defnames.con", Damage::FlippedBits,
+         "the first game names defnames.con in its stops"},
+        {Game::First, "from-a-save", "install/loc/messages.txt", Damage::CutAtLineEnd,
+         "the first game names messages.txt when a message is missing"},
+        {Game::Second, "continue", "config/velkgen/registry.txt", Damage::Pipe, nullptr},
+        {Game::Second, "continue", "game/Data/Savegame/Auto/_AUTO_", Damage::Pipe, nullptr},
+        {Game::Second, "continue", "world/disc/Data/Warp/VIft0001.jpg", Damage::ZeroFilled, nullptr},
+        {Game::Second, "continue", "world/disc/Data/Warp/VIft0001.jpg", Damage::FlippedBits, nullptr},
+        {Game::Second, "continue", "game/Data/Game/Nelom.scp", Damage::ZeroFilled, nullptr},
+        {Game::Second, "continue", "config/velkgen/nelom/settings.conf", Damage::Random, nullptr},
+        {Game::Second, "continue", "game/Data/Game/Nelom.msg", Damage::CutAtLineEnd,
+         "the second game names Nelom.msg lacking the entries it needs"},
+        {Game::Second, "continue", "game/Data/Game/Nelom.var", Damage::Random, nullptr},
+    };
+    return sample;
+}
+
+} // namespace damage_sweep

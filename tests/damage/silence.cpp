@@ -1,0 +1,77 @@
+// What a format cannot see: damage that leaves a file that still reads as data of its kind. A case of
+// these rows whose run differs from the undamaged one is allowed when the program says nothing new at
+// all (a reader that saw something names the file); every other silent difference fails the sweep. The
+// README's list of what is not told is made from this table (the test damage.untold_list checks that it is).
+#include "tests/damage/sweep.h"
+
+#include <cstring>
+
+namespace damage_sweep {
+
+const std::vector<Silence>& AllowedSilence() {
+    static const std::vector<Silence> rows = {
+        {"disc*/datas_t2/warp/*.hnm", Damage::FlippedBits,
+         "the first game's panoramas: a flipped bit in their packed pixels still unpacks, into other "
+         "colours"},
+        {"disc*/datas_t2/hnm/*.hnm", Damage::FlippedBits,
+         "the first game's videos: a flipped bit in their packed pixels still unpacks, into other colours"},
+        {"disc*/datas_t2/apc/**.apc", Damage::FlippedBits,
+         "the first game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/warp/*.tga", Damage::FlippedBits,
+         "the first game's TGA panorama faces: their pixels are stored as they are, and any value is a "
+         "colour"},
+        {"disc*/datas_t2/apc/dial/**", Damage::FlippedBits,
+         "the first game's voices: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/hnm/dial/*", Damage::FlippedBits,
+         "the first game's talking bodies' videos: a flipped bit in their packed pixels still unpacks"},
+        {"disc*/datas_t2/apc/music/*.apc", Damage::FlippedBits,
+         "the first game's music: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"install/spr/menu/*.tga", Damage::FlippedBits,
+         "the first game's menu pictures: their pixels are stored as they are, and any value is a colour"},
+        {"disc*/datas_t2/3d/dial/**", Damage::FlippedBits,
+         "the first game's talking head's textures: their pixels are stored as they are, and any value is a "
+         "colour"},
+        {"install/spr/menu/*.spr", Damage::FlippedBits,
+         "the first game's menu banks: a flipped bit in a sprite's pixels is another colour"},
+        {"install/spr/**.spr", Damage::FlippedBits,
+         "the first game's sprite banks: a flipped bit in a sprite's pixels is another colour"},
+        {"disc*/datas_t2/spw/**", Damage::FlippedBits,
+         "the first game's view animations: a flipped bit in a frame's pixels is another colour"},
+        {"world/disc/data/**.spw", Damage::FlippedBits,
+         "the second game's animation banks: a flipped bit in a frame's pixels is another colour"},
+        {"world/disc/data/warp/*.jpg", Damage::FlippedBits,
+         "the second game's JPEG faces: a flipped bit in the coded pixels still decodes, into other colours"},
+        {"world/disc/data/warp/*.tga", Damage::FlippedBits,
+         "the second game's TGA faces: their pixels are stored as they are, and any value is a colour"},
+        {"world/disc/data/warp/*.jp6", Damage::FlippedBits,
+         "the second game's six-JPEG panoramas: a flipped bit in the coded pixels still decodes"},
+        {"world/disc/data/warp/**", Damage::FlippedBits,
+         "the second game's panorama files: a flipped bit in their coded pixels still decodes"},
+        {"world/disc/data/music/**", Damage::FlippedBits,
+         "the second game's music: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"world/disc/data/sound/**", Damage::FlippedBits,
+         "the second game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"world/disc/data/fmv/**", Damage::FlippedBits,
+         "the second game's movies: flipped bits in their coded pixels and sound still decode"},
+        {"game/data/spr/*.jpg", Damage::FlippedBits,
+         "the second game's menu pictures: a flipped bit in the coded pixels still decodes"},
+    };
+    return rows;
+}
+
+const Silence* SilenceFor(const FileKind& kind, Damage damage) {
+    for (const Silence& row : AllowedSilence())
+        if (row.damage == damage && std::strcmp(row.pattern, kind.pattern) == 0)
+            return &row;
+    return nullptr;
+}
+
+std::string UntoldList() {
+    std::string list =
+        "- Damage that leaves a file readable as its kind is not told, as no reader can see it:\n";
+    for (const Silence& row : AllowedSilence())
+        list += std::string("  - ") + DamageName(row.damage) + ", " + row.reason + ".\n";
+    return list;
+}
+
+} // namespace damage_sweep

@@ -1,0 +1,89 @@
+// The damage sweep: every kind of file of both sample worlds and the player's own files, damaged in each
+// way a disc, a download or a careless hand damages them, each played headless over a walk that reads it
+// and held against the undamaged run of that walk.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace damage_sweep {
+
+namespace fs = std::filesystem;
+
+enum class Game { First, Second };
+
+enum class Damage {
+    FlippedBits,  // a few bits flipped at seeded places
+    Cut,          // cut at a seeded place
+    CutAtLineEnd, // text only: cut after a seeded line end
+    Random,       // random bytes of the same size
+    ZeroFilled,   // zero bytes of the same size
+    Pipe,         // a named pipe in the file's place
+};
+inline constexpr Damage kContentDamages[] = {Damage::FlippedBits, Damage::Cut, Damage::CutAtLineEnd,
+                                             Damage::Random, Damage::ZeroFilled};
+const char* DamageName(Damage damage);
+bool DamageFromName(const std::string& name, Damage& damage);
+
+// The damaged bytes of a file; the seed picks the places.
+std::string Damaged(const std::string& bytes, Damage damage, std::uint64_t seed);
+
+// A file holds text when it has line ends and nothing but text and Windows-1252 letters.
+bool IsText(const std::string& bytes);
+
+// A kind of file: those of the game whose path under its world copy (see Where in walks.h) matches the
+// pattern, without regard to case ('*' stands for any run of characters but '/', "**" for any run).
+struct FileKind {
+    Game game;
+    const char* pattern;
+    const char* reader; // what reads it, for the report
+    bool pipe = false;  // a pipe in its place is a case too
+};
+const std::vector<FileKind>& FileKinds();
+// The kind of the file, or nullptr.
+const FileKind* KindOf(Game game, const std::string& path);
+
+// A walk: how the program is started and what it is fed, on a world copy with the extra files written.
+struct ExtraFile {
+    const char* path; // under the world copy
+    std::string (*bytes)();
+};
+struct Walk {
+    Game game;
+    const char* name;
+    std::vector<std::string> words;
+    std::string input; // the input file's lines, or "@" and a file of the source tree
+    int framesEvery;
+    std::vector<ExtraFile> extras;
+};
+const std::vector<Walk>& Walks();
+
+// What a format cannot see: the damage of a kind of file that reads as data all the same.
+struct Silence {
+    const char* pattern; // a kind's pattern
+    Damage damage;
+    const char* reason;
+};
+const std::vector<Silence>& AllowedSilence();
+const Silence* SilenceFor(const FileKind& kind, Damage damage);
+// The README's list of what is not told, made from the table.
+std::string UntoldList();
+
+// A case of the fixed sample make test runs: a file of the world copy and a damage (a pipe included).
+// waitsForMend marks the cases that pass only once the mend the reason names is in.
+struct SampleCase {
+    Game game;
+    const char* walk;
+    const char* path;
+    Damage damage;
+    const char* waitsForMend; // nullptr when the case passes today
+};
+const std::vector<SampleCase>& Sample();
+
+// Path helpers for the patterns.
+bool Matches(const std::string& pattern, const std::string& path);
+std::string Lowered(std::string text);
+
+} // namespace damage_sweep
