@@ -76,6 +76,21 @@ bool FirstFaultOf(const SprBankData* bank) {
     return file.empty() || TolDebug_FirstDamageOf(file);
 }
 
+// A bank cut short keeps its table: the sprites past the cut would draw nothing. Told at its loading,
+// once, and not again when such a sprite is drawn.
+void WarnSpriteOutside(const SprBankData* bank, const std::string& path) {
+    const int count = Spr_GetNb(bank);
+    for (int sprite = 0; sprite < count; ++sprite) {
+        std::int32_t size[2] = {0, 0};
+        if (Spr_Gett(bank, sprite, size) != 0)
+            continue;
+        if (TolDebug_FirstDamageOf(path))
+            TolDebug_Warning("TolSpr_LoadBank(%s): banque endommagée : sprite %d sur %d hors du fichier",
+                             path.c_str(), sprite, count);
+        return;
+    }
+}
+
 } // namespace
 
 SprDirectDrawPixelFormat TolSpr_PrimaryPixelFormat() {
@@ -163,6 +178,7 @@ bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
     }
     *handle = SprBank_From(buffer);
     TolSpr().files[*handle] = path;
+    WarnSpriteOutside(*handle, path);
     return true;
 }
 

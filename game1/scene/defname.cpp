@@ -233,8 +233,8 @@ std::int32_t Find(int kind, const char* name, Lookup lookup) {
     }
     if (lookup != Lookup::IdNameCool) {
         const char* label = lookup == Lookup::Param ? "DefName_GetParam" : "DefName_GetIdName";
-        TolDebug_Fatal("%s: Nom de %s inconnu:%s%s", label, Marker(kind), Shown(name).c_str(),
-                       Place().c_str());
+        TolDebug_Fatal("%s: Nom de %s inconnu:%s%s, absent de %s", label, Marker(kind), Shown(name).c_str(),
+                       Place().c_str(), TolFile_GetPathScenar(kDefNamesFile).c_str());
     }
     return -1;
 }

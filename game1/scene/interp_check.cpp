@@ -1,6 +1,7 @@
 // The names a chapter gives, checked when it is loaded. A name the definitions lack stops the game only
 // when its line runs, which may be far into the game; the warning at load names the file and line at
 // once. The lookups here report nothing themselves.
+#include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
@@ -150,8 +151,9 @@ private:
     }
 
     void Warn(const std::string& section, const std::string& name) const {
-        TolDebug_Warning("LoadCurrentChap(): Nom de %s inconnu:%s (%s, ligne %d)", section.c_str(),
-                         name.c_str(), path_.c_str(), LineNumber(text_, line_));
+        TolDebug_Warning("LoadCurrentChap(): Nom de %s inconnu:%s (%s, ligne %d), absent de %s",
+                         section.c_str(), name.c_str(), path_.c_str(), LineNumber(text_, line_),
+                         TolFile_GetPathScenar(kDefNamesFile).c_str());
     }
 
     const Text& text_;

@@ -70,7 +70,8 @@ std::vector<std::string> LinesOf(const std::string& text) {
 }
 
 // The log without what differs from run to run: addresses of memory, the head's date, the machine's
-// memory figures and the numbers of the files' descriptors.
+// memory figures, the numbers of the files' descriptors, and the sizes of the allocations (a file cut at a
+// line end that the run needs no more of changes only those).
 std::string Steady(const std::string& log) {
     std::string steady;
     std::istringstream in(log);
@@ -78,7 +79,8 @@ std::string Steady(const std::string& log) {
         // The descriptor a file was opened as, too: it follows what else is open.
         const bool machine = line.find(".Log - ") != std::string::npos ||
                              line.find("memory") != std::string::npos ||
-                             line.find("paging file") != std::string::npos || line.starts_with("TOL OPEN ");
+                             line.find("paging file") != std::string::npos || line.starts_with("TOL OPEN ") ||
+                             line.starts_with("TOL ALLOC ") || line.starts_with("Taille maxi des allocs");
         std::string kept;
         for (std::size_t i = 0; i < line.size();) {
             std::size_t end = i;

@@ -139,8 +139,8 @@ TEST_F(DefNameTest, LookupsIgnoreCaseAndTakeTheLeadingName) {
     EXPECT_THAT(TakeReports(), IsEmpty());
     EXPECT_EQ(Fatal().quits, 0);
     EXPECT_EQ(DefName_GetIdName(kDefNamePersonnages, "CHEVAL2"), 0);
-    EXPECT_THAT(TakeReports(),
-                ElementsAre("ERREUR: DefName_GetIdName: Nom de #PERSONNAGES# inconnu:CHEVAL2"));
+    EXPECT_THAT(TakeReports(), ElementsAre("ERREUR: DefName_GetIdName: Nom de #PERSONNAGES# inconnu:CHEVAL2, "
+                                           "absent de scenar\\defnames.con"));
     EXPECT_EQ(Fatal().quits, 1);
 }
 
@@ -296,16 +296,17 @@ TEST_F(DefNameTest, FatalReports) {
          "DefName_GetIdNameCool: nom #VARIABLES# trop long : " + n32},
         {"unknown name, shown up to its line end", kText,
          [] { EXPECT_EQ(DefName_GetIdVariable("NOPE=1\r\nNEXT"), 0); },
-         "DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE=1"},
+         "DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE=1, absent de scenar\\defnames.con"},
         {"unknown name, at most 63 characters", kText,
          [] { EXPECT_EQ(DefName_GetIdName(kDefNameObjets, ("NOPE " + std::string(80, '-')).c_str()), 0); },
-         "DefName_GetIdName: Nom de #OBJETS# inconnu:NOPE " + std::string(58, '-')},
+         "DefName_GetIdName: Nom de #OBJETS# inconnu:NOPE " + std::string(58, '-') +
+             ", absent de scenar\\defnames.con"},
         {"parameter of a long name", kText,
          [n32] { EXPECT_EQ(DefName_GetParam(kDefNameObjets, n32.c_str(), 1), nullptr); },
          "DefName_GetParam: nom #OBJETS# trop long : " + n32},
         {"parameter of an unknown name", kText,
          [] { EXPECT_EQ(DefName_GetParamInt(kDefNameObjets, "NOPE"), 0); },
-         "DefName_GetParam: Nom de #OBJETS# inconnu:NOPE"},
+         "DefName_GetParam: Nom de #OBJETS# inconnu:NOPE, absent de scenar\\defnames.con"},
         {"name of an index past the section", kText,
          [] {
              char name[kDefNameMaxSize] = "junk";

@@ -247,30 +247,40 @@ TEST_F(InterpTest, NamesTheDefinitionsLackAreToldAtLoadWithTheirLine) {
                         "# (NOPE=2)\n"));
     const std::string file = "scenar\\chapi001.con, ligne ";
     EXPECT_THAT(Reports(),
-                testing::ElementsAre(
-                    "erreur: LoadCurrentChap(): Nom de #VARIABLES# inconnu:NOPE (" + file + "3)",
-                    "erreur: LoadCurrentChap(): Nom de #ZONES_CLIC# inconnu:Cave (" + file + "7)",
-                    "erreur: LoadCurrentChap(): Nom de #PERSONNAGES# inconnu:Ghost (" + file + "8)",
-                    "erreur: LoadCurrentChap(): Nom de #OBJETS# inconnu:Pelle (" + file + "8)",
-                    "erreur: LoadCurrentChap(): Nom de #VARIABLES# inconnu:Missing (" + file + "11)",
-                    "erreur: LoadCurrentChap(): Nom de #ZONES_CLIC# inconnu:Grenier (" + file + "12)",
-                    "erreur: LoadCurrentChap(): Nom de #OBJETS# inconnu:Epee (" + file + "13)",
-                    "erreur: LoadCurrentChap(): Nom de #SUJETS# inconnu:Quai (" + file + "13)"));
+                testing::ElementsAre("erreur: LoadCurrentChap(): Nom de #VARIABLES# inconnu:NOPE (" + file +
+                                         "3), absent de scenar\\defnames.con",
+                                     "erreur: LoadCurrentChap(): Nom de #ZONES_CLIC# inconnu:Cave (" + file +
+                                         "7), absent de scenar\\defnames.con",
+                                     "erreur: LoadCurrentChap(): Nom de #PERSONNAGES# inconnu:Ghost (" +
+                                         file + "8), absent de scenar\\defnames.con",
+                                     "erreur: LoadCurrentChap(): Nom de #OBJETS# inconnu:Pelle (" + file +
+                                         "8), absent de scenar\\defnames.con",
+                                     "erreur: LoadCurrentChap(): Nom de #VARIABLES# inconnu:Missing (" +
+                                         file + "11), absent de scenar\\defnames.con",
+                                     "erreur: LoadCurrentChap(): Nom de #ZONES_CLIC# inconnu:Grenier (" +
+                                         file + "12), absent de scenar\\defnames.con",
+                                     "erreur: LoadCurrentChap(): Nom de #OBJETS# inconnu:Epee (" + file +
+                                         "13), absent de scenar\\defnames.con",
+                                     "erreur: LoadCurrentChap(): Nom de #SUJETS# inconnu:Quai (" + file +
+                                         "13), absent de scenar\\defnames.con"));
     EXPECT_EQ(Fatals(), 0);
 
     // The line runs: the report of the definitions, and where the name was written.
     Interp_RunInit();
     EXPECT_EQ(Fatals(), 1);
-    EXPECT_THAT(Reports(), testing::ElementsAre(
-                               "ERREUR: DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE (" + file + "3)"));
+    EXPECT_THAT(Reports(),
+                testing::ElementsAre("ERREUR: DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE (" + file +
+                                     "3), absent de scenar\\defnames.con"));
     EXPECT_EQ(V("A"), 1);
     RunOneCommand("(NOPE=2)");
-    EXPECT_THAT(Reports(), testing::ElementsAre(
-                               "ERREUR: DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE (RunOneCommand)"));
+    EXPECT_THAT(Reports(), testing::ElementsAre("ERREUR: DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE "
+                                                "(RunOneCommand), absent de scenar\\defnames.con"));
     // Outside a script line, the report is the definitions' alone.
     DefName_GetIdName(kDefNameVariables, "NOPE");
-    EXPECT_THAT(Reports(),
-                testing::ElementsAre("ERREUR: DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE"));
+    EXPECT_THAT(
+        Reports(),
+        testing::ElementsAre(
+            "ERREUR: DefName_GetIdName: Nom de #VARIABLES# inconnu:NOPE, absent de scenar\\defnames.con"));
 }
 
 // A chapter cut in its last line runs what is left of that line, and says so.

@@ -184,14 +184,16 @@ TEST_F(TolWamTest, ANameMissingFromTheDefinitionsIsFatal) {
         std::string report;
     } cases[] = {
         {"a character", st::WamWriter().Add(st::Lieu{"p", 1}).Add(st::ObjetSpw{"o", "OB", 0, "Personne", 1}),
-         "ERREUR: DefName_GetIdName: Nom de #PERSONNAGES# inconnu:Personne (wam\\bad.wam)"},
+         "ERREUR: DefName_GetIdName: Nom de #PERSONNAGES# inconnu:Personne (wam\\bad.wam), absent de "
+         "scenar\\defnames.con"},
         {"a zone",
          st::WamWriter()
              .Add(st::Lieu{"p", 1})
              .Add(st::Vue{"IR010", 10, {}})
              .Add(st::Vue{"IR011", 11, {}})
              .Add(st::Zclic{3, 0, "Nulle_Part"}),
-         "ERREUR: DefName_GetIdName: Nom de #ZONES_CLIC# inconnu:Nulle_Part (wam\\bad.wam, vue 11)"},
+         "ERREUR: DefName_GetIdName: Nom de #ZONES_CLIC# inconnu:Nulle_Part (wam\\bad.wam, vue 11), absent "
+         "de scenar\\defnames.con"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +205,10 @@ TEST_F(TolWamTest, ANameMissingFromTheDefinitionsIsFatal) {
     }
     // Outside the load, the names are the script's again.
     DefName_GetIdName(kDefNameObjets, "Rien");
-    EXPECT_THAT(TakeReports(), ElementsAre("ERREUR: DefName_GetIdName: Nom de #OBJETS# inconnu:Rien"));
+    EXPECT_THAT(
+        TakeReports(),
+        ElementsAre(
+            "ERREUR: DefName_GetIdName: Nom de #OBJETS# inconnu:Rien, absent de scenar\\defnames.con"));
 }
 
 TEST_F(TolWamTest, AFileThatDoesNotLoadIsFatal) {

@@ -280,12 +280,14 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
          [](const std::string& old) { return WithoutLine(old, "COFFRE_OUVERT"); }, false,
          warning +
              "LoadCurrentChap(): Nom de #VARIABLES# inconnu:COFFRE_OUVERT (scenar\\chapi001.con, ligne " +
-             std::to_string(LineOf("install/scenar/chapi001.con", "(COFFRE_OUVERT=0)")) + ") >>>",
+             std::to_string(LineOf("install/scenar/chapi001.con", "(COFFRE_OUVERT=0)")) +
+             "), absent de scenar\\defnames.con >>>",
          true},
         {"the names without a variable the chapter's start sets", "install/scenar/defnames.con",
          [](const std::string& old) { return WithoutLine(old, "TrajSound"); }, false,
          fatal + "DefName_GetIdName: Nom de #VARIABLES# inconnu:TRAJSOUND (scenar\\chapi001.con, ligne " +
-             std::to_string(LineOf("install/scenar/chapi001.con", "/set (TrajSound=")) + ") >>>",
+             std::to_string(LineOf("install/scenar/chapi001.con", "/set (TrajSound=")) +
+             "), absent de scenar\\defnames.con >>>",
          false},
         // A scene file whose end tag a changed bit made unknown, or with bytes after its end: told, with the
         // place, and the scene is read as far as it goes.
@@ -307,7 +309,7 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
         // what the file held (a sprite, a picture, a sound's sense) or stops where it must have it.
         {"an interface bank cut short", "install/spr/interfac.spr",
          [](const std::string& old) { return Cut(old, old.size() / 2); }, false,
-         warning + "TolSpr_Aff(spr\\interfac.spr): err 5 (sprite ", true, true},
+         warning + "TolSpr_LoadBank(spr\\interfac.spr): banque endommagée : sprite ", true, true},
         {"a panorama picture's stream offset changed", "disc1/datas_t2/warp/tv0001.hnm",
          [](const std::string& old) { return Changed(old, kFirstStreamOffsetHighByte, '\x7f'); }, false,
          warning + "TolW512:decomp_frame(d:\\datas_t2\\warp\\tv0001.hnm, block at offset 64): image "
@@ -334,7 +336,9 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
          false},
         {"the names without a zone the hall's scene file holds", "install/scenar/defnames.con",
          [](const std::string& old) { return WithoutLine(old, "COFFRE"); }, false,
-         fatal + "DefName_GetIdName: Nom de #ZONES_CLIC# inconnu:coffre (wam\\Tolvaren.wam, vue 1) >>>",
+         fatal +
+             "DefName_GetIdName: Nom de #ZONES_CLIC# inconnu:coffre (wam\\Tolvaren.wam, vue 1), absent de "
+             "scenar\\defnames.con >>>",
          false},
         {"a save whose view is not in its scene", "install/save/TOL00_00.SAV",
          [](const std::string&) { return SaveNaming("tolvaren.wam", 1, 77); }, false,
