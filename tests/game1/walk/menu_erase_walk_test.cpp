@@ -67,6 +67,10 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
     // which is not its own, still leads to the device. The save kept at the question (slot 3, the third row)
     // and the one the unscrolled list showed on the fifth row (slot 1) are there; slot 0, the fifth row once
     // the list is scrolled to its end, is erased.
+    const std::string refused = "TOL00_06.SAV.tmp is a device, not a file: taken as missing\n";
+    const std::size_t told = result.standardError.find(refused);
+    EXPECT_NE(told, std::string::npos) << result.standardError;
+    EXPECT_EQ(result.standardError.find(refused, told + 1), std::string::npos) << "told once";
     EXPECT_TRUE(fs::is_symlink(full));
     EXPECT_EQ(fs::read_symlink(full), "/dev/full");
     EXPECT_FALSE(fs::exists(SaveFile(work_, 6)));
