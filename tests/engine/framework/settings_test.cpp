@@ -153,7 +153,8 @@ TEST_P(SettingsAtStart, EachProgram) {
         const auto result = RunChild(program, Work().string(), environment);
         if (c.accepts == nullptr) {
             ExpectRan(program, result);
-            EXPECT_THAT(result.standardError, Not(HasSubstr(c.setting)));
+            // Not reported as a bad value ("NAME: ..."); a hint may still name the setting to set.
+            EXPECT_THAT(result.standardError, Not(HasSubstr(std::string(c.setting) + ":")));
             if (relativeFolder) {
                 const std::filesystem::path programFolder = std::filesystem::path(program).parent_path();
                 EXPECT_FALSE(std::filesystem::exists(Work() / value));

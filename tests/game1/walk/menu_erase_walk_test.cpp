@@ -1,10 +1,10 @@
 // The load/save panel's other ways and the load page's erase switch (tools/world1/data/walk-menu-erase.txt),
 // end to end, from six saves of the first player that the test writes: the panel slid open and shut by a
-// click beside it, the save question answered no, a save that cannot be written (its file goes to a
-// device that is always full) and the disk-error page it opens, the load page's list scrolled by its
-// slider, a save chosen for erasing and kept (no), another erased (yes), and the list built again.
-// Checked: the exit code, the menu screens and the warnings in the log, the save folder's files, and the
-// frames against their golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
+// click beside it, the save question answered no, a save that cannot be written (a device that is always
+// full lies in its temporary file's place, which the save refuses) and the disk-error page it opens, the load
+// page's list scrolled by its slider, a save chosen for erasing and kept (no), another erased (yes), and the
+// list built again. Checked: the exit code, the menu screens and the warnings in the log, the save folder's
+// files, and the frames against their golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
 
@@ -40,7 +40,8 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
         start.day = slot + 1;
         walk_testing::WriteSave(work_, start);
     }
-    // The next save goes to slot 6, written first under a temporary name: there it meets a full disk.
+    // The next save goes to slot 6, written first under a temporary name: a link there leads to a device,
+    // which the save never writes into, so the save fails as on a full disk.
     ASSERT_TRUE(fs::is_character_file("/dev/full")) << "the walk needs the always-full device";
     const fs::path full = SaveFile(work_, 6).string() + ".tmp";
     fs::create_symlink("/dev/full", full);
@@ -62,10 +63,16 @@ TEST_F(MenuEraseWalkTest, ASaveThatCannotBeWrittenTheScrolledListAndASaveErased)
     EXPECT_EQ(Starting(log, "<<< erreur"), warnings);
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
 
-    // The save that failed left nothing; the save kept at the question (slot 3, the third row) and the
-    // one the unscrolled list showed on the fifth row (slot 1) are there; slot 0, the fifth row once the
-    // list is scrolled to its end, is erased.
-    EXPECT_FALSE(fs::exists(fs::symlink_status(full)));
+    // The save that failed wrote nothing and left what it found where its temporary file goes: the link,
+    // which is not its own, still leads to the device. The save kept at the question (slot 3, the third row)
+    // and the one the unscrolled list showed on the fifth row (slot 1) are there; slot 0, the fifth row once
+    // the list is scrolled to its end, is erased.
+    const std::string refused = "TOL00_06.SAV.tmp is a device, not a file: taken as missing\n";
+    const std::size_t told = result.standardError.find(refused);
+    EXPECT_NE(told, std::string::npos) << result.standardError;
+    EXPECT_EQ(result.standardError.find(refused, told + 1), std::string::npos) << "told once";
+    EXPECT_TRUE(fs::is_symlink(full));
+    EXPECT_EQ(fs::read_symlink(full), "/dev/full");
     EXPECT_FALSE(fs::exists(SaveFile(work_, 6)));
     for (int slot = 0; slot < 6; ++slot)
         EXPECT_EQ(fs::exists(SaveFile(work_, slot)), slot != 0) << "slot " << slot;
