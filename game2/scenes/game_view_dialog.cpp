@@ -289,12 +289,13 @@ bool GameView::RunDialog(std::int32_t, std::int32_t y, std::int32_t buttons, boo
         std::int32_t sum = 0;
         for (std::int32_t h : textHeights)
             sum += h;
-        // A reply's lines are drawn a line down from its top: its rows reach down over its descenders.
+        // A reply's first baseline is a line down from its top: its rows end on its last line's lowest
+        // ink, descenders included, as every list's line does.
         const std::int32_t descent = GameFonts[overView ? 1 : 0].GetDescent();
         std::int32_t top = kChoicesBottom - sum;
         for (std::int32_t i = 0; i < kChoices; ++i) {
             const std::int32_t h = textHeights[static_cast<std::size_t>(i)];
-            if (y >= top + descent && y < top + h + descent)
+            if (y > top + descent && y <= top + h + descent)
                 selected = i;
             top += h;
         }

@@ -208,15 +208,19 @@ protected:
         }
         return out;
     }
-    // The y of the middle of choice i of the band.
-    std::int32_t ChoiceY(std::int32_t i) const {
+    // A row of choice i's first line of ink, by the font's own measure: its middle, or its top or bottom
+    // row. The band's replies end at 470 and each is drawn from a baseline a line below its top.
+    enum class Ink { Middle, Top, Bottom };
+    std::int32_t ChoiceY(std::int32_t i, Ink row = Ink::Middle) {
         std::int32_t sum = 0;
         for (std::int32_t h : view_.textHeights)
             sum += h;
-        std::int32_t y = 470 - sum;
+        std::int32_t y = 470 - sum + GameFonts[0].GetLineHeight();
         for (std::int32_t k = 0; k < i; ++k)
             y += view_.textHeights[static_cast<std::size_t>(k)];
-        return y + view_.textHeights[static_cast<std::size_t>(i)] / 2;
+        std::int32_t top = 0, bottom = 0;
+        EXPECT_TRUE(GameFonts[0].GetInkRows(view_.texts[static_cast<std::size_t>(i)].data(), top, bottom));
+        return y + (row == Ink::Top ? top : row == Ink::Bottom ? bottom : (top + bottom) / 2);
     }
     // The red component (5 bits) of the front face where the speaker stands.
     int SpeakerRed() const {
@@ -315,6 +319,15 @@ TEST_F(GameViewDialogTest, ConversationUntilRepliesAreUsedUp) {
     EXPECT_EQ(view_.selected, -1);
     EXPECT_TRUE(Frame(0, false, ChoiceY(1)));
     EXPECT_EQ(view_.selected, 1);
+    // Each reply answers on its ink's first and last rows; the rows just outside belong to its neighbours.
+    for (std::int32_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Frame(0, false, ChoiceY(i, Ink::Top)));
+        EXPECT_EQ(view_.selected, i);
+        EXPECT_TRUE(Frame(0, false, ChoiceY(i, Ink::Bottom)));
+        EXPECT_EQ(view_.selected, i);
+        EXPECT_TRUE(Frame(0, false, ChoiceY(i, Ink::Bottom) + 1));
+        EXPECT_EQ(view_.selected, i < 2 ? i + 1 : -1);
+    }
     EXPECT_TRUE(Frame(1, false, ChoiceY(0)));
     EXPECT_STREQ(view_.lineId, "HR01");
     // The player's line passes with no voice; the next line's voice plays.

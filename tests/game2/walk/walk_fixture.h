@@ -10,6 +10,7 @@
 #include "game2/core/data_file.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "game2/core/game_time.h"
 #include "game2/puzzles/puzzle_slots.h"
 #include "game2/scenes/game_view.h"
 #include "game2/screens/menu_hooks.h"
@@ -184,10 +185,16 @@ protected:
         platform::HeadlessInput::ButtonUp(button);
         Frame();
     }
+    // The save keeps RANDOM, which folds every earlier draw into the next.
+    static void PinClockAndRandom() {
+        platform::VirtualClock::SetNanoseconds(1'000'000'000);
+        SetPreviousRandom(0);
+    }
     // The game's main menu, its new game chosen: the village's first view, settled.
     void NewGameFromTheMainMenu() {
-        // The game's clock from a fixed time, so that a walk's saves do not depend on what ran before.
-        platform::VirtualClock::SetNanoseconds(1'000'000'000);
+        // The game's clock and its random numbers from a fixed start, so that a walk's saves do not depend
+        // on what ran before in the same program.
+        PinClockAndRandom();
         Menus_FillHooks(GetGameHooks());
         ASSERT_TRUE(Start(""));
         // With sound, the mixed sound is kept from the main menu on, and the menu's music heard a second.
@@ -265,7 +272,7 @@ protected:
     }
     // The game's main menu, then the kept save of the one game loaded as the player's own.
     void ContinueFrom(const char* name) {
-        platform::VirtualClock::SetNanoseconds(1'000'000'000);
+        PinClockAndRandom();
         Menus_FillHooks(GetGameHooks());
         ASSERT_TRUE(Start(""));
         Frame();
