@@ -290,6 +290,10 @@ struct Sweep {
                 std::printf("warning: the undamaged walk %s %s did not end well (exit %d):\n%s\n",
                             GameName(walks[w]->game), walks[w]->name, a.exitCode, a.standardError.c_str());
             baselines[walks[w]] = MakeBaseline(a, runs[2 * w + 1]);
+            // The first game draws its random numbers anew each run, and its sounds with them: two runs
+            // that mixed the same sound do not make the third do so.
+            if (walks[w]->game == Game::First)
+                baselines[walks[w]].soundStable = false;
             const Baseline& base = baselines[walks[w]];
             std::printf("undamaged %s %s: %.1f s, %zu frames (%zu the same in two runs), sound %s, log %s\n",
                         GameName(walks[w]->game), walks[w]->name, a.seconds, a.frames.size(),
