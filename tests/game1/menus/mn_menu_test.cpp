@@ -561,8 +561,9 @@ TEST_F(CreditsTest, TheEndOfThePageMarkerMayEndTheFileWithOrWithoutALineEnd) {
         const Lines reports = Reports();
         if (c.fatals != 0) {
             ASSERT_FALSE(reports.empty());
-            EXPECT_NE(reports.back().find("CREDITS SCRIPT ERROR: fin de fichier inattendue!"),
-                      std::string::npos);
+            EXPECT_NE(
+                reports.back().find("CREDITS SCRIPT ERROR: fin de fichier inattendue! (loc\\Credits.txt)"),
+                std::string::npos);
         }
     }
 }
@@ -571,9 +572,9 @@ TEST_F(CreditsTest, ALineOutsideAPageIsAWarningAndAMissingFileAFatalReport) {
     WriteCredits("stray line\n[BeginPage]\nA\n[EndPage]\n");
     CMnMenu page;
     page.StartCredits(Backgrounds(1), "Credits.txt", 0);
-    EXPECT_EQ(
-        Reports(),
-        Lines{"erreur: void TolFont_MainInit(void) CREDITS SCRIPT ERROR: ligne incorrecte : stray line"});
+    EXPECT_EQ(Reports(),
+              Lines{"erreur: void TolFont_MainInit(void) CREDITS SCRIPT ERROR: ligne incorrecte : stray line "
+                    "(loc\\Credits.txt)"});
     EXPECT_EQ(page.pages.size(), 1u);
     CMnMenu missing;
     missing.StartCredits(Backgrounds(1), "Nothing.txt", 0);
@@ -581,6 +582,17 @@ TEST_F(CreditsTest, ALineOutsideAPageIsAWarningAndAMissingFileAFatalReport) {
     const Lines reports = Reports();
     ASSERT_FALSE(reports.empty());
     EXPECT_NE(reports.back().find("le fichier \"Nothing.txt\" est introuvalbe"), std::string::npos);
+}
+
+TEST_F(CreditsTest, ANulByteEndsTheTextAndNamesTheFile) {
+    WriteCredits(std::string("[BeginPage]\nA\n[EndPage]\n\0[BeginPage]\nB\n[EndPage]\n", 49));
+    CMnMenu page;
+    page.StartCredits(Backgrounds(1), "Credits.txt", 0);
+    EXPECT_EQ(Reports(),
+              Lines{"erreur: void TolFont_MainInit(void) CREDITS SCRIPT ERROR: caractère nul à l'octet 24 "
+                    "(loc\\Credits.txt)"});
+    EXPECT_EQ(page.pages.size(), 1u);
+    EXPECT_EQ(Fatals(), 0);
 }
 
 TEST_F(CreditsTest, TheProductTableIsTheShiftedProduct) {
