@@ -568,7 +568,7 @@ TEST_F(CreditsTest, TheEndOfThePageMarkerMayEndTheFileWithOrWithoutALineEnd) {
     }
 }
 
-TEST_F(CreditsTest, ALineOutsideAPageIsAWarningAndAMissingFileAFatalReport) {
+TEST_F(CreditsTest, ALineOutsideAPageOrANulIsAWarningAndAMissingFileAFatalReport) {
     WriteCredits("stray line\n[BeginPage]\nA\n[EndPage]\n");
     CMnMenu page;
     page.StartCredits(Backgrounds(1), "Credits.txt", 0);
@@ -576,23 +576,22 @@ TEST_F(CreditsTest, ALineOutsideAPageIsAWarningAndAMissingFileAFatalReport) {
               Lines{"erreur: void TolFont_MainInit(void) CREDITS SCRIPT ERROR: ligne incorrecte : stray line "
                     "(loc\\Credits.txt)"});
     EXPECT_EQ(page.pages.size(), 1u);
+
+    // A NUL byte ends the text and names the file.
+    WriteCredits(std::string("[BeginPage]\nA\n[EndPage]\n\0[BeginPage]\nB\n[EndPage]\n", 49));
+    CMnMenu cut;
+    cut.StartCredits(Backgrounds(1), "Credits.txt", 0);
+    EXPECT_EQ(Reports(),
+              Lines{"erreur: void TolFont_MainInit(void) CREDITS SCRIPT ERROR: caractère nul à l'octet 24 "
+                    "(loc\\Credits.txt)"});
+    EXPECT_EQ(cut.pages.size(), 1u);
+
     CMnMenu missing;
     missing.StartCredits(Backgrounds(1), "Nothing.txt", 0);
     EXPECT_EQ(Fatals(), 1);
     const Lines reports = Reports();
     ASSERT_FALSE(reports.empty());
     EXPECT_NE(reports.back().find("le fichier \"Nothing.txt\" est introuvalbe"), std::string::npos);
-}
-
-TEST_F(CreditsTest, ANulByteEndsTheTextAndNamesTheFile) {
-    WriteCredits(std::string("[BeginPage]\nA\n[EndPage]\n\0[BeginPage]\nB\n[EndPage]\n", 49));
-    CMnMenu page;
-    page.StartCredits(Backgrounds(1), "Credits.txt", 0);
-    EXPECT_EQ(Reports(),
-              Lines{"erreur: void TolFont_MainInit(void) CREDITS SCRIPT ERROR: caractère nul à l'octet 24 "
-                    "(loc\\Credits.txt)"});
-    EXPECT_EQ(page.pages.size(), 1u);
-    EXPECT_EQ(Fatals(), 0);
 }
 
 TEST_F(CreditsTest, TheProductTableIsTheShiftedProduct) {
