@@ -20,6 +20,9 @@ namespace {
 std::map<std::string, TolFont> g_fonts;
 std::vector<std::uint16_t> g_partitionCodes;
 std::string g_currentFontName;
+// The list's block being installed, named by the fatal reports of a font it names, so that a damaged
+// list is found; empty outside the list's reading.
+std::string g_listPlace;
 
 // The bracket of TolFont_PrintBeginOn and TolFont_PrintEnd. The lock stands for the surface's device
 // context: it is what lets the pixels be written.
@@ -152,7 +155,10 @@ void ReadFontBlock(TextScanner& list, ListLine& line, std::string& nameId, std::
     }
     if (type.empty())
         type = nameId;
+    g_listPlace = " (" + std::string(kTolFontList) + " line " + std::to_string(startNumber) + ", byte " +
+                  std::to_string(startOffset) + ")";
     add_font(width, height, TolFile_GetPathLoc(name).c_str(), nameId.c_str(), type.c_str());
+    g_listPlace.clear();
 }
 
 const TolFont* Find(const std::string& nameId) {
@@ -210,11 +216,12 @@ void add_font(std::int32_t width, std::int32_t height, const char* path, const c
         return;
     // Checked before the file is installed, so that a refused path leaves nothing installed.
     if (std::strlen(path) > kTolFontPathMax) {
-        TolDebug_Fatal("add_font(): font filename too long! : %s", path);
+        TolDebug_Fatal("add_font(): font filename too long! : %s%s", path, g_listPlace.c_str());
         return;
     }
     if (platform::AddFontResource(path) == 0) {
-        TolDebug_Fatal("add_font() ERREUR: Problème lors de l'ouverture de la fonte %s", path);
+        TolDebug_Fatal("add_font() ERREUR: Problème lors de l'ouverture de la fonte %s%s", path,
+                       g_listPlace.c_str());
         return;
     }
     TolFont& entry = g_fonts[nameId];
@@ -232,7 +239,7 @@ std::unique_ptr<platform::Font> TolFont_Create(std::int32_t width, std::int32_t 
                                        platform::kLogPixelsY, 72);
     std::unique_ptr<platform::Font> font = platform::Font::Create(pixels, width, typeface, ownFile);
     if (font == nullptr)
-        TolDebug_Fatal("TolFont_Create() Problème lors de la création de la fonte.");
+        TolDebug_Fatal("TolFont_Create() Problème lors de la création de la fonte.%s", g_listPlace.c_str());
     return font;
 }
 

@@ -1,6 +1,7 @@
 // The view animations' own blitter: one frame's record on one face copied into a 16-bit face image,
 // clipped to a window, with transparent, opaque and translucent runs; and the conversion of the stored
 // RGB555 colours to the display's format.
+#include "engine/base/report.h"
 #include "engine/media/spw_directory.h"
 #include "engine/media/tol_spw.h"
 
@@ -8,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <set>
+#include <string>
 #include <type_traits>
 
 namespace Velkgen {
@@ -34,6 +36,9 @@ std::int32_t gScaleDown[3][32][256];
 // the high half) leave room for a factor of 32 each: one multiplication scales them all, with the
 // results of the scale-down tables bit for bit (the tests hold them to it).
 std::uint32_t gSpread = 0x07E0F81Fu;
+
+// Set by a draw whose record runs past the end of its bank (a cut file), so that the bank is named.
+bool gLeftBank = false;
 
 // Levels above 31 would index past the tables: they count as 31.
 inline int TableLevel(std::uint8_t byte) {
@@ -100,8 +105,10 @@ bool DrawPlain(const SpwDirectory& bank, const SpwZoneRecord& record, const TolS
                const Form& form) {
     constexpr std::size_t kStride = Form::kBytes + (kAlpha ? 1 : 0);
     const std::size_t rowBytes = std::size_t(record.width) * kStride;
-    if (!bank.Holds(record.data, rowBytes * std::size_t(record.height)))
+    if (!bank.Holds(record.data, rowBytes * std::size_t(record.height))) {
+        gLeftBank = true;
         return false;
+    }
     const std::uint32_t spread = gSpread;
     Placement place;
     if (!Place(record, image, place))
@@ -178,8 +185,10 @@ bool DrawRuns(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSp
               const Form& form) {
     constexpr std::size_t kStride = 1 + Form::kBytes;
     const std::size_t tableBytes = 4 * std::size_t(record.height);
-    if (!bank.Holds(record.data, tableBytes))
+    if (!bank.Holds(record.data, tableBytes)) {
+        gLeftBank = true;
         return false;
+    }
     Placement place;
     if (!Place(record, image, place))
         return true;
@@ -190,8 +199,10 @@ bool DrawRuns(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSp
     const bool wholeRows = place.col0 == 0 && place.col1 == width;
     for (int row = place.row0; row < place.row1; ++row) {
         const std::int32_t offset = SprReadInt32(record.data + 4 * std::size_t(row));
-        if (offset < 0 || offset > end - rows)
+        if (offset < 0 || offset > end - rows) {
+            gLeftBank = true;
             continue;
+        }
         const std::uint8_t* p = rows + offset;
         std::uint16_t* const line = RowOf(image, place, row);
         int x = 0;
@@ -214,6 +225,7 @@ bool DrawRuns(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSp
                 }
                 x += n;
             }
+            gLeftBank |= x < width; // a run that leaves the bank ended the row early
             continue;
         }
         // Runs left of the window are consumed, the one at its right edge is cut and ends the row.
@@ -238,6 +250,7 @@ bool DrawRuns(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSp
             }
             x += n;
         }
+        gLeftBank |= x < width && x < place.col1;
     }
     return true;
 }
@@ -370,15 +383,9 @@ int TolSpw_Variant(std::uint32_t flags) {
                                          : 0);
 }
 
-bool TolSpw_BlitFrame(const SpwBankData* data, const TolSpwFaceImage& image, std::int32_t frame,
-                      std::int32_t face) {
-    SpwDirectory bank;
-    if (image.pixels == nullptr || image.pitch < image.width || !bank.Open(data) ||
-        (bank.Flags() & kFlagNotDrawn))
-        return false;
-    SpwZoneRecord record;
-    if (bank.Face(frame, face, record) != SpwLookup::Found)
-        return false;
+namespace {
+
+bool DrawRecord(const SpwDirectory& bank, const SpwZoneRecord& record, const TolSpwFaceImage& image) {
     const int variant = TolSpw_Variant(bank.Flags());
     const int colourClass = variant % 4;
     // Indexes name 256 display words: the 1024-byte block's low halves, or the 512-byte block.
@@ -408,6 +415,27 @@ bool TolSpw_BlitFrame(const SpwBankData* data, const TolSpwFaceImage& image, std
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool TolSpw_BlitFrame(const SpwBankData* data, const TolSpwFaceImage& image, std::int32_t frame,
+                      std::int32_t face) {
+    SpwDirectory bank;
+    if (image.pixels == nullptr || image.pitch < image.width || !bank.Open(data) ||
+        (bank.Flags() & kFlagNotDrawn))
+        return false;
+    SpwZoneRecord record;
+    if (bank.Face(frame, face, record) != SpwLookup::Found)
+        return false;
+    gLeftBank = false;
+    const bool drawn = DrawRecord(bank, record, image);
+    // A cut bank is drawn as far as it goes and named once, not at every draw.
+    static std::set<std::string> told;
+    if (gLeftBank && told.insert(TolSpw_FileOf(data)).second)
+        TolDebug_Warning("#### Fichier .SPW incorrect :%s (image %d, face %d, au-delà de la fin du fichier)",
+                         TolSpw_FileOf(data), frame, face);
+    return drawn;
 }
 
 } // namespace Velkgen

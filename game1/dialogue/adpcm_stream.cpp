@@ -22,6 +22,10 @@ void AdpcmStream::Open(const std::string& path) {
         Close();
         return;
     }
+    // A damaged voice is played as far as it goes, and named.
+    if (const std::string damage = Adpcm_DescribeDamage(compressed_.data(), compressed_.size());
+        !damage.empty())
+        TolDebug_Warning("void AdpcmStream::Open(%s) : fichier endommagé : %s", path.c_str(), damage.c_str());
     pcm_.assign(static_cast<std::size_t>(pcmSize) / 2, 0);
     pcmSize_ = static_cast<std::int32_t>(pcm_.size() * 2);
     rate_ = rate;

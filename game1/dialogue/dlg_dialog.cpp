@@ -52,8 +52,9 @@ void dlg_Dialog::LoadScript(const std::string& textFile, const std::string& comm
         TolDebug_Fatal("Script de dialogue introuvable: %s", commandPath.c_str());
     g_PersoInfo.clear();
     std::string persos;
-    if (ReadText(TolFile_GetPathScenar(persoFile), persos))
-        dlg_ParsePersoInfo(persos);
+    const std::string persoPath = TolFile_GetPathScenar(persoFile);
+    if (ReadText(persoPath, persos))
+        dlg_ParsePersoInfo(persos, persoPath);
 }
 
 void dlg_Dialog::FreeScripts() {

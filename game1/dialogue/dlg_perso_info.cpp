@@ -29,10 +29,6 @@ float dlg_PersoInfo::GetFocal(int stand, int camera) const {
 
 namespace {
 
-void ReportLine(const std::string& line) {
-    TolDebug_Warning("void dlg_Dialog::LoadScript() SCRIPT ERROR: Ligne incorrecte: \"%s\"", line.c_str());
-}
-
 // The numbers of the rest of a line, up to its end: a separator left before the end yields one more
 // number, read as 0.
 std::vector<float> NumbersToEnd(TextScanner& line) {
@@ -47,12 +43,12 @@ std::vector<float> NumbersToEnd(TextScanner& line) {
 
 class PersoFileReader {
 public:
-    explicit PersoFileReader(std::string_view text) : file_(std::string(text)) {}
+    PersoFileReader(std::string_view text, std::string_view path) : file_(std::string(text)), path_(path) {}
 
     void Read() {
         while (!file_.IsEnd()) {
             TextScanner line;
-            file_.ReadLine(line);
+            NextLine(line);
             const std::string text = line.GetString();
             const std::string keyword = line.NextToken();
             if (keyword.empty() || keyword[0] == '/' || (keyword.size() > 1 && keyword[1] == '/'))
@@ -73,7 +69,8 @@ private:
         }
         name_ = line.NextToken();
         if (name_.empty()) {
-            TolDebug_Fatal("void dlg_Dialog::LoadScript() SCRIPT ERROR: Nom de personnage incorrect.");
+            TolDebug_Fatal("void dlg_Dialog::LoadScript() SCRIPT ERROR: Nom de personnage incorrect.%s",
+                           Where().c_str());
             return;
         }
         current_ = dlg_PersoInfo::ForName(name_);
@@ -95,7 +92,7 @@ private:
                 if (row == 0)
                     numbers = line;
                 else
-                    file_.ReadLine(numbers);
+                    NextLine(numbers);
                 for (float& weight : info.matrix[row])
                     numbers.ReadFloat(weight);
             }
@@ -111,6 +108,19 @@ private:
         }
     }
 
+    void NextLine(TextScanner& line) {
+        file_.ReadLine(line);
+        ++lineNumber_;
+    }
+
+    // The file and line a report names, so that a damaged file can be found.
+    std::string Where() const { return " (" + path_ + ", ligne " + std::to_string(lineNumber_) + ")"; }
+
+    void ReportLine(const std::string& line) const {
+        TolDebug_Warning("void dlg_Dialog::LoadScript() SCRIPT ERROR: Ligne incorrecte: \"%s\"%s",
+                         line.c_str(), Where().c_str());
+    }
+
     void Close() {
         if (current_)
             g_PersoInfo[name_] = std::move(*current_);
@@ -118,12 +128,14 @@ private:
     }
 
     TextScanner file_;
+    std::string path_;
+    int lineNumber_ = 0;
     std::string name_;
     std::optional<dlg_PersoInfo> current_;
 };
 
 } // namespace
 
-void dlg_ParsePersoInfo(std::string_view text) {
-    PersoFileReader(text).Read();
+void dlg_ParsePersoInfo(std::string_view text, std::string_view path) {
+    PersoFileReader(text, path).Read();
 }

@@ -46,5 +46,5 @@ extern std::map<std::string, dlg_PersoInfo> g_PersoInfo;
 
 // Reads a character file's text into the character table (which it does not empty first): the records
 // of its blocks, each replacing a record of the same name. Bad lines are warnings; a block without a
-// name is a fatal report.
-void dlg_ParsePersoInfo(std::string_view text);
+// name is a fatal report; each report names the file's path and line.
+void dlg_ParsePersoInfo(std::string_view text, std::string_view path);

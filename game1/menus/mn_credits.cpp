@@ -246,13 +246,18 @@ void CMnMenu::StartCredits(std::vector<std::string> backgrounds, std::string fil
     const std::uint32_t read = size != 0 ? TolFile_Read(handle, text.data(), size) : 0;
     text.resize(read);
     TolFile_Close(handle);
-    ReadCredits(text, left);
+    ReadCredits(text, left, path);
     DrawPage(pageB, pages[0]);
 }
 
-void CMnMenu::ReadCredits(const std::string& text, int left) {
+void CMnMenu::ReadCredits(const std::string& text, int left, const std::string& path) {
     pages.clear();
-    TextScanner scanner(text.substr(0, text.find('\0')));
+    // A text file holds no NUL: the text ends there, and the file is damaged.
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        TolDebug_Warning("void TolFont_MainInit(void) CREDITS SCRIPT ERROR: caractère nul à l'octet %zu (%s)",
+                         nul, path.c_str());
+    TextScanner scanner(text.substr(0, nul));
     // The font is measured on the incoming page, which no one holds locked now.
     TolDraw_PrintBeginOn(pageB, kMnPopupFont, kMnWhite);
     const int lineHeight = TolDraw_FontHeight();
@@ -264,8 +269,8 @@ void CMnMenu::ReadCredits(const std::string& text, int left) {
         if (s.empty() || s[0] == ';')
             continue;
         if (s != kBeginPage) {
-            TolDebug_Warning("void TolFont_MainInit(void) CREDITS SCRIPT ERROR: ligne incorrecte : %s",
-                             s.c_str());
+            TolDebug_Warning("void TolFont_MainInit(void) CREDITS SCRIPT ERROR: ligne incorrecte : %s (%s)",
+                             s.c_str(), path.c_str());
             continue;
         }
         auto& page = pages.emplace_back();
@@ -278,7 +283,8 @@ void CMnMenu::ReadCredits(const std::string& text, int left) {
             if (scanner.IsEnd()) {
                 TolDraw_PrintEnd(false);
                 TolDebug_Fatal(
-                    "void TolFont_MainInit(void) CREDITS SCRIPT ERROR: fin de fichier inattendue!");
+                    "void TolFont_MainInit(void) CREDITS SCRIPT ERROR: fin de fichier inattendue! (%s)",
+                    path.c_str());
                 return;
             }
             if (!s.empty()) {

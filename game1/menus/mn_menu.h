@@ -78,8 +78,8 @@ public:
     static void LoadTga(const std::string& file, Velkgen::CSurface& target);
 
     // The credits text into pages of lines, placed from left (a line starting with '#' centred between
-    // left and the screen's right edge); StartCredits reads its file through it.
-    void ReadCredits(const std::string& text, int left);
+    // left and the screen's right edge); StartCredits reads its file through it. Reports name path.
+    void ReadCredits(const std::string& text, int left, const std::string& path);
 
     std::string name;
     Velkgen::CSystemMemorySurface background;

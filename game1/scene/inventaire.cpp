@@ -3,6 +3,7 @@
 #include "engine/base/display.h"
 #include "engine/base/frame_clock.h"
 #include "engine/base/log.h"
+#include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/media/spr_format.h"
 #include "engine/media/tol_spr.h"
@@ -119,10 +120,11 @@ void Inventaire_ReadDisplayNames(const char* text, std::size_t size) {
             c = interp::Upper(c);
         const std::size_t textStart = std::min(line.find_first_not_of(kSeparators, tokenEnd), line.size());
         if (!ObjectExists(name)) {
+            // The file is named as the game finds it, so that a damaged one is found.
             TolDebug_Fatal(
                 "void Inventaire_MainInit(void) ERROR: l'objet %s présent dans message.txt n'existe "
-                "pas!!",
-                name.c_str());
+                "pas!! (%s)",
+                name.c_str(), TolFile_GetPathLoc(kTolMessageFile).c_str());
             continue;
         }
         g_inv.names[name] = line.substr(textStart);

@@ -161,9 +161,9 @@ TEST_F(TolFontTest, FailuresToReadOrInstallAreFatal) {
     EXPECT_THAT(
         NewLogLines(),
         testing::IsSupersetOf({"<<< ERREUR : add_font() ERREUR: Problème lors de l'ouverture de la fonte "
-                               "loc\\Missing.ttf >>>",
+                               "loc\\Missing.ttf (Font.txt line 1, byte 0) >>>",
                                "<<< ERREUR : add_font() ERREUR: Problème lors de l'ouverture de la fonte "
-                               "loc\\Broken.ttf >>>"}));
+                               "loc\\Broken.ttf (Font.txt line 5, byte 43) >>>"}));
     EXPECT_THAT(Registry(), IsEmpty());
     EXPECT_EQ(Fatal().quits, 3);
 
@@ -175,14 +175,16 @@ TEST_F(TolFontTest, FailuresToReadOrInstallAreFatal) {
              ".ttf\n[EndFont]\n");
     EXPECT_THAT(Registry(), ElementsAre(testing::Key("A")));
     EXPECT_THAT(NewLogLines(),
-                Contains("<<< ERREUR : add_font(): font filename too long! : loc\\" + name60 + ".ttf >>>"));
+                Contains("<<< ERREUR : add_font(): font filename too long! : loc\\" + name60 +
+                         ".ttf (Font.txt line 5, byte " + std::to_string(36 + name59.size()) + ") >>>"));
     EXPECT_FALSE(platform::RemoveFontResource("loc\\" + name60 + ".ttf")) << "it was installed";
     EXPECT_EQ(Fatal().quits, 4);
 
     // A size the platform refuses: the font cannot be made, and the entry holds none.
     InitWith("[Font]\nNameID A\nHeight 100000\n[EndFont]\n");
     EXPECT_THAT(NewLogLines(),
-                Contains("<<< ERREUR : TolFont_Create() Problème lors de la création de la fonte. >>>"));
+                Contains("<<< ERREUR : TolFont_Create() Problème lors de la création de la fonte. "
+                         "(Font.txt line 1, byte 0) >>>"));
     EXPECT_EQ(Registry().at("A").family, "<none>");
     EXPECT_EQ(Fatal().quits, 5);
 }

@@ -680,5 +680,29 @@ TEST_F(TolSpwTest, ZonesOfFramesOutsideTheFileAndOfDamagedFiles) {
     EXPECT_TRUE(StreamHas("corrompues (D.SPW, frame 0, offset"));
 }
 
+TEST_F(TolSpwTest, ACutBankIsDrawnAsFarAsItGoesAndNamedOnce) {
+    // A run-length layout and a plain one, each cut inside its last record's pixels.
+    for (const int variant : {40, 4}) {
+        const std::string name = "CUT" + std::to_string(variant) + ".SPW";
+        Write(name, 1, variant);
+        std::string bytes = testing_files::ReadFile(folder_ / name);
+        // The writer leaves 16 bytes after the last record: 3 more go into its pixels.
+        bytes.resize(bytes.size() - 16 - 3);
+        testing_files::WriteFile(folder_ / name, bytes);
+        ASSERT_EQ(Load(name, {variant, 1, 0}, Running()), 1) << variant;
+        const TolSpw_Entry& e = TolSpw_GetEntry(TolSpw_Count() - 1);
+        std::vector<std::uint16_t> pixels(std::size_t{kTolSpwFaceSize} * kTolSpwFaceSize);
+        TolSpwFaceImage image;
+        image.pixels = pixels.data();
+        TolSpw_BlitFrame(e.data, image, 0, 0);
+        TolSpw_BlitFrame(e.data, image, 0, 0);
+        const std::string stream = TakeStream();
+        const std::string told = "Fichier .SPW incorrect :" + name + " (image 0, face 0";
+        const std::size_t at = stream.find(told);
+        EXPECT_NE(at, std::string::npos) << variant << stream;
+        EXPECT_EQ(stream.find(told, at + 1), std::string::npos) << variant;
+    }
+}
+
 } // namespace
 } // namespace Velkgen

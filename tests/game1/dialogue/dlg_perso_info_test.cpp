@@ -84,12 +84,16 @@ TEST_F(DialogueTest, CharacterFileReports) {
     WriteScripts("", "",
                  "Bonjour\n[Perso] H1\n[Oups] 3\n[Perso] B\n[FinPerso]\n[Perso]\n[Perso] Mara\n[FinPerso]\n");
     Load();
-    EXPECT_THAT(Warnings(),
-                ElementsAre("void dlg_Dialog::LoadScript() SCRIPT ERROR: Ligne incorrecte: \"Bonjour\"",
-                            "void dlg_Dialog::LoadScript() SCRIPT ERROR: Ligne incorrecte: \"[Oups] 3\"",
-                            "void dlg_Dialog::LoadScript() SCRIPT ERROR: Ligne incorrecte: \"[Perso] B\""));
+    // Each report names the file and its line, so that a damaged file can be found.
+    EXPECT_THAT(Warnings(), ElementsAre("void dlg_Dialog::LoadScript() SCRIPT ERROR: Ligne incorrecte: "
+                                        "\"Bonjour\" (scenar\\infoIR.txt, ligne 1)",
+                                        "void dlg_Dialog::LoadScript() SCRIPT ERROR: Ligne incorrecte: "
+                                        "\"[Oups] 3\" (scenar\\infoIR.txt, ligne 3)",
+                                        "void dlg_Dialog::LoadScript() SCRIPT ERROR: Ligne incorrecte: "
+                                        "\"[Perso] B\" (scenar\\infoIR.txt, ligne 4)"));
     EXPECT_THAT(Fatals(),
-                ElementsAre("void dlg_Dialog::LoadScript() SCRIPT ERROR: Nom de personnage incorrect."));
+                ElementsAre("void dlg_Dialog::LoadScript() SCRIPT ERROR: Nom de personnage incorrect. "
+                            "(scenar\\infoIR.txt, ligne 6)"));
     // The bad lines were skipped and the blocks went on.
     EXPECT_EQ(g_PersoInfo.size(), 2u);
     EXPECT_EQ(g_PersoInfo.count("H1"), 1u);

@@ -59,6 +59,17 @@ TEST_F(DialogueTest, VoicesDecodeAndPlayOnVoiceOne) {
     EXPECT_FALSE(voice.IsOpen());
     EXPECT_EQ(voice.GetName(), "");
 
+    // A cut file opens, keeps what it holds, and is named once.
+    auto cut = apc_test::Encode(apc_test::Sine(22050, 1, 4000, 440, 9000));
+    cut.resize(cut.size() / 2);
+    sound_testing::WriteBytes(DiscApc("dial/cut.apc"), cut);
+    voice.Open(TolFile_GetPathApcDial("cut.apc"));
+    EXPECT_TRUE(voice.IsOpen());
+    const std::vector<std::string> told = Warnings();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], testing::StartsWith("void AdpcmStream::Open(" + TolFile_GetPathApcDial("cut.apc") +
+                                             ") : fichier endommagé : "));
+
     // A file that is no APC file ends the program.
     sound_testing::WriteBytes(DiscApc("dial/bad.apc"), std::vector<std::uint8_t>(64, 'x'));
     voice.Open(TolFile_GetPathApcDial("bad.apc"));

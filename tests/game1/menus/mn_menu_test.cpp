@@ -561,20 +561,30 @@ TEST_F(CreditsTest, TheEndOfThePageMarkerMayEndTheFileWithOrWithoutALineEnd) {
         const Lines reports = Reports();
         if (c.fatals != 0) {
             ASSERT_FALSE(reports.empty());
-            EXPECT_NE(reports.back().find("CREDITS SCRIPT ERROR: fin de fichier inattendue!"),
-                      std::string::npos);
+            EXPECT_NE(
+                reports.back().find("CREDITS SCRIPT ERROR: fin de fichier inattendue! (loc\\Credits.txt)"),
+                std::string::npos);
         }
     }
 }
 
-TEST_F(CreditsTest, ALineOutsideAPageIsAWarningAndAMissingFileAFatalReport) {
-    WriteCredits("stray line\n[BeginPage]\nA\n[EndPage]\n");
-    CMnMenu page;
-    page.StartCredits(Backgrounds(1), "Credits.txt", 0);
-    EXPECT_EQ(
-        Reports(),
-        Lines{"erreur: void TolFont_MainInit(void) CREDITS SCRIPT ERROR: ligne incorrecte : stray line"});
-    EXPECT_EQ(page.pages.size(), 1u);
+TEST_F(CreditsTest, ALineOutsideAPageOrANulIsAWarningAndAMissingFileAFatalReport) {
+    // A stray line is left out; a NUL byte ends the text. Both name the file.
+    const struct {
+        std::string text;
+        std::string report;
+    } cases[] = {
+        {"stray line\n[BeginPage]\nA\n[EndPage]\n", "ligne incorrecte : stray line (loc\\Credits.txt)"},
+        {std::string("[BeginPage]\nA\n[EndPage]\n\0[BeginPage]\nB\n[EndPage]\n", 49),
+         "caractère nul à l'octet 24 (loc\\Credits.txt)"},
+    };
+    for (const auto& c : cases) {
+        WriteCredits(c.text);
+        CMnMenu page;
+        page.StartCredits(Backgrounds(1), "Credits.txt", 0);
+        EXPECT_EQ(Reports(), Lines{"erreur: void TolFont_MainInit(void) CREDITS SCRIPT ERROR: " + c.report});
+        EXPECT_EQ(page.pages.size(), 1u);
+    }
     CMnMenu missing;
     missing.StartCredits(Backgrounds(1), "Nothing.txt", 0);
     EXPECT_EQ(Fatals(), 1);
