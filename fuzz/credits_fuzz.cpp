@@ -46,7 +46,7 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     CMnMenu& page = *setup.page;
-    page.ReadCredits(std::string(reinterpret_cast<const char*>(data), size), kLeft);
+    page.ReadCredits(std::string(reinterpret_cast<const char*>(data), size), kLeft, "loc\\Credits.txt");
     if (page.pages.empty())
         std::abort();
     for (const auto& lines : page.pages) {

@@ -12,7 +12,7 @@ namespace {
 
 // The first player's save, in the hall: the player page goes on from it.
 std::string SaveInTheHall() {
-    save_tool::SaveValues values;
+    save_tool::SaveValues values = save_tool::NewGameValues();
     values.scene = "tolvaren.wam";
     values.chapter = 1;
     values.vueId = 1;
