@@ -385,6 +385,9 @@ static void LogLoadError(const char* name) {
     DataFile log;
     if (log.Open(kLoadErrorLog, DataFile::OpenWrite | DataFile::OpenText))
         log.Printf("Error loading file: %s\n", name);
+    // The box names no file and the log may be unwritable: stderr names it too.
+    platform::OutputDebugString(std::string("Warning: Error loading file: ") + name + "\n",
+                                platform::DebugKind::Warning);
 }
 
 bool Game::CheckFile(const MbString& folder, const MbString& name) {
