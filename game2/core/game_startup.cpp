@@ -427,8 +427,11 @@ void Game::ShowWaitScreen() {
     std::vector<std::uint16_t> pixels;
     std::int32_t w = 0, h = 0;
     const MbString path = FolderSpr.JoinPath("Wait.jpg");
-    if (!GetGameHooks().data.loadJpeg(path.GetText(), rgb565, pixels, w, h) || w <= 0 || h <= 0)
+    if (!GetGameHooks().data.loadJpeg(path.GetText(), rgb565, pixels, w, h) || w <= 0 || h <= 0) {
+        // The screen stays as it was; a picture that is there but does not decode is named.
+        DataFile_WarnUnreadable("picture", path.GetText());
         return;
+    }
     {
         Velkgen::SurfaceLock lock(surface, Velkgen::kSurfaceLockWrite);
         // A picture larger than the surface is cut to it.
