@@ -1,6 +1,7 @@
 #include "game2/core/bitmap_font.h"
 
 #include "engine/3d/surface.h"
+#include "game2/core/data_file.h"
 #include "game2/core/trace.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <string>
 
 using Velkgen::CSurface;
 
@@ -225,20 +227,28 @@ bool BitmapFont::ReadGlyphHeader(std::int32_t offset, GlyphHeader& header) {
     return true;
 }
 
-bool BitmapFont::ReadTableFile(const MbString& path) {
+bool BitmapFont::ReadTableFile(const MbString& path, const std::string& fontPath) {
     DataFile table;
     if (!table.Open(path.GetText(), DataFile::OpenRead))
         return false;
     Trace("Fichier %s existant : on transf\xe8re la table...\n", path.GetText());
     // An offset whose record header does not lie inside the file leaves the glyph without one.
     std::uint8_t bytes[4];
-    for (std::int32_t& offset : offsets_) {
-        if (table.Read(bytes, 4) != 4)
+    std::string damage;
+    for (std::size_t n = 0; n < offsets_.size(); ++n) {
+        if (table.Read(bytes, 4) != 4) {
+            damage = "it ends at entry " + std::to_string(n) + " of " + std::to_string(offsets_.size());
             break;
+        }
         const std::int32_t value = BigEndian32(bytes);
         if (value >= kHeaderSize && value <= fileSize_ - kGlyphHeaderSize)
-            offset = value;
+            offsets_[n] = value;
+        else if (damage.empty())
+            damage = "entry " + std::to_string(n) + " (offset " + std::to_string(n * 4) +
+                     ") points outside the " + std::to_string(fileSize_) + " bytes of " + fontPath;
     }
+    if (!damage.empty())
+        DataFile_WarnDamaged("font table", path.GetText(), damage);
     return true;
 }
 
@@ -293,9 +303,10 @@ bool BitmapFont::Load(const char* name, std::int32_t type) {
         Unload();
         return false;
     }
-    const auto fail = [this](const char* message) {
-        if (message != nullptr)
-            Trace("%s", message);
+    const auto fail = [this, &path](const char* message, bool damaged = true) {
+        Trace("%s", message);
+        if (damaged)
+            DataFile_WarnDamaged("font", path.GetText(), "its header is not valid");
         Unload();
         return false;
     };
@@ -324,7 +335,7 @@ bool BitmapFont::Load(const char* name, std::int32_t type) {
     try {
         glyphBuffer_.assign(static_cast<std::size_t>(size) + 1, 0);
     } catch (const std::bad_alloc&) {
-        return fail("Pas assez de m\xe9moire !!!\n");
+        return fail("Pas assez de m\xe9moire !!!\n", false);
     }
     if (memory_.empty()) {
         // Without its cache the font still draws, one file read per glyph.
@@ -339,7 +350,7 @@ bool BitmapFont::Load(const char* name, std::int32_t type) {
     cacheUsed_ = 0;
 
     const MbString tablePath = stem + ".vki";
-    if (!ReadTableFile(tablePath)) {
+    if (!ReadTableFile(tablePath, (stem + ".vkf").GetText())) {
         Trace("Fichier %s inexistant : on recalcule la table...\n", tablePath.GetText());
         ReadGlyphOffsets();
     }

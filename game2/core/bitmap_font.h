@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Velkgen {
@@ -142,7 +143,7 @@ private:
     bool BuildIntervals(std::int32_t type);
     bool CheckHeader(const std::uint8_t* header) const;
     std::int64_t GetGlyphDataSize(const GlyphHeader& header) const;
-    bool ReadTableFile(const MbString& path);
+    bool ReadTableFile(const MbString& path, const std::string& fontPath);
     void ReadGlyphOffsets();
     // Bytes of the file at an offset; from memory or the stream.
     std::int32_t ReadAt(std::int32_t offset, void* destination, std::int32_t n);

@@ -385,6 +385,9 @@ static void LogLoadError(const char* name) {
     DataFile log;
     if (log.Open(kLoadErrorLog, DataFile::OpenWrite | DataFile::OpenText))
         log.Printf("Error loading file: %s\n", name);
+    // The box names no file and the log may be unwritable: stderr names it too.
+    platform::OutputDebugString(std::string("Warning: Error loading file: ") + name + "\n",
+                                platform::DebugKind::Warning);
 }
 
 bool Game::CheckFile(const MbString& folder, const MbString& name) {
@@ -424,8 +427,11 @@ void Game::ShowWaitScreen() {
     std::vector<std::uint16_t> pixels;
     std::int32_t w = 0, h = 0;
     const MbString path = FolderSpr.JoinPath("Wait.jpg");
-    if (!GetGameHooks().data.loadJpeg(path.GetText(), rgb565, pixels, w, h) || w <= 0 || h <= 0)
+    if (!GetGameHooks().data.loadJpeg(path.GetText(), rgb565, pixels, w, h) || w <= 0 || h <= 0) {
+        // The screen stays as it was; a picture that is there but does not decode is named.
+        DataFile_WarnUnreadable("picture", path.GetText());
         return;
+    }
     {
         Velkgen::SurfaceLock lock(surface, Velkgen::kSurfaceLockWrite);
         // A picture larger than the surface is cut to it.

@@ -95,7 +95,12 @@ bool MusicList::Open(const char* path) {
     armed_ = false;
     SectionName().Empty();
     sectionPosition = -1;
-    return file_.Open(path, DataFile::OpenText | DataFile::OpenRead);
+    if (!file_.Open(path, DataFile::OpenText | DataFile::OpenRead))
+        return false;
+    // A list that is not text still opens, but its names would match no scene: the music would just be
+    // missing.
+    DataFile_CheckTextFile("music list", path);
+    return true;
 }
 
 void MusicList::Close() {

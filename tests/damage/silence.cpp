@@ -55,6 +55,19 @@ const std::vector<Silence>& AllowedSilence() {
          "the second game's movies: flipped bits in their coded pixels and sound still decode"},
         {"game/data/spr/*.jpg", Damage::FlippedBits,
          "the second game's menu pictures: a flipped bit in the coded pixels still decodes"},
+        {"game/data/spr/*.spr", Damage::FlippedBits,
+         "the second game's interface banks: a flipped bit in a sprite's pixels is another colour"},
+        {"game/data/font/**", Damage::FlippedBits,
+         "the second game's fonts: a flipped bit in a glyph's pixels is another shade"},
+        {"game/data/game/*.mus", Damage::FlippedBits,
+         "the second game's music list: a flipped bit in a heading is a scene the list leaves without music, "
+         "as it may"},
+        {"game/data/game/*.mus", Damage::Cut,
+         "the second game's music list: the scenes past the cut are scenes the list leaves without music, "
+         "as it may"},
+        {"game/data/game/*.mus", Damage::CutAtLineEnd,
+         "the second game's music list: the scenes past the cut are scenes the list leaves without music, "
+         "as it may"},
     };
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "game2/core/bitmap_font.h"
 
 #include "game2/core/trace.h"
+#include "platform/debug_sink.h"
 #include "platform/font.h"
 #include "tests/game2/core/font_fixtures.h"
 #include "tests/game2/core/golden_png.h"
@@ -578,6 +579,9 @@ TEST_F(BitmapFontTest, OffsetsOutsideTheFileLeaveGlyphsBlank) {
     VkfDamage damage;
     damage.tableOffsets = {{'B' - 32, 1 << 30}, {'C' - 32, 10}};
     Write("bad.vkf", source, true, damage);
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
     BitmapFont font;
     ASSERT_TRUE(font.Load("bad", BitmapFont::European));
     EXPECT_TRUE(Has("Fichier bad.vki existant : on transf\xe8re la table...\n"));
@@ -585,6 +589,23 @@ TEST_F(BitmapFontTest, OffsetsOutsideTheFileLeaveGlyphsBlank) {
     EXPECT_EQ(font.GetTextWidth("B"), 0);
     EXPECT_EQ(font.GetTextWidth("C"), 0);
     EXPECT_EQ(font.GetTextWidth("ABCD"), 10);
+    // Told once, with the first entry outside the font.
+    EXPECT_EQ(told, "Warning: font table bad.vki cannot be read: entry 34 (offset 136) points outside the " +
+                        std::to_string(std::filesystem::file_size(folder_.Path() / "bad.vkf")) +
+                        " bytes of bad.vkf\n");
+
+    // A table cut short, and a font whose header is not valid.
+    told.clear();
+    const std::filesystem::path table = folder_.Path() / "bad.vki";
+    std::filesystem::resize_file(table, 10);
+    BitmapFont cut;
+    ASSERT_TRUE(cut.Load("bad", BitmapFont::European));
+    std::filesystem::resize_file(folder_.Path() / "bad.vkf", 5);
+    BitmapFont header;
+    EXPECT_FALSE(header.Load("bad", BitmapFont::European));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: font table bad.vki cannot be read: it ends at entry 2 of 224\n"
+                    "Warning: font bad.vkf cannot be read: its header is not valid\n");
 }
 
 TEST_F(BitmapFontTest, LoadTracesAndGameFonts) {

@@ -278,7 +278,18 @@ TEST_F(GameStartupTest, FailureTable) {
             SoundStarts() = soundStarts;
             fs::remove(fs::path("Data") / row.remove);
             platform::HeadlessMessageBox::Reset();
+            std::string told;
+            const platform::DebugSink previous =
+                platform::SetDebugSink([&told](std::string_view text, platform::DebugKind kind) {
+                    if (kind == platform::DebugKind::Warning)
+                        told += text;
+                });
             EXPECT_EQ(Start(), kGameFailureExitCode);
+            platform::SetDebugSink(previous);
+            // The box names no file: the warning does.
+            EXPECT_NE(told.find(std::string("Warning: Error loading file: ") + row.logged + "\n"),
+                      std::string::npos)
+                << told;
             const auto boxes = platform::HeadlessMessageBox::Shown();
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].caption, row.caption);

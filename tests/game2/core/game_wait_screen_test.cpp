@@ -2,11 +2,15 @@
 // format the full-screen window takes.
 #include "game2/core/bitmap_font.h"
 #include "game2/core/text_table.h"
+#include "platform/debug_sink.h"
 #include "tests/game2/core/game_window_fixture.h"
 #include "tests/game2/core/game_world_fixture.h"
 #include "tests/game2/core/golden_png.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -138,12 +142,23 @@ TEST_F(WaitScreenTest, GoldenInBothFormats) {
     }
 }
 
+// A picture that does not decode shows nothing; it is named when it is there, not when it is missing.
 TEST_F(WaitScreenTest, AMissingPictureShowsNothing) {
     Open(false);
     Jpeg().decodes = false;
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
     const int before = platform::HeadlessDisplay::PresentCount();
     game_.ShowWaitScreen();
     EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), before);
+    EXPECT_EQ(told, "Warning: picture Data\\Spr\\Wait.jpg cannot be read\n");
+    told.clear();
+    std::filesystem::remove("Data/Spr/Wait.jpg");
+    game_.ShowWaitScreen();
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), before);
+    EXPECT_EQ(told, "");
 }
 
 } // namespace

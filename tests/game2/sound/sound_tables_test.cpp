@@ -61,7 +61,7 @@ TEST_F(Tables, TheAmbienceTableMapsNamesToTheirSectionInEitherLineEnd) {
 }
 
 // A table that is not text still loads what it holds, and is named with its first such byte.
-TEST_F(Tables, AnAmbienceTableThatIsNotTextIsNamed) {
+TEST_F(Tables, AnAmbienceTableOrMusicListThatIsNotTextIsNamed) {
     WriteText("Nelom.amb", std::string("[wind]\nVI0001\n[wa\x02ter]\nVI0002\n"));
     std::string told;
     const platform::DebugSink previous =
@@ -73,6 +73,18 @@ TEST_F(Tables, AnAmbienceTableThatIsNotTextIsNamed) {
               "Warning: ambience table Nelom.amb cannot be read: byte 0x02 at offset 17 (line 3) is not "
               "text\n");
     EXPECT_EQ(table.GetCount(), 2);
+
+    // The music list the same way: it still opens.
+    WriteText("Nelom.mus", std::string("[main]\ntheme\n\0\0", 14));
+    told.clear();
+    const platform::DebugSink before =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    MusicList list;
+    EXPECT_TRUE(list.Open("Nelom.mus"));
+    platform::SetDebugSink(before);
+    EXPECT_EQ(told,
+              "Warning: music list Nelom.mus cannot be read: byte 0x00 at offset 13 (line 3) is not text\n");
+    EXPECT_STREQ(list.FirstEntry("main").GetText(), "theme");
 }
 
 TEST_F(Tables, A257thAmbienceNameFailsTheLoad) {
