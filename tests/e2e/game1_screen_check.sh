@@ -94,7 +94,10 @@ for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
 done
-run window || exit 1
+# Under the manager, no leak check at the game's exit: its tracer stops every thread, and with the window
+# system's and Mesa's threads winding down after the manager's close it can itself crash ("Tracer caught
+# signal 11") and end a clean run with 1. The other runs of the checks keep it.
+ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" run window || exit 1
 [ -n "$keep" ] && import -window root "$keep/game1-managed-window.png"
 managed_full_screen || exit 1
 same_picture "$work/game1-fullscreen-picture.png" "$work/game1-window-picture.png" || exit 1
