@@ -6,13 +6,14 @@
 # runs under a window manager that follows the usual hints (openbox): the window has its caption and is no
 # transient; Alt+Enter makes it full screen over the whole screen without decoration, showing the same
 # picture; and the manager's close (Alt+F4) ends the game with 0 and its settings written. The full-screen
-# run ends by another client destroying the game's window, which ends it as its close button does.
-#   game1_screen_check.sh TOLVAREN2 CONVERT COMPARE [FOLDER TO KEEP THE SCREENSHOTS IN]
+# run ends by another client's close request (CLOSE, as the close button sends it).
+#   game1_screen_check.sh TOLVAREN2 CONVERT COMPARE CLOSE [FOLDER TO KEEP THE SCREENSHOTS IN]
 set -u
 program="$1"
 convert="$2"
 compare="$3"
-keep="${4:-}"
+close="$4"
+keep="${5:-}"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
@@ -57,8 +58,9 @@ run() {
     wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
         { echo "$mode: the click on the first player started no game"; return 1; }
     [ "$mode" = fullscreen ] || return 0
-    # Another client destroys the window: the game ends as by its close button, without an X error.
-    xdotool windowclose "$(find_window "^Tolvaren 2$")" 2>/dev/null
+    # Another client asks the window to close: the game ends as by its close button. (Destroying the
+    # window under the game instead can crash Mesa's software renderer in the middle of a frame.)
+    "$close" "$(find_window "^Tolvaren 2$")" 2>/dev/null
     ended_with_settings "$mode"
 }
 
