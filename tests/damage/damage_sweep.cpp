@@ -267,6 +267,7 @@ struct Sweep {
     Options options;
     std::uint64_t seed = 0;
     std::map<const Walk*, Baseline> baselines;
+    std::set<const FileKind*> readKinds; // the kinds a walk reads a file of
     std::mutex mutex;
 
     fs::path Folder(int worker) const { return setup.scratch / ("worker" + std::to_string(worker)); }
@@ -399,6 +400,8 @@ struct Sweep {
                 walks.push_back(&walk);
             PlayBaselines(walks, jobs);
             cases = AllCases(unread, kindless);
+            for (const Case& c : cases)
+                readKinds.insert(KindOf(c.game, c.path));
         }
         if (!options.only.empty())
             std::erase_if(cases,
@@ -435,17 +438,19 @@ struct Sweep {
     }
 
     // The files no walk reads, by kind: a kind none of whose files is read wants a walk.
-    static void PrintUnread(const std::vector<std::pair<Game, std::string>>& unread) {
+    void PrintUnread(const std::vector<std::pair<Game, std::string>>& unread) const {
         std::map<std::pair<Game, std::string>, std::pair<int, std::string>> byKind;
         for (const auto& [game, file] : unread) {
             auto& [count, example] = byKind[{game, KindOf(game, file)->pattern}];
             if (count++ == 0)
                 example = file;
         }
-        for (const auto& [kind, seen] : byKind)
-            std::printf("read by no walk: %s %s, %d file%s (%s%s)\n", GameName(kind.first),
+        for (const auto& [kind, seen] : byKind) {
+            const bool none = !readKinds.contains(KindOf(kind.first, seen.second));
+            std::printf("read by no walk: %s %s, %d file%s (%s%s)%s\n", GameName(kind.first),
                         kind.second.c_str(), seen.first, seen.first == 1 ? "" : "s", seen.second.c_str(),
-                        seen.first > 1 ? " ..." : "");
+                        seen.first > 1 ? " ..." : "", none ? ": no file of the kind is read" : "");
+        }
     }
 
     int Summary(const std::vector<Case>& cases, const std::vector<Judged>& judged,

@@ -59,6 +59,9 @@ struct Walk {
     std::vector<ExtraFile> extras;
 };
 const std::vector<Walk>& Walks();
+// Each game's walks, in the order a case looks for the first that reads its file.
+std::vector<Walk> FirstGameWalks();
+std::vector<Walk> SecondGameWalks();
 
 // What a format cannot see: the damage of a kind of file that reads as data all the same.
 struct Silence {

@@ -6,6 +6,7 @@
 #include "tests/e2e/nelom_child.h"
 #include "tests/platform/damaged_bytes.h"
 #include "tests/platform/temp_folder.h"
+#include "tools/nelom_save/nelom_save.h"
 
 #include <gtest/gtest.h>
 
@@ -57,35 +58,10 @@ void DamageFile(const fs::path& file, Damage damage) {
         DamageOneFile(std::string(name).replace(star, 1, code), damage);
 }
 
-// A save file of the version, a view block naming the scene file and the view, and the end; with a
-// counter, a game-state block before the view block: the view alone on the mode stack, and that many
-// automatic saves made.
+// A save showing the scene file's view (NelomSave::SaveNaming), as the bytes the tests write.
 std::string SaveNaming(const char* scene, std::int32_t view, std::int32_t autoSaves = -1) {
-    const auto chunk = [](const char* tag, const std::string& data) {
-        std::string bytes(tag, 4);
-        const auto length = static_cast<std::uint32_t>(data.size());
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
-        return bytes + data;
-    };
-    const auto put32 = [](std::string& block, std::size_t at, std::int32_t value) {
-        for (int i = 0; i < 4; ++i)
-            block[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    std::string block(45021, '\0');
-    const double zoom = 1.0;
-    std::memcpy(block.data() + 320, &zoom, sizeof zoom);
-    std::memcpy(block.data() + 585, scene, std::strlen(scene));
-    put32(block, 841, view);
-    std::string state;
-    if (autoSaves >= 0) {
-        std::string game(169, '\0');
-        put32(game, 134, -1); // no puzzle
-        put32(game, 165, autoSaves);
-        state = chunk("YDRE", game);
-    }
-    return chunk("KUVO", std::string("\x01\x00\x01\x00", 4)) + state + chunk("XI  ", block) +
-           chunk("END ", "");
+    const std::vector<std::uint8_t> bytes = NelomSave::SaveNaming(scene, view, autoSaves);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {

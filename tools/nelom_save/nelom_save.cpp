@@ -1,5 +1,6 @@
 #include "tools/nelom_save/nelom_save.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -121,6 +122,30 @@ Chunk EffectChunk(std::int32_t size, std::uint32_t elapsed, const std::array<flo
         Put32At(block, 5 + 4 * i, bits);
     }
     return Chunk{"0011", block, {}};
+}
+
+Chunk ViewChunk(const std::string& scene, std::int32_t view) {
+    std::vector<std::uint8_t> block(45021, 0);
+    const double zoom = 1.0;
+    std::memcpy(block.data() + 320, &zoom, sizeof zoom);
+    std::memcpy(block.data() + 585, scene.data(), std::min<std::size_t>(scene.size(), 255));
+    Put32At(block, 841, static_cast<std::uint32_t>(view));
+    return Chunk{"XI  ", block, {}};
+}
+
+std::vector<std::uint8_t> SaveNaming(const std::string& scene, std::int32_t view, std::int32_t autoSaves) {
+    std::vector<Chunk> chunks{Version(1, 1)};
+    if (autoSaves >= 0) {
+        GameState state;
+        state.modes = {{0, 0}};
+        state.currentPuzzle = -1;
+        state.mouseMode = 0;
+        state.autoSaveCounter = autoSaves;
+        chunks.push_back(GameStateChunk(state));
+    }
+    chunks.push_back(ViewChunk(scene, view));
+    chunks.push_back(End());
+    return Assemble(chunks);
 }
 
 std::vector<std::uint8_t> Cut(const std::vector<std::uint8_t>& bytes, std::size_t n) {

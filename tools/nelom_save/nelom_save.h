@@ -55,6 +55,13 @@ Chunk InventoryChunk(const std::vector<std::string>& names, std::int32_t selecte
 // A view effect's block: its size in bytes, the elapsed time, active, and eight float parameters.
 Chunk EffectChunk(std::int32_t size, std::uint32_t elapsed, const std::array<float, 8>& parameters);
 
+// The view block (45,021 bytes): the scene file and view it shows, at zoom 1, the rest zero.
+Chunk ViewChunk(const std::string& scene, std::int32_t view);
+// A save that shows a view: the version, with autoSaves of 0 or more a game-state block (the view alone on
+// the mode stack, no puzzle, that many automatic saves made), the view block and the end.
+std::vector<std::uint8_t> SaveNaming(const std::string& scene, std::int32_t view,
+                                     std::int32_t autoSaves = -1);
+
 // The file cut after its first n bytes.
 std::vector<std::uint8_t> Cut(const std::vector<std::uint8_t>& bytes, std::size_t n);
 

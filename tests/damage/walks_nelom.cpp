@@ -1,0 +1,67 @@
+// The second game's walks of the sweep (see walks.cpp).
+#include "tests/damage/sweep.h"
+#include "tools/nelom_save/nelom_save.h"
+
+namespace damage_sweep {
+
+namespace {
+
+// An automatic save of the second game at the village's first view, made at the tenth occasion, so the
+// main menu's first choice continues it.
+std::string AutoSaveInTheVillage() {
+    const std::vector<std::uint8_t> bytes = NelomSave::SaveNaming("Data\\Game\\Village.wa2", 1, 10);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The second game closed once its view has been drawn a while.
+const std::string kClose = "1.5 close\n";
+
+} // namespace
+
+std::vector<Walk> SecondGameWalks() {
+    return {
+        // The start movies, then the main menu.
+        {Game::Second, "start", {}, "6.0 close\n", 20, {}},
+        // The main menu's continue of the automatic save.
+        {Game::Second,
+         "continue",
+         {"-nofmv"},
+         "1.0 pointer 240 252\n1.2 button-down 0\n1.3 button-up 0\n3.0 close\n",
+         20,
+         {{"game/Data/Savegame/Auto/_AUTO_", AutoSaveInTheVillage}}},
+        // The village's four views: the four kinds of panorama.
+        {Game::Second, "village-1", {"-nofmv", "-wa2:Village.wa2", "-w:1"}, kClose, 20, {}},
+        {Game::Second, "village-2", {"-nofmv", "-wa2:Village.wa2", "-w:2"}, kClose, 20, {}},
+        {Game::Second, "village-3", {"-nofmv", "-wa2:Village.wa2", "-w:3"}, kClose, 20, {}},
+        {Game::Second, "village-4", {"-nofmv", "-wa2:Village.wa2", "-w:4"}, kClose, 20, {}},
+        // The court, where a click beside the guard starts a conversation.
+        {Game::Second,
+         "court",
+         {"-nofmv", "-wa2:Court", "-w:20"},
+         "1.0 pointer 420 300\n1.1 button-down 0\n1.2 button-up 0\n4.0 close\n",
+         20,
+         {}},
+        // The yard: the guard, the packed ring and the flame.
+        {Game::Second, "yard", {"-nofmv", "-wa2:Yard", "-w:21"}, "3.0 close\n", 20, {}},
+        // The walk of make run-nelom: the start movies, a new game from the main menu, a look around the
+        // village, the icon bar's way back to the menu and quit.
+        {Game::Second, "the-walk", {}, "@tools/world2/walk.txt", 20, {}},
+        // The workshop and the garden.
+        {Game::Second, "workshop", {"-nofmv", "-wa2:Atelier", "-w:80"}, kClose, 20, {}},
+        {Game::Second, "garden", {"-nofmv", "-wa2:Garden"}, kClose, 20, {}},
+        // Each puzzle opened at start.
+        {Game::Second, "puzzle-1", {"-nofmv", "/puzzle", "1"}, kClose, 20, {}},
+        {Game::Second, "puzzle-2", {"-nofmv", "/puzzle", "2"}, kClose, 20, {}},
+        {Game::Second, "puzzle-3", {"-nofmv", "/puzzle", "3"}, kClose, 20, {}},
+        {Game::Second, "puzzle-4", {"-nofmv", "/puzzle", "4"}, kClose, 20, {}},
+        {Game::Second, "puzzle-5", {"-nofmv", "/puzzle", "5"}, kClose, 20, {}},
+        {Game::Second, "puzzle-6", {"-nofmv", "/puzzle", "6"}, kClose, 20, {}},
+        {Game::Second, "puzzle-7", {"-nofmv", "/puzzle", "7"}, kClose, 20, {}},
+        {Game::Second, "puzzle-8", {"-nofmv", "/puzzle", "8"}, kClose, 20, {}},
+        // The temple and the archive.
+        {Game::Second, "temple", {"-nofmv", "-wa2:Temple"}, kClose, 20, {}},
+        {Game::Second, "archive", {"-nofmv", "-wa2:Archive", "-w:110"}, kClose, 20, {}},
+    };
+}
+
+} // namespace damage_sweep
