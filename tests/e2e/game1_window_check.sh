@@ -96,19 +96,6 @@ awk -v h="$half" -v w="$whole" -v b="$back" 'BEGIN { exit !(h > 0.1 && w < 0.08 
     { echo "the view did not turn round in the window: differences half $half, whole $whole, back $back"; exit 1; }
 
 "$close" "$window" || { echo "cannot send the close message"; exit 1; }
-for _ in $(seq 300); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && { echo "the game goes on after the close"; exit 1; }
-wait "$game_pid"
-status=$?
-game_pid=""
-if [ "$status" != 0 ]; then
-    echo "exit status $status"; tail -20 "$work/err.txt"; exit 1
-fi
-size=$(stat -c %s "$work/game/tolvar2.cfg")
-[ "$size" = 35 ] || { echo "settings of $size bytes"; exit 1; }
-! grep -qi "X Error\|XIO\|BadWindow" "$work/err.txt" || { echo "an X error"; cat "$work/err.txt"; exit 1; }
+ended_with_settings "the close" "$work/err.txt" "$work/game/tolvar2.cfg" || exit 1
 echo "first view shown in the window and turned round there (differences $half, $whole, $back); the close" \
     "button ended the game with 0"
