@@ -8,11 +8,11 @@
 # switches to 800 x 600 and back, and each time the arrow must be drawn at the pointer again. The window run
 # ends by the window's close button; the full-screen run by the display going away, which ends the game as
 # the close button does: with 0, its settings written and no X error.
-#   game1_pointer_check.sh TOLVAREN2 CONVERT X11_CLOSE [FOLDER TO KEEP THE SCREENSHOTS IN]
+#   game1_pointer_check.sh TOLVAREN2 X11_CLOSE X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
 set -u
 program="$1"
-convert="$2"
-close="$3"
+close="$2"
+probe="$3"
 keep="${4:-}"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,31 +33,29 @@ point_at() {
     xdotool mousemove "$sx" "$sy"
 }
 
-# shot FILE: the screen (a PNG packed fast: it is read back at once).
-shot() {
-    import -window root -quality 10 "$1" 2>/dev/null
+# keep_shot NAME: the screen as it is now, kept in the folder of screenshots as NAME when there is one.
+keep_shot() {
+    [ -z "$keep" ] || import -window root "$keep/$1" 2>/dev/null
 }
 
 # click_drawn NAME R G B X0 Y0 X1 Y1: a click at the middle of where the control of the colour is drawn in
-# the area, found on a fresh screenshot.
+# the area, found on a fresh look at the screen.
 click_drawn() {
     local name="$1" box l t r b
     shift
-    shot "$work/now.png" || { echo "no screenshot"; return 1; }
-    box=$(box_of "$title" "$work/now.png" "$@")
+    box=$(box_of "$title" "$@")
     [ -n "$box" ] || { echo "$name is not drawn"; return 1; }
     read -r l t r b <<<"$box"
     point_at $(((l + r) / 2)) $(((t + b) / 2))
     xdotool click 1
 }
 
-# arrow_at X Y SHOT: waits until the arrow is drawn with its tip within 2 picture pixels of the point; its
-# white inside starts one pixel right and two down from its tip.
+# arrow_at X Y: waits (up to a minute) until the arrow is drawn with its tip within 2 picture pixels of
+# the point; its white inside starts one pixel right and two down from its tip.
 arrow_at() {
-    local x="$1" y="$2" file="$3" box l t
-    for _ in $(seq 150); do
-        shot "$file" || { echo "no screenshot"; return 1; }
-        box=$(box_of "$title" "$file" 255 255 255 $((x - 20)) $((y - 20)) $((x + 40)) $((y + 40)))
+    local x="$1" y="$2" box l t deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        box=$(box_of "$title" 255 255 255 $((x - 20)) $((y - 20)) $((x + 40)) $((y + 40)))
         if [ -n "$box" ]; then
             read -r l t _ _ <<<"$box"
             l=$((l - 1 - x)); t=$((t - 2 - y))
@@ -69,18 +67,20 @@ arrow_at() {
     return 1
 }
 
-# arrow_follows MODE WHAT: the arrow drawn at the pointer at four points of the page shown.
+# arrow_follows MODE WHAT [KEPT]: the arrow drawn at the pointer at four points of the page shown; the
+# screen at the last kept as KEPT.
 arrow_follows() {
     local point
     for point in "100 300" "450 380" "60 420" "580 60"; do
         point_at $point
-        arrow_at $point "$work/$1-arrow.png" || { echo "$1: $2, at $point"; return 1; }
+        arrow_at $point || { echo "$1: $2, at $point"; return 1; }
     done
+    [ -z "${3:-}" ] || keep_shot "$3"
 }
 
 # options_shown: the options page shows, its RESOLUTION button drawn.
 options_shown() {
-    shot "$work/now.png" && [ -n "$(box_of "$title" "$work/now.png" 74 88 131 390 190 470 220)" ]
+    [ -n "$(box_of "$title" 74 88 131 390 190 470 220)" ]
 }
 
 # switch_screen MODE WIDTH: RESOLUTION clicked, and the options page shown again at the new size (a window
@@ -110,30 +110,29 @@ run() {
     xdotool windowfocus --sync "$window" 2>/dev/null || true
 
     # The arrow follows the pointer over the page, away from its buttons.
-    arrow_follows "$mode" "the player page" || return 1
-    [ -n "$keep" ] && cp "$work/$mode-arrow.png" "$keep/game1-pointer-$mode-arrow.png"
+    arrow_follows "$mode" "the player page" "game1-pointer-$mode-arrow.png" || return 1
 
     # The exit button where it is drawn: the quit question, asked with the arrow away from its buttons.
     click_drawn "$mode: the exit button" 150 50 50 480 360 640 480 || return 1
     point_at 320 400
-    local question=""
-    for _ in $(seq 150); do
-        shot "$work/$mode-question.png" || return 1
-        question=$(box_of "$title" "$work/$mode-question.png" 255 255 255 220 190 420 215)
+    local question="" deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        question=$(box_of "$title" 255 255 255 220 190 420 215)
         [ -n "$question" ] && break
         sleep 0.1
     done
     [ -n "$question" ] || { echo "$mode: the quit question does not show"; return 1; }
-    [ -n "$keep" ] && cp "$work/$mode-question.png" "$keep/game1-pointer-$mode-question.png"
+    keep_shot "game1-pointer-$mode-question.png"
     # NON where it is drawn closes the box (looked at with the arrow away from it).
     click_drawn "$mode: NON" 140 60 60 316 200 420 290 || return 1
     point_at 320 400
-    for _ in $(seq 150); do
-        shot "$work/$mode-page.png" || return 1
-        [ -z "$(box_of "$title" "$work/$mode-page.png" 60 50 40 220 190 420 290)" ] && break
+    local gone="" box_place deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        box_place=$(picture_place "$title") &&
+            [ "$("$probe" $(box_query "$box_place" 60 50 40 220 190 420 290))" = none ] && { gone=1; break; }
         sleep 0.1
     done
-    [ -z "$(box_of "$title" "$work/$mode-page.png" 60 50 40 220 190 420 290)" ] || { echo "$mode: NON left the box"; return 1; }
+    [ -n "$gone" ] || { echo "$mode: NON left the box"; return 1; }
 
     # The first player where it is drawn starts a new game.
     click_drawn "$mode: the first player" 160 60 60 240 100 320 200 || return 1
@@ -156,8 +155,7 @@ run() {
     options_shown || { echo "$mode: the options page did not show"; return 1; }
     # 800 x 600, where the menus are drawn at 640 x 480 and enlarged, and back.
     switch_screen "$mode" 800 || return 1
-    arrow_follows "$mode" "at 800 x 600" || return 1
-    [ -n "$keep" ] && cp "$work/$mode-arrow.png" "$keep/game1-pointer-$mode-arrow-800.png"
+    arrow_follows "$mode" "at 800 x 600" "game1-pointer-$mode-arrow-800.png" || return 1
     switch_screen "$mode" 640 || return 1
     arrow_follows "$mode" "back at 640 x 480" || return 1
 }

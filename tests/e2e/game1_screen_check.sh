@@ -7,13 +7,14 @@
 # transient; Alt+Enter makes it full screen over the whole screen without decoration, showing the same
 # picture; and the manager's close (Alt+F4) ends the game with 0 and its settings written. The full-screen
 # run ends by another client's close request (CLOSE, as the close button sends it).
-#   game1_screen_check.sh TOLVAREN2 CONVERT COMPARE CLOSE [FOLDER TO KEEP THE SCREENSHOTS IN]
+#   game1_screen_check.sh TOLVAREN2 CONVERT COMPARE CLOSE X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
 set -u
 program="$1"
 convert="$2"
 compare="$3"
 close="$4"
-keep="${5:-}"
+probe="$5"
+keep="${6:-}"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"

@@ -5,12 +5,12 @@
 # must show in the window. The window holds the pointer there: relative steps of 20 turn the view on past a
 # full circle (157 steps come round to the chest again) and as many back return to it. The window's close
 # button must end the game with exit code 0 and its settings written.
-#   game1_window_check.sh TOLVAREN2 X11_CLOSE CONVERT COMPARE
+#   game1_window_check.sh TOLVAREN2 X11_CLOSE COMPARE X11_PROBE
 set -u
 program="$1"
 close="$2"
-convert="$3"
-compare="$4"
+compare="$3"
+probe="$4"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,7 +36,7 @@ game_pid=$!
 # The player page shows once the intros have played: in a window the arrow is where the pointer is, so the
 # pointer goes onto the first player, who starts a new game.
 wait_for_line "$work/game/tolvaren2.log" "intro02.apc" "$game_pid" "$work/err.txt" || exit 1
-wait_for_player_page "$game_pid" "$work/page.png" || exit 1
+wait_for_player_page "$game_pid" || exit 1
 page_window=$(find_window "$title")
 [ -n "$page_window" ] || { echo "no window"; exit 1; }
 xprop -id "$page_window" WM_TRANSIENT_FOR | grep -q "not found" || { echo "a transient window"; exit 1; }
@@ -51,19 +51,19 @@ xdotool mouseup 1
 # the picture, green, under the cross.
 wait_for_line "$work/game/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$work/err.txt" ||
     { echo "no first view"; exit 1; }
-window="" pixel="" shown=""
-for _ in $(seq 240); do
+window="" pixel="" shown="" deadline=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; cat "$work/err.txt"; exit 1; }
     window=$(find_window "$title")
-    if [ -n "$window" ] && import -window "$window" "$work/shot.png" 2>"$work/import.log"; then
-        pixel=$("$convert" "$work/shot.png" -crop 1x1+300+270 -depth 8 txt:- | tail -1)
-        read -r red green blue < <(echo "$pixel" | sed -E 's/.*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/' | tr -d '.')
+    if [ -n "$window" ] && read -r x y _ _ < <(window_geometry "$window" 2>/dev/null) && [ -n "${y:-}" ] &&
+        pixel=$("$probe" pixel $((x + 300)) $((y + 270)) 2>"$work/probe.log"); then
+        read -r red green blue <<<"$pixel"
         [ -n "${green:-}" ] && [ "$green" -gt $((red + 40)) ] && [ "$green" -gt $((blue + 40)) ] &&
             { shown=yes; break; }
     fi
     sleep 0.5
 done
-[ -n "$shown" ] || { echo "the first view is not shown: pixel ${pixel:-unread}"; cat "$work/import.log"; exit 1; }
+[ -n "$shown" ] || { echo "the first view is not shown: pixel ${pixel:-unread}"; cat "$work/probe.log"; exit 1; }
 
 # difference A B: the root-mean-square difference of two pictures, 0 to 1.
 difference() {

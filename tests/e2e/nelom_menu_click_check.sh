@@ -2,13 +2,13 @@
 # The second game's main menu and options page under Xvfb, in a window, driven by absolute pointer moves
 # only: a click on the foot of each entry's word (the last row above its baseline) acts on that entry,
 # and a click in the middle of the gap between two entries' ink acts on neither. Every wait is for something seen on the screen.
-#   nelom_menu_click_check.sh NELOM WORLD2 WORLD2_DIR CONVERT [FOLDER TO KEEP THE SCREENSHOTS IN]
+#   nelom_menu_click_check.sh NELOM WORLD2 WORLD2_DIR X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
 # (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
 world2="$2"
 world2_dir="$3"
-convert="$4"
+probe="$4"
 keep="${5:-}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
@@ -26,8 +26,6 @@ export VELKGEN_WINDOW=window
 main_entries=("230 245" "219 272" "209 299" "201 326" "197 353" "193 380" "194 407")
 option_entries=("236 220" "223 247" "213 274" "206 301" "202 328")
 
-shot="$work/shot.png"
-
 point() {
     local sx sy
     read -r sx sy < <(picture_point "^Nelom$" "$1" "$2") || { echo "no window to point in"; return 1; }
@@ -39,17 +37,24 @@ click() {
     xdotool click 1
 }
 
-# take: the window's picture, 640 x 480, in $shot.
+# take: where the window's picture lies on the screen now, in $place; the looks that follow read the
+# screen there with the probe.
 take() {
-    local px py pw ph
-    read -r px py pw ph < <(picture_place "^Nelom$") || return 1
-    import -window root -crop "${pw}x${ph}+$px+$py" +repage "$work/raw.png" 2>/dev/null &&
-        "$convert" "$work/raw.png" -resize '640x480!' "$shot"
+    place=$(picture_place "^Nelom$")
 }
 
-# colour X Y: "r g b" of the last picture's pixel.
+# keep_shot NAME: the window's picture as the screen shows it now, 640 x 480, kept in the folder of
+# screenshots as NAME when there is one.
+keep_shot() {
+    local px py pw ph
+    [ -n "$keep" ] || return 0
+    read -r px py pw ph < <(picture_place "^Nelom$") || return 0
+    import -window root -crop "${pw}x${ph}+$px+$py" +repage -resize '640x480!' -depth 8 "$keep/$1" 2>/dev/null
+}
+
+# colour X Y: "r g b" of the picture's pixel as the screen shows it now.
 colour() {
-    "$convert" "$shot" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:
+    "$probe" pixel $(placed_point $place "$1" "$2")
 }
 
 # Pages and highlights by a pixel's colour: the main page's light panel, the options' grey panel, the
@@ -65,7 +70,7 @@ not_main() { ! is_main; }
 plate_at() { read -r r g b < <(colour "$1" "$2"); [ "$r" -lt 110 ] && [ "$g" -lt 80 ]; }
 no_plate_at() { ! plate_at "$1" "$2"; }
 
-# wait_until WHAT CONDITION...: screenshots until the condition holds; fails after two minutes.
+# wait_until WHAT CONDITION...: looks at the screen until the condition holds; fails after two minutes.
 wait_until() {
     local what="$1"
     shift
@@ -75,7 +80,7 @@ wait_until() {
         kill -0 "$game_pid" 2>/dev/null || { echo "the game ended while waiting for $what"; return 1; }
         sleep 0.2
     done
-    [ -n "$keep" ] && cp "$shot" "$keep/timeout.png"
+    keep_shot timeout.png
     echo "never saw $what"
     return 1
 }
@@ -117,23 +122,33 @@ failed=0
 check() { "$@" || failed=1; }
 
 start || exit 1
-[ -n "$keep" ] && cp "$shot" "$keep/nelom-menu-main.png"
+keep_shot nelom-menu-main.png
 # Choices 1 (nothing to resume) and 3 (no automatic save yet) are disabled: clicks on them start nothing.
 for gap in 1 2 3 4 5 6; do
     check main_gap_is_dead "$gap"
 done
 check choice_acts 6 is_options
-[ -n "$keep" ] && cp "$shot" "$keep/nelom-menu-options.png"
+keep_shot nelom-menu-options.png
 
 # Options: a click on the foot of each label changes what its row (or the volume's knob) shows; a
 # click between two rows changes nothing. An option is lit by a frame whose corner is dark yellow on the
 # grey panel.
-row_crop() { # the option's row, or for the volume its bar and knob
+row_area() { # "x y width height" of the option's row, or for the volume its bar and knob
     local x y
     read -r x y <<<"${option_entries[$(($1 - 1))]}"
-    if [ "$1" = 5 ]; then echo "170x22+210+345"; else echo "$((585 - x))x22+$x+$((y - 8))"; fi
+    if [ "$1" = 5 ]; then echo 210 345 170 22; else echo "$x" $((y - 8)) $((585 - x)) 22; fi
 }
-row_sum() { "$convert" "$shot" -crop "$(row_crop "$1")" +repage -format "%#" info:; }
+# row_query I: the probe's query for a digest of the option's row as the screen shows it.
+row_query() {
+    local x y w h sx0 sy0 sx1 sy1
+    read -r x y w h < <(row_area "$1")
+    read -r sx0 sy0 < <(placed_point $place "$x" "$y")
+    read -r sx1 sy1 < <(placed_point $place $((x + w)) $((y + h)))
+    echo sum "$sx0" "$sy0" $((sx1 - sx0)) $((sy1 - sy0))
+}
+row_sum() { "$probe" $(row_query "$1"); }
+# row_sums: the digests of all five rows, on one look.
+row_sums() { "$probe" $(for j in 1 2 3 4 5; do row_query "$j"; done) | tr '\n' ' '; }
 frame_corner() {
     local x y
     read -r x y <<<"${option_entries[$(($1 - 1))]}"
@@ -141,7 +156,13 @@ frame_corner() {
 }
 lit() { read -r r g b < <(colour $(frame_corner "$1")); [ "$b" -lt 80 ]; }
 unlit() { ! lit "$1"; }
-changed_and_unlit() { unlit "$1" && [ "$(row_sum "$1")" != "$2" ]; }
+# changed_and_unlit I BEFORE: on one look, the option's frame unlit and its row's digest not BEFORE.
+changed_and_unlit() {
+    local x y r g b sum
+    read -r x y < <(frame_corner "$1")
+    { read -r r g b && read -r sum; } < <("$probe" pixel $(placed_point $place "$x" "$y") $(row_query "$1"))
+    [ -n "${sum:-}" ] && [ "$b" -ge 80 ] && [ "$sum" != "$2" ]
+}
 away_from() {
     point 630 10
     wait_until "option $1 unlit" unlit "$1"
@@ -156,8 +177,7 @@ for i in 1 2 3 4 5; do
 done
 for i in 1 2 3 4; do
     check away_from 1 || break
-    sums=""
-    for j in 1 2 3 4 5; do sums="$sums $(row_sum "$j")"; done
+    sums=$(row_sums)
     read -r x0 y0 <<<"${option_entries[$((i - 1))]}"
     read -r x1 y1 <<<"${option_entries[$i]}"
     click $((x1 + 45)) $(((y0 + 17 + y1 - 5) / 2))
@@ -165,16 +185,15 @@ for i in 1 2 3 4; do
     point 281 229
     check wait_until "option 1 lit" lit 1
     check away_from 1
-    after=""
-    for j in 1 2 3 4 5; do after="$after $(row_sum "$j")"; done
+    after=$(row_sums)
     [ "$sums" = "$after" ] || { echo "the click between options $i and $((i + 1)) changed a row"; failed=1; }
 done
-[ -n "$keep" ] && cp "$shot" "$keep/nelom-menu-options-after.png"
+keep_shot nelom-menu-options-after.png
 click 600 414
 check wait_until "the main page again" is_main
 
 check choice_acts 5 is_encyclopaedia
-[ -n "$keep" ] && cp "$shot" "$keep/nelom-menu-encyclopaedia.png"
+keep_shot nelom-menu-encyclopaedia.png
 click 33 450
 check wait_until "the main page after the encyclopaedia" is_main
 check choice_acts 7 is_credits

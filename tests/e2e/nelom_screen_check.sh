@@ -4,7 +4,7 @@
 # whole (full screen: scaled to the screen's height, centred between black borders; in a window:
 # 640 x 480); a short click where the screen shows the menu's quit entry must ask the question, and a
 # click on its answer yes must end the game with code 0.
-#   nelom_screen_check.sh NELOM WORLD2 WORLD2_DIR CONVERT COMPARE [FOLDER TO KEEP THE SCREENSHOTS IN]
+#   nelom_screen_check.sh NELOM WORLD2 WORLD2_DIR CONVERT COMPARE X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
 # (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
@@ -12,7 +12,8 @@ world2="$2"
 world2_dir="$3"
 convert="$4"
 compare="$5"
-keep="${6:-}"
+probe="$6"
+keep="${7:-}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
 source "$here/screen_check.sh"
@@ -47,7 +48,7 @@ run() {
     # The main menu (its background, whatever the game shows while it loads), and the pointer at the
     # middle of the screen, where the game's cursor then is.
     local window
-    window=$(wait_for_picture "^Nelom$" "$world2_dir/install/Data/Spr/SAbg.jpg" "$work/nelom-$mode.png" "$game_pid") ||
+    window=$(wait_for_picture "^Nelom$" "$world2_dir/install/Data/Spr/SAbg.jpg" "$game_pid") ||
         { echo "$mode: no main menu"; cat "$game/err.txt"; return 1; }
     xdotool mousemove 640 360
     if [ "$mode" = window ]; then
@@ -58,21 +59,20 @@ run() {
 
     # Quit, at the bottom of the menu: the question box covers the middle of the picture.
     click_picture "$window" 320 448
-    local wx wy ww wh px py pw ph box before asked=""
+    local wx wy ww wh px py pw ph box before now asked=""
     read -r wx wy ww wh < <(window_geometry "$window")
     read -r px py pw ph < <(fit_picture "$ww" "$wh")
     box="$((pw / 4))x$((ph / 8))+$((wx + px + pw * 3 / 8))+$((wy + py + ph * 5 / 16))"
     before=$(mean_level "$work/nelom-$mode.png" "$box")
     for _ in $(seq 60); do
         sleep 0.5
-        import -window root "$work/nelom-$mode-question.png" 2>/dev/null || continue
-        if awk -v a="$before" -v b="$(mean_level "$work/nelom-$mode-question.png" "$box")" \
-            'BEGIN { exit !(a - b > 0.02 || b - a > 0.02) }'; then
+        now=$("$probe" mean $((wx + px + pw * 3 / 8)) $((wy + py + ph * 5 / 16)) $((pw / 4)) $((ph / 8))) || continue
+        if awk -v a="$before" -v b="$now" 'BEGIN { exit !(a - b > 0.02 || b - a > 0.02) }'; then
             asked=1
             break
         fi
     done
-    [ -n "$keep" ] && cp "$work/nelom-$mode-question.png" "$keep/"
+    [ -n "$keep" ] && import -window root "$keep/nelom-$mode-question.png"
     [ -n "$asked" ] || { echo "$mode: the click on quit asked nothing"; return 1; }
     # Yes, the question's left answer: the game ends with 0. A busy game may not take the first click
     # yet: it is clicked again while the game runs.

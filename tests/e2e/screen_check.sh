@@ -106,20 +106,19 @@ mean_level() {
     fi
 }
 
-# wait_for_picture TITLE REFERENCE SHOT PID: waits until the window named TITLE shows the 640 x 480
-# picture REFERENCE (a root-mean-square difference below 12 %: what is drawn over a screen's background
-# stays well below, another screen well above), taking screenshots of the screen to SHOT; prints the
-# window then. Fails when the program PID ends first or after two minutes. The game may make its window
-# anew as it starts, so the window is looked up each time.
+# wait_for_picture TITLE REFERENCE PID: waits until the window named TITLE shows the 640 x 480 picture
+# REFERENCE (a root-mean-square difference below 12 %: what is drawn over a screen's background stays
+# well below, another screen well above); prints the window then. Fails when the program PID ends first or
+# after two minutes. The game may make its window anew as it starts, so the window is looked up each time.
 wait_for_picture() {
-    local title="$1" reference="$2" shot="$3" pid="$4" window x y w h px py pw ph difference
+    local title="$1" reference="$2" pid="$3" window x y w h px py pw ph difference=""
     for _ in $(seq 240); do
         kill -0 "$pid" 2>/dev/null || { echo "the game ended early" >&2; return 1; }
         window=$(find_window "$title")
-        if [ -n "$window" ] && read -r x y w h < <(window_geometry "$window" 2>/dev/null) && [ -n "$h" ] &&
-            import -window root "$shot" 2>/dev/null; then
+        if [ -n "$window" ] && read -r x y w h < <(window_geometry "$window" 2>/dev/null) && [ -n "$h" ]; then
             read -r px py pw ph < <(fit_picture "$w" "$h")
-            difference=$("$convert" "$shot" -crop "${pw}x${ph}+$((x + px))+$((y + py))" +repage -resize '640x480!' \
+            # Taken, cut out and scaled in one process.
+            difference=$(import -window root -crop "${pw}x${ph}+$((x + px))+$((y + py))" +repage -resize '640x480!' -depth 8 \
                 png:- 2>/dev/null | "$compare" -metric RMSE - "$reference" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/')
             if awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.12) }'; then
                 echo "$window"
@@ -134,7 +133,8 @@ wait_for_picture() {
 
 # check_screen MODE WINDOW WIDTH HEIGHT SHOT: the window has the size WIDTH x HEIGHT (placed at the
 # screen's corner when that is the screen's size); the screenshot SHOT shows the picture fitted into it,
-# black around it. The picture itself, scaled back to 640 x 480, goes to SHOT's name with "-picture".
+# black around it. The picture itself, scaled back to 640 x 480, goes to SHOT's name with "-picture". The
+# wait for the picture looks at the screen with the probe ($probe); the screenshot is taken once it shows.
 check_screen() {
     local mode="$1" window="$2" width="$3" height="$4" shot="$5"
     local x y w h px py pw ph
@@ -145,8 +145,7 @@ check_screen() {
         read -r x y w h < <(window_geometry "$window")
         if [ "$w" = "$width" ] && [ "$h" = "$height" ]; then
             read -r px py pw ph < <(fit_picture "$w" "$h")
-            import -window root "$shot" 2>/dev/null || { echo "$mode: no screenshot"; return 1; }
-            awk -v m="$(mean_level "$shot" "${pw}x${ph}+$((x + px))+$((y + py))")" 'BEGIN { exit !(m > 0.05) }' &&
+            awk -v m="$("$probe" mean $((x + px)) $((y + py)) "$pw" "$ph")" 'BEGIN { exit !(m > 0.05) }' &&
                 break
             [ "$tries" = 120 ] && { echo "$mode: the picture stays black"; return 1; }
         else
@@ -154,6 +153,7 @@ check_screen() {
         fi
         sleep 0.5
     done
+    import -window root "$shot" 2>/dev/null || { echo "$mode: no screenshot"; return 1; }
     [ -n "${keep:-}" ] && cp "$shot" "$keep/"
     # The borders, where there are any, are black.
     local border
@@ -181,40 +181,37 @@ same_picture() {
     awk -v d="$difference" 'BEGIN { exit !(d < 0.04) }' || { echo "the pictures differ by $difference"; return 1; }
 }
 
-# box_of TITLE FILE R G B X0 Y0 X1 Y1: "left top right bottom" in picture pixels of the pixels of the colour
-# (within 24 a channel) in the area X0..X1 x Y0..Y1 of the picture that the screenshot FILE shows in the
-# window named TITLE; nothing when there are none.
+# box_of TITLE R G B X0 Y0 X1 Y1: "left top right bottom" in picture pixels of the pixels of the colour
+# (within 24 a channel) in the area X0..X1 x Y0..Y1 of the picture that the screen shows now in the window
+# named TITLE; nothing when there are none. Read by the probe ($probe), one short process a look.
 box_of() {
-    local title="$1" file="$2" r="$3" g="$4" b="$5" place px py pw ph sx0 sy0 sx1 sy1
-    place=$(picture_place "$title") || return 1
-    read -r px py pw ph <<<"$place"
-    read -r sx0 sy0 < <(placed_point $place "$6" "$7")
-    read -r sx1 sy1 < <(placed_point $place "$8" "$9")
-    "$convert" "$file" -crop "$((sx1 - sx0))x$((sy1 - sy0))+$sx0+$sy0" +repage -depth 8 txt:- |
-        awk -F'[,: ()]+' -v r="$r" -v g="$g" -v b="$b" -v ox="$((sx0 - px))" -v oy="$((sy0 - py))" \
-            -v pw="$pw" -v ph="$ph" '
-            NR > 1 {
-                d1 = $3 - r; d2 = $4 - g; d3 = $5 - b
-                if (d1 < 0) d1 = -d1; if (d2 < 0) d2 = -d2; if (d3 < 0) d3 = -d3
-                if (d1 > 24 || d2 > 24 || d3 > 24) next
-                x = $1 + ox; y = $2 + oy
-                if (n == 0 || x < l) l = x; if (n == 0 || x > rr) rr = x
-                if (n == 0 || y < t) t = y; if (n == 0 || y > bb) bb = y
-                n++
-            }
-            END { if (n > 0) printf "%d %d %d %d\n", l * 640 / pw, t * 480 / ph, rr * 640 / pw, bb * 480 / ph }'
+    local place answer
+    place=$(picture_place "$1") || return 1
+    answer=$("$probe" $(box_query "$place" "${@:2}")) || return 1
+    [ "$answer" = none ] || echo "$answer"
 }
 
-# wait_for_player_page PID SHOT: waits until the first game's window shows its player page (the first
-# player's plate and the exit button drawn where the sample world puts them), taking screenshots to SHOT.
+# box_query PLACE R G B X0 Y0 X1 Y1: the probe's query for box_of, the picture lying at PLACE
+# ("x y width height") on the screen.
+box_query() {
+    local px py pw ph sx0 sy0 sx1 sy1
+    read -r px py pw ph <<<"$1"
+    read -r sx0 sy0 < <(placed_point $1 "$5" "$6")
+    read -r sx1 sy1 < <(placed_point $1 "$7" "$8")
+    echo box "$2" "$3" "$4" "$sx0" "$sy0" $((sx1 - sx0)) $((sy1 - sy0)) "$px" "$py" "$pw" "$ph"
+}
+
+# wait_for_player_page PID: waits until the first game's window shows its player page (the first player's
+# plate and the exit button drawn where the sample world puts them), both seen on one look at the screen.
 # Fails when the program PID ends first or after two minutes.
 wait_for_player_page() {
-    local title="^Tolvaren 2$"
-    for _ in $(seq 240); do
+    local place answers deadline=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$1" 2>/dev/null || { echo "the game ended early"; return 1; }
-        if import -window root "$2" 2>/dev/null &&
-            [ -n "$(box_of "$title" "$2" 160 60 60 240 100 320 200)" ] &&
-            [ -n "$(box_of "$title" "$2" 150 50 50 480 360 640 480)" ]; then
+        if place=$(picture_place "^Tolvaren 2$") &&
+            answers=$("$probe" $(box_query "$place" 160 60 60 240 100 320 200) \
+                $(box_query "$place" 150 50 50 480 360 640 480)) &&
+            ! grep -q none <<<"$answers"; then
             return 0
         fi
         sleep 0.5
@@ -239,7 +236,7 @@ start_first_game() {
     fi
     game_pid=$!
     wait_for_line "$game/play/tolvaren2.log" "intro02.apc" "$game_pid" "$game/err.txt" || return 1
-    wait_for_player_page "$game_pid" "$game/page.png" || { tail -20 "$game/err.txt"; return 1; }
+    wait_for_player_page "$game_pid" || { tail -20 "$game/err.txt"; return 1; }
 }
 
 # ended_with_settings MODE [ERRORS SETTINGS]: the first game ($game_pid) ends within 30 s with 0, its

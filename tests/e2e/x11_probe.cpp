@@ -1,0 +1,248 @@
+// x11_probe QUERY...: reads the screen (the root window) once and answers each query on a line of its own,
+// so that a check waiting for something on the screen pays for one short process a look.
+//   pixel X Y                       "r g b" of the screen's pixel
+//   box R G B X Y W H OX OY PW PH   "left top right bottom" of the pixels of the colour (within 24 a
+//                                   channel) in the area W x H at (X, Y), in the pixels of a 640 x 480
+//                                   picture lying at OX OY PW PH on the screen; "none" when there are none
+//   sum X Y W H                     a digest of the area's pixels, equal for equal areas
+//   mean X Y W H                    the area's mean grey level, 0 to 1, as ImageMagick's 16-bit
+//                                   "-colorspace Gray" and "%[fx:mean]" give it ("0" only when all black)
+// Points and areas outside the screen read nothing: a pixel there is an error, an area is clipped.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The part of the screen that the queries read.
+struct Shot {
+    int width = 0; // of the screen
+    int height = 0;
+    int left = 0; // of the part read
+    int top = 0;
+    int columns = 0;
+    std::vector<std::uint8_t> rgb; // 3 bytes a pixel, rows top down
+};
+
+// The area W x H at (X, Y) clipped to the screen, as x0 <= x < x1, y0 <= y < y1.
+struct Area {
+    int x0, y0, x1, y1;
+};
+
+Area clip(const Shot& screen, long x, long y, long w, long h) {
+    auto limit = [](long v, int top) { return static_cast<int>(v < 0 ? 0 : v > top ? top : v); };
+    return {limit(x, screen.width), limit(y, screen.height), limit(x + w, screen.width),
+            limit(y + h, screen.height)};
+}
+
+int channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) {
+        ++shift;
+    }
+    const unsigned long top = mask >> shift;
+    return static_cast<int>((((pixel & mask) >> shift) * 255 + top / 2) / top);
+}
+
+// Reads the part of the screen the areas cover; an empty part reads nothing.
+bool read_screen(Display* display, Shot& screen, const std::vector<Area>& areas) {
+    Area part{screen.width, screen.height, 0, 0};
+    for (const Area& area : areas) {
+        if (area.x0 < area.x1 && area.y0 < area.y1) {
+            part = {std::min(part.x0, area.x0), std::min(part.y0, area.y0), std::max(part.x1, area.x1),
+                    std::max(part.y1, area.y1)};
+        }
+    }
+    if (part.x0 >= part.x1 || part.y0 >= part.y1) {
+        return true;
+    }
+    XImage* image = XGetImage(display, DefaultRootWindow(display), part.x0, part.y0,
+                              static_cast<unsigned>(part.x1 - part.x0),
+                              static_cast<unsigned>(part.y1 - part.y0), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        std::fputs("x11_probe: cannot read the screen\n", stderr);
+        return false;
+    }
+    screen.left = part.x0;
+    screen.top = part.y0;
+    screen.columns = part.x1 - part.x0;
+    const int rows = part.y1 - part.y0;
+    screen.rgb.resize(static_cast<std::size_t>(screen.columns) * static_cast<std::size_t>(rows) * 3);
+    std::uint8_t* out = screen.rgb.data();
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < screen.columns; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            *out++ = static_cast<std::uint8_t>(channel(pixel, image->red_mask));
+            *out++ = static_cast<std::uint8_t>(channel(pixel, image->green_mask));
+            *out++ = static_cast<std::uint8_t>(channel(pixel, image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+const std::uint8_t* at(const Shot& screen, int x, int y) {
+    return &screen.rgb[(static_cast<std::size_t>(y - screen.top) * static_cast<std::size_t>(screen.columns) +
+                        static_cast<std::size_t>(x - screen.left)) *
+                       3];
+}
+
+bool near(int a, long b) {
+    return a - b <= 24 && b - a <= 24;
+}
+
+void box(const Shot& screen, const long* v) {
+    const Area area = clip(screen, v[3], v[4], v[5], v[6]);
+    const long ox = v[7], oy = v[8], pw = v[9], ph = v[10];
+    bool found = false;
+    long left = 0, top = 0, right = 0, bottom = 0;
+    for (int y = area.y0; y < area.y1; ++y) {
+        for (int x = area.x0; x < area.x1; ++x) {
+            const std::uint8_t* p = at(screen, x, y);
+            if (!near(p[0], v[0]) || !near(p[1], v[1]) || !near(p[2], v[2])) {
+                continue;
+            }
+            const long px = x - ox, py = y - oy;
+            if (!found || px < left)
+                left = px;
+            if (!found || px > right)
+                right = px;
+            if (!found || py < top)
+                top = py;
+            if (!found || py > bottom)
+                bottom = py;
+            found = true;
+        }
+    }
+    if (!found || pw <= 0 || ph <= 0) {
+        std::puts("none");
+        return;
+    }
+    std::printf("%ld %ld %ld %ld\n", left * 640 / pw, top * 480 / ph, right * 640 / pw, bottom * 480 / ph);
+}
+
+void sum(const Shot& screen, const long* v) {
+    const Area area = clip(screen, v[0], v[1], v[2], v[3]);
+    std::uint64_t digest = 14695981039346656037u; // FNV-1a
+    auto add = [&digest](std::uint64_t byte) { digest = (digest ^ byte) * 1099511628211u; };
+    add(static_cast<std::uint64_t>(area.x1 - area.x0));
+    add(static_cast<std::uint64_t>(area.y1 - area.y0));
+    for (int y = area.y0; y < area.y1; ++y) {
+        for (int x = area.x0; x < area.x1; ++x) {
+            const std::uint8_t* p = at(screen, x, y);
+            add(p[0]);
+            add(p[1]);
+            add(p[2]);
+        }
+    }
+    std::printf("%016llx\n", static_cast<unsigned long long>(digest));
+}
+
+void mean(const Shot& screen, const long* v) {
+    const Area area = clip(screen, v[0], v[1], v[2], v[3]);
+    double total = 0;
+    for (int y = area.y0; y < area.y1; ++y) {
+        for (int x = area.x0; x < area.x1; ++x) {
+            const std::uint8_t* p = at(screen, x, y);
+            // Rec. 709 luma of the 16-bit channels, rounded to a 16-bit level.
+            const double luma =
+                0.212656 * (p[0] * 257.0) + 0.715158 * (p[1] * 257.0) + 0.072186 * (p[2] * 257.0);
+            total += std::floor(luma + 0.5);
+        }
+    }
+    const double count = static_cast<double>(area.x1 - area.x0) * static_cast<double>(area.y1 - area.y0);
+    std::printf("%g\n", count > 0 ? total / count / 65535.0 : 0.0);
+}
+
+bool number(const char* text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    struct Query {
+        std::string name;
+        std::vector<long> values;
+    };
+    std::vector<Query> queries;
+    for (int i = 1; i < argc;) {
+        const std::string name = argv[i++];
+        const int count = name == "pixel" ? 2 : name == "box" ? 11 : name == "sum" || name == "mean" ? 4 : -1;
+        if (count < 0 || i + count > argc) {
+            std::fprintf(stderr, "x11_probe: %s: unknown query or too few numbers\n", name.c_str());
+            return 2;
+        }
+        Query query{name, std::vector<long>(static_cast<std::size_t>(count))};
+        for (long& value : query.values) {
+            if (!number(argv[i++], value)) {
+                std::fprintf(stderr, "x11_probe: %s: \"%s\" is no number\n", name.c_str(), argv[i - 1]);
+                return 2;
+            }
+        }
+        queries.push_back(std::move(query));
+    }
+    if (queries.empty()) {
+        std::fputs(
+            "usage: x11_probe pixel X Y | box R G B X Y W H OX OY PW PH | sum X Y W H | mean X Y W H ...\n",
+            stderr);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fputs("x11_probe: no display\n", stderr);
+        return 1;
+    }
+    Shot screen;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &attributes);
+    screen.width = attributes.width;
+    screen.height = attributes.height;
+    std::vector<Area> areas;
+    for (const Query& query : queries) {
+        const long* v = query.values.data();
+        if (query.name == "pixel") {
+            if (v[0] < 0 || v[1] < 0 || v[0] >= screen.width || v[1] >= screen.height) {
+                std::fprintf(stderr, "x11_probe: the point %ld,%ld is off the screen\n", v[0], v[1]);
+                XCloseDisplay(display);
+                return 1;
+            }
+            areas.push_back(clip(screen, v[0], v[1], 1, 1));
+        } else if (query.name == "box") {
+            areas.push_back(clip(screen, v[3], v[4], v[5], v[6]));
+        } else {
+            areas.push_back(clip(screen, v[0], v[1], v[2], v[3]));
+        }
+    }
+    const bool read = read_screen(display, screen, areas);
+    XCloseDisplay(display);
+    if (!read) {
+        return 1;
+    }
+    for (const Query& query : queries) {
+        const long* v = query.values.data();
+        if (query.name == "pixel") {
+            const std::uint8_t* p = at(screen, static_cast<int>(v[0]), static_cast<int>(v[1]));
+            std::printf("%d %d %d\n", p[0], p[1], p[2]);
+        } else if (query.name == "box") {
+            box(screen, v);
+        } else if (query.name == "sum") {
+            sum(screen, v);
+        } else {
+            mean(screen, v);
+        }
+    }
+    return 0;
+}
