@@ -72,13 +72,11 @@ fit_picture() {
 
 # picture_place TITLE: "x y width height" on the screen of the 640 x 480 picture in the shown window named
 # TITLE, as the window lies at that moment: a game may make its window anew after the first one has shown,
-# so it is looked up each time. Fails when no such window shows.
+# so it is looked up each time, by the probe ($probe) in one short process. Fails when no such window shows.
 picture_place() {
-    local window x y w h px py pw ph
-    window=$(find_window "$1")
-    [ -n "$window" ] || return 1
-    read -r x y w h < <(window_geometry "$window" 2>/dev/null)
-    [ -n "$h" ] || return 1
+    local x y w h px py pw ph
+    read -r x y w h < <("$probe" window "$1" 2>/dev/null)
+    [ -n "${h:-}" ] || return 1
     read -r px py pw ph < <(fit_picture "$w" "$h")
     echo $((x + px)) $((y + py)) "$pw" "$ph"
 }

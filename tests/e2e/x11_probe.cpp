@@ -8,8 +8,12 @@
 //   mean X Y W H                    the area's mean grey level, 0 to 1, as ImageMagick's 16-bit
 //                                   "-colorspace Gray" and "%[fx:mean]" give it ("0" only when all black)
 // Points and areas outside the screen read nothing: a pixel there is an error, an area is clipped.
+// x11_probe window NAME: "x y width height" on the screen of the first shown window whose name matches the
+// extended regular expression NAME (as xdotool's search by name, without regard to case, and xwininfo
+// give them); fails when none shows.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <regex.h>
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +168,66 @@ void mean(const Shot& screen, const long* v) {
     std::printf("%g\n", count > 0 ? total / count / 65535.0 : 0.0);
 }
 
+// The first window in the tree under WINDOW (itself, then its children in stacking order, each with its
+// own children) that is shown and has a name matching PATTERN.
+Window shown_named(Display* display, Window window, const regex_t& pattern) {
+    XTextProperty text{};
+    if (XGetWMName(display, window, &text) != 0 && text.value != nullptr) {
+        char** list = nullptr;
+        int count = 0;
+        bool matches = false;
+        if (XmbTextPropertyToTextList(display, &text, &list, &count) >= Success && list != nullptr) {
+            matches = count > 0 && regexec(&pattern, list[0], 0, nullptr, 0) == 0;
+            XFreeStringList(list);
+        }
+        XFree(text.value);
+        XWindowAttributes attributes{};
+        if (matches && XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            return window;
+        }
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            found = shown_named(display, children[i], pattern);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+int window_place(const char* name) {
+    regex_t pattern;
+    if (regcomp(&pattern, name, REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) {
+        std::fprintf(stderr, "x11_probe: \"%s\" is no regular expression\n", name);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        regfree(&pattern);
+        std::fputs("x11_probe: no display\n", stderr);
+        return 1;
+    }
+    const Window root = DefaultRootWindow(display);
+    const Window window = shown_named(display, root, pattern);
+    regfree(&pattern);
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = 0;
+    const bool placed = window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+                        XTranslateCoordinates(display, window, root, -attributes.border_width,
+                                              -attributes.border_width, &x, &y, &child) != 0;
+    XCloseDisplay(display);
+    if (!placed) {
+        return 1;
+    }
+    std::printf("%d %d %d %d\n", x, y, attributes.width, attributes.height);
+    return 0;
+}
+
 bool number(const char* text, long& value) {
     char* end = nullptr;
     value = std::strtol(text, &end, 10);
@@ -177,6 +241,9 @@ int main(int argc, char** argv) {
         std::string name;
         std::vector<long> values;
     };
+    if (argc == 3 && std::string(argv[1]) == "window") {
+        return window_place(argv[2]);
+    }
     std::vector<Query> queries;
     for (int i = 1; i < argc;) {
         const std::string name = argv[i++];
@@ -196,7 +263,8 @@ int main(int argc, char** argv) {
     }
     if (queries.empty()) {
         std::fputs(
-            "usage: x11_probe pixel X Y | box R G B X Y W H OX OY PW PH | sum X Y W H | mean X Y W H ...\n",
+            "usage: x11_probe pixel X Y | box R G B X Y W H OX OY PW PH | sum X Y W H | mean X Y W H ...\n"
+            "       x11_probe window NAME\n",
             stderr);
         return 2;
     }
