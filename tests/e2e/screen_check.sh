@@ -15,13 +15,7 @@ wait_for_line() {
 
 # find_window NAME: the shown window whose name matches; nothing when there is none.
 find_window() {
-    local candidate
-    for candidate in $(xdotool search --name "$1" 2>/dev/null); do
-        if xwininfo -id "$candidate" 2>/dev/null | grep -q "IsViewable"; then
-            echo "$candidate"
-            return
-        fi
-    done
+    xdotool search --onlyvisible --limit 1 --name "$1" 2>/dev/null
 }
 
 # wait_for_window NAME PID: the shown window whose name matches, once there is one (up to 2 minutes); nothing
@@ -38,15 +32,17 @@ wait_for_window() {
 }
 
 # close_until_ended TITLE PID CLOSE: asks every window named TITLE to close with the program CLOSE (the
-# close button's request), again until the program PID ends (up to two minutes: a game may make its window
-# anew as it starts). Fails when it still runs then.
+# close button's request), again each second until the program PID ends (up to two minutes: a game may
+# make its window anew as it starts). Fails when it still runs then.
 close_until_ended() {
-    local window
-    for _ in $(seq 600); do
+    local window tries
+    for tries in $(seq 600); do
         kill -0 "$2" 2>/dev/null || return 0
-        for window in $(xdotool search --name "$1" 2>/dev/null); do
-            "$3" "$window" 2>/dev/null
-        done
+        if [ $((tries % 5)) = 1 ]; then
+            for window in $(xdotool search --name "$1" 2>/dev/null); do
+                "$3" "$window" 2>/dev/null
+            done
+        fi
         sleep 0.2
     done
     ! kill -0 "$2" 2>/dev/null
