@@ -186,7 +186,7 @@ for i in 1 2 3 4; do
     check wait_until "option 1 lit" lit 1
     check away_from 1
     after=$(row_sums)
-    [ "$sums" = "$after" ] || { echo "the click between options $i and $((i + 1)) changed a row"; failed=1; }
+    [ -n "$sums" ] && [ "$sums" = "$after" ] || { echo "the click between options $i and $((i + 1)) changed a row"; failed=1; }
 done
 keep_shot nelom-menu-options-after.png
 click 600 414
