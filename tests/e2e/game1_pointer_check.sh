@@ -149,8 +149,10 @@ run() {
     done
     for _ in $(seq 60); do
         point_at 550 80 && xdotool click 1
-        sleep 1
-        options_shown && break
+        for _ in 1 2 3 4 5; do
+            sleep 0.2
+            options_shown && break 2
+        done
     done
     options_shown || { echo "$mode: the options page did not show"; return 1; }
     # 800 x 600, where the menus are drawn at 640 x 480 and enlarged, and back.
