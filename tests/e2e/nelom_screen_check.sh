@@ -94,6 +94,9 @@ run() {
 }
 
 run fullscreen || exit 1
-run window || exit 1
+# In a window, no leak check at the game's exit: its tracer stops every thread, and with the window
+# system's threads winding down it can itself crash now and then ("Tracer caught signal 11") and end a
+# clean run with 1, as in the first game's managed window. The full-screen run keeps it.
+ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" run window || exit 1
 same_picture "$work/nelom-fullscreen-picture.png" "$work/nelom-window-picture.png" || exit 1
 echo "the main menu whole full screen and in a window; its quit entry clicked by its place each time"
