@@ -74,6 +74,7 @@ const std::vector<FileKind>& FileKinds() {
         {Game::Second, "game/data/spr/**", "an interface file"},
         {Game::Second, "game/data/font/**", "a font"},
         {Game::Second, "game/data/special/**.spr", "a puzzle's sprite bank"},
+        {Game::Second, "game/data/special/*/sound/**", "a puzzle's sound"},
         {Game::Second, "game/**", "an installed file"},
         // The second game's disc.
         {Game::Second, "world/disc/data/nelom.cd", "the disc marker", true,

@@ -59,6 +59,8 @@ const std::vector<Silence>& AllowedSilence() {
          "the second game's interface banks: a flipped bit in a sprite's pixels is another colour"},
         {"game/data/special/**.spr", Damage::FlippedBits,
          "the second game's puzzle banks: a flipped bit in a sprite's pixels is another colour"},
+        {"game/data/special/*/sound/**", Damage::FlippedBits,
+         "the second game's puzzle sounds: every sample value is a sound, so flipped bits play as noise"},
         {"game/data/font/**", Damage::FlippedBits,
          "the second game's fonts: a flipped bit in a glyph's pixels is another shade"},
         {"game/data/game/*.mus", Damage::FlippedBits,
