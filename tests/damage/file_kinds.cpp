@@ -87,6 +87,8 @@ const std::vector<FileKind>& FileKinds() {
         {Game::Second, "world/disc/data/fmv/**", "a movie"},
         {Game::Second, "world/disc/data/music/**", "a music"},
         {Game::Second, "world/disc/data/sound/**", "a sound"},
+        {Game::Second, "world/disc/data/dialog/**", "a voice"},
+        {Game::Second, "world/disc/data/doczone/*.jpg", "an encyclopaedia picture"},
         {Game::Second, "world/disc/data/**.spw", "an animation bank"},
         {Game::Second, "world/disc/data/**.spz", "a packed animation bank"},
         {Game::Second, "world/disc/data/**.jpg", "a picture"},

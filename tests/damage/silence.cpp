@@ -51,6 +51,11 @@ const std::vector<Silence>& AllowedSilence() {
          "the second game's music: every ADPCM code is a sound, so flipped bits play as noise"},
         {"world/disc/data/sound/**", Damage::FlippedBits,
          "the second game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"world/disc/data/dialog/**", Damage::FlippedBits,
+         "the second game's voices: every ADPCM code or sample value is a sound, so flipped bits play as "
+         "noise, and the speaker's mouth follows it"},
+        {"world/disc/data/doczone/*.jpg", Damage::FlippedBits,
+         "the second game's encyclopaedia pictures: a flipped bit in the coded pixels still decodes"},
         {"world/disc/data/fmv/**", Damage::FlippedBits,
          "the second game's movies: flipped bits in their coded pixels and sound still decode"},
         {"game/data/spr/*.jpg", Damage::FlippedBits,
