@@ -25,7 +25,7 @@ void TellNoBank(const SceneFile& scene, const objet_spw& definition, const anima
     static std::set<std::string> told;
     const MbString looked = SpwFile_Name(definition.prefix, static_cast<char>(entry.state & 0xFF),
                                          entry.number, entry.vueId, entry.previousVueId, false, 'w');
-    const std::string file = scene.GetFileName().GetText();
+    const std::string file = SceneFile::FilePath(scene.GetFileName().GetText()).GetText();
     if (!told.insert(file + "\n" + looked.GetText()).second)
         return;
     platform::OutputDebugString("Warning: scene file " + file + ": animation \"" + definition.name + "\" (" +

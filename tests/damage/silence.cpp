@@ -68,6 +68,11 @@ const std::vector<Silence>& AllowedSilence() {
          "the second game's puzzle sounds: every sample value is a sound, so flipped bits play as noise"},
         {"game/data/font/**", Damage::FlippedBits,
          "the second game's fonts: a flipped bit in a glyph's pixels is another shade"},
+        {"game/data/game/*.cr*", Damage::Cut,
+         "the second game's credits: the lines or names past the cut are ones a shorter file would lack, and "
+         "its last line may end without a line end"},
+        {"game/data/game/*.cr*", Damage::CutAtLineEnd,
+         "the second game's credits: the lines or names past the cut are ones a shorter file would lack"},
         {"game/data/game/*.mus", Damage::FlippedBits,
          "the second game's music list: a flipped bit in a heading is a scene the list leaves without music, "
          "as it may"},

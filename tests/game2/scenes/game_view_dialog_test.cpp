@@ -298,7 +298,7 @@ TEST_F(GameViewDialogTest, AMissingTalkingAnimationIsNamed) {
     // The scene file's entry that names the bank, then what the conversation makes of it.
     EXPECT_EQ(
         told,
-        "Warning: scene file Data\\Game\\Scene: animation \"Guard\" (2) in view 12 cannot be shown: its "
+        "Warning: scene file Data\\Game\\Scene.wa2: animation \"Guard\" (2) in view 12 cannot be shown: its "
         "bank Data\\Spw\\NeT21212.spw is not there\n"
         "Warning: Guard's talking animation 2 cannot be shown: its bank Data\\Spw\\NeT21212.spw is "
         "not there\nWarning: Key's talking animation 2 cannot be shown: the scene file has no such "
