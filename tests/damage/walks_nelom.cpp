@@ -64,7 +64,7 @@ std::vector<Walk> SecondGameWalks() {
         {Game::Second, "the-walk", {}, "@tools/world2/walk.txt", 20, {}},
         // The workshop and the garden.
         {Game::Second, "workshop", {"-nofmv", "-wa2:Atelier", "-w:80"}, kClose, 20, {}},
-        {Game::Second, "garden", {"-nofmv", "-wa2:Garden"}, kClose, 20, {}},
+        {Game::Second, "garden", {"-nofmv", "-wa2:Garden", "-w:10"}, kClose, 20, {}},
         // Each puzzle opened at start.
         {Game::Second, "puzzle-1", {"-nofmv", "/puzzle", "1"}, kClose, 20, {}},
         {Game::Second, "puzzle-2", {"-nofmv", "/puzzle", "2"}, kClose, 20, {}},
