@@ -26,15 +26,16 @@ const std::string kClose = "1.5 close\n";
 
 std::vector<Walk> SecondGameWalks() {
     return {
-        // The start movies, then the main menu.
-        {Game::Second, "start", {}, "6.0 close\n", 20, {}},
-        // The main menu's continue of the automatic save.
+        // The main menu's continue of the automatic save: it reads every file of the start but the movies'.
         {Game::Second,
          "continue",
          {"-nofmv"},
          MenuChoice(240, 252, "3.0"),
          20,
          {{"game/Data/Savegame/Auto/_AUTO_", AutoSaveInTheVillage}}},
+        // The start movies, then the main menu: after the continue, as its runs under a loaded machine
+        // have written fewer frames than the undamaged ones.
+        {Game::Second, "start", {}, "6.0 close\n", 20, {}},
         // The village's four views: the four kinds of panorama.
         {Game::Second, "village-1", {"-nofmv", "-wa2:Village.wa2", "-w:1"}, kClose, 20, {}},
         {Game::Second, "village-2", {"-nofmv", "-wa2:Village.wa2", "-w:2"}, kClose, 20, {}},
