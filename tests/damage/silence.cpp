@@ -73,6 +73,12 @@ const std::vector<Silence>& AllowedSilence() {
          "its last line may end without a line end"},
         {"game/data/game/*.cr*", Damage::CutAtLineEnd,
          "the second game's credits: the lines or names past the cut are ones a shorter file would lack"},
+        {"game/data/game/*.amb", Damage::Cut,
+         "the second game's ambience table: the views past the cut are views the table leaves without an "
+         "ambience, as it may"},
+        {"game/data/game/*.amb", Damage::CutAtLineEnd,
+         "the second game's ambience table: the views past the cut are views the table leaves without an "
+         "ambience, as it may"},
         {"game/data/game/*.mus", Damage::FlippedBits,
          "the second game's music list: a flipped bit in a heading is a scene the list leaves without music, "
          "as it may"},
