@@ -52,6 +52,14 @@ void wam_warning(const char* format, ...) {
     g_rules->warn(text.c_str());
 }
 
+void wam_stray_warning(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = debug_vformat(format, args);
+    va_end(args);
+    (g_rules->warnStray != nullptr ? g_rules->warnStray : g_rules->warn)(text.c_str());
+}
+
 WamRulesScope::WamRulesScope(const WamReaderRules& rules) : previous_(g_rules) {
     g_rules = &rules;
 }

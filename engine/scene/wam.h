@@ -43,6 +43,9 @@ struct WamReaderRules {
     bool checkVersion;
     const char* badTotalText;
     bool reportStrayChunks = false;
+    // Where the reports of stray chunks go when not to warn: a game whose warn stops the program still
+    // names a stray chunk and reads on.
+    void (*warnStray)(const char* text) = nullptr;
 };
 
 // The first game's rules: reports are warnings (TolDebug_Warning).

@@ -144,7 +144,7 @@ public:
             // One changed bit turns a record's tag into the end tag: the records after it would be lost
             // without a word.
             if (const std::int64_t after = left_ - chunk.size; after > 0 && reportStrays_)
-                Report(std::to_string(after) + " bytes after the end chunk are not read");
+                ReportStray(std::to_string(after) + " bytes after the end chunk are not read");
             return End();
         }
         if (chunk.size > left_) {
@@ -152,7 +152,7 @@ public:
             return End();
         }
         if (reportStrays_ && (chunk.tag < kWamTagEnd || chunk.tag > kWamTagPathLast))
-            Report("unknown tag 0x" + Hex(chunk.tag) + " skipped");
+            ReportStray("unknown tag 0x" + Hex(chunk.tag) + " skipped");
         left_ -= chunk.size;
         position_ += kWamChunkHeaderSize + static_cast<std::int64_t>(chunk.size);
         ++index_;
@@ -184,6 +184,9 @@ private:
     void Report(const std::string& what) const {
         if (report_)
             wam_warning("wam_load_game(%s): %s", Where().c_str(), what.c_str());
+    }
+    void ReportStray(const std::string& what) const {
+        wam_stray_warning("wam_load_game(%s): %s", Where().c_str(), what.c_str());
     }
 
     FileWindow window_;

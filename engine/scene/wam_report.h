@@ -4,6 +4,9 @@
 #include "engine/scene/wam.h"
 
 [[gnu::format(printf, 1, 2)]] void wam_warning(const char* format, ...);
+// A chunk the reader skips (an unknown tag, bytes after the end chunk): to the rules' warnStray when they
+// have one, else as wam_warning.
+[[gnu::format(printf, 1, 2)]] void wam_stray_warning(const char* format, ...);
 
 // Sends the module's reports to the rules' reporter for its lifetime.
 class WamRulesScope {

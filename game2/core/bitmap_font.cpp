@@ -392,6 +392,7 @@ void BitmapFont::Unload() {
     zones_ = {};
     zoneCount_ = 0;
     fileReads_ = 0;
+    toldCut_ = false;
     file_.Close();
 }
 
@@ -462,8 +463,17 @@ BitmapFont::GlyphView BitmapFont::ReadGlyph(std::int32_t glyph) {
     // the file, has no pixels; its advance stays.
     const std::int64_t size = GetGlyphDataSize(view.header);
     const std::int64_t available = std::int64_t{fileSize_} - offset - kGlyphHeaderSize;
-    if (view.header.rows < 0 || view.header.columns < 0 || size > maxGlyphDataSize_ || size > available)
+    if (view.header.rows < 0 || view.header.columns < 0 || size > maxGlyphDataSize_ || size > available) {
+        // A font cut short keeps its glyphs' headers, and the glyphs past the cut would draw as nothing.
+        if (size > available && !toldCut_) {
+            toldCut_ = true;
+            MbString path;
+            file_.GetPath(path);
+            DataFile_WarnDamaged("font", path.GetText(),
+                                 "glyph " + std::to_string(glyph) + " runs past its end");
+        }
         return view;
+    }
     if (!memory_.empty()) {
         view.pixels = memory_.data() + offset + kGlyphHeaderSize;
     } else {

@@ -194,6 +194,8 @@ private:
     std::vector<std::int16_t> links_;
     std::vector<std::int32_t> byteStarts_; // byte offset of each laid-out character, then the text's end
     std::int64_t fileReads_ = 0;
+    // A glyph whose data runs past the file's end (a font cut short) has been told.
+    bool toldCut_ = false;
 };
 
 // The six game fonts, "font01.vkf" to "font06.vkf" in entries 0 to 5.

@@ -2,6 +2,7 @@
 
 #include "engine/3d/surface.h"
 #include "game2/core/data_file.h"
+#include "plugins/blitter/bank_reader.h"
 
 #include <new>
 
@@ -38,16 +39,23 @@ bool SprBank::Load(const char* name) {
 }
 
 void SprBank::WarnSpriteOutside() const {
-    // A bank cut short keeps its table: the sprites past the cut would draw nothing, untold.
+    // A bank cut short keeps its table, and damaged control bytes still walk: the sprites past the cut
+    // or the damage would draw unfinished, untold.
     const std::int32_t count = GetCount();
     for (std::int32_t sprite = 0; sprite < count; ++sprite) {
         std::int32_t size[2] = {0, 0};
-        if (Velkgen::Spr_Gett(data_, sprite, size) != 0)
-            continue;
-        DataFile_WarnDamaged("sprite bank", name_.GetText(),
-                             "sprite " + std::to_string(sprite) + " of " + std::to_string(count) +
-                                 " lies outside it");
-        return;
+        if (Velkgen::Spr_Gett(data_, sprite, size) == 0) {
+            DataFile_WarnDamaged("sprite bank", name_.GetText(),
+                                 "sprite " + std::to_string(sprite) + " of " + std::to_string(count) +
+                                     " lies outside it");
+            return;
+        }
+        if (!Velkgen::Blitter::SpriteIntact(data_, sprite)) {
+            DataFile_WarnDamaged("sprite bank", name_.GetText(),
+                                 "sprite " + std::to_string(sprite) + " of " + std::to_string(count) +
+                                     " is damaged");
+            return;
+        }
     }
 }
 

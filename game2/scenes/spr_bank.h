@@ -38,7 +38,7 @@ public:
     const Velkgen::SprBankData* GetData() const { return data_; }
 
 private:
-    // Warns when a sprite of the table lies outside the bank.
+    // Warns when a sprite of the table lies outside the bank or its rows are damaged.
     void WarnSpriteOutside() const;
 
     std::unique_ptr<std::uint8_t[]> buffer_;

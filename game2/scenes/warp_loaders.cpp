@@ -143,9 +143,11 @@ void WarpView::BlankUnreadFaces(const char* name, const bool read[6], std::int32
         if (read[face])
             continue;
         // A face whose file is there but unreadable is told even when the whole set fails.
-        const std::string file = WithFaceCode(name, face);
-        if (anyRead || Opens(file.c_str()))
-            WarnFace(file, face);
+        if (name != nullptr) {
+            const std::string file = WithFaceCode(name, face);
+            if (anyRead || Opens(file.c_str()))
+                WarnFace(file, face);
+        }
         // The face of the view before stays when it fits; one without pixels is drawn black.
         const CSurface& kept = faces[static_cast<std::size_t>(face)];
         if (kept.pixels != nullptr && (!anyRead || kept.width == static_cast<std::uint32_t>(size)))
@@ -230,6 +232,8 @@ bool WarpView::LoadJp6Panorama(const char* name) {
     const std::uint32_t started = Milliseconds();
     std::vector<std::uint8_t> buffer(*std::max_element(sizes, sizes + 6));
     std::int32_t offset = 48;
+    bool read[6] = {};
+    std::int32_t readSize = 0;
     for (int face = 0; face < 6; ++face) {
         const auto size = static_cast<std::int32_t>(sizes[face]);
         if (file.Seek(offset, 0) != offset || (size > 0 && file.Read(buffer.data(), size) != size))
@@ -248,11 +252,16 @@ bool WarpView::LoadJp6Panorama(const char* name) {
                                      IsUpOrDown(face) ? w + kPitchExtra : w);
         SurfaceLock lock(surface, Velkgen::kSurfaceLockReadWrite);
         const std::string faceName = std::string(name) + " face " + std::to_string(face);
-        if (!Jpeg_DecodeMemoryInto(buffer.data(), static_cast<std::size_t>(size), Rgb565(),
-                                   static_cast<std::uint16_t*>(surface.pixels), surface.pitch,
-                                   faceName.c_str()))
+        read[face] = Jpeg_DecodeMemoryInto(buffer.data(), static_cast<std::size_t>(size), Rgb565(),
+                                           static_cast<std::uint16_t*>(surface.pixels), surface.pitch,
+                                           faceName.c_str());
+        if (read[face])
+            readSize = w;
+        else
             WarnFace(name, face);
     }
+    // A face told unreadable above is not drawn without pixels.
+    BlankUnreadFaces(nullptr, read, readSize, true);
     Trace("Loading time: %d ms\n", static_cast<int>(Milliseconds() - started));
     return true;
 }

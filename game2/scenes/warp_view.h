@@ -225,9 +225,9 @@ private:
     void BeginLoad();
     // Makes the face: width x height in the display's format, with that pitch.
     Velkgen::CSurface& MakeFace(int face, std::uint32_t width, std::uint32_t height, std::int32_t pitch);
-    // Each face of the set that could not be read: a warning names its file, and unless the face of the
-    // view before fits, it is made black at the size of the faces read, so that none is drawn without
-    // pixels.
+    // Each face of the set that could not be read: a warning names its file (none for a null name: a
+    // file of all six has told its faces), and unless the face of the view before fits, it is made black
+    // at the size of the faces read, so that none is drawn without pixels.
     void BlankUnreadFaces(const char* name, const bool read[6], std::int32_t size, bool upDownPitchOnly);
     bool Rgb565() const;
 };

@@ -3,7 +3,10 @@
 #include "engine/scene/wam_records.h"
 #include "game2/scenes/warp_view.h"
 #include "game2/script/scene_file.h"
+#include "platform/debug_sink.h"
 
+#include <set>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -14,6 +17,22 @@ const SceneFile& ViewScene(const WarpView& view) {
 
 const char* DefinitionNameOrNull(const ViewSpwAnim* anim) {
     return anim != nullptr && anim->definition != nullptr ? anim->definition->name : nullptr;
+}
+
+// The scene file's entry names a bank the disc does not hold (its prefix or state damaged, or the bank
+// missing): the script's box names only the animation, so the scene file is named here, once an entry.
+void TellNoBank(const SceneFile& scene, const objet_spw& definition, const animation& entry) {
+    static std::set<std::string> told;
+    const MbString looked = SpwFile_Name(definition.prefix, static_cast<char>(entry.state & 0xFF),
+                                         entry.number, entry.vueId, entry.previousVueId, false, 'w');
+    const std::string file = SceneFile::FilePath(scene.GetFileName().GetText()).GetText();
+    if (!told.insert(file + "\n" + looked.GetText()).second)
+        return;
+    platform::OutputDebugString("Warning: scene file " + file + ": animation \"" + definition.name + "\" (" +
+                                    std::to_string(entry.number) + ") in view " +
+                                    std::to_string(entry.vueId) + " cannot be shown: its bank " +
+                                    looked.GetText() + " is not there\n",
+                                platform::DebugKind::Warning);
 }
 
 } // namespace
@@ -110,8 +129,10 @@ std::int32_t WarpView::ShowSpwAt(const char* name, std::int32_t number, std::int
     if (definition == nullptr || entry == nullptr)
         return -1;
     const MbString file = SpwFile_Find(*definition, *entry);
-    if (file.IsEmpty())
+    if (file.IsEmpty()) {
+        TellNoBank(ViewScene(*this), *definition, *entry);
         return -1;
+    }
     const std::int32_t slot = InsertSpw(file.GetText(), flags, -1, position);
     if (slot < 0)
         return -1;

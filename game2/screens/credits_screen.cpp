@@ -47,8 +47,11 @@ bool CreditsScreen::OpenText(const char* textPath, const char* tablePath) {
     if (!file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText | DataFile::OpenInMemory) &&
         !file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText))
         return false;
+    // Damaged text would scroll by as garbage, untold.
+    DataFile_CheckTextFile("credits text", textPath);
     table_ = std::make_unique<TextTable>();
     if (!table_->Load(tablePath)) {
+        DataFile_WarnUnreadable("credits' name table", tablePath);
         file_.Close();
         table_.reset();
         return false;

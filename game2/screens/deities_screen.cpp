@@ -305,7 +305,12 @@ bool DeitiesScreen::LoadAlphaIndex(const char* path, std::int32_t rows) {
     if (!dei_.Open(path, DataFile::OpenRead | DataFile::OpenText | DataFile::OpenInMemory) &&
         !dei_.Open(path, DataFile::OpenRead | DataFile::OpenText))
         return false;
-    return BuildAlphaList();
+    // Damaged bytes would list as garbage entries, untold.
+    DataFile_CheckTextFile("encyclopaedia index", path);
+    if (BuildAlphaList())
+        return true;
+    DataFile_WarnUnreadable("encyclopaedia index", path);
+    return false;
 }
 
 void DeitiesScreen::ScrollAlphaList(std::int32_t first) {

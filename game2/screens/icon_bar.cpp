@@ -41,6 +41,16 @@ bool IconBar::Load(const MbString& folder) {
 
 void IconBar::Unload() {
     icons_.Unload();
+    // The bar goes with its game: a game started after it finds it closed and at rest, and no pointer
+    // to the game that ended is kept.
+    open_ = slidingIn_ = animating_ = false;
+    offset_ = kHeight;
+    slideStart_ = 0;
+    hoverCell_ = clickedCell_ = hoverButton_ = pressedButton_ = -1;
+    savedMouseMode_ = 1;
+    listMenuEnabled_ = false;
+    inventory_ = nullptr;
+    game_ = nullptr;
 }
 
 std::int32_t IconBar::CellAt(std::int32_t x, std::int32_t y) {

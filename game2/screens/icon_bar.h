@@ -32,6 +32,7 @@ public:
 
     // "ICONBAR.SPR" from the folder; false when it is missing.
     bool Load(const MbString& folder);
+    // Unloads the icons; the bar is then closed, at rest and linked to nothing, as the game's end leaves it.
     void Unload();
     void Link(Inventory* inventory, Game* game) {
         inventory_ = inventory;

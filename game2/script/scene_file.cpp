@@ -4,10 +4,12 @@
 #include "game2/core/data_file.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
+#include "platform/debug_sink.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -17,7 +19,14 @@ void ShowFatal(const char* text) {
     GameTerminate(kGameFailureExitCode);
 }
 
-const WamReaderRules kSecondGameRules = {ShowFatal, false, false, "pas glop wam_load_game"};
+// A chunk the reader skips is named and the scene read on: a changed bit in a record's tag loses only
+// that record.
+void WarnStray(const char* text) {
+    platform::OutputDebugString("Warning: scene file damaged: " + std::string(text) + "\n",
+                                platform::DebugKind::Warning);
+}
+
+const WamReaderRules kSecondGameRules = {ShowFatal, false, false, "pas glop wam_load_game", true, WarnStray};
 
 } // namespace
 

@@ -103,4 +103,32 @@ const std::uint8_t* PlainRow(const SpriteRecord& sprite, int row) {
     return sprite.body + rowBytes * static_cast<std::size_t>(row);
 }
 
+bool SpriteIntact(const SprBankData* bank, int sprite) {
+    SpriteRecord record;
+    if (!FindSprite(bank, sprite, record) || record.width < 0 || record.height < 0)
+        return false;
+    switch (LayoutOf(record.bank.flags)) {
+    case SpriteLayout::None:
+        return true;
+    case SpriteLayout::PlainAlpha:
+        return record.height == 0 || PlainRow(record, record.height - 1) != nullptr;
+    default:
+        break;
+    }
+    for (int row = 0; row < record.height; ++row) {
+        RowReader reader;
+        if (!reader.Open(record, row))
+            return false;
+        int pixels = 0;
+        for (Run run; reader.Next(run);) {
+            pixels += run.length;
+            if (pixels > record.width)
+                return false;
+        }
+        if (reader.Bad())
+            return false;
+    }
+    return true;
+}
+
 } // namespace Velkgen::Blitter

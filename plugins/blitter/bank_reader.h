@@ -127,4 +127,9 @@ const std::uint8_t* PlainRow(const SpriteRecord& sprite, int row);
 enum class SpriteLayout { RunLengthAlpha, RunLengthOpaque, PlainAlpha, None };
 SpriteLayout LayoutOf(std::uint32_t flags);
 
+// True when every row of the sprite lies inside the bank, reads to its end and codes no more pixels than
+// the sprite is wide: a loader that checks each sprite with it tells a bank cut short or with damaged
+// control bytes, which the draws would only leave unfinished. A layout the blitter does not draw passes.
+bool SpriteIntact(const SprBankData* bank, int sprite);
+
 } // namespace Velkgen::Blitter

@@ -330,7 +330,12 @@ struct Sweep {
                         reader = &walk;
                         break;
                     }
-                if (reader == nullptr)
+                if (reader == nullptr && kind->unread != nullptr && kind->pipe) {
+                    // Only looked for: what the game makes of a pipe in its place.
+                    const Walk* first = FirstWalk(game);
+                    cases.push_back({game, first, file, Damage::Pipe, CaseSeed(file, Damage::Pipe)});
+                    unread.push_back({game, file});
+                } else if (reader == nullptr)
                     unread.push_back({game, file});
                 else
                     byKind[kind].push_back({file, reader});
@@ -354,6 +359,13 @@ struct Sweep {
             }
         }
         return cases;
+    }
+
+    static const Walk* FirstWalk(Game game) {
+        for (const Walk& walk : Walks())
+            if (walk.game == game)
+                return &walk;
+        return nullptr;
     }
 
     std::string ReadTemplateOrExtra(Game game, const std::string& file, const Walk& walk) const {
@@ -446,7 +458,14 @@ struct Sweep {
                 example = file;
         }
         for (const auto& [kind, seen] : byKind) {
-            const bool none = !readKinds.contains(KindOf(kind.first, seen.second));
+            const FileKind* fileKind = KindOf(kind.first, seen.second);
+            if (fileKind->unread != nullptr) {
+                std::printf("not read, as the table says: %s %s, %d file%s (%s%s): %s\n",
+                            GameName(kind.first), kind.second.c_str(), seen.first, seen.first == 1 ? "" : "s",
+                            seen.second.c_str(), seen.first > 1 ? " ..." : "", fileKind->unread);
+                continue;
+            }
+            const bool none = !readKinds.contains(fileKind);
             std::printf("read by no walk: %s %s, %d file%s (%s%s)%s\n", GameName(kind.first),
                         kind.second.c_str(), seen.first, seen.first == 1 ? "" : "s", seen.second.c_str(),
                         seen.first > 1 ? " ..." : "", none ? ": no file of the kind is read" : "");

@@ -40,6 +40,9 @@ struct FileKind {
     const char* pattern;
     const char* reader; // what reads it, for the report
     bool pipe = false;  // a pipe in its place is a case too
+    // Why no walk can read its files, for a kind the game only looks for or never opens; a pipe in the
+    // place of such a file is still a case, played over the game's first walk.
+    const char* unread = nullptr;
 };
 const std::vector<FileKind>& FileKinds();
 // The kind of the file, or nullptr.

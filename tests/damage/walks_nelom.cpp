@@ -13,6 +13,12 @@ std::string AutoSaveInTheVillage() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A click on the main menu's choice at x, y once it takes clicks, and the close at the given time.
+std::string MenuChoice(int x, int y, const char* close) {
+    return "1.0 pointer " + std::to_string(x) + " " + std::to_string(y) +
+           "\n1.2 button-down 0\n1.3 button-up 0\n" + close + " close\n";
+}
+
 // The second game closed once its view has been drawn a while.
 const std::string kClose = "1.5 close\n";
 
@@ -20,25 +26,36 @@ const std::string kClose = "1.5 close\n";
 
 std::vector<Walk> SecondGameWalks() {
     return {
-        // The start movies, then the main menu.
-        {Game::Second, "start", {}, "6.0 close\n", 20, {}},
-        // The main menu's continue of the automatic save.
+        // The main menu's continue of the automatic save: it reads every file of the start but the movies'.
         {Game::Second,
          "continue",
          {"-nofmv"},
-         "1.0 pointer 240 252\n1.2 button-down 0\n1.3 button-up 0\n3.0 close\n",
+         MenuChoice(240, 252, "3.0"),
          20,
          {{"game/Data/Savegame/Auto/_AUTO_", AutoSaveInTheVillage}}},
+        // The start movies, then the main menu: after the continue, as its runs under a loaded machine
+        // have written fewer frames than the undamaged ones.
+        {Game::Second, "start", {}, "6.0 close\n", 20, {}},
         // The village's four views: the four kinds of panorama.
         {Game::Second, "village-1", {"-nofmv", "-wa2:Village.wa2", "-w:1"}, kClose, 20, {}},
         {Game::Second, "village-2", {"-nofmv", "-wa2:Village.wa2", "-w:2"}, kClose, 20, {}},
         {Game::Second, "village-3", {"-nofmv", "-wa2:Village.wa2", "-w:3"}, kClose, 20, {}},
         {Game::Second, "village-4", {"-nofmv", "-wa2:Village.wa2", "-w:4"}, kClose, 20, {}},
-        // The court, where a click beside the guard starts a conversation.
+        // The court: the zone left of the guard starts a conversation (his idle and talking banks, his
+        // voice), and the first reply brings his answer. The pointer rests in the middle at once, or the
+        // view turns up.
         {Game::Second,
          "court",
          {"-nofmv", "-wa2:Court", "-w:20"},
-         "1.0 pointer 420 300\n1.1 button-down 0\n1.2 button-up 0\n4.0 close\n",
+         "0 pointer 320 240\n1.0 pointer 180 280\n1.1 button-down 0\n1.2 button-up 0\n3.6 pointer 320 462\n"
+         "3.7 button-down 0\n3.8 button-up 0\n5.0 close\n",
+         20,
+         {}},
+        // The zone right of him: the player's own line over the view, a WAV voice.
+        {Game::Second,
+         "court-muse",
+         {"-nofmv", "-wa2:Court", "-w:20"},
+         "0 pointer 320 240\n1.0 pointer 520 280\n1.1 button-down 0\n1.2 button-up 0\n3.0 close\n",
          20,
          {}},
         // The yard: the guard, the packed ring and the flame.
@@ -48,7 +65,7 @@ std::vector<Walk> SecondGameWalks() {
         {Game::Second, "the-walk", {}, "@tools/world2/walk.txt", 20, {}},
         // The workshop and the garden.
         {Game::Second, "workshop", {"-nofmv", "-wa2:Atelier", "-w:80"}, kClose, 20, {}},
-        {Game::Second, "garden", {"-nofmv", "-wa2:Garden"}, kClose, 20, {}},
+        {Game::Second, "garden", {"-nofmv", "-wa2:Garden", "-w:10"}, kClose, 20, {}},
         // Each puzzle opened at start.
         {Game::Second, "puzzle-1", {"-nofmv", "/puzzle", "1"}, kClose, 20, {}},
         {Game::Second, "puzzle-2", {"-nofmv", "/puzzle", "2"}, kClose, 20, {}},
@@ -58,9 +75,25 @@ std::vector<Walk> SecondGameWalks() {
         {Game::Second, "puzzle-6", {"-nofmv", "/puzzle", "6"}, kClose, 20, {}},
         {Game::Second, "puzzle-7", {"-nofmv", "/puzzle", "7"}, kClose, 20, {}},
         {Game::Second, "puzzle-8", {"-nofmv", "/puzzle", "8"}, kClose, 20, {}},
-        // The temple and the archive.
-        {Game::Second, "temple", {"-nofmv", "-wa2:Temple"}, kClose, 20, {}},
+        // The temple, whose view turns to the altar by itself: a click on it rings the bell, a scene's
+        // sound. Then the archive.
+        {Game::Second,
+         "temple",
+         {"-nofmv", "-wa2:Temple"},
+         "0 pointer 320 240\n2.0 button-down 0\n2.1 button-up 0\n3.0 close\n",
+         20,
+         {}},
         {Game::Second, "archive", {"-nofmv", "-wa2:Archive", "-w:110"}, kClose, 20, {}},
+        // The main menu's credits, its encyclopaedia at the sun's page (its two pictures) and a visit.
+        {Game::Second, "credits", {"-nofmv"}, MenuChoice(199, 407, "3.0"), 20, {}},
+        {Game::Second,
+         "encyclopaedia",
+         {"-nofmv"},
+         "1.0 pointer 202 353\n1.2 button-down 0\n1.3 button-up 0\n2.0 pointer 330 166\n2.1 button-down 0\n"
+         "2.2 button-up 0\n3.5 close\n",
+         20,
+         {}},
+        {Game::Second, "visit", {"-nofmv"}, MenuChoice(206, 326, "3.0"), 20, {}},
     };
 }
 

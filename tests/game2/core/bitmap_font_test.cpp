@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -606,6 +608,22 @@ TEST_F(BitmapFontTest, OffsetsOutsideTheFileLeaveGlyphsBlank) {
     platform::SetDebugSink(previous);
     EXPECT_EQ(told, "Warning: font table bad.vki cannot be read: it ends at entry 2 of 224\n"
                     "Warning: font bad.vkf cannot be read: its header is not valid\n");
+}
+
+// A font cut inside its last glyph's pixels keeps the glyph's header: told once at the load, naming it.
+TEST_F(BitmapFontTest, AFontCutInsideAGlyphIsTold) {
+    Write("cut.vkf", VkfSynthetic(224, 4, 0, 1), true);
+    const std::filesystem::path font = folder_.Path() / "cut.vkf";
+    std::filesystem::resize_file(font, std::filesystem::file_size(font) - 1);
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    BitmapFont cut;
+    ASSERT_TRUE(cut.Load("cut", BitmapFont::European));
+    platform::SetDebugSink(previous);
+    EXPECT_TRUE(told.starts_with("Warning: font cut.vkf cannot be read: glyph ")) << told;
+    EXPECT_TRUE(told.ends_with(" runs past its end\n")) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
 }
 
 TEST_F(BitmapFontTest, LoadTracesAndGameFonts) {

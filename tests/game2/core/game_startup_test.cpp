@@ -6,6 +6,7 @@
 #include "game2/script/color_table.h"
 #include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
+#include "platform/debug_sink.h"
 #include "platform/headless/message_box_headless.h"
 #include "platform/headless/window_calls_headless.h"
 #include "platform/message_box.h"
@@ -321,7 +322,16 @@ TEST_F(GameStartupTest, FailureTable) {
 TEST_F(GameStartupTest, AMissingProbeEndsInTheDiscBox) {
     game_testing::WorldFolder world;
     fs::remove(world.Disc() / "Data" / "Nelom.CD");
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
     EXPECT_EQ(Start(), kGameFailureExitCode);
+    platform::SetDebugSink(previous);
+    // Stderr says where the disc was looked for and which settings name those folders.
+    EXPECT_NE(told.find("error: Data\\Nelom.CD is in no data disc folder: "), std::string::npos) << told;
+    EXPECT_NE(told.find("; set them with VELKGEN_DISC_DRIVES or disc-drives= in "), std::string::npos)
+        << told;
+    EXPECT_NE(told.find("/settings.conf\n"), std::string::npos) << told;
     const auto boxes = platform::HeadlessMessageBox::Shown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "N\u00e9lom");

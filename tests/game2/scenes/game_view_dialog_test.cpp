@@ -295,10 +295,14 @@ TEST_F(GameViewDialogTest, AMissingTalkingAnimationIsNamed) {
         view_.RemoveAllSpw();
     }
     platform::SetDebugSink(previous);
-    EXPECT_EQ(told,
-              "Warning: Guard's talking animation 2 cannot be shown: its bank Data\\Spw\\NeT21212.spw is "
-              "not there\nWarning: Key's talking animation 2 cannot be shown: the scene file has no such "
-              "animation in view 12\n");
+    // The scene file's entry that names the bank, then what the conversation makes of it.
+    EXPECT_EQ(
+        told,
+        "Warning: scene file Data\\Game\\Scene.wa2: animation \"Guard\" (2) in view 12 cannot be shown: its "
+        "bank Data\\Spw\\NeT21212.spw is not there\n"
+        "Warning: Guard's talking animation 2 cannot be shown: its bank Data\\Spw\\NeT21212.spw is "
+        "not there\nWarning: Key's talking animation 2 cannot be shown: the scene file has no such "
+        "animation in view 12\n");
 }
 
 TEST_F(GameViewDialogTest, ConversationUntilRepliesAreUsedUp) {

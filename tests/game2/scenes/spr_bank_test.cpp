@@ -3,6 +3,7 @@
 #include "engine/media/spr.h"
 #include "game2/core/game_cursor.h"
 #include "game2/scenes/spr_bank.h"
+#include "platform/debug_sink.h"
 #include "plugins/blitter/blitter.h"
 #include "tests/game2/core/font_fixtures.h"
 #include "tools/spr/spr_writer.h"
@@ -11,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -92,6 +95,31 @@ TEST_F(SprBankTest, LoadCountSizeAndUnload) {
     EXPECT_EQ(bank.GetCount(), 0);
     EXPECT_EQ(bank.Draw(surface, 0, 0, 0, true), 0);
     EXPECT_EQ(surface.locks, 0);
+}
+
+// A bank cut inside its last sprite keeps its table: the cut rows are told once at the load, naming the
+// bank and the sprite; a whole bank says nothing.
+TEST_F(SprBankTest, ABankCutInsideASpriteIsTold) {
+    Start(Velkgen::kFormatR5G6B5);
+    std::string bytes;
+    {
+        std::ifstream in("OBJECT.SPR", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const std::size_t cut : {bytes.size(), bytes.size() - 1, bytes.size() - 20}) {
+        std::ofstream("cut.spr", std::ios::binary) << bytes.substr(0, cut);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        SprBank bank;
+        EXPECT_TRUE(bank.Load("cut.spr"));
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, cut == bytes.size()
+                            ? ""
+                            : "Warning: sprite bank cut.spr cannot be read: sprite 2 of 3 is damaged\n")
+            << cut;
+        EXPECT_EQ(bank.GetCount(), 3);
+    }
 }
 
 // The bank's draw equals the library's own draw with a record of the whole surface, pitch in bytes and

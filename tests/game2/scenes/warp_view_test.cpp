@@ -360,6 +360,19 @@ TEST_F(WarpViewTest, DamagedJp6FilesNeverEndTheGame) {
     }
 }
 
+// The first panorama of a view with a stream that is no JPEG: that face is black, never drawn without
+// pixels.
+TEST_F(WarpViewTest, AJp6FaceThatIsNoJpegIsBlackInTheFirstView) {
+    view_.faceFormat = Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5);
+    WriteJp6("XY0030", 48, Jp6Tool::Damage::NotJpeg, 2);
+    ASSERT_TRUE(view_.LoadPanorama(MbString("Data\\Warp\\XY0030")));
+    ASSERT_NE(view_.faces[2].pixels, nullptr);
+    EXPECT_EQ(view_.faces[2].width, 48u);
+    EXPECT_EQ(FaceTexel(2, 20, 20), 0);
+    EXPECT_EQ(FaceTexel(0, 20, 20),
+              (kColours[0][0] >> 3) << 11 | (kColours[0][1] >> 2) << 5 | kColours[0][2] >> 3);
+}
+
 TEST_F(WarpViewTest, ThePlaceholderCube) {
     ASSERT_TRUE(view_.LoadHnmPanorama(nullptr));
     for (int f = 0; f < 6; ++f) {

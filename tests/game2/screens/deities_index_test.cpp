@@ -1,3 +1,4 @@
+#include "platform/debug_sink.h"
 #include "tests/game2/screens/deities_fixture.h"
 
 #include <gtest/gtest.h>
@@ -264,19 +265,30 @@ TEST_F(DeitiesIndexTest, DamagedIndexFiles) {
         std::string text;
         bool opens;
         std::size_t items;
+        const char* told = "";
     };
+    // An index that lists nothing is named, and so are bytes no text holds.
+    const char* unread = "Warning: encyclopaedia index Data\\Game\\nelom.dei cannot be read\n";
     const Case cases[] = {
-        {"a count with a letter", "2x\r\n[AUBE]\r\naube\r\n", false, 0},
-        {"an empty count", "\r\n[AUBE]\r\naube\r\n", false, 0},
-        {"a count above 32768", "32769\r\n[AUBE]\r\naube\r\n", false, 0},
+        {"a count with a letter", "2x\r\n[AUBE]\r\naube\r\n", false, 0, unread},
+        {"an empty count", "\r\n[AUBE]\r\naube\r\n", false, 0, unread},
+        {"a count above 32768", "32769\r\n[AUBE]\r\naube\r\n", false, 0, unread},
         {"more entries than announced", "1\r\n[AUBE]\r\naube\r\n[BISON]\r\nbison\r\n", true, 2},
         {"an empty title is skipped", "2\r\n[AUBE]\r\n\r\n[BISON]\r\nbison\r\n", true, 2},
         {"an empty key ends the list", "2\r\n\r\naube\r\n[BISON]\r\nbison\r\n", true, 0},
         {"the largest count", "32768\r\n[AUBE]\r\naube\r\n", true, 2},
+        {"a byte no text holds", std::string("1\r\n[AUBE]\r\na\x01ube\r\n"), true, 2,
+         "Warning: encyclopaedia index Data\\Game\\nelom.dei cannot be read: byte 0x01 at offset 12 (line 3) "
+         "is not text\n"},
     };
     for (const Case& c : cases) {
         WriteIndex(c.text);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
         EXPECT_EQ(screen_.Open(nullptr), c.opens) << c.name;
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, c.told) << c.name;
         if (c.opens) {
             EXPECT_EQ(screen_.GetItems().size(), c.items) << c.name;
         }

@@ -1,4 +1,5 @@
 #include "game2/scenes/jpeg.h"
+#include "platform/debug_sink.h"
 #include "tests/game2/screens/deities_fixture.h"
 #include "tools/world2/world2.h"
 
@@ -259,6 +260,24 @@ TEST_F(DeitiesPageTest, AMissingPictureIsLeftOutAndTheCaptionMovesUp) {
     EXPECT_EQ(screen_.GetPagePicture(1).width, 64);
     EXPECT_EQ(screen_.GetPagePicture(1).x, 300);
     EXPECT_TRUE(Frame(0, 0, false));
+    EXPECT_EQ(screen_.GetShownPage(), Page("A"));
+}
+
+// A picture that is there but does not decode is named; the page is shown without it.
+TEST_F(DeitiesPageTest, ADamagedPictureIsNamed) {
+    std::vector<HyperTextPage> pages = {MakePage("IDX", "Index", "", {"T1"}), MakePage("T1", "Tab", "IDX")};
+    HyperTextPage page = MakePage("A", "Premier", "");
+    page.images = {Image(30, 50, "bad")};
+    pages.push_back(page);
+    WritePages(pages);
+    std::ofstream("Data/Doczone/bad.jpg", std::ios::binary) << std::string(300, '\0');
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    ASSERT_TRUE(screen_.Open("A"));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: encyclopaedia picture Data\\Doczone\\bad.jpg cannot be read\n");
+    EXPECT_EQ(screen_.GetPagePicture(0).height, 0);
     EXPECT_EQ(screen_.GetShownPage(), Page("A"));
 }
 

@@ -238,6 +238,25 @@ TEST_F(IconBarTest, OnMouseDuringAPuzzle) {
     EXPECT_EQ(Stack(game_), "11:0");
 }
 
+// The game's end unloads the bar: the next game finds it closed and at rest, and it keeps no game.
+TEST_F(IconBarTest, UnloadedWithItsGameItIsClosedAndAtRest) {
+    game_.gameInProgress = true;
+    game_.mouseMode = 2;
+    OpenShown();
+    bar_.Unload();
+    EXPECT_FALSE(bar_.IsOpen());
+    EXPECT_FALSE(bar_.IsAnimating());
+    EXPECT_FALSE(bar_.IsListMenuEnabled());
+    EXPECT_EQ(bar_.GetOffset(), IconBar::kHeight);
+    std::vector<std::uint8_t> block;
+    bar_.SaveState(block);
+    EXPECT_EQ(block, (std::vector<std::uint8_t>{0, 0, 0, IconBar::kHeight, 0, 0, 0, 1, 0, 0, 0}));
+    // Linked to no game, a close leaves the ended game's mouse mode alone.
+    game_.mouseMode = 3;
+    bar_.Close();
+    EXPECT_EQ(game_.mouseMode, 3);
+}
+
 TEST_F(IconBarTest, SaveBlockAndRefusedLengths) {
     OpenShown();
     game_.mouseMode = 1;

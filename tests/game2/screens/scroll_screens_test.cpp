@@ -4,6 +4,7 @@
 #include "game2/core/text_table.h"
 #include "game2/screens/credits_screen.h"
 #include "game2/screens/list_menu_screen.h"
+#include "platform/debug_sink.h"
 #include "tests/game2/screens/screens_fixture.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +356,32 @@ TEST_F(ScrollScreensTest, CreditsMissingFiles) {
     EXPECT_FALSE(credits_.Run(0, 0, 0));
     // The sample world's credits open.
     EXPECT_TRUE(credits_.Open(GamePath("Nelom.cr0").GetText(), GamePath("Nelom.crd").GetText()));
+}
+
+// Damaged credits files are named: text with bytes no text holds, and a name table with no entry.
+TEST_F(ScrollScreensTest, CreditsDamagedFilesAreNamed) {
+    const struct {
+        const char* text;
+        const char* table;
+        bool opens;
+        const char* told;
+    } cases[] = {
+        {"Un\r\n\x01\x02\r\n", "[1]\r\nUn\r\n", true,
+         "Warning: credits text Data\\Game\\Bad.cr0 cannot be read: byte 0x01 at offset 4 (line 2) is not "
+         "text\n"},
+        {"Un\r\n", "; The names\r\n", false,
+         "Warning: credits' name table Data\\Game\\Bad.crd cannot be read\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile("Bad.cr0", c.text);
+        WriteFile("Bad.crd", c.table);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        EXPECT_EQ(credits_.Open(GamePath("Bad.cr0").GetText(), GamePath("Bad.crd").GetText()), c.opens);
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 class ScrollGoldenTest : public ScrollScreensTest, public testing::WithParamInterface<bool> {

@@ -1,10 +1,11 @@
 // The scene-file manager: the names it opens, the finders, the second game's reader rules (every report
-// in the "Fatal" box, then the end), and the whole-surface copy.
+// in the "Fatal" box, then the end, but a skipped chunk's, which is a warning), and the whole-surface copy.
 #include "game2/script/scene_file.h"
 
 #include "engine/3d/pixel_format.h"
 #include "engine/3d/surface.h"
 #include "game2/core/game_hooks.h"
+#include "platform/debug_sink.h"
 #include "platform/headless/message_box_headless.h"
 #include "platform/process.h"
 #include "tests/platform/temp_folder.h"
@@ -167,6 +168,43 @@ TEST_F(SceneFileTest, EveryReportOfTheReaderIsFatal) {
     EXPECT_EQ(OpenEnding("Data\\Wam\\old", opened), -1);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
+}
+
+// A chunk the reader skips is no stop: a warning names the file, and the scene is read on without it.
+TEST_F(SceneFileTest, AStrayChunkIsNamedAndTheSceneReadOn) {
+    std::string changedTag = Sample().Bytes();
+    // The second zone's tag with one bit changed.
+    const std::string zone("\x05\xde\xc0\xde", 4);
+    const std::size_t second = changedTag.find(zone, changedTag.find(zone) + 4);
+    ASSERT_NE(second, std::string::npos);
+    changedTag[second + 1] = '\xda';
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* told;
+        bool window;
+    } cases[] = {
+        {"a changed tag", changedTag, "unknown tag 0xDEC0DA05 skipped\n", false},
+        {"bytes after the end chunk", Sample().Bytes() + "extra",
+         "5 bytes after the end chunk are not read\n", true},
+    };
+    for (const auto& c : cases) {
+        testing_files::WriteFile(folder_.Path() / "Data/Wam/x.wa2", c.bytes);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        bool opened = false;
+        EXPECT_EQ(OpenEnding("Data\\Wam\\x", opened), -1) << c.what;
+        platform::SetDebugSink(previous);
+        EXPECT_TRUE(opened) << c.what;
+        EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty()) << c.what;
+        EXPECT_TRUE(told.starts_with("Warning: scene file damaged: wam_load_game(Data\\Wam\\x.wa2, chunk "))
+            << told;
+        EXPECT_TRUE(told.ends_with(c.told)) << told;
+        zclic* zones = scene_.GetRoot()->lieux.first->vues.first->zones.first;
+        EXPECT_NE(SceneFile::FindZoneByName(zones, "Door"), nullptr) << c.what;
+        EXPECT_EQ(SceneFile::FindZoneByName(zones, "Window") != nullptr, c.window) << c.what;
+    }
 }
 
 TEST_F(SceneFileTest, CopySurfaceCopiesTheWholePicture) {
