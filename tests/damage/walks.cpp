@@ -105,6 +105,8 @@ std::vector<Walk> FirstGameWalks() {
         {Game::First, "script", {}, "@tools/world1/data/walk-script.txt", 20, withSave(SaveOnTheStage)},
         // The souls' labyrinth and the octopus (Abimes.wam).
         {Game::First, "abyss", {}, "@tools/world1/data/walk-random-lost.txt", 20, firstUser},
+        // The puzzles kept in script variables (Mysteres.wam, Voiles.wam).
+        {Game::First, "mysteries", {}, "@tools/world1/data/walk-variables.txt", 20, firstUser},
     };
 }
 
