@@ -358,9 +358,10 @@ void ReadDataBase(DbStream& s, DataBase& db) {
         SkipLegacySection(s);
 }
 
-void ReadDataBase(std::span<const std::uint8_t> bytes, DataBase& db, std::string_view fileName) {
+std::size_t ReadDataBase(std::span<const std::uint8_t> bytes, DataBase& db, std::string_view fileName) {
     DbStream s(bytes.data(), bytes.size(), fileName);
     ReadDataBase(s, db);
+    return bytes.size() - s.Left();
 }
 
 void ReadDataBase(std::istream& stream, DataBase& db, std::string_view fileName) {

@@ -22,7 +22,8 @@ inline constexpr std::uint32_t kDbNewestVersion = 11;
 
 // Reads the rest of the stream once, then the file from those bytes.
 void ReadDataBase(std::istream& stream, DataBase& db, std::string_view fileName = {});
-void ReadDataBase(std::span<const std::uint8_t> bytes, DataBase& db, std::string_view fileName = {});
+// The bytes' reader returns how many of them the database took: the rest is not read.
+std::size_t ReadDataBase(std::span<const std::uint8_t> bytes, DataBase& db, std::string_view fileName = {});
 void ReadDataBase(DbStream& s, DataBase& db);
 
 // One record each, after its entry key; mesh, node, material and animation records start with their

@@ -36,7 +36,8 @@ inline constexpr const char* kWamBlockTag = "wam file";
 
 // What differs between the games that read scene files: where reports go, whether the 28-byte vue
 // form is read, whether the header's version is checked, the report of a wrong size total, and whether
-// chunks of an unknown tag and bytes after the end chunk are reported (they are skipped either way).
+// chunks of an unknown tag, bytes after the end chunk and a file that ends without it are reported (they
+// are skipped either way).
 struct WamReaderRules {
     void (*warn)(const char* text);
     bool shortVueForm;

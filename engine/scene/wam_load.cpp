@@ -128,8 +128,15 @@ public:
           left_(static_cast<std::int64_t>(TolFile_GetSize(file)) - kWamHeaderSize) {}
 
     bool Next(Chunk& chunk) {
-        if (ended_ || left_ <= 0)
+        if (ended_)
             return false;
+        if (left_ <= 0) {
+            // The writer always closes a file with the end chunk: a file that stops at a chunk's end
+            // without it was cut there, and the records past the cut are lost.
+            if (reportStrays_ && index_ > 0)
+                Report("the file ends without its end chunk");
+            return End();
+        }
         std::uint8_t head[kWamChunkHeaderSize];
         if (left_ < kWamChunkHeaderSize || !window_.ReadAt(position_, head, sizeof head)) {
             Report("truncated chunk header");

@@ -72,6 +72,10 @@ void Tol3D_clear_all_databases();
 // file is missing or refused (with a warning), -1 for any other name.
 std::int32_t LoadDataBaseFile(const std::string& path, DataBase& db);
 
+// Reads the database from the file's bytes as ReadDataBase does; bytes past the database's end, which a
+// damaged count or version leaves unread, are a warning naming the file and the offset.
+void Tol3D_ReadDataBase(const std::string& path, std::span<const std::uint8_t> bytes, DataBase& db);
+
 void ConvertDbMaterial(const DbMaterialRecord& record, RenderMaterial& material, TextureRegistry& textures);
 
 // Field of view (the sizes kept), near, far, orientation and position in the world, and name.

@@ -92,11 +92,18 @@ void AppendCameras(const DataBase& db, const char* path) {
 
 } // namespace
 
+void Tol3D_ReadDataBase(const std::string& path, std::span<const std::uint8_t> bytes, DataBase& db) {
+    const std::size_t read = ReadDataBase(bytes, db, path);
+    if (read < bytes.size())
+        TolDebug_Warning("Fichier 3d incorrect : %s : %zu octets non lus apres l'octet %zu", path.c_str(),
+                         bytes.size() - read, read);
+}
+
 bool Tol3D_LoadDatabaseBytes(const char* path, std::span<const std::uint8_t> bytes,
                              DataBaseInstance& instance, std::uint8_t cameraFlag) {
     DataBase db;
     try {
-        ReadDataBase(bytes, db, path);
+        Tol3D_ReadDataBase(path, bytes, db);
         for (const auto& [key, mesh] : db.meshes)
             CheckMeshRecord(mesh);
 
@@ -174,7 +181,7 @@ std::int32_t LoadDataBaseFile(const std::string& path, DataBase& db) {
         return 1;
     }
     try {
-        ReadDataBase(bytes, db, path);
+        Tol3D_ReadDataBase(path, bytes, db);
     } catch (const CException& e) {
         db.Clear();
         TolDebug_Warning("Fichier 3d incorrect : %s : %s", path.c_str(), e.what());

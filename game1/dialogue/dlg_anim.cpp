@@ -216,7 +216,7 @@ bool dlg_Anim::LoadDataBase(const std::string& path) {
 
 bool dlg_Anim::LoadDataBaseBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
     try {
-        ReadDataBase(bytes, database, path);
+        Velkgen::Tol3D_ReadDataBase(path, bytes, database);
         for (const auto& [key, mesh] : database.meshes)
             CheckMeshRecord(mesh);
     } catch (const CException& e) {

@@ -262,24 +262,41 @@ void CMnMenu::ReadCredits(const std::string& text, int left, const std::string& 
     TolDraw_PrintBeginOn(pageB, kMnPopupFont, kMnWhite);
     const int lineHeight = TolDraw_FontHeight();
     const int screenWidth = TolDisplay_GetScreenWidth();
-    while (!scanner.IsEnd()) {
+    int lineNumber = 0;
+    bool pageOpen = false; // a "[BeginPage]" met inside a page opens the next one
+    while (pageOpen || !scanner.IsEnd()) {
         TextScanner line;
-        scanner.ReadLine(line);
-        std::string s = line.GetString();
-        if (s.empty() || s[0] == ';')
-            continue;
-        if (s != kBeginPage) {
-            TolDebug_Warning("void TolFont_MainInit(void) CREDITS SCRIPT ERROR: ligne incorrecte : %s (%s)",
-                             s.c_str(), path.c_str());
-            continue;
+        std::string s;
+        if (!pageOpen) {
+            scanner.ReadLine(line);
+            ++lineNumber;
+            s = line.GetString();
+            if (s.empty() || s[0] == ';')
+                continue;
+            if (s != kBeginPage) {
+                TolDebug_Warning(
+                    "void TolFont_MainInit(void) CREDITS SCRIPT ERROR: ligne incorrecte : %s (%s)", s.c_str(),
+                    path.c_str());
+                continue;
+            }
         }
+        pageOpen = false;
         auto& page = pages.emplace_back();
         int y = 0;
         for (;;) {
             scanner.ReadLine(line);
+            ++lineNumber;
             s = line.GetString();
             if (s == kEndPage)
                 break;
+            // A damaged end marker would take the next page in as lines of this one.
+            if (s == kBeginPage) {
+                TolDebug_Warning("void TolFont_MainInit(void) CREDITS SCRIPT ERROR: [EndPage] manquant avant "
+                                 "la ligne %d (%s)",
+                                 lineNumber, path.c_str());
+                pageOpen = true;
+                break;
+            }
             if (scanner.IsEnd()) {
                 TolDraw_PrintEnd(false);
                 TolDebug_Fatal(
@@ -306,8 +323,10 @@ void CMnMenu::ReadCredits(const std::string& text, int left, const std::string& 
     }
     TolDraw_PrintEnd(false);
     // Without a page the first background shows alone before the fade to black.
-    if (pages.empty())
+    if (pages.empty()) {
+        TolDebug_Warning("void TolFont_MainInit(void) CREDITS SCRIPT ERROR: aucune page (%s)", path.c_str());
         pages.emplace_back();
+    }
 }
 
 void CMnMenu::LoadCreditsBackground(std::size_t i) {

@@ -380,7 +380,9 @@ void DefName_FindFirst(int kind, char* name) {
     char* start = Section(kind).first;
     if (start == nullptr) {
         g.failed = true;
-        TolDebug_Fatal("DefName_FindFirst : p=NULL");
+        // A damaged marker leaves the section out: name it and the file, which is where the fault is.
+        TolDebug_Fatal("DefName_FindFirst : p=NULL (section %s absente de %s)", Marker(kind),
+                       TolFile_GetPathScenar(kDefNamesFile).c_str());
         return;
     }
     Walk(start, name, Walker::First);

@@ -9,6 +9,7 @@
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -278,6 +279,15 @@ bool LoadCurrentChap(int chapter) {
     if (t.end > t.begin && t.end[-1] != '\n')
         TolDebug_Warning("LoadCurrentChap(): derniere ligne sans fin de ligne (%s, ligne %d)", path.c_str(),
                          interp::LineNumber(t, t.end));
+    // A script is text: a control byte is a damaged one (a line end with a bit changed joins two lines).
+    const char* control = std::find_if(t.begin, t.end, [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
+    });
+    if (control != t.end)
+        TolDebug_Warning("LoadCurrentChap(): caractere de controle 0x%02X (%s, ligne %d, octet %d)",
+                         static_cast<unsigned char>(*control), path.c_str(), interp::LineNumber(t, control),
+                         static_cast<int>(control - t.begin));
     interp::CheckChapterNames(path);
     return true;
 }

@@ -288,7 +288,10 @@ void TolWarp_ChangeVue(vue* view) {
         tol_warp::Set("NextWarpInvalide", 2);
         return;
     }
-    TolWarp_LoadFaces(TolFile_GetPathWarp(view->name));
+    // A view that names no file the disc holds (a damaged scene file's name) is shown in placeholder colours.
+    if (!TolWarp_LoadFaces(TolFile_GetPathWarp(view->name)))
+        TolDebug_Warning("TolWarp_ChangeVue(%s) : ni panorama ni faces TGA (vue %d de %s)", view->name,
+                         view->id, TolWam_GetCurrentName());
     TolWarp_ZoneList = view->zones.first;
 
     // Level the camera, then turn it to the arrival direction.

@@ -32,12 +32,12 @@ std::string TolWarp_FaceTgaName(std::string_view path, std::string_view code) {
     return name;
 }
 
-void TolWarp_LoadTga(std::string_view name, CSurface* surface) {
+bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
     if (surface == nullptr)
-        return;
+        return false;
     TolFileInputStream stream(name);
     if (!stream.Opened())
-        return;
+        return false;
     try {
         TgaHeader header;
         Velkgen::TgaReadHeader(stream, header, name);
@@ -58,18 +58,22 @@ void TolWarp_LoadTga(std::string_view name, CSurface* surface) {
     } catch (const std::exception& error) {
         TolDebug_Warning("%s", error.what());
     }
+    return true;
 }
 
-void TolWarp_LoadFaces(std::string_view path) {
+bool TolWarp_LoadFaces(std::string_view path) {
     TolWarp_Refill();
     if (TolW512_Load(TolWarp_FaceSurfaces, path))
-        return;
+        return true;
     static constexpr int kTgaOrder[kTolWarpFaceCount] = {0, 1, 2, 3, 5, 4};
+    bool any = false;
     for (int i = 0; i < kTolWarpFaceCount; ++i) {
         if (i > 0)
             TolWarp_Refill();
         const int face = kTgaOrder[i];
-        TolWarp_LoadTga(TolWarp_FaceTgaName(path, kTolWarpFaceCodes[static_cast<std::size_t>(face)]),
-                        TolWarp_FaceSurfaces[face]);
+        any = TolWarp_LoadTga(TolWarp_FaceTgaName(path, kTolWarpFaceCodes[static_cast<std::size_t>(face)]),
+                              TolWarp_FaceSurfaces[face]) ||
+              any;
     }
+    return any;
 }

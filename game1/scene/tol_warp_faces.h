@@ -16,13 +16,14 @@
 // The face surfaces of the panoramic view, in face order; the view sets them when it makes its faces.
 extern Velkgen::CSurface* TolWarp_FaceSurfaces[kTolWarpFaceCount];
 
-// Fills the view's face surfaces from the panorama file, or else from its TGA faces.
-void TolWarp_LoadFaces(std::string_view path);
+// Fills the view's face surfaces from the panorama file, or else from its TGA faces; false when neither
+// the file nor any face opens (the faces then hold their placeholder colours).
+bool TolWarp_LoadFaces(std::string_view path);
 // The TGA name of one face: "ab0012.xxx" and "ft" give "abft0012.tga".
 std::string TolWarp_FaceTgaName(std::string_view path, std::string_view code);
 // Reads a TGA picture and converts it into the surface; a file that does not open, or a damaged one,
-// leaves the surface as it was.
-void TolWarp_LoadTga(std::string_view name, Velkgen::CSurface* surface);
+// leaves the surface as it was. False when the file does not open.
+bool TolWarp_LoadTga(std::string_view name, Velkgen::CSurface* surface);
 
 // The panorama renderer and the cube of the first game.
 extern Velkgen::CTWarpRasterizer warpTR;

@@ -7,6 +7,7 @@
 #include "tests/platform/temp_folder.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -476,9 +477,11 @@ struct Sweep {
                 const std::vector<std::pair<Game, std::string>>& unread,
                 const std::vector<std::string>& kindless, const std::vector<std::string>& waiting) const {
         int counts[4] = {};
+        std::map<Game, std::array<int, 4>> byGame;
         std::map<std::string, std::vector<std::string>> failing;
         for (std::size_t i = 0; i < cases.size(); ++i) {
             ++counts[static_cast<int>(judged[i].verdict)];
+            ++byGame[cases[i].game][static_cast<std::size_t>(judged[i].verdict)];
             if (judged[i].verdict == Verdict::Failing)
                 failing[std::string(GameName(cases[i].game)) + " " +
                         KindOf(cases[i].game, cases[i].path)->pattern]
@@ -487,6 +490,10 @@ struct Sweep {
         std::printf("\n%zu cases: %d passed as the undamaged run, %d told, %d allowed silent by the table, "
                     "%d failing\n",
                     cases.size(), counts[0], counts[1], counts[2], counts[3]);
+        for (const auto& [game, c] : byGame)
+            std::printf(
+                "  %s: %d cases: %d passed as the undamaged run, %d told, %d allowed silent, %d failing\n",
+                GameName(game), c[0] + c[1] + c[2] + c[3], c[0], c[1], c[2], c[3]);
         for (const auto& [kind, lines] : failing) {
             std::printf("failing, %s:\n", kind.c_str());
             for (const std::string& line : lines)

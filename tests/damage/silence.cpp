@@ -37,6 +37,20 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's sprite banks: a flipped bit in a sprite's pixels is another colour"},
         {"disc*/datas_t2/spw/**", Damage::FlippedBits,
          "the first game's view animations: a flipped bit in a frame's pixels is another colour"},
+        {"disc*/datas_t2/3d/**.db", Damage::FlippedBits,
+         "the first game's 3D databases: a flipped bit in a coordinate, a colour or an animation key is "
+         "another "
+         "value of its kind"},
+        {"install/wam/*.wam", Damage::FlippedBits,
+         "the first game's scene files: a flipped bit in a zone's point, a number or a letter of a name is "
+         "another "
+         "value of its kind"},
+        {"install/loc/credits.txt", Damage::FlippedBits,
+         "the first game's credits: a flipped bit in a line of a page is another letter"},
+        {"install/loc/credits.txt", Damage::Cut,
+         "the first game's credits: cut between two pages, they hold fewer pages, as shorter credits may"},
+        {"install/loc/credits.txt", Damage::CutAtLineEnd,
+         "the first game's credits: cut between two pages, they hold fewer pages, as shorter credits may"},
         {"world/disc/data/**.spw", Damage::FlippedBits,
          "the second game's animation banks: a flipped bit in a frame's pixels is another colour"},
         {"world/disc/data/warp/*.jpg", Damage::FlippedBits,

@@ -222,6 +222,31 @@ TEST_F(RegistryTest, LoadDataBaseFileTakesDbNamesOnly) {
         << warnings[1];
 }
 
+// Bytes past the database's end (a zero-filled file reads as an empty database of version 0) are told,
+// and what was read loads.
+TEST_F(RegistryTest, BytesPastTheDatabasesEndAreAWarning) {
+    const struct {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+    } cases[] = {
+        {"zeros.db", std::vector<std::uint8_t>(64, 0), " : 56 octets non lus apres l'octet 8"},
+        {"plain.db", {0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        Put(DbPath(c.name), c.bytes);
+        DataBaseInstance instance;
+        EXPECT_TRUE(Tol3D_LoadDatabase(DbPath(c.name).c_str(), instance, 0)) << c.name;
+        DataBase db;
+        EXPECT_EQ(LoadDataBaseFile(DbPath(c.name), db), 0) << c.name;
+        const std::vector<std::string> expected =
+            c.message.empty()
+                ? std::vector<std::string>{}
+                : std::vector<std::string>(2, "Fichier 3d incorrect : " + DbPath(c.name) + c.message);
+        EXPECT_EQ(NewWarnings(), expected) << c.name;
+    }
+}
+
 TEST_F(RegistryTest, ClearEmptiesAValidInstanceOnly) {
     PutTga("shared.tga", Plain(4, 4, 0));
     const std::string first = PutDescription("first.db", kFirst);

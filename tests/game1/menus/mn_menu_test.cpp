@@ -569,22 +569,28 @@ TEST_F(CreditsTest, TheEndOfThePageMarkerMayEndTheFileWithOrWithoutALineEnd) {
 }
 
 TEST_F(CreditsTest, ALineOutsideAPageOrANulIsAWarningAndAMissingFileAFatalReport) {
-    // A stray line is left out; a NUL byte ends the text. Both name the file.
+    // A stray line is left out; a NUL byte ends the text; a page's damaged end marker would take the next
+    // page in, which opens all the same; a file without a page shows none. Each names the file.
     const struct {
         std::string text;
         std::string report;
+        std::size_t pages;
     } cases[] = {
-        {"stray line\n[BeginPage]\nA\n[EndPage]\n", "ligne incorrecte : stray line (loc\\Credits.txt)"},
+        {"stray line\n[BeginPage]\nA\n[EndPage]\n", "ligne incorrecte : stray line (loc\\Credits.txt)", 1},
         {std::string("[BeginPage]\nA\n[EndPage]\n\0[BeginPage]\nB\n[EndPage]\n", 49),
-         "caractère nul à l'octet 24 (loc\\Credits.txt)"},
+         "caractère nul à l'octet 24 (loc\\Credits.txt)", 1},
+        {"; two pages\n[BeginPage]\nA\nYEndPage]\n[BeginPage]\nB\n[EndPage]\n",
+         "[EndPage] manquant avant la ligne 5 (loc\\Credits.txt)", 2},
+        {"; the credits of the sample world, cut", "aucune page (loc\\Credits.txt)", 1},
     };
     for (const auto& c : cases) {
         WriteCredits(c.text);
         CMnMenu page;
         page.StartCredits(Backgrounds(1), "Credits.txt", 0);
         EXPECT_EQ(Reports(), Lines{"erreur: void TolFont_MainInit(void) CREDITS SCRIPT ERROR: " + c.report});
-        EXPECT_EQ(page.pages.size(), 1u);
+        EXPECT_EQ(page.pages.size(), c.pages);
     }
+    EXPECT_EQ(Fatals(), 0);
     CMnMenu missing;
     missing.StartCredits(Backgrounds(1), "Nothing.txt", 0);
     EXPECT_EQ(Fatals(), 1);

@@ -295,6 +295,27 @@ TEST_F(InterpTest, ALastLineWithoutItsLineEndIsTold) {
     EXPECT_THAT(Reports(), testing::IsEmpty());
 }
 
+// A control byte is told once, at the first (a line end with a changed bit, a NUL); a tab is text.
+TEST_F(InterpTest, AControlByteIsTold) {
+    const struct {
+        std::string text;
+        std::string report;
+    } cases[] = {
+        {"/INIT\r\n/set (A=1)\r\v/set (B=2)\r\n", "0x0B (scenar\\chapi002.con, ligne 2, octet 18)"},
+        {std::string("/INIT\n\0/set (A=1)\x7F\n", 19), "0x00 (scenar\\chapi002.con, ligne 2, octet 6)"},
+        {"/INIT\n/set\t(A=1)\n", ""},
+    };
+    for (const auto& c : cases) {
+        WriteChapter(2, c.text);
+        ASSERT_TRUE(LoadCurrentChap(2));
+        if (c.report.empty())
+            EXPECT_THAT(Reports(), testing::IsEmpty());
+        else
+            EXPECT_THAT(Reports(),
+                        testing::ElementsAre("erreur: LoadCurrentChap(): caractere de controle " + c.report));
+    }
+}
+
 // A CHAPTER command whose file is missing is fatal: CHAPTER holds the number asked for, and the run ends
 // there, leaving the rest of its set lines.
 TEST_F(InterpTest, AChapterCommandWithoutItsFileIsFatal) {

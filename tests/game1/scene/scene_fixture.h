@@ -9,6 +9,8 @@
 #include "tests/engine/base/base_fixture.h"
 #include "tools/scene/wam_writer.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,25 @@ protected:
         testing_files::WriteFile(folder_ / ("wam/" + name), bytes);
         return "wam\\" + name;
     }
+    // A writer's scene is closed by the end chunk, as the scene tool closes every file, unless the test
+    // wrote one itself.
     std::string WriteScene(const std::string& name, const scene_tool::WamWriter& writer) {
-        return WriteScene(name, writer.Bytes());
+        scene_tool::WamWriter closed = writer;
+        if (!HasEndChunk(writer.Bytes()))
+            closed.End();
+        return WriteScene(name, closed.Bytes());
+    }
+    static bool HasEndChunk(const std::string& bytes) {
+        for (std::size_t at = kWamHeaderSize; at + kWamChunkHeaderSize <= bytes.size();) {
+            std::uint32_t tag = 0;
+            std::uint32_t size = 0;
+            std::memcpy(&tag, bytes.data() + at, 4);
+            std::memcpy(&size, bytes.data() + at + 4, 4);
+            if (tag == kWamTagEnd)
+                return true;
+            at += kWamChunkHeaderSize + std::size_t{size};
+        }
+        return false;
     }
 
     // Indexes the text, which the test keeps.

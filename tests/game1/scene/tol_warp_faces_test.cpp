@@ -77,7 +77,7 @@ TEST_F(TolW512Test, FacesComeFromTheirBlocks) {
     static int* counter = nullptr;
     counter = &refills;
     TolWarp_RefillMusic = [] { ++*counter; };
-    TolWarp_LoadFaces("AB0012.HNM");
+    EXPECT_TRUE(TolWarp_LoadFaces("AB0012.HNM"));
     TolWarp_RefillMusic = nullptr;
     for (std::size_t face = 0; face < kTolWarpFaceCount; ++face)
         ExpectFaceColour(face, kFaceColours[face]);
@@ -87,6 +87,8 @@ TEST_F(TolW512Test, FacesComeFromTheirBlocks) {
 
 TEST_F(TolW512Test, AMissingFileGivesThePlaceholderColours) {
     EXPECT_FALSE(TolW512_Load(pointers_, "NONE0001.HNM"));
+    // Without a TGA face either, the view's loader says that nothing was read.
+    EXPECT_FALSE(TolWarp_LoadFaces("NONE0001.HNM"));
     const std::uint16_t expected[kTolWarpFaceCount] = {0x6660, 0x4440, 0x9990, 0x5550, 0x7770, 0x8880};
     for (std::size_t face = 0; face < kTolWarpFaceCount; ++face)
         ExpectFaceFilled(face, expected[face]);
@@ -221,7 +223,7 @@ TEST_F(TolW512Test, WithoutAPanoramaTheTgaFacesAreRead) {
                              Tga555(3, 2, {0x7c00, 0x03e0, 0x001f, 0x7fff, 0, 0x7c00}));
     testing_files::WriteFile(folder_.Path() / "ablf0012.tga", Tga555(1, 1, {0x03e0}));
     testing_files::WriteFile(folder_.Path() / "abup0012.tga", std::string("not a picture"));
-    TolWarp_LoadFaces("AB0012.XXX");
+    EXPECT_TRUE(TolWarp_LoadFaces("AB0012.XXX"));
     EXPECT_EQ(Peek(0, 0, 0), 0xf800);
     EXPECT_EQ(Peek(0, 1, 0), 0x07c0);
     EXPECT_EQ(Peek(0, 2, 0), 0x001f);

@@ -675,6 +675,8 @@ TEST_F(WamReaderTest, ACutFileKeepsWhatCameBeforeTheCut) {
              "): size 32 runs past the end of the file"},
         {"inside a chunk header", secondChunk + 5,
          "wam_load_game(" + Where("wam\\cut.wam", 1, secondChunk) + "): truncated chunk header"},
+        {"at a chunk's end", secondChunk,
+         "wam_load_game(" + Where("wam\\cut.wam", 1, secondChunk) + "): the file ends without its end chunk"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

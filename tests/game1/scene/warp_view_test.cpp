@@ -296,6 +296,18 @@ TEST_F(WarpView, AMoveToAMissingViewOfASceneFileIsFatal) {
     EXPECT_EQ(TolWarp_GoFlag, 0);
 }
 
+// A view whose panorama and TGA faces are all missing (a damaged name in its scene file) is told, with the
+// scene file; one with a panorama is not.
+TEST_F(WarpView, AViewWithoutAnyOfItsFilesIsTold) {
+    ASSERT_NE(Enter("ville.wam", kScene, 1), nullptr);
+    vue* second = wam_cherche_vue_id(TolWam_GetCurrentLieu(), 2);
+    TolWam_SetCurrentVue(second);
+    TolWarp_ChangeVue(second);
+    EXPECT_EQ(Reports(),
+              std::vector<std::string>{
+                  "erreur: TolWarp_ChangeVue(v2) : ni panorama ni faces TGA (vue 2 de ville.wam)"});
+}
+
 // NextWarpInvalide 1 keeps the previous view's faces and stops the drawing until a scene load.
 TEST_F(WarpView, NextWarpInvalideKeepsThePreviousView) {
     ASSERT_NE(Enter("ville.wam", kScene, 1), nullptr);
