@@ -98,6 +98,25 @@ std::vector<std::string> ReadDiscDriveSetting() {
     return {};
 }
 
+std::string DescribeDiscFolders() {
+    const std::string folder = GameConfigFolder();
+    const std::string file =
+        (folder.empty() ? std::string("the game's configuration folder") : folder) + "/" + kGameSettingsFile;
+    const std::vector<std::string> folders = ReadDiscDriveSetting();
+    if (folders.empty())
+        return std::string("No disc folder is set: set ") + kDiscDrivesVariable + " or " +
+               kDiscDrivesSetting + "= in " + file + " to the folders that hold the discs";
+    std::string text = "The disc folders looked in: ";
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        std::error_code error;
+        text += (i == 0 ? "" : ", ") + folders[i] +
+                (std::filesystem::is_directory(folders[i], error) ? "" : " (not a folder)");
+    }
+    if (ReadSetting(kDiscDrivesVariable))
+        return text + ", from " + kDiscDrivesVariable;
+    return text + ", from " + kDiscDrivesSetting + "= in " + file;
+}
+
 void MountDiscDrives() {
     const std::vector<std::string> folders = ReadDiscDriveSetting();
     Drives& drives = MountedDrives();

@@ -33,6 +33,11 @@ void SetGameConfigName(const std::string& name);
 // The folders of the setting, absolute, in order; empty entries are skipped.
 std::vector<std::string> ReadDiscDriveSetting();
 
+// For a player whose discs are not found: the disc folders looked in (each that is not a folder marked so)
+// and where they are set ("VELKGEN_DISC_DRIVES", or the "disc-drives=" line of the settings file, named
+// with its folder), or that none is set and how to set them.
+std::string DescribeDiscFolders();
+
 // The folder relative disc folders are taken from: the one kept here (the settings' check at start keeps
 // the current folder, before a game changes it; an empty text keeps none), else the current folder.
 void SetStartFolder(const std::string& folder);

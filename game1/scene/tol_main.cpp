@@ -66,12 +66,6 @@ platform::InstanceGuardResult TakeGuard(const char* name) {
     return Guard().Acquire(name);
 }
 
-// The settings file that may name the disc folders, as the player finds it.
-std::string SettingsFileShown() {
-    const std::string folder = platform::GameConfigFolder();
-    return (folder.empty() ? std::string("tolvaren2") : folder) + "/" + platform::kGameSettingsFile;
-}
-
 // The game's variables the start-up sets, when the name definitions know them.
 void SetScriptVariable(const char* name, std::int32_t value) {
     if (DefName_IsInit())
@@ -144,10 +138,7 @@ void TolMain_InitModules() {
 
     debug_log("Avant recherche lecteur cdrom");
     if (!TolCD_ScanDrives())
-        TolDebug_Fatal("Lecteur CDROM Non trouvé!!!! No disc folder is set: set %s or %s= in %s to the "
-                       "folders that hold the discs",
-                       platform::kDiscDrivesVariable, platform::kDiscDrivesSetting,
-                       SettingsFileShown().c_str());
+        TolDebug_Fatal("Lecteur CDROM Non trouvé!!!! %s", platform::DescribeDiscFolders().c_str());
 
     debug_log("Avant tolsound");
     TolSound_MainInit(TolMain_WindowHandle);
@@ -176,7 +167,8 @@ void TolMain_InitModules() {
     TolMenu_MainInit();
 
     if (!TolCD_IdentifyDiscs()) {
-        TolDebug_Warning("Aucun CDROM d'TOLVAREN II dans le Lecteur.");
+        TolDebug_Warning("Aucun CDROM d'TOLVAREN II dans le Lecteur. %s",
+                         platform::DescribeDiscFolders().c_str());
         TolMenu_start_LaunchBox();
         Terminate(0);
     }

@@ -393,20 +393,11 @@ static void LogLoadError(const char* name) {
 
 // Where the data disc was looked for and which settings name those folders: a folder the settings name
 // that is not there (a setting mistyped, or its file cut short) is then plain to see.
-static void TellDiscFolders(const MbString& probe) {
-    std::string text = std::string("error: ") + probe.GetText() + " is in no data disc folder: ";
-    const std::vector<std::string> folders = platform::ReadDiscDriveSetting();
-    if (folders.empty())
-        text += "none is set";
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        std::error_code error;
-        text += (i == 0 ? "" : ", ") + folders[i] +
-                (std::filesystem::is_directory(folders[i], error) ? "" : " (not a folder)");
-    }
-    text += "; set them with " + std::string(platform::kDiscDrivesVariable) + " or " +
-            platform::kDiscDrivesSetting + "= in " + platform::GameConfigFolder() + "/" +
-            platform::kGameSettingsFile + "\n";
-    platform::OutputDebugString(text, platform::DebugKind::Warning);
+static void TellDiscFolders(const MbString& folder, const MbString& probe) {
+    platform::OutputDebugString(std::string("error: ") + probe.GetText() + " is neither in " +
+                                    folder.GetText() + " nor in a disc folder. " +
+                                    platform::DescribeDiscFolders() + "\n",
+                                platform::DebugKind::Warning);
 }
 
 bool Game::CheckFile(const MbString& folder, const MbString& name) {
@@ -414,7 +405,7 @@ bool Game::CheckFile(const MbString& folder, const MbString& name) {
         return true;
     // The box does not say which file: the log does.
     LogLoadError(name.GetText());
-    TellDiscFolders(name);
+    TellDiscFolders(folder, name);
     GameMessageBox(Message(501, nullptr), Message(500, nullptr), platform::kMbOk | platform::kMbIconStop);
     GameTerminate(kGameFailureExitCode);
 }

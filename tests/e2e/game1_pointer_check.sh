@@ -84,19 +84,27 @@ options_shown() {
 }
 
 # switch_screen MODE WIDTH: RESOLUTION clicked, and the options page shown again at the new size (a window
-# takes that size).
+# takes that size). In a window, a click the game never saw (the window still at its old size, the page
+# shown, twenty seconds on) is made again.
 switch_screen() {
-    local window w
+    local window w clicked
     point_at 430 205 && xdotool click 1
+    clicked=$SECONDS
     for _ in $(seq 240); do
         sleep 0.5
         window=$(find_window "$title")
         [ -n "$window" ] || continue
         read -r _ _ w _ < <(window_geometry "$window")
-        [ "$1" = fullscreen ] || [ "$w" = "$2" ] || continue
+        if [ "$1" != fullscreen ] && [ "$w" != "$2" ]; then
+            if [ $((SECONDS - clicked)) -ge 20 ] && options_shown; then
+                point_at 430 205 && xdotool click 1
+                clicked=$SECONDS
+            fi
+            continue
+        fi
         options_shown && return 0
     done
-    echo "$1: the options page did not show again at width $2"
+    echo "$1: the options page did not show again at width $2 (the window at width ${w:-unknown})"
     return 1
 }
 

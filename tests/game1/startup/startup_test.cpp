@@ -100,7 +100,7 @@ TEST_F(StartupTest, FailuresOfTheStartUpEndThroughTheEndHook) {
          {},
          [](const auto&, const auto& disc) { std::filesystem::remove_all(disc / "Datas_T2"); },
          0,
-         "<<< erreur : Aucun CDROM d'TOLVAREN II dans le Lecteur. >>>",
+         "<<< erreur : Aucun CDROM d'TOLVAREN II dans le Lecteur. The disc folders looked in: ",
          true},
         {"chapter file missing",
          {},

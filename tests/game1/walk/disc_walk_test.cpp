@@ -195,8 +195,12 @@ TEST_F(LaunchBoxWalkTest, NoDiscInAnyDriveShowsTheLaunchBoxAndEnds) {
         std::string::npos)
         << result.standardError;
     EXPECT_EQ(Steps(log), (std::vector<std::string>{"TolMenu_start_LaunchBox()", "TolMenu_stop()"}));
-    EXPECT_EQ(Starting(log, "<<< erreur"),
-              std::vector<std::string>{"<<< erreur : Aucun CDROM d'TOLVAREN II dans le Lecteur. >>>"});
+    // The warning says where the discs were looked for.
+    EXPECT_EQ(
+        Starting(log, "<<< erreur"),
+        std::vector<std::string>{"<<< erreur : Aucun CDROM d'TOLVAREN II dans le Lecteur. The disc folders "
+                                 "looked in: " +
+                                 empty.string() + ", from VELKGEN_DISC_DRIVES >>>"});
 }
 
 } // namespace

@@ -328,10 +328,12 @@ TEST_F(GameStartupTest, AMissingProbeEndsInTheDiscBox) {
     EXPECT_EQ(Start(), kGameFailureExitCode);
     platform::SetDebugSink(previous);
     // Stderr says where the disc was looked for and which settings name those folders.
-    EXPECT_NE(told.find("error: Data\\Nelom.CD is in no data disc folder: "), std::string::npos) << told;
-    EXPECT_NE(told.find("; set them with VELKGEN_DISC_DRIVES or disc-drives= in "), std::string::npos)
+    EXPECT_NE(told.find("error: Data\\Nelom.CD is neither in "), std::string::npos) << told;
+    EXPECT_NE(told.find(" nor in a disc folder. The disc folders looked in: " +
+                        fs::absolute(world.Disc()).string() + ", from disc-drives= in "),
+              std::string::npos)
         << told;
-    EXPECT_NE(told.find("/settings.conf\n"), std::string::npos) << told;
+    EXPECT_NE(told.find("/nelom/settings.conf\n"), std::string::npos) << told;
     const auto boxes = platform::HeadlessMessageBox::Shown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "N\u00e9lom");
