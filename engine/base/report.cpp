@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 
 #include <cstdarg>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
@@ -106,8 +107,12 @@ void TolDebug_Fatal(const char* format, ...) {
         if (g_fatalHooks.saveGame != nullptr) {
             // The player is told where the game in progress went, or that it could not be kept.
             const std::string file = TolFile_GetPathSave(kTolFatalSavePlayer, kTolFatalSaveSlot);
-            const std::string shown = platform::ResolveDataPath(file).value_or(file);
             const bool saved = g_fatalHooks.saveGame(kTolFatalSaveSlot);
+            // The whole path, so that the player can find it from anywhere.
+            std::string shown = platform::ResolveDataPath(file).value_or(file);
+            std::error_code error;
+            if (const std::filesystem::path whole = std::filesystem::absolute(shown, error); !error)
+                shown = whole.lexically_normal().string();
             Velkgen::DebugWarnings() << (saved ? "The game in progress is saved in "
                                                : "The game in progress could not be saved in ")
                                      << shown << " (player " << kTolFatalSavePlayer << ", slot "
