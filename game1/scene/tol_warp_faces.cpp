@@ -82,13 +82,20 @@ bool TolWarp_LoadFaces(std::string_view path, int* openError) {
         *openError = platform::GetLastSystemError();
     static constexpr int kTgaOrder[kTolWarpFaceCount] = {0, 1, 2, 3, 5, 4};
     bool any = false;
+    bool opened[kTolWarpFaceCount] = {};
     for (int i = 0; i < kTolWarpFaceCount; ++i) {
         if (i > 0)
             TolWarp_Refill();
         const int face = kTgaOrder[i];
-        any = TolWarp_LoadTga(TolWarp_FaceTgaName(path, kTolWarpFaceCodes[static_cast<std::size_t>(face)]),
-                              TolWarp_FaceSurfaces[face]) ||
-              any;
+        opened[face] =
+            TolWarp_LoadTga(TolWarp_FaceTgaName(path, kTolWarpFaceCodes[static_cast<std::size_t>(face)]),
+                            TolWarp_FaceSurfaces[face]);
+        any = opened[face] || any;
     }
+    // A set of TGA faces that lacks some: those are named, the others drawn.
+    for (int face = 0; face < kTolWarpFaceCount && any; ++face)
+        if (!opened[face])
+            TolFile_CheckNeeded(TolWarp_FaceTgaName(path, kTolWarpFaceCodes[static_cast<std::size_t>(face)]),
+                                "TolWarp_LoadFaces");
     return any;
 }

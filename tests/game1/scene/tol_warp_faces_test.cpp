@@ -237,6 +237,9 @@ TEST_F(TolW512Test, WithoutAPanoramaTheTgaFacesAreRead) {
     EXPECT_THAT(output_, testing::HasSubstr("ABft0012.tga: face of 3 x 2, the view's faces are 512 x 512: "
                                             "drawn scaled"));
     EXPECT_THAT(output_, testing::HasSubstr("ABlf0012.tga: face of 1 x 1, the view's faces are 512 x 512"));
+    // The faces the set lacks are named, each once.
+    for (const char* missing : {"ABbk0012.tga", "ABdn0012.tga", "ABrt0012.tga"})
+        EXPECT_THAT(output_, testing::HasSubstr(std::string("TolWarp_LoadFaces(") + missing + ") : missing"));
     ExpectFaceFilled(2, 0x9990); // a damaged picture leaves the face alone
     ExpectFaceFilled(1, 0x4440);
 }
