@@ -13,6 +13,7 @@
 #include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_effects.h"
 #include "tools/world2/world2_encyclopedia.h"
+#include "tools/world2/world2_list.h"
 #include "tools/world2/world2_map.h"
 #include "tools/world2/world2_menus.h"
 #include "tools/world2/world2_message_box.h"
@@ -20,6 +21,7 @@
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_puzzles_b.h"
+#include "tools/world2/world2_scripts.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
 
@@ -222,23 +224,26 @@ void WriteWorld(const std::string& descriptions, const fs::path& out) {
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
     WriteSounds(disc / "Data");
-    WriteViews(game, disc / "Data" / "Warp", spr);
-    WriteDialogueWorld(game, disc / "Data");
+    const ListedWorld listed = WriteListedItems(descriptions, game, disc);
+    WriteViewOverlay(spr);
+    WriteDialogueWorld(disc / "Data");
     BuildInventoryData(descriptions, install, disc);
     WriteDistrictWorld(descriptions, install, disc);
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
-    WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
+    WriteEffectsViews(descriptions, game);
     WriteMovies(disc / "Data" / "FMV");
-    WriteEncyclopedia(game, spr, disc / "Data" / "Doczone");
+    WriteEncyclopediaScreens(spr);
     WritePuzzlesWorldA(descriptions, install, disc);
-    WriteCourtyardPuzzles(install, disc);
-    WriteMenuWorld(descriptions, install, disc);
+    WriteCourtyardPuzzles(descriptions, install, disc);
+    WriteMenuWorld(descriptions, install);
+    CheckWays(listed);
 }
 
 } // namespace
 
 void BuildWorld(const std::string& descriptions, const std::string& out) {
     CheckDescriptions(descriptions);
+    CheckScripts(descriptions);
     Tools::BuildBeside(out, {"install", "disc"},
                        [&](const fs::path& world) { WriteWorld(descriptions, world); });
 }

@@ -1,0 +1,297 @@
+#include "tools/world2/world2_list.h"
+
+#include "tools/code_page/code_page.h"
+#include "tools/description_lines.h"
+#include "tools/hypertext/hypertext_writer.h"
+#include "tools/world2/world2.h"
+#include "tools/world2/world2_encyclopedia.h"
+#include "tools/world2/world2_files.h"
+#include "tools/world2/world2_views.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+namespace st = scene_tool;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+struct LineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return text;
+}
+
+int Number(const std::string& word, int low, int high, const char* what) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || errno != 0)
+        throw LineError(std::string(what) + " is not a number: " + word);
+    if (value < low || value > high)
+        throw LineError(std::string(what) + " " + word + " is outside " + std::to_string(low) + "-" +
+                        std::to_string(high));
+    return static_cast<int>(value);
+}
+
+// A name the items write or read: a plain file name, no folder above the descriptions or the game's.
+std::string FileName(const std::string& word) {
+    if (word.find_first_of("/\\") != std::string::npos || word == "." || word == "..")
+        throw LineError("a file name without folders: " + word);
+    return word;
+}
+
+PanoramaKind Kind(const std::string& word) {
+    if (word == "jpg")
+        return PanoramaKind::SixJpg;
+    if (word == "jp6")
+        return PanoramaKind::Jp6;
+    if (word == "tga")
+        return PanoramaKind::SixTga;
+    if (word == "pano")
+        return PanoramaKind::PanoramaFile;
+    throw LineError("a view's panorama is jpg, jp6, tga or pano, not " + word);
+}
+
+// The description's text in Windows-1252, naming its file and line when it cannot be.
+std::string GameText(const fs::path& path) {
+    try {
+        return Tools::Utf8ToWindows1252(ReadFile(path));
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + " " + e.what());
+    }
+}
+
+ListedScene WriteScene(const fs::path& descriptions, const fs::path& game, const std::string& file,
+                       const std::string& description) {
+    ListedScene scene;
+    scene.file = file;
+    scene.description = descriptions / description;
+    const st::DescriptionResult result = st::BuildFromDescription(GameText(scene.description));
+    if (!result.ok)
+        throw std::runtime_error(scene.description.string() + " " + result.error);
+    WriteFile(game / file, result.bytes);
+    scene.records = result.records;
+    return scene;
+}
+
+// The page keys in "Nelom.dem"; the pages of three letters or fewer (the root and its tabs and subjects)
+// are left out of the alphabetical index.
+std::vector<std::string> WritePages(const fs::path& path, const fs::path& game) {
+    const std::string text = ReadFile(path);
+    std::vector<Tools::HyperTextPage> pages;
+    try {
+        pages = Tools::ParseHyperTextDescription(text);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + " " + e.what());
+    }
+    CheckPageLinks(path, text);
+    WriteFile(game / "Nelom.dem", ToGameText(Tools::HyperTextFileText(pages, false)));
+    std::vector<std::string> upper, keys;
+    for (const Tools::HyperTextPage& page : pages) {
+        keys.push_back(page.key);
+        if (page.key.size() <= 3)
+            upper.push_back(page.key);
+    }
+    WriteFile(game / "nelom.dei",
+              ToGameText(Tools::HyperTextIndexText(Tools::HyperTextIndexEntries(pages, upper), false)));
+    return keys;
+}
+
+} // namespace
+
+ListedWorld WriteListedItems(const fs::path& descriptions, const fs::path& game, const fs::path& disc) {
+    const fs::path list = descriptions / "world.txt";
+    const std::string text = GameText(list);
+    ListedWorld world;
+    std::set<std::string> written;
+    std::string error;
+    const bool taken = description_text::ForEachStatement<LineError>(
+        text, error, [&](const std::string& keyword, const std::vector<std::string>& words) {
+            auto expect = [&](std::size_t count, const char* usage) {
+                if (words.size() != count)
+                    throw LineError(std::string("expected ") + usage);
+            };
+            auto once = [&](const fs::path& path) {
+                if (!written.insert(Lower(path.string())).second)
+                    throw LineError(path.filename().string() + " is written twice");
+            };
+            {
+                if (keyword == "scene") {
+                    expect(2, "scene FILE DESCRIPTION");
+                    once(game / FileName(words[0]));
+                    world.scenes.push_back(WriteScene(descriptions, game, words[0], FileName(words[1])));
+                } else if (keyword == "view") {
+                    expect(5, "view CODE KIND R G B");
+                    const std::array<int, 3> tint = {Number(words[2], 0, 255, "red"),
+                                                     Number(words[3], 0, 255, "green"),
+                                                     Number(words[4], 0, 255, "blue")};
+                    once(disc / "Data" / "Warp" / (FileName(words[0]) + ".faces"));
+                    WriteFaces(disc / "Data" / "Warp", words[0], tint, Kind(words[1]));
+                } else if (keyword == "pages") {
+                    expect(1, "pages DESCRIPTION");
+                    once(game / "Nelom.dem");
+                    world.pages = WritePages(descriptions / FileName(words[0]), game);
+                } else if (keyword == "picture") {
+                    if (words.size() < 7)
+                        throw LineError("expected picture FILE WIDTH HEIGHT R G B LABEL");
+                    std::string label = words[6];
+                    for (std::size_t n = 7; n < words.size(); ++n)
+                        label += " " + words[n];
+                    const fs::path path = disc / "Data" / "Doczone" / FileName(words[0]);
+                    once(path);
+                    WriteDocPicture(path, Number(words[1], 1, 640, "the width"),
+                                    Number(words[2], 1, 480, "the height"),
+                                    {Number(words[3], 0, 255, "red"), Number(words[4], 0, 255, "green"),
+                                     Number(words[5], 0, 255, "blue")},
+                                    label);
+                } else if (keyword == "picturefile") {
+                    expect(2, "picturefile FILE DESCRIPTION");
+                    const fs::path path = disc / "Data" / "Doczone" / FileName(words[0]);
+                    once(path);
+                    WriteFile(path, ReadFile(descriptions / FileName(words[1])));
+                } else {
+                    throw LineError("unknown item: " + keyword);
+                }
+            }
+        });
+    if (!taken)
+        throw std::runtime_error(list.string() + " " + error);
+    return world;
+}
+
+void CheckWays(const ListedWorld& world) {
+    // The views of each scene file's first place, by the name the game opens it by.
+    std::map<std::string, std::set<std::int32_t>> views;
+    auto key = [](const std::string& name) {
+        std::string file = Lower(name);
+        if (file.find('.') == std::string::npos)
+            file += ".wa2";
+        return file;
+    };
+    for (const ListedScene& scene : world.scenes) {
+        std::set<std::int32_t>& ids = views[key(scene.file)];
+        int places = 0;
+        for (const st::DescribedRecord& r : scene.records) {
+            if (std::holds_alternative<st::Lieu>(r.record))
+                ++places;
+            else if (const auto* vue = std::get_if<st::Vue>(&r.record); vue != nullptr && places == 1)
+                ids.insert(vue->id);
+        }
+    }
+    for (const ListedScene& scene : world.scenes) {
+        const std::set<std::int32_t>& here = views[key(scene.file)];
+        auto fault = [&](int line, const std::string& text) {
+            throw std::runtime_error(scene.description.string() + " line " + std::to_string(line) + ": " +
+                                     text);
+        };
+        // The links of the file's place: from a view to a view of another file.
+        std::vector<std::pair<int, st::Lien>> links;
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* lien = std::get_if<st::Lien>(&r.record))
+                links.emplace_back(r.line, *lien);
+        for (const auto& [line, lien] : links) {
+            const auto target = views.find(key(lien.scene));
+            if (target == views.end())
+                fault(line,
+                      "the link leads to the scene file " + lien.scene + ", which no scene item writes");
+            if (target->second.count(lien.targetVueId) == 0)
+                fault(line, "the link leads to view " + std::to_string(lien.targetVueId) + ", which " +
+                                lien.scene + " does not have");
+        }
+        std::int32_t view = 0;
+        for (const st::DescribedRecord& r : scene.records) {
+            if (const auto* vue = std::get_if<st::Vue>(&r.record)) {
+                view = vue->id;
+            } else if (const auto* d = std::get_if<st::Destination>(&r.record)) {
+                if (here.count(d->targetVueId) == 0)
+                    fault(r.line, "the destination leads to view " + std::to_string(d->targetVueId) +
+                                      ", which no view of " + scene.file + " has");
+            } else if (const auto* zone = std::get_if<st::Zclic>(&r.record)) {
+                if ((zone->type == 1 || zone->type == 10) && here.count(zone->id) == 0)
+                    fault(r.line, "the door leads to view " + std::to_string(zone->id) +
+                                      ", which no view of " + scene.file + " has");
+                if (zone->type == 2 &&
+                    std::none_of(links.begin(), links.end(), [&](const std::pair<int, st::Lien>& link) {
+                        return link.second.fromVueId == view && link.second.targetVueId == zone->id;
+                    }))
+                    fault(r.line, "the link zone leads to view " + std::to_string(zone->id) +
+                                      ", and no lien record goes there from view " + std::to_string(view));
+            }
+        }
+    }
+}
+
+void CheckPageLinks(const fs::path& description, const std::string& text) {
+    const std::vector<Tools::HyperTextPage> pages = Tools::ParseHyperTextDescription(text);
+    std::set<std::string> keys;
+    for (const Tools::HyperTextPage& page : pages)
+        keys.insert(page.key);
+    // The line of the page's key, which every message names.
+    auto line = [&](const std::string& key) {
+        std::istringstream in(text);
+        int number = 0;
+        for (std::string l; std::getline(in, l);) {
+            ++number;
+            if (l == "key=" + key || l == "key=" + key + "\r")
+                return number;
+        }
+        return 0;
+    };
+    for (const Tools::HyperTextPage& page : pages) {
+        auto fault = [&](const std::string& what) {
+            throw std::runtime_error(description.string() + " line " + std::to_string(line(page.key)) +
+                                     ": page " + page.key + ": " + what);
+        };
+        // The game keeps 15 links a page, each to a page other than the first.
+        if (page.links.size() > 15)
+            fault(std::to_string(page.links.size()) + " links, and a page holds 15");
+        std::set<int> defined;
+        for (const Tools::HyperTextLink& link : page.links) {
+            if (!defined.insert(link.number).second)
+                fault("link " + std::to_string(link.number) + " is defined twice");
+            if (keys.count(link.key) == 0)
+                fault("link " + std::to_string(link.number) + " leads to " + link.key +
+                      ", which no page has");
+            if (link.key == pages.front().key)
+                fault("link " + std::to_string(link.number) +
+                      " leads to the first page, which no link opens");
+        }
+        // "@N(" as the game lays a text out: blanks may stand around the number.
+        for (const Tools::HyperTextBlock& block : page.blocks)
+            for (const std::string& l : block.lines)
+                for (std::size_t at = l.find('@'); at != std::string::npos; at = l.find('@', at + 1)) {
+                    std::size_t j = at + 1;
+                    while (j < l.size() && l[j] == ' ')
+                        ++j;
+                    int n = 0;
+                    while (j < l.size() && l[j] >= '0' && l[j] <= '9' && n < 100000)
+                        n = n * 10 + (l[j++] - '0');
+                    while (j < l.size() && l[j] == ' ')
+                        ++j;
+                    if (j >= l.size() || l[j] != '(')
+                        fault("an '@' that starts no link @N(...): the game shows no text for the block");
+                    if (defined.count(n) == 0)
+                        fault("the text names link " + std::to_string(n) +
+                              ", which the page does not define");
+                }
+        for (const std::string& to : page.leadsTo)
+            if (keys.count(to) == 0)
+                fault("it leads to " + to + ", which no page has");
+        if (!page.parent.empty() && keys.count(page.parent) == 0)
+            fault("it comes from " + page.parent + ", which no page has");
+    }
+}
+
+} // namespace Velkgen::World2
