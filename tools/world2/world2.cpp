@@ -207,7 +207,7 @@ std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int w
 namespace {
 
 // The world's parts, written into the folder.
-void WriteWorld(const std::string& descriptions, const fs::path& out) {
+void WriteWorld(const std::string& descriptions, const ListedWorld& listed, const fs::path& out) {
     const fs::path install = out / "install";
     const fs::path disc = out / "disc";
     const fs::path game = install / "Data" / "Game";
@@ -224,7 +224,7 @@ void WriteWorld(const std::string& descriptions, const fs::path& out) {
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
     WriteSounds(disc / "Data");
-    const ListedWorld listed = WriteListedItems(descriptions, game, disc);
+    WriteListedItems(listed, game, disc);
     WriteViewOverlay(spr);
     WriteDialogueWorld(disc / "Data");
     BuildInventoryData(descriptions, install, disc);
@@ -236,16 +236,20 @@ void WriteWorld(const std::string& descriptions, const fs::path& out) {
     WritePuzzlesWorldA(descriptions, install, disc);
     WriteCourtyardPuzzles(descriptions, install, disc);
     WriteMenuWorld(descriptions, install);
-    CheckWays(listed);
 }
 
 } // namespace
 
 void BuildWorld(const std::string& descriptions, const std::string& out) {
     CheckDescriptions(descriptions);
-    CheckScripts(descriptions);
-    Tools::BuildBeside(out, {"install", "disc"},
-                       [&](const fs::path& world) { WriteWorld(descriptions, world); });
+    const std::vector<ScriptReference> references = CheckScripts(descriptions);
+    const ListedWorld listed = ReadWorldList(descriptions);
+    CheckWays(listed);
+    CheckSceneReferences(references, listed);
+    Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& world) {
+        WriteWorld(descriptions, listed, world);
+        CheckMovieReferences(references, world / "disc" / "Data" / "FMV");
+    });
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

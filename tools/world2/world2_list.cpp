@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -73,49 +74,40 @@ std::string GameText(const fs::path& path) {
     }
 }
 
-ListedScene WriteScene(const fs::path& descriptions, const fs::path& game, const std::string& file,
-                       const std::string& description) {
+ListedScene ReadScene(const fs::path& descriptions, const std::string& file, const std::string& description) {
     ListedScene scene;
     scene.file = file;
     scene.description = descriptions / description;
     const st::DescriptionResult result = st::BuildFromDescription(GameText(scene.description));
     if (!result.ok)
         throw std::runtime_error(scene.description.string() + " " + result.error);
-    WriteFile(game / file, result.bytes);
+    scene.bytes = result.bytes;
     scene.records = result.records;
     return scene;
 }
 
-// The page keys in "Nelom.dem"; the pages of three letters or fewer (the root and its tabs and subjects)
-// are left out of the alphabetical index.
-std::vector<std::string> WritePages(const fs::path& path, const fs::path& game) {
-    const std::string text = ReadFile(path);
-    std::vector<Tools::HyperTextPage> pages;
-    try {
-        pages = Tools::ParseHyperTextDescription(text);
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(path.string() + " " + e.what());
-    }
-    CheckPageLinks(path, text);
+// Nelom.dem and nelom.dei; the pages of three letters or fewer (the root, its tabs and its subjects) are
+// left out of the alphabetical index.
+void WritePages(const std::vector<Tools::HyperTextPage>& pages, const fs::path& game) {
     WriteFile(game / "Nelom.dem", ToGameText(Tools::HyperTextFileText(pages, false)));
-    std::vector<std::string> upper, keys;
-    for (const Tools::HyperTextPage& page : pages) {
-        keys.push_back(page.key);
+    std::vector<std::string> upper;
+    for (const Tools::HyperTextPage& page : pages)
         if (page.key.size() <= 3)
             upper.push_back(page.key);
-    }
     WriteFile(game / "nelom.dei",
               ToGameText(Tools::HyperTextIndexText(Tools::HyperTextIndexEntries(pages, upper), false)));
-    return keys;
 }
 
 } // namespace
 
-ListedWorld WriteListedItems(const fs::path& descriptions, const fs::path& game, const fs::path& disc) {
+ListedWorld ReadWorldList(const fs::path& descriptions) {
     const fs::path list = descriptions / "world.txt";
     const std::string text = GameText(list);
     ListedWorld world;
     std::set<std::string> written;
+    std::set<std::string> pictures;
+    fs::path pagesFile;
+    std::string pagesText;
     std::string error;
     const bool taken = description_text::ForEachStatement<LineError>(
         text, error, [&](const std::string& keyword, const std::vector<std::string>& words) {
@@ -123,52 +115,95 @@ ListedWorld WriteListedItems(const fs::path& descriptions, const fs::path& game,
                 if (words.size() != count)
                     throw LineError(std::string("expected ") + usage);
             };
-            auto once = [&](const fs::path& path) {
-                if (!written.insert(Lower(path.string())).second)
-                    throw LineError(path.filename().string() + " is written twice");
+            // Each file is written once, names compared as the game finds them.
+            auto once = [&](const std::string& file) {
+                if (!written.insert(Lower(file)).second)
+                    throw LineError(file + " is written twice");
             };
-            {
-                if (keyword == "scene") {
-                    expect(2, "scene FILE DESCRIPTION");
-                    once(game / FileName(words[0]));
-                    world.scenes.push_back(WriteScene(descriptions, game, words[0], FileName(words[1])));
-                } else if (keyword == "view") {
-                    expect(5, "view CODE KIND R G B");
-                    const std::array<int, 3> tint = {Number(words[2], 0, 255, "red"),
-                                                     Number(words[3], 0, 255, "green"),
-                                                     Number(words[4], 0, 255, "blue")};
-                    once(disc / "Data" / "Warp" / (FileName(words[0]) + ".faces"));
-                    WriteFaces(disc / "Data" / "Warp", words[0], tint, Kind(words[1]));
-                } else if (keyword == "pages") {
-                    expect(1, "pages DESCRIPTION");
-                    once(game / "Nelom.dem");
-                    world.pages = WritePages(descriptions / FileName(words[0]), game);
-                } else if (keyword == "picture") {
-                    if (words.size() < 7)
-                        throw LineError("expected picture FILE WIDTH HEIGHT R G B LABEL");
-                    std::string label = words[6];
-                    for (std::size_t n = 7; n < words.size(); ++n)
-                        label += " " + words[n];
-                    const fs::path path = disc / "Data" / "Doczone" / FileName(words[0]);
-                    once(path);
-                    WriteDocPicture(path, Number(words[1], 1, 640, "the width"),
-                                    Number(words[2], 1, 480, "the height"),
-                                    {Number(words[3], 0, 255, "red"), Number(words[4], 0, 255, "green"),
-                                     Number(words[5], 0, 255, "blue")},
-                                    label);
-                } else if (keyword == "picturefile") {
-                    expect(2, "picturefile FILE DESCRIPTION");
-                    const fs::path path = disc / "Data" / "Doczone" / FileName(words[0]);
-                    once(path);
-                    WriteFile(path, ReadFile(descriptions / FileName(words[1])));
-                } else {
-                    throw LineError("unknown item: " + keyword);
+            if (keyword == "scene") {
+                expect(2, "scene FILE DESCRIPTION");
+                once("Data\\Game\\" + FileName(words[0]));
+                const ListedScene scene = ReadScene(descriptions, words[0], FileName(words[1]));
+                world.scenes.push_back(scene);
+                world.writers.push_back([scene](const fs::path& game, const fs::path&) {
+                    WriteFile(game / scene.file, scene.bytes);
+                });
+            } else if (keyword == "view") {
+                expect(5, "view CODE KIND R G B");
+                const std::array<int, 3> tint = {Number(words[2], 0, 255, "red"),
+                                                 Number(words[3], 0, 255, "green"),
+                                                 Number(words[4], 0, 255, "blue")};
+                const std::string code = FileName(words[0]);
+                const PanoramaKind kind = Kind(words[1]);
+                once("the faces of " + code);
+                world.writers.push_back([code, kind, tint](const fs::path&, const fs::path& disc) {
+                    WriteFaces(disc / "Data" / "Warp", code, tint, kind);
+                });
+            } else if (keyword == "pages") {
+                expect(1, "pages DESCRIPTION");
+                once("Data\\Game\\Nelom.dem");
+                pagesFile = descriptions / FileName(words[0]);
+                pagesText = ReadFile(pagesFile);
+                try {
+                    world.pages = Tools::ParseHyperTextDescription(pagesText);
+                } catch (const std::runtime_error& e) {
+                    throw std::runtime_error(pagesFile.string() + " " + e.what());
                 }
+                world.writers.push_back([pages = world.pages](const fs::path& game, const fs::path&) {
+                    WritePages(pages, game);
+                });
+            } else if (keyword == "picture") {
+                if (words.size() < 7)
+                    throw LineError("expected picture FILE WIDTH HEIGHT R G B LABEL");
+                std::string label = words[6];
+                for (std::size_t n = 7; n < words.size(); ++n)
+                    label += " " + words[n];
+                const std::string file = FileName(words[0]);
+                once("Data\\Doczone\\" + file);
+                pictures.insert(Lower(file));
+                const int w = Number(words[1], 1, 640, "the width"),
+                          h = Number(words[2], 1, 480, "the height");
+                const std::array<int, 3> tint = {Number(words[3], 0, 255, "red"),
+                                                 Number(words[4], 0, 255, "green"),
+                                                 Number(words[5], 0, 255, "blue")};
+                world.writers.push_back([file, w, h, tint, label](const fs::path&, const fs::path& disc) {
+                    WriteDocPicture(disc / "Data" / "Doczone" / file, w, h, tint, label);
+                });
+            } else if (keyword == "picturefile") {
+                expect(2, "picturefile FILE DESCRIPTION");
+                const std::string file = FileName(words[0]);
+                once("Data\\Doczone\\" + file);
+                pictures.insert(Lower(file));
+                const std::string bytes = ReadFile(descriptions / FileName(words[1]));
+                world.writers.push_back([file, bytes](const fs::path&, const fs::path& disc) {
+                    WriteFile(disc / "Data" / "Doczone" / file, bytes);
+                });
+            } else {
+                throw LineError("unknown item: " + keyword);
             }
         });
     if (!taken)
         throw std::runtime_error(list.string() + " " + error);
+    if (!pagesFile.empty())
+        CheckPageLinks(pagesFile, pagesText, pictures);
     return world;
+}
+
+void WriteListedItems(const ListedWorld& world, const fs::path& game, const fs::path& disc) {
+    for (const auto& write : world.writers)
+        write(game, disc);
+}
+
+std::set<std::int32_t> PlaceViews(const ListedScene& scene) {
+    std::set<std::int32_t> ids;
+    int places = 0;
+    for (const st::DescribedRecord& r : scene.records) {
+        if (std::holds_alternative<st::Lieu>(r.record))
+            ++places;
+        else if (const auto* vue = std::get_if<st::Vue>(&r.record); vue != nullptr && places == 1)
+            ids.insert(vue->id);
+    }
+    return ids;
 }
 
 void CheckWays(const ListedWorld& world) {
@@ -180,16 +215,8 @@ void CheckWays(const ListedWorld& world) {
             file += ".wa2";
         return file;
     };
-    for (const ListedScene& scene : world.scenes) {
-        std::set<std::int32_t>& ids = views[key(scene.file)];
-        int places = 0;
-        for (const st::DescribedRecord& r : scene.records) {
-            if (std::holds_alternative<st::Lieu>(r.record))
-                ++places;
-            else if (const auto* vue = std::get_if<st::Vue>(&r.record); vue != nullptr && places == 1)
-                ids.insert(vue->id);
-        }
-    }
+    for (const ListedScene& scene : world.scenes)
+        views[key(scene.file)] = PlaceViews(scene);
     for (const ListedScene& scene : world.scenes) {
         const std::set<std::int32_t>& here = views[key(scene.file)];
         auto fault = [&](int line, const std::string& text) {
@@ -233,7 +260,8 @@ void CheckWays(const ListedWorld& world) {
     }
 }
 
-void CheckPageLinks(const fs::path& description, const std::string& text) {
+void CheckPageLinks(const fs::path& description, const std::string& text,
+                    const std::set<std::string>& pictures) {
     const std::vector<Tools::HyperTextPage> pages = Tools::ParseHyperTextDescription(text);
     std::set<std::string> keys;
     for (const Tools::HyperTextPage& page : pages)
@@ -286,6 +314,10 @@ void CheckPageLinks(const fs::path& description, const std::string& text) {
                         fault("the text names link " + std::to_string(n) +
                               ", which the page does not define");
                 }
+        for (const Tools::HyperTextImage& image : page.images)
+            if (pictures.count(Lower(image.file + ".jpg")) == 0)
+                fault("its picture " + image.file + " (" + image.file +
+                      ".jpg) is not written by a picture item");
         for (const std::string& to : page.leadsTo)
             if (keys.count(to) == 0)
                 fault("it leads to " + to + ", which no page has");

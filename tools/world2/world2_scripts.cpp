@@ -6,8 +6,10 @@
 #include "game2/script/script_hooks.h"
 #include "tools/code_page/code_page.h"
 #include "tools/world2/world2_files.h"
+#include "tools/world2/world2_list.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -33,7 +35,9 @@ bool Raise(const char* text, const char*) {
 
 } // namespace
 
-void CheckScript(const fs::path& description, const std::string& text, bool dialogue) {
+std::vector<ScriptReference> CheckScript(const fs::path& description, const std::string& text,
+                                         bool dialogue) {
+    std::vector<ScriptReference> references;
     Script script;
     script.SetCommands(dialogue ? DialogScript::kCommands : MainScript::kCommands);
     std::string raised;
@@ -84,8 +88,32 @@ void CheckScript(const fs::path& description, const std::string& text, bool dial
         switch (Script::ClassOf(first)) {
         case Script::Empty:
         case Script::Comment:
-        case Script::Command:
             break;
+        case Script::Command: {
+            // The arguments as the command reads them: a movie's name, or a scene's name and a view.
+            if (dialogue || (words.front() != "fmv" && words.front() != "jump"))
+                break;
+            std::vector<std::string> arguments;
+            const char* rest = script.NextToken(line.c_str(), token);
+            while (rest != nullptr && (rest = script.NextArgToken(rest, token)) != nullptr &&
+                   token[0] != '\0')
+                arguments.emplace_back(token);
+            auto literal = [](const std::string& word) {
+                return word.size() >= 2 && word.front() == '"' ? word.substr(1, word.find('"', 1) - 1)
+                                                               : std::string();
+            };
+            ScriptReference reference{description, number, {}, {}, 0};
+            if (words.front() == "fmv" && !arguments.empty() && !literal(arguments[0]).empty()) {
+                reference.movie = literal(arguments[0]);
+                references.push_back(reference);
+            } else if (words.front() == "jump" && arguments.size() >= 2 && !literal(arguments[0]).empty() &&
+                       Script::ClassOf(script.ClassifyToken(arguments[1].c_str())) == Script::Number) {
+                reference.scene = literal(arguments[0]);
+                reference.view = std::stoi(arguments[1]);
+                references.push_back(reference);
+            }
+            break;
+        }
         case Script::BlockWord:
             if (is(Script::End)) {
                 if (!ifs.empty())
@@ -121,16 +149,63 @@ void CheckScript(const fs::path& description, const std::string& text, bool dial
         fault(blockLine, "the block has no \"end\"");
     GetScriptHooks() = saved;
     g_raised = nullptr;
+    return references;
 }
 
-void CheckScripts(const fs::path& descriptions) {
+std::vector<ScriptReference> CheckScripts(const fs::path& descriptions) {
     std::vector<fs::path> scripts;
     for (const fs::directory_entry& entry : fs::directory_iterator(descriptions))
         if (entry.is_regular_file() && entry.path().extension() == ".scp")
             scripts.push_back(entry.path());
     std::sort(scripts.begin(), scripts.end());
-    for (const fs::path& path : scripts)
-        CheckScript(path, Tools::Utf8ToWindows1252(ReadFile(path)), path.filename() == "NelomDlg.scp");
+    std::vector<ScriptReference> references;
+    for (const fs::path& path : scripts) {
+        const std::vector<ScriptReference> named =
+            CheckScript(path, Tools::Utf8ToWindows1252(ReadFile(path)), path.filename() == "NelomDlg.scp");
+        references.insert(references.end(), named.begin(), named.end());
+    }
+    return references;
+}
+
+namespace {
+
+// Names as the game finds them, without regard to case.
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+}
+
+[[noreturn]] void Fault(const ScriptReference& r, const std::string& what) {
+    throw std::runtime_error(r.description.string() + " line " + std::to_string(r.line) + ": " + what);
+}
+
+} // namespace
+
+void CheckSceneReferences(const std::vector<ScriptReference>& references, const ListedWorld& world) {
+    for (const ScriptReference& r : references) {
+        if (r.scene.empty())
+            continue;
+        const std::string file = Lower(r.scene.find('.') == std::string::npos ? r.scene + ".wa2" : r.scene);
+        const auto scene = std::find_if(world.scenes.begin(), world.scenes.end(),
+                                        [&](const ListedScene& s) { return Lower(s.file) == file; });
+        if (scene == world.scenes.end())
+            Fault(r, "the jump leads to the scene file " + r.scene + ", which no scene item writes");
+        if (PlaceViews(*scene).count(r.view) == 0)
+            Fault(r, "the jump leads to view " + std::to_string(r.view) + ", which " + scene->file +
+                         " does not have");
+    }
+}
+
+void CheckMovieReferences(const std::vector<ScriptReference>& references, const fs::path& fmv) {
+    std::set<std::string> movies;
+    if (fs::is_directory(fmv))
+        for (const fs::directory_entry& entry : fs::directory_iterator(fmv))
+            movies.insert(Lower(entry.path().filename().string()));
+    for (const ScriptReference& r : references)
+        if (!r.movie.empty() && movies.count(Lower(r.movie + ".hns")) == 0 &&
+            movies.count(Lower(r.movie + ".hnm")) == 0)
+            Fault(r, "the movie " + r.movie + " (" + r.movie + ".hns or .hnm) is not written");
 }
 
 } // namespace Velkgen::World2

@@ -3,20 +3,42 @@
 // stops the build, naming the description's file and line rather than the installed, joined file's.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Velkgen::World2 {
+
+struct ListedWorld;
+
+// What a line of a script names that the build must write: a movie ("fmv") or another scene file's view
+// ("jump" with a scene).
+struct ScriptReference {
+    std::filesystem::path description;
+    int line = 0;
+    std::string movie;
+    std::string scene;
+    std::int32_t view = 0;
+};
 
 // The script, the game's text of a description (Windows-1252), read with the dialogue scripts' commands
 // (dialogue) or the main script's. Inside each "begin"-"end" block every line starts with a command, a
 // block word or a comment, "if" and "elif" have their "then", "else", "elif" and "endif" follow an "if",
 // every "if" is closed before "end", and no text runs on unclosed. Throws std::runtime_error
 // "<description> line N: ..." at the first fault.
-void CheckScript(const std::filesystem::path& description, const std::string& text, bool dialogue);
+// Returns what its lines name.
+std::vector<ScriptReference> CheckScript(const std::filesystem::path& description, const std::string& text,
+                                         bool dialogue);
 
 // Every ".scp" description of the folder: "NelomDlg.scp" with the dialogue scripts' commands, the others
 // with the main script's.
-void CheckScripts(const std::filesystem::path& descriptions);
+std::vector<ScriptReference> CheckScripts(const std::filesystem::path& descriptions);
+
+// Each scene's view that a script names is a view of the scene file world.txt writes: throws naming the
+// script's description and line.
+void CheckSceneReferences(const std::vector<ScriptReference>& references, const ListedWorld& world);
+// Each movie named is in fmv (the disc's "Data\FMV" as built) as NAME.hns or NAME.hnm.
+void CheckMovieReferences(const std::vector<ScriptReference>& references, const std::filesystem::path& fmv);
 
 } // namespace Velkgen::World2
