@@ -22,7 +22,6 @@
 #include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_puzzles_b.h"
 #include "tools/world2/world2_scripts.h"
-#include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
 
 #include <cstdio>
@@ -223,7 +222,6 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     for (const char* name : kDiscFolders)
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
-    WriteSounds(disc / "Data");
     WriteListedItems(listed, game, disc);
     WriteViewOverlay(spr);
     WriteDialogueWorld(disc / "Data");
@@ -241,6 +239,8 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
 } // namespace
 
 void BuildWorld(const std::string& descriptions, const std::string& out) {
+    if (!fs::is_directory(descriptions))
+        throw std::runtime_error("no descriptions folder " + descriptions);
     CheckDescriptions(descriptions);
     const std::vector<ScriptReference> references = CheckScripts(descriptions);
     const ListedWorld listed = ReadWorldList(descriptions);
@@ -248,7 +248,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     CheckSceneReferences(references, listed);
     Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& world) {
         WriteWorld(descriptions, listed, world);
-        CheckMovieReferences(references, world / "disc" / "Data" / "FMV");
+        CheckFileReferences(references, world / "disc" / "Data");
     });
 }
 

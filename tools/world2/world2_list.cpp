@@ -6,6 +6,7 @@
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_encyclopedia.h"
 #include "tools/world2/world2_files.h"
+#include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
 
 #include <algorithm>
@@ -44,6 +45,19 @@ int Number(const std::string& word, int low, int high, const char* what) {
         throw LineError(std::string(what) + " " + word + " is outside " + std::to_string(low) + "-" +
                         std::to_string(high));
     return static_cast<int>(value);
+}
+
+double Decimal(const std::string& word, double low, double high, const char* what) {
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (word.empty() || *end != '\0')
+        throw LineError(std::string(what) + " is not a number: " + word);
+    if (!(value >= low && value <= high)) {
+        std::ostringstream range;
+        range << what << " " << word << " is outside " << low << "-" << high;
+        throw LineError(range.str());
+    }
+    return value;
 }
 
 // A name the items write or read: a plain file name, no folder above the descriptions or the game's.
@@ -151,6 +165,22 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 }
                 world.writers.push_back([pages = world.pages](const fs::path& game, const fs::path&) {
                     WritePages(pages, game);
+                });
+            } else if (keyword == "sound") {
+                expect(7, "sound FOLDER FILE SECONDS LEFT RIGHT LEVEL CHANNELS");
+                if (words[0] != "Music" && words[0] != "Sound" && words[0] != "Dialog")
+                    throw LineError("a sound's folder is Music, Sound or Dialog, not " + words[0]);
+                const std::string file = FileName(words[1]);
+                once("Data\\" + words[0] + "\\" + file);
+                SoundTones tones;
+                tones.seconds = Decimal(words[2], 0.01, 60, "the length");
+                tones.left = Decimal(words[3], 1, 11025, "the left tone");
+                tones.right = Decimal(words[4], 1, 11025, "the right tone");
+                tones.level = Number(words[5], 0, 32767, "the level");
+                tones.channels = Number(words[6], 1, 2, "the channels");
+                const std::string folder = words[0];
+                world.writers.push_back([folder, file, tones](const fs::path&, const fs::path& disc) {
+                    WriteSound(disc / "Data" / folder / file, tones);
                 });
             } else if (keyword == "picture") {
                 if (words.size() < 7)

@@ -90,8 +90,9 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
         case Script::Comment:
             break;
         case Script::Command: {
-            // The arguments as the command reads them: a movie's name, or a scene's name and a view.
-            if (dialogue || (words.front() != "fmv" && words.front() != "jump"))
+            // The arguments as the command reads them: a file's name, or a scene's name and a view.
+            const std::string& command = words.front();
+            if (command != "fmv" && command != "jump" && command != "sound" && command != "music")
                 break;
             std::vector<std::string> arguments;
             const char* rest = script.NextToken(line.c_str(), token);
@@ -102,11 +103,12 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 return word.size() >= 2 && word.front() == '"' ? word.substr(1, word.find('"', 1) - 1)
                                                                : std::string();
             };
-            ScriptReference reference{description, number, {}, {}, 0};
-            if (words.front() == "fmv" && !arguments.empty() && !literal(arguments[0]).empty()) {
-                reference.movie = literal(arguments[0]);
+            ScriptReference reference{description, number, {}, {}, {}, 0};
+            if (command != "jump" && !arguments.empty() && !literal(arguments[0]).empty()) {
+                reference.folder = command == "fmv" ? "FMV" : command == "sound" ? "Sound" : "Music";
+                reference.file = literal(arguments[0]);
                 references.push_back(reference);
-            } else if (words.front() == "jump" && arguments.size() >= 2 && !literal(arguments[0]).empty() &&
+            } else if (command == "jump" && arguments.size() >= 2 && !literal(arguments[0]).empty() &&
                        Script::ClassOf(script.ClassifyToken(arguments[1].c_str())) == Script::Number) {
                 reference.scene = literal(arguments[0]);
                 reference.view = std::stoi(arguments[1]);
@@ -197,15 +199,26 @@ void CheckSceneReferences(const std::vector<ScriptReference>& references, const 
     }
 }
 
-void CheckMovieReferences(const std::vector<ScriptReference>& references, const fs::path& fmv) {
-    std::set<std::string> movies;
-    if (fs::is_directory(fmv))
-        for (const fs::directory_entry& entry : fs::directory_iterator(fmv))
-            movies.insert(Lower(entry.path().filename().string()));
-    for (const ScriptReference& r : references)
-        if (!r.movie.empty() && movies.count(Lower(r.movie + ".hns")) == 0 &&
-            movies.count(Lower(r.movie + ".hnm")) == 0)
-            Fault(r, "the movie " + r.movie + " (" + r.movie + ".hns or .hnm) is not written");
+void CheckFileReferences(const std::vector<ScriptReference>& references, const fs::path& data) {
+    std::set<std::string> written;
+    for (const char* folder : {"FMV", "Sound", "Music"})
+        if (fs::is_directory(data / folder))
+            for (const fs::directory_entry& entry : fs::directory_iterator(data / folder))
+                written.insert(Lower(std::string(folder) + "/" + entry.path().filename().string()));
+    for (const ScriptReference& r : references) {
+        if (r.folder.empty())
+            continue;
+        const bool movie = r.folder == "FMV";
+        const char* first = movie ? ".hns" : ".apc";
+        const char* second = movie ? ".hnm" : ".wav";
+        if (written.count(Lower(r.folder + "/" + r.file + first)) == 0 &&
+            written.count(Lower(r.folder + "/" + r.file + second)) == 0)
+            Fault(r, std::string(movie                 ? "the movie "
+                                 : r.folder == "Sound" ? "the sound "
+                                                       : "the music ") +
+                         r.file + " (Data\\" + r.folder + "\\" + r.file + first + " or " + second +
+                         ") is not written");
+    }
 }
 
 } // namespace Velkgen::World2

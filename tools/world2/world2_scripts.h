@@ -12,12 +12,13 @@ namespace Velkgen::World2 {
 
 struct ListedWorld;
 
-// What a line of a script names that the build must write: a movie ("fmv") or another scene file's view
-// ("jump" with a scene).
+// What a line of a script names that the build must write: a movie ("fmv"), a sound ("sound"), a music
+// ("music") or another scene file's view ("jump" with a scene).
 struct ScriptReference {
     std::filesystem::path description;
     int line = 0;
-    std::string movie;
+    std::string folder; // of the disc's "Data": "FMV", "Sound" or "Music"
+    std::string file;   // without its extension
     std::string scene;
     std::int32_t view = 0;
 };
@@ -38,7 +39,8 @@ std::vector<ScriptReference> CheckScripts(const std::filesystem::path& descripti
 // Each scene's view that a script names is a view of the scene file world.txt writes: throws naming the
 // script's description and line.
 void CheckSceneReferences(const std::vector<ScriptReference>& references, const ListedWorld& world);
-// Each movie named is in fmv (the disc's "Data\FMV" as built) as NAME.hns or NAME.hnm.
-void CheckMovieReferences(const std::vector<ScriptReference>& references, const std::filesystem::path& fmv);
+// Each movie, sound and music named is in data (the disc's "Data" as built): a movie in "FMV" as NAME.hns or
+// NAME.hnm, a sound in "Sound" and a music in "Music" as NAME.apc or NAME.wav, as the game looks for them.
+void CheckFileReferences(const std::vector<ScriptReference>& references, const std::filesystem::path& data);
 
 } // namespace Velkgen::World2
