@@ -196,11 +196,11 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "line 19: the jump leads to view 21, which Court.wa2 does not have"},
         // Values out of range, words the list does not take, a file written twice.
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 jpg 300 200 140",
-         "line 43: red 300 is outside 0-255"},
+         "line 56: red 300 is outside 0-255"},
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 png 255 200 140",
-         "line 43: a view's panorama is jpg, jp6, tga or pano, not png"},
+         "line 56: a view's panorama is jpg, jp6, tga or pano, not png"},
         {"world.txt", "scene Garden.wa2 Garden.wa2.txt", "scene temple.wa2 Garden.wa2.txt",
-         "line 45: Data\\Game\\temple.wa2 is written twice"},
+         "line 58: Data\\Game\\temple.wa2 is written twice"},
         {"Temple.wa2.txt", "zclic 3 40 Altar", "zclic 3 forty Altar", "line 22: not a 32-bit number: forty"},
         // A text the game's code page does not have.
         {"Temple.wa2.txt", "zclic 3 40 Altar", "zclic 3 40 Autel\u4e00",
@@ -224,9 +224,9 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"world.txt", "picture porte.jpg 200 150 120 90 70 PORTE", "",
          "Encyclopedia.txt line 224: page TEMPLE: its picture porte (porte.jpg) is not written by a picture "
          "item"},
-        // Found once the world is written, in its folder beside the old one.
         {"Effects.scp", "fmv \"Shrine\"", "fmv \"Shrines\"",
          "line 38: the movie Shrines (Data\\FMV\\Shrines.hns or .hnm) is not written"},
+        // Found once the world is written, in its folder beside the old one.
         {"Nelom.scp", "    sound \"bell\"", "    sound \"bells\"",
          "line 52: the sound bells (Data\\Sound\\bells.apc or .wav) is not written"},
     };

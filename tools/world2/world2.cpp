@@ -229,7 +229,7 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     WriteDistrictWorld(descriptions, install, disc);
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
     WriteEffectsViews(descriptions, game);
-    WriteMovies(disc / "Data" / "FMV");
+    WriteMovieList(descriptions, disc / "Data" / "FMV");
     WriteEncyclopediaScreens(spr);
     WritePuzzlesWorldA(descriptions, install, disc);
     WriteCourtyardPuzzles(descriptions, install, disc);
@@ -245,7 +245,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out) {
     const std::vector<ScriptReference> references = CheckScripts(descriptions);
     const ListedWorld listed = ReadWorldList(descriptions);
     CheckWays(listed);
-    CheckSceneReferences(references, listed);
+    CheckListedReferences(references, listed);
     Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& world) {
         WriteWorld(descriptions, listed, world);
         CheckFileReferences(references, world / "disc" / "Data");

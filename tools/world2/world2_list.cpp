@@ -6,6 +6,7 @@
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_encyclopedia.h"
 #include "tools/world2/world2_files.h"
+#include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
 
@@ -182,6 +183,28 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 world.writers.push_back([folder, file, tones](const fs::path&, const fs::path& disc) {
                     WriteSound(disc / "Data" / folder / file, tones);
                 });
+            } else if (keyword == "logo" || keyword == "counter") {
+                const bool logo = keyword == "logo";
+                expect(logo ? 6 : 3, logo ? "logo FILE WIDTH HEIGHT R G B" : "counter FILE FRAMES BLUE");
+                const std::string file = FileName(words[0]);
+                once("Data\\FMV\\" + file);
+                world.movies.insert(Lower(file));
+                if (logo) {
+                    const int w = Number(words[1], 16, 640, "the width"),
+                              h = Number(words[2], 16, 480, "the height");
+                    const std::array<int, 3> colour = {Number(words[3], 0, 255, "red"),
+                                                       Number(words[4], 0, 255, "green"),
+                                                       Number(words[5], 0, 255, "blue")};
+                    world.writers.push_back([file, w, h, colour](const fs::path&, const fs::path& disc) {
+                        WriteLogoMovie(disc / "Data" / "FMV" / file, w, h, colour);
+                    });
+                } else {
+                    const int frames = Number(words[1], 1, 20, "the frames"),
+                              blue = Number(words[2], 0, 255, "blue");
+                    world.writers.push_back([file, frames, blue](const fs::path&, const fs::path& disc) {
+                        WriteCounterMovie(disc / "Data" / "FMV" / file, frames, blue);
+                    });
+                }
             } else if (keyword == "picture") {
                 if (words.size() < 7)
                     throw LineError("expected picture FILE WIDTH HEIGHT R G B LABEL");

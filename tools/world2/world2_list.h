@@ -27,6 +27,7 @@ struct ListedScene {
 struct ListedWorld {
     std::vector<ListedScene> scenes;
     std::vector<Tools::HyperTextPage> pages;
+    std::set<std::string> movies; // the files of "Data\FMV", lower case
     // Each item's writer: game is the install's "Data\Game", disc the disc's folder.
     std::vector<std::function<void(const std::filesystem::path& game, const std::filesystem::path& disc)>>
         writers;

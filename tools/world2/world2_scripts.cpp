@@ -182,9 +182,32 @@ std::string Lower(std::string text) {
     throw std::runtime_error(r.description.string() + " line " + std::to_string(r.line) + ": " + what);
 }
 
+// The references to files of those folders, against the files written ("folder/name.ext", lower case).
+void CheckFiles(const std::vector<ScriptReference>& references, const std::set<std::string>& folders,
+                const std::set<std::string>& written) {
+    for (const ScriptReference& r : references) {
+        if (folders.count(r.folder) == 0)
+            continue;
+        const bool movie = r.folder == "FMV";
+        const char* first = movie ? ".hns" : ".apc";
+        const char* second = movie ? ".hnm" : ".wav";
+        if (written.count(Lower(r.folder + "/" + r.file + first)) == 0 &&
+            written.count(Lower(r.folder + "/" + r.file + second)) == 0)
+            Fault(r, std::string(movie                 ? "the movie "
+                                 : r.folder == "Sound" ? "the sound "
+                                                       : "the music ") +
+                         r.file + " (Data\\" + r.folder + "\\" + r.file + first + " or " + second +
+                         ") is not written");
+    }
+}
+
 } // namespace
 
-void CheckSceneReferences(const std::vector<ScriptReference>& references, const ListedWorld& world) {
+void CheckListedReferences(const std::vector<ScriptReference>& references, const ListedWorld& world) {
+    std::set<std::string> movies;
+    for (const std::string& file : world.movies)
+        movies.insert("fmv/" + file);
+    CheckFiles(references, {"FMV"}, movies);
     for (const ScriptReference& r : references) {
         if (r.scene.empty())
             continue;
@@ -201,24 +224,11 @@ void CheckSceneReferences(const std::vector<ScriptReference>& references, const 
 
 void CheckFileReferences(const std::vector<ScriptReference>& references, const fs::path& data) {
     std::set<std::string> written;
-    for (const char* folder : {"FMV", "Sound", "Music"})
+    for (const char* folder : {"Sound", "Music"})
         if (fs::is_directory(data / folder))
             for (const fs::directory_entry& entry : fs::directory_iterator(data / folder))
                 written.insert(Lower(std::string(folder) + "/" + entry.path().filename().string()));
-    for (const ScriptReference& r : references) {
-        if (r.folder.empty())
-            continue;
-        const bool movie = r.folder == "FMV";
-        const char* first = movie ? ".hns" : ".apc";
-        const char* second = movie ? ".hnm" : ".wav";
-        if (written.count(Lower(r.folder + "/" + r.file + first)) == 0 &&
-            written.count(Lower(r.folder + "/" + r.file + second)) == 0)
-            Fault(r, std::string(movie                 ? "the movie "
-                                 : r.folder == "Sound" ? "the sound "
-                                                       : "the music ") +
-                         r.file + " (Data\\" + r.folder + "\\" + r.file + first + " or " + second +
-                         ") is not written");
-    }
+    CheckFiles(references, {"Sound", "Music"}, written);
 }
 
 } // namespace Velkgen::World2

@@ -36,11 +36,12 @@ std::vector<ScriptReference> CheckScript(const std::filesystem::path& descriptio
 // with the main script's.
 std::vector<ScriptReference> CheckScripts(const std::filesystem::path& descriptions);
 
-// Each scene's view that a script names is a view of the scene file world.txt writes: throws naming the
-// script's description and line.
-void CheckSceneReferences(const std::vector<ScriptReference>& references, const ListedWorld& world);
-// Each movie, sound and music named is in data (the disc's "Data" as built): a movie in "FMV" as NAME.hns or
-// NAME.hnm, a sound in "Sound" and a music in "Music" as NAME.apc or NAME.wav, as the game looks for them.
+// Each scene's view that a script names is a view of the scene file world.txt writes, and each movie one
+// of its movies (NAME.hns or NAME.hnm, as the game looks for them): throws naming the script's description
+// and line.
+void CheckListedReferences(const std::vector<ScriptReference>& references, const ListedWorld& world);
+// Each sound and music named is in data (the disc's "Data" as built): a sound in "Sound" and a music in
+// "Music" as NAME.apc or NAME.wav, as the game looks for them.
 void CheckFileReferences(const std::vector<ScriptReference>& references, const std::filesystem::path& data);
 
 } // namespace Velkgen::World2
