@@ -70,7 +70,8 @@ void WriteText(const fs::path& path, const std::string& text) {
 // builder's parts convert them again, some after joining them to other texts).
 void CheckDescriptions(const fs::path& descriptions) {
     for (const fs::directory_entry& entry : fs::directory_iterator(descriptions)) {
-        if (!entry.is_regular_file())
+        // Pictures given by file are not texts.
+        if (!entry.is_regular_file() || entry.path().extension() == ".jpg")
             continue;
         try {
             ToGameText(ReadText(entry.path()));

@@ -112,10 +112,19 @@ TEST_F(ModderWalkTest, TheCryptsLegendOpensItsPageAfterTheWalk) {
     Take("Crypt");
     ASSERT_EQ(ViewId(), 3);
 
-    // The tomb: its legend under the cursor, and a click opens its page.
-    TheGameView().TurnToTarget("Tomb");
-    ASSERT_TRUE(Settle());
-    PointTo(320, 240);
+    // The tomb, as a player turns to it: the pointer at the left border until the tomb lies under the
+    // screen's middle, then there a second and a half. Its legend is under the cursor, and the click after
+    // the walk opens its page.
+    int turned = 0;
+    for (; turned < 600; ++turned) {
+        PointTo(0, 240);
+        TheGameView().OnMouseOver(320, 240);
+        if (TheGameView().legendZone != nullptr)
+            break;
+    }
+    ASSERT_LT(turned, 600);
+    for (int k = 0; k < 75; ++k)
+        PointTo(320, 240);
     EXPECT_EQ(game_.cursor.GetIndex(), 13);
     Click();
     ASSERT_TRUE(RunUntil([&] { return EncyclopediaOn(); }, 5));
