@@ -124,7 +124,8 @@ BENCHMARK(BM_PictureViewerFrame)->UseManualTime();
 DeitiesScreen& OpenEncyclopedia(Game& game, const char* page) {
     static DeitiesScreen screen;
     static const bool written = [] {
-        std::vector<Velkgen::Tools::HyperTextPage> pages = Velkgen::World2::EncyclopediaPages();
+        std::vector<Velkgen::Tools::HyperTextPage> pages =
+            Velkgen::World2::EncyclopediaPages(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT));
         Velkgen::Tools::HyperTextPage bench;
         bench.key = "BENCH";
         bench.title = "Banc d'essai";

@@ -5,12 +5,15 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace description_text {
 
-// Calls statement(keyword, arguments) for each statement in order. When it throws Error, the walk stops
-// and error holds "line N: " and the exception's text; false then, true when every statement was taken.
+// Calls statement(keyword, arguments) for each statement in order, or statement(keyword, arguments, line)
+// when it takes the line's number too. When it throws Error, the walk stops and error holds "line N: " and
+// the exception's text; false then, true when every statement was taken.
 template <class Error, class Statement>
 bool ForEachStatement(std::string_view text, std::string& error, Statement&& statement) {
     std::istringstream in{std::string(text)};
@@ -24,7 +27,11 @@ bool ForEachStatement(std::string_view text, std::string& error, Statement&& sta
         if (words.empty() || words[0][0] == '#')
             continue;
         try {
-            statement(words[0], std::vector<std::string>(words.begin() + 1, words.end()));
+            std::vector<std::string> arguments(words.begin() + 1, words.end());
+            if constexpr (std::is_invocable_v<Statement, const std::string&, std::vector<std::string>, int>)
+                statement(words[0], std::move(arguments), number);
+            else
+                statement(words[0], std::move(arguments));
         } catch (const Error& e) {
             error = "line " + std::to_string(number) + ": " + e.what();
             return false;

@@ -1,5 +1,5 @@
-// The second game's sample world: its texts as the game reads them, its scripts run without an error, and
-// its wait picture as libjpeg reads it.
+// The second game's sample world: its texts as the game reads them, its scripts run without an error, its
+// wait picture as libjpeg reads it, and a modder's mistakes refused naming their description's line.
 #include "tools/nelom_script/nelom_script.h"
 #include "tools/world2/world2.h"
 
@@ -164,3 +164,99 @@ TEST(World2Build, ADescriptionsFaultNamesItsFileAndLine) {
     }
     fs::remove_all(folder);
 }
+
+namespace {
+
+// A modder's mistakes in the second world's descriptions: each row changes one line of a copy of them, and
+// the build is refused with the description's file and line and what is wrong, leaving the world it was
+// to replace as it was.
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
+    const struct {
+        const char* file;
+        const char* line; // the line as the descriptions have it
+        const char* mistake;
+        const char* error; // after "<folder>/<file> ", or after "<folder>/" when it names another file
+    } kCases[] = {
+        // Ways to views no scene file has.
+        {"Garden.wa2.txt", "zclic 1 11 -", "zclic 1 12 -",
+         "line 16: the door leads to view 12, which no view of Garden.wa2 has"},
+        {"Temple.wa2.txt", "lien 0 1 10 Garden", "lien 0 1 10 Gardens",
+         "line 53: the link leads to the scene file Gardens, which no scene item writes"},
+        {"Temple.wa2.txt", "lien 0 1 10 Garden", "lien 0 1 12 Garden",
+         "line 53: the link leads to view 12, which Garden does not have"},
+        {"Temple.wa2.txt", "zclic 2 10 -", "zclic 2 11 -",
+         "line 17: the link zone leads to view 11, and no lien record goes there from view 1"},
+        {"Temple.wa2.txt", "destination - 2 0 0 999 999 999 999", "destination - 5 0 0 999 999 999 999",
+         "line 11: the destination leads to view 5, which no view of Temple.wa2 has"},
+        {"Map.scp", "    jump \"Court\" 20 0 0", "    jump \"Court\" 21 0 0",
+         "line 19: the jump leads to view 21, which Court.wa2 does not have"},
+        // Values out of range, words the list does not take, a file written twice.
+        {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 jpg 300 200 140",
+         "line 56: red 300 is outside 0-255"},
+        {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 png 255 200 140",
+         "line 56: a view's panorama is jpg, jp6, tga or pano, not png"},
+        {"world.txt", "scene Garden.wa2 Garden.wa2.txt", "scene temple.wa2 Garden.wa2.txt",
+         "line 58: Data\\Game\\temple.wa2 is written twice"},
+        {"Temple.wa2.txt", "zclic 3 40 Altar", "zclic 3 forty Altar", "line 22: not a 32-bit number: forty"},
+        // A text the game's code page does not have.
+        {"Temple.wa2.txt", "zclic 3 40 Altar", "zclic 3 40 Autel\u4e00",
+         "line 22: the character U+4E00 is not in Windows-1252"},
+        // Scripts as the game's reader finds them.
+        {"Yard.scp", "  showspw \"Ring\" 1 loop", "  automve \"Tomb\"",
+         "line 5: \"automve\" is not a command, a block word or a comment: the game stops here with "
+         "\"Syntax error\""},
+        {"Yard.scp", "  if MOUSE_CLICK = \"Ring\" then", "  if MOUSE_CLICK = \"Ring\"",
+         "line 15: \"if\" without \"then\""},
+        {"Yard.scp", "    hidespw \"Ring\"\n  endif", "    hidespw \"Ring\"",
+         "line 25: \"end\" with the \"if\" of line 15 not closed by \"endif\""},
+        {"NelomDlg.scp", "begin", "begin\n  fmv \"Intro\"",
+         "line 3: \"fmv\" is not a command, a block word or a comment: the game stops here with "
+         "\"Syntax error\""},
+        // The encyclopaedia's links and pictures.
+        {"Encyclopedia.txt", "Chaque matin il renaît de l'@2(aube).", "Chaque matin il renaît de l'@4(aube).",
+         "line 74: page SOLEIL: the text names link 4, which the page does not define"},
+        {"Encyclopedia.txt", "link=1:SOLEIL 2:AUBE 3:LUNE", "link=1:SOLEIL 2:AUBE 3:LUNES",
+         "line 74: page SOLEIL: link 3 leads to LUNES, which no page has"},
+        {"world.txt", "picture porte.jpg 200 150 120 90 70 PORTE", "",
+         "Encyclopedia.txt line 224: page TEMPLE: its picture porte (porte.jpg) is not written by a picture "
+         "item"},
+        {"Effects.scp", "fmv \"Shrine\"", "fmv \"Shrines\"",
+         "line 38: the movie Shrines (Data\\FMV\\Shrines.hns or .hnm) is not written"},
+        // Found once the world is written, in its folder beside the old one.
+        {"Nelom.scp", "    sound \"bell\"", "    sound \"bells\"",
+         "line 52: the sound bells (Data\\Sound\\bells.apc or .wav) is not written"},
+    };
+    const fs::path folder = fs::temp_directory_path() / ("world2_mistakes_" + std::to_string(getpid()));
+    const fs::path descriptions = folder / "world";
+    const fs::path out = folder / "out";
+    fs::create_directories(folder);
+    fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), descriptions,
+             fs::copy_options::recursive);
+    fs::create_directories(out / "install");
+    WriteText(out / "install" / "old.txt", "old");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.mistake);
+        const fs::path path = descriptions / c.file;
+        const std::string original = Read(path);
+        const std::size_t at = original.find(c.line);
+        ASSERT_NE(at, std::string::npos);
+        WriteText(path, std::string(original).replace(at, std::string(c.line).size(), c.mistake));
+        std::string error = "no error";
+        try {
+            Velkgen::World2::BuildWorld(descriptions.string(), out.string());
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        WriteText(path, original);
+        const bool other = std::string(c.error).rfind("line ", 0) != 0;
+        EXPECT_EQ(error, other ? (descriptions / c.error).string() : path.string() + " " + c.error);
+        EXPECT_EQ(Read(out / "install" / "old.txt"), "old");
+    }
+    fs::remove_all(folder);
+}
+
+} // namespace

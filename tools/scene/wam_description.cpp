@@ -177,18 +177,30 @@ Animation ReadAnimation(Words& w, AnimationForm form) {
     return r;
 }
 
-using Handler = std::function<void(Words&, WamWriter&)>;
+// The file being written, and the records a builder checks with their lines.
+struct Built {
+    WamWriter& writer;
+    std::vector<DescribedRecord>& records;
+    int line;
+
+    template <class Record, class... Form> void Add(const Record& r, Form... form) {
+        records.push_back({line, r});
+        writer.Add(r, form...);
+    }
+};
+
+using Handler = std::function<void(Words&, Built&)>;
 
 const std::map<std::string, Handler>& Handlers() {
     static const std::map<std::string, Handler> handlers = {
         {"lieu",
-         [](Words& w, WamWriter& out) {
-             out.Add(Lieu{w.Text(), w.Int()});
+         [](Words& w, Built& b) {
+             b.Add(Lieu{w.Text(), w.Int()});
          }},
-        {"vue", [](Words& w, WamWriter& out) { out.Add(ReadVue(w, true)); }},
-        {"vue28", [](Words& w, WamWriter& out) { out.Add(ReadVue(w, false), VueForm::Short28); }},
+        {"vue", [](Words& w, Built& b) { b.Add(ReadVue(w, true)); }},
+        {"vue28", [](Words& w, Built& b) { b.Add(ReadVue(w, false), VueForm::Short28); }},
         {"destination",
-         [](Words& w, WamWriter& out) {
+         [](Words& w, Built& b) {
              Destination r;
              r.video = w.Text();
              r.targetVueId = w.Int();
@@ -198,88 +210,88 @@ const std::map<std::string, Handler>& Handlers() {
              r.turnPitch = w.Float();
              r.arrivalYaw = w.Float();
              r.arrivalPitch = w.Float();
-             out.Add(r);
+             b.Add(r);
          }},
         {"zclic",
-         [](Words& w, WamWriter& out) {
+         [](Words& w, Built& b) {
              Zclic r;
              r.type = w.Int();
              r.id = w.Int();
              r.name = w.Text();
-             out.Add(r);
+             b.Add(r);
          }},
         {"zclic8",
-         [](Words& w, WamWriter& out) {
+         [](Words& w, Built& b) {
              Zclic r;
              r.type = w.Int();
              r.id = w.Int();
-             out.Add(r, ZclicForm::Bare8);
+             b.Add(r, ZclicForm::Bare8);
          }},
         {"point",
-         [](Words& w, WamWriter& out) {
+         [](Words& w, Built& b) {
              Point r;
              r.x = w.Float();
              r.y = w.Float();
              r.z = w.Float();
-             out.Add(r);
+             b.writer.Add(r);
          }},
         {"bruitage",
-         [](Words& w, WamWriter& out) {
+         [](Words& w, Built& b) {
              Bruitage r;
              r.sonId = w.Int();
              r.p0 = w.Float();
              r.p1 = w.Float();
              r.p2 = w.Float();
-             out.Add(r);
+             b.writer.Add(r);
          }},
         {"lien",
-         [](Words& w, WamWriter& out) {
+         [](Words& w, Built& b) {
              Lien r;
              r.kept = w.Int();
              r.fromVueId = w.Int();
              r.targetVueId = w.Int();
              r.scene = w.Text();
-             out.Add(r);
+             b.Add(r);
          }},
-        {"son", [](Words& w, WamWriter& out) { out.Add(ReadSon(w, false)); }},
-        {"son132", [](Words& w, WamWriter& out) { out.Add(ReadSon(w, true), SonForm::Long132); }},
-        {"extra", [](Words& w, WamWriter& out) { out.Add(ReadExtra(w, true)); }},
-        {"extra12", [](Words& w, WamWriter& out) { out.Add(ReadExtra(w, false), ExtraForm::Short12); }},
-        {"objet28", [](Words& w, WamWriter& out) { out.Add(ReadObjet(w, false), ObjetForm::Kind28); }},
-        {"objet44", [](Words& w, WamWriter& out) { out.Add(ReadObjet(w, true), ObjetForm::Name44); }},
-        {"objet60", [](Words& w, WamWriter& out) { out.Add(ReadObjet(w, true), ObjetForm::Name60); }},
+        {"son", [](Words& w, Built& b) { b.writer.Add(ReadSon(w, false)); }},
+        {"son132", [](Words& w, Built& b) { b.writer.Add(ReadSon(w, true), SonForm::Long132); }},
+        {"extra", [](Words& w, Built& b) { b.writer.Add(ReadExtra(w, true)); }},
+        {"extra12", [](Words& w, Built& b) { b.writer.Add(ReadExtra(w, false), ExtraForm::Short12); }},
+        {"objet28", [](Words& w, Built& b) { b.writer.Add(ReadObjet(w, false), ObjetForm::Kind28); }},
+        {"objet44", [](Words& w, Built& b) { b.writer.Add(ReadObjet(w, true), ObjetForm::Name44); }},
+        {"objet60", [](Words& w, Built& b) { b.writer.Add(ReadObjet(w, true), ObjetForm::Name60); }},
         {"animation32",
-         [](Words& w, WamWriter& out) {
-             out.Add(ReadAnimation(w, AnimationForm::Base32), AnimationForm::Base32);
+         [](Words& w, Built& b) {
+             b.writer.Add(ReadAnimation(w, AnimationForm::Base32), AnimationForm::Base32);
          }},
         {"animation40",
-         [](Words& w, WamWriter& out) {
-             out.Add(ReadAnimation(w, AnimationForm::Frames40), AnimationForm::Frames40);
+         [](Words& w, Built& b) {
+             b.writer.Add(ReadAnimation(w, AnimationForm::Frames40), AnimationForm::Frames40);
          }},
         {"animation48",
-         [](Words& w, WamWriter& out) {
-             out.Add(ReadAnimation(w, AnimationForm::Full48), AnimationForm::Full48);
+         [](Words& w, Built& b) {
+             b.writer.Add(ReadAnimation(w, AnimationForm::Full48), AnimationForm::Full48);
          }},
-        {"id_spf", [](Words& w, WamWriter& out) { out.Add(IdSpf{w.Text()}); }},
+        {"id_spf", [](Words& w, Built& b) { b.writer.Add(IdSpf{w.Text()}); }},
         {"path",
-         [](Words& w, WamWriter& out) {
+         [](Words& w, Built& b) {
              const std::int32_t index = w.Int();
              if (index < 0 || index >= kPathTagCount)
                  throw LineError("path index 0 to 6");
-             out.PathOverride(index, w.Text());
+             b.writer.PathOverride(index, w.Text());
          }},
         {"chunk",
-         [](Words& w, WamWriter& out) {
+         [](Words& w, Built& b) {
              const std::uint32_t tag = w.Hex32();
-             out.Chunk(tag, w.HexBytes());
+             b.writer.Chunk(tag, w.HexBytes());
          }},
         {"chunk_declaring",
-         [](Words& w, WamWriter& out) {
+         [](Words& w, Built& b) {
              const std::uint32_t tag = w.Hex32();
              const std::uint32_t size = static_cast<std::uint32_t>(w.Int());
-             out.ChunkDeclaring(tag, size, w.HexBytes());
+             b.writer.ChunkDeclaring(tag, size, w.HexBytes());
          }},
-        {"end", [](Words&, WamWriter& out) { out.End(); }},
+        {"end", [](Words&, Built& b) { b.writer.End(); }},
     };
     return handlers;
 }
@@ -290,7 +302,7 @@ DescriptionResult BuildFromDescription(std::string_view text) {
     DescriptionResult result;
     std::optional<WamWriter> writer;
     const bool taken = description_text::ForEachStatement<LineError>(
-        text, result.error, [&](const std::string& keyword, std::vector<std::string> arguments) {
+        text, result.error, [&](const std::string& keyword, std::vector<std::string> arguments, int line) {
             Words w(std::move(arguments));
             if (keyword == "version") {
                 if (writer)
@@ -302,7 +314,8 @@ DescriptionResult BuildFromDescription(std::string_view text) {
                     throw LineError("unknown record: " + keyword);
                 if (!writer)
                     writer.emplace();
-                handler->second(w, *writer);
+                Built built{*writer, result.records, line};
+                handler->second(w, built);
             }
             w.Done();
         });

@@ -25,15 +25,27 @@
 //   end
 #pragma once
 
+#include "tools/scene/wam_writer.h"
+
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace scene_tool {
 
+// A record that names a place, a view or a way to one, with the line it was read from: what a world's
+// builder checks against its other scene files.
+struct DescribedRecord {
+    int line = 0;
+    std::variant<Lieu, Vue, Destination, Zclic, Lien> record;
+};
+
 struct DescriptionResult {
     bool ok = false;
-    std::string bytes; // the scene file
-    std::string error; // "line N: ..." when not ok
+    std::string bytes;                    // the scene file
+    std::string error;                    // "line N: ..." when not ok
+    std::vector<DescribedRecord> records; // in the file's order
 };
 
 DescriptionResult BuildFromDescription(std::string_view text);

@@ -13,6 +13,7 @@
 #include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_effects.h"
 #include "tools/world2/world2_encyclopedia.h"
+#include "tools/world2/world2_list.h"
 #include "tools/world2/world2_map.h"
 #include "tools/world2/world2_menus.h"
 #include "tools/world2/world2_message_box.h"
@@ -20,7 +21,7 @@
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_puzzles_b.h"
-#include "tools/world2/world2_sounds.h"
+#include "tools/world2/world2_scripts.h"
 #include "tools/world2/world2_views.h"
 
 #include <cstdio>
@@ -69,7 +70,8 @@ void WriteText(const fs::path& path, const std::string& text) {
 // builder's parts convert them again, some after joining them to other texts).
 void CheckDescriptions(const fs::path& descriptions) {
     for (const fs::directory_entry& entry : fs::directory_iterator(descriptions)) {
-        if (!entry.is_regular_file())
+        // Pictures given by file are not texts.
+        if (!entry.is_regular_file() || entry.path().extension() == ".jpg")
             continue;
         try {
             ToGameText(ReadText(entry.path()));
@@ -205,7 +207,7 @@ std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int w
 namespace {
 
 // The world's parts, written into the folder.
-void WriteWorld(const std::string& descriptions, const fs::path& out) {
+void WriteWorld(const std::string& descriptions, const ListedWorld& listed, const fs::path& out) {
     const fs::path install = out / "install";
     const fs::path disc = out / "disc";
     const fs::path game = install / "Data" / "Game";
@@ -221,26 +223,34 @@ void WriteWorld(const std::string& descriptions, const fs::path& out) {
     for (const char* name : kDiscFolders)
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
-    WriteSounds(disc / "Data");
-    WriteViews(game, disc / "Data" / "Warp", spr);
-    WriteDialogueWorld(game, disc / "Data");
+    WriteListedItems(listed, game, disc);
+    WriteViewOverlay(spr);
+    WriteDialogueWorld(disc / "Data");
     BuildInventoryData(descriptions, install, disc);
     WriteDistrictWorld(descriptions, install, disc);
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
-    WriteEffectsViews(descriptions, game, disc / "Data" / "Warp");
-    WriteMovies(disc / "Data" / "FMV");
-    WriteEncyclopedia(game, spr, disc / "Data" / "Doczone");
+    WriteEffectsViews(descriptions, game);
+    WriteMovieList(descriptions, disc / "Data" / "FMV");
+    WriteEncyclopediaScreens(spr);
     WritePuzzlesWorldA(descriptions, install, disc);
-    WriteCourtyardPuzzles(install, disc);
-    WriteMenuWorld(descriptions, install, disc);
+    WriteCourtyardPuzzles(descriptions, install, disc);
+    WriteMenuWorld(descriptions, install);
 }
 
 } // namespace
 
 void BuildWorld(const std::string& descriptions, const std::string& out) {
+    if (!fs::is_directory(descriptions))
+        throw std::runtime_error("no descriptions folder " + descriptions);
     CheckDescriptions(descriptions);
-    Tools::BuildBeside(out, {"install", "disc"},
-                       [&](const fs::path& world) { WriteWorld(descriptions, world); });
+    const std::vector<ScriptReference> references = CheckScripts(descriptions);
+    const ListedWorld listed = ReadWorldList(descriptions);
+    CheckWays(listed);
+    CheckListedReferences(references, listed);
+    Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& world) {
+        WriteWorld(descriptions, listed, world);
+        CheckFileReferences(references, world / "disc" / "Data");
+    });
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

@@ -1,7 +1,6 @@
 #include "tools/world2/world2_animations.h"
 
 #include "engine/scene/wam_records.h"
-#include "tools/scene/wam_writer.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_views.h"
@@ -15,7 +14,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-namespace st = scene_tool;
 
 namespace Velkgen::World2 {
 
@@ -208,41 +206,6 @@ void WriteBanks(const fs::path& spw) {
     write(SpwFileName2("Fi", 'A', 1, kCourtView, kCourtView, true, false), SpwTool::BuildSpw(fire, {}));
 }
 
-st::Animation Entry(char state, std::int32_t number, std::int32_t view, std::int32_t previous) {
-    st::Animation entry;
-    entry.state = state;
-    entry.number = number;
-    entry.vueId = view;
-    entry.previousVueId = previous;
-    return entry;
-}
-
-void WriteScene(const fs::path& game) {
-    st::WamWriter court;
-    court.Add(st::Lieu{kCourtScene, 4});
-    court.Add(st::Vue{"YD0021", kCourtView, {0, 0, 0}});
-    // The gate in the back wall leads to the temple.
-    court.Add(st::Zclic{2, 1, ""});
-    AddSquareZone(court, 0, 0, -1, 4.0f);
-    // On the right, the door back to the village.
-    court.Add(st::Zclic{3, 49, "Village"});
-    AddSquareZone(court, 1, 0, 0, 4.0f);
-    court.Add(st::ObjetSpw{"Guard", "Gu", 0, "", kObjetSpwCharacter});
-    court.Add(Entry('A', 1, kCourtView, kCourtView));
-    court.Add(Entry('A', 2, kCourtView, 1));
-    court.Add(Entry('S', 3, kCourtView, kCourtView));
-    court.Add(Entry('T', kGuardTalking, kCourtView, kCourtView));
-    court.Add(st::ObjetSpw{"Ring", "Ri", 0, "", kObjetSpwObject});
-    court.Add(Entry('A', 1, kCourtView, kCourtView));
-    court.Add(st::ObjetSpw{"Fire", "Fi", 0, "", kObjetSpwZone});
-    court.Add(Entry('A', 1, kCourtView, kCourtView));
-    court.Add(st::Lien{0, kCourtView, 1, "Temple"});
-    court.End();
-    const fs::path path = game / (std::string(kCourtScene) + ".wa2");
-    if (!court.Save(path.string()))
-        throw std::runtime_error("cannot write " + path.string());
-}
-
 void AppendScript(const fs::path& descriptions, const fs::path& game) {
     const fs::path from = descriptions / "Yard.scp";
     std::ifstream in(from, std::ios::binary);
@@ -260,7 +223,6 @@ void WriteAnimations(const fs::path& descriptions, const fs::path& game, const f
                      const fs::path& spw) {
     fs::create_directories(warp);
     fs::create_directories(spw);
-    WriteScene(game);
     WriteCourtFaces(warp);
     WriteBanks(spw);
     AppendScript(descriptions, game);

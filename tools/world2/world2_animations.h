@@ -1,6 +1,6 @@
-// The sample world's yard: a view of its own scene file ("Yard.wa2") whose faces carry animations
-// (a guard arriving from the temple, bowing and then standing, a ring the player can pick up, stored
-// packed, and a flame that swings back and forth across the edge of two faces), and the script section
+// The sample world's yard: a view of its own scene file ("Yard.wa2", an item of world.txt) whose faces carry
+// animations (a guard arriving from the temple, bowing and then standing, a ring the player can pick up,
+// stored packed, and a flame that swings back and forth across the edge of two faces), and the script section
 // that shows them.
 #pragma once
 
@@ -33,7 +33,7 @@ inline constexpr int kFireFrames = 4;
 // The flame's part on the front face (right edge) and on the right face (left edge).
 inline constexpr int kFireWidth = 40;
 
-// Writes the scene file into game ("Data\Game"), the faces into warp ("Data\Warp"), the banks into spw
+// Writes the faces into warp ("Data\Warp"), the banks into spw
 // ("Data\Spw"), and appends the script section of descriptions' "Yard.scp" to game's "Nelom.scp".
 // Throws std::runtime_error naming a file not written.
 void WriteAnimations(const std::filesystem::path& descriptions, const std::filesystem::path& game,

@@ -3,7 +3,6 @@
 #include "engine/scene/wam_records.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/wav_writer.h"
-#include "tools/scene/wam_writer.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_views.h"
@@ -16,7 +15,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-namespace st = scene_tool;
 
 namespace Velkgen::World2 {
 
@@ -27,15 +25,6 @@ constexpr int kFaceSize = 512;
 // The guard stands in the middle of the front face.
 constexpr int kGuardLeft = 216, kGuardTop = 156, kGuardWidth = 80, kGuardHeight = 200;
 constexpr int kFrames = 4;
-
-st::Animation Entry(char state, std::int32_t number) {
-    st::Animation a;
-    a.state = state;
-    a.number = number;
-    a.vueId = kCourtView;
-    a.previousVueId = kCourtView;
-    return a;
-}
 
 // The guard: a robed body and a head; talking, his mouth opens wider frame by frame.
 SpwTool::RgbaPicture Guard(int frame, bool talking) {
@@ -79,28 +68,6 @@ void WriteGuard(const fs::path& spw) {
                                                        kCourtView, false, false);
         SpwTool::WriteSpw((spw / name).string(), frames, options);
     }
-}
-
-void WriteCourtScene(const fs::path& game) {
-    st::WamWriter court;
-    court.Add(st::Lieu{"Court", 3});
-    court.Add(st::Vue{"CT0020", kCourtView, {0, 0, 0}});
-    // Left of the guard the zone that starts a conversation, right of him a line over the view.
-    const float s = 0.4472136f, c = 0.8944272f;
-    court.Add(st::Zclic{3, 46, "Talk"});
-    AddSquareZone(court, -s, 0, c, 1.5f);
-    court.Add(st::Zclic{3, 47, "Muse"});
-    AddSquareZone(court, s, 0, c, 1.5f);
-    // Behind, the door back to the village.
-    court.Add(st::Zclic{3, 48, "Village"});
-    AddSquareZone(court, 0, 0, -1, 4.0f);
-    court.Add(st::ObjetSpw{"Guard", "GU", 0, "", kObjetSpwCharacter});
-    court.Add(Entry('A', 1));
-    court.Add(Entry('T', 2));
-    court.End();
-    const fs::path path = game / "Court.wa2";
-    if (!court.Save(path.string()))
-        throw std::runtime_error("cannot write " + path.string());
 }
 
 // Dark flagstones under a pale sky: the flags reach up to where the replies' band begins, so that the
@@ -158,8 +125,7 @@ void WriteVoice(const fs::path& path, double seconds, double pitch) {
 
 } // namespace
 
-void WriteDialogueWorld(const fs::path& game, const fs::path& data) {
-    WriteCourtScene(game);
+void WriteDialogueWorld(const fs::path& data) {
     WriteCourtFaces(data / "Warp");
     WriteGuard(data / "Spw");
     fs::create_directories(data / "Dialog");

@@ -7,9 +7,9 @@
 
 namespace Velkgen::World2 {
 
-// The scene file "Court.wa2" into game ("Data\Game"); into the disc's data folder the view's faces
-// ("Warp"), the guard's animations ("Spw") and the voices ("Dialog"). Throws std::runtime_error naming a
-// file not written.
-void WriteDialogueWorld(const std::filesystem::path& game, const std::filesystem::path& data);
+// Into the disc's data folder the view's faces ("Warp"), the guard's animations ("Spw") and the voices
+// ("Dialog"); the scene file "Court.wa2" is an item of world.txt. Throws std::runtime_error naming a file
+// not written.
+void WriteDialogueWorld(const std::filesystem::path& data);
 
 } // namespace Velkgen::World2

@@ -1,6 +1,5 @@
 #include "tools/world2/world2_effects.h"
 
-#include "tools/scene/wam_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_views.h"
 
@@ -10,7 +9,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-namespace st = scene_tool;
 
 namespace Velkgen::World2 {
 
@@ -31,24 +29,7 @@ void Append(const fs::path& description, const fs::path& target) {
 
 } // namespace
 
-void WriteEffectsViews(const fs::path& descriptions, const fs::path& game, const fs::path& warp) {
-    st::WamWriter shrine;
-    shrine.Add(st::Lieu{kShrineScene, 7});
-    shrine.Add(st::Vue{"SH0070", kShrineView, {0, 0, 0}});
-    shrine.Add(st::Zclic{1, kShrineCell, ""});
-    AddSquareZone(shrine, 0, 0, 1, 4.0f);
-    shrine.Add(st::Vue{"SH0071", kShrineCell, {0, 0, 0}});
-    shrine.Add(st::Zclic{1, kShrineView, ""});
-    AddSquareZone(shrine, 0, 0, 1, 4.0f);
-    // The screen on the cell's wall, a little to the left of the door: its movie plays in the movie mode.
-    shrine.Add(st::Zclic{3, 48, kShrineScreen});
-    AddSquareZone(shrine, kShrineScreenX, 0, kShrineScreenZ, 1.5f);
-    shrine.End();
-    const fs::path scene = game / (std::string(kShrineScene) + ".wa2");
-    if (!shrine.Save(scene.string()))
-        throw std::runtime_error("cannot write " + scene.string());
-    WriteFaces(warp, "SH0070", {250, 120, 200});
-    WriteFaces(warp, "SH0071", {120, 220, 250});
+void WriteEffectsViews(const fs::path& descriptions, const fs::path& game) {
     Append(descriptions / "Effects.scp", game / "Nelom.scp");
     Append(descriptions / "Effects.var", game / "Nelom.var");
 }

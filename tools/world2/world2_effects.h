@@ -1,7 +1,7 @@
-// The sample world's shrine, where a script runs the four view effects in turn: the scene file
-// "Shrine.wa2" with its two views (70 and 71, each with a door to the other in front, the cell with a
-// screen that plays a movie), their faces, and their script sections and variables added to "Nelom.scp"
-// and "Nelom.var".
+// The sample world's shrine, where a script runs the four view effects in turn: the script sections and
+// variables of its two views added to "Nelom.scp" and "Nelom.var". Its scene file "Shrine.wa2" (views 70
+// and 71, each with a door to the other in front, the cell with a screen that plays a movie) and their
+// faces are items of world.txt; the names below are the scene's, for the tests.
 #pragma once
 
 #include <filesystem>
@@ -17,9 +17,8 @@ inline constexpr float kShrineScreenX = -0.5145f;
 inline constexpr float kShrineScreenZ = 0.8575f;
 
 // descriptions: the folder of "Effects.scp" and "Effects.var"; game: "Data\Game" of the install tree,
-// whose "Nelom.scp" and "Nelom.var" are already written; warp: "Data\Warp" of the disc. Throws
-// std::runtime_error naming a file not written.
-void WriteEffectsViews(const std::filesystem::path& descriptions, const std::filesystem::path& game,
-                       const std::filesystem::path& warp);
+// whose "Nelom.scp" and "Nelom.var" are already written. Throws std::runtime_error naming a file not
+// written.
+void WriteEffectsViews(const std::filesystem::path& descriptions, const std::filesystem::path& game);
 
 } // namespace Velkgen::World2

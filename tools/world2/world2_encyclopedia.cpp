@@ -160,7 +160,10 @@ void WriteBackgrounds(const fs::path& spr) {
     page.SaveJpeg(spr / "DFbg.jpg");
 }
 
-void WriteDocPicture(const fs::path& path, int w, int h, Rgb tint, const std::string& label) {
+} // namespace
+
+void WriteDocPicture(const fs::path& path, int w, int h, const std::array<int, 3>& tint,
+                     const std::string& label) {
     Canvas canvas(w, h, tint);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -171,150 +174,18 @@ void WriteDocPicture(const fs::path& path, int w, int h, Rgb tint, const std::st
     canvas.SaveJpeg(path);
 }
 
-HyperTextPage Page(const std::string& key, const std::string& title, const std::string& from,
-                   std::vector<std::string> leadsTo = {}) {
-    HyperTextPage page;
-    page.key = key;
-    page.title = title;
-    page.parent = from;
-    page.leadsTo = std::move(leadsTo);
-    return page;
-}
-
-HyperTextBlock Block(int x, int y, int width, const std::string& alignment, std::vector<std::string> lines) {
-    HyperTextBlock block;
-    block.x = x;
-    block.y = y;
-    block.width = width;
-    block.alignment = alignment;
-    block.lines = std::move(lines);
-    return block;
-}
-
-HyperTextImage Image(int x, int y, const std::string& file) {
-    HyperTextImage image;
-    image.x = x;
-    image.y = y;
-    image.file = file;
-    return image;
-}
-
-} // namespace
-
-std::vector<HyperTextPage> EncyclopediaPages() {
-    std::vector<HyperTextPage> pages;
-    pages.push_back(Page("IDX", "Encyclopédie", "", {"T1", "T2", "T3", "T4", "T5", "T6"}));
-    pages.push_back(Page("T1", "Le ciel", "IDX", {"T11", "T12", "T13"}));
-    pages.push_back(Page("T2", "La terre", "IDX", {"T21", "T22"}));
-    pages.push_back(Page("T3", "Les eaux", "IDX", {"T31"}));
-    pages.push_back(Page("T4", "Le feu", "IDX", {"T41"}));
-    pages.push_back(Page("T5", "Les morts", "IDX", {"T51"}));
-    pages.push_back(Page("T6", "Le temps", "IDX"));
-    pages.push_back(Page("T11", "Le soleil", "T1", {"SOLEIL", "AUBE"}));
-    pages.push_back(Page("T12", "La lune", "T1", {"LUNE"}));
-    pages.push_back(Page("T13", "Les étoiles", "T1", {"VENUS"}));
-    pages.push_back(Page("T21", "Le maïs", "T2", {"MAIS"}));
-    pages.push_back(Page("T22", "Les bêtes", "T2", {"JAGUAR", "AIGLE", "BISON"}));
-    // The rain's fifteen spirits make the alphabetical list longer than its rows and this subject's entry
-    // list longer than the screen.
-    const char* spirits[] = {"Abaxi", "Benor", "Cilma", "Duvan", "Ekro",  "Fizal", "Gomar", "Hulin",
-                             "Ixtal", "Jorem", "Kavir", "Lumix", "Movar", "Nerel", "Orvi"};
-    std::vector<std::string> rain = {"PLUIE"};
-    for (const char* spirit : spirits) {
-        std::string key = spirit;
-        for (char& c : key)
-            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        rain.push_back(key);
+std::vector<HyperTextPage> EncyclopediaPages(const std::string& descriptions) {
+    const fs::path path = fs::path(descriptions) / "Encyclopedia.txt";
+    try {
+        return Tools::ParseHyperTextDescription(ReadFile(path));
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + " " + e.what());
     }
-    pages.push_back(Page("T31", "La pluie", "T3", rain));
-    pages.push_back(Page("T41", "Le volcan", "T4", {"TEMPLE"}));
-    pages.push_back(Page("T51", "L'inframonde", "T5", {"BALAM"}));
-
-    HyperTextPage soleil = Page("SOLEIL", "Soleil", "T11", {"AUBE", "LUNE"});
-    soleil.caption = "Le disque du soleil levant";
-    soleil.images = {Image(19, 48, "soleil"), Image(19, 260, "aube")};
-    soleil.blocks = {
-        Block(333, 83, 288, "left", {"Le @1(soleil) traverse le ciel", "et descend chez les morts."}),
-        Block(333, 260, 288, "center", {"Chaque matin il renaît de l'@2(aube)."}),
-        Block(333, 300, 288, "right", {"La @3(lune) le suit."})};
-    soleil.links = {{1, "SOLEIL"}, {2, "AUBE"}, {3, "LUNE"}};
-    pages.push_back(soleil);
-
-    HyperTextPage aube = Page("AUBE", "aube", "T11");
-    aube.caption = "L'aube";
-    aube.images = {Image(19, 48, "aube")};
-    aube.blocks = {Block(333, 83, 288, "left", {"Elle précède le @1(soleil)."})};
-    aube.links = {{1, "SOLEIL"}};
-    pages.push_back(aube);
-
-    HyperTextPage lune = Page("LUNE", "Lune", "T12");
-    lune.blocks = {Block(333, 83, 288, "left", {"La lune veille la nuit,", "soeur du @1(soleil)."})};
-    lune.links = {{1, "SOLEIL"}};
-    pages.push_back(lune);
-
-    HyperTextPage venus = Page("VENUS", "Vénus", "T13");
-    venus.blocks = {Block(333, 83, 288, "left", {"L'étoile du matin."})};
-    pages.push_back(venus);
-
-    HyperTextPage mais = Page("MAIS", "Maïs", "T21");
-    mais.blocks = {Block(333, 83, 288, "left", {"La plante qui nourrit les hommes."})};
-    pages.push_back(mais);
-
-    HyperTextPage jaguar = Page("JAGUAR", "Jaguar", "T22");
-    jaguar.blocks = {Block(333, 83, 288, "left", {"Le seigneur de la nuit, ami de l'@1(aigle)."})};
-    jaguar.links = {{1, "AIGLE"}};
-    pages.push_back(jaguar);
-
-    HyperTextPage aigle = Page("AIGLE", "aigle royal", "T22");
-    aigle.blocks = {Block(333, 83, 288, "left", {"Il porte le @1(soleil) sur ses ailes."})};
-    aigle.links = {{1, "SOLEIL"}};
-    pages.push_back(aigle);
-
-    HyperTextPage bison = Page("BISON", "bison", "T22");
-    bison.blocks = {Block(333, 83, 288, "left", {"Une bête des plaines."})};
-    pages.push_back(bison);
-
-    HyperTextPage pluie = Page("PLUIE", "Pluie", "T31");
-    pluie.blocks = {Block(333, 83, 288, "left", {"Elle tombe du ciel."})};
-    pages.push_back(pluie);
-    for (std::size_t i = 1; i < rain.size(); ++i) {
-        HyperTextPage spirit = Page(rain[i], spirits[i - 1], "T31");
-        spirit.blocks = {Block(333, 83, 288, "left", {"Un esprit de la @1(pluie)."})};
-        spirit.links = {{1, "PLUIE"}};
-        pages.push_back(spirit);
-    }
-
-    // The temple's picture reaches the screen's edge.
-    HyperTextPage temple = Page("TEMPLE", "Le temple", "T41");
-    temple.caption = "Le temple de l'est";
-    temple.images = {Image(19, 48, "temple"), Image(460, 250, "porte")};
-    temple.blocks = {
-        Block(333, 83, 160, "left", {"Un temple ancien,", "gardé jour et nuit", "près du @1(volcan)."})};
-    temple.links = {{1, "T41"}};
-    pages.push_back(temple);
-
-    HyperTextPage balam = Page("BALAM", "Balam", "T51");
-    balam.blocks = {Block(333, 83, 288, "left", {"Le gardien des morts."})};
-    pages.push_back(balam);
-    return pages;
 }
 
-void WriteEncyclopedia(const fs::path& game, const fs::path& spr, const fs::path& doczone) {
-    const std::vector<HyperTextPage> pages = EncyclopediaPages();
-    WriteFile(game / "Nelom.dem", ToGameText(Tools::HyperTextFileText(pages, false)));
-    std::vector<std::string> upper;
-    for (const HyperTextPage& page : pages)
-        if (page.key.size() <= 3)
-            upper.push_back(page.key);
-    WriteFile(game / "nelom.dei",
-              ToGameText(Tools::HyperTextIndexText(Tools::HyperTextIndexEntries(pages, upper), false)));
+void WriteEncyclopediaScreens(const fs::path& spr) {
     WriteBanks(spr);
     WriteBackgrounds(spr);
-    fs::create_directories(doczone);
-    WriteDocPicture(doczone / "soleil.jpg", 200, 150, {240, 200, 60}, "SOLEIL");
-    WriteDocPicture(doczone / "aube.jpg", 160, 120, {240, 140, 120}, "AUBE");
-    WriteDocPicture(doczone / "temple.jpg", 200, 150, {150, 150, 170}, "TEMPLE");
-    WriteDocPicture(doczone / "porte.jpg", 200, 150, {120, 90, 70}, "PORTE");
 }
 
 } // namespace Velkgen::World2

@@ -1,6 +1,5 @@
 #include "tools/world2/world2_map.h"
 
-#include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
@@ -16,96 +15,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-namespace st = scene_tool;
 
 namespace Velkgen::World2 {
 
 namespace {
-
-struct MapView {
-    const char* code;
-    std::int32_t id;
-    const char* front; // the zone straight ahead
-    const char* back;  // a zone behind, or null
-    PanoramaKind panorama = PanoramaKind::SixJpg;
-};
-
-struct MapScene {
-    const char* file;
-    const char* place;
-    std::int32_t placeId;
-    std::vector<MapView> views;
-    std::array<int, 3> tint;
-};
-
-const std::vector<MapScene>& Scenes() {
-    static const std::vector<MapScene> scenes = {
-        {"Village.wa2",
-         "Village",
-         20,
-         // One view of each kind of panorama.
-         {{"VI0001", 1, "Map", "Gate"},
-          {"VI0002", 2, "Blood", nullptr, PanoramaKind::Jp6},
-          {"VI0003", 3, "Skulls", nullptr, PanoramaKind::SixTga},
-          {"VI0004", 4, "Save", nullptr, PanoramaKind::PanoramaFile}},
-         {220, 190, 150}},
-        {"quartier.wa2", "Quartier", 21, {{"QU0001", 1, "Map", nullptr}}, {200, 160, 120}},
-        {"chapu.wa2", "Chapu", 22, {{"CH0001", 1, "Map", nullptr}}, {140, 200, 140}},
-        {"marche.wa2", "Marche", 23, {{"MA0001", 1, "Map", nullptr}}, {240, 220, 110}},
-        {"place.wa2", "Place", 24, {{"PL0001", 1, "Map", nullptr}}, {190, 190, 230}},
-    };
-    return scenes;
-}
-
-// The village's doors into the other places, around its first view: a zone towards (x, 0, z).
-struct Door {
-    const char* view;
-    std::int32_t id;
-    const char* zone;
-    float x, z;
-};
-constexpr float kDiagonal = 0.70710678f;
-constexpr Door kDoors[] = {{"VI0001", 71, "ToCourt", 1, 0},
-                           {"VI0001", 72, "ToYard", -1, 0},
-                           {"VI0001", 73, "ToWorkshop", kDiagonal, -kDiagonal},
-                           {"VI0001", 74, "ToCourtyard", -kDiagonal, -kDiagonal},
-                           {"VI0001", 75, "ToArchive", kDiagonal, kDiagonal}};
-
-void WriteScenes(const fs::path& game, const fs::path& warp) {
-    for (const MapScene& scene : Scenes()) {
-        st::WamWriter writer;
-        writer.Add(st::Lieu{scene.place, scene.placeId});
-        for (const MapView& view : scene.views) {
-            writer.Add(st::Vue{view.code, view.id, {0, 0, 0}});
-            writer.Add(st::Zclic{3, 50 + view.id, view.front});
-            AddSquareZone(writer, 0, 0, 1, 4.0f);
-            if (view.back != nullptr) {
-                writer.Add(st::Zclic{3, 60 + view.id, view.back});
-                AddSquareZone(writer, 0, 0, -1, 4.0f);
-            }
-            for (const Door& door : kDoors)
-                if (std::string(door.view) == view.code) {
-                    writer.Add(st::Zclic{3, door.id, door.zone});
-                    AddSquareZone(writer, door.x, 0, door.z, 3.0f);
-                }
-            // The village's four views in a ring: the first, whose sides hold doors, leads on from its
-            // front left.
-            const auto count = static_cast<std::int32_t>(scene.views.size());
-            if (count > 1 && view.id == 1) {
-                writer.Add(st::Zclic{1, 2, "Next"});
-                AddSquareZone(writer, -kDiagonal, 0, kDiagonal, 3.0f);
-            } else if (count > 1) {
-                AddWays(writer, view.id - 1, view.id == count ? 1 : view.id + 1);
-            }
-            WriteFaces(warp, view.code,
-                       std::string(scene.place) == "Village" ? VillageTint(view.id) : scene.tint,
-                       view.panorama);
-        }
-        writer.End();
-        if (!writer.Save((game / scene.file).string()))
-            throw std::runtime_error("cannot write " + (game / scene.file).string());
-    }
-}
 
 void WriteBinary(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -187,7 +100,7 @@ std::string ReadDescription(const fs::path& path) {
 } // namespace
 
 std::array<int, 3> VillageTint(std::int32_t view) {
-    const std::array<int, 3>& tint = Scenes().front().tint;
+    constexpr std::array<int, 3> tint = {220, 190, 150};
     const int shift = 60 * (view - 1);
     return {tint[0] - shift, tint[1], std::min(tint[2] + shift, 255)};
 }
@@ -195,7 +108,6 @@ std::array<int, 3> VillageTint(std::int32_t view) {
 void WriteDistrictWorld(const fs::path& descriptions, const fs::path& install, const fs::path& disc) {
     const fs::path game = install / "Data" / "Game";
     const fs::path spr = install / "Data" / "Spr";
-    WriteScenes(game, disc / "Data" / "Warp");
     WriteMapPictures(spr);
     Append(game / "Nelom.msg", ToGameText("\n" + ReadDescription(descriptions / "Map.msg")));
     const std::string variables = ToGameText("\n" + ReadDescription(descriptions / "Map.var"));

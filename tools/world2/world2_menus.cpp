@@ -3,7 +3,6 @@
 #include "engine/3d/font.h"
 #include "platform/code_page.h"
 #include "platform/font.h"
-#include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2.h"
@@ -20,7 +19,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-namespace st = scene_tool;
 
 namespace Velkgen::World2 {
 
@@ -319,33 +317,15 @@ void WriteScrollScreens(const fs::path& spr) {
                   Centred(590, 425, 48, 48, i == 0 ? kButtonLit : kButton));
 }
 
-void WriteArchive(const fs::path& game, const fs::path& warp) {
-    st::WamWriter archive;
-    archive.Add(st::Lieu{kArchiveScene, 11});
-    archive.Add(st::Vue{"AR0110", kArchiveView, {0, 0, 0}});
-    archive.Add(st::Zclic{3, 111, "Scrolls"});
-    AddSquareZone(archive, -0.45f, 0, 0.893f, 3.0f);
-    archive.Add(st::Zclic{3, 112, "End"});
-    AddSquareZone(archive, 0.45f, 0, 0.893f, 3.0f);
-    archive.Add(st::Zclic{3, 113, "Village"});
-    AddSquareZone(archive, 0, 0, -1, 4.0f);
-    archive.End();
-    const fs::path scene = game / (std::string(kArchiveScene) + ".wa2");
-    if (!archive.Save(scene.string()))
-        throw std::runtime_error("cannot write " + scene.string());
-    WriteFaces(warp, "AR0110", {200, 170, 120});
-}
-
 } // namespace
 
-void WriteMenuWorld(const fs::path& descriptions, const fs::path& install, const fs::path& disc) {
+void WriteMenuWorld(const fs::path& descriptions, const fs::path& install) {
     const fs::path game = install / "Data" / "Game";
     const fs::path spr = install / "Data" / "Spr";
     std::map<int, std::string> messages = Messages(ReadDescription(descriptions / "Nelom.msg"));
     messages.merge(Messages(ReadDescription(descriptions / "Menus.msg")));
     WriteMainMenu(spr, messages);
     WriteScrollScreens(spr);
-    WriteArchive(game, disc / "Data" / "Warp");
     Append(game / "Nelom.msg", ToGameText("\n" + ReadDescription(descriptions / "Menus.msg")));
     Append(game / "Nelom.min", ToGameText("\n" + ReadDescription(descriptions / "Menus.min")));
     Append(game / "Nelom.scp", ToGameText(ReadDescription(descriptions / "Menus.scp")));

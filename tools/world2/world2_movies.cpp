@@ -3,6 +3,8 @@
 #include "tools/apc/apc_writer.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/movie_writer.h"
+#include "tools/world2/world2.h"
+#include "tools/world2/world2_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,18 +132,18 @@ HnmTool::Bytes LogoMovie(int width, int height, std::uint8_t r, std::uint8_t g, 
 
 } // namespace
 
-void WriteMovies(const fs::path& fmv) {
+void WriteLogoMovie(const fs::path& path, int width, int height, const std::array<int, 3>& colour) {
+    Write(path, LogoMovie(width, height, static_cast<std::uint8_t>(colour[0]),
+                          static_cast<std::uint8_t>(colour[1]), static_cast<std::uint8_t>(colour[2])));
+}
+
+void WriteCounterMovie(const fs::path& path, int frames, int blue) {
+    Write(path, CounterMovie(frames, static_cast<std::uint8_t>(blue)));
+}
+
+void WriteMovieList(const fs::path& descriptions, const fs::path& fmv) {
     fs::create_directories(fmv);
-    std::ofstream list(fmv / "Logo.lst", std::ios::binary | std::ios::trunc);
-    list
-        << " // the makers' logos, played at start-up\r\n; one name a line\r\n\r\nVelk.hnm\r\nStudio.hnm\r\n";
-    if (!list)
-        throw std::runtime_error("cannot write " + (fmv / "Logo.lst").string());
-    Write(fmv / "Velk.hnm", LogoMovie(640, 480, 220, 160, 40));
-    Write(fmv / "Studio.hnm", LogoMovie(512, 384, 60, 180, 220));
-    Write(fmv / "Prologue.hnm", CounterMovie(kPrologueFrames, 40));
-    Write(fmv / "Intro.hnm", CounterMovie(kIntroFrames, 200));
-    Write(fmv / "Shrine.hnm", CounterMovie(kShrineMovieFrames, 120));
+    WriteFile(fmv / "Logo.lst", ToGameText(ReadFile(descriptions / "Logo.lst")));
 }
 
 } // namespace Velkgen::World2

@@ -1,9 +1,10 @@
-// The sample world's movies in "Data\FMV" of the disc: the list of logos the game plays at start-up (a
-// 640 x 480 one and a 512 x 384 one, with a comment, a ';' line and an empty line), the prologue (a
-// counter with a tone on every fifth frame, stereo), the new game's introduction, and the movie the
-// shrine's screen plays in the movie mode (a counter with its tone too).
+// The sample world's movies in "Data\FMV" of the disc, items of world.txt: the list of logos the game plays
+// at start-up (a 640 x 480 one and a 512 x 384 one, with a comment, a ';' line and an empty line), the
+// prologue (a counter with a tone on every fifth frame, stereo), the new game's introduction, and the movie
+// the shrine's screen plays in the movie mode (a counter with its tone too).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 
@@ -23,8 +24,13 @@ inline constexpr std::uint8_t CounterRed(int n) {
     return static_cast<std::uint8_t>(n * 12 + 8);
 }
 
-// Writes "Logo.lst", the two logos, "Prologue.hnm", "Intro.hnm" and "Shrine.hnm" into the folder. Throws
-// std::runtime_error naming a file not written.
-void WriteMovies(const std::filesystem::path& fmv);
+// The movies are items of world.txt: a silent logo, rings of the colour growing over kLogoFrames frames,
+// width x height; a counter movie of the frames, its blue saying which it is, with a tone every
+// kToneEvery frames. Each throws std::runtime_error naming a file not written.
+void WriteLogoMovie(const std::filesystem::path& path, int width, int height,
+                    const std::array<int, 3>& colour);
+void WriteCounterMovie(const std::filesystem::path& path, int frames, int blue);
+// The logos' list, the description "Logo.lst", into fmv.
+void WriteMovieList(const std::filesystem::path& descriptions, const std::filesystem::path& fmv);
 
 } // namespace Velkgen::World2

@@ -2,7 +2,6 @@
 
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/wav_writer.h"
-#include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
@@ -18,7 +17,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-namespace st = scene_tool;
 
 namespace Velkgen::World2 {
 
@@ -244,45 +242,6 @@ void WriteTributeFolder(const fs::path& folder) {
 
 namespace {
 
-// The workshop's views: each with a script zone straight ahead.
-struct WorkshopView {
-    const char* code;
-    std::int32_t id;
-    const char* front;
-};
-constexpr WorkshopView kViews[] = {
-    {"AT0080", 80, "Shield"},    {"AT0081", 81, "Black"},  {"AT0082", 82, "DarkBlue"},
-    {"AT0083", 83, "LightBlue"}, {"AT0084", 84, "Yellow"}, {"AT0085", 85, "Red"},
-    {"AT0086", 86, "Tribute"},   {"AT0087", 87, "Door"},   {"AT0088", 88, "Hint"},
-    {"AT0089", 89, "Treasure"},
-};
-
-void WriteWorkshopScene(const fs::path& game, const fs::path& warp) {
-    st::WamWriter writer;
-    writer.Add(st::Lieu{"Atelier", 8});
-    for (const WorkshopView& view : kViews) {
-        writer.Add(st::Vue{view.code, view.id, {0, 0, 0}});
-        writer.Add(st::Zclic{3, 100 + view.id, view.front});
-        AddSquareZone(writer, 0, 0, 1, 4.0f);
-        // Behind the shield, the door back to the village. Views 80-88 stand in a ring joined by their
-        // ways; the treasure room, reached through the door, leads back to the door's view.
-        if (view.id == 80) {
-            writer.Add(st::Zclic{3, 120, "Village"});
-            AddSquareZone(writer, 0, 0, -1, 4.0f);
-        }
-        if (view.id < 89) {
-            AddWays(writer, view.id == 80 ? 88 : view.id - 1, view.id == 88 ? 80 : view.id + 1);
-        } else {
-            writer.Add(st::Zclic{1, 87, "Out"});
-            AddSquareZone(writer, 0, 0, -1, 4.0f);
-        }
-        WriteFaces(warp, view.code, {170 - (view.id - 80) * 8, 140, 100 + (view.id - 80) * 10});
-    }
-    writer.End();
-    if (!writer.Save((game / "Atelier.wa2").string()))
-        throw std::runtime_error("cannot write " + (game / "Atelier.wa2").string());
-}
-
 // The colour objects' sprites, after the world's other objects: a pot of paint of each colour.
 std::vector<RgbaPicture> ColourObjects() {
     std::vector<RgbaPicture> pictures;
@@ -302,7 +261,6 @@ void WritePuzzlesWorldA(const fs::path& descriptions, const fs::path& install, c
     const fs::path game = install / "Data" / "Game";
     WriteShieldsFolder(install / "Data" / "Special" / "PuzlBclr");
     WriteTributeFolder(install / "Data" / "Special" / "PuzlTrib");
-    WriteWorkshopScene(game, disc / "Data" / "Warp");
     WriteObjectBanks(install / "Data" / "Spr", ColourObjects());
     Append(game / "Nelom.msg", ToGameText("\n" + ReadFile(descriptions / "PuzzlesA.msg")));
     const std::string variables = ToGameText("\n" + ReadFile(descriptions / "PuzzlesA.var"));

@@ -1,7 +1,7 @@
 // The sample world's workshop (place 8, views 80-89): the shields and the tribute puzzles' folders with
 // their pictures, sprite banks, sounds and musics, the colour objects with their sprites and legends, the
-// heaps' labels, and the scene file with its script sections: the views that give the colours, ask for a
-// hint, open both puzzles, and the door that opens once both are solved.
+// heaps' labels, and its script sections (its scene file "Atelier.wa2" is an item of world.txt): the views
+// that give the colours, ask for a hint, open both puzzles, and the door that opens once both are solved.
 #pragma once
 
 #include <filesystem>

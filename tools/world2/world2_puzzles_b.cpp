@@ -2,7 +2,6 @@
 
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/wav_writer.h"
-#include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2.h"
@@ -20,7 +19,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-namespace st = scene_tool;
 
 namespace Velkgen::World2 {
 
@@ -265,127 +263,7 @@ void WriteSkullRack(const fs::path& folder) {
     WriteSound(sound / "bonbrek1.wav", 0.1, 240, 140);
 }
 
-// ---- the courtyard's scene, script and texts
-
-void WriteScene(const fs::path& game, const fs::path& warp) {
-    struct View {
-        const char* code;
-        std::int32_t id;
-        const char* zone;
-        std::array<int, 3> tint;
-    };
-    const std::array<View, 3> views = {{{"CO0091", 91, "Patolli", {190, 150, 100}},
-                                        {"CO0092", 92, "Rack", {170, 165, 160}},
-                                        {"CO0093", 93, "Niche", {150, 170, 190}}}};
-    st::WamWriter writer;
-    writer.Add(st::Lieu{"Cour", 9});
-    for (const View& view : views) {
-        writer.Add(st::Vue{view.code, view.id, {0, 0, 0}});
-        writer.Add(st::Zclic{3, 100 + view.id, view.zone});
-        AddSquareZone(writer, 0, 0, 1, 4.0f);
-        // Behind the board, the door back to the village; the three views in a ring joined by their ways.
-        if (view.id == 91) {
-            writer.Add(st::Zclic{3, 121, "Village"});
-            AddSquareZone(writer, 0, 0, -1, 4.0f);
-        }
-        AddWays(writer, view.id == 91 ? 93 : view.id - 1, view.id == 93 ? 91 : view.id + 1);
-        WriteFaces(warp, view.code, view.tint);
-    }
-    writer.End();
-    if (!writer.Save((game / "Cour.wa2").string()))
-        throw std::runtime_error("cannot write " + (game / "Cour.wa2").string());
-}
-
-const char* const kScript = R"(
-; The courtyard: the patolli board, the skull rack whose poem gives the second half of the poem, and the
-; niche holding the first half.
-[CO0091] the courtyard, facing the patolli board
-:init
-begin
-end
-:loop
-begin
-  if MOUSE_CLICK = "Patolli" then
-    set PatolliPlayingMode = 1
-    puzzle 3
-  endif
-  if MOUSE_CLICK = "Village" then
-    jump "Village" 1 0 0
-  endif
-end
-
-[CO0092] the courtyard, facing the skull rack
-:init
-begin
-end
-:loop
-begin
-  if Pris_poeme2 = 1 then
-    if Poeme2_donne = 0 then
-      set Poeme2_donne = 1
-      set INVENT = INVENT + "POEME2"
-    endif
-  endif
-  if MOUSE_CLICK = "Rack" then
-    puzzle 4
-  endif
-end
-
-[CO0093] the courtyard, facing the niche
-:init
-begin
-end
-:loop
-begin
-  if MOUSE_CLICK = "Niche" then
-    if Poeme1_pris = 0 then
-      set Poeme1_pris = 1
-      set INVENT = INVENT + "POEME1"
-    endif
-  endif
-end
-)";
-
-const char* const kVariables = R"(
-; The courtyard's puzzles.
-Patolli_Played 0
-Patolli_Winner 0
-PatolliPlayingMode 0
-Pris_poeme2 0
-Poeme1_pris 0
-Poeme2_donne 0
-)";
-
-const char* const kMessages = R"(
-; The poem's labels and objects.
-[60]
-La fleur
-[61]
-L'oiseau
-[62]
-Le soleil
-[63]
-Le tambour
-[64]
-La plume
-[65]
-Le glyphe du chant
-[520]
-Un demi-poème
-[521]
-L'autre moitié du poème
-[522]
-Le poème des fleurs
-[523]
-Le poème des chants
-[524]
-Le poème des plumes
-)";
-
-const char* const kCollectedText = R"(
-[27]
-Seules les fleurs et les chants demeurent sur la terre où nous vivons.
-)";
+// ---- the courtyard's object legends (its scene, script and texts are descriptions)
 
 // The five poem objects, each opening the poem (slot 7) from the icon bar.
 std::string ObjectLegends() {
@@ -399,19 +277,18 @@ std::string ObjectLegends() {
 
 } // namespace
 
-void WriteCourtyardPuzzles(const fs::path& install, const fs::path& disc) {
+void WriteCourtyardPuzzles(const fs::path& descriptions, const fs::path& install, const fs::path& disc) {
     const fs::path game = install / "Data" / "Game";
     const fs::path special = install / "Data" / "Special";
-    WriteScene(game, disc / "Data" / "Warp");
     WritePatolli(special / "PuzlPato", disc / "Data" / "Music");
     WritePoem(special / "PuzlPoem");
     WriteSkullRack(special / "PuzlTzmp");
-    Append(game / "Nelom.scp", ToGameText(kScript));
-    const std::string variables = ToGameText(kVariables);
+    Append(game / "Nelom.scp", ToGameText(ReadFile(descriptions / "PuzzlesB.scp")));
+    const std::string variables = ToGameText(ReadFile(descriptions / "PuzzlesB.var"));
     Append(game / "Nelom.var", variables);
     Append(game / "Visit.var", variables);
-    Append(game / "Nelom.msg", ToGameText(kMessages));
-    Append(game / "Nelom.min", ToGameText(kCollectedText));
+    Append(game / "Nelom.msg", ToGameText(ReadFile(descriptions / "PuzzlesB.msg")));
+    Append(game / "Nelom.min", ToGameText(ReadFile(descriptions / "PuzzlesB.min")));
     // The objects go into the legend file's object group, before the group that follows it.
     const fs::path legends = game / "Nelom.Leg";
     std::string text = ReadFile(legends);

@@ -8,9 +8,11 @@
 
 namespace Velkgen::World2 {
 
-// Into the built install and disc trees, after the rest of the world: the scene file "Cour.wa2", the
-// puzzles' files, and additions to the game's message, variable, collected-text, legend and script
-// files. Throws std::runtime_error naming a file not written.
-void WriteCourtyardPuzzles(const std::filesystem::path& install, const std::filesystem::path& disc);
+// Into the built install and disc trees, after the rest of the world: the puzzles' files, and additions
+// to the game's message, variable, collected-text, legend and script files (from the descriptions
+// PuzzlesB.msg, .var, .min and .scp; its scene "Cour.wa2" is an item of world.txt). Throws std::runtime_error
+// naming a file not written.
+void WriteCourtyardPuzzles(const std::filesystem::path& descriptions, const std::filesystem::path& install,
+                           const std::filesystem::path& disc);
 
 } // namespace Velkgen::World2

@@ -44,24 +44,16 @@ void WriteApc(const fs::path& path, const apc_tool::PcmSound& sound) {
 
 } // namespace
 
-void WriteSounds(const fs::path& data) {
-    for (const char* folder : {"Music", "Sound", "Dialog"})
-        fs::create_directories(data / folder);
-    // Three musics of the list and two ambiences of the table, each longer than the player's ring.
-    WriteApc(data / "Music" / "theme.apc", Tones(4, 220, 330, 6000));
-    WriteApc(data / "Music" / "credits.apc", Tones(4, 262, 392, 6000));
-    // The village's piece, which the list starts after a silence.
-    WriteApc(data / "Music" / "village.apc", Tones(4, 440, 660, 6000));
-    WriteApc(data / "Music" / "wind.apc", Tones(3, 110, 113, 3000));
-    WriteApc(data / "Music" / "water.apc", Tones(3, 150, 155, 3000));
-    // Effects: a WAV bell and an APC drop.
+void WriteSound(const fs::path& path, const SoundTones& tones) {
+    const apc_tool::PcmSound sound =
+        Tones(tones.seconds, tones.left, tones.right, tones.level, tones.channels);
+    if (path.extension() != ".wav") {
+        WriteApc(path, sound);
+        return;
+    }
     std::string error;
-    if (!apc_tool::WriteWholeFile((data / "Sound" / "bell.wav").string(),
-                                  apc_tool::WriteWav(Tones(0.5, 880, 880, 8000, 1)), &error))
-        throw std::runtime_error("cannot write the bell: " + error);
-    WriteApc(data / "Sound" / "drop.apc", Tones(0.3, 600, 640, 8000));
-    // A voice for the dialogue.
-    WriteApc(data / "Dialog" / "hello.apc", Tones(1, 180, 180, 7000, 1));
+    if (!apc_tool::WriteWholeFile(path.string(), apc_tool::WriteWav(sound), &error))
+        throw std::runtime_error("cannot write " + path.string() + ": " + error);
 }
 
 } // namespace Velkgen::World2

@@ -25,63 +25,10 @@ struct Dir {
     float x, y, z;
 };
 
-// The directions of the cube's face centres the zones sit on (y points down).
-constexpr Dir kFront{0, 0, 1}, kBack{0, 0, -1}, kRight{1, 0, 0}, kLeft{-1, 0, 0}, kUp{0, -1, 0},
-    kDown{0, 1, 0};
-
-struct Zone {
-    std::int32_t type, id;
-    const char* name;
-    Dir d;
-};
-
-void AddZones(st::WamWriter& w, const std::vector<Zone>& zones) {
-    for (const Zone& z : zones) {
-        w.Add(st::Zclic{z.type, z.id, z.name});
-        AddSquareZone(w, z.d.x, z.d.y, z.d.z, 4.0f);
-    }
-}
-
-void Save(const st::WamWriter& w, const fs::path& path) {
-    if (!w.Save(path.string()))
-        throw std::runtime_error("cannot write " + path.string());
-}
-
-// The temple: view 1 with a zone of every type, view 2 behind its door; the garden: views 10 and 11.
-void WriteScenes(const fs::path& game) {
-    st::WamWriter temple;
-    temple.Add(st::Lieu{"Temple", 1});
-    temple.Add(st::Vue{"TP0001", 1, {0, 0, 0}});
-    // Through the door the player arrives facing the way he went.
-    temple.Add(st::Destination{"", 2, 0, 0, 999.0f, 999.0f, 999.0f, 999.0f});
-    AddZones(temple, {{1, 2, "", kFront},       // the door to the hall: unnamed
-                      {2, 10, "", kBack},       // the way into the garden, another scene file
-                      {3, 40, "Altar", kRight}, // the altar: the script's
-                      {6, 30, "Door", kLeft},   // a closed door: a legend, no clicks
-                      {1, 2, "Stairs", kDown},  // the stairs to the hall: named
-                      {4, 41, "", kUp}});       // the lantern: the script's, unnamed
-    temple.Add(st::Vue{"TP0002", 2, {0, 0, 0}});
-    AddZones(temple, {{1, 1, "", kBack}, {3, 42, "Bell", kFront}});
-    temple.Add(st::Lien{0, 1, 10, "Garden"});
-    temple.End();
-    Save(temple, game / "Temple.wa2");
-
-    st::WamWriter garden;
-    garden.Add(st::Lieu{"Garden", 2});
-    garden.Add(st::Vue{"GD0010", 10, {0, 0, 0}});
-    AddZones(garden, {{2, 1, "", kFront}, {3, 43, "Home", kBack}, {1, 11, "", kRight}});
-    // The market beside it: a nest whose key the script gives, and an offering that pays.
-    garden.Add(st::Vue{"GD0011", 11, {0, 0, 0}});
-    AddZones(garden, {{1, 10, "", kBack}, {3, 44, "Nest", kRight}, {3, 45, "Offering", kLeft}});
-    garden.Add(st::Lien{0, 10, 1, "Temple"});
-    garden.End();
-    Save(garden, game / "Garden.wa2");
-}
+} // namespace
 
 // A face: a wall of the view's colour shading from the top, stone courses, and a doorway in its middle
 // where the zone of that side lies.
-} // namespace
-
 std::vector<std::uint8_t> FaceRgb(int size, int face, const std::array<int, 3>& tint) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size) * size * 3);
     const bool side = face != 2 && face != 3;
@@ -106,10 +53,8 @@ std::vector<std::uint8_t> FaceRgb(int size, int face, const std::array<int, 3>& 
     return rgb;
 }
 
-namespace {
-
 // The plan of the temple, drawn centred over the view.
-void WriteOverlay(const fs::path& spr) {
+void WriteViewOverlay(const fs::path& spr) {
     constexpr int w = 200, h = 150;
     SprTool::RgbaPicture picture(w, h);
     for (int y = 0; y < h; ++y) {
@@ -129,8 +74,6 @@ void WriteOverlay(const fs::path& spr) {
     options.hotSpots = true;
     SprTool::WriteBank((spr / "Plan.spr").string(), {{picture, 0, 0, w / 2, h / 2}}, options);
 }
-
-} // namespace
 
 int FaceSize(PanoramaKind kind) {
     return kind == PanoramaKind::PanoramaFile ? 512 : 256;
@@ -204,23 +147,6 @@ void AddSquareZone(st::WamWriter& w, float x, float y, float z, float size) {
         const Dir& c = corners[dot >= 0 ? i : 3 - i];
         w.Add(st::Point{c.x, c.y, c.z});
     }
-}
-
-void AddWays(st::WamWriter& w, std::int32_t previous, std::int32_t next) {
-    w.Add(st::Zclic{1, next, "Next"});
-    AddSquareZone(w, 1, 0, 0, 4.0f);
-    w.Add(st::Zclic{1, previous, "Previous"});
-    AddSquareZone(w, -1, 0, 0, 4.0f);
-}
-
-void WriteViews(const fs::path& game, const fs::path& warp, const fs::path& spr) {
-    fs::create_directories(warp);
-    WriteScenes(game);
-    WriteFaces(warp, "TP0001", {255, 200, 140});
-    WriteFaces(warp, "TP0002", {160, 180, 255});
-    WriteFaces(warp, "GD0010", {140, 255, 150});
-    WriteFaces(warp, "GD0011", {230, 240, 120});
-    WriteOverlay(spr);
 }
 
 } // namespace Velkgen::World2

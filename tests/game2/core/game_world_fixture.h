@@ -49,7 +49,8 @@ inline const fs::path& BuiltWorld() {
 
 class WorldFolder {
 public:
-    WorldFolder() {
+    // built: a world as BuildWorld writes it, the tests' own by default.
+    explicit WorldFolder(const fs::path& built = BuiltWorld()) {
         root_ = Base().path / std::to_string(counter_++);
         fs::remove_all(root_);
         fs::create_directories(root_ / "config");
@@ -58,8 +59,8 @@ public:
         previous_ = fs::current_path();
         // The test's own copy of the disc, which a test may change, beside the built world's install.
         fs::create_directories(root_ / "world");
-        fs::create_directory_symlink(fs::absolute(BuiltWorld() / "install"), root_ / "world" / "install");
-        fs::copy(BuiltWorld() / "disc", root_ / "world" / "disc", fs::copy_options::recursive);
+        fs::create_directory_symlink(fs::absolute(built / "install"), root_ / "world" / "install");
+        fs::copy(built / "disc", root_ / "world" / "disc", fs::copy_options::recursive);
         Velkgen::World2::InstallWorld((root_ / "world").string(), (root_ / "game").string(), "/bin/true");
         fs::current_path(root_ / "game");
         platform::ClearResolvedPaths();

@@ -209,7 +209,10 @@ TEST_F(ScreensGameTest, TheSampleWorldsFilesReadBack) {
     // The page file: every page parses, the index leads to the six tabs, the temple links to its subject.
     HyperText pages;
     ASSERT_TRUE(pages.Load(FolderGame.JoinPath("Nelom.dem").GetText()));
-    ASSERT_EQ(pages.GetPageCount(), static_cast<std::int32_t>(Velkgen::World2::EncyclopediaPages().size()));
+    ASSERT_EQ(pages.GetPageCount(),
+              static_cast<std::int32_t>(
+                  Velkgen::World2::EncyclopediaPages(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT))
+                      .size()));
     for (std::int32_t n = 0; n < pages.GetPageCount(); ++n)
         EXPECT_TRUE(pages.ParsePage(n)) << n;
     ASSERT_TRUE(pages.GotoPage("IDX"));

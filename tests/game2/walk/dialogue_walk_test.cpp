@@ -56,30 +56,6 @@ protected:
         player_.reset();
     }
 
-    bool InConversation() const {
-        return game_.top >= 0 && game_.GetMode(0) == ModeDialog && game_.IsModeStarted(0);
-    }
-    // The middle of reply i in the band at the bottom, at x.
-    void PointAtChoice(int i, std::int32_t x = 320) {
-        const GameView& view = TheGameView();
-        std::int32_t sum = 0;
-        for (std::int32_t h : view.textHeights)
-            sum += h;
-        std::int32_t y = 470 - sum;
-        for (int k = 0; k < i; ++k)
-            y += view.textHeights[static_cast<std::size_t>(k)];
-        platform::HeadlessInput::PointerTo(x, y + view.textHeights[static_cast<std::size_t>(i)] / 2);
-        Frame();
-    }
-    std::vector<std::string> Choices() const {
-        std::vector<std::string> out;
-        for (const auto& id : TheGameView().choiceIds) {
-            if (id[0] == '\0')
-                break;
-            out.emplace_back(id.data());
-        }
-        return out;
-    }
     std::unique_ptr<SoundPlayer> player_;
 };
 

@@ -74,6 +74,8 @@ inline std::string StrVar(const char* name) {
 
 class WalkTest : public testing::Test {
 protected:
+    // built: the world to play, the tests' own by default.
+    explicit WalkTest(const std::filesystem::path& built = game_testing::BuiltWorld()) : world_(built) {}
     void SetUp() override {
         // The plain C rasterizers, so that the frames are the same pixels on every processor: the class
         // for the 3D chain, both feature words for the panorama, which picks its group from them.
@@ -336,6 +338,31 @@ protected:
         sx = static_cast<std::int32_t>(s.x);
         sy = static_cast<std::int32_t>(s.y);
         return local.z > 0;
+    }
+    bool InConversation() const {
+        return game_.top >= 0 && game_.GetMode(0) == ModeDialog && game_.IsModeStarted(0);
+    }
+    // The middle of reply i in the band at the bottom, at x.
+    void PointAtChoice(int i, std::int32_t x = 320) {
+        const GameView& view = TheGameView();
+        std::int32_t sum = 0;
+        for (std::int32_t h : view.textHeights)
+            sum += h;
+        std::int32_t y = 470 - sum;
+        for (int k = 0; k < i; ++k)
+            y += view.textHeights[static_cast<std::size_t>(k)];
+        platform::HeadlessInput::PointerTo(x, y + view.textHeights[static_cast<std::size_t>(i)] / 2);
+        Frame();
+    }
+    // The replies a conversation offers, in order.
+    static std::vector<std::string> Choices() {
+        std::vector<std::string> out;
+        for (const auto& id : TheGameView().choiceIds) {
+            if (id[0] == '\0')
+                break;
+            out.emplace_back(id.data());
+        }
+        return out;
     }
     std::int32_t ViewId() const {
         return TheSceneFile().currentView != nullptr ? TheSceneFile().currentView->id : 0;

@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
             Velkgen::World2::InstallWorld(argv[2], argv[3], argv[4]);
             return 0;
         }
+        if (command != "build" && command != "install" && !command.empty())
+            std::fprintf(stderr, "world2: %s is not a command: build or install\n", command.c_str());
+        else if (!command.empty())
+            std::fprintf(stderr, "world2: %s takes %s\n", command.c_str(),
+                         command == "build" ? "DESCRIPTIONS OUT" : "WORLD FOLDER PROGRAM");
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "world2: %s\n", e.what());
         return 2;
@@ -32,9 +37,9 @@ int main(int argc, char** argv) {
     std::fputs(
         "usage: world2 build DESCRIPTIONS OUT\n"
         "       world2 install WORLD FOLDER PROGRAM\n"
-        "  build writes OUT/install and OUT/disc from the descriptions (tools/world2/world); install\n"
-        "  makes FOLDER the program's folder (PROGRAM, the game nelom, linked in), writes the registry\n"
-        "  key when it is absent and points the drive setting at WORLD/disc.\n",
+        "  build writes OUT/install and OUT/disc from the descriptions (tools/world2/world, described in\n"
+        "  docs/world2.md); install makes FOLDER the program's folder (PROGRAM, the game nelom, linked\n"
+        "  in), writes the registry key when it is absent and points the drive setting at WORLD/disc.\n",
         stderr);
     return 2;
 }

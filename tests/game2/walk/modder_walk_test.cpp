@@ -1,0 +1,155 @@
+// The walk-through of docs/world2.md, as a modder follows it on a copy of the descriptions: a crypt below
+// the hall with a door back and a tomb whose legend opens a new encyclopaedia page, and a new reply of the
+// guard; the world built from the copy and played headless.
+#include "game2/scenes/game_view.h"
+#include "game2/screens/deities_screen.h"
+#include "game2/screens/hyper_text.h"
+#include "game2/screens/screen_hooks.h"
+#include "tests/game2/walk/walk_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace game2_walk;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text inserted before the first line that starts with before, or at the end when before is empty.
+void Insert(const fs::path& path, const std::string& before, const std::string& text) {
+    std::string file = ReadText(path);
+    const std::size_t line = before.empty() ? file.size() - 1 : file.find("\n" + before);
+    ASSERT_NE(line, std::string::npos) << path << ": " << before;
+    file.insert(line + 1, text);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+}
+
+// The copy of the descriptions with the steps of docs/world2.md, built once for the program.
+const fs::path& ModdedWorld() {
+    static const game_testing::TemporaryFolder folder{[] {
+        const fs::path root = fs::temp_directory_path() / ("nelom_modder_" + std::to_string(getpid()));
+        const fs::path d = root / "world";
+        fs::create_directories(root);
+        fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), d, fs::copy_options::recursive);
+        // 1. The crypt, view 3 of the temple: a door on the hall's right wall, and in the crypt the door
+        // back on its left wall and the tomb ahead.
+        Insert(d / "Temple.wa2.txt", "lien 0 1 10 Garden",
+               "zclic 1 3 Crypt\n"
+               "point 10 -4 4\npoint 10 -4 -4\npoint 10 4 -4\npoint 10 4 4\n"
+               "vue TP0003 3 0 0 0\n"
+               "zclic 1 2 Hall\n"
+               "point -10 -4 -4\npoint -10 -4 4\npoint -10 4 4\npoint -10 4 -4\n"
+               "zclic 6 50 Tomb\n"
+               "point -4 -4 10\npoint 4 -4 10\npoint 4 4 10\npoint -4 4 10\n");
+        Insert(d / "world.txt", "scene Garden.wa2", "view TP0003 jpg 120 100 90\n");
+        Insert(d / "Nelom.scp", "[GD0010]", "[TP0003] the crypt\n:init\nbegin\nend\n:loop\nbegin\nend\n\n");
+        // 2. The tomb's legend: its message, and the page a click on it opens.
+        Insert(d / "Nelom.Leg", "{S", "[Tomb]\nTOMBE\n930\n");
+        Insert(d / "Nelom.msg", "[910]", "[930]\nLe tombeau du premier gardien\n");
+        // 3. The page, under the subject of the dead.
+        Insert(d / "Encyclopedia.txt", "",
+               "\nkey=TOMBE\nname=Le tombeau\nfrom=T51\n"
+               "text=333,83,288,left|Ici repose le premier gardien\n"
+               "  du @1(temple).\nlink=1:TEMPLE\n");
+        std::string pages = ReadText(d / "Encyclopedia.txt");
+        pages.replace(pages.find("goto=BALAM"), 10, "goto=BALAM TOMBE");
+        std::ofstream(d / "Encyclopedia.txt", std::ios::binary | std::ios::trunc) << pages;
+        // 4. A reply: the guard is asked about the crypt.
+        Insert(d / "Nelom.dlg", "; The guard in the yard.",
+               "[HR023]\nEt la crypte ?\n[GU023]\nLe premier gardien y dort.\n");
+        std::string dialogue = ReadText(d / "NelomDlg.scp");
+        const std::string first = "[GU020]\nbegin\n  choice \"HR021\"\n";
+        dialogue.insert(dialogue.find(first) + first.size(), "  choice \"HR023\"\n");
+        dialogue += "[HR023]\nbegin\n  goto \"GU023\"\nend\n[GU023]\nbegin\n  choice \"HR021\"\nend\n";
+        std::ofstream(d / "NelomDlg.scp", std::ios::binary | std::ios::trunc) << dialogue;
+        Velkgen::World2::BuildWorld(d.string(), (root / "out").string());
+        return root;
+    }()};
+    static const fs::path built = folder.path / "out";
+    return built;
+}
+
+class ModderWalkTest : public WalkTest {
+protected:
+    ModderWalkTest() : WalkTest(ModdedWorld()) {}
+    void SetUp() override {
+        WalkTest::SetUp();
+        Screens_FillHooks(GetGameHooks());
+    }
+    bool EncyclopediaOn() const { return game_.GetMode(0) == ModeEncyclopedia && game_.IsModeStarted(0); }
+};
+
+TEST_F(ModderWalkTest, TheCryptsLegendOpensItsPageAfterTheWalk) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Settle());
+    // From the temple's first view: the altar turns the view to the door, which the script keeps shut
+    // once; the hall, whose plan the script shows; its new door to the crypt, the door back, and the crypt
+    // again.
+    Click();
+    ASSERT_TRUE(Settle());
+    Click();
+    ASSERT_TRUE(Settle());
+    Click();
+    ASSERT_TRUE(RunUntil([this] { return ViewId() == 2; }));
+    ASSERT_TRUE(Settle());
+    Take("Crypt");
+    ASSERT_EQ(ViewId(), 3);
+    Take("Hall");
+    ASSERT_EQ(ViewId(), 2);
+    Take("Crypt");
+    ASSERT_EQ(ViewId(), 3);
+
+    // The tomb, as a player turns to it: the pointer at the left border until the tomb lies under the
+    // screen's middle, then there a second and a half. Its legend is under the cursor, and the click after
+    // the walk opens its page.
+    int turned = 0;
+    for (; turned < 600; ++turned) {
+        PointTo(0, 240);
+        TheGameView().OnMouseOver(320, 240);
+        if (TheGameView().legendZone != nullptr)
+            break;
+    }
+    ASSERT_LT(turned, 600);
+    for (int k = 0; k < 75; ++k)
+        PointTo(320, 240);
+    EXPECT_EQ(game_.cursor.GetIndex(), 13);
+    Click();
+    ASSERT_TRUE(RunUntil([&] { return EncyclopediaOn(); }, 5));
+    EXPECT_EQ(GameDeitiesScreen().GetShownPage(), GameHyperText().FindPage("TOMBE"));
+    EXPECT_STREQ(GameHyperText().Current().title.GetText(), "Le tombeau");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(ModderWalkTest, TheGuardGivesTheNewReply) {
+    ASSERT_TRUE(Start("Court", 20));
+    ASSERT_TRUE(Settle());
+    // The zone left of the guard opens the conversation; after his greeting the new question is offered
+    // beside the first, and asked, he answers with the new line.
+    PointAt(-4.472136f, 0, 8.944272f);
+    Click();
+    ASSERT_TRUE(RunUntil([this] { return InConversation(); }, 200));
+    GameView& view = TheGameView();
+    ASSERT_TRUE(RunUntil([&view] { return view.lineKind == GameView::ChoiceList; }, 400));
+    ASSERT_EQ(Choices(), (std::vector<std::string>{"HR021", "HR023"}));
+    PointAtChoice(1);
+    ASSERT_EQ(view.selected, 1);
+    Click();
+    ASSERT_TRUE(RunUntil([&view] { return std::string(view.lineId) == "GU023" && view.started; }, 200));
+    EXPECT_STREQ(view.texts[0].data(), "Le premier gardien y dort.");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+} // namespace

@@ -1,0 +1,382 @@
+#include "tools/world2/world2_list.h"
+
+#include "tools/code_page/code_page.h"
+#include "tools/description_lines.h"
+#include "tools/hypertext/hypertext_writer.h"
+#include "tools/world2/world2.h"
+#include "tools/world2/world2_encyclopedia.h"
+#include "tools/world2/world2_files.h"
+#include "tools/world2/world2_movies.h"
+#include "tools/world2/world2_sounds.h"
+#include "tools/world2/world2_views.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+namespace st = scene_tool;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+struct LineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return text;
+}
+
+int Number(const std::string& word, int low, int high, const char* what) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || errno != 0)
+        throw LineError(std::string(what) + " is not a number: " + word);
+    if (value < low || value > high)
+        throw LineError(std::string(what) + " " + word + " is outside " + std::to_string(low) + "-" +
+                        std::to_string(high));
+    return static_cast<int>(value);
+}
+
+double Decimal(const std::string& word, double low, double high, const char* what) {
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (word.empty() || *end != '\0')
+        throw LineError(std::string(what) + " is not a number: " + word);
+    if (!(value >= low && value <= high)) {
+        std::ostringstream range;
+        range << what << " " << word << " is outside " << low << "-" << high;
+        throw LineError(range.str());
+    }
+    return value;
+}
+
+// A name the items write or read: a plain file name, no folder above the descriptions or the game's.
+std::string FileName(const std::string& word) {
+    if (word.find_first_of("/\\") != std::string::npos || word == "." || word == "..")
+        throw LineError("a file name without folders: " + word);
+    return word;
+}
+
+PanoramaKind Kind(const std::string& word) {
+    if (word == "jpg")
+        return PanoramaKind::SixJpg;
+    if (word == "jp6")
+        return PanoramaKind::Jp6;
+    if (word == "tga")
+        return PanoramaKind::SixTga;
+    if (word == "pano")
+        return PanoramaKind::PanoramaFile;
+    throw LineError("a view's panorama is jpg, jp6, tga or pano, not " + word);
+}
+
+// The description's text in Windows-1252, naming its file and line when it cannot be.
+std::string GameText(const fs::path& path) {
+    try {
+        return Tools::Utf8ToWindows1252(ReadFile(path));
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + " " + e.what());
+    }
+}
+
+ListedScene ReadScene(const fs::path& descriptions, const std::string& file, const std::string& description) {
+    ListedScene scene;
+    scene.file = file;
+    scene.description = descriptions / description;
+    const st::DescriptionResult result = st::BuildFromDescription(GameText(scene.description));
+    if (!result.ok)
+        throw std::runtime_error(scene.description.string() + " " + result.error);
+    scene.bytes = result.bytes;
+    scene.records = result.records;
+    return scene;
+}
+
+// Nelom.dem and nelom.dei; the pages of three letters or fewer (the root, its tabs and its subjects) are
+// left out of the alphabetical index.
+void WritePages(const std::vector<Tools::HyperTextPage>& pages, const fs::path& game) {
+    WriteFile(game / "Nelom.dem", ToGameText(Tools::HyperTextFileText(pages, false)));
+    std::vector<std::string> upper;
+    for (const Tools::HyperTextPage& page : pages)
+        if (page.key.size() <= 3)
+            upper.push_back(page.key);
+    WriteFile(game / "nelom.dei",
+              ToGameText(Tools::HyperTextIndexText(Tools::HyperTextIndexEntries(pages, upper), false)));
+}
+
+} // namespace
+
+ListedWorld ReadWorldList(const fs::path& descriptions) {
+    const fs::path list = descriptions / "world.txt";
+    const std::string text = GameText(list);
+    ListedWorld world;
+    std::set<std::string> written;
+    std::set<std::string> pictures;
+    fs::path pagesFile;
+    std::string pagesText;
+    std::string error;
+    const bool taken = description_text::ForEachStatement<LineError>(
+        text, error, [&](const std::string& keyword, const std::vector<std::string>& words) {
+            auto expect = [&](std::size_t count, const char* usage) {
+                if (words.size() != count)
+                    throw LineError(std::string("expected ") + usage);
+            };
+            // Each file is written once, names compared as the game finds them.
+            auto once = [&](const std::string& file) {
+                if (!written.insert(Lower(file)).second)
+                    throw LineError(file + " is written twice");
+            };
+            if (keyword == "scene") {
+                expect(2, "scene FILE DESCRIPTION");
+                once("Data\\Game\\" + FileName(words[0]));
+                const ListedScene scene = ReadScene(descriptions, words[0], FileName(words[1]));
+                world.scenes.push_back(scene);
+                world.writers.push_back([scene](const fs::path& game, const fs::path&) {
+                    WriteFile(game / scene.file, scene.bytes);
+                });
+            } else if (keyword == "view") {
+                expect(5, "view CODE KIND R G B");
+                const std::array<int, 3> tint = {Number(words[2], 0, 255, "red"),
+                                                 Number(words[3], 0, 255, "green"),
+                                                 Number(words[4], 0, 255, "blue")};
+                const std::string code = FileName(words[0]);
+                const PanoramaKind kind = Kind(words[1]);
+                once("the faces of " + code);
+                world.writers.push_back([code, kind, tint](const fs::path&, const fs::path& disc) {
+                    WriteFaces(disc / "Data" / "Warp", code, tint, kind);
+                });
+            } else if (keyword == "pages") {
+                expect(1, "pages DESCRIPTION");
+                once("Data\\Game\\Nelom.dem");
+                pagesFile = descriptions / FileName(words[0]);
+                pagesText = ReadFile(pagesFile);
+                try {
+                    world.pages = Tools::ParseHyperTextDescription(pagesText);
+                } catch (const std::runtime_error& e) {
+                    throw std::runtime_error(pagesFile.string() + " " + e.what());
+                }
+                world.writers.push_back([pages = world.pages](const fs::path& game, const fs::path&) {
+                    WritePages(pages, game);
+                });
+            } else if (keyword == "sound") {
+                expect(7, "sound FOLDER FILE SECONDS LEFT RIGHT LEVEL CHANNELS");
+                if (words[0] != "Music" && words[0] != "Sound" && words[0] != "Dialog")
+                    throw LineError("a sound's folder is Music, Sound or Dialog, not " + words[0]);
+                const std::string file = FileName(words[1]);
+                once("Data\\" + words[0] + "\\" + file);
+                SoundTones tones;
+                tones.seconds = Decimal(words[2], 0.01, 60, "the length");
+                tones.left = Decimal(words[3], 1, 11025, "the left tone");
+                tones.right = Decimal(words[4], 1, 11025, "the right tone");
+                tones.level = Number(words[5], 0, 32767, "the level");
+                tones.channels = Number(words[6], 1, 2, "the channels");
+                const std::string folder = words[0];
+                world.writers.push_back([folder, file, tones](const fs::path&, const fs::path& disc) {
+                    WriteSound(disc / "Data" / folder / file, tones);
+                });
+            } else if (keyword == "logo" || keyword == "counter") {
+                const bool logo = keyword == "logo";
+                expect(logo ? 6 : 3, logo ? "logo FILE WIDTH HEIGHT R G B" : "counter FILE FRAMES BLUE");
+                const std::string file = FileName(words[0]);
+                once("Data\\FMV\\" + file);
+                world.movies.insert(Lower(file));
+                if (logo) {
+                    const int w = Number(words[1], 16, 640, "the width"),
+                              h = Number(words[2], 16, 480, "the height");
+                    const std::array<int, 3> colour = {Number(words[3], 0, 255, "red"),
+                                                       Number(words[4], 0, 255, "green"),
+                                                       Number(words[5], 0, 255, "blue")};
+                    world.writers.push_back([file, w, h, colour](const fs::path&, const fs::path& disc) {
+                        WriteLogoMovie(disc / "Data" / "FMV" / file, w, h, colour);
+                    });
+                } else {
+                    const int frames = Number(words[1], 1, 20, "the frames"),
+                              blue = Number(words[2], 0, 255, "blue");
+                    world.writers.push_back([file, frames, blue](const fs::path&, const fs::path& disc) {
+                        WriteCounterMovie(disc / "Data" / "FMV" / file, frames, blue);
+                    });
+                }
+            } else if (keyword == "picture") {
+                if (words.size() < 7)
+                    throw LineError("expected picture FILE WIDTH HEIGHT R G B LABEL");
+                std::string label = words[6];
+                for (std::size_t n = 7; n < words.size(); ++n)
+                    label += " " + words[n];
+                const std::string file = FileName(words[0]);
+                once("Data\\Doczone\\" + file);
+                pictures.insert(Lower(file));
+                const int w = Number(words[1], 1, 640, "the width"),
+                          h = Number(words[2], 1, 480, "the height");
+                const std::array<int, 3> tint = {Number(words[3], 0, 255, "red"),
+                                                 Number(words[4], 0, 255, "green"),
+                                                 Number(words[5], 0, 255, "blue")};
+                world.writers.push_back([file, w, h, tint, label](const fs::path&, const fs::path& disc) {
+                    WriteDocPicture(disc / "Data" / "Doczone" / file, w, h, tint, label);
+                });
+            } else if (keyword == "picturefile") {
+                expect(2, "picturefile FILE DESCRIPTION");
+                const std::string file = FileName(words[0]);
+                once("Data\\Doczone\\" + file);
+                pictures.insert(Lower(file));
+                const std::string bytes = ReadFile(descriptions / FileName(words[1]));
+                world.writers.push_back([file, bytes](const fs::path&, const fs::path& disc) {
+                    WriteFile(disc / "Data" / "Doczone" / file, bytes);
+                });
+            } else {
+                throw LineError("unknown item: " + keyword);
+            }
+        });
+    if (!taken)
+        throw std::runtime_error(list.string() + " " + error);
+    if (!pagesFile.empty())
+        CheckPageLinks(pagesFile, pagesText, pictures);
+    return world;
+}
+
+void WriteListedItems(const ListedWorld& world, const fs::path& game, const fs::path& disc) {
+    for (const auto& write : world.writers)
+        write(game, disc);
+}
+
+std::set<std::int32_t> PlaceViews(const ListedScene& scene) {
+    std::set<std::int32_t> ids;
+    int places = 0;
+    for (const st::DescribedRecord& r : scene.records) {
+        if (std::holds_alternative<st::Lieu>(r.record))
+            ++places;
+        else if (const auto* vue = std::get_if<st::Vue>(&r.record); vue != nullptr && places == 1)
+            ids.insert(vue->id);
+    }
+    return ids;
+}
+
+void CheckWays(const ListedWorld& world) {
+    // The views of each scene file's first place, by the name the game opens it by.
+    std::map<std::string, std::set<std::int32_t>> views;
+    auto key = [](const std::string& name) {
+        std::string file = Lower(name);
+        if (file.find('.') == std::string::npos)
+            file += ".wa2";
+        return file;
+    };
+    for (const ListedScene& scene : world.scenes)
+        views[key(scene.file)] = PlaceViews(scene);
+    for (const ListedScene& scene : world.scenes) {
+        const std::set<std::int32_t>& here = views[key(scene.file)];
+        auto fault = [&](int line, const std::string& text) {
+            throw std::runtime_error(scene.description.string() + " line " + std::to_string(line) + ": " +
+                                     text);
+        };
+        // The links of the file's place: from a view to a view of another file.
+        std::vector<std::pair<int, st::Lien>> links;
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* lien = std::get_if<st::Lien>(&r.record))
+                links.emplace_back(r.line, *lien);
+        for (const auto& [line, lien] : links) {
+            const auto target = views.find(key(lien.scene));
+            if (target == views.end())
+                fault(line,
+                      "the link leads to the scene file " + lien.scene + ", which no scene item writes");
+            if (target->second.count(lien.targetVueId) == 0)
+                fault(line, "the link leads to view " + std::to_string(lien.targetVueId) + ", which " +
+                                lien.scene + " does not have");
+        }
+        std::int32_t view = 0;
+        for (const st::DescribedRecord& r : scene.records) {
+            if (const auto* vue = std::get_if<st::Vue>(&r.record)) {
+                view = vue->id;
+            } else if (const auto* d = std::get_if<st::Destination>(&r.record)) {
+                if (here.count(d->targetVueId) == 0)
+                    fault(r.line, "the destination leads to view " + std::to_string(d->targetVueId) +
+                                      ", which no view of " + scene.file + " has");
+            } else if (const auto* zone = std::get_if<st::Zclic>(&r.record)) {
+                if ((zone->type == 1 || zone->type == 10) && here.count(zone->id) == 0)
+                    fault(r.line, "the door leads to view " + std::to_string(zone->id) +
+                                      ", which no view of " + scene.file + " has");
+                if (zone->type == 2 &&
+                    std::none_of(links.begin(), links.end(), [&](const std::pair<int, st::Lien>& link) {
+                        return link.second.fromVueId == view && link.second.targetVueId == zone->id;
+                    }))
+                    fault(r.line, "the link zone leads to view " + std::to_string(zone->id) +
+                                      ", and no lien record goes there from view " + std::to_string(view));
+            }
+        }
+    }
+}
+
+void CheckPageLinks(const fs::path& description, const std::string& text,
+                    const std::set<std::string>& pictures) {
+    const std::vector<Tools::HyperTextPage> pages = Tools::ParseHyperTextDescription(text);
+    std::set<std::string> keys;
+    for (const Tools::HyperTextPage& page : pages)
+        keys.insert(page.key);
+    // The line of the page's key, which every message names.
+    auto line = [&](const std::string& key) {
+        std::istringstream in(text);
+        int number = 0;
+        for (std::string l; std::getline(in, l);) {
+            ++number;
+            if (l == "key=" + key || l == "key=" + key + "\r")
+                return number;
+        }
+        return 0;
+    };
+    for (const Tools::HyperTextPage& page : pages) {
+        auto fault = [&](const std::string& what) {
+            throw std::runtime_error(description.string() + " line " + std::to_string(line(page.key)) +
+                                     ": page " + page.key + ": " + what);
+        };
+        // The game keeps 15 links a page, each to a page other than the first.
+        if (page.links.size() > 15)
+            fault(std::to_string(page.links.size()) + " links, and a page holds 15");
+        std::set<int> defined;
+        for (const Tools::HyperTextLink& link : page.links) {
+            if (!defined.insert(link.number).second)
+                fault("link " + std::to_string(link.number) + " is defined twice");
+            if (keys.count(link.key) == 0)
+                fault("link " + std::to_string(link.number) + " leads to " + link.key +
+                      ", which no page has");
+            if (link.key == pages.front().key)
+                fault("link " + std::to_string(link.number) +
+                      " leads to the first page, which no link opens");
+        }
+        // "@N(" as the game lays a text out: blanks may stand around the number.
+        for (const Tools::HyperTextBlock& block : page.blocks)
+            for (const std::string& l : block.lines)
+                for (std::size_t at = l.find('@'); at != std::string::npos; at = l.find('@', at + 1)) {
+                    std::size_t j = at + 1;
+                    while (j < l.size() && l[j] == ' ')
+                        ++j;
+                    int n = 0;
+                    while (j < l.size() && l[j] >= '0' && l[j] <= '9' && n < 100000)
+                        n = n * 10 + (l[j++] - '0');
+                    while (j < l.size() && l[j] == ' ')
+                        ++j;
+                    if (j >= l.size() || l[j] != '(')
+                        fault("an '@' that starts no link @N(...): the game shows no text for the block");
+                    if (defined.count(n) == 0)
+                        fault("the text names link " + std::to_string(n) +
+                              ", which the page does not define");
+                }
+        for (const Tools::HyperTextImage& image : page.images)
+            if (pictures.count(Lower(image.file + ".jpg")) == 0)
+                fault("its picture " + image.file + " (" + image.file +
+                      ".jpg) is not written by a picture item");
+        for (const std::string& to : page.leadsTo)
+            if (keys.count(to) == 0)
+                fault("it leads to " + to + ", which no page has");
+        if (!page.parent.empty() && keys.count(page.parent) == 0)
+            fault("it comes from " + page.parent + ", which no page has");
+    }
+}
+
+} // namespace Velkgen::World2

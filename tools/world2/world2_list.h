@@ -1,0 +1,60 @@
+// The world's list, "world.txt" in the descriptions: the scene files, the views' faces, the encyclopaedia's
+// pages and its pictures, one item a line. The builder writes each item and checks the ways between the
+// scene files; every fault names the description's file and line.
+#pragma once
+
+#include "tools/hypertext/hypertext_writer.h"
+#include "tools/scene/wam_description.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Velkgen::World2 {
+
+// A scene file as its description gave it.
+struct ListedScene {
+    std::string file;                  // as the game opens it ("Temple.wa2")
+    std::filesystem::path description; // the description it is built from
+    std::string bytes;
+    std::vector<scene_tool::DescribedRecord> records;
+};
+
+// The items of the list, read and checked, and how each is written.
+struct ListedWorld {
+    std::vector<ListedScene> scenes;
+    std::vector<Tools::HyperTextPage> pages;
+    std::set<std::string> movies; // the files of "Data\FMV", lower case
+    // Each item's writer: game is the install's "Data\Game", disc the disc's folder.
+    std::vector<std::function<void(const std::filesystem::path& game, const std::filesystem::path& disc)>>
+        writers;
+};
+
+// Reads descriptions/world.txt and the descriptions its items name, before anything is written. Throws
+// std::runtime_error "<file> line N: ..." on a fault of a description: a word or a value out of its
+// range, a file written twice, a scene description velk_wam does not take, a page that links to no page
+// or names a link it does not define, a page's picture no item writes.
+ListedWorld ReadWorldList(const std::filesystem::path& descriptions);
+
+// Writes the items: scenes into game ("Data\Game"), faces into the disc's "Data\Warp", pages into game and
+// their pictures into the disc's "Data\Doczone".
+void WriteListedItems(const ListedWorld& world, const std::filesystem::path& game,
+                      const std::filesystem::path& disc);
+
+// The views of the scene's first place, the one the game enters.
+std::set<std::int32_t> PlaceViews(const ListedScene& scene);
+
+// A door (zone of type 1 or 10), a link (zone of type 2 and its "lien" record) or a destination that leads
+// to a view no scene file has: throws naming the scene's description and line.
+void CheckWays(const ListedWorld& world);
+
+// Every "@N(...)" of a page's text has its link N, every link leads to a page other than the first, every
+// page it goes to or comes from is a page, and every picture is one of pictures (file names, lower case):
+// throws naming the description's line of the page's key.
+void CheckPageLinks(const std::filesystem::path& description, const std::string& text,
+                    const std::set<std::string>& pictures);
+
+} // namespace Velkgen::World2

@@ -1,0 +1,234 @@
+#include "tools/world2/world2_scripts.h"
+
+#include "game2/script/dialog_script.h"
+#include "game2/script/main_script.h"
+#include "game2/script/script.h"
+#include "game2/script/script_hooks.h"
+#include "tools/code_page/code_page.h"
+#include "tools/world2/world2_files.h"
+#include "tools/world2/world2_list.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+// The message of the first error the game's reader raised, without its box's file, line and question.
+std::string* g_raised = nullptr;
+
+bool Raise(const char* text, const char*) {
+    if (g_raised != nullptr && g_raised->empty()) {
+        std::string shown(text);
+        shown = shown.substr(0, shown.find("\n\n"));
+        const std::size_t at = shown.find("): ");
+        *g_raised = at == std::string::npos ? shown : shown.substr(at + 3);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<ScriptReference> CheckScript(const fs::path& description, const std::string& text,
+                                         bool dialogue) {
+    std::vector<ScriptReference> references;
+    Script script;
+    script.SetCommands(dialogue ? DialogScript::kCommands : MainScript::kCommands);
+    std::string raised;
+    const ScriptHooks saved = GetScriptHooks();
+    GetScriptHooks().askRunTimeError = Raise;
+    g_raised = &raised;
+    auto fault = [&](int line, const std::string& what) {
+        GetScriptHooks() = saved;
+        g_raised = nullptr;
+        throw std::runtime_error(description.string() + " line " + std::to_string(line) + ": " + what);
+    };
+
+    std::istringstream in(text);
+    int number = 0, blockLine = 0;
+    bool inBlock = false;
+    std::vector<int> ifs; // the lines of the open "if"s
+    char token[Script::kTokenBytes];
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() >= Script::kTokenBytes)
+            fault(number, "the line is longer than the game reads (" +
+                              std::to_string(Script::kTokenBytes - 1) + " bytes)");
+        // Every token of the line, as the game cuts them: an unclosed string is raised here.
+        std::vector<std::int32_t> codes;
+        std::vector<std::string> words;
+        for (const char* p = script.NextToken(line.c_str(), token); p != nullptr && token[0] != '\0';
+             p = script.NextToken(p, token)) {
+            codes.push_back(script.ClassifyToken(token));
+            words.emplace_back(token);
+            if (Script::ClassOf(codes.back()) == Script::Comment)
+                break;
+        }
+        if (!raised.empty())
+            fault(number, raised);
+        const std::int32_t first = codes.empty() ? Script::Code(Script::Empty, 0) : codes.front();
+        if (!inBlock) {
+            if (first == Script::Code(Script::BlockWord, Script::Begin)) {
+                inBlock = true;
+                blockLine = number;
+            }
+            continue;
+        }
+        const auto is = [&](Script::BlockWords word) {
+            return first == Script::Code(Script::BlockWord, word);
+        };
+        switch (Script::ClassOf(first)) {
+        case Script::Empty:
+        case Script::Comment:
+            break;
+        case Script::Command: {
+            // The arguments as the command reads them: a file's name, or a scene's name and a view.
+            const std::string& command = words.front();
+            if (command != "fmv" && command != "jump" && command != "sound" && command != "music")
+                break;
+            std::vector<std::string> arguments;
+            const char* rest = script.NextToken(line.c_str(), token);
+            while (rest != nullptr && (rest = script.NextArgToken(rest, token)) != nullptr &&
+                   token[0] != '\0')
+                arguments.emplace_back(token);
+            auto literal = [](const std::string& word) {
+                return word.size() >= 2 && word.front() == '"' ? word.substr(1, word.find('"', 1) - 1)
+                                                               : std::string();
+            };
+            ScriptReference reference{description, number, {}, {}, {}, 0};
+            if (command != "jump" && !arguments.empty() && !literal(arguments[0]).empty()) {
+                reference.folder = command == "fmv" ? "FMV" : command == "sound" ? "Sound" : "Music";
+                reference.file = literal(arguments[0]);
+                references.push_back(reference);
+            } else if (command == "jump" && arguments.size() >= 2 && !literal(arguments[0]).empty() &&
+                       Script::ClassOf(script.ClassifyToken(arguments[1].c_str())) == Script::Number) {
+                reference.scene = literal(arguments[0]);
+                reference.view = std::stoi(arguments[1]);
+                references.push_back(reference);
+            }
+            break;
+        }
+        case Script::BlockWord:
+            if (is(Script::End)) {
+                if (!ifs.empty())
+                    fault(number, "\"end\" with the \"if\" of line " + std::to_string(ifs.back()) +
+                                      " not closed by \"endif\"");
+                inBlock = false;
+            } else if (is(Script::If) || is(Script::Elif)) {
+                bool then = false;
+                for (const std::int32_t code : codes)
+                    then = then || code == Script::Code(Script::BlockWord, Script::Then);
+                if (!then)
+                    fault(number, "\"" + words.front() + "\" without \"then\"");
+                if (is(Script::If))
+                    ifs.push_back(number);
+                else if (ifs.empty())
+                    fault(number, "\"elif\" without \"if\"");
+            } else if (is(Script::Else)) {
+                if (ifs.empty())
+                    fault(number, "\"else\" without \"if\"");
+            } else if (is(Script::Endif)) {
+                if (ifs.empty())
+                    fault(number, "\"endif\" without \"if\"");
+                ifs.pop_back();
+            }
+            break;
+        default:
+            fault(number, "\"" + words.front() +
+                              "\" is not a command, a block word or a comment: the game stops here with "
+                              "\"Syntax error\"");
+        }
+    }
+    if (inBlock)
+        fault(blockLine, "the block has no \"end\"");
+    GetScriptHooks() = saved;
+    g_raised = nullptr;
+    return references;
+}
+
+std::vector<ScriptReference> CheckScripts(const fs::path& descriptions) {
+    std::vector<fs::path> scripts;
+    for (const fs::directory_entry& entry : fs::directory_iterator(descriptions))
+        if (entry.is_regular_file() && entry.path().extension() == ".scp")
+            scripts.push_back(entry.path());
+    std::sort(scripts.begin(), scripts.end());
+    std::vector<ScriptReference> references;
+    for (const fs::path& path : scripts) {
+        const std::vector<ScriptReference> named =
+            CheckScript(path, Tools::Utf8ToWindows1252(ReadFile(path)), path.filename() == "NelomDlg.scp");
+        references.insert(references.end(), named.begin(), named.end());
+    }
+    return references;
+}
+
+namespace {
+
+// Names as the game finds them, without regard to case.
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+}
+
+[[noreturn]] void Fault(const ScriptReference& r, const std::string& what) {
+    throw std::runtime_error(r.description.string() + " line " + std::to_string(r.line) + ": " + what);
+}
+
+// The references to files of those folders, against the files written ("folder/name.ext", lower case).
+void CheckFiles(const std::vector<ScriptReference>& references, const std::set<std::string>& folders,
+                const std::set<std::string>& written) {
+    for (const ScriptReference& r : references) {
+        if (folders.count(r.folder) == 0)
+            continue;
+        const bool movie = r.folder == "FMV";
+        const char* first = movie ? ".hns" : ".apc";
+        const char* second = movie ? ".hnm" : ".wav";
+        if (written.count(Lower(r.folder + "/" + r.file + first)) == 0 &&
+            written.count(Lower(r.folder + "/" + r.file + second)) == 0)
+            Fault(r, std::string(movie                 ? "the movie "
+                                 : r.folder == "Sound" ? "the sound "
+                                                       : "the music ") +
+                         r.file + " (Data\\" + r.folder + "\\" + r.file + first + " or " + second +
+                         ") is not written");
+    }
+}
+
+} // namespace
+
+void CheckListedReferences(const std::vector<ScriptReference>& references, const ListedWorld& world) {
+    std::set<std::string> movies;
+    for (const std::string& file : world.movies)
+        movies.insert("fmv/" + file);
+    CheckFiles(references, {"FMV"}, movies);
+    for (const ScriptReference& r : references) {
+        if (r.scene.empty())
+            continue;
+        const std::string file = Lower(r.scene.find('.') == std::string::npos ? r.scene + ".wa2" : r.scene);
+        const auto scene = std::find_if(world.scenes.begin(), world.scenes.end(),
+                                        [&](const ListedScene& s) { return Lower(s.file) == file; });
+        if (scene == world.scenes.end())
+            Fault(r, "the jump leads to the scene file " + r.scene + ", which no scene item writes");
+        if (PlaceViews(*scene).count(r.view) == 0)
+            Fault(r, "the jump leads to view " + std::to_string(r.view) + ", which " + scene->file +
+                         " does not have");
+    }
+}
+
+void CheckFileReferences(const std::vector<ScriptReference>& references, const fs::path& data) {
+    std::set<std::string> written;
+    for (const char* folder : {"Sound", "Music"})
+        if (fs::is_directory(data / folder))
+            for (const fs::directory_entry& entry : fs::directory_iterator(data / folder))
+                written.insert(Lower(std::string(folder) + "/" + entry.path().filename().string()));
+    CheckFiles(references, {"Sound", "Music"}, written);
+}
+
+} // namespace Velkgen::World2
