@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
         "usage: world2 build DESCRIPTIONS OUT\n"
         "       world2 install WORLD FOLDER PROGRAM\n"
         "  build writes OUT/install and OUT/disc from the descriptions (tools/world2/world); install\n"
-        "  makes FOLDER the program's folder (PROGRAM, the game nelom, linked in), writes the registry\n"
-        "  key when it is absent and points the drive setting at WORLD/disc.\n",
+        "  makes FOLDER the program's folder (PROGRAM, the game nelom, linked in) and writes the registry\n"
+        "  key when it is absent; start the game with VELKGEN_DISC_DRIVES=WORLD/disc.\n",
         stderr);
     return 2;
 }
