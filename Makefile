@@ -1,4 +1,4 @@
-# The front door: make run, make tools, make test, make bench, make fuzz, make damage.
+# The front door: make run, make tools, make test, make bench, make fuzz, make damage, make picture.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -15,7 +15,7 @@ TSAN_DIR := build/tsan
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all setup release-config release run run-nelom tools test bench fuzz damage clean
+.PHONY: all setup release-config release run run-nelom tools test bench fuzz damage picture clean
 
 all: release
 
@@ -66,6 +66,11 @@ damage: setup
 	cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS) --target damage_sweep velk_world1 world2
 	scripts/damage $(TEST_DIR)
+
+# The README's picture, docs/frames.jpg: frames of both sample walks played headless.
+picture: release-config
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tolvaren2 nelom world1 world2
+	scripts/picture $(RELEASE_DIR)
 
 coverage: setup
 	scripts/coverage

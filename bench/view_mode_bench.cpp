@@ -86,6 +86,8 @@ struct ViewWorld {
         Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT),
                                     (root / "world").string());
         Velkgen::World2::InstallWorld((root / "world").string(), (root / "game").string(), "/bin/true");
+        // The installer leaves the drive setting to the one who starts the game.
+        setenv("VELKGEN_DISC_DRIVES", (root / "world" / "disc").c_str(), 1);
         WriteBenchScene(root / "game" / "Data" / "Game", root / "world" / "disc" / "Data" / "Warp");
         fs::current_path(root / "game");
         platform::ClearResolvedPaths();

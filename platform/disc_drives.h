@@ -23,6 +23,8 @@ inline constexpr const char* kDiscDrivesVariable = "VELKGEN_DISC_DRIVES";
 inline constexpr const char* kDiscDrivesSetting = "disc-drives";
 inline constexpr const char* kGameSettingsFile = "settings.conf";
 inline constexpr char kFirstDiscDrive = 'd';
+// The exit code of a game whose discs are not found, whether no disc folder is set or none holds them.
+inline constexpr int kDiscsNotFoundExitCode = 4;
 
 // The game's configuration folder: "tolvaren2" (or the name the program set) in the user's configuration
 // folder; empty when that is.

@@ -44,6 +44,10 @@ std::string InstanceGuard::LockFilePath(std::string_view name) {
     return folder + "/" + std::string(name);
 }
 
+std::string InstanceGuard::AnotherCopyRunsLine(std::string_view name) {
+    return "error: a copy of the game is running: it holds the lock file " + LockFilePath(name) + "\n";
+}
+
 InstanceGuardResult InstanceGuard::Acquire(std::string_view name) {
     Release();
     if (!IsFileName(name))

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// The exit code of a game that ends because another copy of it runs.
+inline constexpr int kAnotherCopyExitCode = 3;
+
 enum class InstanceGuardResult {
     OnlyCopy,        // the lock is held: no other copy runs
     AnotherCopyRuns, // another process holds the lock
@@ -34,6 +37,9 @@ public:
     // Where the lock file of the name lies; empty without a configuration folder or for a name that is
     // not made.
     static std::string LockFilePath(std::string_view name);
+    // The line a copy that ends for another one writes on stderr: that a copy runs and which lock file
+    // it holds.
+    static std::string AnotherCopyRunsLine(std::string_view name);
 
 private:
     int fd_ = -1;

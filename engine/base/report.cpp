@@ -83,15 +83,13 @@ void TolDebug_ReleaseWarnings(const std::string& held, bool routine) {
     (routine ? Velkgen::DebugOut() : Velkgen::DebugWarnings()) << held << std::flush;
 }
 
-void TolDebug_Fatal(const char* format, ...) {
+namespace {
+
+[[gnu::format(printf, 2, 0)]] void ReportFatal(int exitCode, const char* format, std::va_list args) {
     if (g_fatalInProgress)
         return;
     FatalInProgress guard;
-
-    std::va_list args;
-    va_start(args, format);
     const std::string text = debug_vformat(format, args);
-    va_end(args);
     debug_log("%s", "");
     debug_log("%s", kStars);
     debug_log("%s", kStars);
@@ -120,7 +118,23 @@ void TolDebug_Fatal(const char* format, ...) {
                                      << std::flush;
         }
     }
-    (g_fatalHooks.quit != nullptr ? g_fatalHooks.quit : TerminateApplication)(kTolFatalExitCode);
+    (g_fatalHooks.quit != nullptr ? g_fatalHooks.quit : TerminateApplication)(exitCode);
+}
+
+} // namespace
+
+void TolDebug_Fatal(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    ReportFatal(kTolFatalExitCode, format, args);
+    va_end(args);
+}
+
+void TolDebug_FatalWithCode(int exitCode, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    ReportFatal(exitCode, format, args);
+    va_end(args);
 }
 
 TolFatalHooks TolDebug_SetFatalHooks(const TolFatalHooks& hooks) {

@@ -32,6 +32,8 @@ void TolDebug_ReleaseWarnings(const std::string& held, bool routine);
 // program with kTolFatalExitCode. A report raised while one runs (from the save, or while ending)
 // returns at once. Returns only when the quit hook returns.
 [[gnu::format(printf, 1, 2)]] void TolDebug_Fatal(const char* format, ...);
+// The same, ending the program with the exit code given.
+[[gnu::format(printf, 2, 3)]] void TolDebug_FatalWithCode(int exitCode, const char* format, ...);
 
 // What the fatal report calls in the game. Null members do nothing, except quit, whose default ends the
 // program through CApplication::Terminate (the end hook runs, then the process exits with the code).

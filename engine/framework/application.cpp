@@ -136,6 +136,10 @@ bool ShowHelpIfAsked(int argc, char** argv, const char* commandWords) {
     return true;
 }
 
+std::string IgnoredWordText(const std::string& word) {
+    return "\"" + word + "\" is not a command-line word of this game; it is ignored (--help lists them)";
+}
+
 int StartProcess(int argc, char** argv) {
     // A setting that cannot be read stops the program here, before a window opens or a file is written.
     platform::CheckSettings(kThisProgram == Program::Tolvaren2);

@@ -59,6 +59,9 @@ std::string HelpText(const char* program, const char* commandWords);
 // reads a setting or starts anything.
 bool ShowHelpIfAsked(int argc, char** argv, const char* commandWords);
 
+// What a program warns of a command-line word it does not take, and goes on without.
+std::string IgnoredWordText(const std::string& word);
+
 // The process entry of both programs: checks the settings (platform::CheckSettings; the first game's
 // settings file too), rebuilds the command line from main's arguments (the program, then the arguments
 // joined by single blanks) and calls WinMain.

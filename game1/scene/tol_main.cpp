@@ -7,6 +7,7 @@
 #include "engine/base/log_variables.h"
 #include "engine/base/report.h"
 #include "engine/base/tol_font.h"
+#include "engine/framework/application.h"
 #include "engine/framework/debug_stream.h"
 #include "engine/framework/direct3d.h"
 #include "engine/framework/direct_input.h"
@@ -36,6 +37,7 @@
 #include "game1/scene/tol_warp_faces.h"
 #include "game1/scene/view_big_spr.h"
 #include "game1/scene/warp_state.h"
+#include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
 #include "platform/input.h"
 #include "platform/instance_guard.h"
@@ -95,13 +97,19 @@ void TolMain_ReleaseSingleInstance() {
 void TolMain_Init(Velkgen::CApplication*) {
     // The guard comes before the log, so that a second copy leaves the running copy's log alone.
     const platform::InstanceGuardResult guard = TakeGuard(kTolMainTitle);
-    if (guard == platform::InstanceGuardResult::AnotherCopyRuns)
-        Terminate(0);
+    if (guard == platform::InstanceGuardResult::AnotherCopyRuns) {
+        platform::OutputDebugString(platform::InstanceGuard::AnotherCopyRunsLine(kTolMainTitle),
+                                    platform::DebugKind::Warning);
+        Terminate(platform::kAnotherCopyExitCode);
+    }
 
     debug_maininit();
     debug_log("Tolvaren 2 - Version 3.15 - 8/10/1999");
     debug_log("%s", TolCD_GetInstallPath());
     debug_log("Après debug_maininit");
+    // The game takes no command-line words: each is named, and the game goes on.
+    for (int i = 1; i < Velkgen::CApplication::GetArgCount(); ++i)
+        TolDebug_Warning("%s", Velkgen::IgnoredWordText(Velkgen::CApplication::GetArg(i)).c_str());
     if (guard == platform::InstanceGuardResult::NotCreated)
         TolDebug_Warning("TolMain_CheckSingleInstance(%s) : the guard cannot be made; the game goes on",
                          kTolMainTitle);
@@ -138,7 +146,8 @@ void TolMain_InitModules() {
 
     debug_log("Avant recherche lecteur cdrom");
     if (!TolCD_ScanDrives())
-        TolDebug_Fatal("Lecteur CDROM Non trouvé!!!! %s", platform::DescribeDiscFolders().c_str());
+        TolDebug_FatalWithCode(platform::kDiscsNotFoundExitCode, "Lecteur CDROM Non trouvé!!!! %s",
+                               platform::DescribeDiscFolders().c_str());
 
     debug_log("Avant tolsound");
     TolSound_MainInit(TolMain_WindowHandle);
@@ -170,7 +179,7 @@ void TolMain_InitModules() {
         TolDebug_Warning("Aucun CDROM d'TOLVAREN II dans le Lecteur. %s",
                          platform::DescribeDiscFolders().c_str());
         TolMenu_start_LaunchBox();
-        Terminate(0);
+        Terminate(platform::kDiscsNotFoundExitCode);
     }
 
     TolCD_SelectAnyDisc();

@@ -79,6 +79,12 @@ struct GameCommandLine {
     std::int32_t startView = 1; // "w:"
     // The puzzle words as given when their number is not 1 to 8 (puzzle 1 opens then); empty otherwise.
     std::string badPuzzleWords;
+    // The "w:" word's number as given, for what is told of it.
+    std::string startViewText = "1";
+    // A "w:" word whose number is not a whole int32 (it reads as far as it goes); empty otherwise.
+    std::string badViewWord;
+    // The words the game does not take, as given, in order; the game goes on without them.
+    std::vector<std::string> ignoredWords;
 };
 // Reads the words after the program path.
 GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments);
@@ -326,6 +332,7 @@ public:
     // Start-up: the start scene and view, and how far Init went.
     std::string startScene;
     std::int32_t startView = 1;
+    std::string startViewText = "1"; // the view's number as the command line gave it
     bool initialised = false;
     bool secondCopy = false;
     platform::InstanceGuard instanceGuard;

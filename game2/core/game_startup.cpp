@@ -34,7 +34,10 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -163,6 +166,16 @@ std::string ShownWord(const std::string& word) {
     return word.substr(0, kShown) + "... (" + std::to_string(word.size()) + " characters)";
 }
 
+// True when the text is a decimal int32 as a whole: an optional sign, then digits, within its range.
+bool IsInt32Text(const std::string& text) {
+    const std::size_t digits = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == 0 && value >= INT32_MIN && value <= INT32_MAX;
+}
+
 // A start word that leaves nothing to show ends the program as a bad setting does.
 [[noreturn]] void StopOnBadStartWord(const std::string& line) {
     platform::OutputDebugString(line + "\n", platform::DebugKind::Warning);
@@ -206,8 +219,10 @@ GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) 
     GameCommandLine line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument.empty() || (argument[0] != '/' && argument[0] != '-'))
+        if (argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
+            line.ignoredWords.push_back(argument);
             continue;
+        }
         const std::string word = argument.substr(1);
         auto prefix = [&](const char* p) { return strncasecmp(word.c_str(), p, std::strlen(p)) == 0; };
         if (strcasecmp(word.c_str(), "debug") == 0) {
@@ -233,7 +248,11 @@ GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) 
         } else if (prefix("wa2:")) {
             line.startScene = argument.substr(5);
         } else if (prefix("w:")) {
-            line.startView = ParseDecimal(argument.c_str() + 3);
+            line.startViewText = argument.substr(3);
+            line.startView = ParseDecimal(line.startViewText.c_str());
+            line.badViewWord = IsInt32Text(line.startViewText) ? "" : argument;
+        } else {
+            line.ignoredWords.push_back(argument);
         }
     }
     return line;
@@ -250,9 +269,18 @@ void GameStartHook() {
         platform::OutputDebugString("warning: \"" + ShownWord(line.badPuzzleWords) +
                                         "\" is not a puzzle number from 1 to 8; puzzle 1 opens\n",
                                     platform::DebugKind::Warning);
+    if (!line.badViewWord.empty())
+        platform::OutputDebugString("warning: \"" + ShownWord(line.badViewWord) +
+                                        "\" is not a view number; it reads as " +
+                                        std::to_string(line.startView) + "\n",
+                                    platform::DebugKind::Warning);
+    for (const std::string& word : line.ignoredWords)
+        platform::OutputDebugString("warning: " + Velkgen::IgnoredWordText(ShownWord(word)) + "\n",
+                                    platform::DebugKind::Warning);
     SetProgramFolderCurrent(Velkgen::CApplication::GetArg(0));
     TheGame.startScene = line.startScene;
     TheGame.startView = line.startView;
+    TheGame.startViewText = line.startViewText;
     TheGame.Init(line.debug, line.puzzle, line.nosound, line.nofmv);
 }
 
@@ -407,7 +435,7 @@ bool Game::CheckFile(const MbString& folder, const MbString& name) {
     LogLoadError(name.GetText());
     TellDiscFolders(folder, name);
     GameMessageBox(Message(501, nullptr), Message(500, nullptr), platform::kMbOk | platform::kMbIconStop);
-    GameTerminate(kGameFailureExitCode);
+    GameTerminate(platform::kDiscsNotFoundExitCode);
 }
 
 void Game::FatalLoadError(const char* name) {
@@ -469,8 +497,11 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     GetScriptHooks().askRunTimeError = AskRunTimeError;
     // 1
     if (!CheckSingleInstance()) {
+        // Nothing else happens; the player hears why the game did not open.
         secondCopy = true;
-        return;
+        platform::OutputDebugString(platform::InstanceGuard::AnotherCopyRunsLine(kSingleInstanceName),
+                                    platform::DebugKind::Warning);
+        GameTerminate(platform::kAnotherCopyExitCode);
     }
     initialised = true;
     AppClock.Init();
@@ -605,7 +636,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
                                "\" is not a scene file that can be read (" +
                                ShownWord(ScenePath(startScene.c_str()).GetText()) + ")");
         if (!GotoView(startView, 0, 0))
-            StopOnBadStartWord("-w: " + std::to_string(startView) + " is not a view of " +
+            StopOnBadStartWord("-w: " + ShownWord(startViewText) + " is not a view of " +
                                ShownWord(ScenePath(startScene.c_str()).GetText()));
         gameInProgress = true;
     } else {

@@ -121,6 +121,9 @@ void MakeTemplates(const Setup& setup) {
     const testing_files::ScopedEnvironment config("XDG_CONFIG_HOME", (second / "config").string());
     Velkgen::World2::InstallWorld((second / "world").string(), (second / "game").string(),
                                   setup.secondGame.string());
+    // The player's drive setting, which the installer leaves alone, names the world's disc.
+    testing_files::WriteFile(second / "config/velkgen/nelom/settings.conf",
+                             "disc-drives = " + fs::absolute(second / "world/disc").string() + "\n");
 }
 
 std::vector<std::string> TemplateFiles(const Setup& setup, Game game) {

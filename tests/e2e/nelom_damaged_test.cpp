@@ -3,6 +3,7 @@
 // folder), started in one of the village's views so that its panorama is read, and closed a second later.
 // Each case is named in the load log or the program's output, or goes on to the close; none crashes or
 // hangs.
+#include "platform/disc_drives.h"
 #include "tests/e2e/nelom_child.h"
 #include "tests/platform/damaged_bytes.h"
 #include "tests/platform/temp_folder.h"
@@ -137,7 +138,7 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
          "VI0004 cannot be read: ", false, Village, 4},
         {"a panorama file cut in half", Disc, "Data/Warp/VI0004", Damage::CutInHalf, 1,
          "Data\\Warp\\VI0004, block at offset ", false, Village, 4},
-        {"the disc marker missing", Disc, "Data/Nelom.CD", Damage::Missing, 1,
+        {"the disc marker missing", Disc, "Data/Nelom.CD", Damage::Missing, platform::kDiscsNotFoundExitCode,
          "Error loading file: Data\\Nelom.CD", true},
         {"the disc marker of random bytes", Disc, "Data/Nelom.CD", Damage::RandomBytes, 0, "", false},
         {"a zero-filled music", Disc, "Data/Music/theme.apc", Damage::ZeroFilled, 0, "", false},
@@ -235,8 +236,9 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
 }
 
 // Start words that name no scene or view the install holds leave nothing to show: one line names the
-// word and what it accepts, and the program ends as a bad setting does. A puzzle number outside 1-8
-// opens puzzle 1, as it always has, and says so.
+// word as given and what it accepts, and the program ends as a bad setting does. A puzzle number outside
+// 1-8 opens puzzle 1, as it always has, and says so; a word the game does not take is named, and the game
+// goes on without it.
 TEST(NelomDamagedData, StartWordsThatNameNothingAreTold) {
     const std::string longName(5000, 'n');
     const struct {
@@ -264,6 +266,23 @@ TEST(NelomDamagedData, StartWordsThatNameNothingAreTold) {
          2,
          "-w: 99999 is not a view of Data\\Game\\Temple\n"},
         {"a negative view", {"-wa2:Temple", "-w:-5"}, 2, "-w: -5 is not a view of Data\\Game\\Temple\n"},
+        {"a view that is no number",
+         {"-wa2:Temple", "-w:abc"},
+         2,
+         "-w: abc is not a view of Data\\Game\\Temple\n"},
+        {"a view number with more after it",
+         {"-wa2:Temple", "-w:1x"},
+         0,
+         "warning: \"-w:1x\" is not a view number; it reads as 1\n"},
+        {"a word the game does not take",
+         {"-frob"},
+         0,
+         "warning: \"-frob\" is not a command-line word of this game; it is ignored (--help lists them)\n"},
+        {"a mistyped word", {"-nosuond"}, 0, "warning: \"-nosuond\" is not a command-line word of this game"},
+        {"a word without its dash",
+         {"nosound"},
+         0,
+         "warning: \"nosound\" is not a command-line word of this game"},
         {"a puzzle number above 8",
          {"/puzzle", "999"},
          0,

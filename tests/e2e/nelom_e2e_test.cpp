@@ -161,7 +161,7 @@ TEST(NelomEndToEnd, ASecondCopyEndsAtOnceAndAKilledOneFreesTheGuard) {
     fs::create_directories(other);
     fs::create_symlink(world.Game() / "nelom", other / "nelom");
     Child second(other);
-    EXPECT_EQ(second.Wait(30), 0);
+    EXPECT_EQ(second.Wait(30), platform::kAnotherCopyExitCode);
     EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1);
     // Killed, the first frees the guard, and a new copy starts and holds it.
     first.Kill();

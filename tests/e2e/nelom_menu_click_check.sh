@@ -90,6 +90,8 @@ start() {
     stop_game "${game_pid:-}"
     rm -rf "$work/play" "$work/config"
     "$world2" install "$world2_dir" "$work/play" "$program" >/dev/null || return 1
+    # The installer leaves the user's settings alone: the disc is named here.
+    export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
     (cd "$work/play" && exec ./nelom -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt") &
     game_pid=$!
     [ -n "$(wait_for_window "^Nelom$" "$game_pid")" ] || { echo "no window"; cat "$work/err.txt"; return 1; }

@@ -38,6 +38,8 @@ click_picture() {
 run() {
     local mode="$1" game="$work/$1"
     "$world2" install "$world2_dir" "$game/play" "$program" >/dev/null || return 1
+    # The installer leaves the user's settings alone: the disc is named here.
+    export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
     if [ "$mode" = window ]; then
         (cd "$game/play" && VELKGEN_WINDOW=window exec ./nelom -nosound -nofmv >"$game/out.txt" 2>"$game/err.txt") &
     else

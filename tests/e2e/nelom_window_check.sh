@@ -14,6 +14,8 @@ begin_check
 
 export XDG_CONFIG_HOME="$work/config"
 "$world2" install "$world2_dir" "$work/game" "$program" >/dev/null || exit 1
+# The installer leaves the user's settings alone: the disc is named here.
+export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
 
 start_xvfb "$work"
 unset VELKGEN_BACKEND

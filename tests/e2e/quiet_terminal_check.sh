@@ -81,6 +81,8 @@ walk2() {
     (
         export XDG_CONFIG_HOME="$work/walk2/config"
         "$world2" install "$world2_dir" "$work/walk2/game" "$nelom" >/dev/null || exit 1
+        # The installer leaves the user's settings alone: the disc is named here.
+        export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
         cd "$work/walk2/game" &&
             VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_INPUT_FILE="$source_dir/tools/world2/walk.txt" ./nelom \
                 >/dev/null 2>"$work/walk2/err.txt"
@@ -122,9 +124,10 @@ sdl1() {
 
 sdl2() {
     without_sound
-    unset VELKGEN_DISC_DRIVES
     export XDG_CONFIG_HOME="$work/sdl2/config"
     "$world2" install "$world2_dir" "$work/sdl2/game" "$nelom" >/dev/null || exit 1
+    # The installer leaves the user's settings alone: the disc is named here.
+    export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
     play_and_close "the second game without sound" "Nelom" "$work/sdl2/game" ./nelom -nofmv || exit 1
     expect_no_sound_line "the second game without sound" "$work/sdl2/err.txt"
 }

@@ -291,25 +291,6 @@ void InstallWorld(const std::string& world, const std::string& target, const std
         if (!written)
             throw std::runtime_error("cannot write the registry file " + platform::RegistryFilePath());
     }
-
-    // The drive setting of the second game's own settings file, other lines kept.
-    const std::string user = platform::UserConfigFolder();
-    if (user.empty())
-        throw std::runtime_error("no configuration folder for the settings");
-    const fs::path folder = fs::path(user) / "nelom";
-    fs::create_directories(folder);
-    const fs::path settings = folder / platform::kGameSettingsFile;
-    std::string kept;
-    if (fs::exists(settings)) {
-        std::istringstream lines(ReadText(settings));
-        for (std::string line; std::getline(lines, line);) {
-            const std::size_t first = line.find_first_not_of(" \t");
-            if (first != std::string::npos && line.compare(first, 11, platform::kDiscDrivesSetting) == 0)
-                continue;
-            kept += line + "\n";
-        }
-    }
-    WriteText(settings, kept + platform::kDiscDrivesSetting + " = " + disc.string() + "\n");
 }
 
 } // namespace Velkgen::World2

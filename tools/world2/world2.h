@@ -43,8 +43,9 @@ inline constexpr const char* kRegistryKey = "Software\\Velk\\Nelom\\1.0";
 inline constexpr const char* kDiscDrive = "d:\\";
 
 // Makes the target folder the program's folder: the install tree copied into it, the program linked in
-// as "nelom", the registry key written when it is absent (the five settings' defaults and "CDRom", the
-// first disc drive), and the drive setting of "nelom/settings.conf" pointed at <world>/disc. Throws
+// as "nelom", and the registry key written when it is absent (the five settings' defaults and "CDRom", the
+// first disc drive). The user's settings are left alone: the one who starts the game names the disc
+// (VELKGEN_DISC_DRIVES=<world>/disc), so that two folders never point each other at their discs. Throws
 // std::runtime_error on what could not be done, and before anything is done when the program is not an
 // executable file.
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program);

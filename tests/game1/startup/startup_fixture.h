@@ -52,11 +52,12 @@ protected:
                 {"XDG_CONFIG_HOME", config_.string()}};
     }
 
-    testing_files::ChildResult Run(const std::map<std::string, std::string>& changes = {}) {
+    testing_files::ChildResult Run(const std::map<std::string, std::string>& changes = {},
+                                   const std::vector<std::string>& words = {}) {
         std::map<std::string, std::string> environment = Environment();
         for (const auto& [name, value] : changes)
             environment[name] = value;
-        return testing_files::RunChild(TOLVAREN2_PROGRAM, work_.string(), environment);
+        return testing_files::RunChild(TOLVAREN2_PROGRAM, work_.string(), environment, words);
     }
 
     std::vector<std::string> Log() const {

@@ -1,5 +1,6 @@
 // The start-up and the end of the program: the log in order, the failures of the start-up with their
 // reports and exit codes, the end hook after each of them, and a second copy that touches nothing.
+#include "platform/disc_drives.h"
 #include "platform/instance_guard.h"
 #include "tests/game1/startup/startup_fixture.h"
 
@@ -92,14 +93,14 @@ TEST_F(StartupTest, FailuresOfTheStartUpEndThroughTheEndHook) {
         {"no disc drive",
          {{"VELKGEN_DISC_DRIVES", ""}},
          nullptr,
-         1,
+         platform::kDiscsNotFoundExitCode,
          "<<< ERREUR : Lecteur CDROM Non trouvé!!!! No disc folder is set: set VELKGEN_DISC_DRIVES or "
          "disc-drives= in ",
          true},
         {"no disc of the game in the drive",
          {},
          [](const auto&, const auto& disc) { std::filesystem::remove_all(disc / "Datas_T2"); },
-         0,
+         platform::kDiscsNotFoundExitCode,
          "<<< erreur : Aucun CDROM d'TOLVAREN II dans le Lecteur. The disc folders looked in: ",
          true},
         {"chapter file missing",
@@ -141,17 +142,34 @@ TEST_F(StartupTest, FailuresOfTheStartUpEndThroughTheEndHook) {
     }
 }
 
-TEST_F(StartupTest, ASecondCopyEndsAtOnceAndTouchesNothing) {
+TEST_F(StartupTest, ASecondCopySaysWhichLockHoldsItAndTouchesNothing) {
     testing_files::WriteFile(work_ / kTolLogFile, "the running copy's log\n");
     testing_files::ScopedEnvironment config("XDG_CONFIG_HOME", config_.string());
     platform::InstanceGuard running;
     ASSERT_EQ(running.Acquire(kTolMainTitle), platform::InstanceGuardResult::OnlyCopy);
 
     const testing_files::ChildResult result = Run();
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.exitCode, platform::kAnotherCopyExitCode) << result.standardError;
+    EXPECT_EQ(result.standardError, "error: a copy of the game is running: it holds the lock file " +
+                                        config_.string() + "/velkgen/Tolvaren 2\n");
     EXPECT_EQ(testing_files::ReadFile(work_ / kTolLogFile), "the running copy's log\n");
     EXPECT_FALSE(std::filesystem::exists(work_ / kTolConfigFile));
     EXPECT_FALSE(std::filesystem::exists(work_ / kTolConfigTempFile));
+}
+
+// The game takes no command-line words: each is named on stderr and in the log, and the game plays on.
+TEST_F(StartupTest, WordsTheGameDoesNotTakeAreNamedAndTheGameGoesOn) {
+    const testing_files::ChildResult result = Run({}, {"-frob", "nosound"});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    for (const char* word : {"-frob", "nosound"}) {
+        const std::string text =
+            std::string("\"") + word +
+            "\" is not a command-line word of this game; it is ignored (--help lists them)";
+        EXPECT_NE(result.standardError.find("erreur: " + text + "\n"), std::string::npos)
+            << result.standardError;
+        EXPECT_TRUE(LogHas("<<< erreur : " + text + " >>>")) << Tail(Log());
+    }
+    EXPECT_EQ(FirstMissing(Log(), Joined(kStartLines, kEndLines)), -1) << Tail(Log());
 }
 
 TEST_F(StartupTest, AGuardThatCannotBeMadeIsWarnedAboutAndTheGameGoesOn) {

@@ -6,6 +6,7 @@
 // in the log, the load finished or the script gone on after the disc came, and the screen against its
 // golden picture (VELKGEN_UPDATE_GOLDEN=1 rewrites it).
 #include "engine/base/log.h"
+#include "platform/disc_drives.h"
 #include "tests/game1/walk/walk_support.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST_F(LaunchBoxWalkTest, NoDiscInAnyDriveShowsTheLaunchBoxAndEnds) {
     fs::create_directories(empty);
     const testing_files::ChildResult result = walk_testing::PlayWalk(
         Folders(), "walk-launch.txt", kDiscFramesEvery, {{"VELKGEN_DISC_DRIVES", empty.string()}});
-    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    ASSERT_EQ(result.exitCode, platform::kDiscsNotFoundExitCode) << result.standardError;
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     // The box with the menu texts' first two messages, then the end hook's closing, before any view.

@@ -1,14 +1,17 @@
 // Start-up and shutdown: the command line, the start-up steps through their seams, the failure table, the
 // data-disc lookup, the single-instance guard, the display check and the wait picture.
 #include "engine/framework/directx_version.h"
+#include "game2/core/data_file.h"
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
 #include "game2/script/color_table.h"
 #include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
 #include "platform/debug_sink.h"
+#include "platform/disc_drives.h"
 #include "platform/headless/message_box_headless.h"
 #include "platform/headless/window_calls_headless.h"
+#include "platform/instance_guard.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -34,7 +37,9 @@ TEST(GameCommandLine, Words) {
         std::int32_t puzzle;
         std::string scene;
         std::int32_t view;
-        std::string badPuzzle = ""; // the words warned of: puzzle 1 opens
+        std::string badPuzzle = "";            // the words warned of: puzzle 1 opens
+        std::vector<std::string> ignored = {}; // the words the game does not take
+        std::string badView = "";              // a view word that is no int32
     };
     const Case cases[] = {
         {{}, false, false, false, -1, "", 1},
@@ -50,12 +55,32 @@ TEST(GameCommandLine, Words) {
                                                                                       // number
         {{"/nosoundx", "/NOFMV"}, false, true, true, -1, "", 1},
         {{"/debug"}, true, false, false, -1, "", 1},
-        {{"/debugx"}, false, false, false, -1, "", 1},
-        {{"DEBUG", "nosound", "puzzle3"}, false, false, false, -1, "", 1},
+        {{"/debugx"}, false, false, false, -1, "", 1, "", {"/debugx"}},
+        {{"DEBUG", "nosound", "puzzle3"},
+         false,
+         false,
+         false,
+         -1,
+         "",
+         1,
+         "",
+         {"DEBUG", "nosound", "puzzle3"}},
+        {{"-frob", "-nosuond", "-", "/nofmv", ""},
+         false,
+         false,
+         true,
+         -1,
+         "",
+         1,
+         "",
+         {"-frob", "-nosuond", "-", ""}},
         {{"/wa2:Data\\Game\\Temple.wam", "-w:3"}, false, false, false, -1, "Data\\Game\\Temple.wam", 3},
         {{"-W:-12", "/Wa2:" + std::string(300, 'x')}, false, false, false, -1, std::string(300, 'x'), -12},
-        {{"-w:99999999999"}, false, false, false, -1, "", 2147483647},
-        {{"-w:abc"}, false, false, false, -1, "", 0},
+        {{"-w:99999999999"}, false, false, false, -1, "", 2147483647, "", {}, "-w:99999999999"},
+        {{"-w:abc"}, false, false, false, -1, "", 0, "", {}, "-w:abc"},
+        {{"-w:12x"}, false, false, false, -1, "", 12, "", {}, "-w:12x"},
+        {{"-w:"}, false, false, false, -1, "", 0, "", {}, "-w:"},
+        {{"-w:+7"}, false, false, false, -1, "", 7},
         {{"/puzzle2", "/wa2:a.wam"}, false, false, false, 1, "a.wam", 1},
     };
     for (const Case& c : cases) {
@@ -68,6 +93,8 @@ TEST(GameCommandLine, Words) {
         EXPECT_EQ(line.startScene, c.scene);
         EXPECT_EQ(line.startView, c.view);
         EXPECT_EQ(line.badPuzzleWords, c.badPuzzle);
+        EXPECT_EQ(line.ignoredWords, c.ignored);
+        EXPECT_EQ(line.badViewWord, c.badView);
     }
 }
 
@@ -325,7 +352,7 @@ TEST_F(GameStartupTest, AMissingProbeEndsInTheDiscBox) {
     std::string told;
     const platform::DebugSink previous =
         platform::SetDebugSink([&told](std::string_view text) { told += text; });
-    EXPECT_EQ(Start(), kGameFailureExitCode);
+    EXPECT_EQ(Start(), platform::kDiscsNotFoundExitCode);
     platform::SetDebugSink(previous);
     // Stderr says where the disc was looked for and which settings name those folders.
     EXPECT_NE(told.find("error: Data\\Nelom.CD is neither in "), std::string::npos) << told;
@@ -362,14 +389,20 @@ TEST_F(GameStartupTest, NoDirectX6GivesTheDisplayBox) {
     Velkgen::ProbeDXVersion();
 }
 
-TEST_F(GameStartupTest, ASecondCopyDoesNothing) {
+TEST_F(GameStartupTest, ASecondCopySaysWhichLockHoldsItAndDoesNothingElse) {
     game_testing::WorldFolder world;
     platform::InstanceGuard other;
     ASSERT_EQ(other.Acquire(kSingleInstanceName), platform::InstanceGuardResult::OnlyCopy);
     // The guard is per process (flock on a descriptor of its own); a second descriptor in this process
     // stands for another copy.
     TakeCalls();
-    EXPECT_EQ(Start(), -1);
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    EXPECT_EQ(Start(), platform::kAnotherCopyExitCode);
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "error: a copy of the game is running: it holds the lock file " +
+                        (world.Config() / "velkgen" / kSingleInstanceName).string() + "\n");
     EXPECT_TRUE(game_.secondCopy);
     EXPECT_EQ(TakeCalls(), Calls{});
     EXPECT_EQ(game_.display, nullptr);
@@ -531,8 +564,49 @@ TEST(GameInstaller, LeavesAPresentKeyAlone) {
     Velkgen::World2::InstallWorld(world.World().string(), world.Game().string(), "/bin/true");
     EXPECT_EQ(key->QueryValue("Volume")->data, (std::vector<std::uint8_t>{10, 0, 0, 0}));
     EXPECT_EQ(key->QueryValue("CDRom")->data, (std::vector<std::uint8_t>{'e', ':', '\\', 0}));
-    EXPECT_EQ(ReadFile(world.Config() / "velkgen" / "nelom" / "settings.conf"),
-              "disc-drives = " + fs::absolute(world.Disc()).string() + "\n");
+}
+
+// Two folders installed from two copies of the world under one user: neither install changes what the
+// user's files say (the player's drive setting stays theirs), and each game, started as the run script
+// starts it, finds its own copy's disc.
+TEST(GameInstaller, TwoInstallsLeaveEachOthersDiscAlone) {
+    game_testing::WorldFolder first;
+    // The second clone: its own world and game folder beside the first, under the same user.
+    const fs::path second = first.World().parent_path() / "second";
+    fs::create_directories(second / "world");
+    fs::create_directory_symlink(fs::absolute(game_testing::BuiltWorld() / "install"),
+                                 second / "world" / "install");
+    fs::copy(game_testing::BuiltWorld() / "disc", second / "world" / "disc", fs::copy_options::recursive);
+    const fs::path settings = first.Config() / "velkgen" / "nelom" / "settings.conf";
+    const fs::path registry = first.Config() / "velkgen" / "registry.txt";
+    testing_files::WriteFile(settings, "# the player's own\ndisc-drives = " + first.Disc().string() + "\n");
+    const std::string registryBefore = ReadFile(registry);
+    ASSERT_FALSE(registryBefore.empty());
+
+    Velkgen::World2::InstallWorld((second / "world").string(), (second / "game").string(), "/bin/true");
+    Velkgen::World2::InstallWorld(first.World().string(), first.Game().string(), "/bin/true");
+    EXPECT_EQ(ReadFile(settings), "# the player's own\ndisc-drives = " + first.Disc().string() + "\n");
+    EXPECT_EQ(ReadFile(registry), registryBefore);
+    EXPECT_FALSE(fs::exists(first.Game() / "cdrom.ini"));
+    EXPECT_FALSE(fs::exists(second / "game" / "cdrom.ini"));
+
+    // Each game with its own disc named for its run, as make run-nelom names it; the disc folders are
+    // told apart by a file only one of them holds.
+    testing_files::WriteFile(second / "world" / "disc" / "Data" / "second.txt", "");
+    for (const fs::path& world : {first.World(), second / "world"}) {
+        SCOPED_TRACE(world.string());
+        fs::current_path(world.parent_path() / "game");
+        platform::ClearResolvedPaths();
+        testing_files::ScopedEnvironment drives(platform::kDiscDrivesVariable, (world / "disc").string());
+        const MbString found = FindDataDisc("Data\\Nelom.CD");
+        ASSERT_EQ(std::string(found.GetText()), "d:\\");
+        EXPECT_EQ(platform::DiscDriveFolder('d'), fs::absolute(world / "disc").string());
+        DataFile file;
+        EXPECT_EQ(file.Open("d:\\Data\\second.txt", DataFile::OpenRead), world == second / "world");
+    }
+    fs::current_path(first.Game());
+    platform::ClearResolvedPaths();
+    fs::remove_all(second);
 }
 
 } // namespace

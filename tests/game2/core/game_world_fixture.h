@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -62,6 +63,10 @@ public:
         fs::create_directory_symlink(fs::absolute(built / "install"), root_ / "world" / "install");
         fs::copy(built / "disc", root_ / "world" / "disc", fs::copy_options::recursive);
         Velkgen::World2::InstallWorld((root_ / "world").string(), (root_ / "game").string(), "/bin/true");
+        // The player's own drive setting, which the installer leaves alone, names the test's disc.
+        fs::create_directories(root_ / "config" / "velkgen" / "nelom");
+        std::ofstream(root_ / "config" / "velkgen" / "nelom" / platform::kGameSettingsFile)
+            << platform::kDiscDrivesSetting << " = " << fs::absolute(Disc()).string() << "\n";
         fs::current_path(root_ / "game");
         platform::ClearResolvedPaths();
     }

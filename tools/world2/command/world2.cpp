@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         "       world2 install WORLD FOLDER PROGRAM\n"
         "  build writes OUT/install and OUT/disc from the descriptions (tools/world2/world, described in\n"
         "  docs/world2.md); install makes FOLDER the program's folder (PROGRAM, the game nelom, linked\n"
-        "  in), writes the registry key when it is absent and points the drive setting at WORLD/disc.\n",
+        "  in) and writes the registry key when it is absent; start the game with\n"
+        "  VELKGEN_DISC_DRIVES=WORLD/disc.\n",
         stderr);
     return 2;
 }
