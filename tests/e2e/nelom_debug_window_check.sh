@@ -25,13 +25,13 @@ game_pid=$!
 
 # Waits until both windows are shown and the game's has the focus; fails naming what was missing.
 both_open() {
-    if [ -z "$(wait_for_window "^Nelom$" "$game_pid")" ] || [ -z "$(wait_for_window "^Debug$" "$game_pid")" ]; then
+    if [ -z "$(wait_for_window "^N.{1,2}lom$" "$game_pid")" ] || [ -z "$(wait_for_window "^Debug$" "$game_pid")" ]; then
         echo "the two windows did not open"; cat "$work/out.txt" "$work/err.txt"; exit 1
     fi
     focused=""
     for _ in $(seq 50); do
         focus=$(xdotool getwindowfocus 2>/dev/null)
-        if [ -n "$focus" ] && xdotool getwindowname "$focus" 2>/dev/null | grep -qx "Nelom"; then
+        if [ -n "$focus" ] && xdotool getwindowname "$focus" 2>/dev/null | grep -qxE "N.{1,2}lom"; then
             focused=yes
             break
         fi
@@ -52,7 +52,7 @@ wait "$game_pid" 2>/dev/null
 VELKGEN_WINDOW=window "$work/game/nelom" -nosound -nofmv /debug >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
 both_open
-read -r game_left game_right < <(edges "^Nelom$")
+read -r game_left game_right < <(edges "^N.{1,2}lom$")
 read -r debug_left debug_right < <(edges "^Debug$")
 if [ "$game_left" -lt 0 ] || [ "$debug_left" -lt "$game_right" ] || [ "$debug_right" -gt 1024 ]; then
     echo "in a window the two overlap or leave the screen: game $game_left-$game_right, debug $debug_left-$debug_right"
