@@ -149,6 +149,11 @@ bool g_heldInWindow = false;
 // Where the window lay (its client area's corner) before it went full screen: it comes back there.
 bool g_windowedPlaceKnown = false;
 int g_windowedX = 0, g_windowedY = 0;
+// Back from full screen, until the window lies there: a manager frames the window again only after the
+// move, so the first move may have been made without the frame's size and is made again with it.
+bool g_windowedPlacePending = false;
+// About two seconds of the game's frames.
+constexpr int kFramePumps = 120;
 // The window system lost the window, and the game was told as by its close button.
 bool g_lossTold = false;
 // The last position of the pointer in the window, which the next position's motion is measured from.
@@ -277,6 +282,7 @@ public:
         g_window = nullptr;
         g_fullscreen = false;
         g_windowedPlaceKnown = false;
+        g_windowedPlacePending = false;
         g_warpPending = false;
         g_pointerKnown = false;
         g_positionPending = false;
@@ -306,6 +312,7 @@ public:
         SDL_SetWindowSize(g_window, width, height);
         if (wasFullscreen && g_windowedPlaceKnown) {
             SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
+            g_windowedPlacePending = true;
         } else if (wasFullscreen) {
             const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
             SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
@@ -357,6 +364,8 @@ public:
                 Handle(event);
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();
+        if (g_windowedPlacePending)
+            SettleWindowedPlace();
     }
     void SetRelativeMouse(bool on) override {
         g_relativeWanted = on;
@@ -409,6 +418,22 @@ public:
     }
 
 private:
+    // Moved again once the manager's frame is known (without a manager there is none: the first move
+    // was exact, and after a while nothing more is awaited).
+    static void SettleWindowedPlace() {
+        static int pumps = 0;
+        int x = 0, y = 0, top = 0, left = 0;
+        SDL_GetWindowPosition(g_window, &x, &y);
+        const bool framed =
+            SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
+        if (framed && !g_fullscreen && (x != g_windowedX || y != g_windowedY))
+            SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
+        if (framed || g_fullscreen || ++pumps > kFramePumps)
+            g_windowedPlacePending = false;
+        if (!g_windowedPlacePending)
+            pumps = 0;
+    }
+
     // Only the left and top edges are kept inside the usable area: the caption stays reachable.
     static void KeepTopLeftOnScreen() {
         SDL_Rect usable;

@@ -45,11 +45,21 @@ desktop() {
     return 1
 }
 
-# leave_desktop: the manager and the display ended, once the game has.
+# leave_desktop: the manager and the display ended, once the game has; fails, showing them, when the
+# game left sanitizer reports.
 leave_desktop() {
+    local report failed=0
     kill "$manager_pid" "$xvfb_pid" 2>/dev/null
     wait "$manager_pid" "$xvfb_pid" 2>/dev/null
     xvfb_pid=""
+    for report in "$xvfb_reports".*; do
+        [ -e "$report" ] || continue
+        echo "sanitizer report $report:"
+        cat "$report"
+        rm "$report"
+        failed=1
+    done
+    return $failed
 }
 
 # start_second_game MODE FOLDER: the second game from its install, in MODE ("fullscreen" or "window"),
@@ -108,7 +118,7 @@ for entry in "${cases[@]}"; do
         failed=1
     fi
     [ -n "$game_pid" ] && stop_game "$game_pid" && game_pid=""
-    leave_desktop
+    leave_desktop || failed=1
 
     desktop "$folder/desktop2" || exit 1
     if start_second_game "$mode" "$folder/game2"; then
@@ -119,7 +129,7 @@ for entry in "${cases[@]}"; do
         failed=1
     fi
     [ -n "$game_pid" ] && stop_game "$game_pid" && game_pid=""
-    leave_desktop
+    leave_desktop || failed=1
     [ "$failed" = 0 ] && echo "$how $i ($mode): both games ended with 0"
 done
 exit $failed
