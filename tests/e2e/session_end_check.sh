@@ -132,4 +132,5 @@ for entry in "${cases[@]}"; do
     leave_desktop || failed=1
     [ "$failed" = 0 ] && echo "$how $i ($mode): both games ended with 0"
 done
+echo "$((${#cases[@]} * 2)) ends of a game tried"
 exit $failed
