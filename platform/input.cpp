@@ -252,7 +252,9 @@ void FeedMouseButton(int button, bool down) {
         return;
     InputState& state = Input();
     state.buttons[button] = down;
-    if (down && state.mouse.acquired)
+    // The click that gives the window the focus back acts too: the mouse lost with the focus is taken
+    // again only after it, and still reads it once as down.
+    if (down && (state.mouse.acquired || state.mouse.lost))
         state.pressedSinceRead[button] = true;
 }
 

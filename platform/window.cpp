@@ -4,7 +4,9 @@
 #include "platform/settings.h"
 #include "platform/window_backend.h"
 
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -35,6 +37,33 @@ bool Valid(WindowHandle window) {
     return window == Handle() && MainWindowState().exists;
 }
 
+// The end of a desktop session terminates its programs, or hangs them up: the game ends as by its close
+// button, from its own loop, so that it writes what it writes at a quit.
+std::atomic<bool> g_sessionEnding{false};
+
+extern "C" void OnSessionEnd(int) {
+    g_sessionEnding.store(true);
+}
+
+void WatchSessionEnd() {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_handler = OnSessionEnd;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
+        return true;
+    }();
+    (void)installed;
+}
+
+void FetchEvents() {
+    if (g_sessionEnding.exchange(false))
+        FeedClose();
+    CurrentWindowBackend().Pump();
+}
+
 } // namespace
 
 WindowBackend& CurrentWindowBackend() {
@@ -50,6 +79,7 @@ WindowHandle CreateMainWindow(const std::string& title, int width, int height, W
     WindowState& state = MainWindowState();
     if (state.exists || !CurrentWindowBackend().Create(title, width, height))
         return nullptr;
+    WatchSessionEnd();
     state.exists = true;
     state.procedure = procedure;
     return Handle();
@@ -133,14 +163,14 @@ void PostQuitMessage(int exitCode) {
 }
 
 bool PeekMessage() {
-    CurrentWindowBackend().Pump();
+    FetchEvents();
     return !MainWindowState().queue.empty();
 }
 
 bool GetMessage(WindowMessage* message) {
     WindowState& state = MainWindowState();
     if (state.queue.empty())
-        CurrentWindowBackend().Pump();
+        FetchEvents();
     if (state.queue.empty()) {
         // Nothing to wait for here: the caller peeks first.
         *message = {};

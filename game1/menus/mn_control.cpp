@@ -110,16 +110,18 @@ void MnDrawPopupText(const std::string& text, const std::function<void(int, int,
 
 void CMnSpriteButton::DrawTooltipText(const std::string& tip) const {
     MnDrawPopupText(tip, [this](int width, int height, int* tx, int* ty) {
-        // Centred under the button, or over it when the screen ends below; never over the button's face,
-        // and with its shadow inside the screen.
+        // Centred under the button, or over it when the picture ends below; never over the button's face,
+        // and with its shadow inside the picture. The picture is what the menus draw in: at 800 x 600 a
+        // 640 x 480 one, enlarged.
         *tx = left + ((right - left) / 2 - width / 2);
         if (*tx < 0)
             *tx = 0;
-        const int screenWidth = TolDisplay_GetScreenWidth();
-        if (*tx + width + 1 > screenWidth)
-            *tx = screenWidth - width - 1;
+        const Velkgen::ClipRect drawn = TolDisplay_GetScreenRect();
+        const int pictureWidth = drawn.right + 1;
+        if (*tx + width + 1 > pictureWidth)
+            *tx = pictureWidth - width - 1;
         *ty = bottom + kMnTooltipGap;
-        if (*ty + height + 1 > TolDisplay_GetScreenHeight())
+        if (*ty + height + 1 > drawn.bottom + 1)
             *ty = std::max(top - kMnTooltipGap - height - 1, 0);
     });
 }

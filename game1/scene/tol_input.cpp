@@ -274,6 +274,13 @@ bool TolMouse_ViewTurns() {
 
 void TolMouse_HoldPointer() {
     platform::HoldPointerInWindow(TolMouse_ViewTurns());
+    // A pointer let go (a menu over the view, a window after full screen) is where the arrow is from this
+    // frame on, not from its next move.
+    static bool positions = false;
+    const bool now = g_inputHooks.window != nullptr && platform::PointerReportsPositions();
+    if (now && !positions)
+        PointerPosition(&TolMouse_X, &TolMouse_Y);
+    positions = now;
 }
 
 void TolWarp_ResetMouseDeltas() {

@@ -642,9 +642,11 @@ void DebugDialog::Pump() {
                 CloseHandList();
             break;
         case Kind::Close:
+            // The window's close (its button, the manager's) ends the debug window; the game plays on.
             if (promptRow_ >= 0)
                 NewValueCancel();
-            break;
+            Destroy();
+            return;
         case Kind::Wheel:
             if (promptRow_ < 0)
                 Wheel(event.x, event.y, event.notches);

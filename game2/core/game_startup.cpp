@@ -365,11 +365,13 @@ void Game::CreateMainWindow() {
         GameTerminate(kGameFailureExitCode);
     }
     display = std::make_unique<Velkgen::CDirectDrawWindow>();
+    // With the debug window beside it, the game plays in a window: full screen would lie under it.
+    const bool fullscreen = platform::StartsFullScreen(!debug);
     display->Open(screenWidth, screenHeight, Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G5B5),
-                  (platform::StartsFullScreen(true) ? Velkgen::kWindowFullscreen : 0) |
-                      Velkgen::kWindowSharedMouse,
+                  (fullscreen ? Velkgen::kWindowFullscreen : 0) | Velkgen::kWindowSharedMouse,
                   Velkgen::CPixelFormat(), "Velkgen - Velk R&D");
-    platform::SetWindowTitle(display->window, "Nelom");
+    // The game's own name, as its boxes and screens write it; the desktop reads captions as UTF-8.
+    platform::SetWindowTitle(display->window, "N\xC3\xA9lom");
     previousWindowProc = platform::SetWindowProcedure(display->window, &GameWindowProc);
 }
 
@@ -386,6 +388,10 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
             AppClock.Pause();
             GameClock.Pause();
         }
+    } else if (message == platform::kWmClose) {
+        // The close button, the manager's close, a window destroyed under the game or the session's end:
+        // the game ends as by its quit, with the automatic save.
+        AutoSave();
     } else if (message == platform::kWmSetCursor) {
         return platform::DefWindowProc(window, message, wParam, lParam);
     } else if (message == platform::kWmSysCommand && (wParam & 0xFFF0) == 0xF100) {

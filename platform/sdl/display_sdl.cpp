@@ -1,6 +1,6 @@
 // The display on SDL2: what reaches the primary surface is uploaded to a streaming texture of the same
-// pixel format and presented with the vertical retrace, scaled to the size the window really has (read
-// back at every frame) with its aspect kept and black borders.
+// pixel format and presented with the vertical retrace (where the graphics card gives one), scaled to the
+// size the window really has (read back at every frame) with its aspect kept and black borders.
 #include "platform/clock.h"
 #include "platform/display_output.h"
 #include "platform/picture_fit.h"
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -39,6 +40,29 @@ struct OutputSize {
     int width = 0;
     int height = 0;
 };
+
+// Whether the renderer draws through OpenGL done on the processor (Mesa's rasterisers, as on a display
+// without a graphics card). Those write the frame into buffers they let go of as soon as they learn that
+// the window or the display is gone, in the middle of a frame: a window destroyed by another program, or a
+// session's end, would end the game inside them. SDL's own software renderer draws the same on the
+// processor, into memory of its own, and only hands the window system finished pictures.
+bool DrawsBySoftwareOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::string_view(info.name).find("opengl") == std::string_view::npos)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr)
+        return false;
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (text.find(software) != std::string_view::npos)
+            return true;
+    return false;
+}
 
 OutputSize RendererOutputSize(SDL_Renderer* renderer) {
     OutputSize size;
@@ -197,6 +221,10 @@ private:
         if (renderer_ == nullptr) {
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+            if (renderer_ != nullptr && DrawsBySoftwareOpenGl(renderer_)) {
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            }
             if (renderer_ != nullptr && !ownWindow_)
                 sdl_window::RendererMade();
         }

@@ -137,12 +137,23 @@ void (*g_destroyListener)() = nullptr;
 bool g_fullscreen = false;
 int g_pictureWidth = 0, g_pictureHeight = 0;
 bool g_cursorShown = true;
+// The window has the keyboard's focus: over a window without it the pointer is the desktop's arrow, as the
+// game draws its own only while it plays.
+bool g_focused = true;
 // Where the last placing of the pointer put it in the window, until the motion it makes comes in.
 bool g_warpPending = false;
 int g_warpX = 0, g_warpY = 0;
 // The game holds the mouse: relative motion in full screen, and in a window while it holds the pointer.
 bool g_relativeWanted = false;
 bool g_heldInWindow = false;
+// Where the window lay (its client area's corner) before it went full screen: it comes back there.
+bool g_windowedPlaceKnown = false;
+int g_windowedX = 0, g_windowedY = 0;
+// Back from full screen, until the window lies there: a manager frames the window again only after the
+// move, so the first move may have been made without the frame's size and is made again with it.
+bool g_windowedPlacePending = false;
+// About two seconds of the game's frames.
+constexpr int kFramePumps = 120;
 // The window system lost the window, and the game was told as by its close button.
 bool g_lossTold = false;
 // The last position of the pointer in the window, which the next position's motion is measured from.
@@ -166,6 +177,13 @@ PointerPoint WindowToPicture(int x, int y) {
     SDL_GetWindowSize(g_window, &width, &height);
     PictureSize(&pictureWidth, &pictureHeight);
     return AreaToPicture(x, y, width, height, pictureWidth, pictureHeight);
+}
+
+// The system's cursor shown or hidden over the window. Set again whenever SDL may have a window of its own
+// cursor (made anew for the renderer, shown, full screen or not): SDL only acts on a change of its flag.
+void ApplyCursor() {
+    SDL_ShowCursor(g_cursorShown || !g_focused ? SDL_ENABLE : SDL_DISABLE);
+    SDL_SetCursor(nullptr);
 }
 
 void ApplyRelativeMouse() {
@@ -234,15 +252,19 @@ public:
     bool Create(const std::string& title, int width, int height) override {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
+        // The click that gives the window the focus acts as well, as the games expect of their system.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         g_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                     height, SDL_WINDOW_HIDDEN);
         if (g_window == nullptr)
             return false;
         sdl_window::MakeApplicationWindow(g_window);
+        sdl_window::NameWindow(g_window);
         g_lossTold = false;
         // The game runs unattended for long stretches (films, panoramas): no screen saver meanwhile.
         SDL_DisableScreenSaver();
-        SDL_ShowCursor(g_cursorShown ? SDL_ENABLE : SDL_DISABLE);
+        g_focused = true;
+        ApplyCursor();
         return true;
     }
     void Destroy() override {
@@ -259,17 +281,27 @@ public:
         sdl_window::SettleWindowSystem();
         g_window = nullptr;
         g_fullscreen = false;
+        g_windowedPlaceKnown = false;
+        g_windowedPlacePending = false;
         g_warpPending = false;
         g_pointerKnown = false;
         g_positionPending = false;
     }
-    void SetTitle(const std::string& title) override { SDL_SetWindowTitle(g_window, title.c_str()); }
+    void SetTitle(const std::string& title) override {
+        SDL_SetWindowTitle(g_window, title.c_str());
+        sdl_window::NameWindow(g_window);
+    }
     void SetMode(bool fullscreen, int width, int height) override {
         const bool wasFullscreen = g_fullscreen;
         g_fullscreen = fullscreen;
         ApplyRelativeMouse();
         if (fullscreen) {
+            if (!wasFullscreen && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0) {
+                SDL_GetWindowPosition(g_window, &g_windowedX, &g_windowedY);
+                g_windowedPlaceKnown = true;
+            }
             FillDisplay();
+            ApplyCursor();
             return;
         }
         SDL_SetWindowFullscreen(g_window, 0);
@@ -278,16 +310,21 @@ public:
         SDL_SetWindowMinimumSize(g_window, width, height);
         SDL_SetWindowMaximumSize(g_window, width, height);
         SDL_SetWindowSize(g_window, width, height);
-        if (wasFullscreen) {
+        if (wasFullscreen && g_windowedPlaceKnown) {
+            SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
+            g_windowedPlacePending = true;
+        } else if (wasFullscreen) {
             const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
             SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                   SDL_WINDOWPOS_CENTERED_DISPLAY(display));
         }
         KeepTopLeftOnScreen();
+        ApplyCursor();
     }
     void Show() override {
         SDL_ShowWindow(g_window);
         SDL_RaiseWindow(g_window);
+        ApplyCursor();
     }
     DisplayRect ClientRect() override {
         int x = 0, y = 0, w = 0, h = 0;
@@ -327,6 +364,8 @@ public:
                 Handle(event);
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();
+        if (g_windowedPlacePending)
+            SettleWindowedPlace();
     }
     void SetRelativeMouse(bool on) override {
         g_relativeWanted = on;
@@ -375,10 +414,26 @@ public:
     void ShowSystemCursor(bool show) override {
         g_cursorShown = show;
         if (g_window != nullptr)
-            SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+            ApplyCursor();
     }
 
 private:
+    // Moved again once the manager's frame is known (without a manager there is none: the first move
+    // was exact, and after a while nothing more is awaited).
+    static void SettleWindowedPlace() {
+        static int pumps = 0;
+        int x = 0, y = 0, top = 0, left = 0;
+        SDL_GetWindowPosition(g_window, &x, &y);
+        const bool framed =
+            SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
+        if (framed && !g_fullscreen && (x != g_windowedX || y != g_windowedY))
+            SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
+        if (framed || g_fullscreen || ++pumps > kFramePumps)
+            g_windowedPlacePending = false;
+        if (!g_windowedPlacePending)
+            pumps = 0;
+    }
+
     // Only the left and top edges are kept inside the usable area: the caption stays reachable.
     static void KeepTopLeftOnScreen() {
         SDL_Rect usable;
@@ -444,10 +499,10 @@ private:
     static void HandleWindow(const SDL_WindowEvent& event) {
         switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            FeedFocus(true);
-            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            FeedFocus(false);
+            g_focused = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            ApplyCursor();
+            FeedFocus(g_focused);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             FeedMinimised(true);
@@ -494,10 +549,14 @@ void SetDestroyListener(void (*listener)()) {
 
 void RendererMade() {
     // Making a renderer may have made the window anew, at its windowed place and under another id.
-    if (g_window != nullptr)
+    if (g_window != nullptr) {
         sdl_window::MakeApplicationWindow(g_window);
+        sdl_window::NameWindow(g_window);
+    }
     if (g_window != nullptr && g_fullscreen)
         FillDisplay();
+    if (g_window != nullptr)
+        ApplyCursor();
 }
 
 void SetPictureSize(int width, int height) {

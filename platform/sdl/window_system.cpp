@@ -2,6 +2,10 @@
 
 #include <SDL_syswm.h>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
+
 namespace platform::sdl_window {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -56,6 +60,21 @@ void MakeApplicationWindow(SDL_Window* window) {
     XSetIOErrorExitHandler(g_display, OnConnectionLostExit, nullptr);
     // The window's destruction comes as one of the window system's events, before any error about it.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void NameWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (g_lost || window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
+        return;
+    // Latin-1 where the title is all Latin-1, else compound text: what those managers decode.
+    char* title = const_cast<char*>(SDL_GetWindowTitle(window));
+    XTextProperty name{};
+    if (Xutf8TextListToTextProperty(info.info.x11.display, &title, 1, XStdICCTextStyle, &name) < Success)
+        return;
+    XSetWMName(info.info.x11.display, info.info.x11.window, &name);
+    XFree(name.value);
 }
 
 bool TakeWindowSystemEvent(const SDL_Event& event) {
@@ -118,6 +137,8 @@ bool AskServer(SDL_Window*, int*, int*) {
 } // namespace
 
 void MakeApplicationWindow(SDL_Window*) {}
+
+void NameWindow(SDL_Window*) {}
 
 bool WindowSystemLost() {
     return false;

@@ -11,6 +11,9 @@ namespace platform::sdl_window {
 // The window, made and not yet shown, becomes an ordinary application window, and its loss is watched.
 // Called again when SDL has made the window anew.
 void MakeApplicationWindow(SDL_Window* window);
+// The window's name for managers that read only the older property: SDL writes the UTF-8 bytes there
+// as if they were Latin-1. Called after each change of the title, and when SDL has made the window anew.
+void NameWindow(SDL_Window* window);
 // The window was destroyed under the program, or the connection to the display was lost.
 bool WindowSystemLost();
 // Takes the window system's own events that SDL passes on: the window's destruction is one. True when the

@@ -4,8 +4,11 @@
 # scaled to the screen's height, centred between black borders; in a window: 640 x 480), and a short
 # click (press and release within a millisecond) on the first player must start a new game. The window
 # runs under a window manager that follows the usual hints (openbox): the window has its caption and is no
-# transient; Alt+Enter makes it full screen over the whole screen without decoration, showing the same
-# picture; and the manager's close (Alt+F4) ends the game with 0 and its settings written. The full-screen
+# transient; over its player page the system's cursor is hidden; with another window in front the pointer
+# over the game is the system's arrow, and the one click that gives the game the focus back picks the
+# player; Alt+Enter makes it full screen over the whole screen without decoration, showing the same
+# picture, and back in a window it lies where it lay, twice over; and the manager's close (Alt+F4) ends
+# the game with 0 and its settings written. The full-screen
 # run ends by another client's close request (CLOSE, as the close button sends it).
 #   game1_screen_check.sh TOLVAREN2 CONVERT COMPARE CLOSE X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
 set -u
@@ -46,7 +49,22 @@ run() {
     # In a window the arrow is where the pointer is. A click as short as a tap.
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     if [ "$mode" = window ]; then
+        # One arrow: over the player page the system's cursor is hidden, as the game draws its own.
         xdotool mousemove --window "$window" 277 146
+        cursor_is blank "$mode: over the player page" || return 1
+        # Another window takes the focus: over the game's the pointer is the system's arrow, and the one
+        # click that gives the game the focus back also picks the player.
+        xmessage -geometry 200x60+0+0 "in front" &
+        front_pid=$!
+        for _ in $(seq 100); do
+            [ "$(xdotool getwindowfocus 2>/dev/null)" != "$window" ] && break
+            sleep 0.1
+        done
+        [ "$(xdotool getwindowfocus 2>/dev/null)" != "$window" ] || { echo "$mode: the game kept the focus"; return 1; }
+        xdotool mousemove --window "$window" 270 140
+        sleep 0.2
+        xdotool mousemove --window "$window" 277 146
+        cursor_is shown "$mode: over the game without the focus" || return 1
     else
         xdotool mousemove --window "$window" 100 100
         sleep 0.3
@@ -58,17 +76,33 @@ run() {
     xdotool click 1
     wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
         { echo "$mode: the click on the first player started no game"; return 1; }
-    [ "$mode" = fullscreen ] || return 0
+    if [ "$mode" = window ]; then
+        kill "$front_pid"
+        wait "$front_pid" 2>/dev/null
+        return 0
+    fi
     # Another client asks the window to close: the game ends as by its close button. (Destroying the
     # window under the game instead can crash Mesa's software renderer in the middle of a frame.)
     "$close" "$(find_window "^Tolvaren 2$")" 2>/dev/null
     ended_with_settings "$mode"
 }
 
-# managed_full_screen: Alt+Enter in the window under the manager; the window then covers the whole screen
-# without frame, and shows the picture as the full-screen start did.
-managed_full_screen() {
-    local window x y top
+# cursor_is STATE WHAT: the system's cursor at the pointer is STATE ("blank" or "shown") within 10 s.
+cursor_is() {
+    local now=""
+    for _ in $(seq 100); do
+        now=$("$probe" cursor) && [ "$now" = "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "$2: the system's cursor is ${now:-unknown}, not $1"
+    return 1
+}
+
+# alt_enter_to X Y FRAMED: Alt+Enter; then the window's client area lies at X Y, under the manager's frame
+# when FRAMED is "framed", without any when it is "bare" (waits up to two minutes). Fails saying where it
+# lies.
+alt_enter_to() {
+    local window x="" y="" top=0
     xdotool key alt+Return
     for _ in $(seq 240); do
         sleep 0.5
@@ -76,10 +110,20 @@ managed_full_screen() {
         [ -n "$window" ] || continue
         read -r x y _ _ < <(window_geometry "$window")
         read -r _ _ top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
-        [ "$x" = 0 ] && [ "$y" = 0 ] && [ "${top:-0}" = 0 ] && break
+        top=${top:-0}
+        [ "$x" = "$1" ] && [ "$y" = "$2" ] && { [ "$3" = framed ] && [ "$top" -gt 0 ] ||
+            { [ "$3" = bare ] && [ "$top" = 0 ]; }; } && return 0
     done
-    [ "$x" = 0 ] && [ "$y" = 0 ] && [ "${top:-0}" = 0 ] ||
-        { echo "managed: full screen lies at $x,$y under a frame of $top rows"; return 1; }
+    echo "managed: the window lies at $x,$y under a frame of $top rows, not $3 at $1,$2"
+    return 1
+}
+
+# managed_full_screen: Alt+Enter in the window under the manager; the window then covers the whole screen
+# without frame, and shows the picture as the full-screen start did.
+managed_full_screen() {
+    local window
+    alt_enter_to 0 0 bare || return 1
+    window=$(find_window "^Tolvaren 2$")
     # The first frames at the new size may still be on their way.
     local tries failure
     for tries in $(seq 20); do
@@ -102,8 +146,13 @@ done
 # signal 11") and end a clean run with 1. The other runs of the checks keep it.
 ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" run window || exit 1
 [ -n "$keep" ] && import -window root "$keep/game1-managed-window.png"
+read -r window_x window_y _ _ < <(window_geometry "$(find_window "^Tolvaren 2$")")
 managed_full_screen || exit 1
 same_picture "$work/game1-fullscreen-picture.png" "$work/game1-window-picture.png" || exit 1
+# Round trips by Alt+Enter leave the window where it was.
+alt_enter_to "$window_x" "$window_y" framed || exit 1
+managed_full_screen || exit 1
+alt_enter_to "$window_x" "$window_y" framed || exit 1
 xdotool key alt+F4
 ended_with_settings window || exit 1
 kill "$manager_pid"

@@ -28,7 +28,7 @@ option_entries=("236 220" "223 247" "213 274" "206 301" "202 328")
 
 point() {
     local sx sy
-    read -r sx sy < <(picture_point "^Nelom$" "$1" "$2") || { echo "no window to point in"; return 1; }
+    read -r sx sy < <(picture_point "^N.{1,2}lom$" "$1" "$2") || { echo "no window to point in"; return 1; }
     xdotool mousemove "$sx" "$sy"
 }
 
@@ -40,7 +40,7 @@ click() {
 # take: where the window's picture lies on the screen now, in $place; the looks that follow read the
 # screen there with the probe.
 take() {
-    place=$(picture_place "^Nelom$")
+    place=$(picture_place "^N.{1,2}lom$")
 }
 
 # keep_shot NAME: the window's picture as the screen shows it now, 640 x 480, kept in the folder of
@@ -48,7 +48,7 @@ take() {
 keep_shot() {
     local px py pw ph
     [ -n "$keep" ] || return 0
-    read -r px py pw ph < <(picture_place "^Nelom$") || return 0
+    read -r px py pw ph < <(picture_place "^N.{1,2}lom$") || return 0
     import -window root -crop "${pw}x${ph}+$px+$py" +repage -resize '640x480!' -depth 8 "$keep/$1" 2>/dev/null
 }
 
@@ -94,7 +94,7 @@ start() {
     export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
     (cd "$work/play" && exec ./nelom -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt") &
     game_pid=$!
-    [ -n "$(wait_for_window "^Nelom$" "$game_pid")" ] || { echo "no window"; cat "$work/err.txt"; return 1; }
+    [ -n "$(wait_for_window "^N.{1,2}lom$" "$game_pid")" ] || { echo "no window"; cat "$work/err.txt"; return 1; }
     wait_until "the main menu" is_main
 }
 

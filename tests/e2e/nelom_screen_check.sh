@@ -50,7 +50,7 @@ run() {
     # The main menu (its background, whatever the game shows while it loads), and the pointer at the
     # middle of the screen, where the game's cursor then is.
     local window
-    window=$(wait_for_picture "^Nelom$" "$world2_dir/install/Data/Spr/SAbg.jpg" "$game_pid") ||
+    window=$(wait_for_picture "^N.{1,2}lom$" "$world2_dir/install/Data/Spr/SAbg.jpg" "$game_pid") ||
         { echo "$mode: no main menu"; cat "$game/err.txt"; return 1; }
     xdotool mousemove 640 360
     if [ "$mode" = window ]; then

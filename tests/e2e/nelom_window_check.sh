@@ -1,6 +1,6 @@
 #!/bin/bash
 # Starts the second game on its sample world on the SDL2 back end under Xvfb, checks that its full-screen
-# window opens, closes it as its close button would, and expects exit code 0.
+# window opens captioned "Nélom", closes it as its close button would, and expects exit code 0.
 #   nelom_window_check.sh NELOM WORLD2 WORLD2_DIR X11_CLOSE (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
@@ -23,10 +23,16 @@ unset VELKGEN_BACKEND
 "$work/game/nelom" -nosound -nofmv >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
 
-window=$(wait_for_window "^Nelom$" "$game_pid")
+window=$(wait_for_window "^N.{1,2}lom$" "$game_pid")
 if [ -z "$window" ]; then
     echo "no window"; cat "$work/out.txt" "$work/err.txt"; exit 1
 fi
+# The caption is the game's name in UTF-8 for the managers that read the newer property, and in Latin-1
+# for those that read only the older one.
+for property in _NET_WM_NAME WM_NAME; do
+    caption=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype "$property" 2>/dev/null)
+    [ "$caption" = "$property = \"Nélom\"" ] || { echo "the caption reads $caption"; exit 1; }
+done
 read -r _ _ width height < <(window_geometry "$window")
 if [ "$width" -lt 640 ] || [ "$height" -lt 480 ]; then
     echo "window is ${width}x${height}, smaller than 640x480"; exit 1
@@ -34,7 +40,7 @@ fi
 
 # The close button: the window manager's delete request.
 # The renderer may replace its window: every window of the title is asked, until the game ends.
-close_until_ended "^Nelom$" "$game_pid" "$close" || { echo "still running after the close"; exit 1; }
+close_until_ended "^N.{1,2}lom$" "$game_pid" "$close" || { echo "still running after the close"; exit 1; }
 wait "$game_pid"
 code=$?
 game_pid=""

@@ -128,7 +128,7 @@ sdl2() {
     "$world2" install "$world2_dir" "$work/sdl2/game" "$nelom" >/dev/null || exit 1
     # The installer leaves the user's settings alone: the disc is named here.
     export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
-    play_and_close "the second game without sound" "Nelom" "$work/sdl2/game" ./nelom -nofmv || exit 1
+    play_and_close "the second game without sound" "N.{1,2}lom" "$work/sdl2/game" ./nelom -nofmv || exit 1
     expect_no_sound_line "the second game without sound" "$work/sdl2/err.txt"
 }
 

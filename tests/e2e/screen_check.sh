@@ -233,11 +233,10 @@ start_first_game() {
     wait_for_player_page "$game_pid" || { tail -20 "$game/err.txt"; return 1; }
 }
 
-# ended_with_settings MODE [ERRORS SETTINGS]: the first game ($game_pid) ends within 30 s with 0, its
-# settings written, and no X error on stderr; ERRORS and SETTINGS are its stderr and settings files, by
-# default those of start_first_game in $work/MODE.
-ended_with_settings() {
-    local errors="${2:-$work/$1/err.txt}" settings="${3:-$work/$1/play/tolvar2.cfg}" status
+# ended_with_zero NAME ERRORS: the game ($game_pid) ends within 30 s with 0 and no X error on its stderr
+# (the file ERRORS).
+ended_with_zero() {
+    local status
     for _ in $(seq 300); do
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
@@ -246,9 +245,17 @@ ended_with_settings() {
     wait "$game_pid"
     status=$?
     game_pid=""
-    [ "$status" = 0 ] || { echo "$1: exit status $status"; tail -20 "$errors"; return 1; }
+    [ "$status" = 0 ] || { echo "$1: exit status $status"; tail -20 "$2"; return 1; }
+    ! grep -qi "X Error\|XIO\|BadWindow" "$2" || { echo "$1: an X error"; cat "$2"; return 1; }
+}
+
+# ended_with_settings MODE [ERRORS SETTINGS]: the first game ($game_pid) ends within 30 s with 0, its
+# settings written, and no X error on stderr; ERRORS and SETTINGS are its stderr and settings files, by
+# default those of start_first_game in $work/MODE.
+ended_with_settings() {
+    local errors="${2:-$work/$1/err.txt}" settings="${3:-$work/$1/play/tolvar2.cfg}"
+    ended_with_zero "$1" "$errors" || return 1
     [ "$(stat -c %s "$settings" 2>/dev/null)" = 35 ] || { echo "$1: no settings written"; return 1; }
-    ! grep -qi "X Error\|XIO\|BadWindow" "$errors" || { echo "$1: an X error"; cat "$errors"; return 1; }
 }
 
 # stop_game PID: ends the program, leaving the display up for the next.

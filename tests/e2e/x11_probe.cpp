@@ -11,8 +11,11 @@
 // x11_probe window NAME: "x y width height" on the screen of the first shown window whose name matches the
 // extended regular expression NAME (as xdotool's search by name, without regard to case, and xwininfo
 // give them); fails when none shows.
+// x11_probe cursor: "shown" when the cursor at the pointer draws any pixel, "blank" when it draws none (a
+// program that hides the system's cursor over its window); fails when the server cannot tell.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <regex.h>
 
 #include <algorithm>
@@ -234,6 +237,30 @@ bool number(const char* text, long& value) {
     return end != text && *end == '\0';
 }
 
+// What the server draws at the pointer now: any pixel not wholly transparent is a cursor seen.
+int cursor_shown() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fputs("x11_probe: no display\n", stderr);
+        return 1;
+    }
+    int event = 0, error = 0;
+    XFixesCursorImage* image =
+        XFixesQueryExtension(display, &event, &error) ? XFixesGetCursorImage(display) : nullptr;
+    if (image == nullptr) {
+        std::fputs("x11_probe: the server tells no cursor\n", stderr);
+        XCloseDisplay(display);
+        return 1;
+    }
+    bool drawn = false;
+    for (long i = 0; i < static_cast<long>(image->width) * image->height && !drawn; ++i)
+        drawn = (image->pixels[i] >> 24 & 0xFF) != 0;
+    std::puts(drawn ? "shown" : "blank");
+    XFree(image);
+    XCloseDisplay(display);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -243,6 +270,9 @@ int main(int argc, char** argv) {
     };
     if (argc == 3 && std::string(argv[1]) == "window") {
         return window_place(argv[2]);
+    }
+    if (argc == 2 && std::string(argv[1]) == "cursor") {
+        return cursor_shown();
     }
     std::vector<Query> queries;
     for (int i = 1; i < argc;) {
@@ -264,7 +294,8 @@ int main(int argc, char** argv) {
     if (queries.empty()) {
         std::fputs(
             "usage: x11_probe pixel X Y | box R G B X Y W H OX OY PW PH | sum X Y W H | mean X Y W H ...\n"
-            "       x11_probe window NAME\n",
+            "       x11_probe window NAME\n"
+            "       x11_probe cursor\n",
             stderr);
         return 2;
     }

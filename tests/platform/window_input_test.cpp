@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <set>
 #include <vector>
@@ -85,6 +86,22 @@ TEST_F(WindowInput, BackEndEventsBecomeMessages) {
     EXPECT_FALSE(GetMessage(&message));
     EXPECT_EQ(message.message, kWmQuit);
     EXPECT_EQ(message.wParam, 3u);
+}
+
+// The end of a desktop session terminates or hangs up its programs: the window is asked to close, as by
+// its close button, at the next look at the queue; the process goes on to end by itself.
+TEST_F(WindowInput, ASessionsEndClosesTheWindow) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        WindowHandle window = CreateMainWindow("Session", 640, 480, &Record);
+        ASSERT_NE(window, nullptr);
+        g_messages.clear();
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_TRUE(Drain());
+        EXPECT_EQ(g_messages, (std::vector<std::uint32_t>{kWmClose, kWmDestroy}));
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_FALSE(PeekMessage());
+    }
 }
 
 TEST_F(WindowInput, WindowModes) {
@@ -214,6 +231,34 @@ TEST_F(WindowInput, AClickBetweenTwoReadsReadsAsDownOnce) {
     ASSERT_EQ(mouse->Acquire(), kDiOk);
     ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
     EXPECT_EQ(state.buttons[0], 0);
+}
+
+TEST_F(WindowInput, TheClickThatGivesTheFocusBackActs) {
+    auto mouse = Device(kDiDevTypeMouse);
+    ASSERT_NE(mouse, nullptr);
+    mouse->SetCooperativeLevel(nullptr, kDisclNonExclusive | kDisclForeground);
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    HeadlessInput::Focus(false);
+    MouseState state;
+    EXPECT_EQ(mouse->GetMouseState(&state), kDiErrInputLost);
+    // The window comes back with the focus, or the press comes just before it does: either way the game,
+    // which takes the mouse again only then, reads the click once.
+    for (const bool focusFirst : {true, false}) {
+        SCOPED_TRACE(focusFirst ? "focus first" : "press first");
+        if (focusFirst)
+            HeadlessInput::Focus(true);
+        HeadlessInput::ButtonDown(0);
+        HeadlessInput::ButtonUp(0);
+        if (!focusFirst)
+            HeadlessInput::Focus(true);
+        EXPECT_EQ(mouse->GetMouseState(&state), kDiErrInputLost);
+        ASSERT_EQ(mouse->Acquire(), kDiOk);
+        ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+        EXPECT_EQ(state.buttons[0], 0x80);
+        ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+        EXPECT_EQ(state.buttons[0], 0);
+        HeadlessInput::Focus(false);
+    }
 }
 
 TEST_F(WindowInput, ThePointerFollowsTheHandWithinThePictureAndIsPlacedWithoutMotion) {

@@ -178,6 +178,16 @@ TEST_F(ControlTest, ADisabledButtonEnabledUnderTheMouseKeepsItsOldTimer) {
 
 // A tooltip lies beside its button, not over it: under it, or over it at the screen's bottom; and inside
 // the screen with its shadow, pushed left at the right edge.
+// A screen of that width, the menus drawn on it as a frame holds it: at 800 x 600 on the 640 x 480 surface
+// that is enlarged.
+void ScreenOf(int width) {
+    TolDisplay_UnlockSurface();
+    TolDisplay_SetStartScreen(width, width * 3 / 4, false);
+    TolDisplay_EnableRenderWarp800(false, "test");
+    TolDisplay_CreateOffscreenSurface();
+    TolDisplay_LockSurface();
+}
+
 TEST_F(ControlTest, TheTooltipIsBesideItsButtonAndKeptOnTheScreen) {
     struct Case {
         int x, y;        // the button's centre; its rectangle reaches 20 left and right, 10 up and down
@@ -185,27 +195,34 @@ TEST_F(ControlTest, TheTooltipIsBesideItsButtonAndKeptOnTheScreen) {
         int expectedX, expectedY;
     };
     const std::string wide(100, 'W'); // 800 pixels, wider than the screen
-    for (const Case& c :
-         {Case{620, 100, "ABCDEFGHIJ", 640 - 80 - 1, kUnder}, Case{10, 100, "ABCDEFGHIJ", 0, kUnder},
-          Case{320, 100, wide, 640 - 800 - 1, kUnder}, Case{320, 450, "Tip", 308, 460 + kMnTooltipGap},
-          Case{320, 452, "Tip", 308, 442 - kMnTooltipGap - 16 - 1},
-          Case{600, 470, "ABCDEFGHIJ", 640 - 80 - 1, 460 - kMnTooltipGap - 16 - 1}}) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        CMnSpriteButton b;
-        Make(b);
-        b.SetPos(c.x, c.y);
-        b.FitToSprite();
-        b.SetText(c.tip);
-        Mouse(c.x, c.y);
-        b.Draw();
-        Ticks(11);
-        Drawn();
-        b.Draw();
-        const Lines lines = Drawn();
-        ASSERT_EQ(lines.size(), 7u);
-        EXPECT_EQ(lines[5],
-                  "text " + std::to_string(c.expectedX) + " " + std::to_string(c.expectedY) + " " + c.tip);
+    // On an 800 x 600 screen the menus are drawn at 640 x 480 and enlarged: the tooltips are kept inside
+    // those pixels just the same.
+    for (const int screenWidth : {640, 800}) {
+        SCOPED_TRACE(screenWidth);
+        ScreenOf(screenWidth);
+        for (const Case& c :
+             {Case{620, 100, "ABCDEFGHIJ", 640 - 80 - 1, kUnder}, Case{10, 100, "ABCDEFGHIJ", 0, kUnder},
+              Case{320, 100, wide, 640 - 800 - 1, kUnder}, Case{320, 450, "Tip", 308, 460 + kMnTooltipGap},
+              Case{320, 452, "Tip", 308, 442 - kMnTooltipGap - 16 - 1},
+              Case{600, 470, "ABCDEFGHIJ", 640 - 80 - 1, 460 - kMnTooltipGap - 16 - 1}}) {
+            SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+            CMnSpriteButton b;
+            Make(b);
+            b.SetPos(c.x, c.y);
+            b.FitToSprite();
+            b.SetText(c.tip);
+            Mouse(c.x, c.y);
+            b.Draw();
+            Ticks(11);
+            Drawn();
+            b.Draw();
+            const Lines lines = Drawn();
+            ASSERT_EQ(lines.size(), 7u);
+            EXPECT_EQ(lines[5], "text " + std::to_string(c.expectedX) + " " + std::to_string(c.expectedY) +
+                                    " " + c.tip);
+        }
     }
+    ScreenOf(640);
 }
 
 TEST_F(ControlTest, HiddenButtonsDrawNothing) {

@@ -208,6 +208,27 @@ TEST_F(DebugDialogTest, NewValueByDoubleClick) {
 using Kind = platform::ToolWindowEvent::Kind;
 using Part = DebugDialog::BarPart;
 
+// The window's close (its button or the manager's) ends the debug window, the value's box with it, and
+// the game's values stay as they were.
+TEST_F(DebugDialogTest, TheWindowsCloseEndsIt) {
+    const std::int32_t row = UserIntVars().Find("VISITS");
+    ASSERT_GE(row, 0);
+    const std::int32_t before = UserIntVars().GetValue(row);
+    for (const bool valueOpen : {false, true}) {
+        SCOPED_TRACE(valueOpen ? "with the value's box open" : "alone");
+        ASSERT_TRUE(dialog_.Create(nullptr));
+        if (valueOpen)
+            dialog_.OpenNewValue(row);
+        platform::HeadlessToolWindow::Feed({Kind::Text, 0, 0, "7"});
+        platform::HeadlessToolWindow::Feed({Kind::Close, 0, 0, {}});
+        dialog_.Pump();
+        EXPECT_FALSE(dialog_.Exists());
+        EXPECT_FALSE(dialog_.NewValueOpen());
+        EXPECT_FALSE(platform::ToolWindowExists());
+        EXPECT_EQ(UserIntVars().GetValue(row), before);
+    }
+}
+
 void Feed(Kind kind, Velkgen::ScreenPoint at = {}, int notches = 0) {
     platform::HeadlessToolWindow::Feed({kind, at.x, at.y, {}, notches});
 }

@@ -250,7 +250,7 @@ TEST_F(GameStartupTest, TheStepsInOrder) {
         EXPECT_TRUE(fs::is_directory("Data/Savegame/Auto"));
         EXPECT_EQ(DataDiscFolder(), "d:\\");
         EXPECT_TRUE(game_.display != nullptr);
-        EXPECT_EQ(platform::HeadlessWindow::Title(), "Nelom");
+        EXPECT_EQ(platform::HeadlessWindow::Title(), "N\xC3\xA9lom");
         EXPECT_TRUE(platform::HeadlessWindow::Fullscreen());
         EXPECT_FALSE(platform::HeadlessWindow::CursorShown());
         EXPECT_TRUE(game_.frameEvent.queued);

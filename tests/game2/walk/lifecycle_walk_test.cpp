@@ -5,6 +5,7 @@
 // "debug" opens the debug window, and while it has the focus the game stands still; the logos, the
 // prologue skipped with Escape and the introduction play on the game's display.
 #include "engine/framework/direct_draw.h"
+#include "engine/framework/direct_draw_window.h"
 #include "engine/framework/direct_input.h"
 #include "engine/framework/ms_window.h"
 #include "game2/core/debug_dialog.h"
@@ -152,6 +153,18 @@ TEST_F(LifecycleWalkTest, TheSeventhEntryAutosavesAndGameOverOpensTheMainMenu) {
     EXPECT_FALSE(game_.gameInProgress);
     EXPECT_EQ(IntVar("ShrineVisits"), 4);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The window's close (its button, the manager's, a session's end) ends the game as its quit does: with the
+// automatic save once the game has made enough requests for one.
+TEST_F(LifecycleWalkTest, TheWindowsCloseSavesAsTheQuitDoes) {
+    ASSERT_TRUE(Start(kShrineScene, kShrineView));
+    ASSERT_TRUE(Settle());
+    game_.autoSaveCounter = 6;
+    game_.WindowProc(game_.display->window, platform::kWmClose, 0, 0);
+    ASSERT_EQ(Written().size(), 1u);
+    EXPECT_NE(Written()[0].find("_AUTO_"), std::string::npos) << Written()[0];
+    EXPECT_FALSE(platform::IsWindow(game_.display->window));
 }
 
 // The word "debug" opens the debug window beside the game; while it holds the focus the game's frame

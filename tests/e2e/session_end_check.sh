@@ -1,0 +1,136 @@
+#!/bin/bash
+# Both games on the SDL2 back end under Xvfb with a window manager (openbox), ended as a desktop ends them:
+# - session: the manager and the X server stopped together, as a logout does;
+# - destroyed: another program destroys the game's window (xdotool windowclose);
+# - term, hup: the signals a session's end sends to its programs.
+# Each time the game must end as by its close button: with 0, no X error on stderr, and the first game's
+# settings written. The first game runs in a window and full screen by turns, on its player page; the
+# second on its main menu, full screen and in a window by turns. RUNS is how many times the session's end
+# and the destroyed window are tried for each game (the signals once each).
+#   session_end_check.sh TOLVAREN2 NELOM WORLD2 WORLD2_DIR X11_PROBE [RUNS]
+set -u
+tolvaren2=$(realpath "$1")
+nelom=$(realpath "$2")
+world2=$(realpath "$3")
+world2_dir=$(realpath "$4")
+probe=$(realpath "$5")
+runs="${6:-2}"
+world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
+unset VELKGEN_WORLD1_TEST_DIR # not a setting of the programs, which would warn of it
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb.sh"
+source "$here/screen_check.sh"
+begin_check
+unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
+discs="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
+# Without a sound device, as the other checks under Xvfb.
+export SDL_AUDIODRIVER=dummy
+# A player's machine draws with all its processors: the display may go in the middle of any of their work.
+[ -n "${VELKGEN_SESSION_END_ALL_THREADS:-}" ] && unset_threads=1 || unset_threads=""
+
+# desktop FOLDER: a display of its own and the manager on it; sets manager_pid.
+desktop() {
+    start_xvfb "$1" 1024x768
+    [ -n "$unset_threads" ] && unset LP_NUM_THREADS
+    # No leak check at the game's exit under the manager: its tracer stops every thread, and with the
+    # window system's and Mesa's threads winding down it can itself crash (see game1_screen_check.sh).
+    export ASAN_OPTIONS="${ASAN_OPTIONS//detect_leaks=1/detect_leaks=0}"
+    HOME="$1" openbox --sm-disable >"$1/openbox.log" 2>&1 &
+    manager_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    echo "the manager did not start"
+    return 1
+}
+
+# leave_desktop: the manager and the display ended, once the game has; fails, showing them, when the
+# game left sanitizer reports.
+leave_desktop() {
+    local report failed=0
+    kill "$manager_pid" "$xvfb_pid" 2>/dev/null
+    wait "$manager_pid" "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+    for report in "$xvfb_reports".*; do
+        [ -e "$report" ] || continue
+        echo "sanitizer report $report:"
+        cat "$report"
+        rm "$report"
+        failed=1
+    done
+    return $failed
+}
+
+# start_second_game MODE FOLDER: the second game from its install, in MODE ("fullscreen" or "window"),
+# its output in FOLDER; sets game_pid. Returns once its window shows and a second has passed.
+start_second_game() {
+    local mode="$1" folder="$2"
+    mkdir -p "$folder"
+    if [ "$mode" = window ]; then
+        (cd "$work/nelom" && VELKGEN_WINDOW=window exec ./nelom -nosound -nofmv >"$folder/out.txt" 2>"$folder/err.txt") &
+    else
+        (cd "$work/nelom" && exec ./nelom -nosound -nofmv >"$folder/out.txt" 2>"$folder/err.txt") &
+    fi
+    game_pid=$!
+    [ -n "$(wait_for_window "^N.{1,2}lom$" "$game_pid")" ] || { echo "no window"; cat "$folder/err.txt"; return 1; }
+    sleep 1
+}
+
+# end_game HOW TITLE: the game's desktop ends as HOW says.
+end_game() {
+    case "$1" in
+    session) kill "$manager_pid" "$xvfb_pid" ;;
+    destroyed) xdotool search --name "$2" 2>/dev/null | while read -r window; do
+        xdotool windowclose "$window" 2>/dev/null
+    done ;;
+    term) kill -TERM "$game_pid" ;;
+    hup) kill -HUP "$game_pid" ;;
+    esac
+}
+
+# The install writes where the second game finds its discs into its settings.
+export XDG_CONFIG_HOME="$work/config"
+"$world2" install "$world2_dir" "$work/nelom" "$nelom" >/dev/null || exit 1
+
+cases=()
+for i in $(seq "$runs"); do
+    cases+=("session $i" "destroyed $i")
+done
+cases+=("term 1" "hup 1")
+
+failed=0
+for entry in "${cases[@]}"; do
+    read -r how i <<<"$entry"
+    mode=window
+    [ $((i % 2)) = 0 ] && mode=fullscreen
+    folder="$work/$how-$i"
+    mkdir -p "$folder"
+
+    mkdir -p "$folder/desktop1" "$folder/desktop2"
+    desktop "$folder/desktop1" || exit 1
+    if VELKGEN_DISC_DRIVES="$discs" start_first_game "$mode" "$folder/game1" "$tolvaren2" "$world"; then
+        end_game "$how" "^Tolvaren 2$"
+        ended_with_settings "first game, $how $i ($mode)" "$folder/game1/err.txt" \
+            "$folder/game1/play/tolvar2.cfg" || failed=1
+    else
+        echo "first game, $how $i ($mode): did not start"
+        failed=1
+    fi
+    [ -n "$game_pid" ] && stop_game "$game_pid" && game_pid=""
+    leave_desktop || failed=1
+
+    desktop "$folder/desktop2" || exit 1
+    if start_second_game "$mode" "$folder/game2"; then
+        end_game "$how" "^N.{1,2}lom$"
+        ended_with_zero "second game, $how $i ($mode)" "$folder/game2/err.txt" || failed=1
+    else
+        echo "second game, $how $i ($mode): did not start"
+        failed=1
+    fi
+    [ -n "$game_pid" ] && stop_game "$game_pid" && game_pid=""
+    leave_desktop || failed=1
+    [ "$failed" = 0 ] && echo "$how $i ($mode): both games ended with 0"
+done
+echo "$((${#cases[@]} * 2)) ends of a game tried"
+exit $failed
