@@ -212,6 +212,7 @@ int MoviePlayer::Start(const MoviePlayParams& params) {
         dataEnded_ = std::make_unique<platform::Event>(true, false);
         audioDone_ = std::make_unique<platform::Event>(true, false);
         pumpDone_ = std::make_unique<platform::Event>(true, false);
+        firstFrameDone_ = std::make_unique<platform::Event>(true, false);
     } catch (const std::bad_alloc&) {
         return Fail(kMovieEventFailed);
     }
@@ -363,6 +364,7 @@ void MoviePlayer::Close() {
     dataEnded_.reset();
     audioDone_.reset();
     pumpDone_.reset();
+    firstFrameDone_.reset();
     staging_.reset();
     display_.Release();
     Velkgen::HnmPI_Unload();

@@ -142,6 +142,8 @@ private:
 
     std::unique_ptr<platform::Event> playDone_, audioStop_, videoStop_, playStop_, pause_;
     std::unique_ptr<platform::Event> gate_, dataEnded_, audioDone_, pumpDone_;
+    // The pump has passed its first frame, where it starts the sound (audioPlaying_ is known from then).
+    std::unique_ptr<platform::Event> firstFrameDone_;
     std::mutex threadsMutex_; // starts and the end of starting
     bool startsClosed_ = false;
     bool pumpStarted_ = false, audioStarted_ = false;

@@ -55,7 +55,17 @@ void MoviePlayer::AudioThread() {
             }
         }
     }
-    // The last blocks are played out before the sound stops.
+    // The last blocks are played out before the sound stops. A short movie's data may end before the
+    // pump has shown its first frame and started the sound: whether it plays is known only from then.
+    bool pumpStarted;
+    {
+        std::lock_guard lock(threadsMutex_);
+        pumpStarted = pumpStarted_;
+    }
+    if (drained && pumpStarted) {
+        platform::Event* waits[3] = {audioStop_.get(), firstFrameDone_.get(), pumpDone_.get()};
+        platform::WaitForAny(waits);
+    }
     if (drained && audioPlaying_) {
         for (int i = 0; i < audio_.BlockCount(); ++i) {
             platform::Event* waits[2] = {audioStop_.get(), &audio_.BlockEvent(i)};
@@ -114,6 +124,7 @@ void MoviePlayer::FramePump() {
             first = false;
             if (soundOn_ && soundStarted_ && audio_.Play() == kMovieOk)
                 audioPlaying_ = true;
+            firstFrameDone_->Set();
             start = ClockMilliseconds();
             counter = 0;
         } else {

@@ -364,7 +364,8 @@ std::int32_t SpwAnim::UpdateFrameAt(std::uint32_t now) {
     }
     const std::int32_t d = 1000 / fps_;
     if (startTime_ == -1) {
-        const std::int32_t back = (flags_ & kSpwReverse) ? count - frame_ - 1 : frame_;
+        // An ended animation (a restored one) is timed past its end, so that it stays ended.
+        const std::int32_t back = frame_ < 0 ? count : (flags_ & kSpwReverse) ? count - frame_ - 1 : frame_;
         startTime_ = static_cast<std::int32_t>(now - static_cast<std::uint32_t>(d * std::max(back, 0)));
         return frame_;
     }

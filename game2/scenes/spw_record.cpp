@@ -141,12 +141,18 @@ bool ViewSpwAnim::RestoreRecord(const std::uint8_t* record) {
     fps_ = fps >= 1 && fps <= 1000 ? fps : kSpwDefaultFps;
     flags_ = GetLe32(record + kRecFlags);
     const std::int32_t frame = GetLe32(record + kRecFrame);
-    // A frame outside the bank starts as -1 does.
-    if (frame >= 0 && frame < frameCount_)
-        frame_ = frame;
-    else if (frameCount_ > 0)
-        frame_ = (flags_ & kSpwReverse) ? frameCount_ - 1 : 0;
-    shownFrame_ = frame_;
+    if (frame == -1 && frameCount_ > 0) {
+        // It had ended: it stays ended, and a layer that keeps it shows the frame it ended on.
+        frame_ = -1;
+        shownFrame_ = (flags_ & kSpwReverse) ? 0 : frameCount_ - 1;
+    } else {
+        // Any other frame outside the bank starts as a new animation does.
+        if (frame >= 0 && frame < frameCount_)
+            frame_ = frame;
+        else if (frameCount_ > 0)
+            frame_ = (flags_ & kSpwReverse) ? frameCount_ - 1 : 0;
+        shownFrame_ = frame_;
+    }
     startTime_ = -1;
     clickEnabled = record[kRecClick] != 0;
     legendEnabled = record[kRecLegend] != 0;

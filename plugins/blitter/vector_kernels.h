@@ -19,7 +19,9 @@ static_assert(std::endian::native == std::endian::little, "a stored colour is a 
 // goes through a copy of N pixels.
 template <int N> struct Group {
     using L = platform::LanesOf<N>;
-    typename L::U16 dst = {}, colour = {}, level = {};
+    // Not zeroed when made: Load sets every lane, and the compiler would zero them with a string
+    // instruction that costs more to start than a short run's work.
+    typename L::U16 dst, colour, level;
 };
 
 // kColours, kLevels: whether the run has colours and a level for each pixel (else black, and one level).
@@ -55,13 +57,48 @@ template <int N, bool kColours, bool kLevels>
                                kLevels ? levels + i : nullptr, level);
 }
 
+// Copies count pieces of the type from the start of bytes, and as many more ending at its end.
+template <class Piece>
+[[gnu::always_inline]] inline void CopyEnds(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes,
+                                            std::size_t count) {
+    constexpr std::size_t k = sizeof(Piece);
+    for (std::size_t at = 0; at < count; ++at) {
+        Piece piece;
+        std::memcpy(&piece, from + at * k, k);
+        std::memcpy(to + at * k, &piece, k);
+        std::memcpy(&piece, from + bytes - (at + 1) * k, k);
+        std::memcpy(to + bytes - (at + 1) * k, &piece, k);
+    }
+}
+
+// Copies fewer than kRoom bytes (at most 32) with moves of fixed sizes, the last of them overlapping the
+// one before, rather than a call or a string instruction: those cost more to start than a short run's
+// work, and the vector load that follows cannot take its bytes from a string instruction's stores.
+template <std::size_t kRoom>
+[[gnu::always_inline]] inline void CopyFew(void* to, const void* from, std::size_t bytes) {
+    static_assert(kRoom <= 32);
+    auto* t = static_cast<std::uint8_t*>(to);
+    const auto* f = static_cast<const std::uint8_t*>(from);
+    if (kRoom > 16 && bytes >= 16)
+        CopyEnds<std::uint64_t>(t, f, bytes, 2);
+    else if (kRoom > 8 && bytes >= 8)
+        CopyEnds<std::uint64_t>(t, f, bytes, 1);
+    else if (bytes >= 4)
+        CopyEnds<std::uint32_t>(t, f, bytes, 1);
+    else if (bytes >= 2)
+        CopyEnds<std::uint16_t>(t, f, bytes, 1);
+    else if (bytes == 1)
+        *t = *f;
+}
+
 // Groups for a run with or without colours and levels.
 template <int N, bool kColours, bool kLevels, class Kernel>
 [[gnu::always_inline]] inline int GroupsOf(std::uint16_t* dst, const std::uint8_t* colours,
                                            const std::uint8_t* levels, std::uint8_t level, int n,
                                            const Kernel& runKernel) {
     if constexpr (N == 16) {
-        if (n < N && n >= 8)
+        // A run shorter than 16 goes in groups of 8, or through a copy of 8 pixels.
+        if (n < N)
             return GroupsOf<8, kColours, kLevels>(dst, colours, levels, level, n,
                                                   runKernel.template Narrow<8>());
     }
@@ -71,6 +108,7 @@ template <int N, bool kColours, bool kLevels, class Kernel>
     // The run's one level, in every lane once.
     const typename platform::LanesOf<N>::U16 runLevel = typename platform::LanesOf<N>::U16{} + level;
     Group<N> last;
+    last.dst = typename platform::LanesOf<N>::U16{}; // stored only when the overlapping group was made
     bool overlaps = false;
     if (n > N && n % N != 0) {
         LoadAt<N, kColours, kLevels>(last, dst, colours, levels, runLevel, n - N);
@@ -89,19 +127,21 @@ template <int N, bool kColours, bool kLevels, class Kernel>
         std::memcpy(dst + n - N, &last.dst, sizeof last.dst);
         return n;
     }
-    const int rest = n - i;
-    std::uint16_t tailDst[N] = {};
-    std::uint8_t tailColours[2 * N] = {}, tailLevels[N] = {};
-    std::memcpy(tailDst, dst + i, 2 * static_cast<std::size_t>(rest));
+    const auto rest = static_cast<std::size_t>(n - i);
+    // Zeroed as vectors: a string instruction would start slower than the run's work.
+    typename platform::LanesOf<N>::U16 tailDst = {}, tailColours[2] = {};
+    typename platform::LanesOf<N>::U16 tailLevelWords = {};
+    auto* tailLevels = reinterpret_cast<std::uint8_t*>(&tailLevelWords);
+    CopyFew<2 * N>(&tailDst, dst + i, 2 * rest);
     if constexpr (kColours)
-        std::memcpy(tailColours, colours + 2 * i, 2 * static_cast<std::size_t>(rest));
+        CopyFew<2 * N>(tailColours, colours + 2 * i, 2 * rest);
     if constexpr (kLevels)
-        std::memcpy(tailLevels, levels + i, static_cast<std::size_t>(rest));
-    Load<N, kColours, kLevels>(g, tailDst, tailColours, tailLevels, runLevel);
+        CopyFew<N>(tailLevels, levels + i, rest);
+    Load<N, kColours, kLevels>(g, reinterpret_cast<const std::uint16_t*>(&tailDst),
+                               reinterpret_cast<const std::uint8_t*>(tailColours), tailLevels, runLevel);
     if (!kernel(g))
         return i;
-    std::memcpy(tailDst, &g.dst, sizeof g.dst);
-    std::memcpy(dst + i, tailDst, 2 * static_cast<std::size_t>(rest));
+    CopyFew<2 * N>(dst + i, &g.dst, 2 * rest);
     return n;
 }
 
@@ -264,12 +304,10 @@ template <int N, class F> struct Transparent {
 // (else the run is known to have none).
 template <int N, class F, bool kCheck = true> struct Lit {
     using U16 = typename platform::LanesOf<N>::U16;
+    // Scalars only: the kernel is copied for each run, and vectors made from them here are made once a
+    // run, in registers, where a copy of vector members would go through memory.
     const F f; // a copy: stores to the pixels cannot change it
     const VectorComponents light;
-    // The light of each component times 512, for the product as a high word (below).
-    const U16 light512[3] = {U16{} + static_cast<std::uint16_t>(light.value[0] << 9),
-                             U16{} + static_cast<std::uint16_t>(light.value[1] << 9),
-                             U16{} + static_cast<std::uint16_t>(light.value[2] << 9)};
     template <int M> [[gnu::always_inline]] Lit<M, F, kCheck> Narrow() const { return {f, light}; }
 
     [[gnu::always_inline]] bool operator()(Group<N>& g) const {
@@ -293,7 +331,9 @@ template <int N, class F, bool kCheck = true> struct Lit {
                 HalfUp(keep, keep);
                 // added = (light L + 16) >> 5 = ceil(floor(light L / 16) / 2), light L / 16 the high word
                 // of 8 L times 512 light.
-                MulHigh(added, U16(level << 3), light512[c]);
+                // The light of the component times 512.
+                const U16 light512 = zero + static_cast<std::uint16_t>(light.value[c] << 9);
+                MulHigh(added, U16(level << 3), light512);
                 HalfUp(added, added);
             } else {
                 const U16 d = (g.dst >> f.shift[c]) & f.mask[c];

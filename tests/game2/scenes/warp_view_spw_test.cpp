@@ -301,6 +301,44 @@ TEST_F(ViewSpwTest, WaitedAnimationStaysOnItsLastFrameAndEndsTheWait) {
     EXPECT_FALSE(findSpw("Guard", flags));
 }
 
+// An animation kept on its last frame is saved as ended (frame -1) and stays so after a load: it does not
+// play again, and the faces show what they showed when it was saved.
+TEST_F(ViewSpwTest, AnEndedAnimationStaysEndedAfterALoad) {
+    const struct {
+        std::int32_t flags;
+        std::int32_t lastFrame;
+    } cases[] = {{kSpwOnce | kSpwWaited, 3}, {kSpwOnce | kSpwReverse | kSpwWaited, 0}};
+    const auto front = [&] {
+        const Velkgen::CSurface& face = view_.faces[0];
+        std::vector<std::uint8_t> pixels;
+        for (std::uint32_t y = 0; y < face.height; ++y)
+            pixels.insert(pixels.end(), face.Row(y), face.Row(y) + face.width * 2);
+        return pixels;
+    };
+    for (const auto& c : cases) {
+        view_.RemoveAllSpw();
+        ASSERT_EQ(view_.ShowSpw("Guard", 1, c.flags, true, true), 0) << c.flags;
+        for (int i = 0; i < 8; ++i)
+            Step(66);
+        ASSERT_EQ(view_.GetSpw(0)->GetFrame(), -1) << c.flags;
+        ASSERT_EQ(view_.GetSpw(0)->GetShownFrame(), c.lastFrame) << c.flags;
+        const std::vector<std::uint8_t> ended = front();
+        std::vector<std::uint8_t> block(kViewSaveSize);
+        view_.SaveState(block.data());
+        EXPECT_EQ(GetLe32(block.data() + 989 + 305), -1) << c.flags;
+        view_.RemoveAllSpw();
+        ASSERT_TRUE(view_.LoadState(block.data(), block.size())) << c.flags;
+        for (int i = 0; i < 8; ++i) {
+            Step(66);
+            ASSERT_EQ(view_.FindSpw("Guard"), 0) << c.flags << " step " << i;
+            EXPECT_EQ(view_.GetSpw(0)->GetFrame(), -1) << c.flags << " step " << i;
+            EXPECT_EQ(view_.GetSpw(0)->GetFlags() & 0x18, 0x18) << c.flags << " step " << i;
+            EXPECT_EQ(view_.GetSpw(0)->GetShownFrame(), c.lastFrame) << c.flags << " step " << i;
+            EXPECT_TRUE(front() == ended) << c.flags << " step " << i;
+        }
+    }
+}
+
 TEST_F(ViewSpwTest, SaveBlockBringsTheAnimationsBack) {
     ASSERT_EQ(view_.ShowSpw("Key", 1, kSpwLoop, true, true), 0);
     ASSERT_EQ(view_.ShowSpw("Guard", 1, kSpwPingPong, true, true), 1);
