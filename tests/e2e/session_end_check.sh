@@ -68,9 +68,9 @@ start_second_game() {
     local mode="$1" folder="$2"
     mkdir -p "$folder"
     if [ "$mode" = window ]; then
-        (cd "$work/nelom" && VELKGEN_WINDOW=window exec ./nelom -nosound -nofmv >"$folder/out.txt" 2>"$folder/err.txt") &
+        (cd "$work/nelom" && VELKGEN_DISC_DRIVES="$nelom_disc" VELKGEN_WINDOW=window exec ./nelom -nosound -nofmv >"$folder/out.txt" 2>"$folder/err.txt") &
     else
-        (cd "$work/nelom" && exec ./nelom -nosound -nofmv >"$folder/out.txt" 2>"$folder/err.txt") &
+        (cd "$work/nelom" && VELKGEN_DISC_DRIVES="$nelom_disc" exec ./nelom -nosound -nofmv >"$folder/out.txt" 2>"$folder/err.txt") &
     fi
     game_pid=$!
     [ -n "$(wait_for_window "^N.{1,2}lom$" "$game_pid")" ] || { echo "no window"; cat "$folder/err.txt"; return 1; }
@@ -89,9 +89,10 @@ end_game() {
     esac
 }
 
-# The install writes where the second game finds its discs into its settings.
+# The install leaves the user's settings alone: the second game's disc is named by the environment.
 export XDG_CONFIG_HOME="$work/config"
 "$world2" install "$world2_dir" "$work/nelom" "$nelom" >/dev/null || exit 1
+nelom_disc="$world2_dir/disc"
 
 cases=()
 for i in $(seq "$runs"); do
