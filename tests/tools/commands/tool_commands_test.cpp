@@ -122,7 +122,8 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
                   "printf 'variable 300 1\\n' > bad-save.txt && sox -n -r 22050 -c 1 -b 8 tone8.wav synth 1 "
                   "sine 440 "
                   "&& printf 'key=A\\nname=A\\nlink=1:B\\ntext=le @1(b) et @2(c)\\n' > links.txt && "
-                  "printf 'key=A\\ntext=a @ b\\n' > at.txt")
+                  "printf 'key=A\\ntext=a @ b\\n' > at.txt && "
+                  "printf 'perso MARA\\nend\\nreply 1 1 MARA stand1 | \\344\\270\\200\\n' > bad-talk.txt")
                   .exitCode,
               0);
     const Row rows[] = {
@@ -161,6 +162,11 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
         {"velk_jp6 jpg x.jpg --quality 0 red.ppm", 2, "--quality 0 is outside 1 to 100"},
         {"velk_jp6 jpg x.jpg nosuch.ppm", 1, "nosuch.ppm"},
         {"velk_jp6 damage frob 0 a.jp6 b.jp6", 2, "unknown KIND \"frob\""},
+        {"velk_dialogue bad-talk.txt loc scenar", 1,
+         "bad-talk.txt: line 3: the character U+4E00 is not in Windows-1252"},
+        {"velk_lz README.md x.lz more", 2, "\"more\" is one word too many (it takes INPUT OUTPUT)"},
+        {"hypertext tools/hypertext/sample.txt x.dem more", 2, "\"more\" is one word too many"},
+        {"velk_save x.sav tools/save/sample.txt more", 2, "\"more\" is one word too many"},
         {"velk_dialogue a b c d e", 2, "\"e\" is one word too many"},
         {"velk_script1 build/world1/install x init", 2, "CHAPTER \"x\" is not a whole number"},
         {"velk_script1 nowhere 1 init", 1, "cannot enter nowhere"},

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         crlf = !line.Flag("--lf");
         index = line.Value("--index");
         words = line.Words("--lf, --index OUT.dei");
+        Velkgen::Tools::AtMost(words, 2, "DESCRIPTION OUT.dem");
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "hypertext: %s\n", e.what());
         return 2;
