@@ -170,6 +170,11 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
         {"velk_dialogue a b c d e", 2, "\"e\" is one word too many"},
         {"velk_script1 build/world1/install x init", 2, "CHAPTER \"x\" is not a whole number"},
         {"velk_script1 nowhere 1 init", 1, "cannot enter nowhere"},
+        {"velk_script1 build/world1/install 1 init frob", 2,
+         "unknown step \"frob\" (it takes init, scene, view, out, timers, frame, second, command, resume, "
+         "set, "
+         "flag)"},
+        {"velk_apc marks nosuch.apc x.spp", 1, "velk_apc marks: nosuch.apc: cannot be opened"},
         {"nelom_script --line x a.scp", 2, "--line \"x\" is not a whole number"},
         {"velk_db_render build/world1/disc1 prop/prop.db many p%d.png", 2,
          "FRAMES \"many\" is not a whole number (1 to 100000)"},

@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     long chapter = 0;
     try {
         chapter = Velkgen::Tools::ArgumentNumber("CHAPTER", argv[2], 0, 999);
+        for (int i = 3; i < argc; ++i)
+            Velkgen::Tools::Choice("step", std::string(argv[i]).substr(0, std::string(argv[i]).find(' ')),
+                                   {"init", "scene", "view", "out", "timers", "frame", "second", "command",
+                                    "resume", "set", "flag"});
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::cerr << "velk_script1: " << e.what() << '\n';
         return 2;
