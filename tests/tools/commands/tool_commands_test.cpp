@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -226,8 +227,20 @@ std::string Section(const std::string& docs, const std::string& program) {
     return docs.substr(start, docs.find("\n#", start + 1) - start);
 }
 
+// The text with each run of white space made one blank.
+std::string Folded(const std::string& text) {
+    std::string folded;
+    for (const char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            folded += c;
+        else if (!folded.empty() && folded.back() != ' ')
+            folded += ' ';
+    return folded;
+}
+
 // Every program has its section in docs/tools.md, whose example runs as it stands there; each prints its
-// usage without words and names an option it does not take, both with exit code 2.
+// usage without words, holding the section's first usage line, and names an option it does not take, both
+// with exit code 2.
 TEST_F(ToolCommandsTest, EveryProgramIsDocumentedAndItsExampleRuns) {
     const std::string docs = Read("docs/tools.md");
     const std::set<std::string> programs = Programs();
@@ -251,6 +264,12 @@ TEST_F(ToolCommandsTest, EveryProgramIsDocumentedAndItsExampleRuns) {
         EXPECT_EQ(usage.exitCode, 2);
         EXPECT_EQ(usage.standardError.substr(0, 7 + program.size()), "usage: " + program)
             << usage.standardError;
+        const std::size_t said = section.find("```text\n");
+        ASSERT_NE(said, std::string::npos) << "no usage";
+        const std::string first = section.substr(said + 8, section.find('\n', said + 8) - said - 8);
+        EXPECT_NE(Folded(usage.standardError).find(Folded(first)), std::string::npos)
+            << "docs/tools.md: " << first << "\n"
+            << program << ": " << usage.standardError;
         Check({(program + " --frob").c_str(), 2, "--frob"});
     }
 }
