@@ -13,6 +13,7 @@ struct PcmSound {
     std::uint32_t rate = 22050;
     int channels = 1;                  // 1 or 2
     std::vector<std::int16_t> samples; // interleaved left, right in stereo
+    int bits = 16;                     // of the WAV file it was read from (8 bits are widened)
 };
 
 // The whole APC file of the sound. Each channel starts from a predictor of its first sample, and every

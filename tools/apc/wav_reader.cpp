@@ -61,6 +61,7 @@ bool ParseWav(const std::uint8_t* data, std::size_t size, const std::string& nam
                 return Fail(error, name, "\"data\" chunk", pos, "comes before the \"fmt \" chunk");
             sound->rate = rate;
             sound->channels = channels;
+            sound->bits = bits;
             const std::size_t frameBytes = static_cast<std::size_t>(channels) * (bits / 8);
             const std::size_t count = length / frameBytes * channels;
             sound->samples.resize(count);

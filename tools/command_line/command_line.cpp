@@ -1,7 +1,11 @@
 #include "tools/command_line/command_line.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace Velkgen::Tools {
 
@@ -18,6 +22,69 @@ long ArgumentNumber(const std::string& what, const std::string& text, long min, 
     if (errno == ERANGE || value < min || value > max)
         throw ArgumentError(what + " " + text + " is outside " + range);
     return value;
+}
+
+std::string Choice(const std::string& what, const std::string& word,
+                   const std::vector<std::string>& choices) {
+    for (const std::string& choice : choices)
+        if (choice == word)
+            return choice;
+    std::string list;
+    for (const std::string& choice : choices)
+        list += (list.empty() ? "" : ", ") + choice;
+    throw ArgumentError("unknown " + what + " \"" + word + "\" (it takes " + list + ")");
+}
+
+void AtMost(const std::vector<std::string>& words, std::size_t count, const std::string& takes) {
+    if (words.size() > count)
+        throw ArgumentError("\"" + words[count] + "\" is one word too many (it takes " + takes + ")");
+}
+
+int RunCommand(const char* name, const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const ArgumentError& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+}
+
+std::string ReadInput(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path))
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteOutput(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+int DescriptionCommand(const char* name, const char* output, int argc, char** argv,
+                       const std::function<std::string(const std::string& text)>& build) {
+    return RunCommand(name, [&] {
+        const std::vector<std::string> words = CommandLine(argc, argv).Words("");
+        if (words.size() < 2) {
+            std::fprintf(stderr, "usage: %s DESCRIPTION %s\n", name, output);
+            return 2;
+        }
+        AtMost(words, 2, std::string("DESCRIPTION ") + output);
+        const std::string text = ReadInput(words[0]);
+        std::string bytes;
+        try {
+            bytes = build(text);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(words[0] + ", " + e.what());
+        }
+        WriteOutput(words[1], bytes);
+        return 0;
+    });
 }
 
 CommandLine::CommandLine(int argc, char** argv) {

@@ -2,6 +2,7 @@
 // and within their range, and errors that name the argument and what it accepts.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,27 @@ public:
 // ArgumentError "<what> "<text>" is not a whole number (<min> to <max>)" or "<what> <text> is outside
 // <min> to <max>".
 long ArgumentNumber(const std::string& what, const std::string& text, long min, long max);
+
+// The word when it is one of the choices; else ArgumentError "unknown <what> "<word>" (it takes a, b, c)".
+std::string Choice(const std::string& what, const std::string& word, const std::vector<std::string>& choices);
+
+// ArgumentError naming the first word past the count a command takes, with what it takes:
+// ""c" is one word too many (it takes DATA OUT)".
+void AtMost(const std::vector<std::string>& words, std::size_t count, const std::string& takes);
+
+// Runs a command's body: an ArgumentError is printed after the command's name with exit code 2, any other
+// exception with exit code 1 (a file it cannot read or write, a description it cannot take).
+int RunCommand(const char* name, const std::function<int()>& body);
+
+// A file's bytes; std::runtime_error "cannot read <path>" when it cannot be read.
+std::string ReadInput(const std::string& path);
+// Writes the bytes; std::runtime_error "cannot write <path>" when they cannot be written.
+void WriteOutput(const std::string& path, const std::string& bytes);
+
+// The command "<name> DESCRIPTION OUTPUT" of a writer of one file from a text description: build gives the
+// file from the description's text, or throws std::runtime_error naming the line.
+int DescriptionCommand(const char* name, const char* output, int argc, char** argv,
+                       const std::function<std::string(const std::string& text)>& build);
 
 class CommandLine {
 public:

@@ -1,7 +1,7 @@
 #include "tools/dialogue/dialogue_writer.h"
 
 #include "game1/dialogue/dlg_perso_info.h"
-#include "platform/code_page.h"
+#include "tools/code_page/code_page.h"
 #include "tools/description_lines.h"
 
 #include <cstdio>
@@ -47,23 +47,6 @@ std::string Format(float value) {
     return text;
 }
 
-// One UTF-8 character from text at i; i moves past it.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80)
-        return lead;
-    int more = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
-    if (more < 0)
-        throw Error("the text is not UTF-8");
-    char32_t c = lead & (0x3f >> more);
-    for (; more > 0; --more) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
-            throw Error("the text is not UTF-8");
-        c = c << 6 | (static_cast<unsigned char>(text[i++]) & 0x3f);
-    }
-    return c;
-}
-
 void WriteText(const std::filesystem::path& path, const std::string& text) {
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
@@ -76,6 +59,13 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 } // namespace
 
 bool ParseDescription(std::string_view text, Description* description, std::string* error) {
+    // The texts go to the game in its code page: a character it does not have is named at its line here.
+    try {
+        Velkgen::Tools::Utf8ToWindows1252(text);
+    } catch (const std::runtime_error& e) {
+        *error = e.what();
+        return false;
+    }
     Description d;
     Character* open = nullptr;
     const bool ok = description_text::ForEachStatement<Error>(
@@ -155,19 +145,11 @@ std::string ReplyKey(int dialogue, int reply) {
 }
 
 std::string ToWindows1252(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t c = NextCodePoint(utf8, i);
-        int byte = c < 0x80 ? static_cast<int>(c) : -1;
-        for (int b = 0x80; byte < 0 && b < 0x100; ++b)
-            if (platform::AnsiCodePageToUnicode(static_cast<unsigned char>(b)) == c)
-                byte = b;
-        if (byte < 0)
-            throw Error("the character U+" + std::to_string(static_cast<unsigned long>(c)) +
-                        " has no place in Windows-1252");
-        out += static_cast<char>(byte);
+    try {
+        return Velkgen::Tools::Utf8ToWindows1252(utf8);
+    } catch (const std::runtime_error& e) {
+        throw Error(e.what());
     }
-    return out;
 }
 
 std::string PersoFileText(const Description& description) {

@@ -135,19 +135,72 @@ bool WriteHyperTextIndex(const std::string& path, const std::vector<HyperTextInd
     return static_cast<bool>(out);
 }
 
+namespace {
+
+// A link in a page's text, "@N(", on a line of the description.
+struct LinkUse {
+    int line = 0;
+    int number = 0;
+};
+
+// The links that a line of text opens. The game lays out nothing of a text whose '@' is not followed by a
+// number and '(', so such a line is refused.
+void FindLinkUses(const std::string& text, int line, std::vector<LinkUse>& uses) {
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+        std::size_t i = at + 1;
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        const std::size_t digits = i;
+        int number = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && number < 10000)
+            number = number * 10 + (text[i++] - '0');
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        if (i == digits || i >= text.size() || text[i] != '(')
+            throw std::runtime_error("line " + std::to_string(line) +
+                                     ": '@' is not followed by a link number and '(', as in @1(word)");
+        uses.push_back({line, number});
+    }
+}
+
+// Each link that a page's text opens is one of the page's link= numbers: the game's click on another
+// opens nothing.
+void CheckLinkUses(const HyperTextPage& page, const std::vector<LinkUse>& uses) {
+    for (const LinkUse& use : uses) {
+        std::string defined;
+        bool found = false;
+        for (const HyperTextLink& link : page.links) {
+            defined += (defined.empty() ? "" : ", ") + std::to_string(link.number);
+            found = found || link.number == use.number;
+        }
+        if (!found)
+            throw std::runtime_error(
+                "line " + std::to_string(use.line) + ": link @" + std::to_string(use.number) +
+                " is not among the page's links (" +
+                (defined.empty() ? std::string("it has none") : "link= gives " + defined) + ")");
+    }
+}
+
+} // namespace
+
 std::vector<HyperTextPage> ParseHyperTextDescription(const std::string& text) {
     std::vector<HyperTextPage> pages;
     HyperTextPage* page = nullptr;
+    std::vector<LinkUse> uses;
     int number = 0;
     for (std::string line : Split(text, '\n')) {
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty()) {
+            if (page != nullptr)
+                CheckLinkUses(*page, uses);
+            uses.clear();
             page = nullptr;
             continue;
         }
         if (line.rfind("  ", 0) == 0 && page != nullptr && !page->blocks.empty()) {
+            FindLinkUses(line, number, uses);
             page->blocks.back().lines.push_back(line.substr(2));
             continue;
         }
@@ -209,6 +262,7 @@ std::vector<HyperTextPage> ParseHyperTextDescription(const std::string& text) {
                 block.alignment = parts[3];
                 first = value.substr(bar + 1);
             }
+            FindLinkUses(first, number, uses);
             block.lines.push_back(first);
             page->blocks.push_back(block);
         } else if (word == "link") {
@@ -222,6 +276,8 @@ std::vector<HyperTextPage> ParseHyperTextDescription(const std::string& text) {
             throw std::runtime_error("line " + std::to_string(number) + ": unknown word \"" + word + "\"");
         }
     }
+    if (page != nullptr)
+        CheckLinkUses(*page, uses);
     return pages;
 }
 

@@ -2,6 +2,7 @@
 // Writes a binary PPM (P6, maxval 255) as a TGA file. Colour-mapped types take the picture's colours
 // (at most 256) into a 24-bit colour map with 8-bit indices; true-colour depths 15 and 16 keep the top five
 // bits of each channel, 32 adds an opaque alpha.
+#include "tools/command_line/command_line.h"
 #include "tools/tga/tga_writer.h"
 
 #include <cstdio>
@@ -87,32 +88,24 @@ Velkgen::Tools::TgaPicture FromRgb(const Rgb& rgb, int type, int depth, bool top
 } // namespace
 
 int main(int argc, char** argv) {
-    int type = 2, depth = 24;
-    bool topDown = false;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--type" && i + 1 < argc)
-            type = std::atoi(argv[++i]);
-        else if (arg == "--depth" && i + 1 < argc)
-            depth = std::atoi(argv[++i]);
-        else if (arg == "--top-down")
-            topDown = true;
-        else
-            files.push_back(arg);
-    }
-    const bool typeOk = type == 1 || type == 2 || type == 9 || type == 10;
-    const bool depthOk = depth == 15 || depth == 16 || depth == 24 || depth == 32;
-    if (files.size() != 2 || !typeOk || !depthOk) {
-        std::fprintf(
-            stderr, "usage: tga_write [--type 1|2|9|10] [--depth 15|16|24|32] [--top-down] in.ppm out.tga\n");
-        return 2;
-    }
-    try {
-        Velkgen::Tools::WriteTgaFile(files[1], FromRgb(ReadPpm(files[0]), type, depth, topDown));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tga_write: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    using namespace Velkgen::Tools;
+    return RunCommand("tga_write", [&] {
+        CommandLine line(argc, argv);
+        const auto type = line.Value("--type");
+        const auto depth = line.Value("--depth");
+        const bool topDown = line.Flag("--top-down");
+        const std::vector<std::string> files = line.Words("--type 1|2|9|10, --depth 15|16|24|32, --top-down");
+        if (files.size() < 2) {
+            std::fprintf(
+                stderr,
+                "usage: tga_write [--type 1|2|9|10] [--depth 15|16|24|32] [--top-down] in.ppm out.tga\n");
+            return 2;
+        }
+        AtMost(files, 2, "in.ppm out.tga");
+        WriteTgaFile(
+            files[1],
+            FromRgb(ReadPpm(files[0]), std::stoi(type ? Choice("--type", *type, {"1", "2", "9", "10"}) : "2"),
+                    std::stoi(depth ? Choice("--depth", *depth, {"15", "16", "24", "32"}) : "24"), topDown));
+        return 0;
+    });
 }

@@ -27,6 +27,15 @@ int Usage() {
     return 2;
 }
 
+constexpr const char* kOptions =
+    "--ttf FILE, --synthetic TYPE, --size N, --subtype 0|2, --depth D, --table, --pad N, "
+    "--cut N, --max-width N, --line-height N, --table-offset G:O, --glyph-rows G:R";
+
+int Unknown(const std::string& word) {
+    std::fprintf(stderr, "vkf_write: unknown option %s (it takes %s)\n", word.c_str(), kOptions);
+    return 2;
+}
+
 std::pair<std::int32_t, std::int32_t> Pair(const char* text) {
     const char* colon = std::strchr(text, ':');
     return {std::atoi(text), colon != nullptr ? std::atoi(colon + 1) : 0};
@@ -49,7 +58,7 @@ int main(int argc, char** argv) {
         if (arg == "--table")
             table = true;
         else if (arg.rfind("--", 0) == 0 && !hasValue)
-            return Usage();
+            return std::string(kOptions).find(arg + " ") == std::string::npos ? Unknown(arg) : Usage();
         else if (arg == "--ttf")
             ttf = argv[++i];
         else if (arg == "--synthetic")
@@ -73,9 +82,13 @@ int main(int argc, char** argv) {
         else if (arg == "--glyph-rows") {
             const auto [glyph, rows] = Pair(argv[++i]);
             damage.glyphRows.emplace_back(glyph, static_cast<std::int16_t>(rows));
-        } else if (arg.rfind("--", 0) == 0 || !output.empty())
-            return Usage();
-        else
+        } else if (arg.rfind("--", 0) == 0) {
+            return Unknown(arg);
+        } else if (!output.empty()) {
+            std::fprintf(stderr, "vkf_write: \"%s\" is one word too many (it takes one output.vkf)\n",
+                         arg.c_str());
+            return 2;
+        } else
             output = arg;
     }
     if (output.empty() || size <= 0 || size > 1000 || (subtype != 0 && subtype != 2) ||

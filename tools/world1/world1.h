@@ -103,7 +103,10 @@ std::string GreenhouseDialogues();
 
 // Builds the world beside OUT's install and discs and puts it in their place once whole, so that a build
 // that fails leaves the previous world as it was. Throws std::runtime_error naming the file and line of a
-// fault, or the two sources that would write one file.
-void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder);
+// fault, or the two sources that would write one file. What the game would take but a modder likely did
+// not mean (a door to a view its scene file does not have) is given in warnings, each naming its file and
+// line.
+void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder,
+                std::vector<std::string>* warnings = nullptr);
 
 } // namespace Velkgen::World1

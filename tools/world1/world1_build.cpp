@@ -2,6 +2,7 @@
 #include "engine/media/adpcm.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/spp_writer.h"
+#include "tools/code_page/code_page.h"
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
@@ -21,6 +22,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -68,11 +71,27 @@ namespace {
 namespace fs = std::filesystem;
 using HnmTool::RgbPicture;
 
+// An error that already names the line of a description it comes from.
+struct LineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A description's text in the game's code page; a character it does not have stops the build naming the
+// description's file and line.
+std::string GameText(const fs::path& path) {
+    const std::string text = ReadText(path);
+    try {
+        return Tools::Utf8ToWindows1252(text);
+    } catch (const std::runtime_error& e) {
+        throw LineError(path.filename().string() + " " + e.what());
+    }
 }
 
 // The game's texts end their lines with CR LF.
@@ -100,11 +119,6 @@ fs::path Folder(const fs::path& root, std::string folder) {
     return root / Lower(folder);
 }
 
-// An error that already names the line of world.txt it comes from.
-struct LineError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // One line of world.txt, its words and where it stands.
 struct Line {
     std::string file;
@@ -128,7 +142,13 @@ struct Line {
             Fail("\"" + (i < words.size() ? words[i] : "") + "\" is not a number");
         }
     }
-    Rgb Colour(std::size_t i) const { return {Int(i), Int(i + 1), Int(i + 2)}; }
+    int Int(std::size_t i, int min, int max) const {
+        const int value = Int(i);
+        if (value < min || value > max)
+            Fail(words[i] + " is outside " + std::to_string(min) + " to " + std::to_string(max));
+        return value;
+    }
+    Rgb Colour(std::size_t i) const { return {Int(i, 0, 255), Int(i + 1, 0, 255), Int(i + 2, 0, 255)}; }
     std::string Rest(std::size_t i) const {
         std::string text;
         for (; i < words.size(); ++i)
@@ -220,6 +240,9 @@ public:
         fs::remove_all(folder);
     }
 
+    // Whether a source wrote the file (a name relative to the world, any case).
+    bool Has(const std::string& name) const { return owners_.contains(Lower(name)); }
+
 private:
     fs::path world_;
     std::map<std::string, std::string> owners_;
@@ -253,9 +276,98 @@ public:
         Source("the views of the puzzles of random numbers", [&] { WriteRandomPuzzleViews(out_); });
         Source("the spider web's views", [&] { WriteSpiderViews(out_); });
         Source("the canoe's views", [&] { WriteCanoeViews(out_); });
+        // What the world's files name is checked once they are all written; every fault is named at once.
+        std::vector<std::string> faults;
+        CheckLinks(faults);
+        std::string chapters;
+        for (const fs::path& chapter : chapters_) {
+            CheckChapter(chapter, faults);
+            chapters += ReadText(chapter);
+        }
+        if (!faults.empty()) {
+            std::string all;
+            for (const std::string& fault : faults)
+                all += (all.empty() ? "" : "\n") + fault;
+            throw LineError(all);
+        }
+        // A door to a view its scene file does not have turns the camera to it and the player stays,
+        // unless a chapter sends the departure on (a condition on DEPARTVUE=ID, then NEXTVUE).
+        static const std::regex blank(R"(\s+)");
+        chapters = std::regex_replace(Lower(chapters), blank, "");
+        for (const LostDoor& door : lostDoors_)
+            if (chapters.find("departvue=" + std::to_string(door.view) + ")") == std::string::npos)
+                warnings_.push_back(door.where + ": the game turns to it and the player stays");
     }
 
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+
 private:
+    // A link record of a scene description: the view it leaves, the view it leads to and that view's
+    // scene file.
+    struct Link {
+        std::string where;
+        int to = 0;
+        std::string scene;
+    };
+
+    // A link leads to a scene file that the world has, and when that file is described here, to one of its
+    // views; the game would follow it to nothing.
+    void CheckLinks(std::vector<std::string>& faults) const {
+        for (const Link& link : links_) {
+            if (!sources_.Has("install/wam/" + link.scene)) {
+                faults.push_back(link.where + ": the link leads to the scene file " + link.scene +
+                                 ", which the world does not have");
+                continue;
+            }
+            const auto described = scenesByFile_.find(Lower(link.scene));
+            if (described == scenesByFile_.end())
+                continue;
+            const std::vector<SceneView>& views = scenes_.at(described->second);
+            if (std::none_of(views.begin(), views.end(), [&](const SceneView& v) { return v.id == link.to; }))
+                faults.push_back(link.where + ": the link leads to view " + std::to_string(link.to) +
+                                 ", which " + described->second + " does not have");
+        }
+    }
+
+    // The sounds and videos that a chapter names are files the world has: the game plays nothing there.
+    void CheckChapter(const fs::path& path, std::vector<std::string>& faults) const {
+        static const std::regex named(R"(\b(NEWSOUND|TRAJSOUND|CINEMA)\s*=\s*([^)&|\s]+))",
+                                      std::regex::icase);
+        std::istringstream text(ReadText(path));
+        int number = 0;
+        for (std::string raw; std::getline(text, raw);) {
+            ++number;
+            // Only a setting plays; a condition may name the same words.
+            if (!raw.starts_with("/set"))
+                continue;
+            for (std::sregex_iterator m(raw.begin(), raw.end(), named), end; m != end; ++m) {
+                const std::string keyword = Lower((*m)[1]);
+                const std::string value = (*m)[2];
+                std::string file;
+                std::string folder = "apc";
+                if (keyword == "trajsound") {
+                    file = value + ".apc";
+                } else {
+                    int n = 0;
+                    const auto read = std::from_chars(value.data(), value.data() + value.size(), n);
+                    if (read.ec != std::errc() || read.ptr != value.data() + value.size())
+                        continue; // a variable's value, known only as the game runs
+                    char name[32];
+                    std::snprintf(name, sizeof name, keyword == "cinema" ? "cine%03d.hnm" : "sound%03d.apc",
+                                  n);
+                    file = name;
+                    folder = keyword == "cinema" ? "hnm" : "apc";
+                }
+                bool found = false;
+                for (int disc = 1; disc <= kDiscCount && !found; ++disc)
+                    found = sources_.Has("disc" + std::to_string(disc) + "/datas_t2/" + folder + "/" + file);
+                if (!found)
+                    faults.push_back(path.filename().string() + " line " + std::to_string(number) + ": " +
+                                     (*m).str() + " plays " + file + ", which no item writes");
+            }
+        }
+    }
+
     // Runs a source of the world in a folder of its own, laid out as the world, and joins its files.
     template <typename Write> void Source(const std::string& name, Write&& write) {
         fs::remove_all(out_);
@@ -368,7 +480,30 @@ private:
         } catch (const std::runtime_error& e) {
             line.Fail(line.words[2] + ", " + e.what());
         }
-        for (const SceneView& view : scenes_[line.words[2]])
+        scenesByFile_[Lower(line.words[1])] = line.words[2];
+        const std::vector<SceneView>& views = scenes_[line.words[2]];
+        const std::string where = line.words[2] + " line ";
+        for (const SceneView& view : views)
+            for (const Zone& zone : view.zones)
+                if (zone.type == 1 && std::none_of(views.begin(), views.end(),
+                                                   [&](const SceneView& v) { return v.id == zone.id; }))
+                    lostDoors_.push_back({where + std::to_string(zone.line) + ": the door " + zone.name +
+                                              " of view " + view.name + " leads to view " +
+                                              std::to_string(zone.id) + ", which " + line.words[2] +
+                                              " does not have",
+                                          zone.id});
+        std::istringstream records(text);
+        int number = 0;
+        for (std::string raw; std::getline(records, raw);) {
+            ++number;
+            std::istringstream words(raw);
+            std::string record, kept;
+            int from = 0;
+            Link link{where + std::to_string(number), 0, ""};
+            if (words >> record && record == "lien" && words >> kept >> from >> link.to >> link.scene)
+                links_.push_back(link);
+        }
+        for (const SceneView& view : views)
             for (const Zone& zone : view.zones)
                 if (!InsideZone(zone, ZoneCentre(zone)))
                     throw LineError((data_ / line.words[2]).string() + " line " + std::to_string(zone.line) +
@@ -378,8 +513,10 @@ private:
 
     void Install(const Line& line) {
         line.Need(3);
+        if (Lower(line.words[1]) == "scenar" && Lower(fs::path(line.words[2]).extension().string()) == ".con")
+            chapters_.push_back(data_ / line.words[2]);
         WriteBytes(Folder(out_ / "install", line.words[1]) / line.words[2],
-                   WithCrLf(ReadText(data_ / line.words[2])));
+                   WithCrLf(GameText(data_ / line.words[2])));
     }
 
     void Font(const Line& line) {
@@ -550,7 +687,7 @@ private:
     void Menus(const Line& line) {
         line.Need(2);
         WriteBytes(Folder(out_ / "install", "loc") / line.words[1],
-                   WithCrLf(ToWindows1252(ReadText(data_ / line.words[1]))));
+                   WithCrLf(GameText(data_ / line.words[1])));
         WriteMenuBanks(out_ / "install" / "spr" / "menu");
     }
 
@@ -573,13 +710,28 @@ private:
     fs::path out_;
     Sources sources_;
     std::map<std::string, std::vector<SceneView>> scenes_;
+    // The description of each scene file described here, by the file's name in lower case.
+    std::map<std::string, std::string> scenesByFile_;
+    std::vector<Link> links_;
+    // A door whose view its scene file does not have, and the message that names it.
+    struct LostDoor {
+        std::string where;
+        int view = 0;
+    };
+    std::vector<LostDoor> lostDoors_;
+    std::vector<std::string> warnings_;
+    std::vector<fs::path> chapters_;
 };
 
 } // namespace
 
-void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder) {
-    Tools::BuildBeside(outFolder, WorldParts(),
-                       [&](const fs::path& world) { Builder(dataFolder, world).Run(); });
+void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder, std::vector<std::string>* warnings) {
+    Tools::BuildBeside(outFolder, WorldParts(), [&](const fs::path& world) {
+        Builder builder(dataFolder, world);
+        builder.Run();
+        if (warnings != nullptr)
+            *warnings = builder.Warnings();
+    });
 }
 
 } // namespace Velkgen::World1

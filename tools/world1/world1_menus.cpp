@@ -332,38 +332,4 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
     WriteSprites(folder / "save.spr", thumbnails);
 }
 
-std::string ToWindows1252(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        unsigned code = 0;
-        std::size_t length = 1;
-        if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            length = 2;
-        } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
-            code = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
-                   (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
-            length = 3;
-        }
-        i += length;
-        if (code >= 0xA0 && code <= 0xFF)
-            out += static_cast<char>(code);
-        else if (code == 0x20AC)
-            out += '\x80';
-        else if (code == 0x2019)
-            out += '\x92';
-        else if (code == 0x0153)
-            out += '\x9C';
-        else
-            out += '?';
-    }
-    return out;
-}
-
 } // namespace Velkgen::World1

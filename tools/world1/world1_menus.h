@@ -21,7 +21,4 @@ void WriteCreditsBackgrounds(const std::filesystem::path& folder, int count);
 // thumbnails "save.spr".
 void WriteMenuBanks(const std::filesystem::path& folder);
 
-// The menu texts from UTF-8 to Windows-1252 bytes (characters outside it become '?').
-std::string ToWindows1252(const std::string& utf8);
-
 } // namespace Velkgen::World1

@@ -1,13 +1,15 @@
-// Each tool command the README names, run as the README writes it from a folder laid out as the project's
-// root, with this build's tool programs on the PATH: what it writes, and for bad words a non-zero exit and
-// a line that names the word. Pictures are read with ImageMagick.
+// Each tool command the README and docs/tools.md name, run as they write it from a folder laid out as the
+// project's root, with this build's tool programs on the PATH: what it writes, and for bad words a non-zero
+// exit and a line that names the word. Pictures are read with ImageMagick.
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -29,6 +31,7 @@ protected:
         fs::create_directories(root_ / "build");
         fs::create_directory_symlink(world, root_ / "build/world1");
         fs::create_directory_symlink(fs::path(VELKGEN_SOURCE_ROOT) / "tools", root_ / "tools");
+        fs::create_directory_symlink(fs::path(VELKGEN_SOURCE_ROOT) / "docs", root_ / "docs");
         fs::copy_file(fs::path(VELKGEN_SOURCE_ROOT) / "README.md", root_ / "README.md");
     }
 
@@ -117,14 +120,63 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
     ASSERT_EQ(Run("convert -size 8x8 xc:red -depth 8 red.ppm && sox -n -r 22050 -c 1 -b 16 tone.wav synth 1 "
                   "sine 440 && "
                   "mkdir empty && printf 'key=A\\nname=\\344\\270\\200\\n' > bad.txt && "
-                  "printf 'variable 300 1\\n' > bad-save.txt")
+                  "printf 'variable 300 1\\n' > bad-save.txt && sox -n -r 22050 -c 1 -b 8 tone8.wav synth 1 "
+                  "sine 440 "
+                  "&& printf 'key=A\\nname=A\\nlink=1:B\\ntext=le @1(b) et @2(c)\\n' > links.txt && "
+                  "printf 'key=A\\ntext=a @ b\\n' > at.txt && "
+                  "printf 'perso MARA\\nend\\nreply 1 1 MARA stand1 | \\344\\270\\200\\n' > bad-talk.txt")
                   .exitCode,
               0);
     const Row rows[] = {
         {"velk_world1", 2, "usage: velk_world1 DATA OUT"},
         {"velk_world1 --bogus tools/world1/data out", 2, "unknown option --bogus (it takes none)"},
         {"velk_db_render empty prop/prop.db 20 prop%d.png", 1, "empty is no data disc of the first game"},
-        {"velk_db_render nowhere prop/prop.db 20 prop%d.png", 2, "DISC nowhere is not a folder"},
+        {"velk_db_render nowhere prop/prop.db 20 prop%d.png", 1, "DISC nowhere is not a folder"},
+        {"velk_db_render build/world1/disc1 prop/prop.db 2 prop.png", 2,
+         "PATTERN prop.png has no %d for the frame number (2 frames would be written over one file)"},
+        {"velk_db_render build/world1/disc1 prop/prop.db 20 p%d.png more", 2,
+         "\"more\" is one word too many (it takes DISC DATABASE FRAMES PATTERN)"},
+        {"velk_world1 a b c", 2, "\"c\" is one word too many (it takes DATA OUT)"},
+        {"velk_world1 nosuch out", 1, "DATA nosuch is not a folder"},
+        {"hnm frob", 2, "unknown mode \"frob\" (it takes panorama, video, body, movie)"},
+        {"hnm panorama", 2, "faces of 512 x 512"},
+        {"hnm panorama p.hnm red.ppm red.ppm red.ppm red.ppm red.ppm red.ppm red.ppm", 2,
+         "\"red.ppm\" is one word too many (it takes OUT and six faces of 512 x 512)"},
+        {"hnm movie m.hnm tone8.wav red.ppm", 2, "tone8.wav holds 8-bit sound: a movie takes 16-bit sound"},
+        {"nelom_save x.sav KUVO --cut 9999", 2, "--cut 9999 is past the end of the file (8 bytes)"},
+        {"hypertext links.txt x.dem", 1,
+         "links.txt: line 4: link @2 is not among the page's links (link= gives 1)"},
+        {"hypertext at.txt x.dem", 1, "at.txt: line 2: '@' is not followed by a link number and '('"},
+        {"velk_wam a b c", 2, "\"c\" is one word too many (it takes DESCRIPTION OUTPUT.wam)"},
+        {"velk_wam nosuch.txt x.wam", 1, "velk_wam: cannot read nosuch.txt"},
+        {"velk_db nosuch.txt x.db", 1, "velk_db: cannot read nosuch.txt"},
+        {"velk_apc tone.wav x.apc more", 2, "\"more\" is one word too many (it takes input.wav output.apc)"},
+        {"velk_apc --raw 22050 3 x.pcm x.apc", 2, "CHANNELS 3 is outside 1 to 2"},
+        {"velk_apc nosuch.wav x.apc", 1, "nosuch.wav"},
+        {"velk_zbf frob", 2, "unknown mode \"frob\" (it takes floor, raw)"},
+        {"velk_zbf floor f.zbf 0 48 20 1.0", 2, "WIDTH 0 is outside 1 to 65535"},
+        {"tga_write --type 3 red.ppm x.tga", 2, "unknown --type \"3\" (it takes 1, 2, 9, 10)"},
+        {"tga_write nosuch.ppm x.tga", 1, "cannot open nosuch.ppm"},
+        {"vkf_write --synthetic 0 --size 8 a.vkf b.vkf", 2, "\"b.vkf\" is one word too many"},
+        {"velk_spr x.spr red.ppm@1", 2, "\"red.ppm@1\" is not PICTURE@X,Y or PICTURE@X,Y,HX,HY"},
+        {"velk_jp6 frob x", 2, "unknown mode \"frob\" (it takes jp6, jpg, damage)"},
+        {"velk_jp6 jpg x.jpg --quality 0 red.ppm", 2, "--quality 0 is outside 1 to 100"},
+        {"velk_jp6 jpg x.jpg nosuch.ppm", 1, "nosuch.ppm"},
+        {"velk_jp6 damage frob 0 a.jp6 b.jp6", 2, "unknown KIND \"frob\""},
+        {"velk_dialogue bad-talk.txt loc scenar", 1,
+         "bad-talk.txt: line 3: the character U+4E00 is not in Windows-1252"},
+        {"velk_lz README.md x.lz more", 2, "\"more\" is one word too many (it takes INPUT OUTPUT)"},
+        {"hypertext tools/hypertext/sample.txt x.dem more", 2, "\"more\" is one word too many"},
+        {"velk_save x.sav tools/save/sample.txt more", 2, "\"more\" is one word too many"},
+        {"velk_dialogue a b c d e", 2, "\"e\" is one word too many"},
+        {"velk_script1 build/world1/install x init", 2, "CHAPTER \"x\" is not a whole number"},
+        {"velk_script1 nowhere 1 init", 1, "cannot enter nowhere"},
+        {"velk_script1 build/world1/install 1 init frob", 2,
+         "unknown step \"frob\" (it takes init, scene, view, out, timers, frame, second, command, resume, "
+         "set, "
+         "flag)"},
+        {"velk_apc marks nosuch.apc x.spp", 1, "velk_apc marks: nosuch.apc: cannot be opened"},
+        {"nelom_script --line x a.scp", 2, "--line \"x\" is not a whole number"},
         {"velk_db_render build/world1/disc1 prop/prop.db many p%d.png", 2,
          "FRAMES \"many\" is not a whole number (1 to 100000)"},
         {"hypertext bad.txt bad.dem", 1, "bad.txt: line 2: the character U+4E00 is not in Windows-1252"},
@@ -157,6 +209,69 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
     for (const Row& row : rows)
         Check(row);
     EXPECT_FALSE(fs::exists(root_ / "here"));
+}
+
+// The programs of the tools' folder, each named in docs/tools.md.
+std::set<std::string> Programs() {
+    std::set<std::string> programs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(VELKGEN_TOOLS_BIN))
+        programs.insert(entry.path().filename().string());
+    return programs;
+}
+
+// The section of docs/tools.md that names the program, up to the next heading.
+std::string Section(const std::string& docs, const std::string& program) {
+    const std::size_t start = docs.find("### `" + program + "`\n");
+    if (start == std::string::npos)
+        return "";
+    return docs.substr(start, docs.find("\n#", start + 1) - start);
+}
+
+// The text with each run of white space made one blank.
+std::string Folded(const std::string& text) {
+    std::string folded;
+    for (const char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            folded += c;
+        else if (!folded.empty() && folded.back() != ' ')
+            folded += ' ';
+    return folded;
+}
+
+// Every program has its section in docs/tools.md, whose example runs as it stands there; each prints its
+// usage without words, holding the section's first usage line, and names an option it does not take, both
+// with exit code 2.
+TEST_F(ToolCommandsTest, EveryProgramIsDocumentedAndItsExampleRuns) {
+    const std::string docs = Read("docs/tools.md");
+    const std::set<std::string> programs = Programs();
+    ASSERT_FALSE(programs.empty());
+    for (const std::string& program : programs) {
+        SCOPED_TRACE(program);
+        const std::string section = Section(docs, program);
+        ASSERT_NE(section, "") << "docs/tools.md has no section on " << program;
+        const std::size_t example = section.find("```sh\n");
+        ASSERT_NE(example, std::string::npos) << "no example";
+        const std::size_t end = section.find("\n```", example + 6);
+        const std::string command = section.substr(example + 6, end - example - 6);
+        SCOPED_TRACE(command);
+        // The first world's build is the fixture world1.build, this very command: it is not run twice.
+        if (program != "velk_world1") {
+            const testing_files::ChildResult result = Run(command);
+            EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        }
+
+        const testing_files::ChildResult usage = Run(program);
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_EQ(usage.standardError.substr(0, 7 + program.size()), "usage: " + program)
+            << usage.standardError;
+        const std::size_t said = section.find("```text\n");
+        ASSERT_NE(said, std::string::npos) << "no usage";
+        const std::string first = section.substr(said + 8, section.find('\n', said + 8) - said - 8);
+        EXPECT_NE(Folded(usage.standardError).find(Folded(first)), std::string::npos)
+            << "docs/tools.md: " << first << "\n"
+            << program << ": " << usage.standardError;
+        Check({(program + " --frob").c_str(), 2, "--frob"});
+    }
 }
 
 } // namespace

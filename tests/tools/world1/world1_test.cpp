@@ -857,6 +857,50 @@ TEST_F(World1BuildTest, AFileThatTwoSourcesWouldWriteIsRefusedNamingBoth) {
     ExpectPreviousWorld();
 }
 
+// What the world's files name is checked once the whole world is written, and every fault is named at
+// once: a link to a scene file the world does not have or to a view that its scene file does not have, and a
+// sound or video that a chapter plays and no item writes (a condition that names one plays nothing).
+TEST_F(World1BuildTest, WhatTheFilesNameIsCheckedOnceAndEveryFaultIsNamed) {
+    EXPECT_EQ(BuildError(
+                  "scene A.wam a.wam.txt\nscene B.wam b.wam.txt\ninstall scenar chapi001.con\n",
+                  {{"a.wam.txt", "lieu COUR 1\nlien 0 2 5 Nulle.wam\nlien 0 2 7 B.wam\nlien 0 2 5 b.wam\n"
+                                 "vue tv0002.hnm 2 0 0 0\nend\n"},
+                   {"b.wam.txt", "lieu HALL 1\nvue tv0005.hnm 5 0 0 0\nend\n"},
+                   {"chapi001.con", "/INIT\n/set (NEWSOUND=13)\n/set (NEWSOUND=1)\n/FININIT\n/4\n"
+                                    "/con (VUE=4)&(CINEMA=78)\n/set (CINEMA=77)\n/set (TrajSound=nulle)\n"}}),
+              "a.wam.txt line 2: the link leads to the scene file Nulle.wam, which the world does not have\n"
+              "a.wam.txt line 3: the link leads to view 7, which b.wam.txt does not have\n"
+              "chapi001.con line 2: NEWSOUND=13 plays sound013.apc, which no item writes\n"
+              "chapi001.con line 3: NEWSOUND=1 plays sound001.apc, which no item writes\n"
+              "chapi001.con line 7: CINEMA=77 plays cine077.hnm, which no item writes\n"
+              "chapi001.con line 8: TrajSound=nulle plays nulle.apc, which no item writes");
+    ExpectPreviousWorld();
+}
+
+// A world the game takes: the messages written in the game's code page, as the menu texts are; a door to a
+// view its scene file does not have (the game turns to it and the player stays) warned of naming its line,
+// unless a chapter sends that departure on (DEPARTVUE, then NEXTVUE).
+TEST_F(World1BuildTest, TextsInTheCodePageAndADoorToNoViewWarnedOf) {
+    testing_files::WriteFile(
+        Data() / "world.txt",
+        "scene A.wam a.wam.txt\ninstall loc messages.txt\ninstall scenar chapi001.con\n");
+    testing_files::WriteFile(Data() / "messages.txt", "La cloche a sonn\xC3\xA9\n");
+    testing_files::WriteFile(Data() / "chapi001.con",
+                             "/2\n/con (VUE=2) & (DEPARTVUE = 13)\n/set (NEXTVUE=2)\n");
+    std::string scene = "lieu COUR 1\nvue tv0002.hnm 2 0 0 0\n";
+    for (const char* door : {"zclic 1 13 porte\n", "zclic 1 14 puits\n"})
+        scene += std::string(door) +
+                 "point -0.25 -0.35 1\npoint 0.25 -0.35 1\npoint 0.25 0.45 1\npoint -0.25 0.45 1\n";
+    testing_files::WriteFile(Data() / "a.wam.txt", scene + "end\n");
+    std::vector<std::string> warnings;
+    World1::BuildWorld(Data(), Out(), &warnings);
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{"a.wam.txt line 8: the door puits of view tv0002.hnm leads to "
+                                       "view 14, which a.wam.txt does not have: the game turns to it "
+                                       "and the player stays"});
+    EXPECT_EQ(ReadFile(Out() / "install" / "loc" / "messages.txt"), "La cloche a sonn\xE9\r\n");
+}
+
 struct ErrorCase {
     const char* name;
     const char* world;
@@ -900,7 +944,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"face line",
                   "scene A.wam a.wam.txt\nview tv0002.hnm 1 a.wam.txt\nface ft 1 2 3 A\nface zz 1 2 3 B\n",
                   {{"a.wam.txt", kScene}},
-                  "world.txt line 4: face zz is not one of ft bk up dn lf rt"}),
+                  "world.txt line 4: face zz is not one of ft bk up dn lf rt"},
+        // A modder's mistakes that the game would take without a word.
+        ErrorCase{"face colour out of range",
+                  "scene A.wam a.wam.txt\nview tv0002.hnm 1 a.wam.txt\nface ft 300 2 3 A\n",
+                  {{"a.wam.txt", kScene}},
+                  "world.txt line 3: 300 is outside 0 to 255"},
+        ErrorCase{"message outside the code page",
+                  "install loc messages.txt\n",
+                  {{"messages.txt", "La cloche a sonn\xC3\xA9\nLe \xE4\xB8\x80 sonne\n"}},
+                  "messages.txt line 2: the character U+4E00 is not in Windows-1252"},
+        ErrorCase{"menu text outside the code page",
+                  "menus Menu.txt\n",
+                  {{"Menu.txt", "\xE2\x86\x92\n"}},
+                  "Menu.txt line 1: the character U+2192 is not in Windows-1252"}),
     [](const testing::TestParamInfo<ErrorCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -28,9 +28,14 @@ int MarksMode(int argc, char** argv) {
     Adpcm_Init(Adpcm_VersionOf());
     std::vector<std::uint8_t> apc, spp;
     std::string error;
-    if (!apc_tool::ReadWholeFile(argv[0], &apc, &error) || !apc_tool::WriteMarks(apc, frames, &spp, &error) ||
-        !apc_tool::WriteWholeFile(argv[1], spp, &error)) {
-        std::fprintf(stderr, "velk_apc marks: %s: %s\n", argv[0], error.c_str());
+    // The reader and writer of files name the file; the marks' errors are of the music read.
+    bool ok = apc_tool::ReadWholeFile(argv[0], &apc, &error);
+    if (ok && !apc_tool::WriteMarks(apc, frames, &spp, &error)) {
+        error = std::string(argv[0]) + ": " + error;
+        ok = false;
+    }
+    if (!ok || !apc_tool::WriteWholeFile(argv[1], spp, &error)) {
+        std::fprintf(stderr, "velk_apc marks: %s\n", error.c_str());
         return 1;
     }
     return 0;

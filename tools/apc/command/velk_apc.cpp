@@ -3,9 +3,10 @@
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/command/marks_mode.h"
 #include "tools/apc/command/wav_mode.h"
+#include "tools/command_line/command_line.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 // The writer serves both games; their APC files are the same.
@@ -28,29 +29,28 @@ int main(int argc, char** argv) {
         return MarksMode(argc - 2, argv + 2);
     if (argc >= 2 && std::string(argv[1]) == "wav")
         return WavMode(argc - 1, argv + 1);
-    apc_tool::PcmSound sound;
-    std::string error;
-    std::string output;
-    bool read = false;
-    if (argc == 3) {
-        read = apc_tool::ReadWavFile(argv[1], &sound, &error);
-        output = argv[2];
-    } else if (argc == 6 && std::string(argv[1]) == "--raw") {
-        const long rate = std::strtol(argv[2], nullptr, 10);
-        const long channels = std::strtol(argv[3], nullptr, 10);
-        if (rate <= 0 || rate > 1'000'000 || (channels != 1 && channels != 2))
+    return Velkgen::Tools::RunCommand("velk_apc", [&] {
+        Velkgen::Tools::CommandLine line(argc, argv);
+        const auto raw = line.Option("--raw", 2);
+        const std::vector<std::string> words = line.Words("--raw RATE CHANNELS, or the modes marks and wav");
+        if (words.size() < 2)
             return Usage();
-        read = apc_tool::ReadRawFile(argv[4], static_cast<std::uint32_t>(rate), static_cast<int>(channels),
-                                     &sound, &error);
-        output = argv[5];
-    } else {
-        return Usage();
-    }
-    std::vector<std::uint8_t> file;
-    if (!read || !apc_tool::EncodeApc(sound, &file, &error) ||
-        !apc_tool::WriteWholeFile(output, file, &error)) {
-        std::fprintf(stderr, "velk_apc: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+        Velkgen::Tools::AtMost(words, 2, raw ? "input.pcm output.apc" : "input.wav output.apc");
+        apc_tool::PcmSound sound;
+        std::string error;
+        bool read = false;
+        if (raw) {
+            const long rate = Velkgen::Tools::ArgumentNumber("RATE", (*raw)[0], 1, 1'000'000);
+            const long channels = Velkgen::Tools::ArgumentNumber("CHANNELS", (*raw)[1], 1, 2);
+            read = apc_tool::ReadRawFile(words[0], static_cast<std::uint32_t>(rate),
+                                         static_cast<int>(channels), &sound, &error);
+        } else {
+            read = apc_tool::ReadWavFile(words[0], &sound, &error);
+        }
+        std::vector<std::uint8_t> file;
+        if (!read || !apc_tool::EncodeApc(sound, &file, &error) ||
+            !apc_tool::WriteWholeFile(words[1], file, &error))
+            throw std::runtime_error(error);
+        return 0;
+    });
 }

@@ -43,7 +43,12 @@ int WavMode(int argc, char** argv) {
         } else if (option == "--broken" && value == "data-past-end") {
             options.broken = apc_tool::WavBreak::DataPastEnd;
         } else {
-            return Usage();
+            std::fprintf(
+                stderr,
+                "velk_apc wav: %s %s is not taken (it takes --bits 8|16, --extensible, --format TAG, "
+                "--chunk ID:TEXT, --broken short-fmt|empty-data|data-past-end)\n",
+                option.c_str(), value.c_str());
+            return 2;
         }
     }
     if (argc - i != 4)

@@ -19,6 +19,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 
@@ -67,8 +68,8 @@ int Render(const std::string& disc, const std::string& databaseName, long frames
     }
     Tol3D_clear(&instance);
     TolFile_Set_DB_secondary_path(nullptr);
-    std::printf("velk_db_render: wrote %ld frames of %s as %s\n", frames, databaseName.c_str(),
-                pattern.c_str());
+    std::printf("velk_db_render: wrote %ld frame%s of %s as %s\n", frames, frames == 1 ? "" : "s",
+                databaseName.c_str(), pattern.c_str());
     return 0;
 }
 
@@ -76,11 +77,17 @@ int Render(const std::string& disc, const std::string& databaseName, long frames
 
 int main(int argc, char** argv) {
     using namespace Velkgen;
-    if (argc != 5)
-        return Usage();
     long frames = 0;
     try {
-        frames = Tools::ArgumentNumber("FRAMES", argv[3], 1, 100000);
+        const std::vector<std::string> words = Tools::CommandLine(argc, argv).Words("");
+        if (words.size() < 4)
+            return Usage();
+        Tools::AtMost(words, 4, "DISC DATABASE FRAMES PATTERN");
+        frames = Tools::ArgumentNumber("FRAMES", words[2], 1, 100000);
+        // Each frame is a picture of its own: without its number in the name, each would replace the last.
+        if (frames > 1 && words[3].find("%d") == std::string::npos)
+            throw Tools::ArgumentError("PATTERN " + words[3] + " has no %d for the frame number (" +
+                                       std::to_string(frames) + " frames would be written over one file)");
     } catch (const Tools::ArgumentError& e) {
         std::fprintf(stderr, "velk_db_render: %s\n", e.what());
         return 2;
@@ -88,7 +95,7 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_directory(argv[1])) {
         std::fprintf(stderr, "velk_db_render: DISC %s is not a folder (such as build/world1/disc1)\n",
                      argv[1]);
-        return 2;
+        return 1;
     }
     setenv("VELKGEN_BACKEND", "headless", 1);
     setenv(platform::kDiscDrivesVariable, argv[1], 1);

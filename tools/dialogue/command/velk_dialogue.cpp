@@ -25,6 +25,17 @@ int main(int argc, char** argv) {
             std::printf("velk_dialogue: wrote the sample dialogue\n");
             return 0;
         }
+        if (argc > 5) {
+            std::fprintf(stderr,
+                         "velk_dialogue: \"%s\" is one word too many (it takes DESCRIPTION LANGUAGE_FOLDER "
+                         "SCRIPT_FOLDER [LANGUAGE], or --sample INSTALL_ROOT DISC_ROOT)\n",
+                         argv[5]);
+            return 2;
+        }
+        if (argc >= 2 && argv[1][0] == '-' && argv[1][1] == '-' && std::string(argv[1]) != "--sample") {
+            std::fprintf(stderr, "velk_dialogue: unknown option %s (it takes --sample)\n", argv[1]);
+            return 2;
+        }
         if (argc != 4 && argc != 5) {
             std::fprintf(stderr, "usage: velk_dialogue DESCRIPTION LANGUAGE_FOLDER SCRIPT_FOLDER [LANGUAGE]\n"
                                  "       velk_dialogue --sample INSTALL_ROOT DISC_ROOT\n");

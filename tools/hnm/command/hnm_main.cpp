@@ -36,11 +36,13 @@ using namespace Velkgen::HnmTool;
 int Usage() {
     std::fprintf(
         stderr,
-        "usage: hnm panorama [--quality Q] OUT bk.ppm dn.ppm ft.ppm lf.ppm rt.ppm up.ppm\n"
+        "usage: hnm panorama [--quality Q] OUT bk.ppm dn.ppm ft.ppm lf.ppm rt.ppm up.ppm (faces of 512 x "
+        "512)\n"
         "       hnm video [--quality Q] OUT picture.ppm...\n"
         "       hnm body [--quality Q] OUT picture.ppm alpha.pgm [picture.ppm alpha.pgm]...\n"
         "       hnm movie [--quality Q] [--fps N] OUT sound.wav picture.ppm...\n"
-        "  Q is 1 to 100 (75 by default), N 1 to 60 (15 by default); the options may stand anywhere.\n");
+        "  Q is 1 to 100 (75 by default), N 1 to 60 (15 by default); the options may stand anywhere.\n"
+        "  A movie's WAV holds 16-bit sound of 22050, 44100 or 66150 Hz, mono or stereo.\n");
     return 2;
 }
 
@@ -50,10 +52,8 @@ int Run(Velkgen::Tools::CommandLine line) {
     std::vector<std::string> args = line.Words("--quality Q, and --fps N for a movie");
     if (args.empty())
         return Usage();
-    const std::string mode = args[0];
+    const std::string mode = Velkgen::Tools::Choice("mode", args[0], {"panorama", "video", "body", "movie"});
     args.erase(args.begin());
-    if (mode != "panorama" && mode != "video" && mode != "body" && mode != "movie")
-        return Usage();
     if (fpsText && mode != "movie")
         throw Velkgen::Tools::ArgumentError("--fps is for a movie only");
     const int fps =
@@ -66,6 +66,8 @@ int Run(Velkgen::Tools::CommandLine line) {
     }
     if (args.size() < 2)
         return Usage();
+    if (mode == "panorama")
+        Velkgen::Tools::AtMost(args, 7, "OUT and six faces of 512 x 512");
     const std::string out = args[0];
     std::vector<RgbPicture> pictures;
     std::vector<GreyPicture> alphas;
@@ -96,6 +98,9 @@ int Run(Velkgen::Tools::CommandLine line) {
         std::string error;
         if (!apc_tool::ReadWavFile(wav, &sound, &error) || !apc_tool::EncodeApc(sound, &apc, &error))
             throw std::runtime_error(error);
+        if (sound.bits != 16)
+            throw Velkgen::Tools::ArgumentError(wav + " holds " + std::to_string(sound.bits) +
+                                                "-bit sound: a movie takes 16-bit sound");
         if (MovieAudioByte(sound.channels, sound.rate) == 0)
             throw std::runtime_error(wav + ": the rate must be 22050, 44100 or 66150 Hz");
         WriteFile(out, MakePictureMovie(pictures, apc, sound.channels, sound.rate, quality, fps));

@@ -1,4 +1,4 @@
-// hypertext <description> <out.dem> [--lf] [--index <out.dei>]: writes the encyclopaedia's page file from a
+// hypertext DESCRIPTION OUT.dem [--lf] [--index OUT.dei]: writes the encyclopaedia's page file from a
 // plain description of its pages (see hypertext_writer.h), in the game's code page, with CR-LF line ends
 // unless --lf is given, and with --index its alphabetical index of the titled pages too.
 #include "tools/code_page/code_page.h"
@@ -18,7 +18,7 @@ namespace {
 int Usage() {
     std::fprintf(
         stderr,
-        "usage: hypertext <description> <out.dem> [--lf] [--index <out.dei>]\n"
+        "usage: hypertext DESCRIPTION OUT.dem [--lf] [--index OUT.dei]\n"
         "  The description is UTF-8; the page file is written in Windows-1252, as the game reads it.\n");
     return 2;
 }
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         crlf = !line.Flag("--lf");
         index = line.Value("--index");
         words = line.Words("--lf, --index OUT.dei");
+        Velkgen::Tools::AtMost(words, 2, "DESCRIPTION OUT.dem");
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "hypertext: %s\n", e.what());
         return 2;

@@ -1,6 +1,7 @@
 // velk_jp6: writes a ".jp6" panorama from six PPM faces, one JPEG face from a PPM picture, or a
 // damaged copy of a ".jp6" file.
 #include "engine/framework/program.h"
+#include "tools/command_line/command_line.h"
 #include "tools/jp6/jp6_writer.h"
 
 #include <cstdio>
@@ -34,39 +35,46 @@ bool ReadOptions(const std::vector<std::string>& args, std::size_t& i, JpegOptio
         } else if (a == "--progressive") {
             options.progressive = true;
         } else if ((a == "--quality" || a == "--restart") && i + 1 < args.size()) {
-            char* end = nullptr;
-            const long n = std::strtol(args[++i].c_str(), &end, 10);
-            if (*end != '\0' || (a == "--quality" ? n < 1 || n > 100 : n < 0 || n > 65535))
-                return false;
+            const long n = a == "--quality" ? Velkgen::Tools::ArgumentNumber(a, args[++i], 1, 100)
+                                            : Velkgen::Tools::ArgumentNumber(a, args[++i], 0, 65535);
             (a == "--quality" ? options.quality : options.restartRows) = static_cast<int>(n);
         } else {
-            return false;
+            throw Velkgen::Tools::ArgumentError(
+                "unknown option " + a + " (it takes --quality N, --444, --progressive, --restart ROWS)");
         }
     }
     return true;
 }
 
 int Run(const std::vector<std::string>& args) {
+    if (args.empty())
+        return Usage();
+    const std::string command = Velkgen::Tools::Choice("mode", args[0], {"jp6", "jpg", "damage"});
     if (args.size() < 2)
         return Usage();
-    const std::string& command = args[0];
     if (command == "damage") {
         Damage damage;
-        if (args.size() != 5 || !DamageByName(args[1], damage) || args[2].size() != 1 || args[2][0] < '0' ||
-            args[2][0] > '5')
+        if (args.size() < 5)
             return Usage();
+        Velkgen::Tools::AtMost(args, 5, "damage KIND FACE IN.jp6 OUT.jp6");
+        if (!DamageByName(args[1], damage))
+            Velkgen::Tools::Choice("KIND", args[1], {"magic", "size", "cut", "corrupt", "notjpeg", "empty"});
+        Velkgen::Tools::ArgumentNumber("FACE", args[2], 0, 5);
         WriteFile(args[4], Damaged(ReadFile(args[3]), damage, args[2][0] - '0'));
         return 0;
     }
     std::size_t i = 2;
     JpegOptions options;
-    if (!ReadOptions(args, i, options))
+    ReadOptions(args, i, options);
+    const std::size_t count = i + (command == "jpg" ? 1 : kFaces);
+    if (args.size() < count)
         return Usage();
-    if (command == "jpg" && args.size() == i + 1) {
+    Velkgen::Tools::AtMost(args, count, command == "jpg" ? "one IN.ppm" : "six faces");
+    if (command == "jpg") {
         WriteFile(args[1], EncodeJpeg(Velkgen::HnmTool::ReadPpm(args[i]), options));
         return 0;
     }
-    if (command == "jp6" && args.size() == i + kFaces) {
+    {
         std::array<Bytes, kFaces> streams;
         for (std::size_t f = 0; f < kFaces; ++f)
             streams[f] = EncodeJpeg(Velkgen::HnmTool::ReadPpm(args[i + f]), options);
@@ -81,6 +89,9 @@ int Run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const Velkgen::Tools::ArgumentError& e) {
+        std::fprintf(stderr, "velk_jp6: %s\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         Velkgen::Tools::CommandLine line(argc, argv);
         mode = line.Flag("--literals") ? LzMode::Literals : LzMode::Greedy;
         words = line.Words("--literals");
+        Velkgen::Tools::AtMost(words, 2, "INPUT OUTPUT");
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "velk_lz: %s\n", e.what());
         return 2;

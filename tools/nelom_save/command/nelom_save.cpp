@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
         for (std::size_t i = 1; i < words.size(); ++i)
             chunks.push_back(Parse(words[i]));
         std::vector<std::uint8_t> bytes = NelomSave::Assemble(chunks);
+        if (cut > static_cast<long>(bytes.size()))
+            throw ArgumentError("--cut " + std::to_string(cut) + " is past the end of the file (" +
+                                std::to_string(bytes.size()) + " bytes)");
         if (cut >= 0)
             bytes = NelomSave::Cut(bytes, static_cast<std::size_t>(cut));
         if (!NelomSave::WriteBytes(words[0], bytes)) {

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         Velkgen::Tools::CommandLine line(argc, argv);
         raw = line.Flag("--raw");
         words = line.Words("--raw");
+        Velkgen::Tools::AtMost(words, 2, "OUTPUT DESCRIPTION");
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "velk_save: %s\n", e.what());
         return 2;

@@ -43,8 +43,13 @@ int main(int argc, char** argv) {
             options.palette1024 = true;
         else if (option == "--hotspots")
             options.hotSpots = true;
-        else
-            return Usage();
+        else {
+            std::fprintf(stderr,
+                         "velk_spr: unknown option %s (it takes --opaque, --plain, --version1, --palette512, "
+                         "--palette1024, --hotspots)\n",
+                         option.c_str());
+            return 2;
+        }
     }
     if (argc - i < 2)
         return Usage();
@@ -60,8 +65,11 @@ int main(int argc, char** argv) {
                 argument.resize(at);
                 const int fields = std::sscanf(place.c_str(), "%d,%d,%d,%d", &sprite.x, &sprite.y,
                                                &sprite.hotX, &sprite.hotY);
-                if (fields != 2 && fields != 4)
-                    return Usage();
+                if (fields != 2 && fields != 4) {
+                    std::fprintf(stderr, "velk_spr: \"%s\" is not PICTURE@X,Y or PICTURE@X,Y,HX,HY\n",
+                                 argv[i]);
+                    return 2;
+                }
             }
             sprite.picture = SprTool::ReadPicture(argument);
             sprites.push_back(std::move(sprite));

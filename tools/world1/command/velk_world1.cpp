@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> words;
     try {
         words = Velkgen::Tools::CommandLine(argc, argv).Words("");
+        Velkgen::Tools::AtMost(words, 2, "DATA OUT");
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "velk_world1: %s\n", e.what());
         return 2;
@@ -27,8 +29,16 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
+    if (!std::filesystem::is_directory(words[0])) {
+        std::fprintf(stderr, "velk_world1: DATA %s is not a folder (such as tools/world1/data)\n",
+                     words[0].c_str());
+        return 1;
+    }
     try {
-        Velkgen::World1::BuildWorld(words[0], words[1]);
+        std::vector<std::string> warnings;
+        Velkgen::World1::BuildWorld(words[0], words[1], &warnings);
+        for (const std::string& warning : warnings)
+            std::fprintf(stderr, "velk_world1: warning: %s\n", warning.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velk_world1: %s\n", e.what());
         return 1;

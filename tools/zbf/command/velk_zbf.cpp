@@ -2,6 +2,7 @@
 // velk_zbf raw OUT.zbf WIDTH HEIGHT VALUES.f32
 // Writes a depth-buffer image: a sloped floor (depth 0 down to the horizon row, then rising linearly to
 // NEAREST on the last row), or WIDTH x HEIGHT little-endian float32 values taken from a file, top row first.
+#include "tools/command_line/command_line.h"
 #include "tools/zbf/zbf_writer.h"
 
 #include <bit>
@@ -15,11 +16,8 @@
 
 namespace {
 
-std::int32_t Size(const char* text) {
-    const long value = std::strtol(text, nullptr, 10);
-    if (value <= 0 || value > 65535)
-        throw std::runtime_error(std::string("not a size of 1 to 65535: ") + text);
-    return static_cast<std::int32_t>(value);
+std::int32_t Size(const char* what, const std::string& text) {
+    return static_cast<std::int32_t>(Velkgen::Tools::ArgumentNumber(what, text, 1, 65535));
 }
 
 std::vector<float> ReadValues(const std::string& path, std::size_t count) {
@@ -42,26 +40,30 @@ std::vector<float> ReadValues(const std::string& path, std::size_t count) {
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        const std::string mode = argc > 1 ? argv[1] : "";
-        if (mode == "floor" && argc == 7) {
-            const std::int32_t w = Size(argv[3]), h = Size(argv[4]);
+    using namespace Velkgen::Tools;
+    return RunCommand("velk_zbf", [&] {
+        const std::vector<std::string> words = CommandLine(argc, argv).Words("");
+        const std::size_t count = words.empty()                                           ? 0
+                                  : Choice("mode", words[0], {"floor", "raw"}) == "floor" ? 6
+                                                                                          : 5;
+        if (words.size() < count || words.empty()) {
+            std::fprintf(stderr, "usage: velk_zbf floor OUT.zbf WIDTH HEIGHT HORIZON NEAREST\n"
+                                 "       velk_zbf raw OUT.zbf WIDTH HEIGHT VALUES.f32\n");
+            return 2;
+        }
+        AtMost(words, count,
+               count == 6 ? "floor OUT.zbf WIDTH HEIGHT HORIZON NEAREST"
+                          : "raw OUT.zbf WIDTH HEIGHT VALUES.f32");
+        const std::int32_t w = Size("WIDTH", words[2]), h = Size("HEIGHT", words[3]);
+        if (count == 6) {
+            const long horizon = ArgumentNumber("HORIZON", words[4], 0, h);
             const std::vector<float> depths =
-                Velkgen::Tools::SlopedFloorDepths(w, h, std::atoi(argv[5]), std::strtof(argv[6], nullptr));
-            Velkgen::Tools::WriteZbfFile(argv[2], Velkgen::Tools::EncodeZbf(w, h, depths));
-            return 0;
+                SlopedFloorDepths(w, h, static_cast<int>(horizon), std::strtof(words[5].c_str(), nullptr));
+            WriteZbfFile(words[1], EncodeZbf(w, h, depths));
+        } else {
+            const std::vector<float> values = ReadValues(words[4], std::size_t(w) * std::size_t(h));
+            WriteZbfFile(words[1], EncodeZbf(w, h, values));
         }
-        if (mode == "raw" && argc == 6) {
-            const std::int32_t w = Size(argv[3]), h = Size(argv[4]);
-            const std::vector<float> values = ReadValues(argv[5], std::size_t(w) * std::size_t(h));
-            Velkgen::Tools::WriteZbfFile(argv[2], Velkgen::Tools::EncodeZbf(w, h, values));
-            return 0;
-        }
-        std::fprintf(stderr, "usage: velk_zbf floor OUT.zbf WIDTH HEIGHT HORIZON NEAREST\n"
-                             "       velk_zbf raw OUT.zbf WIDTH HEIGHT VALUES.f32\n");
-        return 2;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "velk_zbf: %s\n", e.what());
-        return 1;
-    }
+        return 0;
+    });
 }
