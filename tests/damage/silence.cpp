@@ -1,7 +1,8 @@
 // What a format cannot see: damage that leaves a file that still reads as data of its kind. A case of
 // these rows whose run differs from the undamaged one is allowed when the program says nothing new at
 // all (a reader that saw something names the file); every other silent difference fails the sweep. The
-// README's list of what is not told is made from this table (the test damage.untold_list checks that it is).
+// list of what is not told in docs/damage.md is made from this table (the test damage.untold_list checks that
+// it is).
 #include "tests/damage/sweep.h"
 
 #include <cstring>
