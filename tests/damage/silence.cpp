@@ -46,6 +46,14 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's scene files: a flipped bit in a zone's point, a number or a letter of a name is "
          "another "
          "value of its kind"},
+        {"install/scenar/chapi*.con", Damage::FlippedBits,
+         "the first game's chapters: a flipped bit in a number, an operator or a comment is another value, "
+         "another test or another comment, each of which a chapter may hold (a changed keyword, parenthesis, "
+         "line end or name is told)"},
+        {"install/scenar/chapi*.con", Damage::CutAtLineEnd,
+         "the first game's chapters: cut between two whole groups, they hold fewer groups, as a shorter "
+         "chapter may (a cut that leaves an init section without its end, a condition without its commands "
+         "or no script at all is told)"},
         {"install/loc/credits.txt", Damage::FlippedBits,
          "the first game's credits: a flipped bit in a line of a page is another letter"},
         {"install/loc/credits.txt", Damage::Cut,
