@@ -1,8 +1,9 @@
 // The second game's six-file face loaders end to end on any bytes as every face: six ".jpg" faces and
-// six ".tga" faces.
+// six ".tga" faces; each set drawn as it was loaded.
 #include "fuzz/scratch_folder.h"
 #include "game2/core/tga_pixels.h"
 #include "game2/scenes/warp_view.h"
+#include "tests/support/draw_cube.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static WarpView view;
     view.LoadJpgPanorama("CDft0002.jpg");
+    Velkgen::TestSupport::DrawCubeEveryGroup(view.renderer, view.cube, view.facePointers.data());
     view.LoadTgaPanorama("EFft0003.tga");
+    Velkgen::TestSupport::DrawCubeEveryGroup(view.renderer, view.cube, view.facePointers.data());
     for (const Velkgen::CSurface& s : view.faces)
         fuzz_files::Check(s.width <= static_cast<std::uint32_t>(kPictureSizeLimit));
     return 0;

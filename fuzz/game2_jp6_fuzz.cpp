@@ -1,8 +1,9 @@
 // The second game's ".jp6" loader end to end on any bytes as the file: refused, or six faces within the
-// size limit, each laid out as its source says.
+// size limit, each laid out as its source says, and drawn.
 #include "fuzz/scratch_folder.h"
 #include "game2/core/tga_pixels.h"
 #include "game2/scenes/warp_view.h"
+#include "tests/support/draw_cube.h"
 
 #include <cstdint>
 #include <string_view>
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_files::WriteScratchFile("AB0001.jp6", std::string_view(reinterpret_cast<const char*>(data), size));
     static WarpView view;
     view.LoadJp6Panorama("AB0001.jp6");
+    Velkgen::TestSupport::DrawCubeEveryGroup(view.renderer, view.cube, view.facePointers.data());
     for (std::size_t face = 0; face < view.faces.size(); ++face) {
         const Velkgen::CSurface& s = view.faces[face];
         Check(s.width <= static_cast<std::uint32_t>(kPictureSizeLimit) &&

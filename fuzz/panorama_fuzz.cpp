@@ -1,7 +1,7 @@
 // Panorama files: whatever the bytes, the loader fills the six faces (decoded or with placeholder colours)
 // and touches nothing outside them and the block buffer. Each input is loaded as both games load it: the
 // first game's faces of 512 x 512 "r5g6b5" pixels, and the second game's of "r5g5b5" pixels whose rows
-// are 32 pixels wider, without the music step.
+// are 32 pixels wider, without the music step. Both sets of faces are then drawn.
 #include "engine/3d/pixel_format.h"
 #include "engine/base/report.h"
 #include "engine/scene/w512.h"
@@ -11,6 +11,7 @@
 #include "platform/disc_drives.h"
 #include "plugins/codec/codec.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/support/draw_cube.h"
 
 #include <array>
 #include <cstdint>
@@ -59,5 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TolW512_End();
     TolW512_Load(setup.secondPointers, "d:\\fuzz.hnm", kSecondGameRules);
     TolW512_End();
+    Velkgen::TestSupport::DrawCubeEveryGroup(warpTR, TolWarp_Cube, setup.pointers);
+    Velkgen::TestSupport::DrawCubeEveryGroup(warpTR, TolWarp_Cube, setup.secondPointers);
     return 0;
 }

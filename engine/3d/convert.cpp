@@ -443,6 +443,21 @@ void ConvertPixels(CSurface& destination, const CSurface& source, const CSurface
     }
 }
 
+void ScalePixels(CSurface& destination, const CSurface& source) {
+    const std::size_t bytes = source.BytesPerPixel();
+    if (destination.pixels == nullptr || source.pixels == nullptr || bytes == 0 ||
+        destination.BytesPerPixel() != bytes || source.width == 0 || source.height == 0)
+        return;
+    for (std::uint32_t y = 0; y < destination.height; ++y) {
+        const std::uint8_t* in =
+            source.Row(static_cast<std::uint32_t>(std::uint64_t(y) * source.height / destination.height));
+        std::uint8_t* out = destination.Row(y);
+        for (std::uint32_t x = 0; x < destination.width; ++x)
+            std::memcpy(out + x * bytes, in + std::uint64_t(x) * source.width / destination.width * bytes,
+                        bytes);
+    }
+}
+
 void ConvertSurface(CSurface& destination, CSurface& source, bool useKey, std::uint32_t key) {
     SurfaceLock destinationLock = SurfaceLock::IfUnlocked(destination, kSurfaceLockWrite);
     SurfaceLock sourceLock = SurfaceLock::IfUnlocked(source, kSurfaceLockRead);

@@ -19,6 +19,10 @@ void ConvertSurface(CSurface& destination, CSurface& source, bool useKey = false
 void ConvertPixels(CSurface& destination, const CSurface& source, const CSurface* colorTable, bool useKey,
                    std::uint32_t key);
 
+// Nearest-pixel scaling of the whole source onto the whole destination, both addressable and of the same
+// pixel size (otherwise nothing is done): no pixel outside either surface is touched.
+void ScalePixels(CSurface& destination, const CSurface& source);
+
 // Float depth ("d32") into fixed-point depth ("z16", "z32") or into the packed 16-bit depth ("d16").
 void ConvertDepthPixels(CSurface& destination, const CSurface& source);
 

@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
 
 struct TolFileObject {
@@ -163,6 +164,25 @@ bool TolFile_Exists(std::string_view path) {
         return false;
     TolFile_Close(file);
     return true;
+}
+
+bool TolFile_CheckNeeded(std::string_view path, const char* who) {
+    TolFileHandle file = TolFile_Open(path, kTolFileRead);
+    std::string why;
+    if (file == nullptr) {
+        const int error = platform::GetLastSystemError();
+        why = error == ENOENT || error == 0 ? "missing" : platform::SystemErrorText(error);
+    } else {
+        const bool empty = TolFile_GetSize(file) == 0;
+        TolFile_Close(file);
+        if (!empty)
+            return true;
+        why = "empty";
+    }
+    static std::set<std::string> told;
+    if (told.insert(std::string(path) + '\n' + why).second)
+        TolDebug_Warning("%s(%.*s) : %s", who, static_cast<int>(path.size()), path.data(), why.c_str());
+    return false;
 }
 
 bool TolFile_Load(std::string_view path, void* buffer, std::uint32_t count) {

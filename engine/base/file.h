@@ -55,6 +55,10 @@ std::uint32_t TolFile_GetSizeByName(std::string_view path);
 // True when the file opens for reading. Logs the open like TolFile_Open.
 bool TolFile_Exists(std::string_view path);
 
+// A file the game needs: true when it opens for reading and holds bytes; otherwise a warning "who(path) :
+// why" (missing, empty, or the system's error), told once for each file and reason, and false.
+bool TolFile_CheckNeeded(std::string_view path, const char* who);
+
 // Reads count bytes of the file into the buffer. False when the file does not open, and when it held
 // fewer bytes: the rest of the buffer is then zero-filled and a warning names the file.
 bool TolFile_Load(std::string_view path, void* buffer, std::uint32_t count);

@@ -1,10 +1,13 @@
 #include "engine/base/report.h"
 
 #include "engine/base/log.h"
+#include "engine/base/paths.h"
 #include "engine/framework/application.h"
 #include "engine/framework/debug_stream.h"
+#include "platform/paths.h"
 
 #include <cstdarg>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
@@ -101,8 +104,21 @@ void TolDebug_Fatal(const char* format, ...) {
     if (g_fatalHooks.isViewCurrent != nullptr && g_fatalHooks.isViewCurrent()) {
         if (g_fatalHooks.setSavePlayer != nullptr)
             g_fatalHooks.setSavePlayer(kTolFatalSavePlayer);
-        if (g_fatalHooks.saveGame != nullptr)
-            g_fatalHooks.saveGame(kTolFatalSaveSlot);
+        if (g_fatalHooks.saveGame != nullptr) {
+            // The player is told where the game in progress went, or that it could not be kept.
+            const std::string file = TolFile_GetPathSave(kTolFatalSavePlayer, kTolFatalSaveSlot);
+            const bool saved = g_fatalHooks.saveGame(kTolFatalSaveSlot);
+            // The whole path, so that the player can find it from anywhere.
+            std::string shown = platform::ResolveDataPath(file).value_or(file);
+            std::error_code error;
+            if (const std::filesystem::path whole = std::filesystem::absolute(shown, error); !error)
+                shown = whole.lexically_normal().string();
+            Velkgen::DebugWarnings() << (saved ? "The game in progress is saved in "
+                                               : "The game in progress could not be saved in ")
+                                     << shown << " (player " << kTolFatalSavePlayer << ", slot "
+                                     << kTolFatalSaveSlot << ")\n"
+                                     << std::flush;
+        }
     }
     (g_fatalHooks.quit != nullptr ? g_fatalHooks.quit : TerminateApplication)(kTolFatalExitCode);
 }

@@ -27,7 +27,8 @@ void TolDebug_ForgetDamage();
 void TolDebug_ReleaseWarnings(const std::string& held, bool routine);
 
 // Logs the text framed by rows of asterisks ("<<< ERREUR : text >>>"), writes "ERREUR: text" to the
-// debug output stream's warnings, saves the game as player 9 in slot 8 when a view is current, and ends the
+// debug output stream's warnings, saves the game as player 9 in slot 8 when a view is current (and tells that
+// file there, or that it could not be written), and ends the
 // program with kTolFatalExitCode. A report raised while one runs (from the save, or while ending)
 // returns at once. Returns only when the quit hook returns.
 [[gnu::format(printf, 1, 2)]] void TolDebug_Fatal(const char* format, ...);
@@ -37,7 +38,7 @@ void TolDebug_ReleaseWarnings(const std::string& held, bool routine);
 struct TolFatalHooks {
     bool (*isViewCurrent)() = nullptr;           // a view is loaded (the scene's current view is set)
     void (*setSavePlayer)(int player) = nullptr; // the player whose save files are written
-    void (*saveGame)(int slot) = nullptr;        // writes the game into that player's slot
+    bool (*saveGame)(int slot) = nullptr;        // writes the game into that player's slot; false if not
     void (*quit)(int exitCode) = nullptr;        // ends the program
 };
 

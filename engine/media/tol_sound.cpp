@@ -414,7 +414,8 @@ void TolSound_SourceVolumePan(const TolSoundSource* source, int* volume, int* pa
 
 void TolSound_play_voix2(const char* name) {
     SoundModule& m = Module();
-    if (!TolSound_Exists(name))
+    // A chapter's sound the disc lacks is named, as a missing video is.
+    if (name == nullptr || !TolFile_CheckNeeded(TolFile_GetPathApc(name), "TolSound_play_voix2"))
         return;
     if (m.voix2Id >= 0 && TolSound_get_voice_state(kTolSoundVoiceOneShot))
         TolSound_free(m.voix2Id, kTolSoundVoiceOneShot);

@@ -149,6 +149,11 @@ void CTWarpRasterizer::SetTexture(CSurface* face) {
     WriteTexture(*face);
 }
 
+bool CTWarpRasterizer::Drawable(const CSurface& face) {
+    return face.pixels != nullptr && face.width > 0 && face.width <= face.height &&
+           face.pitch >= static_cast<std::int32_t>(face.width);
+}
+
 void CTWarpRasterizer::SetDepthTexture(CSurface* depth) {
     depthTexture = depth;
     SetCapability(kWarpCapDepthTexture, depth != nullptr);

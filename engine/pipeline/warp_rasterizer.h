@@ -55,6 +55,10 @@ public:
     void ZBuffer(CSurface* z);
     // Null clears the capability and keeps the texture state of the last face.
     void SetTexture(CSurface* face);
+    // Whether a face can be drawn without reading past its pixels: the MMX, Pentium II and K6-3D modes
+    // step both coordinates in fractions of the width's power of two, so a face wider than it is high
+    // would be read below its last row.
+    static bool Drawable(const CSurface& face);
     // The second game's depth texture (32-bit texels); its description replaces the face's.
     void SetDepthTexture(CSurface* depth);
     // The routines of the warp mode for the capabilities and processor group; the polygon slot is null

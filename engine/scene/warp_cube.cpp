@@ -51,6 +51,9 @@ void CWarpCube::Draw(const Velkgen::Camera& camera, Velkgen::CSurface* const fac
         if (surface == nullptr)
             continue;
         Velkgen::SurfaceLock lock(*surface, Velkgen::kSurfaceLockRead);
+        // The loaders fit every face to the cube; one that still cannot be drawn safely is left out.
+        if (!Velkgen::CTWarpRasterizer::Drawable(*surface))
+            continue;
         renderer->SetTexture(surface);
         renderer->WarpModeSelect(Velkgen::kWarpFaceRequest);
         std::int32_t any = 0, all = ~0;

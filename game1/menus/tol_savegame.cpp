@@ -264,7 +264,7 @@ void TolSaveGame_InstallSeams() {
     TolFatalHooks fatal = TolDebug_SetFatalHooks(TolFatalHooks());
     fatal.isViewCurrent = [] { return TolWam_GetCurrentVue() != nullptr; };
     fatal.setSavePlayer = [](int player) { TolSaveGame_SetPlayer(player); };
-    fatal.saveGame = [](int slot) { TolSaveGame_Save(slot); };
+    fatal.saveGame = [](int slot) { return TolSaveGame_Save(slot); };
     TolDebug_SetFatalHooks(fatal);
 }
 

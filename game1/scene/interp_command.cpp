@@ -58,9 +58,13 @@ bool Vue(std::int32_t variable, std::int32_t n) {
     Set("CLICZONE", 0);
     lieu* place = TolWam_GetCurrentLieu();
     vue* view = place != nullptr ? wam_cherche_vue_id(place, n) : nullptr;
-    TolWam_SetCurrentVue(view);
-    if (view == nullptr)
+    if (view == nullptr) {
+        // The scene file lacks the view: it is named, as a scene load names a view it cannot find.
+        TolDebug_Fatal("TolWam_SetCurrentVue(NULL) : vue %d introuvable dans %s", static_cast<int>(n),
+                       TolFile_GetPathWam(TolWam_GetCurrentName()).c_str());
         return false;
+    }
+    TolWam_SetCurrentVue(view);
     Var(variable) = view->id;
     if (s.hooks.changeVue != nullptr)
         s.hooks.changeVue(view);

@@ -18,8 +18,10 @@
 #include "game1/scene/tol_warp_camera.h"
 #include "game1/scene/tol_warp_internal.h"
 #include "game1/scene/warp_state.h"
+#include "platform/system_info.h"
 
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <strings.h>
 #include <utility>
@@ -289,9 +291,18 @@ void TolWarp_ChangeVue(vue* view) {
         return;
     }
     // A view that names no file the disc holds (a damaged scene file's name) is shown in placeholder colours.
-    if (!TolWarp_LoadFaces(TolFile_GetPathWarp(view->name)))
-        TolDebug_Warning("TolWarp_ChangeVue(%s) : ni panorama ni faces TGA (vue %d de %s)", view->name,
-                         view->id, TolWam_GetCurrentName());
+    // Files that are there but cannot be opened (a folder that cannot be read) are told by the system's
+    // error.
+    if (int error = 0; !TolWarp_LoadFaces(TolFile_GetPathWarp(view->name), &error)) {
+        if (error != 0 && error != ENOENT)
+            TolDebug_Warning("TolWarp_ChangeVue(%s) : ni panorama ni faces TGA (vue %d de %s) : %s, %s",
+                             view->name, view->id, TolWam_GetCurrentName(),
+                             TolFile_GetPathWarp(view->name).c_str(),
+                             platform::SystemErrorText(error).c_str());
+        else
+            TolDebug_Warning("TolWarp_ChangeVue(%s) : ni panorama ni faces TGA (vue %d de %s)", view->name,
+                             view->id, TolWam_GetCurrentName());
+    }
     TolWarp_ZoneList = view->zones.first;
 
     // Level the camera, then turn it to the arrival direction.

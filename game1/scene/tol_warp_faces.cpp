@@ -6,6 +6,7 @@
 #include "engine/base/file.h"
 #include "engine/base/report.h"
 #include "engine/tol3d/file_stream.h"
+#include "platform/system_info.h"
 
 #include <exception>
 
@@ -53,18 +54,32 @@ bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
         SurfaceLock pictureLock(picture, Velkgen::kSurfaceLockReadWrite);
         Velkgen::TgaRead(stream, header, picture);
         SurfaceLock surfaceLock = SurfaceLock::IfUnlocked(*surface, Velkgen::kSurfaceLockWrite);
-        Velkgen::ConvertPixels(*surface, picture, header.colorMapType != 0 ? &picture.ColorTable() : nullptr,
-                               false, 0);
+        const CSurface* colorTable = header.colorMapType != 0 ? &picture.ColorTable() : nullptr;
+        if (picture.width == surface->width && picture.height == surface->height) {
+            Velkgen::ConvertPixels(*surface, picture, colorTable, false, 0);
+        } else {
+            // The drawer reads the whole face: a picture of another size is scaled to it.
+            TolDebug_Warning("%.*s: face of %u x %u, the view's faces are %u x %u: drawn scaled",
+                             static_cast<int>(name.size()), name.data(), picture.width, picture.height,
+                             surface->width, surface->height);
+            CSystemMemorySurface scaled;
+            scaled.Create(surface->width, surface->height, picture.format);
+            SurfaceLock scaledLock(scaled, Velkgen::kSurfaceLockReadWrite);
+            Velkgen::ScalePixels(scaled, picture);
+            Velkgen::ConvertPixels(*surface, scaled, colorTable, false, 0);
+        }
     } catch (const std::exception& error) {
         TolDebug_Warning("%s", error.what());
     }
     return true;
 }
 
-bool TolWarp_LoadFaces(std::string_view path) {
+bool TolWarp_LoadFaces(std::string_view path, int* openError) {
     TolWarp_Refill();
     if (TolW512_Load(TolWarp_FaceSurfaces, path))
         return true;
+    if (openError != nullptr)
+        *openError = platform::GetLastSystemError();
     static constexpr int kTgaOrder[kTolWarpFaceCount] = {0, 1, 2, 3, 5, 4};
     bool any = false;
     for (int i = 0; i < kTolWarpFaceCount; ++i) {

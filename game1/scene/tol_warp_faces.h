@@ -17,8 +17,9 @@
 extern Velkgen::CSurface* TolWarp_FaceSurfaces[kTolWarpFaceCount];
 
 // Fills the view's face surfaces from the panorama file, or else from its TGA faces; false when neither
-// the file nor any face opens (the faces then hold their placeholder colours).
-bool TolWarp_LoadFaces(std::string_view path);
+// the file nor any face opens (the faces then hold their placeholder colours), and then the system's error
+// of the panorama file's open in openError when given.
+bool TolWarp_LoadFaces(std::string_view path, int* openError = nullptr);
 // The TGA name of one face: "ab0012.xxx" and "ft" give "abft0012.tga".
 std::string TolWarp_FaceTgaName(std::string_view path, std::string_view code);
 // Reads a TGA picture and converts it into the surface; a file that does not open, or a damaged one,

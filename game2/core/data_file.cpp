@@ -3,11 +3,14 @@
 #include "game2/core/format.h"
 #include "platform/debug_sink.h"
 #include "platform/memory.h"
+#include "platform/system_info.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace {
@@ -81,14 +84,19 @@ bool DataFile::Open(const char* path, std::int32_t flags) {
     constexpr auto kNames = platform::FileNames::DataOrAbsolute;
     stream_ = platform::StdioStream::Open(path, mode, kNames);
     path_ = path;
+    openError_ = stream_ == nullptr ? platform::GetLastSystemError() : 0;
     if (stream_ == nullptr && !DataDiscFolder().IsEmpty()) {
         path_ = DataDiscFolder() + path;
         stream_ = platform::StdioStream::Open(path_.GetText(), mode, kNames);
+        // A file found but refused says more than its absence from the disc.
+        if (stream_ == nullptr && openError_ == ENOENT)
+            openError_ = platform::GetLastSystemError();
     }
     if (stream_ == nullptr) {
         path_.Empty();
         return false;
     }
+    openError_ = 0;
     text_ = (flags & OpenText) != 0;
     if ((flags & (OpenRead | OpenWrite | OpenAppend)) == (OpenRead | OpenAppend) ||
         (flags & (OpenRead | OpenWrite | OpenAppend)) == OpenAppend)
@@ -359,6 +367,32 @@ void DataFile_WarnUnreadable(const char* what, const char* name) {
         return;
     platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read\n",
                                 platform::DebugKind::Warning);
+}
+
+bool DataFile_OpenNeeded(DataFile& file, const char* what, const char* name, std::int32_t flags) {
+    if (name == nullptr)
+        return false;
+    std::string why;
+    if (!file.Open(name, flags)) {
+        const int error = file.OpenError();
+        why = error == ENOENT || error == 0 ? "missing" : platform::SystemErrorText(error);
+    } else if (file.GetSize() == 0) {
+        file.Close();
+        why = "empty";
+    } else {
+        return true;
+    }
+    static std::set<std::string> told;
+    if (told.insert(std::string(name) + '\n' + why).second)
+        platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read: " + why +
+                                        "\n",
+                                    platform::DebugKind::Warning);
+    return false;
+}
+
+bool DataFile_CheckNeeded(const char* what, const char* name) {
+    DataFile file;
+    return DataFile_OpenNeeded(file, what, name);
 }
 
 void DataFile_WarnDamaged(const char* what, const char* name, const std::string& where) {

@@ -82,6 +82,9 @@ public:
     std::int32_t GetSize();
     // The path that was opened, whole; false when closed.
     bool GetPath(MbString& path) const;
+    // Why the last Open failed: the system's error of the first try that found something it could not
+    // open, else that of the last try (ENOENT when the file is nowhere); 0 after an open that worked.
+    int OpenError() const { return openError_; }
     // True when the position is not below the size (as unsigned numbers), or the file is closed.
     bool IsEof();
 
@@ -99,12 +102,19 @@ private:
     unsigned char* buffer_ = nullptr;
     std::int32_t size_ = 0;
     std::int32_t position_ = 0;
+    int openError_ = 0;
 };
 
 // A data file that is there but cannot be read (its head or its data damaged): a warning naming what it
 // is for and the file, in the debugger output; the caller then goes on without it. A file that is not
 // there is its caller's to report.
 void DataFile_WarnUnreadable(const char* what, const char* name);
+// A file the game needs, opened with the flags: false, and a warning naming what it is for, the file and
+// why (missing, empty, or the system's error), told once for each file and reason. The file is closed then.
+bool DataFile_OpenNeeded(DataFile& file, const char* what, const char* name,
+                         std::int32_t flags = DataFile::OpenRead);
+// The same for a file another reader opens: true when it opens and holds bytes.
+bool DataFile_CheckNeeded(const char* what, const char* name);
 // A data file that was read but holds nothing of use: the same warning, with where it first fails.
 void DataFile_WarnDamaged(const char* what, const char* name, const std::string& where);
 // A text file's bytes that hold a byte no text holds (a control character other than tab, the line

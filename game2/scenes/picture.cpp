@@ -55,7 +55,7 @@ bool Picture::LoadJpeg(const char* name) {
     DataFile file;
     std::int32_t w = 0, h = 0;
     std::unique_ptr<std::uint16_t[]> pixels;
-    if (name == nullptr || !file.Open(name, DataFile::OpenRead))
+    if (name == nullptr || !DataFile_OpenNeeded(file, "picture", name))
         return false;
     if (!Jpeg_ReadFileSize(&file, w, h) || w != width_ || h != height_ || file.Seek(0, 0) != 0 ||
         !Jpeg_LoadFile(&file, w, h, rgb565_, pixels)) {

@@ -17,7 +17,7 @@ bool SprBank::Load(const char* name) {
     // The name has room for 255 characters, as the bank keeps it.
     name_ = MbString(name).LeftBytes(255);
     DataFile file;
-    if (!file.Open(name, DataFile::OpenRead))
+    if (*name == '\0' || !DataFile_OpenNeeded(file, "sprite bank", name))
         return false;
     const std::int32_t size = file.GetSize();
     MbString path;

@@ -67,6 +67,19 @@ std::string WithFaceCode(const std::string& name, int face) {
     return out;
 }
 
+bool AnyFaceOpens(const std::string& name) {
+    for (int face = 0; face < 6; ++face)
+        if (Opens(WithFaceCode(name, face).c_str()))
+            return true;
+    return false;
+}
+
+// A face's file that opens and has bytes: one that does not was told when it was looked for.
+bool HasBytes(const std::string& name) {
+    DataFile file;
+    return file.Open(name.c_str(), DataFile::OpenRead) && file.GetSize() > 0;
+}
+
 std::uint32_t Milliseconds() {
     return GameClock.GetElapsedTime();
 }
@@ -142,15 +155,17 @@ void WarpView::BlankUnreadFaces(const char* name, const bool read[6], std::int32
     for (int face = 0; face < 6; ++face) {
         if (read[face])
             continue;
-        // A face whose file is there but unreadable is told even when the whole set fails.
+        // A face whose file is there but unreadable is told even when the whole set fails; one missing or
+        // empty was told when it was opened.
         if (name != nullptr) {
             const std::string file = WithFaceCode(name, face);
-            if (anyRead || Opens(file.c_str()))
+            if (HasBytes(file))
                 WarnFace(file, face);
         }
         // The face of the view before stays when it fits; one without pixels is drawn black.
         const CSurface& kept = faces[static_cast<std::size_t>(face)];
-        if (kept.pixels != nullptr && (!anyRead || kept.width == static_cast<std::uint32_t>(size)))
+        if (kept.pixels != nullptr && kept.width == kept.height &&
+            (!anyRead || kept.width == static_cast<std::uint32_t>(size)))
             continue;
         cube.SetTextureSize(size);
         const std::int32_t pitch = !upDownPitchOnly || IsUpOrDown(face) ? size + kPitchExtra : size;
@@ -160,6 +175,47 @@ void WarpView::BlankUnreadFaces(const char* name, const bool read[6], std::int32
         for (std::uint32_t y = 0; y < surface.height; ++y)
             std::memset(surface.Row(y), 0, static_cast<std::size_t>(size) * surface.BytesPerPixel());
     }
+}
+
+std::int32_t WarpView::FitReadFaces(const char* name, bool sixFiles, const bool read[6],
+                                    bool upDownPitchOnly) {
+    std::uint32_t side = 0;
+    int most = 0;
+    for (int face = 0; face < 6; ++face) {
+        const std::uint32_t width = faces[static_cast<std::size_t>(face)].width;
+        int count = 0;
+        for (int other = 0; other < 6; ++other)
+            count += read[other] && faces[static_cast<std::size_t>(other)].width == width ? 1 : 0;
+        if (read[face] && count > most) {
+            most = count;
+            side = width;
+        }
+    }
+    for (int face = 0; face < 6 && side > 0; ++face) {
+        CSystemMemorySurface& surface = faces[static_cast<std::size_t>(face)];
+        if (!read[face] || (surface.width == side && surface.height == side))
+            continue;
+        const std::string file = sixFiles ? WithFaceCode(name, face) : name;
+        Warn(file + " face " + std::to_string(face) + " is " + std::to_string(surface.width) + " x " +
+             std::to_string(surface.height) + ", the view's faces are " + std::to_string(side) + " x " +
+             std::to_string(side) + ": drawn scaled");
+        CSystemMemorySurface picture;
+        picture.Create(surface.width, surface.height, surface.format);
+        {
+            SurfaceLock from(surface, Velkgen::kSurfaceLockRead);
+            SurfaceLock to(picture, Velkgen::kSurfaceLockWrite);
+            Velkgen::ConvertPixels(picture, surface, nullptr, false, 0);
+        }
+        const auto pitch =
+            static_cast<std::int32_t>(side) + (!upDownPitchOnly || IsUpOrDown(face) ? kPitchExtra : 0);
+        CSurface& fitted = MakeFace(face, side, side, pitch);
+        SurfaceLock from(picture, Velkgen::kSurfaceLockRead);
+        SurfaceLock to(fitted, Velkgen::kSurfaceLockWrite);
+        Velkgen::ScalePixels(fitted, picture);
+    }
+    if (side > 0)
+        cube.SetTextureSize(static_cast<int>(side));
+    return static_cast<std::int32_t>(side);
 }
 
 bool WarpView::LoadPanorama(const MbString& path) {
@@ -177,13 +233,14 @@ bool WarpView::LoadPanorama(const MbString& path) {
     const std::string jp6 = folder + head + number + ".jp6";
     if (Opens(jp6.c_str()))
         return LoadJp6Panorama(jp6.c_str());
+    // A set of six files is known by any of its faces, so that one missing face does not lose the five.
     const std::string jpg = folder + head + "ft" + number + ".jpg";
-    if (Opens(jpg.c_str()))
+    if (AnyFaceOpens(jpg))
         return LoadJpgPanorama(jpg.c_str());
     const std::string tga = folder + head + "ft" + number + ".tga";
     // A view may have no picture at all; but one that is there and cannot be opened (its folder
     // unreadable, or a file in the folder's place) would only show black.
-    if (notOpened != 0 && notOpened != ENOENT && !Opens(tga.c_str()))
+    if (notOpened != 0 && notOpened != ENOENT && !AnyFaceOpens(tga))
         Warn("panorama " + full + " cannot be opened: " + platform::SystemErrorText(notOpened));
     return LoadTgaPanorama(tga.c_str());
 }
@@ -233,7 +290,6 @@ bool WarpView::LoadJp6Panorama(const char* name) {
     std::vector<std::uint8_t> buffer(*std::max_element(sizes, sizes + 6));
     std::int32_t offset = 48;
     bool read[6] = {};
-    std::int32_t readSize = 0;
     for (int face = 0; face < 6; ++face) {
         const auto size = static_cast<std::int32_t>(sizes[face]);
         if (file.Seek(offset, 0) != offset || (size > 0 && file.Read(buffer.data(), size) != size))
@@ -255,13 +311,11 @@ bool WarpView::LoadJp6Panorama(const char* name) {
         read[face] = Jpeg_DecodeMemoryInto(buffer.data(), static_cast<std::size_t>(size), Rgb565(),
                                            static_cast<std::uint16_t*>(surface.pixels), surface.pitch,
                                            faceName.c_str());
-        if (read[face])
-            readSize = w;
-        else
+        if (!read[face])
             WarnFace(name, face);
     }
     // A face told unreadable above is not drawn without pixels.
-    BlankUnreadFaces(nullptr, read, readSize, true);
+    BlankUnreadFaces(nullptr, read, FitReadFaces(name, false, read, true), true);
     Trace("Loading time: %d ms\n", static_cast<int>(Milliseconds() - started));
     return true;
 }
@@ -273,16 +327,14 @@ bool WarpView::LoadJpgPanorama(const char* name) {
     panoramaSetName = MbString(name);
     const std::uint32_t started = Milliseconds();
     bool read[6] = {};
-    std::int32_t size = 0;
     for (int face = 0; face < 6; ++face) {
         const std::string faceName = WithFaceCode(name, face);
         DataFile file;
-        if (!file.Open(faceName.c_str(), DataFile::OpenRead))
+        if (!DataFile_OpenNeeded(file, "panorama face", faceName.c_str()))
             continue;
         std::int32_t w = 0, h = 0;
         if (!Jpeg_ReadFileSize(&file, w, h) || w <= 0 || h <= 0 || !WithinLimit(faceName.c_str(), face, w, h))
             continue;
-        size = w;
         cube.SetTextureSize(w);
         CSurface& surface = MakeFace(face, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
                                      IsUpOrDown(face) ? w + kPitchExtra : w);
@@ -292,7 +344,7 @@ bool WarpView::LoadJpgPanorama(const char* name) {
         read[face] =
             Jpeg_DecodeFileInto(&file, Rgb565(), static_cast<std::uint16_t*>(surface.pixels), surface.pitch);
     }
-    BlankUnreadFaces(name, read, size, true);
+    BlankUnreadFaces(name, read, FitReadFaces(name, true, read, true), true);
     Trace("Loading time: %d ms\n", static_cast<int>(Milliseconds() - started));
     return true;
 }
@@ -302,16 +354,17 @@ bool WarpView::LoadTgaPanorama(const char* name) {
     if (name == nullptr)
         return MakePlaceholderPanorama();
     panoramaSetName = MbString(name);
+    // A view may have no picture at all: the faces are needed only when one of them is there.
+    const bool set = AnyFaceOpens(name);
     bool read[6] = {};
-    std::int32_t size = 0;
     for (int face = 0; face < 6; ++face) {
         const std::string faceName = WithFaceCode(name, face);
         std::int32_t w = 0, h = 0, bits = 0;
         std::unique_ptr<std::uint8_t[]> pixels;
-        if (!LoadTgaPixels(faceName.c_str(), w, h, bits, pixels) || w <= 0 || h <= 0)
+        if ((set && !DataFile_CheckNeeded("panorama face", faceName.c_str())) ||
+            !LoadTgaPixels(faceName.c_str(), w, h, bits, pixels) || w <= 0 || h <= 0)
             continue;
         read[face] = true;
-        size = w;
         // 15 and 16 bits are x1r5g5b5; 32 bits keep their own layout rather than a 24-bit one.
         const std::uint32_t format = bits <= 16   ? Velkgen::kFormatR5G5B5
                                      : bits == 24 ? Velkgen::kFormatR8G8B8
@@ -333,7 +386,7 @@ bool WarpView::LoadTgaPanorama(const char* name) {
         SurfaceLock to(surface, Velkgen::kSurfaceLockWrite);
         Velkgen::ConvertPixels(surface, picture, nullptr, false, 0);
     }
-    BlankUnreadFaces(name, read, size, false);
+    BlankUnreadFaces(name, read, FitReadFaces(name, true, read, false), false);
     return true;
 }
 

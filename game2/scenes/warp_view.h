@@ -229,5 +229,10 @@ private:
     // file of all six has told its faces), and unless the face of the view before fits, it is made black
     // at the size of the faces read, so that none is drawn without pixels.
     void BlankUnreadFaces(const char* name, const bool read[6], std::int32_t size, bool upDownPitchOnly);
+    // The faces read are made one square size, the width most of them have (the first in face order on a
+    // tie), since the drawer reads every face as the cube's size square; each of another size is named
+    // with its size and scaled to it. The size; 0 when none was read. The name is the set's first face, or
+    // the one file of all six.
+    std::int32_t FitReadFaces(const char* name, bool sixFiles, const bool read[6], bool upDownPitchOnly);
     bool Rgb565() const;
 };

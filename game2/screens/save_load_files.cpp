@@ -166,8 +166,11 @@ bool SaveLoadScreen::IsButtonEnabled(std::int32_t button) const {
     case 2:
         // A save copied in under a name the game would not write is shown, but neither loaded nor deleted.
         return selected_ >= 0 && IsSafeSaveName(saveName_);
-    case 1:
-        return !saveName_.IsEmpty() && gameInProgress_ && !SaveGame_ExistsByName(saveName_);
+    case 1: {
+        MbString name = saveName_;
+        name.TrimRight();
+        return !name.IsEmpty() && gameInProgress_ && !SaveGame_ExistsByName(name);
+    }
     case 3:
         return true;
     default:
@@ -358,6 +361,9 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
     }
     switch (hoveredButton_) {
     case 1: {
+        // A blank typed last is no part of the name: the file and the list would differ.
+        saveName_.TrimRight();
+        caret_ = std::min(caret_, saveName_.GetLength());
         const bool exists = std::any_of(saves_.begin(), saves_.end(), [this](const SaveRecord& record) {
             return record.name.CompareNoCase(saveName_.GetText()) == 0;
         });

@@ -151,7 +151,9 @@ void SaveLoadScreen::Leave() {
 }
 
 MbString SaveLoadScreen::GetSaveFileName() const {
-    return saveName_ + ".sav";
+    MbString name = saveName_;
+    name.TrimRight();
+    return name + ".sav";
 }
 
 bool SaveLoadScreen::LoadPage(const char* picture, Page page) {

@@ -17,12 +17,16 @@ SoundChannel* Record(void* user) {
 }
 
 // A file cut short of the samples its header counts plays only what it holds, as if the sound were
-// shorter: named as it opens.
+// shorter, and one whose header counts none plays nothing: named as it opens.
 void TellCutShort(const char* name, const std::uint8_t* header, int pcmBytes, bool stereo) {
     const std::uint32_t frameBytes = stereo ? 4 : 2;
     const std::uint64_t counted = Adpcm_ReadHeader(header).samples;
     const std::uint64_t held = static_cast<std::uint64_t>(std::max(pcmBytes, 0)) / frameBytes;
-    if (held < counted && counted <= INT_MAX / frameBytes)
+    if (counted == 0)
+        platform::OutputDebugString("Warning: sound " + std::string(name) +
+                                        " cannot be played: its header counts 0 samples\n",
+                                    platform::DebugKind::Warning);
+    else if (held < counted && counted <= INT_MAX / frameBytes)
         platform::OutputDebugString("Warning: sound " + std::string(name) + " is cut short: it holds " +
                                         std::to_string(held) + " of its " + std::to_string(counted) +
                                         " samples\n",

@@ -19,7 +19,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Damage { ZeroFilled, RandomBytes, CutInHalf, FirstByte, Missing, Folder, FileForFolder };
+// WidthLowByte: a TGA header's width raised by 2 over the same pixels.
+enum class Damage {
+    ZeroFilled,
+    RandomBytes,
+    CutInHalf,
+    FirstByte,
+    Missing,
+    Empty,
+    WidthLowByte,
+    Folder,
+    FileForFolder
+};
 
 using testing_files::RandomBytes;
 
@@ -42,7 +53,13 @@ void DamageOneFile(const fs::path& file, Damage damage) {
         testing_files::WriteFile(file / "kept", "");
         return;
     }
-    testing_files::WriteFile(file, damage == Damage::ZeroFilled    ? std::string(size, '\0')
+    if (damage == Damage::WidthLowByte) {
+        std::string wider = bytes;
+        wider[12] = static_cast<char>(wider[12] + 2);
+        return testing_files::WriteFile(file, wider);
+    }
+    testing_files::WriteFile(file, damage == Damage::Empty         ? std::string()
+                                   : damage == Damage::ZeroFilled  ? std::string(size, '\0')
                                    : damage == Damage::RandomBytes ? RandomBytes(size)
                                    : damage == Damage::FirstByte   ? bytes.substr(0, 1)
                                                                    : bytes.substr(0, size / 2));
@@ -81,6 +98,21 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         Start start = Village;
         int view = 1;
     } cases[] = {
+        // A face of another size than the view's is named and scaled to it; one missing or empty is named
+        // and the other five are drawn.
+        {"a panorama face's width raised over its pixels", Disc, "Data/Warp/VIft0003.tga",
+         Damage::WidthLowByte, 0,
+         "Warning: Data\\Warp\\VIft0003.tga face 0 is 258 x 256, the view's faces are 256 x 256: drawn "
+         "scaled",
+         false, Village, 3},
+        {"a panorama face missing", Disc, "Data/Warp/VIft0001.jpg", Damage::Missing, 0,
+         "Warning: panorama face Data\\Warp\\VIft0001.jpg cannot be read: missing", false},
+        {"a panorama face empty", Disc, "Data/Warp/VIbk0001.jpg", Damage::Empty, 0,
+         "Warning: panorama face Data\\Warp\\VIbk0001.jpg cannot be read: empty", false},
+        {"the icon bar's bank empty", Game, "Data/Spr/ICONBAR.SPR", Damage::Empty, 0,
+         "Warning: sprite bank Data\\Spr\\ICONBAR.SPR cannot be read: empty", false},
+        {"the cursors' bank empty", Game, "Data/Spr/CURSOR.SPR", Damage::Empty, 0,
+         "Warning: sprite bank Data\\Spr\\CURSOR.SPR cannot be read: empty", false, Menu},
         {"a zero-filled panorama face", Disc, "Data/Warp/VIft0001.jpg", Damage::ZeroFilled, 0,
          "VIft0001.jpg face 0 cannot be read", false},
         // Every face that cannot be read is named, however many of a view fail.

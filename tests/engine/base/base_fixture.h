@@ -32,6 +32,7 @@ struct FatalRecord {
     std::vector<int> savePlayers;
     std::vector<int> saveSlots;
     bool viewCurrent = false;
+    bool saved = true; // what the save hook answers
     void (*duringSave)() = nullptr;
 };
 
@@ -48,6 +49,7 @@ inline TolFatalHooks RecordingHooks() {
         Fatal().saveSlots.push_back(slot);
         if (Fatal().duringSave != nullptr)
             Fatal().duringSave();
+        return Fatal().saved;
     };
     hooks.quit = [](int code) {
         ++Fatal().quits;

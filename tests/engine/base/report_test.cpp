@@ -71,15 +71,29 @@ TEST_F(ReportTest, AFatalReportWritesItsBannerAndEndsTheProgram) {
     EXPECT_NE(kTolFatalExitCode, 0);
 }
 
+// The save is told with its file, or that it could not be written.
 TEST_F(ReportTest, TheGameIsSavedOnlyWhenAViewIsCurrent) {
-    for (bool view : {false, true}) {
-        SCOPED_TRACE(view ? "view" : "no view");
+    const struct {
+        bool view, saved;
+        const char* told;
+    } cases[] = {{false, true, ""},
+                 {true, true, "The game in progress is saved in "},
+                 {true, false, "The game in progress could not be saved in "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
         Fatal() = base_testing::FatalRecord();
-        Fatal().viewCurrent = view;
+        Fatal().viewCurrent = c.view;
+        Fatal().saved = c.saved;
         TolDebug_Fatal("x");
-        EXPECT_EQ(Fatal().savePlayers, view ? std::vector<int>{9} : std::vector<int>{});
-        EXPECT_EQ(Fatal().saveSlots, view ? std::vector<int>{8} : std::vector<int>{});
+        EXPECT_EQ(Fatal().savePlayers, c.view ? std::vector<int>{9} : std::vector<int>{});
+        EXPECT_EQ(Fatal().saveSlots, c.view ? std::vector<int>{8} : std::vector<int>{});
         EXPECT_EQ(Fatal().quits, 1);
+        const std::string stream = TakeStream();
+        if (c.view)
+            EXPECT_THAT(stream, testing::MatchesRegex(std::string("ERREUR: x\n") + c.told +
+                                                      "(.*/)?save/TOL09_08\\.SAV \\(player 9, slot 8\\)\n"));
+        else
+            EXPECT_EQ(stream, "ERREUR: x\n");
     }
 }
 
@@ -97,7 +111,7 @@ TEST_F(ReportTest, AFatalReportDuringTheSaveReturnsAtOnce) {
     EXPECT_THAT(lines, testing::Contains("<<< ERREUR : first >>>"));
     EXPECT_THAT(lines, testing::Not(testing::Contains(testing::HasSubstr("second"))));
     EXPECT_THAT(lines, testing::Not(testing::Contains(testing::HasSubstr("Memory Full"))));
-    EXPECT_EQ(TakeStream(), "ERREUR: first\n");
+    EXPECT_THAT(TakeStream(), testing::StartsWith("ERREUR: first\nThe game in progress is saved in "));
     EXPECT_EQ(Fatal().saveSlots, std::vector<int>{8});
     EXPECT_EQ(Fatal().quits, 1);
 

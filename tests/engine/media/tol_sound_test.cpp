@@ -273,8 +273,17 @@ TEST_F(TolSoundTest, TheOneShotVoiceFreesItsSoundWhenItEnds) {
     Pass(0.2);
     TolSound_GereVoix2();
     EXPECT_EQ(TolSound_GetEntry(id)->data, nullptr);
-    TolSound_play_voix2("missing.apc"); // nothing
+    // A sound the disc lacks, or an empty one, plays nothing and is named once.
+    std::filesystem::create_directories(DiscApc("").parent_path());
+    testing_files::WriteFile(DiscApc("empty.apc"), "");
+    for (int twice = 0; twice < 2; ++twice) {
+        TolSound_play_voix2("missing.apc");
+        TolSound_play_voix2("empty.apc");
+    }
     EXPECT_EQ(TolSound_get_voice_state(kTolSoundVoiceOneShot), 0);
+    EXPECT_THAT(Warnings(),
+                ElementsAre(testing::MatchesRegex("TolSound_play_voix2\\(.*missing\\.apc\\) : missing"),
+                            testing::MatchesRegex("TolSound_play_voix2\\(.*empty\\.apc\\) : empty")));
 }
 
 TEST_F(TolSoundTest, AVideoSoundWaitsForTheVideo) {

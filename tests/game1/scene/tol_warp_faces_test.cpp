@@ -6,6 +6,8 @@
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
 
+#include <gmock/gmock.h>
+
 #include <cstring>
 
 namespace {
@@ -224,14 +226,17 @@ TEST_F(TolW512Test, WithoutAPanoramaTheTgaFacesAreRead) {
     testing_files::WriteFile(folder_.Path() / "ablf0012.tga", Tga555(1, 1, {0x03e0}));
     testing_files::WriteFile(folder_.Path() / "abup0012.tga", std::string("not a picture"));
     EXPECT_TRUE(TolWarp_LoadFaces("AB0012.XXX"));
+    // Pictures of another size than the face are named and scaled to it, so the whole face is theirs.
     EXPECT_EQ(Peek(0, 0, 0), 0xf800);
-    EXPECT_EQ(Peek(0, 1, 0), 0x07c0);
-    EXPECT_EQ(Peek(0, 2, 0), 0x001f);
-    EXPECT_EQ(Peek(0, 0, 1), 0xffc0 | 0x1f);
-    EXPECT_EQ(Peek(0, 2, 1), 0xf800);
-    EXPECT_EQ(Peek(0, 3, 0), 0x6660) << "outside the picture the placeholder stays";
+    EXPECT_EQ(Peek(0, 200, 0), 0x07c0);
+    EXPECT_EQ(Peek(0, 400, 0), 0x001f);
+    EXPECT_EQ(Peek(0, 0, 300), 0xffc0 | 0x1f);
+    EXPECT_EQ(Peek(0, 511, 511), 0xf800);
     EXPECT_EQ(Peek(4, 0, 0), 0x07c0);
-    EXPECT_EQ(Peek(4, 1, 0), 0x7770);
+    EXPECT_EQ(Peek(4, 511, 511), 0x07c0);
+    EXPECT_THAT(output_, testing::HasSubstr("ABft0012.tga: face of 3 x 2, the view's faces are 512 x 512: "
+                                            "drawn scaled"));
+    EXPECT_THAT(output_, testing::HasSubstr("ABlf0012.tga: face of 1 x 1, the view's faces are 512 x 512"));
     ExpectFaceFilled(2, 0x9990); // a damaged picture leaves the face alone
     ExpectFaceFilled(1, 0x4440);
 }

@@ -268,6 +268,14 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
         {"a chapter naming a video the disc lacks", "install/scenar/chapi001.con",
          [](const std::string& old) { return Inserted(old, "/set (VUE=1)", "/set (CINEMA=99)\r\n"); }, false,
          warning + "SetVariables(): CINEMA : video introuvable : d:\\datas_t2\\hnm\\cine099.hnm >>>", true},
+        // A chapter's sound the disc lacks is told, and the script goes on without it.
+        {"a chapter naming a sound the disc lacks", "install/scenar/chapi001.con",
+         [](const std::string& old) { return Inserted(old, "/set (VUE=1)", "/set (NEWSOUND=99)\r\n"); },
+         false, warning + "TolSound_play_voix2(d:\\datas_t2\\apc\\sound099.apc) : missing >>>", true},
+        // A scene file without the view the chapter asks for (another scene's in its place) is named.
+        {"the hall's scene file replaced by the gallery's", "install/wam/Tolvaren.wam",
+         [](const std::string&) { return testing_files::ReadFile(World() / "install/wam/Galerie.wam"); },
+         false, fatal + "TolWam_SetCurrentVue(NULL) : vue 1 introuvable dans wam\\Tolvaren.wam >>>", false},
         // A chapter cut in its last line runs what is left of it, and says so.
         {"a chapter without its last line end", "install/scenar/chapi001.con",
          [](const std::string& old) { return old.substr(0, old.size() - 2); }, false,

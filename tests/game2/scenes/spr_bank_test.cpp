@@ -122,6 +122,24 @@ TEST_F(SprBankTest, ABankCutInsideASpriteIsTold) {
     }
 }
 
+// A bank the game needs that is missing or empty is named once with why; an empty name is no file.
+TEST_F(SprBankTest, AMissingOrEmptyBankIsToldOnce) {
+    Start(Velkgen::kFormatR5G6B5);
+    std::ofstream("empty.spr").flush();
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    SprBank bank;
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_FALSE(bank.Load("nothere.spr"));
+        EXPECT_FALSE(bank.Load("empty.spr"));
+        EXPECT_FALSE(bank.Load(""));
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: sprite bank nothere.spr cannot be read: missing\n"
+                    "Warning: sprite bank empty.spr cannot be read: empty\n");
+}
+
 // The bank's draw equals the library's own draw with a record of the whole surface, pitch in bytes and
 // inclusive edges; and writes nothing outside the surface at any edge or corner.
 TEST_F(SprBankTest, DrawsAtEveryEdgeAndCornerInsideTheSurface) {

@@ -10,7 +10,9 @@
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/support/draw_cube.h"
 #include "tools/jp6/jp6_writer.h"
 #include "tools/scene/wam_writer.h"
 #include "tools/tga/tga_writer.h"
@@ -19,6 +21,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -371,6 +375,96 @@ TEST_F(WarpViewTest, AJp6FaceThatIsNoJpegIsBlackInTheFirstView) {
     EXPECT_EQ(FaceTexel(2, 20, 20), 0);
     EXPECT_EQ(FaceTexel(0, 20, 20),
               (kColours[0][0] >> 3) << 11 | (kColours[0][1] >> 2) << 5 | kColours[0][2] >> 3);
+}
+
+// A face of another size than the set's (a picture copied over it, a header that lies about the width),
+// a missing face and an empty one: each is named once with its file and why, every face is made the
+// set's size (the odd one scaled, the missing one black), and the cube is drawn in every processor group
+// and vector level without reading past a face.
+TEST_F(WarpViewTest, OddMissingAndEmptyFacesAreNamedAndDrawnSafely) {
+    const fs::path warp = folder_.Path() / "Data" / "Warp";
+    const auto tga = [&](const std::string& file, int w, int h) {
+        Velkgen::Tools::TgaPicture p;
+        p.width = static_cast<std::uint16_t>(w);
+        p.height = static_cast<std::uint16_t>(h);
+        p.pixelDepth = 16;
+        p.pixels.assign(static_cast<std::size_t>(w * h * 2), 0x7C);
+        Velkgen::Tools::WriteTgaFile((warp / file).string(), p);
+    };
+    const auto tgaSet = [&](const std::string& set, int size) {
+        for (const char* code : kCodes)
+            tga(set.substr(0, 2) + code + set.substr(2) + ".tga", size, size);
+    };
+    const struct Case {
+        const char* set;
+        std::function<void()> damage;
+        const char* told;
+        std::uint32_t side;
+    } cases[] = {
+        {"KL0001",
+         [&] {
+             WriteJpgFaces("KL0001", 32);
+             Jp6Tool::WriteFile((warp / "KLft0001.jpg").string(), Jpeg(96, 64, kColours[0]));
+         },
+         "Data\\Warp\\KLft0001.jpg face 0 is 96 x 64, the view's faces are 32 x 32: drawn scaled", 32},
+        {"KL0002",
+         [&] {
+             tgaSet("KL0002", 16);
+             tga("KLup0002.tga", 8, 8);
+         },
+         "Data\\Warp\\KLup0002.tga face 2 is 8 x 8, the view's faces are 16 x 16: drawn scaled", 16},
+        {"KL0003",
+         [&] {
+             tgaSet("KL0003", 16);
+             // The width's low byte raised over the same pixels: the picture is cut short.
+             std::fstream file(warp / "KLrt0003.tga", std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(12);
+             file.put(18);
+         },
+         "Data\\Warp\\KLrt0003.tga face 5 is 18 x 16, the view's faces are 16 x 16: drawn scaled", 16},
+        {"KL0004",
+         [&] {
+             WriteJpgFaces("KL0004", 32);
+             fs::remove(warp / "KLft0004.jpg");
+         },
+         "panorama face Data\\Warp\\KLft0004.jpg cannot be read: missing", 32},
+        {"KL0005",
+         [&] {
+             WriteJpgFaces("KL0005", 32);
+             std::ofstream(warp / "KLbk0005.jpg", std::ios::trunc);
+         },
+         "panorama face Data\\Warp\\KLbk0005.jpg cannot be read: empty", 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        c.damage();
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text, platform::DebugKind) { told += text; });
+        ASSERT_TRUE(view_.LoadPanorama(MbString((std::string("Data\\Warp\\") + c.set).c_str())));
+        ASSERT_TRUE(view_.LoadPanorama(MbString((std::string("Data\\Warp\\") + c.set).c_str())));
+        platform::SetDebugSink(previous);
+        int times = 0;
+        for (std::size_t at = told.find(c.told); at != std::string::npos; at = told.find(c.told, at + 1))
+            ++times;
+        // A file missing or empty is told once, however often it is looked for.
+        const bool once = std::string_view(c.told).find("cannot be read") != std::string_view::npos;
+        EXPECT_EQ(times, once ? 1 : 2) << told;
+        for (std::size_t f = 0; f < 6; ++f) {
+            EXPECT_EQ(view_.faces[f].width, c.side) << f;
+            EXPECT_EQ(view_.faces[f].height, c.side) << f;
+        }
+        Velkgen::TestSupport::DrawCubeEveryGroup(view_.renderer, view_.cube, view_.facePointers.data());
+    }
+    // The face scaled keeps its picture; the missing one is black, the other five drawn.
+    ASSERT_TRUE(view_.LoadPanorama(MbString("Data\\Warp\\KL0001")));
+    EXPECT_EQ(FaceTexel(0, 16, 16),
+              (kColours[0][0] >> 3) << 11 | (kColours[0][1] >> 2) << 5 | kColours[0][2] >> 3);
+    ASSERT_TRUE(view_.LoadHnmPanorama(nullptr));
+    ASSERT_TRUE(view_.LoadPanorama(MbString("Data\\Warp\\KL0004")));
+    EXPECT_EQ(FaceTexel(0, 16, 16), 0);
+    EXPECT_EQ(FaceTexel(1, 16, 16),
+              (kColours[1][0] >> 3) << 11 | (kColours[1][1] >> 2) << 5 | kColours[1][2] >> 3);
 }
 
 TEST_F(WarpViewTest, ThePlaceholderCube) {

@@ -179,6 +179,23 @@ TEST_F(SavedGamesTest, SaveOverwriteAndTheAutomaticName) {
     EXPECT_FALSE(menu_.IsButtonEnabled(kSave));
     EXPECT_EQ(Click(sx, sy), 1);
     EXPECT_EQ(menu_.GetQuestion(), SaveLoadScreen::NoQuestion);
+    // A blank typed last is dropped: the file is written, listed and compared under the name shown.
+    const struct {
+        const char* typed;
+        bool enabled;
+        std::int32_t clicked;
+        const char* file;
+    } blanks[] = {
+        {"old ", true, 5, "OLD.sav"}, {"temple ", true, 1, "TEMPLE.sav"}, {"garde ", false, 1, "GARDE.sav"}};
+    for (const auto& blank : blanks) {
+        menu_.Leave();
+        OpenFiles();
+        for (const char* c = blank.typed; *c != '\0'; ++c)
+            Type({Char(*c)});
+        EXPECT_EQ(menu_.IsButtonEnabled(kSave), blank.enabled) << blank.typed;
+        EXPECT_EQ(Click(sx, sy), blank.clicked) << blank.typed;
+        EXPECT_EQ(menu_.GetSaveFileName(), blank.file);
+    }
     // Without a game in progress there is nothing to save.
     menu_.Leave();
     OpenFiles(false);

@@ -406,6 +406,20 @@ TEST_F(FileStreams, AShortCompressedReadDecodesWhatWasReadAndSilencesTheRest) {
     platform::SetDebugSink(previous);
     EXPECT_EQ(told, "Warning: sound cut.apc is cut short: it holds 1500 of its 2000 samples\n"
                     "Warning: sound cut.apc is cut short: it holds 1500 of its 2000 samples\n");
+    // A header that counts no samples: the sound plays nothing, and says so.
+    {
+        std::vector<std::uint8_t> none = apc;
+        std::fill(none.begin() + 12, none.begin() + 16, std::uint8_t{0});
+        ASSERT_TRUE(apc_tool::WriteWholeFile("none.apc", none, &error)) << error;
+        told.clear();
+        const platform::DebugSink kept =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        SoundChannel silent;
+        if (ApcWholeOpen("none.apc", &bytes, &rate, &bits, &channels, &silent))
+            ApcClose(&silent);
+        platform::SetDebugSink(kept);
+        EXPECT_EQ(told, "Warning: sound none.apc cannot be played: its header counts 0 samples\n");
+    }
     std::vector<std::int16_t> pcm(4000, 0x5555);
     ASSERT_TRUE(ApcStreamRead(pcm.data(), 8000, &channel));
     const std::size_t decoded = (2000 - 500) * 2;
