@@ -161,12 +161,73 @@ private:
     const char* line_ = nullptr;
 };
 
+// The chapter's layout: what a cut or a changed byte leaves that no script holds. A line that starts
+// with '/' but no keyword, a command or condition without its parentheses, an init section without its
+// end, a condition with nothing to run before the next view block or the end, and a chapter without any
+// line of script.
+void CheckChapterLines(const Text& text, const std::string& path) {
+    const auto warn = [&](const char* what, const char* line) {
+        TolDebug_Warning("LoadCurrentChap(): %s (%s, ligne %d)", what, path.c_str(), LineNumber(text, line));
+    };
+    const char* body = nullptr;
+    const char* init = nullptr;
+    const char* pendingCon = nullptr; // a condition no "/set" has followed yet
+    bool finInit = false, script = false;
+    for (const char* p = text.begin; p < text.end; p = NextLine(p, text.end)) {
+        const char* end = LineEnd(p, text.end);
+        const Line kind = Classify(p, text.end, &body);
+        if (kind != Line::Other && kind != Line::Comment)
+            script = true;
+        if ((kind == Line::View || kind == Line::FinInit) && pendingCon != nullptr) {
+            warn("condition sans /set avant le bloc suivant", pendingCon);
+            pendingCon = nullptr;
+        }
+        switch (kind) {
+        case Line::Other:
+            if (const char* first = SkipBlanks(p, end); first < end && *first == '/')
+                warn("ligne inconnue", p);
+            break;
+        case Line::Con:
+        case Line::Tim1:
+        case Line::Tim2:
+        case Line::Set: {
+            const char* open = Find(body, end, '(');
+            if (open >= end || Find(open, end, ')') >= end)
+                warn("parenthese manquante", p);
+            if (kind == Line::Set)
+                pendingCon = nullptr;
+            else if (pendingCon == nullptr)
+                pendingCon = p;
+            break;
+        }
+        case Line::Go:
+            pendingCon = nullptr;
+            break;
+        case Line::Init:
+            init = p;
+            break;
+        case Line::FinInit:
+            finInit = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (pendingCon != nullptr)
+        warn("condition sans /set a la fin du chapitre", pendingCon);
+    if (init != nullptr && !finInit)
+        warn("/INIT sans /FININIT", init);
+    if (!script)
+        warn("aucune ligne de script", text.end);
+}
+
 } // namespace
 
 void CheckChapterNames(const std::string& path) {
+    const Text text = ChapterText();
+    CheckChapterLines(text, path);
     if (!DefName_IsInit())
         return;
-    const Text text = ChapterText();
     ChapterNames(text, path).Check();
 }
 

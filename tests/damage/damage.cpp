@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace damage_sweep {
 
@@ -19,7 +20,9 @@ struct SplitMix {
     std::size_t Below(std::size_t bound) { return bound == 0 ? 0 : static_cast<std::size_t>(Next() % bound); }
 };
 
-constexpr const char* kNames[] = {"flipped-bits", "cut", "cut-at-line-end", "random", "zero-filled", "pipe"};
+constexpr const char* kNames[] = {"flipped-bits", "cut",      "cut-at-line-end", "random",
+                                  "zero-filled",  "pipe",     "missing",         "empty",
+                                  "swapped",      "header-0", "header-largest",  "header-plus-one"};
 
 } // namespace
 
@@ -36,7 +39,36 @@ bool DamageFromName(const std::string& name, Damage& damage) {
     return false;
 }
 
-std::string Damaged(const std::string& bytes, Damage damage, std::uint64_t seed) {
+std::optional<HeaderField> PickedHeaderField(const std::string& path, const std::string& bytes,
+                                             std::uint64_t seed) {
+    const std::vector<HeaderField> fields = HeaderFields(path, bytes);
+    if (fields.empty())
+        return std::nullopt;
+    SplitMix random{seed};
+    return fields[random.Below(fields.size())];
+}
+
+std::string WithHeaderField(const std::string& bytes, const HeaderField& field, Damage damage) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < field.width; ++i) {
+        const std::size_t at =
+            field.offset + static_cast<std::size_t>(field.bigEndian ? i : field.width - 1 - i);
+        value = (value << 8) | static_cast<unsigned char>(bytes[at]);
+    }
+    const std::uint64_t largest = field.width >= 8 ? ~0ull : (1ull << (8 * field.width)) - 1;
+    value = damage == Damage::HeaderZero      ? 0
+            : damage == Damage::HeaderLargest ? largest
+                                              : (value + 1) & largest;
+    std::string changed = bytes;
+    for (int i = 0; i < field.width; ++i) {
+        const std::size_t at =
+            field.offset + static_cast<std::size_t>(field.bigEndian ? field.width - 1 - i : i);
+        changed[at] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return changed;
+}
+
+std::string Damaged(const std::string& path, const std::string& bytes, Damage damage, std::uint64_t seed) {
     SplitMix random{seed};
     switch (damage) {
     case Damage::FlippedBits: {
@@ -65,7 +97,17 @@ std::string Damaged(const std::string& bytes, Damage damage, std::uint64_t seed)
     }
     case Damage::ZeroFilled:
         return std::string(bytes.size(), '\0');
+    case Damage::Empty:
+        return {};
+    case Damage::HeaderZero:
+    case Damage::HeaderLargest:
+    case Damage::HeaderPlusOne: {
+        const std::optional<HeaderField> field = PickedHeaderField(path, bytes, seed);
+        return field ? WithHeaderField(bytes, *field, damage) : bytes;
+    }
     case Damage::Pipe:
+    case Damage::Missing:
+    case Damage::Swapped:
         break;
     }
     return bytes;

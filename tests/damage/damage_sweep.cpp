@@ -1,6 +1,6 @@
 // The damage sweep's program. "damage_sweep --sample" plays the fixed sample that make test runs;
 // "damage_sweep [--seed N] [--jobs N] [--only TEXT]" the whole sweep (make damage), each file of each kind
-// of both worlds with each damage; "--readme FILE" checks that the README's list of what is not told is
+// of both worlds with each damage; "--page FILE" checks that docs/damage.md's list of what is not told is
 // the table's, and "--untold" prints that list.
 #include "tests/damage/run.h"
 #include "tests/damage/sweep.h"
@@ -44,6 +44,12 @@ struct Case {
     std::string path;
     Damage damage;
     std::uint64_t seed;
+    std::string swapWith; // the file put in its place (swapped)
+    std::string detail;   // what of the file the damage changed, for the report
+
+    std::string Name() const {
+        return std::string(DamageName(damage)) + (detail.empty() ? "" : " (" + detail + ")");
+    }
 };
 
 enum class Verdict { Same, Told, AllowedSilent, Failing };
@@ -195,7 +201,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     int jobs = 0;
     std::string only;
-    std::string readme;
+    std::string page;
     bool untold = false;
     bool list = false;
 };
@@ -203,7 +209,7 @@ struct Options {
 void Usage() {
     std::fprintf(stderr,
                  "usage: damage_sweep [--sample [--with-waiting]] [--seed N] [--jobs N] [--only TEXT] "
-                 "[--list] | --untold | --readme FILE\n");
+                 "[--list] | --untold | --page FILE\n");
     std::exit(2);
 }
 
@@ -226,8 +232,8 @@ Options ReadOptions(int argc, char** argv) {
             options.jobs = std::atoi(value().c_str());
         else if (word == "--only")
             options.only = value();
-        else if (word == "--readme")
-            options.readme = value();
+        else if (word == "--page")
+            options.page = value();
         else if (word == "--untold")
             options.untold = true;
         else if (word == "--list")
@@ -334,7 +340,7 @@ struct Sweep {
                 if (reader == nullptr && kind->unread != nullptr && kind->pipe) {
                     // Only looked for: what the game makes of a pipe in its place.
                     const Walk* first = FirstWalk(game);
-                    cases.push_back({game, first, file, Damage::Pipe, CaseSeed(file, Damage::Pipe)});
+                    cases.push_back(MakeCase(game, first, file, Damage::Pipe, files));
                     unread.push_back({game, file});
                 } else if (reader == nullptr)
                     unread.push_back({game, file});
@@ -348,18 +354,88 @@ struct Sweep {
                         std::swap(chosen[i], chosen[shuffle() % (i + 1)]);
                     chosen.resize(3);
                 }
-                for (const auto& [file, walk] : chosen) {
-                    std::vector<Damage> damages(std::begin(kContentDamages), std::end(kContentDamages));
-                    if (!IsText(ReadTemplateOrExtra(game, file, *walk)))
-                        damages.erase(std::find(damages.begin(), damages.end(), Damage::CutAtLineEnd));
-                    if (kind->pipe)
-                        damages.push_back(Damage::Pipe);
-                    for (const Damage damage : damages)
-                        cases.push_back({game, walk, file, damage, CaseSeed(file, damage)});
-                }
+                for (const auto& [file, walk] : chosen)
+                    for (const Damage damage : DamagesOf(*kind, game, file, *walk))
+                        if (Case c = MakeCase(game, walk, file, damage, files);
+                            damage != Damage::Swapped || !c.swapWith.empty())
+                            cases.push_back(std::move(c));
             }
         }
         return cases;
+    }
+
+    // The damages a file takes: those of its contents, cut at a line end for text, a pipe for the kinds
+    // that take one, removed and emptied, another file of its kind in its place, and the header damages
+    // for a binary kind with a header.
+    std::vector<Damage> DamagesOf(const FileKind& kind, Game game, const std::string& file,
+                                  const Walk& walk) const {
+        const std::string bytes = ReadTemplateOrExtra(game, file, walk);
+        std::vector<Damage> damages(std::begin(kContentDamages), std::end(kContentDamages));
+        if (!IsText(bytes))
+            damages.erase(std::find(damages.begin(), damages.end(), Damage::CutAtLineEnd));
+        if (kind.pipe)
+            damages.push_back(Damage::Pipe);
+        damages.insert(damages.end(), {Damage::Missing, Damage::Empty, Damage::Swapped});
+        if (!HeaderFields(file, bytes).empty())
+            damages.insert(damages.end(), {Damage::HeaderZero, Damage::HeaderLargest, Damage::HeaderPlusOne});
+        return damages;
+    }
+
+    Case MakeCase(Game game, const Walk* walk, const std::string& file, Damage damage,
+                  const std::vector<std::string>& files) const {
+        Case c{game, walk, file, damage, CaseSeed(file, damage), {}, {}};
+        if (damage == Damage::Swapped) {
+            c.swapWith = SwapPartner(game, file, files);
+            c.detail = c.swapWith.empty() ? "no other file of its kind" : "by " + c.swapWith;
+        } else if (damage == Damage::HeaderZero || damage == Damage::HeaderLargest ||
+                   damage == Damage::HeaderPlusOne) {
+            if (const auto field = PickedHeaderField(file, ReadTemplateOrExtra(game, file, *walk), c.seed))
+                c.detail = field->name;
+        }
+        return c;
+    }
+
+    // The file put in the place of another of its kind: of another picture size where it has one (one of
+    // the same format of another kind when its own kind has no other size), else of another byte size
+    // when there is one; a seeded choice. Empty when the kind has no other file.
+    std::string SwapPartner(Game game, const std::string& file, const std::vector<std::string>& files) const {
+        const FileKind* kind = KindOf(game, file);
+        const fs::path root = setup.scratch / (game == Game::First ? "template1" : "template2");
+        const auto bytesOf = [&](const std::string& path) {
+            std::error_code error;
+            return fs::is_regular_file(root / path, error) ? testing_files::ReadFile(root / path)
+                                                           : std::string();
+        };
+        const std::string own = bytesOf(file);
+        const std::pair<int, int> size = PictureSize(own);
+        const std::string extension = Lowered(fs::path(file).extension().string());
+        std::vector<std::string> sameKind, otherSize, otherBytes, otherPicture;
+        for (const std::string& other : files) {
+            if (other == file || Lowered(fs::path(other).extension().string()) != extension)
+                continue;
+            const bool same = KindOf(game, other) == kind;
+            if (!same && size.first == 0)
+                continue;
+            const std::string bytes = bytesOf(other);
+            if (bytes.empty() || bytes == own)
+                continue;
+            const std::pair<int, int> otherPictureSize = PictureSize(bytes);
+            if (size.first != 0 && otherPictureSize.first != 0 && otherPictureSize != size)
+                (same ? otherSize : otherPicture).push_back(other);
+            if (same) {
+                sameKind.push_back(other);
+                if (bytes.size() != own.size())
+                    otherBytes.push_back(other);
+            }
+        }
+        const std::vector<std::string>& pool = size.first != 0 && !otherSize.empty()      ? otherSize
+                                               : size.first != 0 && !otherPicture.empty() ? otherPicture
+                                               : !otherBytes.empty()                      ? otherBytes
+                                                                                          : sameKind;
+        if (pool.empty())
+            return {};
+        std::mt19937_64 pick(seed ^ StableHash(file + "\nswapped"));
+        return pool[pick() % pool.size()];
     }
 
     static const Walk* FirstWalk(Game game) {
@@ -377,8 +453,11 @@ struct Sweep {
                                        file);
     }
 
+    // The three header damages of a file change the same field: their seed leaves the damage out.
     std::uint64_t CaseSeed(const std::string& file, Damage damage) const {
-        return seed ^ StableHash(file + "\n" + DamageName(damage));
+        const bool header = damage == Damage::HeaderZero || damage == Damage::HeaderLargest ||
+                            damage == Damage::HeaderPlusOne;
+        return seed ^ StableHash(file + "\n" + (header ? "header" : DamageName(damage)));
     }
 
     int Run() {
@@ -404,7 +483,7 @@ struct Sweep {
                 const Walk* walk = FindWalk(s.game, s.walk);
                 if (std::find(walks.begin(), walks.end(), walk) == walks.end())
                     walks.push_back(walk);
-                cases.push_back({s.game, walk, s.path, s.damage, CaseSeed(s.path, s.damage)});
+                cases.push_back(MakeCase(s.game, walk, s.path, s.damage, TemplateFiles(setup, s.game)));
             }
             PlayBaselines(walks, jobs);
         } else {
@@ -421,7 +500,7 @@ struct Sweep {
                           [&](const Case& c) { return c.path.find(options.only) == std::string::npos; });
         if (options.list) {
             for (const Case& c : cases)
-                std::printf("%s %s %s (walk %s)\n", GameName(c.game), c.path.c_str(), DamageName(c.damage),
+                std::printf("%s %s %s (walk %s)\n", GameName(c.game), c.path.c_str(), c.Name().c_str(),
                             c.walk->name);
             for (const std::string& file : kindless)
                 std::printf("of no kind in the table: %s\n", file.c_str());
@@ -431,8 +510,9 @@ struct Sweep {
         std::vector<Judged> judged(cases.size());
         RunAll(cases.size(), jobs, [&](std::size_t i, int worker) {
             const Case& c = cases[i];
-            const Outcome run = Play(setup, *c.walk, Folder(worker), c.path, c.damage, c.seed,
-                                     std::max(120, static_cast<int>(baselines[c.walk].run.seconds * 6)));
+            const Outcome run =
+                Play(setup, *c.walk, Folder(worker), c.path, c.damage, c.seed,
+                     std::max(120, static_cast<int>(baselines[c.walk].run.seconds * 6)), c.swapWith);
             judged[i] = Judge(c, run, baselines[c.walk], *KindOf(c.game, c.path));
             if (judged[i].verdict == Verdict::Failing) {
                 // Its stderr and log kept, to see what it said.
@@ -442,8 +522,7 @@ struct Sweep {
                 testing_files::WriteFile(setup.scratch / "failing" / (name + ".log"), run.log);
                 const std::lock_guard<std::mutex> lock(mutex);
                 std::printf("FAIL %s %s %s seed=%llu: %s\n", GameName(c.game), c.path.c_str(),
-                            DamageName(c.damage), static_cast<unsigned long long>(seed),
-                            judged[i].why.c_str());
+                            c.Name().c_str(), static_cast<unsigned long long>(seed), judged[i].why.c_str());
                 std::fflush(stdout);
             }
         });
@@ -485,7 +564,7 @@ struct Sweep {
             if (judged[i].verdict == Verdict::Failing)
                 failing[std::string(GameName(cases[i].game)) + " " +
                         KindOf(cases[i].game, cases[i].path)->pattern]
-                    .push_back(cases[i].path + " " + DamageName(cases[i].damage) + ": " + judged[i].why);
+                    .push_back(cases[i].path + " " + cases[i].Name() + ": " + judged[i].why);
         }
         std::printf("\n%zu cases: %d passed as the undamaged run, %d told, %d allowed silent by the table, "
                     "%d failing\n",
@@ -519,12 +598,12 @@ int main(int argc, char** argv) {
         std::fputs(UntoldList().c_str(), stdout);
         return 0;
     }
-    if (!options.readme.empty()) {
-        const std::string readme = testing_files::ReadFile(options.readme);
-        if (readme.find(UntoldList()) != std::string::npos)
+    if (!options.page.empty()) {
+        const std::string page = testing_files::ReadFile(options.page);
+        if (page.find(UntoldList()) != std::string::npos)
             return 0;
         std::fprintf(stderr, "%s does not hold the list of what is not told as the sweep's table has it:\n%s",
-                     options.readme.c_str(), UntoldList().c_str());
+                     options.page.c_str(), UntoldList().c_str());
         return 1;
     }
     Sweep sweep;

@@ -143,7 +143,7 @@ std::vector<std::string> TemplateFiles(const Setup& setup, Game game) {
 }
 
 Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const std::string& path,
-             Damage damage, std::uint64_t seed, int timeoutSeconds) {
+             Damage damage, std::uint64_t seed, int timeoutSeconds, const std::string& swapWith) {
     const bool baseline = path.empty();
     fs::remove_all(folder);
     const fs::path world = folder / "world";
@@ -155,13 +155,16 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
     }
     if (!baseline) {
         const fs::path target = world / path;
-        const std::string old = testing_files::ReadFile(target);
+        const std::string old =
+            testing_files::ReadFile(damage == Damage::Swapped ? world / swapWith : target);
         fs::remove(target);
         fs::create_directories(target.parent_path());
         if (damage == Damage::Pipe)
             mkfifo(target.c_str(), 0644);
-        else
-            testing_files::WriteFile(target, Damaged(old, damage, seed));
+        else if (damage == Damage::Swapped)
+            testing_files::WriteFile(target, old);
+        else if (damage != Damage::Missing)
+            testing_files::WriteFile(target, Damaged(path, old, damage, seed));
     }
     const fs::path out = folder / "out";
     fs::create_directories(out / "frames");

@@ -40,9 +40,10 @@ void MakeTemplates(const Setup& setup);
 std::vector<std::string> TemplateFiles(const Setup& setup, Game game);
 
 // Plays the walk on a fresh copy of the template in the folder, with the file at path (under the world
-// copy) damaged; with an empty path, undamaged and with every file's reading traced.
+// copy) damaged (swapped: the file at swapWith put in its place); with an empty path, undamaged and with
+// every file's reading traced.
 Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const std::string& path,
-             Damage damage, std::uint64_t seed, int timeoutSeconds);
+             Damage damage, std::uint64_t seed, int timeoutSeconds, const std::string& swapWith = {});
 
 // The player's files: what the game must not change, damaged or not.
 bool IsUserFile(Game game, const std::string& path);

@@ -1,7 +1,8 @@
 // What a format cannot see: damage that leaves a file that still reads as data of its kind. A case of
 // these rows whose run differs from the undamaged one is allowed when the program says nothing new at
 // all (a reader that saw something names the file); every other silent difference fails the sweep. The
-// README's list of what is not told is made from this table (the test damage.untold_list checks that it is).
+// list of what is not told in docs/damage.md is made from this table (the test damage.untold_list checks that
+// it is).
 #include "tests/damage/sweep.h"
 
 #include <cstring>
@@ -45,6 +46,14 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's scene files: a flipped bit in a zone's point, a number or a letter of a name is "
          "another "
          "value of its kind"},
+        {"install/scenar/chapi*.con", Damage::FlippedBits,
+         "the first game's chapters: a flipped bit in a number, an operator or a comment is another value, "
+         "another test or another comment, each of which a chapter may hold (a changed keyword, parenthesis, "
+         "line end or name is told)"},
+        {"install/scenar/chapi*.con", Damage::CutAtLineEnd,
+         "the first game's chapters: cut between two whole groups, they hold fewer groups, as a shorter "
+         "chapter may (a cut that leaves an init section without its end, a condition without its commands "
+         "or no script at all is told)"},
         {"install/loc/credits.txt", Damage::FlippedBits,
          "the first game's credits: a flipped bit in a line of a page is another letter"},
         {"install/loc/credits.txt", Damage::Cut,

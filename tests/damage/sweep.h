@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace damage_sweep {
@@ -15,12 +17,18 @@ namespace fs = std::filesystem;
 enum class Game { First, Second };
 
 enum class Damage {
-    FlippedBits,  // a few bits flipped at seeded places
-    Cut,          // cut at a seeded place
-    CutAtLineEnd, // text only: cut after a seeded line end
-    Random,       // random bytes of the same size
-    ZeroFilled,   // zero bytes of the same size
-    Pipe,         // a named pipe in the file's place
+    FlippedBits,   // a few bits flipped at seeded places
+    Cut,           // cut at a seeded place
+    CutAtLineEnd,  // text only: cut after a seeded line end
+    Random,        // random bytes of the same size
+    ZeroFilled,    // zero bytes of the same size
+    Pipe,          // a named pipe in the file's place
+    Missing,       // removed
+    Empty,         // 0 bytes
+    Swapped,       // another file of its kind in its place (of another picture size where it has one)
+    HeaderZero,    // one field of the header (a size, a count, an offset) set to 0
+    HeaderLargest, // the same field set to its largest value
+    HeaderPlusOne, // the same field set to one more than it holds
 };
 inline constexpr Damage kContentDamages[] = {Damage::FlippedBits, Damage::Cut, Damage::CutAtLineEnd,
                                              Damage::Random, Damage::ZeroFilled};
@@ -28,7 +36,25 @@ const char* DamageName(Damage damage);
 bool DamageFromName(const std::string& name, Damage& damage);
 
 // The damaged bytes of a file; the seed picks the places.
-std::string Damaged(const std::string& bytes, Damage damage, std::uint64_t seed);
+std::string Damaged(const std::string& path, const std::string& bytes, Damage damage, std::uint64_t seed);
+
+// A field of a binary format's header: where it is and how wide (1, 2 or 4 bytes).
+struct HeaderField {
+    std::size_t offset;
+    int width;
+    bool bigEndian;
+    std::string name; // for the report
+};
+// The fields of the file's header that the header damages change, found from its bytes; empty for a
+// format without them (text, or one whose header holds no size, count or offset).
+std::vector<HeaderField> HeaderFields(const std::string& path, const std::string& bytes);
+// The field a file's header damages change, picked by the seed (the same for the three of a file).
+std::optional<HeaderField> PickedHeaderField(const std::string& path, const std::string& bytes,
+                                             std::uint64_t seed);
+// The bytes with the field set as the header damage says.
+std::string WithHeaderField(const std::string& bytes, const HeaderField& field, Damage damage);
+// A picture's width and height, from a TGA's or a JPEG's header; 0 x 0 for other files.
+std::pair<int, int> PictureSize(const std::string& bytes);
 
 // A file holds text when it has line ends and nothing but text and Windows-1252 letters.
 bool IsText(const std::string& bytes);
@@ -74,7 +100,7 @@ struct Silence {
 };
 const std::vector<Silence>& AllowedSilence();
 const Silence* SilenceFor(const FileKind& kind, Damage damage);
-// The README's list of what is not told, made from the table.
+// The list of what is not told in docs/damage.md, made from the table.
 std::string UntoldList();
 
 // A case of the fixed sample make test runs: a file of the world copy and a damage (a pipe included).

@@ -22,6 +22,12 @@ std::string MenuChoice(int x, int y, const char* close) {
 // The second game closed once its view has been drawn a while.
 const std::string kClose = "1.5 close\n";
 
+// A view of a scene, shown a while.
+Walk View(const char* name, const char* scene, int view) {
+    return {Game::Second, name, {"-nofmv", std::string("-wa2:") + scene, "-w:" + std::to_string(view)},
+            kClose,       20,   {}};
+}
+
 } // namespace
 
 std::vector<Walk> SecondGameWalks() {
@@ -66,6 +72,29 @@ std::vector<Walk> SecondGameWalks() {
         // The workshop and the garden.
         {Game::Second, "workshop", {"-nofmv", "-wa2:Atelier", "-w:80"}, kClose, 20, {}},
         {Game::Second, "garden", {"-nofmv", "-wa2:Garden", "-w:10"}, kClose, 20, {}},
+        // The views no walk above reaches, each for its faces and the scene file that holds it: the
+        // workshop's others, the garden's and the temple's second, the court of the districts and the
+        // districts themselves, the shrine.
+        View("workshop-81", "Atelier", 81),
+        View("workshop-82", "Atelier", 82),
+        View("workshop-83", "Atelier", 83),
+        View("workshop-84", "Atelier", 84),
+        View("workshop-85", "Atelier", 85),
+        View("workshop-86", "Atelier", 86),
+        View("workshop-87", "Atelier", 87),
+        View("workshop-88", "Atelier", 88),
+        View("workshop-89", "Atelier", 89),
+        View("garden-11", "Garden", 11),
+        View("temple-2", "Temple", 2),
+        View("cour-91", "Cour", 91),
+        View("cour-92", "Cour", 92),
+        View("cour-93", "Cour", 93),
+        View("chapu", "chapu", 1),
+        View("marche", "marche", 1),
+        View("place", "place", 1),
+        View("quartier", "quartier", 1),
+        View("shrine-70", "Shrine", 70),
+        View("shrine-71", "Shrine", 71),
         // Each puzzle opened at start.
         {Game::Second, "puzzle-1", {"-nofmv", "/puzzle", "1"}, kClose, 20, {}},
         {Game::Second, "puzzle-2", {"-nofmv", "/puzzle", "2"}, kClose, 20, {}},

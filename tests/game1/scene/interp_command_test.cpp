@@ -278,8 +278,11 @@ TEST_F(InterpTest, CommandTextsAreCutAndWarnedAbout) {
     EXPECT_EQ(V("B"), 5);
     EXPECT_NE(Reports().at(0).find("RunOneCommand((B=5)"), std::string::npos);
 
-    // Missing parenthesis: a warning naming the text and the offset; the command still runs.
+    // Missing parenthesis: told at load with its line, and when it runs with the text and the offset; the
+    // command still runs.
     ASSERT_TRUE(Load(1, "/1\n/con (VUE=0)\n/set (C=4\n/set (D=x)\n"));
+    EXPECT_THAT(Reports(), testing::ElementsAre("erreur: LoadCurrentChap(): parenthese manquante "
+                                                "(scenar\\chapi001.con, ligne 3)"));
     CtrlScenarIN();
     EXPECT_EQ(V("C"), 4);
     reports = Reports();

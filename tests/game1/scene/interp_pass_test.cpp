@@ -287,11 +287,14 @@ TEST_F(InterpTest, NamesTheDefinitionsLackAreToldAtLoadWithTheirLine) {
 TEST_F(InterpTest, ALastLineWithoutItsLineEndIsTold) {
     WriteChapter(2, "/INIT\r\n/set (A=1)\r\n/set (B=2)");
     ASSERT_TRUE(LoadCurrentChap(2));
+    // A cut init section has lost its end too.
     EXPECT_THAT(Reports(), testing::ElementsAre("erreur: LoadCurrentChap(): derniere ligne sans fin de ligne "
-                                                "(scenar\\chapi002.con, ligne 3)"));
+                                                "(scenar\\chapi002.con, ligne 3)",
+                                                "erreur: LoadCurrentChap(): /INIT sans /FININIT "
+                                                "(scenar\\chapi002.con, ligne 1)"));
     Interp_RunInit();
     EXPECT_EQ(V("B"), 2);
-    ASSERT_TRUE(Load(3, "/INIT\n/set (A=1)\n"));
+    ASSERT_TRUE(Load(3, "/INIT\n/set (A=1)\n/FININIT\n"));
     EXPECT_THAT(Reports(), testing::IsEmpty());
 }
 
@@ -301,9 +304,11 @@ TEST_F(InterpTest, AControlByteIsTold) {
         std::string text;
         std::string report;
     } cases[] = {
-        {"/INIT\r\n/set (A=1)\r\v/set (B=2)\r\n", "0x0B (scenar\\chapi002.con, ligne 2, octet 18)"},
-        {std::string("/INIT\n\0/set (A=1)\x7F\n", 19), "0x00 (scenar\\chapi002.con, ligne 2, octet 6)"},
-        {"/INIT\n/set\t(A=1)\n", ""},
+        {"/INIT\r\n/set (A=1)\r\v/set (B=2)\r\n/FININIT\r\n",
+         "0x0B (scenar\\chapi002.con, ligne 2, octet 18)"},
+        {std::string("/INIT\n\0/set (A=1)\x7F\n/FININIT\n", 28),
+         "0x00 (scenar\\chapi002.con, ligne 2, octet 6)"},
+        {"/INIT\n/set\t(A=1)\n/FININIT\n", ""},
     };
     for (const auto& c : cases) {
         WriteChapter(2, c.text);
@@ -313,6 +318,33 @@ TEST_F(InterpTest, AControlByteIsTold) {
         else
             EXPECT_THAT(Reports(),
                         testing::ElementsAre("erreur: LoadCurrentChap(): caractere de controle " + c.report));
+    }
+}
+
+// What a cut at a line end or a changed byte leaves that no chapter holds is told at load, with its line.
+TEST_F(InterpTest, ALayoutNoChapterHoldsIsTold) {
+    const struct {
+        std::string text;
+        std::string report;
+    } cases[] = {
+        {"# a comment\n", "aucune ligne de script (scenar\\chapi002.con, ligne 2)"},
+        {"/INIT\n/set (A=1)\n", "/INIT sans /FININIT (scenar\\chapi002.con, ligne 1)"},
+        {"/INIT\n/FININIT\n/1\n/con (A=1)\n",
+         "condition sans /set a la fin du chapitre (scenar\\chapi002.con, ligne 4)"},
+        {"/INIT\n/FININIT\n/1\n/con (A=1)\n/2\n/con (A=2)\n/set (B=1)\n",
+         "condition sans /set avant le bloc suivant (scenar\\chapi002.con, ligne 4)"},
+        {"/INIT\n/sEt (A=1)\n/FININIT\n", "ligne inconnue (scenar\\chapi002.con, ligne 2)"},
+        {"/INIT\n/set (A=1\n/FININIT\n", "parenthese manquante (scenar\\chapi002.con, ligne 2)"},
+        // A guard's conditions each with their set lines, and a /go, are whole.
+        {"/INIT\n/FININIT\n/1\n/con (A=1)\n/con (B=1)\n/set (C=1)\n/con (B=2)\n/go 2\n/2\n", ""},
+    };
+    for (const auto& c : cases) {
+        WriteChapter(2, c.text);
+        ASSERT_TRUE(LoadCurrentChap(2));
+        if (c.report.empty())
+            EXPECT_THAT(Reports(), testing::IsEmpty()) << c.text;
+        else
+            EXPECT_THAT(Reports(), testing::ElementsAre("erreur: LoadCurrentChap(): " + c.report)) << c.text;
     }
 }
 
