@@ -258,6 +258,18 @@ void FeedMouseButton(int button, bool down) {
         state.pressedSinceRead[button] = true;
 }
 
+void EndEventBatch() {
+    // A click into a window in the background is the one that brings it to the front when the focus comes
+    // while its button is held, or in the same batch as its release; a click let go and left without the
+    // focus is the background's and is not read later.
+    InputState& state = Input();
+    if (state.focused)
+        return;
+    for (int button = 0; button < kMouseButtonCount; ++button)
+        if (!state.buttons[button])
+            state.pressedSinceRead[button] = false;
+}
+
 bool GetPointerPosition(WindowHandle window, PointerPoint* point) {
     if (!IsWindow(window) || point == nullptr)
         return false;

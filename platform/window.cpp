@@ -62,6 +62,7 @@ void FetchEvents() {
     if (g_sessionEnding.exchange(false))
         FeedClose();
     CurrentWindowBackend().Pump();
+    EndEventBatch();
 }
 
 } // namespace

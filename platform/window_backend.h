@@ -62,6 +62,9 @@ void FeedPointerMotion(int dx, int dy);
 // Notches of the wheel, positive away from the user.
 void FeedWheel(int notches);
 void FeedMouseButton(int button, bool down);
+// After each batch of events: a click made and let go while the window has no focus, the batch not
+// giving it back, is dropped.
+void EndEventBatch();
 
 // Inside: the window messages of focus changes, and emptying the queue.
 void PostActivation(bool active);
