@@ -218,7 +218,7 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "\"Syntax error\""},
         // The encyclopaedia's links and pictures.
         {"Encyclopedia.txt", "Chaque matin il renaît de l'@2(aube).", "Chaque matin il renaît de l'@4(aube).",
-         "line 74: page SOLEIL: the text names link 4, which the page does not define"},
+         "line 83: link @4 is not among the page's links (link= gives 1, 2, 3)"},
         {"Encyclopedia.txt", "link=1:SOLEIL 2:AUBE 3:LUNE", "link=1:SOLEIL 2:AUBE 3:LUNES",
          "line 74: page SOLEIL: link 3 leads to LUNES, which no page has"},
         {"world.txt", "picture porte.jpg 200 150 120 90 70 PORTE", "",

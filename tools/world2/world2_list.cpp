@@ -349,24 +349,6 @@ void CheckPageLinks(const fs::path& description, const std::string& text,
                 fault("link " + std::to_string(link.number) +
                       " leads to the first page, which no link opens");
         }
-        // "@N(" as the game lays a text out: blanks may stand around the number.
-        for (const Tools::HyperTextBlock& block : page.blocks)
-            for (const std::string& l : block.lines)
-                for (std::size_t at = l.find('@'); at != std::string::npos; at = l.find('@', at + 1)) {
-                    std::size_t j = at + 1;
-                    while (j < l.size() && l[j] == ' ')
-                        ++j;
-                    int n = 0;
-                    while (j < l.size() && l[j] >= '0' && l[j] <= '9' && n < 100000)
-                        n = n * 10 + (l[j++] - '0');
-                    while (j < l.size() && l[j] == ' ')
-                        ++j;
-                    if (j >= l.size() || l[j] != '(')
-                        fault("an '@' that starts no link @N(...): the game shows no text for the block");
-                    if (defined.count(n) == 0)
-                        fault("the text names link " + std::to_string(n) +
-                              ", which the page does not define");
-                }
         for (const Tools::HyperTextImage& image : page.images)
             if (pictures.count(Lower(image.file + ".jpg")) == 0)
                 fault("its picture " + image.file + " (" + image.file +
