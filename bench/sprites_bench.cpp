@@ -132,18 +132,18 @@ const int registered = [] {
     benchmark::RegisterBenchmark("Memcpy/picture", [](benchmark::State& s) { Memcpy(s, 640); });
     benchmark::RegisterBenchmark("Memcpy/cursor", [](benchmark::State& s) { Memcpy(s, 32); });
     for (const auto& d : draws) {
-        for (const platform::VectorLevel level :
-             {platform::VectorLevel::None, platform::VectorLevel::Sse2, platform::VectorLevel::Avx2}) {
-            if (level > platform::HighestVectorLevel())
+        for (const int level : {0, 1, 2, -1}) { // -1: none pinned
+            const auto pinned = static_cast<platform::VectorLevel>(level);
+            if (level >= 0 && pinned > platform::HighestVectorLevel())
                 continue;
-            benchmark::RegisterBenchmark(
-                (std::string("Draw/") + d.name + "/" + platform::VectorLevelName(level)).c_str(),
-                [d, level](benchmark::State& s) {
-                    const platform::VectorLevel previous = platform::ActiveVectorLevel();
-                    platform::ForceVectorLevel(level);
-                    Draw(s, d.size, d.blended, d.mode);
-                    platform::ForceVectorLevel(previous);
-                })
+            const std::string name = level < 0 ? "default" : platform::VectorLevelName(pinned);
+            benchmark::RegisterBenchmark((std::string("Draw/") + d.name + "/" + name).c_str(),
+                                         [d, level, pinned](benchmark::State& s) {
+                                             if (level >= 0)
+                                                 platform::ForceVectorLevel(pinned);
+                                             Draw(s, d.size, d.blended, d.mode);
+                                             platform::UnpinVectorLevel();
+                                         })
                 ->UseManualTime();
         }
     }

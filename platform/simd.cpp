@@ -47,6 +47,8 @@ bool Sse2Runs() {
 
 // -1 until the level in use is first read.
 std::atomic<int> g_active{-1};
+// Whether the level in use was set rather than taken from the processor; read with g_active.
+std::atomic<bool> g_pinned{false};
 
 } // namespace
 
@@ -89,15 +91,28 @@ VectorLevel ActiveVectorLevel() {
         const VectorLevel level =
             text ? ParseVectorLevel(*text).value_or(VectorLevel::None) : HighestVectorLevel();
         int expected = -1;
+        g_pinned.store(text.has_value(), std::memory_order_relaxed);
         g_active.compare_exchange_strong(expected, static_cast<int>(level), std::memory_order_relaxed);
         active = g_active.load(std::memory_order_relaxed);
     }
     return static_cast<VectorLevel>(active);
 }
 
+VectorLevel KernelVectorLevel(VectorLevel fastest) {
+    const VectorLevel active = ActiveVectorLevel();
+    if (g_pinned.load(std::memory_order_relaxed))
+        return active;
+    return fastest <= HighestVectorLevel() ? fastest : HighestVectorLevel();
+}
+
 void ForceVectorLevel(VectorLevel level) {
+    g_pinned.store(true, std::memory_order_relaxed);
     g_active.store(static_cast<int>(level <= HighestVectorLevel() ? level : HighestVectorLevel()),
                    std::memory_order_relaxed);
+}
+
+void UnpinVectorLevel() {
+    g_active.store(-1, std::memory_order_relaxed);
 }
 
 } // namespace platform

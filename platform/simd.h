@@ -28,8 +28,15 @@ VectorLevel HighestVectorLevel();
 // The level in use: VELKGEN_SIMD when set, else HighestVectorLevel. Read once.
 VectorLevel ActiveVectorLevel();
 
+// The level for a kernel that is fastest at `fastest` on the processors measured: the pinned level when
+// VELKGEN_SIMD is set or ForceVectorLevel was called, else `fastest` lowered to HighestVectorLevel.
+VectorLevel KernelVectorLevel(VectorLevel fastest);
+
 // Pins the level in use (tests); a level above HighestVectorLevel is lowered to it.
 void ForceVectorLevel(VectorLevel level);
+
+// Undoes ForceVectorLevel: the level is read from VELKGEN_SIMD again, each kernel's own when unset.
+void UnpinVectorLevel();
 
 // The setting's check: a level name the processor runs.
 bool IsUsableVectorLevel(std::string_view text);

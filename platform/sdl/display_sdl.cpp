@@ -219,6 +219,10 @@ private:
                 return false;
         }
         if (renderer_ == nullptr) {
+            // Once the display is lost, Xlib gives each request a null buffer that its calls write through;
+            // making a renderer makes many: a display already gone is found here first.
+            if (!ownWindow_ && !sdl_window::WindowStillThere())
+                return false;
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
             if (renderer_ != nullptr && DrawsBySoftwareOpenGl(renderer_)) {

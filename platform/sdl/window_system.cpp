@@ -53,6 +53,14 @@ void MakeApplicationWindow(SDL_Window* window) {
     // never again by a transient mark.
     XInternAtom(g_display, "_MOTIF_WM_HINTS", False);
     XDeleteProperty(g_display, g_window, XA_WM_TRANSIENT_FOR);
+    // SDL asks the name of every root property that changes, and reads the null name a display gone in
+    // between gives: a manager leaving with the display changes many. The games need none of them.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(g_display, g_window, &attributes) != 0) {
+        XWindowAttributes root;
+        if (XGetWindowAttributes(g_display, attributes.root, &root) != 0)
+            XSelectInput(g_display, attributes.root, root.your_event_mask & ~PropertyChangeMask);
+    }
     const auto previous = XSetErrorHandler(OnError);
     if (previous != OnError)
         g_previousErrorHandler = previous;

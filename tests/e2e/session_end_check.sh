@@ -77,6 +77,21 @@ start_second_game() {
     sleep 1
 }
 
+# show_threads: where each thread of a game that did not end waits, before it is killed.
+show_threads() {
+    local pc
+    kill -0 "$game_pid" 2>/dev/null || return 0
+    echo "the game's threads:"
+    timeout 60 gdb -p "$game_pid" -batch -ex "thread apply all bt" -ex "thread 1" -ex 'p/x $pc' 2>&1 |
+        grep -v "^\[New LWP\|^warning:" | tee "$work/threads.txt"
+    # Code the debugger cannot name (a shader compiled at run time) is at least placed in its mapping.
+    pc=$(sed -n 's/^\$1 = 0x//p' "$work/threads.txt")
+    [ -n "$pc" ] && awk -v pc="$pc" '{ split($1, r, "-") }
+        length(r[1]) == length(pc) && r[1] <= pc && pc < r[2] { print "the main thread in " $0 }' \
+        "/proc/$game_pid/maps"
+    return 0
+}
+
 # end_game HOW TITLE: the game's desktop ends as HOW says.
 end_game() {
     case "$1" in
@@ -118,7 +133,7 @@ for entry in "${cases[@]}"; do
         echo "first game, $how $i ($mode): did not start"
         failed=1
     fi
-    [ -n "$game_pid" ] && stop_game "$game_pid" && game_pid=""
+    [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
     leave_desktop || failed=1
 
     desktop "$folder/desktop2" || exit 1
@@ -129,7 +144,7 @@ for entry in "${cases[@]}"; do
         echo "second game, $how $i ($mode): did not start"
         failed=1
     fi
-    [ -n "$game_pid" ] && stop_game "$game_pid" && game_pid=""
+    [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
     leave_desktop || failed=1
     [ "$failed" = 0 ] && echo "$how $i ($mode): both games ended with 0"
 done

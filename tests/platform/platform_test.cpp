@@ -2,6 +2,8 @@
 #include "platform/debug_sink.h"
 #include "platform/process.h"
 #include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/simd.h"
 #include "platform/x86.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,23 @@ TEST(X86, ShiftCountsAreMasked) {
     EXPECT_EQ(x86::Shl64(1, 64), 0u);
     EXPECT_EQ(x86::Shr64(~0ull, 70), 0u);
     EXPECT_EQ(x86::Sar64(-5, 100), -1);
+}
+
+// A pinned level holds for every kernel, whatever level it is fastest at; without a pin each kernel
+// takes its own, as far as the processor runs it.
+TEST(VectorLevel, APinHoldsForEveryKernelAndOtherwiseEachTakesItsOwn) {
+    using platform::VectorLevel;
+    const VectorLevel highest = platform::HighestVectorLevel();
+    const bool settingPins = platform::ReadSetting("VELKGEN_SIMD").has_value();
+    for (const VectorLevel fastest : {VectorLevel::None, VectorLevel::Sse2, VectorLevel::Avx2}) {
+        platform::ForceVectorLevel(VectorLevel::None);
+        EXPECT_EQ(platform::KernelVectorLevel(fastest), VectorLevel::None);
+        platform::ForceVectorLevel(VectorLevel::Avx2);
+        EXPECT_EQ(platform::KernelVectorLevel(fastest), highest);
+        platform::UnpinVectorLevel();
+        const VectorLevel own = fastest <= highest ? fastest : highest;
+        EXPECT_EQ(platform::KernelVectorLevel(fastest), settingPins ? platform::ActiveVectorLevel() : own);
+    }
 }
 
 TEST(GameRandom, TheOriginalLibrarySequence) {
