@@ -29,8 +29,14 @@ if [ -z "$window" ]; then
 fi
 # The caption is the game's name in UTF-8 for the managers that read the newer property, and in Latin-1
 # for those that read only the older one.
+# The renderer may replace the first window it shows: the window is looked for again until it answers.
 for property in _NET_WM_NAME WM_NAME; do
-    caption=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype "$property" 2>/dev/null)
+    for _ in $(seq 20); do
+        caption=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype "$property" 2>/dev/null)
+        [ "$caption" = "$property = \"Nélom\"" ] && break
+        sleep 0.25
+        window=$(wait_for_window "^N.{1,2}lom$" "$game_pid")
+    done
     [ "$caption" = "$property = \"Nélom\"" ] || { echo "the caption reads $caption"; exit 1; }
 done
 read -r _ _ width height < <(window_geometry "$window")
