@@ -20,11 +20,11 @@ std::string ToGameText(const std::string& utf8);
 std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height,
                                      int quality = 90);
 
-// The TrueType face the world's fonts and the icon bar's words are drawn from.
+// The TrueType face the world's fonts are drawn from.
 inline constexpr const char* kFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-// The narrow face of the icon bar's words.
-inline constexpr const char* kButtonFace =
-    "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
+// The face and em (in pixels) of the icon bar's words: bold, its capitals 10 pixels high.
+inline constexpr const char* kButtonFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+inline constexpr std::int32_t kButtonWordSize = 14;
 // The condensed face of the first font, the menus' and lists': large enough that its words fill the menus'
 // rows, narrow enough that the longest option still fits the page.
 inline constexpr const char* kMenuFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";

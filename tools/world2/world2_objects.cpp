@@ -26,13 +26,6 @@ namespace {
 using SprTool::BankSprite;
 using SprTool::RgbaPicture;
 
-// The icon bar's buttons, as large as their zones; the words' largest size, and the plate left clear
-// on either side of a word so that it reads as lying on the button.
-constexpr int kButtonWidth = 24;
-constexpr int kButtonHeight = 24;
-constexpr std::int32_t kButtonFontSize = 11;
-constexpr int kButtonMargin = 2;
-
 void Fill(RgbaPicture& picture, int x0, int y0, int x1, int y1, int r, int g, int b) {
     for (int y = std::max(y0, 0); y < std::min(y1, picture.height); ++y)
         for (int x = std::max(x0, 0); x < std::min(x1, picture.width); ++x) {
@@ -44,41 +37,97 @@ void Fill(RgbaPicture& picture, int x0, int y0, int x1, int y1, int r, int g, in
         }
 }
 
-// A button of the icon bar: a bevelled plate of the colour with its word in light letters, centred, at
-// the largest size that fits inside the bevel.
-RgbaPicture Button(const Tools::VkfFace& file, int r, int g, int b, const char* word) {
+// A button of the icon bar: its plate, as large as its zone, at the bottom, and its word centred in the
+// rows above. The word is drawn at the size of the world's texts rather than squeezed onto the plate, so
+// that it stays readable when the whole picture is enlarged.
+constexpr int kButtonPlateSize = 24;
+constexpr int kButtonWidth = 56;
+constexpr int kWordRows = 21;
+constexpr int kButtonHeight = kWordRows + kButtonPlateSize;
+constexpr int kPlateLeft = (kButtonWidth - kButtonPlateSize) / 2;
+
+// Light letters and marks with a dark shadow one pixel down and right: they read over the plate and over
+// the bar's wood alike.
+constexpr int kInk[3] = {240, 232, 200};
+constexpr int kShadow[3] = {24, 16, 8};
+
+void Ink(RgbaPicture& picture, int x0, int y0, int x1, int y1) {
+    Fill(picture, x0 + 1, y0 + 1, x1 + 1, y1 + 1, kShadow[0], kShadow[1], kShadow[2]);
+    Fill(picture, x0, y0, x1, y1, kInk[0], kInk[1], kInk[2]);
+}
+
+// What a button does, drawn on its plate.
+enum class Mark { None, Bars, Triangle, List, Book };
+
+void DrawMark(RgbaPicture& picture, Mark mark) {
+    const int x = kPlateLeft, y = kWordRows;
+    switch (mark) {
+    case Mark::None:
+        break;
+    case Mark::Bars:
+        for (int row : {6, 11, 16})
+            Ink(picture, x + 5, y + row, x + 18, y + row + 2);
+        break;
+    case Mark::Triangle:
+        // Pointing right, 11 rows high.
+        for (int row = 0; row < 11; ++row)
+            Ink(picture, x + 8, y + 6 + row, x + 9 + std::min(row, 10 - row), y + 7 + row);
+        break;
+    case Mark::List:
+        for (int row : {6, 11, 16}) {
+            Ink(picture, x + 4, y + row, x + 6, y + row + 2);
+            Ink(picture, x + 8, y + row, x + 19, y + row + 2);
+        }
+        break;
+    case Mark::Book:
+        // Open, two pages either side of the spine, a line of text on each.
+        Ink(picture, x + 4, y + 6, x + 11, y + 18);
+        Ink(picture, x + 12, y + 6, x + 19, y + 18);
+        for (int row : {9, 12, 15}) {
+            Fill(picture, x + 6, y + row, x + 10, y + row + 1, kShadow[0], kShadow[1], kShadow[2]);
+            Fill(picture, x + 13, y + row, x + 17, y + row + 1, kShadow[0], kShadow[1], kShadow[2]);
+        }
+        break;
+    }
+}
+
+RgbaPicture Button(platform::Font& face, int r, int g, int b, Mark mark, const char* word) {
     RgbaPicture picture(kButtonWidth, kButtonHeight);
-    Fill(picture, 0, 0, kButtonWidth, kButtonHeight, r / 2, g / 2, b / 2);
-    Fill(picture, 1, 1, kButtonWidth - 1, kButtonHeight - 1, r, g, b);
+    const int p = kPlateLeft, q = kWordRows;
+    Fill(picture, p, q, p + kButtonPlateSize, q + kButtonPlateSize, r / 2, g / 2, b / 2);
+    Fill(picture, p + 1, q + 1, p + kButtonPlateSize - 1, q + kButtonPlateSize - 1, r, g, b);
+    DrawMark(picture, mark);
     std::u32string text;
     for (const char* c = word; *c != 0; ++c)
         text += static_cast<char32_t>(static_cast<unsigned char>(*c));
     if (text.empty())
         return picture;
-    // The ink's extent from the pen: the first glyph's left bearing to the last one's right edge.
-    std::unique_ptr<platform::Font> face;
-    std::int32_t left = 0, right = 0;
-    for (std::int32_t size = kButtonFontSize; size > 4; --size) {
-        face = file.Create(size);
-        if (!face)
-            throw std::runtime_error(std::string("cannot read the font face ") + kButtonFace);
-        const platform::GlyphBitmap& last = face->GlyphOf(text.back());
-        left = face->GlyphOf(text.front()).left;
-        right = face->Measure(text).cx - last.advance + last.left + last.width;
-        if (right - left <= kButtonWidth - 2 * kButtonMargin)
-            break;
-    }
-    std::int32_t pen = (kButtonWidth - (right - left)) / 2 - left;
-    const std::int32_t baseline = (kButtonHeight + face->Ascent() - (face->Height() - face->Ascent())) / 2;
-    for (char32_t c : text) {
-        const platform::GlyphBitmap& glyph = face->GlyphOf(c);
-        for (std::int32_t row = 0; row < glyph.rows; ++row)
-            for (std::int32_t column = 0; column < glyph.width; ++column)
-                if (glyph.ink[static_cast<std::size_t>(row * glyph.width + column)] != 0) {
-                    const int x = pen + glyph.left + column, y = baseline - glyph.top + row;
-                    Fill(picture, x, y, x + 1, y + 1, 240, 232, 200);
-                }
-        pen += glyph.advance;
+    // The ink's extent from the pen: the first glyph's left bearing to the last one's right edge. The
+    // word is centred over the plate; its shadow takes one more column and row, and its descenders end a
+    // row short of the plate.
+    const platform::GlyphBitmap& last = face.GlyphOf(text.back());
+    const std::int32_t left = face.GlyphOf(text.front()).left;
+    const std::int32_t width = face.Measure(text).cx - last.advance + last.left + last.width - left;
+    const std::int32_t start = p + (kButtonPlateSize - width) / 2;
+    const std::int32_t baseline = kWordRows - 2 - (face.Height() - face.Ascent());
+    if (start < 0 || start + width + 1 > kButtonWidth || face.Ascent() > baseline)
+        throw std::runtime_error(std::string("the icon bar's word \"") + word +
+                                 "\" does not fit the room above its button");
+    // The shadow first, so that no letter's shadow lies over its neighbour.
+    for (const int shift : {1, 0}) {
+        std::int32_t pen = start - left;
+        for (char32_t c : text) {
+            const platform::GlyphBitmap& glyph = face.GlyphOf(c);
+            for (std::int32_t row = 0; row < glyph.rows; ++row)
+                for (std::int32_t column = 0; column < glyph.width; ++column)
+                    if (glyph.ink[static_cast<std::size_t>(row * glyph.width + column)] != 0) {
+                        const int x = pen + glyph.left + column + shift,
+                                  y = baseline - glyph.top + row + shift;
+                        const int* colour = shift != 0 ? kShadow : kInk;
+                        Fill(picture, x, y, x + 1, y + 1, colour[0], colour[1], colour[2]);
+                    }
+            pen += glyph.advance;
+        }
     }
     return picture;
 }
@@ -101,16 +150,21 @@ void WriteIconBar(const fs::path& path) {
     Fill(bar, 0, 0, 640, 3, 200, 160, 90);
     sprites.push_back({bar, 0, 0, 0, 0});
     // 1: main menu; 2 and 3: use, available and not; 4: unused; 5 and 8: list menu, enabled and not;
-    // 6: encyclopaedia. Each carries its word.
+    // 6: encyclopaedia. Each carries its mark and its word; its hot spot is the plate's top-left corner,
+    // so that the plate covers the button's zone where the bar draws it.
     const Tools::VkfFace file(kButtonFace);
-    if (!file.Installed())
+    const std::unique_ptr<platform::Font> face = file.Create(kButtonWordSize);
+    if (!face)
         throw std::runtime_error(std::string("cannot read the font face ") + kButtonFace);
-    sprites.push_back({Button(file, 40, 90, 160, "Menu"), 0, 0, 0, 0});
-    sprites.push_back({Button(file, 40, 150, 70, "Agir"), 0, 0, 0, 0});
-    sprites.push_back({Button(file, 90, 90, 90, "Agir"), 0, 0, 0, 0});
-    sprites.push_back({Button(file, 0, 0, 0, ""), 0, 0, 0, 0});
-    sprites.push_back({Button(file, 160, 110, 40, "Liste"), 0, 0, 0, 0});
-    sprites.push_back({Button(file, 140, 50, 140, "Codex"), 0, 0, 0, 0});
+    const auto button = [&](int r, int g, int b, Mark mark, const char* word) {
+        return BankSprite{Button(*face, r, g, b, mark, word), 0, 0, kPlateLeft, kWordRows};
+    };
+    sprites.push_back(button(40, 90, 160, Mark::Bars, "Menu"));
+    sprites.push_back(button(40, 150, 70, Mark::Triangle, "Agir"));
+    sprites.push_back(button(90, 90, 90, Mark::Triangle, "Agir"));
+    sprites.push_back(button(0, 0, 0, Mark::None, ""));
+    sprites.push_back(button(160, 110, 40, Mark::List, "Liste"));
+    sprites.push_back(button(140, 50, 140, Mark::Book, "Codex"));
     // 7: the cell frame, a ring of 37 x 37 around the cell's 35 x 35.
     RgbaPicture frame(37, 37);
     Fill(frame, 0, 0, 37, 2, 220, 190, 120);
@@ -118,7 +172,7 @@ void WriteIconBar(const fs::path& path) {
     Fill(frame, 0, 0, 2, 37, 220, 190, 120);
     Fill(frame, 35, 0, 37, 37, 220, 190, 120);
     sprites.push_back({frame, 0, 0, 18, 18});
-    sprites.push_back({Button(file, 90, 90, 90, "Liste"), 0, 0, 0, 0});
+    sprites.push_back(button(90, 90, 90, Mark::List, "Liste"));
     SprTool::BankOptions options;
     options.hotSpots = true;
     SprTool::WriteBank(path.string(), sprites, options);

@@ -13,8 +13,10 @@ namespace Velkgen::World2 {
 // The number of objects in "OBJECT.SPR" and "OBJDARK.SPR".
 inline constexpr int kObjectCount = 11;
 
-// "ICONBAR.SPR": sprite 0 the bar (640 x 105), 1-6 and 8 the buttons (24 x 24, each with its pictogram),
-// 7 the cell frame (37 x 37, centred on the point it is drawn at).
+// "ICONBAR.SPR": sprite 0 the bar (640 x 105), 1-6 and 8 the buttons (56 x 45: the 24 x 24 plate with
+// its mark at the bottom, its top-left corner at the point it is drawn at, and the button's word centred
+// above it), 7 the cell frame (37 x 37, centred on the point it is drawn at). Throws std::runtime_error
+// naming a word that does not fit above its button.
 void WriteIconBar(const std::filesystem::path& path);
 // The objects, normal and dark, each 30 x 30 and centred on the point it is drawn at (their hot spots);
 // further objects' pictures (30 x 30) after them, from kObjectCount on.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -198,8 +199,54 @@ TEST_F(ViewWalkTest, TheNestThePurseAndTheBarInTheMarket) {
     EXPECT_EQ(inventory.GetSelected(), -1);
     EXPECT_EQ(StrVar("HAND"), "");
     EXPECT_STREQ(inventory.GetName(0), "Key");
-    // With nothing in hand, the key's label over its cell, its words inside their darkened box; the
-    // buttons carry their words. The cursor stays in the cell's top corner, clear of the label.
+    // With the cursor on the bar's bottom rows, clear of cells and buttons: each button's plate lies on
+    // its zone, its rim all round the zone's edge in a colour found nowhere just outside it, and its word
+    // stands above it, centred, as FreeType draws it in the button face at the button size.
+    platform::HeadlessInput::PointerTo(320, 375 + 101);
+    Frame();
+    {
+        const testing_golden::RgbPicture screen = Screen();
+        const auto rgbAt = [&screen](const InkPoint& p) {
+            const std::uint8_t* c = &screen.rgb[(static_cast<std::size_t>(p.y) * screen.width + p.x) * 3];
+            return static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+        };
+        const auto byRow = [](const InkPoint& a, const InkPoint& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        };
+        struct Button {
+            const char* word;
+            std::int32_t x, y;
+        };
+        for (const Button& b : {Button{"Agir", 21, 24}, Button{"Menu", 21, 72}, Button{"Liste", 598, 24},
+                                Button{"Codex", 598, 70}}) {
+            SCOPED_TRACE(b.word);
+            const std::int32_t left = b.x, top = 375 + b.y, right = left + 23, bottom = top + 23;
+            const std::uint32_t rim = rgbAt({left, top});
+            for (std::int32_t i = 0; i < 24; ++i) {
+                for (const InkPoint& p :
+                     {InkPoint{left + i, top}, {left + i, bottom}, {left, top + i}, {right, top + i}})
+                    EXPECT_EQ(rgbAt(p), rim) << p.x << "," << p.y;
+                for (const InkPoint& p : {InkPoint{left + i, top - 1},
+                                          {left + i, bottom + 1},
+                                          {left - 1, top + i},
+                                          {right + 1, top + i}})
+                    EXPECT_NE(rgbAt(p), rim) << p.x << "," << p.y;
+            }
+            std::vector<InkPoint> drawn =
+                InkOfColour(screen, {left - 16, top - 21, right + 16, top - 1}, 0xF0E8C8);
+            std::vector<InkPoint> expected =
+                FreeTypeInk(Velkgen::World2::kButtonFace, Velkgen::World2::kButtonWordSize, b.word, 0, 0);
+            const InkBox d = BoxOf(drawn), e = BoxOf(expected);
+            for (InkPoint& p : expected)
+                p = {p.x - e.left + d.left, p.y - e.top + d.top};
+            std::sort(drawn.begin(), drawn.end(), byRow);
+            std::sort(expected.begin(), expected.end(), byRow);
+            EXPECT_EQ(drawn, expected);
+            EXPECT_LE(std::abs(d.left + d.right - (left + right)), 1);
+        }
+    }
+    // With nothing in hand, the key's label over its cell, its words inside their darkened box, over the
+    // main-menu button's word. The cursor stays in the cell's top corner, clear of the label.
     platform::HeadlessInput::PointerTo(99, 375 + 21);
     Frame();
     CheckFrame("walk_bar_label.png");
