@@ -54,6 +54,18 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's chapters: cut between two whole groups, they hold fewer groups, as a shorter "
          "chapter may (a cut that leaves an init section without its end, a condition without its commands "
          "or no script at all is told)"},
+        {"install/scenar/chapi*.con", Damage::Swapped,
+         "the first game's chapters: another chapter in its place reads as a chapter, and nothing in a "
+         "chapter says which number it is"},
+        {"install/save/*.sav", Damage::Missing,
+         "the first game's saves: a save that is not there is a slot never saved in; the player page lists "
+         "the saves it finds, and without any a new game starts"},
+        {"install/spr/menu/*.spr", Damage::Swapped,
+         "the first game's menu banks: another bank in its place is a bank of sprites, and nothing in a bank "
+         "says which control it draws"},
+        {"install/spr/**.spr", Damage::Swapped,
+         "the first game's sprite banks: another bank in its place is a bank of sprites, and nothing in a "
+         "bank says what it draws"},
         {"install/loc/credits.txt", Damage::FlippedBits,
          "the first game's credits: a flipped bit in a line of a page is another letter"},
         {"install/loc/credits.txt", Damage::Cut,
