@@ -14,6 +14,9 @@ const std::vector<Silence>& AllowedSilence() {
         {"disc*/datas_t2/warp/*.hnm", Damage::FlippedBits,
          "the first game's panoramas: a flipped bit in their packed pixels still unpacks, into other "
          "colours"},
+        {"disc*/datas_t2/warp/*.hnm", Damage::Swapped,
+         "the first game's panoramas: another view's panorama in its place is six faces of 512 x 512, and "
+         "nothing in a panorama says which view it shows"},
         {"disc*/datas_t2/hnm/*.hnm", Damage::FlippedBits,
          "the first game's videos: a flipped bit in their packed pixels still unpacks, into other colours"},
         {"disc*/datas_t2/apc/**.apc", Damage::FlippedBits,
