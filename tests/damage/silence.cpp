@@ -19,6 +19,12 @@ const std::vector<Silence>& AllowedSilence() {
          "nothing in a panorama says which view it shows"},
         {"disc*/datas_t2/hnm/*.hnm", Damage::FlippedBits,
          "the first game's videos: a flipped bit in their packed pixels still unpacks, into other colours"},
+        {"disc*/datas_t2/hnm/*.hnm", Damage::Swapped,
+         "the first game's videos: another video in its place is a video of 640 x 480, and nothing in a "
+         "video says which it is"},
+        {"disc*/datas_t2/hnm/dial/*", Damage::Swapped,
+         "the first game's talking bodies' videos: another body's video in its place is a video of 640 x 480 "
+         "with its mask, and nothing in it says whose body it shows"},
         {"disc*/datas_t2/apc/**.apc", Damage::FlippedBits,
          "the first game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
         {"disc*/datas_t2/warp/*.tga", Damage::FlippedBits,
@@ -30,6 +36,10 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's talking bodies' videos: a flipped bit in their packed pixels still unpacks"},
         {"disc*/datas_t2/apc/music/*.apc", Damage::FlippedBits,
          "the first game's music: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/apc/music/*.apc", Damage::HeaderPlusOne,
+         "the first game's music: one more in the sample rate is another rate a music may have (told when "
+         "its marks hold the rate), and one more sample of a mono music may lie in its last byte's unused "
+         "half"},
         {"install/spr/menu/*.tga", Damage::FlippedBits,
          "the first game's menu pictures: their pixels are stored as they are, and any value is a colour"},
         {"disc*/datas_t2/3d/dial/**", Damage::FlippedBits,
