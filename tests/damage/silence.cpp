@@ -32,6 +32,9 @@ const std::vector<Silence>& AllowedSilence() {
          "colour"},
         {"disc*/datas_t2/apc/dial/**", Damage::FlippedBits,
          "the first game's voices: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/apc/dial/**", Damage::Swapped,
+         "the first game's voices: another voice in its place is a voice, and nothing in a voice says which "
+         "line it speaks"},
         {"disc*/datas_t2/hnm/dial/*", Damage::FlippedBits,
          "the first game's talking bodies' videos: a flipped bit in their packed pixels still unpacks"},
         {"disc*/datas_t2/apc/music/*.apc", Damage::FlippedBits,
