@@ -45,6 +45,10 @@ std::string TolHnm_HeaderDenied(const TolHnm_Header& header, std::uint32_t fileS
                       fileSize);
     else if (header.FrameCount() == 0)
         std::snprintf(text, sizeof text, "aucune image");
+    else if (header.FrameCount() >
+             (fileSize - std::min<std::uint32_t>(fileSize, TolHnm_Header::kSize)) / kUbbSmallestBlock)
+        std::snprintf(text, sizeof text, "%u images dans un fichier de %u octets", header.FrameCount(),
+                      fileSize);
     else
         return {};
     return text;

@@ -47,8 +47,11 @@ struct UbbBlockBufferState {
 };
 extern UbbBlockBufferState UbbBlockBuffer;
 
-// What the header says that the file denies: a file size other than the file's own, or no frame at all;
-// empty when it says neither.
+// The smallest block that holds a picture: its head and one chunk's header.
+inline constexpr std::uint32_t kUbbSmallestBlock = 4 + 8;
+
+// What the header says that the file denies: a file size other than the file's own, no frame at all, or
+// more frames than blocks the file can hold; empty when it says none of these.
 std::string TolHnm_HeaderDenied(const TolHnm_Header& header, std::uint32_t fileSize);
 
 // Reads the next block of the open file into UbbBlockBuffer: the number of body bytes read, 0 at the

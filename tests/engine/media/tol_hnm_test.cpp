@@ -226,6 +226,8 @@ TEST_F(HnmTest, AHeaderTheFileDeniesIsNamedOnce) {
          "taille " + std::to_string(good.size() + 1) + " pour un fichier de " + std::to_string(good.size()) +
              " octets"},
         {"no frame", changed(16, 0), "aucune image"},
+        {"more frames than the file holds", changed(16, 0xFFFFFFFF),
+         "4294967295 images dans un fichier de " + std::to_string(good.size()) + " octets"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
