@@ -38,6 +38,22 @@ std::uint32_t TolHnm_Header::U32(std::size_t at) const {
     return LittleU32(bytes.data() + at);
 }
 
+std::string TolHnm_HeaderDenied(const TolHnm_Header& header, std::uint32_t fileSize) {
+    char text[96];
+    if (header.FileSize() != fileSize)
+        std::snprintf(text, sizeof text, "taille %u pour un fichier de %u octets", header.FileSize(),
+                      fileSize);
+    else if (header.FrameCount() == 0)
+        std::snprintf(text, sizeof text, "aucune image");
+    else if (header.FrameCount() >
+             (fileSize - std::min<std::uint32_t>(fileSize, TolHnm_Header::kSize)) / kUbbSmallestBlock)
+        std::snprintf(text, sizeof text, "%u images dans un fichier de %u octets", header.FrameCount(),
+                      fileSize);
+    else
+        return {};
+    return text;
+}
+
 int Ubb_ReadBlock(TolFileHandle file, const char* who) {
     // The head is read aside, so that the end of the file leaves the previous block whole.
     std::uint8_t head[4];

@@ -47,6 +47,13 @@ struct UbbBlockBufferState {
 };
 extern UbbBlockBufferState UbbBlockBuffer;
 
+// The smallest block that holds a picture: its head and one chunk's header.
+inline constexpr std::uint32_t kUbbSmallestBlock = 4 + 8;
+
+// What the header says that the file denies: a file size other than the file's own, no frame at all, or
+// more frames than blocks the file can hold; empty when it says none of these.
+std::string TolHnm_HeaderDenied(const TolHnm_Header& header, std::uint32_t fileSize);
+
 // Reads the next block of the open file into UbbBlockBuffer: the number of body bytes read, 0 at the
 // end of the file (the buffer then keeps the previous block). A length above BUFCOMPSIZE is the fatal
 // report "<who>:len > (BUFCOMPSIZE-4) :%d" with the body length, one without a body (4 or less) the

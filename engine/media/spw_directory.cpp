@@ -48,7 +48,8 @@ SpwLookup SpwDirectory::Face(int frame, int face, SpwZoneRecord& out, std::size_
     };
     const std::uint8_t* entry = table_ + 4 * static_cast<std::size_t>(frame);
     const std::int32_t offset = SprReadInt32(entry);
-    if (offset < 0 || offset > end_ - table_ || !Holds(table_ + offset, 4 * kSpwFaceCount))
+    // The frames' records follow the table: an offset into the table itself is no frame's.
+    if (offset < 4 * count_ || offset > end_ - table_ || !Holds(table_ + offset, 4 * kSpwFaceCount))
         return bad(entry);
     const std::uint8_t* faces = table_ + offset;
     const std::uint8_t* faceEntry = faces + 4 * face;

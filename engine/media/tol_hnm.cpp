@@ -111,6 +111,10 @@ void TolHnm_ReadHeader(const char* path) {
         TolDebug_Fatal("Erreur Hnm Header incorrect : %s", path);
         return;
     }
+    // A header the file denies is named once; the video plays as far as its blocks go.
+    if (const std::string denied = Velkgen::TolHnm_HeaderDenied(g_player.header, TolFile_GetSize(file.get()));
+        !denied.empty() && TolDebug_FirstDamageOf(path))
+        TolDebug_Warning("TolHnm_ReadHeader(%s) : en-tête endommagé : %s", path, denied.c_str());
     g_player.newer = 0;
     const Velkgen::CPixelFormat format = ChooseFormat();
     g_player.surfaceA.Create(640, 480, format, 0, 1);

@@ -581,6 +581,8 @@ void Load_Spp(const char* musicPath) {
     const std::uint32_t size = TolFile_GetSize(file);
     if (size == 0) {
         TolFile_Close(file);
+        // A marks file without a mark: named, and the music plays without marks.
+        TolFile_CheckNeeded(sppName, "Load_Spp");
         return;
     }
     auto* marks = static_cast<std::uint8_t*>(mem_alloc(size, "tbl_mark"));
@@ -597,9 +599,12 @@ void Load_Spp(const char* musicPath) {
             TolDebug_Warning("Load_Spp() : fichier SPP invalide : %s (sizeof(ST_tbl_mark)=%d)", sppName,
                              static_cast<int>(kSppRecordSize));
         else
-            TolDebug_Warning(
-                "Load_Spp() : fichier SPP invalide : %s (sizeof(ST_tbl_mark)=%d) (record %d at offset %d)",
-                sppName, static_cast<int>(kSppRecordSize), bad, static_cast<int>((bad - 1) * kSppRecordSize));
+            // A record holds the music's own rate and length: which of the two files is damaged cannot be
+            // told, so both are named.
+            TolDebug_Warning("Load_Spp() : fichier SPP invalide : %s (sizeof(ST_tbl_mark)=%d) (record %d at "
+                             "offset %d) pour %s",
+                             sppName, static_cast<int>(kSppRecordSize), bad,
+                             static_cast<int>((bad - 1) * kSppRecordSize), musicPath);
         return;
     }
     m.marks = marks;

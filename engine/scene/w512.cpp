@@ -33,7 +33,7 @@ void RefillMusic() {
     TolWarp_Refill();
 }
 
-const W512LoaderRules kFirstGameW512Rules = {RefillMusic, nullptr, platform::FileNames::Data};
+const W512LoaderRules kFirstGameW512Rules = {RefillMusic, nullptr, platform::FileNames::Data, true};
 
 void FillLocked(Velkgen::CSurface& face, std::uint16_t colour) {
     if (face.pixels == nullptr || face.format.bitsPerPixel != 16 || face.height == 0)
@@ -43,6 +43,20 @@ void FillLocked(Velkgen::CSurface& face, std::uint16_t colour) {
     std::fill(first, first + face.width, colour);
     for (std::uint32_t y = 1; y < face.height; ++y)
         std::memcpy(face.Row(y), first, face.width * sizeof(std::uint16_t));
+}
+
+// A panorama file's header holds six faces of 512 x 512 and the file's size: one that says otherwise is
+// named once, and the faces are read as far as they go.
+void TellHeaderDenied(const Velkgen::TolHnm_Header& header, std::uint32_t fileSize, const std::string& name) {
+    char text[128] = {};
+    if (header.Width() != kTolWarpFaceSize || header.Height() != kTolWarpFaceSize)
+        std::snprintf(text, sizeof text, "faces de %u x %u", header.Width(), header.Height());
+    else if (header.FrameCount() != kTolWarpFaceCount)
+        std::snprintf(text, sizeof text, "%u faces", header.FrameCount());
+    else if (const std::string denied = Velkgen::TolHnm_HeaderDenied(header, fileSize); !denied.empty())
+        std::snprintf(text, sizeof text, "%s", denied.c_str());
+    if (text[0] != '\0' && TolDebug_FirstDamageOf(name))
+        TolDebug_Warning("TolW512_Load(%s) : en-tête endommagé : %s", name.c_str(), text);
 }
 
 } // namespace
@@ -131,6 +145,10 @@ bool TolW512_Load(Velkgen::CSurface* const faces[kTolWarpFaceCount], std::string
     }
     Velkgen::TolHnm_Header header;
     TolFile_Read(w512File, header.bytes.data(), Velkgen::TolHnm_Header::kSize);
+    const std::uint32_t fileSize = TolFile_GetSize(w512File);
+    const std::string name = TolFile_GetName(w512File);
+    if (rules.tellsDenied)
+        TellHeaderDenied(header, fileSize, name);
     // The binding itself says whether it fits: a movie may have unloaded or rebound the codec.
     const Velkgen::CSurface* first = faces[0];
     const bool rgb565 =
@@ -151,6 +169,12 @@ bool TolW512_Load(Velkgen::CSurface* const faces[kTolWarpFaceCount], std::string
     }
     if (rules.refill != nullptr)
         rules.refill();
+    // Blocks that end elsewhere than at the file's end have lengths the file denies.
+    if (const std::int64_t end = TolFile_Tell(w512File);
+        rules.tellsDenied && end != static_cast<std::int64_t>(fileSize) && TolDebug_FirstDamageOf(name))
+        TolDebug_Warning("TolW512_Load(%s) : blocs endommagés : les six blocs finissent à l'offset %lld, le "
+                         "fichier a %u octets",
+                         name.c_str(), static_cast<long long>(end), fileSize);
     TolFile_Close(w512File);
     w512File = nullptr;
     return true;

@@ -37,6 +37,8 @@ struct W512LoaderRules {
     void (*refill)();
     void (*bindFailed)(int result);
     platform::FileNames names;
+    // The header and the blocks are held against the file, and what it denies is named once.
+    bool tellsDenied = false;
 };
 
 // The first game's rules: the music refilled through TolWarp_Refill, a failed binding ignored.

@@ -14,8 +14,11 @@ AdpcmStream::AdpcmStream() {
 void AdpcmStream::Open(const std::string& path) {
     Close();
     name_ = path;
-    if (!TolFile_Exists(path) || !Velkgen::Tol3D_ReadFile(path, compressed_))
+    if (!TolFile_Exists(path) || !Velkgen::Tol3D_ReadFile(path, compressed_)) {
+        // The reply's voice the disc lacks is named: the reply goes on without sound or lip-sync.
+        TolFile_CheckNeeded(path, "void AdpcmStream::Open");
         return;
+    }
     int pcmSize = 0, rate = 0, stereo = 0;
     if (Adpcm_GetPcmSize(compressed_.data(), compressed_.size(), &pcmSize, &rate, &stereo) != ADPCM_OK) {
         TolDebug_Fatal("void AdpcmStream::Open(%s) ERROR: Erreur lors de GetPcmSize().", path.c_str());

@@ -181,8 +181,8 @@ void FindOrLoad(const std::string& textureName) {
             return;
         }
     }
-    if (!TolFile_Exists(TolFile_GetPathDB(textureName)))
-        return;
+    // A map the disc lacks is loaded all the same: the loader names it and draws a checkerboard in its
+    // place, where skipping it would leave the face with the set of the previous one.
     if (i == kDlgTextureSets) {
         TolDebug_Warning("dlg_TextureSet::FindOrLoad: plus de place pour la map %s", textureName.c_str());
         return;

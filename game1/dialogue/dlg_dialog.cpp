@@ -1,5 +1,6 @@
 #include "game1/dialogue/dlg_dialog.h"
 
+#include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
@@ -53,8 +54,11 @@ void dlg_Dialog::LoadScript(const std::string& textFile, const std::string& comm
     g_PersoInfo.clear();
     std::string persos;
     const std::string persoPath = TolFile_GetPathScenar(persoFile);
-    if (ReadText(persoPath, persos))
+    if (ReadText(persoPath, persos) && !persos.empty())
         dlg_ParsePersoInfo(persos, persoPath);
+    else
+        // Without it every character is drawn with the defaults of its name: the file is named.
+        TolFile_CheckNeeded(persoPath, "dlg_Dialog::LoadScript");
 }
 
 void dlg_Dialog::FreeScripts() {

@@ -232,6 +232,13 @@ void CMnMenu::LoadTga(const std::string& file, Velkgen::CSurface& target) {
                 path.c_str());
             return;
         }
+        // The menus draw at 640 x 480, scaled when the screen is wider: a picture of another size is not
+        // one of theirs. It is named once, and drawn as far as it goes.
+        if ((header.width != kMnPictureWidth || header.height != kMnPictureHeight) &&
+            TolDebug_FirstDamageOf(path))
+            TolDebug_Warning("void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: %s: image de "
+                             "%u x %u, les menus sont de %u x %u",
+                             path.c_str(), header.width, header.height, kMnPictureWidth, kMnPictureHeight);
         Velkgen::CSystemMemorySurface picture;
         picture.Create(header.width, header.height, format);
         {

@@ -18,6 +18,10 @@ inline constexpr int kMnCommandNoControl = 19;
 inline constexpr int kMnCommandCreditsInterrupted = 23;
 inline constexpr int kMnCommandCreditsEnded = 26;
 
+// The size of the menus' pictures: the menus draw at 640 x 480 whatever the screen.
+inline constexpr unsigned kMnPictureWidth = 640;
+inline constexpr unsigned kMnPictureHeight = 480;
+
 // The credits' timing, in seconds: a page stays, then fades into the next.
 inline constexpr double kMnCreditsHold = 5.0;
 inline constexpr double kMnCreditsFade = 2.0;

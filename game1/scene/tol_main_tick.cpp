@@ -1,8 +1,10 @@
 // The game tick, the loop type, the intro chain and the seams the game loop fills.
 #include "engine/base/disc.h"
 #include "engine/base/display.h"
+#include "engine/base/file.h"
 #include "engine/base/frame_clock.h"
 #include "engine/base/log.h"
+#include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/media/tol_hnm.h"
 #include "engine/media/tol_muzik.h"
@@ -104,13 +106,19 @@ bool TolMain_PlayNextIntro() {
     std::snprintf(video, sizeof video, "intro%02d.hnm", static_cast<int>(TolMain_IntroCounter));
     std::snprintf(sound, sizeof sound, "intro%02d.apc", static_cast<int>(TolMain_IntroCounter));
     TolSound_GereMusik();
-    const std::string soundWarnings = TolDebug_HoldWarnings([&sound] { TolSound_load_voix2(sound); });
+    int voice = -1;
+    const std::string soundWarnings =
+        TolDebug_HoldWarnings([&sound, &voice] { voice = TolSound_load_voix2(sound); });
     const bool started = TolHnm_start(video);
     if (started) {
         ++TolMain_IntroCounter;
     } else {
         TolMain_IntroFlag = false;
         TolMain_IntroCounter = 1;
+        // An intro's sound that loaded without its video: the video is the one missing, not the end of
+        // the chain.
+        if (voice != -1)
+            TolFile_CheckNeeded(TolFile_GetPathHnm(video), "TolMain_PlayNextIntro");
     }
     // The chain ends at the first number without a video, which has no sound either.
     TolDebug_ReleaseWarnings(soundWarnings, !started);

@@ -67,6 +67,9 @@ void TolMessage_MainInit() {
         FreeText();
         return;
     }
+    // An empty file holds no message the scripts ask for: it is named.
+    if (text.empty())
+        TolFile_CheckNeeded(TolFile_GetPathLoc(kTolMessageFile), "TolMessage_MainInit");
     TolMessage_SetText(text.data(), text.size());
 }
 

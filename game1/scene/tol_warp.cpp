@@ -2,6 +2,7 @@
 
 #include "engine/3d/pixel_format.h"
 #include "engine/base/display.h"
+#include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
@@ -108,8 +109,12 @@ void EnterPendingView() {
     const destination* record = wam_cherche_destination(fromId, current->id);
     if (TolMouse_DoubleFlag == 0 && record != nullptr && tol_warp::Get("UDADA") == 0) {
         TolSound_StartTrajSound();
-        if (!TolHnm_start(record->video))
+        if (!TolHnm_start(record->video)) {
+            // The move's video that the disc lacks is named; the move goes on without it.
+            if (record->video[0] != '\0')
+                TolFile_CheckNeeded(TolFile_GetPathHnm(record->video), "TolWarp_continue");
             TolSound_InitBruitagesApresFli();
+        }
     }
     TolWarp_PendingVue = nullptr;
     if (TolSpw_ClickedEntry == -1)

@@ -31,7 +31,8 @@ bool FindSprite(const SprBankData* bank, int sprite, SpriteRecord& record) {
         return false;
     const std::uint8_t* table = record.bank.begin + 4 + SprPaletteBytes(record.bank.flags) + 4;
     const std::int32_t offset = SprReadInt32(table + 4 * sprite);
-    if (offset < 0 || offset > record.bank.end - table)
+    // The sprites follow the table: an offset into the table itself is no sprite's.
+    if (offset < 4 * count || offset > record.bank.end - table)
         return false;
     const std::uint8_t* p = table + offset;
     const bool hotSpot = (record.bank.flags & kSprHotSpot) != 0;

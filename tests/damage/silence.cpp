@@ -14,8 +14,17 @@ const std::vector<Silence>& AllowedSilence() {
         {"disc*/datas_t2/warp/*.hnm", Damage::FlippedBits,
          "the first game's panoramas: a flipped bit in their packed pixels still unpacks, into other "
          "colours"},
+        {"disc*/datas_t2/warp/*.hnm", Damage::Swapped,
+         "the first game's panoramas: another view's panorama in its place is six faces of 512 x 512, and "
+         "nothing in a panorama says which view it shows"},
         {"disc*/datas_t2/hnm/*.hnm", Damage::FlippedBits,
          "the first game's videos: a flipped bit in their packed pixels still unpacks, into other colours"},
+        {"disc*/datas_t2/hnm/*.hnm", Damage::Swapped,
+         "the first game's videos: another video in its place is a video of 640 x 480, and nothing in a "
+         "video says which it is"},
+        {"disc*/datas_t2/hnm/dial/*", Damage::Swapped,
+         "the first game's talking bodies' videos: another body's video in its place is a video of 640 x 480 "
+         "with its mask, and nothing in it says whose body it shows"},
         {"disc*/datas_t2/apc/**.apc", Damage::FlippedBits,
          "the first game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
         {"disc*/datas_t2/warp/*.tga", Damage::FlippedBits,
@@ -23,10 +32,17 @@ const std::vector<Silence>& AllowedSilence() {
          "colour"},
         {"disc*/datas_t2/apc/dial/**", Damage::FlippedBits,
          "the first game's voices: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/apc/dial/**", Damage::Swapped,
+         "the first game's voices: another voice in its place is a voice, and nothing in a voice says which "
+         "line it speaks"},
         {"disc*/datas_t2/hnm/dial/*", Damage::FlippedBits,
          "the first game's talking bodies' videos: a flipped bit in their packed pixels still unpacks"},
         {"disc*/datas_t2/apc/music/*.apc", Damage::FlippedBits,
          "the first game's music: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/apc/music/*.apc", Damage::HeaderPlusOne,
+         "the first game's music: one more in the sample rate is another rate a music may have (told when "
+         "its marks hold the rate), and one more sample of a mono music may lie in its last byte's unused "
+         "half"},
         {"install/spr/menu/*.tga", Damage::FlippedBits,
          "the first game's menu pictures: their pixels are stored as they are, and any value is a colour"},
         {"disc*/datas_t2/3d/dial/**", Damage::FlippedBits,
@@ -54,6 +70,18 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's chapters: cut between two whole groups, they hold fewer groups, as a shorter "
          "chapter may (a cut that leaves an init section without its end, a condition without its commands "
          "or no script at all is told)"},
+        {"install/scenar/chapi*.con", Damage::Swapped,
+         "the first game's chapters: another chapter in its place reads as a chapter, and nothing in a "
+         "chapter says which number it is"},
+        {"install/save/*.sav", Damage::Missing,
+         "the first game's saves: a save that is not there is a slot never saved in; the player page lists "
+         "the saves it finds, and without any a new game starts"},
+        {"install/spr/menu/*.spr", Damage::Swapped,
+         "the first game's menu banks: another bank in its place is a bank of sprites, and nothing in a bank "
+         "says which control it draws"},
+        {"install/spr/**.spr", Damage::Swapped,
+         "the first game's sprite banks: another bank in its place is a bank of sprites, and nothing in a "
+         "bank says what it draws"},
         {"install/loc/credits.txt", Damage::FlippedBits,
          "the first game's credits: a flipped bit in a line of a page is another letter"},
         {"install/loc/credits.txt", Damage::Cut,

@@ -206,6 +206,47 @@ TEST_F(HnmTest, RefusedHeadersAndMissingFiles) {
     EXPECT_TRUE(Fatals().empty());
 }
 
+// A header the file denies is named once, and the video plays as far as its blocks go.
+TEST_F(HnmTest, AHeaderTheFileDeniesIsNamedOnce) {
+    OpenScreen();
+    const HnmTool::Bytes good = HnmTool::MakeHnmFile({}, NumberedBlocks(2));
+    const auto changed = [&good](std::size_t at, std::uint32_t value) {
+        HnmTool::Bytes bytes = good;
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return bytes;
+    };
+    const std::string path = DataPath("denied.hnm");
+    const struct {
+        const char* name;
+        HnmTool::Bytes file;
+        std::string warning;
+    } cases[] = {
+        {"the file size", changed(12, static_cast<std::uint32_t>(good.size()) + 1),
+         "taille " + std::to_string(good.size() + 1) + " pour un fichier de " + std::to_string(good.size()) +
+             " octets"},
+        {"no frame", changed(16, 0), "aucune image"},
+        {"more frames than the file holds", changed(16, 0xFFFFFFFF),
+         "4294967295 images dans un fichier de " + std::to_string(good.size()) + " octets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TolDebug_ForgetDamage();
+        sound_testing::WriteBytes(VideoPath("denied.hnm"), c.file);
+        for (int open = 0; open < 2; ++open) {
+            ASSERT_TRUE(TolHnm_Open(path.c_str()));
+            TolHnm_DecodeNextFrame();
+        }
+        EXPECT_THAT(Warnings(),
+                    ElementsAre("TolHnm_ReadHeader(" + path + ") : en-tête endommagé : " + c.warning));
+        EXPECT_TRUE(Fatals().empty());
+    }
+    TolDebug_ForgetDamage();
+    sound_testing::WriteBytes(VideoPath("denied.hnm"), good);
+    ASSERT_TRUE(TolHnm_Open(path.c_str()));
+    EXPECT_TRUE(Warnings().empty());
+}
+
 TEST_F(HnmTest, AnUnsupportedScreenIsFatal) {
     OpenScreen();
     WriteVideo("one.hnm", NumberedBlocks(1));

@@ -258,6 +258,8 @@ TEST_F(MuzikTest, MarkFilesOfWholeAndBrokenRecords) {
     WriteBytes(HardDiskMusic("muzik01.spp"), {});
     Start("muzik01.apc", 0, 0);
     EXPECT_EQ(TolMuzik_GetMarkCount(), 0);
+    // A marks file without a mark is named, and the music plays.
+    EXPECT_THAT(Warnings(), ElementsAre("Load_Spp(music\\muzik01.SPP) : empty"));
     EXPECT_THAT(Fatals(), IsEmpty());
     // Without marks a mark asked for is the music's start: a warning, and the game goes on.
     EXPECT_TRUE(TolMuzik_GotoMark(1));
@@ -298,7 +300,8 @@ TEST_F(MuzikTest, BadRecordsAreRefusedByNumberAndOffset) {
         Start("muzik01.apc", 0, 0);
         EXPECT_EQ(TolMuzik_GetMarkCount(), 0) << c.name;
         EXPECT_THAT(Warnings(), ElementsAre("Load_Spp() : fichier SPP invalide : music\\muzik01.SPP "
-                                            "(sizeof(ST_tbl_mark)=56) (record 2 at offset 56)"))
+                                            "(sizeof(ST_tbl_mark)=56) (record 2 at offset 56) pour "
+                                            "music\\muzik01.apc"))
             << c.name;
         TolMuzik_Close();
     }
@@ -374,7 +377,10 @@ TEST_F(MuzikTest, AFadeInterruptedByALongLoadGoesOnFromWhereItStood) {
 TEST_F(MuzikTest, ACorruptMusicIsCopiedAgainFromTheDisc) {
     const auto apc = Music("muzik05.apc", 2, 140000);
     WriteBytes(DiscMusic("muzik05.apc"), apc);
-    WriteBytes(DiscMusic("muzik05.spp"), {});
+    std::vector<std::uint8_t> marks;
+    std::string error;
+    ASSERT_TRUE(apc_tool::WriteMarks(apc, {1000}, &marks, &error)) << error;
+    WriteBytes(DiscMusic("muzik05.spp"), marks);
     WriteBytes(HardDiskMusic("muzik05.apc"), std::vector<std::uint8_t>(apc.begin(), apc.end() - 5000));
     EXPECT_TRUE(TolSound_PlayMusik(5, 0, 0));
     EXPECT_EQ(current_music, 5);

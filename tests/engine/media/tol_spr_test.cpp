@@ -198,6 +198,11 @@ TEST_F(TolSprTest, ADamagedBankIsToldOnceWithItsFile) {
     const std::vector<std::uint8_t> whole = SprTool::BuildBank({Square(4), Square(30)}, {});
     SprTool::BankSprite wide;
     wide.picture = Filled(700, 10, 255, 255, 255, 255);
+    // The second sprite's offset led into the table: the sprites follow it.
+    std::vector<std::uint8_t> intoTable = whole;
+    const std::size_t secondOffset =
+        8 + 4 + SprPaletteBytes(static_cast<std::uint32_t>(SprReadInt32(whole.data() + 8))) + 4 + 4;
+    std::fill_n(intoTable.begin() + static_cast<std::ptrdiff_t>(secondOffset), 4, std::uint8_t{0});
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -210,6 +215,8 @@ TEST_F(TolSprTest, ADamagedBankIsToldOnceWithItsFile) {
          "erreur: TolSpr_Aff(cut.spr): err 5 (sprite 1)\n"},
         {"a sprite wider than the screen", SprTool::BuildBank({Square(4), wide}, {}), 1,
          "erreur: TolSpr_Aff:Taille sprite incorrecte sprite 1:bank "},
+        {"a sprite's offset into the table", intoTable, 1,
+         "erreur: TolSpr_LoadBank(cut.spr): banque endommagée : sprite 1 sur 2 hors du fichier\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -667,17 +667,32 @@ TEST_F(TolSpwTest, ZonesOfFramesOutsideTheFileAndOfDamagedFiles) {
     EXPECT_EQ(zones[0].y, -8);
     EXPECT_EQ(base_testing::Fatal().quits, 0);
 
-    spr_testing::WriteFile(
-        (folder_ / "D.SPW"),
-        SpwTool::Damage(SpwTool::BuildSpw({SpwTool::SpwFrame{{SpwTool::SpwFacePicture{
-                                              true, spr_testing::Filled(2, 2, 1, 1, 1, 255), 0, 0}}}},
-                                          {}),
-                        SpwTool::SpwDamage::FaceOffset));
-    Load("D.SPW", {2, 1, 0}, Running());
-    const TolSpw_Entry& d = TolSpw_GetEntry(1);
-    Get_ZoneSpw(d.data, d.size, 0, zones);
-    EXPECT_EQ(base_testing::Fatal().quits, 1);
-    EXPECT_TRUE(StreamHas("corrompues (D.SPW, frame 0, offset"));
+    const std::vector<std::uint8_t> whole = SpwTool::BuildSpw(
+        {SpwTool::SpwFrame{{SpwTool::SpwFacePicture{true, spr_testing::Filled(2, 2, 1, 1, 1, 255), 0, 0}}}},
+        {});
+    // The first frame's offset led into the frame table: the frames' records follow it.
+    std::vector<std::uint8_t> intoTable = whole;
+    const std::size_t firstOffset =
+        8 + 4 + SprPaletteBytes(static_cast<std::uint32_t>(SprReadInt32(whole.data() + 8))) + 4;
+    std::fill_n(intoTable.begin() + static_cast<std::ptrdiff_t>(firstOffset), 4, std::uint8_t{0});
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {{"a face offset", SpwTool::Damage(whole, SpwTool::SpwDamage::FaceOffset)},
+                 {"a frame offset into the table", intoTable}};
+    int quits = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        spr_testing::WriteFile(folder_ / "D.SPW", c.bytes);
+        Load("D.SPW", {2, 1, 0}, Running());
+        const TolSpw_Entry& d = TolSpw_GetEntry(TolSpw_GetNbSpw() - 1);
+        // The entry read is this case's bank.
+        ASSERT_EQ(SprReadInt32(SprBank_Bytes(d.data) + firstOffset - 8),
+                  SprReadInt32(c.bytes.data() + firstOffset));
+        Get_ZoneSpw(d.data, d.size, 0, zones);
+        EXPECT_EQ(base_testing::Fatal().quits, ++quits);
+        EXPECT_TRUE(StreamHas("corrompues (D.SPW, frame 0, offset"));
+    }
 }
 
 TEST_F(TolSpwTest, ACutBankIsDrawnAsFarAsItGoesAndNamedOnce) {

@@ -220,9 +220,10 @@ TEST_F(HeadTest, MissingPalettedAndEyelessMaps) {
     PutHead("H1s2.db", other);
     dlg_Perso perso("H1");
     ASSERT_TRUE(perso.AddAnime(0));
-    EXPECT_THAT(Warnings(), ElementsAre(HasSubstr("n'a pas de texture")));
+    EXPECT_THAT(Warnings(), ElementsAre("Map 3d introuvable : " + TolFile_GetPathDB("face.tga") +
+                                        " =>generation cadrillage"));
     ASSERT_NE(perso.GetTextureSets()[0], nullptr);
-    EXPECT_EQ(perso.GetTextureSets()[0]->name, "Texture générée");
+    EXPECT_EQ(perso.GetTextureSets()[0]->name, "face.tga");
     EXPECT_EQ(perso.GetTextureSets()[0]->textures.begin()->second.surface.width, 32u);
     // A map name without '.': its eye maps end in "yf" and "ymf".
     PutMap("autre", "#808080");

@@ -100,14 +100,21 @@ TEST_F(DialogueTest, CharacterFileReports) {
     EXPECT_EQ(g_PersoInfo.count("Mara"), 1u);
 }
 
-TEST_F(DialogueTest, AMissingCharacterFileLeavesTheTableEmpty) {
+TEST_F(DialogueTest, AMissingOrEmptyCharacterFileLeavesTheTableEmptyAndIsNamed) {
     WriteScripts("", "", "[Perso] H1\n[FinPerso]\n");
     Load();
     ASSERT_EQ(g_PersoInfo.size(), 1u);
-    std::filesystem::remove(folder_.Path() / "scenar" / "infoIR.txt");
+    const std::string path = TolFile_GetPathScenar("infoIR.txt");
+    testing_files::WriteFile(folder_.Path() / "scenar" / "infoIR.txt", "");
     Load();
     EXPECT_TRUE(g_PersoInfo.empty());
-    EXPECT_THAT(Warnings(), IsEmpty());
+    std::filesystem::remove(folder_.Path() / "scenar" / "infoIR.txt");
+    Load();
+    Load();
+    EXPECT_TRUE(g_PersoInfo.empty());
+    // Each reason once, however often the world loads.
+    EXPECT_THAT(Warnings(), ElementsAre("dlg_Dialog::LoadScript(" + path + ") : empty",
+                                        "dlg_Dialog::LoadScript(" + path + ") : missing"));
     EXPECT_THAT(Fatals(), IsEmpty());
 }
 

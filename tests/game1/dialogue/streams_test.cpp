@@ -23,8 +23,11 @@ namespace HnmTool = Velkgen::HnmTool;
 TEST_F(DialogueTest, VoicesDecodeAndPlayOnVoiceOne) {
     AdpcmStream voice;
     voice.Open(TolFile_GetPathApcDial("001001.apc"));
-    EXPECT_FALSE(voice.IsOpen()); // missing: closed, without a word
-    EXPECT_THAT(Warnings(), IsEmpty());
+    // Missing: closed, and named once.
+    EXPECT_FALSE(voice.IsOpen());
+    voice.Open(TolFile_GetPathApcDial("001001.apc"));
+    EXPECT_THAT(Warnings(), ElementsAre("void AdpcmStream::Open(" + TolFile_GetPathApcDial("001001.apc") +
+                                        ") : missing"));
     EXPECT_THAT(Fatals(), IsEmpty());
 
     for (const int channels : {1, 2}) {

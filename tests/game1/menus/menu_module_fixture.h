@@ -9,6 +9,7 @@
 #include "engine/framework/clock.h"
 #include "engine/framework/cpu_class.h"
 #include "engine/media/tol_sound.h"
+#include "game1/menus/mn_menu.h"
 #include "game1/menus/tol_menu.h"
 #include "game1/scene/interp.h"
 #include "game1/scene/tol_input.h"
@@ -123,10 +124,11 @@ protected:
 
     void WriteBackground(const std::string& name) {
         Velkgen::Tools::TgaPicture tga;
-        tga.width = 8;
-        tga.height = 8;
+        // Of the menus' size: a picture of another size is told.
+        tga.width = kMnPictureWidth;
+        tga.height = kMnPictureHeight;
         tga.pixelDepth = 24;
-        tga.pixels.assign(8 * 8 * 3, 70);
+        tga.pixels.assign(std::size_t{kMnPictureWidth} * kMnPictureHeight * 3, 70);
         const std::filesystem::path folder = std::filesystem::path(folder_.Path()) / "spr" / "menu";
         std::filesystem::create_directories(folder);
         Velkgen::Tools::WriteTgaFile((folder / name).string(), tga);

@@ -356,6 +356,32 @@ TEST_F(MenuPageTest, AMissingOrPalettedTgaIsAFatalReport) {
     EXPECT_NE(second.back().find("est au format palett"), std::string::npos) << second.back();
 }
 
+TEST_F(MenuPageTest, APictureNotOfTheMenusSizeIsNamedOnceAndDrawnAsFarAsItGoes) {
+    Velkgen::CSystemMemorySurface target;
+    target.Create(640, 480, Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5));
+    const struct {
+        const char* size;
+        bool told;
+    } cases[] = {{"640x480", false}, {"512x512", true}, {"640x481", true}, {"4x4", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string name = std::string("p") + c.size + ".tga";
+        ASSERT_TRUE(RunCommand(std::string("convert -size ") + c.size + " xc:red -type TrueColor " +
+                               (MenuFolder() / name).string()));
+        CMnMenu::LoadTga(name, target);
+        CMnMenu::LoadTga(name, target);
+        const Lines reports = Reports();
+        EXPECT_EQ(reports.size(), c.told ? 1u : 0u);
+        if (c.told && !reports.empty()) {
+            const std::string path = TolFile_GetPathSprMenu(name);
+            EXPECT_NE(reports[0].find(path + ": image de "), std::string::npos) << reports[0];
+            EXPECT_NE(reports[0].find("les menus sont de 640 x 480"), std::string::npos) << reports[0];
+        }
+        EXPECT_EQ(Pixel16(target, 3, 3), 0xF800) << "drawn";
+    }
+    EXPECT_EQ(Fatals(), 0);
+}
+
 // The credits ------------------------------------------------------------------------------------------
 
 class CreditsTest : public MenuPageTest {

@@ -69,17 +69,32 @@ TEST_F(TolMessageTest, ALongMessageIsCutAndTheTextEndsAtItsSize) {
     EXPECT_EQ(Get("LASTX"), "Unknown message ID :LASTX");
 }
 
-TEST_F(TolMessageTest, AMissingFileWarnsAndEveryLookupFails) {
-    std::filesystem::remove(std::filesystem::path(folder_.Path()) / "loc/messages.txt");
-    TolMessage_MainInit();
-    EXPECT_THAT(Reports(),
-                testing::ElementsAre("erreur: TolMessage_MainInit(): fichier messages.txt introuvable"));
-    EXPECT_EQ(Get("HELLO"), "Unknown message ID :HELLO");
-    // Shown, it is not told again for each identifier.
-    TolMain_SetLoopType(kTolLoopWarp);
-    TolMessage_Show("HELLO", 0);
-    EXPECT_EQ(TolMain_GetLoopType(), kTolLoopMessage);
-    EXPECT_THAT(Reports(), testing::IsEmpty());
+TEST_F(TolMessageTest, AMissingOrEmptyFileWarnsAndEveryLookupFails) {
+    const std::filesystem::path file = std::filesystem::path(folder_.Path()) / "loc/messages.txt";
+    const struct {
+        bool missing;
+        const char* report;
+        std::vector<std::string> shown; // what showing a message tells
+    } cases[] = {
+        {true, "erreur: TolMessage_MainInit(): fichier messages.txt introuvable", {}},
+        {false,
+         "erreur: TolMessage_MainInit(loc\\messages.txt) : empty",
+         {"erreur: TolMessage_Show(): message HELLO introuvable dans loc\\messages.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        std::filesystem::remove(file);
+        if (!c.missing)
+            testing_files::WriteFile(file, "");
+        TolMessage_MainInit();
+        EXPECT_THAT(Reports(), testing::ElementsAre(c.report));
+        EXPECT_EQ(Get("HELLO"), "Unknown message ID :HELLO");
+        // Shown: a missing file is not told again for each identifier, an empty one lacks the message.
+        TolMain_SetLoopType(kTolLoopWarp);
+        TolMessage_Show("HELLO", 0);
+        EXPECT_EQ(TolMain_GetLoopType(), kTolLoopMessage);
+        EXPECT_EQ(Reports(), c.shown);
+    }
 }
 
 // A message the text lacks shows its identifier; the report names the file, once for each identifier.

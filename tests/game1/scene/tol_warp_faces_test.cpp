@@ -1,5 +1,6 @@
 // Reading a view's faces: the panorama file's block order, the placeholder colours, the TGA faces and the
 // walk over a block's chunks.
+#include "engine/base/report.h"
 #include "engine/media/hnm.h"
 #include "plugins/codec/codec.h"
 #include "tests/game1/scene/warp_faces_fixture.h"
@@ -113,8 +114,60 @@ TEST_F(TolW512Test, AShortFileFillsTheMissingFacesAndWarns) {
     const std::string where =
         "TolW512:decomp_frame(AB0013.HNM, block at offset " + std::to_string(file.size()) + "):";
     EXPECT_EQ(Lines("erreur: "),
-              (std::vector<std::string>{where + "frame hnm vide :3330", where + "frame hnm vide :4440",
+              (std::vector<std::string>{"TolW512_Load(AB0013.HNM) : en-tête endommagé : 2 faces",
+                                        where + "frame hnm vide :3330", where + "frame hnm vide :4440",
                                         where + "frame hnm vide :5550", where + "frame hnm vide :6660"}));
+}
+
+// A header or blocks that the file denies are named once, and the faces are read as far as they go.
+TEST_F(TolW512Test, AHeaderOrBlocksTheFileDeniesAreNamedOnce) {
+    Codec_RegisterBuiltIn();
+    const Bytes good = PanoramaOf(FaceBlocks());
+    const auto changed = [&good](std::size_t at, std::uint32_t value, int width) {
+        Bytes bytes = good;
+        for (int i = 0; i < width; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        return bytes;
+    };
+    const auto firstBlock = [&good](std::size_t at) {
+        return static_cast<std::uint32_t>(good[at] | good[at + 1] << 8 | good[at + 2] << 16);
+    };
+    const std::string size = std::to_string(good.size());
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string report;
+    } cases[] = {
+        {"the height", changed(10, 511, 2), "en-tête endommagé : faces de 512 x 511"},
+        {"the width", changed(8, 0, 2), "en-tête endommagé : faces de 0 x 512"},
+        {"the face count", changed(16, 7, 4), "en-tête endommagé : 7 faces"},
+        {"the file size", changed(12, 0, 4),
+         "en-tête endommagé : taille 0 pour un fichier de " + size + " octets"},
+        // The next block's head is read four bytes early: where the blocks end then follows from it.
+        {"the first block's length", changed(64, firstBlock(64) - 4, 3),
+         "blocs endommagés : les six blocs finissent à l'offset "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TolDebug_ForgetDamage();
+        Write("ab0018.hnm", c.file);
+        for (int load = 0; load < 2; ++load) {
+            output_.clear();
+            EXPECT_TRUE(TolW512_Load(pointers_, "AB0018.HNM"));
+            const std::vector<std::string> told = Lines("erreur: ");
+            const auto report = testing::StartsWith("TolW512_Load(AB0018.HNM) : " + c.report);
+            if (load == 0)
+                EXPECT_THAT(told, testing::Contains(report));
+            else
+                EXPECT_THAT(told, testing::Not(testing::Contains(report)));
+        }
+    }
+    // A whole file says nothing.
+    TolDebug_ForgetDamage();
+    Write("ab0018.hnm", good);
+    output_.clear();
+    EXPECT_TRUE(TolW512_Load(pointers_, "AB0018.HNM"));
+    EXPECT_TRUE(Lines("erreur: ").empty());
 }
 
 TEST_F(TolW512Test, WithoutABoundCodecTheFacesArePlaceholders) {
