@@ -325,6 +325,9 @@ bool BitmapFont::Load(const char* name, std::int32_t type) {
     lineHeight_ = BigEndian16(header + 14);
     if (!CheckHeader(header))
         return fail("Header du fichier non valide\n");
+    // The line height is the tallest glyph's too: with none, every line of text is drawn over the last.
+    if (lineHeight_ == 0)
+        DataFile_WarnDamaged("font", path.GetText(), "its line height is 0");
     // Every glyph is read into a buffer of this size: the sizes come from the file, so they are bounded.
     const std::int64_t size =
         subtype_ == 0 ? std::int64_t{lineHeight_} * maxWidth_

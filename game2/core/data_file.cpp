@@ -395,6 +395,11 @@ bool DataFile_CheckNeeded(const char* what, const char* name) {
     return DataFile_OpenNeeded(file, what, name);
 }
 
+void DataFile_WarnNotLoaded(const char* what, const char* name) {
+    if (DataFile_CheckNeeded(what, name))
+        DataFile_WarnUnreadable(what, name);
+}
+
 void DataFile_WarnDamaged(const char* what, const char* name, const std::string& where) {
     platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read: " + where +
                                     "\n",

@@ -115,6 +115,9 @@ bool DataFile_OpenNeeded(DataFile& file, const char* what, const char* name,
                          std::int32_t flags = DataFile::OpenRead);
 // The same for a file another reader opens: true when it opens and holds bytes.
 bool DataFile_CheckNeeded(const char* what, const char* name);
+// A file the game needs that its reader could not load: named as missing, empty or with the system's
+// error as DataFile_CheckNeeded names it, else as one that cannot be read.
+void DataFile_WarnNotLoaded(const char* what, const char* name);
 // A data file that was read but holds nothing of use: the same warning, with where it first fails.
 void DataFile_WarnDamaged(const char* what, const char* name, const std::string& where);
 // A text file's bytes that hold a byte no text holds (a control character other than tab, the line

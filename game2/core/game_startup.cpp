@@ -636,14 +636,15 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
         StartPuzzle(puzzle);
         gameInProgress = true;
     } else if (!startScene.empty()) {
-        // Without its scene or view the game has nothing to show: the words were wrong.
+        // Without its scene or view the game has nothing to show: the words were wrong, or the file they
+        // name is missing or damaged, which the file's name, as it was opened, tells.
+        const std::string sceneFile = SceneFile::FilePath(ScenePath(startScene.c_str()).GetText()).GetText();
         if (!OpenScene(startScene.c_str()))
             StopOnBadStartWord("-wa2: \"" + ShownWord(startScene) +
-                               "\" is not a scene file that can be read (" +
-                               ShownWord(ScenePath(startScene.c_str()).GetText()) + ")");
+                               "\" is not a scene file that can be read (" + ShownWord(sceneFile) + ")");
         if (!GotoView(startView, 0, 0))
             StopOnBadStartWord("-w: " + ShownWord(startViewText) + " is not a view of " +
-                               ShownWord(ScenePath(startScene.c_str()).GetText()));
+                               ShownWord(sceneFile));
         gameInProgress = true;
     } else {
         OpenMainMenu();

@@ -140,8 +140,12 @@ bool MovieWindow::PlayFile(const char* path) {
         return false;
     DataFile data(path, DataFile::OpenRead);
     MbString opened;
-    if (!data.IsOpen() || !data.GetPath(opened) || device_ == nullptr || front_ == nullptr ||
-        back_ == nullptr)
+    // A movie the game plays that is not there is named; it is passed over.
+    if (!data.IsOpen()) {
+        DataFile_CheckNeeded("movie", path);
+        return false;
+    }
+    if (!data.GetPath(opened) || device_ == nullptr || front_ == nullptr || back_ == nullptr)
         return false;
     const std::optional<std::string> host = platform::ResolveDataPath(opened.GetText());
     data.Close();
@@ -265,8 +269,10 @@ bool MovieWindow::PlayList(const char* listPath, bool loop) {
     const MbString folder(slash == std::string::npos ? "" : list.substr(0, slash).c_str());
     while (true) {
         DataFile file;
-        if (!file.Open(listPath, DataFile::OpenRead | DataFile::OpenText))
+        if (!file.Open(listPath, DataFile::OpenRead | DataFile::OpenText)) {
+            DataFile_CheckNeeded("movie list", listPath);
             return false;
+        }
         std::string text;
         MbString line;
         while (file.ReadLine(line, -1)) {
@@ -278,9 +284,11 @@ bool MovieWindow::PlayList(const char* listPath, bool loop) {
         for (const std::string& name : MovieNames(listPath, text)) {
             const MbString movie = folder.JoinPath(name.c_str());
             // A name the disc lacks (a list cut inside a name) would end the list unseen.
-            if (DataFile probe; !probe.Open(movie.GetText(), DataFile::OpenRead))
+            if (DataFile probe; !probe.Open(movie.GetText(), DataFile::OpenRead)) {
                 DataFile_WarnDamaged("movie list", listPath,
                                      "it names " + std::string(movie.GetText()) + ", which is not there");
+                return false;
+            }
             last = PlayFile(movie.GetText());
             if (!last)
                 return false;

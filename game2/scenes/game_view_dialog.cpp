@@ -366,9 +366,7 @@ void GameView::TellNoTalkingBank(const char* name, std::int32_t talking) {
         why = "the view shows " + std::to_string(kSpwSlots) + " animations already";
     } else if (definition != nullptr && entry != nullptr) {
         const MbString found = SpwFile_Find(*definition, *entry);
-        const MbString looked = SpwFile_Name(definition->prefix, static_cast<char>(entry->state & 0xFF),
-                                             entry->number, entry->vueId, entry->previousVueId, false, 'w');
-        why = found.IsEmpty() ? "its bank " + std::string(looked.GetText()) + " is not there"
+        why = found.IsEmpty() ? SpwFile_NotThere(*definition, *entry)
                               : "its bank " + std::string(found.GetText()) + " cannot be read";
     }
     platform::OutputDebugString("Warning: " + std::string(name) + "'s talking animation " +

@@ -39,6 +39,21 @@ bool SprBank::Load(const char* name) {
 }
 
 void SprBank::WarnSpriteOutside() const {
+    // A table that does not fit in the bank, or one of no sprite, leaves nothing to draw.
+    Velkgen::Blitter::BankSpan span;
+    if (Velkgen::Blitter::OpenBank(data_, Velkgen::kSprKindSprites, span)) {
+        const std::uint8_t* table = span.begin + 4 + Velkgen::SprPaletteBytes(span.flags);
+        if (Velkgen::Blitter::SpriteCount(span) < 0 && span.Holds(table, 4)) {
+            DataFile_WarnDamaged("sprite bank", name_.GetText(),
+                                 "its table of " + std::to_string(Velkgen::SprReadInt32(table)) +
+                                     " sprites runs past its end");
+            return;
+        }
+        if (Velkgen::Blitter::SpriteCount(span) == 0) {
+            DataFile_WarnDamaged("sprite bank", name_.GetText(), "its sprite count is 0");
+            return;
+        }
+    }
     // A bank cut short keeps its table, and damaged control bytes still walk: the sprites past the cut
     // or the damage would draw unfinished, untold.
     const std::int32_t count = GetCount();
@@ -60,6 +75,7 @@ void SprBank::WarnSpriteOutside() const {
 }
 
 void SprBank::Unload() {
+    toldMissingSprite_ = false;
     data_ = nullptr;
     buffer_.reset();
 }
@@ -84,6 +100,13 @@ std::int32_t SprBank::Draw(Velkgen::CSurface& surface, std::int32_t x, std::int3
                            bool lock) {
     if (data_ == nullptr)
         return 0;
+    // A bank of fewer sprites than its use asks for (another bank in its place) draws nothing there.
+    if ((sprite < 0 || sprite >= GetCount()) && !toldMissingSprite_) {
+        toldMissingSprite_ = true;
+        DataFile_WarnDamaged("sprite bank", name_.GetText(),
+                             "sprite " + std::to_string(sprite) + " is drawn, and it holds " +
+                                 std::to_string(GetCount()));
+    }
     if (!lock) {
         const Velkgen::SprDest dest = SprDestOf(surface);
         return Velkgen::Spr_Aff(data_, &dest, x, y, sprite);

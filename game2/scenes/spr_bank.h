@@ -44,6 +44,7 @@ private:
     std::unique_ptr<std::uint8_t[]> buffer_;
     Velkgen::SprBankData* data_ = nullptr;
     MbString name_;
+    bool toldMissingSprite_ = false;
 };
 
 // The sprite library's destination record for a whole surface: its pixels, its pitch in bytes and the

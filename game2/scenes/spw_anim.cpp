@@ -313,6 +313,9 @@ bool SpwAnim::Load(const char* name, std::int32_t flags, std::int32_t frame, std
         return false;
     }
     frameCount_ = directory.FrameCount();
+    // A bank without frames shows nothing where the scene wants its animation.
+    if (frameCount_ == 0)
+        TellUnread(name, "its frame count is 0");
     // A bank cut short is drawn as far as it goes, and told once here rather than at every draw.
     if (const std::string outside = FirstRecordOutside(directory); !outside.empty())
         Trace("Warning: animation bank %s is damaged: %s; what lies there is not drawn\n", name,

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Velkgen {
@@ -186,6 +187,9 @@ MbString SpwFile_Name(const char* prefix, char state, std::int32_t number, std::
                       std::int32_t previousView, bool threeDigits, char last);
 // The first of the four names that opens: 2-digit 'z', 2-digit 'w', 3-digit 'z', 3-digit 'w'; "" for none.
 MbString SpwFile_Find(const objet_spw& definition, const animation& entry);
+// What is said of an entry whose bank SpwFile_Find does not find: "none of its banks ... is there", with
+// every name looked for.
+std::string SpwFile_NotThere(const objet_spw& definition, const animation& entry);
 // A saved file name: its 2-digit form when that opens, else the 3-digit form of an 8-character base when
 // that opens, else "".
 MbString SpwFile_Resolve(const char* path);

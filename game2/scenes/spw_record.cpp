@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -180,16 +182,34 @@ MbString SpwFile_Name(const char* prefix, char state, std::int32_t number, std::
     return MbString("Data\\Spw").JoinPath(name);
 }
 
-MbString SpwFile_Find(const objet_spw& definition, const animation& entry) {
+namespace {
+
+// The names an entry's bank may have, in the order they are looked for.
+std::vector<MbString> SpwFile_Candidates(const objet_spw& definition, const animation& entry) {
     const char state = static_cast<char>(entry.state & 0xFF);
+    std::vector<MbString> names;
     for (const bool three : {false, true})
-        for (const char last : {'z', 'w'}) {
-            const MbString path = SpwFile_Name(definition.prefix, state, entry.number, entry.vueId,
-                                               entry.previousVueId, three, last);
-            if (Opens(path))
-                return path;
-        }
+        for (const char last : {'z', 'w'})
+            names.push_back(SpwFile_Name(definition.prefix, state, entry.number, entry.vueId,
+                                         entry.previousVueId, three, last));
+    return names;
+}
+
+} // namespace
+
+MbString SpwFile_Find(const objet_spw& definition, const animation& entry) {
+    for (const MbString& path : SpwFile_Candidates(definition, entry))
+        if (Opens(path))
+            return path;
     return MbString();
+}
+
+std::string SpwFile_NotThere(const objet_spw& definition, const animation& entry) {
+    const std::vector<MbString> names = SpwFile_Candidates(definition, entry);
+    std::string text = "none of its banks ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i].GetText();
+    return text + " is there";
 }
 
 MbString SpwFile_Resolve(const char* path) {

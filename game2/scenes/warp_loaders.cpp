@@ -238,10 +238,14 @@ bool WarpView::LoadPanorama(const MbString& path) {
     if (AnyFaceOpens(jpg))
         return LoadJpgPanorama(jpg.c_str());
     const std::string tga = folder + head + "ft" + number + ".tga";
-    // A view may have no picture at all; but one that is there and cannot be opened (its folder
-    // unreadable, or a file in the folder's place) would only show black.
-    if (notOpened != 0 && notOpened != ENOENT && !AnyFaceOpens(tga))
-        Warn("panorama " + full + " cannot be opened: " + platform::SystemErrorText(notOpened));
+    // The view names its panorama: without any of its files it would only show black.
+    if (!AnyFaceOpens(tga)) {
+        if (notOpened != 0 && notOpened != ENOENT)
+            Warn("panorama " + full + " cannot be opened: " + platform::SystemErrorText(notOpened));
+        else
+            Warn("panorama " + full + " cannot be read: missing (neither " + full + ", " + jp6 + ", " + jpg +
+                 " nor " + tga + " is there)");
+    }
     return LoadTgaPanorama(tga.c_str());
 }
 

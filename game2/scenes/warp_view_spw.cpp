@@ -23,15 +23,13 @@ const char* DefinitionNameOrNull(const ViewSpwAnim* anim) {
 // missing): the script's box names only the animation, so the scene file is named here, once an entry.
 void TellNoBank(const SceneFile& scene, const objet_spw& definition, const animation& entry) {
     static std::set<std::string> told;
-    const MbString looked = SpwFile_Name(definition.prefix, static_cast<char>(entry.state & 0xFF),
-                                         entry.number, entry.vueId, entry.previousVueId, false, 'w');
+    const std::string notThere = SpwFile_NotThere(definition, entry);
     const std::string file = SceneFile::FilePath(scene.GetFileName().GetText()).GetText();
-    if (!told.insert(file + "\n" + looked.GetText()).second)
+    if (!told.insert(file + "\n" + notThere).second)
         return;
     platform::OutputDebugString("Warning: scene file " + file + ": animation \"" + definition.name + "\" (" +
                                     std::to_string(entry.number) + ") in view " +
-                                    std::to_string(entry.vueId) + " cannot be shown: its bank " +
-                                    looked.GetText() + " is not there\n",
+                                    std::to_string(entry.vueId) + " cannot be shown: " + notThere + "\n",
                                 platform::DebugKind::Warning);
 }
 
@@ -165,8 +163,10 @@ std::int32_t WarpView::QueueSpw(const char* name, std::int32_t number, std::int3
     if (definition == nullptr || entry == nullptr)
         return -1;
     const MbString file = SpwFile_Find(*definition, *entry);
-    if (file.IsEmpty())
+    if (file.IsEmpty()) {
+        TellNoBank(ViewScene(*this), *definition, *entry);
         return -1;
+    }
     ViewSpwAnim* anim = GetViewSpw(slot);
     const std::int32_t index = anim->Queue(file.GetText(), flags, frame, kSpwDefaultFps);
     if (index < 0)

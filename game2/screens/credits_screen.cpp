@@ -44,6 +44,9 @@ bool CreditsScreen::OpenText(const char* textPath, const char* tablePath) {
         return false;
     textRamp_.Fill(h_, 50, 50, 100, kScrollBackground[0], kScrollBackground[1], kScrollBackground[2]);
     headingRamp_.Fill(h_, 150, 50, 50, kScrollBackground[0], kScrollBackground[1], kScrollBackground[2]);
+    // Without its text or its table the screen has nothing to scroll: each is named when missing or empty.
+    if (!DataFile_CheckNeeded("credits text", textPath))
+        return false;
     if (!file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText | DataFile::OpenInMemory) &&
         !file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText))
         return false;
@@ -51,7 +54,7 @@ bool CreditsScreen::OpenText(const char* textPath, const char* tablePath) {
     DataFile_CheckTextFile("credits text", textPath);
     table_ = std::make_unique<TextTable>();
     if (!table_->Load(tablePath)) {
-        DataFile_WarnUnreadable("credits' name table", tablePath);
+        DataFile_WarnNotLoaded("credits' name table", tablePath);
         file_.Close();
         table_.reset();
         return false;

@@ -42,8 +42,8 @@ bool DeitiesScreen::LoadPagePicture(std::int32_t i, const MbString& name) {
     std::int32_t width = 0, height = 0;
     if (!Jpeg_LoadPicture(path.GetText(), rgb565_, picture.pixels, width, height)) {
         picture.pixels.clear();
-        // One that is there but does not decode is named; the page goes on without it.
-        DataFile_WarnUnreadable("encyclopaedia picture", path.GetText());
+        // One that is missing, empty or does not decode is named; the page goes on without it.
+        DataFile_WarnNotLoaded("encyclopaedia picture", path.GetText());
         return false;
     }
     picture.width = width;

@@ -253,7 +253,7 @@ bool DeitiesScreen::ReadDeiLine(std::int32_t offset, MbString& line, std::int32_
     return true;
 }
 
-bool DeitiesScreen::BuildAlphaList() {
+bool DeitiesScreen::BuildAlphaList(const char* path) {
     items_.clear();
     MbString first;
     dei_.Seek(0, 0);
@@ -273,6 +273,8 @@ bool DeitiesScreen::BuildAlphaList() {
     std::int32_t entries = 0;
     char previous = 0;
     bool hasPrevious = false;
+    // The entries read, those with an empty title too.
+    std::int32_t read = 0;
     MbString key, title;
     while (entries < n && !dei_.IsEof()) {
         const std::int32_t offset = dei_.Tell();
@@ -280,6 +282,7 @@ bool DeitiesScreen::BuildAlphaList() {
             break;
         if (!ReadDeiLine(-1, title, nullptr))
             break;
+        ++read;
         if (title.IsEmpty())
             continue;
         const char letter = Letter(title);
@@ -290,6 +293,11 @@ bool DeitiesScreen::BuildAlphaList() {
         hasPrevious = true;
         ++entries;
     }
+    // A file that ends before the entries its count announces was cut short: the list holds those read.
+    if (read < n && dei_.IsEof())
+        DataFile_WarnDamaged("encyclopaedia index", path,
+                             "it ends after " + std::to_string(read) + " of the " + std::to_string(n) +
+                                 " entries its first line announces");
     dei_.Seek(0, 0);
     return true;
 }
@@ -302,12 +310,14 @@ bool DeitiesScreen::LoadAlphaIndex(const char* path, std::int32_t rows) {
     rowWidths_.assign(static_cast<std::size_t>(rowCount_), 0);
     firstItem_ = 0;
     refilledFirst_ = -1;
+    if (!DataFile_CheckNeeded("encyclopaedia index", path))
+        return false;
     if (!dei_.Open(path, DataFile::OpenRead | DataFile::OpenText | DataFile::OpenInMemory) &&
         !dei_.Open(path, DataFile::OpenRead | DataFile::OpenText))
         return false;
     // Damaged bytes would list as garbage entries, untold.
     DataFile_CheckTextFile("encyclopaedia index", path);
-    if (BuildAlphaList())
+    if (BuildAlphaList(path))
         return true;
     DataFile_WarnUnreadable("encyclopaedia index", path);
     return false;

@@ -63,7 +63,7 @@ public:
 
     bool ShowTab(std::int32_t i);
     bool ShowSubject(std::int32_t i);
-    bool BuildAlphaList();
+    bool BuildAlphaList(const char* path);
     // Opens the alphabetical index file (a copy in memory, else from disk) with rows for that many
     // entries and builds its items; false when it does not open or is damaged.
     bool LoadAlphaIndex(const char* path, std::int32_t rows);

@@ -186,8 +186,11 @@ void MainScript::Unload() {
 bool MainScript::Load(const char* path) {
     sections_ = {};
     count_ = -1;
-    if (!LoadText(path))
+    // One that is not there is named: the visit's script is loaded with no check of the game's own.
+    if (!LoadText(path)) {
+        DataFile_CheckNeeded("script", path);
         return false;
+    }
     const bool indexed = IndexSections();
     if (count_ < 0 && TextIsClean())
         DataFile_WarnDamaged("script", path, "it holds no section");

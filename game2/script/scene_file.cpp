@@ -101,11 +101,12 @@ SceneFile& TheSceneFile() {
 }
 
 bool SceneFile_Open(const char* path) {
-    // The game's own opening names a file that is there but cannot be read; the game stays where it is.
+    // The game's own opening names a file that is missing, empty or cannot be read; the game stays where
+    // it is.
     if (TheSceneFile().Open(path))
         return true;
     if (path != nullptr)
-        DataFile_WarnUnreadable("scene file", SceneFile::FilePath(path).GetText());
+        DataFile_WarnNotLoaded("scene file", SceneFile::FilePath(path).GetText());
     return false;
 }
 

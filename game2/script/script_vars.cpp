@@ -135,9 +135,10 @@ std::int32_t ParseDecimal(const char* text) {
 
 bool IntVarTable::Load(const char* path) {
     path_ = path;
-    // Whatever it holds is loaded, but a file that is not text is named: the script's lines that then
-    // miss its variables would not say why.
-    DataFile_CheckTextFile("variable file", path);
+    // Whatever it holds is loaded, but a file that is missing, empty or not text is named: the script's
+    // lines that then miss its variables would not say why.
+    if (DataFile_CheckNeeded("variable file", path))
+        DataFile_CheckTextFile("variable file", path);
     return ReadFile(path);
 }
 

@@ -2,6 +2,7 @@
 // read, and the length of an APC or WAV file.
 #include "game2/sound/sound_player.h"
 
+#include "platform/audio.h"
 #include "platform/debug_sink.h"
 
 #include <algorithm>
@@ -17,16 +18,24 @@ SoundChannel* Record(void* user) {
 }
 
 // A file cut short of the samples its header counts plays only what it holds, as if the sound were
-// shorter, and one whose header counts none plays nothing: named as it opens.
+// shorter; one whose header counts none, or gives a rate no sound buffer plays at, plays nothing: named
+// as it opens.
 void TellCutShort(const char* name, const std::uint8_t* header, int pcmBytes, bool stereo) {
     const std::uint32_t frameBytes = stereo ? 4 : 2;
-    const std::uint64_t counted = Adpcm_ReadHeader(header).samples;
+    const Adpcm_Header fields = Adpcm_ReadHeader(header);
+    const std::uint64_t counted = fields.samples;
     const std::uint64_t held = static_cast<std::uint64_t>(std::max(pcmBytes, 0)) / frameBytes;
+    if (!platform::IsPlayableFormat(
+            platform::PcmFormat(fields.rate, 16, static_cast<std::uint16_t>(stereo ? 2 : 1))))
+        platform::OutputDebugString("Warning: sound " + std::string(name) +
+                                        " cannot be played: its header's rate " +
+                                        std::to_string(fields.rate) + " Hz is not one a sound plays at\n",
+                                    platform::DebugKind::Warning);
     if (counted == 0)
         platform::OutputDebugString("Warning: sound " + std::string(name) +
                                         " cannot be played: its header counts 0 samples\n",
                                     platform::DebugKind::Warning);
-    else if (held < counted && counted <= INT_MAX / frameBytes)
+    else if (held < counted)
         platform::OutputDebugString("Warning: sound " + std::string(name) + " is cut short: it holds " +
                                         std::to_string(held) + " of its " + std::to_string(counted) +
                                         " samples\n",

@@ -2,12 +2,15 @@
 #include "game2/sound/sound_player.h"
 
 #include "game2/core/trace.h"
+#include "platform/debug_sink.h"
 #include "platform/threads.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <string>
 #include <strings.h>
 
 // The game's folders of sounds (its folder table).
@@ -39,20 +42,47 @@ std::int32_t GetInt32(const std::uint8_t* at) {
 
 } // namespace
 
-bool ResolveSoundFile(const MbString& folder, const char* name, MbString& path) {
-    for (const char* extension : {"apc", "wav"}) {
-        MbString base(name);
-        const std::int32_t slash = base.ReverseFind('\\');
-        if (slash >= 0) {
-            const std::int32_t dot = base.Find('.', slash + 1);
-            if (dot >= 0) {
-                std::int32_t last = dot;
-                for (std::int32_t next = base.Find('.', last + 1); next >= 0; next = base.Find('.', next + 1))
-                    last = next;
-                base = base.Left(last);
-            }
+namespace {
+
+// The name with the extension put in the place of its own, as ResolveSoundFile tries it.
+MbString SoundCandidate(const char* name, const char* extension) {
+    MbString base(name);
+    const std::int32_t slash = base.ReverseFind('\\');
+    if (slash >= 0) {
+        const std::int32_t dot = base.Find('.', slash + 1);
+        if (dot >= 0) {
+            std::int32_t last = dot;
+            for (std::int32_t next = base.Find('.', last + 1); next >= 0; next = base.Find('.', next + 1))
+                last = next;
+            base = base.Left(last);
         }
-        const MbString candidate = base + "." + extension;
+    }
+    return base + "." + extension;
+}
+
+constexpr const char* kSoundExtensions[] = {"apc", "wav"};
+
+// A sound the game plays that is under neither extension in any of its folders: named once with the files
+// looked for (the library's load of the bare name then fails).
+void WarnSoundNotFound(const char* name, std::initializer_list<const MbString*> folders) {
+    static std::set<std::string> told;
+    if (name == nullptr || !told.insert(name).second)
+        return;
+    std::string looked;
+    for (const MbString* folder : folders)
+        for (const char* extension : kSoundExtensions)
+            looked += (looked.empty() ? "" : ", ") +
+                      std::string(folder->JoinPath(SoundCandidate(name, extension)).GetText());
+    platform::OutputDebugString("Warning: sound " + std::string(name) + " cannot be read: missing (none of " +
+                                    looked + " is there)\n",
+                                platform::DebugKind::Warning);
+}
+
+} // namespace
+
+bool ResolveSoundFile(const MbString& folder, const char* name, MbString& path) {
+    for (const char* extension : kSoundExtensions) {
+        const MbString candidate = SoundCandidate(name, extension);
         for (const MbString& tried : {candidate, folder.JoinPath(candidate)}) {
             DataFile file;
             if (file.Open(tried.GetText(), DataFile::OpenRead)) {
@@ -115,7 +145,8 @@ bool SoundPlayer::PlayMusic(const char* name, bool loop, bool crossFade, bool re
     if (!musicEnabled_)
         return true;
     MbString path;
-    ResolveSoundFile(FolderMusic, name, path);
+    if (!ResolveSoundFile(FolderMusic, name, path))
+        WarnSoundNotFound(name, {&FolderMusic});
     Trace("PlayMusic(\"%s\")\n", path.GetText());
     if (IsMusicPlaying(-1)) {
         if (SamePath(path, musicFile_))
@@ -154,7 +185,8 @@ bool SoundPlayer::PlayAmbient(const char* name, bool lookup, std::int32_t volume
     if (lookup && !ambientTable_.Lookup(name, file))
         return false;
     MbString path;
-    ResolveSoundFile(FolderMusic, file.GetText(), path);
+    if (!ResolveSoundFile(FolderMusic, file.GetText(), path))
+        WarnSoundNotFound(file.GetText(), {&FolderMusic});
     bool result;
     if (IsAmbientPlaying(-1)) {
         if (SamePath(path, ambientFile_))
@@ -173,7 +205,8 @@ bool SoundPlayer::PlayDialog(const char* name, std::int32_t volume) {
     if (name == nullptr)
         return false;
     MbString path;
-    ResolveSoundFile(FolderDialog, name, path);
+    if (!ResolveSoundFile(FolderDialog, name, path))
+        WarnSoundNotFound(name, {&FolderDialog});
     if (voice_ && IsSamplePlaying(voice_.get()) && SamePath(path, voiceFile_))
         return true;
     Trace("PlayDialog(\"%s\")\n", path.GetText());
@@ -205,8 +238,8 @@ std::int32_t SoundPlayer::PlaySound(const char* name, float x, std::int32_t heig
     if (name == nullptr)
         return -1;
     MbString path;
-    if (!ResolveSoundFile(FolderSound, name, path))
-        ResolveSoundFile(FolderDialog, name, path);
+    if (!ResolveSoundFile(FolderSound, name, path) && !ResolveSoundFile(FolderDialog, name, path))
+        WarnSoundNotFound(name, {&FolderSound, &FolderDialog});
     Trace("PlaySound(\"%s\")\n", path.GetText());
     return PlayEffect(path.GetText(), x, height, z, angle);
 }

@@ -25,6 +25,8 @@ std::int32_t sectionPosition = -1;
 
 bool AmbientTable::Load(const char* path) {
     Close();
+    // An empty table leaves every view without its ambience: named, as a missing one is.
+    DataFile_CheckNeeded("ambience table", path);
     if (!file_.Open(path, DataFile::OpenInMemory | DataFile::OpenText | DataFile::OpenRead) &&
         !file_.Open(path, DataFile::OpenText | DataFile::OpenRead))
         return false;
@@ -95,6 +97,8 @@ bool MusicList::Open(const char* path) {
     armed_ = false;
     SectionName().Empty();
     sectionPosition = -1;
+    // An empty list leaves every scene without its music: named, as a missing one is.
+    DataFile_CheckNeeded("music list", path);
     if (!file_.Open(path, DataFile::OpenText | DataFile::OpenRead))
         return false;
     // A list that is not text still opens, but its names would match no scene: the music would just be

@@ -102,6 +102,14 @@ bool WalkWav(WavReadAt readAt, void* source, std::int64_t fileSize, const std::s
         return Fail(state, name, "\"fmt \" chunk: " + std::to_string(f.channels) + " channels", fmt + 10);
     if (f.samplesPerSec == 0)
         return Fail(state, name, "\"fmt \" chunk: rate 0", fmt + 12);
+    // A sample frame of PCM is one sample of each channel: a block of another size belies the channels or
+    // the bits, and the sound would play at another speed or as noise.
+    if (f.blockAlign != f.channels * f.bitsPerSample / 8)
+        return Fail(state, name,
+                    "\"fmt \" chunk: a block of " + std::to_string(f.blockAlign) + " bytes for " +
+                        std::to_string(f.channels) + " channels of " + std::to_string(f.bitsPerSample) +
+                        " bits",
+                    fmt + 20);
 
     std::uint32_t dataSize = 0;
     const std::int64_t after = fmt + 8 + static_cast<std::int64_t>(fmtSize) + (fmtSize & 1);

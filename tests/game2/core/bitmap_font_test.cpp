@@ -561,6 +561,19 @@ TEST_F(BitmapFontTest, DamagedFontsAreRefusedOrDrawInside) {
     BitmapFont font;
     EXPECT_FALSE(font.Load(flatPath.c_str(), BitmapFont::European));
     EXPECT_TRUE(Has("Header du fichier non valide\n"));
+    // A line height of 0 that still leaves a glyph buffer loads, and is named: its lines would overlap.
+    {
+        VkfDamage low;
+        low.lineHeight = 0;
+        const std::string lowPath = Write("low.vkf", source, false, low);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        BitmapFont lowFont;
+        EXPECT_TRUE(lowFont.Load(lowPath.c_str(), BitmapFont::European));
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, "Warning: font " + lowPath + " cannot be read: its line height is 0\n");
+    }
 
     // Every cut length loads or is refused, and drawing stays inside.
     const std::vector<std::uint8_t> whole = EncodeVkf(source);

@@ -124,13 +124,18 @@ TEST_F(MovieWindowTest, ACutMovieAndAListNamingNoMovieAreNamed) {
     told.clear();
     EXPECT_FALSE(window_.PlayList("Data\\FMV\\Gone.lst", false));
     EXPECT_TRUE(window_.PlayList("Data\\FMV\\Empty.lst", false));
+    // A list or a movie that is not there.
+    EXPECT_FALSE(window_.PlayList("Data\\FMV\\Absent.lst", false));
+    EXPECT_FALSE(window_.PlayFile("Data\\FMV\\Absent.hnm"));
     platform::SetDebugSink(previous);
     EXPECT_EQ(afterWhole, "");
     EXPECT_EQ(afterCut.rfind("Warning: movie Data\\FMV\\Cut.hnm is cut short: it holds ", 0), 0u) << afterCut;
     EXPECT_NE(afterCut.find(" of its 6 frames\n"), std::string::npos) << afterCut;
     EXPECT_EQ(told,
               "Warning: movie list Data\\FMV\\Gone.lst cannot be read: it names Data\\FMV\\Go, which is "
-              "not there\nWarning: movie list Data\\FMV\\Empty.lst cannot be read: it names no movie\n");
+              "not there\nWarning: movie list Data\\FMV\\Empty.lst cannot be read: it names no movie\n"
+              "Warning: movie list Data\\FMV\\Absent.lst cannot be read: missing\n"
+              "Warning: movie Data\\FMV\\Absent.hnm cannot be read: missing\n");
 }
 
 TEST_F(MovieWindowTest, WhereTheFrameLands) {

@@ -298,11 +298,13 @@ TEST_F(GameViewDialogTest, AMissingTalkingAnimationIsNamed) {
     // The scene file's entry that names the bank, then what the conversation makes of it.
     EXPECT_EQ(
         told,
-        "Warning: scene file Data\\Game\\Scene.wa2: animation \"Guard\" (2) in view 12 cannot be shown: its "
-        "bank Data\\Spw\\NeT21212.spw is not there\n"
-        "Warning: Guard's talking animation 2 cannot be shown: its bank Data\\Spw\\NeT21212.spw is "
-        "not there\nWarning: Key's talking animation 2 cannot be shown: the scene file has no such "
-        "animation in view 12\n");
+        "Warning: scene file Data\\Game\\Scene.wa2: animation \"Guard\" (2) in view 12 cannot be shown: none "
+        "of its banks Data\\Spw\\NeT21212.spz, Data\\Spw\\NeT21212.spw, Data\\Spw\\NeT2012012.spz or "
+        "Data\\Spw\\NeT2012012.spw is there\n"
+        "Warning: Guard's talking animation 2 cannot be shown: none of its banks Data\\Spw\\NeT21212.spz, "
+        "Data\\Spw\\NeT21212.spw, Data\\Spw\\NeT2012012.spz or Data\\Spw\\NeT2012012.spw is there\n"
+        "Warning: Key's talking animation 2 cannot be shown: the scene file has no such animation in view "
+        "12\n");
 }
 
 TEST_F(GameViewDialogTest, ConversationUntilRepliesAreUsedUp) {

@@ -122,6 +122,51 @@ TEST_F(SprBankTest, ABankCutInsideASpriteIsTold) {
     }
 }
 
+// A count that leaves the bank no sprite, or a table past its end, is told at the load; a sprite drawn
+// past the count (another bank in its place) once at the draw.
+TEST_F(SprBankTest, ACountOrASpriteTheBankDoesNotHoldIsTold) {
+    Start(Velkgen::kFormatR5G6B5);
+    std::string bytes;
+    {
+        std::ifstream in("OBJECT.SPR", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto flags = static_cast<std::uint32_t>(
+        Velkgen::SprReadInt32(reinterpret_cast<const std::uint8_t*>(bytes.data() + 8)));
+    const std::size_t count = 12 + Velkgen::SprPaletteBytes(flags);
+    const struct {
+        std::uint32_t count;
+        int drawn;
+        const char* told;
+    } cases[] = {
+        {3, 1, ""},
+        {3, 5, "Warning: sprite bank count.spr cannot be read: sprite 5 is drawn, and it holds 3\n"},
+        {0, 0,
+         "Warning: sprite bank count.spr cannot be read: its sprite count is 0\n"
+         "Warning: sprite bank count.spr cannot be read: sprite 0 is drawn, and it holds 0\n"},
+        {0x7FFFFFFF, -1,
+         "Warning: sprite bank count.spr cannot be read: its table of 2147483647 sprites runs past its "
+         "end\n"},
+    };
+    for (const auto& c : cases) {
+        std::string changed = bytes;
+        for (std::size_t i = 0; i < 4; ++i)
+            changed[count + i] = static_cast<char>(c.count >> (8 * i));
+        std::ofstream("count.spr", std::ios::binary) << changed;
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        SprBank bank;
+        EXPECT_TRUE(bank.Load("count.spr"));
+        GuardedSurface surface(32, 32, Velkgen::kFormatR5G6B5);
+        // Twice: told once.
+        for (int twice = 0; twice < 2 && c.drawn >= 0; ++twice)
+            bank.Draw(surface, 0, 0, c.drawn, true);
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, c.told) << c.count;
+    }
+}
+
 // A bank the game needs that is missing or empty is named once with why; an empty name is no file.
 TEST_F(SprBankTest, AMissingOrEmptyBankIsToldOnce) {
     Start(Velkgen::kFormatR5G6B5);

@@ -301,6 +301,22 @@ TEST_F(SpwAnimTest, PackedPathFailures) {
     EXPECT_TRUE(anim.Load("Data\\Spw\\Plain.spw", kSpwLoop, -1, 15));
 }
 
+// A bank whose frame count is 0 loads, shows nothing, and is told.
+TEST_F(SpwAnimTest, ABankWithoutFramesIsTold) {
+    auto file = Bank(Moving(2, 0, 10, 10), false);
+    const std::uint32_t flags = file[8] | file[9] << 8 | file[10] << 16 | std::uint32_t(file[11]) << 24;
+    const std::size_t count = 12 + ((flags & 0x04) != 0 ? 512 : 0) + ((flags & 0x08) != 0 ? 1024 : 0);
+    file[count] = file[count + 1] = 0;
+    Write("None.spw", file);
+    Traces().clear();
+    SpwAnim anim;
+    EXPECT_TRUE(anim.Load("Data\\Spw\\None.spw", kSpwLoop, -1, 15));
+    EXPECT_EQ(anim.GetFrameCount(), 0);
+    EXPECT_EQ(Traces(), std::vector<std::string>{
+                            "Warning: animation bank Data\\Spw\\None.spw cannot be read: its frame "
+                            "count is 0\n"});
+}
+
 // A bank cut short loads and draws what it holds; the first record it lacks is told once, at load.
 TEST_F(SpwAnimTest, ABankCutShortIsToldOnce) {
     const auto file = Bank(Moving(3, 1, 100, 50, 40), false);

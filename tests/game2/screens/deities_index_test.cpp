@@ -276,7 +276,14 @@ TEST_F(DeitiesIndexTest, DamagedIndexFiles) {
         {"more entries than announced", "1\r\n[AUBE]\r\naube\r\n[BISON]\r\nbison\r\n", true, 2},
         {"an empty title is skipped", "2\r\n[AUBE]\r\n\r\n[BISON]\r\nbison\r\n", true, 2},
         {"an empty key ends the list", "2\r\n\r\naube\r\n[BISON]\r\nbison\r\n", true, 0},
-        {"the largest count", "32768\r\n[AUBE]\r\naube\r\n", true, 2},
+        // A file that ends before its count's entries was cut short: named, its entries listed.
+        {"the largest count", "32768\r\n[AUBE]\r\naube\r\n", true, 2,
+         "Warning: encyclopaedia index Data\\Game\\nelom.dei cannot be read: it ends after 1 of the 32768 "
+         "entries its first line announces\n"},
+        {"cut within the second entry", "2\r\n[AUBE]\r\naube\r\n[BISON]\r\n", true, 2,
+         "Warning: encyclopaedia index Data\\Game\\nelom.dei cannot be read: it ends after 1 of the 2 "
+         "entries its first line announces\n"},
+        {"empty", "", false, 0, "Warning: encyclopaedia index Data\\Game\\nelom.dei cannot be read: empty\n"},
         {"a byte no text holds", std::string("1\r\n[AUBE]\r\na\x01ube\r\n"), true, 2,
          "Warning: encyclopaedia index Data\\Game\\nelom.dei cannot be read: byte 0x01 at offset 12 (line 3) "
          "is not text\n"},
@@ -295,7 +302,12 @@ TEST_F(DeitiesIndexTest, DamagedIndexFiles) {
         screen_.Leave();
     }
     std::remove("Data/Game/nelom.dei");
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
     EXPECT_FALSE(screen_.Open(nullptr));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: encyclopaedia index Data\\Game\\nelom.dei cannot be read: missing\n");
     EXPECT_FALSE(Frame(0, 0, false));
 }
 

@@ -263,22 +263,33 @@ TEST_F(DeitiesPageTest, AMissingPictureIsLeftOutAndTheCaptionMovesUp) {
     EXPECT_EQ(screen_.GetShownPage(), Page("A"));
 }
 
-// A picture that is there but does not decode is named; the page is shown without it.
+// A picture that is missing, empty or does not decode is named; the page is shown without it.
 TEST_F(DeitiesPageTest, ADamagedPictureIsNamed) {
     std::vector<HyperTextPage> pages = {MakePage("IDX", "Index", "", {"T1"}), MakePage("T1", "Tab", "IDX")};
     HyperTextPage page = MakePage("A", "Premier", "");
     page.images = {Image(30, 50, "bad")};
     pages.push_back(page);
     WritePages(pages);
-    std::ofstream("Data/Doczone/bad.jpg", std::ios::binary) << std::string(300, '\0');
-    std::string told;
-    const platform::DebugSink previous =
-        platform::SetDebugSink([&told](std::string_view text) { told += text; });
-    ASSERT_TRUE(screen_.Open("A"));
-    platform::SetDebugSink(previous);
-    EXPECT_EQ(told, "Warning: encyclopaedia picture Data\\Doczone\\bad.jpg cannot be read\n");
-    EXPECT_EQ(screen_.GetPagePicture(0).height, 0);
-    EXPECT_EQ(screen_.GetShownPage(), Page("A"));
+    const struct {
+        const char* bytes; // nullptr: no file
+        const char* why;
+    } cases[] = {{"zeros", ""}, {"", ": empty"}, {nullptr, ": missing"}};
+    for (const auto& c : cases) {
+        std::remove("Data/Doczone/bad.jpg");
+        if (c.bytes != nullptr)
+            std::ofstream("Data/Doczone/bad.jpg", std::ios::binary)
+                << (*c.bytes != '\0' ? std::string(300, '\0') : std::string());
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        ASSERT_TRUE(screen_.Open("A"));
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, std::string("Warning: encyclopaedia picture Data\\Doczone\\bad.jpg cannot be read") +
+                            c.why + "\n");
+        EXPECT_EQ(screen_.GetPagePicture(0).height, 0);
+        EXPECT_EQ(screen_.GetShownPage(), Page("A"));
+        screen_.Leave();
+    }
 }
 
 TEST_F(DeitiesPageTest, TheRelatedListOfTheParent) {

@@ -349,10 +349,17 @@ TEST_F(ScrollScreensTest, CreditsExitButton) {
     EXPECT_FALSE(RunCredits(40, 590, 425, false));
 }
 
+// A missing credits file is named, and the screen does not open.
 TEST_F(ScrollScreensTest, CreditsMissingFiles) {
     WriteFile("Only.cr0", "Un\r\n");
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
     EXPECT_FALSE(credits_.Open(GamePath("Only.cr0").GetText(), GamePath("None.crd").GetText()));
     EXPECT_FALSE(credits_.Open(GamePath("None.cr0").GetText(), GamePath("Nelom.crd").GetText()));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: credits' name table Data\\Game\\None.crd cannot be read: missing\n"
+                    "Warning: credits text Data\\Game\\None.cr0 cannot be read: missing\n");
     EXPECT_FALSE(credits_.Run(0, 0, 0));
     // The sample world's credits open.
     EXPECT_TRUE(credits_.Open(GamePath("Nelom.cr0").GetText(), GamePath("Nelom.crd").GetText()));
@@ -371,6 +378,8 @@ TEST_F(ScrollScreensTest, CreditsDamagedFilesAreNamed) {
          "text\n"},
         {"Un\r\n", "; The names\r\n", false,
          "Warning: credits' name table Data\\Game\\Bad.crd cannot be read\n"},
+        {"", "[1]\r\nUn\r\n", false, "Warning: credits text Data\\Game\\Bad.cr0 cannot be read: empty\n"},
+        {"Un\r\n", "", false, "Warning: credits' name table Data\\Game\\Bad.crd cannot be read: empty\n"},
     };
     for (const auto& c : cases) {
         WriteFile("Bad.cr0", c.text);

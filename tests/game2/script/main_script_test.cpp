@@ -8,6 +8,7 @@
 #include "game2/core/text_table.h"
 #include "game2/scenes/warp_view.h"
 #include "game2/script/scene_file.h"
+#include "platform/debug_sink.h"
 #include "tests/game2/script/script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,13 @@ TEST_F(MainScriptTest, TooManySections) {
     EXPECT_EQ(script_.GetSectionCount(), 255);
     testing_files::WriteFile("Nelom.scp", text + "[Last]\n");
     EXPECT_FALSE(script_.Load("Nelom.scp"));
+    // A script that is not there is named.
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
     EXPECT_FALSE(script_.Load("Missing.scp"));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: script Missing.scp cannot be read: missing\n");
 }
 
 TEST_F(MainScriptTest, RandomAndAngleVariables) {

@@ -74,18 +74,33 @@ TEST_F(ScriptVarsTest, VarFiles) {
     EXPECT_EQ(table.GetCount(), 0);
 }
 
-// A variable file that is not text is named, and loaded as it stands.
+// A variable file that is missing, empty or not text is named, and loaded as it stands.
 TEST_F(ScriptVarsTest, AVarFileThatIsNotTextIsNamed) {
-    std::string told;
-    const platform::DebugSink previous =
-        platform::SetDebugSink([&told](std::string_view text) { told += text; });
-    WriteFile("Nelom.var", std::string("a 1\nb\x01 2\n"));
-    IntVarTable table;
-    EXPECT_TRUE(table.Load("Nelom.var"));
-    platform::SetDebugSink(previous);
-    EXPECT_EQ(told, "Warning: variable file Nelom.var cannot be read: byte 0x01 at offset 5 (line 2) is not "
-                    "text\n");
-    EXPECT_EQ(Shown(table), "a=1 b\x01=2");
+    const struct {
+        const char* name;
+        const char* text; // nullptr: no file
+        const char* told;
+        const char* shown;
+    } cases[] = {
+        {"not text", "a 1\nb\x01 2\n",
+         "Warning: variable file Visit.var cannot be read: byte 0x01 at offset 5 (line 2) is not text\n",
+         "a=1 b\x01=2"},
+        {"empty", "", "Warning: variable file Visit.var cannot be read: empty\n", ""},
+        {"missing", nullptr, "Warning: variable file Visit.var cannot be read: missing\n", ""},
+    };
+    for (const auto& c : cases) {
+        std::remove("Visit.var");
+        if (c.text != nullptr)
+            WriteFile("Visit.var", c.text);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        IntVarTable table;
+        EXPECT_TRUE(table.Load("Visit.var")) << c.name;
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, c.told) << c.name;
+        EXPECT_EQ(Shown(table), c.shown) << c.name;
+    }
 }
 
 TEST_F(ScriptVarsTest, AtMost512Variables) {

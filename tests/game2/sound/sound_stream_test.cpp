@@ -406,19 +406,34 @@ TEST_F(FileStreams, AShortCompressedReadDecodesWhatWasReadAndSilencesTheRest) {
     platform::SetDebugSink(previous);
     EXPECT_EQ(told, "Warning: sound cut.apc is cut short: it holds 1500 of its 2000 samples\n"
                     "Warning: sound cut.apc is cut short: it holds 1500 of its 2000 samples\n");
-    // A header that counts no samples: the sound plays nothing, and says so.
-    {
-        std::vector<std::uint8_t> none = apc;
-        std::fill(none.begin() + 12, none.begin() + 16, std::uint8_t{0});
-        ASSERT_TRUE(apc_tool::WriteWholeFile("none.apc", none, &error)) << error;
+    // A header that counts no samples or more than the file holds, or gives a rate no sound buffer
+    // plays at: the sound plays nothing or less, and says so.
+    const struct {
+        std::size_t at; // the header field: 12 the sample count, 16 the rate
+        std::uint32_t value;
+        const char* told;
+    } headers[] = {
+        {12, 0, "Warning: sound bad.apc cannot be played: its header counts 0 samples\n"},
+        {12, 0xFFFFFFFF, "Warning: sound bad.apc is cut short: it holds 2000 of its 4294967295 samples\n"},
+        {16, 0,
+         "Warning: sound bad.apc cannot be played: its header's rate 0 Hz is not one a sound plays at\n"},
+        {16, 0xFFFFFFFF,
+         "Warning: sound bad.apc cannot be played: its header's rate 4294967295 Hz is not one a sound plays "
+         "at\n"},
+    };
+    for (const auto& c : headers) {
+        std::vector<std::uint8_t> bad = apc;
+        for (std::size_t i = 0; i < 4; ++i)
+            bad[c.at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
+        ASSERT_TRUE(apc_tool::WriteWholeFile("bad.apc", bad, &error)) << error;
         told.clear();
         const platform::DebugSink kept =
             platform::SetDebugSink([&told](std::string_view text) { told += text; });
         SoundChannel silent;
-        if (ApcWholeOpen("none.apc", &bytes, &rate, &bits, &channels, &silent))
+        if (ApcWholeOpen("bad.apc", &bytes, &rate, &bits, &channels, &silent))
             ApcClose(&silent);
         platform::SetDebugSink(kept);
-        EXPECT_EQ(told, "Warning: sound none.apc cannot be played: its header counts 0 samples\n");
+        EXPECT_EQ(told, c.told) << c.at << " " << c.value;
     }
     std::vector<std::int16_t> pcm(4000, 0x5555);
     ASSERT_TRUE(ApcStreamRead(pcm.data(), 8000, &channel));

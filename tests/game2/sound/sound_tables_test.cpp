@@ -85,6 +85,20 @@ TEST_F(Tables, AnAmbienceTableOrMusicListThatIsNotTextIsNamed) {
     EXPECT_EQ(told,
               "Warning: music list Nelom.mus cannot be read: byte 0x00 at offset 13 (line 3) is not text\n");
     EXPECT_STREQ(list.FirstEntry("main").GetText(), "theme");
+
+    // An empty one of each is named.
+    WriteText("Empty.amb", "");
+    WriteText("Empty.mus", "");
+    told.clear();
+    const platform::DebugSink empty =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    AmbientTable emptyTable;
+    emptyTable.Load("Empty.amb");
+    MusicList emptyList;
+    emptyList.Open("Empty.mus");
+    platform::SetDebugSink(empty);
+    EXPECT_EQ(told, "Warning: ambience table Empty.amb cannot be read: empty\n"
+                    "Warning: music list Empty.mus cannot be read: empty\n");
 }
 
 TEST_F(Tables, A257thAmbienceNameFailsTheLoad) {

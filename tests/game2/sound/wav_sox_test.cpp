@@ -181,6 +181,14 @@ TEST_F(WavAgainstSox, TheReaderRefusesWhatItCannotPlay) {
          apc_tool::WriteWav(pcm, with([](auto& o) { o.broken = apc_tool::WavBreak::DataPastEnd; })), "",
          false},
         {"float tag", apc_tool::WriteWav(pcm, with([](auto& o) { o.formatTag = 3; })), "", false},
+        // A channel count raised over a mono file's blocks of 2 bytes.
+        {"a block size that belies the channels",
+         [&] {
+             std::vector<std::uint8_t> file = apc_tool::WriteWav(monoOdd);
+             file[22] = 2;
+             return file;
+         }(),
+         "", false},
         {"ADPCM tag", apc_tool::WriteWav(pcm, with([](auto& o) { o.formatTag = 2; })), "", false},
         {"sox mu-law", {}, "-e mu-law -b 8", false},
         {"sox IMA ADPCM", {}, "-e ima-adpcm -b 4", false},
