@@ -88,7 +88,7 @@ struct Walk {
     std::vector<ExtraFile> extras;
 };
 const std::vector<Walk>& Walks();
-// Each game's walks, in the order a case looks for the first that reads its file.
+// Each game's walks; a case plays the cheapest of those that read its file.
 std::vector<Walk> FirstGameWalks();
 std::vector<Walk> SecondGameWalks();
 

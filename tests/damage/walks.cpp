@@ -1,7 +1,7 @@
 // The walks of the sweep, the first game's here and the second game's in walks_nelom.cpp. Each case plays the
-// first walk of its game that reads the damaged file in the undamaged run (the sweep finds that out from the
-// files' access times), so a walk added here is a walk for every file it reaches; a file no walk reads is
-// reported as such.
+// walk of its game that reads the damaged file in the undamaged run (the sweep finds that out from the
+// files' access times) in the least time, so a walk added here is a walk for every file it reaches; a file
+// no walk reads is reported as such.
 #include "tests/damage/sweep.h"
 #include "tests/game1/walk/walk_save.h"
 #include "tools/save/save_writer.h"
