@@ -337,7 +337,8 @@ struct Sweep {
                     continue;
                 }
                 const Walk* reader = CheapestWalk(game, file);
-                if (reader == nullptr && kind->unread != nullptr && kind->pipe) {
+                if (reader == nullptr && kind->unread != nullptr && kind->pipe &&
+                    CheapestWalk(game, {}) != nullptr) {
                     // Only looked for: what the game makes of a pipe in its place.
                     cases.push_back(MakeCase(game, CheapestWalk(game, {}), file, Damage::Pipe, files));
                     unread.push_back({game, file});
@@ -509,6 +510,8 @@ struct Sweep {
                             c.walk->name);
             for (const std::string& file : kindless)
                 std::printf("of no kind in the table: %s\n", file.c_str());
+            for (const auto& [game, file] : unread)
+                std::printf("no walk reads: %s %s\n", GameName(game), file.c_str());
             PrintUnread(unread);
             return 0;
         }

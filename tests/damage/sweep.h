@@ -60,7 +60,8 @@ std::pair<int, int> PictureSize(const std::string& bytes);
 bool IsText(const std::string& bytes);
 
 // A kind of file: those of the game whose path under its world copy (see Where in walks.h) matches the
-// pattern, without regard to case ('*' stands for any run of characters but '/', "**" for any run).
+// pattern, without regard to case ('*' stands for any run of characters but '/', "**" for any run, "[4-9]"
+// for a character of the range).
 struct FileKind {
     Game game;
     const char* pattern;
