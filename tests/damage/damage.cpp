@@ -145,6 +145,12 @@ bool MatchesFrom(const std::string& p, std::size_t pi, const std::string& s, std
                 return false;
         }
     }
+    if (p[pi] == '[') {
+        // A range of characters, "[4-9]".
+        const std::size_t close = p.find(']', pi);
+        return si < s.size() && close == pi + 4 && s[si] >= p[pi + 1] && s[si] <= p[pi + 3] &&
+               MatchesFrom(p, close + 1, s, si + 1);
+    }
     return si < s.size() && p[pi] == s[si] && MatchesFrom(p, pi + 1, s, si + 1);
 }
 

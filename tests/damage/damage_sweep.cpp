@@ -66,6 +66,7 @@ struct Baseline {
     bool soundStable = true;
     bool logStable = true;
     std::set<std::string> errorLines; // of both runs
+    double seconds = 0;               // the shorter of the two runs: what a case over the walk costs
 };
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -124,6 +125,7 @@ Baseline MakeBaseline(const Outcome& a, const Outcome& b) {
     for (const Outcome* run : {&a, &b})
         for (const std::string& line : LinesOf(run->standardError))
             base.errorLines.insert(line);
+    base.seconds = std::min(a.seconds, b.seconds);
     return base;
 }
 
@@ -201,6 +203,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     int jobs = 0;
     std::string only;
+    std::vector<std::string> walks; // the walks played, when given
     std::string page;
     bool untold = false;
     bool list = false;
@@ -209,7 +212,7 @@ struct Options {
 void Usage() {
     std::fprintf(stderr,
                  "usage: damage_sweep [--sample [--with-waiting]] [--seed N] [--jobs N] [--only TEXT] "
-                 "[--list] | --untold | --page FILE\n");
+                 "[--walk NAME]... [--list] | --untold | --page FILE\n");
     std::exit(2);
 }
 
@@ -232,6 +235,8 @@ Options ReadOptions(int argc, char** argv) {
             options.jobs = std::atoi(value().c_str());
         else if (word == "--only")
             options.only = value();
+        else if (word == "--walk")
+            options.walks.push_back(value());
         else if (word == "--page")
             options.page = value();
         else if (word == "--untold")
@@ -256,14 +261,15 @@ const Walk* FindWalk(Game game, const std::string& name) {
     return nullptr;
 }
 
-// Runs the jobs on the given number of threads.
-void RunAll(std::size_t count, int jobs, const std::function<void(std::size_t, int)>& job) {
+// Runs the jobs on the given number of threads, in the order given (all of them in turn by default).
+void RunAll(std::size_t count, int jobs, const std::function<void(std::size_t, int)>& job,
+            const std::vector<std::size_t>& order = {}) {
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> threads;
     for (int worker = 0; worker < jobs; ++worker)
         threads.emplace_back([&, worker] {
             for (std::size_t i = next++; i < count; i = next++)
-                job(i, worker);
+                job(order.empty() ? i : order[i], worker);
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -330,17 +336,11 @@ struct Sweep {
                     kindless.push_back(std::string(GameName(game)) + " " + file);
                     continue;
                 }
-                const Walk* reader = nullptr;
-                for (const Walk& walk : Walks())
-                    if (walk.game == game && baselines.contains(&walk) &&
-                        baselines[&walk].run.read.contains(file)) {
-                        reader = &walk;
-                        break;
-                    }
-                if (reader == nullptr && kind->unread != nullptr && kind->pipe) {
+                const Walk* reader = CheapestWalk(game, file);
+                if (reader == nullptr && kind->unread != nullptr && kind->pipe &&
+                    CheapestWalk(game, {}) != nullptr) {
                     // Only looked for: what the game makes of a pipe in its place.
-                    const Walk* first = FirstWalk(game);
-                    cases.push_back(MakeCase(game, first, file, Damage::Pipe, files));
+                    cases.push_back(MakeCase(game, CheapestWalk(game, {}), file, Damage::Pipe, files));
                     unread.push_back({game, file});
                 } else if (reader == nullptr)
                     unread.push_back({game, file});
@@ -438,11 +438,15 @@ struct Sweep {
         return pool[pick() % pool.size()];
     }
 
-    static const Walk* FirstWalk(Game game) {
-        for (const Walk& walk : Walks())
-            if (walk.game == game)
-                return &walk;
-        return nullptr;
+    // The game's walk that reads the file (any walk of the game for an empty path) in the least time of
+    // its undamaged runs; nullptr when none reads it.
+    const Walk* CheapestWalk(Game game, const std::string& file) const {
+        const Walk* cheapest = nullptr;
+        for (const auto& [walk, base] : baselines)
+            if (walk->game == game && (file.empty() || base.run.read.contains(file)) &&
+                (cheapest == nullptr || base.seconds < baselines.at(cheapest).seconds))
+                cheapest = walk;
+        return cheapest;
     }
 
     std::string ReadTemplateOrExtra(Game game, const std::string& file, const Walk& walk) const {
@@ -489,7 +493,9 @@ struct Sweep {
         } else {
             std::vector<const Walk*> walks;
             for (const Walk& walk : Walks())
-                walks.push_back(&walk);
+                if (options.walks.empty() ||
+                    std::find(options.walks.begin(), options.walks.end(), walk.name) != options.walks.end())
+                    walks.push_back(&walk);
             PlayBaselines(walks, jobs);
             cases = AllCases(unread, kindless);
             for (const Case& c : cases)
@@ -504,11 +510,20 @@ struct Sweep {
                             c.walk->name);
             for (const std::string& file : kindless)
                 std::printf("of no kind in the table: %s\n", file.c_str());
+            for (const auto& [game, file] : unread)
+                std::printf("no walk reads: %s %s\n", GameName(game), file.c_str());
             PrintUnread(unread);
             return 0;
         }
+        // The longest first, so that the last to end are short and the jobs end together.
+        std::vector<std::size_t> order(cases.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return baselines[cases[a].walk].seconds > baselines[cases[b].walk].seconds;
+        });
         std::vector<Judged> judged(cases.size());
-        RunAll(cases.size(), jobs, [&](std::size_t i, int worker) {
+        const auto play = [&](std::size_t i, int worker) {
             const Case& c = cases[i];
             const Outcome run =
                 Play(setup, *c.walk, Folder(worker), c.path, c.damage, c.seed,
@@ -525,7 +540,8 @@ struct Sweep {
                             c.Name().c_str(), static_cast<unsigned long long>(seed), judged[i].why.c_str());
                 std::fflush(stdout);
             }
-        });
+        };
+        RunAll(cases.size(), jobs, play, order);
         return Summary(cases, judged, unread, kindless, waiting);
     }
 

@@ -7,6 +7,17 @@
 
 namespace damage_sweep {
 
+namespace {
+
+const char* const kMarkerOnly = "only looked for: the drive that holds it holds its disc";
+const char* const kPastTheCredits =
+    "a page's background is read as the credits reach it, and the sample world's credits hold three pages";
+const char* const kEngineSample =
+    "the engine's own 3D sample, for its render tool and tests: no scene, chapter "
+    "or puzzle of the game names it";
+
+} // namespace
+
 const std::vector<FileKind>& FileKinds() {
     static const std::vector<FileKind> kinds = {
         // The player's own files.
@@ -32,6 +43,9 @@ const std::vector<FileKind>& FileKinds() {
         {Game::First, "install/loc/*.ttf", "a font"},
         {Game::First, "install/loc/**", "a localised file"},
         {Game::First, "install/wam/*.wam", "a scene file"},
+        // The credits' backgrounds past the sample world's three pages: one is read as its page comes.
+        {Game::First, "install/spr/menu/f_cred0[4-9].tga", "a credits background", false, kPastTheCredits},
+        {Game::First, "install/spr/menu/f_cred1[0-6].tga", "a credits background", false, kPastTheCredits},
         {Game::First, "install/spr/menu/*.tga", "a menu picture"},
         {Game::First, "install/spr/menu/*.spr", "a menu bank"},
         {Game::First, "install/spr/**.spr", "a sprite bank"},
@@ -47,9 +61,17 @@ const std::vector<FileKind>& FileKinds() {
         {Game::First, "disc*/datas_t2/apc/music/*.spp", "a music's marks"},
         {Game::First, "disc*/datas_t2/apc/dial/**", "a voice"},
         {Game::First, "disc*/datas_t2/apc/**.apc", "a sound"},
+        // The discs' markers: the game only looks for them (their size), to find which drive holds which
+        // disc.
+        {Game::First, "disc1/datas_t2/spf/sphex.spr", "the first disc's marker", false, kMarkerOnly},
+        {Game::First, "disc2/datas_t2/spf/cerceris.spr", "the second disc's marker", false, kMarkerOnly},
+        {Game::First, "disc3/datas_t2/spf/bousier.spr", "the third disc's marker", false, kMarkerOnly},
+        {Game::First, "disc4/datas_t2/spf/mante.spr", "the fourth disc's marker", false, kMarkerOnly},
         {Game::First, "disc*/datas_t2/spf/*.spr", "a disc's sprite bank"},
         {Game::First, "disc*/datas_t2/spw/**", "a view animation"},
         {Game::First, "disc*/datas_t2/3d/dial/**", "a talking head"},
+        {Game::First, "disc*/datas_t2/3d/floor.zbf", "the engine's 3D sample", false, kEngineSample},
+        {Game::First, "disc*/datas_t2/3d/prop/**", "the engine's 3D sample", false, kEngineSample},
         {Game::First, "disc*/datas_t2/3d/**.db", "a 3D database"},
         {Game::First, "disc*/datas_t2/3d/**", "a 3D file"},
         {Game::First, "disc*/**", "a disc file"},

@@ -60,7 +60,8 @@ std::pair<int, int> PictureSize(const std::string& bytes);
 bool IsText(const std::string& bytes);
 
 // A kind of file: those of the game whose path under its world copy (see Where in walks.h) matches the
-// pattern, without regard to case ('*' stands for any run of characters but '/', "**" for any run).
+// pattern, without regard to case ('*' stands for any run of characters but '/', "**" for any run, "[4-9]"
+// for a character of the range).
 struct FileKind {
     Game game;
     const char* pattern;
@@ -88,7 +89,7 @@ struct Walk {
     std::vector<ExtraFile> extras;
 };
 const std::vector<Walk>& Walks();
-// Each game's walks, in the order a case looks for the first that reads its file.
+// Each game's walks; a case plays the cheapest of those that read its file.
 std::vector<Walk> FirstGameWalks();
 std::vector<Walk> SecondGameWalks();
 

@@ -1,11 +1,13 @@
 // The walks of the sweep, the first game's here and the second game's in walks_nelom.cpp. Each case plays the
-// first walk of its game that reads the damaged file in the undamaged run (the sweep finds that out from the
-// files' access times), so a walk added here is a walk for every file it reaches; a file no walk reads is
-// reported as such.
+// walk of its game that reads the damaged file in the undamaged run (the sweep finds that out from the
+// files' access times) in the least time, so a walk added here is a walk for every file it reaches; a file
+// no walk reads is reported as such.
 #include "tests/damage/sweep.h"
 #include "tests/game1/walk/walk_save.h"
+#include "tools/araig/araig_web.h"
 #include "tools/save/save_writer.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace damage_sweep {
@@ -45,11 +47,53 @@ std::string SaveOnTheStage() {
     return SaveOf({"Tolvaren.wam", 25, {{"TESTTIME1", 1}}, {"CLE"}});
 }
 
+// In front of the first Maya board, the chopstick in the bag.
+std::string SaveAtTheBoards() {
+    return SaveOf({"Enigmes.wam", 55, {}, {"BAGUETTE"}});
+}
+
+// In front of the ogham stone, as the walk through the mysteries leaves the game.
+std::string SaveAtTheOghamStone() {
+    return SaveOf(walk_testing::AtTheOghamStone());
+}
+
+// At the spider web's approach after its first two stages, the feather in the bag, facing the entrance
+// 199.
+std::string SaveAtTheWebAfterTwoStages() {
+    const Velkgen::Vec3 from = araig_tool::WebViewPosition(araig_tool::kWebApproach);
+    const Velkgen::Vec3 to = araig_tool::WebViewPosition(199);
+    return SaveOf({"Toile.wam",
+                   araig_tool::kWebApproach,
+                   {{"finaraign1", 1}, {"finaraign2", 1}, {"PLUME_DONNEE", 1}},
+                   {"PLUME"},
+                   std::atan2(to.y - from.y, to.x - from.x)});
+}
+
+// In front of the first Maya board in the given world (MONDE), whose disc's drive the walk leaves empty.
+template <int world> std::string SaveInTheWorld() {
+    return SaveOf({"Enigmes.wam", 55, {{"MONDE", world}}, {"BAGUETTE"}});
+}
+
 // The first game's settings file, naming the discs of the world copy (written over by the sweep).
 std::string FirstSettings() {
     return "# the discs of the world copy\ndisc-drives = "
            "@ROOT@/disc1:@ROOT@/disc2:@ROOT@/disc3:@ROOT@/disc4\n";
 }
+
+// The same with the drive of the given disc empty: a folder that holds no disc.
+template <int disc> std::string SettingsWithoutDisc() {
+    std::string drives;
+    for (int n = 1; n <= 4; ++n)
+        drives += (n == 1 ? "" : ":") +
+                  (n == disc ? std::string("@ROOT@/config") : "@ROOT@/disc" + std::to_string(n));
+    return "# the discs of the world copy, one drive empty\ndisc-drives = " + drives + "\n";
+}
+
+// A save whose world's disc is not in any drive, loaded from the player page: the change-disc screen asks
+// for the disc until the window is closed.
+const char* const kLoadWithoutTheDisc = "1.3 button-down 0\n1.35 button-up 0\n1.5 move -2000 -2000\n"
+                                        "1.55 move 277 146\n2.3 button-down 0\n2.35 button-up 0\n"
+                                        "2.5 move -2000 -2000\n2.55 move 320 240\n4.5 close\n";
 
 // The registry as the first game leaves it: the autorun value it turns off while it runs.
 std::string FirstRegistry() {
@@ -67,6 +111,17 @@ std::vector<Walk> FirstGameWalks() {
         std::vector<ExtraFile> extras = firstUser;
         extras.push_back({"install/save/TOL00_00.SAV", save});
         return extras;
+    };
+    // The change-disc screen for a disc: its world's save, its drive empty.
+    const auto withoutDisc = [](const char* name, std::string (*settings)(), std::string (*save)()) {
+        return Walk{Game::First,
+                    name,
+                    {},
+                    kLoadWithoutTheDisc,
+                    20,
+                    {{"config/velkgen/tolvaren2/settings.conf", settings},
+                     {"config/velkgen/registry.txt", FirstRegistry},
+                     {"install/save/TOL00_00.SAV", save}}};
     };
     return {
         // The intros, the player page's first player (a new game), the hall; then the end.
@@ -107,6 +162,33 @@ std::vector<Walk> FirstGameWalks() {
         {Game::First, "abyss", {}, "@tools/world1/data/walk-random-lost.txt", 20, firstUser},
         // The puzzles kept in script variables (Mysteres.wam, Voiles.wam).
         {Game::First, "mysteries", {}, "@tools/world1/data/walk-variables.txt", 20, firstUser},
+        // The Maya boards, the statue, the skull and the cross, from a save in front of the first board.
+        {Game::First, "boards", {}, "@tools/world1/data/walk-boards.txt", 20, withSave(SaveAtTheBoards)},
+        // The ogham stone, the poet's blackbird songs with his voices, and the fireflies of Voiles.wam.
+        {Game::First, "poet", {}, "@tools/world1/data/walk-poet.txt", 20, withSave(SaveAtTheOghamStone)},
+        // The web's third stage: the large spider, the sword and its blow's video, the skull.
+        {Game::First,
+         "spider-stage3",
+         {},
+         "@tools/world1/data/walk-spider-stage3.txt",
+         20,
+         withSave(SaveAtTheWebAfterTwoStages)},
+        // The souls' labyrinth and the octopus beaten: the chapter of the won fight.
+        {Game::First, "octopus", {}, "@tools/world1/data/walk-random.txt", 20, firstUser},
+        // The player page's exit, answered yes: the credits, every page to their end, which ends the game.
+        {Game::First,
+         "credits",
+         {},
+         "1.3 button-down 0\n1.35 button-up 0\n1.5 move -2000 -2000\n1.55 move 600 440\n2.3 button-down 0\n"
+         "2.35 button-up 0\n2.5 move -2000 -2000\n2.55 move 285 225\n3.7 button-down 0\n3.75 button-up 0\n"
+         "45 close\n",
+         20,
+         firstUser},
+        // The change-disc screen of the discs of the worlds whose files the sample world holds: the first
+        // and second worlds' and the sixth's (the second's objects and dialogues on the fourth disc).
+        withoutDisc("disc-1", SettingsWithoutDisc<1>, SaveInTheWorld<1>),
+        withoutDisc("disc-2", SettingsWithoutDisc<2>, SaveInTheWorld<2>),
+        withoutDisc("disc-4", SettingsWithoutDisc<4>, SaveInTheWorld<6>),
     };
 }
 

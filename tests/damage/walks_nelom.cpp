@@ -123,6 +123,18 @@ std::vector<Walk> SecondGameWalks() {
          20,
          {}},
         {Game::Second, "visit", {"-nofmv"}, MenuChoice(206, 326, "3.0"), 20, {}},
+        // The main menu's options page.
+        {Game::Second, "options", {"-nofmv"}, MenuChoice(198, 380, "3.0"), 20, {}},
+        // The market: the nest's key, the offering's beans falling into the purse with the coin's sound,
+        // then the icon bar's list menu of the collected texts, scrolled.
+        {Game::Second,
+         "market",
+         {"-nofmv", "-wa2:Garden", "-w:11"},
+         "0 pointer 320 240\n1.0 button-down 0\n1.1 button-up 0\n3.0 button-down 0\n3.1 button-up 0\n"
+         "5.0 button-down 1\n5.1 button-up 1\n6.0 pointer 610 410\n6.1 button-down 0\n6.2 button-up 0\n"
+         "7.0 pointer 50 70\n7.1 button-down 0\n7.6 button-up 0\n8.0 close\n",
+         20,
+         {}},
     };
 }
 

@@ -193,17 +193,7 @@ class PoetWalkTest : public VariablesWalkTest {};
 
 TEST_F(PoetWalkTest, TheOghamStoneTheBlackbirdAndTheFirefliesAreSolved) {
     // The save of the first walk's end, in front of the ogham stone: the rod lowered, the mandalas laid.
-    walk_testing::WriteSave(work_, {"Mysteres.wam",
-                                    6,
-                                    {{"NEARW77", 0},
-                                     {"OrdreMandala1", 2},
-                                     {"OrdreMandala2", 4},
-                                     {"OrdreMandala3", 5},
-                                     {"OrdreMandala4", 3},
-                                     {"OrdreMandala5", 1},
-                                     {"OrdreMandala6", 6},
-                                     {"NbMandalaPosed", 6}},
-                                    {"BATON_SOURCE", "COUTEAU_AILILL"}});
+    walk_testing::WriteSave(work_, walk_testing::AtTheOghamStone());
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-poet.txt", kVariablesFramesEvery, {{"VELKGEN_DATE", kDate}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;

@@ -61,6 +61,22 @@ struct SaveStart {
     int day = 14;
 };
 
+// In front of the ogham stone as the walk through the mysteries leaves the game: the rod lowered, the rod
+// and the knife in the bag, the mandalas laid.
+inline SaveStart AtTheOghamStone() {
+    return {"Mysteres.wam",
+            6,
+            {{"NEARW77", 0},
+             {"OrdreMandala1", 2},
+             {"OrdreMandala2", 4},
+             {"OrdreMandala3", 5},
+             {"OrdreMandala4", 3},
+             {"OrdreMandala5", 1},
+             {"OrdreMandala6", 6},
+             {"NbMandalaPosed", 6}},
+            {"BATON_SOURCE", "COUTEAU_AILILL"}};
+}
+
 // The packed save of the start; the names defnames does not hold are added to unknown.
 inline std::vector<std::uint8_t> SaveBytes(const SaveStart& start, const std::filesystem::path& defnames,
                                            std::string& unknown) {
