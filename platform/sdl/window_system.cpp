@@ -1,5 +1,9 @@
 #include "platform/sdl/window_system.h"
 
+#include "platform/process.h"
+
+#include <csignal>
+
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -26,17 +30,22 @@ int OnError(Display* display, XErrorEvent* error) {
     return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
 }
 
-int OnConnectionLost(Display*) {
-    g_lost = true;
-    return 0;
-}
-
-// Returning keeps the process: Xlib then makes every later call on the dead connection do nothing.
-void OnConnectionLostExit(Display*, void*) {
-    g_lost = true;
+// Xlib ends the process once this returns, and the libraries in the middle of a call on the connection
+// (SDL, the graphics driver) cannot carry on with it: the program ends here, as at a quit.
+[[noreturn]] int OnConnectionLost(Display*) {
+    EndOnLostDisplay();
 }
 
 } // namespace
+
+void WatchDisplayLoss() {
+    // A request written to a server that has gone would end the process by the broken pipe's signal
+    // before Xlib learns of the loss: the write fails instead, and the loss is met as above.
+    struct sigaction pipe {};
+    if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
+    XSetIOErrorHandler(OnConnectionLost);
+}
 
 void MakeApplicationWindow(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -64,8 +73,7 @@ void MakeApplicationWindow(SDL_Window* window) {
     const auto previous = XSetErrorHandler(OnError);
     if (previous != OnError)
         g_previousErrorHandler = previous;
-    XSetIOErrorHandler(OnConnectionLost);
-    XSetIOErrorExitHandler(g_display, OnConnectionLostExit, nullptr);
+    WatchDisplayLoss();
     // The window's destruction comes as one of the window system's events, before any error about it.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -143,6 +151,8 @@ bool AskServer(SDL_Window*, int*, int*) {
 }
 
 } // namespace
+
+void WatchDisplayLoss() {}
 
 void MakeApplicationWindow(SDL_Window*) {}
 

@@ -116,8 +116,10 @@ done
 cases+=("term 1" "hup 1")
 
 failed=0
+passed=0
 for entry in "${cases[@]}"; do
     read -r how i <<<"$entry"
+    case_failed=0
     mode=window
     [ $((i % 2)) = 0 ] && mode=fullscreen
     folder="$work/$how-$i"
@@ -128,25 +130,30 @@ for entry in "${cases[@]}"; do
     if VELKGEN_DISC_DRIVES="$discs" start_first_game "$mode" "$folder/game1" "$tolvaren2" "$world"; then
         end_game "$how" "^Tolvaren 2$"
         ended_with_settings "first game, $how $i ($mode)" "$folder/game1/err.txt" \
-            "$folder/game1/play/tolvar2.cfg" || failed=1
+            "$folder/game1/play/tolvar2.cfg" || case_failed=1
     else
         echo "first game, $how $i ($mode): did not start"
-        failed=1
+        case_failed=1
     fi
     [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
-    leave_desktop || failed=1
+    leave_desktop || case_failed=1
 
     desktop "$folder/desktop2" || exit 1
     if start_second_game "$mode" "$folder/game2"; then
         end_game "$how" "^N.{1,2}lom$"
-        ended_with_zero "second game, $how $i ($mode)" "$folder/game2/err.txt" || failed=1
+        ended_with_zero "second game, $how $i ($mode)" "$folder/game2/err.txt" || case_failed=1
     else
         echo "second game, $how $i ($mode): did not start"
-        failed=1
+        case_failed=1
     fi
     [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
-    leave_desktop || failed=1
-    [ "$failed" = 0 ] && echo "$how $i ($mode): both games ended with 0"
+    leave_desktop || case_failed=1
+    if [ "$case_failed" = 0 ]; then
+        echo "$how $i ($mode): both games ended with 0"
+        passed=$((passed + 1))
+    else
+        failed=1
+    fi
 done
-echo "$((${#cases[@]} * 2)) ends of a game tried"
+echo "$((${#cases[@]} * 2)) ends of a game tried; both games ended as asked in $passed of ${#cases[@]} desktops"
 exit $failed
