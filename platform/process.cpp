@@ -17,6 +17,9 @@ bool g_endingOnLostDisplay = false;
 void Exit(int code) {
     if (g_interceptions > 0)
         throw ProcessExit{code};
+    // The program wrote what it writes at its end; a display lost while the statics go ends at once,
+    // without going back into what they held.
+    g_lostDisplayWriter = nullptr;
     std::fflush(nullptr);
     std::exit(code);
 }

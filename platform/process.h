@@ -9,7 +9,8 @@ struct ProcessExit {
     int code;
 };
 
-// Ends the process with the code, running static destructors and exit handlers (std::exit).
+// Ends the process with the code, running static destructors and exit handlers (std::exit). A display
+// lost from then on writes nothing more (see EndOnLostDisplay).
 [[noreturn]] void Exit(int code);
 
 // What the program writes of the player's when its display is lost under it (the session ended): the same

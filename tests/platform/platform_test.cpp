@@ -174,6 +174,18 @@ TEST(Process, ALostDisplayFlushesTheFilesAndRunsNoExitHandler) {
     std::remove(path.c_str());
 }
 
+// Once the program ends by its own exit, its statics going, its files are written already.
+TEST(Process, ADisplayLostAfterTheExitWritesNothingMore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::SetLostDisplayWriter([] { std::fputs("written again\n", stderr); });
+            std::atexit([] { platform::EndOnLostDisplay(); });
+            platform::Exit(3);
+        },
+        testing::ExitedWithCode(0), "^$");
+}
+
 TEST(DebugSink, SetAndRestore) {
     std::string got;
     auto previous = platform::SetDebugSink([&](std::string_view t) { got += t; });
