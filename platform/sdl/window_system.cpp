@@ -2,7 +2,9 @@
 
 #include "platform/process.h"
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
 
 #include <SDL_syswm.h>
 
@@ -18,12 +20,21 @@ namespace {
 
 Display* g_display = nullptr;
 ::Window g_window = 0;
+// The windows SDL made for the same window before, and destroyed itself as it made it anew (for its
+// renderer): it makes no more requests about them, so an error about one tells that another client
+// destroyed it first, while SDL was about to.
+std::vector<::Window> g_earlierWindows;
 bool g_lost = false;
 int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
+bool IsGameWindow(::Window window) {
+    return window == g_window ||
+           std::find(g_earlierWindows.begin(), g_earlierWindows.end(), window) != g_earlierWindows.end();
+}
+
 // An error about the window, or any once it has gone, tells of its loss; others go to the handler before.
 int OnError(Display* display, XErrorEvent* error) {
-    if (display == g_display && (g_lost || error->resourceid == g_window)) {
+    if (display == g_display && (g_lost || IsGameWindow(error->resourceid))) {
         g_lost = true;
         return 0;
     }
@@ -54,6 +65,10 @@ void MakeApplicationWindow(SDL_Window* window) {
         info.subsystem != SDL_SYSWM_X11)
         return;
     const bool again = g_display == info.info.x11.display && g_window != 0;
+    if (!again)
+        g_earlierWindows.clear();
+    else if (g_window != info.info.x11.window)
+        g_earlierWindows.push_back(g_window);
     g_display = info.info.x11.display;
     g_window = info.info.x11.window;
     if (!again)

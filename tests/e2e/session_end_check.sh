@@ -92,13 +92,18 @@ show_threads() {
     return 0
 }
 
-# end_game HOW TITLE: the game's desktop ends as HOW says.
+# destroy_window WINDOW: another program destroys the window.
+destroy_window() {
+    xdotool windowclose "$1"
+}
+
+# end_game HOW TITLE: the game's desktop ends as HOW says. A window is destroyed again while the game runs:
+# the one found may be one the game had just replaced by another (SDL makes the window anew for its
+# renderer), which the game no longer shows.
 end_game() {
     case "$1" in
     session) kill "$manager_pid" "$xvfb_pid" ;;
-    destroyed) xdotool search --name "$2" 2>/dev/null | while read -r window; do
-        xdotool windowclose "$window" 2>/dev/null
-    done ;;
+    destroyed) close_until_ended "$2" "$game_pid" destroy_window ;;
     term) kill -TERM "$game_pid" ;;
     hup) kill -HUP "$game_pid" ;;
     esac
