@@ -1,7 +1,9 @@
 // Tolvaren2: the program's entry. The game's three framework hooks are installed before main runs.
 #include "engine/framework/application.h"
 #include "engine/framework/program.h"
+#include "game1/scene/tol_config.h"
 #include "game1/scene/tol_main.h"
+#include "platform/process.h"
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
 
@@ -23,5 +25,7 @@ int main(int argc, char** argv) {
     Velkgen::Codec_RegisterBuiltIn();
     Velkgen::Blitter_RegisterBuiltIn();
     TolMain_InstallProgramSeams();
+    // A session that ends takes the display with it: the settings are written as at a quit.
+    platform::SetLostDisplayWriter(&TolConfig_Save);
     return Velkgen::StartProcess(argc, argv);
 }

@@ -9,8 +9,18 @@ struct ProcessExit {
     int code;
 };
 
-// Ends the process with the code, running static destructors and exit handlers (std::exit).
+// Ends the process with the code, running static destructors and exit handlers (std::exit). A display
+// lost from then on writes nothing more (see EndOnLostDisplay).
 [[noreturn]] void Exit(int code);
+
+// What the program writes of the player's when its display is lost under it (the session ended): the same
+// files as at a quit. Set by the program at start; none by default.
+void SetLostDisplayWriter(void (*writer)());
+// The display was lost: the window system takes no further call, and neither the program's loop nor its
+// destructors may go back into it. The writer runs (once: a loss met again while it writes ends at once),
+// the program's streams are flushed, and the process ends with 0 without running exit handlers. Under an
+// ExitInterception it throws ProcessExit instead, after the writer.
+[[noreturn]] void EndOnLostDisplay();
 
 // While one of these lives, Exit throws ProcessExit instead of ending the process.
 class ExitInterception {

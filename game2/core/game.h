@@ -219,6 +219,9 @@ public:
     bool AutoSave();
     bool CanResume();
     [[noreturn]] void Quit();
+    // The display was lost under the game: the automatic save, as at a quit, but only while the state is
+    // whole (stateWritable). True when it was asked for.
+    bool SaveOnLostDisplay();
     // The game-state block of a save.
     static constexpr std::int32_t kStateSize = 169;
     static std::int32_t GetStateSize() { return kStateSize; }
@@ -320,6 +323,9 @@ public:
     bool mouseModeChanged = false;
     MbString waitAnimation; // at most 32 characters
     std::int32_t autoSaveCounter = 0;
+    // The state is whole and may be written: set between frames, cleared while Init, a frame's modes or the
+    // shutdown change it.
+    bool stateWritable = false;
     // A failed automatic save was told; the next failures are not, until one succeeds.
     bool autoSaveFailureTold = false;
     bool saveRequested = false;

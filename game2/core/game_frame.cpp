@@ -229,7 +229,12 @@ void Game::FrameTask() {
             device->WaitForVerticalBlank(platform::kDdWaitVbBlockBegin, nullptr);
         return;
     }
-    if (RunMode(0, false, false)) {
+    // The modes change the state; a display lost meanwhile (the window system is called from inside them)
+    // must not write it half changed.
+    stateWritable = false;
+    const bool drawn = RunMode(0, false, false);
+    stateWritable = true;
+    if (drawn) {
         cursor.Draw(Surface(), cursorX, cursorY, true);
         display->Flip();
     }

@@ -268,6 +268,13 @@ void Game::Quit() {
     GameTerminate(0);
 }
 
+bool Game::SaveOnLostDisplay() {
+    if (!stateWritable)
+        return false;
+    AutoSave();
+    return true;
+}
+
 // ---- the game-state block
 
 void Game::SaveState(std::uint8_t* block) const {

@@ -29,6 +29,7 @@
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/window.h"
@@ -135,6 +136,10 @@ void DarkenTextBox(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y, s
 std::intptr_t GameWindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                              std::intptr_t lParam) {
     return TheGame.WindowProc(window, message, wParam, lParam);
+}
+
+void WriteOnLostDisplay() {
+    TheGame.SaveOnLostDisplay();
 }
 
 void FrameEventCallback(Velkgen::TimedEvent*) {
@@ -373,6 +378,7 @@ void Game::CreateMainWindow() {
     // The game's own name, as its boxes and screens write it; the desktop reads captions as UTF-8.
     platform::SetWindowTitle(display->window, "N\xC3\xA9lom");
     previousWindowProc = platform::SetWindowProcedure(display->window, &GameWindowProc);
+    platform::SetLostDisplayWriter(&WriteOnLostDisplay);
 }
 
 std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -666,10 +672,12 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     }
     // 36
     previousFrameTime = static_cast<std::int32_t>(AppClock.GetElapsedTime());
+    stateWritable = true;
 }
 
 void Game::Shutdown() {
     GameHooks& hooks = GetGameHooks();
+    stateWritable = false;
     if (secondCopy || !initialised) {
         ReleaseSingleInstance();
         return;

@@ -23,6 +23,7 @@ constexpr int kDefaultRefreshRate = 60;
 // Starts SDL's video at the first call and keeps it up for the rest of the run: the window comes and
 // goes with the devices, the video connection stays.
 bool StartVideo() {
+    sdl_window::WatchDisplayLoss();
     static const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return up;
 }
@@ -219,8 +220,7 @@ private:
                 return false;
         }
         if (renderer_ == nullptr) {
-            // Once the display is lost, Xlib gives each request a null buffer that its calls write through;
-            // making a renderer makes many: a display already gone is found here first.
+            // Making a renderer makes many requests on the window: a window already destroyed is found here.
             if (!ownWindow_ && !sdl_window::WindowStillThere())
                 return false;
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

@@ -250,6 +250,7 @@ void FillDisplay() {
 class SdlBackend final : public WindowBackend {
 public:
     bool Create(const std::string& title, int width, int height) override {
+        sdl_window::WatchDisplayLoss();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         // The click that gives the window the focus acts as well, as the games expect of their system.
@@ -350,7 +351,7 @@ public:
     void Pump() override {
         if (g_window == nullptr)
             return;
-        // A window destroyed by another client, or a display gone: the game ends as by the close button.
+        // A window destroyed by another client: the game ends as by the close button.
         if (sdl_window::WindowSystemLost()) {
             if (!g_lossTold)
                 FeedClose();

@@ -1,5 +1,11 @@
 #include "platform/sdl/window_system.h"
 
+#include "platform/process.h"
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
+
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -14,29 +20,43 @@ namespace {
 
 Display* g_display = nullptr;
 ::Window g_window = 0;
+// The windows SDL made for the same window before, and destroyed itself as it made it anew (for its
+// renderer): it makes no more requests about them, so an error about one tells that another client
+// destroyed it first, while SDL was about to.
+std::vector<::Window> g_earlierWindows;
 bool g_lost = false;
 int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
+bool IsGameWindow(::Window window) {
+    return window == g_window ||
+           std::find(g_earlierWindows.begin(), g_earlierWindows.end(), window) != g_earlierWindows.end();
+}
+
 // An error about the window, or any once it has gone, tells of its loss; others go to the handler before.
 int OnError(Display* display, XErrorEvent* error) {
-    if (display == g_display && (g_lost || error->resourceid == g_window)) {
+    if (display == g_display && (g_lost || IsGameWindow(error->resourceid))) {
         g_lost = true;
         return 0;
     }
     return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
 }
 
-int OnConnectionLost(Display*) {
-    g_lost = true;
-    return 0;
-}
-
-// Returning keeps the process: Xlib then makes every later call on the dead connection do nothing.
-void OnConnectionLostExit(Display*, void*) {
-    g_lost = true;
+// Xlib ends the process once this returns, and the libraries in the middle of a call on the connection
+// (SDL, the graphics driver) cannot carry on with it: the program ends here, as at a quit.
+[[noreturn]] int OnConnectionLost(Display*) {
+    EndOnLostDisplay();
 }
 
 } // namespace
+
+void WatchDisplayLoss() {
+    // A request written to a server that has gone would end the process by the broken pipe's signal
+    // before Xlib learns of the loss: the write fails instead, and the loss is met as above.
+    struct sigaction pipe {};
+    if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
+    XSetIOErrorHandler(OnConnectionLost);
+}
 
 void MakeApplicationWindow(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -45,6 +65,10 @@ void MakeApplicationWindow(SDL_Window* window) {
         info.subsystem != SDL_SYSWM_X11)
         return;
     const bool again = g_display == info.info.x11.display && g_window != 0;
+    if (!again)
+        g_earlierWindows.clear();
+    else if (g_window != info.info.x11.window)
+        g_earlierWindows.push_back(g_window);
     g_display = info.info.x11.display;
     g_window = info.info.x11.window;
     if (!again)
@@ -64,8 +88,7 @@ void MakeApplicationWindow(SDL_Window* window) {
     const auto previous = XSetErrorHandler(OnError);
     if (previous != OnError)
         g_previousErrorHandler = previous;
-    XSetIOErrorHandler(OnConnectionLost);
-    XSetIOErrorExitHandler(g_display, OnConnectionLostExit, nullptr);
+    WatchDisplayLoss();
     // The window's destruction comes as one of the window system's events, before any error about it.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -143,6 +166,8 @@ bool AskServer(SDL_Window*, int*, int*) {
 }
 
 } // namespace
+
+void WatchDisplayLoss() {}
 
 void MakeApplicationWindow(SDL_Window*) {}
 

@@ -1,20 +1,23 @@
 // Inside the SDL2 back end: what the main window needs of the window system below SDL. On X11 a window
 // SDL makes while the server lacks the Motif hints' atom is marked transient for the root window, which a
 // manager then shows without a caption; and another client may destroy the window, or the server may go,
-// where Xlib's own handlers print an error and end the process. Elsewhere these do nothing.
+// where Xlib's own handlers print an error and end the process with a failure. Elsewhere these do nothing.
 #pragma once
 
 #include <SDL.h>
 
 namespace platform::sdl_window {
 
+// The connection to the display lost at any moment, in any library's call, ends the program as at a quit
+// (see EndOnLostDisplay). Called before SDL's video starts, and again whenever the window is made.
+void WatchDisplayLoss();
 // The window, made and not yet shown, becomes an ordinary application window, and its loss is watched.
-// Called again when SDL has made the window anew.
+// Called again when SDL has made the window anew: an error about the one it replaced tells of its loss too.
 void MakeApplicationWindow(SDL_Window* window);
 // The window's name for managers that read only the older property: SDL writes the UTF-8 bytes there
 // as if they were Latin-1. Called after each change of the title, and when SDL has made the window anew.
 void NameWindow(SDL_Window* window);
-// The window was destroyed under the program, or the connection to the display was lost.
+// The window was destroyed under the program.
 bool WindowSystemLost();
 // Takes the window system's own events that SDL passes on: the window's destruction is one. True when the
 // event was one of those.

@@ -214,11 +214,10 @@ wait_for_player_page() {
     return 1
 }
 
-# start_first_game MODE FOLDER PROGRAM WORLD: starts the first game on a copy of the world's install in
+# launch_first_game MODE FOLDER PROGRAM WORLD: starts the first game on a copy of the world's install in
 # FOLDER/play, its settings in FOLDER/config, in MODE ("fullscreen" by the game's default, or "window"),
-# its output in FOLDER; sets game_pid. Returns once the player page shows, after the intros; fails when it
-# does not.
-start_first_game() {
+# its output in FOLDER; sets game_pid.
+launch_first_game() {
     local mode="$1" game="$2" program="$3" world="$4"
     mkdir -p "$game/play" "$game/config"
     cp -R "$world/install/." "$game/play/"
@@ -229,6 +228,13 @@ start_first_game() {
         (cd "$game/play" && XDG_CONFIG_HOME="$game/config" exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
     fi
     game_pid=$!
+}
+
+# start_first_game MODE FOLDER PROGRAM WORLD: launch_first_game, and returns once the player page shows,
+# after the intros; fails when it does not.
+start_first_game() {
+    local game="$2"
+    launch_first_game "$@"
     wait_for_line "$game/play/tolvaren2.log" "intro02.apc" "$game_pid" "$game/err.txt" || return 1
     wait_for_player_page "$game_pid" || { tail -20 "$game/err.txt"; return 1; }
 }

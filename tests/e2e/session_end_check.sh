@@ -1,12 +1,14 @@
 #!/bin/bash
 # Both games on the SDL2 back end under Xvfb with a window manager (openbox), ended as a desktop ends them:
 # - session: the manager and the X server stopped together, as a logout does;
+# - starting: the same as soon as the game's window shows, while the game makes its renderer and its first
+#   frames (with its settings read, the first game's are written);
 # - destroyed: another program destroys the game's window (xdotool windowclose);
 # - term, hup: the signals a session's end sends to its programs.
 # Each time the game must end as by its close button: with 0, no X error on stderr, and the first game's
 # settings written. The first game runs in a window and full screen by turns, on its player page; the
 # second on its main menu, full screen and in a window by turns. RUNS is how many times the session's end
-# and the destroyed window are tried for each game (the signals once each).
+# (at the menu and at the start) and the destroyed window are tried for each game (the signals once each).
 #   session_end_check.sh TOLVAREN2 NELOM WORLD2 WORLD2_DIR X11_PROBE [RUNS]
 set -u
 tolvaren2=$(realpath "$1")
@@ -62,10 +64,11 @@ leave_desktop() {
     return $failed
 }
 
-# start_second_game MODE FOLDER: the second game from its install, in MODE ("fullscreen" or "window"),
-# its output in FOLDER; sets game_pid. Returns once its window shows and a second has passed.
+# start_second_game MODE FOLDER [AT]: the second game from its install, in MODE ("fullscreen" or "window"),
+# its output in FOLDER; sets game_pid. Returns once its window shows and a second has passed, or at once
+# when AT is "starting".
 start_second_game() {
-    local mode="$1" folder="$2"
+    local mode="$1" folder="$2" at="${3:-}"
     mkdir -p "$folder"
     if [ "$mode" = window ]; then
         (cd "$work/nelom" && VELKGEN_DISC_DRIVES="$nelom_disc" VELKGEN_WINDOW=window exec ./nelom -nosound -nofmv >"$folder/out.txt" 2>"$folder/err.txt") &
@@ -74,7 +77,19 @@ start_second_game() {
     fi
     game_pid=$!
     [ -n "$(wait_for_window "^N.{1,2}lom$" "$game_pid")" ] || { echo "no window"; cat "$folder/err.txt"; return 1; }
-    sleep 1
+    [ "$at" = starting ] || sleep 1
+}
+
+# start_first_game_at HOW MODE FOLDER: the first game as start_first_game starts it, on its player page; or
+# when HOW is "starting", as soon as its window shows.
+start_first_game_at() {
+    local folder="$3"
+    if [ "$1" != starting ]; then
+        start_first_game "$2" "$folder" "$tolvaren2" "$world"
+        return
+    fi
+    launch_first_game "$2" "$folder" "$tolvaren2" "$world"
+    [ -n "$(wait_for_window "^Tolvaren 2$" "$game_pid")" ] || { echo "no window"; cat "$folder/err.txt"; return 1; }
 }
 
 # show_threads: where each thread of a game that did not end waits, before it is killed.
@@ -92,13 +107,18 @@ show_threads() {
     return 0
 }
 
-# end_game HOW TITLE: the game's desktop ends as HOW says.
+# destroy_window WINDOW: another program destroys the window.
+destroy_window() {
+    xdotool windowclose "$1"
+}
+
+# end_game HOW TITLE: the game's desktop ends as HOW says. A window is destroyed again while the game runs:
+# the one found may be one the game had just replaced by another (SDL makes the window anew for its
+# renderer), which the game no longer shows.
 end_game() {
     case "$1" in
-    session) kill "$manager_pid" "$xvfb_pid" ;;
-    destroyed) xdotool search --name "$2" 2>/dev/null | while read -r window; do
-        xdotool windowclose "$window" 2>/dev/null
-    done ;;
+    session | starting) kill "$manager_pid" "$xvfb_pid" ;;
+    destroyed) close_until_ended "$2" "$game_pid" destroy_window ;;
     term) kill -TERM "$game_pid" ;;
     hup) kill -HUP "$game_pid" ;;
     esac
@@ -111,13 +131,15 @@ nelom_disc="$world2_dir/disc"
 
 cases=()
 for i in $(seq "$runs"); do
-    cases+=("session $i" "destroyed $i")
+    cases+=("session $i" "starting $i" "destroyed $i")
 done
 cases+=("term 1" "hup 1")
 
 failed=0
+passed=0
 for entry in "${cases[@]}"; do
     read -r how i <<<"$entry"
+    case_failed=0
     mode=window
     [ $((i % 2)) = 0 ] && mode=fullscreen
     folder="$work/$how-$i"
@@ -125,28 +147,33 @@ for entry in "${cases[@]}"; do
 
     mkdir -p "$folder/desktop1" "$folder/desktop2"
     desktop "$folder/desktop1" || exit 1
-    if VELKGEN_DISC_DRIVES="$discs" start_first_game "$mode" "$folder/game1" "$tolvaren2" "$world"; then
+    if VELKGEN_DISC_DRIVES="$discs" start_first_game_at "$how" "$mode" "$folder/game1"; then
         end_game "$how" "^Tolvaren 2$"
         ended_with_settings "first game, $how $i ($mode)" "$folder/game1/err.txt" \
-            "$folder/game1/play/tolvar2.cfg" || failed=1
+            "$folder/game1/play/tolvar2.cfg" || case_failed=1
     else
         echo "first game, $how $i ($mode): did not start"
-        failed=1
+        case_failed=1
     fi
     [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
-    leave_desktop || failed=1
+    leave_desktop || case_failed=1
 
     desktop "$folder/desktop2" || exit 1
-    if start_second_game "$mode" "$folder/game2"; then
+    if start_second_game "$mode" "$folder/game2" "$how"; then
         end_game "$how" "^N.{1,2}lom$"
-        ended_with_zero "second game, $how $i ($mode)" "$folder/game2/err.txt" || failed=1
+        ended_with_zero "second game, $how $i ($mode)" "$folder/game2/err.txt" || case_failed=1
     else
         echo "second game, $how $i ($mode): did not start"
-        failed=1
+        case_failed=1
     fi
     [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
-    leave_desktop || failed=1
-    [ "$failed" = 0 ] && echo "$how $i ($mode): both games ended with 0"
+    leave_desktop || case_failed=1
+    if [ "$case_failed" = 0 ]; then
+        echo "$how $i ($mode): both games ended with 0"
+        passed=$((passed + 1))
+    else
+        failed=1
+    fi
 done
-echo "$((${#cases[@]} * 2)) ends of a game tried"
+echo "$((${#cases[@]} * 2)) ends of a game tried; both games ended as asked in $passed of ${#cases[@]} desktops"
 exit $failed

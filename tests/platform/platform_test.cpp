@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -125,6 +126,64 @@ TEST(Process, ExitCanBeIntercepted) {
         return;
     }
     FAIL();
+}
+
+// The display lost: the writer runs once, even when the loss is met again while it writes, and the
+// process ends with 0.
+TEST(Process, ALostDisplayWritesOnceAndEndsWithZero) {
+    static int writes = 0;
+    writes = 0;
+    platform::SetLostDisplayWriter([] {
+        ++writes;
+        platform::EndOnLostDisplay();
+    });
+    platform::ExitInterception interception;
+    int code = -1;
+    try {
+        platform::EndOnLostDisplay();
+    } catch (const platform::ProcessExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(writes, 1);
+    platform::SetLostDisplayWriter(nullptr);
+}
+
+// For real: what the writer left in a stream's buffer reaches its file, and no exit handler runs (they
+// would call into the lost display).
+std::FILE* g_lostDisplayFile = nullptr;
+
+TEST(Process, ALostDisplayFlushesTheFilesAndRunsNoExitHandler) {
+    const std::string path = testing::TempDir() + "lost_display.txt";
+    std::remove(path.c_str());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            g_lostDisplayFile = std::fopen(path.c_str(), "w");
+            std::atexit([] { std::fputs("exit handler\n", g_lostDisplayFile); });
+            platform::SetLostDisplayWriter([] { std::fputs("settings\n", g_lostDisplayFile); });
+            platform::EndOnLostDisplay();
+        },
+        testing::ExitedWithCode(0), "");
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char text[64] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text, length), "settings\n");
+    std::remove(path.c_str());
+}
+
+// Once the program ends by its own exit, its statics going, its files are written already.
+TEST(Process, ADisplayLostAfterTheExitWritesNothingMore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::SetLostDisplayWriter([] { std::fputs("written again\n", stderr); });
+            std::atexit([] { platform::EndOnLostDisplay(); });
+            platform::Exit(3);
+        },
+        testing::ExitedWithCode(0), "^$");
 }
 
 TEST(DebugSink, SetAndRestore) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using game_fakes::Answer;
 using game_fakes::Stack;
@@ -192,6 +193,20 @@ TEST_F(GameFrameTest, ADrawnFramePresentsAndAnEmptyStackWaits) {
     presents = platform::HeadlessDisplay::PresentCount();
     Frame(10);
     EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), presents);
+}
+
+// A display lost while the modes change the state finds it not to be written; between frames it may be.
+TEST_F(GameFrameTest, TheStateIsWritableOnlyBetweenFrames) {
+    static Game* game = nullptr;
+    static std::vector<bool> seen;
+    game = &game_;
+    seen.clear();
+    GetGameHooks().view.updateCursor = [] { seen.push_back(game->stateWritable); };
+    game_.stateWritable = true;
+    Frame(10);
+    EXPECT_EQ(seen, std::vector<bool>{false});
+    EXPECT_TRUE(game_.stateWritable);
+    EXPECT_TRUE(game_.SaveOnLostDisplay());
 }
 
 TEST_F(GameFrameTest, ClickAndHoverRunTheLoopPartOnce) {

@@ -254,6 +254,18 @@ TEST_F(GameSavesTest, QuitSavesThenEndsWithZero) {
     EXPECT_EQ(TakeCalls(), Calls{"writeSave Data\\Savegame\\Auto\\_AUTO_"});
 }
 
+// The display lost under the game: the automatic save as at a quit, only while the state is whole.
+TEST_F(GameSavesTest, ALostDisplaySavesOnlyAWholeState) {
+    for (const bool writable : {false, true}) {
+        SCOPED_TRACE(writable);
+        game_.gameInProgress = true;
+        game_.autoSaveCounter = 6;
+        game_.stateWritable = writable;
+        EXPECT_EQ(game_.SaveOnLostDisplay(), writable);
+        EXPECT_EQ(TakeCalls(), writable ? Calls{"writeSave Data\\Savegame\\Auto\\_AUTO_"} : Calls{});
+    }
+}
+
 // The 169 bytes of the game-state block at their offsets.
 TEST_F(GameSavesTest, StateBlockBytes) {
     game_.viewInitPending = true;

@@ -262,7 +262,10 @@ TEST_F(GameStartupTest, TheStepsInOrder) {
         EXPECT_NE(EncyclopediaColorTable().Table(), nullptr);
         EXPECT_TRUE(platform::HeadlessMessageBox::Shown().empty());
         EXPECT_FALSE(fs::exists("Nelom.log"));
+        // Whole from the end of the start-up until the shutdown begins.
+        EXPECT_TRUE(game_.stateWritable);
         game_.Shutdown();
+        EXPECT_FALSE(game_.stateWritable);
         EXPECT_EQ(GameColorTable().Table(), nullptr);
         EXPECT_TRUE(platform::HeadlessWindow::CursorShown());
         EXPECT_FALSE(game_.frameEvent.queued);
@@ -313,6 +316,7 @@ TEST_F(GameStartupTest, FailureTable) {
                         told += text;
                 });
             EXPECT_EQ(Start(), kGameFailureExitCode);
+            EXPECT_FALSE(game_.stateWritable);
             platform::SetDebugSink(previous);
             // The box names no file: the warning does.
             EXPECT_NE(told.find(std::string("Warning: Error loading file: ") + row.logged + "\n"),
