@@ -25,8 +25,7 @@
 namespace {
 
 using namespace platform;
-using testing_files::ScopedEnvironment;
-using testing_files::VirtualScreen;
+using testing_files::SdlVirtualScreen;
 
 void Settle(WindowBackend& backend) {
     for (int i = 0; i < 10; ++i) {
@@ -54,11 +53,9 @@ std::string CommandOutput(const std::string& command) {
 }
 
 TEST(SdlWindow, ThePointerCountsInThePicturesPixels) {
-    VirtualScreen screen;
-    if (screen.Display().empty() || !std::filesystem::exists("/usr/bin/xdotool"))
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
         GTEST_SKIP() << "Xvfb or xdotool is not there";
-    const ScopedEnvironment display("DISPLAY", screen.Display());
-    const ScopedEnvironment driver("SDL_VIDEODRIVER", std::string("x11"));
 
     WindowBackend& backend = SdlWindowBackend();
     // A 640 x 480 picture in a window half as large again.
@@ -124,11 +121,9 @@ TEST(SdlWindow, ThePointerCountsInThePicturesPixels) {
 // Another client destroys the game's window just as SDL replaces it by a window fit for an OpenGL renderer:
 // SDL's own destruction of it fails, and that error tells of the loss, though SDL has a new window by then.
 TEST(SdlWindowLoss, AWindowDestroyedAsSdlReplacesItIsLost) {
-    VirtualScreen screen;
-    if (screen.Display().empty() || !std::filesystem::exists("/usr/bin/xdotool"))
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
         GTEST_SKIP() << "Xvfb or xdotool is not there";
-    const ScopedEnvironment display("DISPLAY", screen.Display());
-    const ScopedEnvironment driver("SDL_VIDEODRIVER", std::string("x11"));
 
     WindowBackend& backend = SdlWindowBackend();
     ASSERT_TRUE(backend.Create("Replaced", 320, 240));
