@@ -2,9 +2,7 @@
 
 #include "platform/process.h"
 
-#include <algorithm>
 #include <csignal>
-#include <vector>
 
 #include <SDL_syswm.h>
 
@@ -20,21 +18,14 @@ namespace {
 
 Display* g_display = nullptr;
 ::Window g_window = 0;
-// The windows SDL made for the same window before, and destroyed itself as it made it anew (for its
-// renderer): it makes no more requests about them, so an error about one tells that another client
-// destroyed it first, while SDL was about to.
-std::vector<::Window> g_earlierWindows;
 bool g_lost = false;
 int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
-bool IsGameWindow(::Window window) {
-    return window == g_window ||
-           std::find(g_earlierWindows.begin(), g_earlierWindows.end(), window) != g_earlierWindows.end();
-}
-
 // An error about the window, or any once it has gone, tells of its loss; others go to the handler before.
+// SDL replacing the window for its renderer meets the errors about the one another client destroyed in
+// its own round trips, before the new one is known here.
 int OnError(Display* display, XErrorEvent* error) {
-    if (display == g_display && (g_lost || IsGameWindow(error->resourceid))) {
+    if (display == g_display && (g_lost || error->resourceid == g_window)) {
         g_lost = true;
         return 0;
     }
@@ -65,10 +56,6 @@ void MakeApplicationWindow(SDL_Window* window) {
         info.subsystem != SDL_SYSWM_X11)
         return;
     const bool again = g_display == info.info.x11.display && g_window != 0;
-    if (!again)
-        g_earlierWindows.clear();
-    else if (g_window != info.info.x11.window)
-        g_earlierWindows.push_back(g_window);
     g_display = info.info.x11.display;
     g_window = info.info.x11.window;
     if (!again)

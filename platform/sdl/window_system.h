@@ -12,7 +12,7 @@ namespace platform::sdl_window {
 // (see EndOnLostDisplay). Called before SDL's video starts, and again whenever the window is made.
 void WatchDisplayLoss();
 // The window, made and not yet shown, becomes an ordinary application window, and its loss is watched.
-// Called again when SDL has made the window anew: an error about the one it replaced tells of its loss too.
+// Called again when SDL has made the window anew.
 void MakeApplicationWindow(SDL_Window* window);
 // The window's name for managers that read only the older property: SDL writes the UTF-8 bytes there
 // as if they were Latin-1. Called after each change of the title, and when SDL has made the window anew.

@@ -26,7 +26,6 @@ namespace {
 using namespace platform;
 using testing_files::kScreenHeight;
 using testing_files::kScreenWidth;
-using testing_files::VirtualScreen;
 
 // The share of the screen's pixels that have the colour, give or take the renderer's rounding of 5- and
 // 6-bit channels, from ImageMagick's screenshot of the root window.
@@ -52,11 +51,9 @@ double ShareOfColour(const std::string& display, std::uint8_t r, std::uint8_t g,
 TEST(SdlDisplay, AClearedAndFlippedBackBufferShowsOnTheScreen) {
     if (!std::filesystem::exists("/usr/bin/import"))
         GTEST_SKIP() << "ImageMagick's import is not installed";
-    VirtualScreen screen;
-    if (screen.Display().empty())
+    const testing_files::SdlVirtualScreen screen;
+    if (!screen.Up(false))
         GTEST_SKIP() << "Xvfb could not start";
-    const testing_files::ScopedEnvironment display("DISPLAY", screen.Display());
-    const testing_files::ScopedEnvironment driver("SDL_VIDEODRIVER", std::string("x11"));
 
     std::shared_ptr<DisplayOutput> output;
     ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk) << "SDL's video did not start on " << screen.Display();

@@ -18,8 +18,7 @@
 namespace {
 
 using namespace platform;
-using testing_files::ScopedEnvironment;
-using testing_files::VirtualScreen;
+using testing_files::SdlVirtualScreen;
 
 // The SDL events so far, handed to the tool window as the main window's pump hands them.
 std::vector<ToolWindowEvent> Pump() {
@@ -37,11 +36,9 @@ std::vector<ToolWindowEvent> Pump() {
 }
 
 TEST(SdlToolWindow, TheWheelAndTheArrowKeys) {
-    VirtualScreen screen;
-    if (screen.Display().empty() || !std::filesystem::exists("/usr/bin/xdotool"))
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
         GTEST_SKIP() << "Xvfb or xdotool is not there";
-    const ScopedEnvironment display("DISPLAY", screen.Display());
-    const ScopedEnvironment driver("SDL_VIDEODRIVER", std::string("x11"));
     // The window's record (on the back end the tests select), and the SDL window itself.
     ASSERT_TRUE(CreateToolWindow("Tool", 100, 50, 200, 150));
     ASSERT_TRUE(SdlCreateToolWindow("Tool", 100, 50, 200, 150));

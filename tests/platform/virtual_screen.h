@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/platform/temp_folder.h"
+
 #include <filesystem>
 #include <string>
 
@@ -63,6 +65,24 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// A virtual screen that SDL opens with its X11 driver while the object lives.
+class SdlVirtualScreen {
+public:
+    SdlVirtualScreen()
+        : display_("DISPLAY", screen_.Display()), driver_("SDL_VIDEODRIVER", std::string("x11")) {}
+
+    // Whether the server started (and xdotool is there, when the test drives the screen with it).
+    bool Up(bool withXdotool) const {
+        return !screen_.Display().empty() && (!withXdotool || std::filesystem::exists("/usr/bin/xdotool"));
+    }
+    const std::string& Display() const { return screen_.Display(); }
+
+private:
+    VirtualScreen screen_;
+    ScopedEnvironment display_;
+    ScopedEnvironment driver_;
 };
 
 } // namespace testing_files

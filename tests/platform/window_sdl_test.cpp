@@ -1,9 +1,11 @@
 // The SDL2 window's pointer and cursor under a virtual X server: the pointer is placed and read in the
-// picture's pixels whatever the window's size, and placing it is no motion of the hand.
+// picture's pixels whatever the window's size, and placing it is no motion of the hand. The window's loss
+// when another client destroys it.
 #include "platform/display.h"
 #include "platform/display_output.h"
 #include "platform/input.h"
 #include "platform/sdl/window_sdl.h"
+#include "platform/sdl/window_system.h"
 #include "platform/window_backend.h"
 #include "tests/platform/temp_folder.h"
 #include "tests/platform/virtual_screen.h"
@@ -13,6 +15,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,8 +25,7 @@
 namespace {
 
 using namespace platform;
-using testing_files::ScopedEnvironment;
-using testing_files::VirtualScreen;
+using testing_files::SdlVirtualScreen;
 
 void Settle(WindowBackend& backend) {
     for (int i = 0; i < 10; ++i) {
@@ -36,12 +38,24 @@ bool RunCommand(const std::string& command) {
     return std::system(command.c_str()) == 0;
 }
 
+// What the command writes, less its last line end.
+std::string CommandOutput(const std::string& command) {
+    std::string text;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            text += buffer;
+        pclose(pipe);
+    }
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 TEST(SdlWindow, ThePointerCountsInThePicturesPixels) {
-    VirtualScreen screen;
-    if (screen.Display().empty() || !std::filesystem::exists("/usr/bin/xdotool"))
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
         GTEST_SKIP() << "Xvfb or xdotool is not there";
-    const ScopedEnvironment display("DISPLAY", screen.Display());
-    const ScopedEnvironment driver("SDL_VIDEODRIVER", std::string("x11"));
 
     WindowBackend& backend = SdlWindowBackend();
     // A 640 x 480 picture in a window half as large again.
@@ -101,6 +115,42 @@ TEST(SdlWindow, ThePointerCountsInThePicturesPixels) {
     }
     mouse.reset();
     output.reset();
+    backend.Destroy();
+}
+
+// Another client destroys the game's window just as SDL replaces it by a window fit for an OpenGL renderer:
+// SDL's own destruction of it fails, and that error tells of the loss, though SDL has a new window by then.
+TEST(SdlWindowLoss, AWindowDestroyedAsSdlReplacesItIsLost) {
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
+        GTEST_SKIP() << "Xvfb or xdotool is not there";
+
+    WindowBackend& backend = SdlWindowBackend();
+    ASSERT_TRUE(backend.Create("Replaced", 320, 240));
+    backend.Show();
+    Settle(backend);
+    const std::string search = "xdotool search --name '^Replaced$'";
+    const std::string first = CommandOutput(search);
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(sdl_window::WindowStillThere());
+
+    ASSERT_TRUE(RunCommand("xdotool windowclose " + first));
+    int opengl = -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo driverInfo;
+        if (SDL_GetRenderDriverInfo(i, &driverInfo) == 0 && std::string(driverInfo.name) == "opengl")
+            opengl = i;
+    }
+    if (opengl < 0)
+        GTEST_SKIP() << "SDL has no OpenGL renderer";
+    if (SDL_CreateRenderer(sdl_window::MainWindow(), opengl, 0) != nullptr)
+        sdl_window::RendererMade();
+    const std::string second = CommandOutput(search);
+    EXPECT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(sdl_window::WindowStillThere());
+    Settle(backend);
+    EXPECT_TRUE(sdl_window::WindowSystemLost());
     backend.Destroy();
 }
 
