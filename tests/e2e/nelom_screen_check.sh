@@ -95,10 +95,11 @@ run() {
     [ "$code" = 0 ] || { echo "$mode: exit code $code"; tail -20 "$game/err.txt"; return 1; }
 }
 
+# No leak check at the game's exit: its tracer stops every thread, and with the window system's threads
+# winding down it can itself crash now and then ("LeakSanitizer has encountered a fatal error", "Tracer
+# caught signal 11") and end a clean run with 1, full screen as in a window. The headless tests keep it.
+export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
 run fullscreen || exit 1
-# In a window, no leak check at the game's exit: its tracer stops every thread, and with the window
-# system's threads winding down it can itself crash now and then ("Tracer caught signal 11") and end a
-# clean run with 1, as in the first game's managed window. The full-screen run keeps it.
-ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" run window || exit 1
+run window || exit 1
 same_picture "$work/nelom-fullscreen-picture.png" "$work/nelom-window-picture.png" || exit 1
 echo "the main menu whole full screen and in a window; its quit entry clicked by its place each time"
