@@ -54,6 +54,9 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's sprite banks: a flipped bit in a sprite's pixels is another colour"},
         {"disc*/datas_t2/spw/**", Damage::FlippedBits,
          "the first game's view animations: a flipped bit in a frame's pixels is another colour"},
+        {"disc*/datas_t2/spw/**", Damage::Swapped,
+         "the first game's view animations: another animation in its place is frames on the faces, and "
+         "nothing in an animation says which object it shows"},
         {"disc*/datas_t2/3d/**.db", Damage::FlippedBits,
          "the first game's 3D databases: a flipped bit in a coordinate, a colour or an animation key is "
          "another "
