@@ -61,6 +61,15 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's 3D databases: a flipped bit in a coordinate, a colour or an animation key is "
          "another "
          "value of its kind"},
+        {"disc*/datas_t2/3d/**.db", Damage::Swapped,
+         "the first game's 3D databases: another database in its place holds meshes, materials and "
+         "animations of their kinds, and nothing in a database says which model it is (a map it names that "
+         "the folder lacks is told, with the database)"},
+        {"disc*/datas_t2/3d/**", Damage::FlippedBits,
+         "the first game's textures, depth images and canoe river: a flipped bit in a pixel, a depth or a "
+         "digit is another value of its kind (one that breaks the river's text is told)"},
+        {"disc*/datas_t2/3d/**", Damage::Swapped,
+         "the first game's textures: another picture in its place is a texture, which may be of any size"},
         {"install/wam/*.wam", Damage::FlippedBits,
          "the first game's scene files: a flipped bit in a zone's point, a number or a letter of a name is "
          "another "
