@@ -27,6 +27,12 @@ const std::vector<Silence>& AllowedSilence() {
          "with its mask, and nothing in it says whose body it shows"},
         {"disc*/datas_t2/apc/**.apc", Damage::FlippedBits,
          "the first game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/apc/**.apc", Damage::Swapped,
+         "the first game's sounds: another sound in its place is a sound, and nothing in a sound says which "
+         "it is"},
+        {"disc*/datas_t2/apc/music/*.apc", Damage::Swapped,
+         "the first game's music: another music in its place is a music, and nothing in it says which it is "
+         "(told when the marks beside it disagree)"},
         {"disc*/datas_t2/warp/*.tga", Damage::FlippedBits,
          "the first game's TGA panorama faces: their pixels are stored as they are, and any value is a "
          "colour"},
