@@ -37,6 +37,8 @@ public:
 
     std::uint32_t Flags() const { return flags_; }
     int FrameCount() const { return count_; }
+    // The frame table, which the frame count's word and two more bytes precede.
+    const std::uint8_t* Table() const { return table_; }
     const std::uint8_t* Begin() const { return begin_; }
     const std::uint8_t* End() const { return end_; }
     // The 512-byte block of 256 int16 entries, or null.

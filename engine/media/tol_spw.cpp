@@ -191,7 +191,11 @@ std::size_t AdoptBank(const char* name, std::uint8_t* buffer, std::size_t size, 
     SpwBankData* bank = SprBank_From(static_cast<void*>(buffer));
     SpwDirectory directory;
     std::size_t badOffset = kSprBankHeaderSize;
-    if (!directory.Open(bank, &badOffset)) {
+    const bool opened = directory.Open(bank, &badOffset);
+    // A bank without a frame is no animation: its count, before the table, is the damaged field.
+    if (opened && directory.FrameCount() == 0)
+        badOffset = directory.FileOffset(directory.Table()) - 4;
+    if (!opened || directory.FrameCount() == 0) {
         mem_free(buffer, kTag);
         TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset %zu)", name, badOffset);
         return 0;

@@ -80,12 +80,15 @@ void Store16(std::uint8_t* p, std::uint32_t v) {
 
 } // namespace
 
-void Tol3D_LoadTexture(const DbMaterialRecord& material, TextureRecord& texture) {
+void Tol3D_LoadTexture(const DbMaterialRecord& material, TextureRecord& texture,
+                       const std::string& database) {
     texture.name = material.textureFile;
     const std::string path = TolFile_GetPathDB(material.textureFile);
     const bool exists = TolFile_Exists(path);
+    // The database that names the map is named too: either may be the damaged file.
     if (!exists)
-        TolDebug_Warning("Map 3d introuvable : %s =>generation cadrillage", path.c_str());
+        TolDebug_Warning("Map 3d introuvable : %s =>generation cadrillage%s", path.c_str(),
+                         database.empty() ? "" : (" (" + database + ")").c_str());
     if (!path.empty() && exists) {
         try {
             ReadTexture(path, texture);

@@ -20,8 +20,10 @@ inline constexpr std::int32_t kGeneratedTextureSize = 32;
 inline constexpr std::int32_t kGeneratedTextureCell = 2;
 
 // The texture file of the material, from the DB folder, into the record; or the checkerboard, with a
-// warning, when the file is missing or the reader or the surface refuses it.
-void Tol3D_LoadTexture(const DbMaterialRecord& material, TextureRecord& texture);
+// warning, when the file is missing or the reader or the surface refuses it. The warning of a missing
+// file names the database that names it, when given.
+void Tol3D_LoadTexture(const DbMaterialRecord& material, TextureRecord& texture,
+                       const std::string& database = {});
 
 // Fills rows 1 to 34 of a 16-bit colour table from its row 0; shades are 5-5-5 when target is "r5g5b5",
 // else 5-6-5. Throws CException for a table that is not 16-bit or has fewer rows.

@@ -113,7 +113,7 @@ bool Tol3D_LoadDatabaseBytes(const char* path, std::span<const std::uint8_t> byt
                 continue;
             const auto [entry, isNew] = textures.Insert(material.textureFile);
             if (isNew)
-                Tol3D_LoadTexture(material, entry->second);
+                Tol3D_LoadTexture(material, entry->second, path);
         }
         AddedEntries materials(Tol3D_Materials());
         for (const auto& [key, material] : db.materials) {

@@ -366,7 +366,7 @@ void read_coord_traj() {
 
     std::size_t at = all.find(kMarker);
     if (at == std::string_view::npos) {
-        host.Fatal("read_coord_traj() err thirst Mesh");
+        host.Fatal("read_coord_traj() err thirst Mesh (%s)", path.c_str());
         return;
     }
     while (at != std::string_view::npos) {
@@ -380,8 +380,8 @@ void read_coord_traj() {
         std::memcpy(point.name, name, length);
         const std::size_t bracket = all.find('[', at + kMarkerSize);
         if (bracket == std::string_view::npos) {
-            host.Fatal("read_coord_traj() err '[' Point %d :%s", p.nb_trajet,
-                       pz_PointName(point.name).c_str());
+            host.Fatal("read_coord_traj() err '[' Point %d :%s (%s, offset %zu)", p.nb_trajet,
+                       pz_PointName(point.name).c_str(), path.c_str(), at);
             return;
         }
         const char* cursor = pz_text::SkipSeparators(begin + bracket + 1, end);
@@ -390,8 +390,8 @@ void read_coord_traj() {
         for (float* field : fields) {
             cursor = pz_text::ReadNumber(cursor, end, field, &after);
             if (cursor == nullptr) {
-                host.Fatal("read_coord_traj() err decode 1 Point %d :%s", p.nb_trajet,
-                           pz_PointName(point.name).c_str());
+                host.Fatal("read_coord_traj() err decode 1 Point %d :%s (%s, offset %zu)", p.nb_trajet,
+                           pz_PointName(point.name).c_str(), path.c_str(), at);
                 return;
             }
         }

@@ -27,6 +27,12 @@ const std::vector<Silence>& AllowedSilence() {
          "with its mask, and nothing in it says whose body it shows"},
         {"disc*/datas_t2/apc/**.apc", Damage::FlippedBits,
          "the first game's sounds: every ADPCM code is a sound, so flipped bits play as noise"},
+        {"disc*/datas_t2/apc/**.apc", Damage::Swapped,
+         "the first game's sounds: another sound in its place is a sound, and nothing in a sound says which "
+         "it is"},
+        {"disc*/datas_t2/apc/music/*.apc", Damage::Swapped,
+         "the first game's music: another music in its place is a music, and nothing in it says which it is "
+         "(told when the marks beside it disagree)"},
         {"disc*/datas_t2/warp/*.tga", Damage::FlippedBits,
          "the first game's TGA panorama faces: their pixels are stored as they are, and any value is a "
          "colour"},
@@ -54,10 +60,22 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's sprite banks: a flipped bit in a sprite's pixels is another colour"},
         {"disc*/datas_t2/spw/**", Damage::FlippedBits,
          "the first game's view animations: a flipped bit in a frame's pixels is another colour"},
+        {"disc*/datas_t2/spw/**", Damage::Swapped,
+         "the first game's view animations: another animation in its place is frames on the faces, and "
+         "nothing in an animation says which object it shows"},
         {"disc*/datas_t2/3d/**.db", Damage::FlippedBits,
          "the first game's 3D databases: a flipped bit in a coordinate, a colour or an animation key is "
          "another "
          "value of its kind"},
+        {"disc*/datas_t2/3d/**.db", Damage::Swapped,
+         "the first game's 3D databases: another database in its place holds meshes, materials and "
+         "animations of their kinds, and nothing in a database says which model it is (a map it names that "
+         "the folder lacks is told, with the database)"},
+        {"disc*/datas_t2/3d/**", Damage::FlippedBits,
+         "the first game's textures, depth images and canoe river: a flipped bit in a pixel, a depth or a "
+         "digit is another value of its kind (one that breaks the river's text is told)"},
+        {"disc*/datas_t2/3d/**", Damage::Swapped,
+         "the first game's textures: another picture in its place is a texture, which may be of any size"},
         {"install/wam/*.wam", Damage::FlippedBits,
          "the first game's scene files: a flipped bit in a zone's point, a number or a letter of a name is "
          "another "

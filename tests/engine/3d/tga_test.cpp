@@ -431,6 +431,10 @@ TEST(TgaReader, RefusesBadDataWithAClearMessage) {
          256,
          "picture.tga: header at byte 12: a picture of 65535 x 8000 at 32 bits needs at least 20479690 bytes "
          "after byte 18, the file holds 0"},
+        {"no row", Join(Header(2, 2, 0, 24, 0x20), CountingPixels(6)), 256,
+         "picture.tga: header at byte 12: a picture of 2 x 0 holds no pixel"},
+        {"no column", Join(Header(2, 0, 2, 24, 0x20), CountingPixels(6)), 256,
+         "picture.tga: header at byte 12: a picture of 0 x 2 holds no pixel"},
         {"ID field cut short",
          {0xff, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
           0x00, 0x00, 0xff, 0xff, 0x40, 0x1f, 0x20, 0x00, 'i',  'd'},

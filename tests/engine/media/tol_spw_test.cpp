@@ -167,6 +167,11 @@ TEST_F(TolSpwTest, LoadingTakesTheRecordsFields) {
     EXPECT_EQ(TolSpw_LoadFile("SHORT.SPW", &data), 0u);
     EXPECT_EQ(data, nullptr);
     EXPECT_TRUE(StreamHas("SHORT.SPW (offset 12)"));
+    // A bank without a frame: its count is named.
+    spr_testing::WriteFile((folder_ / "EMPTY.SPW"), SpwTool::BuildSpw({}, {}));
+    EXPECT_EQ(TolSpw_LoadFile("EMPTY.SPW", &data), 0u);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_TRUE(StreamHas("EMPTY.SPW (offset 12)"));
     EXPECT_EQ(TolSpw_Count(), 1);
 
     // A still entry of 128 frames or more does not fit its frame table.

@@ -54,7 +54,7 @@ TEST_F(SampleTest, ThePropLoadsEveryKindOfMaterial) {
     ASSERT_TRUE(Tol3D_LoadDatabase(path.c_str(), prop, 1));
     EXPECT_THAT(NewWarnings(),
                 ElementsAre("Map 3d introuvable : " + TolFile_GetPathDB(Tools::kSampleMissingTexture) +
-                            " =>generation cadrillage"));
+                            " =>generation cadrillage (" + path + ")"));
     const RenderMaterial& keyed = Tol3D_Materials().at("keyed");
     EXPECT_EQ(keyed.materialFlags & 1, 1u);
     ASSERT_NE(keyed.texture, nullptr);

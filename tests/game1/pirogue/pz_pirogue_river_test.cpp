@@ -71,11 +71,16 @@ TEST_F(PirogTest, EveryReaderMessageFromABrokenFile) {
     };
     const Case cases[] = {
         {"", "Fichier introuvable:3d\\pz_pirog\\traj_pirog.txt"},
-        {"no marker here [1,2,3]", "read_coord_traj() err thirst Mesh"},
-        {"$Mesh:X9E1 [1,2,3]\n$Mesh:AB1 Point 4, 5, 6\n", "read_coord_traj() err '[' Point 1 :AB1"},
-        {"$Mesh:X9E1 [1,2", "read_coord_traj() err decode 1 Point 0 :X9E1"},
-        {"$Mesh:X9E1 [", "read_coord_traj() err decode 1 Point 0 :X9E1"},
-        {"$Mesh:X9E1 [1, 2, ]]]", "read_coord_traj() err decode 1 Point 0 :X9E1"},
+        // Each names the file, and where the point's entry starts.
+        {"no marker here [1,2,3]", "read_coord_traj() err thirst Mesh (3d\\pz_pirog\\traj_pirog.txt)"},
+        {"$Mesh:X9E1 [1,2,3]\n$Mesh:AB1 Point 4, 5, 6\n",
+         "read_coord_traj() err '[' Point 1 :AB1 (3d\\pz_pirog\\traj_pirog.txt, offset 19)"},
+        {"$Mesh:X9E1 [1,2",
+         "read_coord_traj() err decode 1 Point 0 :X9E1 (3d\\pz_pirog\\traj_pirog.txt, offset 0)"},
+        {"$Mesh:X9E1 [",
+         "read_coord_traj() err decode 1 Point 0 :X9E1 (3d\\pz_pirog\\traj_pirog.txt, offset 0)"},
+        {"$Mesh:X9E1 [1, 2, ]]]",
+         "read_coord_traj() err decode 1 Point 0 :X9E1 (3d\\pz_pirog\\traj_pirog.txt, offset 0)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Read(c.text), c.message) << c.text;

@@ -328,7 +328,8 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
          warning + "TolHnm_DecodeFrame(d:\\datas_t2\\hnm\\intro00.hnm, image ", true, true},
         {"an intro cut short", "disc1/datas_t2/hnm/intro00.hnm",
          [](const std::string& old) { return Cut(old, old.size() / 2); }, false,
-         warning + "TolHnm_DecodeNext(d:\\datas_t2\\hnm\\intro00.hnm) : fichier coupé : ", true, true},
+         warning + "TolHnm_ReadHeader(d:\\datas_t2\\hnm\\intro00.hnm) : en-tête endommagé : taille ", true,
+         true},
         {"the hall's ambient sound with a flag bit changed", "disc1/datas_t2/apc/riviere.apc",
          [](const std::string& old) { return Changed(old, 31, '\x80'); }, false,
          warning + "TolSound_LoadApc(d:\\datas_t2\\apc\\riviere.apc) : fichier endommagé : flags 0x80000001 "
@@ -348,6 +349,27 @@ TEST_F(DamagedWalkTest, EachDamagedFileIsNamedAndTheProgramStopsOrGoesOn) {
              "DefName_GetIdName: Nom de #ZONES_CLIC# inconnu:coffre (wam\\Tolvaren.wam, vue 1), absent de "
              "scenar\\defnames.con >>>",
          false},
+        // What a header or a file's size denies is named once, and the game goes on.
+        {"the first intro missing, its sound there", "disc1/datas_t2/hnm/intro00.hnm", nullptr, true,
+         warning + "TolMain_PlayNextIntro(d:\\datas_t2\\hnm\\intro00.hnm) : missing >>>", true, true},
+        {"an intro whose header gives another size", "disc1/datas_t2/hnm/intro00.hnm",
+         [](const std::string& old) { return old + std::string(4, '\0'); }, false,
+         warning + "TolHnm_ReadHeader(d:\\datas_t2\\hnm\\intro00.hnm) : en-tête endommagé : taille ", true,
+         true},
+        {"the hall's panorama with faces of another height", "disc1/datas_t2/warp/tv0001.hnm",
+         [](const std::string& old) { return Changed(old, 10, '\x01'); }, false,
+         warning +
+             "TolW512_Load(d:\\datas_t2\\warp\\tv0001.hnm) : en-tête endommagé : faces de 512 x 513 >>>",
+         true, true},
+        {"the message file empty", "install/loc/messages.txt",
+         [](const std::string&) { return std::string(); }, false,
+         warning + "TolMessage_MainInit(loc\\messages.txt) : empty >>>", true, true},
+        {"the player page's picture of another size", "install/spr/menu/f_player.tga",
+         [](const std::string& old) { return Changed(old, 14, '\xdf'); }, false,
+         warning +
+             "void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: spr\\menu\\f_player.tga: "
+             "image de 640 x 479, les menus sont de 640 x 480 >>>",
+         true, true},
         {"a save whose view is not in its scene", "install/save/TOL00_00.SAV",
          [](const std::string&) { return SaveNaming("tolvaren.wam", 1, 77); }, false,
          warning + "TolSaveGame_Load(save\\TOL00_00.SAV) : vue 77 introuvable dans wam\\tolvaren.wam >>>",
