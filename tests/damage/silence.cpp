@@ -111,6 +111,9 @@ const std::vector<Silence>& AllowedSilence() {
         {"game/data/game/*.mus", Damage::CutAtLineEnd,
          "the second game's music list: the scenes past the cut are scenes the list leaves without music, "
          "as it may"},
+        {"game/data/game/*.amb", Damage::FlippedBits,
+         "the second game's ambience table: a flipped bit in a heading is a view the table leaves without an "
+         "ambience, as it may (a changed file name is told as a missing sound)"},
         {"game/data/game/*.wa2", Damage::Swapped,
          "the second game's scene files: another scene file that holds the view asked for is read as that "
          "scene, as nothing in a scene file names the scene it stands for (one without the view is told)"},
