@@ -247,26 +247,44 @@ bool BitmapFont::ReadTableFile(const MbString& path, const std::string& fontPath
             damage = "entry " + std::to_string(n) + " (offset " + std::to_string(n * 4) +
                      ") points outside the " + std::to_string(fileSize_) + " bytes of " + fontPath;
     }
+    // Each glyph's record follows the one before it: an entry elsewhere would draw another glyph's bytes.
+    std::int64_t position = kHeaderSize;
+    for (std::size_t n = 0; n < offsets_.size() && damage.empty() && position >= 0; ++n) {
+        if (offsets_[n] != position)
+            damage = "entry " + std::to_string(n) + " (offset " + std::to_string(n * 4) + ") points to " +
+                     std::to_string(offsets_[n]) + ", where glyph " + std::to_string(n) + " of " + fontPath +
+                     " begins at " + std::to_string(position);
+        position = NextGlyphPosition(position, false);
+    }
     if (!damage.empty())
         DataFile_WarnDamaged("font table", path.GetText(), damage);
     return true;
 }
 
+std::int64_t BitmapFont::NextGlyphPosition(std::int64_t position, bool trace) {
+    GlyphHeader header;
+    if (position > fileSize_ - kGlyphHeaderSize ||
+        !ReadGlyphHeader(static_cast<std::int32_t>(position), header)) {
+        if (trace)
+            Trace("Header du caract\xe8re non valide\n");
+        return -1;
+    }
+    if (header.rows < 0 || header.columns < 0) {
+        if (trace)
+            Trace("Header du caract\xe8re non valide.\n");
+        return -1;
+    }
+    return position + kGlyphHeaderSize + GetGlyphDataSize(header);
+}
+
 void BitmapFont::ReadGlyphOffsets() {
     std::int64_t position = kHeaderSize;
     for (std::int32_t& offset : offsets_) {
-        GlyphHeader header;
-        if (position > fileSize_ - kGlyphHeaderSize ||
-            !ReadGlyphHeader(static_cast<std::int32_t>(position), header)) {
-            Trace("Header du caract\xe8re non valide\n");
+        const std::int64_t next = NextGlyphPosition(position, true);
+        if (next < 0)
             return;
-        }
-        if (header.rows < 0 || header.columns < 0) {
-            Trace("Header du caract\xe8re non valide.\n");
-            return;
-        }
         offset = static_cast<std::int32_t>(position);
-        position += kGlyphHeaderSize + GetGlyphDataSize(header);
+        position = next;
     }
 }
 

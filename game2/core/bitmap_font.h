@@ -145,6 +145,9 @@ private:
     std::int64_t GetGlyphDataSize(const GlyphHeader& header) const;
     bool ReadTableFile(const MbString& path, const std::string& fontPath);
     void ReadGlyphOffsets();
+    // Where the glyph record after the one at the position begins; -1 when its header cannot be read or
+    // counts negative rows or columns (traced when asked).
+    std::int64_t NextGlyphPosition(std::int64_t position, bool trace);
     // Bytes of the file at an offset; from memory or the stream.
     std::int32_t ReadAt(std::int32_t offset, void* destination, std::int32_t n);
     bool ReadGlyphHeader(std::int32_t offset, GlyphHeader& header);

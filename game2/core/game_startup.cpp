@@ -479,10 +479,17 @@ void Game::ShowWaitScreen() {
     std::int32_t w = 0, h = 0;
     const MbString path = FolderSpr.JoinPath("Wait.jpg");
     if (!GetGameHooks().data.loadJpeg(path.GetText(), rgb565, pixels, w, h) || w <= 0 || h <= 0) {
-        // The screen stays as it was; a picture that is there but does not decode is named.
-        DataFile_WarnUnreadable("picture", path.GetText());
+        // The screen stays as it was; a picture that is missing, empty or does not decode is named.
+        DataFile_WarnNotLoaded("picture", path.GetText());
         return;
     }
+    // The picture is the whole screen, its texts placed for it: one of another size is named.
+    if (w != static_cast<std::int32_t>(surface.width) || h != static_cast<std::int32_t>(surface.height))
+        platform::OutputDebugString("Warning: picture " + std::string(path.GetText()) + " is " +
+                                        std::to_string(w) + " x " + std::to_string(h) + ", the screen is " +
+                                        std::to_string(surface.width) + " x " +
+                                        std::to_string(surface.height) + ": drawn from its top-left corner\n",
+                                    platform::DebugKind::Warning);
     {
         Velkgen::SurfaceLock lock(surface, Velkgen::kSurfaceLockWrite);
         // A picture larger than the surface is cut to it.

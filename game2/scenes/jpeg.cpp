@@ -52,7 +52,9 @@ void InitSource(j_decompress_ptr info) {
 
 boolean FillInputBuffer(j_decompress_ptr info) {
     auto* source = reinterpret_cast<MemorySource*>(info->src);
-    if (!source->delivered) {
+    // A fill must give libjpeg at least one byte: it reads one before it looks at the count, so an empty
+    // buffer is its end at once.
+    if (!source->delivered && source->size > 0) {
         source->delivered = true;
         source->base.next_input_byte = source->data;
         source->base.bytes_in_buffer = source->size;

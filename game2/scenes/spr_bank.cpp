@@ -4,6 +4,8 @@
 #include "game2/core/data_file.h"
 #include "plugins/blitter/bank_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 SprBank::~SprBank() {
@@ -49,8 +51,21 @@ void SprBank::WarnSpriteOutside() const {
                                      " sprites runs past its end");
             return;
         }
-        if (Velkgen::Blitter::SpriteCount(span) == 0) {
+        const int sprites = Velkgen::Blitter::SpriteCount(span);
+        if (sprites == 0) {
             DataFile_WarnDamaged("sprite bank", name_.GetText(), "its sprite count is 0");
+            return;
+        }
+        // The sprites follow the table: the first of them begins where it ends, or a sprite is read from
+        // another's bytes.
+        std::int64_t first = INT64_MAX;
+        for (int sprite = 0; sprite < sprites; ++sprite)
+            first = std::min<std::int64_t>(first, Velkgen::SprReadInt32(table + 4 + 4 * sprite));
+        if (first != 4 * std::int64_t{sprites}) {
+            DataFile_WarnDamaged("sprite bank", name_.GetText(),
+                                 "its first sprite begins at " + std::to_string(first) +
+                                     ", where its table of " + std::to_string(sprites) + " sprites ends at " +
+                                     std::to_string(4 * sprites));
             return;
         }
     }

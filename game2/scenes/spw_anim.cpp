@@ -146,6 +146,15 @@ std::string FirstRecordOutside(const Velkgen::SpwDirectory& directory) {
     const std::size_t pixelBytes = colourBytes + ((flags & Velkgen::kSprAlpha) ? 1 : 0);
     std::size_t budget = 4 * static_cast<std::size_t>(directory.End() - directory.Begin()) + 4096;
     std::unordered_set<const std::uint8_t*> checked;
+    // A frame's face table follows the frame table: an offset into the frame table reads its entries as
+    // faces.
+    const std::uint8_t* frames = directory.Begin() + 4 + Velkgen::SprPaletteBytes(flags) + 4;
+    for (int frame = 0; frame < directory.FrameCount(); ++frame)
+        if (const auto offset =
+                static_cast<std::uint32_t>(ReadLe32(frames + 4 * static_cast<std::size_t>(frame)));
+            offset < 4 * static_cast<std::uint32_t>(directory.FrameCount()))
+            return "frame " + std::to_string(frame) + ": its face table at " + std::to_string(offset) +
+                   " lies inside the frame table";
     for (int frame = 0; frame < directory.FrameCount() && budget > 0; ++frame) {
         for (int face = 0; face < Velkgen::kSpwFaceCount && budget > 0; ++face, --budget) {
             const auto where = [&] {

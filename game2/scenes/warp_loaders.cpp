@@ -300,8 +300,9 @@ bool WarpView::LoadJp6Panorama(const char* name) {
             break;
         offset += size;
         Trace("Loading JP6 %s(%d)...\n", name, face);
+        // Only this face's stream: the buffer's bytes past it are another face's.
         std::int32_t w = 0, h = 0;
-        if (!Jpeg_ReadMemorySize(buffer.data(), buffer.size(), w, h) || w <= 0 || h <= 0) {
+        if (!Jpeg_ReadMemorySize(buffer.data(), static_cast<std::size_t>(size), w, h) || w <= 0 || h <= 0) {
             WarnFace(name, face);
             continue;
         }

@@ -157,6 +157,70 @@ const std::vector<Silence>& AllowedSilence() {
         {"game/data/game/*.mus", Damage::CutAtLineEnd,
          "the second game's music list: the scenes past the cut are scenes the list leaves without music, "
          "as it may"},
+        {"game/data/game/*.amb", Damage::FlippedBits,
+         "the second game's ambience table: a flipped bit in a heading is a view the table leaves without an "
+         "ambience, as it may (a changed file name is told as a missing sound)"},
+        {"game/data/game/*.wa2", Damage::Swapped,
+         "the second game's scene files: another scene file that holds the view asked for is read as that "
+         "scene, as nothing in a scene file names the scene it stands for (one without the view is told)"},
+        {"game/data/savegame/**", Damage::Missing,
+         "the second game's saves: a missing save is a game not saved, which the saved-games page does not "
+         "list and the main menu does not continue"},
+        {"game/data/spr/*.spr", Damage::Swapped,
+         "the second game's interface banks: another bank of as many sprites or more in its place draws its "
+         "own sprites, as nothing in a bank names the one it stands for (a bank of fewer is told)"},
+        {"game/data/special/**.spr", Damage::Swapped,
+         "the second game's puzzle banks: another bank of as many sprites or more in its place draws its "
+         "own sprites, as nothing in a bank names the one it stands for (a bank of fewer is told)"},
+        {"game/data/special/*/sound/**", Damage::Swapped,
+         "the second game's puzzle sounds: another sound in its place plays as that sound, as nothing in a "
+         "sound names the one it stands for"},
+        {"world/disc/data/warp/*.tga", Damage::Swapped,
+         "the second game's TGA faces: another face of the view's size in its place is drawn as that face "
+         "(one of another size is told)"},
+        {"world/disc/data/warp/*.jpg", Damage::Swapped,
+         "the second game's JPEG faces: another face of the view's size in its place is drawn as that face "
+         "(one of another size is told)"},
+        {"world/disc/data/warp/*.jp6", Damage::Swapped,
+         "the second game's six-JPEG panoramas: another one in its place is drawn as that view, as a view "
+         "takes faces of any size and nothing in the file names the view it stands for"},
+        {"world/disc/data/warp/**", Damage::Swapped,
+         "the second game's panorama files: another one in its place is drawn as that view, as nothing in the "
+         "file names the view it stands for"},
+        {"world/disc/data/fmv/*.lst", Damage::Swapped,
+         "the second game's movie lists: another list in its place plays the movies it names"},
+        {"world/disc/data/fmv/**", Damage::Swapped,
+         "the second game's movies: another movie in its place plays as that movie, as a movie's window "
+         "takes any size and nothing in a movie names the one it stands for"},
+        {"world/disc/data/music/**", Damage::Swapped,
+         "the second game's music: another music in its place plays as that music"},
+        {"world/disc/data/music/**", Damage::HeaderPlusOne,
+         "the second game's music: a sample rate one higher is a rate too, which plays a little faster (a "
+         "sample count one higher is told as cut short)"},
+        {"world/disc/data/sound/**", Damage::Swapped,
+         "the second game's sounds: another sound in its place plays as that sound"},
+        {"world/disc/data/sound/**", Damage::HeaderPlusOne,
+         "the second game's sounds: a sample rate one higher is a rate too, which plays a little faster (a "
+         "sample count one higher is told as cut short)"},
+        {"world/disc/data/dialog/**", Damage::Swapped,
+         "the second game's voices: another voice in its place plays as that voice, and the speaker's mouth "
+         "follows it"},
+        {"world/disc/data/dialog/**", Damage::HeaderPlusOne,
+         "the second game's voices: a sample rate one higher is a rate too, which plays a little faster (a "
+         "sample count one higher is told as cut short)"},
+        {"world/disc/data/doczone/*.jpg", Damage::Swapped,
+         "the second game's encyclopaedia pictures: a page gives a picture's place and not its size, so "
+         "another picture in its place is drawn as that picture"},
+        {"world/disc/data/doczone/*.jpg", Damage::HeaderPlusOne,
+         "the second game's encyclopaedia pictures: a width or height one greater that the coded blocks "
+         "still cover decodes, its last column or row from the blocks' padding (one past the blocks is "
+         "told)"},
+        {"world/disc/data/**.spw", Damage::Swapped,
+         "the second game's animation banks: another bank in its place plays as that animation, as a scene "
+         "file gives an animation neither a frame count nor a size"},
+        {"world/disc/data/**.spz", Damage::Swapped,
+         "the second game's packed animation banks: another bank in its place plays as that animation, as a "
+         "scene file gives an animation neither a frame count nor a size"},
     };
     return rows;
 }

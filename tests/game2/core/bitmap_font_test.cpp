@@ -623,6 +623,25 @@ TEST_F(BitmapFontTest, OffsetsOutsideTheFileLeaveGlyphsBlank) {
                     "Warning: font bad.vkf cannot be read: its header is not valid\n");
 }
 
+// A table entry inside the font but not where its glyph begins is told with where the glyph lies; the
+// glyph read from there is then told too.
+TEST_F(BitmapFontTest, ATableEntryBesideItsGlyphIsTold) {
+    const VkfFont source = VkfSynthetic(224, 4, 0, 1);
+    VkfDamage damage;
+    damage.tableOffsets = {{0, BitmapFont::kHeaderSize + 1}};
+    Write("off.vkf", source, true, damage);
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    BitmapFont font;
+    ASSERT_TRUE(font.Load("off", BitmapFont::European));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "Warning: font table off.vki cannot be read: entry 0 (offset 0) points to 49, where glyph 0 of "
+              "off.vkf begins at 48\n"
+              "Warning: font off.vkf cannot be read: glyph 0 runs past its end\n");
+}
+
 // A font cut inside its last glyph's pixels keeps the glyph's header: told once at the load, naming it.
 TEST_F(BitmapFontTest, AFontCutInsideAGlyphIsTold) {
     Write("cut.vkf", VkfSynthetic(224, 4, 0, 1), true);

@@ -129,7 +129,17 @@ TEST_F(WaitScreenTest, GoldenInBothFormats) {
         Jpeg().width = c.width;
         Jpeg().height = c.height;
         const int before = platform::HeadlessDisplay::PresentCount();
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
         game_.ShowWaitScreen();
+        platform::SetDebugSink(previous);
+        // A picture of another size than the screen is named.
+        EXPECT_EQ(told, c.width == 640 && c.height == 480
+                            ? ""
+                            : "Warning: picture Data\\Spr\\Wait.jpg is " + std::to_string(c.width) + " x " +
+                                  std::to_string(c.height) +
+                                  ", the screen is 640 x 480: drawn from its top-left corner\n");
         EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), before + 1);
         EXPECT_EQ(Jpeg().asked, "Data\\Spr\\Wait.jpg");
         EXPECT_EQ(Jpeg().rgb565, !c.rgb555);
@@ -142,7 +152,7 @@ TEST_F(WaitScreenTest, GoldenInBothFormats) {
     }
 }
 
-// A picture that does not decode shows nothing; it is named when it is there, not when it is missing.
+// A picture that does not decode or is missing shows nothing, and is named.
 TEST_F(WaitScreenTest, AMissingPictureShowsNothing) {
     Open(false);
     Jpeg().decodes = false;
@@ -158,7 +168,7 @@ TEST_F(WaitScreenTest, AMissingPictureShowsNothing) {
     game_.ShowWaitScreen();
     platform::SetDebugSink(previous);
     EXPECT_EQ(platform::HeadlessDisplay::PresentCount(), before);
-    EXPECT_EQ(told, "");
+    EXPECT_EQ(told, "Warning: picture Data\\Spr\\Wait.jpg cannot be read: missing\n");
 }
 
 } // namespace

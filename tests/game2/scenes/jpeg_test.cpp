@@ -176,6 +176,10 @@ TEST_F(JpegTest, GreyAndDamagedPicturesAreRefused) {
     std::int32_t w = 0, h = 0;
     EXPECT_FALSE(Jpeg_ReadMemorySize(nullptr, 10, w, h));
     EXPECT_FALSE(Jpeg_DecodeMemoryInto(nullptr, 10, true, pixels.data(), 32));
+    // No bytes given, though the memory there holds a whole picture: none of it is read.
+    const auto* whole = reinterpret_cast<const std::uint8_t*>(good.data());
+    EXPECT_FALSE(Jpeg_ReadMemorySize(whole, 0, w, h));
+    EXPECT_FALSE(Jpeg_DecodeMemoryInto(whole, 0, true, pixels.data(), 32));
 }
 
 // A picture libjpeg decodes only with a warning is drawn as far as it goes and named once, by the name

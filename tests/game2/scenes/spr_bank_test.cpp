@@ -165,6 +165,19 @@ TEST_F(SprBankTest, ACountOrASpriteTheBankDoesNotHoldIsTold) {
         platform::SetDebugSink(previous);
         EXPECT_EQ(told, c.told) << c.count;
     }
+    // The first sprite's offset one past where the table ends.
+    std::string moved = bytes;
+    moved[count + 4] = static_cast<char>(moved[count + 4] + 1);
+    std::ofstream("moved.spr", std::ios::binary) << moved;
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    SprBank bank;
+    EXPECT_TRUE(bank.Load("moved.spr"));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "Warning: sprite bank moved.spr cannot be read: its first sprite begins at 13, where its table "
+              "of 3 sprites ends at 12\n");
 }
 
 // A bank the game needs that is missing or empty is named once with why; an empty name is no file.

@@ -317,6 +317,23 @@ TEST_F(SpwAnimTest, ABankWithoutFramesIsTold) {
                             "count is 0\n"});
 }
 
+// A frame whose face table would lie inside the frame table is told at load.
+TEST_F(SpwAnimTest, AFrameOffsetIntoTheFrameTableIsTold) {
+    auto file = Bank(Moving(2, 0, 10, 10), false);
+    const std::uint32_t flags = file[8] | file[9] << 8 | file[10] << 16 | std::uint32_t(file[11]) << 24;
+    const std::size_t frames = 12 + ((flags & 0x04) != 0 ? 512 : 0) + ((flags & 0x08) != 0 ? 1024 : 0) + 4;
+    std::fill(file.begin() + static_cast<std::ptrdiff_t>(frames),
+              file.begin() + static_cast<std::ptrdiff_t>(frames + 4), std::uint8_t{0});
+    Write("Inside.spw", file);
+    Traces().clear();
+    SpwAnim anim;
+    EXPECT_TRUE(anim.Load("Data\\Spw\\Inside.spw", kSpwLoop, -1, 15));
+    EXPECT_EQ(Traces(),
+              std::vector<std::string>{"Warning: animation bank Data\\Spw\\Inside.spw is damaged: frame "
+                                       "0: its face table at 0 lies inside the frame table; what lies "
+                                       "there is not drawn\n"});
+}
+
 // A bank cut short loads and draws what it holds; the first record it lacks is told once, at load.
 TEST_F(SpwAnimTest, ABankCutShortIsToldOnce) {
     const auto file = Bank(Moving(3, 1, 100, 50, 40), false);

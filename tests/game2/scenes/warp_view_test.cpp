@@ -364,6 +364,27 @@ TEST_F(WarpViewTest, DamagedJp6FilesNeverEndTheGame) {
     }
 }
 
+// A stream size of 0 over the stream's bytes: that face is named, and never decoded from the bytes the
+// buffer kept of the face before it.
+TEST_F(WarpViewTest, AJp6StreamOfSizeZeroIsNamed) {
+    view_.faceFormat = Velkgen::CPixelFormat().SetNamed(Velkgen::kFormatR5G6B5);
+    ASSERT_TRUE(view_.LoadHnmPanorama(nullptr));
+    WriteJp6("XY0031", 48);
+    const fs::path file = folder_.Path() / "Data" / "Warp" / "XY0031.jp6";
+    std::string bytes = testing_files::ReadFile(file);
+    std::fill(bytes.begin() + 16 + 4 * 2, bytes.begin() + 16 + 4 * 3, '\0');
+    testing_files::WriteFile(file, bytes);
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text, platform::DebugKind) { told += text; });
+    EXPECT_TRUE(view_.LoadPanorama(MbString("Data\\Warp\\XY0031")));
+    platform::SetDebugSink(previous);
+    EXPECT_NE(told.find("Warning: Data\\Warp\\XY0031.jp6 face 2 cannot be read\n"), std::string::npos)
+        << told;
+    EXPECT_NE(FaceTexel(2, 20, 20),
+              (kColours[1][0] >> 3) << 11 | (kColours[1][1] >> 2) << 5 | kColours[1][2] >> 3);
+}
+
 // The first panorama of a view with a stream that is no JPEG: that face is black, never drawn without
 // pixels.
 TEST_F(WarpViewTest, AJp6FaceThatIsNoJpegIsBlackInTheFirstView) {
