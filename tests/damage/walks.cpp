@@ -57,16 +57,22 @@ std::string SaveAtTheOghamStone() {
     return SaveOf(walk_testing::AtTheOghamStone());
 }
 
-// At the spider web's approach after its first two stages, the feather in the bag, facing the entrance
-// 199.
-std::string SaveAtTheWebAfterTwoStages() {
+// At the spider web's approach, facing the entrance 199, with the stages before won.
+std::string SaveAtTheWeb(const std::map<std::string, int>& variables, const std::vector<std::string>& bag) {
     const Velkgen::Vec3 from = araig_tool::WebViewPosition(araig_tool::kWebApproach);
     const Velkgen::Vec3 to = araig_tool::WebViewPosition(199);
-    return SaveOf({"Toile.wam",
-                   araig_tool::kWebApproach,
-                   {{"finaraign1", 1}, {"finaraign2", 1}, {"PLUME_DONNEE", 1}},
-                   {"PLUME"},
-                   std::atan2(to.y - from.y, to.x - from.x)});
+    return SaveOf(
+        {"Toile.wam", araig_tool::kWebApproach, variables, bag, std::atan2(to.y - from.y, to.x - from.x)});
+}
+
+// After the first stage, the caterpillar in the bag.
+std::string SaveAtTheWebAfterOneStage() {
+    return SaveAtTheWeb({{"finaraign1", 1}}, {"CHENILLE"});
+}
+
+// After the first two, the feather in the bag.
+std::string SaveAtTheWebAfterTwoStages() {
+    return SaveAtTheWeb({{"finaraign1", 1}, {"finaraign2", 1}, {"PLUME_DONNEE", 1}}, {"PLUME"});
 }
 
 // In front of the first Maya board in the given world (MONDE), whose disc's drive the walk leaves empty.
@@ -166,6 +172,15 @@ std::vector<Walk> FirstGameWalks() {
         {Game::First, "boards", {}, "@tools/world1/data/walk-boards.txt", 20, withSave(SaveAtTheBoards)},
         // The ogham stone, the poet's blackbird songs with his voices, and the fireflies of Voiles.wam.
         {Game::First, "poet", {}, "@tools/world1/data/walk-poet.txt", 20, withSave(SaveAtTheOghamStone)},
+        // The web's first stage, from a new game: the caterpillar taken at the centre.
+        {Game::First, "spider-stage1", {}, "@tools/world1/data/walk-spider.txt", 20, firstUser},
+        // Its second, from a save at the approach: the grasshopper.
+        {Game::First,
+         "spider-stage2",
+         {},
+         "@tools/world1/data/walk-spider-stage2.txt",
+         20,
+         withSave(SaveAtTheWebAfterOneStage)},
         // The web's third stage: the large spider, the sword and its blow's video, the skull.
         {Game::First,
          "spider-stage3",

@@ -125,14 +125,30 @@ std::vector<Walk> SecondGameWalks() {
         {Game::Second, "visit", {"-nofmv"}, MenuChoice(206, 326, "3.0"), 20, {}},
         // The main menu's options page.
         {Game::Second, "options", {"-nofmv"}, MenuChoice(198, 380, "3.0"), 20, {}},
-        // The market: the nest's key, the offering's beans falling into the purse with the coin's sound,
-        // then the icon bar's list menu of the collected texts, scrolled.
+        // The market: the nest's key, the offering's beans falling into the purse with the coin's sound;
+        // the icon bar's use button shows the key's photo, and its list menu the collected texts, scrolled.
         {Game::Second,
          "market",
          {"-nofmv", "-wa2:Garden", "-w:11"},
          "0 pointer 320 240\n1.0 button-down 0\n1.1 button-up 0\n3.0 button-down 0\n3.1 button-up 0\n"
-         "5.0 button-down 1\n5.1 button-up 1\n6.0 pointer 610 410\n6.1 button-down 0\n6.2 button-up 0\n"
-         "7.0 pointer 50 70\n7.1 button-down 0\n7.6 button-up 0\n8.0 close\n",
+         "5.0 button-down 1\n5.1 button-up 1\n6.0 pointer 30 405\n6.1 button-down 0\n6.2 button-up 0\n"
+         "7.0 button-down 0\n7.1 button-up 0\n8.0 pointer 610 410\n8.1 button-down 0\n8.2 button-up 0\n"
+         "9.0 pointer 50 70\n9.1 button-down 0\n9.6 button-up 0\n10.0 close\n",
+         20,
+         {}},
+        // The shrine's cell: its screen plays its movie (so not without movies; the start movies play
+        // first).
+        {Game::Second,
+         "shrine-screen",
+         {"-wa2:Shrine", "-w:71"},
+         "0 pointer 320 240\n4.5 pointer 130 240\n5.0 button-down 0\n5.1 button-up 0\n8.0 close\n",
+         20,
+         {}},
+        // The yard's guard spoken to: his talking animation.
+        {Game::Second,
+         "yard-guard",
+         {"-nofmv", "-wa2:Yard", "-w:21"},
+         "0 pointer 320 240\n2.0 pointer 210 250\n2.2 button-down 0\n2.3 button-up 0\n5.0 close\n",
          20,
          {}},
     };
