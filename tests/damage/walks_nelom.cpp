@@ -19,6 +19,20 @@ std::string MenuChoice(int x, int y, const char* close) {
            "\n1.2 button-down 0\n1.3 button-up 0\n" + close + " close\n";
 }
 
+// Clicks at the places, half a second apart from the first second on, and the close half a second after
+// the last.
+std::string Clicks(const std::vector<std::pair<int, int>>& places) {
+    std::string input = "0 pointer 320 240\n";
+    int tenths = 10;
+    for (const auto& [x, y] : places) {
+        const auto at = [&](int t) { return std::to_string(t / 10) + "." + std::to_string(t % 10); };
+        input += at(tenths) + " pointer " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+                 at(tenths + 1) + " button-down 0\n" + at(tenths + 2) + " button-up 0\n";
+        tenths += 5;
+    }
+    return input + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " close\n";
+}
+
 // The second game closed once its view has been drawn a while.
 const std::string kClose = "1.5 close\n";
 
@@ -104,6 +118,28 @@ std::vector<Walk> SecondGameWalks() {
         {Game::Second, "puzzle-6", {"-nofmv", "/puzzle", "6"}, kClose, 20, {}},
         {Game::Second, "puzzle-7", {"-nofmv", "/puzzle", "7"}, kClose, 20, {}},
         {Game::Second, "puzzle-8", {"-nofmv", "/puzzle", "8"}, kClose, 20, {}},
+        // The puzzles played a little, for their sounds: the tribute's goods taken from their stocks and
+        // laid back; the shields' piece from the pile, the green piece moved to the side, the big places
+        // and back; the patolli's beans thrown.
+        {Game::Second,
+         "tribute-goods",
+         {"-nofmv", "/puzzle", "1"},
+         Clicks({{270, 50}, {270, 50}, {50, 40}, {50, 40}, {500, 35}, {500, 35}}),
+         20,
+         {}},
+        {Game::Second,
+         "shields-pieces",
+         {"-nofmv", "/puzzle", "2"},
+         Clicks({{428, 33}, {428, 33}, {28, 33}, {565, 150}, {565, 150}, {160, 280}, {160, 280}, {28, 33}}),
+         20,
+         {}},
+        {Game::Second,
+         "patolli-throws",
+         {"-nofmv", "/puzzle", "3"},
+         "0 pointer 550 200\n1.0 button-down 0\n1.1 button-up 0\n2.5 button-down 0\n2.6 button-up 0\n"
+         "4.0 button-down 0\n4.1 button-up 0\n6.0 close\n",
+         20,
+         {}},
         // The temple, whose view turns to the altar by itself: a click on it rings the bell, a scene's
         // sound. Then the archive.
         {Game::Second,
