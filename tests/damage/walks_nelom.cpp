@@ -52,7 +52,7 @@ std::vector<Walk> SecondGameWalks() {
          {"-nofmv"},
          MenuChoice(240, 252, "3.0"),
          20,
-         {{"game/Data/Savegame/Auto/_AUTO_", AutoSaveInTheVillage}}},
+         {{"game/Data/Savegame/Auto/VILLAGE.SAV", AutoSaveInTheVillage}}},
         // The start movies, then the main menu: after the continue, as its runs under a loaded machine
         // have written fewer frames than the undamaged ones.
         {Game::Second, "start", {}, "6.0 close\n", 20, {}},
@@ -159,7 +159,23 @@ std::vector<Walk> SecondGameWalks() {
          20,
          {}},
         {Game::Second, "visit", {"-nofmv"}, MenuChoice(206, 326, "3.0"), 20, {}},
-        // The main menu's options page.
+        // The encyclopaedia's fire tab and its temple's page, with its two pictures.
+        {Game::Second,
+         "encyclopaedia-temple",
+         {"-nofmv"},
+         "1.0 pointer 202 353\n1.2 button-down 0\n1.3 button-up 0\n2.0 pointer 370 50\n2.1 button-down 0\n"
+         "2.2 button-up 0\n3.0 pointer 330 166\n3.1 button-down 0\n3.2 button-up 0\n4.5 close\n",
+         20,
+         {}},
+        // The main menu's saved games page, which an automatic save enables while they are on, and its
+        // options
+        // page.
+        {Game::Second,
+         "saved-games",
+         {"-nofmv"},
+         MenuChoice(214, 299, "3.0"),
+         20,
+         {{"game/Data/Savegame/Auto/VILLAGE.SAV", AutoSaveInTheVillage}}},
         {Game::Second, "options", {"-nofmv"}, MenuChoice(198, 380, "3.0"), 20, {}},
         // The market: the nest's key, the offering's beans falling into the purse with the coin's sound;
         // the icon bar's use button shows the key's photo, and its list menu the collected texts, scrolled.
