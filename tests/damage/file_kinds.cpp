@@ -43,6 +43,9 @@ const std::vector<FileKind>& FileKinds() {
         {Game::First, "install/loc/*.ttf", "a font"},
         {Game::First, "install/loc/**", "a localised file"},
         {Game::First, "install/wam/*.wam", "a scene file"},
+        {Game::First, "install/spr/menu/b_cd3.spr", "the third disc's change-disc button", false,
+         "the change-disc screen asks for the third disc only to enter the third world, whose files the "
+         "sample world does not hold"},
         // The credits' backgrounds past the sample world's three pages: one is read as its page comes.
         {Game::First, "install/spr/menu/f_cred0[4-9].tga", "a credits background", false, kPastTheCredits},
         {Game::First, "install/spr/menu/f_cred1[0-6].tga", "a credits background", false, kPastTheCredits},
