@@ -173,7 +173,8 @@ std::vector<Walk> SecondGameWalks() {
         {Game::Second,
          "saved-games",
          {"-nofmv"},
-         MenuChoice(214, 299, "3.0"),
+         "1.0 pointer 214 299\n1.2 button-down 0\n1.3 button-up 0\n2.0 pointer 300 228\n2.1 button-down 0\n"
+         "2.15 button-up 0\n2.2 button-down 0\n2.25 button-up 0\n4.0 close\n",
          20,
          {{"game/Data/Savegame/Auto/VILLAGE.SAV", AutoSaveInTheVillage}}},
         {Game::Second, "options", {"-nofmv"}, MenuChoice(198, 380, "3.0"), 20, {}},
