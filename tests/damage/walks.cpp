@@ -190,6 +190,21 @@ std::vector<Walk> FirstGameWalks() {
          withSave(SaveAtTheWebAfterTwoStages)},
         // The souls' labyrinth and the octopus beaten: the chapter of the won fight.
         {Game::First, "octopus", {}, "@tools/world1/data/walk-random.txt", 20, firstUser},
+        // A save refused: the folder in place of the save's temporary file makes its writing fail, and the
+        // disk-error page shows over the menu until a click.
+        {Game::First,
+         "refused-save",
+         {},
+         "1.3 button-down 0\n1.35 button-up 0\n1.5 move -2000 -2000\n1.55 move 277 146\n2.3 button-down 0\n"
+         "2.35 button-up 0\n4 key 1\n4.6 move -2000 -2000\n4.65 move 100 280\n4.8 button-down 0\n"
+         "4.85 button-up 0\n5.5 move -2000 -2000\n5.55 move 120 370\n5.7 button-down 0\n5.75 button-up 0\n"
+         "5.9 move -2000 -2000\n5.95 move 285 225\n7.1 button-down 0\n7.15 button-up 0\n8.5 button-down 0\n"
+         "8.55 button-up 0\n10 close\n",
+         20,
+         {{"config/velkgen/tolvaren2/settings.conf", FirstSettings},
+          {"config/velkgen/registry.txt", FirstRegistry},
+          {"install/save/TOL00_00.SAV", SaveInTheHall},
+          {"install/save/TOL00_01.SAV.tmp", nullptr}}},
         // The player page's exit, answered yes: the credits, every page to their end, which ends the game.
         {Game::First,
          "credits",
