@@ -120,7 +120,7 @@ std::vector<Walk> SecondGameWalks() {
         {Game::Second, "puzzle-8", {"-nofmv", "/puzzle", "8"}, kClose, 20, {}},
         // The puzzles played a little, for their sounds: the tribute's goods taken from their stocks and
         // laid back; the shields' piece from the pile, the green piece moved to the side, the big places
-        // and back; the patolli's beans thrown.
+        // and back; the skull rack's bones; the patolli's beans thrown.
         {Game::Second,
          "tribute-goods",
          {"-nofmv", "/puzzle", "1"},
@@ -131,6 +131,16 @@ std::vector<Walk> SecondGameWalks() {
          "shields-pieces",
          {"-nofmv", "/puzzle", "2"},
          Clicks({{428, 33}, {428, 33}, {28, 33}, {565, 150}, {565, 150}, {160, 280}, {160, 280}, {28, 33}}),
+         20,
+         {}},
+        // The skull rack's top bones lifted and let fall on other poles.
+        {Game::Second,
+         "skull-rack-bones",
+         {"-nofmv", "/puzzle", "4"},
+         "0 pointer 320 240\n1.0 pointer 235 325\n1.1 button-down 0\n1.2 button-up 0\n1.5 pointer 235 220\n"
+         "2.0 pointer 307 220\n2.5 button-down 0\n2.6 button-up 0\n4.0 pointer 595 385\n4.1 button-down 0\n"
+         "4.2 button-up 0\n4.5 pointer 595 220\n5.0 pointer 235 220\n5.5 button-down 0\n5.6 button-up 0\n"
+         "7.5 close\n",
          20,
          {}},
         {Game::Second,
