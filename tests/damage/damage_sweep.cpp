@@ -327,7 +327,8 @@ struct Sweep {
             std::vector<std::string> files = TemplateFiles(setup, game);
             for (const Walk& walk : Walks())
                 for (const ExtraFile& extra : walk.extras)
-                    if (walk.game == game && std::find(files.begin(), files.end(), extra.path) == files.end())
+                    if (walk.game == game && extra.bytes != nullptr &&
+                        std::find(files.begin(), files.end(), extra.path) == files.end())
                         files.push_back(extra.path);
             std::map<const FileKind*, std::vector<std::pair<std::string, const Walk*>>> byKind;
             for (const std::string& file : files) {

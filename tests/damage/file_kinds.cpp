@@ -43,6 +43,9 @@ const std::vector<FileKind>& FileKinds() {
         {Game::First, "install/loc/*.ttf", "a font"},
         {Game::First, "install/loc/**", "a localised file"},
         {Game::First, "install/wam/*.wam", "a scene file"},
+        {Game::First, "install/spr/menu/b_cd3.spr", "the third disc's change-disc button", false,
+         "the change-disc screen asks for the third disc only to enter the third world, whose files the "
+         "sample world does not hold"},
         // The credits' backgrounds past the sample world's three pages: one is read as its page comes.
         {Game::First, "install/spr/menu/f_cred0[4-9].tga", "a credits background", false, kPastTheCredits},
         {Game::First, "install/spr/menu/f_cred1[0-6].tga", "a credits background", false, kPastTheCredits},
@@ -108,7 +111,13 @@ const std::vector<FileKind>& FileKinds() {
         {Game::Second, "world/disc/data/fmv/*.lst", "a movie list"},
         {Game::Second, "world/disc/data/fmv/**", "a movie"},
         {Game::Second, "world/disc/data/music/**", "a music"},
+        {Game::Second, "world/disc/data/sound/drop.apc", "a sound", false,
+         "no script of the sample world plays it"},
+        {Game::Second, "world/disc/data/sound/kkoout.wav", "a sound", false,
+         "played as beans leave the purse, which no script of the sample world takes"},
         {Game::Second, "world/disc/data/sound/**", "a sound"},
+        {Game::Second, "world/disc/data/dialog/hello.apc", "a voice", false,
+         "a voice is read by its dialogue line's name, and no line of the sample world bears this one"},
         {Game::Second, "world/disc/data/dialog/**", "a voice"},
         {Game::Second, "world/disc/data/doczone/*.jpg", "an encyclopaedia picture"},
         {Game::Second, "world/disc/data/**.spw", "an animation bank"},

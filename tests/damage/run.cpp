@@ -150,8 +150,9 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
     CopyWorld(setup, walk.game, world, !baseline);
     for (const ExtraFile& extra : walk.extras) {
         const fs::path target = world / extra.path;
-        fs::create_directories(target.parent_path());
-        testing_files::WriteFile(target, Replaced(extra.bytes(), "@ROOT@", world.string()));
+        fs::create_directories(extra.bytes == nullptr ? target : target.parent_path());
+        if (extra.bytes != nullptr)
+            testing_files::WriteFile(target, Replaced(extra.bytes(), "@ROOT@", world.string()));
     }
     if (!baseline) {
         const fs::path target = world / path;

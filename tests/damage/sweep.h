@@ -77,8 +77,8 @@ const FileKind* KindOf(Game game, const std::string& path);
 
 // A walk: how the program is started and what it is fed, on a world copy with the extra files written.
 struct ExtraFile {
-    const char* path; // under the world copy
-    std::string (*bytes)();
+    const char* path;       // under the world copy
+    std::string (*bytes)(); // nullptr: a folder in the file's place
 };
 struct Walk {
     Game game;

@@ -57,16 +57,22 @@ std::string SaveAtTheOghamStone() {
     return SaveOf(walk_testing::AtTheOghamStone());
 }
 
-// At the spider web's approach after its first two stages, the feather in the bag, facing the entrance
-// 199.
-std::string SaveAtTheWebAfterTwoStages() {
+// At the spider web's approach, facing the entrance 199, with the stages before won.
+std::string SaveAtTheWeb(const std::map<std::string, int>& variables, const std::vector<std::string>& bag) {
     const Velkgen::Vec3 from = araig_tool::WebViewPosition(araig_tool::kWebApproach);
     const Velkgen::Vec3 to = araig_tool::WebViewPosition(199);
-    return SaveOf({"Toile.wam",
-                   araig_tool::kWebApproach,
-                   {{"finaraign1", 1}, {"finaraign2", 1}, {"PLUME_DONNEE", 1}},
-                   {"PLUME"},
-                   std::atan2(to.y - from.y, to.x - from.x)});
+    return SaveOf(
+        {"Toile.wam", araig_tool::kWebApproach, variables, bag, std::atan2(to.y - from.y, to.x - from.x)});
+}
+
+// After the first stage, the caterpillar in the bag.
+std::string SaveAtTheWebAfterOneStage() {
+    return SaveAtTheWeb({{"finaraign1", 1}}, {"CHENILLE"});
+}
+
+// After the first two, the feather in the bag.
+std::string SaveAtTheWebAfterTwoStages() {
+    return SaveAtTheWeb({{"finaraign1", 1}, {"finaraign2", 1}, {"PLUME_DONNEE", 1}}, {"PLUME"});
 }
 
 // In front of the first Maya board in the given world (MONDE), whose disc's drive the walk leaves empty.
@@ -166,6 +172,15 @@ std::vector<Walk> FirstGameWalks() {
         {Game::First, "boards", {}, "@tools/world1/data/walk-boards.txt", 20, withSave(SaveAtTheBoards)},
         // The ogham stone, the poet's blackbird songs with his voices, and the fireflies of Voiles.wam.
         {Game::First, "poet", {}, "@tools/world1/data/walk-poet.txt", 20, withSave(SaveAtTheOghamStone)},
+        // The web's first stage, from a new game: the caterpillar taken at the centre.
+        {Game::First, "spider-stage1", {}, "@tools/world1/data/walk-spider.txt", 20, firstUser},
+        // Its second, from a save at the approach: the grasshopper.
+        {Game::First,
+         "spider-stage2",
+         {},
+         "@tools/world1/data/walk-spider-stage2.txt",
+         20,
+         withSave(SaveAtTheWebAfterOneStage)},
         // The web's third stage: the large spider, the sword and its blow's video, the skull.
         {Game::First,
          "spider-stage3",
@@ -175,6 +190,21 @@ std::vector<Walk> FirstGameWalks() {
          withSave(SaveAtTheWebAfterTwoStages)},
         // The souls' labyrinth and the octopus beaten: the chapter of the won fight.
         {Game::First, "octopus", {}, "@tools/world1/data/walk-random.txt", 20, firstUser},
+        // A save refused: the folder in place of the save's temporary file makes its writing fail, and the
+        // disk-error page shows over the menu until a click.
+        {Game::First,
+         "refused-save",
+         {},
+         "1.3 button-down 0\n1.35 button-up 0\n1.5 move -2000 -2000\n1.55 move 277 146\n2.3 button-down 0\n"
+         "2.35 button-up 0\n4 key 1\n4.6 move -2000 -2000\n4.65 move 100 280\n4.8 button-down 0\n"
+         "4.85 button-up 0\n5.5 move -2000 -2000\n5.55 move 120 370\n5.7 button-down 0\n5.75 button-up 0\n"
+         "5.9 move -2000 -2000\n5.95 move 285 225\n7.1 button-down 0\n7.15 button-up 0\n8.5 button-down 0\n"
+         "8.55 button-up 0\n10 close\n",
+         20,
+         {{"config/velkgen/tolvaren2/settings.conf", FirstSettings},
+          {"config/velkgen/registry.txt", FirstRegistry},
+          {"install/save/TOL00_00.SAV", SaveInTheHall},
+          {"install/save/TOL00_01.SAV.tmp", nullptr}}},
         // The player page's exit, answered yes: the credits, every page to their end, which ends the game.
         {Game::First,
          "credits",

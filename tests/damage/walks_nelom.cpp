@@ -19,6 +19,20 @@ std::string MenuChoice(int x, int y, const char* close) {
            "\n1.2 button-down 0\n1.3 button-up 0\n" + close + " close\n";
 }
 
+// Clicks at the places, half a second apart from the first second on, and the close half a second after
+// the last.
+std::string Clicks(const std::vector<std::pair<int, int>>& places) {
+    std::string input = "0 pointer 320 240\n";
+    int tenths = 10;
+    for (const auto& [x, y] : places) {
+        const auto at = [&](int t) { return std::to_string(t / 10) + "." + std::to_string(t % 10); };
+        input += at(tenths) + " pointer " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+                 at(tenths + 1) + " button-down 0\n" + at(tenths + 2) + " button-up 0\n";
+        tenths += 5;
+    }
+    return input + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " close\n";
+}
+
 // The second game closed once its view has been drawn a while.
 const std::string kClose = "1.5 close\n";
 
@@ -38,7 +52,7 @@ std::vector<Walk> SecondGameWalks() {
          {"-nofmv"},
          MenuChoice(240, 252, "3.0"),
          20,
-         {{"game/Data/Savegame/Auto/_AUTO_", AutoSaveInTheVillage}}},
+         {{"game/Data/Savegame/Auto/VILLAGE.SAV", AutoSaveInTheVillage}}},
         // The start movies, then the main menu: after the continue, as its runs under a loaded machine
         // have written fewer frames than the undamaged ones.
         {Game::Second, "start", {}, "6.0 close\n", 20, {}},
@@ -104,6 +118,38 @@ std::vector<Walk> SecondGameWalks() {
         {Game::Second, "puzzle-6", {"-nofmv", "/puzzle", "6"}, kClose, 20, {}},
         {Game::Second, "puzzle-7", {"-nofmv", "/puzzle", "7"}, kClose, 20, {}},
         {Game::Second, "puzzle-8", {"-nofmv", "/puzzle", "8"}, kClose, 20, {}},
+        // The puzzles played a little, for their sounds: the tribute's goods taken from their stocks and
+        // laid back; the shields' piece from the pile, the green piece moved to the side, the big places
+        // and back; the skull rack's bones; the patolli's beans thrown.
+        {Game::Second,
+         "tribute-goods",
+         {"-nofmv", "/puzzle", "1"},
+         Clicks({{270, 50}, {270, 50}, {50, 40}, {50, 40}, {500, 35}, {500, 35}}),
+         20,
+         {}},
+        {Game::Second,
+         "shields-pieces",
+         {"-nofmv", "/puzzle", "2"},
+         Clicks({{428, 33}, {428, 33}, {28, 33}, {565, 150}, {565, 150}, {160, 280}, {160, 280}, {28, 33}}),
+         20,
+         {}},
+        // The skull rack's top bones lifted and let fall on other poles.
+        {Game::Second,
+         "skull-rack-bones",
+         {"-nofmv", "/puzzle", "4"},
+         "0 pointer 320 240\n1.0 pointer 235 325\n1.1 button-down 0\n1.2 button-up 0\n1.5 pointer 235 220\n"
+         "2.0 pointer 307 220\n2.5 button-down 0\n2.6 button-up 0\n4.0 pointer 595 385\n4.1 button-down 0\n"
+         "4.2 button-up 0\n4.5 pointer 595 220\n5.0 pointer 235 220\n5.5 button-down 0\n5.6 button-up 0\n"
+         "7.5 close\n",
+         20,
+         {}},
+        {Game::Second,
+         "patolli-throws",
+         {"-nofmv", "/puzzle", "3"},
+         "0 pointer 550 200\n1.0 button-down 0\n1.1 button-up 0\n2.5 button-down 0\n2.6 button-up 0\n"
+         "4.0 button-down 0\n4.1 button-up 0\n6.0 close\n",
+         20,
+         {}},
         // The temple, whose view turns to the altar by itself: a click on it rings the bell, a scene's
         // sound. Then the archive.
         {Game::Second,
@@ -123,16 +169,49 @@ std::vector<Walk> SecondGameWalks() {
          20,
          {}},
         {Game::Second, "visit", {"-nofmv"}, MenuChoice(206, 326, "3.0"), 20, {}},
-        // The main menu's options page.
+        // The encyclopaedia's fire tab and its temple's page, with its two pictures.
+        {Game::Second,
+         "encyclopaedia-temple",
+         {"-nofmv"},
+         "1.0 pointer 202 353\n1.2 button-down 0\n1.3 button-up 0\n2.0 pointer 370 50\n2.1 button-down 0\n"
+         "2.2 button-up 0\n3.0 pointer 330 166\n3.1 button-down 0\n3.2 button-up 0\n4.5 close\n",
+         20,
+         {}},
+        // The main menu's saved games page, which an automatic save enables while they are on, and its
+        // options
+        // page.
+        {Game::Second,
+         "saved-games",
+         {"-nofmv"},
+         "1.0 pointer 214 299\n1.2 button-down 0\n1.3 button-up 0\n2.0 pointer 300 228\n2.1 button-down 0\n"
+         "2.15 button-up 0\n2.2 button-down 0\n2.25 button-up 0\n4.0 close\n",
+         20,
+         {{"game/Data/Savegame/Auto/VILLAGE.SAV", AutoSaveInTheVillage}}},
         {Game::Second, "options", {"-nofmv"}, MenuChoice(198, 380, "3.0"), 20, {}},
-        // The market: the nest's key, the offering's beans falling into the purse with the coin's sound,
-        // then the icon bar's list menu of the collected texts, scrolled.
+        // The market: the nest's key, the offering's beans falling into the purse with the coin's sound;
+        // the icon bar's use button shows the key's photo, and its list menu the collected texts, scrolled.
         {Game::Second,
          "market",
          {"-nofmv", "-wa2:Garden", "-w:11"},
          "0 pointer 320 240\n1.0 button-down 0\n1.1 button-up 0\n3.0 button-down 0\n3.1 button-up 0\n"
-         "5.0 button-down 1\n5.1 button-up 1\n6.0 pointer 610 410\n6.1 button-down 0\n6.2 button-up 0\n"
-         "7.0 pointer 50 70\n7.1 button-down 0\n7.6 button-up 0\n8.0 close\n",
+         "5.0 button-down 1\n5.1 button-up 1\n6.0 pointer 30 405\n6.1 button-down 0\n6.2 button-up 0\n"
+         "7.0 button-down 0\n7.1 button-up 0\n8.0 pointer 610 410\n8.1 button-down 0\n8.2 button-up 0\n"
+         "9.0 pointer 50 70\n9.1 button-down 0\n9.6 button-up 0\n10.0 close\n",
+         20,
+         {}},
+        // The shrine's cell: its screen plays its movie (so not without movies; the start movies play
+        // first).
+        {Game::Second,
+         "shrine-screen",
+         {"-wa2:Shrine", "-w:71"},
+         "0 pointer 320 240\n4.5 pointer 130 240\n5.0 button-down 0\n5.1 button-up 0\n8.0 close\n",
+         20,
+         {}},
+        // The yard's guard spoken to: his talking animation.
+        {Game::Second,
+         "yard-guard",
+         {"-nofmv", "-wa2:Yard", "-w:21"},
+         "0 pointer 320 240\n2.0 pointer 210 250\n2.2 button-down 0\n2.3 button-up 0\n5.0 close\n",
          20,
          {}},
     };
