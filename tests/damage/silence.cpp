@@ -80,6 +80,9 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's scene files: a flipped bit in a zone's point, a number or a letter of a name is "
          "another "
          "value of its kind"},
+        {"install/wam/*.wam", Damage::Swapped,
+         "the first game's scene files: another scene in its place is a scene, and nothing in a scene file "
+         "says which file it is (a view it lacks that a link, a save or the chapter asks for is told)"},
         {"install/scenar/chapi*.con", Damage::FlippedBits,
          "the first game's chapters: a flipped bit in a number, an operator or a comment is another value, "
          "another test or another comment, each of which a chapter may hold (a changed keyword, parenthesis, "
