@@ -110,7 +110,8 @@ std::vector<HeaderField> HeaderFields(const std::string& path, const std::string
     } else if (StartsWith(bytes, "KUVO")) {
         field(4, 4, false, "the version chunk's length");
         if (bytes.size() >= 12)
-            field(12 + Little(bytes, 4, 4) + 4, 4, false, "the second chunk's length");
+            // After the first chunk's tag, length and data, the second chunk's tag, then its length.
+            field(12 + Little(bytes, 4, 4), 4, false, "the second chunk's length");
     } else if (StartsWith(bytes, "ZEZOVUVI")) {
         field(12, 2, true, "the widest glyph's width");
         field(14, 2, true, "the line height");

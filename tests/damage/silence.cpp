@@ -140,6 +140,9 @@ const std::vector<Silence>& AllowedSilence() {
          "the second game's puzzle sounds: every sample value is a sound, so flipped bits play as noise"},
         {"game/data/font/**", Damage::FlippedBits,
          "the second game's fonts: a flipped bit in a glyph's pixels is another shade"},
+        {"game/data/game/*.cr*", Damage::FlippedBits,
+         "the second game's credits: a flipped bit in a line or a name is another letter (a byte no text "
+         "holds is told)"},
         {"game/data/game/*.cr*", Damage::Cut,
          "the second game's credits: the lines or names past the cut are ones a shorter file would lack, and "
          "its last line may end without a line end"},
@@ -166,6 +169,11 @@ const std::vector<Silence>& AllowedSilence() {
         {"game/data/game/*.wa2", Damage::Swapped,
          "the second game's scene files: another scene file that holds the view asked for is read as that "
          "scene, as nothing in a scene file names the scene it stands for (one without the view is told)"},
+        {"game/data/savegame/**", Damage::FlippedBits,
+         "the second game's saves: a flipped bit in a saved value (a variable, an angle, a time) is another "
+         "value of its kind, as a save holds no check of its values (a length past the file, or a scene or "
+         "view "
+         "the install lacks, is told)"},
         {"game/data/savegame/**", Damage::Missing,
          "the second game's saves: a missing save is a game not saved, which the saved-games page does not "
          "list and the main menu does not continue"},
@@ -188,7 +196,8 @@ const std::vector<Silence>& AllowedSilence() {
          "the second game's six-JPEG panoramas: another one in its place is drawn as that view, as a view "
          "takes faces of any size and nothing in the file names the view it stands for"},
         {"world/disc/data/warp/**", Damage::Swapped,
-         "the second game's panorama files: another one in its place is drawn as that view, as nothing in the "
+         "the second game's panorama files: another one in its place is drawn as that view, as nothing in "
+         "the "
          "file names the view it stands for"},
         {"world/disc/data/fmv/*.lst", Damage::Swapped,
          "the second game's movie lists: another list in its place plays the movies it names"},
