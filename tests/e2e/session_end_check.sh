@@ -11,7 +11,10 @@
 # (at the menu and at the start) and the destroyed window are tried for each game (the signals once each).
 # The second game is also ended in play (play-session, play-destroyed, play-term, RUNS times each): it
 # continues an automatic save that has counted enough saves for the next one to be written, at a view of
-# the village, and must write its automatic save again at its end, a whole save of that view.
+# the village, and must write its automatic save again at its end, a whole save of that view. The save is
+# asked for every time: at rest the view draws its frames in memory and meets the display only as it reads
+# the input and shows the frame, both outside the frame's mode code (a display lost inside that code would
+# leave the save unwritten).
 #   session_end_check.sh TOLVAREN2 NELOM WORLD2 WORLD2_DIR X11_PROBE NELOM_SAVE [RUNS]
 set -u
 tolvaren2=$(realpath "$1")
