@@ -9,14 +9,21 @@
 # settings written. The first game runs in a window and full screen by turns, on its player page; the
 # second on its main menu, full screen and in a window by turns. RUNS is how many times the session's end
 # (at the menu and at the start) and the destroyed window are tried for each game (the signals once each).
-#   session_end_check.sh TOLVAREN2 NELOM WORLD2 WORLD2_DIR X11_PROBE [RUNS]
+# The second game is also ended in play (play-session, play-destroyed, play-term, RUNS times each): it
+# continues an automatic save that has counted enough saves for the next one to be written, at a view of
+# the village, and must write its automatic save again at its end, a whole save of that view. The save is
+# asked for every time: at rest the view draws its frames in memory and meets the display only as it reads
+# the input and shows the frame, both outside the frame's mode code (a display lost inside that code would
+# leave the save unwritten).
+#   session_end_check.sh TOLVAREN2 NELOM WORLD2 WORLD2_DIR X11_PROBE NELOM_SAVE [RUNS]
 set -u
 tolvaren2=$(realpath "$1")
 nelom=$(realpath "$2")
 world2=$(realpath "$3")
 world2_dir=$(realpath "$4")
 probe=$(realpath "$5")
-runs="${6:-2}"
+nelom_save=$(realpath "$6")
+runs="${7:-2}"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 unset VELKGEN_WORLD1_TEST_DIR # not a setting of the programs, which would warn of it
 here=$(cd "$(dirname "$0")" && pwd)
@@ -117,11 +124,114 @@ destroy_window() {
 # renderer), which the game no longer shows.
 end_game() {
     case "$1" in
-    session | starting) kill "$manager_pid" "$xvfb_pid" ;;
-    destroyed) close_until_ended "$2" "$game_pid" destroy_window ;;
-    term) kill -TERM "$game_pid" ;;
+    session | starting | play-session) kill "$manager_pid" "$xvfb_pid" ;;
+    destroyed | play-destroyed) close_until_ended "$2" "$game_pid" destroy_window ;;
+    term | play-term) kill -TERM "$game_pid" ;;
     hup) kill -HUP "$game_pid" ;;
     esac
+}
+
+# In play, the second game continues its automatic save at the village's first view.
+auto_save="$work/nelom/Data/Savegame/Auto/_AUTO_"
+play_scene='Data\Game\Village.wa2'
+play_view=1
+
+# hex_zeros N, hex_le32 VALUE, hex_text TEXT: bytes in hex, as nelom_save takes them.
+hex_zeros() { printf '%0*d' $((2 * $1)) 0; }
+hex_le32() { printf '%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+hex_text() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n'; }
+
+# seed_auto_save: the automatic save of a game at the play view, the view alone on the mode stack and not
+# yet entered (the continue enters it, and its entry saves), with ten automatic saves counted (from the
+# seventh on, each is written).
+seed_auto_save() {
+    local scene
+    scene=$(hex_text "$play_scene")
+    mkdir -p "$(dirname "$auto_save")"
+    "$nelom_save" "$auto_save" KUVO:65537 "YDRE=$(hex_zeros 134)ffffffff$(hex_zeros 27)$(hex_le32 10)" \
+        "XI__=$(hex_zeros 320)000000000000f03f$(hex_zeros 257)$scene$(hex_zeros $((256 - ${#scene} / 2)))$(hex_le32 "$play_view")$(hex_zeros 44176)" \
+        END_
+}
+
+# bytes_hex FILE OFFSET COUNT: the bytes in hex; le32 HEX: the little-endian int32 of 8 hex digits.
+bytes_hex() { od -An -tx1 -v -j "$2" -N "$3" "$1" | tr -d ' \n'; }
+le32() { echo $((16#${1:6:2}${1:4:2}${1:2:2}${1:0:2})); }
+
+# saved_count FILE: the count of automatic saves made that FILE holds, when it is a whole save (its chunks,
+# from the version to the end mark, fill it exactly) whose view block shows the play view; otherwise says
+# what it is not and fails.
+saved_count() {
+    local file="$1" size offset=0 head tag length count="" shown=""
+    size=$(stat -c %s "$file" 2>/dev/null) || { echo "no automatic save"; return 1; }
+    while [ "$offset" -lt "$size" ]; do
+        head=$(bytes_hex "$file" "$offset" 8)
+        [ ${#head} = 16 ] || { echo "the save is cut in a chunk's head, at byte $offset"; return 1; }
+        tag=$(printf "\\x${head:0:2}\\x${head:2:2}\\x${head:4:2}\\x${head:6:2}")
+        length=$(le32 "${head:8:8}")
+        [ "$offset" != 0 ] || [ "$tag" = KUVO ] || { echo "the save does not begin with its version"; return 1; }
+        offset=$((offset + 8))
+        [ $((offset + length)) -le "$size" ] || { echo "the save's chunk \"$tag\" runs past its end"; return 1; }
+        case "$tag" in
+        YDRE) count=$(le32 "$(bytes_hex "$file" $((offset + 165)) 4)") ;;
+        "XI  ")
+            shown="$(tail -c +$((offset + 586)) "$file" | head -c 255 | tr '\0' '\n' | head -n 1)"
+            shown="$shown view $(le32 "$(bytes_hex "$file" $((offset + 841)) 4)")"
+            ;;
+        "END ")
+            [ $((offset + length)) = "$size" ] || { echo "the save goes on after its end mark"; return 1; }
+            [ "$shown" = "$play_scene view $play_view" ] || { echo "the save shows ${shown:-no view}"; return 1; }
+            [ -n "$count" ] || { echo "the save has no game state"; return 1; }
+            echo "$count"
+            return 0
+            ;;
+        esac
+        offset=$((offset + length))
+    done
+    echo "the save has no end mark"
+    return 1
+}
+
+# main_menu_shows: the second game's window shows its main page (its light panel).
+main_menu_shows() {
+    local place r g b
+    place=$(picture_place "^N.{1,2}lom$") || return 1
+    read -r r g b < <("$probe" pixel $(placed_point $place 460 300)) || return 1
+    [ "$r" -gt 200 ] && [ "$r" -lt 228 ] && [ "$g" -gt 185 ] && [ "$g" -lt 206 ] && [ "$b" -gt 135 ] && [ "$b" -lt 165 ]
+}
+
+# play_second_game MODE FOLDER: the second game started as start_second_game starts it on the seeded
+# automatic save, continued from its main menu (a click on its first choice); returns once the view's
+# entry has written the automatic save again and a second has passed, the view at rest.
+play_second_game() {
+    local folder="$2" tries
+    seed_auto_save >/dev/null || return 1
+    mkdir -p "$folder"
+    touch "$folder/started"
+    start_second_game "$1" "$folder" || return 1
+    for tries in $(seq 600); do
+        main_menu_shows && break
+        kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; return 1; }
+        [ "$tries" = 600 ] && { echo "no main menu"; return 1; }
+        sleep 0.2
+    done
+    xdotool mousemove $(placed_point $(picture_place "^N.{1,2}lom$") 275 256) click 1
+    for tries in $(seq 300); do
+        [ "$auto_save" -nt "$folder/started" ] && break
+        kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; return 1; }
+        [ "$tries" = 300 ] && { echo "the continue did not enter the view"; return 1; }
+        sleep 0.2
+    done
+    sleep 1
+}
+
+# ended_with_auto_save NAME ERRORS SINCE: ended_with_zero, and the automatic save written after the file
+# SINCE: a whole save of the play view that counts the view's entry and the end (12).
+ended_with_auto_save() {
+    local count
+    ended_with_zero "$1" "$2" || return 1
+    [ "$auto_save" -nt "$3" ] || { echo "$1: no automatic save written"; return 1; }
+    count=$(saved_count "$auto_save") || { echo "$1: $count"; return 1; }
+    [ "$count" = 12 ] || { echo "$1: the automatic save counts $count saves, not 12"; return 1; }
 }
 
 # The install leaves the user's settings alone: the second game's disc is named by the environment.
@@ -131,7 +241,7 @@ nelom_disc="$world2_dir/disc"
 
 cases=()
 for i in $(seq "$runs"); do
-    cases+=("session $i" "starting $i" "destroyed $i")
+    cases+=("session $i" "starting $i" "destroyed $i" "play-session $i" "play-destroyed $i" "play-term $i")
 done
 cases+=("term 1" "hup 1")
 
@@ -145,21 +255,34 @@ for entry in "${cases[@]}"; do
     folder="$work/$how-$i"
     mkdir -p "$folder"
 
-    mkdir -p "$folder/desktop1" "$folder/desktop2"
-    desktop "$folder/desktop1" || exit 1
-    if VELKGEN_DISC_DRIVES="$discs" start_first_game_at "$how" "$mode" "$folder/game1"; then
-        end_game "$how" "^Tolvaren 2$"
-        ended_with_settings "first game, $how $i ($mode)" "$folder/game1/err.txt" \
-            "$folder/game1/play/tolvar2.cfg" || case_failed=1
-    else
-        echo "first game, $how $i ($mode): did not start"
-        case_failed=1
+    if [ "${how#play-}" = "$how" ]; then
+        mkdir -p "$folder/desktop1"
+        desktop "$folder/desktop1" || exit 1
+        if VELKGEN_DISC_DRIVES="$discs" start_first_game_at "$how" "$mode" "$folder/game1"; then
+            end_game "$how" "^Tolvaren 2$"
+            ended_with_settings "first game, $how $i ($mode)" "$folder/game1/err.txt" \
+                "$folder/game1/play/tolvar2.cfg" || case_failed=1
+        else
+            echo "first game, $how $i ($mode): did not start"
+            case_failed=1
+        fi
+        [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
+        leave_desktop || case_failed=1
     fi
-    [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
-    leave_desktop || case_failed=1
 
+    mkdir -p "$folder/desktop2"
     desktop "$folder/desktop2" || exit 1
-    if start_second_game "$mode" "$folder/game2" "$how"; then
+    if [ "${how#play-}" != "$how" ]; then
+        if play_second_game "$mode" "$folder/game2"; then
+            touch "$folder/game2/in-play"
+            end_game "$how" "^N.{1,2}lom$"
+            ended_with_auto_save "second game, $how $i ($mode)" "$folder/game2/err.txt" \
+                "$folder/game2/in-play" || case_failed=1
+        else
+            echo "second game, $how $i ($mode): did not come into play"
+            case_failed=1
+        fi
+    elif start_second_game "$mode" "$folder/game2" "$how"; then
         end_game "$how" "^N.{1,2}lom$"
         ended_with_zero "second game, $how $i ($mode)" "$folder/game2/err.txt" || case_failed=1
     else
@@ -169,11 +292,11 @@ for entry in "${cases[@]}"; do
     [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
     leave_desktop || case_failed=1
     if [ "$case_failed" = 0 ]; then
-        echo "$how $i ($mode): both games ended with 0"
+        echo "$how $i ($mode): ended as asked"
         passed=$((passed + 1))
     else
         failed=1
     fi
 done
-echo "$((${#cases[@]} * 2)) ends of a game tried; both games ended as asked in $passed of ${#cases[@]} desktops"
+echo "${#cases[@]} desktops tried; the games ended as asked in $passed"
 exit $failed
