@@ -224,6 +224,7 @@ private:
             if (!ownWindow_ && !sdl_window::WindowStillThere())
                 return false;
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+            const sdl_window::DriverFaultGuard guard;
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
             if (renderer_ != nullptr && DrawsBySoftwareOpenGl(renderer_)) {
                 SDL_DestroyRenderer(renderer_);

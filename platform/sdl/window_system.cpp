@@ -2,6 +2,8 @@
 
 #include "platform/process.h"
 
+#include <poll.h>
+
 #include <csignal>
 
 #include <SDL_syswm.h>
@@ -130,6 +132,41 @@ void SettleWindowSystem() {
 
 namespace {
 
+int g_guardedConnection = -1;
+struct sigaction g_previousSegv {};
+struct sigaction g_previousBus {};
+
+void OnDriverFault(int signal, siginfo_t*, void*) {
+    if (g_guardedConnection >= 0 && ConnectionClosed(g_guardedConnection))
+        EndOnLostDisplay();
+    // Not the display's loss: the fault is met again, by the handler that was there before.
+    sigaction(signal, signal == SIGBUS ? &g_previousBus : &g_previousSegv, nullptr);
+}
+
+} // namespace
+
+DriverFaultGuard::DriverFaultGuard() {
+    if (g_display == nullptr)
+        return;
+    g_guardedConnection = ConnectionNumber(g_display);
+    struct sigaction action {};
+    action.sa_sigaction = OnDriverFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &g_previousSegv);
+    sigaction(SIGBUS, &action, &g_previousBus);
+}
+
+DriverFaultGuard::~DriverFaultGuard() {
+    if (g_guardedConnection < 0)
+        return;
+    sigaction(SIGSEGV, &g_previousSegv, nullptr);
+    sigaction(SIGBUS, &g_previousBus, nullptr);
+    g_guardedConnection = -1;
+}
+
+namespace {
+
 bool AskServer(SDL_Window* window, int* x, int* y) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -174,7 +211,15 @@ bool TakeWindowSystemEvent(const SDL_Event& event) {
 
 void SettleWindowSystem() {}
 
+DriverFaultGuard::DriverFaultGuard() = default;
+DriverFaultGuard::~DriverFaultGuard() = default;
+
 #endif
+
+bool ConnectionClosed(int socket) {
+    pollfd connection{socket, POLLIN | POLLRDHUP, 0};
+    return poll(&connection, 1, 0) == 1 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}
 
 void SystemPointer(SDL_Window* window, int* x, int* y) {
     if (window == nullptr || AskServer(window, x, y))

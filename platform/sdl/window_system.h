@@ -17,6 +17,19 @@ void MakeApplicationWindow(SDL_Window* window);
 // The window's name for managers that read only the older property: SDL writes the UTF-8 bytes there
 // as if they were Latin-1. Called after each change of the title, and when SDL has made the window anew.
 void NameWindow(SDL_Window* window);
+// While one lives (around the making of a renderer), a fault in the graphics driver when the display's
+// connection has closed ends the program as a lost display does: the driver speaks to the server by its
+// own route and can read a reply that never came before Xlib learns of the loss. Any other fault goes on
+// to the handler that was there before.
+class DriverFaultGuard {
+public:
+    DriverFaultGuard();
+    ~DriverFaultGuard();
+    DriverFaultGuard(const DriverFaultGuard&) = delete;
+    DriverFaultGuard& operator=(const DriverFaultGuard&) = delete;
+};
+// The socket's peer has closed it (the server went): what DriverFaultGuard asks of the display's.
+bool ConnectionClosed(int socket);
 // The window was destroyed under the program.
 bool WindowSystemLost();
 // Takes the window system's own events that SDL passes on: the window's destruction is one. True when the

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <SDL.h>
 
 #include <chrono>
@@ -152,6 +155,23 @@ TEST(SdlWindowLoss, AWindowDestroyedAsSdlReplacesItIsLost) {
     Settle(backend);
     EXPECT_TRUE(sdl_window::WindowSystemLost());
     backend.Destroy();
+}
+
+// What a fault in the graphics driver asks of the display's connection: closed by the server's side,
+// whether or not it left bytes unread, and not while the server is there.
+TEST(SdlWindowLoss, AConnectionIsClosedOnlyOnceItsPeerHasGone) {
+    for (const bool unread : {false, true}) {
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        EXPECT_FALSE(sdl_window::ConnectionClosed(ends[0]));
+        if (unread) {
+            ASSERT_EQ(write(ends[1], "reply", 5), 5);
+        }
+        EXPECT_FALSE(sdl_window::ConnectionClosed(ends[0]));
+        close(ends[1]);
+        EXPECT_TRUE(sdl_window::ConnectionClosed(ends[0])) << (unread ? "with bytes unread" : "");
+        close(ends[0]);
+    }
 }
 
 } // namespace
