@@ -140,6 +140,9 @@ const std::vector<Silence>& AllowedSilence() {
          "the second game's puzzle sounds: every sample value is a sound, so flipped bits play as noise"},
         {"game/data/font/**", Damage::FlippedBits,
          "the second game's fonts: a flipped bit in a glyph's pixels is another shade"},
+        {"game/data/font/**", Damage::HeaderPlusOne,
+         "the second game's fonts: a line height or widest glyph one greater still holds every glyph, and "
+         "only sets lines a pixel further apart (0 is told)"},
         {"game/data/game/*.cr*", Damage::FlippedBits,
          "the second game's credits: a flipped bit in a line or a name is another letter (a byte no text "
          "holds is told)"},
@@ -199,6 +202,9 @@ const std::vector<Silence>& AllowedSilence() {
          "the second game's panorama files: another one in its place is drawn as that view, as nothing in "
          "the "
          "file names the view it stands for"},
+        {"world/disc/data/fmv/*.lst", Damage::CutAtLineEnd,
+         "the second game's movie lists: the movies past the cut are ones a shorter list would not name (a "
+         "cut inside a name is told)"},
         {"world/disc/data/fmv/*.lst", Damage::Swapped,
          "the second game's movie lists: another list in its place plays the movies it names"},
         {"world/disc/data/fmv/**", Damage::Swapped,
