@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace damage_sweep {
 
@@ -207,7 +209,8 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
         outcome.read = ReadFiles(world);
     for (const auto& entry : fs::directory_iterator(out / "frames"))
         outcome.frames[entry.path().filename().string()] = HashOf(entry.path());
-    outcome.sound = HashOf(out / "sound.wav");
+    if (fs::is_regular_file(out / "sound.wav"))
+        outcome.sound = SoundPrintOf(testing_files::ReadFile(out / "sound.wav"));
     const fs::path log = work / (first ? "tolvaren2.log" : "Nelom.log");
     if (fs::is_regular_file(log))
         outcome.log = testing_files::ReadFile(log);
@@ -215,6 +218,34 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return outcome;
+}
+
+SoundPrint SoundPrintOf(const std::string& wave) {
+    // The samples are the "data" chunk's; a file that is no RIFF wave is taken whole.
+    std::string_view samples = wave;
+    if (wave.size() >= 12 && wave.compare(0, 4, "RIFF") == 0 && wave.compare(8, 4, "WAVE") == 0)
+        for (std::size_t at = 12; at + 8 <= wave.size();) {
+            std::uint32_t size = 0;
+            std::memcpy(&size, wave.data() + at + 4, 4);
+            if (wave.compare(at, 4, "data") == 0) {
+                samples = std::string_view(wave).substr(at + 8, size);
+                break;
+            }
+            at += 8 + size + (size & 1);
+        }
+    SoundPrint print;
+    print.bytes = samples.size();
+    for (std::size_t at = 0; at < samples.size(); at += SoundPrint::kBlock)
+        print.blocks.push_back(std::hash<std::string_view>{}(samples.substr(at, SoundPrint::kBlock)));
+    return print;
+}
+
+bool SoundPrint::operator==(const SoundPrint& other) const {
+    const std::size_t shorter = std::min(bytes, other.bytes);
+    if (std::max(bytes, other.bytes) - shorter > kLooseEnd)
+        return false;
+    const std::size_t agreeing = shorter > kLooseEnd ? (shorter - kLooseEnd) / kBlock : 0;
+    return std::equal(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(agreeing), other.blocks.begin());
 }
 
 } // namespace damage_sweep

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace damage_sweep {
 
@@ -19,13 +20,26 @@ struct Setup {
     fs::path secondWorld; // the second game's built world (install, disc)
 };
 
+// The mixed sound a run wrote, as runs are compared: its samples' hashes in blocks. How far the mixer gets
+// past the last frame before the program ends is not fixed by the virtual clock (two undamaged runs differ
+// by a few samples at the end), so two sounds are the same when they have as many samples within a tenth
+// of a second and agree in all but that end.
+struct SoundPrint {
+    static constexpr std::size_t kBlock = 4096;
+    static constexpr std::size_t kLooseEnd = 4 * 4410; // a tenth of a second of 16-bit stereo at 44.1 kHz
+    std::size_t bytes = 0;                             // of samples; 0 when no sound was written
+    std::vector<std::size_t> blocks;                   // a hash of each kBlock bytes of them
+    bool operator==(const SoundPrint& other) const;
+};
+SoundPrint SoundPrintOf(const std::string& wave);
+
 // What a run left.
 struct Outcome {
     int exitCode = -1; // -1 when it did not end by itself
     bool timedOut = false;
     std::string standardError;
     std::map<std::string, std::size_t> frames; // a hash of each frame written
-    std::size_t sound = 0;
+    SoundPrint sound;
     std::string log;
     std::map<std::string, std::size_t> userFilesBefore; // the player's files before the run
     std::map<std::string, std::size_t> userFiles;       // and after it
