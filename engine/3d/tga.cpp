@@ -208,8 +208,11 @@ void TgaReadHeader(std::istream& stream, TgaHeader& header, std::string_view sou
     header.imageDescriptor = b[17];
     // Measured before the ID field is skipped: a stream that ends inside it can no longer tell.
     const std::optional<std::uint64_t> left = RemainingBytes(stream);
-    // A picture without a row or a column holds nothing any of its uses can draw.
-    if (header.width == 0 || header.height == 0)
+    // A picture without a row or a column holds nothing any of its uses can draw (one of a type not read
+    // is told so when read).
+    const bool readType = header.imageType == kTgaColorMapped || header.imageType == kTgaTrueColor ||
+                          header.imageType == kTgaColorMappedRle || header.imageType == kTgaTrueColorRle;
+    if (readType && (header.width == 0 || header.height == 0))
         Fail(header, "header", 12,
              "a picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
                  " holds no pixel");

@@ -191,11 +191,23 @@ std::size_t AdoptBank(const char* name, std::uint8_t* buffer, std::size_t size, 
     SpwBankData* bank = SprBank_From(static_cast<void*>(buffer));
     SpwDirectory directory;
     std::size_t badOffset = kSprBankHeaderSize;
-    const bool opened = directory.Open(bank, &badOffset);
+    bool good = directory.Open(bank, &badOffset);
     // A bank without a frame is no animation: its count, before the table, is the damaged field.
-    if (opened && directory.FrameCount() == 0)
+    if (good && directory.FrameCount() == 0) {
         badOffset = directory.FileOffset(directory.Table()) - 4;
-    if (!opened || directory.FrameCount() == 0) {
+        good = false;
+    }
+    // The frames' records follow the table: a count too large reads a record's first bytes as an offset.
+    const std::int64_t records = 4 * static_cast<std::int64_t>(directory.FrameCount());
+    for (int frame = 0; good && frame < directory.FrameCount(); ++frame) {
+        const std::uint8_t* entry = directory.Table() + 4 * static_cast<std::size_t>(frame);
+        const std::int32_t offset = SprReadInt32(entry);
+        if (offset < records || offset > directory.End() - directory.Table()) {
+            badOffset = directory.FileOffset(entry);
+            good = false;
+        }
+    }
+    if (!good) {
         mem_free(buffer, kTag);
         TolDebug_Warning("#### Fichier .SPW incorrect :%s (offset %zu)", name, badOffset);
         return 0;

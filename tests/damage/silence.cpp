@@ -94,6 +94,9 @@ const std::vector<Silence>& AllowedSilence() {
         {"install/scenar/chapi*.con", Damage::Swapped,
          "the first game's chapters: another chapter in its place reads as a chapter, and nothing in a "
          "chapter says which number it is"},
+        {"install/save/*.sav", Damage::FlippedBits,
+         "the first game's saves: a flipped bit in a saved value is another value, and a save holds no "
+         "checksum (a flip that breaks its container or its size is told)"},
         {"install/save/*.sav", Damage::Missing,
          "the first game's saves: a save that is not there is a slot never saved in; the player page lists "
          "the saves it finds, and without any a new game starts"},

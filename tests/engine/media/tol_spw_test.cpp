@@ -172,6 +172,16 @@ TEST_F(TolSpwTest, LoadingTakesTheRecordsFields) {
     EXPECT_EQ(TolSpw_LoadFile("EMPTY.SPW", &data), 0u);
     EXPECT_EQ(data, nullptr);
     EXPECT_TRUE(StreamHas("EMPTY.SPW (offset 12)"));
+    // One frame more than the table holds: the first frame's record now starts inside the table.
+    bytes = SpwTool::BuildSpw({SpwTool::SpwFrame(), SpwTool::SpwFrame()}, {});
+    const std::size_t count =
+        8 + 4 + SprPaletteBytes(static_cast<std::uint32_t>(SprReadInt32(bytes.data() + 8)));
+    bytes[count] = static_cast<std::uint8_t>(bytes[count] + 1);
+    spr_testing::WriteFile((folder_ / "MORE.SPW"), bytes);
+    EXPECT_EQ(TolSpw_LoadFile("MORE.SPW", &data), 0u);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(TakeStream(),
+              "erreur: #### Fichier .SPW incorrect :MORE.SPW (offset " + std::to_string(count + 4) + ")\n");
     EXPECT_EQ(TolSpw_Count(), 1);
 
     // A still entry of 128 frames or more does not fit its frame table.
@@ -683,8 +693,12 @@ TEST_F(TolSpwTest, ZonesOfFramesOutsideTheFileAndOfDamagedFiles) {
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
-    } cases[] = {{"a face offset", SpwTool::Damage(whole, SpwTool::SpwDamage::FaceOffset)},
-                 {"a frame offset into the table", intoTable}};
+    } cases[] = {{"a face offset", SpwTool::Damage(whole, SpwTool::SpwDamage::FaceOffset)}};
+    // A frame offset into the table is refused at loading, naming the entry.
+    spr_testing::WriteFile(folder_ / "T.SPW", intoTable);
+    SpwBankData* refused = nullptr;
+    EXPECT_EQ(TolSpw_LoadFile("T.SPW", &refused), 0u);
+    EXPECT_TRUE(StreamHas("T.SPW (offset " + std::to_string(firstOffset) + ")"));
     int quits = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
