@@ -188,9 +188,29 @@ void TolFont_MainInit() {
     const std::uint32_t read = size != 0 ? TolFile_Read(file, buffer.data(), size) : 0;
     buffer[read] = '\0';
     TolFile_Close(file);
+    // The text ends at its first zero byte, so that what the list loses is told with it.
+    const std::size_t length = std::strlen(buffer.data());
+    if (size == 0)
+        TolDebug_Warning("%s is empty: it defines no font", path.c_str());
+    else if (read < size)
+        TolDebug_Warning("%s: %u of its %u bytes could be read", path.c_str(), read, size);
+    else if (length < read)
+        TolDebug_Warning("%s byte %zu: a zero byte ends its text before its end", path.c_str(), length);
     TextScanner list;
     list.SetText(buffer.data());
     TolFont_ReadFontList(list);
+}
+
+void TolFont_CheckGameFonts() {
+    std::string missing;
+    for (const char* nameId : kTolFontsPrintedWith)
+        if (!g_fonts.contains(nameId))
+            missing += std::string(missing.empty() ? "" : ", ") + nameId;
+    if (!missing.empty())
+        TolDebug_Warning("%s defines no font %s: %s", TolFile_GetPathLoc(kTolFontList).c_str(),
+                         missing.c_str(),
+                         g_fonts.contains(kTolFontDefault) ? "its texts are printed in TolFT_Default"
+                                                           : "no text is printed");
 }
 
 void TolFont_ReadFontList(TextScanner& list) {

@@ -40,8 +40,16 @@ struct TolFont {
     std::string typeface;                 // the name the face was looked up by
 };
 
-// Reads "Font.txt" of the language folder and registers its fonts. A missing file is a fatal report.
+// The NameIDs the first game prints with; each must be defined by "Font.txt".
+inline constexpr const char* kTolFontsPrintedWith[] = {kTolFontDefault, "TolFT_Dialog", "TolFT_POPUP",
+                                                       "TolFT_Big_Default"};
+
+// Reads "Font.txt" of the language folder and registers its fonts. A missing file is a fatal report; an
+// empty one, one that cannot be read whole, and a zero byte that ends its text early are warned about.
 void TolFont_MainInit();
+
+// Warns, naming "Font.txt", about the fonts the game prints with that it did not define.
+void TolFont_CheckGameFonts();
 
 // Takes the text of "Font.txt" apart and registers its fonts, starting from an empty registry and
 // partition-code list. A block the text ends in, and a partition code that is not hexadecimal, are

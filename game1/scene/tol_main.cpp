@@ -171,6 +171,7 @@ void TolMain_InitModules() {
     TolDisplay_CreateOffscreenSurface();
     TolSaveGame_MakeFolder();
     TolFont_MainInit();
+    TolFont_CheckGameFonts();
     TolInterface_LoadBank();
     TolMessage_MainInit();
     TolMenu_MainInit();

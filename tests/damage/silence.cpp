@@ -112,6 +112,13 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's credits: cut between two pages, they hold fewer pages, as shorter credits may"},
         {"install/loc/credits.txt", Damage::CutAtLineEnd,
          "the first game's credits: cut between two pages, they hold fewer pages, as shorter credits may"},
+        {"disc*/datas_t2/spf/*.spr", Damage::Swapped,
+         "the first game's characters' move banks: another move's bank in its place is frames of a "
+         "character drawn along a move, and nothing in a bank says which move it draws"},
+        {"install/loc/font.txt", Damage::FlippedBits,
+         "the first game's font list: a flipped bit in a height, a partition code, a typeface or a comment "
+         "is another size, another break character, a face looked up in vain (the file's own face is "
+         "taken) or another comment (a changed NameID, file name or block mark is told)"},
         {"world/disc/data/**.spw", Damage::FlippedBits,
          "the second game's animation banks: a flipped bit in a frame's pixels is another colour"},
         {"world/disc/data/warp/*.jpg", Damage::FlippedBits,

@@ -143,6 +143,37 @@ TEST_F(TolFontTest, FontListCases) {
     }
 }
 
+TEST_F(TolFontTest, WhatTheListLosesIsTold) {
+    const std::string all = "[Font]\nNameID TolFT_Default\n[EndFont]\n[Font]\nNameID TolFT_Dialog\n[EndFont]\n"
+                            "[Font]\nNameID TolFT_POPUP\n[EndFont]\n[Font]\nNameID TolFT_Big_Default\n"
+                            "[EndFont]\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"every font the game prints with", all, {}},
+        {"an empty list",
+         "",
+         {"loc\\Font.txt is empty: it defines no font",
+          "loc\\Font.txt defines no font TolFT_Default, TolFT_Dialog, TolFT_POPUP, TolFT_Big_Default: no "
+          "text is printed"}},
+        {"a zero byte ends the text",
+         all.substr(0, 40) + '\0' + all.substr(41),
+         {"loc\\Font.txt byte 40: a zero byte ends its text before its end",
+          "loc\\Font.txt defines no font TolFT_Dialog, TolFT_POPUP, TolFT_Big_Default: its texts are "
+          "printed in TolFT_Default"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewLogLines();
+        InitWith(c.text);
+        TolFont_CheckGameFonts();
+        EXPECT_EQ(Warnings(NewLogLines()), c.warnings);
+        EXPECT_EQ(Fatal().quits, 0);
+    }
+}
+
 TEST_F(TolFontTest, FailuresToReadOrInstallAreFatal) {
     TolFont_MainInit();
     EXPECT_THAT(
