@@ -5,6 +5,7 @@
 #include "game2/core/game_hooks.h"
 #include "game2/core/mb_string.h"
 #include "game2/movie/movie_codes.h"
+#include "game2/movie/movie_header.h"
 #include "game2/movie/movie_settings.h"
 #include "game2/sound/sound_hooks.h"
 #include "game2/sound/sound_player.h"
@@ -152,6 +153,14 @@ bool MovieWindow::PlayFile(const char* path) {
     std::FILE* file = host ? std::fopen(host->c_str(), "rb") : nullptr;
     if (file == nullptr)
         return false;
+    // A header that claims more than the file holds is named; the movie plays what there is.
+    std::uint8_t header[kMovieHeaderSize] = {};
+    if (std::fread(header, 1, sizeof header, file) == sizeof header && std::fseek(file, 0, SEEK_END) == 0)
+        if (const long size = std::ftell(file); size >= 0)
+            if (const std::string damage = MovieDescribeDamage(header, static_cast<std::uint64_t>(size));
+                !damage.empty())
+                DataFile_WarnDamaged("movie", path, damage);
+    std::rewind(file);
 
     MovieSettings settings(true);
     settings.playSound = sound_ != nullptr ? 1 : 0;

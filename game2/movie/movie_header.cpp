@@ -59,6 +59,13 @@ int MovieCheckHeader(const std::uint8_t* header, MovieHeaderInfo& info) {
     return kMovieOk;
 }
 
+std::string MovieDescribeDamage(const std::uint8_t* header, std::uint64_t fileSize) {
+    if (std::memcmp(header, "HNM6", 4) != 0 || Dword(header + 12) <= fileSize)
+        return {};
+    return "its header gives a data size of " + std::to_string(Dword(header + 12)) +
+           " bytes at offset 12, and it holds " + std::to_string(fileSize);
+}
+
 MovieChunkHead MovieChunkHead::Read(const std::uint8_t* bytes) {
     MovieChunkHead head;
     head.size = Dword(bytes);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr std::size_t kMovieHeaderSize = 64;
 
@@ -28,6 +29,10 @@ struct MovieHeaderInfo {
 // The checks of opening, in order: the magic (-4), the dword at 28 (-2), width (-14) and depth (-13) of
 // the kind, then only HNM6 plays (-4). 0 with the fields filled in.
 int MovieCheckHeader(const std::uint8_t* header, MovieHeaderInfo& info);
+
+// What an HNM6 header says of the file that the file's own size belies: a data size past its end.
+// Empty when nothing shows.
+std::string MovieDescribeDamage(const std::uint8_t* header, std::uint64_t fileSize);
 
 // A block's head is its whole length, these 4 bytes included; 0 ends the data.
 inline constexpr std::size_t kMovieBlockHeadSize = 4;

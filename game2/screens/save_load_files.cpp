@@ -2,6 +2,7 @@
 // save, delete and back buttons.
 #include "engine/3d/surface.h"
 #include "game2/core/bitmap_font.h"
+#include "game2/core/data_file.h"
 #include "game2/core/game.h"
 #include "game2/core/game_hooks.h"
 #include "game2/core/settings.h"
@@ -58,8 +59,14 @@ void ListFolder(const MbString& folder, std::vector<SaveLoadScreen::SaveRecord>&
          it.increment(error)) {
         const std::string name = it->path().filename().string();
         // The file layer reads '\' as a folder separator: such a name would load or delete another file.
-        if (!EndsWithSav(name) || name.find('\\') != std::string::npos || !it->is_regular_file(error))
+        if (!EndsWithSav(name) || name.find('\\') != std::string::npos)
             continue;
+        if (!it->is_regular_file(error)) {
+            // A pipe, a folder or a device in a save's place: the file layer names it as it refuses it.
+            DataFile refused;
+            refused.Open(folder.JoinPath(name.c_str()).GetText(), DataFile::OpenRead);
+            continue;
+        }
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -246,6 +246,10 @@ const std::vector<Silence>& AllowedSilence() {
         {"world/disc/data/**.spw", Damage::Swapped,
          "the second game's animation banks: another bank in its place plays as that animation, as a scene "
          "file gives an animation neither a frame count nor a size"},
+        {"world/disc/data/**.spz", Damage::FlippedBits,
+         "the second game's packed animation banks: a flipped bit in a packed byte or a copy's distance "
+         "unpacks to another colour or to bytes from another place of the frames (one that breaks the "
+         "stream, its size or the bank's table is told)"},
         {"world/disc/data/**.spz", Damage::Swapped,
          "the second game's packed animation banks: another bank in its place plays as that animation, as a "
          "scene file gives an animation neither a frame count nor a size"},

@@ -124,6 +124,33 @@ TEST(MovieHeader, AudioBytes) {
     }
 }
 
+// A data size past the file's end is told with both sizes; any other header says nothing of its size.
+TEST(MovieHeader, ADataSizePastTheFileIsDescribed) {
+    HnmTool::MovieFields fields;
+    const HnmTool::Bytes movie = HnmTool::MakeMovie(fields, {{{HnmTool::ChunkTag("IV"), {1, 2, 3}}}});
+    const auto size = static_cast<std::uint32_t>(movie.size());
+    struct Case {
+        const char* magic;
+        std::uint32_t stated, held;
+        bool told;
+    } cases[] = {
+        {"HNM6", size, size, false},    {"HNM6", size - 1, size, false},
+        {"HNM6", size + 1, size, true}, {"HNM6", 0xFFFFFFFFu, size, true},
+        {"HNM6", size, size - 1, true}, {"UBB2", 0xFFFFFFFFu, size, false},
+    };
+    for (const Case& c : cases) {
+        HnmTool::Bytes bytes = movie;
+        std::memcpy(bytes.data(), c.magic, 4);
+        for (int k = 0; k < 4; ++k)
+            bytes[12 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(c.stated >> (8 * k));
+        const std::string told = MovieDescribeDamage(bytes.data(), c.held);
+        EXPECT_EQ(told, c.told ? "its header gives a data size of " + std::to_string(c.stated) +
+                                     " bytes at offset 12, and it holds " + std::to_string(c.held)
+                               : "")
+            << c.magic << " " << c.stated << " " << c.held;
+    }
+}
+
 TEST(MovieHeader, PayloadSizesWithAndWithoutStatedPadding) {
     struct Case {
         std::uint32_t size;

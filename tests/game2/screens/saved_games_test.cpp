@@ -2,10 +2,12 @@
 // the double click, the load, save and delete buttons with their questions, the arrows and the knob.
 #include "game2/core/game.h"
 #include "game2/core/text_table.h"
+#include "platform/debug_sink.h"
 #include "tests/game2/screens/menu_fixture.h"
 #include "tests/game2/walk/text_oracle.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +59,28 @@ TEST_F(SavedGamesTest, NewestFirstAcrossBothFolders) {
     EXPECT_EQ(SavedNames(), "AUTO1,AUTO2");
     Type({Char('a')});
     EXPECT_EQ(menu_.GetSaveName(), "");
+}
+
+// A pipe or a folder in a save's place is no save: it is left out of the list, and named once.
+TEST_F(SavedGamesTest, WhatIsNoFileIsNamedAndLeftOut) {
+    MakeSave("KEPT.sav", 2000, true);
+    fs::create_directories("Data/Savegame/Auto");
+    ASSERT_EQ(mkfifo("Data/Savegame/Auto/PIPE.SAV", 0644), 0);
+    fs::create_directories("Data/Savegame/FOLDER.sav");
+    platform::ClearResolvedPaths();
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    OpenFiles();
+    OpenFiles();
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(SavedNames(), "KEPT");
+    for (const char* name :
+         {"Data/Savegame/Auto/PIPE.SAV is a pipe", "Data/Savegame/FOLDER.sav is a folder"}) {
+        const std::size_t at = told.find(name);
+        EXPECT_NE(at, std::string::npos) << name << "\n" << told;
+        EXPECT_EQ(told.find(name, at + 1), std::string::npos) << name << "\n" << told;
+    }
 }
 
 TEST_F(SavedGamesTest, Typing) {
