@@ -242,7 +242,10 @@ public:
     void MusicContinue() override { TolMuzik_continue(); }
     void LoadPicture(const char* name, Velkgen::CSystemMemorySurface& surface) override {
         surface.Create(640, 480, TolDisplay_GetSurface().format);
-        TolWarp_LoadTga(TolFile_GetPath3d(name), &surface);
+        // A background the disc lacks is named; the puzzle goes on over what the surface holds.
+        const std::string path = TolFile_GetPath3d(name);
+        if (TolFile_CheckNeeded(path, "PzHost::LoadPicture"))
+            TolWarp_LoadTga(path, &surface);
     }
     Velkgen::CSurface* DrawSurface() override { return &TolDisplay_GetSurface(); }
     void LockDrawSurface() override { TolDisplay_LockSurface(); }
