@@ -94,7 +94,10 @@ void Tol3D_LoadTexture(const DbMaterialRecord& material, TextureRecord& texture,
             ReadTexture(path, texture);
             return;
         } catch (const CException& e) {
-            TolDebug_Warning("%s", e.what());
+            // The picture reader's errors name the file; those of the surfaces made for it do not.
+            const std::string what = e.what();
+            TolDebug_Warning("%s", what.find(path) != std::string::npos ? what.c_str()
+                                                                        : (path + ": " + what).c_str());
         }
     }
     Generate(texture);

@@ -131,13 +131,16 @@ void GotoFrame(const Command& c, int kind) {
     TolSpw_Entry* entry = NamedAnimation(c, kind, &id, &f);
     if (entry == nullptr)
         return;
+    // The frame count is the animation file's, which is named: the script or the file may be wrong.
     if (object && f > entry->frameCount) {
-        TolDebug_Fatal("SetVariables(): GOTOFRAMEOBJET! %d>%d", f, entry->frameCount);
+        TolDebug_Fatal("SetVariables(): GOTOFRAMEOBJET! %d>%d (%s)", f, entry->frameCount,
+                       Velkgen::TolSpw_FileOf(entry->data));
         return;
     }
     if (f < 0 || f >= entry->frameCount) {
-        TolDebug_Warning("SetVariables(): %s %d hors des images 0 a %d",
-                         object ? "GOTOFRAMEOBJET" : "GOTOFRAMEPERSO", f, entry->frameCount - 1);
+        TolDebug_Warning("SetVariables(): %s %d hors des images 0 a %d (%s)",
+                         object ? "GOTOFRAMEOBJET" : "GOTOFRAMEPERSO", f, entry->frameCount - 1,
+                         Velkgen::TolSpw_FileOf(entry->data));
         return;
     }
     entry->currentFrame = f;

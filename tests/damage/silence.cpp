@@ -119,6 +119,12 @@ const std::vector<Silence>& AllowedSilence() {
          "the first game's font list: a flipped bit in a height, a partition code, a typeface or a comment "
          "is another size, another break character, a face looked up in vain (the file's own face is "
          "taken) or another comment (a changed NameID, file name or block mark is told)"},
+        {"install/loc/*.ttf", Damage::FlippedBits,
+         "the first game's fonts: a flipped bit in a glyph's outline or in a table FreeType does not check "
+         "is another shape (a font FreeType refuses is told, with the font list's block)"},
+        {"install/loc/*.ttf", Damage::Swapped,
+         "the first game's fonts: another font in its place is a font, and the typeface the list names is "
+         "looked for among the installed faces, the file's own face taken when none has it"},
         {"world/disc/data/**.spw", Damage::FlippedBits,
          "the second game's animation banks: a flipped bit in a frame's pixels is another colour"},
         {"world/disc/data/warp/*.jpg", Damage::FlippedBits,

@@ -198,10 +198,13 @@ TEST_F(TextureTest, ATextureThatCannotBeReadBecomesTheCheckerboard) {
     PutTga("wide.tga", wide);
     // 65535 x 8000 at 32 bits and no pixels: refused before a surface of 2 GiB is made.
     Put(DbPath("huge.tga"), {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0x40, 0x1f, 0x20, 0});
+    // Pixels of 0 bits take no room to check: the texture of 8 GiB is what cannot be made.
+    Put(DbPath("huge-odd.tga"), {0, 0, 0x89, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0, 0});
     const struct {
         const char* name;
         const char* message;
     } cases[] = {
+        {"huge-odd.tga", ": CSystemMemorySurface::Create, 65535 x 65535 pixels do not fit in memory"},
         {"short.tga", ": header at byte 5: the file ends after 5 of 18 header bytes"},
         {"grey.tga", ": header at byte 2: image type 3 is not read"},
         {"wide.tga", ": colour map at byte 18: entries 255 to 258 (exclusive) do not fit"},

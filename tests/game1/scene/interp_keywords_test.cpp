@@ -234,15 +234,15 @@ TEST_F(KeywordTest, FramesOutOfRangeChangeNothing) {
     } cases[] = {
         {"(GOTOFRAMEPERSO=Brume,9)", 0, 9, nullptr},
         {"(GOTOFRAMEPERSO=Brume,10)", 0, 9,
-         "erreur: SetVariables(): GOTOFRAMEPERSO 10 hors des images 0 a 9"},
+         "erreur: SetVariables(): GOTOFRAMEPERSO 10 hors des images 0 a 9 (k1_1_1.spw)"},
         {"(GOTOFRAMEPERSO=Brume,-1)", 0, 9,
-         "erreur: SetVariables(): GOTOFRAMEPERSO -1 hors des images 0 a 9"},
+         "erreur: SetVariables(): GOTOFRAMEPERSO -1 hors des images 0 a 9 (k1_1_1.spw)"},
         {"(GOTOFRAMEOBJET=Lampe,0)", 1, 0, nullptr},
         {"(GOTOFRAMEOBJET=Lampe,10)", 1, 0,
-         "erreur: SetVariables(): GOTOFRAMEOBJET 10 hors des images 0 a 9"},
+         "erreur: SetVariables(): GOTOFRAMEOBJET 10 hors des images 0 a 9 (k1_2_1.spw)"},
         {"(GOTOFRAMEOBJET=Lampe,-3)", 1, 0,
-         "erreur: SetVariables(): GOTOFRAMEOBJET -3 hors des images 0 a 9"},
-        {"(GOTOFRAMEOBJET=Lampe,11)", 1, 0, "ERREUR: SetVariables(): GOTOFRAMEOBJET! 11>10"},
+         "erreur: SetVariables(): GOTOFRAMEOBJET -3 hors des images 0 a 9 (k1_2_1.spw)"},
+        {"(GOTOFRAMEOBJET=Lampe,11)", 1, 0, "ERREUR: SetVariables(): GOTOFRAMEOBJET! 11>10 (k1_2_1.spw)"},
         {"(ADDFRAMEPERSO=Brume,-4)", 0, 5, nullptr},
         {"(ADDFRAMEPERSO=Brume,-40)", 0, 0, nullptr}, // stops at 0
         {"(ADDFRAMEPERSO=Brume,40)", 0, 10, nullptr}, // at most the end frame
