@@ -10,11 +10,13 @@ bool PictureViewer::Show(const char* name) {
     startTime_ = ScreenNow();
     if (name != nullptr)
         name_ = name;
-    MbString path = GetFolder().JoinPath(name_ + ".jpg");
-    DataFile probe;
-    if (!probe.Open(path.GetText(), DataFile::OpenRead))
-        path = GetFolder().JoinPath(name_ + ".spr");
-    probe.Close();
+    // The JPEG first, then a bank of the name; with neither there the JPEG is the one named missing.
+    const MbString jpeg = GetFolder().JoinPath(name_ + ".jpg");
+    const MbString bank = GetFolder().JoinPath(name_ + ".spr");
+    const auto opens = [](const MbString& path) {
+        return DataFile(path.GetText(), DataFile::OpenRead).IsOpen();
+    };
+    const MbString& path = !opens(jpeg) && opens(bank) ? bank : jpeg;
     return Load(path.GetText());
 }
 

@@ -1,6 +1,7 @@
 #include "game2/screens/picture_viewer.h"
 
 #include "game2/scenes/jpeg.h"
+#include "platform/debug_sink.h"
 #include "tests/game2/screens/screens_fixture.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/world2/world2.h"
@@ -65,7 +66,15 @@ TEST_F(PictureViewerTest, JpegBeforeSprAndTheSizeRule) {
     ASSERT_TRUE(viewer.Show("onlyspr"));
     EXPECT_TRUE(viewer.IsSprite());
     EXPECT_FALSE(viewer.Show("big"));
+    // A picture in neither form is named, once, as the JPEG; one found says nothing.
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
     EXPECT_FALSE(viewer.Show("nothing"));
+    EXPECT_FALSE(viewer.Show("nothing"));
+    ASSERT_TRUE(viewer.Show("onlyspr"));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: picture Data\\Spr\\nothing.jpg cannot be read: missing\n");
     // A null name shows the one before.
     ASSERT_TRUE(viewer.Show("both"));
     ASSERT_TRUE(viewer.Show(nullptr));
