@@ -245,7 +245,8 @@ bool SoundPrint::operator==(const SoundPrint& other) const {
     if (std::max(bytes, other.bytes) - shorter > kLooseEnd)
         return false;
     const std::size_t agreeing = shorter > kLooseEnd ? (shorter - kLooseEnd) / kBlock : 0;
-    return std::equal(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(agreeing), other.blocks.begin());
+    return std::equal(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(agreeing),
+                      other.blocks.begin());
 }
 
 } // namespace damage_sweep

@@ -129,7 +129,13 @@ TEST_F(MovieWindowTest, ACutMovieAndAListNamingNoMovieAreNamed) {
     EXPECT_FALSE(window_.PlayFile("Data\\FMV\\Absent.hnm"));
     platform::SetDebugSink(previous);
     EXPECT_EQ(afterWhole, "");
-    EXPECT_EQ(afterCut.rfind("Warning: movie Data\\FMV\\Cut.hnm is cut short: it holds ", 0), 0u) << afterCut;
+    // Its header's data size is past its end, which is told as it starts; then where its frames stop.
+    EXPECT_EQ(afterCut.rfind(
+                  "Warning: movie Data\\FMV\\Cut.hnm cannot be read: its header gives a data size of ", 0),
+              0u)
+        << afterCut;
+    EXPECT_NE(afterCut.find("\nWarning: movie Data\\FMV\\Cut.hnm is cut short: it holds "), std::string::npos)
+        << afterCut;
     EXPECT_NE(afterCut.find(" of its 6 frames\n"), std::string::npos) << afterCut;
     EXPECT_EQ(told,
               "Warning: movie list Data\\FMV\\Gone.lst cannot be read: it names Data\\FMV\\Go, which is "
