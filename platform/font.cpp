@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/system_info.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -57,17 +58,66 @@ InstalledFile* FindInstalled(const std::string& path) {
     return nullptr;
 }
 
-FileBytes ReadFontFile(std::string_view dataName) {
+FileBytes ReadFontFile(std::string_view dataName, std::string& why) {
     File file = File::Open(dataName, FileMode::Read);
-    if (!file.IsOpen())
+    if (!file.IsOpen()) {
+        why = "it cannot be opened: " + SystemErrorText(GetLastSystemError());
         return nullptr;
+    }
     const std::int64_t size = file.Size();
-    if (size <= 0)
+    if (size <= 0) {
+        why = "it is empty";
         return nullptr;
+    }
     auto bytes = std::make_shared<std::vector<FT_Byte>>(static_cast<std::size_t>(size));
-    if (file.Read(bytes->data(), bytes->size()).bytes != bytes->size())
+    if (file.Read(bytes->data(), bytes->size()).bytes != bytes->size()) {
+        why = "it cannot be read whole";
         return nullptr;
+    }
     return bytes;
+}
+
+std::uint32_t BigEndian(const std::vector<FT_Byte>& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// FreeType reads a face's tables only as it needs them, so a file cut short opens and then draws whatever
+// lies where a table should be. Each table the directory lists must lie inside the file; the empty string
+// when they do (or when the directory itself is cut, which FreeType refuses on its own).
+std::string TableDirectoryFault(const std::vector<FT_Byte>& bytes) {
+    const std::size_t size = bytes.size();
+    std::vector<std::uint32_t> directories{0};
+    if (size >= 12 && BigEndian(bytes, 0, 4) == 0x74746366) { // "ttcf": a collection of faces
+        const std::uint32_t faces = BigEndian(bytes, 8, 4);
+        directories.clear();
+        for (std::uint64_t i = 0; i < faces && 12 + 4 * (i + 1) <= size; ++i)
+            directories.push_back(BigEndian(bytes, static_cast<std::size_t>(12 + 4 * i), 4));
+    }
+    for (const std::uint32_t directory : directories) {
+        if (std::uint64_t{directory} + 12 > size)
+            continue;
+        const std::uint32_t tables = BigEndian(bytes, directory + 4, 2);
+        for (std::uint32_t i = 0; i < tables; ++i) {
+            const std::uint64_t record = std::uint64_t{directory} + 12 + 16 * std::uint64_t{i};
+            if (record + 16 > size)
+                break;
+            const std::uint32_t offset = BigEndian(bytes, static_cast<std::size_t>(record + 8), 4);
+            const std::uint32_t length = BigEndian(bytes, static_cast<std::size_t>(record + 12), 4);
+            if (std::uint64_t{offset} + length <= size)
+                continue;
+            std::string tag;
+            for (int k = 0; k < 4; ++k) {
+                const FT_Byte c = bytes[static_cast<std::size_t>(record) + k];
+                tag += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+            }
+            return "its table '" + tag + "' (" + std::to_string(length) + " bytes at " + std::to_string(offset) +
+                   ") runs past its end (" + std::to_string(size) + " bytes)";
+        }
+    }
+    return {};
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -162,19 +212,27 @@ struct Font::Impl {
     }
 };
 
-int AddFontResource(std::string_view dataName) {
+int AddFontResource(std::string_view dataName, std::string* why) {
+    std::string ignored;
+    std::string& reason = why != nullptr ? *why : ignored;
     const std::optional<std::string> path = ResolveDataPath(dataName);
-    if (!path)
+    if (!path) {
+        reason = "it cannot be found";
         return 0;
+    }
     if (InstalledFile* file = FindInstalled(*path)) {
         ++file->installations;
         return static_cast<int>(file->faces.size());
     }
     InstalledFile file;
     file.path = *path;
-    file.bytes = ReadFontFile(*path);
+    file.bytes = ReadFontFile(*path, reason);
     if (!file.bytes)
         return 0;
+    if (std::string fault = TableDirectoryFault(*file.bytes); !fault.empty()) {
+        reason = std::move(fault);
+        return 0;
+    }
     for (FT_Long index = 0;; ++index) {
         OpenFace open;
         if (!open.Open(file.bytes, index))
@@ -186,8 +244,10 @@ int AddFontResource(std::string_view dataName) {
         if (index + 1 >= open.face->num_faces)
             break;
     }
-    if (file.faces.empty())
+    if (file.faces.empty()) {
+        reason = "it holds no scalable font FreeType can open";
         return 0;
+    }
     file.installations = 1;
     Installed().push_back(std::move(file));
     return static_cast<int>(Installed().back().faces.size());

@@ -15,8 +15,9 @@ namespace platform {
 inline constexpr int kLogPixelsY = 96;
 
 // Installs the TrueType file (a data name) for the run of the program; every installation counts. The
-// number of faces it added, 0 when it does not open or is not a font.
-int AddFontResource(std::string_view dataName);
+// number of faces it added, 0 when it does not open or is not a font; then, when `why` is given, it is set
+// to the reason (missing, empty, a table past the file's end, not a font...).
+int AddFontResource(std::string_view dataName, std::string* why = nullptr);
 
 // Takes back one installation of the file; false when it was not installed.
 bool RemoveFontResource(std::string_view dataName);

@@ -239,8 +239,9 @@ void add_font(std::int32_t width, std::int32_t height, const char* path, const c
         TolDebug_Fatal("add_font(): font filename too long! : %s%s", path, g_listPlace.c_str());
         return;
     }
-    if (platform::AddFontResource(path) == 0) {
-        TolDebug_Fatal("add_font() ERREUR: Problème lors de l'ouverture de la fonte %s%s", path,
+    std::string why;
+    if (platform::AddFontResource(path, &why) == 0) {
+        TolDebug_Fatal("add_font() ERREUR: Problème lors de l'ouverture de la fonte %s: %s%s", path, why.c_str(),
                        g_listPlace.c_str());
         return;
     }

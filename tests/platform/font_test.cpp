@@ -2,6 +2,7 @@
 #include "tests/platform/system_fonts.h"
 #include "tests/platform/temp_folder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -45,6 +46,34 @@ TEST_F(PlatformFontTest, InstallationsAreCountedPerFile) {
     EXPECT_TRUE(RemoveFontResource("loc\\ARIAL.ttf"));
     EXPECT_FALSE(RemoveFontResource("loc\\Arial.ttf"));
     EXPECT_EQ(Font::Create(21, 0, "Liberation Sans", "loc\\Arial.ttf"), nullptr);
+}
+
+TEST_F(PlatformFontTest, AFileIsRefusedWithItsReason) {
+    const std::string dejavu = testing_files::ReadFile(folder_ / "loc/DejaVu.ttf");
+    testing_files::WriteFile(folder_ / "loc/Empty.ttf", "");
+    // Cut at its middle: the table directory is whole, the tables at its end are not. FreeType alone opens it.
+    testing_files::WriteFile(folder_ / "loc/Cut.ttf", dejavu.substr(0, dejavu.size() / 2));
+    // The last byte only: the table that ends the file runs one byte past it.
+    testing_files::WriteFile(folder_ / "loc/Short.ttf", dejavu.substr(0, dejavu.size() - 1));
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"loc\\Missing.ttf", "it cannot be opened: No such file or directory"},
+        {"loc\\Empty.ttf", "it is empty"},
+        {"loc\\NotAFont.ttf", "it holds no scalable font FreeType can open"},
+        {"loc\\Cut.ttf", "runs past its end ("},
+        {"loc\\Short.ttf", "runs past its end ("},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(AddFontResource(c.file, &why), 0) << c.file;
+        EXPECT_THAT(why, testing::HasSubstr(c.why)) << c.file;
+        EXPECT_FALSE(RemoveFontResource(c.file)) << c.file;
+    }
+    std::string why = "untouched";
+    EXPECT_EQ(AddFontResource("loc\\DejaVu.ttf", &why), 1);
+    EXPECT_EQ(why, "untouched");
 }
 
 TEST_F(PlatformFontTest, TypefacesAreFoundByFamilyWithTheOwnFileAsFallback) {
