@@ -321,6 +321,7 @@ bool TolHnm_start(const char* name) {
     }
     g_player.savedLoopType = LoopType();
     SetLoopType(kTolLoopVideo);
+    Velkgen::TolSpr_check_spf(path.c_str(), g_player.frameCount);
     TolHnm_ShowFirstFrame();
     TolClock_MarkTick();
     TolSound_InitBruitagesHnm(g_player.frameCount);

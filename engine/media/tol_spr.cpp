@@ -403,6 +403,16 @@ void TolSpr_aff_spf(int frame) {
         TolSpr_Aff(TolSpr().spf[i], frame, kSprStoredPosition, 0, kTolSprModeNormal);
 }
 
+void TolSpr_check_spf(const char* video, int frames) {
+    for (int i = 0; i < TolSpr().spfCount; ++i) {
+        const SprBankData* bank = TolSpr().spf[i];
+        const int sprites = Spr_GetNb(bank);
+        if (frames > sprites && TolDebug_FirstDamageOf(FileOf(bank) + " / " + video))
+            TolDebug_Warning("TolSpr_check_spf(): the video %s has %d frames, its overlay bank%s %d sprites",
+                             video, frames, FileShown(bank).c_str(), sprites);
+    }
+}
+
 void TolSpr_clear_spf() {
     TolSprState& state = TolSpr();
     for (int i = 0; i < state.spfCount; ++i)

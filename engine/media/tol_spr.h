@@ -81,6 +81,9 @@ SprBankData* TolSpr_get_objetenmain_bank();
 // Overlay banks of a move.
 void TolSpr_init_spf(int view, int destinationView);
 void TolSpr_aff_spf(int frame);
+// The overlay banks draw one sprite a frame of the move's video: a video of more frames than a bank has
+// sprites (another move's video, or a bank of another move) is told once per video and bank, naming both.
+void TolSpr_check_spf(const char* video, int frames);
 void TolSpr_clear_spf();
 int TolSpr_GetNbSpf();
 SprBankData* TolSpr_GetSpf(int index);

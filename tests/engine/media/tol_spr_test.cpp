@@ -311,6 +311,11 @@ TEST_F(TolSprTest, OverlayBanksOfAMove) {
     EXPECT_NE(screen_.At(30, 20), 0);
     EXPECT_EQ(Covered(), 9);
     EXPECT_EQ(TakeStream().rfind("erreur: TolSpr_Aff:num spr incorrect : 1 bank ", 0), 0u);
+    // A video of more frames than a bank's sprites is told at its start, once, naming both files.
+    TolSpr_check_spf("hnm\\traj.hnm", 2);
+    TolSpr_check_spf("hnm\\traj.hnm", 2);
+    EXPECT_EQ(TakeStream(), "erreur: TolSpr_check_spf(): the video hnm\\traj.hnm has 2 frames, its overlay bank " +
+                                TolFile_GetPathSpf("cd012034.spr") + " 1 sprites\n");
     // The next move clears what was left.
     g_overlays.clear();
     TolSpr_init_spf(34, 12);
