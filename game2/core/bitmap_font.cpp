@@ -344,8 +344,10 @@ bool BitmapFont::Load(const char* name, std::int32_t type) {
     if (!CheckHeader(header))
         return fail("Header du fichier non valide\n");
     // The line height is the tallest glyph's too: with none, every line of text is drawn over the last.
-    if (lineHeight_ == 0)
+    if (lineHeight_ == 0) {
         DataFile_WarnDamaged("font", path.GetText(), "its line height is 0");
+        toldWide_ = true; // so no glyph has room: told by the line height
+    }
     // Every glyph is read into a buffer of this size: the sizes come from the file, so they are bounded.
     const std::int64_t size =
         subtype_ == 0 ? std::int64_t{lineHeight_} * maxWidth_
@@ -414,6 +416,7 @@ void BitmapFont::Unload() {
     zoneCount_ = 0;
     fileReads_ = 0;
     toldCut_ = false;
+    toldWide_ = false;
     file_.Close();
 }
 
@@ -458,7 +461,21 @@ BitmapFont::CacheEntry* BitmapFont::LoadCachedGlyph(std::int32_t glyph) {
     const std::int64_t size = GetGlyphDataSize(entry.header);
     const std::int32_t got = ReadAt(offset + kGlyphHeaderSize, entry.pixels.data(), maxGlyphDataSize_);
     entry.hasPixels = entry.header.rows >= 0 && entry.header.columns >= 0 && size <= got;
+    if (size > maxGlyphDataSize_)
+        TellOversized(glyph, size);
     return &entry;
+}
+
+void BitmapFont::TellOversized(std::int32_t glyph, std::int64_t size) {
+    if (toldWide_)
+        return;
+    toldWide_ = true;
+    MbString path;
+    file_.GetPath(path);
+    DataFile_WarnDamaged("font", path.GetText(),
+                         "glyph " + std::to_string(glyph) + " holds " + std::to_string(size) +
+                             " bytes, more than its header's widest glyph (" + std::to_string(maxWidth_) +
+                             ") and line height (" + std::to_string(lineHeight_) + ") leave room for");
 }
 
 BitmapFont::GlyphView BitmapFont::FetchGlyph(std::int32_t glyph) {
@@ -493,6 +510,8 @@ BitmapFont::GlyphView BitmapFont::ReadGlyph(std::int32_t glyph) {
             DataFile_WarnDamaged("font", path.GetText(),
                                  "glyph " + std::to_string(glyph) + " runs past its end");
         }
+        if (size > maxGlyphDataSize_ && size <= available)
+            TellOversized(glyph, size);
         return view;
     }
     if (!memory_.empty()) {

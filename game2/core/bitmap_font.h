@@ -153,6 +153,8 @@ private:
     bool ReadGlyphHeader(std::int32_t offset, GlyphHeader& header);
     GlyphView FetchGlyph(std::int32_t glyph);
     GlyphView ReadGlyph(std::int32_t glyph);
+    // A glyph whose data is more than the header's widest glyph and line height leave room for; told once.
+    void TellOversized(std::int32_t glyph, std::int64_t size);
     CacheEntry* FindCachedGlyph(std::int32_t glyph);
     CacheEntry* LoadCachedGlyph(std::int32_t glyph);
     CacheEntry& AllocCacheEntry();
@@ -199,6 +201,7 @@ private:
     std::int64_t fileReads_ = 0;
     // A glyph whose data runs past the file's end (a font cut short) has been told.
     bool toldCut_ = false;
+    bool toldWide_ = false;
 };
 
 // The six game fonts, "font01.vkf" to "font06.vkf" in entries 0 to 5.

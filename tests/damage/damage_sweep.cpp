@@ -46,6 +46,8 @@ struct Case {
     std::uint64_t seed;
     std::string swapWith; // the file put in its place (swapped)
     std::string detail;   // what of the file the damage changed, for the report
+    Damage judgedAs;      // the damage whose table row lets it pass silent: a cut of text that falls at a
+                          // line end is a cut at a line end
 
     std::string Name() const {
         return std::string(DamageName(damage)) + (detail.empty() ? "" : " (" + detail + ")");
@@ -190,7 +192,7 @@ Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const File
     bool saidNothing = true;
     for (const std::string& line : LinesOf(run.standardError))
         saidNothing = saidNothing && base.errorLines.contains(line);
-    if (saidNothing && SilenceFor(kind, c.damage) != nullptr)
+    if (saidNothing && SilenceFor(kind, c.judgedAs) != nullptr)
         return {Verdict::AllowedSilent, {}};
     differs.resize(differs.size() - 2);
     return {Verdict::Failing, "differs from the undamaged run (" + differs + ") and stderr does not name " +
@@ -384,7 +386,7 @@ struct Sweep {
 
     Case MakeCase(Game game, const Walk* walk, const std::string& file, Damage damage,
                   const std::vector<std::string>& files) const {
-        Case c{game, walk, file, damage, CaseSeed(file, damage), {}, {}};
+        Case c{game, walk, file, damage, CaseSeed(file, damage), {}, {}, damage};
         if (damage == Damage::Swapped) {
             c.swapWith = SwapPartner(game, file, files);
             c.detail = c.swapWith.empty() ? "no other file of its kind" : "by " + c.swapWith;
@@ -392,6 +394,13 @@ struct Sweep {
                    damage == Damage::HeaderPlusOne) {
             if (const auto field = PickedHeaderField(file, ReadTemplateOrExtra(game, file, *walk), c.seed))
                 c.detail = field->name;
+        } else if (damage == Damage::Cut) {
+            const std::string bytes = ReadTemplateOrExtra(game, file, *walk);
+            const std::string cut = Damaged(file, bytes, damage, c.seed);
+            if (IsText(bytes) && !cut.empty() && (cut.back() == '\n' || cut.back() == '\r')) {
+                c.judgedAs = Damage::CutAtLineEnd;
+                c.detail = "at a line end";
+            }
         }
         return c;
     }

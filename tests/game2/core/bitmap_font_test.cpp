@@ -574,6 +574,25 @@ TEST_F(BitmapFontTest, DamagedFontsAreRefusedOrDrawInside) {
         platform::SetDebugSink(previous);
         EXPECT_EQ(told, "Warning: font " + lowPath + " cannot be read: its line height is 0\n");
     }
+    // A widest glyph of 0 (or any width too small) leaves the glyphs no room: told once, naming a glyph.
+    {
+        VkfDamage narrow;
+        narrow.maxWidth = 0;
+        const std::string narrowPath = Write("narrow.vkf", source, false, narrow);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        BitmapFont narrowFont;
+        EXPECT_TRUE(narrowFont.Load(narrowPath.c_str(), BitmapFont::European));
+        GuardedSurface surface(64, 16, Velkgen::kFormatR5G5B5);
+        narrowFont.DrawText("ABCDEFGH", 0, 0, 255, 255, 255, surface, true, -1);
+        platform::SetDebugSink(previous);
+        EXPECT_TRUE(told.starts_with("Warning: font " + narrowPath + " cannot be read: glyph ")) << told;
+        EXPECT_TRUE(told.ends_with("bytes, more than its header's widest glyph (0) and line height (" +
+                                   std::to_string(source.lineHeight) + ") leave room for\n"))
+            << told;
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    }
 
     // Every cut length loads or is refused, and drawing stays inside.
     const std::vector<std::uint8_t> whole = EncodeVkf(source);
