@@ -22,6 +22,12 @@ fs::path Template(const Setup& setup, Game game) {
     return setup.scratch / (game == Game::First ? "template1" : "template2");
 }
 
+// A game's program as the sweep plays it: a copy taken when the templates are made, so that a build
+// finishing while the sweep runs cannot hold some cases against another program than the undamaged runs.
+fs::path ProgramCopy(const Setup& setup, Game game) {
+    return setup.scratch / "programs" / (game == Game::First ? setup.firstGame : setup.secondGame).filename();
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -105,6 +111,10 @@ bool IsUserFile(Game game, const std::string& path) {
 }
 
 void MakeTemplates(const Setup& setup) {
+    fs::remove_all(setup.scratch / "programs");
+    fs::create_directories(setup.scratch / "programs");
+    fs::copy_file(setup.firstGame, ProgramCopy(setup, Game::First));
+    fs::copy_file(setup.secondGame, ProgramCopy(setup, Game::Second));
     const fs::path first = Template(setup, Game::First);
     fs::remove_all(first);
     fs::create_directories(first / "config");
@@ -122,7 +132,7 @@ void MakeTemplates(const Setup& setup) {
     fs::copy(setup.secondWorld / "disc", second / "world/disc", fs::copy_options::recursive);
     const testing_files::ScopedEnvironment config("XDG_CONFIG_HOME", (second / "config").string());
     Velkgen::World2::InstallWorld((second / "world").string(), (second / "game").string(),
-                                  setup.secondGame.string());
+                                  ProgramCopy(setup, Game::Second).string());
     // The player's drive setting, which the installer leaves alone, names the world's disc.
     testing_files::WriteFile(second / "config/velkgen/nelom/settings.conf",
                              "disc-drives = " + fs::absolute(second / "world/disc").string() + "\n");
@@ -191,7 +201,7 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
     };
     const bool first = walk.game == Game::First;
     const fs::path work = world / (first ? "install" : "game");
-    const std::string program = first ? setup.firstGame.string() : (work / "nelom").string();
+    const std::string program = first ? ProgramCopy(setup, Game::First).string() : (work / "nelom").string();
     std::vector<std::string> words = {"-k", "10", std::to_string(timeoutSeconds), program};
     words.insert(words.end(), walk.words.begin(), walk.words.end());
     Outcome outcome;
