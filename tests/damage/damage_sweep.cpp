@@ -540,11 +540,15 @@ struct Sweep {
                      std::max(120, static_cast<int>(baselines[c.walk].run.seconds * 6)), c.swapWith);
             judged[i] = Judge(c, run, baselines[c.walk], *KindOf(c.game, c.path));
             if (judged[i].verdict == Verdict::Failing) {
-                // Its stderr and log kept, to see what it said.
+                // Its stderr and log kept, to see what it said, and the damaged file, to play it again.
                 std::string name = std::string(GameName(c.game)) + "-" + c.path + "-" + DamageName(c.damage);
                 std::replace(name.begin(), name.end(), '/', '_');
                 testing_files::WriteFile(setup.scratch / "failing" / (name + ".stderr"), run.standardError);
                 testing_files::WriteFile(setup.scratch / "failing" / (name + ".log"), run.log);
+                if (c.damage != Damage::Missing && c.damage != Damage::Pipe && c.damage != Damage::Swapped)
+                    testing_files::WriteFile(
+                        setup.scratch / "failing" / (name + ".damaged"),
+                        Damaged(c.path, ReadTemplateOrExtra(c.game, c.path, *c.walk), c.damage, c.seed));
                 const std::lock_guard<std::mutex> lock(mutex);
                 std::printf("FAIL %s %s %s seed=%llu: %s\n", GameName(c.game), c.path.c_str(),
                             c.Name().c_str(), static_cast<unsigned long long>(seed), judged[i].why.c_str());
