@@ -107,15 +107,21 @@ void EnterPendingView() {
     if (previous != nullptr)
         Velkgen::TolSpr_init_spf(previous->id, current->id);
     const destination* record = wam_cherche_destination(fromId, current->id);
+    bool playing = false;
     if (TolMouse_DoubleFlag == 0 && record != nullptr && tol_warp::Get("UDADA") == 0) {
         TolSound_StartTrajSound();
-        if (!TolHnm_start(record->video)) {
+        playing = TolHnm_start(record->video);
+        if (!playing) {
             // The move's video that the disc lacks is named; the move goes on without it.
             if (record->video[0] != '\0')
                 TolFile_CheckNeeded(TolFile_GetPathHnm(record->video), "TolWarp_continue");
             TolSound_InitBruitagesApresFli();
         }
     }
+    // The overlays are drawn over the move's video only, and freed as it ends: a move without one frees
+    // them now rather than leaving them to the next move.
+    if (!playing)
+        Velkgen::TolSpr_clear_spf();
     TolWarp_PendingVue = nullptr;
     if (TolSpw_ClickedEntry == -1)
         Velkgen::TolSpr_reset_curseur();

@@ -186,6 +186,14 @@ TEST_P(WarpVideo, TravelVideoOfAMove) {
     const VideoCase& c = GetParam();
     if (c.videoFile)
         WriteVideo("trav12.hnm");
+    // A character walking across the move's video: its overlay bank is loaded as the view changes.
+    std::vector<Velkgen::SprTool::BankSprite> sprites(1);
+    sprites[0].picture = Velkgen::SprTool::RgbaPicture(8, 8);
+    std::filesystem::create_directories(disc_ / "Datas_T2/SPF");
+    Velkgen::SprTool::WriteBank((disc_ / "Datas_T2/SPF/gd001002.spr").string(), sprites, {});
+    Velkgen::TolSprHooks hooks;
+    hooks.overlayCharacters = [](int, int) { return std::vector<Velkgen::TolSprOverlayCharacter>{{"gd", false}}; };
+    Velkgen::TolSpr_SetHooks(hooks);
     ASSERT_NE(Enter("ville.wam", kScene, 1), nullptr);
     V("UDADA") = c.udada;
     TolWarp_PendingVue = wam_cherche_vue_id(TolWam_GetCurrentLieu(), 2);
@@ -194,7 +202,10 @@ TEST_P(WarpVideo, TravelVideoOfAMove) {
     Tick();
     EXPECT_EQ(TolWam_GetCurrentVue()->id, 2) << c.name;
     EXPECT_EQ(g_stand.loopType, c.played ? 1 : 0) << c.name;
+    // The overlay lives as long as the video it is drawn over: without one it is freed with the move.
+    EXPECT_EQ(Velkgen::TolSpr_GetNbSpf(), c.played ? 1 : 0) << c.name;
     EXPECT_EQ(Fatals(), 0) << c.name;
+    Velkgen::TolSpr_clear_spf();
 }
 
 INSTANTIATE_TEST_SUITE_P(Warp, WarpVideo,
