@@ -46,8 +46,6 @@ struct Case {
     std::uint64_t seed;
     std::string swapWith; // the file put in its place (swapped)
     std::string detail;   // what of the file the damage changed, for the report
-    Damage judgedAs;      // the damage whose table row lets it pass silent: a cut of text that falls at a
-                          // line end is a cut at a line end
 
     std::string Name() const {
         return std::string(DamageName(damage)) + (detail.empty() ? "" : " (" + detail + ")");
@@ -192,7 +190,10 @@ Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const File
     bool saidNothing = true;
     for (const std::string& line : LinesOf(run.standardError))
         saidNothing = saidNothing && base.errorLines.contains(line);
-    if (saidNothing && SilenceFor(kind, c.judgedAs) != nullptr)
+    // A cut of text that falls at a line end is a cut at a line end.
+    const bool atLineEnd = c.damage == Damage::Cut && !run.damaged.empty() &&
+                           (run.damaged.back() == '\n' || run.damaged.back() == '\r') && IsText(run.damaged);
+    if (saidNothing && SilenceFor(kind, atLineEnd ? Damage::CutAtLineEnd : c.damage) != nullptr)
         return {Verdict::AllowedSilent, {}};
     differs.resize(differs.size() - 2);
     return {Verdict::Failing, "differs from the undamaged run (" + differs + ") and stderr does not name " +
@@ -386,7 +387,7 @@ struct Sweep {
 
     Case MakeCase(Game game, const Walk* walk, const std::string& file, Damage damage,
                   const std::vector<std::string>& files) const {
-        Case c{game, walk, file, damage, CaseSeed(file, damage), {}, {}, damage};
+        Case c{game, walk, file, damage, CaseSeed(file, damage), {}, {}};
         if (damage == Damage::Swapped) {
             c.swapWith = SwapPartner(game, file, files);
             c.detail = c.swapWith.empty() ? "no other file of its kind" : "by " + c.swapWith;
@@ -394,13 +395,6 @@ struct Sweep {
                    damage == Damage::HeaderPlusOne) {
             if (const auto field = PickedHeaderField(file, ReadTemplateOrExtra(game, file, *walk), c.seed))
                 c.detail = field->name;
-        } else if (damage == Damage::Cut) {
-            const std::string bytes = ReadTemplateOrExtra(game, file, *walk);
-            const std::string cut = Damaged(file, bytes, damage, c.seed);
-            if (IsText(bytes) && !cut.empty() && (cut.back() == '\n' || cut.back() == '\r')) {
-                c.judgedAs = Damage::CutAtLineEnd;
-                c.detail = "at a line end";
-            }
         }
         return c;
     }
@@ -545,10 +539,8 @@ struct Sweep {
                 std::replace(name.begin(), name.end(), '/', '_');
                 testing_files::WriteFile(setup.scratch / "failing" / (name + ".stderr"), run.standardError);
                 testing_files::WriteFile(setup.scratch / "failing" / (name + ".log"), run.log);
-                if (c.damage != Damage::Missing && c.damage != Damage::Pipe && c.damage != Damage::Swapped)
-                    testing_files::WriteFile(
-                        setup.scratch / "failing" / (name + ".damaged"),
-                        Damaged(c.path, ReadTemplateOrExtra(c.game, c.path, *c.walk), c.damage, c.seed));
+                if (c.damage != Damage::Missing && c.damage != Damage::Pipe)
+                    testing_files::WriteFile(setup.scratch / "failing" / (name + ".damaged"), run.damaged);
                 const std::lock_guard<std::mutex> lock(mutex);
                 std::printf("FAIL %s %s %s seed=%llu: %s\n", GameName(c.game), c.path.c_str(),
                             c.Name().c_str(), static_cast<unsigned long long>(seed), judged[i].why.c_str());

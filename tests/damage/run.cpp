@@ -157,6 +157,7 @@ std::vector<std::string> TemplateFiles(const Setup& setup, Game game) {
 Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const std::string& path,
              Damage damage, std::uint64_t seed, int timeoutSeconds, const std::string& swapWith) {
     const bool baseline = path.empty();
+    Outcome outcome;
     fs::remove_all(folder);
     const fs::path world = folder / "world";
     CopyWorld(setup, walk.game, world, !baseline);
@@ -178,6 +179,8 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
             testing_files::WriteFile(target, old);
         else if (damage != Damage::Missing)
             testing_files::WriteFile(target, Damaged(path, old, damage, seed));
+        if (damage != Damage::Pipe && damage != Damage::Missing)
+            outcome.damaged = testing_files::ReadFile(target);
     }
     const fs::path out = folder / "out";
     fs::create_directories(out / "frames");
@@ -204,7 +207,6 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
     const std::string program = first ? ProgramCopy(setup, Game::First).string() : (work / "nelom").string();
     std::vector<std::string> words = {"-k", "10", std::to_string(timeoutSeconds), program};
     words.insert(words.end(), walk.words.begin(), walk.words.end());
-    Outcome outcome;
     outcome.userFilesBefore = UserFiles(walk.game, world);
     if (baseline)
         ClearAccessTimes(world);

@@ -44,6 +44,7 @@ struct Outcome {
     std::map<std::string, std::size_t> userFilesBefore; // the player's files before the run
     std::map<std::string, std::size_t> userFiles;       // and after it
     std::set<std::string> read;                         // the files the run read (baselines only)
+    std::string damaged;                                // what the damaged file held
     double seconds = 0;
 };
 
