@@ -76,9 +76,30 @@ bool FirstFaultOf(const SprBankData* bank) {
     return file.empty() || TolDebug_FirstDamageOf(file);
 }
 
+// The sprites follow the offsets table, the first where the table ends: a first offset elsewhere reads
+// that sprite's size and place from other bytes. Told at the loading, once; the bank is kept.
+bool WarnFirstSpriteAskew(const SprBankData* bank, const std::string& path) {
+    const std::uint8_t* bytes = SprBank_Bytes(bank);
+    const std::size_t size = SprBank_Size(bank);
+    const std::size_t countAt = 4 + SprPaletteBytes(static_cast<std::uint32_t>(SprReadInt32(bytes)));
+    if (countAt + 8 > size)
+        return false;
+    const std::int64_t count = SprReadInt32(bytes + countAt);
+    const std::int64_t first = SprReadInt32(bytes + countAt + 4);
+    if (count <= 0 || first == 4 * count)
+        return false;
+    if (TolDebug_FirstDamageOf(path))
+        TolDebug_Warning("TolSpr_LoadBank(%s): banque endommagée : le premier sprite est à %lld, la table "
+                         "finit à %lld",
+                         path.c_str(), static_cast<long long>(first), static_cast<long long>(4 * count));
+    return true;
+}
+
 // A bank cut short keeps its table: the sprites past the cut would draw nothing. Told at its loading,
 // once, and not again when such a sprite is drawn.
 void WarnSpriteOutside(const SprBankData* bank, const std::string& path) {
+    if (WarnFirstSpriteAskew(bank, path))
+        return;
     const int count = Spr_GetNb(bank);
     for (int sprite = 0; sprite < count; ++sprite) {
         std::int32_t size[2] = {0, 0};

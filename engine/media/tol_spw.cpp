@@ -197,12 +197,13 @@ std::size_t AdoptBank(const char* name, std::uint8_t* buffer, std::size_t size, 
         badOffset = directory.FileOffset(directory.Table()) - 4;
         good = false;
     }
-    // The frames' records follow the table: a count too large reads a record's first bytes as an offset.
+    // The frames' records follow the table, the first where it ends: a count too large reads a record's
+    // first bytes as an offset, and a first offset elsewhere reads every face of that frame askew.
     const std::int64_t records = 4 * static_cast<std::int64_t>(directory.FrameCount());
     for (int frame = 0; good && frame < directory.FrameCount(); ++frame) {
         const std::uint8_t* entry = directory.Table() + 4 * static_cast<std::size_t>(frame);
         const std::int32_t offset = SprReadInt32(entry);
-        if (offset < records || offset > directory.End() - directory.Table()) {
+        if (offset < records || (frame == 0 && offset != records) || offset > directory.End() - directory.Table()) {
             badOffset = directory.FileOffset(entry);
             good = false;
         }

@@ -243,6 +243,25 @@ TEST_F(TolSprTest, ADamagedBankIsToldOnceWithItsFile) {
     }
 }
 
+// The sprites follow the offsets table: a first sprite that does not begin where the table ends would
+// read its size and place from other bytes. Told at the load, once, naming the file; the bank is kept.
+TEST_F(TolSprTest, AFirstSpriteNotWhereTheTableEndsIsTold) {
+    std::vector<std::uint8_t> bytes = SprTool::BuildBank({Square(4), Square(30)}, {});
+    const std::size_t firstOffset =
+        8 + 4 + SprPaletteBytes(static_cast<std::uint32_t>(SprReadInt32(bytes.data() + 8))) + 4;
+    ASSERT_EQ(SprReadInt32(bytes.data() + firstOffset), 8);
+    bytes[firstOffset] = 9;
+    TolDebug_ForgetDamage();
+    WriteFile(*platform::ResolveDataPath("askew.spr"), bytes);
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(TolSpr_LoadBank("askew.spr", &a_, true));
+        EXPECT_EQ(TakeStream(), load == 0 ? "erreur: TolSpr_LoadBank(askew.spr): banque endommagée : le premier "
+                                            "sprite est à 9, la table finit à 8\n"
+                                          : "");
+        TolSpr_LibereBank(&a_);
+    }
+}
+
 TEST_F(TolSprTest, CursorAndObjectInHand) {
     SprTool::BankOptions hot;
     hot.hotSpots = true;

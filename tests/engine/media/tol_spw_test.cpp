@@ -182,6 +182,14 @@ TEST_F(TolSpwTest, LoadingTakesTheRecordsFields) {
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(TakeStream(),
               "erreur: #### Fichier .SPW incorrect :MORE.SPW (offset " + std::to_string(count + 4) + ")\n");
+    // The first frame's record not where the table ends: every face of it would be read askew.
+    bytes = SpwTool::BuildSpw({SpwTool::SpwFrame(), SpwTool::SpwFrame()}, {});
+    bytes[count + 4] = static_cast<std::uint8_t>(bytes[count + 4] + 1);
+    spr_testing::WriteFile((folder_ / "ASKEW.SPW"), bytes);
+    EXPECT_EQ(TolSpw_LoadFile("ASKEW.SPW", &data), 0u);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(TakeStream(),
+              "erreur: #### Fichier .SPW incorrect :ASKEW.SPW (offset " + std::to_string(count + 4) + ")\n");
     EXPECT_EQ(TolSpw_Count(), 1);
 
     // A still entry of 128 frames or more does not fit its frame table.
