@@ -176,7 +176,13 @@ bool TolSaveGame_Load(std::int32_t slot) {
         return false;
 
     pz_quit_all();
-    TolSaveGame_ReadPayload(payload->data());
+    // The owners of the blocks mend the values they cannot take, each with its report: the save they come
+    // from is named after them.
+    const std::string mended = TolDebug_HoldWarnings([&] { TolSaveGame_ReadPayload(payload->data()); });
+    if (!mended.empty()) {
+        TolDebug_ReleaseWarnings(mended, false);
+        TolDebug_Warning("TolSaveGame_Load(%s) : valeurs corrigees a la lecture (ci-dessus)", path.c_str());
+    }
     if (form == Form::Raw)
         debug_log("Loaded game: wam=%.19s, chapitre=%d, vue=%d", TolSaveGame_Header.sceneName,
                   Interp_GetChapter(), TolSaveGame_Header.vueId);

@@ -158,6 +158,28 @@ TEST_F(SaveGameTest, TheOlderRawFormLoadsLogsAndIsWrittenPacked) {
     EXPECT_EQ(Unpacked(4), raw);
 }
 
+// A value a block's owner cannot take is mended with its own report, and the save it came from is named.
+TEST_F(SaveGameTest, AValueMendedOnLoadingNamesTheSave) {
+    Bytes raw = save_tool::BuildPayload(KnownForTheScene());
+    Velkgen::SprWriteInt32(raw.data() + TolSaveGame_BlockOffset(kSaveBlockBaton + 3), 1 << 30); // the rod's step
+    WriteSlot(5, raw);
+    Warnings();
+    ASSERT_TRUE(TolSaveGame_Load(5));
+    const std::string named =
+        "TolSaveGame_Load(" + TolFile_GetPathSave(2, 5) + ") : valeurs corrigees a la lecture (ci-dessus)";
+    const auto countOf = [](const std::vector<std::string>& lines, const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const std::vector<std::string> told = Warnings();
+    EXPECT_EQ(countOf(told, "pz_ReadBlock : bloc "), 1) << testing::PrintToString(told);
+    EXPECT_EQ(countOf(told, named), 1) << testing::PrintToString(told);
+    // An undamaged save names nothing.
+    WriteSlot(5, save_tool::BuildPayload(KnownForTheScene()));
+    ASSERT_TRUE(TolSaveGame_Load(5));
+    EXPECT_EQ(countOf(Warnings(), "valeurs corrigees"), 0);
+}
+
 TEST_F(SaveGameTest, AFileOfTheWrongSizeIsNeitherListedNorLoaded) {
     Bytes payload = save_tool::BuildPayload(KnownForTheScene());
     payload.pop_back();
