@@ -1,6 +1,7 @@
 // The dowsing rod: while it is raised its sprite swings over the first NEARW77 frames of "baton.spr", one
 // frame a call, drawn from the bottom middle of the screen. The chapter script lowers it by setting
 // NEARW77 to 0. The bar of the inventory raises it and puts it away; the record is the inventory's.
+#include "engine/base/report.h"
 #include "game1/puzzles/pz_host.h"
 #include "game1/puzzles/pz_puzzles.h"
 #include "game1/scene/inventaire.h"
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr int kRodLift = 240;
+constexpr const char* kBatonBankName = "baton.spr";
 
 void Lower(PzHost& host, TolBaton& rod) {
     if (rod.bank != nullptr)
@@ -35,8 +37,12 @@ void pz_baton_up() {
         Lower(host, rod);
         return;
     }
-    if (rod.frame < 0 || rod.frame >= host.BankSpriteCount(rod.bank)) {
+    if (const int sprites = host.BankSpriteCount(rod.bank); rod.frame < 0 || rod.frame >= sprites) {
         host.Warning("BatonUp():baton_SprNum=%d", rod.frame);
+        // A swing wider than the bank (or a bank of other sprites in its place) names the bank, once.
+        if (rod.frame >= sprites && TolDebug_FirstDamageOf(kBatonBankName))
+            host.Warning("BatonUp(): %s holds %d sprites, NEARW77 swings over %d", kBatonBankName, sprites,
+                         swing);
         rod.frame = 0;
     }
     host.SprAff(rod.bank, rod.frame, rod.x, rod.y - kRodLift, 0);

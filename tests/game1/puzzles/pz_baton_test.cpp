@@ -1,5 +1,6 @@
 // The dowsing rod on the fake: the frames drawn for a swing width, a width past the bank, and 0 lowering the
 // rod and emptying the hand.
+#include "engine/base/report.h"
 #include "game1/scene/inventaire.h"
 #include "tests/game1/puzzles/pz_fake.h"
 
@@ -65,10 +66,18 @@ TEST_F(PzBatonTest, AWidthPastTheBankRunsOverItsLastSpriteAndComesBackToZeroWith
     EXPECT_TRUE(fake.With("warning").empty());
     EXPECT_EQ(Inventaire_Baton().frame, 6);
     fake.Take();
+    TolDebug_ForgetDamage();
+    pz_baton_up();
+    EXPECT_EQ(fake.Take(), (std::vector<std::string>{"warning BatonUp():baton_SprNum=6",
+                                                     "warning BatonUp(): baton.spr holds 6 sprites, NEARW77 "
+                                                     "swings over 8",
+                                                     "aff baton.spr 0 400 360 0"}));
+    EXPECT_EQ(Inventaire_Baton().frame, 1);
+    // The bank is named once; the frame past it is reported each time.
+    Inventaire_Baton().frame = 6;
     pz_baton_up();
     EXPECT_EQ(fake.Take(),
               (std::vector<std::string>{"warning BatonUp():baton_SprNum=6", "aff baton.spr 0 400 360 0"}));
-    EXPECT_EQ(Inventaire_Baton().frame, 1);
 }
 
 TEST_F(PzBatonTest, ZeroLowersTheRodAndEmptiesTheHand) {
