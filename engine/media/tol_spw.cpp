@@ -310,7 +310,8 @@ int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpw
                 entry.state = 0;
     }
     if (entry.animated == 0 && entry.frameCount >= kTolSpwFrameTabSize) {
-        TolDebug_Warning("nbframe>MAX_FRAME_TAB for :%d", entry.frameCount);
+        // Named with its file: another animation of more frames in its place shows here.
+        TolDebug_Warning("nbframe>MAX_FRAME_TAB for :%d (%s)", entry.frameCount, path);
         return 0;
     }
     if (entry.id == ChevalId() && state.hooks.getFrameCheval != nullptr)

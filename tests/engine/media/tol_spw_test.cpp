@@ -196,7 +196,7 @@ TEST_F(TolSpwTest, LoadingTakesTheRecordsFields) {
     TolSpwAnimationRecord still = Running();
     still.animatedFlag = 0;
     EXPECT_EQ(Load(Write("BIG.SPW", 128), {2, 1, 0}, still), 0);
-    EXPECT_TRUE(StreamHas("nbframe>MAX_FRAME_TAB for :128"));
+    EXPECT_TRUE(StreamHas("nbframe>MAX_FRAME_TAB for :128 (BIG.SPW)"));
     EXPECT_EQ(TolSpw_Count(), 2);
 }
 
