@@ -436,13 +436,15 @@ void recalc_trajet() {
     std::vector<TrajPoint> work(MAX_COORD_TRAJET);
     for (int i = 0; i < count; ++i)
         p.trajet[i].gap = 0;
+    // Its reports name the river's file: a break in its sequences comes from the file.
+    const std::string river = host.Path3d(kRiverFile);
     int copied = 0;
     int current = 0;
     while (true) {
         TrajPoint& start = p.trajet[current];
         const std::string startName = pz_PointName(start.name);
         if (!IsEnd(start)) {
-            host.Fatal("recalc_trajet() err Debut de sequence %s", startName.c_str());
+            host.Fatal("recalc_trajet() err Debut de sequence %s (%s)", startName.c_str(), river.c_str());
             return;
         }
         int direction;
@@ -453,8 +455,8 @@ void recalc_trajet() {
         else if (IsEnd(p.trajet[current - 1]))
             direction = 1;
         else {
-            host.Fatal("recalc_trajet() err Direction Debut de sequence %s case %c", startName.c_str(),
-                       start.name[1]);
+            host.Fatal("recalc_trajet() err Direction Debut de sequence %s case %c (%s)", startName.c_str(),
+                       start.name[1], river.c_str());
             return;
         }
         const char closing = pz_PointKind(start) == 'E' ? 'S' : 'E';
@@ -462,7 +464,7 @@ void recalc_trajet() {
         int index = current;
         while (true) {
             if (index < 0 || index >= count || copied >= MAX_COORD_TRAJET) {
-                host.Fatal("recalc_trajet() err Fin de sequence %s", startName.c_str());
+                host.Fatal("recalc_trajet() err Fin de sequence %s (%s)", startName.c_str(), river.c_str());
                 return;
             }
             TrajPoint& point = p.trajet[index];
@@ -493,8 +495,8 @@ void recalc_trajet() {
             for (int i = 0; i < copied; ++i)
                 p.trajet[i] = work[static_cast<std::size_t>(i)];
             print_trajet();
-            host.Fatal("recalc_trajet(): p_trajet = NULL pour last_trajet=%s n=%d ",
-                       pz_PointName(last.name).c_str(), copied);
+            host.Fatal("recalc_trajet(): p_trajet = NULL pour last_trajet=%s n=%d (%s)",
+                       pz_PointName(last.name).c_str(), copied, river.c_str());
             return;
         }
         if (copied >= count)

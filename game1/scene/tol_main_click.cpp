@@ -1,6 +1,9 @@
 // The view click handler and the choice of a destination: a left click on a zone of the panoramic view
 // becomes a departure (after the script's departure pass, which may cancel it), a script zone click, or
 // a link to another scene file.
+#include "engine/base/file.h"
+#include "engine/base/paths.h"
+#include "engine/base/report.h"
 #include "engine/media/tol_spw.h"
 #include "engine/scene/wam.h"
 #include "game1/scene/interp.h"
@@ -13,6 +16,7 @@
 #include "game1/scene/z3d.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -78,6 +82,11 @@ void TolMain_GotoLien(zclic* zone) {
             // The link lives in the scene that the move may free: its name is copied first.
             char scene[sizeof link->scene];
             std::memcpy(scene, link->scene, sizeof scene);
+            // A link to a scene file the install lacks names the scene file that holds the link.
+            if (TolWam_IsSceneName(scene) &&
+                TolFile_GetSizeByName(TolFile_GetPathWam(std::string(scene, strnlen(scene, sizeof scene)))) == 0)
+                TolDebug_Warning("TolMain_GotoLien(): le lien de la vue %d de %s mene a %.*s, introuvable",
+                                 view->id, TolWam_GetCurrentName(), static_cast<int>(sizeof scene), scene);
             TolWam_GotoVue(scene, link->targetVueId);
             return;
         }

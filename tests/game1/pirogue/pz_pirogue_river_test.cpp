@@ -141,19 +141,19 @@ TEST_F(PirogTest, EveryOrderingMessage) {
         const char* message;
     };
     const Case cases[] = {
-        {"$Mesh:X9A1 [0 0 0]", "recalc_trajet() err Debut de sequence X9A1"},
+        {"$Mesh:X9A1 [0 0 0]", "recalc_trajet() err Debut de sequence X9A1 (3d\\pz_pirog\\traj_pirog.txt)"},
         // Ends meet at once from the second piece, which then has no direction.
         {"$Mesh:X9E1 [0 0 0] $Mesh:X9A2 [1 0 0] $Mesh:X9S3 [2 0 0] $Mesh:X1A4 [50 0 0] $Mesh:X1E5 [3 0 0] "
          "$Mesh:X1A6 [60 0 0]",
-         "recalc_trajet() err Direction Debut de sequence X1E5 case 1"},
+         "recalc_trajet() err Direction Debut de sequence X1E5 case 1 (3d\\pz_pirog\\traj_pirog.txt)"},
         // A piece without its closing end runs to the table's end.
         {"$Mesh:X9E1 [0 0 0] $Mesh:X9A2 [1 0 0] $Mesh:X9A3 [2 0 0]",
-         "recalc_trajet() err Fin de sequence X9E1"},
+         "recalc_trajet() err Fin de sequence X9E1 (3d\\pz_pirog\\traj_pirog.txt)"},
         {"$Mesh:Y9E1 [0 0 0] $Mesh:Y9A2 [1 0 0] $Mesh:Y9S3 [2 0 0]",
          "recalc_trajet() : premier point déplacé!!"},
         // A point left over that no end leads to.
         {"$Mesh:X9E1 [0 0 0] $Mesh:X9A2 [1 0 0] $Mesh:X9S3 [2 0 0] $Mesh:X1A4 [9 9 9]",
-         "recalc_trajet(): p_trajet = NULL pour last_trajet=X9S3 n=3 "},
+         "recalc_trajet(): p_trajet = NULL pour last_trajet=X9S3 n=3 (3d\\pz_pirog\\traj_pirog.txt)"},
     };
     for (const Case& c : cases) {
         fake.log.clear();
@@ -170,7 +170,7 @@ TEST_F(PirogTest, AFullTableWithoutClosingEndStopsAtFourHundredCopies) {
     std::string text = "$Mesh:X9E1 [0 0 0]";
     for (int i = 1; i < MAX_COORD_TRAJET; ++i)
         text += "$Mesh:X9A" + std::to_string(i) + " [" + std::to_string(i) + " 0 0]";
-    EXPECT_EQ(Order(*this, text, fake), "recalc_trajet() err Fin de sequence X9E1");
+    EXPECT_EQ(Order(*this, text, fake), "recalc_trajet() err Fin de sequence X9E1 (3d\\pz_pirog\\traj_pirog.txt)");
 }
 
 TEST_F(PirogTest, OrderingJoinsThePiecesByTheirNearestEndsAndMarksTheGaps) {

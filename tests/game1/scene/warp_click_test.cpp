@@ -324,6 +324,23 @@ TEST_P(WarpLink, TheArrivalPassOfALink) {
     EXPECT_EQ(Fatals(), 0) << c.name;
 }
 
+// A link to a scene file the install lacks names the file that holds the link, then the load is fatal.
+TEST_F(WarpClickMore, ALinkToAMissingSceneNamesItsOwnFile) {
+    const std::string scene = "lieu VILLE 1\nvue v1 1 0 0 0\nzclic 2 9 -\n"
+                              "point -0.1 -0.1 1\npoint 0.1 -0.1 1\npoint 0.1 0.1 1\npoint -0.1 0.1 1\n"
+                              "lien 0 1 9 absent.wam\nend\n";
+    ASSERT_NE(Enter("ville.wam", scene, 1), nullptr);
+    TakeReports();
+    TolWarp_UpdateCamera();
+    ASSERT_NE(TolWarp_ZoneUnderCursor, nullptr);
+    Click();
+    Tick();
+    const std::vector<std::string> reports = TakeReports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), "erreur: TolMain_GotoLien(): le lien de la vue 1 de ville.wam mene a absent.wam, introuvable");
+    EXPECT_GE(Fatals(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Warp, WarpLink,
                          testing::Values(LinkCase{"a link along an exit of the view", true, 9, 5},
                                          LinkCase{"a link with no exit toward its view", false, 0, 0}));
