@@ -1,7 +1,6 @@
 // The view click handler and the choice of a destination: a left click on a zone of the panoramic view
 // becomes a departure (after the script's departure pass, which may cancel it), a script zone click, or
 // a link to another scene file.
-#include "engine/base/file.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/media/tol_spw.h"
@@ -14,6 +13,7 @@
 #include "game1/scene/tol_warp_internal.h"
 #include "game1/scene/warp_state.h"
 #include "game1/scene/z3d.h"
+#include "platform/file.h"
 
 #include <cstring>
 #include <string>
@@ -82,9 +82,12 @@ void TolMain_GotoLien(zclic* zone) {
             // The link lives in the scene that the move may free: its name is copied first.
             char scene[sizeof link->scene];
             std::memcpy(scene, link->scene, sizeof scene);
-            // A link to a scene file the install lacks names the scene file that holds the link.
+            // A link to a scene file the install lacks names the scene file that holds the link (looked
+            // for without the game's file log, which the load that follows writes to).
             if (TolWam_IsSceneName(scene) &&
-                TolFile_GetSizeByName(TolFile_GetPathWam(std::string(scene, strnlen(scene, sizeof scene)))) == 0)
+                !platform::File::Open(TolFile_GetPathWam(std::string(scene, strnlen(scene, sizeof scene))),
+                                      platform::FileMode::Read)
+                     .IsOpen())
                 TolDebug_Warning("TolMain_GotoLien(): le lien de la vue %d de %s mene a %.*s, introuvable",
                                  view->id, TolWam_GetCurrentName(), static_cast<int>(sizeof scene), scene);
             TolWam_GotoVue(scene, link->targetVueId);
