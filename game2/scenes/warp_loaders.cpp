@@ -244,7 +244,8 @@ bool WarpView::LoadPanorama(const MbString& path) {
             Warn("panorama " + full + " cannot be opened: " + platform::SystemErrorText(notOpened));
         else
             Warn("panorama " + full + " cannot be read: missing (neither " + full + ", " + jp6 + ", " + jpg +
-                 " nor " + tga + " is there)");
+                 " nor " + tga + " is there)" +
+                 (panoramaNamedBy_.empty() ? std::string() : ", named by " + panoramaNamedBy_));
     }
     return LoadTgaPanorama(tga.c_str());
 }

@@ -183,7 +183,11 @@ bool WarpView::EnterView(vue* view, float a, float b) {
     SceneFile& file = scene != nullptr ? *scene : TheSceneFile();
     const vue* current = file.currentView;
     if (view->id != (current != nullptr ? current->id : 0)) {
-        if (!LoadPanorama(MbString("Data\\Warp").JoinPath(view->name)))
+        panoramaNamedBy_ = "view " + std::to_string(view->id) + " of " +
+                           SceneFile::FilePath(file.GetFileName().GetText()).GetText();
+        const bool loaded = LoadPanorama(MbString("Data\\Warp").JoinPath(view->name));
+        panoramaNamedBy_.clear();
+        if (!loaded)
             return false;
         SystemIntVars().SetValue(SystemIntVars().Find("WARP_FROM"), current != nullptr ? current->id : 0);
     }

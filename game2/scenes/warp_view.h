@@ -221,6 +221,9 @@ public:
     SprBank overlay;
 
 private:
+    // The view and scene file whose panorama is being loaded, for the report of a panorama in none of its
+    // forms: the name comes from the scene file.
+    std::string panoramaNamedBy_;
     // Readies the faces for a load: the layer emptied, the pointers set.
     void BeginLoad();
     // Makes the face: width x height in the display's format, with that pitch.

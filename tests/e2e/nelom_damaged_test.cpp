@@ -113,7 +113,8 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         // A view whose panorama is in none of its forms is named with every file looked for.
         {"a .jp6 panorama missing", Disc, "Data/Warp/VI0002.jp6", Damage::Missing, 0,
          "Warning: panorama Data\\Warp\\VI0002 cannot be read: missing (neither Data\\Warp\\VI0002, "
-         "Data\\Warp\\VI0002.jp6, Data\\Warp\\VIft0002.jpg nor Data\\Warp\\VIft0002.tga is there)",
+         "Data\\Warp\\VI0002.jp6, Data\\Warp\\VIft0002.jpg nor Data\\Warp\\VIft0002.tga is there), named by "
+         "view 2 of Data\\Game\\Village.wa2",
          false, Village, 2},
         {"the icon bar's bank empty", Game, "Data/Spr/ICONBAR.SPR", Damage::Empty, 0,
          "Warning: sprite bank Data\\Spr\\ICONBAR.SPR cannot be read: empty", false},
