@@ -113,8 +113,8 @@ std::string TableDirectoryFault(const std::vector<FT_Byte>& bytes) {
                 const FT_Byte c = bytes[static_cast<std::size_t>(record) + k];
                 tag += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
             }
-            return "its table '" + tag + "' (" + std::to_string(length) + " bytes at " + std::to_string(offset) +
-                   ") runs past its end (" + std::to_string(size) + " bytes)";
+            return "its table '" + tag + "' (" + std::to_string(length) + " bytes at " +
+                   std::to_string(offset) + ") runs past its end (" + std::to_string(size) + " bytes)";
         }
     }
     return {};

@@ -241,8 +241,8 @@ void add_font(std::int32_t width, std::int32_t height, const char* path, const c
     }
     std::string why;
     if (platform::AddFontResource(path, &why) == 0) {
-        TolDebug_Fatal("add_font() ERREUR: Problème lors de l'ouverture de la fonte %s: %s%s", path, why.c_str(),
-                       g_listPlace.c_str());
+        TolDebug_Fatal("add_font() ERREUR: Problème lors de l'ouverture de la fonte %s: %s%s", path,
+                       why.c_str(), g_listPlace.c_str());
         return;
     }
     TolFont& entry = g_fonts[nameId];

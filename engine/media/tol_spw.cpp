@@ -203,7 +203,8 @@ std::size_t AdoptBank(const char* name, std::uint8_t* buffer, std::size_t size, 
     for (int frame = 0; good && frame < directory.FrameCount(); ++frame) {
         const std::uint8_t* entry = directory.Table() + 4 * static_cast<std::size_t>(frame);
         const std::int32_t offset = SprReadInt32(entry);
-        if (offset < records || (frame == 0 && offset != records) || offset > directory.End() - directory.Table()) {
+        if (offset < records || (frame == 0 && offset != records) ||
+            offset > directory.End() - directory.Table()) {
             badOffset = directory.FileOffset(entry);
             good = false;
         }

@@ -12,9 +12,9 @@ namespace damage_sweep {
 const std::vector<Silence>& AllowedSilence() {
     static const std::vector<Silence> rows = {
         {"config/velkgen/tolvaren2/settings.conf", Damage::Cut,
-         "the first game's settings file: cut inside its list of drives where what is left names folders that "
-         "are there (a drive's folder, or the folder that holds them), it is a shorter list of drives, which a "
-         "player may write (a folder that is not there is told, and the game stops)"},
+         "the first game's settings file: cut inside its list of drives where what is left names folders "
+         "that are there (a drive's folder, or the folder that holds them), it is a shorter list of drives, "
+         "which a player may write (a folder that is not there is told, and the game stops)"},
         {"config/velkgen/nelom/settings.conf", Damage::Cut,
          "the second game's settings file: cut inside its drive where what is left names a folder that is "
          "there (one that holds the disc's folder), it is another drive, which a player may write (a folder "

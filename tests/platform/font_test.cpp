@@ -51,7 +51,7 @@ TEST_F(PlatformFontTest, InstallationsAreCountedPerFile) {
 TEST_F(PlatformFontTest, AFileIsRefusedWithItsReason) {
     const std::string dejavu = testing_files::ReadFile(folder_ / "loc/DejaVu.ttf");
     testing_files::WriteFile(folder_ / "loc/Empty.ttf", "");
-    // Cut at its middle: the table directory is whole, the tables at its end are not. FreeType alone opens it.
+    // Cut at its middle: the table directory is whole, the tables at its end are not (FreeType opens it).
     testing_files::WriteFile(folder_ / "loc/Cut.ttf", dejavu.substr(0, dejavu.size() / 2));
     // The last byte only: the table that ends the file runs one byte past it.
     testing_files::WriteFile(folder_ / "loc/Short.ttf", dejavu.substr(0, dejavu.size() - 1));

@@ -192,7 +192,8 @@ TEST_F(TolFontTest, FailuresToReadOrInstallAreFatal) {
     EXPECT_THAT(
         NewLogLines(),
         testing::IsSupersetOf({"<<< ERREUR : add_font() ERREUR: Problème lors de l'ouverture de la fonte "
-                               "loc\\Missing.ttf: it cannot be opened: No such file or directory (Font.txt line 1, byte 0) >>>",
+                               "loc\\Missing.ttf: it cannot be opened: No such file or directory "
+                               "(Font.txt line 1, byte 0) >>>",
                                "<<< ERREUR : add_font() ERREUR: Problème lors de l'ouverture de la fonte "
                                "loc\\Broken.ttf: it holds no scalable font FreeType can open (Font.txt "
                                "line 5, byte 43) >>>"}));

@@ -255,9 +255,10 @@ TEST_F(TolSprTest, AFirstSpriteNotWhereTheTableEndsIsTold) {
     WriteFile(*platform::ResolveDataPath("askew.spr"), bytes);
     for (int load = 0; load < 2; ++load) {
         ASSERT_TRUE(TolSpr_LoadBank("askew.spr", &a_, true));
-        EXPECT_EQ(TakeStream(), load == 0 ? "erreur: TolSpr_LoadBank(askew.spr): banque endommagée : le premier "
-                                            "sprite est à 9, la table finit à 8\n"
-                                          : "");
+        const std::string told = TakeStream();
+        EXPECT_EQ(told, load == 0 ? "erreur: TolSpr_LoadBank(askew.spr): banque endommagée : le premier sprite "
+                                    "est à 9, la table finit à 8\n"
+                                  : "");
         TolSpr_LibereBank(&a_);
     }
 }
@@ -333,7 +334,8 @@ TEST_F(TolSprTest, OverlayBanksOfAMove) {
     // A video of more frames than a bank's sprites is told at its start, once, naming both files.
     TolSpr_check_spf("hnm\\traj.hnm", 2);
     TolSpr_check_spf("hnm\\traj.hnm", 2);
-    EXPECT_EQ(TakeStream(), "erreur: TolSpr_check_spf(): the video hnm\\traj.hnm has 2 frames, its overlay bank " +
+    EXPECT_EQ(TakeStream(), "erreur: TolSpr_check_spf(): the video hnm\\traj.hnm has 2 frames, its overlay "
+                            "bank " +
                                 TolFile_GetPathSpf("cd012034.spr") + " 1 sprites\n");
     // The next move clears what was left.
     g_overlays.clear();

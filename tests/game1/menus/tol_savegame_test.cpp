@@ -161,7 +161,8 @@ TEST_F(SaveGameTest, TheOlderRawFormLoadsLogsAndIsWrittenPacked) {
 // A value a block's owner cannot take is mended with its own report, and the save it came from is named.
 TEST_F(SaveGameTest, AValueMendedOnLoadingNamesTheSave) {
     Bytes raw = save_tool::BuildPayload(KnownForTheScene());
-    Velkgen::SprWriteInt32(raw.data() + TolSaveGame_BlockOffset(kSaveBlockBaton + 3), 1 << 30); // the rod's step
+    // The rod's swing step, far out of its range.
+    Velkgen::SprWriteInt32(raw.data() + TolSaveGame_BlockOffset(kSaveBlockBaton + 3), 1 << 30);
     WriteSlot(5, raw);
     Warnings();
     ASSERT_TRUE(TolSaveGame_Load(5));

@@ -170,7 +170,8 @@ TEST_F(PirogTest, AFullTableWithoutClosingEndStopsAtFourHundredCopies) {
     std::string text = "$Mesh:X9E1 [0 0 0]";
     for (int i = 1; i < MAX_COORD_TRAJET; ++i)
         text += "$Mesh:X9A" + std::to_string(i) + " [" + std::to_string(i) + " 0 0]";
-    EXPECT_EQ(Order(*this, text, fake), "recalc_trajet() err Fin de sequence X9E1 (3d\\pz_pirog\\traj_pirog.txt)");
+    EXPECT_EQ(Order(*this, text, fake),
+              "recalc_trajet() err Fin de sequence X9E1 (3d\\pz_pirog\\traj_pirog.txt)");
 }
 
 TEST_F(PirogTest, OrderingJoinsThePiecesByTheirNearestEndsAndMarksTheGaps) {

@@ -337,7 +337,8 @@ TEST_F(WarpClickMore, ALinkToAMissingSceneNamesItsOwnFile) {
     Tick();
     const std::vector<std::string> reports = TakeReports();
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.front(), "erreur: TolMain_GotoLien(): le lien de la vue 1 de ville.wam mene a absent.wam, introuvable");
+    EXPECT_EQ(reports.front(),
+              "erreur: TolMain_GotoLien(): le lien de la vue 1 de ville.wam mene a absent.wam, introuvable");
     EXPECT_GE(Fatals(), 1);
 }
 

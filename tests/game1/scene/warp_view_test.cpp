@@ -192,7 +192,9 @@ TEST_P(WarpVideo, TravelVideoOfAMove) {
     std::filesystem::create_directories(disc_ / "Datas_T2/SPF");
     Velkgen::SprTool::WriteBank((disc_ / "Datas_T2/SPF/gd001002.spr").string(), sprites, {});
     Velkgen::TolSprHooks hooks;
-    hooks.overlayCharacters = [](int, int) { return std::vector<Velkgen::TolSprOverlayCharacter>{{"gd", false}}; };
+    hooks.overlayCharacters = [](int, int) {
+        return std::vector<Velkgen::TolSprOverlayCharacter>{{"gd", false}};
+    };
     Velkgen::TolSpr_SetHooks(hooks);
     ASSERT_NE(Enter("ville.wam", kScene, 1), nullptr);
     V("UDADA") = c.udada;
