@@ -281,6 +281,14 @@ void QuitQuestion() {
     }
 }
 
+// A game goes on only in a scene: the chapter whose start loaded none is named, for its /INIT section is
+// what loads the first scene. It is the chapter the section ended in, which may be another than the one it
+// started in.
+void RequireScene() {
+    if (TolWam_GetCurrentLieu() == nullptr)
+        TolDebug_Fatal("Wam file load failed : %s", Interp_ChapterPath(Interp_GetChapter()).c_str());
+}
+
 void WaitingCD() {
     TolMenuModule& m = M();
     const std::int32_t tick = TolClock_GetTickCount();
@@ -289,8 +297,8 @@ void WaitingCD() {
     if (TolCD_CheckRequestedDisc()) {
         debug_log("Changement de CD => insertion CD N°%d", TolCD_GetCurrentDisc());
         TolMenu_stop();
-        if (!TolSaveGame_FinishPendingLoad())
-            Interp_Resume();
+        if (!TolSaveGame_FinishPendingLoad() && Interp_Resume())
+            RequireScene();
     }
     m.discPollTick = tick;
 }
@@ -312,14 +320,13 @@ void PlayerChosen() {
     // A save the install cannot restore was refused with its reason: a new game starts instead.
     if (newest >= 0 && TolSaveGame_Load(newest))
         return;
-    // The chapter's file is named: its /INIT section is what loads the first scene. It is the chapter the
-    // section ended in, which may be another than the one it started in.
-    const bool ran = Interp_RunInit();
-    const std::string chapter = Interp_ChapterPath(Interp_GetChapter());
-    if (!ran)
-        TolDebug_Warning("PB avec la zone INIT du Fichier scenar : %s", chapter.c_str());
-    if (TolWam_GetCurrentLieu() == nullptr)
-        TolDebug_Fatal("Wam file load failed : %s", chapter.c_str());
+    if (!Interp_RunInit())
+        TolDebug_Warning("PB avec la zone INIT du Fichier scenar : %s",
+                         Interp_ChapterPath(Interp_GetChapter()).c_str());
+    // A start that waits for its world's disc has shown the change-disc screen: the rest of the section,
+    // with its scene, runs once the disc is in.
+    if (!TolCD_IsDiscRequested())
+        RequireScene();
 }
 
 void Credits() {

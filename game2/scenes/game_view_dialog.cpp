@@ -361,13 +361,15 @@ bool GameView::StartTalkAnim(const char* name, std::int32_t idle, std::int32_t t
 void GameView::TellNoTalkingBank(const char* name, std::int32_t talking) {
     objet_spw* definition = FindSpwDef(name);
     const animation* entry = FindAnimation(definition, talking, CurrentViewId());
-    std::string why = "the scene file has no such animation in view " + std::to_string(CurrentViewId());
+    std::string why;
     if (GetSpwCount() >= kSpwSlots) {
         why = "the view shows " + std::to_string(kSpwSlots) + " animations already";
     } else if (definition != nullptr && entry != nullptr) {
         const MbString found = SpwFile_Find(*definition, *entry);
         why = found.IsEmpty() ? SpwFile_NotThere(*definition, *entry)
                               : "its bank " + std::string(found.GetText()) + " cannot be read";
+    } else {
+        return; // the scene file, which lacks it, was named as it was looked for
     }
     platform::OutputDebugString("Warning: " + std::string(name) + "'s talking animation " +
                                     std::to_string(talking) + " cannot be shown: " + why + "\n",

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 
 class Game;
 class SceneFile;
@@ -224,6 +225,11 @@ private:
     // The view and scene file whose panorama is being loaded, for the report of a panorama in none of its
     // forms: the name comes from the scene file.
     std::string panoramaNamedBy_;
+    // The animations asked for that the scene file does not give, each named once ("file\nwhat").
+    std::set<std::string> toldAnimations_;
+    // Names an animation the scene file does not give for the view (a script or a dialogue asks for it by
+    // name and number) with the scene file, once: the asker names only itself.
+    void TellNoAnimation(const char* name, std::int32_t number, bool named);
     // Readies the faces for a load: the layer emptied, the pointers set.
     void BeginLoad();
     // Makes the face: width x height in the display's format, with that pitch.

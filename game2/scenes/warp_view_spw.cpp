@@ -35,6 +35,17 @@ void TellNoBank(const SceneFile& scene, const objet_spw& definition, const anima
 
 } // namespace
 
+void WarpView::TellNoAnimation(const char* name, std::int32_t number, bool named) {
+    const std::string file = SceneFile::FilePath(ViewScene(*this).GetFileName().GetText()).GetText();
+    const std::string what = named ? "animation \"" + std::string(name) + "\" (" + std::to_string(number) +
+                                         ") is not given for view " + std::to_string(CurrentViewId())
+                                   : "no animation is named \"" + std::string(name) + "\"";
+    if (!toldAnimations_.insert(file + "\n" + what).second)
+        return;
+    platform::OutputDebugString("Warning: scene file " + file + ": " + what + "\n",
+                                platform::DebugKind::Warning);
+}
+
 std::int32_t WarpView::CurrentViewId() const {
     const vue* current = ViewScene(*this).currentView;
     return current != nullptr ? current->id : 0;
@@ -124,8 +135,11 @@ std::int32_t WarpView::ShowSpwAt(const char* name, std::int32_t number, std::int
         HideSpw(name);
     objet_spw* definition = FindSpwDef(name);
     animation* entry = FindAnimation(definition, number, CurrentViewId());
-    if (definition == nullptr || entry == nullptr)
+    if (definition == nullptr || entry == nullptr) {
+        if (name != nullptr)
+            TellNoAnimation(name, number, definition != nullptr);
         return -1;
+    }
     const MbString file = SpwFile_Find(*definition, *entry);
     if (file.IsEmpty()) {
         TellNoBank(ViewScene(*this), *definition, *entry);
@@ -160,8 +174,10 @@ std::int32_t WarpView::QueueSpw(const char* name, std::int32_t number, std::int3
         return -1;
     objet_spw* definition = FindSpwDef(name);
     animation* entry = FindAnimation(definition, number, CurrentViewId());
-    if (definition == nullptr || entry == nullptr)
+    if (definition == nullptr || entry == nullptr) {
+        TellNoAnimation(name, number, definition != nullptr);
         return -1;
+    }
     const MbString file = SpwFile_Find(*definition, *entry);
     if (file.IsEmpty()) {
         TellNoBank(ViewScene(*this), *definition, *entry);

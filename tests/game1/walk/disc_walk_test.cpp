@@ -1,10 +1,11 @@
 // The change-disc screen in play: the walks tools/world1/data/walk-disc-load.txt (a save of the second
-// world loaded while its disc is missing) and walk-disc-change.txt (the chapter script changing to the
-// second world while its disc is missing). The second disc's drive holds no disc when the program starts;
-// a watcher puts the disc in (writes its marker) once the log shows the screen, as a player would, and the
+// world loaded while its disc is missing; with no save, a new game whose first world's disc is missing)
+// and walk-disc-change.txt (the chapter script changing to the second world while its disc is missing).
+// That disc's drive holds no disc when the program starts; a watcher puts the disc in (writes its marker) once the log shows the screen, as a player would, and the
 // screen finds it at its next look at the drives. Checked: the exit code, the screens and the disc change
 // in the log, the load finished or the script gone on after the disc came, and the screen against its
 // golden picture (VELKGEN_UPDATE_GOLDEN=1 rewrites it).
+#include "engine/base/disc.h"
 #include "engine/base/log.h"
 #include "platform/disc_drives.h"
 #include "tests/game1/walk/walk_support.h"
@@ -70,36 +71,41 @@ private:
 
 class DiscWalkTest : public walk_testing::WalkFixture {
 protected:
-    // The drives: the world's discs, the second one's drive empty. With contents, the empty drive holds
+    // The drives: the world's discs, the given disc's drive empty. With contents, the empty drive holds
     // the first disc's folders (links to them) without its marker, for a world whose views are there.
-    std::map<std::string, std::string> Drives(bool withContents) {
-        secondDrive_ = folder_.Path() / "drive2";
-        fs::create_directories(secondDrive_ / "datas_t2" / "spf");
+    std::map<std::string, std::string> Drives(int emptyDisc, bool withContents) {
+        emptyDisc_ = emptyDisc;
+        emptyDrive_ = folder_.Path() / ("drive" + std::to_string(emptyDisc));
+        fs::create_directories(emptyDrive_ / "datas_t2" / "spf");
         if (withContents) {
             const fs::path first = walk_testing::World() / "disc1" / "datas_t2";
             for (const fs::directory_entry& entry : fs::directory_iterator(first))
                 if (entry.path().filename() != "spf")
                     fs::create_directory_symlink(entry.path(),
-                                                 secondDrive_ / "datas_t2" / entry.path().filename());
+                                                 emptyDrive_ / "datas_t2" / entry.path().filename());
             for (const fs::directory_entry& entry : fs::directory_iterator(first / "spf"))
-                if (entry.path().filename() != "sphex.spr")
+                if (entry.path().filename() != kTolDiscMarkers[0])
                     fs::create_symlink(entry.path(),
-                                       secondDrive_ / "datas_t2" / "spf" / entry.path().filename());
+                                       emptyDrive_ / "datas_t2" / "spf" / entry.path().filename());
         }
-        std::string drives = (walk_testing::World() / "disc1").string() + ":" + secondDrive_.string();
-        for (int disc = 3; disc <= 4; ++disc)
-            drives += ":" + (walk_testing::World() / ("disc" + std::to_string(disc))).string();
+        std::string drives;
+        for (int disc = 1; disc <= kTolDiscCount; ++disc)
+            drives += (disc == 1 ? "" : ":") +
+                      (disc == emptyDisc ? emptyDrive_
+                                         : walk_testing::World() / ("disc" + std::to_string(disc)))
+                          .string();
         return {{"VELKGEN_DISC_DRIVES", drives}};
     }
 
-    // Plays the walk with the second disc's drive empty until the log shows the change-disc screen, when
-    // the watcher puts the disc in; the program must have ended, the disc put in, and its log is read.
-    std::vector<std::string> PlayWithTheDiscComing(const std::string& walk, bool withContents) {
-        const std::map<std::string, std::string> drives = Drives(withContents);
+    // Plays the walk with the disc's drive empty until the log shows the change-disc screen, when the
+    // watcher puts the disc in; the program must have ended, the disc put in, and its log is read.
+    std::vector<std::string> PlayWithTheDiscComing(const std::string& walk, bool withContents,
+                                                   int disc = 2) {
+        const std::map<std::string, std::string> drives = Drives(disc, withContents);
         testing_files::ChildResult result;
         bool inserted = false;
         {
-            DiscWatcher watcher(work_ / kTolLogFile, kScreenShown, SecondMarker(), secondDrive_);
+            DiscWatcher watcher(work_ / kTolLogFile, kScreenShown, Marker(), emptyDrive_);
             result = walk_testing::PlayWalk(Folders(), walk, kDiscFramesEvery, drives);
             inserted = watcher.Inserted();
         }
@@ -108,12 +114,14 @@ protected:
         return Lines(testing_files::ReadFile(work_ / kTolLogFile));
     }
 
-    // The second disc's marker, which makes the drive hold it.
-    static fs::path SecondMarker() {
-        return walk_testing::World() / "disc2" / "datas_t2" / "spf" / "cerceris.spr";
+    // The marker of the empty drive's disc, which makes the drive hold it.
+    fs::path Marker() const {
+        return walk_testing::World() / ("disc" + std::to_string(emptyDisc_)) / "datas_t2" / "spf" /
+               kTolDiscMarkers[emptyDisc_ - 1];
     }
 
-    fs::path secondDrive_;
+    int emptyDisc_ = 0;
+    fs::path emptyDrive_;
 };
 
 // The lines of the screens, the disc change, the views entered, the variable dumps and the script's
@@ -176,6 +184,24 @@ TEST_F(DiscChangeWalkTest, TheScriptChangesToAWorldWhoseDiscIsMissingAndGoesOnOn
                   "Changement de CD => insertion CD N°2", "TolMenu_stop()", "interp: SET (EXIT=1)",
                   "Interp: EXIT demande (1)", "Interp: EXIT demande (1)",
                   "---- Variables ----<OnTerminate()>", "TolMenu_stop()"}));
+    EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
+}
+
+// A new game whose first world's disc is missing: the chapter's start asks for it, and its scene loads once
+// it is in.
+TEST_F(DiscLoadWalkTest, ANewGameWhoseDiscIsMissingStartsOnceTheDiscIsIn) {
+    const std::vector<std::string> log = PlayWithTheDiscComing("walk-disc-load.txt", true, 1);
+
+    // The first chapter's start stops at the change of world until the disc is in, then loads the hall.
+    EXPECT_EQ(Steps(log),
+              (std::vector<std::string>{
+                  "TolMenu_start_Player()", "TolMenu_stop()", "interp: SET (CHAPTER=1)",
+                  "interp: SET (MONDE=1)", "TolMenu_start_CD()", "Changement de CD => insertion CD N°1",
+                  "TolMenu_stop()", "interp: SET (TrajSound=traj01)", "interp: SET (CHANGEWAM=Tolvaren.wam)",
+                  "interp: SET (VUE=1)", "------- Warp tv0001.hnm ------- chapter 1 --",
+                  "interp: SET (STARTMUSIK=1)", "TolMenu_start_PleaseWait()", "TolMenu_stop()",
+                  "interp: SET (ENABLESUJ=MARA,BONJOUR)", "---- Variables ----<OnTerminate()>",
+                  "TolMenu_stop()"}));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
 }
 

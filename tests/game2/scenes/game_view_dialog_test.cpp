@@ -281,8 +281,8 @@ TEST_F(GameViewDialogTest, SpeakerByTargetByPrefixOrNone) {
     }
 }
 
-// A speaker without his talking animation would talk with his idle one: named, with the bank looked for
-// or the scene file's lack.
+// A speaker without his talking animation would talk with his idle one: named, with the bank looked for,
+// or the scene file that lacks it.
 TEST_F(GameViewDialogTest, AMissingTalkingAnimationIsNamed) {
     fs::remove(folder_.Path() / "Data" / "Spw" / "NeT21212.spw");
     std::string told;
@@ -303,8 +303,23 @@ TEST_F(GameViewDialogTest, AMissingTalkingAnimationIsNamed) {
         "Data\\Spw\\NeT2012012.spw is there\n"
         "Warning: Guard's talking animation 2 cannot be shown: none of its banks Data\\Spw\\NeT21212.spz, "
         "Data\\Spw\\NeT21212.spw, Data\\Spw\\NeT2012012.spz or Data\\Spw\\NeT2012012.spw is there\n"
-        "Warning: Key's talking animation 2 cannot be shown: the scene file has no such animation in view "
-        "12\n");
+        "Warning: scene file Data\\Game\\Scene.wa2: animation \"Key\" (2) is not given for view 12\n");
+}
+
+// An animation a script asks for that the scene file does not give (a changed byte in its name or view) is
+// named with the scene file, once.
+TEST_F(GameViewDialogTest, AnAnimationTheSceneFileDoesNotGiveIsNamedWithIt) {
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_LT(view_.ShowSpw("Guard", 9, 0, true, true), 0);
+        EXPECT_LT(view_.ShowSpw("Guarc", 1, 0, true, true), 0);
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "Warning: scene file Data\\Game\\Scene.wa2: animation \"Guard\" (9) is not given for view 12\n"
+              "Warning: scene file Data\\Game\\Scene.wa2: no animation is named \"Guarc\"\n");
 }
 
 TEST_F(GameViewDialogTest, ConversationUntilRepliesAreUsedUp) {
