@@ -63,6 +63,7 @@ struct Muzik {
     TolMuzik_NextMusicCallback next = &NoNextMusic;
     std::uint8_t* marks = nullptr;
     int markCount = 0;
+    std::string marksPath; // the marks file they were read from
 };
 
 Muzik& M() {
@@ -609,6 +610,7 @@ void Load_Spp(const char* musicPath) {
     }
     m.marks = marks;
     m.markCount = static_cast<int>(size / kSppRecordSize);
+    m.marksPath = sppName;
 }
 
 int TolMuzik_GetRandomMark() {
@@ -652,8 +654,8 @@ bool TolMuzik_GotoMark(int mark) {
         return TolMuzik_GotoMark(0);
     } else {
         if (mark < 0 || mark - 1 >= m.markCount || m.marks == nullptr) {
-            TolDebug_Fatal("TolMuzik_GotoMark(%d) invalide  tbl_mark=%" PRIXPTR, mark,
-                           reinterpret_cast<std::uintptr_t>(m.marks));
+            TolDebug_Fatal("TolMuzik_GotoMark(%d) invalide  tbl_mark=%" PRIXPTR " (%s)", mark,
+                           reinterpret_cast<std::uintptr_t>(m.marks), m.marksPath.c_str());
             return false;
         }
         const std::uint8_t* record = m.marks + static_cast<std::size_t>(mark - 1) * kSppRecordSize;

@@ -2,6 +2,7 @@
 // recordings started at random, placed around the listener every frame and faded across a travel video.
 #include "engine/base/frame_clock.h"
 #include "engine/base/log.h"
+#include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_sound_internal.h"
@@ -201,7 +202,8 @@ void TolSound_InitBruitagesWarp() {
         while (s < kMaxBruitParWarp && a.slots[s].sound != nullptr)
             ++s;
         if (s == kMaxBruitParWarp) {
-            TolDebug_Warning("TolSound_InitBruitagesWarp(vue %d) : tbl_bruits_du_warp OVERFLOW", view.number);
+            TolDebug_Warning("TolSound_InitBruitagesWarp(vue %d) : tbl_bruits_du_warp OVERFLOW (%s)",
+                             view.number, TolFile_GetPathWam(sceneName()).c_str());
             return;
         }
         BruitageSlot& slot = a.slots[s];

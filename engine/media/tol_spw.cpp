@@ -3,6 +3,7 @@
 #include "engine/base/file.h"
 #include "engine/base/frame_clock.h"
 #include "engine/base/memory.h"
+#include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/media/spw_directory.h"
 #include "engine/media/tol_spr.h"
@@ -48,6 +49,12 @@ std::int32_t ChevalId() {
 
 std::int32_t CurrentView() {
     return SpwLayer().hooks.currentView != nullptr ? SpwLayer().hooks.currentView() : 0;
+}
+
+// " (wam\\name)": the scene file whose animations a report is about, when one is loaded.
+std::string SceneShown() {
+    const char* name = SpwLayer().hooks.sceneName != nullptr ? SpwLayer().hooks.sceneName() : nullptr;
+    return name != nullptr && *name != 0 ? " (" + TolFile_GetPathWam(name) + ")" : std::string();
 }
 
 int Rand() {
@@ -373,7 +380,8 @@ int TolSpw_find_index(std::int32_t id) {
     for (int i = 0; i < state.count; ++i)
         if (state.entries[i].id == id)
             return i;
-    TolDebug_Fatal("TolSpw_find_index(): vue %d ! TolSpw_find_index(%d) introuvable", CurrentView(), id);
+    TolDebug_Fatal("TolSpw_find_index(): vue %d ! TolSpw_find_index(%d) introuvable%s", CurrentView(), id,
+                   SceneShown().c_str());
     return 0;
 }
 
@@ -383,8 +391,8 @@ int TolSpw_find_index_anum(std::int32_t id, std::int32_t number) {
         if (state.entries[i].id == id && state.entries[i].hasRecord &&
             state.entries[i].record.number == number)
             return i;
-    TolDebug_Fatal("TolSpw_find_index_anum(): vue %d ! TolSpw_find_index_anum(%d, %d) introuvable",
-                   CurrentView(), id, number);
+    TolDebug_Fatal("TolSpw_find_index_anum(): vue %d ! TolSpw_find_index_anum(%d, %d) introuvable%s",
+                   CurrentView(), id, number, SceneShown().c_str());
     return 0;
 }
 
@@ -415,7 +423,7 @@ int TolSpw_AddToFrameTab(TolSpw_Entry* entries, int count, std::int32_t id, std:
             entry.frameTab[used] = static_cast<std::uint8_t>(frame);
     }
     if (!found) {
-        TolDebug_Warning("AddSpwToFrameTab impossible for - non trouvé - :%d", id);
+        TolDebug_Warning("AddSpwToFrameTab impossible for - non trouvé - :%d%s", id, SceneShown().c_str());
         return 0;
     }
     if (lastFull) {

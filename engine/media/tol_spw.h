@@ -116,8 +116,9 @@ struct TolSpwHooks {
     void (*setFrameCheval)(std::int32_t frame) = nullptr;
     // The puzzle dispatcher's view-entry hook.
     void (*viewEntry)() = nullptr;
-    // The current view's number, for reports.
+    // The current view's number, and the name of the scene file that holds it, for reports.
     std::int32_t (*currentView)() = nullptr;
+    const char* (*sceneName)() = nullptr;
     // The display's pixel format in its place (tests); unset in the game, where the layer asks the
     // primary surface itself (TolSpr_PrimaryPixelFormat).
     SprDirectDrawPixelFormat (*primaryPixelFormat)() = nullptr;

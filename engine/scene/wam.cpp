@@ -154,7 +154,8 @@ void wam_cherche_prefixe_perso(char* out, std::size_t size, const char* name) {
         }
 }
 
-void wam_build_spw_name(char* out, std::size_t size, const objet_spw* object, const animation* anim) {
+void wam_build_spw_name(char* out, std::size_t size, const objet_spw* object, const animation* anim,
+                        const char* sceneFile) {
     if (out == nullptr || size == 0)
         return;
     out[0] = '\0';
@@ -171,16 +172,17 @@ void wam_build_spw_name(char* out, std::size_t size, const objet_spw* object, co
     std::snprintf(current, sizeof current, "%03d", anim->vueId);
     std::snprintf(previous, sizeof previous, "%03d", anim->previousVueId);
 
+    const std::string scene = sceneFile != nullptr ? std::string(" (") + sceneFile + ")" : std::string();
     if (std::strlen(prefix) != 2)
-        wam_warning("wam_build_spw_name : prefixe perso %s", prefix);
+        wam_warning("wam_build_spw_name : prefixe perso %s%s", prefix, scene.c_str());
     if (std::strlen(state) != 1)
-        wam_warning("wam_build_spw_name : etat  %s", state);
+        wam_warning("wam_build_spw_name : etat  %s%s", state, scene.c_str());
     if (std::strlen(number) != 1)
-        wam_warning("wam_build_spw_name : num_anim  %s", number);
+        wam_warning("wam_build_spw_name : num_anim  %s%s", number, scene.c_str());
     if (std::strlen(current) != 3)
-        wam_warning("wam_build_spw_name : num_vue_c  %s", current);
+        wam_warning("wam_build_spw_name : num_vue_c  %s%s", current, scene.c_str());
     if (std::strlen(previous) != 3)
-        wam_warning("wam_build_spw_name : num_vue_p  %s", previous);
+        wam_warning("wam_build_spw_name : num_vue_p  %s%s", previous, scene.c_str());
 
     std::snprintf(out, size, "%s%s%s%s%s.SPW", prefix, state, number, current, previous);
 }

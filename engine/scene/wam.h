@@ -104,6 +104,7 @@ animation* wam_cherche_animation(objet_spw* object, const animation* from);
 void wam_cherche_prefixe_perso(char* out, std::size_t size, const char* name);
 
 // Writes the SPW file name of an animation ("ABW1012000.SPW"), reporting any part of an unexpected
-// length and using it as it is; empty when either record is null. out holds size bytes; a longer name
-// is cut.
-void wam_build_spw_name(char* out, std::size_t size, const objet_spw* object, const animation* anim);
+// length (with sceneFile, the scene file that holds the records, when given) and using it as it is;
+// empty when either record is null. out holds size bytes; a longer name is cut.
+void wam_build_spw_name(char* out, std::size_t size, const objet_spw* object, const animation* anim,
+                        const char* sceneFile = nullptr);

@@ -599,6 +599,7 @@ void Interp_InstallSeams() {
         const vue* view = TolWam_GetCurrentVue();
         return view != nullptr ? view->id : 0;
     };
+    spw.sceneName = TolWam_GetCurrentName;
     Velkgen::TolSpw_SetHooks(spw);
 
     Velkgen::TolSprHooks spr = Velkgen::TolSpr_SetHooks(Velkgen::TolSprHooks());

@@ -198,7 +198,9 @@ TolSpwAnimationRecord TolWarp_AnimationRecord(objet_spw& object, const animation
 
 int TolWarp_LoadSpw(objet_spw& object, animation& anim) {
     char name[64];
-    wam_build_spw_name(name, sizeof name, &object, &anim);
+    const char* current = TolWam_GetCurrentName();
+    const std::string scene = *current != '\0' ? TolFile_GetPathWam(current) : std::string();
+    wam_build_spw_name(name, sizeof name, &object, &anim, scene.empty() ? nullptr : scene.c_str());
     const std::string path = TolFile_GetPathSpw(name);
     return TolSpw_load(path.c_str(), TolWarp_ObjectRecord(object), TolWarp_AnimationRecord(object, anim));
 }

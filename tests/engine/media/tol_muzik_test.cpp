@@ -243,6 +243,11 @@ TEST_F(MuzikTest, MarkFilesOfWholeAndBrokenRecords) {
     ASSERT_EQ(good.size(), 112u);
     Start("muzik01.apc", 0, 0);
     EXPECT_EQ(TolMuzik_GetMarkCount(), 2);
+    // A mark past those of its marks file is told with the file.
+    EXPECT_FALSE(TolMuzik_GotoMark(3));
+    EXPECT_THAT(Fatals(), ElementsAre(testing::AllOf(
+                              testing::StartsWith("TolMuzik_GotoMark(3) invalide  tbl_mark="),
+                              testing::EndsWith(" (music\\muzik01.SPP)"))));
     TolMuzik_Close();
 
     WriteBytes(HardDiskMusic("muzik01.spp"), std::vector<std::uint8_t>(good.begin(), good.begin() + 100));

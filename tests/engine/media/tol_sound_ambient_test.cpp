@@ -1,5 +1,6 @@
 // The ambient sounds of a view: slots, random starts, placing by a stand-in positional routine, the fade
 // across a travel video and the release after it.
+#include "engine/base/paths.h"
 #include "platform/random.h"
 #include "tests/engine/media/sound_fixture.h"
 
@@ -170,7 +171,9 @@ TEST_F(AmbientTest, MoreThanEightSourcesOverflow) {
     }
     g_scene.views[1].push_back(99); // no such record: skipped
     TolSound_InitBruitagesWarp();
-    EXPECT_THAT(Warnings(), ElementsAre("TolSound_InitBruitagesWarp(vue 1) : tbl_bruits_du_warp OVERFLOW"));
+    // The view's list comes from its scene file, which the report names.
+    EXPECT_THAT(Warnings(), ElementsAre("TolSound_InitBruitagesWarp(vue 1) : tbl_bruits_du_warp OVERFLOW (" +
+                                        TolFile_GetPathWam("bigile1.wam") + ")"));
     EXPECT_EQ(TolSound_GetBruitageSlot(7).sound, Source(15));
 }
 

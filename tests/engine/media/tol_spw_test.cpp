@@ -3,6 +3,7 @@
 // links, FRAMECHEVAL, half rate, the face areas against a per-pixel model, the cursor over an animation,
 // and the screen-to-face mapping against a double-precision ray.
 #include "engine/base/frame_clock.h"
+#include "engine/base/paths.h"
 #include "engine/media/tol_spw.h"
 #include "tests/engine/base/base_fixture.h"
 #include "tests/engine/media/spw_fixtures.h"
@@ -52,6 +53,7 @@ protected:
         hooks.setFrameCheval = [](std::int32_t frame) { g.chevalFrames.push_back(frame); };
         hooks.viewEntry = [] { ++g.viewEntries; };
         hooks.currentView = [] { return 12; };
+        hooks.sceneName = [] { return "Yard.wam"; };
         hooks.faceCameras = [] { return g.cameras; };
         hooks.warpCamera = [] { return g.warp; };
         previous_ = TolSpw_SetHooks(hooks);
@@ -314,7 +316,9 @@ TEST_F(TolSpwTest, FrameTables) {
     EXPECT_EQ(FindSpwInFrameTab(6, 1), -1);
     EXPECT_EQ(IsSpwInFrameTab(6, 1), 0);
     EXPECT_EQ(AddSpwToFrameTab(8, 1), 0);
-    EXPECT_TRUE(StreamHas("AddSpwToFrameTab impossible for - non trouvé - :8"));
+    // An animation the scene file does not give is told with the scene file.
+    const std::string scene = " (" + TolFile_GetPathWam("Yard.wam") + ")";
+    EXPECT_TRUE(StreamHas("AddSpwToFrameTab impossible for - non trouvé - :8" + scene));
     EXPECT_EQ(SubSpwToFrameTab(6, 1), 0);
     EXPECT_TRUE(StreamHas("SubSpwToFrameTab impossible !! for :6 1"));
     EXPECT_EQ(SubSpwToFrameTab(8, 1), 1);
@@ -466,9 +470,11 @@ TEST_F(TolSpwTest, FollowUpsAndLinks) {
     EXPECT_EQ(TolSpw_SetNextAnim(5, 1, 2), 1);
     EXPECT_EQ(TolSpw_GetEntry(0).followUp, 1);
     TolSpw_find_index_anum(5, 9);
-    EXPECT_TRUE(StreamHas("TolSpw_find_index_anum(): vue 12 ! TolSpw_find_index_anum(5, 9) introuvable"));
+    const std::string scene = " (" + TolFile_GetPathWam("Yard.wam") + ")";
+    EXPECT_TRUE(
+        StreamHas("TolSpw_find_index_anum(): vue 12 ! TolSpw_find_index_anum(5, 9) introuvable" + scene));
     TolSpw_find_index(8);
-    EXPECT_TRUE(StreamHas("TolSpw_find_index(): vue 12 ! TolSpw_find_index(8) introuvable"));
+    EXPECT_TRUE(StreamHas("TolSpw_find_index(): vue 12 ! TolSpw_find_index(8) introuvable" + scene));
 }
 
 TEST_F(TolSpwTest, FrameChevalFollowsTheHorse) {

@@ -812,11 +812,14 @@ TEST_F(WamReaderTest, SpwNames) {
         int state, number, view, previous;
         const char* name;
         const char* report;
+        const char* scene = nullptr; // the scene file the caller names
     } cases[] = {
         {"ABC", 'W', 1, 12, 0, "ABW1012000.SPW", nullptr},
         {"A", 'W', 1, 12, 0, "AW1012000.SPW", "wam_build_spw_name : prefixe perso A"},
         {"AB", 0, 1, 12, 0, "AB1012000.SPW", "wam_build_spw_name : etat  "},
         {"AB", 'W', 12, 12, 0, "ABW12012000.SPW", "wam_build_spw_name : num_anim  12"},
+        {"AB", 'W', 12, 12, 0, "ABW12012000.SPW", "wam_build_spw_name : num_anim  12 (wam\\Yard.wam)",
+         "wam\\Yard.wam"},
         {"AB", 'W', 1, 1234, 0, "ABW11234000.SPW", "wam_build_spw_name : num_vue_c  1234"},
         {"AB", 'W', 1, 12, -12, "ABW1012-12.SPW", nullptr},
         {"AB", 'W', 1, 12, -123, "ABW1012-123.SPW", "wam_build_spw_name : num_vue_p  -123"},
@@ -830,7 +833,7 @@ TEST_F(WamReaderTest, SpwNames) {
         anim.number = c.number;
         anim.vueId = c.view;
         anim.previousVueId = c.previous;
-        wam_build_spw_name(name, sizeof name, &object, &anim);
+        wam_build_spw_name(name, sizeof name, &object, &anim, c.scene);
         const std::string expected = c.name;
         EXPECT_EQ(std::string(name), expected.substr(0, sizeof name - 1));
         const auto reports = TakeReports();

@@ -142,6 +142,7 @@ TEST_F(ProgramSeamsTest, TheStartUpInstallsEveryHook) {
     ExpectHooks("TolSpwHooks", Current(Velkgen::TolSpw_SetHooks),
                 {SET(TolSpwHooks, chevalId), SET(TolSpwHooks, getFrameCheval),
                  SET(TolSpwHooks, setFrameCheval), SET(TolSpwHooks, viewEntry), SET(TolSpwHooks, currentView),
+                 SET(TolSpwHooks, sceneName),
                  UNSET(TolSpwHooks, primaryPixelFormat, "the layer asks the primary surface itself"),
                  SET(TolSpwHooks, faceCameras), SET(TolSpwHooks, warpCamera), SET(TolSpwHooks, screenSize)});
 
