@@ -248,8 +248,8 @@ private:
 
         if (!dialog_.AddPerso(name, stand))
             TolDebug_Warning(
-                "DIALOG SCRIPT ERROR: (dial:%d,repl:%d) problème lors de l'ajout du personnage: %d",
-                dialogue_, reply_, stand);
+                "DIALOG SCRIPT ERROR: (dial:%d,repl:%d) problème lors de l'ajout du personnage: %d%s",
+                dialogue_, reply_, stand, Place().c_str());
         dialog_.AddReplique(name, stand, camera, mood, subtitle, kind);
         return true;
     }

@@ -284,7 +284,7 @@ char* LoadDefNames() {
     if (!DefName_Init(text, got))
         TolDebug_Fatal("LoadDefNames(): ERREUR dans <defnames.con>");
     else if (g_sections[kDefNameVariables].count > kDefNameMaxVariables)
-        TolDebug_Fatal("LoadDefNames(): Trop de Variables");
+        TolDebug_Fatal("LoadDefNames(): Trop de Variables (%s)", path.c_str());
     return text;
 }
 
@@ -468,7 +468,9 @@ void DefName_CopyParam(char* destination, const char* param, std::size_t size) {
         if (c == '\0' || IsBlank(c) || IsLineEnd(c) || c == ',' || c == ')' || c == '/')
             break;
         if (n == size - 1) {
-            TolDebug_Warning("DefName_CopyParam() : dest_lenght overflow");
+            // A parameter of the definitions text is told with its line there.
+            TolDebug_Warning("DefName_CopyParam() : dest_lenght overflow%s",
+                             limit != nullptr ? Where(param).c_str() : "");
             break;
         }
         destination[n] = c;

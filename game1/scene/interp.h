@@ -116,6 +116,9 @@ std::string Interp_ChapterPath(int chapter);
 // Where the command or condition being run was written: "scenar\chapi000.con, ligne 12", or
 // "RunOneCommand" for a single command; empty when none runs.
 std::string Interp_ReportPlace();
+// " (scenar\chapi000.con, ligne 12)" while a line of the chapter runs, for the reports of what it asks;
+// empty otherwise (a single command is no file).
+std::string Interp_ChapterPlaceShown();
 void Interp_SetChapterVar();
 int Interp_GetChapter();
 // The chapter text and its length; null before the first load.

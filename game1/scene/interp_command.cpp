@@ -407,5 +407,6 @@ void Interp_CopyScriptLine(char* destination, const char* position, const char* 
         std::memcpy(destination, position, n);
     destination[n] = '\0';
     if (length > n)
-        TolDebug_Warning("Interp_CopyScriptLine(%d) Overflow [%s]", size, destination);
+        TolDebug_Warning("Interp_CopyScriptLine(%d) Overflow [%s]%s", size, destination,
+                         Interp_ChapterPlaceShown().c_str());
 }

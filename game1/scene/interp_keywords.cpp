@@ -110,7 +110,7 @@ bool ObjectOrCharacter(const std::string& name, const char* fatal, std::int32_t*
         *kind = Velkgen::kTolSpwCharacter;
         return true;
     }
-    TolDebug_Fatal("%s", fatal);
+    TolDebug_Fatal("%s%s", fatal, Interp_ChapterPlaceShown().c_str());
     return false;
 }
 
@@ -133,14 +133,14 @@ void GotoFrame(const Command& c, int kind) {
         return;
     // The frame count is the animation file's, which is named: the script or the file may be wrong.
     if (object && f > entry->frameCount) {
-        TolDebug_Fatal("SetVariables(): GOTOFRAMEOBJET! %d>%d (%s)", f, entry->frameCount,
-                       Velkgen::TolSpw_FileOf(entry->data));
+        TolDebug_Fatal("SetVariables(): GOTOFRAMEOBJET! %d>%d (%s)%s", f, entry->frameCount,
+                       Velkgen::TolSpw_FileOf(entry->data), Interp_ChapterPlaceShown().c_str());
         return;
     }
     if (f < 0 || f >= entry->frameCount) {
-        TolDebug_Warning("SetVariables(): %s %d hors des images 0 a %d (%s)",
+        TolDebug_Warning("SetVariables(): %s %d hors des images 0 a %d (%s)%s",
                          object ? "GOTOFRAMEOBJET" : "GOTOFRAMEPERSO", f, entry->frameCount - 1,
-                         Velkgen::TolSpw_FileOf(entry->data));
+                         Velkgen::TolSpw_FileOf(entry->data), Interp_ChapterPlaceShown().c_str());
         return;
     }
     entry->currentFrame = f;
@@ -312,7 +312,7 @@ const char* RunGameKeyword(const Command& c, Keyword keyword, std::int32_t varia
     case Keyword::AnimTheFrame: {
         const std::int32_t b = SecondNumber(c);
         if (b != 0 && b != 1) {
-            TolDebug_Fatal("SetVariables(): ANIM_THE_FRAME != 0 ou 1");
+            TolDebug_Fatal("SetVariables(): ANIM_THE_FRAME != 0 ou 1%s", Interp_ChapterPlaceShown().c_str());
             return nullptr;
         }
         std::int32_t id = 0;
@@ -343,7 +343,8 @@ const char* RunGameKeyword(const Command& c, Keyword keyword, std::int32_t varia
         if (id < 0)
             return nullptr;
         if (id == 0)
-            TolDebug_Warning("SetVariables(): Problème avec un 'clearsuj'%s :", ValueText(c).c_str());
+            TolDebug_Warning("SetVariables(): Problème avec un 'clearsuj'%s :%s", ValueText(c).c_str(),
+                             Interp_ChapterPlaceShown().c_str());
         TolDial_ClearSuj(id);
         break;
     }

@@ -415,6 +415,13 @@ std::string Interp_ReportPlace() {
            std::to_string(interp::LineNumber(chapter, s.runningLine));
 }
 
+std::string Interp_ChapterPlaceShown() {
+    const interp::State& s = interp::S();
+    if (s.runningLine == nullptr || s.runningText.command)
+        return {};
+    return " (" + Interp_ReportPlace() + ")";
+}
+
 InterpHooks Interp_SetHooks(const InterpHooks& hooks) {
     return std::exchange(interp::S().hooks, hooks);
 }

@@ -283,9 +283,10 @@ TEST_F(DialogueTest, TheLongestLineIs1023Characters) {
 TEST_F(DialogueTest, AFailedCharacterIsAWarning) {
     g_recorded.addPersoAnswer = false;
     Prepare("001001 H1 a\n", "001001 H1 stand4\n");
-    EXPECT_THAT(
-        Warnings(),
-        ElementsAre("DIALOG SCRIPT ERROR: (dial:1,repl:1) problème lors de l'ajout du personnage: 3"));
+    // Told with the lines of both scripts that ask for it.
+    EXPECT_THAT(Warnings(), ElementsAre("DIALOG SCRIPT ERROR: (dial:1,repl:1) problème lors de l'ajout du "
+                                        "personnage: 3" +
+                                        At(1, 1)));
     EXPECT_EQ(g_recorded.replies.size(), 1u);
 }
 

@@ -181,7 +181,8 @@ TEST_F(DefNameTest, Parameters) {
         DefName_CopyParam(out, DefName_GetParam(kDefNameObjets, c.name, c.n), c.size);
         EXPECT_STREQ(out, c.copied);
         if (c.overflow) {
-            EXPECT_THAT(TakeReports(), ElementsAre("erreur: DefName_CopyParam() : dest_lenght overflow"));
+            EXPECT_THAT(TakeReports(), ElementsAre("erreur: DefName_CopyParam() : dest_lenght overflow "
+                                                   "(scenar\\defnames.con, ligne 8)"));
         } else {
             EXPECT_THAT(TakeReports(), IsEmpty());
         }
@@ -391,7 +392,7 @@ TEST_F(DefNameTest, LoadDefNamesFailures) {
         {"no end marker", "scenar/defnames.con", "#OBJETS#\nA\n",
          "LoadDefNames(): ERREUR dans <defnames.con>"},
         {"301 variables", "scenar/defnames.con", variables + "V300\n#END_OF_FILE#\n",
-         "LoadDefNames(): Trop de Variables"},
+         "LoadDefNames(): Trop de Variables (scenar\\defnames.con)"},
         {"300 variables", "scenar/defnames.con", variables + "#END_OF_FILE#\n", ""},
     };
     for (const auto& c : cases) {

@@ -315,6 +315,15 @@ TEST_F(InterpTest, CopyScriptLineCutsLongLines) {
     Interp_CopyScriptLine(whole, text.data(), text.data() + 4, sizeof whole);
     EXPECT_STREQ(whole, "/set");
     EXPECT_TRUE(Reports().empty());
+
+    // A chapter's line longer than a command is logged cut, told with its chapter and line.
+    ASSERT_TRUE(Load(1, "/1\n/con (VUE=0)\n/set (A=1)" + std::string(260, ' ') + "\n"));
+    Reports();
+    CtrlScenarIN();
+    EXPECT_EQ(V("A"), 1);
+    EXPECT_THAT(Reports(), testing::Contains(testing::AllOf(
+                               testing::HasSubstr("Interp_CopyScriptLine(254) Overflow [ (A=1)"),
+                               testing::EndsWith("] (scenar\\chapi001.con, ligne 3)"))));
 }
 
 TEST_F(InterpTest, VariablesByName) {

@@ -210,6 +210,12 @@ TEST_F(KeywordTest, PlayingChainingAndStopping) {
                                                 "ERREUR: SetVariables(): ANIM_THE_FRAME != 0 ou 1"));
     RunOneCommand("(ANIM_THE_FRAME=Brume,0)");
     EXPECT_EQ(TolSpw_GetEntry(0).visible, 0);
+    // Run from a chapter, the same reports name its file and line.
+    ASSERT_TRUE(Load(1, "/1\n/con (VUE=0)\n/set (ANIM_THE_FRAME=Brume,2)\n/set (ANIM_THE_FRAME=Pont,1)\n"));
+    Reports();
+    CtrlScenarIN();
+    EXPECT_THAT(Reports(), testing::ElementsAre("ERREUR: SetVariables(): ANIM_THE_FRAME != 0 ou 1 "
+                                                "(scenar\\chapi001.con, ligne 3)"));
 }
 
 TEST_F(KeywordTest, PlayingAnObjectAnimation) {
