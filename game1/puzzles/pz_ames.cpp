@@ -221,7 +221,7 @@ void pz_ames_entree_warp() {
             if (!pz_ames_visible(id, *set, *anim))
                 continue;
             if (k == kMaxFitting) {
-                host.Fatal("pz_ames_entree_warp spw overflow");
+                host.Fatal("pz_ames_entree_warp spw overflow%s", host.SceneShown().c_str());
                 return;
             }
             sets[k] = set;

@@ -317,7 +317,8 @@ int find_connected_cases(std::int32_t view, std::int32_t (&neighbours)[kAraigMax
     PzHost& host = pz_Host();
     const vue* record = host.FindVue(view);
     if (record == nullptr) {
-        host.Fatal("pz_araig : find_connected_cases() : case %d non trouvée", view);
+        host.Fatal("pz_araig : find_connected_cases() : case %d non trouvée%s", view,
+                   host.SceneShown().c_str());
         return 0;
     }
     int count = 0;
@@ -325,8 +326,8 @@ int find_connected_cases(std::int32_t view, std::int32_t (&neighbours)[kAraigMax
         if (count == kAraigMaxNeighbours) {
             host.Warning(
                 "pz_araig : find_connected_cases() : case %d (%s) : plus de %d voisines, les suivantes "
-                "sont ignorées",
-                view, record->name, kAraigMaxNeighbours);
+                "sont ignorées%s",
+                view, record->name, kAraigMaxNeighbours, host.SceneShown().c_str());
             break;
         }
         neighbours[count++] = d->targetVueId;

@@ -32,7 +32,7 @@ int find_idx(std::int32_t id) {
     for (int i = 0; i < host.SpwCount(); ++i)
         if (host.SpwEntry(i).id == id)
             return i;
-    host.Fatal("pz_dragon find_idx(%d) introuvable", id);
+    host.Fatal("pz_dragon find_idx(%d) introuvable%s", id, host.SceneShown().c_str());
     return 0;
 }
 

@@ -72,6 +72,7 @@ public:
     bool IsPersoHidden(const char* name) override { return Interp_is_perso_hidden(name); }
 
     vue* CurrentVue() override { return TolWam_GetCurrentVue(); }
+    const char* SceneName() override { return TolWam_GetCurrentName(); }
     vue* FindVue(std::int32_t id) override {
         lieu* place = TolWam_GetCurrentLieu();
         return place != nullptr ? wam_cherche_vue_id(place, id) : nullptr;
@@ -336,6 +337,10 @@ Velkgen::CSystemMemorySurface* PzHost::DepthSurface(int) {
 }
 void PzHost::DepthTest(Velkgen::CSystemMemorySurface*) {}
 void PzHost::LoadZbuffer(const char*, Velkgen::CSystemMemorySurface&) {}
+std::string PzHost::SceneShown() {
+    const char* name = SceneName();
+    return name != nullptr && *name != '\0' ? " (" + TolFile_GetPathWam(name) + ")" : std::string();
+}
 std::string PzHost::Path3d(const char* name) {
     return name;
 }

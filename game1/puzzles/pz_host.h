@@ -57,6 +57,10 @@ public:
     virtual vue* CurrentVue() = 0;
     virtual vue* FindVue(std::int32_t id) = 0;
     virtual void ChangeVue(vue* view) = 0;
+    // The name of the scene file that holds the current view; empty when none is loaded. SceneShown:
+    // " (wam\\name)" for the reports of what the puzzle asks of it, empty without one.
+    virtual const char* SceneName() { return ""; }
+    std::string SceneShown();
 
     // The view's animation entries and the helpers over them.
     virtual int SpwCount() = 0;

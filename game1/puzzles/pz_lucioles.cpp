@@ -27,7 +27,7 @@ void pz_lucioles_gere_clic(zclic* zone) {
         if (lit == host.ReadVar(order) && lit == kFireflies)
             host.WriteVar("Puzzle_Lucioles_Fini", 1);
     } else {
-        host.Warning("pz_lucioles_gere_clic(): zone_clicked->numero=%d", n);
+        host.Warning("pz_lucioles_gere_clic(): zone_clicked->numero=%d%s", n, host.SceneShown().c_str());
     }
     host.RunOneCommand("(NewSound=300)");
 }

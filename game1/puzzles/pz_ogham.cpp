@@ -82,7 +82,7 @@ void pz_oghamgereclic(zclic* zone) {
         if (host.SpwEntry(i).id == id)
             index = i;
     if (index < 0) {
-        host.Warning("pz_oghamgereclic ID introuvable :%d", id);
+        host.Warning("pz_oghamgereclic ID introuvable :%d%s", id, host.SceneShown().c_str());
         return;
     }
     Velkgen::TolSpw_Entry& entry = host.SpwEntry(index);

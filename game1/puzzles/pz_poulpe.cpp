@@ -93,7 +93,8 @@ void TakeTentacle(PzHost& host, Poulpe& p, int& slots, int index) {
     if (!Valid(index))
         return; // a load that failed leaves no entry to take
     if (slots == kPzTentacles) {
-        host.Warning("load_poulpes(): plus de %d tentacules, spw %d ignore", kPzTentacles, index);
+        host.Warning("load_poulpes(): plus de %d tentacules, spw %d ignore%s", kPzTentacles, index,
+                     host.SceneShown().c_str());
         return;
     }
     const int t = slots++;

@@ -50,6 +50,7 @@ public:
     std::set<std::string> missingSounds;
     int nextSound = 10;
     vue* current = nullptr;
+    std::string sceneName; // the scene file of the current view, for reports
     std::int32_t loopType = 0;
     bool paused = false, clic = false, newFrame = false;
     int mouseX = 320, mouseY = 240;
@@ -151,6 +152,7 @@ public:
     bool IsPersoHidden(const char* name) override { return hiddenPersos.count(Upper(name)) != 0; }
 
     vue* CurrentVue() override { return current; }
+    const char* SceneName() override { return sceneName.c_str(); }
     vue* FindVue(std::int32_t id) override {
         for (lieu* place = wam_Root.lieux.first; place != nullptr; place = place->next)
             for (vue* view = place->vues.first; view != nullptr; view = view->next)

@@ -55,11 +55,16 @@ TEST_F(PzCoffreTest, ElsewhereAClickOnlyRedrawsTheChest) {
 
 TEST_F(PzCoffreTest, AChestNotLoadedIsAFatalReport) {
     fake.animCount = 0;
-    try {
-        pz_coffre_entree();
-        FAIL() << "no report";
-    } catch (const PzFatal& fatal) {
-        EXPECT_STREQ(fatal.what(), "pz_coffre vue 5 ! find_idx_pzcoffre(1) introuvable");
+    // Named with the scene file that lacks it, when one is loaded.
+    for (const char* scene : {"", "Coffre.wam"}) {
+        fake.sceneName = scene;
+        try {
+            pz_coffre_entree();
+            FAIL() << "no report";
+        } catch (const PzFatal& fatal) {
+            EXPECT_EQ(fatal.what(), std::string("pz_coffre vue 5 ! find_idx_pzcoffre(1) introuvable") +
+                                        (*scene != '\0' ? " (wam\\Coffre.wam)" : ""));
+        }
     }
 }
 
