@@ -109,8 +109,8 @@ void TolDial_EnableSujText(const char* text) {
                            return;
                        }
                        if (Count(record) >= kTolDialMaxSujets) {
-                           TolDebug_Warning("TolDial_EnableSuj: plus de place pour le sujet %s",
-                                            name.c_str());
+                           TolDebug_Warning("TolDial_EnableSuj: plus de place pour le sujet %s%s",
+                                            name.c_str(), Interp_ChapterPlaceShown().c_str());
                            return;
                        }
                        record.count = Count(record);

@@ -3,6 +3,7 @@
 #include "engine/3d/float_math.h"
 #include "engine/3d/matrix.h"
 #include "engine/base/report.h"
+#include "game1/scene/interp.h"
 #include "game1/scene/warp_state.h"
 #include "game1/scene/z3d.h"
 
@@ -164,8 +165,8 @@ namespace {
 bool StartZoom(float step, float target) {
     const float perFrame = step * 0.01f;
     if (!(perFrame > 0.0f) || (ZoomIdle() && !(target >= 0.0f && target <= kTolWarpFieldOfView))) {
-        TolDebug_Warning("TolWarp_ZoomStart(%g, %g) : zoom impossible", static_cast<double>(step),
-                         static_cast<double>(target));
+        TolDebug_Warning("TolWarp_ZoomStart(%g, %g) : zoom impossible%s", static_cast<double>(step),
+                         static_cast<double>(target), Interp_ChapterPlaceShown().c_str());
         return false;
     }
     TolWarp_Zoom.step = perFrame;
