@@ -83,8 +83,8 @@ void AppendCameras(const DataBase& db, const char* path) {
         cameras.push_back(camera);
     }
     if (Tol3D_CameraIndex < 0 || static_cast<std::size_t>(Tol3D_CameraIndex) >= cameras.size()) {
-        TolDebug_Fatal("Tol3D_LoadDatabase() : Tol3D_CameraIndex %d hors de la liste de %zu cameras",
-                       Tol3D_CameraIndex, cameras.size());
+        TolDebug_Fatal("Tol3D_LoadDatabase() : Tol3D_CameraIndex %d hors de la liste de %zu cameras (%s)",
+                       Tol3D_CameraIndex, cameras.size(), path);
         return;
     }
     Tol3D_CurrentCamera = &cameras[static_cast<std::size_t>(Tol3D_CameraIndex)];

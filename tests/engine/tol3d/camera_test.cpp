@@ -174,7 +174,8 @@ TEST_F(CameraListTest, AnIndexOutsideTheListIsFatal) {
             DataBaseInstance instance;
             Tol3D_LoadDatabase(path.c_str(), instance, 1);
         },
-        testing::ExitedWithCode(kTolFatalExitCode), "Tol3D_CameraIndex 4 hors de la liste de 4 cameras");
+        testing::ExitedWithCode(kTolFatalExitCode),
+        "Tol3D_CameraIndex 4 hors de la liste de 4 cameras \\(.*cams\\.db\\)");
     Tol3D_CameraIndex = -1;
     EXPECT_EXIT(
         {
@@ -182,7 +183,8 @@ TEST_F(CameraListTest, AnIndexOutsideTheListIsFatal) {
             DataBaseInstance instance;
             Tol3D_LoadDatabase(path.c_str(), instance, 1);
         },
-        testing::ExitedWithCode(kTolFatalExitCode), "Tol3D_CameraIndex -1 hors de la liste de 4 cameras");
+        testing::ExitedWithCode(kTolFatalExitCode),
+        "Tol3D_CameraIndex -1 hors de la liste de 4 cameras \\(.*cams\\.db\\)");
 }
 
 } // namespace
