@@ -155,7 +155,9 @@ std::int32_t Interp_AddVar(const char* name, std::int32_t delta);
 std::int32_t Interp_VariableId(const char* name);
 // A variable set without logging, as the other modules set engine variables.
 void Interp_SetVariable(const char* name, std::int32_t value);
-bool Interp_is_perso_hidden(const char* name);
+// Whether the object or character of that name is hidden; a name of neither is told, with the file that
+// gave it when given.
+bool Interp_is_perso_hidden(const char* name, const char* from = nullptr);
 
 // The save games' blocks: the chapter number (4 bytes), the variables (1200), the flags (4096) and the
 // music script (256), little-endian. The music script read is the caller's to have checked for its end.

@@ -505,14 +505,15 @@ bool Interp_Resume() {
     return true;
 }
 
-bool Interp_is_perso_hidden(const char* name) {
+bool Interp_is_perso_hidden(const char* name, const char* from) {
     if (name == nullptr)
         return false;
     int length = 0;
     const std::int32_t object = interp::FindQuiet(kDefNameObjets, name, &length);
     const std::int32_t character = interp::FindQuiet(kDefNamePersonnages, name, &length);
     if ((object >= 0) == (character >= 0))
-        TolDebug_Warning("Interp_is_perso_hidden(): PB avec SPF %s ", name);
+        TolDebug_Warning("Interp_is_perso_hidden(): PB avec SPF %s %s", name,
+                         from != nullptr ? ("(" + std::string(from) + ")").c_str() : "");
     const InterpMedia& media = interp::S().media;
     if (media.animationState == nullptr)
         return false;
@@ -529,13 +530,15 @@ std::vector<Velkgen::TolSprOverlayCharacter> OverlayCharacters(int view, int des
     const vue* from = place != nullptr ? wam_cherche_vue_id(place, view) : nullptr;
     if (from == nullptr)
         return characters;
+    const std::string scene = TolFile_GetPathWam(TolWam_GetCurrentName());
     for (const destination* d = from->destinations.first; d != nullptr; d = d->next) {
         if (d->targetVueId != destinationView)
             continue;
         for (const id_spf* spf = d->spfs.first; spf != nullptr; spf = spf->next) {
             char prefix[kWamNameSize + 1];
             wam_cherche_prefixe_perso(prefix, sizeof prefix, spf->name);
-            characters.push_back(Velkgen::TolSprOverlayCharacter{prefix, Interp_is_perso_hidden(spf->name)});
+            characters.push_back(
+                Velkgen::TolSprOverlayCharacter{prefix, Interp_is_perso_hidden(spf->name, scene.c_str())});
         }
         break;
     }

@@ -188,6 +188,9 @@ TEST_F(FrameTest, HiddenCharactersByTheStateList) {
     Answers().states[{0, 1}] = 0;
     EXPECT_TRUE(Interp_is_perso_hidden("Nobody")); // neither: the first character, with a warning
     EXPECT_NE(Reports().at(0).find("Interp_is_perso_hidden(): PB avec SPF Nobody"), std::string::npos);
+    // A name a scene file gives is told with the file.
+    EXPECT_TRUE(Interp_is_perso_hidden("Nobody", "wam\\Yard.wam"));
+    EXPECT_THAT(Reports(), testing::ElementsAre(testing::EndsWith("PB avec SPF Nobody (wam\\Yard.wam)")));
 }
 
 } // namespace
