@@ -291,7 +291,7 @@ const char* TolSpw_FileOf(const SpwBankData* data) {
 int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpwAnimationRecord& animation) {
     LayerState& state = SpwLayer();
     if (state.count >= kTolSpwMaxVisibles) {
-        TolDebug_Fatal("TolSpw_load(): n>MAX_SPW_VISIBLES for :%s", path);
+        TolDebug_Fatal("TolSpw_load(): n>MAX_SPW_VISIBLES for :%s%s", path, SceneShown().c_str());
         return 0;
     }
     const int index = state.count;
@@ -299,7 +299,8 @@ int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpw
     ResetEntry(entry);
     const std::size_t size = TolSpw_LoadFile(path, &entry.data);
     if (entry.data == nullptr) {
-        TolDebug_Warning("Can't load SPW :%s", path);
+        // Told with the scene file that asks for it, whose record may be the damaged one.
+        TolDebug_Warning("Can't load SPW :%s%s", path, SceneShown().c_str());
         return 0;
     }
     entry.size = size;
@@ -501,7 +502,7 @@ int CheckRndIn(TolSpw_Entry* entries, int count, int index) {
         if (other.id != entry.id || !other.hasRecord || other.record.randomWeight <= 0)
             continue;
         if (n == kTolSpwMaxAnim) {
-            TolDebug_Warning("### Erreur ### MAX_ANIM dans 'CheckRnd'");
+            TolDebug_Warning("### Erreur ### MAX_ANIM dans 'CheckRnd'%s", SceneShown().c_str());
             continue;
         }
         candidates[n++] = i;

@@ -157,7 +157,7 @@ TEST_F(TolSpwTest, LoadingTakesTheRecordsFields) {
 
     // A file missing, or of another kind, is a warning and no entry.
     EXPECT_EQ(Load("NONE.SPW", {1, 1, 0}, anim), 0);
-    EXPECT_TRUE(StreamHas("Can't load SPW :NONE.SPW"));
+    EXPECT_TRUE(StreamHas("Can't load SPW :NONE.SPW (" + TolFile_GetPathWam("Yard.wam") + ")"));
     std::vector<std::uint8_t> bytes = SpwTool::BuildSpw({}, {});
     bytes[0] = 'X';
     spr_testing::WriteFile((folder_ / "BAD.SPW"), bytes);
@@ -208,7 +208,8 @@ TEST_F(TolSpwTest, TheThirtyFifthAnimationIsAFatalReport) {
         ASSERT_EQ(Load(file, {i, 1, 0}, Running()), 1);
     EXPECT_EQ(Load(file, {99, 1, 0}, Running()), 0);
     EXPECT_EQ(base_testing::Fatal().quits, 1);
-    EXPECT_TRUE(StreamHas("TolSpw_load(): n>MAX_SPW_VISIBLES for :A.SPW"));
+    EXPECT_TRUE(
+        StreamHas("TolSpw_load(): n>MAX_SPW_VISIBLES for :A.SPW (" + TolFile_GetPathWam("Yard.wam") + ")"));
     EXPECT_EQ(TolSpw_Count(), kTolSpwMaxVisibles);
 }
 
@@ -413,7 +414,9 @@ TEST_F(TolSpwTest, SeventeenCandidatesAreAWarning) {
     }
     TakeStream();
     CheckRnd(0);
-    EXPECT_TRUE(StreamHas("### Erreur ### MAX_ANIM dans 'CheckRnd'"));
+    // The animations come from the scene file, which is named.
+    EXPECT_TRUE(
+        StreamHas("### Erreur ### MAX_ANIM dans 'CheckRnd' (" + TolFile_GetPathWam("Yard.wam") + ")"));
 }
 
 TEST_F(TolSpwTest, PausesWaitThenDrawTheirLength) {
