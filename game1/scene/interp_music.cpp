@@ -40,7 +40,8 @@ bool ParseScript(MusicEntry* entries, int* count) {
             entry.loops = Interp_NextNumber(&p, end);
         }
         if (*count == kInterpMaxMusicEntries) {
-            TolDebug_Fatal("Interp_SelectMusic(%s) MAX_MUS_SCRIPT overflow", Interp_MusikScript);
+            TolDebug_Fatal("Interp_SelectMusic(%s) MAX_MUS_SCRIPT overflow%s", Interp_MusikScript,
+                           Interp_ChapterPlaceShown().c_str());
             return false;
         }
         entries[(*count)++] = entry;
@@ -74,7 +75,8 @@ bool Interp_SelectMusic(int* music, int* mark, int* loops, int* count) {
     if (count != nullptr)
         *count = n;
     if (n == 0) {
-        TolDebug_Warning("Interp_SelectMusic(%s) nb_mus=0", Interp_MusikScript);
+        TolDebug_Warning("Interp_SelectMusic(%s) nb_mus=0%s", Interp_MusikScript,
+                         Interp_ChapterPlaceShown().c_str());
         return false;
     }
     const int current = CurrentMusic();

@@ -129,6 +129,13 @@ TEST_F(MusicTest, StartMusikPlaysAnEntryAndLogsIt) {
     RunOneCommand("(STARTMUSIK=8-2*4)");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"playMusic 8 2 4", "setClickFlag 0"}));
     EXPECT_EQ(LogWith("Interp_SelectMusic() : mus 8, marque 2, loop 4").size(), 1u);
+
+    // A chapter's music command without a music is told with its line.
+    ASSERT_TRUE(Load(1, "/1\n/con (VUE=0)\n/set (STARTMUSIK=x)\n"));
+    Reports();
+    CtrlScenarIN();
+    EXPECT_THAT(Reports(), testing::Contains(testing::EndsWith(
+                               "nb_mus=0 (scenar\\chapi001.con, ligne 3)")));
 }
 
 } // namespace
