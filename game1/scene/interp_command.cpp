@@ -174,7 +174,8 @@ bool Dial(const Command& c) {
     }
     const InterpHooks& hooks = S().hooks;
     if (hooks.isDialogueRunning != nullptr && hooks.isDialogueRunning()) {
-        TolDebug_Warning("SetVariables(): TolDial_start() sans stop prealable!!");
+        TolDebug_Warning("SetVariables(): TolDial_start() sans stop prealable!!%s",
+                         Interp_ChapterPlaceShown().c_str());
         if (hooks.stopDialogue != nullptr)
             hooks.stopDialogue();
     }
