@@ -63,8 +63,10 @@ MbString SoundCandidate(const char* name, const char* extension) {
 constexpr const char* kSoundExtensions[] = {"apc", "wav"};
 
 // A sound the game plays that is under neither extension in any of its folders: named once with the files
-// looked for (the library's load of the bare name then fails).
-void WarnSoundNotFound(const char* name, std::initializer_list<const MbString*> folders) {
+// looked for and the table or list that names it, if one does (the library's load of the bare name then
+// fails).
+void WarnSoundNotFound(const char* name, std::initializer_list<const MbString*> folders,
+                       const char* namedBy = nullptr) {
     static std::set<std::string> told;
     if (name == nullptr || !told.insert(name).second)
         return;
@@ -73,8 +75,9 @@ void WarnSoundNotFound(const char* name, std::initializer_list<const MbString*> 
         for (const char* extension : kSoundExtensions)
             looked += (looked.empty() ? "" : ", ") +
                       std::string(folder->JoinPath(SoundCandidate(name, extension)).GetText());
+    const std::string by = namedBy != nullptr && *namedBy != '\0' ? ", named by " + std::string(namedBy) : "";
     platform::OutputDebugString("Warning: sound " + std::string(name) + " cannot be read: missing (none of " +
-                                    looked + " is there)\n",
+                                    looked + " is there)" + by + "\n",
                                 platform::DebugKind::Warning);
 }
 
@@ -134,7 +137,8 @@ bool SoundPlayer::Init(platform::AudioWindow window, std::int32_t, std::int32_t,
 
 // ---- playing by name
 
-bool SoundPlayer::PlayMusic(const char* name, bool loop, bool crossFade, bool remember, std::int32_t volume) {
+bool SoundPlayer::PlayMusic(const char* name, bool loop, bool crossFade, bool remember, std::int32_t volume,
+                            const char* namedBy) {
     if (name == nullptr)
         return false;
     if (remember) {
@@ -146,7 +150,7 @@ bool SoundPlayer::PlayMusic(const char* name, bool loop, bool crossFade, bool re
         return true;
     MbString path;
     if (!ResolveSoundFile(FolderMusic, name, path))
-        WarnSoundNotFound(name, {&FolderMusic});
+        WarnSoundNotFound(name, {&FolderMusic}, namedBy);
     Trace("PlayMusic(\"%s\")\n", path.GetText());
     if (IsMusicPlaying(-1)) {
         if (SamePath(path, musicFile_))
@@ -170,7 +174,7 @@ bool SoundPlayer::PlayMusicFromList(const char* section, std::int32_t index, boo
         name = musicList_.NextEntry();
     if (name.IsEmpty())
         return false;
-    return PlayMusic(name.GetText(), loop, crossFade, remember, volume);
+    return PlayMusic(name.GetText(), loop, crossFade, remember, volume, musicList_.GetPath().GetText());
 }
 
 bool SoundPlayer::PlayAmbient(const char* name, bool lookup, std::int32_t volume) {
@@ -186,7 +190,8 @@ bool SoundPlayer::PlayAmbient(const char* name, bool lookup, std::int32_t volume
         return false;
     MbString path;
     if (!ResolveSoundFile(FolderMusic, file.GetText(), path))
-        WarnSoundNotFound(file.GetText(), {&FolderMusic});
+        WarnSoundNotFound(file.GetText(), {&FolderMusic},
+                          lookup ? ambientTable_.GetPath().GetText() : nullptr);
     bool result;
     if (IsAmbientPlaying(-1)) {
         if (SamePath(path, ambientFile_))

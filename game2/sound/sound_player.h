@@ -92,7 +92,9 @@ public:
     bool Init(platform::AudioWindow window, std::int32_t rate, std::int32_t bits, std::int32_t channels);
     bool IsInitialised() const { return initialised_; }
 
-    bool PlayMusic(const char* name, bool loop, bool crossFade, bool remember, std::int32_t volume);
+    // namedBy: the list the name was read from, named with a file that is not there.
+    bool PlayMusic(const char* name, bool loop, bool crossFade, bool remember, std::int32_t volume,
+                   const char* namedBy = nullptr);
     bool PlayMusicFromList(const char* section, std::int32_t index, bool loop, bool crossFade, bool remember,
                            std::int32_t volume);
     bool PlayAmbient(const char* name, bool lookup, std::int32_t volume);

@@ -21,6 +21,12 @@ MbString& SectionName() {
 }
 std::int32_t sectionPosition = -1;
 
+MbString OpenedPath(const DataFile& file) {
+    MbString path;
+    file.GetPath(path);
+    return path;
+}
+
 } // namespace
 
 bool AmbientTable::Load(const char* path) {
@@ -55,6 +61,10 @@ bool AmbientTable::Load(const char* path) {
             entries_[count_++] = {start, section};
     }
     return true;
+}
+
+MbString AmbientTable::GetPath() const {
+    return OpenedPath(file_);
 }
 
 void AmbientTable::Close() {
@@ -105,6 +115,10 @@ bool MusicList::Open(const char* path) {
     // missing.
     DataFile_CheckTextFile("music list", path);
     return true;
+}
+
+MbString MusicList::GetPath() const {
+    return OpenedPath(file_);
 }
 
 void MusicList::Close() {
@@ -195,5 +209,5 @@ bool MusicList::PlayRandom(const char* section, bool rememberIfNone, bool force)
     for (std::uint32_t i = 0; i <= k; ++i)
         file_.ReadLine(chosen, -1);
     const bool remember = rememberIfNone && player_->RememberedMusic().IsEmpty();
-    return player_->PlayMusic(chosen.GetText(), false, true, remember, -1);
+    return player_->PlayMusic(chosen.GetText(), false, true, remember, -1, GetPath().GetText());
 }

@@ -23,6 +23,8 @@ public:
     bool Lookup(const char* key, MbString& file);
     bool Lookup(const MbString& key, MbString& file) { return Lookup(key.GetText(), file); }
     std::int32_t GetCount() const { return count_; }
+    // The path it was loaded from; empty when closed.
+    MbString GetPath() const;
 
 private:
     // The line at that offset, trimmed.
@@ -47,6 +49,8 @@ public:
     std::int32_t CountEntries();
     MbString FirstEntry(const char* section);
     MbString NextEntry();
+    // The path it was opened from; empty when closed.
+    MbString GetPath() const;
     // Plays a piece of the section once nothing has played for a random 30 to 60 s of AppClock (at once
     // when forced).
     bool PlayRandom(const char* section, bool rememberIfNone, bool force);

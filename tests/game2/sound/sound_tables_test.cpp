@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -195,6 +196,44 @@ TEST_F(RandomMusic, PlayMusicFromListPlaysTheEntryOfThatIndex) {
     EXPECT_NE(std::string(player->CurrentMusicFile().GetText()).find("y.wav"), std::string::npos);
     EXPECT_FALSE(player->PlayMusicFromList("main", 2, false, false, false, -1));
     EXPECT_FALSE(player->PlayMusicFromList("none", 0, false, false, false, -1));
+}
+
+// A name the ambience table or the music list gives for a file that is not there is named with the table
+// or list that gives it, once; one the game asks for by itself names only the files looked for.
+TEST_F(RandomMusic, ASoundThatIsNotThereIsNamedWithTheTableOrListThatNamesIt) {
+    WriteText("Data/Game/Nelom.amb", "[wiod]\nWind\n");
+    ASSERT_TRUE(player->GetAmbientTable().Load("Data\\Game\\Nelom.amb"));
+    WriteText("Data/Game/Gone.mus", "[gone]\nthemx\n[lost]\nthemz\n");
+    ASSERT_TRUE(List().Open("Data\\Game\\Gone.mus"));
+    // The warning of a music or ambience looked for in the music folder.
+    const auto missing = [](const std::string& name, const std::string& by) {
+        return "Warning: sound " + name + " cannot be read: missing (none of Data\\Music\\" + name +
+               ".apc, Data\\Music\\" + name + ".wav is there)" + by + "\n";
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> play;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"ambience", [this] { player->PlayAmbient("Wind", true, -1); },
+         missing("wiod", ", named by Data\\Game\\Nelom.amb")},
+        {"music from the list", [this] { player->PlayMusicFromList("gone", 0, false, false, false, -1); },
+         missing("themx", ", named by Data\\Game\\Gone.mus")},
+        {"music picked from the list", [this] { List().PlayRandom("lost", false, true); },
+         missing("themz", ", named by Data\\Game\\Gone.mus")},
+        {"music by its name", [this] { player->PlayMusic("thema", false, false, false, -1); },
+         missing("thema", "")},
+    };
+    for (const Case& c : cases) {
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        c.play();
+        c.play();
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, c.told) << c.what;
+    }
 }
 
 } // namespace
