@@ -189,6 +189,9 @@ public:
     bool SetSpwLegend(const char* name, bool on);
     // The current view's id, 0 when none.
     std::int32_t CurrentViewId() const;
+    // Names what a script or a dialogue asks for (an animation, a click zone, a view) that the scene file
+    // does not give, with the scene file, once: the asker names only itself.
+    void TellSceneLacks(const std::string& what);
 
     // ---- the save block
     static std::int32_t GetSaveSize() { return kViewSaveSize; }
@@ -225,11 +228,15 @@ private:
     // The view and scene file whose panorama is being loaded, for the report of a panorama in none of its
     // forms: the name comes from the scene file.
     std::string panoramaNamedBy_;
-    // The animations asked for that the scene file does not give, each named once ("file\nwhat").
-    std::set<std::string> toldAnimations_;
-    // Names an animation the scene file does not give for the view (a script or a dialogue asks for it by
-    // name and number) with the scene file, once: the asker names only itself.
+    // The animations, click zones and views asked for that the scene file does not give, each named once
+    // ("file\nwhat").
+    std::set<std::string> toldLacks_;
+    // An animation asked for by name and number that the scene file does not give for the view; named
+    // says whether the scene file names the animation at all.
     void TellNoAnimation(const char* name, std::int32_t number, bool named);
+    // The click zone a switch's name stands for (by its definition or its number), named with the scene
+    // file when the view lacks it; spw is set for the name of an animation.
+    zclic* SwitchZone(const char* name, bool& spw);
     // Readies the faces for a load: the layer emptied, the pointers set.
     void BeginLoad();
     // Makes the face: width x height in the display's format, with that pitch.

@@ -365,31 +365,32 @@ bool WarpView::IsZoneLegendEnabled(std::int32_t number) const {
     return i >= 0 && legendFlags[static_cast<std::size_t>(i)] != 0;
 }
 
-namespace {
-
-// The zone the name of a switch stands for; the animation's category reported through spw.
-zclic* SwitchZone(zclic* list, const char* name, bool& spw) {
+zclic* WarpView::SwitchZone(const char* name, bool& spw) {
     const std::int32_t category = Definitions().FindCategory(name);
     spw = category == DefTable::Characters || category == DefTable::Objects;
     if (spw)
         return nullptr;
-    if (category == DefTable::ClickZones)
-        return SceneFile::FindZoneByName(list, name);
     const std::int32_t number = std::atoi(name);
-    return number != 0 ? SceneFile::FindZone(list, number) : nullptr;
+    if (category != DefTable::ClickZones && number == 0)
+        return nullptr;
+    zclic* zone = category == DefTable::ClickZones ? SceneFile::FindZoneByName(zoneList, name)
+                                                   : SceneFile::FindZone(zoneList, number);
+    // A changed byte in the zone's record: the script's box names only the script.
+    if (zone == nullptr)
+        TellSceneLacks("click zone \"" + std::string(name) + "\" is not given for view " +
+                       std::to_string(CurrentViewId()));
+    return zone;
 }
-
-} // namespace
 
 bool WarpView::EnableClick(const char* name, bool on) {
     bool spw = false;
-    zclic* zone = SwitchZone(zoneList, name, spw);
+    zclic* zone = SwitchZone(name, spw);
     return spw ? SetSpwClick(name, on) : SetZoneClick(zone, on);
 }
 
 bool WarpView::EnableLegend(const char* name, bool on) {
     bool spw = false;
-    zclic* zone = SwitchZone(zoneList, name, spw);
+    zclic* zone = SwitchZone(name, spw);
     return spw ? SetSpwLegend(name, on) : SetZoneLegend(zone, on);
 }
 

@@ -35,15 +35,18 @@ void TellNoBank(const SceneFile& scene, const objet_spw& definition, const anima
 
 } // namespace
 
-void WarpView::TellNoAnimation(const char* name, std::int32_t number, bool named) {
+void WarpView::TellSceneLacks(const std::string& what) {
     const std::string file = SceneFile::FilePath(ViewScene(*this).GetFileName().GetText()).GetText();
-    const std::string what = named ? "animation \"" + std::string(name) + "\" (" + std::to_string(number) +
-                                         ") is not given for view " + std::to_string(CurrentViewId())
-                                   : "no animation is named \"" + std::string(name) + "\"";
-    if (!toldAnimations_.insert(file + "\n" + what).second)
+    if (!toldLacks_.insert(file + "\n" + what).second)
         return;
     platform::OutputDebugString("Warning: scene file " + file + ": " + what + "\n",
                                 platform::DebugKind::Warning);
+}
+
+void WarpView::TellNoAnimation(const char* name, std::int32_t number, bool named) {
+    TellSceneLacks(named ? "animation \"" + std::string(name) + "\" (" + std::to_string(number) +
+                               ") is not given for view " + std::to_string(CurrentViewId())
+                         : "no animation is named \"" + std::string(name) + "\"");
 }
 
 std::int32_t WarpView::CurrentViewId() const {

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 const char* const MainScript::kCommands[] = {
@@ -612,9 +613,10 @@ bool MainScript::DoJump(WarpView& view, const char* arguments) {
     }
     if (id == 0 || view.game == nullptr)
         return true;
-    if (scene[0] != '\0')
-        view.game->GotoScene(scene, id, angles[0], angles[1]);
-    else
-        view.game->GotoView(id, angles[0], angles[1]);
+    // A scene file that cannot be read was named as it was opened; one without the view is named here.
+    if (scene[0] != '\0' && !view.game->OpenScene(scene))
+        return true;
+    if (!view.game->GotoView(id, angles[0], angles[1]))
+        view.TellSceneLacks("view " + std::to_string(id) + " is not given, and a script jumps to it");
     return true;
 }

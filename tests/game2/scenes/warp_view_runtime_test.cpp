@@ -13,6 +13,7 @@
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/headless/display_headless.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/scene/wam_writer.h"
@@ -124,7 +125,7 @@ protected:
         Velkgen::SprTool::WriteBank((folder_.Path() / "Data" / "Spr" / "Map.spr").string(), sprites, {});
         testing_files::WriteFile(
             folder_.Path() / "Data" / "Game" / "Nelom.def",
-            "#PERSONNAGES#\nGuard, 1\n#OBJETS#\nKey, 1\n#ZONES_CLIC#\nGate, 1\nDoor, 2\n#end\n");
+            "#PERSONNAGES#\nGuard, 1\n#OBJETS#\nKey, 1\n#ZONES_CLIC#\nGate, 1\nDoor, 2\nWell, 3\n#end\n");
         InitSystemVars();
         ASSERT_TRUE(Definitions().Load("Data\\Game\\Nelom.def"));
         ResetGameHooks();
@@ -385,23 +386,32 @@ TEST_F(ViewRuntimeTest, LinkToAnotherScene) {
     EXPECT_EQ(TheSceneFile().currentView->id, 20);
 }
 
+// A switch finds its zone by the definitions' click-zone name or by number, or its animation; a zone the
+// view lacks is named, once, with the scene file (the script's box names only the script).
 TEST_F(ViewRuntimeTest, ClickAndLegendSwitches) {
     struct Case {
         const char* name;
         bool found;
         std::int32_t zone; // whose flags change; 0 none
+        const char* told;  // the warning, once for the three switches
     };
     const Case cases[] = {
-        {"Guard", false, 0}, // a character: its animation, none shown
-        {"key", false, 0},   // an object
-        {"GATE", true, 14},  // a click-zone name
-        {"40", true, 40},    // a number
-        {"0", false, 0},     // nothing
-        {"Altar", false, 0}, // not a click-zone name of the definitions, not a number
-        {"77", false, 0},    // no zone of that number
+        {"Guard", false, 0, ""}, // a character: its animation, none shown
+        {"key", false, 0, ""},   // an object
+        {"GATE", true, 14, ""},  // a click-zone name
+        {"40", true, 40, ""},    // a number
+        {"0", false, 0, ""},     // nothing
+        {"Altar", false, 0, ""}, // not a click-zone name of the definitions, not a number
+        {"77", false, 0,
+         "Warning: scene file Data\\Game\\Scene.wa2: click zone \"77\" is not given for view 12\n"},
+        {"Well", false, 0,
+         "Warning: scene file Data\\Game\\Scene.wa2: click zone \"Well\" is not given for view 12\n"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(view_.GotoView(12, 0, 0));
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
         EXPECT_EQ(view_.EnableClick(c.name, false), c.found) << c.name;
         EXPECT_EQ(view_.EnableLegend(c.name, false), c.found) << c.name;
         for (std::int32_t id : {13, 14, 40}) {
@@ -409,6 +419,8 @@ TEST_F(ViewRuntimeTest, ClickAndLegendSwitches) {
             EXPECT_EQ(view_.IsZoneLegendEnabled(id), id != c.zone) << c.name << " " << id;
         }
         EXPECT_EQ(view_.EnableClick(c.name, true), c.found) << c.name;
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, c.told) << c.name;
         EXPECT_TRUE(view_.IsZoneClickEnabled(14));
     }
     EXPECT_FALSE(view_.IsZoneClickEnabled(77));

@@ -10,11 +10,13 @@
 #include "game2/script/scene_file.h"
 #include "platform/debug_sink.h"
 #include "tests/game2/script/script_fixture.h"
+#include "tools/scene/wam_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,30 @@ TEST_F(MainScriptTest, TooManySections) {
     EXPECT_FALSE(script_.Load("Missing.scp"));
     platform::SetDebugSink(previous);
     EXPECT_EQ(told, "Warning: script Missing.scp cannot be read: missing\n");
+}
+
+// A jump to a view the scene file does not give leaves the player where he is; the scene file is named,
+// once, as the script names only itself.
+TEST_F(MainScriptTest, AJumpToAViewTheSceneFileLacksNamesIt) {
+    scene_tool::WamWriter w;
+    w.Add(scene_tool::Lieu{"place", 1});
+    w.Add(scene_tool::Vue{"AB0012", 12, {0, 0, 0}});
+    w.End();
+    std::filesystem::create_directories("Data/Game");
+    testing_files::WriteFile("Data/Game/Forest.wa2", w.Bytes());
+    GetGameHooks().scene.open = [](const char* path) { return TheSceneFile().Open(path); };
+    GetGameHooks().scene.hasView = SceneFile_HasView;
+    view_.scene = nullptr;
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    for (const char* line : {"jump \"Forest\" 13", "jump 13", "jump 12"})
+        EXPECT_FALSE(RunLines(line)) << line; // a jump ends the run
+    platform::SetDebugSink(previous);
+    TheSceneFile().Close();
+    EXPECT_EQ(told,
+              "Warning: scene file Data\\Game\\Forest.wa2: view 13 is not given, and a script jumps to it\n");
+    EXPECT_EQ(Calls(), std::vector<std::string>{"next view 12 6.5 7.5"});
 }
 
 TEST_F(MainScriptTest, RandomAndAngleVariables) {
