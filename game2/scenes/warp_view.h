@@ -202,6 +202,9 @@ public:
     // The saved animations, in order, each shown at the end of the layer; one that cannot be found or
     // loaded any more is skipped with a warning.
     void RestoreAnimations(const std::uint8_t* records, std::int32_t count);
+    // The save whose block is being read (its path as the game opened it), named by the warnings of a
+    // block or animation refused; empty when none.
+    std::string stateFile;
     // The same checks alone: null when the block is sound, else the refused field's name and its offset.
     static const char* CheckState(const std::uint8_t* block, std::size_t length, std::int32_t& offset);
     // Whether the install holds the scene file and the view a sound block names: empty when it does, else

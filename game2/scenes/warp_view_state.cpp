@@ -13,6 +13,11 @@
 
 namespace {
 
+// The save a block comes from, for the warnings: " (file)", or nothing outside a save's reading.
+std::string FromSave(const WarpView& view) {
+    return view.stateFile.empty() ? std::string() : " (" + view.stateFile + ")";
+}
+
 // The offsets of the block.
 constexpr std::size_t kPath = 0;
 constexpr std::size_t kAlpha = 256;
@@ -185,14 +190,14 @@ bool WarpView::LoadState(const std::uint8_t* block, std::size_t length) {
         return false;
     std::int32_t offset = 0;
     if (const char* field = CheckState(block, length, offset)) {
-        Trace("Warning: view block refused: %s at offset %d\n", field, offset);
+        Trace("Warning: view block refused: %s at offset %d%s\n", field, offset, FromSave(*this).c_str());
         return false;
     }
     // A scene that cannot be read leaves the view where it is.
     SceneFile& file = scene != nullptr ? *scene : TheSceneFile();
     if (!file.Open(reinterpret_cast<const char*>(block + kSceneName))) {
-        Trace("Warning: view block refused: scene file %s cannot be read\n",
-              reinterpret_cast<const char*>(block + kSceneName));
+        Trace("Warning: view block refused: scene file %s cannot be read%s\n",
+              reinterpret_cast<const char*>(block + kSceneName), FromSave(*this).c_str());
         return false;
     }
     GotoView(GetLe32(block + kViewId), static_cast<float>(GetLeDouble(block + kAlpha)),
@@ -218,14 +223,15 @@ void WarpView::RestoreAnimations(const std::uint8_t* records, std::int32_t count
         std::uint8_t record[kSpwRecordSize];
         std::memcpy(record, records + static_cast<std::size_t>(n) * kSpwRecordSize, kSpwRecordSize);
         if (const char* field = ViewSpwAnim::CheckRecord(record)) {
-            Trace("Warning: saved animation %d refused: %s\n", n, field);
+            Trace("Warning: saved animation %d refused: %s%s\n", n, field, FromSave(*this).c_str());
             continue;
         }
         // The names are the file's own: they must still lead to a file inside the animation folder.
         const char* saved = reinterpret_cast<const char*>(record);
         const MbString file = SpwFile_Resolve(saved);
         if (file.IsEmpty() || !InsideFolder(file.GetText(), "Data\\Spw")) {
-            Trace("Warning: saved animation '%s' cannot be found: skipped\n", saved);
+            Trace("Warning: saved animation '%s' cannot be found: skipped%s\n", saved,
+                  FromSave(*this).c_str());
             continue;
         }
         std::memset(record, 0, kSpwNameSize);
@@ -236,8 +242,8 @@ void WarpView::RestoreAnimations(const std::uint8_t* records, std::int32_t count
             const MbString next = SpwFile_Resolve(reinterpret_cast<const char*>(entry));
             if (next.IsEmpty() || !InsideFolder(next.GetText(), "Data\\Spw")) {
                 // The queue ends before a file that is gone.
-                Trace("Warning: queued animation '%s' cannot be found: queue cut\n",
-                      reinterpret_cast<const char*>(entry));
+                Trace("Warning: queued animation '%s' cannot be found: queue cut%s\n",
+                      reinterpret_cast<const char*>(entry), FromSave(*this).c_str());
                 PutLe32(record + 316, q);
                 break;
             }
@@ -247,7 +253,8 @@ void WarpView::RestoreAnimations(const std::uint8_t* records, std::int32_t count
         const std::int32_t slot = AddSpw(file.GetText(), GetLe32(record + 309), GetLe32(record + 305), true);
         ViewSpwAnim* anim = GetViewSpw(slot);
         if (anim == nullptr) {
-            Trace("Warning: saved animation '%s' cannot be loaded: skipped\n", file.GetText());
+            Trace("Warning: saved animation '%s' cannot be loaded: skipped%s\n", file.GetText(),
+                  FromSave(*this).c_str());
             continue;
         }
         anim->RestoreRecord(record);

@@ -164,6 +164,11 @@ public:
     SaveReader(const char* path, Game& game) : path_(path), game_(game), buffer_(kSaveBlockBufferSize) {}
 
     bool Read() {
+        // The view names the save in the warnings of what its block restores without.
+        struct NamedForTheView {
+            explicit NamedForTheView(const char* path) { TheGameView().stateFile = path; }
+            ~NamedForTheView() { TheGameView().stateFile.clear(); }
+        } named(path_);
         // The whole file at once: the chunks are then read from memory.
         if (!file_.Open(path_, DataFile::OpenRead | DataFile::OpenInMemory))
             return false;

@@ -1,6 +1,8 @@
 // The reader: its edge cases and every error box, the answers, hostile files and cut files.
 #include "tests/game2/saves/save_fixture.h"
 
+#include "game2/scenes/game_view.h"
+
 #include <cstring>
 
 namespace save_testing {
@@ -193,6 +195,20 @@ TEST_F(SaveTest, ARefusedBlockGivesTheFormatBox) {
         EXPECT_TRUE(SaveGame_Read("game.sav", game));
         EXPECT_EQ(Boxes(), std::vector<std::string>{Box(kFormat)});
     }
+}
+
+// The view's block is read knowing the save it comes from, so that an animation it restores without is
+// named with the save; no save is named once the reading ends.
+TEST_F(SaveTest, TheViewKnowsTheSaveItsBlockComesFrom) {
+    std::string named = "none";
+    SaveGame_Owners().view.load = [&named](Game&, const std::uint8_t*, std::size_t) {
+        named = TheGameView().stateFile;
+        return true;
+    };
+    ASSERT_TRUE(NelomSave::WriteFile("game.sav", Whole({})));
+    EXPECT_TRUE(SaveGame_Read("game.sav", game_));
+    EXPECT_EQ(named, "game.sav");
+    EXPECT_EQ(TheGameView().stateFile, "");
 }
 
 TEST_F(SaveTest, RefusedGameStateLeavesTheGame) {

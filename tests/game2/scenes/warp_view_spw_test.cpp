@@ -358,14 +358,17 @@ TEST_F(ViewSpwTest, SaveBlockBringsTheAnimationsBack) {
     EXPECT_STREQ(view_.GetViewSpw(1)->definition->name, "Guard");
     EXPECT_EQ(view_.GetViewSpw(1)->entry->number, 1);
 
-    // A file gone since: skipped with a warning naming it; the next record takes its own slot.
+    // A file gone since: skipped with a warning naming it and the save; the next record takes its own slot.
     fs::remove(folder_.Path() / "Data" / "Spw" / "KeA11212.spz");
     Traces().clear();
+    view_.stateFile = "Data\\Savegame\\Game.SAV";
     ASSERT_TRUE(view_.LoadState(block.data(), block.size()));
+    view_.stateFile.clear();
     ASSERT_EQ(view_.GetSpwCount(), 1);
     EXPECT_STREQ(view_.GetViewSpw(0)->definition->name, "Guard");
     ASSERT_FALSE(Traces().empty());
     EXPECT_NE(Traces()[0].find("KeA11212"), std::string::npos);
+    EXPECT_TRUE(Traces()[0].ends_with(": skipped (Data\\Savegame\\Game.SAV)\n")) << Traces()[0];
 
     // A name leading outside the animation folder is skipped the same way; a 3-digit name resolves.
     std::uint8_t* record = block.data() + 989 + 2752;
