@@ -255,9 +255,11 @@ struct DebugHooks {
 // What the main script's commands and the view's clicks reach beyond the game object: the music and
 // sound effects, the debug window, the inventory and the dialogue display.
 struct CommandHooks {
-    void (*playMusic)(const char*, bool, bool) = [](const char*, bool, bool) {}; // name, loop, fade
-    void (*stopMusic)(bool) = [](bool) {};                                       // fade; forgets the name
-    void (*playSound)(const char*) = [](const char*) {};
+    // The name, loop, fade, and the script line that names it ("file(line)"), named with a missing file.
+    void (*playMusic)(const char*, bool, bool, const char*) = [](const char*, bool, bool, const char*) {};
+    void (*stopMusic)(bool) = [](bool) {}; // fade; forgets the name
+    // The name and the script line that names it, as for a music.
+    void (*playSound)(const char*, const char*) = [](const char*, const char*) {};
     // The debug window: whether it exists, a line of its output, the hand object shown, its hand list.
     bool (*debugWindowExists)() = [] { return false; };
     void (*debugOutput)(const char*) = [](const char*) {};

@@ -89,6 +89,11 @@ void StringArgument(Script& s, const char* token, char* out) {
     s.EvalString(token, out);
 }
 
+// The script line that names a music or a sound: "file(line)", as its error boxes read.
+std::string ScriptLine(const Script& s) {
+    return std::string(s.GetFileName()) + "(" + std::to_string(s.GetCurrentLine()) + ")";
+}
+
 void DoMusic(Script& s, const char* arguments) {
     char token[Script::kTokenBytes];
     char name[Script::kTokenBytes] = {};
@@ -113,7 +118,7 @@ void DoMusic(Script& s, const char* arguments) {
     if (stop)
         hooks.stopMusic(fade);
     else
-        hooks.playMusic(name, loop, fade);
+        hooks.playMusic(name, loop, fade, ScriptLine(s).c_str());
 }
 
 } // namespace
@@ -148,7 +153,7 @@ void RunSharedCommand(Script& s, std::int32_t command, const char* arguments) {
         return;
     case MainScript::Sound:
         StringArgument(s, token, text);
-        hooks.commands.playSound(text);
+        hooks.commands.playSound(text, ScriptLine(s).c_str());
         return;
     case MainScript::Minute: {
         if (tokenClass != Script::Number)

@@ -31,11 +31,13 @@ void InstallSoundPlayer(SoundPlayer* installed) {
         return;
     }
     // The main script's "music" and "sound": a music remembered, an effect without position.
-    commands.playMusic = [](const char* name, bool loop, bool fade) {
-        player->PlayMusic(name, loop, fade, true, -1);
+    commands.playMusic = [](const char* name, bool loop, bool fade, const char* namedBy) {
+        player->PlayMusic(name, loop, fade, true, -1, namedBy);
     };
     commands.stopMusic = [](bool fade) { player->ClearMusic(fade); };
-    commands.playSound = [](const char* name) { player->PlaySound(name, 0.0f, 0, 0.0f, 0.0f); };
+    commands.playSound = [](const char* name, const char* namedBy) {
+        player->PlaySound(name, 0.0f, 0, 0.0f, 0.0f, namedBy);
+    };
     hooks.init = [](std::int32_t rate, std::int32_t bits, std::int32_t channels) {
         const void* window = TheGame.display ? static_cast<const void*>(TheGame.display.get())
                                              : static_cast<const void*>(&TheGame);

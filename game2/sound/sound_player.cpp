@@ -239,12 +239,13 @@ bool SoundPlayer::PlayVoiceFile(const char* path, std::int32_t volume) {
     return PlaySample(voice_.get(), 0) != 0;
 }
 
-std::int32_t SoundPlayer::PlaySound(const char* name, float x, std::int32_t height, float z, float angle) {
+std::int32_t SoundPlayer::PlaySound(const char* name, float x, std::int32_t height, float z, float angle,
+                                    const char* namedBy) {
     if (name == nullptr)
         return -1;
     MbString path;
     if (!ResolveSoundFile(FolderSound, name, path) && !ResolveSoundFile(FolderDialog, name, path))
-        WarnSoundNotFound(name, {&FolderSound, &FolderDialog});
+        WarnSoundNotFound(name, {&FolderSound, &FolderDialog}, namedBy);
     Trace("PlaySound(\"%s\")\n", path.GetText());
     return PlayEffect(path.GetText(), x, height, z, angle);
 }

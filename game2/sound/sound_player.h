@@ -99,7 +99,8 @@ public:
                            std::int32_t volume);
     bool PlayAmbient(const char* name, bool lookup, std::int32_t volume);
     bool PlayDialog(const char* name, std::int32_t volume);
-    std::int32_t PlaySound(const char* name, float x, std::int32_t height, float z, float angle);
+    std::int32_t PlaySound(const char* name, float x, std::int32_t height, float z, float angle,
+                           const char* namedBy = nullptr);
 
     bool StopAll();
     bool ClearMusic(bool fade);

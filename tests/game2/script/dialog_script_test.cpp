@@ -28,12 +28,14 @@ protected:
         ResetGameHooks();
         Calls().clear();
         GameHooks& h = GetGameHooks();
-        h.commands.playMusic = [](const char* name, bool loop, bool fade) {
+        h.commands.playMusic = [](const char* name, bool loop, bool fade, const char*) {
             Calls().push_back(std::string("music ") + name + (loop ? " loop" : " once") +
                               (fade ? " fade" : ""));
         };
         h.commands.stopMusic = [](bool) { Calls().push_back("stop music"); };
-        h.commands.playSound = [](const char* name) { Calls().push_back(std::string("sound ") + name); };
+        h.commands.playSound = [](const char* name, const char*) {
+            Calls().push_back(std::string("sound ") + name);
+        };
         h.commands.debugOutput = [](const char* text) { Calls().push_back(std::string("debug ") + text); };
         h.commands.syncInventory = [] { Calls().push_back("sync inventory"); };
         h.commands.debugShowHand = [](const char* name) {

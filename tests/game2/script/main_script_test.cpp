@@ -52,11 +52,11 @@ void InstallRecorders() {
     ResetGameHooks();
     Calls().clear();
     GameHooks& h = GetGameHooks();
-    h.commands.playMusic = [](const char* name, bool loop, bool fade) {
+    h.commands.playMusic = [](const char* name, bool loop, bool fade, const char*) {
         Record(std::string("music ") + name + (loop ? " loop" : " once") + (fade ? " fade" : " nofade"));
     };
     h.commands.stopMusic = [](bool fade) { Record(fade ? "stop music fade" : "stop music nofade"); };
-    h.commands.playSound = [](const char* name) { Record(std::string("sound ") + name); };
+    h.commands.playSound = [](const char* name, const char*) { Record(std::string("sound ") + name); };
     h.commands.debugOutput = [](const char* text) { Record(std::string("debug ") + text); };
     h.commands.debugShowHand = [](const char* name) { Record(std::string("show hand ") + name); };
     h.commands.debugRefillHands = [] { Record("refill hands"); };
@@ -224,6 +224,21 @@ TEST_F(MainScriptTest, AJumpToAViewTheSceneFileLacksNamesIt) {
     EXPECT_EQ(told,
               "Warning: scene file Data\\Game\\Forest.wa2: view 13 is not given, and a script jumps to it\n");
     EXPECT_EQ(Calls(), std::vector<std::string>{"next view 12 6.5 7.5"});
+}
+
+// A music or sound a script line names is asked for with that line, so that one that is not there is named
+// with the script.
+TEST_F(MainScriptTest, MusicAndSoundComeWithTheScriptLineThatNamesThem) {
+    static std::vector<std::string> named;
+    named.clear();
+    GetGameHooks().commands.playMusic = [](const char* name, bool, bool, const char* by) {
+        named.push_back(std::string(name) + " " + by);
+    };
+    GetGameHooks().commands.playSound = [](const char* name, const char* by) {
+        named.push_back(std::string(name) + " " + by);
+    };
+    EXPECT_TRUE(RunLines("music \"theme\"\nsound \"bell\""));
+    EXPECT_EQ(named, (std::vector<std::string>{"theme Nelom.scp(4)", "bell Nelom.scp(5)"}));
 }
 
 TEST_F(MainScriptTest, RandomAndAngleVariables) {

@@ -198,9 +198,9 @@ TEST_F(RandomMusic, PlayMusicFromListPlaysTheEntryOfThatIndex) {
     EXPECT_FALSE(player->PlayMusicFromList("none", 0, false, false, false, -1));
 }
 
-// A name the ambience table or the music list gives for a file that is not there is named with the table
-// or list that gives it, once; one the game asks for by itself names only the files looked for.
-TEST_F(RandomMusic, ASoundThatIsNotThereIsNamedWithTheTableOrListThatNamesIt) {
+// A name the ambience table, the music list or a script line gives for a file that is not there is named
+// with what gives it, once; one the game asks for by itself names only the files looked for.
+TEST_F(RandomMusic, ASoundThatIsNotThereIsNamedWithWhatNamesIt) {
     WriteText("Data/Game/Nelom.amb", "[wiod]\nWind\n");
     ASSERT_TRUE(player->GetAmbientTable().Load("Data\\Game\\Nelom.amb"));
     WriteText("Data/Game/Gone.mus", "[gone]\nthemx\n[lost]\nthemz\n");
@@ -224,6 +224,12 @@ TEST_F(RandomMusic, ASoundThatIsNotThereIsNamedWithTheTableOrListThatNamesIt) {
          missing("themz", ", named by Data\\Game\\Gone.mus")},
         {"music by its name", [this] { player->PlayMusic("thema", false, false, false, -1); },
          missing("thema", "")},
+        {"music a script names",
+         [this] { player->PlayMusic("themb", false, false, false, -1, "Nelom.scp(3)"); },
+         missing("themb", ", named by Nelom.scp(3)")},
+        {"sound a script names", [this] { player->PlaySound("bemn", 0, 0, 0, 0, "Nelom.scp(4)"); },
+         "Warning: sound bemn cannot be read: missing (none of Data\\Sound\\bemn.apc, Data\\Sound\\bemn.wav, "
+         "Data\\Dialog\\bemn.apc, Data\\Dialog\\bemn.wav is there), named by Nelom.scp(4)\n"},
     };
     for (const Case& c : cases) {
         std::string told;

@@ -48,7 +48,9 @@ protected:
         player_ = std::make_unique<SoundPlayer>();
         InstallSoundPlayer(player_.get());
         Music().clear();
-        GetGameHooks().commands.playMusic = [](const char* name, bool, bool) { Music().push_back(name); };
+        GetGameHooks().commands.playMusic = [](const char* name, bool, bool, const char*) {
+            Music().push_back(name);
+        };
     }
     void TearDown() override {
         WalkTest::TearDown();
