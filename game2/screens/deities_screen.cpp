@@ -174,6 +174,9 @@ bool DeitiesScreen::Open(const char* page) {
     }
     HyperText& hyper = GameHyperText();
     if (!hyper.GotoPage("IDX")) {
+        // Every screen of the encyclopaedia opens at its index page: without it none can be shown.
+        if (hyper.IsLoaded())
+            DataFile_WarnDamaged("encyclopaedia", hyper.GetPath().GetText(), "it has no page [IDX]");
         UnloadAll();
         return false;
     }

@@ -64,6 +64,12 @@ public:
     std::int32_t GetPageCount() const { return static_cast<std::int32_t>(offsets_.size()); }
     const Page& Current() const { return page_; }
     bool IsLoaded() const { return file_.IsOpen(); }
+    // The path it was loaded from; empty when none is.
+    MbString GetPath() const {
+        MbString path;
+        file_.GetPath(path);
+        return path;
+    }
 
 private:
     void ClearPage();

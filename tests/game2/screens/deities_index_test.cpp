@@ -309,6 +309,16 @@ TEST_F(DeitiesIndexTest, DamagedIndexFiles) {
     platform::SetDebugSink(previous);
     EXPECT_EQ(told, "Warning: encyclopaedia index Data\\Game\\nelom.dei cannot be read: missing\n");
     EXPECT_FALSE(Frame(0, 0, false));
+    // Pages without the index page (a changed byte in its key) cannot be opened: the pages are named.
+    Velkgen::Tools::HyperTextPage page;
+    page.key = "IDY";
+    WritePages({page});
+    told.clear();
+    const platform::DebugSink before =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    EXPECT_FALSE(screen_.Open(nullptr));
+    platform::SetDebugSink(before);
+    EXPECT_EQ(told, "Warning: encyclopaedia Data\\Game\\Nelom.dem cannot be read: it has no page [IDX]\n");
 }
 
 TEST_F(DeitiesIndexTest, TheExitAndIndexButtonsAtTheirEdges) {
