@@ -32,8 +32,9 @@ bool TwoZoneStage(std::int32_t stage) {
     return stage == 2 || stage == 4;
 }
 
-// Reads the blocks of the web file's text into the table; false after a fatal report.
-bool ReadBlocks(PzAraig& s, const char* begin, const char* end, int* count) {
+// Reads the blocks of the web file's text into the table; false after a fatal report, which names the file
+// and where the block starts.
+bool ReadBlocks(PzAraig& s, const std::string& path, const char* begin, const char* end, int* count) {
     PzHost& host = pz_Host();
     const std::string_view all(begin, static_cast<std::size_t>(end - begin));
     std::size_t at = all.find(kBlockWord);
@@ -45,12 +46,13 @@ bool ReadBlocks(PzAraig& s, const char* begin, const char* end, int* count) {
         float number = 0.0f;
         cursor = pz_text::ReadNumber(cursor, end, &number);
         if (!(number >= kAraigFirstCell && number <= kAraigCentre)) {
-            host.Fatal("fill_coord_warps() err num_warp(%f)", static_cast<double>(number));
+            host.Fatal("fill_coord_warps() err num_warp(%f) (%s, offset %zu)", static_cast<double>(number),
+                       path.c_str(), at);
             return false;
         }
         const std::size_t identityAt = static_cast<std::size_t>(cursor - begin);
         if (all.substr(identityAt, kIdentity.size()) != kIdentity) {
-            host.Fatal("fill_coord_warps() err '[' Point %d ", n);
+            host.Fatal("fill_coord_warps() err '[' Point %d (%s, offset %zu)", n, path.c_str(), at);
             return false;
         }
         // The position starts after the rotation's line end, whether it is LF or CR-LF; a block cut there
@@ -63,7 +65,7 @@ bool ReadBlocks(PzAraig& s, const char* begin, const char* end, int* count) {
         for (float& value : position) {
             cursor = pz_text::ReadNumber(cursor, end, &value);
             if (cursor == nullptr) {
-                host.Fatal("fill_coord_warps() err decode 1 Point %d", n);
+                host.Fatal("fill_coord_warps() err decode 1 Point %d (%s, offset %zu)", n, path.c_str(), at);
                 return false;
             }
         }
@@ -154,7 +156,7 @@ void fill_coord_warps() {
         return;
     }
     int count = 0;
-    if (!ReadBlocks(s, adr_coord.data(), adr_coord.data() + adr_coord.size(), &count))
+    if (!ReadBlocks(s, path, adr_coord.data(), adr_coord.data() + adr_coord.size(), &count))
         return;
     if (count < MAX_COORD_WARPS)
         host.Warning("fill_coord_warps() : %s : %d cases sur %d", path.c_str(), count, MAX_COORD_WARPS);

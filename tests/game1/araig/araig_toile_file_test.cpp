@@ -39,29 +39,39 @@ TEST_F(AraigWebFile, CrLfLineEndsGiveTheSamePositions) {
         EXPECT_TRUE(Same(pz_araig_coord(view), positions_[view - 201])) << view;
 }
 
+// Where the text's block of that index starts: its word "frame".
+std::size_t BlockAt(const std::string& text, int index) {
+    std::size_t at = text.find("frame");
+    for (int i = 0; i < index && at != std::string::npos; ++i)
+        at = text.find("frame", at + 1);
+    return at;
+}
+
 TEST_F(AraigWebFile, EachFaultOfTheFileIsReported) {
     struct Case {
         const char* name;
         std::string text;
         bool present;
         std::string report;
+        int block = -1; // a block's fault: the report ends with the file and the block's place
     };
     const Case cases[] = {
         {"missing", "", false, "fatal Fichier introuvable:3d\\pz_araig\\toile.vue"},
         {"empty", BrokenToileText(positions_, ToileBreak::Empty, 0), true,
          "fatal Fichier introuvable:3d\\pz_araig\\toile.vue"},
         {"view 200", BrokenToileText(positions_, ToileBreak::ViewOutside, 3), true,
-         "fatal fill_coord_warps() err num_warp(200.000000)"},
+         "fatal fill_coord_warps() err num_warp(200.000000) ", 3},
         {"view 266", "frame 266\n1 0 0 0 1 0 0 0 1\n1 2 3\n", true,
-         "fatal fill_coord_warps() err num_warp(266.000000)"},
-        {"no number after the word", "frame", true, "fatal fill_coord_warps() err num_warp(0.000000)"},
+         "fatal fill_coord_warps() err num_warp(266.000000) ", 0},
+        {"no number after the word", "frame", true, "fatal fill_coord_warps() err num_warp(0.000000) ", 0},
         {"not the identity", BrokenToileText(positions_, ToileBreak::NoIdentity, 5), true,
-         "fatal fill_coord_warps() err '[' Point 5 "},
-        {"identity cut short", "frame 201\n1 0 0 0 1 0 0", true, "fatal fill_coord_warps() err '[' Point 0 "},
+         "fatal fill_coord_warps() err '[' Point 5 ", 5},
+        {"identity cut short", "frame 201\n1 0 0 0 1 0 0", true, "fatal fill_coord_warps() err '[' Point 0 ",
+         0},
         {"cut after the rotation", BrokenToileText(positions_, ToileBreak::CutAfterRotation, 64), true,
-         "fatal fill_coord_warps() err decode 1 Point 64"},
+         "fatal fill_coord_warps() err decode 1 Point 64 ", 64},
         {"cut after x", BrokenToileText(positions_, ToileBreak::CutPosition, 10), true,
-         "fatal fill_coord_warps() err decode 1 Point 10"},
+         "fatal fill_coord_warps() err decode 1 Point 10 ", 10},
         {"no block", BrokenToileText(positions_, ToileBreak::NoBlock, 0), true,
          "warning fill_coord_warps() : 3d\\pz_araig\\toile.vue : 0 cases sur 65"},
         {"short", BrokenToileText(positions_, ToileBreak::Short, 40), true,
@@ -78,7 +88,10 @@ TEST_F(AraigWebFile, EachFaultOfTheFileIsReported) {
         else
             EXPECT_NO_THROW(fill_coord_warps()) << c.name;
         std::vector<std::string> reports = fake_.With(fatal ? "fatal" : "warning");
-        EXPECT_EQ(reports, std::vector<std::string>{c.report}) << c.name;
+        const std::string place = c.block < 0 ? std::string()
+                                              : "(3d\\pz_araig\\toile.vue, offset " +
+                                                    std::to_string(BlockAt(c.text, c.block)) + ")";
+        EXPECT_EQ(reports, std::vector<std::string>{c.report + place}) << c.name;
     }
 }
 
