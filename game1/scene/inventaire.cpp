@@ -120,11 +120,13 @@ void Inventaire_ReadDisplayNames(const char* text, std::size_t size) {
             c = interp::Upper(c);
         const std::size_t textStart = std::min(line.find_first_not_of(kSeparators, tokenEnd), line.size());
         if (!ObjectExists(name)) {
-            // The file is named as the game finds it, so that a damaged one is found.
+            // Both files are named as the game finds them, so that a damaged one is found: the texts, or
+            // the definitions that lack the object.
             TolDebug_Fatal(
                 "void Inventaire_MainInit(void) ERROR: l'objet %s présent dans message.txt n'existe "
-                "pas!! (%s)",
-                name.c_str(), TolFile_GetPathLoc(kTolMessageFile).c_str());
+                "pas!! (%s), absent de %s",
+                name.c_str(), TolFile_GetPathLoc(kTolMessageFile).c_str(),
+                TolFile_GetPathScenar(kDefNamesFile).c_str());
             continue;
         }
         g_inv.names[name] = line.substr(textStart);

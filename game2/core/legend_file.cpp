@@ -64,6 +64,8 @@ void LegendFile::ClearIndex() {
 bool LegendFile::Open(const char* name) {
     if (IsOpen() || !file_.Open(name, DataFile::OpenRead))
         return false;
+    // A byte no text holds is named with its place; the legends load as they are.
+    DataFile_CheckTextFile("legend file", name);
     ClearIndex();
     ForgetLegendNames();
     std::int32_t openGroup = 0;

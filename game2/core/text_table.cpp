@@ -75,6 +75,8 @@ bool TextTable::Load(const char* name, const std::int32_t* marks) {
                         file_.Open(name, DataFile::OpenRead | DataFile::OpenText);
     if (!opened)
         return false;
+    // A byte no text holds is named with its place; the entries load as they are.
+    DataFile_CheckTextFile("text file", name);
     Clear();
     file_.Seek(0, 0);
 

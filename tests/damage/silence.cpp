@@ -170,6 +170,16 @@ const std::vector<Silence>& AllowedSilence() {
         {"game/data/game/*.cr*", Damage::FlippedBits,
          "the second game's credits: a flipped bit in a line or a name is another letter (a byte no text "
          "holds is told)"},
+        {"game/data/game/*.msg", Damage::FlippedBits,
+         "the second game's message texts: a flipped bit in a message is another letter (a byte no text "
+         "holds, or an entry's number, is told)"},
+        {"game/data/game/*.min", Damage::FlippedBits,
+         "the second game's collected texts: a flipped bit in a text is another letter (a byte no text "
+         "holds, or an entry's number, is told)"},
+        {"game/data/game/*.leg", Damage::FlippedBits,
+         "the second game's legends: a flipped bit in a legend is another letter, and one in a section's "
+         "name is a name no zone or animation bears, which leaves one without a legend as many are (a byte "
+         "no text holds is told)"},
         {"game/data/game/*.cr*", Damage::Cut,
          "the second game's credits: the lines or names past the cut are ones a shorter file would lack, and "
          "its last line may end without a line end"},

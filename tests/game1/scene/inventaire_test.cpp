@@ -128,7 +128,8 @@ TEST_F(InventaireTest, DisplayNamesAndTheirErrors) {
     Inventaire_MainInit();
     EXPECT_THAT(Reports(),
                 testing::ElementsAre("ERREUR: void Inventaire_MainInit(void) ERROR: l'objet EPEE présent "
-                                     "dans message.txt n'existe pas!! (loc\\messages.txt)"));
+                                     "dans message.txt n'existe pas!! (loc\\messages.txt), absent de "
+                                     "scenar\\defnames.con"));
     std::filesystem::remove(std::filesystem::path(folder_.Path()) / "loc/messages.txt");
     Inventaire_MainInit();
     EXPECT_THAT(Reports(),

@@ -3,6 +3,7 @@
 #include "game2/core/bitmap_font.h"
 #include "game2/core/text_table.h"
 #include "game2/script/color_table.h"
+#include "platform/debug_sink.h"
 #include "platform/font.h"
 #include "tests/game2/core/font_fixtures.h"
 #include "tests/game2/core/golden_png.h"
@@ -110,6 +111,18 @@ TEST_F(LegendFileTest, HasLegendAndTheLastNameRemembered) {
     EXPECT_FALSE(HasSpwLegend("text"));
     EXPECT_FALSE(HasZoneLegend("anim"));
     EXPECT_FALSE(HasZoneLegend("text"));
+}
+
+// A byte no text holds is named with its place, and the legends load as they are.
+TEST_F(LegendFileTest, AByteNoTextHoldsIsNamed) {
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    ASSERT_TRUE(OpenLegends({"{Z", "[Door]", "La p\x02rte", "12", "{X"}));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "Warning: legend file nelom.leg cannot be read: byte 0x02 at offset 16 (line 3) is not text\n");
+    EXPECT_TRUE(HasZoneLegend("Door"));
 }
 
 TEST_F(LegendFileTest, LinesEndWithCrLfAsTheFileIsReadInBinary) {

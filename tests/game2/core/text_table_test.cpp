@@ -140,6 +140,21 @@ TEST_F(TextTableTest, ATextTheFileLacksIsNamedOnce) {
               "Warning: text file table.txt has no text [7]\nWarning: text file table.txt has no text [4]\n");
 }
 
+// A byte no text holds (a flipped bit, a binary file in its place) is named with its place, and the table
+// loads as it is.
+TEST_F(TextTableTest, AByteNoTextHoldsIsNamed) {
+    WriteTable({"[3]", "hel\x01lo", "[4]", "world"}, kTableWays[0]);
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    TextTable table;
+    ASSERT_TRUE(table.Load("table.txt"));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "Warning: text file table.txt cannot be read: byte 0x01 at offset 8 (line 2) is not text\n");
+    EXPECT_EQ(table.GetTextString(4), "world");
+}
+
 TEST_F(TextTableTest, LineRules) {
     struct Case {
         const char* text;
