@@ -39,6 +39,9 @@ std::string TolFile_GetPath(std::string_view name) {
 std::string TolFile_GetPathWam(std::string_view name) {
     return Install("wam\\", name);
 }
+std::string TolFile_ShownWam(const char* name) {
+    return name != nullptr && *name != '\0' ? " (" + TolFile_GetPathWam(name) + ")" : std::string();
+}
 std::string TolFile_GetPathMusic(std::string_view name) {
     return Install("music\\", name);
 }

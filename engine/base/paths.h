@@ -27,6 +27,9 @@ std::string TolFile_GetPathHnm(std::string_view name);      // disc root, datas_
 std::string TolFile_GetPath3d(std::string_view name);       // disc root, datas_t2\3d\name
 std::string TolFile_GetPathSpf(std::string_view name);      // disc root, datas_t2\spf\name
 
+// " (wam\name)", for a report about what a scene file holds; empty for a null or empty name (none loaded).
+std::string TolFile_ShownWam(const char* name);
+
 // disc root, datas_t2\3d\ and the DB sub-folder when one is set, else datas_t2\3d\dial\; then the name.
 std::string TolFile_GetPathDB(std::string_view name);
 

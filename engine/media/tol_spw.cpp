@@ -53,8 +53,7 @@ std::int32_t CurrentView() {
 
 // " (wam\\name)": the scene file whose animations a report is about, when one is loaded.
 std::string SceneShown() {
-    const char* name = SpwLayer().hooks.sceneName != nullptr ? SpwLayer().hooks.sceneName() : nullptr;
-    return name != nullptr && *name != 0 ? " (" + TolFile_GetPathWam(name) + ")" : std::string();
+    return TolFile_ShownWam(SpwLayer().hooks.sceneName != nullptr ? SpwLayer().hooks.sceneName() : nullptr);
 }
 
 int Rand() {

@@ -338,8 +338,7 @@ Velkgen::CSystemMemorySurface* PzHost::DepthSurface(int) {
 void PzHost::DepthTest(Velkgen::CSystemMemorySurface*) {}
 void PzHost::LoadZbuffer(const char*, Velkgen::CSystemMemorySurface&) {}
 std::string PzHost::SceneShown() {
-    const char* name = SceneName();
-    return name != nullptr && *name != '\0' ? " (" + TolFile_GetPathWam(name) + ")" : std::string();
+    return TolFile_ShownWam(SceneName());
 }
 std::string PzHost::Path3d(const char* name) {
     return name;

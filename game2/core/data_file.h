@@ -82,6 +82,12 @@ public:
     std::int32_t GetSize();
     // The path that was opened, whole; false when closed.
     bool GetPath(MbString& path) const;
+    // The same as a value: empty when closed.
+    MbString OpenedPath() const {
+        MbString path;
+        GetPath(path);
+        return path;
+    }
     // Why the last Open failed: the system's error of the first try that found something it could not
     // open, else that of the last try (ENOENT when the file is nowhere); 0 after an open that worked.
     int OpenError() const { return openError_; }

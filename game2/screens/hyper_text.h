@@ -65,11 +65,7 @@ public:
     const Page& Current() const { return page_; }
     bool IsLoaded() const { return file_.IsOpen(); }
     // The path it was loaded from; empty when none is.
-    MbString GetPath() const {
-        MbString path;
-        file_.GetPath(path);
-        return path;
-    }
+    MbString GetPath() const { return file_.OpenedPath(); }
 
 private:
     void ClearPage();

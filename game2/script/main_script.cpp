@@ -89,11 +89,6 @@ void StringArgument(Script& s, const char* token, char* out) {
     s.EvalString(token, out);
 }
 
-// The script line that names a music or a sound: "file(line)", as its error boxes read.
-std::string ScriptLine(const Script& s) {
-    return std::string(s.GetFileName()) + "(" + std::to_string(s.GetCurrentLine()) + ")";
-}
-
 void DoMusic(Script& s, const char* arguments) {
     char token[Script::kTokenBytes];
     char name[Script::kTokenBytes] = {};
@@ -118,7 +113,7 @@ void DoMusic(Script& s, const char* arguments) {
     if (stop)
         hooks.stopMusic(fade);
     else
-        hooks.playMusic(name, loop, fade, ScriptLine(s).c_str());
+        hooks.playMusic(name, loop, fade, s.CurrentPlace().c_str());
 }
 
 } // namespace
@@ -153,7 +148,7 @@ void RunSharedCommand(Script& s, std::int32_t command, const char* arguments) {
         return;
     case MainScript::Sound:
         StringArgument(s, token, text);
-        hooks.commands.playSound(text, ScriptLine(s).c_str());
+        hooks.commands.playSound(text, s.CurrentPlace().c_str());
         return;
     case MainScript::Minute: {
         if (tokenClass != Script::Number)

@@ -52,8 +52,7 @@ void Script::Error(std::int32_t code) {
 }
 
 void Script::ShowRunTimeError(const char* message) {
-    const std::string text =
-        fileName_ + "(" + std::to_string(GetCurrentLine()) + "): " + message + "\n\nContinue anyway?";
+    const std::string text = CurrentPlace() + ": " + message + "\n\nContinue anyway?";
     // No ends the game after the error its box named: a failure's exit code, as the game's other stops.
     if (!GetScriptHooks().askRunTimeError(text.c_str(), "Script RunTime Error"))
         platform::PostQuitMessage(1);

@@ -128,6 +128,8 @@ public:
     std::int32_t GetLine() const { return line_; }
     // The number of the line in hand, as errors show it.
     std::int32_t GetCurrentLine() const { return line_ - 1; }
+    // The line in hand as errors name it: "file(line)".
+    std::string CurrentPlace() const { return fileName_ + "(" + std::to_string(GetCurrentLine()) + ")"; }
     std::int32_t GetDepth() const { return depth_; }
     bool IsRunning() const { return running_; }
     bool GetFlag(std::int32_t level) const { return flags_[level]; }

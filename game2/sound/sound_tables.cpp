@@ -21,12 +21,6 @@ MbString& SectionName() {
 }
 std::int32_t sectionPosition = -1;
 
-MbString OpenedPath(const DataFile& file) {
-    MbString path;
-    file.GetPath(path);
-    return path;
-}
-
 } // namespace
 
 bool AmbientTable::Load(const char* path) {
@@ -64,7 +58,7 @@ bool AmbientTable::Load(const char* path) {
 }
 
 MbString AmbientTable::GetPath() const {
-    return OpenedPath(file_);
+    return file_.OpenedPath();
 }
 
 void AmbientTable::Close() {
@@ -118,7 +112,7 @@ bool MusicList::Open(const char* path) {
 }
 
 MbString MusicList::GetPath() const {
-    return OpenedPath(file_);
+    return file_.OpenedPath();
 }
 
 void MusicList::Close() {
