@@ -733,9 +733,7 @@ template <> struct ColourLanes<8> {
 };
 
 // The helpers below take and give vectors by value; each is always inlined into the function of its
-// level, so no call passes an AVX vector where the level lacks it. (The compiler places its note on
-// their instances at the end of the file, so the setting holds to the end.)
-#pragma GCC diagnostic ignored "-Wpsabi"
+// level, so no call passes an AVX vector where the level lacks it (engine/media/CMakeLists.txt).
 
 template <class F> inline void SplatF(F& f, float v) {
     float lanes[sizeof(F) / sizeof(float)];

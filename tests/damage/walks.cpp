@@ -113,11 +113,16 @@ std::vector<Walk> FirstGameWalks() {
     // The first game's settings file and registry, there before every walk of it.
     const std::vector<ExtraFile> firstUser = {{"config/velkgen/tolvaren2/settings.conf", FirstSettings},
                                               {"config/velkgen/registry.txt", FirstRegistry}};
+    // GCC 12 sees the copy's growth inlined here construct past the two elements it allocated before the
+    // growth, a false positive of its optimised builds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     const auto withSave = [&](std::string (*save)()) {
         std::vector<ExtraFile> extras = firstUser;
         extras.push_back({"install/save/TOL00_00.SAV", save});
         return extras;
     };
+#pragma GCC diagnostic pop
     // The change-disc screen for a disc: its world's save, its drive empty.
     const auto withoutDisc = [](const char* name, std::string (*settings)(), std::string (*save)()) {
         return Walk{Game::First,

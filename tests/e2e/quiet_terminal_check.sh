@@ -1,16 +1,19 @@
 #!/bin/bash
 # A quiet terminal: what each program writes on stderr is the warnings and errors a player or a modder
 # must see, and nothing of its routine debug output ("Driver Direct Draw : ...", "interp: SET ...").
-# - The first game's walk (tools/world1/data/walk.txt), headless on the sample world of world1.build:
-#   nothing. The intro chain's end (no "intro02") and the end of each world's hero's stands (no second
-#   stand, in the first world and in the second, where the walk ends) are no faults: they stay in the log
-#   and off the terminal.
-# - The second game's walk (tools/world2/walk.txt), headless: nothing.
+# - make run without a display, from its world's build on: the world written by velk_world1 as the target
+#   world1 writes it, then scripts/run with the build folder as make run gives it, playing the first game's
+#   walk (tools/world1/data/walk.txt) headless: nothing. The intro chain's end (no "intro02") and the end of
+#   each world's hero's stands (no second stand, in the first world and in the second, where the walk ends)
+#   are no faults: they stay in the log and off the terminal.
+# - make run-nelom without a display: scripts/run-nelom with the build folder, which builds and installs
+#   the second world and plays its walk (tools/world2/walk.txt) headless: nothing.
+# The scripts run from a folder laid out as the project's root, its build folder this build's.
 # - Each program on the SDL2 back end under Xvfb with no sound device (ALSA with an empty configuration,
 #   so the same on a machine that has a sound card), closed by its close button: one line, that the game
 #   runs without sound, and none of the sound library's own messages.
 # Each part is a test of its own, with a time limit of its own (PART: walk1, walk2, sdl1 or sdl2).
-#   quiet_terminal_check.sh PART TOLVAREN2 NELOM WORLD2 WORLD2_DIR SOURCE_DIR X11_CLOSE
+#   quiet_terminal_check.sh PART TOLVAREN2 NELOM WORLD2 WORLD2_DIR SOURCE_DIR X11_CLOSE BUILD_DIR
 set -u
 part="$1"
 tolvaren2="$2"
@@ -19,6 +22,7 @@ world2="$4"
 world2_dir="$5"
 source_dir="$6"
 close="$7"
+build_dir="$8"
 world1="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 unset VELKGEN_WORLD1_TEST_DIR # not a setting of the programs, which would warn of it
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,32 +66,41 @@ first_game_settings() {
     cp -R "$world1/install/." "$1/game/"
 }
 
-# walk1, walk2: the headless walks.
+# root FOLDER: the folder laid out as the project's root, with this build as build/this.
+root() {
+    mkdir -p "$1/build"
+    ln -s "$source_dir/scripts" "$1/scripts"
+    ln -s "$source_dir/tools" "$1/tools"
+    ln -s "$build_dir" "$1/build/this"
+}
+
+# walk1, walk2: make run and make run-nelom headless, after their builds. Their own settings go to the
+# test's folders; one frame in a thousand is written, so that the walks' time goes to the games.
 walk1() {
     (
-        first_game_settings "$work/walk1"
-        cd "$work/walk1/game" &&
-            VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_CPU_CLASS=0 \
-                VELKGEN_INPUT_FILE="$source_dir/tools/world1/data/walk.txt" "$tolvaren2" >/dev/null 2>"$work/walk1/err.txt"
-    ) || { echo "the first game's walk ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
-    expect_stderr "the first game's walk" "$work/walk1/err.txt"
+        root "$work/walk1"
+        export XDG_CONFIG_HOME="$work/walk1/config" XDG_CACHE_HOME="$work/walk1/cache"
+        unset DISPLAY WAYLAND_DISPLAY VELKGEN_DISC_DRIVES
+        cd "$work/walk1" &&
+            build/this/tools/world1/velk_world1 tools/world1/data build/world1 >/dev/null 2>"$work/walk1/err.txt" &&
+            VELKGEN_CPU_CLASS=0 VELKGEN_FRAMES_EVERY=1000 scripts/run build/this >/dev/null 2>>"$work/walk1/err.txt"
+    ) || { echo "make run ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
+    expect_stderr "make run" "$work/walk1/err.txt"
+    local log="$work/walk1/build/run/tolvaren2/tolvaren2.log"
     for file in 'd:\datas_t2\apc\intro02.apc' 'd:\datas_t2\3d\dial\H1s2.db' 'e:\datas_t2\3d\dial\Hes2.db'; do
-        grep -qF "<<< erreur : " "$work/walk1/game/tolvaren2.log" && grep -F "<<< erreur : " "$work/walk1/game/tolvaren2.log" | grep -qF "$file" ||
+        grep -qF "<<< erreur : " "$log" && grep -F "<<< erreur : " "$log" | grep -qF "$file" ||
             { echo "the log lacks the warning of $file"; failed=1; }
     done
 }
 
 walk2() {
     (
+        root "$work/walk2"
         export XDG_CONFIG_HOME="$work/walk2/config"
-        "$world2" install "$world2_dir" "$work/walk2/game" "$nelom" >/dev/null || exit 1
-        # The installer leaves the user's settings alone: the disc is named here.
-        export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
-        cd "$work/walk2/game" &&
-            VELKGEN_BACKEND=headless VELKGEN_VSYNC=on VELKGEN_INPUT_FILE="$source_dir/tools/world2/walk.txt" ./nelom \
-                >/dev/null 2>"$work/walk2/err.txt"
-    ) || { echo "the second game's walk ended with $?"; cat "$work/walk2/err.txt"; exit 1; }
-    expect_stderr "the second game's walk" "$work/walk2/err.txt"
+        unset DISPLAY WAYLAND_DISPLAY VELKGEN_DISC_DRIVES
+        cd "$work/walk2" && VELKGEN_FRAMES_EVERY=1000 scripts/run-nelom build/this >/dev/null 2>"$work/walk2/err.txt"
+    ) || { echo "make run-nelom ended with $?"; cat "$work/walk2/err.txt"; exit 1; }
+    expect_stderr "make run-nelom" "$work/walk2/err.txt"
 }
 
 # play_and_close NAME TITLE FOLDER COMMAND...: starts the program in the folder, closes its window by the

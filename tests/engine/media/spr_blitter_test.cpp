@@ -350,11 +350,16 @@ TEST_F(SprBlitterTest, LyingBanksAreRefused) {
 // run on face 2, frame 1 a plain 2 x 1 record on face 2.
 std::vector<std::uint8_t> SpwBank() {
     std::vector<std::uint8_t> b;
+    // GCC 12 sees the vector's growth inlined here write past a buffer it sized before the growth, a false
+    // positive of its optimised builds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     auto i32 = [&](std::int32_t v) {
         std::uint8_t t[4];
         SprWriteInt32(t, v);
         b.insert(b.end(), t, t + 4);
     };
+#pragma GCC diagnostic pop
     auto i16 = [&](int v) {
         b.push_back(static_cast<std::uint8_t>(v));
         b.push_back(static_cast<std::uint8_t>(v >> 8));
