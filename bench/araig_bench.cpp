@@ -73,6 +73,8 @@ struct Web {
         setenv(platform::kDiscDrivesVariable, (drive + ":").c_str(), 1);
         TolCD_ScanDrives();
         TolCD_SelectAnyDisc();
+        // The renderer draws on the headless back end, whatever the machine has.
+        setenv("VELKGEN_BACKEND", "headless", 1);
         const std::int32_t cpu = CpuClass;
         renderer.emplace();
         CpuClass = cpu;

@@ -8,6 +8,7 @@
 #include "game2/core/bitmap_font.h"
 #include "game2/core/game.h"
 #include "game2/core/text_table.h"
+#include "game2/scenes/sprites.h"
 #include "game2/screens/credits_screen.h"
 #include "game2/screens/list_menu_screen.h"
 #include "game2/screens/save_load_screen.h"
@@ -42,6 +43,10 @@ Game& MenuGame() {
         fs::current_path(out / "install");
         auto* made = new Game;
         made->CreateMainWindow();
+        // The sprite library for the window's pixels, as the game starts it: without it every bank holds
+        // nothing and nothing is drawn.
+        if (Sprites_Init() != 0)
+            std::abort();
         AppClock.Init();
         MessageTable.Load(FolderGame.JoinPath("Nelom.msg"));
         MinTable.Load(FolderGame.JoinPath("Nelom.min"));

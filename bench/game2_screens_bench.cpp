@@ -10,6 +10,7 @@
 #include "game2/core/game.h"
 #include "game2/core/legend_file.h"
 #include "game2/core/text_table.h"
+#include "game2/scenes/sprites.h"
 #include "game2/screens/deities_screen.h"
 #include "game2/screens/hyper_text.h"
 #include "game2/screens/icon_bar.h"
@@ -55,6 +56,10 @@ Game& OpenGame() {
         fs::copy(out / "disc" / "Data" / "Doczone", "Data/Doczone", fs::copy_options::recursive);
         auto* made = new Game;
         made->CreateMainWindow();
+        // The sprite library for the window's pixels, as the game starts it: without it every bank holds
+        // nothing and nothing is drawn.
+        if (Sprites_Init() != 0)
+            std::abort();
         AppClock.Init();
         GameClock.Init();
         InitSystemVars();

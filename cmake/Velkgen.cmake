@@ -66,24 +66,19 @@ function(velkgen_tests_need_world2 target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
-# velkgen_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program. The sanitized test build only
-# compiles its files, so that a benchmark that no longer builds fails there; linking and running them is
-# `make bench`'s work (linked and run once under the sanitizers, they cost the test build minutes of
-# processor time and measured nothing).
+# velkgen_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program, and the test bench.<name> that
+# runs it once at its shortest (tests/bench/bench_once.sh): its stderr held empty, no benchmark in error.
 function(velkgen_bench name)
     if(NOT benchmark_FOUND)
         return()
     endif()
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-    if(VELKGEN_SANITIZE)
-        add_library(${name} OBJECT ${B_SOURCES})
-        target_link_libraries(${name} PRIVATE ${B_LIBS} velk_test_program benchmark::benchmark)
-    else()
-        add_executable(${name} ${B_SOURCES})
-        target_link_libraries(${name} PRIVATE ${B_LIBS} velk_test_program benchmark::benchmark
-                                              benchmark::benchmark_main)
-    endif()
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} velk_test_program benchmark::benchmark
+                                          benchmark::benchmark_main)
     set_property(GLOBAL APPEND PROPERTY VELKGEN_BENCHMARKS ${name})
+    add_test(NAME bench.${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/bench/bench_once.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(bench.${name} PROPERTIES ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
 endfunction()
 
 # velkgen_fuzz(<name> SOURCES ... LIBS ...): a fuzz target (LLVMFuzzerTestOneInput). With VELKGEN_FUZZ it
