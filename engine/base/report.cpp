@@ -39,16 +39,29 @@ public:
 
 } // namespace
 
+namespace {
+
+void Warn(const char* label, const std::string& text) {
+    debug_log("<<< erreur : %s >>>", text.c_str());
+    const std::string line = label + text + '\n';
+    if (g_heldWarnings != nullptr)
+        *g_heldWarnings += line;
+    else
+        Velkgen::DebugWarnings() << line << std::flush;
+}
+
+} // namespace
+
 void TolDebug_Warning(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
     const std::string text = debug_vformat(format, args);
     va_end(args);
-    debug_log("<<< erreur : %s >>>", text.c_str());
-    if (g_heldWarnings != nullptr)
-        *g_heldWarnings += "erreur: " + text + '\n';
-    else
-        Velkgen::DebugWarnings() << "erreur: " << text << '\n' << std::flush;
+    Warn("erreur: ", text);
+}
+
+void TolDebug_OwnWarning(const std::string& text) {
+    Warn("warning: ", text);
 }
 
 bool TolDebug_FirstDamageOf(const std::string& file) {

@@ -109,7 +109,7 @@ void TolMain_Init(Velkgen::CApplication*) {
     debug_log("Après debug_maininit");
     // The game takes no command-line words: each is named, and the game goes on.
     for (int i = 1; i < Velkgen::CApplication::GetArgCount(); ++i)
-        TolDebug_Warning("%s", Velkgen::IgnoredWordText(Velkgen::CApplication::GetArg(i)).c_str());
+        TolDebug_OwnWarning(Velkgen::IgnoredWordText(Velkgen::CApplication::GetArg(i)));
     if (guard == platform::InstanceGuardResult::NotCreated)
         TolDebug_Warning("TolMain_CheckSingleInstance(%s) : the guard cannot be made; the game goes on",
                          kTolMainTitle);

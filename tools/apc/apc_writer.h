@@ -21,8 +21,13 @@ struct PcmSound {
 // mono samples leaves the last low nibble 0. False, with a message, for a channel count other than 1 or 2.
 bool EncodeApc(const PcmSound& sound, std::vector<std::uint8_t>* file, std::string* error);
 
-// Reads a PCM WAV file (8 or 16 bits, mono or stereo); 8-bit samples become 16-bit. The message of a
-// failure names the file, the chunk and its byte offset.
+// The sub-format GUID of PCM samples in a WAV file of the extensible format (65534).
+inline constexpr std::uint8_t kWavPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                      0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// Reads a PCM WAV file (8 or 16 bits, mono or stereo), of the plain format or of the extensible one with
+// PCM samples; 8-bit samples become 16-bit. The message of a failure names the file, the chunk and its byte
+// offset, and what is taken.
 bool ParseWav(const std::uint8_t* data, std::size_t size, const std::string& name, PcmSound* sound,
               std::string* error);
 bool ReadWavFile(const std::string& path, PcmSound* sound, std::string* error);

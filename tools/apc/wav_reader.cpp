@@ -16,6 +16,10 @@ std::uint16_t Read16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
+constexpr std::uint16_t kWavFormatPcm = 1;
+constexpr std::uint16_t kWavFormatExtensible = 0xFFFE;
+constexpr const char* kTakes = " (it takes PCM: format 1, or format 65534 of sub-format 1)";
+
 bool Fail(std::string* error, const std::string& name, const char* chunk, std::size_t offset,
           const std::string& what) {
     *error = name + ": " + chunk + " at byte " + std::to_string(offset) + ": " + what;
@@ -48,9 +52,21 @@ bool ParseWav(const std::uint8_t* data, std::size_t size, const std::string& nam
             channels = Read16(data + body + 2);
             rate = Read32(data + body + 4);
             bits = Read16(data + body + 14);
-            if (tag != 1)
+            if (tag != kWavFormatPcm && tag != kWavFormatExtensible)
                 return Fail(error, name, "\"fmt \" chunk", pos,
-                            "format " + std::to_string(tag) + " is not PCM");
+                            "format " + std::to_string(tag) + " is not PCM" + kTakes);
+            if (tag == kWavFormatExtensible) {
+                // The extension names the samples' format by a GUID whose first two bytes are the plain
+                // format's tag.
+                if (length < 40 || Read16(data + body + 16) < 22)
+                    return Fail(error, name, "\"fmt \" chunk", pos,
+                                "format 65534 without its 22 bytes of extension" + std::string(kTakes));
+                const std::uint8_t* subFormat = data + body + 24;
+                if (std::memcmp(subFormat, kWavPcmSubFormat, sizeof kWavPcmSubFormat) != 0)
+                    return Fail(error, name, "\"fmt \" chunk", pos,
+                                "format 65534 of sub-format " + std::to_string(Read16(subFormat)) +
+                                    " is not PCM" + kTakes);
+            }
             if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16))
                 return Fail(error, name, "\"fmt \" chunk", pos,
                             std::to_string(channels) + " channels of " + std::to_string(bits) +

@@ -1,5 +1,7 @@
 #include "tools/apc/wav_writer.h"
 
+#include <iterator>
+
 namespace apc_tool {
 
 namespace {
@@ -23,9 +25,6 @@ void PutChunk(std::vector<std::uint8_t>& out, const std::string& id, const std::
         out.push_back(0); // odd chunks are padded to a word
 }
 
-constexpr std::uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                            0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
 } // namespace
 
 std::vector<std::uint8_t> WriteWav(const PcmSound& sound, const WavWriteOptions& options) {
@@ -43,7 +42,7 @@ std::vector<std::uint8_t> WriteWav(const PcmSound& sound, const WavWriteOptions&
         Put16(fmt, 22);
         Put16(fmt, static_cast<std::uint32_t>(options.bits));
         Put32(fmt, sound.channels == 1 ? 0x4 : 0x3); // centre; front left and right
-        fmt.insert(fmt.end(), kPcmSubFormat, kPcmSubFormat + 16);
+        fmt.insert(fmt.end(), std::begin(kWavPcmSubFormat), std::end(kWavPcmSubFormat));
     }
     if (options.broken == WavBreak::ShortFmt)
         fmt.resize(14);

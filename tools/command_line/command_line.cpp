@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace Velkgen::Tools {
 
@@ -46,10 +47,31 @@ int RunCommand(const char* name, const std::function<int()>& body) {
     } catch (const ArgumentError& e) {
         std::fprintf(stderr, "%s: %s\n", name, e.what());
         return 2;
+    } catch (const ReportError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", name, e.what());
         return 1;
     }
+}
+
+std::string LineReport(const std::string& file, int line, const std::string& severity,
+                       const std::string& text) {
+    return file + ":" + std::to_string(line) + ": " + severity + ": " + text;
+}
+
+std::string DescriptionErrorReport(const std::string& program, const std::string& file,
+                                   const std::string& error) {
+    constexpr std::string_view kLine = "line ";
+    if (error.starts_with(kLine)) {
+        const std::size_t colon = error.find(": ", kLine.size());
+        const std::string number = error.substr(kLine.size(), colon - kLine.size());
+        if (colon != std::string::npos && !number.empty() && number.size() < 10 &&
+            number.find_first_not_of("0123456789") == std::string::npos)
+            return LineReport(file, std::stoi(number), "error", error.substr(colon + 2));
+    }
+    return program + ": " + file + ": " + error;
 }
 
 std::string ReadInput(const std::string& path) {
@@ -80,7 +102,7 @@ int DescriptionCommand(const char* name, const char* output, int argc, char** ar
         try {
             bytes = build(text);
         } catch (const std::runtime_error& e) {
-            throw std::runtime_error(words[0] + ", " + e.what());
+            throw ReportError(DescriptionErrorReport(name, words[0], e.what()));
         }
         WriteOutput(words[1], bytes);
         return 0;

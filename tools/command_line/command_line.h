@@ -29,8 +29,9 @@ std::string Choice(const std::string& what, const std::string& word, const std::
 // ""c" is one word too many (it takes DATA OUT)".
 void AtMost(const std::vector<std::string>& words, std::size_t count, const std::string& takes);
 
-// Runs a command's body: an ArgumentError is printed after the command's name with exit code 2, any other
-// exception with exit code 1 (a file it cannot read or write, a description it cannot take).
+// Runs a command's body: an ArgumentError is printed after the command's name with exit code 2, a
+// ReportError as it stands with exit code 1, any other exception after the name with exit code 1 (a file
+// it cannot read or write, a description it cannot take).
 int RunCommand(const char* name, const std::function<int()>& body);
 
 // A file's bytes; std::runtime_error "cannot read <path>" when it cannot be read.
@@ -38,8 +39,26 @@ std::string ReadInput(const std::string& path);
 // Writes the bytes; std::runtime_error "cannot write <path>" when they cannot be written.
 void WriteOutput(const std::string& path, const std::string& bytes);
 
+// A report about a line of a description file, in the form compilers print and editors jump to:
+// "FILE:LINE: error: text" (severity "error" or "warning").
+std::string LineReport(const std::string& file, int line, const std::string& severity,
+                       const std::string& text);
+
+// The report of an error that a description's reader gives as "line N: text" (the line walk's form,
+// tools/description_lines.h): LineReport's error about that line of the file. Another text, not about a
+// line: "<program>: FILE: text".
+std::string DescriptionErrorReport(const std::string& program, const std::string& file,
+                                   const std::string& error);
+
+// An error worded whole, as LineReport words it: RunCommand prints it as it stands, with exit code 1.
+class ReportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The command "<name> DESCRIPTION OUTPUT" of a writer of one file from a text description: build gives the
-// file from the description's text, or throws std::runtime_error naming the line.
+// file from the description's text, or throws std::runtime_error "line N: text" naming the line (reported
+// as DescriptionErrorReport words it).
 int DescriptionCommand(const char* name, const char* output, int argc, char** argv,
                        const std::function<std::string(const std::string& text)>& build);
 

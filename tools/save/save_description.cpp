@@ -100,7 +100,7 @@ SaveValues ReadSaveDescription(const std::string& text, const std::string& file)
         try {
             Apply(line, values);
         } catch (const Velkgen::Tools::ArgumentError& e) {
-            throw Velkgen::Tools::ArgumentError(file + ":" + std::to_string(number) + ": " + e.what());
+            throw Velkgen::Tools::ArgumentError(Velkgen::Tools::LineReport(file, number, "error", e.what()));
         }
     }
     return values;

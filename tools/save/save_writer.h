@@ -74,7 +74,7 @@ SaveValues NewGameValues();
 // thumbnail N, music N, cursor N, yaw RADIANS, pitch RADIANS, variable INDEX VALUE (INDEX 0-299), flag
 // INDEX VALUE (INDEX 0-1023), object ID SPRITE WORLD and state ID STATE KIND (added in order and counted),
 // musikscript TEXT; the blocks it leaves out are a new game's. Throws Velkgen::Tools::ArgumentError
-// "<file>:<line>: ..." naming what a line holds that cannot be taken and what is accepted.
+// "<file>:<line>: error: ..." naming what a line holds that cannot be taken and what is accepted.
 SaveValues ReadSaveDescription(const std::string& text, const std::string& file);
 
 // The payload, field by field.

@@ -3,6 +3,7 @@
 #include "engine/media/adpcm.h"
 #include "tests/engine/media/apc_fixtures.h"
 #include "tools/apc/apc_writer.h"
+#include "tools/apc/wav_writer.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -164,7 +165,9 @@ TEST(ApcWriterWav, RefusalsNameTheFileTheChunkAndTheOffset) {
         const char* message;
     } cases[] = {
         {{'R', 'I', 'F', 'X'}, "x.wav: RIFF header at byte 0: not a RIFF WAVE file"},
-        {Wav(0x11, 1, 4, {1, 2}), "x.wav: \"fmt \" chunk at byte 12: format 17 is not PCM"},
+        {Wav(0x11, 1, 4, {1, 2}),
+         "x.wav: \"fmt \" chunk at byte 12: format 17 is not PCM (it takes PCM: format 1, or format 65534 of "
+         "sub-format 1)"},
         {Wav(1, 3, 16, {1, 2}), "x.wav: \"fmt \" chunk at byte 12: 3 channels of 16 bits"},
         {Wav(1, 1, 16, {1, 2}, true), "x.wav: \"data\" chunk at byte 12: comes before the \"fmt \" chunk"},
         {cut, "x.wav: \"data\" chunk at byte 36: length 100 runs past the end of the file"},
@@ -174,6 +177,56 @@ TEST(ApcWriterWav, RefusalsNameTheFileTheChunkAndTheOffset) {
         std::string error;
         EXPECT_FALSE(apc_tool::ParseWav(c.file.data(), c.file.size(), "x.wav", &sound, &error));
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+// The extensible format (65534) with PCM samples of 8 or 16 bits reads as the plain format does; another
+// sub-format, or an extension cut short, is refused with what is taken.
+TEST(ApcWriterWav, ReadsTheExtensibleFormatOfPcmSamples) {
+    apc_tool::PcmSound pcm;
+    pcm.channels = 2;
+    for (int i = 0; i < 50; ++i)
+        pcm.samples.push_back(static_cast<std::int16_t>(i * 1300 - 32000));
+    for (int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        apc_tool::WavWriteOptions options;
+        options.bits = bits;
+        const std::vector<std::uint8_t> plain = apc_tool::WriteWav(pcm, options);
+        options.extensible = true;
+        const std::vector<std::uint8_t> extensible = apc_tool::WriteWav(pcm, options);
+        apc_tool::PcmSound fromPlain, fromExtensible;
+        std::string error;
+        ASSERT_TRUE(apc_tool::ParseWav(plain.data(), plain.size(), "p.wav", &fromPlain, &error)) << error;
+        ASSERT_TRUE(
+            apc_tool::ParseWav(extensible.data(), extensible.size(), "x.wav", &fromExtensible, &error))
+            << error;
+        EXPECT_EQ(fromExtensible.bits, bits);
+        EXPECT_EQ(fromExtensible.channels, 2);
+        EXPECT_EQ(fromExtensible.samples, fromPlain.samples);
+    }
+
+    apc_tool::WavWriteOptions options;
+    options.extensible = true;
+    const std::vector<std::uint8_t> good = apc_tool::WriteWav(pcm, options);
+    constexpr std::size_t kSubFormat = 20 + 24, kExtensionSize = 20 + 16;
+    std::vector<std::uint8_t> floats = good, cut = good;
+    floats[kSubFormat] = 3;
+    cut[kExtensionSize] = 0;
+    const struct {
+        std::vector<std::uint8_t> file;
+        const char* message;
+    } refused[] = {
+        {floats, "x.wav: \"fmt \" chunk at byte 12: format 65534 of sub-format 3 is not PCM (it takes PCM: "
+                 "format 1, or format 65534 of sub-format 1)"},
+        {cut,
+         "x.wav: \"fmt \" chunk at byte 12: format 65534 without its 22 bytes of extension (it takes PCM: "
+         "format 1, or format 65534 of sub-format 1)"},
+    };
+    for (const auto& c : refused) {
+        apc_tool::PcmSound sound;
+        std::string error;
+        EXPECT_FALSE(apc_tool::ParseWav(c.file.data(), c.file.size(), "x.wav", &sound, &error));
+        EXPECT_EQ(error, c.message);
     }
 }
 

@@ -157,7 +157,8 @@ TEST_F(StartupTest, ASecondCopySaysWhichLockHoldsItAndTouchesNothing) {
     EXPECT_FALSE(std::filesystem::exists(work_ / kTolConfigTempFile));
 }
 
-// The game takes no command-line words: each is named on stderr and in the log, and the game plays on.
+// The game takes no command-line words: each is named on stderr as a warning and in the log, and the game
+// plays on.
 TEST_F(StartupTest, WordsTheGameDoesNotTakeAreNamedAndTheGameGoesOn) {
     const testing_files::ChildResult result = Run({}, {"-frob", "nosound"});
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
@@ -165,7 +166,7 @@ TEST_F(StartupTest, WordsTheGameDoesNotTakeAreNamedAndTheGameGoesOn) {
         const std::string text =
             std::string("\"") + word +
             "\" is not a command-line word of this game; it is ignored (--help lists them)";
-        EXPECT_NE(result.standardError.find("erreur: " + text + "\n"), std::string::npos)
+        EXPECT_NE(result.standardError.find("warning: " + text + "\n"), std::string::npos)
             << result.standardError;
         EXPECT_TRUE(LogHas("<<< erreur : " + text + " >>>")) << Tail(Log());
     }

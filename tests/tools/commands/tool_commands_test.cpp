@@ -119,12 +119,7 @@ TEST_F(ToolCommandsTest, TheReadmesCommandsWriteWhatItSays) {
 TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
     ASSERT_EQ(Run("convert -size 8x8 xc:red -depth 8 red.ppm && sox -n -r 22050 -c 1 -b 16 tone.wav synth 1 "
                   "sine 440 && "
-                  "mkdir empty && printf 'key=A\\nname=\\344\\270\\200\\n' > bad.txt && "
-                  "printf 'variable 300 1\\n' > bad-save.txt && sox -n -r 22050 -c 1 -b 8 tone8.wav synth 1 "
-                  "sine 440 "
-                  "&& printf 'key=A\\nname=A\\nlink=1:B\\ntext=le @1(b) et @2(c)\\n' > links.txt && "
-                  "printf 'key=A\\ntext=a @ b\\n' > at.txt && "
-                  "printf 'perso MARA\\nend\\nreply 1 1 MARA stand1 | \\344\\270\\200\\n' > bad-talk.txt")
+                  "mkdir empty && sox -n -r 22050 -c 1 -b 8 tone8.wav synth 1 sine 440")
                   .exitCode,
               0);
     const Row rows[] = {
@@ -142,11 +137,8 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
         {"hnm panorama", 2, "faces of 512 x 512"},
         {"hnm panorama p.hnm red.ppm red.ppm red.ppm red.ppm red.ppm red.ppm red.ppm", 2,
          "\"red.ppm\" is one word too many (it takes OUT and six faces of 512 x 512)"},
-        {"hnm movie m.hnm tone8.wav red.ppm", 2, "tone8.wav holds 8-bit sound: a movie takes 16-bit sound"},
+        {"hnm movie m.hnm tone8.wav red.ppm", 1, "tone8.wav holds 8-bit sound: a movie takes 16-bit sound"},
         {"nelom_save x.sav KUVO --cut 9999", 2, "--cut 9999 is past the end of the file (8 bytes)"},
-        {"hypertext links.txt x.dem", 1,
-         "links.txt: line 4: link @2 is not among the page's links (link= gives 1)"},
-        {"hypertext at.txt x.dem", 1, "at.txt: line 2: '@' is not followed by a link number and '('"},
         {"velk_wam a b c", 2, "\"c\" is one word too many (it takes DESCRIPTION OUTPUT.wam)"},
         {"velk_wam nosuch.txt x.wam", 1, "velk_wam: cannot read nosuch.txt"},
         {"velk_db nosuch.txt x.db", 1, "velk_db: cannot read nosuch.txt"},
@@ -163,8 +155,6 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
         {"velk_jp6 jpg x.jpg --quality 0 red.ppm", 2, "--quality 0 is outside 1 to 100"},
         {"velk_jp6 jpg x.jpg nosuch.ppm", 1, "nosuch.ppm"},
         {"velk_jp6 damage frob 0 a.jp6 b.jp6", 2, "unknown KIND \"frob\""},
-        {"velk_dialogue bad-talk.txt loc scenar", 1,
-         "bad-talk.txt: line 3: the character U+4E00 is not in Windows-1252"},
         {"velk_lz README.md x.lz more", 2, "\"more\" is one word too many (it takes INPUT OUTPUT)"},
         {"hypertext tools/hypertext/sample.txt x.dem more", 2, "\"more\" is one word too many"},
         {"velk_save x.sav tools/save/sample.txt more", 2, "\"more\" is one word too many"},
@@ -179,10 +169,8 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
         {"nelom_script --line x a.scp", 2, "--line \"x\" is not a whole number"},
         {"velk_db_render build/world1/disc1 prop/prop.db many p%d.png", 2,
          "FRAMES \"many\" is not a whole number (1 to 100000)"},
-        {"hypertext bad.txt bad.dem", 1, "bad.txt: line 2: the character U+4E00 is not in Windows-1252"},
         {"hypertext tools/hypertext/sample.txt x.dem --bogus", 2,
          "unknown option --bogus (it takes --lf, --index OUT.dei)"},
-        {"velk_save x.sav bad-save.txt", 1, "bad-save.txt:1: variable INDEX 300 is outside 0 to 299"},
         {"velk_save --bogus x.sav tools/save/sample.txt", 2, "unknown option --bogus"},
         {"nelom_save x.sav KUVO --bogus", 2, "unknown option --bogus (it takes --cut N)"},
         {"nelom_save x.sav DATA=zz", 2, "chunk DATA=zz: \"zz\" is not bytes in hex"},
@@ -209,6 +197,63 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
     for (const Row& row : rows)
         Check(row);
     EXPECT_FALSE(fs::exists(root_ / "here"));
+}
+
+// A report about a line of a description is the line "FILE:LINE: error: text" alone, FILE as the tool was
+// given it, in every tool that reads one; the tool ends with 1.
+TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
+    ASSERT_EQ(Run("mkdir d && printf '# a box\\n\\nfrob 1 2\\n' > d/bad.db.txt && "
+                  "printf '# a view\\n\\nfrob 1\\n' > bad.wam.txt && "
+                  "printf 'key=A\\nname=\\344\\270\\200\\n' > bad.txt && "
+                  "printf 'variable 300 1\\n' > bad-save.txt && "
+                  "printf 'key=A\\nname=A\\nlink=1:B\\ntext=le @1(b) et @2(c)\\n' > links.txt && "
+                  "printf 'key=A\\ntext=a @ b\\n' > at.txt && "
+                  "printf 'perso MARA\\nend\\nreply 1 1 MARA stand1 | \\344\\270\\200\\n' > bad-talk.txt")
+                  .exitCode,
+              0);
+    const struct {
+        const char* command;
+        const char* report;
+    } rows[] = {
+        {"velk_db d/bad.db.txt x.db", "d/bad.db.txt:3: error: unknown statement: frob"},
+        {"velk_wam bad.wam.txt x.wam", "bad.wam.txt:3: error: unknown record: frob"},
+        {"velk_dialogue bad-talk.txt loc scenar",
+         "bad-talk.txt:3: error: the character U+4E00 is not in Windows-1252"},
+        {"hypertext bad.txt bad.dem", "bad.txt:2: error: the character U+4E00 is not in Windows-1252"},
+        {"hypertext links.txt x.dem",
+         "links.txt:4: error: link @2 is not among the page's links (link= gives 1)"},
+        {"hypertext at.txt x.dem",
+         "at.txt:2: error: '@' is not followed by a link number and '(', as in @1(word)"},
+        {"velk_save x.sav bad-save.txt", "bad-save.txt:1: error: variable INDEX 300 is outside 0 to 299"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        const testing_files::ChildResult result = Run(row.command);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.standardError, std::string(row.report) + "\n");
+    }
+}
+
+// velk_apc takes a WAV of the extensible format whose samples are PCM of 8 or 16 bits, its own among
+// them; what it refuses is named with what it takes. sox writes the extensible format for more than two
+// channels and for more than 16 bits.
+TEST_F(ToolCommandsTest, VelkApcTakesExtensibleWavsOfPcmSamples) {
+    ASSERT_EQ(Run("sox -n -r 22050 -c 2 -b 16 -t raw tone.pcm synth 1 sine 440").exitCode, 0);
+    const Row rows[] = {
+        {"velk_apc wav --extensible 22050 2 tone.pcm ext16.wav && velk_apc ext16.wav ext16.apc", 0, ""},
+        {"velk_apc wav --extensible --bits 8 22050 2 tone.pcm ext8.wav && velk_apc ext8.wav ext8.apc", 0, ""},
+        {"sox -n -r 22050 -c 3 -b 16 three.wav synth 1 sine 440 && velk_apc three.wav x.apc", 1,
+         "three.wav: \"fmt \" chunk at byte 12: 3 channels of 16 bits: only mono or stereo of 8 or 16 bits"},
+        {"sox -n -r 22050 -c 1 -b 24 deep.wav synth 1 sine 440 && velk_apc deep.wav x.apc", 1,
+         "1 channels of 24 bits: only mono or stereo of 8 or 16 bits"},
+        {"velk_apc wav --format 3 22050 2 tone.pcm float.wav && velk_apc float.wav x.apc", 1,
+         "format 3 is not PCM (it takes PCM: format 1, or format 65534 of sub-format 1)"},
+    };
+    for (const Row& row : rows)
+        Check(row);
+    // The extensible files give the APC that the plain file of the same samples gives.
+    ASSERT_EQ(Run("velk_apc wav 22050 2 tone.pcm plain.wav && velk_apc plain.wav plain.apc").exitCode, 0);
+    EXPECT_EQ(Read("ext16.apc"), Read("plain.apc"));
 }
 
 // The programs of the tools' folder, each named in docs/tools.md.

@@ -5,6 +5,7 @@
 //       script folder (LANGUAGE "IR" when not given)
 //   velk_dialogue --sample INSTALL_ROOT DISC_ROOT
 //       the first world's dialogue with its voices and body videos
+#include "tools/command_line/command_line.h"
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/dialogue/dialogue_writer.h"
 
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
         DialogueTool::Description description;
         std::string error;
         if (!DialogueTool::ParseDescription(text.str(), &description, &error)) {
-            std::fprintf(stderr, "velk_dialogue: %s: %s\n", argv[1], error.c_str());
+            std::fprintf(stderr, "%s\n",
+                         Velkgen::Tools::DescriptionErrorReport("velk_dialogue", argv[1], error).c_str());
             return 1;
         }
         DialogueTool::WriteDialogueFiles(description, argv[2], argv[3], argc == 5 ? argv[4] : "IR");

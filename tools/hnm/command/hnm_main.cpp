@@ -99,8 +99,8 @@ int Run(Velkgen::Tools::CommandLine line) {
         if (!apc_tool::ReadWavFile(wav, &sound, &error) || !apc_tool::EncodeApc(sound, &apc, &error))
             throw std::runtime_error(error);
         if (sound.bits != 16)
-            throw Velkgen::Tools::ArgumentError(wav + " holds " + std::to_string(sound.bits) +
-                                                "-bit sound: a movie takes 16-bit sound");
+            throw std::runtime_error(wav + " holds " + std::to_string(sound.bits) +
+                                     "-bit sound: a movie takes 16-bit sound");
         if (MovieAudioByte(sound.channels, sound.rate) == 0)
             throw std::runtime_error(wav + ": the rate must be 22050, 44100 or 66150 Hz");
         WriteFile(out, MakePictureMovie(pictures, apc, sound.channels, sound.rate, quality, fps));

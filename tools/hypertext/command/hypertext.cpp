@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "hypertext: %s: %s\n", description.c_str(), e.what());
+        std::fprintf(stderr, "%s\n",
+                     Velkgen::Tools::DescriptionErrorReport("hypertext", description, e.what()).c_str());
         return 1;
     }
     return 0;

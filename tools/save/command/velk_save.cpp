@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     try {
         values = save_tool::ReadSaveDescription(text.str(), words[1]);
     } catch (const Velkgen::Tools::ArgumentError& e) {
-        std::fprintf(stderr, "velk_save: %s\n", e.what());
+        std::fprintf(stderr, "%s\n", e.what()); // a report about a line of the description
         return 1;
     }
     const std::vector<std::uint8_t> payload = save_tool::BuildPayload(values);
