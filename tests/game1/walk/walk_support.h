@@ -154,6 +154,9 @@ inline testing_files::ChildResult PlayWalk(const WalkFolders& folders, const std
         // processor.
         {"VELKGEN_CPU_CLASS", "0"},
         {"VELKGEN_VSYNC", "on"},
+        // The dialogue seeds its eye blinks and idle mouth from the date: a fixed one, or a conversation's
+        // frames would change with the second the walk runs in.
+        {"VELKGEN_DATE", "2026-12-13 12:00:00"},
         {"VELKGEN_DISC_DRIVES", drives},
         {"VELKGEN_INPUT_FILE", (Source() / "tools/world1/data" / inputFile).string()},
         {"VELKGEN_FRAMES_DIR", folders.frames.string()},
