@@ -3,6 +3,7 @@
 // cursor and the main menu, at 640 x 480 and at 800 x 600 (the settings file asks for it), the points
 // scaled to the picture. Between the pages the route of walk-canoe.txt turns the view with `move`. Each
 // row's frame is read for its cursor's white, which starts where the cursor's sprite has it from the point.
+#include "engine/base/log.h"
 #include "game1/scene/tol_config.h"
 #include "tests/game1/walk/walk_support.h"
 
@@ -140,5 +141,34 @@ TEST_P(PointerWalkTest, TheCursorIsWhereThePointerIsOnEveryPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, PointerWalkTest, testing::Values(640, 800));
+
+// The input file that docs/running.md gives as its example: the first fenced block of its "Input files".
+std::string RunningExample() {
+    const std::string doc = testing_files::ReadFile(walk_testing::Source() / "docs/running.md");
+    const std::size_t section = doc.find("\n## Input files\n");
+    const std::size_t open = doc.find("```text\n", section);
+    const std::size_t close = doc.find("```", open + 8);
+    if (section == std::string::npos || open == std::string::npos || close == std::string::npos)
+        return {};
+    return doc.substr(open + 8, close - open - 8);
+}
+
+class RunningExampleWalkTest : public walk_testing::WalkFixture {};
+
+TEST_F(RunningExampleWalkTest, TheExampleStartsAGameAndTurnsTheViewAsTheDocSays) {
+    const std::string example = RunningExample();
+    ASSERT_NE(example, "") << "docs/running.md has no example under Input files";
+    const fs::path input = folder_.Path() / "example.txt";
+    std::ofstream(input) << example;
+    const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), input.string(), 1000);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const std::vector<std::string> log = walk_testing::Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    EXPECT_EQ(walk_testing::Starting(log, "------- Warp"),
+              std::vector<std::string>{"------- Warp tv0001.hnm ------- chapter 1 --"});
+    // A quarter turn to the right and 11 degrees up, as the doc says the dump reads.
+    const std::vector<std::string> dump = walk_testing::VariableDump(log);
+    EXPECT_NE(std::find(dump.begin(), dump.end(), "ANGLEWARPX=271"), dump.end());
+    EXPECT_NE(std::find(dump.begin(), dump.end(), "ANGLEWARPY=349"), dump.end());
+}
 
 } // namespace
