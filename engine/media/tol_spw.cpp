@@ -5,10 +5,10 @@
 #include "engine/base/memory.h"
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
+#include "engine/framework/clock.h"
 #include "engine/media/spw_directory.h"
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw_frame_tab.h"
-#include "platform/clock.h"
 #include "platform/random.h"
 
 #include <algorithm>
@@ -152,7 +152,10 @@ void TolSpw_MainInit() {
     for (TolSpw_Entry& entry : state.entries)
         ResetEntry(entry);
     state.count = 0;
-    platform::ProcessRandom().Seed(static_cast<std::uint32_t>(platform::MonotonicSeconds() * 1000.0));
+    // The milliseconds of the clock the game runs on (headless, the virtual one, so that a run repeats),
+    // wrapping as a tick count does.
+    const auto milliseconds = static_cast<std::uint64_t>(Velkgen::Win32Clock::Instance().Now() * 1000.0);
+    platform::ProcessRandom().Seed(static_cast<std::uint32_t>(milliseconds));
 }
 
 void TolSpw_End() {

@@ -309,8 +309,8 @@ bool ParseEvent(const std::vector<std::string_view>& w, std::vector<std::functio
     if (arguments == 2 && Integer(w[2], -kLarge, kLarge, &a) && Integer(w[3], -kLarge, kLarge, &b)) {
         if (event == "move")
             out->push_back([at, a, b] { HeadlessInput::MouseMove(a, b, at); });
-        else if (event == "pointer")
-            out->push_back([at, a, b] { HeadlessInput::PointerTo(a, b, at); });
+        else if (event == "pointer") // where a desktop pointer is, as it reports it, not the hand's motion
+            out->push_back([at, a, b] { HeadlessInput::PointerPlaced(a, b, at); });
         else
             return false;
         return true;

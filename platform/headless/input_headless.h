@@ -53,7 +53,8 @@ public:
 
     // Adds the events of an input text: one event a line, "<seconds> <event> [numbers]", blank lines and
     // lines starting with '#' skipped. Events: key-down, key-up and key (pressed and released) with a
-    // DirectInput key code; move with dx and dy; pointer with x and y; wheel with notches; button-down,
+    // DirectInput key code; move with dx and dy (MouseMove); pointer with x and y (PointerPlaced: where a
+    // desktop pointer lies, as it reports it); wheel with notches; button-down,
     // button-up and click with a button (0 left, 1 right, 2 middle); focus and minimise with 0 or 1;
     // expose; close; quit. Gives the message of the first line it cannot read ("<name>:<line>: ..."),
     // empty when every line was read; nothing is added then.

@@ -28,6 +28,12 @@ namespace walk_testing {
 
 namespace fs = std::filesystem;
 
+// The settings file of a first start, written at its end: the defaults, the screen 640 x 480 at bytes 27
+// and 31.
+inline constexpr std::array<std::uint8_t, 35> kDefaultSettings = {
+    0, 0,    0, 0, 0xD0, 0x07, 0, 0, 1, 1,    1,    0, 1, 0,    0,    0x7F, 0, 0,
+    0, 0x64, 0, 0, 0,    0x7F, 0, 0, 0, 0x80, 0x02, 0, 0, 0xE0, 0x01, 0,    0};
+
 // The walks' input files pick the first player on the player page a second after the intros end: the
 // new game, and every frame of it, comes this many frames later than the intros alone would have it.
 inline constexpr int kPlayerPageFrames = 60;
@@ -141,8 +147,8 @@ struct WalkFolders {
     fs::path scratch;
 };
 
-// Plays the input file of tools/world1/data on the world, a frame kept every framesEvery, with the
-// settings of the walks and the more ones given.
+// Plays the input file of tools/world1/data (or the one at an absolute path) on the world, a frame kept every
+// framesEvery, with the settings of the walks and the more ones given.
 inline testing_files::ChildResult PlayWalk(const WalkFolders& folders, const std::string& inputFile,
                                            int framesEvery, std::map<std::string, std::string> more = {}) {
     std::string drives;
@@ -154,6 +160,9 @@ inline testing_files::ChildResult PlayWalk(const WalkFolders& folders, const std
         // processor.
         {"VELKGEN_CPU_CLASS", "0"},
         {"VELKGEN_VSYNC", "on"},
+        // The dialogue seeds its eye blinks and idle mouth from the date: a fixed one, or a conversation's
+        // frames would change with the second the walk runs in.
+        {"VELKGEN_DATE", "2026-12-13 12:00:00"},
         {"VELKGEN_DISC_DRIVES", drives},
         {"VELKGEN_INPUT_FILE", (Source() / "tools/world1/data" / inputFile).string()},
         {"VELKGEN_FRAMES_DIR", folders.frames.string()},

@@ -114,11 +114,8 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
 
     // The settings of a first start, written at the end: 35 bytes of the defaults.
     const std::string settings = testing_files::ReadFile(work_ / kTolConfigFile);
-    const std::uint8_t defaults[35] = {0, 0, 0, 0,    0xD0, 0x07, 0, 0,    1,    1, 1, 0,
-                                       1, 0, 0, 0x7F, 0,    0,    0, 0x64, 0,    0, 0, 0x7F,
-                                       0, 0, 0, 0x80, 0x02, 0,    0, 0xE0, 0x01, 0, 0};
-    ASSERT_EQ(settings.size(), 35u);
-    EXPECT_EQ(std::memcmp(settings.data(), defaults, sizeof defaults), 0);
+    ASSERT_EQ(settings.size(), walk_testing::kDefaultSettings.size());
+    EXPECT_EQ(std::memcmp(settings.data(), walk_testing::kDefaultSettings.data(), settings.size()), 0);
 
     // The music the script started was copied from the disc to the hard disk.
     EXPECT_EQ(testing_files::ReadFile(work_ / "music/muzik01.apc"),

@@ -215,4 +215,38 @@ TEST_F(PuzzlesAWalkTest, ColoursAHintTheShieldTheTributeAndTheDoor) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// `pointer X Y` lines of an input file put the cursor at that point of the picture on the main menu, in a
+// view and in a puzzle (the shield's), as a desktop pointer does.
+class PointerWalkTest : public PuzzlesAWalkTest {
+protected:
+    // Each point given by an input file's line due now, and a frame: the cursor is there.
+    void PointerLinesLand(const char* page, std::initializer_list<std::pair<int, int>> points) {
+        for (const auto& [x, y] : points) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%.3f pointer %d %d\n", platform::VirtualClock::Seconds(), x, y);
+            ASSERT_EQ(platform::HeadlessInput::AddScriptText(line, "walk-pointer.txt"), "");
+            Frame();
+            EXPECT_EQ(game_.cursorX, x) << page;
+            EXPECT_EQ(game_.cursorY, y) << page;
+        }
+    }
+};
+
+TEST_F(PointerWalkTest, TheCursorIsWhereThePointerIsOnTheMainMenu) {
+    Menus_FillHooks(GetGameHooks());
+    ASSERT_TRUE(Start(""));
+    Frame();
+    ASSERT_EQ(game_.GetMode(0), ModeMainMenu);
+    PointerLinesLand("the main menu", {{400, 100}, {600, 440}, {0, 0}, {639, 479}});
+}
+
+TEST_F(PointerWalkTest, TheCursorIsWhereThePointerIsInAViewAndAPuzzle) {
+    NewGameFromTheMainMenu();
+    Take("ToWorkshop");
+    ASSERT_EQ(ViewId(), 80);
+    PointerLinesLand("the workshop's view", {{300, 200}, {340, 260}});
+    OpenPuzzle(80, "Shield", 1);
+    PointerLinesLand("the shield", {{500, 300}, {120, 400}, {277, 146}});
+}
+
 } // namespace
