@@ -19,7 +19,8 @@ inline bool RunsHeadless() {
 }
 
 // With the SDL back end: the line that says no display can be reached and how to run without one; empty
-// when a desktop's display answers, or when SDL_VIDEODRIVER names SDL's driver.
+// when a desktop's display answers, or when SDL_VIDEODRIVER names SDL's driver. The display that answers
+// is the one the run keeps: SDL's video stays up on its driver.
 std::string NoDisplayReason();
 
 // Reads an environment variable; nothing when it is not set. The VELKGEN_* settings are read through

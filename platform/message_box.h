@@ -2,9 +2,12 @@
 // stop, exclamation or information icon; the answer is the code of the button chosen. Texts are UTF-8:
 // a game's texts in its own code page are converted by the game.
 //
-// On SDL2 the box is SDL's, over the owner window when one is given; the mouse is free and the system
-// cursor shown while it is up. The headless back end shows nothing: it writes the box's line to the
-// debug output and answers from the list a test gave (see headless/message_box_headless.h).
+// On SDL2 the box is SDL's, and belongs to the main window while that shows, whatever owner is given (a
+// manager keeps it over the game, and gives the game the focus back after); the mouse is free and the
+// system cursor shown while it is up. A desktop session's end (SIGTERM, SIGHUP) closes it as answered
+// with its first button, OK or Yes, and the game's loop then ends the game. The headless back end shows
+// nothing: it writes the box's line to the debug output and answers from the list a test gave (see
+// headless/message_box_headless.h).
 #pragma once
 
 #include "platform/display.h"
@@ -39,8 +42,7 @@ inline constexpr int kIdNo = 7;
 
 // Shows the box and waits for the answer: kIdOk, kIdYes or kIdNo. A Yes/No box closed without a choice
 // answers kIdNo. 0 when the box cannot be shown (other buttons than OK and Yes/No, or no display): its
-// line then goes to the debug output, so the text is not lost. The owner is the main window or null; a
-// game that minimises its window around a box does so itself.
+// line then goes to the debug output, so the text is not lost. The owner is the main window or null.
 int MessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t type);
 
 // The one line that reports a box, ended by '\n':

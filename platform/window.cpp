@@ -45,6 +45,15 @@ extern "C" void OnSessionEnd(int) {
     g_sessionEnding.store(true);
 }
 
+void FetchEvents() {
+    if (g_sessionEnding.exchange(false))
+        FeedClose();
+    CurrentWindowBackend().Pump();
+    EndEventBatch();
+}
+
+} // namespace
+
 void WatchSessionEnd() {
     static const bool installed = [] {
         struct sigaction action {};
@@ -58,14 +67,9 @@ void WatchSessionEnd() {
     (void)installed;
 }
 
-void FetchEvents() {
-    if (g_sessionEnding.exchange(false))
-        FeedClose();
-    CurrentWindowBackend().Pump();
-    EndEventBatch();
+bool SessionEnding() {
+    return g_sessionEnding.load();
 }
-
-} // namespace
 
 WindowBackend& CurrentWindowBackend() {
     return SelectedBackend() == Backend::Headless ? HeadlessWindowBackend() : SdlWindowBackend();

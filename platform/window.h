@@ -83,8 +83,8 @@ void MoveMainWindow(WindowHandle window, int x, int y);
 // The window given the keyboard's focus, as after a second window of the program opened.
 void FocusMainWindow(WindowHandle window);
 
-// Around a box over the game: the window as an icon (minimised), back to its size, and brought to the
-// front with the keyboard. Nothing for a window that is not the main window.
+// The window as an icon (minimised), back to its size, and brought to the front with the keyboard (as
+// after a box over the game). Nothing for a window that is not the main window.
 void MinimiseWindow(WindowHandle window);
 void RestoreWindow(WindowHandle window);
 void RaiseWindow(WindowHandle window);

@@ -168,8 +168,8 @@ public:
     void ReleaseSingleInstance();
     bool CheckFile(const MbString& folder, const MbString& name);
     [[noreturn]] void FatalLoadError(const char* name);
-    // A box over the game: its window is minimised while the box is up and the system's arrow cursor
-    // shows over the box; after it the window comes back to the front and the cursor is as it was.
+    // A box over the game: the system's arrow cursor shows over the box; after it the window has the
+    // focus back and the cursor is as it was. The window stays as it is meanwhile.
     std::int32_t BoxOverWindow(const MbString& text, const MbString& caption, std::uint32_t type);
     void ShowWaitScreen();
     std::intptr_t WindowProc(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,

@@ -113,9 +113,9 @@ platform::WindowHandle WindowOf(const Game& game) {
     return game.display != nullptr ? game.display->window : nullptr;
 }
 
-// The game's window out of the way and the system's arrow cursor shown, for a box; the cursor it had.
-platform::SystemCursor LeaveWindowForBox(const Game& game) {
-    platform::MinimiseWindow(WindowOf(game));
+// The system's arrow cursor shown for a box; the cursor it had. The window stays as it is: the box is
+// its own, and a window minimised for it stayed so under some managers, the game waiting unseen.
+platform::SystemCursor LeaveWindowForBox() {
     const platform::SystemCursor previous = platform::SetSystemCursor(platform::SystemCursor::Arrow);
     platform::ShowCursor(true);
     return previous;
@@ -124,7 +124,6 @@ platform::SystemCursor LeaveWindowForBox(const Game& game) {
 void ReturnFromBox(const Game& game, platform::SystemCursor previous) {
     platform::ShowCursor(false);
     platform::SetSystemCursor(previous);
-    platform::RestoreWindow(WindowOf(game));
     platform::RaiseWindow(WindowOf(game));
 }
 
@@ -455,8 +454,7 @@ void Game::FatalLoadError(const char* name) {
         LogLoadError(name);
     const MbString caption = Message(500, "Nelom");
     const MbString text = Message(502, "Fatal Error: Install the game from the CD.");
-    // The game ends after the box: its window stays minimised.
-    LeaveWindowForBox(*this);
+    LeaveWindowForBox();
     GameMessageBox(text, caption,
                    platform::kMbOk | platform::kMbIconStop | platform::kMbSetForeground |
                        platform::kMbTopmost);
@@ -464,7 +462,7 @@ void Game::FatalLoadError(const char* name) {
 }
 
 std::int32_t Game::BoxOverWindow(const MbString& text, const MbString& caption, std::uint32_t type) {
-    const platform::SystemCursor previous = LeaveWindowForBox(*this);
+    const platform::SystemCursor previous = LeaveWindowForBox();
     const std::int32_t answer = GameMessageBox(text, caption, type);
     ReturnFromBox(*this, previous);
     return answer;

@@ -1,6 +1,7 @@
 // Whether SDL can show anything: without a display it would pick a driver that draws to memory only, and
 // the game would play on unseen.
 #include "platform/backend.h"
+#include "platform/sdl/window_system.h"
 
 #include <SDL.h>
 
@@ -13,14 +14,15 @@ bool Named(const char* variable) {
     return value && !value->empty();
 }
 
-// Starts SDL's video with one driver and ends it again; true when it came up.
+// Starts SDL's video with one driver; true when it came up. The video stays up, on that driver, for the
+// window to come: a server whose only client the game is resets as that client leaves, and the window's
+// own start would then find no server, or fall to a driver that draws where no one sees.
 bool DriverStarts(const char* driver) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (up)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    return up;
+    return false;
 }
 
 } // namespace
@@ -29,6 +31,7 @@ std::string NoDisplayReason() {
     // A driver chosen on purpose is kept, whatever it shows.
     if (Named("SDL_VIDEODRIVER"))
         return {};
+    sdl_window::WatchDisplayLoss();
     // Only the desktops' drivers are tried: SDL's others would draw where no one sees.
     if ((Named("DISPLAY") && DriverStarts("x11")) || (Named("WAYLAND_DISPLAY") && DriverStarts("wayland")))
         return {};

@@ -3,10 +3,22 @@
 #include "platform/message_box.h"
 #include "platform/sdl/window_sdl.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 namespace platform {
 
@@ -44,6 +56,91 @@ private:
     int shown_;
 };
 
+// The processes this one has started.
+std::set<pid_t> Children() {
+    std::set<pid_t> children;
+    const pid_t self = getpid();
+    DIR* folder = opendir("/proc");
+    if (folder == nullptr)
+        return children;
+    while (const dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+        FILE* file = std::fopen(path.c_str(), "r");
+        if (file == nullptr)
+            continue;
+        char line[512] = {};
+        const bool read = std::fgets(line, sizeof line, file) != nullptr;
+        std::fclose(file);
+        // "pid (name) state ppid ...": the name may hold anything, so the fields are read after its end.
+        const char* close = read ? std::strrchr(line, ')') : nullptr;
+        char state = 0;
+        long parent = 0;
+        if (close != nullptr && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+            children.insert(static_cast<pid_t>(pid));
+    }
+    closedir(folder);
+    return children;
+}
+
+// While a box is up, the end of the desktop session closes it, as it ends the game otherwise. SDL shows
+// its box from a process of its own, started for it, and waits for that process whatever signal comes:
+// the processes started since the box opened are ended, and the box is taken as answered by default.
+class CloseOnSessionEnd {
+public:
+    CloseOnSessionEnd() : before_(Children()) {
+        WatchSessionEnd();
+        watcher_ = std::thread([this] { Watch(); });
+    }
+    ~CloseOnSessionEnd() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        watcher_.join();
+    }
+    CloseOnSessionEnd(const CloseOnSessionEnd&) = delete;
+    CloseOnSessionEnd& operator=(const CloseOnSessionEnd&) = delete;
+
+    bool Closed() {
+        const std::lock_guard lock(mutex_);
+        return closed_;
+    }
+
+private:
+    void Watch() {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            if (SessionEnding()) {
+                closed_ = true;
+                // Killed outright: SDL's own process would take the signal as the game does.
+                for (const pid_t child : Children())
+                    if (!before_.contains(child))
+                        kill(child, SIGKILL);
+            }
+            wake_.wait_for(lock, std::chrono::milliseconds(100));
+        }
+    }
+
+    const std::set<pid_t> before_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    bool closed_ = false;
+    std::thread watcher_;
+};
+
+// The game's window while it shows: the box belongs to it, so that a manager keeps it over the game and
+// neither hides nor iconifies the game for it, and gives the game the focus back after.
+SDL_Window* ShownMainWindow() {
+    SDL_Window* window = sdl_window::MainWindow();
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0 ? window : nullptr;
+}
+
 } // namespace
 
 int sdl_message_box::Show(WindowHandle owner, std::string_view text, std::string_view caption,
@@ -62,7 +159,10 @@ int sdl_message_box::Show(WindowHandle owner, std::string_view text, std::string
                                               {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdNo, "No"}};
     SDL_MessageBoxData box{};
     box.flags = IconFlags(type);
-    box.window = IsWindow(owner) ? sdl_window::MainWindow() : nullptr;
+    // A box without an owner belongs to the game's window all the same: a box of its own could be
+    // stacked under a full-screen game, or the game hidden for it.
+    (void)owner;
+    box.window = ShownMainWindow();
     box.title = captionCopy.c_str();
     box.message = textCopy.c_str();
     if (buttonKind == kMbOk) {
@@ -74,10 +174,18 @@ int sdl_message_box::Show(WindowHandle owner, std::string_view text, std::string
     }
     int chosen = -1;
     int shown = 0;
+    bool closed = false;
     {
         const FreePointer pointer;
+        CloseOnSessionEnd watch;
         shown = SDL_ShowMessageBox(&box, &chosen);
+        closed = watch.Closed();
     }
+    if (box.window != nullptr)
+        SDL_RaiseWindow(box.window);
+    // The first button is the default answer, as Return gives it.
+    if (closed)
+        return buttonKind == kMbOk ? kIdOk : kIdYes;
     if (shown != 0) {
         OutputDebugString(MessageBoxLine(text, caption, type), DebugKind::Warning);
         OutputDebugString(std::string("MessageBox could not be shown: ") + SDL_GetError() + "\n",

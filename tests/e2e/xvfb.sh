@@ -5,7 +5,9 @@
 # The server never resets: by default an X server resets whenever its last client leaves, and a client
 # that connects during the reset is refused or has its connection closed under it. The checks poll the
 # server with short-lived clients (xdotool, xwininfo, import) while a program opens its display, so on a
-# busy machine a game or a message box would now and then lose its display at start.
+# busy machine a game or a message box would now and then lose its display at start. A third argument
+# "resets" starts a bare server that does reset, as a kiosk's or a session's whose only client is the game,
+# and logs its clients' connections and disconnections with their process IDs in FOLDER/xvfb.log.
 #
 # The programs started after it run with the leak check, less the system libraries' own leaks
 # (lsan_suppressions.txt); their sanitizer reports go to files in FOLDER, which stop_before_display
@@ -24,8 +26,10 @@ begin_check() {
 
 start_xvfb() {
     local folder="$1"
+    local reset=-noreset
+    [ "${3:-}" = resets ] && reset="-audit 4"
     exec 3>"$folder/display"
-    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset >"$folder/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp $reset >"$folder/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     # Until the server writes its number or ends.

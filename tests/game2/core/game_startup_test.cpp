@@ -435,14 +435,14 @@ TEST_F(GameStartupTest, ScriptErrorsGoToTheYesNoBox) {
     GetScriptHooks() = DefaultScriptHooks();
 }
 
-// The game hides the system cursor and fills the screen: a box over it takes the window out of the way
-// and shows the arrow, and gives both back after; a fatal box and the shutdown leave the window minimised.
-TEST_F(GameStartupTest, BoxesOverTheGameMinimiseItsWindowAndShowTheArrow) {
+// The game hides the system cursor: a box over it shows the arrow and gives the game's cursor back after,
+// and the window the focus; the window is never minimised for a box (the shutdown still minimises it).
+TEST_F(GameStartupTest, BoxesOverTheGameShowTheArrowAndLeaveTheWindowAsItIs) {
     game_testing::WorldFolder world;
     ASSERT_EQ(Start(-1, true, true), -1);
     ASSERT_FALSE(platform::HeadlessWindow::CursorShown());
-    const Calls around = {"minimise", "cursor arrow", "cursor shown"};
-    const Calls after = {"cursor hidden", "cursor window", "restore", "raise"};
+    const Calls around = {"cursor arrow", "cursor shown"};
+    const Calls after = {"cursor hidden", "cursor window", "raise"};
     const auto with = [](Calls calls, const Calls& more) {
         calls.insert(calls.end(), more.begin(), more.end());
         return calls;
