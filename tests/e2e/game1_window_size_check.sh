@@ -6,7 +6,7 @@
 # it shows the player page scaled to fit, and a click on the first player, where it is drawn, starts a new
 # game. Closed, it writes the mode shown (a window) in its settings and keeps the window's size in
 # settings.conf. The next plain start opens the window at that size; Alt+Enter to full screen and the close
-# then write full screen.
+# then write full screen. Under twm, Alt+Enter round trips leave the window where it lay.
 #   game1_window_size_check.sh TOLVAREN2 X11_PROBE
 set -u
 program="$1"
@@ -95,5 +95,24 @@ client_is 0 0 1600 1100 "full screen" || exit 1
 xdotool key alt+F4
 mode_written "full screen at the end" 1 || exit 1
 kill "$manager_pid"
+wait "$manager_pid" 2>/dev/null
+
+# Under twm, which tells no frame's size, Alt+Enter round trips leave the window where it lay.
+HOME="$work" twm >"$work/twm.log" 2>&1 &
+manager_pid=$!
+(cd "$game/play" && XDG_CONFIG_HOME="$game/config" VELKGEN_WINDOW=window exec "$program" >"$game/out.txt" \
+    2>"$game/err.txt") &
+game_pid=$!
+wait_for_player_page "$game_pid" || exit 1
+read -r window_x window_y _ _ < <(window_geometry "$(find_window "$title")")
+for round in 1 2; do
+    xdotool key alt+Return
+    client_is - - 1600 1100 "twm: full screen" || exit 1
+    xdotool key alt+Return
+    client_is "$window_x" "$window_y" "$w" "$h" "twm: back in a window, round trip $round" || exit 1
+done
+kill "$game_pid"
+ended_with_zero twm "$game/err.txt" || exit 1
+kill "$manager_pid"
 echo "under openbox: the window at twice the picture, the arrow on the pointer before any motion, kept" \
-    "by the Alt+Enter round trip, maximised with its picture scaled and clicked, its size and mode kept"
+    "by the Alt+Enter round trip (under twm too), maximised with its picture scaled and clicked, its size and mode kept"
