@@ -1,8 +1,9 @@
-// The window and input on SDL2: a window of the exact client size asked for, full screen as a borderless
-// window over the whole display; SDL's events turned into window messages and DirectInput-coded key events;
-// the game's exclusive mouse as SDL's relative mouse mode in full screen, and in a window only while the
-// game holds the pointer there (its view turns with the hand): otherwise a window's pointer stays the
-// desktop's, free to leave it, and the game reads its positions.
+// The window and input on SDL2: a window the player sizes, whose client area the game sees at the size
+// asked for (the picture's, scaled into the window), full screen as a borderless window over the whole
+// display; SDL's events turned into window messages and DirectInput-coded key events; the game's
+// exclusive mouse as SDL's relative mouse mode in full screen, and in a window only while the game holds
+// the pointer there (its view turns with the hand): otherwise a window's pointer stays the desktop's, free
+// to leave it, and the game reads its positions.
 #include "platform/sdl/window_sdl.h"
 #include "platform/sdl/tool_window_sdl.h"
 #include "platform/sdl/window_system.h"
