@@ -96,6 +96,10 @@ int OpenRegularFile(const std::string& path, FileMode mode);
 // The whole of a regular file of this system (as OpenRegularFile opens it); nothing when it cannot be read.
 std::optional<std::string> ReadRegularFile(const std::string& path);
 
+// Writes the text as the whole file, beside it first and then renamed over it, so that a reader never sees
+// half of it; makes its folder. False when it cannot be written (the old file is then left as it was).
+bool WriteWholeFile(const std::string& path, const std::string& text);
+
 // The named file's last write time, in seconds since 1970 (UTC); false when it cannot be found.
 bool FileLastWriteTime(std::string_view dataName, std::int64_t& seconds);
 

@@ -241,6 +241,10 @@ void FeedPointerMotion(int dx, int dy) {
     Input().positions = true;
 }
 
+bool MouseMotionTaken() {
+    return Input().mouse.acquired;
+}
+
 void FeedWheel(int notches) {
     InputState& state = Input();
     if (state.mouse.acquired)

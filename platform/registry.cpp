@@ -107,30 +107,6 @@ std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& pa
     });
 }
 
-// Writes beside the file and renames, so that a reader never sees half a registry.
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    const std::string temporary = path + ".new." + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << text;
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::vector<RegistryEntry> ParseRegistry(std::string_view text) {

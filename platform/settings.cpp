@@ -55,6 +55,31 @@ bool IsReadableFile(std::string_view value) {
            access(std::string(value).c_str(), R_OK) == 0;
 }
 
+std::optional<WindowSize> ParseWindowSize(std::string_view value) {
+    WindowSize size;
+    const auto x = value.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    for (auto [text, out] :
+         {std::pair{value.substr(0, x), &size.width}, {value.substr(x + 1), &size.height}}) {
+        if (text.empty() || text.size() > 5 || text[0] == '0')
+            return std::nullopt;
+        *out = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            *out = *out * 10 + (c - '0');
+        }
+        if (*out > 32767)
+            return std::nullopt;
+    }
+    return size;
+}
+
+bool IsWindowSize(std::string_view value) {
+    return ParseWindowSize(value).has_value();
+}
+
 constexpr const char* kFolderListAccepts = "folders that exist, separated by ':'";
 
 constexpr SettingRule kEnvironmentSettings[] = {
@@ -75,6 +100,7 @@ constexpr SettingRule kEnvironmentSettings[] = {
 
 constexpr SettingRule kGameSettingsKeys[] = {
     {kDiscDrivesSetting, kFolderListAccepts, IsFolderList},
+    {kWindowSizeSetting, "a size \"WIDTHxHEIGHT\" in pixels, each from 1 to 32767", IsWindowSize},
 };
 
 const SettingRule* FindRule(std::span<const SettingRule> rules, std::string_view name) {
@@ -172,6 +198,33 @@ std::map<std::string, std::string> ReadGameSettingsFile() {
     if (folder.empty())
         return {};
     return ReadSettingsFile(folder + "/" + kGameSettingsFile, kGameSettingsKeys);
+}
+
+std::optional<WindowSize> ReadWindowSizeSetting() {
+    const auto file = ReadGameSettingsFile();
+    const auto value = file.find(kWindowSizeSetting);
+    return value != file.end() ? ParseWindowSize(value->second) : std::nullopt;
+}
+
+bool WriteWindowSizeSetting(WindowSize size) {
+    const std::string folder = GameConfigFolder();
+    if (folder.empty())
+        return false;
+    const std::string path = folder + "/" + kGameSettingsFile;
+    const std::string line = std::string(kWindowSizeSetting) + "=" + std::to_string(size.width) + "x" +
+                             std::to_string(size.height);
+    // The player's other lines and comments stay as they are; the key's last line is the one read.
+    std::istringstream in(ReadRegularFile(path).value_or(std::string()));
+    std::string text, each;
+    while (std::getline(in, each)) {
+        const std::string trimmed = TrimSettingText(each);
+        const auto equals = trimmed.find('=');
+        if (equals != std::string::npos && trimmed[0] != '#' &&
+            TrimSettingText(std::string_view(trimmed).substr(0, equals)) == kWindowSizeSetting)
+            continue;
+        text += each + "\n";
+    }
+    return WriteWholeFile(path, text + line + "\n");
 }
 
 std::vector<std::string> UnknownEnvironmentSettings() {

@@ -48,6 +48,18 @@ std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
 // when there is no configuration folder.
 std::map<std::string, std::string> ReadGameSettingsFile();
 
+// The main window's client size in a window, which the game's settings file keeps between runs
+// (kWindowSizeSetting); nothing when it holds none.
+inline constexpr const char* kWindowSizeSetting = "window-size";
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+std::optional<WindowSize> ReadWindowSizeSetting();
+// Keeps the size in the game's settings file: its line replaced or added, every other line as it was.
+// False when the file cannot be written.
+bool WriteWindowSizeSetting(WindowSize size);
+
 // The VELKGEN_* variables of the environment that are no setting of EnvironmentSettings, in the
 // environment's order.
 std::vector<std::string> UnknownEnvironmentSettings();

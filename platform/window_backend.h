@@ -59,6 +59,8 @@ void FeedKey(std::uint32_t dik, bool down);
 void FeedMouseMotion(int dx, int dy);
 // The motion of a pointer that reports positions: from the last position to the new one.
 void FeedPointerMotion(int dx, int dy);
+// Whether motion fed now reaches the program (its mouse is acquired); motion fed otherwise is dropped.
+bool MouseMotionTaken();
 // Notches of the wheel, positive away from the user.
 void FeedWheel(int notches);
 void FeedMouseButton(int button, bool down);

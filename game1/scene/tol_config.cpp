@@ -29,8 +29,8 @@ const TolConfigEntry TolConfig_Entries[kTolConfigEntryCount + 1] = {
 namespace {
 
 bool g_loaded = false;
-// The run started in the other mode than the settings ask, at the player's request: the settings keep
-// their own, with every later switch.
+// The run started in the other mode than the settings ask, at the player's request (VELKGEN_WINDOW): the
+// settings keep their own until the player switches the mode in the game.
 bool g_startModeDiffers = false;
 
 void Defaults() {
@@ -145,7 +145,8 @@ void TolConfig_Save() {
     TolConfig_MusicMaxVol = TolMuzik_GetMaxVol();
     TolDisplay_ConfigWidth = TolDisplay_GetScreenWidth();
     TolDisplay_ConfigHeight = TolDisplay_GetScreenHeight();
-    TolDisplay_FullScreen = TolDisplay_IsFullScreen() != g_startModeDiffers ? 1 : 0;
+    if (!g_startModeDiffers)
+        TolDisplay_FullScreen = TolDisplay_IsFullScreen() ? 1 : 0;
     std::uint8_t bytes[kTolConfigSize];
     TolConfig_Encode(bytes);
 
@@ -165,6 +166,10 @@ void TolConfig_Save() {
         TolDebug_Warning("TolConfig_Save(): %s cannot be replaced", kTolConfigFile);
         TolFile_Delete(kTolConfigTempFile);
     }
+}
+
+void TolConfig_ModeSwitched() {
+    g_startModeDiffers = false;
 }
 
 bool TolConfig_WasLoaded() {

@@ -38,6 +38,8 @@ extern const TolConfigEntry TolConfig_Entries[kTolConfigEntryCount + 1];
 void TolConfig_Load();
 // Writes the file; a warning when it cannot be written. Nothing before TolConfig_Load ran.
 void TolConfig_Save();
+// The player switched between full screen and a window: from now on the file keeps the mode shown.
+void TolConfig_ModeSwitched();
 // Whether TolConfig_Load ran in this process.
 bool TolConfig_WasLoaded();
 

@@ -15,6 +15,7 @@
 #include "game1/scene/interp.h"
 #include "game1/scene/inventaire.h"
 #include "game1/scene/tol_closeup.h"
+#include "game1/scene/tol_config.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
 #include "game1/scene/tol_message.h"
@@ -33,6 +34,7 @@ namespace {
 void ToggleFullScreen() {
     TolDisplay_SetStartScreen(TolDisplay_GetScreenWidth(), TolDisplay_GetScreenHeight(),
                               !TolDisplay_IsFullScreen());
+    TolConfig_ModeSwitched();
     Relecture();
     TolMain_WindowHandle = TolMain_Window().window;
 }

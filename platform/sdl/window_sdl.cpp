@@ -1,13 +1,15 @@
-// The window and input on SDL2: a window of the exact client size asked for, full screen as a borderless
-// window over the whole display; SDL's events turned into window messages and DirectInput-coded key events;
-// the game's exclusive mouse as SDL's relative mouse mode in full screen, and in a window only while the
-// game holds the pointer there (its view turns with the hand): otherwise a window's pointer stays the
-// desktop's, free to leave it, and the game reads its positions.
+// The window and input on SDL2: a window the player sizes, whose client area the game sees at the size
+// asked for (the picture's, scaled into the window), full screen as a borderless window over the whole
+// display; SDL's events turned into window messages and DirectInput-coded key events; the game's
+// exclusive mouse as SDL's relative mouse mode in full screen, and in a window only while the game holds
+// the pointer there (its view turns with the hand): otherwise a window's pointer stays the desktop's, free
+// to leave it, and the game reads its positions.
 #include "platform/sdl/window_sdl.h"
 #include "platform/sdl/tool_window_sdl.h"
 #include "platform/sdl/window_system.h"
 
 #include "platform/picture_fit.h"
+#include "platform/settings.h"
 #include "platform/window_backend.h"
 
 #include <algorithm>
@@ -149,25 +151,40 @@ bool g_heldInWindow = false;
 // Where the window lay (its client area's corner) before it went full screen: it comes back there.
 bool g_windowedPlaceKnown = false;
 int g_windowedX = 0, g_windowedY = 0;
+// How large the window was in a window (its client area), for the picture of that size: a round trip to
+// full screen brings it back so, maximised or not. The size the run started with, to keep it between runs
+// only when the player changed it.
+bool g_windowedSizeKnown = false;
+int g_windowedWidth = 0, g_windowedHeight = 0;
+bool g_windowedMaximised = false;
+int g_sizePictureWidth = 0, g_sizePictureHeight = 0;
+std::optional<WindowSize> g_startSize;
 // Back from full screen, until the window lies there: a manager frames the window again only after the
 // move, so the first move may have been made without the frame's size and is made again with it.
 bool g_windowedPlacePending = false;
 // About two seconds of the game's frames.
 constexpr int kFramePumps = 120;
+// About a quarter of a second: a window that has lain there so long is where the manager left it.
+constexpr int kStillPumps = 15;
 // The window system lost the window, and the game was told as by its close button.
 bool g_lossTold = false;
 // The last position of the pointer in the window, which the next position's motion is measured from.
 bool g_pointerKnown = false;
 int g_pointerX = 0, g_pointerY = 0;
+// The place in the picture the game was last told the pointer is at.
+bool g_toldKnown = false;
+PointerPoint g_told;
+// Motion was fed that the game has not followed by reading the place yet.
+bool g_motionUnread = false;
 // In relative mode: relative motion came in this pump; the window system's pointer moved without it at the
 // last pump (the hand's motion of the same move may still be on its way).
 bool g_relativeArrived = false;
 bool g_positionPending = false;
 
-// The picture's size: what the display last showed, else the window's.
+// The picture's size: what the display last showed, else what the window was set up for, else the window's.
 void PictureSize(int* width, int* height) {
-    *width = g_pictureWidth;
-    *height = g_pictureHeight;
+    *width = g_pictureWidth > 0 ? g_pictureWidth : g_sizePictureWidth;
+    *height = g_pictureHeight > 0 ? g_pictureHeight : g_sizePictureHeight;
     if (*width <= 0 || *height <= 0)
         SDL_GetWindowSize(g_window, width, height);
 }
@@ -210,6 +227,8 @@ void PointerAt(int x, int y, int dx, int dy) {
     const PointerPoint to = WindowToPicture(x, y);
     const PointerPoint from = WindowToPicture(x - dx, y - dy);
     FeedPointerMotion(to.x - from.x, to.y - from.y);
+    if ((to.x != from.x || to.y != from.y) && MouseMotionTaken())
+        g_motionUnread = true;
     RememberPointer(x, y);
 }
 
@@ -228,6 +247,70 @@ void WatchSystemPointer() {
         return;
     }
     PointerAt(x, y, 0, 0);
+}
+
+// The window came under the pointer somewhere else (mapped, moved, resized, out of relative mode): its place
+// in the window is asked of the server at the next pump, not left until the hand moves.
+void ForgetPointerPlace() {
+    if (SDL_GetRelativeMouseMode() != SDL_TRUE)
+        g_pointerKnown = false;
+}
+
+// The place the server gives is where the arrow is.
+void TakeSystemPointer() {
+    int x = 0, y = 0;
+    sdl_window::SystemPointer(g_window, &x, &y);
+    RememberPointer(x, y);
+}
+
+// A game told another place than where the pointer is now (or the same place in a picture of another
+// size) hears of it as a move, once, until it reads the place again; a move it could not take (its mouse
+// not acquired, as while the screen changes) is told again at a later pump.
+void TellPointerPlace() {
+    if (!g_toldKnown || !g_pointerKnown || g_motionUnread)
+        return;
+    const PointerPoint at = WindowToPicture(g_pointerX, g_pointerY);
+    if ((at.x == g_told.x && at.y == g_told.y) || !MouseMotionTaken())
+        return;
+    FeedPointerMotion(at.x - g_told.x, at.y - g_told.y);
+    g_motionUnread = true;
+}
+
+// The window's size for a picture: for the first window the size the settings keep, else the largest
+// whole multiple of the picture that fits the desktop's work area with room for the manager's frame (its
+// own, once known).
+WindowSize WindowSizeFor(int width, int height, bool first) {
+    if (const auto kept = first ? ReadWindowSizeSetting() : std::nullopt)
+        return *kept;
+    int multiple = 1;
+    SDL_Rect usable;
+    const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
+    if (width > 0 && height > 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0 || top + left == 0) {
+            constexpr int kFrameRoom = 32;
+            top = bottom = left = right = kFrameRoom;
+        }
+        multiple =
+            std::max(1, std::min((usable.w - left - right) / width, (usable.h - top - bottom) / height));
+    }
+    return {width * multiple, height * multiple};
+}
+
+// The size and state of the window as the player left it in a window.
+void RememberWindowedSize() {
+    g_windowedMaximised = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) != 0;
+    SDL_GetWindowSize(g_window, &g_windowedWidth, &g_windowedHeight);
+    g_windowedSizeKnown = true;
+}
+
+// The size the player gave the window is the next run's first.
+void KeepWindowedSize() {
+    if (!g_windowedSizeKnown || !g_startSize ||
+        (g_windowedWidth == g_startSize->width && g_windowedHeight == g_startSize->height))
+        return;
+    WriteWindowSizeSetting({g_windowedWidth, g_windowedHeight});
+    g_startSize = WindowSize{g_windowedWidth, g_windowedHeight};
 }
 
 // Full screen is asked of the desktop, and the window is also made borderless and as large as its
@@ -273,6 +356,9 @@ public:
             return;
         if (g_destroyListener != nullptr)
             g_destroyListener();
+        if (!g_fullscreen && !sdl_window::WindowSystemLost())
+            RememberWindowedSize();
+        KeepWindowedSize();
         // A window the window system lost is left to SDL as it is (its renderer still refers to it).
         if (!sdl_window::WindowSystemLost()) {
             SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -287,6 +373,8 @@ public:
         g_warpPending = false;
         g_pointerKnown = false;
         g_positionPending = false;
+        // What the game was told stays: a window made anew (a new screen size) tells it again.
+        g_motionUnread = false;
     }
     void SetTitle(const std::string& title) override {
         SDL_SetWindowTitle(g_window, title.c_str());
@@ -300,6 +388,7 @@ public:
             if (!wasFullscreen && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0) {
                 SDL_GetWindowPosition(g_window, &g_windowedX, &g_windowedY);
                 g_windowedPlaceKnown = true;
+                RememberWindowedSize();
             }
             FillDisplay();
             ApplyCursor();
@@ -307,10 +396,33 @@ public:
         }
         SDL_SetWindowFullscreen(g_window, 0);
         SDL_SetWindowBordered(g_window, SDL_TRUE);
-        SDL_SetWindowResizable(g_window, SDL_FALSE);
+        // Any size from the picture's up: the display scales the picture to fit, with its aspect.
+        constexpr int kLargestWindow = 32767;
+        SDL_SetWindowMaximumSize(g_window, kLargestWindow, kLargestWindow);
         SDL_SetWindowMinimumSize(g_window, width, height);
-        SDL_SetWindowMaximumSize(g_window, width, height);
-        SDL_SetWindowSize(g_window, width, height);
+        SDL_SetWindowResizable(g_window, SDL_TRUE);
+        const bool samePicture = width == g_sizePictureWidth && height == g_sizePictureHeight;
+        g_sizePictureWidth = width;
+        g_sizePictureHeight = height;
+        if (!samePicture || !g_windowedSizeKnown) {
+            const WindowSize size = WindowSizeFor(width, height, !g_windowedSizeKnown);
+            if (!g_startSize)
+                g_startSize = size;
+            g_windowedWidth = size.width;
+            g_windowedHeight = size.height;
+            g_windowedMaximised = false;
+            g_windowedSizeKnown = true;
+        }
+        if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) == 0 || !samePicture)
+            SDL_SetWindowSize(g_window, g_windowedWidth, g_windowedHeight);
+        // The first window is centred at the size it has now, not at the size it was made with.
+        if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) == 0 && !wasFullscreen) {
+            const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
+            SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        }
+        if (wasFullscreen && g_windowedMaximised)
+            SDL_MaximizeWindow(g_window);
         if (wasFullscreen && g_windowedPlaceKnown) {
             SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
             g_windowedPlacePending = true;
@@ -327,11 +439,13 @@ public:
         SDL_RaiseWindow(g_window);
         ApplyCursor();
     }
+    // In a window the game's client area is the picture's size wherever the player sized the window: the
+    // game draws the picture whole into it and the display scales it into the window, with its aspect.
     DisplayRect ClientRect() override {
-        int x = 0, y = 0, w = 0, h = 0;
-        SDL_GetWindowPosition(g_window, &x, &y);
-        SDL_GetWindowSize(g_window, &w, &h);
-        return {x, y, x + w, y + h};
+        DisplayRect r = WindowArea();
+        if (!g_fullscreen && g_sizePictureWidth > 0 && g_sizePictureHeight > 0)
+            r = {r.left, r.top, r.left + g_sizePictureWidth, r.top + g_sizePictureHeight};
+        return r;
     }
     void MoveTo(int x, int y) override {
         if (!g_fullscreen)
@@ -342,7 +456,7 @@ public:
         SDL_SetWindowInputFocus(g_window);
     }
     DisplayRect WindowRect() override {
-        DisplayRect r = ClientRect();
+        DisplayRect r = WindowArea();
         int top = 0, left = 0, bottom = 0, right = 0;
         if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) == 0)
             r = {r.left - left, r.top - top, r.right + right, r.bottom + bottom};
@@ -365,6 +479,10 @@ public:
                 Handle(event);
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();
+        else if (!g_pointerKnown)
+            TakeSystemPointer();
+        if (SDL_GetRelativeMouseMode() != SDL_TRUE)
+            TellPointerPlace();
         if (g_windowedPlacePending)
             SettleWindowedPlace();
     }
@@ -384,14 +502,18 @@ public:
         if (g_window == nullptr)
             return {};
         int x = 0, y = 0;
-        // In relative mode SDL's own position follows the motion, not the pointer.
-        if (SDL_GetRelativeMouseMode() == SDL_TRUE && g_pointerKnown) {
+        // In relative mode SDL's own position follows the motion, not the pointer; out of it SDL keeps the
+        // place the last motion gave, which a window mapped, moved or resized under the pointer makes wrong.
+        if (g_pointerKnown) {
             x = g_pointerX;
             y = g_pointerY;
         } else {
             SDL_GetMouseState(&x, &y);
         }
-        return WindowToPicture(x, y);
+        g_told = WindowToPicture(x, y);
+        g_toldKnown = true;
+        g_motionUnread = false;
+        return g_told;
     }
     bool PointerInside() override { return g_window != nullptr && SDL_GetMouseFocus() == g_window; }
     void WarpPointer(PointerPoint point) override {
@@ -407,10 +529,9 @@ public:
         g_warpY = y;
         SDL_WarpMouseInWindow(g_window, x, y);
         // Wherever the placing left the window system's pointer, that is no move of it.
-        if (!g_warpPending) {
+        if (!g_warpPending)
             sdl_window::SystemPointer(g_window, &x, &y);
-            RememberPointer(x, y);
-        }
+        RememberPointer(x, y);
     }
     void ShowSystemCursor(bool show) override {
         g_cursorShown = show;
@@ -419,20 +540,42 @@ public:
     }
 
 private:
+    // Where the window's client area really lies on the screen, and how large it is.
+    static DisplayRect WindowArea() {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(g_window, &x, &y);
+        SDL_GetWindowSize(g_window, &w, &h);
+        return {x, y, x + w, y + h};
+    }
+
     // Moved again once the manager's frame is known (without a manager there is none: the first move
     // was exact, and after a while nothing more is awaited).
     static void SettleWindowedPlace() {
-        static int pumps = 0;
+        static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0;
+        static bool offsetTaken = false;
         int x = 0, y = 0, top = 0, left = 0;
         SDL_GetWindowPosition(g_window, &x, &y);
         const bool framed =
             SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
-        if (framed && !g_fullscreen && (x != g_windowedX || y != g_windowedY))
+        const bool off = !g_fullscreen && (x != g_windowedX || y != g_windowedY);
+        stillPumps = x == lastX && y == lastY ? stillPumps + 1 : 0;
+        lastX = x;
+        lastY = y;
+        if (framed && off) {
             SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
-        if (framed || g_fullscreen || ++pumps > kFramePumps)
+        } else if (off && !offsetTaken && stillPumps >= kStillPumps) {
+            // A manager that tells no frame's size (twm) puts its frame where the window was asked to be:
+            // the window is moved back by what the frame added.
+            SDL_SetWindowPosition(g_window, 2 * g_windowedX - x, 2 * g_windowedY - y);
+            offsetTaken = true;
+            stillPumps = 0;
+        }
+        if (framed || g_fullscreen || (offsetTaken && !off) || ++pumps > kFramePumps)
             g_windowedPlacePending = false;
-        if (!g_windowedPlacePending)
-            pumps = 0;
+        if (!g_windowedPlacePending) {
+            pumps = stillPumps = 0;
+            offsetTaken = false;
+        }
     }
 
     // Only the left and top edges are kept inside the usable area: the caption stays reachable.
@@ -512,7 +655,12 @@ private:
             FeedMinimised(false);
             break;
         case SDL_WINDOWEVENT_MOVED:
+            ForgetPointerPlace();
             FeedMoved();
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            ForgetPointerPlace();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             FeedExposed();
@@ -561,6 +709,8 @@ void RendererMade() {
 }
 
 void SetPictureSize(int width, int height) {
+    if (width != g_pictureWidth || height != g_pictureHeight)
+        ForgetPointerPlace();
     g_pictureWidth = width;
     g_pictureHeight = height;
 }

@@ -5,7 +5,8 @@
 # pixels); the exit button, clicked where it is drawn, must open the quit question, which shows its question
 # while the arrow is away from its buttons; NON, clicked where it is drawn, must close it; and the first
 # player, clicked where it is drawn, must start a new game. In that game the options page's RESOLUTION
-# switches to 800 x 600 and back, and each time the arrow must be drawn at the pointer again. The window run
+# switches to 800 x 600 and back, and each time the arrow must be drawn at the pointer again (in a window
+# before any motion after the switch too). The window run
 # ends by the window's close button; the full-screen run by the display going away, which ends the game as
 # the close button does: with 0, its settings written and no X error.
 #   game1_pointer_check.sh TOLVAREN2 X11_CLOSE X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
@@ -50,23 +51,6 @@ click_drawn() {
     xdotool click 1
 }
 
-# arrow_at X Y: waits (up to a minute) until the arrow is drawn with its tip within 2 picture pixels of
-# the point; its white inside starts one pixel right and two down from its tip.
-arrow_at() {
-    local x="$1" y="$2" box l t deadline=$((SECONDS + 60))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        box=$(box_of "$title" 255 255 255 $((x - 20)) $((y - 20)) $((x + 40)) $((y + 40)))
-        if [ -n "$box" ]; then
-            read -r l t _ _ <<<"$box"
-            l=$((l - 1 - x)); t=$((t - 2 - y))
-            [ "${l#-}" -le 2 ] && [ "${t#-}" -le 2 ] && return 0
-        fi
-        sleep 0.1
-    done
-    echo "the arrow is not drawn at ($x, $y): its inside is at ${box:-nowhere}"
-    return 1
-}
-
 # arrow_follows MODE WHAT [KEPT]: the arrow drawn at the pointer at four points of the page shown; the
 # screen at the last kept as KEPT.
 arrow_follows() {
@@ -87,9 +71,13 @@ options_shown() {
 # takes that size). In a window, a click the game never saw (the window still at its old size, the page
 # shown, twenty seconds on) is made again.
 switch_screen() {
-    local window w clicked
+    local window w clicked away
+    # In a window: away from the page's words, where the arrow shows clearly, as the window changes under
+    # the pointer (the place taken before the click: the window may be made anew at once).
+    away=$(picture_point "$title" 100 300)
     point_at 430 205 && xdotool click 1
     clicked=$SECONDS
+    [ "$1" = fullscreen ] || xdotool mousemove $away
     for _ in $(seq 240); do
         sleep 0.5
         window=$(find_window "$title")
@@ -165,8 +153,15 @@ run() {
     options_shown || { echo "$mode: the options page did not show"; return 1; }
     # 800 x 600, where the menus are drawn at 640 x 480 and enlarged, and back.
     switch_screen "$mode" 800 || return 1
+    # In a window, before any motion the arrow is where the pointer is, the window changed under it.
+    if [ "$mode" = window ]; then
+        arrow_at_pointer || { echo "$mode: after the switch to 800 x 600"; return 1; }
+    fi
     arrow_follows "$mode" "at 800 x 600" "game1-pointer-$mode-arrow-800.png" || return 1
     switch_screen "$mode" 640 || return 1
+    if [ "$mode" = window ]; then
+        arrow_at_pointer || { echo "$mode: after the switch back to 640 x 480"; return 1; }
+    fi
     arrow_follows "$mode" "back at 640 x 480" || return 1
 }
 

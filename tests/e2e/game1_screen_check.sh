@@ -135,12 +135,7 @@ managed_full_screen() {
 }
 
 run fullscreen || exit 1
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager_pid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+start_openbox
 # Under the manager, no leak check at the game's exit: its tracer stops every thread, and with the window
 # system's and Mesa's threads winding down after the manager's close it can itself crash ("Tracer caught
 # signal 11") and end a clean run with 1. The other runs of the checks keep it.

@@ -2,6 +2,8 @@
 # The second game's main menu and options page under Xvfb, in a window, driven by absolute pointer moves
 # only: a click on the foot of each entry's word (the last row above its baseline) acts on that entry,
 # and a click in the middle of the gap between two entries' ink acts on neither. Every wait is for something seen on the screen.
+# With MAXIMISED set in the environment, the window is maximised under a window manager first and one
+# entry is clicked.
 #   nelom_menu_click_check.sh NELOM WORLD2 WORLD2_DIR X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
 # (WORLD2_DIR: the world world2.build writes)
 set -u
@@ -16,7 +18,15 @@ source "$here/screen_check.sh"
 begin_check
 
 export XDG_CONFIG_HOME="$work/config"
-start_xvfb "$work" 1024x768
+# MAXIMISED set: under a window manager, with the window maximised, only a main menu entry is clicked.
+if [ -n "${MAXIMISED:-}" ]; then
+    start_xvfb "$work" 1600x1100
+    start_openbox
+    # No leak check under the manager (see game1_screen_check.sh).
+    export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
+else
+    start_xvfb "$work" 1024x768
+fi
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC
 export VELKGEN_WINDOW=window
 
@@ -125,6 +135,23 @@ check() { "$@" || failed=1; }
 
 start || exit 1
 keep_shot nelom-menu-main.png
+if [ -n "${MAXIMISED:-}" ]; then
+    # Twice the picture first, then maximised by a double click on the caption: the picture scaled into
+    # the whole window, where a click on an entry's word acts.
+    read -r x y w h < <(window_geometry "$(find_window "^N.{1,2}lom$")")
+    [ "$w" = 1280 ] && [ "$h" = 960 ] || { echo "the first window is ${w}x$h, not 1280x960"; exit 1; }
+    xdotool mousemove $((x + 300)) $((y - 8)) click --repeat 2 --delay 80 1
+    for _ in $(seq 40); do
+        read -r _ _ w _ < <(window_geometry "$(find_window "^N.{1,2}lom$")")
+        [ "$w" -gt 1280 ] && break
+        sleep 0.5
+    done
+    [ "$w" -gt 1280 ] || { echo "the window is not maximised"; exit 1; }
+    wait_until "the main menu, maximised" is_main || exit 1
+    keep_shot nelom-menu-maximised.png
+    choice_acts 6 is_options || exit 1
+    exit 0
+fi
 # Choices 1 (nothing to resume) and 3 (no automatic save yet) are disabled: clicks on them start nothing.
 for gap in 1 2 3 4 5 6; do
     check main_gap_is_dead "$gap"

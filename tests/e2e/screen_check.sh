@@ -275,3 +275,39 @@ stop_game() {
     wait "$1" 2>/dev/null
     return 0
 }
+
+# arrow_at X Y: waits (up to a minute) until the first game's arrow is drawn with its tip within 2 picture
+# pixels of the point; its white inside starts one pixel right and two down from its tip.
+arrow_at() {
+    local x="$1" y="$2" box l t deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        box=$(box_of "^Tolvaren 2$" 255 255 255 $((x - 20)) $((y - 20)) $((x + 40)) $((y + 40)))
+        if [ -n "$box" ]; then
+            read -r l t _ _ <<<"$box"
+            l=$((l - 1 - x)); t=$((t - 2 - y))
+            [ "${l#-}" -le 2 ] && [ "${t#-}" -le 2 ] && return 0
+        fi
+        sleep 0.1
+    done
+    echo "the arrow is not drawn at ($x, $y): its inside is at ${box:-nowhere}"
+    return 1
+}
+
+# arrow_at_pointer: arrow_at the picture point under the server's pointer as it lies now.
+arrow_at_pointer() {
+    local X Y SCREEN WINDOW px py pw ph
+    eval "$(xdotool getmouselocation --shell)"
+    read -r px py pw ph < <(picture_place "^Tolvaren 2$") || { echo "no window to find the arrow in"; return 1; }
+    arrow_at $(((X - px) * 640 / pw)) $(((Y - py) * 480 / ph))
+}
+
+# start_openbox: the window manager openbox on the display (its log in $work), once it has taken the
+# screen (up to 10 s); sets manager_pid.
+start_openbox() {
+    HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    manager_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+}

@@ -1,4 +1,5 @@
 #include "platform/date_setting.h"
+#include "platform/file.h"
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
@@ -149,6 +150,38 @@ TEST(Settings, AnUnknownKeyIsToldOnceAndABadValueStops) {
         std::pair(platform::kBadSettingExitCode,
                   file +
                       ":3: \"disc-drives = none\": \"none\" is not folders that exist, separated by ':'\n"));
+}
+
+// The window's size is kept in the game's settings file: read back as written, the file's other lines
+// (comments, the disc drives) left as they were, and a value that is no size refused.
+TEST(Settings, TheWindowSizeIsKeptInTheSettingsFileBesideItsOtherLines) {
+    TempFolder folder;
+    const ScopedEnvironment config("XDG_CONFIG_HOME", folder / "config");
+    const std::string file = (folder.Path() / "config" / "velkgen" / "tolvaren2" / "settings.conf").string();
+    const std::string here = folder.Path().string();
+    EXPECT_FALSE(platform::ReadWindowSizeSetting());
+    ASSERT_TRUE(platform::WriteWindowSizeSetting({1280, 960}));
+    EXPECT_EQ(platform::ReadRegularFile(file), "window-size=1280x960\n");
+
+    WriteFile(file, "# mine\nwindow-size = 640x480\ndisc-drives = " + here + "\n# window-size = 1x1\n");
+    const auto kept = platform::ReadWindowSizeSetting();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->width, 640);
+    EXPECT_EQ(kept->height, 480);
+    ASSERT_TRUE(platform::WriteWindowSizeSetting({1500, 1077}));
+    EXPECT_EQ(platform::ReadRegularFile(file),
+              "# mine\ndisc-drives = " + here + "\n# window-size = 1x1\nwindow-size=1500x1077\n");
+
+    const platform::SettingRule* rule = nullptr;
+    for (const platform::SettingRule& r : platform::GameSettingsKeys())
+        if (std::string_view(r.name) == "window-size")
+            rule = &r;
+    ASSERT_NE(rule, nullptr);
+    for (const char* value : {"1x1", "32767x32767", "800x600"})
+        EXPECT_FALSE(platform::SettingError(*rule, value)) << value;
+    for (const char* value : {"0x480", "640x0", "640", "640x", "x480", "640X480", "32768x600", "0640x480",
+                              "640 x 480", "-640x480", "640x480x2"})
+        EXPECT_TRUE(platform::SettingError(*rule, value)) << value;
 }
 
 // The README's Settings section names every setting and every key of the settings file.

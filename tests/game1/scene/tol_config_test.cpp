@@ -92,8 +92,8 @@ TEST_F(ConfigTest, FirstStartWithoutFileTakesTheDefaultsAndWritesThemBack) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / kTolConfigTempFile));
 }
 
-// VELKGEN_WINDOW starts the game in the other mode than the file's; the file keeps its own, and a switch
-// by the player (Alt+Enter) still counts as one.
+// VELKGEN_WINDOW chooses the start only: without a switch the file keeps its own mode; after the player's
+// switch (Alt+Enter), one or two, the file holds the mode shown.
 TEST_F(ConfigTest, TheWindowSettingChoosesTheStartAndTheFileKeepsItsOwn) {
     const struct {
         const char* setting;
@@ -113,9 +113,12 @@ TEST_F(ConfigTest, TheWindowSettingChoosesTheStartAndTheFileKeepsItsOwn) {
         EXPECT_EQ(TolDisplay_IsFullScreen(), c.startsFullScreen);
         TolConfig_Save();
         EXPECT_EQ(ReadConfig()[8], c.inFile);
-        TolDisplay_SetStartScreen(640, 480, !TolDisplay_IsFullScreen());
-        TolConfig_Save();
-        EXPECT_EQ(ReadConfig()[8], 1 - c.inFile);
+        for (int switches = 1; switches <= 2; ++switches) {
+            TolDisplay_SetStartScreen(640, 480, !TolDisplay_IsFullScreen());
+            TolConfig_ModeSwitched();
+            TolConfig_Save();
+            EXPECT_EQ(ReadConfig()[8], TolDisplay_IsFullScreen() ? 1 : 0) << switches << " switches";
+        }
     }
 }
 

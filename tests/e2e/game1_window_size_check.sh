@@ -1,0 +1,118 @@
+#!/bin/bash
+# The first game in a window a player sizes, under a window manager (openbox) on a screen with room for
+# twice the picture. Started by VELKGEN_WINDOW=window, the window is twice the picture's size, and before any
+# motion the arrow is drawn where the server's pointer is; after Alt+Enter to full screen and back it lies
+# where and as large as it was, the arrow again at the pointer. Maximised (a double click on its caption)
+# it shows the player page scaled to fit, and a click on the first player, where it is drawn, starts a new
+# game. Closed, it writes the mode shown (a window) in its settings and keeps the window's size in
+# settings.conf. The next plain start opens the window at that size; Alt+Enter to full screen and the close
+# then write full screen. Under twm, Alt+Enter round trips leave the window where it lay.
+#   game1_window_size_check.sh TOLVAREN2 X11_PROBE
+set -u
+program="$1"
+probe="$2"
+world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb.sh"
+source "$here/screen_check.sh"
+begin_check
+
+start_xvfb "$work" 1600x1100
+unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
+export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
+title="^Tolvaren 2$"
+game="$work/game"
+
+start_openbox
+# Under the manager, no leak check at the game's exit (see game1_screen_check.sh).
+export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
+
+# client_is X Y W H WHAT: the game's window has its client area at X Y (a "-" takes any) and W x H, within
+# 20 s.
+client_is() {
+    local window x="" y="" w="" h=""
+    for _ in $(seq 40); do
+        window=$(find_window "$title")
+        [ -n "$window" ] && read -r x y w h < <(window_geometry "$window")
+        { [ "$1" = - ] || [ "$x" = "$1" ]; } && { [ "$2" = - ] || [ "$y" = "$2" ]; } &&
+            [ "$w" = "$3" ] && [ "$h" = "$4" ] && return 0
+        sleep 0.5
+    done
+    echo "$5: the window is ${w}x$h at $x,$y, not $3x$4 at $1,$2"
+    return 1
+}
+
+# mode_written WHAT BYTE: the game ends with 0 and its settings, byte 8 (full screen) being BYTE.
+mode_written() {
+    ended_with_settings game || return 1
+    local byte
+    byte=$(od -An -tu1 -j8 -N1 "$game/play/tolvar2.cfg" | tr -d ' ')
+    [ "$byte" = "$2" ] || { echo "$1: the settings keep full screen = $byte, not $2"; return 1; }
+}
+
+# The pointer lies where the window will be before the game starts.
+xdotool mousemove 700 500
+start_first_game window "$game" "$program" "$world" || exit 1
+client_is - - 1280 960 "the first window" || exit 1
+arrow_at_pointer || { echo "at start, before any motion"; exit 1; }
+read -r window_x window_y _ _ < <(window_geometry "$(find_window "$title")")
+
+xdotool key alt+Return
+client_is 0 0 1600 1100 "full screen" || exit 1
+xdotool mousemove_relative -- 150 90
+sleep 0.5
+xdotool key alt+Return
+client_is "$window_x" "$window_y" 1280 960 "back in a window" || exit 1
+arrow_at_pointer || { echo "after Alt+Enter back to a window, before any motion"; exit 1; }
+
+# Maximised by a double click on the caption: the picture scaled into the whole work area.
+xdotool mousemove $((window_x + 300)) $((window_y - 8)) click --repeat 2 --delay 80 1
+for _ in $(seq 40); do
+    read -r _ _ w h < <(window_geometry "$(find_window "$title")")
+    [ "$w" -gt 1280 ] && break
+    sleep 0.5
+done
+[ "$w" -gt 1280 ] || { echo "the window is not maximised: ${w}x$h"; exit 1; }
+wait_for_player_page "$game_pid" || exit 1
+read -r px py pw ph < <(picture_place "$title")
+[ "$ph" -gt 960 ] || [ "$pw" -gt 1280 ] || { echo "the picture is not scaled: ${pw}x$ph"; exit 1; }
+read -r sx sy < <(picture_point "$title" 280 150)
+xdotool mousemove "$sx" "$sy" click 1
+wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
+    { echo "maximised: the click on the first player started no game"; exit 1; }
+xdotool key alt+F4
+mode_written "VELKGEN_WINDOW=window, in a window at the end" 0 || exit 1
+grep -qx "window-size=${w}x$h" "$game/config/velkgen/tolvaren2/settings.conf" ||
+    { echo "the window's size is not kept:"; cat "$game/config/velkgen/tolvaren2/settings.conf"; exit 1; }
+
+# The next plain start: a window by the settings, at the size kept; Alt+Enter writes full screen.
+(cd "$game/play" && XDG_CONFIG_HOME="$game/config" exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
+game_pid=$!
+wait_for_player_page "$game_pid" || exit 1
+client_is - - "$w" "$h" "the next start" || exit 1
+xdotool key alt+Return
+client_is 0 0 1600 1100 "full screen" || exit 1
+xdotool key alt+F4
+mode_written "full screen at the end" 1 || exit 1
+kill "$manager_pid"
+wait "$manager_pid" 2>/dev/null
+
+# Under twm, which tells no frame's size, Alt+Enter round trips leave the window where it lay.
+HOME="$work" twm >"$work/twm.log" 2>&1 &
+manager_pid=$!
+(cd "$game/play" && XDG_CONFIG_HOME="$game/config" VELKGEN_WINDOW=window exec "$program" >"$game/out.txt" \
+    2>"$game/err.txt") &
+game_pid=$!
+wait_for_player_page "$game_pid" || exit 1
+read -r window_x window_y _ _ < <(window_geometry "$(find_window "$title")")
+for round in 1 2; do
+    xdotool key alt+Return
+    client_is - - 1600 1100 "twm: full screen" || exit 1
+    xdotool key alt+Return
+    client_is "$window_x" "$window_y" "$w" "$h" "twm: back in a window, round trip $round" || exit 1
+done
+kill "$game_pid"
+ended_with_zero twm "$game/err.txt" || exit 1
+kill "$manager_pid"
+echo "under openbox: the window at twice the picture, the arrow on the pointer before any motion, kept" \
+    "by the Alt+Enter round trip (under twm too), maximised with its picture scaled and clicked, its size and mode kept"
