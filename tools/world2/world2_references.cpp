@@ -1,0 +1,358 @@
+#include "tools/world2/world2_references.h"
+
+#include "tools/code_page/code_page.h"
+#include "tools/world2/world2_files.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+namespace st = scene_tool;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+// Names as the game finds them, without regard to case.
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    const std::size_t from = text.find_first_not_of(" \t\r");
+    return from == std::string::npos ? std::string()
+                                     : text.substr(from, text.find_last_not_of(" \t\r") - from + 1);
+}
+
+// A line of a description, numbered from 1 and trimmed.
+struct Line {
+    int number;
+    std::string text;
+};
+
+std::vector<Line> Lines(const fs::path& path) {
+    std::istringstream in(ReadFile(path));
+    std::vector<Line> lines;
+    int number = 0;
+    for (std::string text; std::getline(in, text);)
+        lines.push_back({++number, Trim(text)});
+    return lines;
+}
+
+// The descriptions of the folder whose extension is one of these (compared without regard to case).
+std::vector<fs::path> Descriptions(const fs::path& folder, std::initializer_list<const char*> extensions) {
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        for (const char* extension : extensions)
+            if (entry.is_regular_file() && Lower(entry.path().extension().string()) == extension)
+                found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The files of a folder of the disc's "Data" as written, lower case.
+std::set<std::string> Written(const fs::path& data, const char* folder) {
+    std::set<std::string> files;
+    if (fs::is_directory(data / folder))
+        for (const fs::directory_entry& entry : fs::directory_iterator(data / folder))
+            files.insert(Lower(entry.path().filename().string()));
+    return files;
+}
+
+// A name the sound player finds in a folder: as written, or with ".apc" or ".wav".
+bool HasSound(const std::set<std::string>& files, const std::string& name) {
+    const std::string file = Lower(name);
+    return files.count(file) != 0 || files.count(file + ".apc") != 0 || files.count(file + ".wav") != 0;
+}
+
+// ---- the scene files
+
+void ResolveViewNumbers(const ReferenceWorld& world) {
+    for (const ListedScene& scene : world.listed.scenes) {
+        std::map<std::int32_t, int> first; // the views of the place, by number: the line of the first
+        for (const st::DescribedRecord& r : scene.records) {
+            if (std::holds_alternative<st::Lieu>(r.record))
+                first.clear();
+            const auto* vue = std::get_if<st::Vue>(&r.record);
+            if (vue == nullptr)
+                continue;
+            const auto [at, added] = first.emplace(vue->id, r.line);
+            if (!added)
+                throw LineFault(scene.description, r.line,
+                                "view " + std::to_string(vue->id) + " is defined twice in " + scene.file +
+                                    " (first at " + scene.description.string() + ":" +
+                                    std::to_string(at->second) + ")");
+        }
+    }
+}
+
+void ResolveDoors(const ReferenceWorld& world) {
+    CheckWays(world.listed, Way::Door);
+}
+void ResolveLinkZones(const ReferenceWorld& world) {
+    CheckWays(world.listed, Way::LinkZone);
+}
+void ResolveLinks(const ReferenceWorld& world) {
+    CheckWays(world.listed, Way::Link);
+}
+void ResolveDestinations(const ReferenceWorld& world) {
+    CheckWays(world.listed, Way::Destination);
+}
+
+// ---- the scripts
+
+void ResolveJumps(const ReferenceWorld& world) {
+    CheckJumps(world.scripts, world.listed);
+}
+void ResolveMovies(const ReferenceWorld& world) {
+    CheckMovies(world.scripts, world.listed);
+}
+void ResolveSounds(const ReferenceWorld& world) {
+    CheckFileReferences(world.scripts, world.data, "Sound");
+}
+void ResolveMusic(const ReferenceWorld& world) {
+    CheckFileReferences(world.scripts, world.data, "Music");
+}
+
+// The variables' files each script reads, as the builder joins them: the visit's script its own, every
+// other script the main one's.
+std::set<std::string> DeclaredVariables(const fs::path& descriptions, const fs::path& script) {
+    const bool visit = Lower(script.filename().string()) == "visit.scp";
+    std::set<std::string> names;
+    for (const char* file : {visit ? "Visit.var" : "Nelom.var", visit ? "" : "Effects.var", "Map.var",
+                             "PuzzlesA.var", "PuzzlesB.var"}) {
+        if (*file == '\0' || !fs::exists(descriptions / file))
+            continue;
+        for (const Line& line : Lines(descriptions / file))
+            if (!line.text.empty() && line.text[0] != ';')
+                names.insert(Lower(line.text.substr(0, line.text.find_first_of(" \t"))));
+    }
+    return names;
+}
+
+void ResolveVariables(const ReferenceWorld& world) {
+    std::map<fs::path, std::set<std::string>> declared;
+    for (const ScriptReference& r : world.scripts) {
+        if (r.variable.empty())
+            continue;
+        auto names = declared.find(r.description);
+        if (names == declared.end())
+            names =
+                declared.emplace(r.description, DeclaredVariables(world.descriptions, r.description)).first;
+        if (names->second.count(Lower(r.variable)) == 0)
+            throw LineFault(
+                r.description, r.line,
+                "the variable " + r.variable + " is declared by no variables' file (" +
+                    (Lower(r.description.filename().string()) == "visit.scp" ? "Visit.var" : "Nelom.var") +
+                    " and the files joined to it)");
+    }
+}
+
+// ---- the dialogue lines
+
+struct DialogueLine {
+    std::string name;
+    int line = 0;
+    bool silent = false; // marked "; no voice" in its entry
+};
+
+// The entries of Nelom.dlg by their names (lower case, cut to the 15 characters the game keeps).
+std::map<std::string, DialogueLine> DialogueLines(const fs::path& descriptions) {
+    std::map<std::string, DialogueLine> lines;
+    std::string current;
+    for (const Line& line : Lines(descriptions / "Nelom.dlg")) {
+        if (line.text.size() >= 2 && line.text.front() == '[' && line.text.back() == ']') {
+            current = Lower(Trim(line.text.substr(1, line.text.size() - 2)).substr(0, 15));
+            lines.emplace(current,
+                          DialogueLine{line.text.substr(1, line.text.size() - 2), line.number, false});
+        } else if (!current.empty() && line.text.rfind("; no voice", 0) == 0) {
+            lines[current].silent = true;
+        }
+    }
+    return lines;
+}
+
+void ResolveDialogueLines(const ReferenceWorld& world) {
+    const auto lines = DialogueLines(world.descriptions);
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Dialog" && lines.count(Lower(r.file.substr(0, 15))) == 0)
+            throw LineFault(r.description, r.line,
+                            "the dialogue line " + r.file + " is not an entry of Nelom.dlg");
+}
+
+// The player's lines ("HR") are not spoken in a conversation; every other line is, and any line said
+// over the view.
+void ResolveVoices(const ReferenceWorld& world) {
+    const std::set<std::string> voices = Written(world.data, "Dialog");
+    const fs::path dialogue = world.descriptions / "Nelom.dlg";
+    const auto missing = [&](const std::string& id) {
+        return "the line " + id + " has no voice (Data\\Dialog\\" + id +
+               ".apc or .wav): its subtitle stays five seconds";
+    };
+    const auto lines = DialogueLines(world.descriptions);
+    for (const auto& [id, line] : lines)
+        if (id.rfind("hr", 0) != 0 && !line.silent && !HasSound(voices, id))
+            world.warn(LineReport(dialogue, line.line, missing(line.name), true));
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Dialog" && r.overView && !HasSound(voices, r.file)) {
+            const auto entry = lines.find(Lower(r.file.substr(0, 15)));
+            if (entry == lines.end() || !entry->second.silent)
+                world.warn(LineReport(r.description, r.line, missing(r.file), true));
+        }
+}
+
+// ---- the legends, messages and pages
+
+// Each zone's or animation's legend (groups "{Z" and "{S" of the legends' descriptions): line 0 the
+// page a click opens ("***" none), line 1 its hover message's number.
+struct Legend {
+    fs::path description;
+    std::string name;
+    int pageLine = 0, messageLine = 0;
+    std::string page, message;
+};
+
+std::vector<Legend> Legends(const fs::path& descriptions) {
+    std::vector<Legend> legends;
+    for (const fs::path& path : Descriptions(descriptions, {".leg"})) {
+        char group = 0;
+        int numbered = 0;
+        for (const Line& line : Lines(path)) {
+            if (line.text.empty() || line.text[0] == ';' || line.text[0] == '/')
+                continue;
+            if (line.text[0] == '{') {
+                group = line.text.size() > 1 ? line.text[1] : 0;
+            } else if (line.text[0] == '[') {
+                numbered = 0;
+                if (group == 'Z' || group == 'S')
+                    legends.push_back({path, line.text, 0, 0, {}, {}});
+            } else if ((group == 'Z' || group == 'S') && !legends.empty() &&
+                       legends.back().description == path) {
+                if (numbered == 0) {
+                    legends.back().pageLine = line.number;
+                    legends.back().page = line.text;
+                } else if (numbered == 1) {
+                    legends.back().messageLine = line.number;
+                    legends.back().message = line.text;
+                }
+                ++numbered;
+            }
+        }
+    }
+    return legends;
+}
+
+void ResolveLegendPages(const ReferenceWorld& world) {
+    std::set<std::string> keys;
+    for (const Tools::HyperTextPage& page : world.listed.pages)
+        keys.insert(page.key);
+    for (const Legend& legend : Legends(world.descriptions))
+        if (legend.pageLine != 0 && legend.page != "***" && keys.count(legend.page) == 0)
+            throw LineFault(legend.description, legend.pageLine,
+                            "the legend " + legend.name + " opens the page " + legend.page +
+                                ", which no page of the encyclopaedia has");
+}
+
+void ResolveLegendMessages(const ReferenceWorld& world) {
+    std::set<int> numbers;
+    for (const fs::path& path : Descriptions(world.descriptions, {".msg"}))
+        for (const Line& line : Lines(path))
+            if (line.text.size() > 2 && line.text.front() == '[' && line.text.back() == ']')
+                numbers.insert(std::atoi(line.text.c_str() + 1));
+    for (const Legend& legend : Legends(world.descriptions)) {
+        const int number = std::atoi(legend.message.c_str());
+        if (number > 0 && numbers.count(number) == 0)
+            throw LineFault(legend.description, legend.messageLine,
+                            "the legend " + legend.name + " shows message " + std::to_string(number) +
+                                ", which no messages' file has");
+    }
+}
+
+void ResolvePages(const ReferenceWorld& world) {
+    if (!world.listed.pagesFile.empty())
+        CheckPageLinks(world.listed.pagesFile, world.listed.pagesText, world.listed.pictures);
+}
+
+// ---- the ambience table and the music list
+
+void ResolveSoundLists(const ReferenceWorld& world) {
+    const std::set<std::string> music = Written(world.data, "Music");
+    for (const char* list : {"Nelom.amb", "Nelom.mus"}) {
+        const bool ambience = list[6] == 'a';
+        const fs::path path = world.descriptions / list;
+        if (!fs::exists(path))
+            continue;
+        for (const Line& line : Lines(path)) {
+            if (line.text.empty() || line.text[0] == ';' || line.text[0] == '/')
+                continue;
+            const bool header = line.text.front() == '[' && line.text.back() == ']';
+            // The ambience table's headers are its files; the music list's names below its headers.
+            if (header != ambience)
+                continue;
+            const std::string file = header ? line.text.substr(1, line.text.size() - 2) : line.text;
+            if (!HasSound(music, file))
+                throw LineFault(path, line.number,
+                                "the music " + file + " (Data\\Music\\" + file +
+                                    ".apc or .wav) is not written");
+        }
+    }
+}
+
+constexpr ReferenceKind kKinds[] = {
+    {"a view's number", "vue records of a scene description", "unique among the views of its place",
+     "a door to the number leads to the first view of that number; the second is never reached", false, false,
+     ResolveViewNumbers},
+    {"a door's view", "zclic records of type 1 and 10", "a vue of the same scene description",
+     "the click turns toward the zone and goes nowhere", false, false, ResolveDoors},
+    {"a link's scene file and view", "lien records", "a scene item of world.txt and a vue of its description",
+     "the game cannot enter the view: it stays where it was", false, false, ResolveLinks},
+    {"a link zone's way", "zclic records of type 2",
+     "a lien record of the place from the zone's view to its number", "the click does nothing", false, false,
+     ResolveLinkZones},
+    {"a destination's view", "destination records", "a vue of the same scene description",
+     "the destination's angles are never used", false, false, ResolveDestinations},
+    {"a jump's scene file and view", "jump lines of the scripts",
+     "a scene item of world.txt and a vue of its description", "the game cannot enter the view", false, false,
+     ResolveJumps},
+    {"a movie", "fmv lines of the scripts", "a logo or counter item of world.txt", "the movie is passed over",
+     false, false, ResolveMovies},
+    {"a user variable", "set, if and elif lines of the scripts", "a .var description joined to the script's",
+     "\"Command error\" or \"Invalid expression\" in the script's error box", false, false, ResolveVariables},
+    {"a dialogue line", "dialog lines of the scripts", "an entry of Nelom.dlg",
+     "the line has no text: it ends at once", false, false, ResolveDialogueLines},
+    {"a legend's page", "line 0 of a zone's or animation's legend (.leg descriptions)",
+     "a key of the encyclopaedia's pages", "the click opens the encyclopaedia at its first page", false,
+     false, ResolveLegendPages},
+    {"a legend's message", "line 1 of a zone's or animation's legend", "an entry of a .msg description",
+     "no hover legend is drawn", false, false, ResolveLegendMessages},
+    {"a page's links, pages and pictures", "link=, leads to and picture lines of the pages' description",
+     "a page key; a picture or picturefile item of world.txt", "the link or picture is dropped", false, false,
+     ResolvePages},
+    {"a sound", "sound lines of the scripts", "a file of Data\\Sound (a sound item of world.txt)",
+     "a warning, and nothing is heard", false, true, ResolveSounds},
+    {"a music", "music lines of the scripts", "a file of Data\\Music (a sound item of world.txt)",
+     "a warning, and the music that played goes on", false, true, ResolveMusic},
+    {"an ambience's or music list's file", "headers of Nelom.amb, names of Nelom.mus",
+     "a file of Data\\Music", "nothing is heard", false, true, ResolveSoundLists},
+    {"a spoken line's voice", "entries of Nelom.dlg not of the player (HR), lines said over the view",
+     "a file of Data\\Dialog (a sound item of world.txt)", "the subtitle stays five seconds, in silence",
+     true, true, ResolveVoices},
+};
+
+} // namespace
+
+std::span<const ReferenceKind> ReferenceKinds() {
+    return kKinds;
+}
+
+void ResolveReferences(const ReferenceWorld& world, bool written) {
+    for (const ReferenceKind& kind : kKinds)
+        if (kind.written == written)
+            kind.resolve(world);
+}
+
+} // namespace Velkgen::World2
