@@ -273,6 +273,30 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":4: error: the legend [Door] opens the page FRESQE, which no page of the encyclopaedia has"},
         {"Nelom.Leg", "TEMPLE\n920", "TEMPLE\n929",
          ":5: error: the legend [Door] shows message 929, which no messages' file has"},
+        // Names a description defines that must be unique.
+        {"Effects.scp", "[SH0071]", "[VI0001]",
+         "Map.scp:4: error: the script section [VI0001] is defined twice (first at {}Effects.scp:26): the "
+         "game "
+         "runs the "
+         "one joined first into Nelom.scp"},
+        {"Nelom.var", "VISITS 0", "SCORE 0",
+         ":3: error: the variable SCORE is defined twice (first at {}Nelom.var:2): the game keeps the first"},
+        {"Nelom.dlg", "[GU020]", "[GU001]",
+         ":15: error: the dialogue line GU001 is defined twice (first at {}Nelom.dlg:4): the game finds the "
+         "first"},
+        {"Nelom.Leg", "[Altar]", "[Door]",
+         ":6: error: the legend [Door] is defined twice (first at {}Nelom.Leg:3): the game finds the first"},
+        {"Nelom.msg", "[507]", "[500]",
+         ":16: error: the entry [500] is defined twice (first at {}Nelom.msg:2): the game does not start: "
+         "Nelom.msg does not load"},
+        {"Encyclopedia.txt", "key=LUNE", "key=SOLEIL",
+         ":95: error: the page SOLEIL is defined twice (first at {}Encyclopedia.txt:74): the game opens the "
+         "first"},
+        // A zone whose points go round the other way holds nothing.
+        {"Garden.wa2.txt", "point -4 -4 10\npoint 4 -4 10\npoint 4 4 10\npoint -4 4 10",
+         "point -4 4 10\npoint 4 4 10\npoint 4 -4 10\npoint -4 -4 10",
+         ":6: error: the zone never answers: its points are not the corners of a convex outline taken in the "
+         "turn of the other zones"},
         // Found once the world is written, in its folder beside the old one.
         {"Nelom.scp", "    sound \"bell\"", "    sound \"bells\"",
          ":52: error: the sound bells (Data\\Sound\\bells.apc or .wav) is not written"},

@@ -1,5 +1,7 @@
 #include "tools/world2/world2_references.h"
 
+#include "engine/scene/z3d.h"
+#include "engine/scene/zone_points.h"
 #include "tools/code_page/code_page.h"
 #include "tools/world2/world2_files.h"
 
@@ -69,6 +71,26 @@ bool HasSound(const std::set<std::string>& files, const std::string& name) {
     return files.count(file) != 0 || files.count(file + ".apc") != 0 || files.count(file + ".wav") != 0;
 }
 
+// Names that must be unique: the first definition of each; a second is an error naming both.
+class FirstDefinitions {
+public:
+    // what: "the page"; broken: what the game does with the second.
+    FirstDefinitions(std::string what, std::string broken)
+        : what_(std::move(what)), broken_(std::move(broken)) {}
+    // key: the name as the game compares it; shown: as the description writes it.
+    void Add(const std::string& key, const std::string& shown, const fs::path& file, int line) {
+        const auto [at, added] = first_.emplace(key, std::make_pair(file, line));
+        if (!added)
+            throw LineFault(file, line,
+                            what_ + " " + shown + " is defined twice (first at " + at->second.first.string() +
+                                ":" + std::to_string(at->second.second) + "): " + broken_);
+    }
+
+private:
+    std::string what_, broken_;
+    std::map<std::string, std::pair<fs::path, int>> first_;
+};
+
 // ---- the scene files
 
 void ResolveViewNumbers(const ReferenceWorld& world) {
@@ -86,6 +108,43 @@ void ResolveViewNumbers(const ReferenceWorld& world) {
                                 "view " + std::to_string(vue->id) + " is defined twice in " + scene.file +
                                     " (first at " + scene.description.string() + ":" +
                                     std::to_string(at->second) + ")");
+        }
+    }
+}
+
+// A zone answers where the cursor's direction lies inside every side of it, the sides taken around its
+// points in order: points in the other turn, or on no convex outline, make a zone that holds nothing.
+void ResolveZonePoints(const ReferenceWorld& world) {
+    for (const ListedScene& scene : world.listed.scenes) {
+        std::vector<Line> lines = Lines(scene.description);
+        lines.push_back({0, "end"});
+        int zoneLine = 0;
+        std::vector<point_zclic> points;
+        for (const Line& line : lines) {
+            std::istringstream words(line.text);
+            std::string keyword;
+            words >> keyword;
+            if (keyword == "point" && zoneLine != 0) {
+                point_zclic p{};
+                words >> p.x >> p.y >> p.z;
+                points.push_back(p);
+                continue;
+            }
+            if (keyword.empty() || keyword[0] == '#')
+                continue;
+            if (zoneLine != 0) {
+                zclic zone{};
+                for (point_zclic& p : points)
+                    z3d_add_point(&zone, &p);
+                const Velkgen::Vec3 centre = z3d_zone_sum(&zone);
+                if (z3d_point_count(&zone) < 3 || !z3d_inside(centre.x, centre.y, centre.z, &zone))
+                    throw LineFault(
+                        scene.description, zoneLine,
+                        "the zone never answers: its points are not the corners of a convex outline "
+                        "taken in the turn of the other zones");
+            }
+            zoneLine = keyword == "zclic" ? line.number : 0;
+            points.clear();
         }
     }
 }
@@ -120,18 +179,62 @@ void ResolveMusic(const ReferenceWorld& world) {
 
 // The variables' files each script reads, as the builder joins them: the visit's script its own, every
 // other script the main one's.
-std::set<std::string> DeclaredVariables(const fs::path& descriptions, const fs::path& script) {
+std::vector<fs::path> VariableFiles(const fs::path& descriptions, const fs::path& script) {
     const bool visit = Lower(script.filename().string()) == "visit.scp";
-    std::set<std::string> names;
+    std::vector<fs::path> files;
     for (const char* file : {visit ? "Visit.var" : "Nelom.var", visit ? "" : "Effects.var", "Map.var",
-                             "PuzzlesA.var", "PuzzlesB.var"}) {
-        if (*file == '\0' || !fs::exists(descriptions / file))
-            continue;
-        for (const Line& line : Lines(descriptions / file))
+                             "PuzzlesA.var", "PuzzlesB.var"})
+        if (*file != '\0' && fs::exists(descriptions / file))
+            files.push_back(descriptions / file);
+    return files;
+}
+
+std::set<std::string> DeclaredVariables(const fs::path& descriptions, const fs::path& script) {
+    std::set<std::string> names;
+    for (const fs::path& file : VariableFiles(descriptions, script))
+        for (const Line& line : Lines(file))
             if (!line.text.empty() && line.text[0] != ';')
                 names.insert(Lower(line.text.substr(0, line.text.find_first_of(" \t"))));
-    }
     return names;
+}
+
+// The scripts the builder joins into Nelom.scp, whose sections share one index; the visit's and the
+// dialogue's scripts have their own.
+bool JoinedScript(const fs::path& script) {
+    const std::string name = Lower(script.filename().string());
+    return name != "visit.scp" && name != "nelomdlg.scp";
+}
+
+void ResolveSectionNames(const ReferenceWorld& world) {
+    const auto scripts = Descriptions(world.descriptions, {".scp"});
+    FirstDefinitions joined("the script section", "the game runs the one joined first into Nelom.scp");
+    for (const fs::path& script : scripts) {
+        FirstDefinitions own("the script section", "the game runs the first");
+        FirstDefinitions& sections = JoinedScript(script) ? joined : own;
+        // As the game indexes them: any line with a "[" and a "]" after it; the main script compares the
+        // first six characters of a name, the dialogue's the whole name.
+        const bool dialogue = Lower(script.filename().string()) == "nelomdlg.scp";
+        for (const Line& line : Lines(script)) {
+            const std::size_t open = line.text.find('[');
+            const std::size_t close = open == std::string::npos ? open : line.text.find(']', open + 1);
+            if (close == std::string::npos)
+                continue;
+            const std::string name = line.text.substr(open + 1, close - open - 1);
+            sections.Add(Lower(dialogue ? name : name.substr(0, 6)), "[" + name + "]", script, line.number);
+        }
+    }
+}
+
+void ResolveVariableNames(const ReferenceWorld& world) {
+    for (const char* script : {"Nelom.scp", "Visit.scp"}) {
+        FirstDefinitions names("the variable", "the game keeps the first");
+        for (const fs::path& file : VariableFiles(world.descriptions, script))
+            for (const Line& line : Lines(file))
+                if (!line.text.empty() && line.text[0] != ';') {
+                    const std::string name = line.text.substr(0, line.text.find_first_of(" \t"));
+                    names.Add(Lower(name), name, file, line.number);
+                }
+    }
 }
 
 void ResolveVariables(const ReferenceWorld& world) {
@@ -174,6 +277,15 @@ std::map<std::string, DialogueLine> DialogueLines(const fs::path& descriptions) 
         }
     }
     return lines;
+}
+
+void ResolveDialogueNames(const ReferenceWorld& world) {
+    FirstDefinitions names("the dialogue line", "the game finds the first");
+    for (const Line& line : Lines(world.descriptions / "Nelom.dlg"))
+        if (line.text.size() >= 2 && line.text.front() == '[' && line.text.back() == ']') {
+            const std::string name = Trim(line.text.substr(1, line.text.size() - 2));
+            names.Add(Lower(name.substr(0, 15)), name, world.descriptions / "Nelom.dlg", line.number);
+        }
 }
 
 void ResolveDialogueLines(const ReferenceWorld& world) {
@@ -257,6 +369,48 @@ void ResolveLegendPages(const ReferenceWorld& world) {
                                 ", which no page of the encyclopaedia has");
 }
 
+void ResolveLegendNames(const ReferenceWorld& world) {
+    std::map<char, FirstDefinitions> groups;
+    for (const fs::path& path : Descriptions(world.descriptions, {".leg"})) {
+        char group = 0;
+        for (const Line& line : Lines(path)) {
+            if (!line.text.empty() && line.text[0] == '{')
+                group = line.text.size() > 1 ? line.text[1] : 0;
+            else if (!line.text.empty() && line.text[0] == '[')
+                groups.try_emplace(group, "the legend", "the game finds the first")
+                    .first->second.Add(line.text, line.text, path, line.number);
+        }
+    }
+}
+
+// The messages (joined into Nelom.msg) and the collected texts (into Nelom.min).
+void ResolveTextNumbers(const ReferenceWorld& world) {
+    const std::pair<const char*, const char*> kTables[] = {{".msg", "Nelom.msg"}, {".min", "Nelom.min"}};
+    for (const auto& [extension, joined] : kTables) {
+        FirstDefinitions numbers("the entry",
+                                 std::string("the game does not start: ") + joined + " does not load");
+        for (const fs::path& path : Descriptions(world.descriptions, {extension}))
+            for (const Line& line : Lines(path))
+                if (line.text.size() > 2 && line.text.front() == '[' && line.text.back() == ']')
+                    numbers.Add(std::to_string(std::atoi(line.text.c_str() + 1)), line.text, path,
+                                line.number);
+    }
+}
+
+void ResolvePageKeys(const ReferenceWorld& world) {
+    if (world.listed.pagesFile.empty())
+        return;
+    FirstDefinitions keys("the page", "the game opens the first");
+    std::istringstream in(world.listed.pagesText);
+    int number = 0;
+    for (std::string text; std::getline(in, text);) {
+        ++number;
+        text = Trim(text);
+        if (text.rfind("key=", 0) == 0)
+            keys.Add(text.substr(4), text.substr(4), world.listed.pagesFile, number);
+    }
+}
+
 void ResolveLegendMessages(const ReferenceWorld& world) {
     std::set<int> numbers;
     for (const fs::path& path : Descriptions(world.descriptions, {".msg"}))
@@ -306,6 +460,28 @@ constexpr ReferenceKind kKinds[] = {
     {"a view's number", "vue records of a scene description", "unique among the views of its place",
      "a door to the number leads to the first view of that number; the second is never reached", false, false,
      ResolveViewNumbers},
+    {"a view's script section",
+     "[NAME] lines of the scripts joined into Nelom.scp (six characters compared), "
+     "of Visit.scp and of NelomDlg.scp",
+     "unique in its script", "the game runs the first section of the name", false, false,
+     ResolveSectionNames},
+    {"a user variable's name", "lines of the .var descriptions joined into Nelom.var or Visit.var",
+     "unique in the joined file", "the game keeps the first", false, false, ResolveVariableNames},
+    {"a dialogue line's name", "[NAME] lines of Nelom.dlg (15 characters compared)", "unique in Nelom.dlg",
+     "the game finds the first", false, false, ResolveDialogueNames},
+    {"a legend's name", "[NAME] lines of a group of the .leg descriptions", "unique in its group",
+     "the game finds the first", false, false, ResolveLegendNames},
+    {"a text's number",
+     "[N] lines of the .msg descriptions (joined into Nelom.msg) and of the .min ones "
+     "(into Nelom.min)",
+     "unique in the joined file", "the joined file does not load: the game does not start", false, false,
+     ResolveTextNumbers},
+    {"a page's key", "key= lines of the pages' description", "unique", "the game opens the first", false,
+     false, ResolvePageKeys},
+    {"a zone's points", "point records of a zclic",
+     "three or more corners of a convex outline, in the turn the game "
+     "reads",
+     "the zone never answers", false, false, ResolveZonePoints},
     {"a door's view", "zclic records of type 1 and 10", "a vue of the same scene description",
      "the click turns toward the zone and goes nowhere", false, false, ResolveDoors},
     {"a link's scene file and view", "lien records", "a scene item of world.txt and a vue of its description",
