@@ -267,6 +267,10 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Map.scp", "    set acces_marche = 1", "    set ORCHARD_SEEN = ORCHARD_SEEN + 1",
          ":15: error: the variable ORCHARD_SEEN is declared by no variables' file (Nelom.var and the files "
          "joined to it)"},
+        {"Nelom.scp", "automove \"Nest\"", "automove \"Nests\"",
+         ":92: error: the name Nests is no character, object or zone of Nelom.def and no zone of a scene file"},
+        {"Yard.scp", "dialog \"GU030\" \"Guard\"", "dialog \"GU030\" \"Gard\"",
+         ":21: error: the name Gard is no character, object or zone of Nelom.def and no zone of a scene file"},
         {"Yard.scp", "dialog \"GU030\"", "dialog \"GU031\"",
          ":21: error: the dialogue line GU031 is not an entry of Nelom.dlg"},
         {"Nelom.Leg", "[Door]\nTEMPLE", "[Door]\nFRESQE",

@@ -255,6 +255,26 @@ void ResolveVariables(const ReferenceWorld& world) {
     }
 }
 
+// The names a script may turn to or switch: the definitions' characters, objects and zones (.def
+// descriptions, "NAME, NUMBER" under their headers) and the zones of every scene file.
+void ResolveNames(const ReferenceWorld& world) {
+    std::set<std::string> names;
+    for (const fs::path& path : Descriptions(world.descriptions, {".def"}))
+        for (const Line& line : Lines(path))
+            if (!line.text.empty() && line.text[0] != '#' && line.text[0] != ';')
+                names.insert(Lower(Trim(line.text.substr(0, line.text.find(',')))));
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* zone = std::get_if<st::Zclic>(&r.record))
+                names.insert(Lower(zone->name));
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Name" && names.count(Lower(r.file)) == 0)
+            throw LineFault(r.description, r.line,
+                            "the name " + r.file +
+                                " is no character, object or zone of Nelom.def and no zone "
+                                "of a scene file");
+}
+
 // ---- the dialogue lines
 
 struct DialogueLine {
@@ -498,6 +518,11 @@ constexpr ReferenceKind kKinds[] = {
      false, false, ResolveMovies},
     {"a user variable", "set, if and elif lines of the scripts", "a .var description joined to the script's",
      "\"Command error\" or \"Invalid expression\" in the script's error box", false, false, ResolveVariables},
+    {"a character's, object's or zone's name",
+     "enableclick, disableclick, enableinfo, disableinfo and automove "
+     "lines, a dialog line's target",
+     "Nelom.def, or a zclic of a scene description",
+     "the error box (\"Can't enable/disable ...\"), or nothing is turned to", false, false, ResolveNames},
     {"a dialogue line", "dialog lines of the scripts", "an entry of Nelom.dlg",
      "the line has no text: it ends at once", false, false, ResolveDialogueLines},
     {"a legend's page", "line 0 of a zone's or animation's legend (.leg descriptions)",

@@ -103,8 +103,11 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
             const std::string& command = words.front();
             if (command == "set")
                 noteVariables(number, codes, words);
+            // The commands that name a character, an object or a zone of the view.
+            const bool named = command == "enableclick" || command == "disableclick" ||
+                               command == "enableinfo" || command == "disableinfo" || command == "automove";
             if (command != "fmv" && command != "jump" && command != "sound" && command != "music" &&
-                command != "dialog")
+                command != "dialog" && !named)
                 break;
             std::vector<std::string> arguments;
             const char* rest = script.NextToken(line.c_str(), token);
@@ -122,6 +125,16 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 reference.file = literal(arguments[0]).empty() ? arguments[0] : literal(arguments[0]);
                 reference.overView = std::find(arguments.begin(), arguments.end(), "off") != arguments.end();
                 references.push_back(reference);
+                // The one turned to: the first string after the id.
+                const auto target =
+                    std::find_if(arguments.begin() + 1, arguments.end(),
+                                 [&](const std::string& word) { return !literal(word).empty(); });
+                if (target != arguments.end())
+                    references.push_back({description, number, "Name", literal(*target), {}, 0, false, {}});
+            } else if (named) {
+                if (!arguments.empty() && !literal(arguments[0]).empty())
+                    references.push_back(
+                        {description, number, "Name", literal(arguments[0]), {}, 0, false, {}});
             } else if (command != "jump" && !arguments.empty() && !literal(arguments[0]).empty()) {
                 reference.folder = command == "fmv" ? "FMV" : command == "sound" ? "Sound" : "Music";
                 reference.file = literal(arguments[0]);

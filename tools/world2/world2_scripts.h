@@ -14,12 +14,14 @@ struct ListedWorld;
 
 // What a line of a script names that the build must write or another description define: a movie
 // ("fmv"), a sound ("sound"), a music ("music"), another scene file's view ("jump" with a scene), a
-// dialogue line ("dialog") or a user variable (a word of a "set", "if" or "elif" line that is no word the
-// game knows).
+// dialogue line ("dialog"), a character's, object's or zone's name, or a user variable (a word of a "set",
+// "if" or "elif" line that is no word the game knows).
 struct ScriptReference {
     std::filesystem::path description;
     int line = 0;
-    std::string folder; // of the disc's "Data": "FMV", "Sound", "Music" or "Dialog"
+    std::string folder; // of the disc's "Data": "FMV", "Sound", "Music" or "Dialog"; "Name" for the name of a
+                        // character, an object or a zone (enableclick, disableclick, enableinfo, disableinfo,
+                        // automove, a dialog's target)
     std::string file;   // without its extension; the line's id for "Dialog"
     std::string scene;
     std::int32_t view = 0;
