@@ -2,6 +2,7 @@
 // wait picture as libjpeg reads it, and a modder's mistakes refused naming their description's line.
 #include "tools/nelom_script/nelom_script.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_references.h"
 
 #include <gtest/gtest.h>
 
@@ -268,9 +269,11 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":15: error: the variable ORCHARD_SEEN is declared by no variables' file (Nelom.var and the files "
          "joined to it)"},
         {"Nelom.scp", "automove \"Nest\"", "automove \"Nests\"",
-         ":92: error: the name Nests is no character, object or zone of Nelom.def and no zone of a scene file"},
+         ":92: error: the name Nests is no character, object or zone of Nelom.def and no zone of a scene "
+         "file"},
         {"Yard.scp", "dialog \"GU030\" \"Guard\"", "dialog \"GU030\" \"Gard\"",
-         ":21: error: the name Gard is no character, object or zone of Nelom.def and no zone of a scene file"},
+         ":21: error: the name Gard is no character, object or zone of Nelom.def and no zone of a scene "
+         "file"},
         {"Yard.scp", "dialog \"GU030\"", "dialog \"GU031\"",
          ":21: error: the dialogue line GU031 is not an entry of Nelom.dlg"},
         {"Nelom.Leg", "[Door]\nTEMPLE", "[Door]\nFRESQE",
@@ -299,8 +302,8 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         // A zone whose points go round the other way holds nothing.
         {"Garden.wa2.txt", "point -4 -4 10\npoint 4 -4 10\npoint 4 4 10\npoint -4 4 10",
          "point -4 4 10\npoint 4 4 10\npoint 4 -4 10\npoint -4 -4 10",
-         ":6: error: the zone never answers: its points are not the corners of a convex outline taken in the "
-         "turn of the other zones"},
+         ":6: error: the zone never answers: its points are not the corners of a convex outline going "
+         "clockwise as the player sees them"},
         // Found once the world is written, in its folder beside the old one.
         {"Nelom.scp", "    sound \"bell\"", "    sound \"bells\"",
          ":52: error: the sound bells (Data\\Sound\\bells.apc or .wav) is not written"},
@@ -339,6 +342,23 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         EXPECT_EQ(Read(out / "install" / "old.txt"), "old");
     }
     fs::remove_all(folder);
+}
+
+// The builder's table of what refers to what and the docs' are one: a kind is not added to one alone.
+TEST(World2References, TheDocsListEveryKindInTheBuildersOrder) {
+    std::istringstream docs(Read(fs::path(VELKGEN_SOURCE_ROOT) / "docs" / "world2.md"));
+    std::vector<std::string> listed;
+    bool inSection = false;
+    for (std::string line; std::getline(docs, line);) {
+        if (line.rfind("## ", 0) == 0)
+            inSection = line == "## What refers to what";
+        else if (inSection && line.rfind("| ", 0) == 0 && line.rfind("| what is named", 0) != 0)
+            listed.push_back(line.substr(2, line.find(" |", 2) - 2));
+    }
+    std::vector<std::string> kinds;
+    for (const Velkgen::World2::ReferenceKind& kind : Velkgen::World2::ReferenceKinds())
+        kinds.push_back(std::string(kind.kind) + (kind.warning ? " (a warning)" : ""));
+    EXPECT_EQ(listed, kinds);
 }
 
 // A spoken line without a voice is played in silence, its subtitle five seconds: the game allows it, so the
