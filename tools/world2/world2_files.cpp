@@ -37,6 +37,20 @@ void Append(const fs::path& path, std::string_view text) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+}
+
+std::set<std::string> FolderFiles(const fs::path& folder) {
+    std::set<std::string> files;
+    if (fs::is_directory(folder))
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            files.insert(Lower(entry.path().filename().string()));
+    return files;
+}
+
 std::string LineReport(const fs::path& file, int line, const std::string& text, bool warning) {
     return file.string() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
            (warning ? ": warning: " : ": error: ") + text;

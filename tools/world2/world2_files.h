@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 std::string ReadFile(const std::filesystem::path& path);
 // Adds the text at the file's end.
 void Append(const std::filesystem::path& path, std::string_view text);
+
+// The name in lower case, as the game's file layer and tables compare names.
+std::string Lower(std::string text);
+// The names of the files in a folder, in lower case; none when it is not there.
+std::set<std::string> FolderFiles(const std::filesystem::path& folder);
 
 // A report about a line of a description, in the form compilers print and editors jump to:
 // "FILE:LINE: error: TEXT" (or "warning: "); a line of 0 names the file alone.

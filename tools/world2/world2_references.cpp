@@ -17,13 +17,6 @@ namespace Velkgen::World2 {
 
 namespace {
 
-// Names as the game finds them, without regard to case.
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return text;
-}
-
 std::string Trim(const std::string& text) {
     const std::size_t from = text.find_first_not_of(" \t\r");
     return from == std::string::npos ? std::string()
@@ -54,15 +47,6 @@ std::vector<fs::path> Descriptions(const fs::path& folder, std::initializer_list
                 found.push_back(entry.path());
     std::sort(found.begin(), found.end());
     return found;
-}
-
-// The files of a folder of the disc's "Data" as written, lower case.
-std::set<std::string> Written(const fs::path& data, const char* folder) {
-    std::set<std::string> files;
-    if (fs::is_directory(data / folder))
-        for (const fs::directory_entry& entry : fs::directory_iterator(data / folder))
-            files.insert(Lower(entry.path().filename().string()));
-    return files;
 }
 
 // A name the sound player finds in a folder: as written, or with ".apc" or ".wav".
@@ -319,7 +303,7 @@ void ResolveDialogueLines(const ReferenceWorld& world) {
 // The player's lines ("HR") are not spoken in a conversation; every other line is, and any line said
 // over the view.
 void ResolveVoices(const ReferenceWorld& world) {
-    const std::set<std::string> voices = Written(world.data, "Dialog");
+    const std::set<std::string> voices = FolderFiles(world.data / "Dialog");
     const fs::path dialogue = world.descriptions / "Nelom.dlg";
     const auto missing = [&](const std::string& id) {
         return "the line " + id + " has no voice (Data\\Dialog\\" + id +
@@ -454,7 +438,7 @@ void ResolvePages(const ReferenceWorld& world) {
 // ---- the ambience table and the music list
 
 void ResolveSoundLists(const ReferenceWorld& world) {
-    const std::set<std::string> music = Written(world.data, "Music");
+    const std::set<std::string> music = FolderFiles(world.data / "Music");
     for (const char* list : {"Nelom.amb", "Nelom.mus"}) {
         const bool ambience = list[6] == 'a';
         const fs::path path = world.descriptions / list;

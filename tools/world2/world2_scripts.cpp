@@ -205,13 +205,6 @@ std::vector<ScriptReference> CheckScripts(const fs::path& descriptions) {
 
 namespace {
 
-// Names as the game finds them, without regard to case.
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return text;
-}
-
 [[noreturn]] void Fault(const ScriptReference& r, const std::string& what) {
     throw LineFault(r.description, r.line, what);
 }
@@ -262,9 +255,8 @@ void CheckJumps(const std::vector<ScriptReference>& references, const ListedWorl
 void CheckFileReferences(const std::vector<ScriptReference>& references, const fs::path& data,
                          const std::string& folder) {
     std::set<std::string> written;
-    if (fs::is_directory(data / folder))
-        for (const fs::directory_entry& entry : fs::directory_iterator(data / folder))
-            written.insert(Lower(folder + "/" + entry.path().filename().string()));
+    for (const std::string& file : FolderFiles(data / folder))
+        written.insert(Lower(folder + "/") + file);
     CheckFiles(references, {folder}, written);
 }
 
