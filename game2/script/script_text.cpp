@@ -100,15 +100,22 @@ void Script::LoadSources() {
         return;
     std::string bytes(std::size_t(std::max(file.GetSize(), 0)), '\0');
     bytes.resize(std::size_t(std::max(file.Read(bytes.data(), std::int32_t(bytes.size())), 0)));
-    // "JOINED DESCRIPTION FIRST" a line; a line that does not read so is passed over.
+    // "JOINED DESCRIPTION FIRST COUNT" a line; a line that does not read so is passed over.
     std::istringstream in(bytes);
+    std::int32_t count = 0;
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         SourceRun run;
-        if (words >> run.first >> run.description >> run.line && run.first > 0 &&
+        if (words >> run.first >> run.description >> run.line >> count && run.first > 0 && count >= 0 &&
             (sources_.empty() || run.first > sources_.back().first))
             sources_.push_back(run);
     }
+    // A script changed after it was joined (lines added or taken away) no longer ends where its last run
+    // does: its lines would be named wrongly, so none is.
+    const std::int64_t lines =
+        std::count(text_, text_ + size_, '\n') + (size_ == 0 || text_[size_ - 1] == '\n' ? 0 : 1);
+    if (sources_.empty() || sources_.back().first + count - 1 != lines)
+        sources_.clear();
 }
 
 std::string Script::SourcePlace(std::int32_t line) const {

@@ -52,10 +52,8 @@ TEST_F(World2Test, TheJoinedScriptsLinesNameTheirDescriptions) {
     std::vector<std::string> joined;
     for (std::string line; std::getline(script, line);)
         joined.push_back(line);
-    int runs = 0;
-    for (int first = 0, from = 0; lines >> first;) {
-        std::string description;
-        lines >> description >> from;
+    int runs = 0, first = 0, from = 0, count = 0;
+    for (std::string description; lines >> first >> description >> from >> count;) {
         SCOPED_TRACE(description);
         std::istringstream text(
             Read(fs::path(VELKGEN_SOURCE_ROOT) / "tools" / "world2" / "world" / description));
@@ -68,6 +66,8 @@ TEST_F(World2Test, TheJoinedScriptsLinesNameTheirDescriptions) {
         ++runs;
     }
     EXPECT_EQ(runs, 7);
+    // The last run ends at the script's last line.
+    EXPECT_EQ(static_cast<std::size_t>(first + count - 1), joined.size());
 }
 
 TEST_F(World2Test, TextsAreWindows1252WithCrLf) {

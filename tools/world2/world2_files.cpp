@@ -71,14 +71,25 @@ DescriptionError LineFault(const fs::path& file, const std::string& reported) {
     return LineFault(file, 0, reported);
 }
 
+namespace {
+
+// The lines of a text as the game counts them: a last line without its line end counts.
+long CountLines(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n') + (text.empty() || text.back() == '\n' ? 0 : 1);
+}
+
+} // namespace
+
 void AppendScript(const fs::path& joined, const fs::path& description, const std::string& before) {
     const std::string lead = ToGameText(before);
+    const std::string text = ToGameText(ReadFile(description));
     const std::string held = fs::exists(joined) ? ReadFile(joined) : std::string();
-    const auto first =
+    const long first =
         std::count(held.begin(), held.end(), '\n') + std::count(lead.begin(), lead.end(), '\n') + 1;
-    Append(joined, lead + ToGameText(ReadFile(description)));
-    Append(fs::path(joined.string() + ".lines"),
-           std::to_string(first) + " " + description.filename().string() + " 1\r\n");
+    Append(joined, lead + text);
+    Append(fs::path(joined.string() + ".lines"), std::to_string(first) + " " +
+                                                     description.filename().string() + " 1 " +
+                                                     std::to_string(CountLines(text)) + "\r\n");
 }
 
 } // namespace Velkgen::World2

@@ -517,7 +517,7 @@ constexpr ReferenceKind kKinds[] = {
      "a page key, the page's own link=, a picture or picturefile item", "drops the link or the picture",
      false, false, ResolvePages},
     {"a sound", "sound \"NAME\" lines",
-     "Data\\Sound\\NAME.apc or .wav on the disc (a sound Sound item, or the puzzles' code)",
+     "Data\\Sound\\NAME.apc or .wav on the disc (a sound Sound item, or the puzzles' code), else Data\\Dialog",
      "warns in its log, and nothing is heard", false, true, ResolveSounds},
     {"a music", "music \"NAME\" lines", "Data\\Music\\NAME.apc or .wav (a sound Music item)",
      "warns in its log, and plays nothing", false, true, ResolveMusic},

@@ -257,6 +257,10 @@ void CheckFileReferences(const std::vector<ScriptReference>& references, const f
     std::set<std::string> written;
     for (const std::string& file : FolderFiles(data / folder))
         written.insert(Lower(folder + "/") + file);
+    // The game looks for a sound that "Sound" lacks among the voices.
+    if (folder == "Sound")
+        for (const std::string& file : FolderFiles(data / "Dialog"))
+            written.insert("sound/" + file);
     CheckFiles(references, {folder}, written);
 }
 

@@ -47,8 +47,8 @@ std::vector<ScriptReference> CheckScripts(const std::filesystem::path& descripti
 void CheckJumps(const std::vector<ScriptReference>& references, const ListedWorld& world);
 // Each movie named is one of world.txt's movies (NAME.hns or NAME.hnm, as the game looks for them).
 void CheckMovies(const std::vector<ScriptReference>& references, const ListedWorld& world);
-// Each sound or music named is in data (the disc's "Data" as built): a sound in "Sound" and a music in
-// "Music" (folder) as NAME.apc or NAME.wav, as the game looks for them.
+// Each sound or music named is in data (the disc's "Data" as built): a sound in "Sound" (or "Dialog") and
+// a music in "Music" (folder) as NAME.apc or NAME.wav, as the game looks for them.
 void CheckFileReferences(const std::vector<ScriptReference>& references, const std::filesystem::path& data,
                          const std::string& folder);
 

@@ -206,7 +206,7 @@ TEST_F(MainScriptTest, TooManySections) {
 // error names the description's line beside the joined one in the log, the box keeps the joined line, and
 // a loop section that meets the error on every pass tells it once.
 TEST_F(MainScriptTest, AnErrorNamesTheDescriptionsLineAndIsToldOnce) {
-    testing_files::WriteFile("Nelom.scp.lines", "1 Nelom.scp 1\r\n4 Map.scp 6\r\n");
+    testing_files::WriteFile("Nelom.scp.lines", "1 Nelom.scp 1 3\r\n4 Map.scp 6 3\r\n");
     Load("[Orchard]\n:loop\nbegin\n  set ORCHARD_SEEN = ORCHARD_SEEN + 1\n  sound \"bell\"\nend\n");
     GetGameHooks().commands.playSound = [](const char*, const char* place) { Record(place); };
     std::string told;
@@ -222,8 +222,8 @@ TEST_F(MainScriptTest, AnErrorNamesTheDescriptionsLineAndIsToldOnce) {
     EXPECT_EQ(script_testing::Boxes()[0].text, "Nelom.scp(4): Command error\n\nContinue anyway?");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"error Command error", "Nelom.scp(5), Map.scp:7",
                                                  "Nelom.scp(5), Map.scp:7", "Nelom.scp(5), Map.scp:7"}));
-    // A script loaded again tells its errors again; one without a line file names its own lines alone.
-    std::filesystem::remove("Nelom.scp.lines");
+    // A script loaded again tells its errors again; one changed after it was joined (a line fewer) names its
+    // own lines alone.
     Load("[Orchard]\n:loop\nbegin\n  set ORCHARD_SEEN = 1\nend\n");
     ASSERT_TRUE(script_.GotoSection("Orchard", 1));
     script_.Run(view_, true, -1);
