@@ -276,6 +276,8 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "file"},
         {"Yard.scp", "dialog \"GU030\"", "dialog \"GU031\"",
          ":21: error: the dialogue line GU031 is not an entry of Nelom.dlg"},
+        {"Menus.scp", "minute 704", "minute 799",
+         ":15: error: the collected text 799 is an entry of no .min description"},
         {"Nelom.Leg", "[Door]\nTEMPLE", "[Door]\nFRESQE",
          ":4: error: the legend [Door] opens the page FRESQE, which no page of the encyclopaedia has"},
         {"Nelom.Leg", "TEMPLE\n920", "TEMPLE\n929",

@@ -415,12 +415,26 @@ void ResolvePageKeys(const ReferenceWorld& world) {
     }
 }
 
-void ResolveLegendMessages(const ReferenceWorld& world) {
+// The entries' numbers of the text tables of that extension (".msg", ".min").
+std::set<int> TextNumbers(const fs::path& descriptions, const char* extension) {
     std::set<int> numbers;
-    for (const fs::path& path : Descriptions(world.descriptions, {".msg"}))
+    for (const fs::path& path : Descriptions(descriptions, {extension}))
         for (const Line& line : Lines(path))
             if (line.text.size() > 2 && line.text.front() == '[' && line.text.back() == ']')
                 numbers.insert(std::atoi(line.text.c_str() + 1));
+    return numbers;
+}
+
+void ResolveCollectedTexts(const ReferenceWorld& world) {
+    const std::set<int> numbers = TextNumbers(world.descriptions, ".min");
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Minute" && numbers.count(std::atoi(r.file.c_str())) == 0)
+            throw LineFault(r.description, r.line,
+                            "the collected text " + r.file + " is an entry of no .min description");
+}
+
+void ResolveLegendMessages(const ReferenceWorld& world) {
+    const std::set<int> numbers = TextNumbers(world.descriptions, ".msg");
     for (const Legend& legend : Legends(world.descriptions)) {
         const int number = std::atoi(legend.message.c_str());
         if (number > 0 && numbers.count(number) == 0)
@@ -509,6 +523,9 @@ constexpr ReferenceKind kKinds[] = {
      false, false, ResolveNames},
     {"a dialogue line", "dialog \"LINE\" lines", "an entry of Nelom.dlg",
      "shows no text: the line ends at once", false, false, ResolveDialogueLines},
+    {"a collected text", "minute N lines of the scripts",
+     "an entry of a .min description (joined into Nelom.min)", "marks nothing", false, false,
+     ResolveCollectedTexts},
     {"a legend's page", "line 0 of a zone's or animation's legend", "a key of Encyclopedia.txt",
      "opens the encyclopaedia at its root list", false, false, ResolveLegendPages},
     {"a legend's message", "line 1 of a zone's or animation's legend", "an entry of a .msg description",
@@ -517,7 +534,8 @@ constexpr ReferenceKind kKinds[] = {
      "a page key, the page's own link=, a picture or picturefile item", "drops the link or the picture",
      false, false, ResolvePages},
     {"a sound", "sound \"NAME\" lines",
-     "Data\\Sound\\NAME.apc or .wav on the disc (a sound Sound item, or the puzzles' code), else Data\\Dialog",
+     "Data\\Sound\\NAME.apc or .wav on the disc (a sound Sound item, or the puzzles' code), else "
+     "Data\\Dialog",
      "warns in its log, and nothing is heard", false, true, ResolveSounds},
     {"a music", "music \"NAME\" lines", "Data\\Music\\NAME.apc or .wav (a sound Music item)",
      "warns in its log, and plays nothing", false, true, ResolveMusic},

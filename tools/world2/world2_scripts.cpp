@@ -107,7 +107,7 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
             const bool named = command == "enableclick" || command == "disableclick" ||
                                command == "enableinfo" || command == "disableinfo" || command == "automove";
             if (command != "fmv" && command != "jump" && command != "sound" && command != "music" &&
-                command != "dialog" && !named)
+                command != "dialog" && command != "minute" && !named)
                 break;
             std::vector<std::string> arguments;
             const char* rest = script.NextToken(line.c_str(), token);
@@ -131,6 +131,10 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                                  [&](const std::string& word) { return !literal(word).empty(); });
                 if (target != arguments.end())
                     references.push_back({description, number, "Name", literal(*target), {}, 0, false, {}});
+            } else if (command == "minute") {
+                if (!arguments.empty() &&
+                    Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number)
+                    references.push_back({description, number, "Minute", arguments[0], {}, 0, false, {}});
             } else if (named) {
                 if (!arguments.empty() && !literal(arguments[0]).empty())
                     references.push_back(

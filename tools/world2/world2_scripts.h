@@ -19,7 +19,9 @@ struct ListedWorld;
 struct ScriptReference {
     std::filesystem::path description;
     int line = 0;
-    std::string folder; // of the disc's "Data": "FMV", "Sound", "Music" or "Dialog"; "Name" for the name of a
+    std::string folder; // of the disc's "Data": "FMV", "Sound", "Music" or "Dialog"; "Minute" for a collected
+                        // text's number
+                        // ("minute"); "Name" for the name of a
                         // character, an object or a zone (enableclick, disableclick, enableinfo, disableinfo,
                         // automove, a dialog's target)
     std::string file;   // without its extension; the line's id for "Dialog"
