@@ -113,7 +113,7 @@ void DoMusic(Script& s, const char* arguments) {
     if (stop)
         hooks.stopMusic(fade);
     else
-        hooks.playMusic(name, loop, fade, s.CurrentPlace().c_str());
+        hooks.playMusic(name, loop, fade, s.DescribedPlace().c_str());
 }
 
 } // namespace
@@ -148,7 +148,7 @@ void RunSharedCommand(Script& s, std::int32_t command, const char* arguments) {
         return;
     case MainScript::Sound:
         StringArgument(s, token, text);
-        hooks.commands.playSound(text, s.CurrentPlace().c_str());
+        hooks.commands.playSound(text, s.DescribedPlace().c_str());
         return;
     case MainScript::Minute: {
         if (tokenClass != Script::Number)

@@ -5,6 +5,7 @@
 #include "game2/script/blanks.h"
 #include "game2/script/script_hooks.h"
 #include "platform/code_page.h"
+#include "platform/debug_sink.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -52,6 +53,17 @@ void Script::Error(std::int32_t code) {
 }
 
 void Script::ShowRunTimeError(const char* message) {
+    // A line run on every pass would raise its box on every pass: what an earlier run told is not told
+    // again, and the script goes on as after Yes.
+    const std::pair<std::int32_t, std::string> key(GetCurrentLine(), message);
+    std::int32_t& told = told_[key];
+    const std::int32_t met = ++metThisRun_[key];
+    if (met <= told)
+        return;
+    told = met;
+    // The box names the joined script's line; the log names the description's too.
+    platform::OutputDebugString("Warning: script error: " + DescribedPlace() + ": " + message + "\n",
+                                platform::DebugKind::Warning);
     const std::string text = CurrentPlace() + ": " + message + "\n\nContinue anyway?";
     // No ends the game after the error its box named: a failure's exit code, as the game's other stops.
     if (!GetScriptHooks().askRunTimeError(text.c_str(), "Script RunTime Error"))
@@ -65,6 +77,7 @@ void Script::ResetState() {
 
 const char* Script::FindBegin(const char* p) {
     ResetState();
+    metThisRun_.clear();
     char line[kTokenBytes];
     char token[kTokenBytes];
     while (p != nullptr && *p != '\0') {

@@ -11,7 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Script {
 public:
@@ -130,6 +133,11 @@ public:
     std::int32_t GetCurrentLine() const { return line_ - 1; }
     // The line in hand as errors name it: "file(line)".
     std::string CurrentPlace() const { return fileName_ + "(" + std::to_string(GetCurrentLine()) + ")"; }
+    // The description a joined script's line came from, as its line file tells ("Map.scp:7"); empty when
+    // the script has no line file.
+    std::string SourcePlace(std::int32_t line) const;
+    // The line in hand with the description it came from: "Nelom.scp(140), Map.scp:7".
+    std::string DescribedPlace() const;
     std::int32_t GetDepth() const { return depth_; }
     bool IsRunning() const { return running_; }
     bool GetFlag(std::int32_t level) const { return flags_[level]; }
@@ -148,6 +156,8 @@ private:
     // The condition of an "if" or "elif" line, after its first word, into out.
     void ExtractCondition(const char* text, char* out);
     std::int32_t OperandValue(std::int32_t code) const;
+    // The joined script's line file beside the text, when there is one.
+    void LoadSources();
     void BuildVocabulary();
 
     bool flags_[kMaxDepth] = {};
@@ -162,6 +172,16 @@ private:
     const char* position_ = nullptr;
     void* owner_ = nullptr;
     const char* resume_ = nullptr;
+    // The runs of a joined script: its first line, the description and that description's line.
+    struct SourceRun {
+        std::int32_t first = 0;
+        std::string description;
+        std::int32_t line = 0;
+    };
+    std::vector<SourceRun> sources_;
+    // The errors met by line and text, how many in one run at most and in the run in hand: those a run
+    // meets again as an earlier run did (a loop section run on every pass) are not told again.
+    std::map<std::pair<std::int32_t, std::string>, std::int32_t> told_, metThisRun_;
 
     // Block words, commands and operators to their codes, the first of equal words kept.
     NameIndex vocabulary_;

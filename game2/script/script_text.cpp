@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 const char* const Script::kBlockWords[] = {"begin", "end", "if", "then", "else", "elif", "endif", nullptr};
 const char* const Script::kArithOps[] = {"+", "-", "*", "/", "%", nullptr};
@@ -70,6 +71,8 @@ bool Script::LoadText(const char* name) {
     position_ = nullptr;
     resume_ = nullptr;
     ResetState();
+    told_.clear();
+    metThisRun_.clear();
     textIsClean_ = true;
     fileName_.assign(name, std::min<std::size_t>(std::strlen(name), kTokenBytes - 1));
     DataFile file(name, DataFile::OpenRead);
@@ -86,7 +89,47 @@ bool Script::LoadText(const char* name) {
     size_ = std::size_t(got > 0 ? got : 0);
     // The text ends at a NUL: what follows a byte no script holds is lost, and is told.
     textIsClean_ = DataFile_CheckText("script", name, text_, size_);
+    LoadSources();
     return true;
+}
+
+void Script::LoadSources() {
+    sources_.clear();
+    DataFile file((fileName_ + ".lines").c_str(), DataFile::OpenRead);
+    if (!file.IsOpen())
+        return;
+    std::string bytes(std::size_t(std::max(file.GetSize(), 0)), '\0');
+    bytes.resize(std::size_t(std::max(file.Read(bytes.data(), std::int32_t(bytes.size())), 0)));
+    // "JOINED DESCRIPTION FIRST COUNT" a line; a line that does not read so is passed over.
+    std::istringstream in(bytes);
+    std::int32_t count = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        SourceRun run;
+        if (words >> run.first >> run.description >> run.line >> count && run.first > 0 && count >= 0 &&
+            (sources_.empty() || run.first > sources_.back().first))
+            sources_.push_back(run);
+    }
+    // A script changed after it was joined (lines added or taken away) no longer ends where its last run
+    // does: its lines would be named wrongly, so none is.
+    const std::int64_t lines =
+        std::count(text_, text_ + size_, '\n') + (size_ == 0 || text_[size_ - 1] == '\n' ? 0 : 1);
+    if (sources_.empty() || sources_.back().first + count - 1 != lines)
+        sources_.clear();
+}
+
+std::string Script::SourcePlace(std::int32_t line) const {
+    const auto after = std::upper_bound(sources_.begin(), sources_.end(), line,
+                                        [](std::int32_t l, const SourceRun& run) { return l < run.first; });
+    if (after == sources_.begin())
+        return {};
+    const SourceRun& run = *(after - 1);
+    return run.description + ":" + std::to_string(run.line + (line - run.first));
+}
+
+std::string Script::DescribedPlace() const {
+    const std::string source = SourcePlace(GetCurrentLine());
+    return source.empty() ? CurrentPlace() : CurrentPlace() + ", " + source;
 }
 
 void Script::Unload() {
@@ -96,6 +139,9 @@ void Script::Unload() {
     position_ = nullptr;
     resume_ = nullptr;
     fileName_.clear();
+    sources_.clear();
+    told_.clear();
+    metThisRun_.clear();
 }
 
 void Script::SetCommands(const char* const* commands) {

@@ -28,8 +28,11 @@ TEST(NelomScriptError, AnErrorInTheStartViewsEntryAsksInItsBox) {
 
     const testing_files::ChildResult result = game_testing::RunNelomInTheVillage(world);
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    // The log names the joined line alone: the line file no longer fits the script, changed after the build.
     EXPECT_EQ(result.standardError,
-              "MessageBox caption=\"Script RunTime Error\" text=\"Data\\\\Game\\\\Nelom.scp(" +
+              "Warning: script error: Data\\Game\\Nelom.scp(" + std::to_string(line) +
+                  "): Command error\nMessageBox caption=\"Script RunTime Error\" "
+                  "text=\"Data\\\\Game\\\\Nelom.scp(" +
                   std::to_string(line) +
                   "): Command error\\n\\nContinue anyway?\" buttons=Yes/No icon=exclamation\n");
 }

@@ -2,6 +2,7 @@
 // wait picture as libjpeg reads it, and a modder's mistakes refused naming their description's line.
 #include "tools/nelom_script/nelom_script.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_references.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,44 @@ protected:
         out_ = fs::temp_directory_path() / ("world2_" + std::to_string(getpid()));
         const char* source = VELKGEN_SOURCE_ROOT;
         Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(source != nullptr ? source : "."),
-                                    out_.string());
+                                    out_.string(),
+                                    [](const std::string& text) { warnings_.push_back(text); });
     }
     static void TearDownTestSuite() { fs::remove_all(out_); }
     static fs::path Game() { return out_ / "install" / "Data" / "Game"; }
     static inline fs::path out_;
+    static inline std::vector<std::string> warnings_;
 };
+
+// The sample world resolves every name its descriptions use, and what it leaves out on purpose is marked.
+TEST_F(World2Test, BuildsWithoutAWarning) {
+    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
+
+// The joined main script's line file names the description and line each run of it comes from.
+TEST_F(World2Test, TheJoinedScriptsLinesNameTheirDescriptions) {
+    std::istringstream lines(Read(Game() / "Nelom.scp.lines"));
+    std::istringstream script(Read(Game() / "Nelom.scp"));
+    std::vector<std::string> joined;
+    for (std::string line; std::getline(script, line);)
+        joined.push_back(line);
+    int runs = 0, first = 0, from = 0, count = 0;
+    for (std::string description; lines >> first >> description >> from >> count;) {
+        SCOPED_TRACE(description);
+        std::istringstream text(
+            Read(fs::path(VELKGEN_SOURCE_ROOT) / "tools" / "world2" / "world" / description));
+        std::string line;
+        for (int n = 1; n < from; ++n)
+            std::getline(text, line);
+        // Three lines of each run, as the description has them.
+        for (int n = 0; n < 3 && std::getline(text, line); ++n)
+            EXPECT_EQ(joined.at(static_cast<std::size_t>(first - 1 + n)), line + "\r");
+        ++runs;
+    }
+    EXPECT_EQ(runs, 7);
+    // The last run ends at the script's last line.
+    EXPECT_EQ(static_cast<std::size_t>(first + count - 1), joined.size());
+}
 
 TEST_F(World2Test, TextsAreWindows1252WithCrLf) {
     EXPECT_EQ(Velkgen::World2::ToGameText("N\u00e9lom \u2026 \u20ac\n\u00d7\r\n"),
@@ -141,8 +174,8 @@ TEST(World2Build, ADescriptionsFaultNamesItsFileAndLine) {
         const char* text;
         const char* error;
     } kCases[] = {
-        {"[500]\n\nN\u00e9lom \u4e00\n", "line 3: the character U+4E00 is not in Windows-1252"},
-        {"[500]\r\n\xff\r\n", "line 2: the description is not UTF-8"},
+        {"[500]\n\nN\u00e9lom \u4e00\n", ":3: error: the character U+4E00 is not in Windows-1252"},
+        {"[500]\r\n\xff\r\n", ":2: error: the description is not UTF-8"},
     };
     const fs::path folder = fs::temp_directory_path() / ("world2_errors_" + std::to_string(getpid()));
     const fs::path descriptions = folder / "world";
@@ -158,7 +191,7 @@ TEST(World2Build, ADescriptionsFaultNamesItsFileAndLine) {
         } catch (const std::runtime_error& e) {
             error = e.what();
         }
-        EXPECT_EQ(error, (descriptions / "Nelom.msg").string() + " " + c.error);
+        EXPECT_EQ(error, (descriptions / "Nelom.msg").string() + c.error);
         EXPECT_EQ(Read(out / "install" / "old.txt"), "old");
         EXPECT_FALSE(fs::exists(folder / "out.building"));
     }
@@ -179,56 +212,107 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         const char* file;
         const char* line; // the line as the descriptions have it
         const char* mistake;
-        const char* error; // after "<folder>/<file> ", or after "<folder>/" when it names another file
+        const char* error; // after "<folder>/<file>", or after "<folder>/" when it names another file; "{}"
+                           // stands for "<folder>/"
     } kCases[] = {
         // Ways to views no scene file has.
         {"Garden.wa2.txt", "zclic 1 11 -", "zclic 1 12 -",
-         "line 16: the door leads to view 12, which no view of Garden.wa2 has"},
+         ":16: error: the door leads to view 12, which no view of Garden.wa2 has"},
         {"Temple.wa2.txt", "lien 0 1 10 Garden", "lien 0 1 10 Gardens",
-         "line 53: the link leads to the scene file Gardens, which no scene item writes"},
+         ":53: error: the link leads to the scene file Gardens, which no scene item writes"},
         {"Temple.wa2.txt", "lien 0 1 10 Garden", "lien 0 1 12 Garden",
-         "line 53: the link leads to view 12, which Garden does not have"},
+         ":53: error: the link leads to view 12, which Garden does not have"},
         {"Temple.wa2.txt", "zclic 2 10 -", "zclic 2 11 -",
-         "line 17: the link zone leads to view 11, and no lien record goes there from view 1"},
+         ":17: error: the link zone leads to view 11, and no lien record goes there from view 1"},
         {"Temple.wa2.txt", "destination - 2 0 0 999 999 999 999", "destination - 5 0 0 999 999 999 999",
-         "line 11: the destination leads to view 5, which no view of Temple.wa2 has"},
+         ":11: error: the destination leads to view 5, which no view of Temple.wa2 has"},
         {"Map.scp", "    jump \"Court\" 20 0 0", "    jump \"Court\" 21 0 0",
-         "line 19: the jump leads to view 21, which Court.wa2 does not have"},
+         ":19: error: the jump leads to view 21, which Court.wa2 does not have"},
         // Values out of range, words the list does not take, a file written twice.
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 jpg 300 200 140",
-         "line 56: red 300 is outside 0-255"},
+         ":56: error: red 300 is outside 0-255"},
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 png 255 200 140",
-         "line 56: a view's panorama is jpg, jp6, tga or pano, not png"},
+         ":56: error: a view's panorama is jpg, jp6, tga or pano, not png"},
         {"world.txt", "scene Garden.wa2 Garden.wa2.txt", "scene temple.wa2 Garden.wa2.txt",
-         "line 58: Data\\Game\\temple.wa2 is written twice"},
-        {"Temple.wa2.txt", "zclic 3 40 Altar", "zclic 3 forty Altar", "line 22: not a 32-bit number: forty"},
+         ":58: error: Data\\Game\\temple.wa2 is written twice"},
+        {"Temple.wa2.txt", "zclic 3 40 Altar", "zclic 3 forty Altar",
+         ":22: error: not a 32-bit number: forty"},
         // A text the game's code page does not have.
         {"Temple.wa2.txt", "zclic 3 40 Altar", "zclic 3 40 Autel\u4e00",
-         "line 22: the character U+4E00 is not in Windows-1252"},
+         ":22: error: the character U+4E00 is not in Windows-1252"},
         // Scripts as the game's reader finds them.
         {"Yard.scp", "  showspw \"Ring\" 1 loop", "  automve \"Tomb\"",
-         "line 5: \"automve\" is not a command, a block word or a comment: the game stops here with "
+         ":5: error: \"automve\" is not a command, a block word or a comment: the game stops here with "
          "\"Syntax error\""},
         {"Yard.scp", "  if MOUSE_CLICK = \"Ring\" then", "  if MOUSE_CLICK = \"Ring\"",
-         "line 15: \"if\" without \"then\""},
+         ":15: error: \"if\" without \"then\""},
         {"Yard.scp", "    hidespw \"Ring\"\n  endif", "    hidespw \"Ring\"",
-         "line 25: \"end\" with the \"if\" of line 15 not closed by \"endif\""},
+         ":25: error: \"end\" with the \"if\" of line 15 not closed by \"endif\""},
         {"NelomDlg.scp", "begin", "begin\n  fmv \"Intro\"",
-         "line 3: \"fmv\" is not a command, a block word or a comment: the game stops here with "
+         ":3: error: \"fmv\" is not a command, a block word or a comment: the game stops here with "
          "\"Syntax error\""},
         // The encyclopaedia's links and pictures.
         {"Encyclopedia.txt", "Chaque matin il renaît de l'@2(aube).", "Chaque matin il renaît de l'@4(aube).",
-         "line 83: link @4 is not among the page's links (link= gives 1, 2, 3)"},
+         ":83: error: link @4 is not among the page's links (link= gives 1, 2, 3)"},
         {"Encyclopedia.txt", "link=1:SOLEIL 2:AUBE 3:LUNE", "link=1:SOLEIL 2:AUBE 3:LUNES",
-         "line 74: page SOLEIL: link 3 leads to LUNES, which no page has"},
+         ":74: error: page SOLEIL: link 3 leads to LUNES, which no page has"},
         {"world.txt", "picture porte.jpg 200 150 120 90 70 PORTE", "",
-         "Encyclopedia.txt line 224: page TEMPLE: its picture porte (porte.jpg) is not written by a picture "
+         "Encyclopedia.txt:224: error: page TEMPLE: its picture porte (porte.jpg) is not written by a "
+         "picture "
          "item"},
         {"Effects.scp", "fmv \"Shrine\"", "fmv \"Shrines\"",
-         "line 38: the movie Shrines (Data\\FMV\\Shrines.hns or .hnm) is not written"},
+         ":38: error: the movie Shrines (Data\\FMV\\Shrines.hns or .hnm) is not written"},
+        // Names one description uses that another must define.
+        {"Garden.wa2.txt", "lien 0 10 1 Temple", "vue GD0012 11 0 0 0\nlien 0 10 1 Temple",
+         ":37: error: view 11 is defined twice in Garden.wa2 (first at {}Garden.wa2.txt:21)"},
+        {"Map.scp", "    set acces_marche = 1", "    set ORCHARD_SEEN = ORCHARD_SEEN + 1",
+         ":15: error: the variable ORCHARD_SEEN is declared by no variables' file (Nelom.var and the files "
+         "joined to it)"},
+        {"Nelom.scp", "automove \"Nest\"", "automove \"Nests\"",
+         ":92: error: the name Nests is no character, object or zone of Nelom.def and no zone of a scene "
+         "file"},
+        {"Yard.scp", "dialog \"GU030\" \"Guard\"", "dialog \"GU030\" \"Gard\"",
+         ":21: error: the name Gard is no character, object or zone of Nelom.def and no zone of a scene "
+         "file"},
+        {"Yard.scp", "dialog \"GU030\"", "dialog \"GU031\"",
+         ":21: error: the dialogue line GU031 is not an entry of Nelom.dlg"},
+        {"Menus.scp", "minute 704", "minute 799",
+         ":15: error: the collected text 799 is an entry of no .min description"},
+        {"Nelom.Leg", "[Door]\nTEMPLE", "[Door]\nFRESQE",
+         ":4: error: the legend [Door] opens the page FRESQE, which no page of the encyclopaedia has"},
+        {"Nelom.Leg", "TEMPLE\n920", "TEMPLE\n929",
+         ":5: error: the legend [Door] shows message 929, which no messages' file has"},
+        // Names a description defines that must be unique.
+        {"Effects.scp", "[SH0071]", "[VI0001]",
+         "Map.scp:4: error: the script section [VI0001] is defined twice (first at {}Effects.scp:26): the "
+         "game "
+         "runs the "
+         "one joined first into Nelom.scp"},
+        {"Nelom.var", "VISITS 0", "SCORE 0",
+         ":3: error: the variable SCORE is defined twice (first at {}Nelom.var:2): the game keeps the first"},
+        {"Nelom.dlg", "[GU020]", "[GU001]",
+         ":15: error: the dialogue line GU001 is defined twice (first at {}Nelom.dlg:4): the game finds the "
+         "first"},
+        {"Nelom.Leg", "[Altar]", "[Door]",
+         ":6: error: the legend [Door] is defined twice (first at {}Nelom.Leg:3): the game finds the first"},
+        {"Nelom.msg", "[507]", "[500]",
+         ":16: error: the entry [500] is defined twice (first at {}Nelom.msg:2): the game does not start: "
+         "Nelom.msg does not load"},
+        {"Encyclopedia.txt", "key=LUNE", "key=SOLEIL",
+         ":95: error: the page SOLEIL is defined twice (first at {}Encyclopedia.txt:74): the game opens the "
+         "first"},
+        // A zone whose points go round the other way holds nothing.
+        {"Garden.wa2.txt", "point -4 -4 10\npoint 4 -4 10\npoint 4 4 10\npoint -4 4 10",
+         "point -4 4 10\npoint 4 4 10\npoint 4 -4 10\npoint -4 -4 10",
+         ":6: error: the zone never answers: its points are not the corners of a convex outline going "
+         "clockwise as the player sees them"},
         // Found once the world is written, in its folder beside the old one.
         {"Nelom.scp", "    sound \"bell\"", "    sound \"bells\"",
-         "line 52: the sound bells (Data\\Sound\\bells.apc or .wav) is not written"},
+         ":52: error: the sound bells (Data\\Sound\\bells.apc or .wav) is not written"},
+        {"NelomDlg.scp", "music \"theme\"", "music \"themes\"",
+         ":35: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
+        {"Nelom.mus", "\ntheme\n", "\nthemes\n",
+         ":4: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
     };
     const fs::path folder = fs::temp_directory_path() / ("world2_mistakes_" + std::to_string(getpid()));
     const fs::path descriptions = folder / "world";
@@ -252,9 +336,70 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
             error = e.what();
         }
         WriteText(path, original);
-        const bool other = std::string(c.error).rfind("line ", 0) != 0;
-        EXPECT_EQ(error, other ? (descriptions / c.error).string() : path.string() + " " + c.error);
+        std::string expected = c.error;
+        for (std::size_t at = expected.find("{}"); at != std::string::npos; at = expected.find("{}"))
+            expected.replace(at, 2, (descriptions / "").string());
+        const bool other = expected[0] != ':';
+        EXPECT_EQ(error, other ? (descriptions / expected).string() : path.string() + expected);
         EXPECT_EQ(Read(out / "install" / "old.txt"), "old");
+    }
+    fs::remove_all(folder);
+}
+
+// The builder's table of what refers to what and the docs' are one: a kind is not added to one alone.
+TEST(World2References, TheDocsListEveryKindInTheBuildersOrder) {
+    std::istringstream docs(Read(fs::path(VELKGEN_SOURCE_ROOT) / "docs" / "world2.md"));
+    std::vector<std::string> listed;
+    bool inSection = false;
+    for (std::string line; std::getline(docs, line);) {
+        if (line.rfind("## ", 0) == 0)
+            inSection = line == "## What refers to what";
+        else if (inSection && line.rfind("| ", 0) == 0 && line.rfind("| what is named", 0) != 0)
+            listed.push_back(line.substr(2, line.find(" |", 2) - 2));
+    }
+    std::vector<std::string> kinds;
+    for (const Velkgen::World2::ReferenceKind& kind : Velkgen::World2::ReferenceKinds())
+        kinds.push_back(std::string(kind.kind) + (kind.warning ? " (a warning)" : ""));
+    EXPECT_EQ(listed, kinds);
+}
+
+// A spoken line without a voice is played in silence, its subtitle five seconds: the game allows it, so the
+// build goes on and warns, naming the line; a line marked "; no voice" in its entry is left out on purpose.
+TEST(World2Mistakes, AVoicelessSpokenLineIsWarnedNamingItsLine) {
+    const struct {
+        const char* file;
+        const char* line;
+        const char* mistake;
+        const char* warning; // after "<folder>/<file>"
+    } kCases[] = {
+        {"Nelom.dlg", "[GU022]\n; no voice: its subtitle stays five seconds\n", "[GU022]\n",
+         ":24: warning: the line GU022 has no voice (Data\\Dialog\\GU022.apc or .wav): its subtitle stays "
+         "five "
+         "seconds"},
+        // The player's lines have no voice in a conversation, but a line over the view has one.
+        {"Nelom.scp", "dialog \"HR029\" off", "dialog \"HR001\" off",
+         ":119: warning: the line HR001 has no voice (Data\\Dialog\\HR001.apc or .wav): its subtitle stays "
+         "five "
+         "seconds"},
+    };
+    const fs::path folder = fs::temp_directory_path() / ("world2_voices_" + std::to_string(getpid()));
+    const fs::path descriptions = folder / "world";
+    fs::create_directories(folder);
+    fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), descriptions,
+             fs::copy_options::recursive);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.mistake);
+        const fs::path path = descriptions / c.file;
+        const std::string original = Read(path);
+        const std::size_t at = original.find(c.line);
+        ASSERT_NE(at, std::string::npos);
+        WriteText(path, std::string(original).replace(at, std::string(c.line).size(), c.mistake));
+        std::vector<std::string> warnings;
+        Velkgen::World2::BuildWorld(descriptions.string(), (folder / "out").string(),
+                                    [&](const std::string& text) { warnings.push_back(text); });
+        WriteText(path, original);
+        EXPECT_EQ(warnings, std::vector<std::string>{path.string() + c.warning});
+        EXPECT_TRUE(fs::exists(folder / "out" / "install"));
     }
     fs::remove_all(folder);
 }

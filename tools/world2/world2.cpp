@@ -13,6 +13,7 @@
 #include "tools/world2/world2_dialogue.h"
 #include "tools/world2/world2_effects.h"
 #include "tools/world2/world2_encyclopedia.h"
+#include "tools/world2/world2_files.h"
 #include "tools/world2/world2_list.h"
 #include "tools/world2/world2_map.h"
 #include "tools/world2/world2_menus.h"
@@ -21,6 +22,7 @@
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_puzzles_b.h"
+#include "tools/world2/world2_references.h"
 #include "tools/world2/world2_scripts.h"
 #include "tools/world2/world2_views.h"
 
@@ -38,9 +40,9 @@ namespace Velkgen::World2 {
 namespace {
 
 // The descriptions copied into "Data\Game".
-constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var", "Nelom.def",    "Nelom.min",
-                                      "Nelom.Leg", "Nelom.scp", "NelomDlg.scp", "Nelom.amb",
-                                      "Nelom.mus", "Nelom.dlg", "Visit.scp",    "Visit.var"};
+constexpr const char* kGameFiles[] = {"Nelom.msg", "Nelom.var",    "Nelom.def", "Nelom.min",
+                                      "Nelom.Leg", "NelomDlg.scp", "Nelom.amb", "Nelom.mus",
+                                      "Nelom.dlg", "Visit.scp",    "Visit.var"};
 
 // The folders of the data disc that later parts of the world fill.
 constexpr const char* kDiscFolders[] = {"Warp",   "Spw",   "FMV",     "Music",
@@ -76,7 +78,7 @@ void CheckDescriptions(const fs::path& descriptions) {
         try {
             ToGameText(ReadText(entry.path()));
         } catch (const std::runtime_error& e) {
-            throw std::runtime_error(entry.path().string() + " " + e.what());
+            throw LineFault(entry.path(), e.what());
         }
     }
 }
@@ -217,6 +219,8 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
         fs::create_directories(folder);
     for (const char* name : kGameFiles)
         WriteText(game / name, ToGameText(ReadText(fs::path(descriptions) / name)));
+    // The main script, which the other parts' scripts join.
+    AppendScript(game / "Nelom.scp", fs::path(descriptions) / "Nelom.scp");
     WriteFonts(font);
     WriteSprites(spr);
     WriteWaitPicture(spr / "Wait.jpg");
@@ -239,18 +243,24 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
 
 } // namespace
 
-void BuildWorld(const std::string& descriptions, const std::string& out) {
+void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn) {
     if (!fs::is_directory(descriptions))
         throw std::runtime_error("no descriptions folder " + descriptions);
     CheckDescriptions(descriptions);
     const std::vector<ScriptReference> references = CheckScripts(descriptions);
     const ListedWorld listed = ReadWorldList(descriptions);
-    CheckWays(listed);
-    CheckListedReferences(references, listed);
-    Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& world) {
-        WriteWorld(descriptions, listed, world);
-        CheckFileReferences(references, world / "disc" / "Data");
+    // Warnings wait for the build to succeed: a refused build tells its error alone.
+    std::vector<std::string> warnings;
+    ReferenceWorld world{
+        descriptions, listed, references, {}, [&](const std::string& text) { warnings.push_back(text); }};
+    ResolveReferences(world, false);
+    Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& built) {
+        WriteWorld(descriptions, listed, built);
+        world.data = built / "disc" / "Data";
+        ResolveReferences(world, true);
     });
+    for (const std::string& text : warnings)
+        warn ? warn(text) : (void)std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {

@@ -4,10 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace Velkgen::World2 {
+
+// A fault of a description, told as "FILE:LINE: error: TEXT".
+struct DescriptionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The folder of the descriptions in the source tree.
 std::string DescriptionFolder(const std::string& sourceRoot);
@@ -33,10 +40,15 @@ inline constexpr const char* kFontFaces[6] = {kMenuFontFace, kFontFace, kFontFac
                                               kFontFace,     kFontFace, kFontFace};
 inline constexpr std::int16_t kFontSizes[6] = {22, 12, 14, 20, 16, 24};
 
+// Takes a warning about a description, "FILE:LINE: warning: TEXT".
+using Warn = std::function<void(const std::string&)>;
+
 // Writes <out>/install and <out>/disc: beside them first, put in their place once the build succeeds, so
-// that a failed build leaves the previous world whole. Throws std::runtime_error naming what could not be
-// written, or the description's file and line that the game's texts cannot hold.
-void BuildWorld(const std::string& descriptions, const std::string& out);
+// that a failed build leaves the previous world whole. Every name one description uses that another must
+// define is resolved over the whole world (world2_references.h). Throws DescriptionError naming the
+// description's file and line of a fault, std::runtime_error naming what could not be written. Warnings
+// go to warn once the world is built (standard error without one).
+void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn = {});
 
 // The game's registry key and the values an installer writes when the key is absent.
 inline constexpr const char* kRegistryKey = "Software\\Velk\\Nelom\\1.0";

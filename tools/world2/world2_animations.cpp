@@ -3,6 +3,7 @@
 #include "engine/scene/wam_records.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_files.h"
 #include "tools/world2/world2_views.h"
 
 #include <algorithm>
@@ -206,17 +207,6 @@ void WriteBanks(const fs::path& spw) {
     write(SpwFileName2("Fi", 'A', 1, kCourtView, kCourtView, true, false), SpwTool::BuildSpw(fire, {}));
 }
 
-void AppendScript(const fs::path& descriptions, const fs::path& game) {
-    const fs::path from = descriptions / "Yard.scp";
-    std::ifstream in(from, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + from.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string section = ToGameText("\n" + text.str());
-    WriteFile(game / "Nelom.scp", std::vector<std::uint8_t>(section.begin(), section.end()), true);
-}
-
 } // namespace
 
 void WriteAnimations(const fs::path& descriptions, const fs::path& game, const fs::path& warp,
@@ -225,7 +215,7 @@ void WriteAnimations(const fs::path& descriptions, const fs::path& game, const f
     fs::create_directories(spw);
     WriteCourtFaces(warp);
     WriteBanks(spw);
-    AppendScript(descriptions, game);
+    AppendScript(game / "Nelom.scp", descriptions / "Yard.scp", "\n");
 }
 
 } // namespace Velkgen::World2

@@ -1,6 +1,7 @@
 #include "tools/world2/world2_effects.h"
 
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_files.h"
 #include "tools/world2/world2_views.h"
 
 #include <fstream>
@@ -30,7 +31,7 @@ void Append(const fs::path& description, const fs::path& target) {
 } // namespace
 
 void WriteEffectsViews(const fs::path& descriptions, const fs::path& game) {
-    Append(descriptions / "Effects.scp", game / "Nelom.scp");
+    AppendScript(game / "Nelom.scp", descriptions / "Effects.scp");
     Append(descriptions / "Effects.var", game / "Nelom.var");
 }
 

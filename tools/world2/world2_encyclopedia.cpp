@@ -179,7 +179,7 @@ std::vector<HyperTextPage> EncyclopediaPages(const std::string& descriptions) {
     try {
         return Tools::ParseHyperTextDescription(ReadFile(path));
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error(path.string() + " " + e.what());
+        throw LineFault(path, e.what());
     }
 }
 

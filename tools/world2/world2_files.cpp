@@ -1,5 +1,7 @@
 #include "tools/world2/world2_files.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -33,6 +35,61 @@ void Append(const fs::path& path, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+}
+
+std::set<std::string> FolderFiles(const fs::path& folder) {
+    std::set<std::string> files;
+    if (fs::is_directory(folder))
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            files.insert(Lower(entry.path().filename().string()));
+    return files;
+}
+
+std::string LineReport(const fs::path& file, int line, const std::string& text, bool warning) {
+    return file.string() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
+           (warning ? ": warning: " : ": error: ") + text;
+}
+
+DescriptionError LineFault(const fs::path& file, int line, const std::string& text) {
+    return DescriptionError(LineReport(file, line, text));
+}
+
+DescriptionError LineFault(const fs::path& file, const std::string& reported) {
+    // "line N: TEXT" as the readers put it.
+    if (reported.rfind("line ", 0) == 0) {
+        char* end = nullptr;
+        const long line = std::strtol(reported.c_str() + 5, &end, 10);
+        if (end != nullptr && end[0] == ':' && end[1] == ' ' && line > 0)
+            return LineFault(file, static_cast<int>(line), end + 2);
+    }
+    return LineFault(file, 0, reported);
+}
+
+namespace {
+
+// The lines of a text as the game counts them: a last line without its line end counts.
+long CountLines(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n') + (text.empty() || text.back() == '\n' ? 0 : 1);
+}
+
+} // namespace
+
+void AppendScript(const fs::path& joined, const fs::path& description, const std::string& before) {
+    const std::string lead = ToGameText(before);
+    const std::string text = ToGameText(ReadFile(description));
+    const std::string held = fs::exists(joined) ? ReadFile(joined) : std::string();
+    const long first =
+        std::count(held.begin(), held.end(), '\n') + std::count(lead.begin(), lead.end(), '\n') + 1;
+    Append(joined, lead + text);
+    Append(fs::path(joined.string() + ".lines"), std::to_string(first) + " " +
+                                                     description.filename().string() + " 1 " +
+                                                     std::to_string(CountLines(text)) + "\r\n");
 }
 
 } // namespace Velkgen::World2

@@ -30,12 +30,6 @@ struct LineError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
-
 int Number(const std::string& word, int low, int high, const char* what) {
     char* end = nullptr;
     errno = 0;
@@ -85,7 +79,7 @@ std::string GameText(const fs::path& path) {
     try {
         return Tools::Utf8ToWindows1252(ReadFile(path));
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error(path.string() + " " + e.what());
+        throw LineFault(path, e.what());
     }
 }
 
@@ -95,7 +89,7 @@ ListedScene ReadScene(const fs::path& descriptions, const std::string& file, con
     scene.description = descriptions / description;
     const st::DescriptionResult result = st::BuildFromDescription(GameText(scene.description));
     if (!result.ok)
-        throw std::runtime_error(scene.description.string() + " " + result.error);
+        throw LineFault(scene.description, result.error);
     scene.bytes = result.bytes;
     scene.records = result.records;
     return scene;
@@ -120,9 +114,9 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
     const std::string text = GameText(list);
     ListedWorld world;
     std::set<std::string> written;
-    std::set<std::string> pictures;
-    fs::path pagesFile;
-    std::string pagesText;
+    std::set<std::string>& pictures = world.pictures;
+    fs::path& pagesFile = world.pagesFile;
+    std::string& pagesText = world.pagesText;
     std::string error;
     const bool taken = description_text::ForEachStatement<LineError>(
         text, error, [&](const std::string& keyword, const std::vector<std::string>& words) {
@@ -162,7 +156,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 try {
                     world.pages = Tools::ParseHyperTextDescription(pagesText);
                 } catch (const std::runtime_error& e) {
-                    throw std::runtime_error(pagesFile.string() + " " + e.what());
+                    throw LineFault(pagesFile, e.what());
                 }
                 world.writers.push_back([pages = world.pages](const fs::path& game, const fs::path&) {
                     WritePages(pages, game);
@@ -236,9 +230,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             }
         });
     if (!taken)
-        throw std::runtime_error(list.string() + " " + error);
-    if (!pagesFile.empty())
-        CheckPageLinks(pagesFile, pagesText, pictures);
+        throw LineFault(list, error);
     return world;
 }
 
@@ -259,7 +251,7 @@ std::set<std::int32_t> PlaceViews(const ListedScene& scene) {
     return ids;
 }
 
-void CheckWays(const ListedWorld& world) {
+void CheckWays(const ListedWorld& world, Way way) {
     // The views of each scene file's first place, by the name the game opens it by.
     std::map<std::string, std::set<std::int32_t>> views;
     auto key = [](const std::string& name) {
@@ -273,8 +265,7 @@ void CheckWays(const ListedWorld& world) {
     for (const ListedScene& scene : world.scenes) {
         const std::set<std::int32_t>& here = views[key(scene.file)];
         auto fault = [&](int line, const std::string& text) {
-            throw std::runtime_error(scene.description.string() + " line " + std::to_string(line) + ": " +
-                                     text);
+            throw LineFault(scene.description, line, text);
         };
         // The links of the file's place: from a view to a view of another file.
         std::vector<std::pair<int, st::Lien>> links;
@@ -282,6 +273,8 @@ void CheckWays(const ListedWorld& world) {
             if (const auto* lien = std::get_if<st::Lien>(&r.record))
                 links.emplace_back(r.line, *lien);
         for (const auto& [line, lien] : links) {
+            if (way != Way::Link)
+                break;
             const auto target = views.find(key(lien.scene));
             if (target == views.end())
                 fault(line,
@@ -295,14 +288,14 @@ void CheckWays(const ListedWorld& world) {
             if (const auto* vue = std::get_if<st::Vue>(&r.record)) {
                 view = vue->id;
             } else if (const auto* d = std::get_if<st::Destination>(&r.record)) {
-                if (here.count(d->targetVueId) == 0)
+                if (way == Way::Destination && here.count(d->targetVueId) == 0)
                     fault(r.line, "the destination leads to view " + std::to_string(d->targetVueId) +
                                       ", which no view of " + scene.file + " has");
             } else if (const auto* zone = std::get_if<st::Zclic>(&r.record)) {
-                if ((zone->type == 1 || zone->type == 10) && here.count(zone->id) == 0)
+                if (way == Way::Door && (zone->type == 1 || zone->type == 10) && here.count(zone->id) == 0)
                     fault(r.line, "the door leads to view " + std::to_string(zone->id) +
                                       ", which no view of " + scene.file + " has");
-                if (zone->type == 2 &&
+                if (way == Way::LinkZone && zone->type == 2 &&
                     std::none_of(links.begin(), links.end(), [&](const std::pair<int, st::Lien>& link) {
                         return link.second.fromVueId == view && link.second.targetVueId == zone->id;
                     }))
@@ -332,8 +325,7 @@ void CheckPageLinks(const fs::path& description, const std::string& text,
     };
     for (const Tools::HyperTextPage& page : pages) {
         auto fault = [&](const std::string& what) {
-            throw std::runtime_error(description.string() + " line " + std::to_string(line(page.key)) +
-                                     ": page " + page.key + ": " + what);
+            throw LineFault(description, line(page.key), "page " + page.key + ": " + what);
         };
         // The game keeps 15 links a page, each to a page other than the first.
         if (page.links.size() > 15)

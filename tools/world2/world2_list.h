@@ -28,15 +28,19 @@ struct ListedWorld {
     std::vector<ListedScene> scenes;
     std::vector<Tools::HyperTextPage> pages;
     std::set<std::string> movies; // the files of "Data\FMV", lower case
+    // The pages' description, its text, and the pictures of "Data\Doczone" (lower case).
+    std::filesystem::path pagesFile;
+    std::string pagesText;
+    std::set<std::string> pictures;
     // Each item's writer: game is the install's "Data\Game", disc the disc's folder.
     std::vector<std::function<void(const std::filesystem::path& game, const std::filesystem::path& disc)>>
         writers;
 };
 
 // Reads descriptions/world.txt and the descriptions its items name, before anything is written. Throws
-// std::runtime_error "<file> line N: ..." on a fault of a description: a word or a value out of its
-// range, a file written twice, a scene description velk_wam does not take, a page that links to no page
-// or names a link it does not define, a page's picture no item writes.
+// DescriptionError "FILE:LINE: error: ..." on a fault of a description: a word or a value out of its
+// range, a file written twice, a scene description velk_wam does not take, a page the pages' reader
+// refuses. What the items name of each other is resolved after (world2_references.h).
 ListedWorld ReadWorldList(const std::filesystem::path& descriptions);
 
 // Writes the items: scenes into game ("Data\Game"), faces into the disc's "Data\Warp", pages into game and
@@ -47,9 +51,11 @@ void WriteListedItems(const ListedWorld& world, const std::filesystem::path& gam
 // The views of the scene's first place, the one the game enters.
 std::set<std::int32_t> PlaceViews(const ListedScene& scene);
 
-// A door (zone of type 1 or 10), a link (zone of type 2 and its "lien" record) or a destination that leads
-// to a view no scene file has: throws naming the scene's description and line.
-void CheckWays(const ListedWorld& world);
+// The ways between views: a door (zone of type 1 or 10), a link zone (type 2) and its "lien" record, a
+// "lien" record, a destination.
+enum class Way { Door, LinkZone, Link, Destination };
+// Each way of that kind leads to a view a scene file has: throws naming the scene's description and line.
+void CheckWays(const ListedWorld& world, Way way);
 
 // Every "@N(...)" of a page's text has its link N, every link leads to a page other than the first, every
 // page it goes to or comes from is a page, and every picture is one of pictures (file names, lower case):

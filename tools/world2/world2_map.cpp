@@ -113,7 +113,7 @@ void WriteDistrictWorld(const fs::path& descriptions, const fs::path& install, c
     const std::string variables = ToGameText("\n" + ReadDescription(descriptions / "Map.var"));
     Append(game / "Nelom.var", variables);
     Append(game / "Visit.var", variables);
-    Append(game / "Nelom.scp", ToGameText(ReadDescription(descriptions / "Map.scp")));
+    AppendScript(game / "Nelom.scp", descriptions / "Map.scp");
     // The map's music and ambience, and the skull rack's music.
     const fs::path music = disc / "Data" / "Music";
     fs::copy_file(music / "theme.apc", music / "Conque24.apc", fs::copy_options::overwrite_existing);

@@ -328,7 +328,7 @@ void WriteMenuWorld(const fs::path& descriptions, const fs::path& install) {
     WriteScrollScreens(spr);
     Append(game / "Nelom.msg", ToGameText("\n" + ReadDescription(descriptions / "Menus.msg")));
     Append(game / "Nelom.min", ToGameText("\n" + ReadDescription(descriptions / "Menus.min")));
-    Append(game / "Nelom.scp", ToGameText(ReadDescription(descriptions / "Menus.scp")));
+    AppendScript(game / "Nelom.scp", descriptions / "Menus.scp");
     Write(game / "Nelom.cr0", ToGameText(ReadDescription(descriptions / "Nelom.cr0")));
     Write(game / "Nelom.crd", ToGameText(ReadDescription(descriptions / "Nelom.crd")));
 }

@@ -266,7 +266,7 @@ void WritePuzzlesWorldA(const fs::path& descriptions, const fs::path& install, c
     const std::string variables = ToGameText("\n" + ReadFile(descriptions / "PuzzlesA.var"));
     Append(game / "Nelom.var", variables);
     Append(game / "Visit.var", variables);
-    Append(game / "Nelom.scp", ToGameText(ReadFile(descriptions / "PuzzlesA.scp")));
+    AppendScript(game / "Nelom.scp", descriptions / "PuzzlesA.scp");
     // The colour objects join the legends' object group.
     const fs::path legends = game / "Nelom.Leg";
     std::string text = ReadFile(legends);

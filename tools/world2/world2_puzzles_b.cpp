@@ -283,7 +283,7 @@ void WriteCourtyardPuzzles(const fs::path& descriptions, const fs::path& install
     WritePatolli(special / "PuzlPato", disc / "Data" / "Music");
     WritePoem(special / "PuzlPoem");
     WriteSkullRack(special / "PuzlTzmp");
-    Append(game / "Nelom.scp", ToGameText(ReadFile(descriptions / "PuzzlesB.scp")));
+    AppendScript(game / "Nelom.scp", descriptions / "PuzzlesB.scp");
     const std::string variables = ToGameText(ReadFile(descriptions / "PuzzlesB.var"));
     Append(game / "Nelom.var", variables);
     Append(game / "Visit.var", variables);

@@ -4,6 +4,7 @@
 #include "game2/script/main_script.h"
 #include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
+#include "game2/script/script_vars.h"
 #include "tools/code_page/code_page.h"
 #include "tools/world2/world2_files.h"
 #include "tools/world2/world2_list.h"
@@ -47,9 +48,17 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
     auto fault = [&](int line, const std::string& what) {
         GetScriptHooks() = saved;
         g_raised = nullptr;
-        throw std::runtime_error(description.string() + " line " + std::to_string(line) + ": " + what);
+        throw LineFault(description, line, what);
     };
 
+    // The words of a line that the game knows as no variable, block word, command or operator: a user
+    // variable, which the variables' files must declare.
+    auto noteVariables = [&](int line, const std::vector<std::int32_t>& codes,
+                             const std::vector<std::string>& words) {
+        for (std::size_t n = 1; n < codes.size(); ++n)
+            if (Script::ClassOf(codes[n]) == Script::Other)
+                references.push_back({description, line, {}, {}, {}, 0, false, words[n]});
+    };
     std::istringstream in(text);
     int number = 0, blockLine = 0;
     bool inBlock = false;
@@ -92,7 +101,13 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
         case Script::Command: {
             // The arguments as the command reads them: a file's name, or a scene's name and a view.
             const std::string& command = words.front();
-            if (command != "fmv" && command != "jump" && command != "sound" && command != "music")
+            if (command == "set")
+                noteVariables(number, codes, words);
+            // The commands that name a character, an object or a zone of the view.
+            const bool named = command == "enableclick" || command == "disableclick" ||
+                               command == "enableinfo" || command == "disableinfo" || command == "automove";
+            if (command != "fmv" && command != "jump" && command != "sound" && command != "music" &&
+                command != "dialog" && command != "minute" && !named)
                 break;
             std::vector<std::string> arguments;
             const char* rest = script.NextToken(line.c_str(), token);
@@ -103,8 +118,28 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 return word.size() >= 2 && word.front() == '"' ? word.substr(1, word.find('"', 1) - 1)
                                                                : std::string();
             };
-            ScriptReference reference{description, number, {}, {}, {}, 0};
-            if (command != "jump" && !arguments.empty() && !literal(arguments[0]).empty()) {
+            ScriptReference reference{description, number, {}, {}, {}, 0, false, {}};
+            if (command == "dialog" && !arguments.empty()) {
+                // A bare word is the id as written.
+                reference.folder = "Dialog";
+                reference.file = literal(arguments[0]).empty() ? arguments[0] : literal(arguments[0]);
+                reference.overView = std::find(arguments.begin(), arguments.end(), "off") != arguments.end();
+                references.push_back(reference);
+                // The one turned to: the first string after the id.
+                const auto target =
+                    std::find_if(arguments.begin() + 1, arguments.end(),
+                                 [&](const std::string& word) { return !literal(word).empty(); });
+                if (target != arguments.end())
+                    references.push_back({description, number, "Name", literal(*target), {}, 0, false, {}});
+            } else if (command == "minute") {
+                if (!arguments.empty() &&
+                    Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number)
+                    references.push_back({description, number, "Minute", arguments[0], {}, 0, false, {}});
+            } else if (named) {
+                if (!arguments.empty() && !literal(arguments[0]).empty())
+                    references.push_back(
+                        {description, number, "Name", literal(arguments[0]), {}, 0, false, {}});
+            } else if (command != "jump" && !arguments.empty() && !literal(arguments[0]).empty()) {
                 reference.folder = command == "fmv" ? "FMV" : command == "sound" ? "Sound" : "Music";
                 reference.file = literal(arguments[0]);
                 references.push_back(reference);
@@ -128,6 +163,7 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                     then = then || code == Script::Code(Script::BlockWord, Script::Then);
                 if (!then)
                     fault(number, "\"" + words.front() + "\" without \"then\"");
+                noteVariables(number, codes, words);
                 if (is(Script::If))
                     ifs.push_back(number);
                 else if (ifs.empty())
@@ -155,6 +191,8 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
 }
 
 std::vector<ScriptReference> CheckScripts(const fs::path& descriptions) {
+    // The game's own variables, so that the words left are the user variables.
+    InitSystemVars();
     std::vector<fs::path> scripts;
     for (const fs::directory_entry& entry : fs::directory_iterator(descriptions))
         if (entry.is_regular_file() && entry.path().extension() == ".scp")
@@ -171,15 +209,8 @@ std::vector<ScriptReference> CheckScripts(const fs::path& descriptions) {
 
 namespace {
 
-// Names as the game finds them, without regard to case.
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return text;
-}
-
 [[noreturn]] void Fault(const ScriptReference& r, const std::string& what) {
-    throw std::runtime_error(r.description.string() + " line " + std::to_string(r.line) + ": " + what);
+    throw LineFault(r.description, r.line, what);
 }
 
 // The references to files of those folders, against the files written ("folder/name.ext", lower case).
@@ -203,11 +234,14 @@ void CheckFiles(const std::vector<ScriptReference>& references, const std::set<s
 
 } // namespace
 
-void CheckListedReferences(const std::vector<ScriptReference>& references, const ListedWorld& world) {
+void CheckMovies(const std::vector<ScriptReference>& references, const ListedWorld& world) {
     std::set<std::string> movies;
     for (const std::string& file : world.movies)
         movies.insert("fmv/" + file);
     CheckFiles(references, {"FMV"}, movies);
+}
+
+void CheckJumps(const std::vector<ScriptReference>& references, const ListedWorld& world) {
     for (const ScriptReference& r : references) {
         if (r.scene.empty())
             continue;
@@ -222,13 +256,16 @@ void CheckListedReferences(const std::vector<ScriptReference>& references, const
     }
 }
 
-void CheckFileReferences(const std::vector<ScriptReference>& references, const fs::path& data) {
+void CheckFileReferences(const std::vector<ScriptReference>& references, const fs::path& data,
+                         const std::string& folder) {
     std::set<std::string> written;
-    for (const char* folder : {"Sound", "Music"})
-        if (fs::is_directory(data / folder))
-            for (const fs::directory_entry& entry : fs::directory_iterator(data / folder))
-                written.insert(Lower(std::string(folder) + "/" + entry.path().filename().string()));
-    CheckFiles(references, {"Sound", "Music"}, written);
+    for (const std::string& file : FolderFiles(data / folder))
+        written.insert(Lower(folder + "/") + file);
+    // The game looks for a sound that "Sound" lacks among the voices.
+    if (folder == "Sound")
+        for (const std::string& file : FolderFiles(data / "Dialog"))
+            written.insert("sound/" + file);
+    CheckFiles(references, {folder}, written);
 }
 
 } // namespace Velkgen::World2

@@ -12,15 +12,23 @@ namespace Velkgen::World2 {
 
 struct ListedWorld;
 
-// What a line of a script names that the build must write: a movie ("fmv"), a sound ("sound"), a music
-// ("music") or another scene file's view ("jump" with a scene).
+// What a line of a script names that the build must write or another description define: a movie
+// ("fmv"), a sound ("sound"), a music ("music"), another scene file's view ("jump" with a scene), a
+// dialogue line ("dialog"), a character's, object's or zone's name, or a user variable (a word of a "set",
+// "if" or "elif" line that is no word the game knows).
 struct ScriptReference {
     std::filesystem::path description;
     int line = 0;
-    std::string folder; // of the disc's "Data": "FMV", "Sound" or "Music"
-    std::string file;   // without its extension
+    std::string folder; // of the disc's "Data": "FMV", "Sound", "Music" or "Dialog"; "Minute" for a collected
+                        // text's number
+                        // ("minute"); "Name" for the name of a
+                        // character, an object or a zone (enableclick, disableclick, enableinfo, disableinfo,
+                        // automove, a dialog's target)
+    std::string file;   // without its extension; the line's id for "Dialog"
     std::string scene;
     std::int32_t view = 0;
+    bool overView = false; // a line said over the view ("dialog ... off")
+    std::string variable;
 };
 
 // The script, the game's text of a description (Windows-1252), read with the dialogue scripts' commands
@@ -36,12 +44,14 @@ std::vector<ScriptReference> CheckScript(const std::filesystem::path& descriptio
 // with the main script's.
 std::vector<ScriptReference> CheckScripts(const std::filesystem::path& descriptions);
 
-// Each scene's view that a script names is a view of the scene file world.txt writes, and each movie one
-// of its movies (NAME.hns or NAME.hnm, as the game looks for them): throws naming the script's description
-// and line.
-void CheckListedReferences(const std::vector<ScriptReference>& references, const ListedWorld& world);
-// Each sound and music named is in data (the disc's "Data" as built): a sound in "Sound" and a music in
-// "Music" as NAME.apc or NAME.wav, as the game looks for them.
-void CheckFileReferences(const std::vector<ScriptReference>& references, const std::filesystem::path& data);
+// Each scene's view that a script names is a view of the scene file world.txt writes: throws naming the
+// script's description and line.
+void CheckJumps(const std::vector<ScriptReference>& references, const ListedWorld& world);
+// Each movie named is one of world.txt's movies (NAME.hns or NAME.hnm, as the game looks for them).
+void CheckMovies(const std::vector<ScriptReference>& references, const ListedWorld& world);
+// Each sound or music named is in data (the disc's "Data" as built): a sound in "Sound" (or "Dialog") and
+// a music in "Music" (folder) as NAME.apc or NAME.wav, as the game looks for them.
+void CheckFileReferences(const std::vector<ScriptReference>& references, const std::filesystem::path& data,
+                         const std::string& folder);
 
 } // namespace Velkgen::World2

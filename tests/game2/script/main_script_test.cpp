@@ -202,6 +202,35 @@ TEST_F(MainScriptTest, TooManySections) {
     EXPECT_EQ(told, "Warning: script Missing.scp cannot be read: missing\n");
 }
 
+// The builder joins the modder's scripts into Nelom.scp and notes where each run of lines came from: an
+// error names the description's line beside the joined one in the log, the box keeps the joined line, and
+// a loop section that meets the error on every pass tells it once.
+TEST_F(MainScriptTest, AnErrorNamesTheDescriptionsLineAndIsToldOnce) {
+    testing_files::WriteFile("Nelom.scp.lines", "1 Nelom.scp 1 3\r\n4 Map.scp 6 3\r\n");
+    Load("[Orchard]\n:loop\nbegin\n  set ORCHARD_SEEN = ORCHARD_SEEN + 1\n  sound \"bell\"\nend\n");
+    GetGameHooks().commands.playSound = [](const char*, const char* place) { Record(place); };
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(script_.GotoSection("Orchard", 1));
+        script_.Run(view_, true, -1);
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: script error: Nelom.scp(4), Map.scp:6: Command error\n");
+    ASSERT_EQ(script_testing::Boxes().size(), 1u);
+    EXPECT_EQ(script_testing::Boxes()[0].text, "Nelom.scp(4): Command error\n\nContinue anyway?");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"error Command error", "Nelom.scp(5), Map.scp:7",
+                                                 "Nelom.scp(5), Map.scp:7", "Nelom.scp(5), Map.scp:7"}));
+    // A script loaded again tells its errors again; one changed after it was joined (a line fewer) names its
+    // own lines alone.
+    Load("[Orchard]\n:loop\nbegin\n  set ORCHARD_SEEN = 1\nend\n");
+    ASSERT_TRUE(script_.GotoSection("Orchard", 1));
+    script_.Run(view_, true, -1);
+    EXPECT_EQ(script_testing::Boxes().size(), 2u);
+    EXPECT_EQ(script_.SourcePlace(4), "");
+}
+
 // A jump to a view the scene file does not give leaves the player where he is; the scene file is named,
 // once, as the script names only itself.
 TEST_F(MainScriptTest, AJumpToAViewTheSceneFileLacksNamesIt) {

@@ -5,6 +5,7 @@
 #include "game2/screens/deities_screen.h"
 #include "game2/screens/hyper_text.h"
 #include "game2/screens/screen_hooks.h"
+#include "platform/debug_sink.h"
 #include "tests/game2/walk/walk_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,12 @@ void Insert(const fs::path& path, const std::string& before, const std::string& 
     ASSERT_NE(line, std::string::npos) << path << ": " << before;
     file.insert(line + 1, text);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+}
+
+// What the build of the copy warned of.
+std::vector<std::string>& BuildWarnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
 }
 
 // The copy of the descriptions with the steps of docs/world2.md, built once for the program.
@@ -75,7 +82,10 @@ const fs::path& ModdedWorld() {
         dialogue.insert(dialogue.find(first) + first.size(), "  choice \"HR023\"\n");
         dialogue += "[HR023]\nbegin\n  goto \"GU023\"\nend\n[GU023]\nbegin\n  choice \"HR021\"\nend\n";
         std::ofstream(d / "NelomDlg.scp", std::ios::binary | std::ios::trunc) << dialogue;
-        Velkgen::World2::BuildWorld(d.string(), (root / "out").string());
+        // 5. The guard's new line is spoken: its voice.
+        Insert(d / "world.txt", "\n# The makers' logos", "sound Dialog GU023.apc 1.5 180 180 7000 1\n");
+        Velkgen::World2::BuildWorld(d.string(), (root / "out").string(),
+                                    [](const std::string& text) { BuildWarnings().push_back(text); });
         return root;
     }()};
     static const fs::path built = folder.path / "out";
@@ -88,7 +98,20 @@ protected:
     void SetUp() override {
         WalkTest::SetUp();
         Screens_FillHooks(GetGameHooks());
+        previous_ = platform::SetDebugSink([this](std::string_view text, platform::DebugKind kind) {
+            if (kind == platform::DebugKind::Warning)
+                warnings_.emplace_back(text);
+        });
     }
+    void TearDown() override {
+        platform::SetDebugSink(previous_);
+        // The walk-through builds and plays without a word.
+        EXPECT_TRUE(BuildWarnings().empty()) << BuildWarnings().front();
+        EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+        WalkTest::TearDown();
+    }
+    platform::DebugSink previous_;
+    std::vector<std::string> warnings_;
     bool EncyclopediaOn() const { return game_.GetMode(0) == ModeEncyclopedia && game_.IsModeStarted(0); }
 };
 

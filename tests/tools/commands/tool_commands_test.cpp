@@ -193,6 +193,7 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
          "PROGRAM /nonexistent/nelom is not an executable file"},
         {"world2 build", 2, "usage: world2 build DESCRIPTIONS OUT"},
         {"world2 build --fast tools/world2/world out", 2, "unknown option --fast (it takes none)"},
+        {"world2 build empty out", 1, "empty/world.txt: error: cannot read empty/world.txt"},
     };
     for (const Row& row : rows)
         Check(row);

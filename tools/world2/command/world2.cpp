@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
         else if (!command.empty())
             std::fprintf(stderr, "world2: %s takes %s\n", command.c_str(),
                          command == "build" ? "DESCRIPTIONS OUT" : "WORLD FOLDER PROGRAM");
+    } catch (const Velkgen::World2::DescriptionError& e) {
+        // "FILE:LINE: error: ...", as compilers print it.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "world2: %s\n", e.what());
         return 2;

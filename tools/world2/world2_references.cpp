@@ -1,0 +1,562 @@
+#include "tools/world2/world2_references.h"
+
+#include "engine/scene/z3d.h"
+#include "engine/scene/zone_points.h"
+#include "tools/code_page/code_page.h"
+#include "tools/world2/world2_files.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+namespace st = scene_tool;
+
+namespace Velkgen::World2 {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    const std::size_t from = text.find_first_not_of(" \t\r");
+    return from == std::string::npos ? std::string()
+                                     : text.substr(from, text.find_last_not_of(" \t\r") - from + 1);
+}
+
+// A line of a description, numbered from 1 and trimmed.
+struct Line {
+    int number;
+    std::string text;
+};
+
+std::vector<Line> Lines(const fs::path& path) {
+    std::istringstream in(ReadFile(path));
+    std::vector<Line> lines;
+    int number = 0;
+    for (std::string text; std::getline(in, text);)
+        lines.push_back({++number, Trim(text)});
+    return lines;
+}
+
+// The descriptions of the folder whose extension is one of these (compared without regard to case).
+std::vector<fs::path> Descriptions(const fs::path& folder, std::initializer_list<const char*> extensions) {
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        for (const char* extension : extensions)
+            if (entry.is_regular_file() && Lower(entry.path().extension().string()) == extension)
+                found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A name the sound player finds in a folder: as written, or with ".apc" or ".wav".
+bool HasSound(const std::set<std::string>& files, const std::string& name) {
+    const std::string file = Lower(name);
+    return files.count(file) != 0 || files.count(file + ".apc") != 0 || files.count(file + ".wav") != 0;
+}
+
+// Names that must be unique: the first definition of each; a second is an error naming both.
+class FirstDefinitions {
+public:
+    // what: "the page"; broken: what the game does with the second.
+    FirstDefinitions(std::string what, std::string broken)
+        : what_(std::move(what)), broken_(std::move(broken)) {}
+    // key: the name as the game compares it; shown: as the description writes it.
+    void Add(const std::string& key, const std::string& shown, const fs::path& file, int line) {
+        const auto [at, added] = first_.emplace(key, std::make_pair(file, line));
+        if (!added)
+            throw LineFault(file, line,
+                            what_ + " " + shown + " is defined twice (first at " + at->second.first.string() +
+                                ":" + std::to_string(at->second.second) + "): " + broken_);
+    }
+
+private:
+    std::string what_, broken_;
+    std::map<std::string, std::pair<fs::path, int>> first_;
+};
+
+// ---- the scene files
+
+void ResolveViewNumbers(const ReferenceWorld& world) {
+    for (const ListedScene& scene : world.listed.scenes) {
+        std::map<std::int32_t, int> first; // the views of the place, by number: the line of the first
+        for (const st::DescribedRecord& r : scene.records) {
+            if (std::holds_alternative<st::Lieu>(r.record))
+                first.clear();
+            const auto* vue = std::get_if<st::Vue>(&r.record);
+            if (vue == nullptr)
+                continue;
+            const auto [at, added] = first.emplace(vue->id, r.line);
+            if (!added)
+                throw LineFault(scene.description, r.line,
+                                "view " + std::to_string(vue->id) + " is defined twice in " + scene.file +
+                                    " (first at " + scene.description.string() + ":" +
+                                    std::to_string(at->second) + ")");
+        }
+    }
+}
+
+// A zone answers where the cursor's direction lies inside every side of it, the sides taken around its
+// points in order: points in the other turn, or on no convex outline, make a zone that holds nothing.
+void ResolveZonePoints(const ReferenceWorld& world) {
+    for (const ListedScene& scene : world.listed.scenes) {
+        std::vector<Line> lines = Lines(scene.description);
+        lines.push_back({0, "end"});
+        int zoneLine = 0;
+        std::vector<point_zclic> points;
+        for (const Line& line : lines) {
+            std::istringstream words(line.text);
+            std::string keyword;
+            words >> keyword;
+            if (keyword == "point" && zoneLine != 0) {
+                point_zclic p{};
+                words >> p.x >> p.y >> p.z;
+                points.push_back(p);
+                continue;
+            }
+            if (keyword.empty() || keyword[0] == '#')
+                continue;
+            if (zoneLine != 0) {
+                zclic zone{};
+                for (point_zclic& p : points)
+                    z3d_add_point(&zone, &p);
+                const Velkgen::Vec3 centre = z3d_zone_sum(&zone);
+                if (z3d_point_count(&zone) < 3 || !z3d_inside(centre.x, centre.y, centre.z, &zone))
+                    throw LineFault(
+                        scene.description, zoneLine,
+                        "the zone never answers: its points are not the corners of a convex outline "
+                        "going clockwise as the player sees them");
+            }
+            zoneLine = keyword == "zclic" ? line.number : 0;
+            points.clear();
+        }
+    }
+}
+
+void ResolveDoors(const ReferenceWorld& world) {
+    CheckWays(world.listed, Way::Door);
+}
+void ResolveLinkZones(const ReferenceWorld& world) {
+    CheckWays(world.listed, Way::LinkZone);
+}
+void ResolveLinks(const ReferenceWorld& world) {
+    CheckWays(world.listed, Way::Link);
+}
+void ResolveDestinations(const ReferenceWorld& world) {
+    CheckWays(world.listed, Way::Destination);
+}
+
+// ---- the scripts
+
+void ResolveJumps(const ReferenceWorld& world) {
+    CheckJumps(world.scripts, world.listed);
+}
+void ResolveMovies(const ReferenceWorld& world) {
+    CheckMovies(world.scripts, world.listed);
+}
+void ResolveSounds(const ReferenceWorld& world) {
+    CheckFileReferences(world.scripts, world.data, "Sound");
+}
+void ResolveMusic(const ReferenceWorld& world) {
+    CheckFileReferences(world.scripts, world.data, "Music");
+}
+
+// The variables' files each script reads, as the builder joins them: the visit's script its own, every
+// other script the main one's.
+std::vector<fs::path> VariableFiles(const fs::path& descriptions, const fs::path& script) {
+    const bool visit = Lower(script.filename().string()) == "visit.scp";
+    std::vector<fs::path> files;
+    for (const char* file : {visit ? "Visit.var" : "Nelom.var", visit ? "" : "Effects.var", "Map.var",
+                             "PuzzlesA.var", "PuzzlesB.var"})
+        if (*file != '\0' && fs::exists(descriptions / file))
+            files.push_back(descriptions / file);
+    return files;
+}
+
+std::set<std::string> DeclaredVariables(const fs::path& descriptions, const fs::path& script) {
+    std::set<std::string> names;
+    for (const fs::path& file : VariableFiles(descriptions, script))
+        for (const Line& line : Lines(file))
+            if (!line.text.empty() && line.text[0] != ';')
+                names.insert(Lower(line.text.substr(0, line.text.find_first_of(" \t"))));
+    return names;
+}
+
+// The scripts the builder joins into Nelom.scp, whose sections share one index; the visit's and the
+// dialogue's scripts have their own.
+bool JoinedScript(const fs::path& script) {
+    const std::string name = Lower(script.filename().string());
+    return name != "visit.scp" && name != "nelomdlg.scp";
+}
+
+void ResolveSectionNames(const ReferenceWorld& world) {
+    const auto scripts = Descriptions(world.descriptions, {".scp"});
+    FirstDefinitions joined("the script section", "the game runs the one joined first into Nelom.scp");
+    for (const fs::path& script : scripts) {
+        FirstDefinitions own("the script section", "the game runs the first");
+        FirstDefinitions& sections = JoinedScript(script) ? joined : own;
+        // As the game indexes them: any line with a "[" and a "]" after it; the main script compares the
+        // first six characters of a name, the dialogue's the whole name.
+        const bool dialogue = Lower(script.filename().string()) == "nelomdlg.scp";
+        for (const Line& line : Lines(script)) {
+            const std::size_t open = line.text.find('[');
+            const std::size_t close = open == std::string::npos ? open : line.text.find(']', open + 1);
+            if (close == std::string::npos)
+                continue;
+            const std::string name = line.text.substr(open + 1, close - open - 1);
+            sections.Add(Lower(dialogue ? name : name.substr(0, 6)), "[" + name + "]", script, line.number);
+        }
+    }
+}
+
+void ResolveVariableNames(const ReferenceWorld& world) {
+    for (const char* script : {"Nelom.scp", "Visit.scp"}) {
+        FirstDefinitions names("the variable", "the game keeps the first");
+        for (const fs::path& file : VariableFiles(world.descriptions, script))
+            for (const Line& line : Lines(file))
+                if (!line.text.empty() && line.text[0] != ';') {
+                    const std::string name = line.text.substr(0, line.text.find_first_of(" \t"));
+                    names.Add(Lower(name), name, file, line.number);
+                }
+    }
+}
+
+void ResolveVariables(const ReferenceWorld& world) {
+    std::map<fs::path, std::set<std::string>> declared;
+    for (const ScriptReference& r : world.scripts) {
+        if (r.variable.empty())
+            continue;
+        auto names = declared.find(r.description);
+        if (names == declared.end())
+            names =
+                declared.emplace(r.description, DeclaredVariables(world.descriptions, r.description)).first;
+        if (names->second.count(Lower(r.variable)) == 0)
+            throw LineFault(
+                r.description, r.line,
+                "the variable " + r.variable + " is declared by no variables' file (" +
+                    (Lower(r.description.filename().string()) == "visit.scp" ? "Visit.var" : "Nelom.var") +
+                    " and the files joined to it)");
+    }
+}
+
+// The names a script may turn to or switch: the definitions' characters, objects and zones (.def
+// descriptions, "NAME, NUMBER" under their headers) and the zones of every scene file.
+void ResolveNames(const ReferenceWorld& world) {
+    std::set<std::string> names;
+    for (const fs::path& path : Descriptions(world.descriptions, {".def"}))
+        for (const Line& line : Lines(path))
+            if (!line.text.empty() && line.text[0] != '#' && line.text[0] != ';')
+                names.insert(Lower(Trim(line.text.substr(0, line.text.find(',')))));
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* zone = std::get_if<st::Zclic>(&r.record))
+                names.insert(Lower(zone->name));
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Name" && names.count(Lower(r.file)) == 0)
+            throw LineFault(r.description, r.line,
+                            "the name " + r.file +
+                                " is no character, object or zone of Nelom.def and no zone "
+                                "of a scene file");
+}
+
+// ---- the dialogue lines
+
+struct DialogueLine {
+    std::string name;
+    int line = 0;
+    bool silent = false; // marked "; no voice" in its entry
+};
+
+// The entries of Nelom.dlg by their names (lower case, cut to the 15 characters the game keeps).
+std::map<std::string, DialogueLine> DialogueLines(const fs::path& descriptions) {
+    std::map<std::string, DialogueLine> lines;
+    std::string current;
+    for (const Line& line : Lines(descriptions / "Nelom.dlg")) {
+        if (line.text.size() >= 2 && line.text.front() == '[' && line.text.back() == ']') {
+            current = Lower(Trim(line.text.substr(1, line.text.size() - 2)).substr(0, 15));
+            lines.emplace(current,
+                          DialogueLine{line.text.substr(1, line.text.size() - 2), line.number, false});
+        } else if (!current.empty() && line.text.rfind("; no voice", 0) == 0) {
+            lines[current].silent = true;
+        }
+    }
+    return lines;
+}
+
+void ResolveDialogueNames(const ReferenceWorld& world) {
+    FirstDefinitions names("the dialogue line", "the game finds the first");
+    for (const Line& line : Lines(world.descriptions / "Nelom.dlg"))
+        if (line.text.size() >= 2 && line.text.front() == '[' && line.text.back() == ']') {
+            const std::string name = Trim(line.text.substr(1, line.text.size() - 2));
+            names.Add(Lower(name.substr(0, 15)), name, world.descriptions / "Nelom.dlg", line.number);
+        }
+}
+
+void ResolveDialogueLines(const ReferenceWorld& world) {
+    const auto lines = DialogueLines(world.descriptions);
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Dialog" && lines.count(Lower(r.file.substr(0, 15))) == 0)
+            throw LineFault(r.description, r.line,
+                            "the dialogue line " + r.file + " is not an entry of Nelom.dlg");
+}
+
+// The player's lines ("HR") are not spoken in a conversation; every other line is, and any line said
+// over the view.
+void ResolveVoices(const ReferenceWorld& world) {
+    const std::set<std::string> voices = FolderFiles(world.data / "Dialog");
+    const fs::path dialogue = world.descriptions / "Nelom.dlg";
+    const auto missing = [&](const std::string& id) {
+        return "the line " + id + " has no voice (Data\\Dialog\\" + id +
+               ".apc or .wav): its subtitle stays five seconds";
+    };
+    const auto lines = DialogueLines(world.descriptions);
+    for (const auto& [id, line] : lines)
+        if (id.rfind("hr", 0) != 0 && !line.silent && !HasSound(voices, id))
+            world.warn(LineReport(dialogue, line.line, missing(line.name), true));
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Dialog" && r.overView && !HasSound(voices, r.file)) {
+            const auto entry = lines.find(Lower(r.file.substr(0, 15)));
+            if (entry == lines.end() || !entry->second.silent)
+                world.warn(LineReport(r.description, r.line, missing(r.file), true));
+        }
+}
+
+// ---- the legends, messages and pages
+
+// Each zone's or animation's legend (groups "{Z" and "{S" of the legends' descriptions): line 0 the
+// page a click opens ("***" none), line 1 its hover message's number.
+struct Legend {
+    fs::path description;
+    std::string name;
+    int pageLine = 0, messageLine = 0;
+    std::string page, message;
+};
+
+std::vector<Legend> Legends(const fs::path& descriptions) {
+    std::vector<Legend> legends;
+    for (const fs::path& path : Descriptions(descriptions, {".leg"})) {
+        char group = 0;
+        int numbered = 0;
+        for (const Line& line : Lines(path)) {
+            if (line.text.empty() || line.text[0] == ';' || line.text[0] == '/')
+                continue;
+            if (line.text[0] == '{') {
+                group = line.text.size() > 1 ? line.text[1] : 0;
+            } else if (line.text[0] == '[') {
+                numbered = 0;
+                if (group == 'Z' || group == 'S')
+                    legends.push_back({path, line.text, 0, 0, {}, {}});
+            } else if ((group == 'Z' || group == 'S') && !legends.empty() &&
+                       legends.back().description == path) {
+                if (numbered == 0) {
+                    legends.back().pageLine = line.number;
+                    legends.back().page = line.text;
+                } else if (numbered == 1) {
+                    legends.back().messageLine = line.number;
+                    legends.back().message = line.text;
+                }
+                ++numbered;
+            }
+        }
+    }
+    return legends;
+}
+
+void ResolveLegendPages(const ReferenceWorld& world) {
+    std::set<std::string> keys;
+    for (const Tools::HyperTextPage& page : world.listed.pages)
+        keys.insert(page.key);
+    for (const Legend& legend : Legends(world.descriptions))
+        if (legend.pageLine != 0 && legend.page != "***" && keys.count(legend.page) == 0)
+            throw LineFault(legend.description, legend.pageLine,
+                            "the legend " + legend.name + " opens the page " + legend.page +
+                                ", which no page of the encyclopaedia has");
+}
+
+void ResolveLegendNames(const ReferenceWorld& world) {
+    std::map<char, FirstDefinitions> groups;
+    for (const fs::path& path : Descriptions(world.descriptions, {".leg"})) {
+        char group = 0;
+        for (const Line& line : Lines(path)) {
+            if (!line.text.empty() && line.text[0] == '{')
+                group = line.text.size() > 1 ? line.text[1] : 0;
+            else if (!line.text.empty() && line.text[0] == '[')
+                groups.try_emplace(group, "the legend", "the game finds the first")
+                    .first->second.Add(line.text, line.text, path, line.number);
+        }
+    }
+}
+
+// The messages (joined into Nelom.msg) and the collected texts (into Nelom.min).
+void ResolveTextNumbers(const ReferenceWorld& world) {
+    const std::pair<const char*, const char*> kTables[] = {{".msg", "Nelom.msg"}, {".min", "Nelom.min"}};
+    for (const auto& [extension, joined] : kTables) {
+        FirstDefinitions numbers("the entry",
+                                 std::string("the game does not start: ") + joined + " does not load");
+        for (const fs::path& path : Descriptions(world.descriptions, {extension}))
+            for (const Line& line : Lines(path))
+                if (line.text.size() > 2 && line.text.front() == '[' && line.text.back() == ']')
+                    numbers.Add(std::to_string(std::atoi(line.text.c_str() + 1)), line.text, path,
+                                line.number);
+    }
+}
+
+void ResolvePageKeys(const ReferenceWorld& world) {
+    if (world.listed.pagesFile.empty())
+        return;
+    FirstDefinitions keys("the page", "the game opens the first");
+    std::istringstream in(world.listed.pagesText);
+    int number = 0;
+    for (std::string text; std::getline(in, text);) {
+        ++number;
+        text = Trim(text);
+        if (text.rfind("key=", 0) == 0)
+            keys.Add(text.substr(4), text.substr(4), world.listed.pagesFile, number);
+    }
+}
+
+// The entries' numbers of the text tables of that extension (".msg", ".min").
+std::set<int> TextNumbers(const fs::path& descriptions, const char* extension) {
+    std::set<int> numbers;
+    for (const fs::path& path : Descriptions(descriptions, {extension}))
+        for (const Line& line : Lines(path))
+            if (line.text.size() > 2 && line.text.front() == '[' && line.text.back() == ']')
+                numbers.insert(std::atoi(line.text.c_str() + 1));
+    return numbers;
+}
+
+void ResolveCollectedTexts(const ReferenceWorld& world) {
+    const std::set<int> numbers = TextNumbers(world.descriptions, ".min");
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Minute" && numbers.count(std::atoi(r.file.c_str())) == 0)
+            throw LineFault(r.description, r.line,
+                            "the collected text " + r.file + " is an entry of no .min description");
+}
+
+void ResolveLegendMessages(const ReferenceWorld& world) {
+    const std::set<int> numbers = TextNumbers(world.descriptions, ".msg");
+    for (const Legend& legend : Legends(world.descriptions)) {
+        const int number = std::atoi(legend.message.c_str());
+        if (number > 0 && numbers.count(number) == 0)
+            throw LineFault(legend.description, legend.messageLine,
+                            "the legend " + legend.name + " shows message " + std::to_string(number) +
+                                ", which no messages' file has");
+    }
+}
+
+void ResolvePages(const ReferenceWorld& world) {
+    if (!world.listed.pagesFile.empty())
+        CheckPageLinks(world.listed.pagesFile, world.listed.pagesText, world.listed.pictures);
+}
+
+// ---- the ambience table and the music list
+
+void ResolveSoundLists(const ReferenceWorld& world) {
+    const std::set<std::string> music = FolderFiles(world.data / "Music");
+    for (const char* list : {"Nelom.amb", "Nelom.mus"}) {
+        const bool ambience = list[6] == 'a';
+        const fs::path path = world.descriptions / list;
+        if (!fs::exists(path))
+            continue;
+        for (const Line& line : Lines(path)) {
+            if (line.text.empty() || line.text[0] == ';' || line.text[0] == '/')
+                continue;
+            const bool header = line.text.front() == '[' && line.text.back() == ']';
+            // The ambience table's headers are its files; the music list's names below its headers.
+            if (header != ambience)
+                continue;
+            const std::string file = header ? line.text.substr(1, line.text.size() - 2) : line.text;
+            if (!HasSound(music, file))
+                throw LineFault(path, line.number,
+                                "the music " + file + " (Data\\Music\\" + file +
+                                    ".apc or .wav) is not written");
+        }
+    }
+}
+
+// docs/world2.md ("What refers to what") has these rows in this order.
+constexpr ReferenceKind kKinds[] = {
+    {"a view's script section",
+     "[NAME] lines of the scripts joined into Nelom.scp (six characters compared), of Visit.scp, of "
+     "NelomDlg.scp",
+     "unique in its script", "runs the section joined first", false, false, ResolveSectionNames},
+    {"a user variable's name", "lines of the .var descriptions joined into Nelom.var or Visit.var",
+     "unique in the joined file", "keeps the first", false, false, ResolveVariableNames},
+    {"a dialogue line's name", "[NAME] lines of Nelom.dlg (15 characters compared)", "unique",
+     "finds the first", false, false, ResolveDialogueNames},
+    {"a legend's name", "[NAME] lines of a group of Nelom.Leg and PuzzlesA.leg", "unique in its group",
+     "finds the first", false, false, ResolveLegendNames},
+    {"a text's number", "[N] lines of the .msg descriptions and of the .min ones",
+     "unique in the joined Nelom.msg or Nelom.min", "does not start: the file does not load", false, false,
+     ResolveTextNumbers},
+    {"a page's key", "key= lines of Encyclopedia.txt", "unique", "opens the first", false, false,
+     ResolvePageKeys},
+    {"a view's number", "vue records of a scene description", "unique among the views of its place",
+     "takes a door to the number into the first view of that number: the second is never reached", false,
+     false, ResolveViewNumbers},
+    {"a zone's points", "point records of a zclic",
+     "three or more corners of a convex outline, clockwise as the player sees them",
+     "never answers: the zone holds no direction", false, false, ResolveZonePoints},
+    {"a door's view", "zclic 1 and zclic 10", "a vue of the same scene description",
+     "cross-fades and stays in the view", false, false, ResolveDoors},
+    {"a link's scene file and view", "lien records", "a scene item of world.txt and a vue of its description",
+     "cannot enter the view", false, false, ResolveLinks},
+    {"a link zone's way", "zclic 2", "a lien of the place from the zone's view to its number",
+     "does nothing on the click", false, false, ResolveLinkZones},
+    {"a destination's view", "destination records", "a vue of the same scene description",
+     "never uses the destination's angles", false, false, ResolveDestinations},
+    {"a jump's scene file and view", "jump \"SCENE\" VIEW lines of the scripts",
+     "a scene item and a vue of its description", "cannot enter the view (a warning in its log)", false,
+     false, ResolveJumps},
+    {"a movie", "fmv \"NAME\" lines", "a logo or counter item of world.txt (NAME.hnm)",
+     "passes over the movie", false, false, ResolveMovies},
+    {"a user variable", "every word of a set, if or elif line that is no word of the game",
+     "a .var description joined to the script's variables (Visit.var for Visit.scp, Nelom.var for the "
+     "others)",
+     "raises \"Command error\" or \"Invalid expression\" in the \"Script RunTime Error\" box", false, false,
+     ResolveVariables},
+    {"a character's, object's or zone's name",
+     "enableclick, disableclick, enableinfo, disableinfo, automove and a dialog line's target",
+     "Nelom.def, or a zclic of a scene description",
+     "raises \"Can't enable/disable ...\" in the box, or turns "
+     "to nothing",
+     false, false, ResolveNames},
+    {"a dialogue line", "dialog \"LINE\" lines", "an entry of Nelom.dlg",
+     "shows no text: the line ends at once", false, false, ResolveDialogueLines},
+    {"a collected text", "minute N lines of the scripts",
+     "an entry of a .min description (joined into Nelom.min)", "marks nothing", false, false,
+     ResolveCollectedTexts},
+    {"a legend's page", "line 0 of a zone's or animation's legend", "a key of Encyclopedia.txt",
+     "opens the encyclopaedia at its root list", false, false, ResolveLegendPages},
+    {"a legend's message", "line 1 of a zone's or animation's legend", "an entry of a .msg description",
+     "draws no legend under the cursor", false, false, ResolveLegendMessages},
+    {"a page's links, pages and pictures", "link=, goto=, from=, @N(...) and image= of Encyclopedia.txt",
+     "a page key, the page's own link=, a picture or picturefile item", "drops the link or the picture",
+     false, false, ResolvePages},
+    {"a sound", "sound \"NAME\" lines",
+     "Data\\Sound\\NAME.apc or .wav on the disc (a sound Sound item, or the puzzles' code), else "
+     "Data\\Dialog",
+     "warns in its log, and nothing is heard", false, true, ResolveSounds},
+    {"a music", "music \"NAME\" lines", "Data\\Music\\NAME.apc or .wav (a sound Music item)",
+     "warns in its log, and plays nothing", false, true, ResolveMusic},
+    {"an ambience's or music list's file", "the headers of Nelom.amb, the names of Nelom.mus", "Data\\Music",
+     "plays nothing", false, true, ResolveSoundLists},
+    {"a spoken line's voice",
+     "the entries of Nelom.dlg not of the player (HR), and the lines said over the view",
+     "Data\\Dialog\\NAME.apc or .wav (a sound Dialog item), or \"; no voice\" in the entry",
+     "shows the subtitle five seconds in silence", true, true, ResolveVoices},
+};
+
+} // namespace
+
+std::span<const ReferenceKind> ReferenceKinds() {
+    return kKinds;
+}
+
+void ResolveReferences(const ReferenceWorld& world, bool written) {
+    for (const ReferenceKind& kind : kKinds)
+        if (kind.written == written)
+            kind.resolve(world);
+}
+
+} // namespace Velkgen::World2
