@@ -278,9 +278,15 @@ public:
         Source("the canoe's views", [&] { WriteCanoeViews(out_); });
         // What the descriptions name is resolved once the whole world is written; every fault is named at
         // once.
-        WorldDescriptions descriptions{
-            data_,     sceneDescriptions_, chapters_,
-            defnames_, messages_,          [&](const std::string& name) { return sources_.Has(name); }};
+        WorldDescriptions descriptions;
+        descriptions.data = data_;
+        descriptions.scenes = sceneDescriptions_;
+        descriptions.chapters = chapters_;
+        descriptions.defnames = defnames_;
+        descriptions.messages = messages_;
+        descriptions.dialogueCommands = dialogueCommands_;
+        descriptions.built = world_;
+        descriptions.written = [&](const std::string& name) { return sources_.Has(name); };
         // A refused build names the warnings too, in the table's order.
         std::string all;
         bool refused = false;
@@ -421,6 +427,8 @@ private:
             chapters_.push_back(line.words[2]);
         else if (folder == "loc" && file == "messages.txt")
             messages_ = line.words[2];
+        else if (folder == "scenar" && file.starts_with("com"))
+            dialogueCommands_.push_back(line.words[2]);
         WriteBytes(Folder(out_ / "install", line.words[1]) / line.words[2],
                    WithCrLf(GameText(data_ / line.words[2])));
     }
@@ -614,6 +622,7 @@ private:
     std::vector<std::string> warnings_;
     std::vector<std::string> chapters_;
     std::string defnames_, messages_;
+    std::vector<std::string> dialogueCommands_;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -194,6 +195,7 @@ struct Definitions {
     static constexpr int kZones = 4;
     static constexpr int kObjects = 1;
     static constexpr int kCharacters = 0;
+    static constexpr int kSubjects = 2;
 
     std::string file;
     std::array<std::map<std::string, int>, 6> names; // the first line of each name
@@ -291,6 +293,40 @@ Messages ReadMessages(const std::string& file, const std::string& text) {
     return messages;
 }
 
+// A dialogues' command text ("comYU.txt"): each reply's key, speaker and line, and the characters its
+// characters' text ("infoYU.txt") declares.
+struct DialogueCommands {
+    std::string file, characters;
+    struct Reply {
+        std::string key, speaker;
+        int dialogue = 0, line = 0;
+    };
+    std::vector<Reply> replies;
+    std::set<std::string> declared;
+};
+
+DialogueCommands ReadCommands(const fs::path& folder, const std::string& file) {
+    DialogueCommands commands;
+    commands.file = file;
+    const std::vector<std::string> lines = LinesOf(ReadDescription(folder / file));
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> w = WordsOf(lines[n]);
+        if (w.size() < 2 || w[0].size() < 6 ||
+            !std::all_of(w[0].begin(), w[0].end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+            continue;
+        commands.replies.push_back({w[0], w[1], std::stoi(w[0].substr(0, 3)), static_cast<int>(n + 1)});
+    }
+    // The characters' text of the same language: "com" becomes "info".
+    if (Upper(file).starts_with("COM")) {
+        commands.characters = "info" + file.substr(3);
+        if (fs::is_regular_file(folder / commands.characters))
+            for (const std::string& line : LinesOf(ReadDescription(folder / commands.characters)))
+                if (const std::vector<std::string> w = WordsOf(line); w.size() >= 2 && w[0] == "[Perso]")
+                    commands.declared.insert(w[1]);
+    }
+    return commands;
+}
+
 } // namespace described
 
 using namespace described;
@@ -312,6 +348,18 @@ public:
         }
         if (!world.messages.empty())
             messages = ReadMessages(world.messages, ReadDescription(world.data / world.messages));
+        for (const std::string& file : world.dialogueCommands)
+            commands.push_back(ReadCommands(world.data, file));
+        // Every dialogue the written command files hold, whichever description they come from.
+        const fs::path scenar = world.built / "install" / "scenar";
+        if (fs::is_directory(scenar))
+            for (const fs::directory_entry& entry : fs::directory_iterator(scenar)) {
+                const std::string name = Upper(entry.path().filename().string());
+                if (name.starts_with("COM") && name.ends_with(".TXT"))
+                    for (const DialogueCommands::Reply& reply :
+                         ReadCommands(scenar, entry.path().filename().string()).replies)
+                        dialogues.insert(reply.dialogue);
+            }
     }
 
     bool Written(const std::string& name) const { return world_.written(name); }
@@ -345,6 +393,8 @@ public:
     std::string defnamesText;
     Definitions definitions;
     Messages messages;
+    std::vector<DialogueCommands> commands;
+    std::set<int> dialogues;
 
 private:
     const WorldDescriptions& world_;
@@ -704,6 +754,61 @@ void ViewBlocks(const ReferenceIndex& world, const ReferenceKind& row, std::vect
     }
 }
 
+void Subjects(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    if (!world.HasDefinitions())
+        return;
+    ForEachCommand(world, [&](const Chapter& chapter, int line, const std::string& written,
+                              const std::string& value) {
+        const std::string keyword = Upper(written);
+        if (keyword != "ENABLESUJ" && keyword != "DISABLESUJ" && keyword != "KILLSUJ")
+            return;
+        std::istringstream names(value);
+        std::string name;
+        for (int i = 0; std::getline(names, name, ','); ++i) {
+            name.erase(0, name.find_first_not_of(" \t"));
+            name.erase(name.find_last_not_of(" \t") + 1);
+            const int section = i == 0 ? Definitions::kCharacters : Definitions::kSubjects;
+            if (!name.empty() && !world.definitions.Has(section, name))
+                Add(broken, row, chapter.file, line,
+                    name + " is not in " + Definitions::kMarkers[section] + " of " + world.definitions.file);
+        }
+    });
+}
+
+void Dialogues(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    ForEachCommand(
+        world, [&](const Chapter& chapter, int line, const std::string& written, const std::string& value) {
+            const std::string keyword = Upper(written);
+            int n = 0;
+            std::string number;
+            if (keyword == "DIAL")
+                number = value;
+            else if (keyword == "CINEMA" && value.find(',') != std::string::npos)
+                number = value.substr(value.find(',') + 1);
+            if (IsNumber(number, &n) && !world.dialogues.contains(n))
+                Add(broken, row, chapter.file, line,
+                    "dialogue " + std::to_string(n) + " is in none of the world's dialogue files");
+        });
+}
+
+void Speakers(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const DialogueCommands& commands : world.commands)
+        for (const DialogueCommands::Reply& reply : commands.replies)
+            if (!commands.declared.contains(reply.speaker))
+                Add(broken, row, commands.file, reply.line,
+                    "the reply " + reply.key + " is spoken by " + reply.speaker + ", whom " +
+                        commands.characters + " does not declare ([Perso])");
+}
+
+void Voices(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const DialogueCommands& commands : world.commands)
+        for (const DialogueCommands::Reply& reply : commands.replies)
+            if (!world.OnADisc("apc/dial", reply.key + ".apc"))
+                Add(broken, row, commands.file, reply.line,
+                    "the reply " + reply.key + " of " + reply.speaker + " has no voice " + reply.key +
+                        ".apc on any disc (apc\\dial)");
+}
+
 } // namespace
 
 const std::vector<ReferenceKind>& ReferenceTable() {
@@ -748,6 +853,15 @@ const std::vector<ReferenceKind>& ReferenceTable() {
          "nothing plays", true, ChapterMedia},
         {"chapter or scene file", "a chapter's CHAPTER or CHANGEWAM", "a file the world writes",
          "the game stops when the line runs", true, ChapterLoads},
+        {"subject", "a chapter's ENABLESUJ, DISABLESUJ or KILLSUJ",
+         "#PERSONNAGES# (the character) and #SUJETS#", "the game stops when the line runs", true, Subjects},
+        {"dialogue", "a chapter's DIAL=N or CINEMA=N,D", "the world's dialogue files",
+         "the dialogue shows its error as a subtitle and nobody speaks", true, Dialogues},
+        {"speaker", "a reply of an installed dialogue command text (comLL.txt)",
+         "a [Perso] of the characters' text of its language (infoLL.txt)",
+         "the game stops when the dialogue starts", true, Speakers},
+        {"voice", "a reply of an installed dialogue command text (comLL.txt)",
+         "its voice DDD0RR.apc on a disc (apc\\dial)", "the reply is silent and moves no lips", true, Voices},
         {"view block", "a chapter's /go", "a view block of the same chapter", "the /go is passed over", true,
          ViewBlocks},
     };

@@ -20,6 +20,11 @@ struct WorldDescriptions {
     std::vector<std::string> chapters;
     std::string defnames; // empty when the world installs none
     std::string messages; // empty when the world installs none
+    // The dialogues' command texts installed as they are ("comYU.txt"), each with its characters' text
+    // beside it ("infoYU.txt").
+    std::vector<std::string> dialogueCommands;
+    // The built world, whose written dialogue files tell which dialogues there are.
+    std::filesystem::path built;
     // Whether the world has a file, named relative to it ("install/wam/Annexe.wam"), in any case.
     std::function<bool(const std::string&)> written;
 };

@@ -210,16 +210,18 @@ TEST_P(World1Mistakes, AreNamedWithTheirFileAndLine) {
     }
     testing_files::WriteFile(data / mistake.file, text);
 
-    World1::WorldDescriptions world{
-        data,
-        {{"Tolvaren.wam", "tolvaren.wam.txt"},
-         {"Annexe.wam", "annexe.wam.txt"},
-         {"Galerie.wam", "galerie.wam.txt"},
-         {"Jardin.wam", "jardin.wam.txt"}},
-        {"chapi000.con", "chapi001.con", "chapi002.con"},
-        "defnames.con",
-        "messages.txt",
-        [](const std::string& name) { return BellRoom().written.contains(Lowered(name)); }};
+    World1::WorldDescriptions world;
+    world.data = data;
+    world.scenes = {{"Tolvaren.wam", "tolvaren.wam.txt"},
+                    {"Annexe.wam", "annexe.wam.txt"},
+                    {"Galerie.wam", "galerie.wam.txt"},
+                    {"Jardin.wam", "jardin.wam.txt"}};
+    world.chapters = {"chapi000.con", "chapi001.con", "chapi002.con"};
+    world.defnames = "defnames.con";
+    world.messages = "messages.txt";
+    world.dialogueCommands = {"comYU.txt"};
+    world.built = BellRoom().Out();
+    world.written = [](const std::string& name) { return BellRoom().written.contains(Lowered(name)); };
     std::vector<std::string> shown;
     for (const World1::BrokenReference& broken : World1::CheckReferences(world))
         shown.push_back(World1::Shown(broken, data));
@@ -367,6 +369,28 @@ INSTANTIATE_TEST_SUITE_P(
             {{"/set (CHANGEWAM=Tolvaren.wam)", "/set (CHANGEWAM=Tolvaren2.wam)"}},
             "chapi001.con:6: error: CHANGEWAM=Tolvaren2.wam loads Tolvaren2.wam, which the world does not "
             "have: the game stops when the line runs"},
+        Mistake{
+            "subject",
+            "chapi001.con",
+            {{"/set (ENABLESUJ=MARA,BONJOUR)", "/set (ENABLESUJ=MARA,BONSOIR)"}},
+            "chapi001.con:9: error: BONSOIR is not in #SUJETS# of defnames.con: the game stops when the line "
+            "runs"},
+        Mistake{"dialogue",
+                "chapi001.con",
+                {{"/set (DIAL=21)", "/set (DIAL=22)"}},
+                "chapi001.con:324: error: dialogue 22 is in none of the world's dialogue files: the dialogue "
+                "shows its error as a subtitle and nobody speaks"},
+        Mistake{"speaker",
+                "comYU.txt",
+                {{"Heros", "Hero"}},
+                "comYU.txt:1: error: the reply 001001 is spoken by Hero, whom infoYU.txt does not declare "
+                "([Perso]): the game stops when the dialogue starts"},
+        Mistake{
+            "voice",
+            "comYU.txt",
+            {{"", "001009 Heros voixoff\n"}},
+            "comYU.txt:2: error: the reply 001009 of Heros has no voice 001009.apc on any disc (apc\\dial): "
+            "the reply is silent and moves no lips"},
         Mistake{"view block",
                 "chapi001.con",
                 {{"", "/go 9\n"}},
