@@ -247,5 +247,7 @@ std::vector<Interp_UnknownName> Interp_FindUnknownNames(const std::string& chapt
     interp::ChapterNames(text, [&](int line, const std::string& section, const std::string& name) {
         unknown.push_back({line, section, name});
     }).Check();
+    // The caller's definitions may go once this returns; no table may keep pointers into them.
+    interp::ForgetNames();
     return unknown;
 }

@@ -54,6 +54,7 @@ struct ReferenceKind {
 const std::vector<ReferenceKind>& ReferenceTable();
 
 // Walks every row of the table over the whole world; the broken references in the order of the rows.
+// The chapters' names are looked up by the game's own name definitions, which this leaves empty.
 // Throws std::runtime_error for a description that cannot be read.
 std::vector<BrokenReference> CheckReferences(const WorldDescriptions& world);
 
