@@ -479,6 +479,16 @@ void Panoramas(const ReferenceIndex& world, const ReferenceKind& row, std::vecto
 
 void LinkZones(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
     for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Link& link : scene.links)
+            if (const auto first = std::find_if(
+                    scene.links.begin(), scene.links.end(),
+                    [&](const SceneIndex::Link& l) { return l.from == link.from && l.to == link.to; });
+                &*first != &link)
+                Add(broken, row, scene.file, link.line,
+                    "the link from view " + std::to_string(link.from) + " to view " +
+                        std::to_string(link.to) + " is given again, first at " +
+                        Where(scene.file, first->line));
+    for (const SceneIndex& scene : world.scenes)
         for (const SceneIndex::Zone& zone : scene.zones) {
             const SceneIndex::View& view = scene.views[zone.view];
             if (zone.type % 88888 == 2 &&
@@ -574,6 +584,14 @@ void Animations(const ReferenceIndex& world, const ReferenceKind& row, std::vect
 
 void AmbientSounds(const ReferenceIndex& world, const ReferenceKind& row,
                    std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Sound& sound : scene.sounds)
+            if (const auto first = std::find_if(scene.sounds.begin(), scene.sounds.end(),
+                                                [&](const SceneIndex::Sound& s) { return s.id == sound.id; });
+                &*first != &sound)
+                Add(broken, row, scene.file, sound.line,
+                    "the sound " + std::to_string(sound.id) + " is described again, first at " +
+                        Where(scene.file, first->line));
     for (const SceneIndex& scene : world.scenes)
         for (const SceneIndex::Heard& heard : scene.heard)
             if (std::none_of(scene.sounds.begin(), scene.sounds.end(),

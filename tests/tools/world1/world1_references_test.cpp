@@ -272,6 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "annexe.wam.txt:15: error: the link zone passage_galerie of view an0004.hnm has no lien from "
                 "view 4 to view 92: the click does nothing"},
         // The bell's zone pushed up onto the ceiling.
+        Mistake{"link zone",
+                "annexe.wam.txt",
+                {{"lien 0 4 25 Tolvaren.wam", "lien 0 4 25 Tolvaren.wam\nlien 0 4 91 Galerie.wam"}},
+                "annexe.wam.txt:9: error: the link from view 4 to view 91 is given again, first at "
+                "annexe.wam.txt:7: the click does nothing"},
         Mistake{"zone place",
                 "annexe.wam.txt",
                 {{"point -0.2 -0.6 1\npoint 0.2 -0.6 1", "point -0.2 -1.6 1\npoint 0.2 -1.6 1"}},
@@ -305,6 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
             {{"bruitage 2 0.5 1 0", "bruitage 3 0.5 1 0"}},
             "tolvaren.wam.txt:49: error: view tv0001.hnm hears the sound 3, which tolvaren.wam.txt does not "
             "describe (son): the view is silent"},
+        Mistake{"ambient sound",
+                "tolvaren.wam.txt",
+                {{"appel2.apc - -\n",
+                  "appel2.apc - -\nson 1 cloche 0 0 0 60000 0 0 0 0 0 100 0 0 0 riviere.apc - - -\n"}},
+                "tolvaren.wam.txt:9: error: the sound 1 is described again, first at tolvaren.wam.txt:7: the "
+                "view "
+                "is silent"},
         Mistake{"recording",
                 "tolvaren.wam.txt",
                 {{"appel2.apc", "appel3.apc"}},
