@@ -859,8 +859,8 @@ TEST_F(World1BuildTest, AFileThatTwoSourcesWouldWriteIsRefusedNamingBoth) {
 
 // What the world's files name is resolved once the whole world is written, and every fault is named at
 // once in the form editors jump to: a link to a scene file the world does not have or to a view that its
-// scene file does not have, and a sound or video that a chapter plays and no item writes (a condition that
-// names one plays nothing).
+// scene file does not have, a second link from one view to another (the scene file's case aside), and a
+// sound or video that a chapter plays and no item writes (a condition that names one plays nothing).
 TEST_F(World1BuildTest, WhatTheFilesNameIsCheckedOnceAndEveryFaultIsNamed) {
     testing_files::WriteFile(Data() / "world.txt",
                              "scene A.wam a.wam.txt\nscene B.wam b.wam.txt\ninstall scenar chapi001.con\n");
@@ -890,6 +890,8 @@ TEST_F(World1BuildTest, WhatTheFilesNameIsCheckedOnceAndEveryFaultIsNamed) {
                 b +
                 ":2: error: the panorama of view 5, tv0005.hnm, is on no disc (nor its faces): the view "
                 "cannot be shown\n" +
+                a + ":4: error: the link from view 2 to view 5 is given again, first at a.wam.txt:2: the click "
+                    "does nothing\n" +
                 chapter + ":2: error: NEWSOUND=13 plays sound013.apc, which no item writes: nothing plays\n" +
                 chapter + ":3: error: NEWSOUND=1 plays sound001.apc, which no item writes: nothing plays\n" +
                 chapter + ":7: error: CINEMA=77 plays cine077.hnm, which no item writes: nothing plays\n" +
