@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int kInterpVariableCount = 300;
 inline constexpr int kInterpFlagCount = 1024;
@@ -111,6 +112,16 @@ void Interp_InstallSeams();
 // Reads "chapi%03d.con" into the chapter buffer; false when it does not open. A name the chapter gives
 // that the definitions lack, and a last line without its line end, are warnings naming the file and line.
 bool LoadCurrentChap(int chapter);
+// A name a chapter's line gives that the definitions lack: the line (from 1), the section's marker and
+// the name.
+struct Interp_UnknownName {
+    int line = 0;
+    std::string section;
+    std::string name;
+};
+// The names of a chapter's text that the indexed definitions (DefName_Init) lack, as the load checks
+// them: for a world's builder, before the game would stop on the line.
+std::vector<Interp_UnknownName> Interp_FindUnknownNames(const std::string& chapter);
 // The data name of the chapter's file ("scenar\chapi%03d.con"), for the reports that name it.
 std::string Interp_ChapterPath(int chapter);
 // Where the command or condition being run was written: "scenar\chapi000.con, ligne 12", or

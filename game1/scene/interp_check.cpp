@@ -6,6 +6,7 @@
 #include "game1/scene/defname.h"
 #include "game1/scene/interp_internal.h"
 
+#include <functional>
 #include <string>
 
 namespace interp {
@@ -18,7 +19,9 @@ bool IsNameChar(char c) {
 
 class ChapterNames {
 public:
-    ChapterNames(const Text& text, const std::string& path) : text_(text), path_(path) {}
+    using Report = std::function<void(int line, const std::string& section, const std::string& name)>;
+
+    ChapterNames(const Text& text, Report report) : text_(text), report_(std::move(report)) {}
 
     void Check() {
         const char* body = nullptr;
@@ -151,13 +154,11 @@ private:
     }
 
     void Warn(const std::string& section, const std::string& name) const {
-        TolDebug_Warning("LoadCurrentChap(): Nom de %s inconnu:%s (%s, ligne %d), absent de %s",
-                         section.c_str(), name.c_str(), path_.c_str(), LineNumber(text_, line_),
-                         TolFile_GetPathScenar(kDefNamesFile).c_str());
+        report_(LineNumber(text_, line_), section, name);
     }
 
     const Text& text_;
-    const std::string& path_;
+    Report report_;
     const char* line_ = nullptr;
 };
 
@@ -228,7 +229,25 @@ void CheckChapterNames(const std::string& path) {
     CheckChapterLines(text, path);
     if (!DefName_IsInit())
         return;
-    ChapterNames(text, path).Check();
+    ChapterNames(text, [&](int line, const std::string& section, const std::string& name) {
+        TolDebug_Warning("LoadCurrentChap(): Nom de %s inconnu:%s (%s, ligne %d), absent de %s",
+                         section.c_str(), name.c_str(), path.c_str(), line,
+                         TolFile_GetPathScenar(kDefNamesFile).c_str());
+    }).Check();
 }
 
 } // namespace interp
+
+std::vector<Interp_UnknownName> Interp_FindUnknownNames(const std::string& chapter) {
+    std::vector<Interp_UnknownName> unknown;
+    if (!DefName_IsInit())
+        return unknown;
+    interp::ForgetNames();
+    const interp::Text text{chapter.data(), chapter.data() + chapter.size(), false};
+    interp::ChapterNames(text, [&](int line, const std::string& section, const std::string& name) {
+        unknown.push_back({line, section, name});
+    }).Check();
+    // The caller's definitions may go once this returns; no table may keep pointers into them.
+    interp::ForgetNames();
+    return unknown;
+}

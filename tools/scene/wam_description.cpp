@@ -308,6 +308,11 @@ DescriptionResult BuildFromDescription(std::string_view text) {
                 if (writer)
                     throw LineError("the version comes first");
                 writer.emplace("WAM  " + w.Text());
+            } else if (keyword == "intended") {
+                // Marks the zone above as leading where it does on purpose; the file holds nothing of it.
+                if (result.records.empty() || !std::holds_alternative<Zclic>(result.records.back().record))
+                    throw LineError("intended follows the zone it marks");
+                return;
             } else {
                 const auto handler = Handlers().find(keyword);
                 if (handler == Handlers().end())

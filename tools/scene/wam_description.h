@@ -9,6 +9,8 @@
 //   destination VIDEO TARGET KEPT AIM TURNYAW TURNPITCH ARRIVALYAW ARRIVALPITCH
 //   zclic TYPE ID NAME                zclic8 TYPE ID
 //   point X Y Z
+//   intended REASON...                the zone above leads where it does on purpose (a door to a view
+//                                     this file lacks); nothing is written
 //   bruitage SON P0 P1 P2
 //   lien KEPT FROM TO SCENE
 //   son ID NAME X Y Z SCALE LEVEL1 LEVEL2 COPIED KEPT0 KEPT1 CHANCE0 CHANCE1 CHANCE2 CHANCE3

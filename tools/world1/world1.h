@@ -14,6 +14,7 @@
 
 #include <array>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ bool InsideZone(const Zone& zone, const Direction& d);
 // The sum of a zone's points: the direction of its middle.
 Direction ZoneCentre(const Zone& zone);
 
+// The name of a face of a view without a panorama file: the view's name with the face's code before its
+// four digits, and the extension .tga ("tv0093.hnm" gives "tvft0093.tga" for ft).
+std::string TgaFaceName(const std::string& view, const char* code);
+
 // Writers the parts of the world share: a file's bytes (its folders made), a panorama of six faces in
 // the game's order (kFaceCodes), a 640 x 480 video of key frames.
 void WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size);
@@ -101,11 +106,18 @@ void WriteCanoeViews(const std::filesystem::path& outFolder);
 // files, which the item "dialogue" of world.txt writes.
 std::string GreenhouseDialogues();
 
+// Faults of the descriptions, one a line, each "FILE:LINE: error: ..." naming the description's file (under
+// the descriptions' folder as given) and line.
+struct DescriptionFaults : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Builds the world beside OUT's install and discs and puts it in their place once whole, so that a build
-// that fails leaves the previous world as it was. Throws std::runtime_error naming the file and line of a
-// fault, or the two sources that would write one file. What the game would take but a modder likely did
-// not mean (a door to a view its scene file does not have) is given in warnings, each naming its file and
-// line.
+// that fails leaves the previous world as it was. Every name, number and file one description uses is
+// resolved over the whole world (tools/world1/world1_references.h): what is broken throws
+// DescriptionFaults; what the game would take but a modder likely did not mean (a door to a view its scene
+// file does not have, not marked intended) is given in warnings, "FILE:LINE: warning: ...". Other faults
+// throw std::runtime_error naming the file and line, or the two sources that would write one file.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder,
                 std::vector<std::string>* warnings = nullptr);
 

@@ -14,6 +14,7 @@
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_menus.h"
 #include "tools/world1/world1_pictures.h"
+#include "tools/world1/world1_references.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +23,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -276,98 +276,33 @@ public:
         Source("the views of the puzzles of random numbers", [&] { WriteRandomPuzzleViews(out_); });
         Source("the spider web's views", [&] { WriteSpiderViews(out_); });
         Source("the canoe's views", [&] { WriteCanoeViews(out_); });
-        // What the world's files name is checked once they are all written; every fault is named at once.
-        std::vector<std::string> faults;
-        CheckLinks(faults);
-        std::string chapters;
-        for (const fs::path& chapter : chapters_) {
-            CheckChapter(chapter, faults);
-            chapters += ReadText(chapter);
+        // What the descriptions name is resolved once the whole world is written; every fault is named at
+        // once.
+        WorldDescriptions descriptions;
+        descriptions.data = data_;
+        descriptions.scenes = sceneDescriptions_;
+        descriptions.chapters = chapters_;
+        descriptions.defnames = defnames_;
+        descriptions.messages = messages_;
+        descriptions.dialogueCommands = dialogueCommands_;
+        descriptions.built = world_;
+        descriptions.written = [&](const std::string& name) { return sources_.Has(name); };
+        // A refused build names the warnings too, in the table's order.
+        std::string all;
+        bool refused = false;
+        for (const BrokenReference& broken : CheckReferences(descriptions)) {
+            all += (all.empty() ? "" : "\n") + Shown(broken, data_);
+            refused = refused || broken.error;
+            if (!broken.error)
+                warnings_.push_back(Shown(broken, data_));
         }
-        if (!faults.empty()) {
-            std::string all;
-            for (const std::string& fault : faults)
-                all += (all.empty() ? "" : "\n") + fault;
-            throw LineError(all);
-        }
-        // A door to a view its scene file does not have turns the camera to it and the player stays,
-        // unless a chapter sends the departure on (a condition on DEPARTVUE=ID, then NEXTVUE).
-        static const std::regex blank(R"(\s+)");
-        chapters = std::regex_replace(Lower(chapters), blank, "");
-        for (const LostDoor& door : lostDoors_)
-            if (chapters.find("departvue=" + std::to_string(door.view) + ")") == std::string::npos)
-                warnings_.push_back(door.where + ": the game turns to it and the player stays");
+        if (refused)
+            throw DescriptionFaults(all);
     }
 
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
 private:
-    // A link record of a scene description: the view it leaves, the view it leads to and that view's
-    // scene file.
-    struct Link {
-        std::string where;
-        int to = 0;
-        std::string scene;
-    };
-
-    // A link leads to a scene file that the world has, and when that file is described here, to one of its
-    // views; the game would follow it to nothing.
-    void CheckLinks(std::vector<std::string>& faults) const {
-        for (const Link& link : links_) {
-            if (!sources_.Has("install/wam/" + link.scene)) {
-                faults.push_back(link.where + ": the link leads to the scene file " + link.scene +
-                                 ", which the world does not have");
-                continue;
-            }
-            const auto described = scenesByFile_.find(Lower(link.scene));
-            if (described == scenesByFile_.end())
-                continue;
-            const std::vector<SceneView>& views = scenes_.at(described->second);
-            if (std::none_of(views.begin(), views.end(), [&](const SceneView& v) { return v.id == link.to; }))
-                faults.push_back(link.where + ": the link leads to view " + std::to_string(link.to) +
-                                 ", which " + described->second + " does not have");
-        }
-    }
-
-    // The sounds and videos that a chapter names are files the world has: the game plays nothing there.
-    void CheckChapter(const fs::path& path, std::vector<std::string>& faults) const {
-        static const std::regex named(R"(\b(NEWSOUND|TRAJSOUND|CINEMA)\s*=\s*([^)&|\s]+))",
-                                      std::regex::icase);
-        std::istringstream text(ReadText(path));
-        int number = 0;
-        for (std::string raw; std::getline(text, raw);) {
-            ++number;
-            // Only a setting plays; a condition may name the same words.
-            if (!raw.starts_with("/set"))
-                continue;
-            for (std::sregex_iterator m(raw.begin(), raw.end(), named), end; m != end; ++m) {
-                const std::string keyword = Lower((*m)[1]);
-                const std::string value = (*m)[2];
-                std::string file;
-                std::string folder = "apc";
-                if (keyword == "trajsound") {
-                    file = value + ".apc";
-                } else {
-                    int n = 0;
-                    const auto read = std::from_chars(value.data(), value.data() + value.size(), n);
-                    if (read.ec != std::errc() || read.ptr != value.data() + value.size())
-                        continue; // a variable's value, known only as the game runs
-                    char name[32];
-                    std::snprintf(name, sizeof name, keyword == "cinema" ? "cine%03d.hnm" : "sound%03d.apc",
-                                  n);
-                    file = name;
-                    folder = keyword == "cinema" ? "hnm" : "apc";
-                }
-                bool found = false;
-                for (int disc = 1; disc <= kDiscCount && !found; ++disc)
-                    found = sources_.Has("disc" + std::to_string(disc) + "/datas_t2/" + folder + "/" + file);
-                if (!found)
-                    faults.push_back(path.filename().string() + " line " + std::to_string(number) + ": " +
-                                     (*m).str() + " plays " + file + ", which no item writes");
-            }
-        }
-    }
-
     // Runs a source of the world in a folder of its own, laid out as the world, and joins its files.
     template <typename Write> void Source(const std::string& name, Write&& write) {
         fs::remove_all(out_);
@@ -480,41 +415,20 @@ private:
         } catch (const std::runtime_error& e) {
             line.Fail(line.words[2] + ", " + e.what());
         }
-        scenesByFile_[Lower(line.words[1])] = line.words[2];
-        const std::vector<SceneView>& views = scenes_[line.words[2]];
-        const std::string where = line.words[2] + " line ";
-        for (const SceneView& view : views)
-            for (const Zone& zone : view.zones)
-                if (zone.type == 1 && std::none_of(views.begin(), views.end(),
-                                                   [&](const SceneView& v) { return v.id == zone.id; }))
-                    lostDoors_.push_back({where + std::to_string(zone.line) + ": the door " + zone.name +
-                                              " of view " + view.name + " leads to view " +
-                                              std::to_string(zone.id) + ", which " + line.words[2] +
-                                              " does not have",
-                                          zone.id});
-        std::istringstream records(text);
-        int number = 0;
-        for (std::string raw; std::getline(records, raw);) {
-            ++number;
-            std::istringstream words(raw);
-            std::string record, kept;
-            int from = 0;
-            Link link{where + std::to_string(number), 0, ""};
-            if (words >> record && record == "lien" && words >> kept >> from >> link.to >> link.scene)
-                links_.push_back(link);
-        }
-        for (const SceneView& view : views)
-            for (const Zone& zone : view.zones)
-                if (!InsideZone(zone, ZoneCentre(zone)))
-                    throw LineError((data_ / line.words[2]).string() + " line " + std::to_string(zone.line) +
-                                    ": zone " + zone.name + " of view " + view.name +
-                                    " does not hold its own middle (its points go the wrong way round)");
+        sceneDescriptions_.emplace_back(line.words[1], line.words[2]);
     }
 
     void Install(const Line& line) {
         line.Need(3);
-        if (Lower(line.words[1]) == "scenar" && Lower(fs::path(line.words[2]).extension().string()) == ".con")
-            chapters_.push_back(data_ / line.words[2]);
+        const std::string folder = Lower(line.words[1]), file = Lower(line.words[2]);
+        if (folder == "scenar" && file == "defnames.con")
+            defnames_ = line.words[2];
+        else if (folder == "scenar" && fs::path(file).extension() == ".con")
+            chapters_.push_back(line.words[2]);
+        else if (folder == "loc" && file == "messages.txt")
+            messages_ = line.words[2];
+        else if (folder == "scenar" && file.starts_with("com"))
+            dialogueCommands_.push_back(line.words[2]);
         WriteBytes(Folder(out_ / "install", line.words[1]) / line.words[2],
                    WithCrLf(GameText(data_ / line.words[2])));
     }
@@ -562,13 +476,6 @@ private:
                 WriteTga(warp / TgaFaceName(name, kFaceCodes[k]), faces[k]);
         }
         return i - 1;
-    }
-
-    // The name of a face of a view without a panorama file: the view's name with the face's code before
-    // its four digits, and the extension .tga ("tv0093.hnm" gives "tvft0093.tga" for ft).
-    static std::string TgaFaceName(const std::string& view, const char* code) {
-        const std::size_t cut = view.size() - 8;
-        return view.substr(0, cut) + code + view.substr(cut, 4) + ".tga";
     }
 
     void Sound(const Line& line) {
@@ -710,17 +617,12 @@ private:
     fs::path out_;
     Sources sources_;
     std::map<std::string, std::vector<SceneView>> scenes_;
-    // The description of each scene file described here, by the file's name in lower case.
-    std::map<std::string, std::string> scenesByFile_;
-    std::vector<Link> links_;
-    // A door whose view its scene file does not have, and the message that names it.
-    struct LostDoor {
-        std::string where;
-        int view = 0;
-    };
-    std::vector<LostDoor> lostDoors_;
+    // Each scene file described here and its description.
+    std::vector<std::pair<std::string, std::string>> sceneDescriptions_;
     std::vector<std::string> warnings_;
-    std::vector<fs::path> chapters_;
+    std::vector<std::string> chapters_;
+    std::string defnames_, messages_;
+    std::vector<std::string> dialogueCommands_;
 };
 
 } // namespace

@@ -85,6 +85,11 @@ std::vector<SceneView> ReadSceneViews(const std::string& description) {
     return views;
 }
 
+std::string TgaFaceName(const std::string& view, const char* code) {
+    const std::size_t cut = view.size() - 8;
+    return view.substr(0, cut) + code + view.substr(cut, 4) + ".tga";
+}
+
 bool InsideZone(const Zone& zone, const Direction& d) {
     const std::size_t n = zone.points.size();
     if (n == 0)

@@ -857,47 +857,74 @@ TEST_F(World1BuildTest, AFileThatTwoSourcesWouldWriteIsRefusedNamingBoth) {
     ExpectPreviousWorld();
 }
 
-// What the world's files name is checked once the whole world is written, and every fault is named at
-// once: a link to a scene file the world does not have or to a view that its scene file does not have, and a
+// What the world's files name is resolved once the whole world is written, and every fault is named at
+// once in the form editors jump to: a link to a scene file the world does not have or to a view that its
+// scene file does not have, a second link from one view to another (the scene file's case aside), and a
 // sound or video that a chapter plays and no item writes (a condition that names one plays nothing).
 TEST_F(World1BuildTest, WhatTheFilesNameIsCheckedOnceAndEveryFaultIsNamed) {
-    EXPECT_EQ(BuildError(
-                  "scene A.wam a.wam.txt\nscene B.wam b.wam.txt\ninstall scenar chapi001.con\n",
-                  {{"a.wam.txt", "lieu COUR 1\nlien 0 2 5 Nulle.wam\nlien 0 2 7 B.wam\nlien 0 2 5 b.wam\n"
-                                 "vue tv0002.hnm 2 0 0 0\nend\n"},
-                   {"b.wam.txt", "lieu HALL 1\nvue tv0005.hnm 5 0 0 0\nend\n"},
-                   {"chapi001.con", "/INIT\n/set (NEWSOUND=13)\n/set (NEWSOUND=1)\n/FININIT\n/4\n"
-                                    "/con (VUE=4)&(CINEMA=78)\n/set (CINEMA=77)\n/set (TrajSound=nulle)\n"}}),
-              "a.wam.txt line 2: the link leads to the scene file Nulle.wam, which the world does not have\n"
-              "a.wam.txt line 3: the link leads to view 7, which b.wam.txt does not have\n"
-              "chapi001.con line 2: NEWSOUND=13 plays sound013.apc, which no item writes\n"
-              "chapi001.con line 3: NEWSOUND=1 plays sound001.apc, which no item writes\n"
-              "chapi001.con line 7: CINEMA=77 plays cine077.hnm, which no item writes\n"
-              "chapi001.con line 8: TrajSound=nulle plays nulle.apc, which no item writes");
+    testing_files::WriteFile(Data() / "world.txt",
+                             "scene A.wam a.wam.txt\nscene B.wam b.wam.txt\ninstall scenar chapi001.con\n");
+    testing_files::WriteFile(Data() / "a.wam.txt", "lieu COUR 1\nlien 0 2 5 Nulle.wam\nlien 0 2 7 B.wam\n"
+                                                   "lien 0 2 5 b.wam\nvue tv0002.hnm 2 0 0 0\nend\n");
+    testing_files::WriteFile(Data() / "b.wam.txt", "lieu HALL 1\nvue tv0005.hnm 5 0 0 0\nend\n");
+    testing_files::WriteFile(Data() / "chapi001.con",
+                             "/INIT\n/set (NEWSOUND=13)\n/set (NEWSOUND=1)\n/FININIT\n/4\n"
+                             "/con (VUE=4)&(CINEMA=78)\n/set (CINEMA=77)\n/set (TrajSound=nulle)\n");
+    const std::string a = (Data() / "a.wam.txt").string(), b = (Data() / "b.wam.txt").string(),
+                      chapter = (Data() / "chapi001.con").string();
+    try {
+        World1::BuildWorld(Data(), Out());
+        ADD_FAILURE() << "built";
+    } catch (const World1::DescriptionFaults& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            a +
+                ":2: error: the link leads to the scene file Nulle.wam, which the world does not have: the "
+                "click stops the game: the scene file cannot be loaded\n" +
+                a +
+                ":3: error: the link leads to view 7, which b.wam.txt does not have: the click loads the "
+                "scene file and enters no view\n" +
+                a +
+                ":5: error: the panorama of view 2, tv0002.hnm, is on no disc (nor its faces): the view "
+                "cannot be shown\n" +
+                b +
+                ":2: error: the panorama of view 5, tv0005.hnm, is on no disc (nor its faces): the view "
+                "cannot be shown\n" +
+                a + ":4: error: the link from view 2 to view 5 is given again, first at a.wam.txt:2: the click "
+                    "does nothing\n" +
+                chapter + ":2: error: NEWSOUND=13 plays sound013.apc, which no item writes: nothing plays\n" +
+                chapter + ":3: error: NEWSOUND=1 plays sound001.apc, which no item writes: nothing plays\n" +
+                chapter + ":7: error: CINEMA=77 plays cine077.hnm, which no item writes: nothing plays\n" +
+                chapter + ":8: error: TrajSound=nulle plays nulle.apc, which no item writes: nothing plays");
+    }
     ExpectPreviousWorld();
 }
 
 // A world the game takes: the messages written in the game's code page, as the menu texts are; a door to a
 // view its scene file does not have (the game turns to it and the player stays) warned of naming its line,
-// unless a chapter sends that departure on (DEPARTVUE, then NEXTVUE).
+// unless a chapter sends that departure on (DEPARTVUE, then NEXTVUE) or the description marks it intended.
 TEST_F(World1BuildTest, TextsInTheCodePageAndADoorToNoViewWarnedOf) {
     testing_files::WriteFile(
         Data() / "world.txt",
-        "scene A.wam a.wam.txt\ninstall loc messages.txt\ninstall scenar chapi001.con\n");
+        "scene A.wam a.wam.txt\ninstall loc messages.txt\ninstall scenar chapi001.con\n"
+        "view tv0002.hnm 1 a.wam.txt\nface ft 1 2 3 A\nface bk 1 2 3 A\nface up 1 2 3 A\nface dn 1 2 3 A\n"
+        "face lf 1 2 3 A\nface rt 1 2 3 A\n");
     testing_files::WriteFile(Data() / "messages.txt", "La cloche a sonn\xC3\xA9\n");
     testing_files::WriteFile(Data() / "chapi001.con",
                              "/2\n/con (VUE=2) & (DEPARTVUE = 13)\n/set (NEXTVUE=2)\n");
     std::string scene = "lieu COUR 1\nvue tv0002.hnm 2 0 0 0\n";
-    for (const char* door : {"zclic 1 13 porte\n", "zclic 1 14 puits\n"})
+    for (const char* door : {"zclic 1 13 porte\n", "zclic 1 14 puits\n", "zclic 1 15 citerne\n"})
         scene += std::string(door) +
                  "point -0.25 -0.35 1\npoint 0.25 -0.35 1\npoint 0.25 0.45 1\npoint -0.25 0.45 1\n";
-    testing_files::WriteFile(Data() / "a.wam.txt", scene + "end\n");
+    testing_files::WriteFile(Data() / "a.wam.txt", scene + "intended only looked into\nend\n");
     std::vector<std::string> warnings;
     World1::BuildWorld(Data(), Out(), &warnings);
     EXPECT_EQ(warnings,
-              std::vector<std::string>{"a.wam.txt line 8: the door puits of view tv0002.hnm leads to "
-                                       "view 14, which a.wam.txt does not have: the game turns to it "
-                                       "and the player stays"});
+              std::vector<std::string>{(Data() / "a.wam.txt").string() +
+                                       ":8: warning: the door puits of view tv0002.hnm leads to "
+                                       "view 14, which a.wam.txt does not have: the game turns to the "
+                                       "door and the player stays (mark the zone intended when that "
+                                       "is meant)"});
     EXPECT_EQ(ReadFile(Out() / "install" / "loc" / "messages.txt"), "La cloche a sonn\xE9\r\n");
 }
 

@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
         std::vector<std::string> warnings;
         Velkgen::World1::BuildWorld(words[0], words[1], &warnings);
         for (const std::string& warning : warnings)
-            std::fprintf(stderr, "velk_world1: warning: %s\n", warning.c_str());
+            std::fprintf(stderr, "%s\n", warning.c_str());
+    } catch (const Velkgen::World1::DescriptionFaults& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velk_world1: %s\n", e.what());
         return 1;

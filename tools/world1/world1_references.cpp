@@ -1,0 +1,902 @@
+#include "tools/world1/world1_references.h"
+
+#include "game1/scene/defname.h"
+#include "game1/scene/interp.h"
+#include "tools/spw/spw_writer.h"
+#include "tools/world1/world1.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace Velkgen::World1 {
+
+namespace fs = std::filesystem;
+
+// What the descriptions hold, read for the rows.
+namespace described {
+
+std::string ReadDescription(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A description's lines, without their line ends, numbered from 1.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> WordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+int Number(const std::vector<std::string>& words, std::size_t i) {
+    if (i >= words.size())
+        return 0;
+    try {
+        return std::stoi(words[i]);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string Text(const std::vector<std::string>& words, std::size_t i) {
+    return i < words.size() && words[i] != "-" ? words[i] : std::string();
+}
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+std::string Where(const std::string& file, int line) {
+    return file + ":" + std::to_string(line);
+}
+
+// The records of a scene description that name something, with their lines.
+struct SceneIndex {
+    struct View {
+        std::string name;
+        int id = 0, line = 0;
+    };
+    struct Zone {
+        int type = 0, id = 0, line = 0;
+        std::string name;
+        std::size_t view = 0;
+        std::vector<std::array<double, 3>> points;
+        std::string intended; // why a door that leads nowhere does so on purpose
+    };
+    struct Link {
+        int from = 0, to = 0, line = 0;
+        std::string scene;
+    };
+    struct Sound {
+        int id = 0, line = 0;
+        std::vector<std::string> recordings;
+    };
+    struct Heard {
+        int son = 0, line = 0;
+        std::size_t view = 0;
+    };
+    struct Exit {
+        std::string video;
+        int target = 0, line = 0;
+        std::size_t view = 0;
+        std::vector<std::pair<std::string, int>> figures; // id_spf names and lines
+    };
+    struct Object {
+        std::string prefix, name;
+        int kind = 0, line = 0;
+    };
+    struct Animation {
+        std::string state;
+        int number = 0, view = 0, previous = 0, line = 0;
+        std::size_t object = 0;
+    };
+
+    std::string file;      // the description
+    std::string sceneFile; // the scene file it describes
+    std::vector<View> views;
+    std::vector<Zone> zones;
+    std::vector<Link> links;
+    std::vector<Sound> sounds;
+    std::vector<Heard> heard;
+    std::vector<Exit> exits;
+    std::vector<Object> objects;
+    std::vector<Animation> animations;
+
+    const View* FindView(int id) const {
+        const auto v = std::find_if(views.begin(), views.end(), [&](const View& w) { return w.id == id; });
+        return v == views.end() ? nullptr : &*v;
+    }
+};
+
+SceneIndex ReadScene(const std::string& file, const std::string& sceneFile, const std::string& text) {
+    SceneIndex scene{file, sceneFile, {}, {}, {}, {}, {}, {}, {}, {}};
+    const std::vector<std::string> lines = LinesOf(text);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> w = WordsOf(lines[n]);
+        if (w.empty() || w[0][0] == '#')
+            continue;
+        const int line = static_cast<int>(n + 1);
+        const std::string& record = w[0];
+        const std::size_t view = scene.views.empty() ? 0 : scene.views.size() - 1;
+        if (record == "vue" || record == "vue28") {
+            scene.views.push_back({Text(w, 1), Number(w, 2), line});
+        } else if ((record == "zclic" || record == "zclic8") && !scene.views.empty()) {
+            scene.zones.push_back(
+                {Number(w, 1), Number(w, 2), line, record == "zclic" ? Text(w, 3) : "", view, {}, ""});
+        } else if (record == "point" && !scene.zones.empty()) {
+            scene.zones.back().points.push_back({std::stod(w.at(1)), std::stod(w.at(2)), std::stod(w.at(3))});
+        } else if (record == "intended" && !scene.zones.empty()) {
+            std::string why;
+            for (std::size_t i = 1; i < w.size(); ++i)
+                why += (why.empty() ? "" : " ") + w[i];
+            scene.zones.back().intended = why.empty() ? "intended" : why;
+        } else if (record == "lien") {
+            scene.links.push_back({Number(w, 2), Number(w, 3), line, Text(w, 4)});
+        } else if (record == "son" || record == "son132") {
+            SceneIndex::Sound sound{Number(w, 1), line, {}};
+            for (std::size_t i = 16; i < 20; ++i) {
+                const std::string recording = Text(w, i);
+                if (recording.empty())
+                    break; // an empty name ends the list
+                sound.recordings.push_back(recording);
+            }
+            scene.sounds.push_back(sound);
+        } else if (record == "bruitage" && !scene.views.empty()) {
+            scene.heard.push_back({Number(w, 1), line, view});
+        } else if (record == "destination" && !scene.views.empty()) {
+            scene.exits.push_back({Text(w, 1), Number(w, 2), line, view, {}});
+        } else if (record == "id_spf" && !scene.exits.empty()) {
+            scene.exits.back().figures.emplace_back(Text(w, 1), line);
+        } else if (record == "objet28") {
+            scene.objects.push_back({Text(w, 2), "", Number(w, 4), line});
+        } else if (record == "objet44" || record == "objet60") {
+            scene.objects.push_back({Text(w, 2), Text(w, 4), Number(w, 5), line});
+        } else if (record.starts_with("animation") && !scene.objects.empty()) {
+            scene.animations.push_back(
+                {Text(w, 1), Number(w, 2), Number(w, 3), Number(w, 4), line, scene.objects.size() - 1});
+        }
+    }
+    return scene;
+}
+
+// The sections of the name definitions as the game indexes them: each name in upper case and its line.
+struct Definitions {
+    static constexpr std::array<const char*, 6> kMarkers = {"#PERSONNAGES#", "#OBJETS#",     "#SUJETS#",
+                                                            "#VARIABLES#",   "#ZONES_CLIC#", "#END_OF_FILE#"};
+    static constexpr int kZones = 4;
+    static constexpr int kObjects = 1;
+    static constexpr int kCharacters = 0;
+    static constexpr int kSubjects = 2;
+
+    std::string file;
+    std::array<std::map<std::string, int>, 6> names; // the first line of each name
+    struct Name {
+        int section = 0, line = 0;
+        std::string name;
+    };
+    std::vector<Name> all; // in the file's order, twice when given twice
+    bool ended = false;
+
+    bool Has(int section, const std::string& name) const { return names[section].contains(Upper(name)); }
+};
+
+Definitions ReadDefinitions(const std::string& file, const std::string& text) {
+    Definitions defs;
+    defs.file = file;
+    int current = -1;
+    const std::vector<std::string> lines = LinesOf(text);
+    for (std::size_t n = 0; n < lines.size() && !defs.ended; ++n) {
+        const std::string& raw = lines[n];
+        const std::size_t start = raw.find_first_not_of(" \t");
+        if (start == std::string::npos)
+            continue;
+        const std::string line = raw.substr(start);
+        const auto marker = std::find_if(Definitions::kMarkers.begin(), Definitions::kMarkers.end(),
+                                         [&](const char* m) { return line.starts_with(m); });
+        if (marker != Definitions::kMarkers.end()) {
+            current = static_cast<int>(marker - Definitions::kMarkers.begin());
+            defs.ended = current == 5;
+            continue;
+        }
+        if (line.starts_with("//") || current < 0)
+            continue;
+        std::size_t end = 0;
+        while (end < line.size() && IsNameChar(line[end]))
+            ++end;
+        const std::string name = Upper(line.substr(0, end));
+        defs.all.push_back({current, static_cast<int>(n + 1), name});
+        defs.names[static_cast<std::size_t>(current)].emplace(name, static_cast<int>(n + 1));
+    }
+    return defs;
+}
+
+// A chapter's lines, raw.
+struct Chapter {
+    std::string file;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+// The message identifiers and the object names listed in the messages' text.
+struct Messages {
+    std::string file;
+    std::map<std::string, int> ids; // the first line of each identifier
+    struct Use {
+        std::string name;
+        int line = 0;
+    };
+    std::vector<Use> repeated; // an identifier given again
+    std::vector<Use> objectNames;
+};
+
+Messages ReadMessages(const std::string& file, const std::string& text) {
+    Messages messages;
+    messages.file = file;
+    bool list = false;
+    const std::vector<std::string> lines = LinesOf(text);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        const int number = static_cast<int>(n + 1);
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line.starts_with("[ObjectNameList]")) {
+            list = true;
+            continue;
+        }
+        if (line.starts_with("[EndObjectNameList]")) {
+            list = false;
+            continue;
+        }
+        if (list) {
+            if (const std::vector<std::string> w = WordsOf(line); !w.empty())
+                messages.objectNames.push_back({Upper(w[0]), number});
+            continue;
+        }
+        std::size_t end = 0;
+        while (end < line.size() && IsNameChar(line[end]))
+            ++end;
+        if (end == 0 || line.find('=') == std::string::npos)
+            continue;
+        const std::string id = line.substr(0, end);
+        if (!messages.ids.emplace(id, number).second)
+            messages.repeated.push_back({id, number});
+    }
+    return messages;
+}
+
+// A dialogues' command text ("comYU.txt"): each reply's key, speaker and line, and the characters its
+// characters' text ("infoYU.txt") declares.
+struct DialogueCommands {
+    std::string file, characters;
+    struct Reply {
+        std::string key, speaker;
+        int dialogue = 0, line = 0;
+    };
+    std::vector<Reply> replies;
+    std::set<std::string> declared;
+};
+
+DialogueCommands ReadCommands(const fs::path& folder, const std::string& file) {
+    DialogueCommands commands;
+    commands.file = file;
+    const std::vector<std::string> lines = LinesOf(ReadDescription(folder / file));
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> w = WordsOf(lines[n]);
+        if (w.size() < 2 || w[0].size() < 6 ||
+            !std::all_of(w[0].begin(), w[0].end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+            continue;
+        commands.replies.push_back({w[0], w[1], std::stoi(w[0].substr(0, 3)), static_cast<int>(n + 1)});
+    }
+    // The characters' text of the same language: "com" becomes "info".
+    if (Upper(file).starts_with("COM")) {
+        commands.characters = "info" + file.substr(3);
+        if (fs::is_regular_file(folder / commands.characters))
+            for (const std::string& line : LinesOf(ReadDescription(folder / commands.characters)))
+                if (const std::vector<std::string> w = WordsOf(line); w.size() >= 2 && w[0] == "[Perso]")
+                    commands.declared.insert(w[1]);
+    }
+    return commands;
+}
+
+} // namespace described
+
+using namespace described;
+
+// The world's descriptions read once for every row.
+class ReferenceIndex {
+public:
+    explicit ReferenceIndex(const WorldDescriptions& world) : world_(world) {
+        for (const auto& [sceneFile, description] : world.scenes)
+            scenes.push_back(ReadScene(description, sceneFile, ReadDescription(world.data / description)));
+        for (const std::string& file : world.chapters) {
+            Chapter chapter{file, ReadDescription(world.data / file), {}};
+            chapter.lines = LinesOf(chapter.text);
+            chapters.push_back(std::move(chapter));
+        }
+        if (!world.defnames.empty()) {
+            defnamesText = ReadDescription(world.data / world.defnames);
+            definitions = ReadDefinitions(world.defnames, defnamesText);
+        }
+        if (!world.messages.empty())
+            messages = ReadMessages(world.messages, ReadDescription(world.data / world.messages));
+        for (const std::string& file : world.dialogueCommands)
+            commands.push_back(ReadCommands(world.data, file));
+        // Every dialogue the written command files hold, whichever description they come from.
+        const fs::path scenar = world.built / "install" / "scenar";
+        if (fs::is_directory(scenar))
+            for (const fs::directory_entry& entry : fs::directory_iterator(scenar)) {
+                const std::string name = Upper(entry.path().filename().string());
+                if (name.starts_with("COM") && name.ends_with(".TXT"))
+                    for (const DialogueCommands::Reply& reply :
+                         ReadCommands(scenar, entry.path().filename().string()).replies)
+                        dialogues.insert(reply.dialogue);
+            }
+    }
+
+    bool Written(const std::string& name) const { return world_.written(name); }
+    // A file of a disc's data folder ("apc", "riviere.apc") on any disc.
+    bool OnADisc(const std::string& folder, const std::string& file) const {
+        for (int disc = 1; disc <= kDiscCount; ++disc)
+            if (Written("disc" + std::to_string(disc) + "/datas_t2/" + folder + "/" + file))
+                return true;
+        return false;
+    }
+    const SceneIndex* DescribedScene(const std::string& sceneFile) const {
+        for (const SceneIndex& scene : scenes)
+            if (Upper(scene.sceneFile) == Upper(sceneFile))
+                return &scene;
+        return nullptr;
+    }
+    bool HasDefinitions() const { return !world_.defnames.empty(); }
+    bool HasMessages() const { return !world_.messages.empty(); }
+    // Whether a chapter sends a departure from that view on: a condition on DEPARTVUE=ID (then NEXTVUE).
+    bool DepartureSentOn(int view) const {
+        static const std::regex blank(R"(\s+)");
+        for (const Chapter& chapter : chapters)
+            if (Upper(std::regex_replace(chapter.text, blank, ""))
+                    .find("DEPARTVUE=" + std::to_string(view) + ")") != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<SceneIndex> scenes;
+    std::vector<Chapter> chapters;
+    std::string defnamesText;
+    Definitions definitions;
+    Messages messages;
+    std::vector<DialogueCommands> commands;
+    std::set<int> dialogues;
+
+private:
+    const WorldDescriptions& world_;
+};
+
+namespace {
+
+void Add(std::vector<BrokenReference>& broken, const ReferenceKind& row, const std::string& file, int line,
+         const std::string& text) {
+    broken.push_back({row.error, file, line, text + ": " + row.whenBroken});
+}
+
+// Walks each "/set" line of every chapter: the keyword as written and its value up to ')'.
+template <typename Visit> void ForEachCommand(const ReferenceIndex& world, Visit&& visit) {
+    static const std::regex command(R"(^/set\s*\(\s*([A-Za-z_][A-Za-z0-9_]*)\s*=\s*([^)]*))");
+    for (const Chapter& chapter : world.chapters)
+        for (std::size_t n = 0; n < chapter.lines.size(); ++n) {
+            std::smatch m;
+            if (std::regex_search(chapter.lines[n], m, command)) {
+                std::string value = m[2];
+                value.erase(value.find_last_not_of(" \t") + 1);
+                visit(chapter, static_cast<int>(n + 1), std::string(m[1]), value);
+            }
+        }
+}
+
+bool IsNumber(const std::string& text, int* value) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    std::size_t used = 0;
+    *value = std::stoi(text, &used);
+    return used == text.size();
+}
+
+void ViewNumbers(const ReferenceIndex& world, const ReferenceKind& row,
+                 std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::View& view : scene.views)
+            if (const SceneIndex::View* first = scene.FindView(view.id); first != &view)
+                Add(broken, row, scene.file, view.line,
+                    "view " + view.name + " is numbered " + std::to_string(view.id) + ", as view " +
+                        first->name + " at " + Where(scene.file, first->line));
+}
+
+void Doors(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Zone& zone : scene.zones)
+            if (zone.type % 88888 == 1 && scene.FindView(zone.id) == nullptr && zone.intended.empty() &&
+                !world.DepartureSentOn(zone.id))
+                Add(broken, row, scene.file, zone.line,
+                    "the door " + zone.name + " of view " + scene.views[zone.view].name + " leads to view " +
+                        std::to_string(zone.id) + ", which " + scene.file + " does not have");
+}
+
+void LinkScenes(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Link& link : scene.links)
+            if (!world.Written("install/wam/" + link.scene))
+                Add(broken, row, scene.file, link.line,
+                    "the link leads to the scene file " + link.scene + ", which the world does not have");
+}
+
+void LinkViews(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Link& link : scene.links)
+            if (const SceneIndex* target = world.DescribedScene(link.scene);
+                target != nullptr && target->FindView(link.to) == nullptr)
+                Add(broken, row, scene.file, link.line,
+                    "the link leads to view " + std::to_string(link.to) + ", which " + target->file +
+                        " does not have");
+}
+
+void Panoramas(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::View& view : scene.views)
+            if (!world.OnADisc("warp", view.name) &&
+                (view.name.size() < 8 || !world.OnADisc("warp", TgaFaceName(view.name, kFaceCodes[0]))))
+                Add(broken, row, scene.file, view.line,
+                    "the panorama of view " + std::to_string(view.id) + ", " + view.name +
+                        ", is on no disc (nor its faces)");
+}
+
+void LinkZones(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Link& link : scene.links)
+            if (const auto first = std::find_if(
+                    scene.links.begin(), scene.links.end(),
+                    [&](const SceneIndex::Link& l) { return l.from == link.from && l.to == link.to; });
+                &*first != &link)
+                Add(broken, row, scene.file, link.line,
+                    "the link from view " + std::to_string(link.from) + " to view " +
+                        std::to_string(link.to) + " is given again, first at " +
+                        Where(scene.file, first->line));
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Zone& zone : scene.zones) {
+            const SceneIndex::View& view = scene.views[zone.view];
+            if (zone.type % 88888 == 2 &&
+                std::none_of(scene.links.begin(), scene.links.end(),
+                             [&](const SceneIndex::Link& l) { return l.from == view.id && l.to == zone.id; }))
+                Add(broken, row, scene.file, zone.line,
+                    "the link zone " + zone.name + " of view " + view.name + " has no lien from view " +
+                        std::to_string(view.id) + " to view " + std::to_string(zone.id));
+        }
+}
+
+// The face a point of the cube's surface lies on (kFaceCodes' numbers), or -1.
+int FaceOf(const std::array<double, 3>& p) {
+    constexpr double kOff = 1e-4;
+    const double x = std::fabs(p[0]), y = std::fabs(p[1]), z = std::fabs(p[2]);
+    const double most = std::max({x, y, z});
+    if (std::fabs(most - 1) > kOff)
+        return -1;
+    if (z == most)
+        return p[2] > 0 ? 0 : 1;
+    if (y == most)
+        return p[1] < 0 ? 2 : 3;
+    return p[0] < 0 ? 4 : 5;
+}
+
+void ZonePlaces(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Zone& zone : scene.zones) {
+            const std::string named = "zone " + zone.name + " of view " + scene.views[zone.view].name;
+            if (zone.points.size() < 3) {
+                Add(broken, row, scene.file, zone.line, named + " has fewer than three points");
+                continue;
+            }
+            const int face = FaceOf(zone.points[0]);
+            const auto off = std::find_if(zone.points.begin(), zone.points.end(),
+                                          [&](const auto& p) { return face < 0 || FaceOf(p) != face; });
+            if (off != zone.points.end()) {
+                char point[96];
+                std::snprintf(point, sizeof point, "%g %g %g", (*off)[0], (*off)[1], (*off)[2]);
+                Add(broken, row, scene.file, zone.line,
+                    named + " has its point " + point +
+                        (face < 0 ? " off the faces of the view's cube"
+                                  : " off its face " + std::string(kFaceCodes[face])));
+                continue;
+            }
+            Zone shape;
+            for (const auto& p : zone.points)
+                shape.points.push_back({p[0], p[1], p[2]});
+            if (!InsideZone(shape, ZoneCentre(shape)))
+                Add(broken, row, scene.file, zone.line,
+                    named + " does not hold its own middle (its points go the wrong way round)");
+        }
+}
+
+void ZoneNames(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    if (!world.HasDefinitions())
+        return;
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Zone& zone : scene.zones)
+            if (zone.type == 3 && !world.definitions.Has(Definitions::kZones, zone.name))
+                Add(broken, row, scene.file, zone.line,
+                    "the zone " + zone.name + " is not in #ZONES_CLIC# of " + world.definitions.file);
+}
+
+void ObjectNames(const ReferenceIndex& world, const ReferenceKind& row,
+                 std::vector<BrokenReference>& broken) {
+    if (!world.HasDefinitions())
+        return;
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Object& object : scene.objects) {
+            const int section = object.kind == 1   ? Definitions::kCharacters
+                                : object.kind == 2 ? Definitions::kObjects
+                                : object.kind == 3 ? Definitions::kZones
+                                                   : -1;
+            if (section >= 0 && !object.name.empty() && !world.definitions.Has(section, object.name))
+                Add(broken, row, scene.file, object.line,
+                    "the sprite object " + object.name + " is not in " + Definitions::kMarkers[section] +
+                        " of " + world.definitions.file);
+        }
+}
+
+void Animations(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Animation& animation : scene.animations) {
+            const std::string name = SpwTool::SpwFileName(
+                scene.objects[animation.object].prefix, animation.state.empty() ? ' ' : animation.state[0],
+                animation.number, animation.view, animation.previous);
+            if (!world.OnADisc("spw", name))
+                Add(broken, row, scene.file, animation.line,
+                    "the animation's file " + name + " is on no disc");
+        }
+}
+
+void AmbientSounds(const ReferenceIndex& world, const ReferenceKind& row,
+                   std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Sound& sound : scene.sounds)
+            if (const auto first = std::find_if(scene.sounds.begin(), scene.sounds.end(),
+                                                [&](const SceneIndex::Sound& s) { return s.id == sound.id; });
+                &*first != &sound)
+                Add(broken, row, scene.file, sound.line,
+                    "the sound " + std::to_string(sound.id) + " is described again, first at " +
+                        Where(scene.file, first->line));
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Heard& heard : scene.heard)
+            if (std::none_of(scene.sounds.begin(), scene.sounds.end(),
+                             [&](const SceneIndex::Sound& s) { return s.id == heard.son; }))
+                Add(broken, row, scene.file, heard.line,
+                    "view " + scene.views[heard.view].name + " hears the sound " + std::to_string(heard.son) +
+                        ", which " + scene.file + " does not describe (son)");
+}
+
+void Recordings(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Sound& sound : scene.sounds)
+            for (const std::string& recording : sound.recordings)
+                if (!world.OnADisc("apc", recording))
+                    Add(broken, row, scene.file, sound.line,
+                        "the sound " + std::to_string(sound.id) + " plays " + recording +
+                            ", which is on no disc");
+}
+
+void TravelVideos(const ReferenceIndex& world, const ReferenceKind& row,
+                  std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Exit& exit : scene.exits)
+            if (!exit.video.empty() && !world.OnADisc("hnm", exit.video))
+                Add(broken, row, scene.file, exit.line,
+                    "the way to view " + std::to_string(exit.target) + " plays " + exit.video +
+                        ", which is on no disc");
+}
+
+void Overlays(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Exit& exit : scene.exits)
+            for (const auto& [name, line] : exit.figures) {
+                const auto object = std::find_if(scene.objects.begin(), scene.objects.end(),
+                                                 [&](const SceneIndex::Object& o) { return o.name == name; });
+                if (object == scene.objects.end()) {
+                    Add(broken, row, scene.file, line,
+                        "no sprite object of " + scene.file + " is named " + name);
+                    continue;
+                }
+                char bank[64];
+                std::snprintf(bank, sizeof bank, "%.2s%03d%03d.spr", object->prefix.c_str(),
+                              scene.views[exit.view].id, exit.target);
+                if (!world.OnADisc("spf", bank))
+                    Add(broken, row, scene.file, line,
+                        "the figure " + name + " of the way to view " + std::to_string(exit.target) +
+                            " is drawn from " + bank + ", which is on no disc");
+            }
+}
+
+void ChapterNames(const ReferenceIndex& world, const ReferenceKind& row,
+                  std::vector<BrokenReference>& broken) {
+    if (!world.HasDefinitions())
+        return;
+    const Definitions& defs = world.definitions;
+    // The game's own check reads the definitions as the game indexes them; a name too long for it, or a
+    // file without its end, is a fault of the definitions' row.
+    if (!defs.ended || std::any_of(defs.all.begin(), defs.all.end(), [](const Definitions::Name& n) {
+            return n.name.size() >= static_cast<std::size_t>(kDefNameMaxSize);
+        }))
+        return;
+    std::vector<char> text(world.defnamesText.begin(), world.defnamesText.end());
+    if (!DefName_Init(text.data(), text.size()))
+        return;
+    for (const Chapter& chapter : world.chapters)
+        for (const Interp_UnknownName& unknown : Interp_FindUnknownNames(chapter.text))
+            Add(broken, row, chapter.file, unknown.line,
+                unknown.name + " is not in " + unknown.section + " of " + defs.file);
+    DefName_Reset();
+}
+
+void Definitions_(const ReferenceIndex& world, const ReferenceKind& row,
+                  std::vector<BrokenReference>& broken) {
+    if (!world.HasDefinitions())
+        return;
+    const Definitions& defs = world.definitions;
+    for (const Definitions::Name& name : defs.all) {
+        const int first = defs.names[static_cast<std::size_t>(name.section)].at(name.name);
+        if (name.name.size() >= static_cast<std::size_t>(kDefNameMaxSize))
+            Add(broken, row, defs.file, name.line, "the name " + name.name + " has 32 characters or more");
+        else if (first != name.line)
+            Add(broken, row, defs.file, name.line,
+                name.name + " is given again in " + Definitions::kMarkers[name.section] + ", first at " +
+                    Where(defs.file, first));
+    }
+    if (!defs.ended)
+        Add(broken, row, defs.file, static_cast<int>(LinesOf(world.defnamesText).size()),
+            "the definitions end without #END_OF_FILE#");
+}
+
+void MessageIds(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    if (!world.HasMessages())
+        return;
+    for (const Messages::Use& use : world.messages.repeated)
+        Add(broken, row, world.messages.file, use.line,
+            "the message " + use.name + " is given again, first at " +
+                Where(world.messages.file, world.messages.ids.at(use.name)));
+    ForEachCommand(
+        world, [&](const Chapter& chapter, int line, const std::string& keyword, const std::string& value) {
+            if (Upper(keyword) != "MESSAGE_CLIC")
+                return;
+            std::size_t end = 0;
+            while (end < value.size() && IsNameChar(value[end]))
+                ++end;
+            if (!world.messages.ids.contains(value.substr(0, end)))
+                Add(broken, row, chapter.file, line,
+                    "the message " + value.substr(0, end) + " is not in " + world.messages.file);
+        });
+}
+
+void ObjectDisplayNames(const ReferenceIndex& world, const ReferenceKind& row,
+                        std::vector<BrokenReference>& broken) {
+    if (!world.HasMessages() || !world.HasDefinitions())
+        return;
+    for (const Messages::Use& use : world.messages.objectNames)
+        if (!world.definitions.Has(Definitions::kObjects, use.name))
+            Add(broken, row, world.messages.file, use.line,
+                "the object " + use.name + " is not in #OBJETS# of " + world.definitions.file);
+}
+
+// A sound or video a chapter's command plays.
+void ChapterMedia(const ReferenceIndex& world, const ReferenceKind& row,
+                  std::vector<BrokenReference>& broken) {
+    ForEachCommand(
+        world, [&](const Chapter& chapter, int line, const std::string& written, const std::string& value) {
+            const std::string keyword = Upper(written);
+            const std::string word = value.substr(0, value.find_first_of(", \t"));
+            int n = 0;
+            const bool number = IsNumber(word, &n);
+            char name[32];
+            if (keyword == "TRAJSOUND")
+                std::snprintf(name, sizeof name, "%.20s.apc", word.c_str());
+            else if (keyword == "NEWSOUND" && number)
+                std::snprintf(name, sizeof name, "sound%03d.apc", n);
+            else if (keyword == "CINEMA" && number)
+                std::snprintf(name, sizeof name, "cine%03d.hnm", n);
+            else
+                return; // a variable's value, known only as the game runs
+            if (!world.OnADisc(keyword == "CINEMA" ? "hnm" : "apc", name))
+                Add(broken, row, chapter.file, line,
+                    written + "=" + word + " plays " + name + ", which no item writes");
+        });
+}
+
+// A chapter or scene file a chapter's command loads.
+void ChapterLoads(const ReferenceIndex& world, const ReferenceKind& row,
+                  std::vector<BrokenReference>& broken) {
+    ForEachCommand(
+        world, [&](const Chapter& chapter, int line, const std::string& written, const std::string& value) {
+            const std::string keyword = Upper(written);
+            int n = 0;
+            char name[32];
+            if (keyword == "CHAPTER" && IsNumber(value, &n)) {
+                std::snprintf(name, sizeof name, "chapi%03d.con", n);
+                if (!world.Written(std::string("install/scenar/") + name))
+                    Add(broken, row, chapter.file, line,
+                        written + "=" + value + " loads " + name + ", which the world does not have");
+            } else if (keyword == "CHANGEWAM" && !world.Written("install/wam/" + value)) {
+                Add(broken, row, chapter.file, line,
+                    written + "=" + value + " loads " + value + ", which the world does not have");
+            }
+        });
+}
+
+void ViewBlocks(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    static const std::regex go(R"(^/go\s*(\d+))"), block(R"(^/(\d+))");
+    for (const Chapter& chapter : world.chapters) {
+        std::vector<std::string> blocks;
+        std::smatch m;
+        for (const std::string& line : chapter.lines)
+            if (std::regex_search(line, m, block))
+                blocks.push_back(std::to_string(std::stoi(m[1])));
+        for (std::size_t n = 0; n < chapter.lines.size(); ++n)
+            if (std::regex_search(chapter.lines[n], m, go) &&
+                std::find(blocks.begin(), blocks.end(), std::to_string(std::stoi(m[1]))) == blocks.end())
+                Add(broken, row, chapter.file, static_cast<int>(n + 1),
+                    "/go " + std::string(m[1]) + " names no view block /" + std::string(m[1]));
+    }
+}
+
+void Subjects(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    if (!world.HasDefinitions())
+        return;
+    ForEachCommand(world, [&](const Chapter& chapter, int line, const std::string& written,
+                              const std::string& value) {
+        const std::string keyword = Upper(written);
+        if (keyword != "ENABLESUJ" && keyword != "DISABLESUJ" && keyword != "KILLSUJ")
+            return;
+        std::istringstream names(value);
+        std::string name;
+        for (int i = 0; std::getline(names, name, ','); ++i) {
+            name.erase(0, name.find_first_not_of(" \t"));
+            name.erase(name.find_last_not_of(" \t") + 1);
+            const int section = i == 0 ? Definitions::kCharacters : Definitions::kSubjects;
+            if (!name.empty() && !world.definitions.Has(section, name))
+                Add(broken, row, chapter.file, line,
+                    name + " is not in " + Definitions::kMarkers[section] + " of " + world.definitions.file);
+        }
+    });
+}
+
+void Dialogues(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    ForEachCommand(
+        world, [&](const Chapter& chapter, int line, const std::string& written, const std::string& value) {
+            const std::string keyword = Upper(written);
+            int n = 0;
+            std::string number;
+            if (keyword == "DIAL")
+                number = value;
+            else if (keyword == "CINEMA" && value.find(',') != std::string::npos)
+                number = value.substr(value.find(',') + 1);
+            if (IsNumber(number, &n) && !world.dialogues.contains(n))
+                Add(broken, row, chapter.file, line,
+                    "dialogue " + std::to_string(n) + " is in none of the world's dialogue files");
+        });
+}
+
+void Speakers(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const DialogueCommands& commands : world.commands)
+        for (const DialogueCommands::Reply& reply : commands.replies)
+            if (!commands.declared.contains(reply.speaker))
+                Add(broken, row, commands.file, reply.line,
+                    "the reply " + reply.key + " is spoken by " + reply.speaker + ", whom " +
+                        commands.characters + " does not declare ([Perso])");
+}
+
+void Voices(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    for (const DialogueCommands& commands : world.commands)
+        for (const DialogueCommands::Reply& reply : commands.replies)
+            if (!world.OnADisc("apc/dial", reply.key + ".apc"))
+                Add(broken, row, commands.file, reply.line,
+                    "the reply " + reply.key + " of " + reply.speaker + " has no voice " + reply.key +
+                        ".apc on any disc (apc\\dial)");
+}
+
+} // namespace
+
+const std::vector<ReferenceKind>& ReferenceTable() {
+    static const std::vector<ReferenceKind> table = {
+        {"view number", "a scene description's vue", "once in its scene description",
+         "every door and link to that number leads to the first view of it", true, ViewNumbers},
+        {"door", "a scene description's zclic of type 1", "a vue of the same scene description",
+         "the game turns to the door and the player stays (mark the zone intended when that is meant)", false,
+         Doors},
+        {"link scene", "a scene description's lien", "a scene file the world writes",
+         "the click stops the game: the scene file cannot be loaded", true, LinkScenes},
+        {"link view", "a scene description's lien", "a vue of that scene file's description",
+         "the click loads the scene file and enters no view", true, LinkViews},
+        {"panorama", "a scene description's vue", "its panorama file, or its six TGA faces, on a disc (warp)",
+         "the view cannot be shown", true, Panoramas},
+        {"link zone", "a scene description's zclic of type 2", "a lien of the same description from its view",
+         "the click does nothing", true, LinkZones},
+        {"zone place", "a zclic's points", "one face of the view's cube, clockwise",
+         "the face shows no zone and the zone never takes a click", true, ZonePlaces},
+        {"zone name", "a zclic of type 3", "#ZONES_CLIC# of defnames.con",
+         "the game stops when it loads the scene file", true, ZoneNames},
+        {"sprite object", "an objet44 or objet60's object name", "its kind's section of defnames.con",
+         "the game stops when it loads the scene file", true, ObjectNames},
+        {"view animation", "an animation of a sprite object", "its SPW file on a disc (spw)",
+         "the figure is not shown", true, Animations},
+        {"ambient sound", "a bruitage", "a son of the same scene description", "the view is silent", true,
+         AmbientSounds},
+        {"recording", "a son's sound files", "a disc's apc folder", "the sound is silent", true, Recordings},
+        {"travel video", "a destination's video", "a disc's hnm folder", "the move shows no video", true,
+         TravelVideos},
+        {"travel figure", "an id_spf", "a sprite object of the same description and its bank on a disc (spf)",
+         "the travel video shows no figure", true, Overlays},
+        {"chapter name", "a chapter's conditions and commands", "defnames.con, in the section the game reads",
+         "the game stops when the line runs", true, ChapterNames},
+        {"definition", "a name of defnames.con", "once in its section, under 32 characters",
+         "every use of the name finds the first; a long name stops the game at start", true, Definitions_},
+        {"message", "a MESSAGE_CLIC of a chapter", "once in messages.txt",
+         "the game shows \"Unknown message ID :\" and the name", true, MessageIds},
+        {"object display name", "messages.txt's [ObjectNameList]", "#OBJETS# of defnames.con",
+         "the game stops at start", true, ObjectDisplayNames},
+        {"chapter sound or video", "a chapter's NEWSOUND, TrajSound or CINEMA", "a file the world writes",
+         "nothing plays", true, ChapterMedia},
+        {"chapter or scene file", "a chapter's CHAPTER or CHANGEWAM", "a file the world writes",
+         "the game stops when the line runs", true, ChapterLoads},
+        {"subject", "a chapter's ENABLESUJ, DISABLESUJ or KILLSUJ",
+         "#PERSONNAGES# (the character) and #SUJETS#", "the game stops when the line runs", true, Subjects},
+        {"dialogue", "a chapter's DIAL=N or CINEMA=N,D", "the world's dialogue files",
+         "the dialogue shows its error as a subtitle and nobody speaks", true, Dialogues},
+        {"speaker", "a reply of an installed dialogue command text (comLL.txt)",
+         "a [Perso] of the characters' text of its language (infoLL.txt)",
+         "the game stops when the dialogue starts", true, Speakers},
+        {"voice", "a reply of an installed dialogue command text (comLL.txt)",
+         "its voice DDD0RR.apc on a disc (apc\\dial)", "the reply is silent and moves no lips", true, Voices},
+        {"view block", "a chapter's /go", "a view block of the same chapter", "the /go is passed over", true,
+         ViewBlocks},
+    };
+    return table;
+}
+
+std::vector<BrokenReference> CheckReferences(const WorldDescriptions& world) {
+    const ReferenceIndex index(world);
+    std::vector<BrokenReference> broken;
+    for (const ReferenceKind& row : ReferenceTable())
+        row.check(index, row, broken);
+    return broken;
+}
+
+std::string Shown(const BrokenReference& broken, const fs::path& data) {
+    return (data / broken.file).string() + ":" + std::to_string(broken.line) + ": " +
+           (broken.error ? "error: " : "warning: ") + broken.text;
+}
+
+} // namespace Velkgen::World1
