@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -72,8 +73,9 @@ void WriteText(const fs::path& path, const std::string& text) {
 // builder's parts convert them again, some after joining them to other texts).
 void CheckDescriptions(const fs::path& descriptions) {
     for (const fs::directory_entry& entry : fs::directory_iterator(descriptions)) {
-        // Pictures given by file are not texts.
-        if (!entry.is_regular_file() || entry.path().extension() == ".jpg")
+        // Pictures and sounds given by file are not texts.
+        static const std::set<std::string> kBinary = {".jpg", ".jpeg", ".png", ".tga", ".wav"};
+        if (!entry.is_regular_file() || kBinary.count(Lower(entry.path().extension().string())) != 0)
             continue;
         try {
             ToGameText(ReadText(entry.path()));

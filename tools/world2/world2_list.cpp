@@ -7,6 +7,7 @@
 #include "tools/world2/world2_encyclopedia.h"
 #include "tools/world2/world2_files.h"
 #include "tools/world2/world2_movies.h"
+#include "tools/world2/world2_picture_files.h"
 #include "tools/world2/world2_sounds.h"
 #include "tools/world2/world2_views.h"
 
@@ -147,6 +148,23 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 once("the faces of " + code);
                 world.writers.push_back([code, kind, tint](const fs::path&, const fs::path& disc) {
                     WriteFaces(disc / "Data" / "Warp", code, tint, kind);
+                });
+            } else if (keyword == "viewfiles") {
+                expect(7, "viewfiles CODE FRONT BACK UP DOWN LEFT RIGHT");
+                const std::string code = FileName(words[0]);
+                once("the faces of " + code);
+                std::array<fs::path, 6> files;
+                for (std::size_t face = 0; face < 6; ++face)
+                    files[face] = descriptions / FileName(words[face + 1]);
+                // Read now, so that a face it cannot take is told at this line.
+                std::array<HnmTool::RgbPicture, 6> faces;
+                try {
+                    faces = ReadFaceFiles(files);
+                } catch (const std::runtime_error& e) {
+                    throw LineError(e.what());
+                }
+                world.writers.push_back([code, faces](const fs::path&, const fs::path& disc) {
+                    WriteFaceFiles(disc / "Data" / "Warp", code, faces);
                 });
             } else if (keyword == "pages") {
                 expect(1, "pages DESCRIPTION");

@@ -4,8 +4,8 @@
 #include "tools/jp6/jp6_writer.h"
 #include "tools/scene/wam_writer.h"
 #include "tools/spr/spr_writer.h"
-#include "tools/tga/tga_writer.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_picture_files.h"
 
 #include <array>
 #include <cmath>
@@ -102,18 +102,8 @@ void WriteFaces(const fs::path& warp, const std::string& view, const std::array<
             write(facePath(face, ".jpg"), EncodeJpeg(picture.rgb, size, size, 90));
         else if (kind == PanoramaKind::Jp6)
             streams[static_cast<std::size_t>(face)] = Jp6Tool::EncodeJpeg(picture);
-        else if (kind == PanoramaKind::SixTga) {
-            // True colour, stored bottom-up, blue green red.
-            Tools::TgaPicture tga;
-            tga.width = tga.height = static_cast<std::uint16_t>(size);
-            tga.pixels.resize(picture.rgb.size());
-            for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
-                tga.pixels[i] = picture.rgb[i + 2];
-                tga.pixels[i + 1] = picture.rgb[i + 1];
-                tga.pixels[i + 2] = picture.rgb[i];
-            }
-            write(facePath(face, ".tga"), Tools::EncodeTga(tga));
-        }
+        else if (kind == PanoramaKind::SixTga)
+            write(facePath(face, ".tga"), FaceTga(picture));
     }
     if (kind == PanoramaKind::Jp6)
         write(warp / (view + ".jp6"), Jp6Tool::EncodeJp6(streams));

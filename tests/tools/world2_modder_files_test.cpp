@@ -1,0 +1,211 @@
+// A modder's own pictures in the second world: faces given as files of the forms picture tools write are
+// built into the game's TGA faces, which the game's own reader draws as the source picture (ImageMagick
+// writes the sources and reads them back as the oracle); a file the builder cannot take is refused at its
+// line of the world's list.
+#include "game2/core/tga_pixels.h"
+#include "tests/platform/temp_folder.h"
+#include "tools/world2/world2.h"
+#include "tools/world2/world2_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace world2_modder_files {
+
+struct Rgb {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels; // r, g, b, rows top first
+};
+
+void Shell(const std::string& command) {
+    ASSERT_EQ(std::system((command + " 2>&1").c_str()), 0) << command;
+}
+
+// A binary PPM of 8 bits.
+Rgb ReadPpm(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    Rgb picture;
+    in >> magic >> picture.width >> picture.height >> max;
+    in.get();
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    in.read(reinterpret_cast<char*>(picture.pixels.data()),
+            static_cast<std::streamsize>(picture.pixels.size()));
+    EXPECT_TRUE(magic == "P6" && max == 255 && in) << path;
+    return picture;
+}
+
+void WritePpm(const fs::path& path, const Rgb& picture) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(picture.pixels.data()),
+              static_cast<std::streamsize>(picture.pixels.size()));
+}
+
+// The file as ImageMagick reads it, turned as its TGA descriptor says (ImageMagick keeps the stored order
+// otherwise).
+Rgb Oracle(const fs::path& file) {
+    const fs::path ppm = file.string() + ".oracle.ppm";
+    Shell("convert '" + file.string() + "' -auto-orient -depth 8 -alpha off ppm:'" + ppm.string() + "'");
+    return ReadPpm(ppm);
+}
+
+// The face as the game's own TGA reader takes it: rows top first, blue green red.
+Rgb GameFace(const fs::path& tga) {
+    std::int32_t width = 0, height = 0, bits = 0;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    Rgb face;
+    EXPECT_TRUE(LoadTgaPixels(tga.string().c_str(), width, height, bits, bytes)) << tga;
+    EXPECT_EQ(bits, 24);
+    face.width = width;
+    face.height = height;
+    for (std::size_t i = 0; bytes && i < static_cast<std::size_t>(width) * height * 3; i += 3)
+        face.pixels.insert(face.pixels.end(), {bytes[i + 2], bytes[i + 1], bytes[i]});
+    return face;
+}
+
+// A picture whose every row and column differ, so that a face turned or flipped shows.
+Rgb Pattern(int size, int seed) {
+    Rgb picture{size, size, {}};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            picture.pixels.insert(picture.pixels.end(),
+                                  {static_cast<std::uint8_t>(x * 255 / (size - 1)),
+                                   static_cast<std::uint8_t>(y * 255 / (size - 1)),
+                                   static_cast<std::uint8_t>((x < size / 3) * 200 + seed * 9)});
+    return picture;
+}
+
+int LargestDifference(const Rgb& a, const Rgb& b) {
+    int largest = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        largest = std::max(largest, std::abs(a.pixels[i] - b.pixels[i]));
+    return largest;
+}
+
+// A world of one list, built by the list's items alone.
+void BuildList(const fs::path& descriptions, const std::string& list, const fs::path& disc) {
+    std::ofstream(descriptions / "world.txt", std::ios::binary) << list;
+    const Velkgen::World2::ListedWorld world = Velkgen::World2::ReadWorldList(descriptions);
+    fs::create_directories(disc / "Data" / "Warp");
+    Velkgen::World2::WriteListedItems(world, descriptions / "game", disc);
+}
+
+std::string ListError(const fs::path& descriptions, const std::string& list) {
+    std::ofstream(descriptions / "world.txt", std::ios::binary) << list;
+    try {
+        Velkgen::World2::ReadWorldList(descriptions);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(World2ModderFiles, FacesOfEveryPictureFormAreDrawnAsTheirSource) {
+    const struct {
+        const char* name;
+        const char* options; // ImageMagick's, writing the file from the source picture
+        int tolerance;
+        bool source; // the file holds the source picture as it stands (ImageMagick writes a bottom-up TGA
+                     // with the rows in the source's order, so it holds the source upside down)
+    } kForms[] = {
+        {"jpeg.jpg", "-quality 95", 12, false},
+        {"png24.png", "", 0, true},
+        {"png32.png", "-alpha on -type TrueColorAlpha", 0, true},
+        {"bottomup24.tga", "-orient BottomLeft", 0, false},
+        {"topdown24.tga", "-orient TopLeft", 0, true},
+        {"bottomup32.tga", "-alpha on -type TrueColorAlpha", 0, false},
+        {"topdown32rle.tga", "-orient TopLeft -compress RLE -alpha on -type TrueColorAlpha", 0, true},
+        {"bottomup24rle.tga", "-compress RLE", 0, false},
+        {"topdown8mapped.tga", "-orient TopLeft -type Palette", 0, false},
+    };
+    testing_files::TempFolder folder;
+    const fs::path descriptions = folder.Path();
+    std::string list;
+    std::vector<std::string> codes;
+    for (std::size_t n = 0; n < std::size(kForms); ++n) {
+        // Six faces of the form, each its own picture.
+        const std::string code = "F" + std::string(1, static_cast<char>('A' + n)) + "0001";
+        codes.push_back(code);
+        list += "viewfiles " + code;
+        for (int face = 0; face < 6; ++face) {
+            const std::string name = std::to_string(face) + kForms[n].name;
+            const fs::path source = descriptions / (name + ".ppm");
+            WritePpm(source, Pattern(32, face));
+            Shell("convert '" + source.string() + "' " + kForms[n].options + " '" +
+                  (descriptions / name).string() + "'");
+            list += " " + name;
+        }
+        list += "\n";
+    }
+    const fs::path disc = descriptions / "disc";
+    BuildList(descriptions, list, disc);
+    constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
+    for (std::size_t n = 0; n < std::size(kForms); ++n) {
+        for (int face = 0; face < 6; ++face) {
+            SCOPED_TRACE(std::string(kForms[n].name) + " face " + kCodes[face]);
+            const fs::path built =
+                disc / "Data" / "Warp" / (codes[n].substr(0, 2) + kCodes[face] + codes[n].substr(2) + ".tga");
+            // Stored bottom-up with the descriptor clear, as the game takes every TGA.
+            std::ifstream in(built, std::ios::binary);
+            char header[18] = {};
+            in.read(header, 18);
+            EXPECT_EQ(header[17], 0);
+            const Rgb expected = Oracle(descriptions / (std::to_string(face) + kForms[n].name));
+            const Rgb face_ = GameFace(built);
+            ASSERT_EQ(face_.width, expected.width);
+            ASSERT_EQ(face_.height, expected.height);
+            EXPECT_LE(LargestDifference(face_, expected), kForms[n].tolerance);
+            if (kForms[n].source) {
+                EXPECT_EQ(face_.pixels, Pattern(32, face).pixels);
+            }
+        }
+    }
+}
+
+TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    WritePpm(d / "square.ppm", Pattern(16, 0));
+    Shell("convert '" + (d / "square.ppm").string() + "' '" + (d / "a.png").string() + "'");
+    Shell("convert '" + (d / "square.ppm").string() + "' '" + (d / "a.tga").string() + "'");
+    Shell("convert -size 16x8 xc:red '" + (d / "wide.png").string() + "'");
+    Shell("convert -size 32x32 xc:red '" + (d / "large.png").string() + "'");
+    Shell("convert -size 2049x4 xc:red '" + (d / "huge.png").string() + "'");
+    Shell("convert -size 16x16 xc:gray -type Grayscale '" + (d / "grey.tga").string() + "'");
+    Shell("head -c 60 '" + (d / "a.png").string() + "' > '" + (d / "cut.png").string() + "'");
+    Shell("head -c 100 '" + (d / "a.tga").string() + "' > '" + (d / "cut.tga").string() + "'");
+    const struct {
+        const char* faces;
+        const char* error; // after "<folder>/world.txt:2: error: the face "
+    } kCases[] = {
+        {"a.png a.png a.png a.png a.png missing.png", "missing.png cannot be taken: there is no such file"},
+        {"huge.png a.png a.png a.png a.png a.png",
+         "huge.png cannot be taken: it is 2049 x 4, more than the 2048 pixels a side the game takes"},
+        {"a.png wide.png a.png a.png a.png a.png", "wide.png is 16 x 8: a view's faces are square"},
+        {"a.png a.png large.png a.png a.png a.png",
+         "large.png is 32 x 32, and a.png 16 x 16: a view's six faces are of one size"},
+        {"a.png a.png a.png cut.png a.png a.png", "cut.png cannot be taken: "},
+        {"a.tga a.tga a.tga a.tga cut.tga a.tga", "cut.tga cannot be taken: cut.tga: "},
+        {"grey.tga a.tga a.tga a.tga a.tga a.tga", "grey.tga cannot be taken: grey.tga: "},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.faces);
+        const std::string error = ListError(d, "# a view\nviewfiles AB0001 " + std::string(c.faces) + "\n");
+        const std::string lead = (d / "world.txt").string() + ":2: error: the face ";
+        EXPECT_EQ(error.substr(0, lead.size() + std::strlen(c.error)), lead + c.error);
+    }
+}
+
+} // namespace world2_modder_files

@@ -1,0 +1,33 @@
+// Pictures a modder's tools write, read for the world: JPEG, PNG, or TGA (colour-mapped or true colour, 8,
+// 15, 16, 24 or 32 bits, raw or run-length, rows stored top-down or bottom-up), and the six faces of a view
+// written from them as the game's TGA faces.
+#pragma once
+
+#include "tools/hnm/picture.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Velkgen::World2 {
+
+// The picture in the file, rows top first whatever the file's order. A JPEG or PNG is known by its first
+// bytes, anything else is read as a TGA. Throws std::runtime_error saying why the file cannot be taken
+// (it does not open, its data is damaged, it is wider or taller than limit), before the pixels of a
+// picture too large are allocated.
+HnmTool::RgbPicture ReadPictureFile(const std::filesystem::path& path, int limit);
+
+// A face as the game's TGA loader reads it: true colour, 24 bits, stored bottom-up with the descriptor
+// clear (the loader takes every file's rows as bottom-up).
+std::vector<std::uint8_t> FaceTga(const HnmTool::RgbPicture& picture);
+
+// The six faces (ft, bk, up, dn, lf, rt) read from the files: each square, all of one size, no larger than
+// the game's faces may be. Throws std::runtime_error naming the face's file and why it cannot be taken.
+std::array<HnmTool::RgbPicture, 6> ReadFaceFiles(const std::array<std::filesystem::path, 6>& files);
+
+// Writes the faces into warp as the view's six ".tga" files.
+void WriteFaceFiles(const std::filesystem::path& warp, const std::string& view,
+                    const std::array<HnmTool::RgbPicture, 6>& faces);
+
+} // namespace Velkgen::World2
