@@ -1,9 +1,12 @@
-// A modder's own pictures in the second world: faces given as files of the forms picture tools write are
-// built into the game's TGA faces, which the game's own reader draws as the source picture (ImageMagick
-// writes the sources and reads them back as the oracle); a file the builder cannot take is refused at its
-// line of the world's list.
+// A modder's own pictures and sounds in the second world: faces given as files of the forms picture tools
+// write are built into the game's TGA faces, which the game's own reader draws as the source picture
+// (ImageMagick writes the sources and reads them back as the oracle); WAV files become APC files heard as
+// their source (sox writes and reads the sources); a file the builder cannot take is refused at its line
+// of the world's list.
+#include "engine/media/adpcm.h"
 #include "game2/core/tga_pixels.h"
 #include "tests/platform/temp_folder.h"
+#include "tools/apc/wav_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_list.h"
 
@@ -204,6 +207,122 @@ TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
         SCOPED_TRACE(c.faces);
         const std::string error = ListError(d, "# a view\nviewfiles AB0001 " + std::string(c.faces) + "\n");
         const std::string lead = (d / "world.txt").string() + ":2: error: the face ";
+        EXPECT_EQ(error.substr(0, lead.size() + std::strlen(c.error)), lead + c.error);
+    }
+}
+
+// The samples of a sound file as sox reads them: 16 bits, interleaved.
+std::vector<std::int16_t> SoxSamples(const fs::path& file) {
+    const fs::path raw = file.string() + ".raw";
+    Shell("sox '" + file.string() + "' -t raw -e signed-integer -b 16 -L '" + raw.string() + "'");
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    for (unsigned char b[2]; in.read(reinterpret_cast<char*>(b), 2);)
+        samples.push_back(static_cast<std::int16_t>(b[0] | b[1] << 8));
+    return samples;
+}
+
+TEST(World2ModderFiles, AWavIsHeardAsItself) {
+    ASSERT_EQ(Adpcm_Init(Adpcm_VersionOf()), 0);
+    const struct {
+        const char* name;
+        const char* sox; // the options of sox's output, or "" for a WAV of the extensible format
+        int rate, channels, bits;
+    } kForms[] = {
+        {"stereo16.wav", "-r 22050 -c 2 -b 16", 22050, 2, 16},
+        {"mono16.wav", "-r 11025 -c 1 -b 16", 11025, 1, 16},
+        {"mono8.wav", "-r 22050 -c 1 -b 8", 22050, 1, 8},
+        {"stereo8.wav", "-r 44100 -c 2 -b 8", 44100, 2, 8},
+        {"extensible16.wav", "", 22050, 2, 16},
+        {"extensible8.wav", "", 22050, 1, 8},
+    };
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    std::string list;
+    for (const auto& form : kForms) {
+        const fs::path wav = d / form.name;
+        if (form.sox[0] != '\0') {
+            Shell("sox -n " + std::string(form.sox) + " '" + wav.string() +
+                  "' synth 0.4 sine 440 sine 660 gain -4 fade 0.05 0.4 0.05");
+        } else {
+            // sox writes the extensible format only beyond 16 bits or two channels.
+            const fs::path plain = wav.string() + ".plain.wav";
+            Shell("sox -n -r " + std::to_string(form.rate) + " -c " + std::to_string(form.channels) + " -b " +
+                  std::to_string(form.bits) + " '" + plain.string() +
+                  "' synth 0.4 sine 300 sine 500 gain -4 fade 0.05 0.4 0.05");
+            apc_tool::PcmSound sound;
+            sound.rate = static_cast<std::uint32_t>(form.rate);
+            sound.channels = form.channels;
+            sound.samples = SoxSamples(plain);
+            apc_tool::WavWriteOptions options;
+            options.extensible = true;
+            options.bits = form.bits;
+            const std::vector<std::uint8_t> bytes = apc_tool::WriteWav(sound, options);
+            std::ofstream(wav, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        list += "soundfile Sound " +
+                std::string(form.name).replace(std::string(form.name).size() - 3, 3, "apc") + " " +
+                form.name + "\n";
+    }
+    const fs::path disc = d / "disc";
+    BuildList(d, list, disc);
+    for (const auto& form : kForms) {
+        SCOPED_TRACE(form.name);
+        std::string name = form.name;
+        const fs::path apc = disc / "Data" / "Sound" / name.replace(name.size() - 3, 3, "apc");
+        std::ifstream in(apc, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        int size = 0, rate = 0, stereo = 0;
+        ASSERT_EQ(Adpcm_GetPcmSize(bytes.data(), bytes.size(), &size, &rate, &stereo), 0);
+        EXPECT_EQ(rate, form.rate);
+        EXPECT_EQ(stereo + 1, form.channels);
+        std::vector<std::int16_t> heard(static_cast<std::size_t>(size) / 2);
+        ASSERT_EQ(
+            Adpcm_DecodeBuffer(bytes.data(), bytes.size(), heard.data(), static_cast<std::size_t>(size)), 0);
+        const std::vector<std::int16_t> source = SoxSamples(d / form.name);
+        ASSERT_EQ(heard.size(), source.size());
+        // ADPCM's error: the difference's energy a small part of the sound's, no sample far off.
+        double signal = 0, noise = 0;
+        int largest = 0;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            const int difference = heard[i] - source[i];
+            signal += static_cast<double>(source[i]) * source[i];
+            noise += static_cast<double>(difference) * difference;
+            largest = std::max(largest, std::abs(difference));
+        }
+        EXPECT_LT(noise, signal / 300);
+        EXPECT_LT(largest, 2000);
+    }
+}
+
+TEST(World2ModderFiles, ASoundItCannotTakeIsNamedWithWhyAtItsLine) {
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    Shell("sox -n -r 22050 -c 1 -b 16 '" + (d / "a.wav").string() + "' synth 0.1 sine 440");
+    Shell("sox -n -r 22050 -c 1 -b 24 '" + (d / "deep.wav").string() + "' synth 0.1 sine 440");
+    Shell("sox -n -r 22050 -c 1 -b 16 -e a-law '" + (d / "alaw.wav").string() + "' synth 0.1 sine 440");
+    Shell("sox -n -r 22050 -c 1 -b 16 -t raw '" + (d / "raw.wav").string() + "' synth 0.1 sine 440");
+    Shell("sox -n -r 500 -c 1 -b 16 '" + (d / "slow.wav").string() + "' synth 0.1 sine 100");
+    const struct {
+        const char* item;
+        const char* error; // after "<folder>/world.txt:2: error: "
+    } kCases[] = {
+        {"soundfile Sound a.apc missing.wav", "the sound missing.wav cannot be taken: there is no such file"},
+        {"soundfile Sound a.wav a.wav",
+         "a sound given by file is written as APC: a.wav does not end in .apc"},
+        {"soundfile Voices a.apc a.wav", "a sound's folder is Music, Sound or Dialog, not Voices"},
+        {"soundfile Sound a.apc deep.wav", "the sound deep.wav cannot be taken: "},
+        {"soundfile Sound a.apc alaw.wav", "the sound alaw.wav cannot be taken: "},
+        {"soundfile Sound a.apc raw.wav", "the sound raw.wav cannot be taken: "},
+        {"soundfile Sound a.apc slow.wav",
+         "the sound slow.wav cannot be taken: its rate 500 Hz is outside the 1000-192000 Hz the game plays"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.item);
+        const std::string error = ListError(d, "# a sound\n" + std::string(c.item) + "\n");
+        const std::string lead = (d / "world.txt").string() + ":2: error: ";
         EXPECT_EQ(error.substr(0, lead.size() + std::strlen(c.error)), lead + c.error);
     }
 }

@@ -63,6 +63,12 @@ std::string FileName(const std::string& word) {
     return word;
 }
 
+const std::string& SoundFolder(const std::string& word) {
+    if (word != "Music" && word != "Sound" && word != "Dialog")
+        throw LineError("a sound's folder is Music, Sound or Dialog, not " + word);
+    return word;
+}
+
 PanoramaKind Kind(const std::string& word) {
     if (word == "jpg")
         return PanoramaKind::SixJpg;
@@ -181,8 +187,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 });
             } else if (keyword == "sound") {
                 expect(7, "sound FOLDER FILE SECONDS LEFT RIGHT LEVEL CHANNELS");
-                if (words[0] != "Music" && words[0] != "Sound" && words[0] != "Dialog")
-                    throw LineError("a sound's folder is Music, Sound or Dialog, not " + words[0]);
+                SoundFolder(words[0]);
                 const std::string file = FileName(words[1]);
                 once("Data\\" + words[0] + "\\" + file);
                 SoundTones tones;
@@ -194,6 +199,23 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 const std::string folder = words[0];
                 world.writers.push_back([folder, file, tones](const fs::path&, const fs::path& disc) {
                     WriteSound(disc / "Data" / folder / file, tones);
+                });
+            } else if (keyword == "soundfile") {
+                expect(3, "soundfile FOLDER FILE WAV");
+                const std::string folder = SoundFolder(words[0]);
+                const std::string file = FileName(words[1]);
+                if (Lower(fs::path(file).extension().string()) != ".apc")
+                    throw LineError("a sound given by file is written as APC: " + file +
+                                    " does not end in .apc");
+                once("Data\\" + folder + "\\" + file);
+                std::vector<std::uint8_t> apc;
+                try {
+                    apc = ApcFromWav(descriptions / FileName(words[2]));
+                } catch (const std::runtime_error& e) {
+                    throw LineError("the sound " + words[2] + " cannot be taken: " + e.what());
+                }
+                world.writers.push_back([folder, file, apc](const fs::path&, const fs::path& disc) {
+                    WriteFile(disc / "Data" / folder / file, apc);
                 });
             } else if (keyword == "logo" || keyword == "counter") {
                 const bool logo = keyword == "logo";

@@ -1,5 +1,6 @@
 #include "tools/world2/world2_sounds.h"
 
+#include "engine/media/adpcm.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/wav_writer.h"
 
@@ -54,6 +55,25 @@ void WriteSound(const fs::path& path, const SoundTones& tones) {
     std::string error;
     if (!apc_tool::WriteWholeFile(path.string(), apc_tool::WriteWav(sound), &error))
         throw std::runtime_error("cannot write " + path.string() + ": " + error);
+}
+
+std::vector<std::uint8_t> ApcFromWav(const fs::path& wav) {
+    if (!fs::is_regular_file(wav))
+        throw std::runtime_error("there is no such file");
+    apc_tool::PcmSound sound;
+    std::vector<std::uint8_t> apc;
+    std::string error;
+    if (!apc_tool::ReadWavFile(wav.string(), &sound, &error))
+        throw std::runtime_error(error);
+    if (sound.samples.empty())
+        throw std::runtime_error("it holds no sample");
+    if (sound.rate < kApcLowestRate || sound.rate > kApcHighestRate)
+        throw std::runtime_error("its rate " + std::to_string(sound.rate) + " Hz is outside the " +
+                                 std::to_string(kApcLowestRate) + "-" + std::to_string(kApcHighestRate) +
+                                 " Hz the game plays");
+    if (!apc_tool::EncodeApc(sound, &apc, &error))
+        throw std::runtime_error(error);
+    return apc;
 }
 
 } // namespace Velkgen::World2

@@ -2,7 +2,9 @@
 // "Data\Sound" and voices in "Data\Dialog", two sine tones under a slow swell, as APC (22050 Hz) or WAV.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace Velkgen::World2 {
 
@@ -17,5 +19,11 @@ struct SoundTones {
 // Writes the file, APC or, for a name ending in ".wav", WAV; throws std::runtime_error naming it when it
 // cannot be written.
 void WriteSound(const std::filesystem::path& path, const SoundTones& tones);
+
+// The APC file of a WAV a modder's tools wrote (8 or 16 bits, mono or stereo, of the plain or the extensible
+// format) at its own rate. Throws std::runtime_error saying why the file cannot be taken: it is not there,
+// the WAV reader refuses it (naming the chunk and its offset), it holds no sample, or its rate is one the
+// game does not play.
+std::vector<std::uint8_t> ApcFromWav(const std::filesystem::path& wav);
 
 } // namespace Velkgen::World2
