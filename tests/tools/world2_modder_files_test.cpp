@@ -141,7 +141,7 @@ TEST(World2ModderFiles, FacesOfEveryPictureFormAreDrawnAsTheirSource) {
         // Six faces of the form, each its own picture.
         const std::string code = "F" + std::string(1, static_cast<char>('A' + n)) + "0001";
         codes.push_back(code);
-        list += "viewfiles " + code;
+        list += "viewfiles " + code + " tga";
         for (int face = 0; face < 6; ++face) {
             const std::string name = std::to_string(face) + kForms[n].name;
             const fs::path source = descriptions / (name + ".ppm");
@@ -177,6 +177,32 @@ TEST(World2ModderFiles, FacesOfEveryPictureFormAreDrawnAsTheirSource) {
     }
 }
 
+// The other kinds of panorama take the same files: JPEG faces drawn as the source within JPEG's loss, and
+// a panorama file of 512-pixel faces.
+TEST(World2ModderFiles, FacesFromFilesBecomeEveryKindOfPanorama) {
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    std::string faces;
+    for (int face = 0; face < 6; ++face) {
+        const std::string name = "face" + std::to_string(face);
+        WritePpm(d / (name + ".ppm"), Pattern(512, face));
+        Shell("convert '" + (d / (name + ".ppm")).string() + "' -orient TopLeft '" +
+              (d / (name + ".tga")).string() + "'");
+        faces += " " + name + ".tga";
+    }
+    BuildList(d, "viewfiles JP0001 jpg" + faces + "\nviewfiles PA0001 pano" + faces + "\n", d / "disc");
+    const fs::path warp = d / "disc" / "Data" / "Warp";
+    constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
+    for (int face = 0; face < 6; ++face) {
+        SCOPED_TRACE(kCodes[face]);
+        const Rgb built = Oracle(warp / ("JP" + std::string(kCodes[face]) + "0001.jpg"));
+        ASSERT_EQ(built.width, 512);
+        // The blue edge loses most to the halved chroma; a face turned would be off by up to 255.
+        EXPECT_LE(LargestDifference(built, Pattern(512, face)), 64);
+    }
+    EXPECT_GT(fs::file_size(warp / "PA0001"), 6u * 1000);
+}
+
 TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
     testing_files::TempFolder folder;
     const fs::path d = folder.Path();
@@ -205,10 +231,14 @@ TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.faces);
-        const std::string error = ListError(d, "# a view\nviewfiles AB0001 " + std::string(c.faces) + "\n");
+        const std::string error =
+            ListError(d, "# a view\nviewfiles AB0001 tga " + std::string(c.faces) + "\n");
         const std::string lead = (d / "world.txt").string() + ":2: error: the face ";
         EXPECT_EQ(error.substr(0, lead.size() + std::strlen(c.error)), lead + c.error);
     }
+    EXPECT_EQ(ListError(d, "viewfiles AB0001 pano a.png a.png a.png a.png a.png a.png\n"),
+              (d / "world.txt").string() +
+                  ":1: error: the faces are 16 x 16, and a panorama file's are 512 x 512");
 }
 
 // The samples of a sound file as sox reads them: 16 bits, interleaved.

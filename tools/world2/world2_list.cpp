@@ -156,12 +156,13 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                     WriteFaces(disc / "Data" / "Warp", code, tint, kind);
                 });
             } else if (keyword == "viewfiles") {
-                expect(7, "viewfiles CODE FRONT BACK UP DOWN LEFT RIGHT");
+                expect(8, "viewfiles CODE KIND FRONT BACK UP DOWN LEFT RIGHT");
                 const std::string code = FileName(words[0]);
+                const PanoramaKind kind = Kind(words[1]);
                 once("the faces of " + code);
                 std::array<fs::path, 6> files;
                 for (std::size_t face = 0; face < 6; ++face)
-                    files[face] = descriptions / FileName(words[face + 1]);
+                    files[face] = descriptions / FileName(words[face + 2]);
                 // Read now, so that a face it cannot take is told at this line.
                 std::array<HnmTool::RgbPicture, 6> faces;
                 try {
@@ -169,8 +170,13 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 } catch (const std::runtime_error& e) {
                     throw LineError(e.what());
                 }
-                world.writers.push_back([code, faces](const fs::path&, const fs::path& disc) {
-                    WriteFaceFiles(disc / "Data" / "Warp", code, faces);
+                const int side = FaceSize(PanoramaKind::PanoramaFile);
+                if (kind == PanoramaKind::PanoramaFile && faces[0].width != side)
+                    throw LineError("the faces are " + std::to_string(faces[0].width) + " x " +
+                                    std::to_string(faces[0].height) + ", and a panorama file's are " +
+                                    std::to_string(side) + " x " + std::to_string(side));
+                world.writers.push_back([code, kind, faces](const fs::path&, const fs::path& disc) {
+                    WritePanorama(disc / "Data" / "Warp", code, faces, kind);
                 });
             } else if (keyword == "pages") {
                 expect(1, "pages DESCRIPTION");

@@ -212,10 +212,4 @@ std::array<RgbPicture, 6> ReadFaceFiles(const std::array<fs::path, 6>& files) {
     return faces;
 }
 
-void WriteFaceFiles(const fs::path& warp, const std::string& view, const std::array<RgbPicture, 6>& faces) {
-    constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
-    for (std::size_t face = 0; face < 6; ++face)
-        WriteFile(warp / (view.substr(0, 2) + kCodes[face] + view.substr(2) + ".tga"), FaceTga(faces[face]));
-}
-
 } // namespace Velkgen::World2

@@ -1,6 +1,5 @@
 // Pictures a modder's tools write, read for the world: JPEG, PNG, or TGA (colour-mapped or true colour, 8,
-// 15, 16, 24 or 32 bits, raw or run-length, rows stored top-down or bottom-up), and the six faces of a view
-// written from them as the game's TGA faces.
+// 15, 16, 24 or 32 bits, raw or run-length, rows stored top-down or bottom-up).
 #pragma once
 
 #include "tools/hnm/picture.h"
@@ -25,9 +24,5 @@ std::vector<std::uint8_t> FaceTga(const HnmTool::RgbPicture& picture);
 // The six faces (ft, bk, up, dn, lf, rt) read from the files: each square, all of one size, no larger than
 // the game's faces may be. Throws std::runtime_error naming the face's file and why it cannot be taken.
 std::array<HnmTool::RgbPicture, 6> ReadFaceFiles(const std::array<std::filesystem::path, 6>& files);
-
-// Writes the faces into warp as the view's six ".tga" files.
-void WriteFaceFiles(const std::filesystem::path& warp, const std::string& view,
-                    const std::array<HnmTool::RgbPicture, 6>& faces);
 
 } // namespace Velkgen::World2

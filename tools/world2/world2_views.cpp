@@ -81,8 +81,19 @@ int FaceSize(PanoramaKind kind) {
 
 void WriteFaces(const fs::path& warp, const std::string& view, const std::array<int, 3>& tint,
                 PanoramaKind kind) {
-    constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
     const int size = FaceSize(kind);
+    std::array<HnmTool::RgbPicture, 6> pictures;
+    for (int face = 0; face < 6; ++face) {
+        HnmTool::RgbPicture& picture = pictures[static_cast<std::size_t>(face)];
+        picture = HnmTool::RgbPicture(size, size);
+        picture.rgb = FaceRgb(size, face, tint);
+    }
+    WritePanorama(warp, view, pictures, kind);
+}
+
+void WritePanorama(const fs::path& warp, const std::string& view,
+                   const std::array<HnmTool::RgbPicture, 6>& pictures, PanoramaKind kind) {
+    constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
     auto write = [](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -92,14 +103,11 @@ void WriteFaces(const fs::path& warp, const std::string& view, const std::array<
     auto facePath = [&](int face, const char* extension) {
         return warp / (view.substr(0, 2) + kCodes[face] + view.substr(2) + extension);
     };
-    std::array<HnmTool::RgbPicture, 6> pictures;
     std::array<Jp6Tool::Bytes, 6> streams;
     for (int face = 0; face < 6; ++face) {
-        HnmTool::RgbPicture& picture = pictures[static_cast<std::size_t>(face)];
-        picture = HnmTool::RgbPicture(size, size);
-        picture.rgb = FaceRgb(size, face, tint);
+        const HnmTool::RgbPicture& picture = pictures[static_cast<std::size_t>(face)];
         if (kind == PanoramaKind::SixJpg)
-            write(facePath(face, ".jpg"), EncodeJpeg(picture.rgb, size, size, 90));
+            write(facePath(face, ".jpg"), EncodeJpeg(picture.rgb, picture.width, picture.height, 90));
         else if (kind == PanoramaKind::Jp6)
             streams[static_cast<std::size_t>(face)] = Jp6Tool::EncodeJpeg(picture);
         else if (kind == PanoramaKind::SixTga)

@@ -2,6 +2,8 @@
 // the tests' scenes, and the overlay picture a script shows over the view.
 #pragma once
 
+#include "tools/hnm/picture.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +31,10 @@ int FaceSize(PanoramaKind kind);
 // The six faces of a view's panorama in the kind (256 x 256 JPEG faces by default) into warp.
 void WriteFaces(const std::filesystem::path& warp, const std::string& view, const std::array<int, 3>& tint,
                 PanoramaKind kind = PanoramaKind::SixJpg);
+// The six pictures (ft, bk, up, dn, lf, rt; square, of one size, 512 pixels across for a panorama file) as
+// the view's panorama of the kind into warp.
+void WritePanorama(const std::filesystem::path& warp, const std::string& view,
+                   const std::array<HnmTool::RgbPicture, 6>& pictures, PanoramaKind kind);
 
 // The overlay bank "Plan.spr" into spr ("Data\Spr"). Throws std::runtime_error naming a file not written.
 void WriteViewOverlay(const std::filesystem::path& spr);
