@@ -5,6 +5,7 @@
 // of the world's list.
 #include "engine/media/adpcm.h"
 #include "game2/core/tga_pixels.h"
+#include "game2/scenes/jpeg.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/apc/wav_writer.h"
 #include "tools/world2/world2.h"
@@ -201,6 +202,51 @@ TEST(World2ModderFiles, FacesFromFilesBecomeEveryKindOfPanorama) {
         EXPECT_LE(LargestDifference(built, Pattern(512, face)), 64);
     }
     EXPECT_GT(fs::file_size(warp / "PA0001"), 6u * 1000);
+}
+
+// A page's picture given as a file is what the game's JPEG reader draws: a colour JPEG as it stands, any
+// other picture (a grey JPEG, which the game does not draw, included) encoded.
+TEST(World2ModderFiles, APagesPictureFileIsDrawnAsItsSource) {
+    const struct {
+        const char* name;
+        const char* options;
+        bool same; // the built file is the source's bytes
+    } kForms[] = {
+        {"colour.jpg", "-quality 95", true},
+        {"grey.jpg", "-colorspace Gray", false},
+        {"picture.png", "", false},
+        {"bottomup.tga", "-flip -orient BottomLeft", false},
+    };
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    WritePpm(d / "source.ppm", Pattern(48, 3));
+    std::string list;
+    for (const auto& form : kForms) {
+        Shell("convert '" + (d / "source.ppm").string() + "' " + form.options + " '" +
+              (d / form.name).string() + "'");
+        list += "picturefile page-" + std::string(form.name) + ".jpg " + form.name + "\n";
+    }
+    BuildList(d, list, d / "disc");
+    for (const auto& form : kForms) {
+        SCOPED_TRACE(form.name);
+        const fs::path built = d / "disc" / "Data" / "Doczone" / ("page-" + std::string(form.name) + ".jpg");
+        std::vector<std::uint16_t> pixels;
+        std::int32_t width = 0, height = 0;
+        ASSERT_TRUE(Jpeg_LoadPicture(built.string().c_str(), true, pixels, width, height));
+        ASSERT_EQ(width, 48);
+        ASSERT_EQ(height, 48);
+        Rgb drawn{width, height, {}};
+        for (const std::uint16_t p : pixels)
+            drawn.pixels.insert(drawn.pixels.end(), {static_cast<std::uint8_t>((p >> 11) << 3),
+                                                     static_cast<std::uint8_t>(((p >> 5) & 63) << 2),
+                                                     static_cast<std::uint8_t>((p & 31) << 3)});
+        // The source as the file holds it (grey for the grey JPEG), within JPEG's loss and 16-bit pixels.
+        EXPECT_LE(LargestDifference(drawn, Oracle(d / form.name)), 72);
+        EXPECT_EQ(fs::file_size(built) == fs::file_size(d / form.name), form.same);
+    }
+    EXPECT_EQ(ListError(d, "picturefile a.jpg source.ppm\n").substr((d / "world.txt").string().size()),
+              ":1: error: the picture source.ppm cannot be taken: it is not a JPEG or PNG picture, and not "
+              "named .tga");
 }
 
 TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {

@@ -1,5 +1,6 @@
 #include "tools/world2/world2_list.h"
 
+#include "game2/core/tga_pixels.h"
 #include "tools/code_page/code_page.h"
 #include "tools/description_lines.h"
 #include "tools/hypertext/hypertext_writer.h"
@@ -267,7 +268,12 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 const std::string file = FileName(words[0]);
                 once("Data\\Doczone\\" + file);
                 pictures.insert(Lower(file));
-                const std::string bytes = ReadFile(descriptions / FileName(words[1]));
+                std::vector<std::uint8_t> bytes;
+                try {
+                    bytes = PictureJpeg(descriptions / FileName(words[1]), kPictureSizeLimit);
+                } catch (const std::runtime_error& e) {
+                    throw LineError("the picture " + words[1] + " cannot be taken: " + e.what());
+                }
                 world.writers.push_back([file, bytes](const fs::path&, const fs::path& disc) {
                     WriteFile(disc / "Data" / "Doczone" / file, bytes);
                 });

@@ -5,6 +5,7 @@
 #include "engine/3d/tga.h"
 #include "game2/core/tga_pixels.h"
 #include "tools/tga/tga_writer.h"
+#include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
 
 #include <csetjmp>
@@ -58,7 +59,7 @@ void JpegMessage(j_common_ptr info) {
 
 // The steps run in one frame that holds nothing to destroy, so that the jump back skips no destructor.
 bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const std::string& bytes, int limit,
-                RgbPicture& picture, std::string& why) {
+                RgbPicture& picture, std::string& why, bool& colour) {
     if (setjmp(errors.back) != 0) {
         why = errors.text;
         return false;
@@ -66,6 +67,7 @@ bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const std::str
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     jpeg_read_header(&info, TRUE);
+    colour = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr;
     try {
         CheckSize(info.image_width, info.image_height, limit);
         picture = RgbPicture(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
@@ -87,7 +89,7 @@ bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const std::str
     return true;
 }
 
-RgbPicture ReadJpeg(const std::string& bytes, int limit) {
+RgbPicture ReadJpeg(const std::string& bytes, int limit, bool& colour) {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -95,7 +97,7 @@ RgbPicture ReadJpeg(const std::string& bytes, int limit) {
     errors.base.output_message = JpegMessage;
     RgbPicture picture;
     std::string why;
-    const bool decoded = DecodeJpeg(info, errors, bytes, limit, picture, why);
+    const bool decoded = DecodeJpeg(info, errors, bytes, limit, picture, why, colour);
     jpeg_destroy_decompress(&info);
     if (!decoded)
         throw std::runtime_error(why);
@@ -163,17 +165,27 @@ RgbPicture ReadTga(const fs::path& path, const std::string& bytes, int limit) {
 
 } // namespace
 
-RgbPicture ReadPictureFile(const fs::path& path, int limit) {
+RgbPicture ReadPictureFile(const fs::path& path, int limit, bool* colourJpeg) {
     if (!fs::is_regular_file(path))
         throw std::runtime_error("there is no such file");
     const std::string bytes = ReadFile(path);
     const auto starts = [&](const char* magic, std::size_t size) {
         return bytes.size() >= size && std::memcmp(bytes.data(), magic, size) == 0;
     };
-    if (starts("\xFF\xD8\xFF", 3))
-        return ReadJpeg(bytes, limit);
+    bool colour = false;
+    if (colourJpeg != nullptr)
+        *colourJpeg = false;
+    if (starts("\xFF\xD8\xFF", 3)) {
+        RgbPicture picture = ReadJpeg(bytes, limit, colour);
+        if (colourJpeg != nullptr)
+            *colourJpeg = colour;
+        return picture;
+    }
     if (starts("\x89PNG\r\n\x1A\n", 8))
         return ReadPng(bytes, limit);
+    // A TGA has no mark of its own: its name tells it.
+    if (Lower(path.extension().string()) != ".tga")
+        throw std::runtime_error("it is not a JPEG or PNG picture, and not named .tga");
     return ReadTga(path, bytes, limit);
 }
 
@@ -188,6 +200,16 @@ std::vector<std::uint8_t> FaceTga(const RgbPicture& picture) {
         tga.pixels[i + 2] = picture.rgb[i];
     }
     return Tools::EncodeTga(tga);
+}
+
+std::vector<std::uint8_t> PictureJpeg(const fs::path& path, int limit) {
+    bool colourJpeg = false;
+    const RgbPicture picture = ReadPictureFile(path, limit, &colourJpeg);
+    if (colourJpeg) {
+        const std::string bytes = ReadFile(path);
+        return {bytes.begin(), bytes.end()};
+    }
+    return EncodeJpeg(picture.rgb, picture.width, picture.height, 90);
 }
 
 std::array<RgbPicture, 6> ReadFaceFiles(const std::array<fs::path, 6>& files) {

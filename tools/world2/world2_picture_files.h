@@ -12,10 +12,16 @@
 namespace Velkgen::World2 {
 
 // The picture in the file, rows top first whatever the file's order. A JPEG or PNG is known by its first
-// bytes, anything else is read as a TGA. Throws std::runtime_error saying why the file cannot be taken
+// bytes, a TGA by its name's ".tga". Throws std::runtime_error saying why the file cannot be taken
 // (it does not open, its data is damaged, it is wider or taller than limit), before the pixels of a
 // picture too large are allocated.
-HnmTool::RgbPicture ReadPictureFile(const std::filesystem::path& path, int limit);
+// colourJpeg, when given, tells whether the file is a JPEG of three colour components (what the game's JPEG
+// reader draws).
+HnmTool::RgbPicture ReadPictureFile(const std::filesystem::path& path, int limit, bool* colourJpeg = nullptr);
+
+// The picture in the file as a JPEG the game draws: a colour JPEG as it stands, any other picture encoded.
+// Throws as ReadPictureFile does.
+std::vector<std::uint8_t> PictureJpeg(const std::filesystem::path& path, int limit);
 
 // A face as the game's TGA loader reads it: true colour, 24 bits, stored bottom-up with the descriptor
 // clear (the loader takes every file's rows as bottom-up).
