@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -401,6 +402,51 @@ TEST(World2ModderFiles, ASoundItCannotTakeIsNamedWithWhyAtItsLine) {
         const std::string lead = (d / "world.txt").string() + ":2: error: ";
         EXPECT_EQ(error.substr(0, lead.size() + std::strlen(c.error)), lead + c.error);
     }
+}
+
+// The example of docs/world2.md builds from files made for the names it gives.
+TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
+    std::ifstream docs(fs::path(VELKGEN_SOURCE_ROOT) / "docs" / "world2.md");
+    std::string list;
+    bool inSection = false;
+    for (std::string line; std::getline(docs, line);) {
+        if (line.rfind("## ", 0) == 0)
+            inSection = line == "## A world from a modder's own pictures and sounds";
+        else if (inSection && line.rfind("    ", 0) == 0)
+            list += line.substr(4) + "\n";
+    }
+    ASSERT_NE(list, "");
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    WritePpm(d / "source.ppm", Pattern(64, 1));
+    // Every file the lines read: the words past each item's own.
+    std::istringstream lines(list);
+    std::vector<fs::path> outputs;
+    constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        ASSERT_GE(w.size(), 3u) << line;
+        const std::size_t first = w[0] == "picturefile" ? 2 : 3;
+        if (w[0] == "viewfiles")
+            for (const char* code : kCodes)
+                outputs.push_back(d / "disc" / "Data" / "Warp" /
+                                  (w[1].substr(0, 2) + code + w[1].substr(2) + ".tga"));
+        else if (w[0] == "picturefile")
+            outputs.push_back(d / "disc" / "Data" / "Doczone" / w[1]);
+        else
+            outputs.push_back(d / "disc" / "Data" / w[1] / w[2]);
+        for (std::size_t n = first; n < w.size(); ++n) {
+            const fs::path file = d / w[n];
+            if (file.extension() == ".wav")
+                Shell("sox -n -r 22050 -c 1 -b 16 '" + file.string() + "' synth 0.2 sine 300 gain -6");
+            else
+                Shell("convert '" + (d / "source.ppm").string() + "' '" + file.string() + "'");
+        }
+    }
+    BuildList(d, list, d / "disc");
+    for (const fs::path& output : outputs)
+        EXPECT_TRUE(fs::is_regular_file(output)) << output;
 }
 
 } // namespace world2_modder_files
