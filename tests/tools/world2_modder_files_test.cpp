@@ -8,6 +8,7 @@
 #include "game2/scenes/jpeg.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/apc/wav_writer.h"
+#include "tools/hnm/picture.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_list.h"
 
@@ -15,7 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,35 +27,14 @@ namespace fs = std::filesystem;
 
 namespace world2_modder_files {
 
-struct Rgb {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels; // r, g, b, rows top first
-};
+using Rgb = Velkgen::HnmTool::RgbPicture;
 
 void Shell(const std::string& command) {
     ASSERT_EQ(std::system((command + " 2>&1").c_str()), 0) << command;
 }
 
-// A binary PPM of 8 bits.
-Rgb ReadPpm(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    Rgb picture;
-    in >> magic >> picture.width >> picture.height >> max;
-    in.get();
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    in.read(reinterpret_cast<char*>(picture.pixels.data()),
-            static_cast<std::streamsize>(picture.pixels.size()));
-    EXPECT_TRUE(magic == "P6" && max == 255 && in) << path;
-    return picture;
-}
-
 void WritePpm(const fs::path& path, const Rgb& picture) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(picture.pixels.data()),
-              static_cast<std::streamsize>(picture.pixels.size()));
+    Velkgen::HnmTool::WritePpm(path.string(), picture);
 }
 
 // The file as ImageMagick reads it, turned as its TGA descriptor says (ImageMagick keeps the stored order
@@ -63,7 +42,7 @@ void WritePpm(const fs::path& path, const Rgb& picture) {
 Rgb Oracle(const fs::path& file) {
     const fs::path ppm = file.string() + ".oracle.ppm";
     Shell("convert '" + file.string() + "' -auto-orient -depth 8 -alpha off ppm:'" + ppm.string() + "'");
-    return ReadPpm(ppm);
+    return Velkgen::HnmTool::ReadPpm(ppm.string());
 }
 
 // The face as the game's own TGA reader takes it: rows top first, blue green red.
@@ -76,26 +55,28 @@ Rgb GameFace(const fs::path& tga) {
     face.width = width;
     face.height = height;
     for (std::size_t i = 0; bytes && i < static_cast<std::size_t>(width) * height * 3; i += 3)
-        face.pixels.insert(face.pixels.end(), {bytes[i + 2], bytes[i + 1], bytes[i]});
+        face.rgb.insert(face.rgb.end(), {bytes[i + 2], bytes[i + 1], bytes[i]});
     return face;
 }
 
 // A picture whose every row and column differ, so that a face turned or flipped shows.
 Rgb Pattern(int size, int seed) {
-    Rgb picture{size, size, {}};
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            picture.pixels.insert(picture.pixels.end(),
-                                  {static_cast<std::uint8_t>(x * 255 / (size - 1)),
-                                   static_cast<std::uint8_t>(y * 255 / (size - 1)),
-                                   static_cast<std::uint8_t>((x < size / 3) * 200 + seed * 9)});
+    Rgb picture(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 255 / (size - 1));
+            p[1] = static_cast<std::uint8_t>(y * 255 / (size - 1));
+            p[2] = static_cast<std::uint8_t>((x < size / 3) * 200 + seed * 9);
+        }
+    }
     return picture;
 }
 
 int LargestDifference(const Rgb& a, const Rgb& b) {
     int largest = 0;
-    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-        largest = std::max(largest, std::abs(a.pixels[i] - b.pixels[i]));
+    for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i)
+        largest = std::max(largest, std::abs(a.rgb[i] - b.rgb[i]));
     return largest;
 }
 
@@ -115,6 +96,14 @@ std::string ListError(const fs::path& descriptions, const std::string& list) {
         return e.what();
     }
     return "no error";
+}
+
+// The item, on the list's second line, is refused with an error that starts with the text.
+void ExpectRefused(const fs::path& descriptions, const std::string& item, const std::string& start) {
+    SCOPED_TRACE(item);
+    const std::string error = ListError(descriptions, "# an item\n" + item + "\n");
+    const std::string lead = (descriptions / "world.txt").string() + ":2: error: ";
+    EXPECT_EQ(error.substr(0, lead.size() + start.size()), lead + start);
 }
 
 TEST(World2ModderFiles, FacesOfEveryPictureFormAreDrawnAsTheirSource) {
@@ -173,7 +162,7 @@ TEST(World2ModderFiles, FacesOfEveryPictureFormAreDrawnAsTheirSource) {
             ASSERT_EQ(face_.height, expected.height);
             EXPECT_LE(LargestDifference(face_, expected), kForms[n].tolerance);
             if (kForms[n].source) {
-                EXPECT_EQ(face_.pixels, Pattern(32, face).pixels);
+                EXPECT_EQ(face_.rgb, Pattern(32, face).rgb);
             }
         }
     }
@@ -236,11 +225,12 @@ TEST(World2ModderFiles, APagesPictureFileIsDrawnAsItsSource) {
         ASSERT_TRUE(Jpeg_LoadPicture(built.string().c_str(), true, pixels, width, height));
         ASSERT_EQ(width, 48);
         ASSERT_EQ(height, 48);
-        Rgb drawn{width, height, {}};
+        Rgb drawn(width, height);
+        drawn.rgb.clear();
         for (const std::uint16_t p : pixels)
-            drawn.pixels.insert(drawn.pixels.end(), {static_cast<std::uint8_t>((p >> 11) << 3),
-                                                     static_cast<std::uint8_t>(((p >> 5) & 63) << 2),
-                                                     static_cast<std::uint8_t>((p & 31) << 3)});
+            drawn.rgb.insert(drawn.rgb.end(), {static_cast<std::uint8_t>((p >> 11) << 3),
+                                               static_cast<std::uint8_t>(((p >> 5) & 63) << 2),
+                                               static_cast<std::uint8_t>((p & 31) << 3)});
         // The source as the file holds it (grey for the grey JPEG), within JPEG's loss and 16-bit pixels.
         EXPECT_LE(LargestDifference(drawn, Oracle(d / form.name)), 72);
         EXPECT_EQ(fs::file_size(built) == fs::file_size(d / form.name), form.same);
@@ -264,7 +254,7 @@ TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
     Shell("head -c 100 '" + (d / "a.tga").string() + "' > '" + (d / "cut.tga").string() + "'");
     const struct {
         const char* faces;
-        const char* error; // after "<folder>/world.txt:2: error: the face "
+        const char* error; // after "the face "
     } kCases[] = {
         {"a.png a.png a.png a.png a.png missing.png", "missing.png cannot be taken: there is no such file"},
         {"huge.png a.png a.png a.png a.png a.png",
@@ -276,13 +266,8 @@ TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
         {"a.tga a.tga a.tga a.tga cut.tga a.tga", "cut.tga cannot be taken: cut.tga: "},
         {"grey.tga a.tga a.tga a.tga a.tga a.tga", "grey.tga cannot be taken: grey.tga: "},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.faces);
-        const std::string error =
-            ListError(d, "# a view\nviewfiles AB0001 tga " + std::string(c.faces) + "\n");
-        const std::string lead = (d / "world.txt").string() + ":2: error: the face ";
-        EXPECT_EQ(error.substr(0, lead.size() + std::strlen(c.error)), lead + c.error);
-    }
+    for (const auto& c : kCases)
+        ExpectRefused(d, "viewfiles AB0001 tga " + std::string(c.faces), "the face " + std::string(c.error));
     EXPECT_EQ(ListError(d, "viewfiles AB0001 pano a.png a.png a.png a.png a.png a.png\n"),
               (d / "world.txt").string() +
                   ":1: error: the faces are 16 x 16, and a panorama file's are 512 x 512");
@@ -384,7 +369,7 @@ TEST(World2ModderFiles, ASoundItCannotTakeIsNamedWithWhyAtItsLine) {
     Shell("sox -n -r 500 -c 1 -b 16 '" + (d / "slow.wav").string() + "' synth 0.1 sine 100");
     const struct {
         const char* item;
-        const char* error; // after "<folder>/world.txt:2: error: "
+        const char* error;
     } kCases[] = {
         {"soundfile Sound a.apc missing.wav", "the sound missing.wav cannot be taken: there is no such file"},
         {"soundfile Sound a.wav a.wav",
@@ -396,12 +381,8 @@ TEST(World2ModderFiles, ASoundItCannotTakeIsNamedWithWhyAtItsLine) {
         {"soundfile Sound a.apc slow.wav",
          "the sound slow.wav cannot be taken: its rate 500 Hz is outside the 1000-192000 Hz the game plays"},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.item);
-        const std::string error = ListError(d, "# a sound\n" + std::string(c.item) + "\n");
-        const std::string lead = (d / "world.txt").string() + ":2: error: ";
-        EXPECT_EQ(error.substr(0, lead.size() + std::strlen(c.error)), lead + c.error);
-    }
+    for (const auto& c : kCases)
+        ExpectRefused(d, c.item, c.error);
 }
 
 // The example of docs/world2.md builds from files made for the names it gives.
