@@ -4,6 +4,7 @@
 // their source (sox writes and reads the sources); a file the builder cannot take is refused at its line
 // of the world's list.
 #include "engine/media/adpcm.h"
+#include "engine/media/hnm6_decoder.h"
 #include "game2/core/tga_pixels.h"
 #include "game2/scenes/jpeg.h"
 #include "tests/platform/temp_folder.h"
@@ -385,6 +386,75 @@ TEST(World2ModderFiles, ASoundItCannotTakeIsNamedWithWhyAtItsLine) {
         ExpectRefused(d, c.item, c.error);
 }
 
+// A movie of a modder's frames and sound: the header says their size, their count and the sound's form;
+// what the builder cannot take is named at the line.
+TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    WritePpm(d / "frame.ppm", Pattern(64, 2));
+    Shell("convert '" + (d / "frame.ppm").string() + "' '" + (d / "f0.png").string() + "'");
+    // ImageMagick stores a TGA's rows top first under its bottom-up descriptor: flipped first, the file is
+    // the picture stored bottom-up.
+    Shell("convert '" + (d / "frame.ppm").string() + "' -flip '" + (d / "f1.tga").string() + "'");
+    Shell("convert '" + (d / "frame.ppm").string() + "' -negate '" + (d / "f2.jpg").string() + "'");
+    Shell("convert -size 32x32 xc:red '" + (d / "small.png").string() + "'");
+    Shell("sox -n -r 22050 -c 2 -b 16 '" + (d / "music.wav").string() +
+          "' synth 0.5 sine 440 sine 660 gain -6");
+    Shell("sox -n -r 11025 -c 1 -b 16 '" + (d / "low.wav").string() + "' synth 0.5 sine 440");
+    BuildList(d,
+              "moviefile Film.hnm 15 music.wav f0.png f1.tga f2.jpg\nmoviefile Mute.hnm 15 - f0.png f2.jpg\n",
+              d / "disc");
+    const struct {
+        const char* file;
+        std::uint8_t audio; // bit 7 stereo, bits 5-6 the rate in 22050 Hz
+        std::uint32_t frames;
+    } kMovies[] = {{"Film.hnm", 0x80 | 1 << 5, 3}, {"Mute.hnm", 0, 2}};
+    for (const auto& movie : kMovies) {
+        SCOPED_TRACE(movie.file);
+        std::ifstream in(d / "disc" / "Data" / "FMV" / movie.file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_GE(bytes.size(), 64u);
+        const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+        EXPECT_EQ(bytes.substr(0, 4), "HNM6");
+        EXPECT_EQ(byte(6), movie.audio);
+        EXPECT_EQ(byte(8) | byte(9) << 8, 64);
+        EXPECT_EQ(byte(10) | byte(11) << 8, 64);
+        EXPECT_EQ(byte(16) | byte(17) << 8, static_cast<int>(movie.frames));
+        // The key frame, the first block's "IX" chunk, decoded: the first picture the right way up.
+        const auto dword = [&](std::size_t at) {
+            return static_cast<std::size_t>(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16) |
+                   static_cast<std::size_t>(byte(at + 3)) << 24;
+        };
+        const std::size_t blockEnd = 64 + dword(64);
+        std::size_t at = 68;
+        while (at + 8 <= blockEnd && bytes.compare(at + 4, 2, "IX") != 0)
+            at += dword(at);
+        ASSERT_LE(at + 8, blockEnd);
+        const std::size_t size = dword(at) - 8 - byte(at + 7);
+        Velkgen::Hnm6Decoder decoder;
+        ASSERT_TRUE(decoder.Prepare(24, 64, 64));
+        Rgb shown(64, 64);
+        ASSERT_EQ(decoder.DecodeFrame(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at + 8, size,
+                                      nullptr, shown.rgb.data(), 64),
+                  Velkgen::kHnm6Ok);
+        // Stored blue green red.
+        for (std::size_t i = 0; i < shown.rgb.size(); i += 3)
+            std::swap(shown.rgb[i], shown.rgb[i + 2]);
+        long total = 0;
+        const Rgb source = Pattern(64, 2);
+        for (std::size_t i = 0; i < source.rgb.size(); ++i)
+            total += std::abs(shown.rgb[i] - source.rgb[i]);
+        EXPECT_LT(total / static_cast<long>(source.rgb.size()), 8);
+    }
+    ExpectRefused(d, "moviefile A.hnm 15 - f0.png small.png",
+                  "the frame small.png is 32 x 32, and f0.png 64 x 64: a movie's frames are of one size");
+    ExpectRefused(d, "moviefile A.hnm 15 - f0.png gone.png",
+                  "the frame gone.png cannot be taken: there is no such file");
+    ExpectRefused(d, "moviefile A.hnm 15 low.wav f0.png",
+                  "the sound low.wav cannot be taken: the rate must be 22050, 44100 or 66150 Hz");
+    ExpectRefused(d, "moviefile A.hnm 61 - f0.png", "the frames a second 61 is outside 1-60");
+}
+
 // The example of docs/world2.md builds from files made for the names it gives.
 TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
     std::ifstream docs(fs::path(VELKGEN_SOURCE_ROOT) / "docs" / "world2.md");
@@ -409,7 +479,9 @@ TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
         std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
         ASSERT_GE(w.size(), 3u) << line;
         const std::size_t first = w[0] == "picturefile" ? 2 : 3;
-        if (w[0] == "viewfiles")
+        if (w[0] == "moviefile")
+            outputs.push_back(d / "disc" / "Data" / "FMV" / w[1]);
+        else if (w[0] == "viewfiles")
             for (const char* code : kCodes)
                 outputs.push_back(d / "disc" / "Data" / "Warp" /
                                   (w[1].substr(0, 2) + code + w[1].substr(2) + ".tga"));

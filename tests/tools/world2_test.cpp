@@ -230,11 +230,11 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":19: error: the jump leads to view 21, which Court.wa2 does not have"},
         // Values out of range, words the list does not take, a file written twice.
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 jpg 300 200 140",
-         ":65: error: red 300 is outside 0-255"},
+         ":68: error: red 300 is outside 0-255"},
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 png 255 200 140",
-         ":65: error: a view's panorama is jpg, jp6, tga or pano, not png"},
+         ":68: error: a view's panorama is jpg, jp6, tga or pano, not png"},
         {"world.txt", "scene Garden.wa2 Garden.wa2.txt", "scene temple.wa2 Garden.wa2.txt",
-         ":67: error: Data\\Game\\temple.wa2 is written twice"},
+         ":70: error: Data\\Game\\temple.wa2 is written twice"},
         {"Temple.wa2.txt", "zclic 3 40 Altar", "zclic 3 forty Altar",
          ":22: error: not a 32-bit number: forty"},
         // A text the game's code page does not have.

@@ -3,6 +3,7 @@
 #include "game2/core/tga_pixels.h"
 #include "tools/code_page/code_page.h"
 #include "tools/description_lines.h"
+#include "tools/hnm/movie_writer.h"
 #include "tools/hypertext/hypertext_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_encyclopedia.h"
@@ -246,6 +247,26 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                         WriteCounterMovie(disc / "Data" / "FMV" / file, frames, blue);
                     });
                 }
+            } else if (keyword == "moviefile") {
+                if (words.size() < 4)
+                    throw LineError("expected moviefile FILE FPS SOUND FRAME...");
+                const std::string file = FileName(words[0]);
+                once("Data\\FMV\\" + file);
+                world.movies.insert(Lower(file));
+                const int fps = Number(words[1], 1, HnmTool::kMovieMaxFrameRate, "the frames a second");
+                const fs::path sound = words[2] == "-" ? fs::path() : descriptions / FileName(words[2]);
+                std::vector<fs::path> frames;
+                for (std::size_t n = 3; n < words.size(); ++n)
+                    frames.push_back(descriptions / FileName(words[n]));
+                std::vector<std::uint8_t> movie;
+                try {
+                    movie = MovieFromFiles(frames, fps, sound);
+                } catch (const std::runtime_error& e) {
+                    throw LineError(e.what());
+                }
+                world.writers.push_back([file, movie](const fs::path&, const fs::path& disc) {
+                    WriteFile(disc / "Data" / "FMV" / file, movie);
+                });
             } else if (keyword == "picture") {
                 if (words.size() < 7)
                     throw LineError("expected picture FILE WIDTH HEIGHT R G B LABEL");

@@ -5,6 +5,8 @@
 #include "tools/hnm/movie_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
+#include "tools/world2/world2_picture_files.h"
+#include "tools/world2/world2_sounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +141,56 @@ void WriteLogoMovie(const fs::path& path, int width, int height, const std::arra
 
 void WriteCounterMovie(const fs::path& path, int frames, int blue) {
     Write(path, CounterMovie(frames, static_cast<std::uint8_t>(blue)));
+}
+
+std::vector<std::uint8_t> MovieFromFiles(const std::vector<fs::path>& frames, int fps,
+                                         const fs::path& sound) {
+    std::vector<HnmTool::RgbPicture> pictures;
+    for (const fs::path& frame : frames) {
+        try {
+            pictures.push_back(ReadPictureFile(frame, 640));
+        } catch (const std::exception& e) {
+            throw std::runtime_error("the frame " + frame.filename().string() +
+                                     " cannot be taken: " + e.what());
+        }
+        const HnmTool::RgbPicture& first = pictures.front();
+        if (pictures.back().width != first.width || pictures.back().height != first.height)
+            throw std::runtime_error(
+                "the frame " + frame.filename().string() + " is " + std::to_string(pictures.back().width) +
+                " x " + std::to_string(pictures.back().height) + ", and " +
+                frames.front().filename().string() + " " + std::to_string(first.width) + " x " +
+                std::to_string(first.height) + ": a movie's frames are of one size");
+    }
+    if (pictures.front().height > 480)
+        throw std::runtime_error("the frames are " + std::to_string(pictures.front().height) +
+                                 " pixels high, more than the 480 of the screen");
+    if (sound.empty()) {
+        HnmTool::MovieFields fields;
+        fields.width = static_cast<std::uint16_t>(pictures.front().width);
+        fields.height = static_cast<std::uint16_t>(pictures.front().height);
+        return HnmTool::MakeSoundMovie(fields, HnmTool::EncodeVideo(pictures, 75), {});
+    }
+    apc_tool::PcmSound pcm;
+    try {
+        pcm = ReadWav(sound);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("the sound " + sound.filename().string() + " cannot be taken: " + e.what());
+    }
+    // The player derives the movie's rate from the first sound chunk, 32 frames of sound: a shorter sound
+    // goes on in silence.
+    const std::size_t least = static_cast<std::size_t>(pcm.rate) / static_cast<std::size_t>(fps) * 32 *
+                              static_cast<std::size_t>(pcm.channels);
+    if (pcm.samples.size() < least)
+        pcm.samples.resize(least, 0);
+    HnmTool::Bytes apc;
+    std::string error;
+    if (!apc_tool::EncodeApc(pcm, &apc, &error))
+        throw std::runtime_error(error);
+    try {
+        return HnmTool::MakePictureMovie(pictures, apc, pcm.channels, pcm.rate, 75, fps);
+    } catch (const std::invalid_argument& e) {
+        throw std::runtime_error("the sound " + sound.filename().string() + " cannot be taken: " + e.what());
+    }
 }
 
 void WriteMovieList(const fs::path& descriptions, const fs::path& fmv) {

@@ -57,11 +57,10 @@ void WriteSound(const fs::path& path, const SoundTones& tones) {
         throw std::runtime_error("cannot write " + path.string() + ": " + error);
 }
 
-std::vector<std::uint8_t> ApcFromWav(const fs::path& wav) {
+apc_tool::PcmSound ReadWav(const fs::path& wav) {
     if (!fs::is_regular_file(wav))
         throw std::runtime_error("there is no such file");
     apc_tool::PcmSound sound;
-    std::vector<std::uint8_t> apc;
     std::string error;
     if (!apc_tool::ReadWavFile(wav.string(), &sound, &error))
         throw std::runtime_error(error);
@@ -71,7 +70,13 @@ std::vector<std::uint8_t> ApcFromWav(const fs::path& wav) {
         throw std::runtime_error("its rate " + std::to_string(sound.rate) + " Hz is outside the " +
                                  std::to_string(kApcLowestRate) + "-" + std::to_string(kApcHighestRate) +
                                  " Hz the game plays");
-    if (!apc_tool::EncodeApc(sound, &apc, &error))
+    return sound;
+}
+
+std::vector<std::uint8_t> ApcFromWav(const fs::path& wav) {
+    std::vector<std::uint8_t> apc;
+    std::string error;
+    if (!apc_tool::EncodeApc(ReadWav(wav), &apc, &error))
         throw std::runtime_error(error);
     return apc;
 }

@@ -2,6 +2,8 @@
 // "Data\Sound" and voices in "Data\Dialog", two sine tones under a slow swell, as APC (22050 Hz) or WAV.
 #pragma once
 
+#include "tools/apc/apc_writer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -20,10 +22,12 @@ struct SoundTones {
 // cannot be written.
 void WriteSound(const std::filesystem::path& path, const SoundTones& tones);
 
-// The APC file of a WAV a modder's tools wrote (8 or 16 bits, mono or stereo, of the plain or the extensible
-// format) at its own rate. Throws std::runtime_error saying why the file cannot be taken: it is not there,
-// the WAV reader refuses it (naming the chunk and its offset), it holds no sample, or its rate is one the
-// game does not play.
+// The sound of a WAV a modder's tools wrote: 8 or 16 bits, mono or stereo, of the plain or the extensible
+// format. Throws std::runtime_error saying why the file cannot be taken: it is not there, the WAV reader
+// refuses it (naming the chunk and its offset), it holds no sample, or its rate is one the game does not
+// play.
+apc_tool::PcmSound ReadWav(const std::filesystem::path& wav);
+// The APC file of the WAV at its own rate; throws as ReadWav does.
 std::vector<std::uint8_t> ApcFromWav(const std::filesystem::path& wav);
 
 } // namespace Velkgen::World2
