@@ -398,6 +398,8 @@ TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
     Shell("convert '" + (d / "frame.ppm").string() + "' -flip '" + (d / "f1.tga").string() + "'");
     Shell("convert '" + (d / "frame.ppm").string() + "' -negate '" + (d / "f2.jpg").string() + "'");
     Shell("convert -size 32x32 xc:red '" + (d / "small.png").string() + "'");
+    Shell("convert -size 20x20 xc:red '" + (d / "odd.png").string() + "'");
+    Shell("convert -size 640x488 xc:red '" + (d / "high.png").string() + "'");
     Shell("sox -n -r 22050 -c 2 -b 16 '" + (d / "music.wav").string() +
           "' synth 0.5 sine 440 sine 660 gain -6");
     Shell("sox -n -r 11025 -c 1 -b 16 '" + (d / "low.wav").string() + "' synth 0.5 sine 440");
@@ -453,6 +455,10 @@ TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
     ExpectRefused(d, "moviefile A.hnm 15 low.wav f0.png",
                   "the sound low.wav cannot be taken: the rate must be 22050, 44100 or 66150 Hz");
     ExpectRefused(d, "moviefile A.hnm 61 - f0.png", "the frames a second 61 is outside 1-60");
+    ExpectRefused(d, "moviefile A.hnm 15 - odd.png",
+                  "the frames are 20 x 20, and a movie's are made of 8 x 8 blocks");
+    ExpectRefused(d, "moviefile A.hnm 15 - high.png",
+                  "the frames are 640 x 488, higher than the 480 pixels of the screen");
 }
 
 // The example of docs/world2.md builds from files made for the names it gives.

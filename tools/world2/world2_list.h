@@ -40,7 +40,7 @@ struct ListedWorld {
 // Reads descriptions/world.txt and the descriptions its items name, before anything is written. Throws
 // DescriptionError "FILE:LINE: error: ..." on a fault of a description: a word or a value out of its
 // range, a file written twice, a scene description velk_wam does not take, a page the pages' reader
-// refuses. What the items name of each other is resolved after (world2_references.h).
+// refuses, a picture or sound file it cannot take (named with why). What the items name of each other is resolved after (world2_references.h).
 ListedWorld ReadWorldList(const std::filesystem::path& descriptions);
 
 // Writes the items: scenes into game ("Data\Game"), faces into the disc's "Data\Warp", pages into game and

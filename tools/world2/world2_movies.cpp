@@ -161,13 +161,16 @@ std::vector<std::uint8_t> MovieFromFiles(const std::vector<fs::path>& frames, in
                 frames.front().filename().string() + " " + std::to_string(first.width) + " x " +
                 std::to_string(first.height) + ": a movie's frames are of one size");
     }
-    if (pictures.front().height > 480)
-        throw std::runtime_error("the frames are " + std::to_string(pictures.front().height) +
-                                 " pixels high, more than the 480 of the screen");
+    const int width = pictures.front().width, height = pictures.front().height;
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (height > 480)
+        throw std::runtime_error("the frames are " + size + ", higher than the 480 pixels of the screen");
+    if (width % 8 != 0 || height % 8 != 0)
+        throw std::runtime_error("the frames are " + size + ", and a movie's are made of 8 x 8 blocks");
     if (sound.empty()) {
         HnmTool::MovieFields fields;
-        fields.width = static_cast<std::uint16_t>(pictures.front().width);
-        fields.height = static_cast<std::uint16_t>(pictures.front().height);
+        fields.width = static_cast<std::uint16_t>(width);
+        fields.height = static_cast<std::uint16_t>(height);
         return HnmTool::MakeSoundMovie(fields, HnmTool::EncodeVideo(pictures, 75), {});
     }
     apc_tool::PcmSound pcm;
