@@ -34,6 +34,15 @@ void Shell(const std::string& command) {
     ASSERT_EQ(std::system((command + " 2>&1").c_str()), 0) << command;
 }
 
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// ImageMagick's convert: the options (a source file, or a picture it draws) into the file.
+void Convert(const std::string& options, const fs::path& to) {
+    Shell("convert " + options + " " + Quoted(to));
+}
+
 void WritePpm(const fs::path& path, const Rgb& picture) {
     Velkgen::HnmTool::WritePpm(path.string(), picture);
 }
@@ -138,8 +147,7 @@ TEST(World2ModderFiles, FacesOfEveryPictureFormAreDrawnAsTheirSource) {
             const std::string name = std::to_string(face) + kForms[n].name;
             const fs::path source = descriptions / (name + ".ppm");
             WritePpm(source, Pattern(32, face));
-            Shell("convert '" + source.string() + "' " + kForms[n].options + " '" +
-                  (descriptions / name).string() + "'");
+            Convert(Quoted(source) + " " + kForms[n].options, descriptions / name);
             list += " " + name;
         }
         list += "\n";
@@ -178,8 +186,7 @@ TEST(World2ModderFiles, FacesFromFilesBecomeEveryKindOfPanorama) {
     for (int face = 0; face < 6; ++face) {
         const std::string name = "face" + std::to_string(face);
         WritePpm(d / (name + ".ppm"), Pattern(512, face));
-        Shell("convert '" + (d / (name + ".ppm")).string() + "' -orient TopLeft '" +
-              (d / (name + ".tga")).string() + "'");
+        Convert(Quoted(d / (name + ".ppm")) + " -orient TopLeft", d / (name + ".tga"));
         faces += " " + name + ".tga";
     }
     BuildList(d, "viewfiles JP0001 jpg" + faces + "\nviewfiles PA0001 pano" + faces + "\n", d / "disc");
@@ -213,8 +220,7 @@ TEST(World2ModderFiles, APagesPictureFileIsDrawnAsItsSource) {
     WritePpm(d / "source.ppm", Pattern(48, 3));
     std::string list;
     for (const auto& form : kForms) {
-        Shell("convert '" + (d / "source.ppm").string() + "' " + form.options + " '" +
-              (d / form.name).string() + "'");
+        Convert(Quoted(d / "source.ppm") + " " + form.options, d / form.name);
         list += "picturefile page-" + std::string(form.name) + ".jpg " + form.name + "\n";
     }
     BuildList(d, list, d / "disc");
@@ -245,12 +251,12 @@ TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
     testing_files::TempFolder folder;
     const fs::path d = folder.Path();
     WritePpm(d / "square.ppm", Pattern(16, 0));
-    Shell("convert '" + (d / "square.ppm").string() + "' '" + (d / "a.png").string() + "'");
-    Shell("convert '" + (d / "square.ppm").string() + "' '" + (d / "a.tga").string() + "'");
-    Shell("convert -size 16x8 xc:red '" + (d / "wide.png").string() + "'");
-    Shell("convert -size 32x32 xc:red '" + (d / "large.png").string() + "'");
-    Shell("convert -size 2049x4 xc:red '" + (d / "huge.png").string() + "'");
-    Shell("convert -size 16x16 xc:gray -type Grayscale '" + (d / "grey.tga").string() + "'");
+    Convert(Quoted(d / "square.ppm"), d / "a.png");
+    Convert(Quoted(d / "square.ppm"), d / "a.tga");
+    Convert("-size 16x8 xc:red", d / "wide.png");
+    Convert("-size 32x32 xc:red", d / "large.png");
+    Convert("-size 2049x4 xc:red", d / "huge.png");
+    Convert("-size 16x16 xc:gray -type Grayscale", d / "grey.tga");
     Shell("head -c 60 '" + (d / "a.png").string() + "' > '" + (d / "cut.png").string() + "'");
     Shell("head -c 100 '" + (d / "a.tga").string() + "' > '" + (d / "cut.tga").string() + "'");
     const struct {
@@ -392,14 +398,14 @@ TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
     testing_files::TempFolder folder;
     const fs::path d = folder.Path();
     WritePpm(d / "frame.ppm", Pattern(64, 2));
-    Shell("convert '" + (d / "frame.ppm").string() + "' '" + (d / "f0.png").string() + "'");
+    Convert(Quoted(d / "frame.ppm"), d / "f0.png");
     // ImageMagick stores a TGA's rows top first under its bottom-up descriptor: flipped first, the file is
     // the picture stored bottom-up.
-    Shell("convert '" + (d / "frame.ppm").string() + "' -flip '" + (d / "f1.tga").string() + "'");
-    Shell("convert '" + (d / "frame.ppm").string() + "' -negate '" + (d / "f2.jpg").string() + "'");
-    Shell("convert -size 32x32 xc:red '" + (d / "small.png").string() + "'");
-    Shell("convert -size 20x20 xc:red '" + (d / "odd.png").string() + "'");
-    Shell("convert -size 640x488 xc:red '" + (d / "high.png").string() + "'");
+    Convert(Quoted(d / "frame.ppm") + " -flip", d / "f1.tga");
+    Convert(Quoted(d / "frame.ppm") + " -negate", d / "f2.jpg");
+    Convert("-size 32x32 xc:red", d / "small.png");
+    Convert("-size 20x20 xc:red", d / "odd.png");
+    Convert("-size 640x488 xc:red", d / "high.png");
     Shell("sox -n -r 22050 -c 2 -b 16 '" + (d / "music.wav").string() +
           "' synth 0.5 sine 440 sine 660 gain -6");
     Shell("sox -n -r 11025 -c 1 -b 16 '" + (d / "low.wav").string() + "' synth 0.5 sine 440");
@@ -500,7 +506,7 @@ TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
             if (file.extension() == ".wav")
                 Shell("sox -n -r 22050 -c 1 -b 16 '" + file.string() + "' synth 0.2 sine 300 gain -6");
             else
-                Shell("convert '" + (d / "source.ppm").string() + "' '" + file.string() + "'");
+                Convert(Quoted(d / "source.ppm"), file);
         }
     }
     BuildList(d, list, d / "disc");
