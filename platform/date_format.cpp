@@ -60,7 +60,7 @@ public:
         }
         if (!made_ || settings != settings_) {
             Free();
-            const CLibraryLeakIgnored ignored;
+            [[maybe_unused]] const CLibraryLeakIgnored ignored;
             locale_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
             if (locale_ == static_cast<locale_t>(nullptr))
                 locale_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
