@@ -1,4 +1,5 @@
 #include "platform/date_setting.h"
+#include "platform/debug_sink.h"
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
@@ -149,6 +150,37 @@ TEST(Settings, AnUnknownKeyIsToldOnceAndABadValueStops) {
         std::pair(platform::kBadSettingExitCode,
                   file +
                       ":3: \"disc-drives = none\": \"none\" is not folders that exist, separated by ':'\n"));
+}
+
+// A byte-order mark an editor wrote at the start is taken; one anywhere else, or a NUL, is no part of a
+// "key = value" line, and the line refused shows it.
+TEST(Settings, ALeadingByteOrderMarkIsTakenAndInvisibleBytesAreShown) {
+    TempFolder folder;
+    const std::string file = folder / "settings.conf";
+    const std::string here = folder.Path().string();
+    const struct {
+        std::string text;
+        std::string stop; // empty: read, with the folder as disc-drives
+    } cases[] = {
+        {"\xEF\xBB\xBF# the discs\ndisc-drives = " + here + "\n", ""},
+        {"\xEF\xBB\xBF"
+         "disc-drives = " +
+             here + "\n",
+         ""},
+        {"# the discs\n\xEF\xBB\xBF# more\n", ":2: \"\\uFEFF# more\" is not a \"key = value\" line"},
+        {std::string("\0disc-drives\n", 13), ":1: \"\\0disc-drives\" is not a \"key = value\" line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::PrintableText(c.text));
+        WriteFile(file, c.text);
+        if (c.stop.empty()) {
+            EXPECT_THAT(platform::ReadSettingsFile(file, platform::GameSettingsKeys()),
+                        ElementsAre(Pair("disc-drives", here)));
+        } else {
+            EXPECT_EQ(Stopped([&] { platform::ReadSettingsFile(file, platform::GameSettingsKeys()); }),
+                      std::pair(platform::kBadSettingExitCode, file + c.stop + "\n"));
+        }
+    }
 }
 
 // The README's Settings section names every setting and every key of the settings file.
