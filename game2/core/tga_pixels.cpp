@@ -80,7 +80,8 @@ bool LoadTgaPixels(const char* path, std::int32_t& width, std::int32_t& height, 
         return false;
     }
     if (w > kPictureSizeLimit || h > kPictureSizeLimit) {
-        Trace("LoadTgaPixels(%s): %u x %u is too large\n", path, w, h);
+        Trace("Warning: %s is %u x %u, more than the %d x %d the game takes: not read\n", path, w, h,
+              kPictureSizeLimit, kPictureSizeLimit);
         return false;
     }
     // The image ID field and any colour map come before the pixels.

@@ -193,6 +193,20 @@ TEST_F(TgaPixelsTest, BytesPastThePictureAreToldWithTheFile) {
     }
 }
 
+// A picture larger than the game takes is named with its size and the largest taken.
+TEST_F(TgaPixelsTest, APictureTooLargeIsNamedWithItsSizeAndTheLimit) {
+    for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{2049, 1}, {1, 65535}}) {
+        Write("huge.tga", Header(2, w, h, 24));
+        TgaTraces().clear();
+        SetTraceSink([](const char* message) { TgaTraces().push_back(message); });
+        EXPECT_FALSE(Load("huge.tga").ok);
+        SetTraceSink(nullptr);
+        EXPECT_EQ(TgaTraces(), std::vector<std::string>{
+                                   "Warning: huge.tga is " + std::to_string(w) + " x " + std::to_string(h) +
+                                   ", more than the 2048 x 2048 the game takes: not read\n"});
+    }
+}
+
 TEST_F(TgaPixelsTest, TheIdFieldAndColourMapAreSkipped) {
     TgaPicture picture;
     picture.width = 2;
