@@ -141,6 +141,16 @@ void Report(benchmark::State& state, const std::vector<long long>& heap, const s
     state.counters["virtual_hours"] = static_cast<double>(heap.size() - 1) * kSampleSeconds / 3600;
 }
 
+// The soak played and its heap's growth reported; its folder removed after.
+void Measure(benchmark::State& state, const Soak& soak, const fs::path& root) {
+    std::string error;
+    std::vector<long long> heap;
+    for (auto _ : state)
+        heap = Run(soak, root, error);
+    Report(state, heap, error);
+    fs::remove_all(root);
+}
+
 // Events repeated to the end of the input, each round starting `period` seconds after the last.
 std::string Rounds(double start, double period, const std::vector<std::string>& round) {
     std::ostringstream text;
@@ -187,12 +197,7 @@ void BM_Game1Soak(benchmark::State& state) {
     for (int i = 0; i < 31; ++i)
         round.push_back(std::to_string(3 + i * 0.1) + " move 101 0");
     soak.input += Rounds(12.5, 8, round);
-    std::string error;
-    std::vector<long long> heap;
-    for (auto _ : state)
-        heap = Run(soak, root, error);
-    Report(state, heap, error);
-    fs::remove_all(root);
+    Measure(state, soak, root);
 }
 
 // The second game: started in the village, its view turned by the pointer held at the screen's edges,
@@ -221,12 +226,7 @@ void BM_Game2Soak(benchmark::State& state) {
     soak.input = Rounds(2, 12,
                         {"0 pointer 636 240", "2.5 pointer 320 240", "3 click 0", "5 click 1",
                          "6 pointer 4 240", "7.5 pointer 320 240", "8 click 0", "10 click 1"});
-    std::string error;
-    std::vector<long long> heap;
-    for (auto _ : state)
-        heap = Run(soak, root, error);
-    Report(state, heap, error);
-    fs::remove_all(root);
+    Measure(state, soak, root);
 }
 
 } // namespace

@@ -2,16 +2,13 @@
 // running would: the view turned by the pointer at the screen's edges, the ways taken to every view and
 // back, the gate's bell rung, the ambiences changing and the music list starting its pieces again and
 // again. Past the first rounds, a round must leave the heap no larger than the rounds before it did.
-#include "game2/sound/sound_hooks.h"
-#include "game2/sound/sound_player.h"
 #include "platform/headless/audio_headless.h"
-#include "tests/game2/walk/walk_fixture.h"
+#include "tests/game2/walk/sound_fixture.h"
 #include "tests/support/heap_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,22 +16,8 @@ namespace soak_walk {
 
 using namespace game2_walk;
 
-class SoakWalkTest : public WalkTest {
+class SoakWalkTest : public SoundOnWalkTest {
 protected:
-    void SetUp() override {
-        WalkTest::SetUp();
-        platform::HeadlessAudio::Reset();
-        player_ = std::make_unique<SoundPlayer>();
-        InstallSoundPlayer(player_.get());
-        sound_ = true;
-        timerTask_ = true;
-    }
-    void TearDown() override {
-        WalkTest::TearDown();
-        InstallSoundPlayer(nullptr);
-        player_.reset();
-        platform::HeadlessAudio::Reset();
-    }
     // A round of about a minute and a half: the pointer held at the right edge and then the left, which
     // turns the view; the gate's bell; the ways taken to the last view and back; then waiting in the
     // first view for the music list's next piece to start and play a while.
@@ -61,8 +44,6 @@ protected:
         musics += started;
         ASSERT_TRUE(Settle());
     }
-
-    std::unique_ptr<SoundPlayer> player_;
 };
 
 TEST_F(SoakWalkTest, RoundsPastTheFirstMinutesLeaveTheHeapAsItWas) {
@@ -87,7 +68,10 @@ TEST_F(SoakWalkTest, RoundsPastTheFirstMinutesLeaveTheHeapAsItWas) {
         rounds += " " + std::to_string(bytes);
     const std::size_t warm = *std::max_element(heap.begin(), heap.begin() + kWarmRounds);
     const std::size_t later = *std::max_element(heap.begin() + kWarmRounds, heap.end());
-    EXPECT_LE(later, warm) << "heap after each round:" << rounds;
+    // The sound's threads may hold a passing block of their own at the moment of a count: a few hundred
+    // bytes, where a music's ring kept would be 128 KB.
+    constexpr std::size_t kPassing = 4096;
+    EXPECT_LE(later, warm + kPassing) << "heap after each round:" << rounds;
     EXPECT_GE(musics, kRounds) << "the music list started too few pieces to tell";
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
