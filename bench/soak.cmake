@@ -7,3 +7,7 @@ if(TARGET soak_bench)
                                                   VELKGEN_WORLD2_TOOL="$<TARGET_FILE:world2>"
                                                   VELKGEN_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
 endif()
+# Where every benchmark runs once as a test, the soak plays one virtual minute.
+if(TEST bench.soak_bench)
+    set_property(TEST bench.soak_bench APPEND PROPERTY ENVIRONMENT SOAK_MINUTES=1)
+endif()

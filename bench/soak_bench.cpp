@@ -27,8 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kHours = 2;
-constexpr double kSampleSeconds = 600;
+// Two virtual hours, read every ten minutes; SOAK_MINUTES=N plays N minutes instead, read every third of
+// them (the test that runs every benchmark once plays one minute).
+int SoakSeconds() {
+    const char* minutes = std::getenv("SOAK_MINUTES");
+    const int value = minutes != nullptr ? std::atoi(minutes) : 0;
+    return value > 0 ? value * 60 : 2 * 3600;
+}
+const int kSoakSeconds = SoakSeconds();
+const double kSampleSeconds = kSoakSeconds >= 3 * 600 ? 600 : kSoakSeconds / 3;
 constexpr int kFramesPerSecond = 60; // the headless retrace with VELKGEN_VSYNC=on
 
 // The bytes of the [heap] mapping of the process, or -1 when it has gone.
@@ -100,7 +107,7 @@ std::vector<long long> Run(const Soak& soak, const fs::path& root, std::string& 
         return {};
     }
     std::vector<long long> heap;
-    const int samples = kHours * 3600 / static_cast<int>(kSampleSeconds);
+    const int samples = kSoakSeconds / static_cast<int>(kSampleSeconds);
     int status = 0;
     for (int next = 0; next <= samples;) {
         char name[32];
@@ -154,7 +161,7 @@ void Measure(benchmark::State& state, const Soak& soak, const fs::path& root) {
 // Events repeated to the end of the input, each round starting `period` seconds after the last.
 std::string Rounds(double start, double period, const std::vector<std::string>& round) {
     std::ostringstream text;
-    for (double t = start; t < kHours * 3600 + kSampleSeconds; t += period)
+    for (double t = start; t < kSoakSeconds + kSampleSeconds; t += period)
         for (const std::string& event : round) {
             std::istringstream in(event);
             double at = 0;
