@@ -1,6 +1,7 @@
 #include "game1/scene/tol_warp_faces.h"
 
 #include "engine/3d/convert.h"
+#include "engine/3d/exception.h"
 #include "engine/3d/pixel_format.h"
 #include "engine/3d/tga.h"
 #include "engine/base/file.h"
@@ -69,7 +70,7 @@ bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
             Velkgen::ConvertPixels(*surface, scaled, colorTable, false, 0);
         }
     } catch (const std::exception& error) {
-        TolDebug_Warning("%s", error.what());
+        TolDebug_Warning("%s", Velkgen::NamingFile(name, error).c_str());
     }
     return true;
 }
