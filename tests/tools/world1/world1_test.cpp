@@ -110,7 +110,8 @@ protected:
     std::vector<std::string> Reports() {
         std::vector<std::string> reports;
         for (const std::string& line : base_testing::Lines(TakeStream()))
-            if (line.find("erreur") != std::string::npos || line.find("ERREUR") != std::string::npos)
+            if (line.find("erreur") != std::string::npos || line.find("ERREUR") != std::string::npos ||
+                base_testing::IsWarningLine(line))
                 reports.push_back(line);
         return reports;
     }
