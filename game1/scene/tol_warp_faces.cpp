@@ -60,9 +60,9 @@ bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
             Velkgen::ConvertPixels(*surface, picture, colorTable, false, 0);
         } else {
             // The drawer reads the whole face: a picture of another size is scaled to it.
-            TolDebug_Warning("%.*s: face of %u x %u, the view's faces are %u x %u: drawn scaled",
-                             static_cast<int>(name.size()), name.data(), picture.width, picture.height,
-                             surface->width, surface->height);
+            TolDebug_OwnWarning("%.*s: face of %u x %u, the view's faces are %u x %u: drawn scaled",
+                                static_cast<int>(name.size()), name.data(), picture.width, picture.height,
+                                surface->width, surface->height);
             CSystemMemorySurface scaled;
             scaled.Create(surface->width, surface->height, picture.format);
             SurfaceLock scaledLock(scaled, Velkgen::kSurfaceLockReadWrite);

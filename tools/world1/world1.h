@@ -116,8 +116,9 @@ struct DescriptionFaults : std::runtime_error {
 // that fails leaves the previous world as it was. Every name, number and file one description uses is
 // resolved over the whole world (tools/world1/world1_references.h): what is broken throws
 // DescriptionFaults; what the game would take but a modder likely did not mean (a door to a view its scene
-// file does not have, not marked intended) is given in warnings, "FILE:LINE: warning: ...". Other faults
-// throw std::runtime_error naming the file and line, or the two sources that would write one file.
+// file does not have, not marked intended) is given in warnings, "FILE:LINE: warning: ...". A line a
+// description item cannot take throws DescriptionFaults with that one report; other faults throw
+// std::runtime_error naming the file, or the two sources that would write one file.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder,
                 std::vector<std::string>* warnings = nullptr);
 

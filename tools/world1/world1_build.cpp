@@ -3,6 +3,7 @@
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/spp_writer.h"
 #include "tools/code_page/code_page.h"
+#include "tools/command_line/command_line.h"
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
@@ -71,11 +72,6 @@ namespace {
 namespace fs = std::filesystem;
 using HnmTool::RgbPicture;
 
-// An error that already names the line of a description it comes from.
-struct LineError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -90,7 +86,7 @@ std::string GameText(const fs::path& path) {
     try {
         return Tools::Utf8ToWindows1252(text);
     } catch (const std::runtime_error& e) {
-        throw LineError(path.filename().string() + " " + e.what());
+        throw DescriptionFaults(Tools::ReaderErrorReport(path.string(), e.what()));
     }
 }
 
@@ -125,8 +121,11 @@ struct Line {
     int number = 0;
     std::vector<std::string> words;
 
-    std::string Where() const { return file + " line " + std::to_string(number); }
-    [[noreturn]] void Fail(const std::string& what) const { throw LineError(Where() + ": " + what); }
+    // The line named in another's text, by the file's name alone.
+    std::string Where() const { return fs::path(file).filename().string() + ":" + std::to_string(number); }
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw DescriptionFaults(Tools::LineReport(file, number, "error", what));
+    }
     void Need(std::size_t count) const {
         if (words.size() < count)
             Fail(words[0] + " needs " + std::to_string(count - 1) + " words");
@@ -164,7 +163,7 @@ std::vector<Line> ReadLines(const fs::path& path) {
     int number = 0;
     while (std::getline(text, raw)) {
         ++number;
-        Line line{path.filename().string(), number, {}};
+        Line line{path.string(), number, {}};
         std::istringstream words(raw);
         for (std::string w; words >> w;)
             line.words.push_back(w);
@@ -265,7 +264,7 @@ public:
             Source(lines[i].Where(), [&] {
                 try {
                     i = Item(lines, i);
-                } catch (const LineError&) {
+                } catch (const DescriptionFaults&) {
                     throw;
                 } catch (const std::exception& e) {
                     lines[i].Fail(e.what());
@@ -406,14 +405,15 @@ private:
     void Scene(const Line& line) {
         line.Need(3);
         const std::string text = ReadText(data_ / line.words[2]);
+        const std::string description = (data_ / line.words[2]).string();
         const scene_tool::DescriptionResult result = scene_tool::BuildFromDescription(text);
         if (!result.ok)
-            line.Fail(line.words[2] + ", " + result.error);
+            throw DescriptionFaults(Tools::ReaderErrorReport(description, result.error));
         WriteBytes(out_ / "install" / "wam" / line.words[1], result.bytes);
         try {
             scenes_[line.words[2]] = ReadSceneViews(text);
         } catch (const std::runtime_error& e) {
-            line.Fail(line.words[2] + ", " + e.what());
+            throw DescriptionFaults(Tools::ReaderErrorReport(description, e.what()));
         }
         sceneDescriptions_.emplace_back(line.words[1], line.words[2]);
     }

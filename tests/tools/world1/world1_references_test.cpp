@@ -162,7 +162,9 @@ TEST_F(World1BellRoom, TheWalkThroughBuildsWithoutAWordAndPlays) {
     EXPECT_NE(transcript.find("var CLOCHE_SONNEE 0 -> 1"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("(MESSAGE_CLIC=CLOCHE_SONNE)"), std::string::npos) << transcript;
     EXPECT_EQ(Lowered(transcript).find("erreur"), std::string::npos) << transcript;
-    EXPECT_EQ(Lowered(TakeStream()).find("erreur"), std::string::npos);
+    const std::string stream = TakeStream();
+    EXPECT_EQ(Lowered(stream).find("erreur"), std::string::npos) << stream;
+    EXPECT_EQ(stream.find("warning: "), std::string::npos) << stream;
 }
 
 // The table's kinds are those docs/world1.md tells of, in its "What refers to what".
