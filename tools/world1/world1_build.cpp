@@ -6,6 +6,7 @@
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
+#include "tools/picture_file/picture_file.h"
 #include "tools/scene/wam_description.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/spw/spw_writer.h"
@@ -267,6 +268,8 @@ public:
                     i = Item(lines, i);
                 } catch (const LineError&) {
                     throw;
+                } catch (const DescriptionFaults&) {
+                    throw;
                 } catch (const std::exception& e) {
                     lines[i].Fail(e.what());
                 }
@@ -452,15 +455,16 @@ private:
         std::array<RgbPicture, 6> faces;
         std::array<bool, 6> done{};
         std::size_t i = at + 1;
-        for (; i < lines.size() && lines[i].words[0] == "face"; ++i) {
+        for (; i < lines.size() && (lines[i].words[0] == "face" || lines[i].words[0] == "facefile"); ++i) {
             const Line& face = lines[i];
-            face.Need(6);
+            const bool painted = face.words[0] == "face";
+            face.Need(painted ? 6 : 3);
             const auto code = std::find(kFaceCodes.begin(), kFaceCodes.end(), face.words[1]);
             if (code == kFaceCodes.end())
                 face.Fail("face " + face.words[1] + " is not one of ft bk up dn lf rt");
             const int index = static_cast<int>(code - kFaceCodes.begin());
             faces[static_cast<std::size_t>(index)] =
-                PaintFace(index, face.Colour(2), face.Rest(5), view->zones);
+                painted ? PaintFace(index, face.Colour(2), face.Rest(5), view->zones) : FacePicture(face);
             done[static_cast<std::size_t>(index)] = true;
         }
         if (std::count(done.begin(), done.end(), true) != 6)
@@ -476,6 +480,28 @@ private:
                 WriteTga(warp / TgaFaceName(name, kFaceCodes[k]), faces[k]);
         }
         return i - 1;
+    }
+
+    // A face a modder drew: taken as it is, the view's zones not drawn on it.
+    RgbPicture FacePicture(const Line& line) const {
+        const std::string& file = line.words[2];
+        RgbPicture picture;
+        try {
+            picture = Tools::ReadPictureFile(data_ / file);
+        } catch (const Tools::PictureFileError& e) {
+            FaultAt(line, "the face picture " + file + " " + e.what());
+        }
+        if (picture.width != kFaceSize || picture.height != kFaceSize)
+            FaultAt(line, "the face picture " + file + " is " + std::to_string(picture.width) + " x " +
+                              std::to_string(picture.height) + " pixels: a face is " +
+                              std::to_string(kFaceSize) + " x " + std::to_string(kFaceSize));
+        return picture;
+    }
+
+    // A fault of a line named as editors jump to it.
+    [[noreturn]] void FaultAt(const Line& line, const std::string& what) const {
+        throw DescriptionFaults((data_ / line.file).string() + ":" + std::to_string(line.number) +
+                                ": error: " + what);
     }
 
     void Sound(const Line& line) {
