@@ -333,6 +333,8 @@ private:
             return View(lines, i);
         else if (what == "sound")
             Sound(line);
+        else if (what == "soundfile")
+            SoundFile(line);
         else if (what == "marks")
             Marks(line);
         else if (what == "video")
@@ -513,6 +515,23 @@ private:
             line.Fail(error);
         const fs::path path = Folder(DataFolder(Disc(line, 1)), line.words[2]) / line.words[3];
         WriteBytes(path, apc);
+    }
+
+    // A recording a modder made: the WAV file's samples as they are.
+    void SoundFile(const Line& line) {
+        line.Need(5);
+        const std::string& file = line.words[4];
+        std::vector<std::uint8_t> wav;
+        std::string error;
+        if (!apc_tool::ReadWholeFile((data_ / file).string(), &wav, &error))
+            FaultAt(line, "the sound " + file + " cannot be read");
+        apc_tool::PcmSound pcm;
+        if (!apc_tool::ParseWav(wav.data(), wav.size(), file, &pcm, &error))
+            FaultAt(line, "the sound " + error);
+        std::vector<std::uint8_t> apc;
+        if (!apc_tool::EncodeApc(pcm, &apc, &error))
+            FaultAt(line, "the sound " + file + ": " + error);
+        WriteBytes(Folder(DataFolder(Disc(line, 1)), line.words[2]) / line.words[3], apc);
     }
 
     void Marks(const Line& line) {

@@ -1,13 +1,15 @@
-// A world built from a modder's own picture files: each form a picture tool writes (ImageMagick writes them
-// here) becomes a face the game reads as the picture it was, and a file the builder cannot take is named
-// with why at its line.
+// A world built from a modder's own picture and sound files: each form a picture tool writes (ImageMagick
+// writes them here) becomes a face the game reads as the picture it was, each WAV form a sound the game
+// hears as the recording, and a file the builder cannot take is named with why at its line.
 #include "engine/3d/surface.h"
 #include "engine/base/disc.h"
 #include "engine/base/file.h"
+#include "engine/media/adpcm.h"
 #include "engine/scene/w512.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "plugins/codec/codec.h"
 #include "tests/engine/base/base_fixture.h"
+#include "tools/apc/wav_writer.h"
 #include "tools/hnm/picture.h"
 #include "tools/tga/tga_writer.h"
 #include "tools/world1/world1.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -116,6 +119,83 @@ RgbPicture FromFace(CSurface& face) {
     return picture;
 }
 
+// The WAV forms: sox writes the plain format, the project's writer the extensible one (which sox writes only
+// past 16 bits).
+struct SoundForm {
+    const char* file;
+    const char* sox; // the sox command's words before the file, and after it; or null
+    int bits;        // for the writer
+    int channels;
+};
+
+constexpr std::array<SoundForm, 5> kSounds = {{
+    {"mono16.wav", "-n -r 22050 -b 16 -c 1|synth 0.4 sine 440 vol 0.5", 0, 0},
+    {"stereo16.wav", "-n -r 22050 -b 16 -c 2|synth 0.4 sine 440 sine 660 vol 0.5", 0, 0},
+    {"mono8.wav", "-n -r 11025 -b 8 -c 1|synth 0.4 sine 300 vol 0.5", 0, 0},
+    {"extensible16.wav", nullptr, 16, 2},
+    {"extensible8.wav", nullptr, 8, 1},
+}};
+
+// A chord of 0.4 s, through the project's WAV writer, with a chunk it does not know before the samples.
+void WriteExtensibleWav(const fs::path& path, int bits, int channels) {
+    apc_tool::PcmSound pcm;
+    pcm.rate = 22050;
+    pcm.channels = channels;
+    for (int n = 0; n < 8820; ++n)
+        for (int c = 0; c < channels; ++c)
+            pcm.samples.push_back(static_cast<std::int16_t>(
+                std::lround(12000 * std::sin(2 * M_PI * (c == 0 ? 350.0 : 525.0) * n / 22050))));
+    apc_tool::WavWriteOptions options;
+    options.bits = bits;
+    options.extensible = true;
+    options.beforeData = {{"LIST", {'I', 'N', 'F', 'O'}}};
+    testing_files::WriteFile(path, [&] {
+        const std::vector<std::uint8_t> bytes = apc_tool::WriteWav(pcm, options);
+        return std::string(bytes.begin(), bytes.end());
+    }());
+}
+
+void WriteSound(const fs::path& folder, const SoundForm& form) {
+    if (form.sox == nullptr) {
+        WriteExtensibleWav(folder / form.file, form.bits, form.channels);
+        return;
+    }
+    const std::string words = form.sox;
+    const std::size_t bar = words.find('|');
+    Shell("sox " + words.substr(0, bar) + " '" + (folder / form.file).string() + "' " +
+          words.substr(bar + 1));
+}
+
+// The recording as sox reads it: its rate, channels and 16-bit samples.
+apc_tool::PcmSound AsSoxReadsIt(const fs::path& wav) {
+    const fs::path raw = wav.string() + ".raw", rate = wav.string() + ".rate",
+                   channels = wav.string() + ".channels";
+    Shell("sox '" + wav.string() + "' -t raw -e signed-integer -b 16 '" + raw.string() + "'");
+    Shell("soxi -r '" + wav.string() + "' > '" + rate.string() + "'");
+    Shell("soxi -c '" + wav.string() + "' > '" + channels.string() + "'");
+    apc_tool::PcmSound pcm;
+    pcm.rate = static_cast<std::uint32_t>(std::stoul(testing_files::ReadFile(rate)));
+    pcm.channels = std::stoi(testing_files::ReadFile(channels));
+    const std::string bytes = testing_files::ReadFile(raw);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        pcm.samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                        static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+    return pcm;
+}
+
+// The APC file as the game's decoder gives it out.
+apc_tool::PcmSound Decoded(const std::string& apc) {
+    apc_tool::PcmSound pcm;
+    int size = 0, rate = 0, stereo = 0;
+    EXPECT_EQ(Adpcm_GetPcmSize(apc.data(), apc.size(), &size, &rate, &stereo), 0);
+    pcm.rate = static_cast<std::uint32_t>(rate);
+    pcm.channels = stereo + 1;
+    pcm.samples.resize(static_cast<std::size_t>(size) / 2);
+    EXPECT_EQ(Adpcm_DecodeBuffer(apc.data(), apc.size(), pcm.samples.data(), static_cast<std::size_t>(size)),
+              0);
+    return pcm;
+}
+
 class World1FilesTest : public base_testing::BaseTest {
 protected:
     static fs::path Data() { return Folder() / "data"; }
@@ -143,6 +223,11 @@ protected:
             world += view;
             for (std::size_t k = 0; k < 6; ++k)
                 world += std::string("facefile ") + World1::kFaceCodes[k] + " " + kForms[k].file + "\n";
+        }
+        for (const SoundForm& form : kSounds) {
+            WriteSound(Data(), form);
+            world += std::string("soundfile 1 apc ") +
+                     fs::path(form.file).replace_extension(".apc").string() + " " + form.file + "\n";
         }
         testing_files::WriteFile(Data() / "world.txt", world);
         testing_files::WriteFile(Data() / "a.wam.txt",
@@ -195,60 +280,102 @@ TEST_F(World1FilesTest, EachPictureFormIsTheFaceTheGameReads) {
         ADD_FAILURE() << line;
 }
 
-struct RefusedPicture {
+// Each recording is heard as itself: the rate, the channels and every sample, within what ADPCM's steps
+// lose (a few per cent of the signal).
+TEST_F(World1FilesTest, EachWavFormIsTheSoundTheGameHears) {
+    ASSERT_EQ(Adpcm_Init(Adpcm_VersionOf()), 0);
+    for (const SoundForm& form : kSounds) {
+        const apc_tool::PcmSound source = AsSoxReadsIt(Data() / form.file);
+        const apc_tool::PcmSound heard = Decoded(testing_files::ReadFile(
+            Out() / "disc1/datas_t2/apc" / fs::path(form.file).replace_extension(".apc")));
+        EXPECT_EQ(heard.rate, source.rate) << form.file;
+        EXPECT_EQ(heard.channels, source.channels) << form.file;
+        ASSERT_EQ(heard.samples.size(), source.samples.size()) << form.file;
+        double signal = 0, noise = 0;
+        for (std::size_t i = 0; i < source.samples.size(); ++i) {
+            signal += std::pow(source.samples[i], 2);
+            noise += std::pow(heard.samples[i] - source.samples[i], 2);
+        }
+        EXPECT_GT(signal, 0) << form.file;
+        EXPECT_LT(std::sqrt(noise / signal), 0.05) << form.file;
+    }
+}
+
+// The lines before the refused one: a view with a face, or none.
+constexpr const char* kBeforeFace =
+    "scene A.wam a.wam.txt\n\ntgaview tv0093.hnm 1 a.wam.txt\nface ft 1 2 3 A\n";
+constexpr const char* kBeforeSound = "scene A.wam a.wam.txt\n\n# a modder's recording\n\n";
+
+struct RefusedFile {
     const char* name;
+    const char* item; // the line, its file's name last
     const char* file;
-    const char* convert; // the words after "convert" of a command that writes the file, or null
+    const char* command; // a shell command that writes the file, given its name after the last word, or null
     std::string bytes;   // else the file's bytes, when it is to be there
-    const char* why;
+    const char* error;   // the start of the error, after "FILE:LINE: error: "
 };
 
-class World1RefusedPictures : public testing::TestWithParam<RefusedPicture> {
+class World1RefusedFiles : public testing::TestWithParam<RefusedFile> {
 protected:
     testing_files::TempFolder folder_;
 };
 
-// The build stops at the face line, naming the file and why, in the form editors jump to.
-TEST_P(World1RefusedPictures, AreNamedAtTheirLine) {
-    const RefusedPicture& c = GetParam();
+// The build stops at the line, naming the file and why, in the form editors jump to.
+TEST_P(World1RefusedFiles, AreNamedAtTheirLine) {
+    const RefusedFile& c = GetParam();
     const fs::path data = folder_.Path() / "data";
     fs::create_directories(data);
-    if (c.convert != nullptr)
-        Shell(std::string("convert ") + c.convert + " '" + (data / c.file).string() + "'");
+    if (c.command != nullptr)
+        Shell(std::string(c.command) + " '" + (data / c.file).string() + "'");
     else if (!c.bytes.empty())
         testing_files::WriteFile(data / c.file, c.bytes);
-    testing_files::WriteFile(data / "world.txt", "scene A.wam a.wam.txt\n\ntgaview tv0093.hnm 1 a.wam.txt\n"
-                                                 "face ft 1 2 3 A\nfacefile bk " +
-                                                     std::string(c.file) + "\n");
+    const bool face = std::string(c.item).starts_with("facefile");
+    testing_files::WriteFile(data / "world.txt",
+                             std::string(face ? kBeforeFace : kBeforeSound) + c.item + " " + c.file + "\n");
     testing_files::WriteFile(data / "a.wam.txt", "lieu COUR 1\nvue tv0093.hnm 93 0 0 0\nend\n");
     try {
         World1::BuildWorld(data, folder_.Path() / "out");
         ADD_FAILURE() << "built";
     } catch (const World1::DescriptionFaults& e) {
-        const std::string expected =
-            (data / "world.txt").string() + ":5: error: the face picture " + c.file + " " + c.why;
+        const std::string expected = (data / "world.txt").string() + ":5: error: " + c.error;
         EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected) << e.what();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    World1, World1RefusedPictures,
+    World1, World1RefusedFiles,
     testing::Values(
-        RefusedPicture{"size", "small.png", "-size 256x128 xc:gray", "",
-                       "is 256 x 128 pixels: a face is 512 x 512"},
-        RefusedPicture{"missing", "absent.jpg", nullptr, "", "cannot be read"},
-        RefusedPicture{"not a picture", "face.png", nullptr, "a face", "is not a JPEG or PNG picture"},
-        RefusedPicture{"broken PNG", "broken.png", nullptr, "\x89PNG\r\n\x1a\nIHDR",
-                       "is not a PNG picture libpng can read: "},
-        RefusedPicture{"JPEG cut short", "short.jpg", "-size 512x512 gradient: jpg:- | head -c 3000 >", "",
-                       "is not a JPEG picture libjpeg can read: Premature end of JPEG file"},
-        RefusedPicture{"broken JPEG", "broken.jpg", nullptr, "\xff\xd8\xff\xe0",
-                       "is not a JPEG picture libjpeg can read: "},
+        RefusedFile{"face size", "facefile bk", "small.png", "convert -size 256x128 xc:gray", "",
+                    "the face picture small.png is 256 x 128 pixels: a face is 512 x 512"},
+        RefusedFile{"face missing", "facefile bk", "absent.jpg", nullptr, "",
+                    "the face picture absent.jpg cannot be read"},
+        RefusedFile{"face not a picture", "facefile bk", "face.png", nullptr, "a face",
+                    "the face picture face.png is not a JPEG or PNG picture"},
+        RefusedFile{"broken PNG", "facefile bk", "broken.png", nullptr, "\x89PNG\r\n\x1a\nIHDR",
+                    "the face picture broken.png is not a PNG picture libpng can read: "},
+        RefusedFile{
+            "JPEG cut short", "facefile bk", "short.jpg",
+            "convert -size 512x512 gradient: jpg:- | head -c 3000 >", "",
+            "the face picture short.jpg is not a JPEG picture libjpeg can read: Premature end of JPEG file"},
+        RefusedFile{"broken JPEG", "facefile bk", "broken.jpg", nullptr, "\xff\xd8\xff\xe0",
+                    "the face picture broken.jpg is not a JPEG picture libjpeg can read: "},
         // A header of 2 x 2 pixels of 24 bits over 3 bytes of them.
-        RefusedPicture{"short TGA", "short.tga", nullptr,
-                       std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x18\0\1\2\3", 21),
-                       "is not a TGA picture the game's reader takes: "}),
-    [](const testing::TestParamInfo<RefusedPicture>& info) {
+        RefusedFile{"short TGA", "facefile bk", "short.tga", nullptr,
+                    std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x18\0\1\2\3", 21),
+                    "the face picture short.tga is not a TGA picture the game's reader takes: "},
+        RefusedFile{"sound missing", "soundfile 1 apc a.apc", "absent.wav", nullptr, "",
+                    "the sound absent.wav cannot be read"},
+        RefusedFile{"sound of floats", "soundfile 1 apc a.apc", "float.wav",
+                    "sox -n -r 22050 -b 32 -e floating-point -t wav - synth 0.1 sine 300 >", "",
+                    "the sound float.wav: \"fmt \" chunk at byte 12: format 3 is not PCM"},
+        RefusedFile{
+            "sound of 24 bits", "soundfile 1 apc a.apc", "deep.wav",
+            "sox -n -r 22050 -b 24 -t wav - synth 0.1 sine 300 >", "",
+            "the sound deep.wav: \"fmt \" chunk at byte 12: 1 channels of 24 bits: only mono or stereo "
+            "of 8 or 16 bits"},
+        RefusedFile{"sound not a WAV", "soundfile 1 apc a.apc", "voice.wav", nullptr, "ID3",
+                    "the sound voice.wav: RIFF header at byte 0: not a RIFF WAVE file"}),
+    [](const testing::TestParamInfo<RefusedFile>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
