@@ -339,6 +339,8 @@ private:
             Marks(line);
         else if (what == "video")
             Video(line);
+        else if (what == "videofile")
+            VideoFile(line);
         else if (what == "overlay")
             Overlay(line);
         else if (what == "spw")
@@ -486,17 +488,22 @@ private:
 
     // A face a modder drew: taken as it is, the view's zones not drawn on it.
     RgbPicture FacePicture(const Line& line) const {
-        const std::string& file = line.words[2];
+        return PictureFile(line, "the face picture", line.words[2], kFaceSize, kFaceSize, "a face");
+    }
+
+    // A picture file of the descriptions' folder, which must have that size.
+    RgbPicture PictureFile(const Line& line, const std::string& what, const std::string& file, int width,
+                           int height, const std::string& whose) const {
         RgbPicture picture;
         try {
             picture = Tools::ReadPictureFile(data_ / file);
         } catch (const Tools::PictureFileError& e) {
-            FaultAt(line, "the face picture " + file + " " + e.what());
+            FaultAt(line, what + " " + file + " " + e.what());
         }
-        if (picture.width != kFaceSize || picture.height != kFaceSize)
-            FaultAt(line, "the face picture " + file + " is " + std::to_string(picture.width) + " x " +
-                              std::to_string(picture.height) + " pixels: a face is " +
-                              std::to_string(kFaceSize) + " x " + std::to_string(kFaceSize));
+        if (picture.width != width || picture.height != height)
+            FaultAt(line, what + " " + file + " is " + std::to_string(picture.width) + " x " +
+                              std::to_string(picture.height) + " pixels: " + whose + " is " +
+                              std::to_string(width) + " x " + std::to_string(height));
         return picture;
     }
 
@@ -555,6 +562,26 @@ private:
         line.Need(5);
         WriteVideo(DataFolder(Disc(line, 1)) / "hnm" / line.words[2],
                    VideoFrames(line.words[3], line.Int(4), line.Rest(5)));
+    }
+
+    // A video a modder made: each file of the folder a frame, in the order of their names.
+    void VideoFile(const Line& line) {
+        line.Need(4);
+        const std::string& folder = line.words[3];
+        if (!fs::is_directory(data_ / folder))
+            FaultAt(line, "the video's frames " + folder + " are not a folder");
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(data_ / folder))
+            if (!entry.is_directory())
+                names.push_back(entry.path().filename().string());
+        if (names.empty())
+            FaultAt(line, "the video's frames folder " + folder + " holds no picture");
+        std::sort(names.begin(), names.end());
+        std::vector<RgbPicture> frames;
+        for (const std::string& name : names)
+            frames.push_back(PictureFile(line, "the video frame", (fs::path(folder) / name).generic_string(),
+                                         640, 480, "a frame"));
+        WriteVideo(DataFolder(Disc(line, 1)) / "hnm" / line.words[2], frames);
     }
 
     // The figure of a character walking across the travel video, one sprite a frame at its place.

@@ -5,6 +5,8 @@
 #include "engine/base/disc.h"
 #include "engine/base/file.h"
 #include "engine/media/adpcm.h"
+#include "engine/media/hnm.h"
+#include "engine/media/hnm6_decoder.h"
 #include "engine/scene/w512.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "plugins/codec/codec.h"
@@ -196,6 +198,21 @@ apc_tool::PcmSound Decoded(const std::string& apc) {
     return pcm;
 }
 
+// A video's frames, one a form: a picture that moves from frame to frame, and shows a flip.
+constexpr std::array<const char*, 3> kFrames = {"frame1.png", "frame2.jpg", "frame3.tga"};
+
+RgbPicture VideoFrame(int k) {
+    RgbPicture picture(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 255 / 639);
+            p[1] = static_cast<std::uint8_t>(y * 255 / 479);
+            p[2] = x >= 100 + 150 * k && x < 200 + 150 * k && y >= 60 && y < 160 ? 250 : 40;
+        }
+    return picture;
+}
+
 class World1FilesTest : public base_testing::BaseTest {
 protected:
     static fs::path Data() { return Folder() / "data"; }
@@ -229,6 +246,14 @@ protected:
             world += std::string("soundfile 1 apc ") +
                      fs::path(form.file).replace_extension(".apc").string() + " " + form.file + "\n";
         }
+        fs::create_directories(Data() / "movie");
+        for (std::size_t k = 0; k < kFrames.size(); ++k) {
+            const fs::path frame = Data() / ("frame" + std::to_string(k) + ".ppm");
+            HnmTool::WritePpm(frame.string(), VideoFrame(static_cast<int>(k)));
+            Shell("convert '" + frame.string() + "' " + (k == 2 ? "-flip -orient BottomLeft " : "") + "'" +
+                  (Data() / "movie" / kFrames[k]).string() + "'");
+        }
+        world += "videofile 1 cine012.hnm movie\n";
         testing_files::WriteFile(Data() / "world.txt", world);
         testing_files::WriteFile(Data() / "a.wam.txt",
                                  "lieu COUR 1\nvue tv0002.hnm 2 0 0 0\nvue tv0093.hnm 93 0 0 0\nend\n");
@@ -306,6 +331,30 @@ constexpr const char* kBeforeFace =
     "scene A.wam a.wam.txt\n\ntgaview tv0093.hnm 1 a.wam.txt\nface ft 1 2 3 A\n";
 constexpr const char* kBeforeSound = "scene A.wam a.wam.txt\n\n# a modder's recording\n\n";
 
+// The video of picture files plays them in the order of their names.
+TEST_F(World1FilesTest, AVideoOfPictureFilesShowsThemInTurn) {
+    Hnm6_Init16();
+    TolFileHandle file = TolFile_Open(TolFile_GetPathHnm("cine012.hnm"), kTolFileRead);
+    ASSERT_NE(file, nullptr);
+    TolHnm_Header header;
+    ASSERT_EQ(TolFile_Read(file, header.bytes.data(), TolHnm_Header::kSize), TolHnm_Header::kSize);
+    EXPECT_EQ(header.FrameCount(), kFrames.size());
+    std::vector<std::uint16_t> previous(640 * 480), current(640 * 480);
+    std::size_t decoded = 0;
+    while (Ubb_ReadBlock(file, "world1") > 0 && decoded < kFrames.size()) {
+        const TolHnm_Chunks chunks = TolHnm_ParseBufferedBlock();
+        ASSERT_TRUE(chunks.image) << decoded;
+        ASSERT_EQ(Hnm6_DecodeFrame(chunks.image.data, chunks.image.size, previous.data(), current.data()), 0);
+        previous.swap(current);
+        const RgbPicture shown = HnmTool::PictureFrom16(previous.data(), 640, 480, 16);
+        EXPECT_GT(HnmTool::Psnr(shown, AsImageMagickReadsIt(Data() / "movie" / kFrames[decoded])), 28.0)
+            << kFrames[decoded];
+        ++decoded;
+    }
+    TolFile_Close(file);
+    EXPECT_EQ(decoded, kFrames.size());
+}
+
 struct RefusedFile {
     const char* name;
     const char* item; // the line, its file's name last
@@ -363,6 +412,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFile{"short TGA", "facefile bk", "short.tga", nullptr,
                     std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x18\0\1\2\3", 21),
                     "the face picture short.tga is not a TGA picture the game's reader takes: "},
+        RefusedFile{"video frame size", "videofile 1 cine012.hnm", "frames",
+                    R"(sh -c 'mkdir "$0" && convert -size 320x240 xc:gray "$0/a.png"')", "",
+                    "the video frame frames/a.png is 320 x 240 pixels: a frame is 640 x 480"},
+        RefusedFile{"video frames missing", "videofile 1 cine012.hnm", "frames", nullptr, "",
+                    "the video's frames frames are not a folder"},
         RefusedFile{"sound missing", "soundfile 1 apc a.apc", "absent.wav", nullptr, "",
                     "the sound absent.wav cannot be read"},
         RefusedFile{"sound of floats", "soundfile 1 apc a.apc", "float.wav",
