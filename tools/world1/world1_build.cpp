@@ -349,11 +349,13 @@ private:
             Bank(line);
         else if (what == "interface")
             Interface(line);
-        else if (what == "credits")
-            Credits(line);
-        else if (what == "menus")
-            Menus(line);
-        else if (what == "tol3d")
+        else if (what == "credits" || what == "menus") {
+            if (what == "credits")
+                Credits(line);
+            else
+                Menus(line);
+            return PageFiles(lines, i);
+        } else if (what == "tol3d")
             Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
         else if (what == "head")
             Head(line);
@@ -668,6 +670,33 @@ private:
         WriteBytes(Folder(out_ / "install", "loc") / line.words[1],
                    WithCrLf(GameText(data_ / line.words[1])));
         WriteMenuBanks(out_ / "install" / "spr" / "menu");
+    }
+
+    // The page backgrounds a modder drew, on the lines after the item that wrote the generated ones: each
+    // replaces one of them, at its size.
+    std::size_t PageFiles(const std::vector<Line>& lines, std::size_t at) {
+        const fs::path menu = out_ / "install" / "spr" / "menu";
+        std::size_t i = at + 1;
+        for (; i < lines.size() && lines[i].words[0] == "pagefile"; ++i) {
+            const Line& line = lines[i];
+            line.Need(3);
+            const std::string& page = line.words[1];
+            fs::path background;
+            for (const fs::directory_entry& entry : fs::directory_iterator(menu))
+                if (Lower(entry.path().filename().string()) == Lower(page) && Lower(page).ends_with(".tga"))
+                    background = entry.path();
+            if (background.empty())
+                FaultAt(line, page + " is not a page background that the line " +
+                                  std::to_string(lines[at].number) + " writes");
+            const std::string header = ReadText(background).substr(0, 18);
+            const int width = static_cast<std::uint8_t>(header[12]) | static_cast<std::uint8_t>(header[13])
+                                                                          << 8;
+            const int height = static_cast<std::uint8_t>(header[14]) | static_cast<std::uint8_t>(header[15])
+                                                                           << 8;
+            WriteTga(background, PictureFile(line, "the page picture", line.words[2], width, height,
+                                             "the background " + page));
+        }
+        return i - 1;
     }
 
     void Head(const Line& line) {

@@ -13,6 +13,7 @@
 #include "tests/engine/base/base_fixture.h"
 #include "tools/apc/wav_writer.h"
 #include "tools/hnm/picture.h"
+#include "tools/picture_file/picture_file.h"
 #include "tools/tga/tga_writer.h"
 #include "tools/world1/world1.h"
 
@@ -254,6 +255,9 @@ protected:
                   (Data() / "movie" / kFrames[k]).string() + "'");
         }
         world += "videofile 1 cine012.hnm movie\n";
+        testing_files::WriteFile(Data() / "Menu.txt", "MENU\n");
+        Shell("convert '" + (Data() / "frame1.ppm").string() + "' '" + (Data() / "main.png").string() + "'");
+        world += "menus Menu.txt\npagefile F_Main.tga main.png\n";
         testing_files::WriteFile(Data() / "world.txt", world);
         testing_files::WriteFile(Data() / "a.wam.txt",
                                  "lieu COUR 1\nvue tv0002.hnm 2 0 0 0\nvue tv0093.hnm 93 0 0 0\nend\n");
@@ -330,6 +334,19 @@ TEST_F(World1FilesTest, EachWavFormIsTheSoundTheGameHears) {
 constexpr const char* kBeforeFace =
     "scene A.wam a.wam.txt\n\ntgaview tv0093.hnm 1 a.wam.txt\nface ft 1 2 3 A\n";
 constexpr const char* kBeforeSound = "scene A.wam a.wam.txt\n\n# a modder's recording\n\n";
+constexpr const char* kBeforePage = "scene A.wam a.wam.txt\n\n\nmenus Menu.txt\n";
+
+// A page's background is the picture given for it, whatever the case of its name.
+TEST_F(World1FilesTest, APageBackgroundIsThePictureGiven) {
+    const RgbPicture shown = Tools::ReadPictureFile(Out() / "install/spr/menu/f_main.tga");
+    const RgbPicture given = AsImageMagickReadsIt(Data() / "main.png");
+    ASSERT_EQ(shown.width, given.width);
+    ASSERT_EQ(shown.height, given.height);
+    EXPECT_EQ(Compare(shown, given).largest, 0);
+    EXPECT_FALSE(
+        fs::exists(Out() / "install/spr/menu/F_Main.tga") &&
+        !fs::equivalent(Out() / "install/spr/menu/F_Main.tga", Out() / "install/spr/menu/f_main.tga"));
+}
 
 // The video of picture files plays them in the order of their names.
 TEST_F(World1FilesTest, AVideoOfPictureFilesShowsThemInTurn) {
@@ -378,9 +395,12 @@ TEST_P(World1RefusedFiles, AreNamedAtTheirLine) {
         Shell(std::string(c.command) + " '" + (data / c.file).string() + "'");
     else if (!c.bytes.empty())
         testing_files::WriteFile(data / c.file, c.bytes);
-    const bool face = std::string(c.item).starts_with("facefile");
-    testing_files::WriteFile(data / "world.txt",
-                             std::string(face ? kBeforeFace : kBeforeSound) + c.item + " " + c.file + "\n");
+    const std::string item = c.item;
+    const char* before = item.starts_with("facefile")   ? kBeforeFace
+                         : item.starts_with("pagefile") ? kBeforePage
+                                                        : kBeforeSound;
+    testing_files::WriteFile(data / "world.txt", before + item + " " + c.file + "\n");
+    testing_files::WriteFile(data / "Menu.txt", "MENU\n");
     testing_files::WriteFile(data / "a.wam.txt", "lieu COUR 1\nvue tv0093.hnm 93 0 0 0\nend\n");
     try {
         World1::BuildWorld(data, folder_.Path() / "out");
@@ -417,6 +437,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "the video frame frames/a.png is 320 x 240 pixels: a frame is 640 x 480"},
         RefusedFile{"video frames missing", "videofile 1 cine012.hnm", "frames", nullptr, "",
                     "the video's frames frames are not a folder"},
+        RefusedFile{"page size", "pagefile f_main.tga", "main.png", "convert -size 512x512 xc:gray", "",
+                    "the page picture main.png is 512 x 512 pixels: the background f_main.tga is 640 x 480"},
+        RefusedFile{"page not written", "pagefile f_nulle.tga", "main.png", "convert -size 640x480 xc:gray",
+                    "", "f_nulle.tga is not a page background that the line 4 writes"},
         RefusedFile{"sound missing", "soundfile 1 apc a.apc", "absent.wav", nullptr, "",
                     "the sound absent.wav cannot be read"},
         RefusedFile{"sound of floats", "soundfile 1 apc a.apc", "float.wav",
