@@ -343,9 +343,8 @@ TEST_F(World1FilesTest, APageBackgroundIsThePictureGiven) {
     ASSERT_EQ(shown.width, given.width);
     ASSERT_EQ(shown.height, given.height);
     EXPECT_EQ(Compare(shown, given).largest, 0);
-    EXPECT_FALSE(
-        fs::exists(Out() / "install/spr/menu/F_Main.tga") &&
-        !fs::equivalent(Out() / "install/spr/menu/F_Main.tga", Out() / "install/spr/menu/f_main.tga"));
+    // The file the game finds, not a second one beside it.
+    EXPECT_FALSE(fs::exists(Out() / "install/spr/menu/F_Main.tga"));
 }
 
 // The video of picture files plays them in the order of their names.
