@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -457,5 +458,91 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// The docs' example: its art made by its commands, its descriptions as the docs give them.
+struct DocExample {
+    std::string commands;
+    std::vector<std::pair<std::string, std::string>> files; // name, text
+    std::string text;                                       // the section's words, one space apart
+};
+
+DocExample ModderFilesExample() {
+    std::istringstream doc(testing_files::ReadFile(fs::path(VELKGEN_SOURCE_FOLDER) / "docs/world1.md"));
+    DocExample example;
+    bool inSection = false;
+    std::string* block = nullptr;
+    std::string named;
+    for (std::string line; std::getline(doc, line);) {
+        if (line.starts_with("## ")) {
+            inSection = line == "## A modder's own pictures and sounds";
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (block != nullptr) {
+            if (line == "```")
+                block = nullptr;
+            else
+                *block += line + "\n";
+            continue;
+        }
+        if (line == "```sh") {
+            block = &example.commands;
+        } else if (line == "```text") {
+            example.files.emplace_back(named, "");
+            block = &example.files.back().second;
+        } else {
+            for (std::istringstream words(line); words >> line;) {
+                example.text += line + " ";
+                if (line.size() > 2 && line.front() == '`' && line.find(".txt`") != std::string::npos)
+                    named = line.substr(1, line.find('`', 1) - 1);
+            }
+        }
+    }
+    return example;
+}
+
+class World1DocsExample : public testing::Test {
+protected:
+    fs::path World() const { return folder_.Path() / "cloches"; }
+
+    void Write(const DocExample& example) const {
+        fs::create_directories(World());
+        testing_files::WriteFile(World() / "make-art.sh", example.commands);
+        Shell("cd '" + World().string() + "' && sh -e make-art.sh");
+        for (const auto& [name, text] : example.files)
+            testing_files::WriteFile(World() / name, text);
+    }
+
+    testing_files::TempFolder folder_;
+};
+
+// The example builds without a word, writing what the docs say; the picture of the wrong size that the docs
+// quote is refused as they quote it.
+TEST_F(World1DocsExample, BuildsFromTheModdersFiles) {
+    const DocExample example = ModderFilesExample();
+    ASSERT_EQ(example.files.size(), 2u);
+    EXPECT_EQ(example.files[0].first, "cloches.wam.txt");
+    EXPECT_EQ(example.files[1].first, "world.txt");
+    Write(example);
+    std::vector<std::string> warnings;
+    World1::BuildWorld(World(), folder_.Path() / "out", &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    for (const char* file :
+         {"disc1/datas_t2/warp/cl0001.hnm", "disc1/datas_t2/apc/cloche.apc", "disc1/datas_t2/apc/cine030.apc",
+          "disc1/datas_t2/hnm/cine030.hnm", "install/spr/menu/f_cred01.tga"})
+        EXPECT_TRUE(fs::is_regular_file(folder_.Path() / "out" / file)) << file;
+
+    Shell("convert -size 640x480 xc:gray '" + (World() / "art/ft.jpg").string() + "'");
+    const std::string quoted =
+        "world.txt:3: error: the face picture art/ft.jpg is 640 x 480 pixels: a face is 512 x 512";
+    EXPECT_NE(example.text.find("mods/cloches/" + quoted), std::string::npos);
+    try {
+        World1::BuildWorld(World(), folder_.Path() / "out");
+        ADD_FAILURE() << "built";
+    } catch (const World1::DescriptionFaults& e) {
+        EXPECT_EQ(e.what(), (World() / quoted).string());
+    }
+}
 
 } // namespace
