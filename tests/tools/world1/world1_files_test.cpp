@@ -11,6 +11,7 @@
 #include "game1/scene/tol_warp_faces.h"
 #include "plugins/codec/codec.h"
 #include "tests/engine/base/base_fixture.h"
+#include "tests/tools/world1/world1_docs.h"
 #include "tools/apc/wav_writer.h"
 #include "tools/hnm/picture.h"
 #include "tools/picture_file/picture_file.h"
@@ -266,10 +267,7 @@ protected:
     }
 
     void SetUp() override {
-        std::string drives;
-        for (int disc = 1; disc <= 4; ++disc)
-            drives += (Out() / ("disc" + std::to_string(disc))).string() + ":";
-        mounted_.emplace(platform::kDiscDrivesVariable, drives);
+        mounted_.emplace(platform::kDiscDrivesVariable, world1_docs::DiscDrives(Out()));
         BaseTest::SetUp();
         ASSERT_TRUE(TolCD_ScanDrives());
         ASSERT_TRUE(TolCD_IdentifyDiscs());
@@ -467,37 +465,21 @@ struct DocExample {
 };
 
 DocExample ModderFilesExample() {
-    std::istringstream doc(testing_files::ReadFile(fs::path(VELKGEN_SOURCE_FOLDER) / "docs/world1.md"));
     DocExample example;
-    bool inSection = false;
-    std::string* block = nullptr;
     std::string named;
-    for (std::string line; std::getline(doc, line);) {
-        if (line.starts_with("## ")) {
-            inSection = line == "## A modder's own pictures and sounds";
-            continue;
+    for (const world1_docs::Block& block : world1_docs::SectionBlocks(
+             testing_files::ReadFile(fs::path(VELKGEN_SOURCE_FOLDER) / "docs/world1.md"),
+             "## A modder's own pictures and sounds")) {
+        std::istringstream words(block.before);
+        for (std::string word; words >> word;) {
+            example.text += word + " ";
+            if (word.size() > 2 && word.front() == '`' && word.find(".txt`") != std::string::npos)
+                named = word.substr(1, word.find('`', 1) - 1);
         }
-        if (!inSection)
-            continue;
-        if (block != nullptr) {
-            if (line == "```")
-                block = nullptr;
-            else
-                *block += line + "\n";
-            continue;
-        }
-        if (line == "```sh") {
-            block = &example.commands;
-        } else if (line == "```text") {
-            example.files.emplace_back(named, "");
-            block = &example.files.back().second;
-        } else {
-            for (std::istringstream words(line); words >> line;) {
-                example.text += line + " ";
-                if (line.size() > 2 && line.front() == '`' && line.find(".txt`") != std::string::npos)
-                    named = line.substr(1, line.find('`', 1) - 1);
-            }
-        }
+        if (block.language == "sh")
+            example.commands += block.text;
+        else
+            example.files.emplace_back(named, block.text);
     }
     return example;
 }
