@@ -22,6 +22,17 @@ namespace {
 
 using HnmTool::RgbPicture;
 
+// Past this a side a picture is none the games show: refused before its pixels are given memory, which a
+// header of a few bytes could otherwise make run out.
+constexpr std::uint32_t kLargestSide = 8192;
+
+void CheckSize(std::uint32_t width, std::uint32_t height) {
+    if (width > kLargestSide || height > kLargestSide)
+        throw PictureFileError("is " + std::to_string(width) + " x " + std::to_string(height) +
+                               " pixels, more than the " + std::to_string(kLargestSide) +
+                               " a side that a picture may have");
+}
+
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -63,6 +74,13 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, RgbPicture* picture, Jpe
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (info.image_width > kLargestSide || info.image_height > kLargestSide) {
+        // No pixels: the caller refuses the size.
+        picture->width = static_cast<int>(info.image_width);
+        picture->height = static_cast<int>(info.image_height);
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     picture->width = static_cast<int>(info.output_width);
@@ -83,6 +101,7 @@ RgbPicture ReadJpeg(const std::vector<std::uint8_t>& bytes) {
     JpegErrors errors;
     if (!DecodeJpeg(bytes, &picture, &errors))
         throw PictureFileError(std::string("is not a JPEG picture libjpeg can read: ") + errors.message);
+    CheckSize(static_cast<std::uint32_t>(picture.width), static_cast<std::uint32_t>(picture.height));
     return picture;
 }
 
@@ -91,6 +110,10 @@ RgbPicture ReadPng(const std::vector<std::uint8_t>& bytes) {
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0)
         throw PictureFileError(std::string("is not a PNG picture libpng can read: ") + image.message);
+    if (image.width > kLargestSide || image.height > kLargestSide) {
+        png_image_free(&image);
+        CheckSize(image.width, image.height);
+    }
     image.format = PNG_FORMAT_RGB;
     RgbPicture picture(static_cast<int>(image.width), static_cast<int>(image.height));
     if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
@@ -109,6 +132,7 @@ RgbPicture ReadTga(const std::filesystem::path& path) {
     try {
         TgaHeader header;
         TgaReadHeader(stream, header, path.filename().string());
+        CheckSize(header.width, header.height);
         const CPixelFormat format = TgaPixelFormat(header);
         if (format.bitsPerPixel == 0)
             throw PictureFileError("is a TGA picture of " + std::to_string(header.pixelDepth) +

@@ -414,6 +414,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedFile{"face size", "facefile bk", "small.png", "convert -size 256x128 xc:gray", "",
                     "the face picture small.png is 256 x 128 pixels: a face is 512 x 512"},
+        // Refused before the pixels are given memory: a few bytes of header may claim any size.
+        RefusedFile{
+            "PNG too large", "facefile bk", "large.png", "convert -size 9000x2 xc:gray", "",
+            "the face picture large.png is 9000 x 2 pixels, more than the 8192 a side that a picture may "
+            "have"},
+        RefusedFile{"JPEG too large", "facefile bk", "large.jpg", "convert -size 2x9000 xc:gray", "",
+                    "the face picture large.jpg is 2 x 9000 pixels, more than the 8192"},
+        // Run-length, 9000 x 9000, over as many bytes as that could take.
+        RefusedFile{"TGA too large", "facefile bk", "large.tga", nullptr,
+                    std::string("\0\0\x0a\0\0\0\0\0\0\0\0\0\x28\x23\x28\x23\x18\0", 18) +
+                        std::string(2600000, '\0'),
+                    "the face picture large.tga is 9000 x 9000 pixels, more than the 8192"},
         RefusedFile{"face missing", "facefile bk", "absent.jpg", nullptr, "",
                     "the face picture absent.jpg cannot be read"},
         RefusedFile{"face not a picture", "facefile bk", "face.png", nullptr, "a face",
