@@ -22,9 +22,9 @@ namespace {
 
 using HnmTool::RgbPicture;
 
-// Past this a side a picture is none the games show: refused before its pixels are given memory, which a
-// header of a few bytes could otherwise make run out.
-constexpr std::uint32_t kLargestSide = 8192;
+// Past this a side a picture is none the builders take (the widest, a stitched panorama, is commonly 16384
+// pixels): refused before its pixels are given memory, which a header of a few bytes could make run out.
+constexpr std::uint32_t kLargestSide = 16384;
 
 void CheckSize(std::uint32_t width, std::uint32_t height) {
     if (width > kLargestSide || height > kLargestSide)

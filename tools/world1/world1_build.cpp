@@ -461,6 +461,14 @@ private:
         std::array<RgbPicture, 6> faces;
         std::array<bool, 6> done{};
         std::size_t i = at + 1;
+        for (; i < lines.size() && lines[i].words[0] == "panoramafile"; ++i) {
+            const Line& face = lines[i];
+            face.Need(2);
+            const RgbPicture panorama = PanoramaPicture(face);
+            for (std::size_t k = 0; k < 6; ++k)
+                faces[k] = FaceOfPanorama(panorama, static_cast<int>(k));
+            done.fill(true);
+        }
         for (; i < lines.size() && (lines[i].words[0] == "face" || lines[i].words[0] == "facefile"); ++i) {
             const Line& face = lines[i];
             const bool painted = face.words[0] == "face";
@@ -493,20 +501,34 @@ private:
         return PictureFile(line, "the face picture", line.words[2], kFaceSize, kFaceSize, "a face");
     }
 
+    // A panorama a modder's tool stitched: equirectangular, twice as wide as high.
+    RgbPicture PanoramaPicture(const Line& line) const {
+        const std::string& file = line.words[1];
+        RgbPicture picture = AnyPicture(line, "the panorama", file);
+        if (picture.width != 2 * picture.height)
+            FaultAt(line, "the panorama " + file + " is " + std::to_string(picture.width) + " x " +
+                              std::to_string(picture.height) +
+                              " pixels: an equirectangular panorama is twice as wide as high");
+        return picture;
+    }
+
     // A picture file of the descriptions' folder, which must have that size.
     RgbPicture PictureFile(const Line& line, const std::string& what, const std::string& file, int width,
                            int height, const std::string& whose) const {
-        RgbPicture picture;
-        try {
-            picture = Tools::ReadPictureFile(data_ / file);
-        } catch (const Tools::PictureFileError& e) {
-            FaultAt(line, what + " " + file + " " + e.what());
-        }
+        RgbPicture picture = AnyPicture(line, what, file);
         if (picture.width != width || picture.height != height)
             FaultAt(line, what + " " + file + " is " + std::to_string(picture.width) + " x " +
                               std::to_string(picture.height) + " pixels: " + whose + " is " +
                               std::to_string(width) + " x " + std::to_string(height));
         return picture;
+    }
+
+    RgbPicture AnyPicture(const Line& line, const std::string& what, const std::string& file) const {
+        try {
+            return Tools::ReadPictureFile(data_ / file);
+        } catch (const Tools::PictureFileError& e) {
+            FaultAt(line, what + " " + file + " " + e.what());
+        }
     }
 
     // A fault of a line named as editors jump to it.

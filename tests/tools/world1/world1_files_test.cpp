@@ -216,6 +216,26 @@ RgbPicture VideoFrame(int k) {
     return picture;
 }
 
+// An equirectangular panorama whose colour is its direction: red ahead, green to the right, blue up (128
+// each for none, 228 for all).
+constexpr int kPanoramaHeight = 512;
+
+RgbPicture DirectionPanorama() {
+    RgbPicture picture(2 * kPanoramaHeight, kPanoramaHeight);
+    for (int j = 0; j < picture.height; ++j)
+        for (int i = 0; i < picture.width; ++i) {
+            const double longitude = ((i + 0.5) / picture.width - 0.5) * 2 * M_PI;
+            const double latitude = (0.5 - (j + 0.5) / picture.height) * M_PI;
+            std::uint8_t* p = picture.At(i, j);
+            p[0] =
+                static_cast<std::uint8_t>(std::lround(128 + 100 * std::cos(latitude) * std::cos(longitude)));
+            p[1] =
+                static_cast<std::uint8_t>(std::lround(128 + 100 * std::cos(latitude) * std::sin(longitude)));
+            p[2] = static_cast<std::uint8_t>(std::lround(128 + 100 * std::sin(latitude)));
+        }
+    return picture;
+}
+
 class World1FilesTest : public base_testing::BaseTest {
 protected:
     static fs::path Data() { return Folder() / "data"; }
@@ -249,6 +269,9 @@ protected:
             world += std::string("soundfile 1 apc ") +
                      fs::path(form.file).replace_extension(".apc").string() + " " + form.file + "\n";
         }
+        HnmTool::WritePpm((Data() / "pano.ppm").string(), DirectionPanorama());
+        Shell("convert '" + (Data() / "pano.ppm").string() + "' '" + (Data() / "pano.png").string() + "'");
+        world += "tgaview tv0094.hnm 1 a.wam.txt\npanoramafile pano.png\n";
         fs::create_directories(Data() / "movie");
         for (std::size_t k = 0; k < kFrames.size(); ++k) {
             const fs::path frame = Data() / ("frame" + std::to_string(k) + ".ppm");
@@ -261,8 +284,9 @@ protected:
         Shell("convert '" + (Data() / "frame1.ppm").string() + "' '" + (Data() / "main.png").string() + "'");
         world += "menus Menu.txt\npagefile F_Main.tga main.png\n";
         testing_files::WriteFile(Data() / "world.txt", world);
-        testing_files::WriteFile(Data() / "a.wam.txt",
-                                 "lieu COUR 1\nvue tv0002.hnm 2 0 0 0\nvue tv0093.hnm 93 0 0 0\nend\n");
+        testing_files::WriteFile(
+            Data() / "a.wam.txt",
+            "lieu COUR 1\nvue tv0002.hnm 2 0 0 0\nvue tv0093.hnm 93 0 0 0\nvue tv0094.hnm 94 0 0 0\nend\n");
         World1::BuildWorld(Data(), Out());
     }
 
@@ -333,7 +357,30 @@ TEST_F(World1FilesTest, EachWavFormIsTheSoundTheGameHears) {
 constexpr const char* kBeforeFace =
     "scene A.wam a.wam.txt\n\ntgaview tv0093.hnm 1 a.wam.txt\nface ft 1 2 3 A\n";
 constexpr const char* kBeforeSound = "scene A.wam a.wam.txt\n\n# a modder's recording\n\n";
+constexpr const char* kBeforePanorama = "scene A.wam a.wam.txt\n\n\nview tv0093.hnm 1 a.wam.txt\n";
 constexpr const char* kBeforePage = "scene A.wam a.wam.txt\n\n\nmenus Menu.txt\n";
+
+// Each face of a view cut from a panorama shows what lies in its direction: the colour of every pixel is
+// the direction through it.
+TEST_F(World1FilesTest, TheFacesOfAPanoramaLookWhereTheyFace) {
+    const std::string view = TolFile_GetPathWarp("tv0094.hnm");
+    for (std::size_t k = 0; k < 6; ++k) {
+        ASSERT_TRUE(TolWarp_LoadTga(TolWarp_FaceTgaName(view, World1::kFaceCodes[k]), &faces_[k]));
+        const RgbPicture shown = FromFace(faces_[k]);
+        RgbPicture expected(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const World1::Direction d =
+                    World1::FaceDirection(static_cast<int>(k), (x + 0.5) / kSize, (y + 0.5) / kSize);
+                const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+                std::uint8_t* p = expected.At(x, y);
+                p[0] = static_cast<std::uint8_t>(std::lround(128 + 100 * d.z / length));
+                p[1] = static_cast<std::uint8_t>(std::lround(128 + 100 * d.x / length));
+                p[2] = static_cast<std::uint8_t>(std::lround(128 - 100 * d.y / length));
+            }
+        EXPECT_LE(Compare(shown, expected).largest, 10) << World1::kFaceCodes[k];
+    }
+}
 
 // A page's background is the picture given for it, whatever the case of its name.
 TEST_F(World1FilesTest, APageBackgroundIsThePictureGiven) {
@@ -394,9 +441,10 @@ TEST_P(World1RefusedFiles, AreNamedAtTheirLine) {
     else if (!c.bytes.empty())
         testing_files::WriteFile(data / c.file, c.bytes);
     const std::string item = c.item;
-    const char* before = item.starts_with("facefile")   ? kBeforeFace
-                         : item.starts_with("pagefile") ? kBeforePage
-                                                        : kBeforeSound;
+    const char* before = item.starts_with("panoramafile") ? kBeforePanorama
+                         : item.starts_with("facefile")   ? kBeforeFace
+                         : item.starts_with("pagefile")   ? kBeforePage
+                                                          : kBeforeSound;
     testing_files::WriteFile(data / "world.txt", before + item + " " + c.file + "\n");
     testing_files::WriteFile(data / "Menu.txt", "MENU\n");
     testing_files::WriteFile(data / "a.wam.txt", "lieu COUR 1\nvue tv0093.hnm 93 0 0 0\nend\n");
@@ -414,18 +462,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedFile{"face size", "facefile bk", "small.png", "convert -size 256x128 xc:gray", "",
                     "the face picture small.png is 256 x 128 pixels: a face is 512 x 512"},
-        // Refused before the pixels are given memory: a few bytes of header may claim any size.
+        // Refused before the pixels are given memory: a few bytes of header may claim any size (here a
+        // picture of 2 x 2 whose frame header says 2 x 17000).
         RefusedFile{
-            "PNG too large", "facefile bk", "large.png", "convert -size 9000x2 xc:gray", "",
-            "the face picture large.png is 9000 x 2 pixels, more than the 8192 a side that a picture may "
-            "have"},
-        RefusedFile{"JPEG too large", "facefile bk", "large.jpg", "convert -size 2x9000 xc:gray", "",
-                    "the face picture large.jpg is 2 x 9000 pixels, more than the 8192"},
-        // Run-length, 9000 x 9000, over as many bytes as that could take.
+            "JPEG too large", "facefile bk", "large.jpg",
+            R"(sh -c 'convert -size 2x2 xc:gray -strip "$0" &&)"
+            R"( at=$(LC_ALL=C grep -obUaP "\xff\xc0" "$0" | head -1 | cut -d: -f1) &&)"
+            R"( printf "\102\150\0\2" | dd of="$0" bs=1 seek=$((at + 5)) conv=notrunc status=none')",
+            "",
+            "the face picture large.jpg is 2 x 17000 pixels, more than the 16384 a side that a picture "
+            "may have"},
+        // Run-length, 17000 x 1, over as many bytes as that could take.
         RefusedFile{"TGA too large", "facefile bk", "large.tga", nullptr,
-                    std::string("\0\0\x0a\0\0\0\0\0\0\0\0\0\x28\x23\x28\x23\x18\0", 18) +
-                        std::string(2600000, '\0'),
-                    "the face picture large.tga is 9000 x 9000 pixels, more than the 8192"},
+                    std::string("\0\0\x0a\0\0\0\0\0\0\0\0\0\x68\x42\x01\0\x18\0", 18) +
+                        std::string(600, '\0'),
+                    "the face picture large.tga is 17000 x 1 pixels, more than the 16384"},
+        RefusedFile{
+            "panorama not twice as wide", "panoramafile", "pano.png", "convert -size 600x400 xc:gray", "",
+            "the panorama pano.png is 600 x 400 pixels: an equirectangular panorama is twice as wide as "
+            "high"},
         RefusedFile{"face missing", "facefile bk", "absent.jpg", nullptr, "",
                     "the face picture absent.jpg cannot be read"},
         RefusedFile{"face not a picture", "facefile bk", "face.png", nullptr, "a face",
