@@ -710,12 +710,13 @@ private:
             if (background.empty())
                 FaultAt(line, page + " is not a page background that the line " +
                                   std::to_string(lines[at].number) + " writes");
+            // The generated background's size, from its TGA header.
             const std::string header = ReadText(background).substr(0, 18);
-            const int width = static_cast<std::uint8_t>(header[12]) | static_cast<std::uint8_t>(header[13])
-                                                                          << 8;
-            const int height = static_cast<std::uint8_t>(header[14]) | static_cast<std::uint8_t>(header[15])
-                                                                           << 8;
-            WriteTga(background, PictureFile(line, "the page picture", line.words[2], width, height,
+            const auto word = [&](std::size_t offset) {
+                return static_cast<std::uint8_t>(header[offset]) |
+                       static_cast<std::uint8_t>(header[offset + 1]) << 8;
+            };
+            WriteTga(background, PictureFile(line, "the page picture", line.words[2], word(12), word(14),
                                              "the background " + page));
         }
         return i - 1;
