@@ -63,6 +63,11 @@ bool InsideZone(const Zone& zone, const Direction& d);
 // The sum of a zone's points: the direction of its middle.
 Direction ZoneCentre(const Zone& zone);
 
+// A face cut from an equirectangular panorama, twice as wide as high: longitude -180 to 180 degrees from
+// its left edge to its right, the front face's middle at the picture's middle, latitude 90 to -90 degrees
+// from top to bottom. Each pixel is the panorama's at its direction, between the four nearest.
+HnmTool::RgbPicture FaceOfPanorama(const HnmTool::RgbPicture& panorama, int face);
+
 // The name of a face of a view without a panorama file: the view's name with the face's code before its
 // four digits, and the extension .tga ("tv0093.hnm" gives "tvft0093.tga" for ft).
 std::string TgaFaceName(const std::string& view, const char* code);

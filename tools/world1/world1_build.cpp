@@ -7,6 +7,7 @@
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
+#include "tools/picture_file/picture_file.h"
 #include "tools/scene/wam_description.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/spw/spw_writer.h"
@@ -266,6 +267,8 @@ public:
                     i = Item(lines, i);
                 } catch (const DescriptionFaults&) {
                     throw;
+                } catch (const DescriptionFaults&) {
+                    throw;
                 } catch (const std::exception& e) {
                     lines[i].Fail(e.what());
                 }
@@ -329,10 +332,14 @@ private:
             return View(lines, i);
         else if (what == "sound")
             Sound(line);
+        else if (what == "soundfile")
+            SoundFile(line);
         else if (what == "marks")
             Marks(line);
         else if (what == "video")
             Video(line);
+        else if (what == "videofile")
+            VideoFile(line);
         else if (what == "overlay")
             Overlay(line);
         else if (what == "spw")
@@ -341,11 +348,13 @@ private:
             Bank(line);
         else if (what == "interface")
             Interface(line);
-        else if (what == "credits")
-            Credits(line);
-        else if (what == "menus")
-            Menus(line);
-        else if (what == "tol3d")
+        else if (what == "credits" || what == "menus") {
+            if (what == "credits")
+                Credits(line);
+            else
+                Menus(line);
+            return PageFiles(lines, i);
+        } else if (what == "tol3d")
             Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
         else if (what == "head")
             Head(line);
@@ -452,15 +461,24 @@ private:
         std::array<RgbPicture, 6> faces;
         std::array<bool, 6> done{};
         std::size_t i = at + 1;
-        for (; i < lines.size() && lines[i].words[0] == "face"; ++i) {
+        for (; i < lines.size() && lines[i].words[0] == "panoramafile"; ++i) {
             const Line& face = lines[i];
-            face.Need(6);
+            face.Need(2);
+            const RgbPicture panorama = PanoramaPicture(face);
+            for (std::size_t k = 0; k < 6; ++k)
+                faces[k] = FaceOfPanorama(panorama, static_cast<int>(k));
+            done.fill(true);
+        }
+        for (; i < lines.size() && (lines[i].words[0] == "face" || lines[i].words[0] == "facefile"); ++i) {
+            const Line& face = lines[i];
+            const bool painted = face.words[0] == "face";
+            face.Need(painted ? 6 : 3);
             const auto code = std::find(kFaceCodes.begin(), kFaceCodes.end(), face.words[1]);
             if (code == kFaceCodes.end())
                 face.Fail("face " + face.words[1] + " is not one of ft bk up dn lf rt");
             const int index = static_cast<int>(code - kFaceCodes.begin());
             faces[static_cast<std::size_t>(index)] =
-                PaintFace(index, face.Colour(2), face.Rest(5), view->zones);
+                painted ? PaintFace(index, face.Colour(2), face.Rest(5), view->zones) : FacePicture(face);
             done[static_cast<std::size_t>(index)] = true;
         }
         if (std::count(done.begin(), done.end(), true) != 6)
@@ -478,6 +496,47 @@ private:
         return i - 1;
     }
 
+    // A face a modder drew: taken as it is, the view's zones not drawn on it.
+    RgbPicture FacePicture(const Line& line) const {
+        return PictureFile(line, "the face picture", line.words[2], kFaceSize, kFaceSize, "a face");
+    }
+
+    // A panorama a modder's tool stitched: equirectangular, twice as wide as high.
+    RgbPicture PanoramaPicture(const Line& line) const {
+        const std::string& file = line.words[1];
+        RgbPicture picture = AnyPicture(line, "the panorama", file);
+        if (picture.width != 2 * picture.height)
+            FaultAt(line, "the panorama " + file + " is " + std::to_string(picture.width) + " x " +
+                              std::to_string(picture.height) +
+                              " pixels: an equirectangular panorama is twice as wide as high");
+        return picture;
+    }
+
+    // A picture file of the descriptions' folder, which must have that size.
+    RgbPicture PictureFile(const Line& line, const std::string& what, const std::string& file, int width,
+                           int height, const std::string& whose) const {
+        RgbPicture picture = AnyPicture(line, what, file);
+        if (picture.width != width || picture.height != height)
+            FaultAt(line, what + " " + file + " is " + std::to_string(picture.width) + " x " +
+                              std::to_string(picture.height) + " pixels: " + whose + " is " +
+                              std::to_string(width) + " x " + std::to_string(height));
+        return picture;
+    }
+
+    RgbPicture AnyPicture(const Line& line, const std::string& what, const std::string& file) const {
+        try {
+            return Tools::ReadPictureFile(data_ / file);
+        } catch (const Tools::PictureFileError& e) {
+            FaultAt(line, what + " " + file + " " + e.what());
+        }
+    }
+
+    // A fault of a line named as editors jump to it.
+    [[noreturn]] void FaultAt(const Line& line, const std::string& what) const {
+        throw DescriptionFaults((data_ / line.file).string() + ":" + std::to_string(line.number) +
+                                ": error: " + what);
+    }
+
     void Sound(const Line& line) {
         line.Need(8);
         const apc_tool::PcmSound pcm = Tones(line, 7, line.Int(4), line.Int(5), line.Int(6));
@@ -487,6 +546,23 @@ private:
             line.Fail(error);
         const fs::path path = Folder(DataFolder(Disc(line, 1)), line.words[2]) / line.words[3];
         WriteBytes(path, apc);
+    }
+
+    // A recording a modder made: the WAV file's samples as they are.
+    void SoundFile(const Line& line) {
+        line.Need(5);
+        const std::string& file = line.words[4];
+        std::vector<std::uint8_t> wav;
+        std::string error;
+        if (!apc_tool::ReadWholeFile((data_ / file).string(), &wav, &error))
+            FaultAt(line, "the sound " + file + " cannot be read");
+        apc_tool::PcmSound pcm;
+        if (!apc_tool::ParseWav(wav.data(), wav.size(), file, &pcm, &error))
+            FaultAt(line, "the sound " + error);
+        std::vector<std::uint8_t> apc;
+        if (!apc_tool::EncodeApc(pcm, &apc, &error))
+            FaultAt(line, "the sound " + file + ": " + error);
+        WriteBytes(Folder(DataFolder(Disc(line, 1)), line.words[2]) / line.words[3], apc);
     }
 
     void Marks(const Line& line) {
@@ -510,6 +586,26 @@ private:
         line.Need(5);
         WriteVideo(DataFolder(Disc(line, 1)) / "hnm" / line.words[2],
                    VideoFrames(line.words[3], line.Int(4), line.Rest(5)));
+    }
+
+    // A video a modder made: each file of the folder a frame, in the order of their names.
+    void VideoFile(const Line& line) {
+        line.Need(4);
+        const std::string& folder = line.words[3];
+        if (!fs::is_directory(data_ / folder))
+            FaultAt(line, "the video's frames " + folder + " are not a folder");
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(data_ / folder))
+            if (!entry.is_directory())
+                names.push_back(entry.path().filename().string());
+        if (names.empty())
+            FaultAt(line, "the video's frames folder " + folder + " holds no picture");
+        std::sort(names.begin(), names.end());
+        std::vector<RgbPicture> frames;
+        for (const std::string& name : names)
+            frames.push_back(PictureFile(line, "the video frame", (fs::path(folder) / name).generic_string(),
+                                         640, 480, "a frame"));
+        WriteVideo(DataFolder(Disc(line, 1)) / "hnm" / line.words[2], frames);
     }
 
     // The figure of a character walking across the travel video, one sprite a frame at its place.
@@ -596,6 +692,34 @@ private:
         WriteBytes(Folder(out_ / "install", "loc") / line.words[1],
                    WithCrLf(GameText(data_ / line.words[1])));
         WriteMenuBanks(out_ / "install" / "spr" / "menu");
+    }
+
+    // The page backgrounds a modder drew, on the lines after the item that wrote the generated ones: each
+    // replaces one of them, at its size.
+    std::size_t PageFiles(const std::vector<Line>& lines, std::size_t at) {
+        const fs::path menu = out_ / "install" / "spr" / "menu";
+        std::size_t i = at + 1;
+        for (; i < lines.size() && lines[i].words[0] == "pagefile"; ++i) {
+            const Line& line = lines[i];
+            line.Need(3);
+            const std::string& page = line.words[1];
+            fs::path background;
+            for (const fs::directory_entry& entry : fs::directory_iterator(menu))
+                if (Lower(entry.path().filename().string()) == Lower(page) && Lower(page).ends_with(".tga"))
+                    background = entry.path();
+            if (background.empty())
+                FaultAt(line, page + " is not a page background that the line " +
+                                  std::to_string(lines[at].number) + " writes");
+            // The generated background's size, from its TGA header.
+            const std::string header = ReadText(background).substr(0, 18);
+            const auto word = [&](std::size_t offset) {
+                return static_cast<std::uint8_t>(header[offset]) |
+                       static_cast<std::uint8_t>(header[offset + 1]) << 8;
+            };
+            WriteTga(background, PictureFile(line, "the page picture", line.words[2], word(12), word(14),
+                                             "the background " + page));
+        }
+        return i - 1;
     }
 
     void Head(const Line& line) {

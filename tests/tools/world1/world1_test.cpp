@@ -22,6 +22,7 @@
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
 #include "tests/engine/base/base_fixture.h"
+#include "tests/tools/world1/world1_docs.h"
 #include "tools/hnm/picture.h"
 #include "tools/script1/script_runner.h"
 #include "tools/world1/world1.h"
@@ -87,10 +88,7 @@ class World1Test : public base_testing::BaseTest {
 protected:
     void SetUp() override {
         fs::copy(World() / "install", folder_.Path(), fs::copy_options::recursive);
-        std::string drives;
-        for (int disc = 1; disc <= 4; ++disc)
-            drives += (World() / ("disc" + std::to_string(disc))).string() + ":";
-        mounted_.emplace(platform::kDiscDrivesVariable, drives);
+        mounted_.emplace(platform::kDiscDrivesVariable, world1_docs::DiscDrives(World()));
         BaseTest::SetUp();
         ASSERT_TRUE(TolCD_ScanDrives());
         ASSERT_TRUE(TolCD_IdentifyDiscs());
@@ -891,8 +889,9 @@ TEST_F(World1BuildTest, WhatTheFilesNameIsCheckedOnceAndEveryFaultIsNamed) {
                 b +
                 ":2: error: the panorama of view 5, tv0005.hnm, is on no disc (nor its faces): the view "
                 "cannot be shown\n" +
-                a + ":4: error: the link from view 2 to view 5 is given again, first at a.wam.txt:2: the click "
-                    "does nothing\n" +
+                a +
+                ":4: error: the link from view 2 to view 5 is given again, first at a.wam.txt:2: the click "
+                "does nothing\n" +
                 chapter + ":2: error: NEWSOUND=13 plays sound013.apc, which no item writes: nothing plays\n" +
                 chapter + ":3: error: NEWSOUND=1 plays sound001.apc, which no item writes: nothing plays\n" +
                 chapter + ":7: error: CINEMA=77 plays cine077.hnm, which no item writes: nothing plays\n" +
