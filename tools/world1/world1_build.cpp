@@ -267,8 +267,6 @@ public:
                     i = Item(lines, i);
                 } catch (const DescriptionFaults&) {
                     throw;
-                } catch (const DescriptionFaults&) {
-                    throw;
                 } catch (const std::exception& e) {
                     lines[i].Fail(e.what());
                 }
