@@ -15,13 +15,13 @@
 #include "game2/script/color_table.h"
 #include "game2/sound/pausable_clock.h"
 #include "plugins/blitter/blitter.h"
+#include "tests/platform/temp_folder.h"
 #include "tools/world2/world2.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,7 +38,8 @@ Game& MenuGame() {
         if (setenv("VELKGEN_BACKEND", "headless", 1) != 0)
             std::abort();
         Velkgen::Blitter_RegisterBuiltIn();
-        const fs::path out = fs::temp_directory_path() / ("nelom_menus_bench_" + std::to_string(getpid()));
+        static const testing_files::TempFolder scratch; // removed as the program ends
+        const fs::path out = scratch.Path() / "world";
         Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), out.string());
         fs::current_path(out / "install");
         auto* made = new Game;

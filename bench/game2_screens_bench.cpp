@@ -21,6 +21,7 @@
 #include "game2/sound/pausable_clock.h"
 #include "platform/clock.h"
 #include "plugins/blitter/blitter.h"
+#include "tests/platform/temp_folder.h"
 #include "tools/hypertext/hypertext_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_encyclopedia.h"
@@ -31,7 +32,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -50,7 +50,8 @@ Game& OpenGame() {
         if (!headless)
             std::abort();
         Velkgen::Blitter_RegisterBuiltIn();
-        const fs::path out = fs::temp_directory_path() / ("nelom_screens_bench_" + std::to_string(getpid()));
+        static const testing_files::TempFolder scratch; // removed as the program ends
+        const fs::path out = scratch.Path() / "world";
         Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), out.string());
         fs::current_path(out / "install");
         fs::copy(out / "disc" / "Data" / "Doczone", "Data/Doczone", fs::copy_options::recursive);

@@ -7,11 +7,10 @@
 #include "game1/scene/interp.h"
 #include "platform/debug_sink.h"
 #include "platform/paths.h"
+#include "tests/platform/temp_folder.h"
 #include "tools/script1/script_recorder.h"
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -61,11 +60,11 @@ std::vector<std::string> VariableNames() {
 }
 
 struct Scenario {
-    std::filesystem::path root;
+    testing_files::TempFolder folder; // removed as the program ends
+    std::filesystem::path root = folder.Path();
     script_tool::CallRecorder* recorder = nullptr;
 
     Scenario() {
-        root = std::filesystem::temp_directory_path() / ("velkgen-interp-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(root / "scenar");
         std::filesystem::current_path(root);
         platform::ClearResolvedPaths();

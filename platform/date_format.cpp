@@ -3,35 +3,90 @@
 #include "platform/code_page.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __lsan_disable();
+extern "C" void __lsan_enable();
+#endif
 
 namespace platform {
 
 namespace {
 
-// The user's LC_TIME as the environment sets it now; the "C" locale when it names none that exists.
+// With LOCPATH set, the C library loses a few bytes of every locale it makes (the search path it
+// builds); with one locale per process that is no fault of the program's, and the leak check is
+// told to leave that block alone.
+class CLibraryLeakIgnored {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    CLibraryLeakIgnored() {
+        __lsan_disable();
+    }
+    ~CLibraryLeakIgnored() {
+        __lsan_enable();
+    }
+#else
+    CLibraryLeakIgnored() = default;
+#endif
+    CLibraryLeakIgnored(const CLibraryLeakIgnored&) = delete;
+    CLibraryLeakIgnored& operator=(const CLibraryLeakIgnored&) = delete;
+};
+
+// The user's LC_TIME as the environment sets it; the "C" locale when it names none that exists. One
+// locale serves every date: glibc keeps part of every locale it makes, so one per date would grow
+// without end. It is made again only when the environment's locale settings change.
 class UserTimeLocale {
 public:
-    UserTimeLocale() {
-        locale_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-        if (locale_ == static_cast<locale_t>(nullptr))
-            locale_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
-    }
-    ~UserTimeLocale() {
-        if (locale_ != static_cast<locale_t>(nullptr))
-            freelocale(locale_);
-    }
     UserTimeLocale(const UserTimeLocale&) = delete;
     UserTimeLocale& operator=(const UserTimeLocale&) = delete;
-    locale_t Get() const { return locale_; }
+
+    // Formats under the lock, so that no other thread remakes the locale while it is read.
+    template <typename Use> std::string With(Use use) {
+        std::lock_guard held(lock_);
+        std::string settings;
+        for (const char* name : {"LC_ALL", "LC_TIME", "LC_CTYPE", "LANG", "LOCPATH"}) {
+            const char* value = std::getenv(name);
+            settings += value != nullptr ? value : "";
+            settings += '\0';
+        }
+        if (!made_ || settings != settings_) {
+            Free();
+            [[maybe_unused]] const CLibraryLeakIgnored ignored;
+            locale_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+            if (locale_ == static_cast<locale_t>(nullptr))
+                locale_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+            settings_ = std::move(settings);
+            made_ = true;
+        }
+        return use(locale_);
+    }
+    static UserTimeLocale& Instance() {
+        static UserTimeLocale instance;
+        return instance;
+    }
 
 private:
-    locale_t locale_;
+    UserTimeLocale() = default;
+    ~UserTimeLocale() { Free(); }
+    void Free() {
+        if (locale_ != static_cast<locale_t>(nullptr))
+            freelocale(locale_);
+        locale_ = static_cast<locale_t>(nullptr);
+    }
+
+    std::mutex lock_;
+    locale_t locale_ = static_cast<locale_t>(nullptr);
+    std::string settings_;
+    bool made_ = false;
 };
 
 char ToAnsi(char32_t c) {
@@ -53,17 +108,17 @@ std::string Format(const CalendarTime& time, const char* format) {
     tm.tm_min = time.minute;
     tm.tm_sec = time.second;
     tm.tm_isdst = -1;
-    const UserTimeLocale user;
-    const locale_t locale = user.Get();
-    char text[256];
-    std::size_t length = 0;
-    if (locale != static_cast<locale_t>(nullptr))
-        length = strftime_l(text, sizeof text, format, &tm, locale);
-    else
-        length = std::strftime(text, sizeof text, format, &tm);
-    const char* codeset =
-        locale != static_cast<locale_t>(nullptr) ? nl_langinfo_l(CODESET, locale) : "ANSI_X3.4-1968";
-    return ToWindows1252(std::string(text, length), codeset);
+    return UserTimeLocale::Instance().With([&](locale_t locale) {
+        char text[256];
+        std::size_t length = 0;
+        if (locale != static_cast<locale_t>(nullptr))
+            length = strftime_l(text, sizeof text, format, &tm, locale);
+        else
+            length = std::strftime(text, sizeof text, format, &tm);
+        const char* codeset =
+            locale != static_cast<locale_t>(nullptr) ? nl_langinfo_l(CODESET, locale) : "ANSI_X3.4-1968";
+        return ToWindows1252(std::string(text, length), codeset);
+    });
 }
 
 } // namespace

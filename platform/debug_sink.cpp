@@ -39,6 +39,24 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
     return length;
 }
 
+// The code point of the UTF-8 character of that length at i.
+char32_t CodePoint(std::string_view text, std::size_t i, std::size_t length) {
+    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = static_cast<unsigned char>(text[i]) & kLeadBits[length];
+    for (std::size_t k = 1; k < length; ++k)
+        c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return c;
+}
+
+// Characters that show nothing where they stand: the C1 controls and the format characters (the
+// byte-order mark, the zero-width spaces and joiners, the direction marks), which would make a quoted
+// line look like another.
+bool IsInvisible(char32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x34F || c == 0x61C || c == 0x180E ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
+           c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
 } // namespace
 
 std::string PrintableText(std::string_view text) {
@@ -50,8 +68,17 @@ std::string PrintableText(std::string_view text) {
         if ((c >= 0x20 && c < 0x7F) || c == '\t' || lineEnd) {
             shown += static_cast<char>(c);
             ++i;
+        } else if (c == 0) {
+            shown += "\\0";
+            ++i;
         } else if (const std::size_t length = c >= 0x80 ? Utf8Length(text, i) : 0; length > 0) {
-            shown.append(text.substr(i, length));
+            if (const char32_t point = CodePoint(text, i, length); IsInvisible(point)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(point));
+                shown += code;
+            } else {
+                shown.append(text.substr(i, length));
+            }
             i += length;
         } else {
             static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -21,7 +21,8 @@ using DebugSink = std::function<void(std::string_view text, DebugKind kind)>;
 void OutputDebugString(std::string_view text, DebugKind kind = DebugKind::Routine);
 
 // The text as it may be shown on a terminal: a byte that is not text (a control character other than tab
-// and a line end, or a byte that is no part of a UTF-8 character) is written "\xNN". Damaged files reach
+// and a line end, or a byte that is no part of a UTF-8 character) is written "\xNN", a NUL "\0", and a
+// character that shows nothing (a byte-order mark, a zero-width space) "\uXXXX". Damaged files reach
 // the messages through the names and lines they quote.
 std::string PrintableText(std::string_view text);
 

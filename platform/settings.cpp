@@ -166,7 +166,11 @@ std::optional<std::string> ReadSetting(std::string_view name) {
 std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
                                                     std::span<const SettingRule> keys) {
     std::map<std::string, std::string> values;
-    std::istringstream in(ReadRegularFile(path).value_or(std::string()));
+    std::string content = ReadRegularFile(path).value_or(std::string());
+    // The mark some editors write at the start of a UTF-8 file is no part of the first line.
+    if (content.starts_with(kUtf8ByteOrderMark))
+        content.erase(0, kUtf8ByteOrderMark.size());
+    std::istringstream in(content);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         const std::string text = TrimSettingText(line);

@@ -15,6 +15,9 @@ namespace platform {
 
 inline constexpr int kBadSettingExitCode = 2;
 
+// What some editors write at the start of a UTF-8 text file; the readers of settings skip it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // One setting: its name (the variable, or the key of a settings file), what it accepts in words (for the
 // message and the README), and the check of a value that is not empty.
 struct SettingRule {

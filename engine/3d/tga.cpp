@@ -1,11 +1,14 @@
 #include "engine/3d/tga.h"
 
 #include "engine/3d/exception.h"
+#include "platform/debug_sink.h"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace Velkgen {
@@ -185,6 +188,34 @@ void CheckDataSize(const TgaHeader& header, std::optional<std::uint64_t> left) {
              ", the file holds " + std::to_string(*left));
 }
 
+// Bytes after the picture that its header does not account for, told once per file.
+void TellSurplus(std::istream& stream, const TgaHeader& header) {
+    const std::optional<std::uint64_t> left = RemainingBytes(stream);
+    if (!left || *left == 0)
+        return;
+    if (*left >= 26) {
+        std::uint8_t last[26];
+        const std::istream::pos_type here = stream.tellg();
+        stream.seekg(-26, std::ios::end);
+        stream.read(reinterpret_cast<char*>(last), sizeof last);
+        const bool footer = stream.gcount() == sizeof last && TgaIsFooter(last);
+        stream.clear();
+        stream.seekg(here);
+        if (footer)
+            return;
+    }
+    static std::mutex lock;
+    static std::set<std::string> told;
+    {
+        std::lock_guard held(lock);
+        if (!told.insert(header.source).second)
+            return;
+    }
+    platform::OutputDebugString(TgaSurplusWarning(header.source, *left, header.position, header.width,
+                                                  header.height, header.pixelDepth),
+                                platform::DebugKind::Warning);
+}
+
 } // namespace
 
 void TgaReadHeader(std::istream& stream, TgaHeader& header, std::string_view source) {
@@ -292,6 +323,20 @@ void TgaRead(std::istream& stream, TgaHeader& header, CSurface& image) {
         ReadRawRows(stream, header, image, rowBytes);
     else
         ReadRunLengthRows(stream, header, image, rowBytes, pixelBytes);
+    TellSurplus(stream, header);
+}
+
+bool TgaIsFooter(const std::uint8_t* last26) {
+    static constexpr char kSignature[] = "TRUEVISION-XFILE."; // and its NUL
+    return std::memcmp(last26 + 8, kSignature, sizeof kSignature) == 0;
+}
+
+std::string TgaSurplusWarning(std::string_view source, std::uint64_t surplus, std::uint64_t offset,
+                              std::uint32_t width, std::uint32_t height, std::uint32_t bits) {
+    return "Warning: " + std::string(source) + ": " + std::to_string(surplus) +
+           " bytes follow the picture from byte " + std::to_string(offset) + ", more than its header's " +
+           std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(bits) +
+           " bits per pixel needs: the header does not say what the file holds\n";
 }
 
 } // namespace Velkgen

@@ -70,6 +70,17 @@ void TgaReadColorMap(std::istream& stream, TgaHeader& header, CSurface& table);
 // pixel of TgaPixelFormat. A stream that ends early (one that cannot tell its size) leaves the rest of the
 // picture as it was (raw) or 0 (run-length). Throws for image types and depths it does not read, and for
 // run-length packets that run past the end of the picture.
+// After the pixels, bytes the header does not account for (a header that says 16 bits over 24-bit
+// pixels leaves a third of them) are told once per file as a warning naming it; the areas a file of the
+// format's second version keeps before its footer are its own.
 void TgaRead(std::istream& stream, TgaHeader& header, CSurface& image);
+
+// Whether these last 26 bytes of a file are the footer of the format's second version.
+bool TgaIsFooter(const std::uint8_t* last26);
+
+// The warning for bytes left after a picture: the file, how many, where, and the picture the header
+// says.
+std::string TgaSurplusWarning(std::string_view source, std::uint64_t surplus, std::uint64_t offset,
+                              std::uint32_t width, std::uint32_t height, std::uint32_t bits);
 
 } // namespace Velkgen

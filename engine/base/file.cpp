@@ -181,7 +181,7 @@ bool TolFile_CheckNeeded(std::string_view path, const char* who) {
     }
     static std::set<std::string> told;
     if (told.insert(std::string(path) + '\n' + why).second)
-        TolDebug_Warning("%s(%.*s) : %s", who, static_cast<int>(path.size()), path.data(), why.c_str());
+        TolDebug_OwnWarning("%s(%.*s) : %s", who, static_cast<int>(path.size()), path.data(), why.c_str());
     return false;
 }
 
@@ -196,7 +196,7 @@ bool TolFile_Load(std::string_view path, void* buffer, std::uint32_t count) {
         if (buffer != nullptr)
             std::memset(static_cast<unsigned char*>(buffer) + got, 0, count - got);
         const std::string name(path);
-        TolDebug_Warning("TolFile_Load(%s) : short read, %u of %u bytes", name.c_str(), got, count);
+        TolDebug_OwnWarning("TolFile_Load(%s) : short read, %u of %u bytes", name.c_str(), got, count);
         return false;
     }
     return closed;
@@ -210,7 +210,7 @@ bool TolFile_Save(std::string_view path, const void* buffer, std::uint32_t count
     const bool closed = TolFile_Close(file);
     if (put < count) {
         const std::string name(path);
-        TolDebug_Warning("TolFile_Save(%s) : short write, %u of %u bytes", name.c_str(), put, count);
+        TolDebug_OwnWarning("TolFile_Save(%s) : short write, %u of %u bytes", name.c_str(), put, count);
         return false;
     }
     return closed;

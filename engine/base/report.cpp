@@ -41,7 +41,8 @@ public:
 
 namespace {
 
-void Warn(const char* label, const std::string& text) {
+[[gnu::format(printf, 2, 0)]] void Warn(const char* label, const char* format, std::va_list args) {
+    const std::string text = debug_vformat(format, args);
     debug_log("<<< erreur : %s >>>", text.c_str());
     const std::string line = label + text + '\n';
     if (g_heldWarnings != nullptr)
@@ -55,13 +56,15 @@ void Warn(const char* label, const std::string& text) {
 void TolDebug_Warning(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    const std::string text = debug_vformat(format, args);
+    Warn("erreur: ", format, args);
     va_end(args);
-    Warn("erreur: ", text);
 }
 
-void TolDebug_OwnWarning(const std::string& text) {
-    Warn("warning: ", text);
+void TolDebug_OwnWarning(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    Warn("warning: ", format, args);
+    va_end(args);
 }
 
 bool TolDebug_FirstDamageOf(const std::string& file) {

@@ -11,9 +11,10 @@ inline constexpr int kTolFatalExitCode = 1;
 
 // Logs "<<< erreur : text >>>" and writes "erreur: text" to the debug output stream's warnings.
 [[gnu::format(printf, 1, 2)]] void TolDebug_Warning(const char* format, ...);
-// A warning in the program's own words rather than the game's (a command-line word it does not take):
-// logged as TolDebug_Warning logs, and written as "warning: text", as the second game words its own.
-void TolDebug_OwnWarning(const std::string& text);
+// A warning in the program's own words rather than the game's (a command-line word it does not take, a
+// check the game does not make): logged as TolDebug_Warning logs, and written as "warning: text", as the
+// second game words its own.
+[[gnu::format(printf, 1, 2)]] void TolDebug_OwnWarning(const char* format, ...);
 
 // Runs the call with the debug-output lines of the warnings it reports held back, and returns them (the
 // log gets its lines at once). Holds nest.

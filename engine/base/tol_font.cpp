@@ -121,8 +121,8 @@ void ReadPartitionCodes(ListLine& line) {
         if (const auto code = ParseHex(token))
             g_partitionCodes.push_back(*code);
         else
-            TolDebug_Warning("%s line %d (byte %d): partition code \"%s\" is not hexadecimal", kTolFontList,
-                             line.number, line.offset, token.c_str());
+            TolDebug_OwnWarning("%s line %d (byte %d): partition code \"%s\" is not hexadecimal",
+                                kTolFontList, line.number, line.offset, token.c_str());
     }
 }
 
@@ -133,8 +133,8 @@ void ReadFontBlock(TextScanner& list, ListLine& line, std::string& nameId, std::
     std::int32_t height = kTolFontDefaultHeight, width = 0;
     for (;;) {
         if (!ReadListLine(list, line)) {
-            TolDebug_Warning("%s line %d (byte %d): [Font] without [EndFont], left out", kTolFontList,
-                             startNumber, startOffset);
+            TolDebug_OwnWarning("%s line %d (byte %d): [Font] without [EndFont], left out", kTolFontList,
+                                startNumber, startOffset);
             return;
         }
         if (line.text.Equals("[EndFont]"))
@@ -191,11 +191,11 @@ void TolFont_MainInit() {
     // The text ends at its first zero byte, so that what the list loses is told with it.
     const std::size_t length = std::strlen(buffer.data());
     if (size == 0)
-        TolDebug_Warning("%s is empty: it defines no font", path.c_str());
+        TolDebug_OwnWarning("%s is empty: it defines no font", path.c_str());
     else if (read < size)
-        TolDebug_Warning("%s: %u of its %u bytes could be read", path.c_str(), read, size);
+        TolDebug_OwnWarning("%s: %u of its %u bytes could be read", path.c_str(), read, size);
     else if (length < read)
-        TolDebug_Warning("%s byte %zu: a zero byte ends its text before its end", path.c_str(), length);
+        TolDebug_OwnWarning("%s byte %zu: a zero byte ends its text before its end", path.c_str(), length);
     TextScanner list;
     list.SetText(buffer.data());
     TolFont_ReadFontList(list);
@@ -207,10 +207,10 @@ void TolFont_CheckGameFonts() {
         if (!g_fonts.contains(nameId))
             missing += std::string(missing.empty() ? "" : ", ") + nameId;
     if (!missing.empty())
-        TolDebug_Warning("%s defines no font %s: %s", TolFile_GetPathLoc(kTolFontList).c_str(),
-                         missing.c_str(),
-                         g_fonts.contains(kTolFontDefault) ? "its texts are printed in TolFT_Default"
-                                                           : "no text is printed");
+        TolDebug_OwnWarning("%s defines no font %s: %s", TolFile_GetPathLoc(kTolFontList).c_str(),
+                            missing.c_str(),
+                            g_fonts.contains(kTolFontDefault) ? "its texts are printed in TolFT_Default"
+                                                              : "no text is printed");
 }
 
 void TolFont_ReadFontList(TextScanner& list) {
@@ -282,7 +282,7 @@ void TolFont_PrintBeginOn(Velkgen::CSurface& surface, const std::string& nameId,
     g_currentFontName = g_fonts.contains(nameId) ? nameId : kTolFontDefault;
     const TolFont* entry = Find(g_currentFontName);
     if (entry == nullptr)
-        TolDebug_Warning("TolFont_PrintBegin(%s): %s missing", nameId.c_str(), kTolFontDefault);
+        TolDebug_OwnWarning("TolFont_PrintBegin(%s): %s missing", nameId.c_str(), kTolFontDefault);
 
     g_print.begun = true;
     g_print.surface = &surface;

@@ -429,8 +429,9 @@ void TolSpr_check_spf(const char* video, int frames) {
         const SprBankData* bank = TolSpr().spf[i];
         const int sprites = Spr_GetNb(bank);
         if (frames > sprites && TolDebug_FirstDamageOf(FileOf(bank) + " / " + video))
-            TolDebug_Warning("TolSpr_check_spf(): the video %s has %d frames, its overlay bank%s %d sprites",
-                             video, frames, FileShown(bank).c_str(), sprites);
+            TolDebug_OwnWarning(
+                "TolSpr_check_spf(): the video %s has %d frames, its overlay bank%s %d sprites", video,
+                frames, FileShown(bank).c_str(), sprites);
     }
 }
 

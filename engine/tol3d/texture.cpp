@@ -94,10 +94,7 @@ void Tol3D_LoadTexture(const DbMaterialRecord& material, TextureRecord& texture,
             ReadTexture(path, texture);
             return;
         } catch (const CException& e) {
-            // The picture reader's errors name the file; those of the surfaces made for it do not.
-            const std::string what = e.what();
-            TolDebug_Warning("%s", what.find(path) != std::string::npos ? what.c_str()
-                                                                        : (path + ": " + what).c_str());
+            TolDebug_Warning("%s", NamingFile(path, e).c_str());
         }
     }
     Generate(texture);

@@ -30,9 +30,10 @@ void Load_zbuffer(std::string_view path, CSystemMemorySurface& destination) {
     const std::uint64_t needed = std::uint64_t{width} * height * 4;
     const std::uint64_t present = size > kZBufferHeaderBytes ? size - kZBufferHeaderBytes : 0;
     if (needed > present) {
-        TolDebug_Warning("Load_zbuffer() : %s : %d x %d pixels need %llu bytes, %llu follow the header",
-                         name.c_str(), header.width, header.height, static_cast<unsigned long long>(needed),
-                         static_cast<unsigned long long>(present));
+        TolDebug_OwnWarning("Load_zbuffer() : %s : %d x %d pixels need %llu bytes, %llu follow the header",
+                            name.c_str(), header.width, header.height,
+                            static_cast<unsigned long long>(needed),
+                            static_cast<unsigned long long>(present));
         return;
     }
 

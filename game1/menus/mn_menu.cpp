@@ -1,6 +1,7 @@
 #include "game1/menus/mn_menu.h"
 
 #include "engine/3d/convert.h"
+#include "engine/3d/exception.h"
 #include "engine/3d/pixel_format.h"
 #include "engine/3d/tga.h"
 #include "engine/base/display.h"
@@ -247,7 +248,8 @@ void CMnMenu::LoadTga(const std::string& file, Velkgen::CSurface& target) {
         }
         Velkgen::ConvertSurface(target, picture);
     } catch (const std::exception& e) {
-        TolDebug_Fatal("void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: %s", e.what());
+        TolDebug_Fatal("void CMnMenu::LoadTga(const string&,CSystemMemorySurface&) ERROR: %s",
+                       Velkgen::NamingFile(path, e).c_str());
     }
 }
 

@@ -152,18 +152,18 @@ void TolConfig_Save() {
 
     TolFileHandle file = TolFile_Open(kTolConfigTempFile, kTolFileWrite);
     if (file == nullptr) {
-        TolDebug_Warning("TolConfig_Save(): %s cannot be written", kTolConfigTempFile);
+        TolDebug_OwnWarning("TolConfig_Save(): %s cannot be written", kTolConfigTempFile);
         return;
     }
     const std::uint32_t written = TolFile_Write(file, bytes, kTolConfigSize);
     const bool closed = TolFile_Close(file);
     if (written != kTolConfigSize || !closed) {
-        TolDebug_Warning("TolConfig_Save(): %s cannot be written", kTolConfigTempFile);
+        TolDebug_OwnWarning("TolConfig_Save(): %s cannot be written", kTolConfigTempFile);
         TolFile_Delete(kTolConfigTempFile);
         return;
     }
     if (!TolFile_Rename(kTolConfigTempFile, kTolConfigFile)) {
-        TolDebug_Warning("TolConfig_Save(): %s cannot be replaced", kTolConfigFile);
+        TolDebug_OwnWarning("TolConfig_Save(): %s cannot be replaced", kTolConfigFile);
         TolFile_Delete(kTolConfigTempFile);
     }
 }

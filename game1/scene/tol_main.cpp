@@ -109,10 +109,10 @@ void TolMain_Init(Velkgen::CApplication*) {
     debug_log("Après debug_maininit");
     // The game takes no command-line words: each is named, and the game goes on.
     for (int i = 1; i < Velkgen::CApplication::GetArgCount(); ++i)
-        TolDebug_OwnWarning(Velkgen::IgnoredWordText(Velkgen::CApplication::GetArg(i)));
+        TolDebug_OwnWarning("%s", Velkgen::IgnoredWordText(Velkgen::CApplication::GetArg(i)).c_str());
     if (guard == platform::InstanceGuardResult::NotCreated)
-        TolDebug_Warning("TolMain_CheckSingleInstance(%s) : the guard cannot be made; the game goes on",
-                         kTolMainTitle);
+        TolDebug_OwnWarning("TolMain_CheckSingleInstance(%s) : the guard cannot be made; the game goes on",
+                            kTolMainTitle);
 
     platform::OsVersionInfo version;
     version.size = platform::kOsVersionInfoSize;

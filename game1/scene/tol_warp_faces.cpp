@@ -1,6 +1,7 @@
 #include "game1/scene/tol_warp_faces.h"
 
 #include "engine/3d/convert.h"
+#include "engine/3d/exception.h"
 #include "engine/3d/pixel_format.h"
 #include "engine/3d/tga.h"
 #include "engine/base/file.h"
@@ -59,9 +60,9 @@ bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
             Velkgen::ConvertPixels(*surface, picture, colorTable, false, 0);
         } else {
             // The drawer reads the whole face: a picture of another size is scaled to it.
-            TolDebug_Warning("%.*s: face of %u x %u, the view's faces are %u x %u: drawn scaled",
-                             static_cast<int>(name.size()), name.data(), picture.width, picture.height,
-                             surface->width, surface->height);
+            TolDebug_OwnWarning("%.*s: face of %u x %u, the view's faces are %u x %u: drawn scaled",
+                                static_cast<int>(name.size()), name.data(), picture.width, picture.height,
+                                surface->width, surface->height);
             CSystemMemorySurface scaled;
             scaled.Create(surface->width, surface->height, picture.format);
             SurfaceLock scaledLock(scaled, Velkgen::kSurfaceLockReadWrite);
@@ -69,7 +70,7 @@ bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
             Velkgen::ConvertPixels(*surface, scaled, colorTable, false, 0);
         }
     } catch (const std::exception& error) {
-        TolDebug_Warning("%s", error.what());
+        TolDebug_Warning("%s", Velkgen::NamingFile(name, error).c_str());
     }
     return true;
 }

@@ -348,7 +348,20 @@ std::int32_t DataFile::Tell() {
 std::int32_t DataFile::GetSize() {
     if (!IsOpen())
         return -1;
-    return inMemory_ ? size_ : ToInt32(stream_->Size());
+    if (inMemory_)
+        return size_;
+    const std::int64_t size = stream_->Size();
+    if (size > std::numeric_limits<std::int32_t>::max()) {
+        // Every reader refuses it, most without a word of their own: the file is named here, once.
+        static std::set<std::string> told;
+        if (told.insert(path_.GetText()).second)
+            platform::OutputDebugString("Warning: " + std::string(path_.GetText()) + " holds " +
+                                            std::to_string(size) + " bytes, more than the " +
+                                            std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                                            " the game reads of a file: it is not read\n",
+                                        platform::DebugKind::Warning);
+    }
+    return ToInt32(size);
 }
 
 bool DataFile::GetPath(MbString& path) const {

@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -315,18 +316,40 @@ void CreateSaveFolders() {
     platform::MakeDirectory(FolderSavegameAuto.GetText());
 }
 
+// The first line of "cdrom.ini" (at most 256 bytes) as its bytes stand, a NUL included, when the file
+// opens and has one; a byte-order mark an editor wrote before it is no part of the folder's name.
+static std::optional<std::string> ReadCdromIniLine() {
+    DataFile ini;
+    char bytes[256];
+    if (!ini.Open("cdrom.ini", DataFile::OpenRead | DataFile::OpenText))
+        return std::nullopt;
+    const std::int32_t got = ini.Read(bytes, sizeof bytes);
+    if (got <= 0)
+        return std::nullopt;
+    std::string line(bytes, static_cast<std::size_t>(got));
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.starts_with(platform::kUtf8ByteOrderMark))
+        line.erase(0, platform::kUtf8ByteOrderMark.size());
+    return line;
+}
+
+// The line of "cdrom.ini" that named the folder of the last lookup, for the report when the disc is not
+// there.
+static std::optional<std::string>& CdromIniAnswer() {
+    static std::optional<std::string> line;
+    return line;
+}
+
 MbString FindDataDisc(const char* probe) {
     platform::MountDiscDrives();
     MbString answer(".");
     bool found = false;
-    {
-        DataFile ini;
-        char line[257];
-        if (ini.Open("cdrom.ini", DataFile::OpenRead | DataFile::OpenText) &&
-            ini.ReadLine(line, 256) != nullptr) {
-            answer = line;
-            found = true;
-        }
+    CdromIniAnswer() = ReadCdromIniLine();
+    if (CdromIniAnswer()) {
+        answer = CdromIniAnswer()->c_str();
+        found = true;
     }
     if (!found) {
         if (auto key =
@@ -433,9 +456,11 @@ static void LogLoadError(const char* name) {
 // Where the data disc was looked for and which settings name those folders: a folder the settings name
 // that is not there (a setting mistyped, or its file cut short) is then plain to see.
 static void TellDiscFolders(const MbString& folder, const MbString& probe) {
-    platform::OutputDebugString(std::string("error: ") + probe.GetText() + " is neither in " +
-                                    folder.GetText() + " nor in a disc folder. " +
-                                    platform::DescribeDiscFolders() + "\n",
+    const std::string where = CdromIniAnswer() ? "\"" + platform::PrintableText(*CdromIniAnswer()) +
+                                                     "\", the first line of cdrom.ini,"
+                                               : std::string(folder.GetText());
+    platform::OutputDebugString(std::string("error: ") + probe.GetText() + " is neither in " + where +
+                                    " nor in a disc folder. " + platform::DescribeDiscFolders() + "\n",
                                 platform::DebugKind::Warning);
 }
 

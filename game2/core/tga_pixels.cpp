@@ -3,6 +3,8 @@
 #include "game2/core/data_file.h"
 #include "game2/core/trace.h"
 
+#include "engine/3d/tga.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -30,6 +32,11 @@ public:
     }
     bool TakeByte(std::uint8_t& out) { return Take(&out, 1); }
     std::size_t Offset() const { return at_; }
+    std::size_t Left() const { return bytes_.size() - std::min(at_, bytes_.size()); }
+    // The areas of a file of the format's second version lie between the pixels and its footer.
+    bool EndsInFooter() const {
+        return bytes_.size() >= 26 && Velkgen::TgaIsFooter(bytes_.data() + bytes_.size() - 26);
+    }
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -73,7 +80,8 @@ bool LoadTgaPixels(const char* path, std::int32_t& width, std::int32_t& height, 
         return false;
     }
     if (w > kPictureSizeLimit || h > kPictureSizeLimit) {
-        Trace("LoadTgaPixels(%s): %u x %u is too large\n", path, w, h);
+        Trace("Warning: %s is %u x %u, more than the %d x %d the game takes: not read\n", path, w, h,
+              kPictureSizeLimit, kPictureSizeLimit);
         return false;
     }
     // The image ID field and any colour map come before the pixels.
@@ -121,6 +129,10 @@ bool LoadTgaPixels(const char* path, std::int32_t& width, std::int32_t& height, 
     if (!complete)
         Trace("Warning: %s is cut short at offset %zu: its missing pixels are left black\n", path,
               source.Offset());
+    else if (const std::size_t left = source.Left(); left > 0 && !source.EndsInFooter())
+        Trace("%s",
+              Velkgen::TgaSurplusWarning(path, left, source.Offset(), w, h, static_cast<std::uint32_t>(depth))
+                  .c_str());
     width = static_cast<std::int32_t>(w);
     height = static_cast<std::int32_t>(h);
     bitsPerPixel = depth;

@@ -255,10 +255,7 @@ SoundBuffer* SoundLibrary::NewBuffer() {
     return buffers_.back().get();
 }
 
-SoundBuffer* SoundLibrary::GetBufferForSample(SoundSample* sample, std::int32_t kind) {
-    if (SoundBuffer* own = FindFreeSampleBuffer(sample, kind))
-        return own;
-    TraceMessage("Can't find ready VSM buffer of specified type with that sound");
+SoundBuffer* SoundLibrary::TakeIdleOrNewBuffer() {
     SoundBuffer* buffer = FindIdleBuffer();
     if (buffer != nullptr) {
         TraceMessage("Founded other VSM 2D/3D buffer no more used %x",
@@ -266,14 +263,24 @@ SoundBuffer* SoundLibrary::GetBufferForSample(SoundSample* sample, std::int32_t 
         if (buffer->sample != nullptr)
             DetachBuffer(buffer->sample, buffer);
         ReleaseBuffer(buffer);
-    } else {
-        TraceMessage("cannot find another VSM 2D/3D buffer");
-        buffer = NewBuffer();
-        if (buffer == nullptr)
-            return nullptr;
-        TraceMessage("Creating new VSM buffer of specified type at %x (%d)",
-                     static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)), GetBufferCount());
+        return buffer;
     }
+    TraceMessage("cannot find another VSM 2D/3D buffer");
+    buffer = NewBuffer();
+    if (buffer == nullptr)
+        return nullptr;
+    TraceMessage("Creating new VSM buffer of specified type at %x (%d)",
+                 static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer)), GetBufferCount());
+    return buffer;
+}
+
+SoundBuffer* SoundLibrary::GetBufferForSample(SoundSample* sample, std::int32_t kind) {
+    if (SoundBuffer* own = FindFreeSampleBuffer(sample, kind))
+        return own;
+    TraceMessage("Can't find ready VSM buffer of specified type with that sound");
+    SoundBuffer* buffer = TakeIdleOrNewBuffer();
+    if (buffer == nullptr)
+        return nullptr;
     if (!CreateBuffer(&sample->desc, buffer, kind)) // CreateSampleBuffer
         return nullptr;
     TraceMessage("DS Sound buffer of specified type created at %x",
@@ -486,7 +493,10 @@ SoundBuffer* SoundLibrary::CreateStreamBuffer(std::int32_t size, std::int32_t ra
         SetError(kSndErrBadArgument, size <= 0 ? 1 : 5);
         return nullptr;
     }
-    SoundBuffer* buffer = NewBuffer();
+    // The ring of a freed stream, or any other idle record, is taken before the array grows: a new
+    // record for every stream would hold a ring for every music ever started, and a long session
+    // would grow without end.
+    SoundBuffer* buffer = TakeIdleOrNewBuffer();
     if (buffer == nullptr)
         return nullptr;
     const platform::WaveFormat format =

@@ -300,6 +300,8 @@ public:
     // The pool.
     SoundBuffer* GetBufferForSample(SoundSample* sample, std::int32_t kind);
     SoundBuffer* NewBuffer();
+    // An idle record no stream owns, taken from the sample it held and released; else a new one.
+    SoundBuffer* TakeIdleOrNewBuffer();
     int CreateBuffer(platform::BufferDesc* desc, SoundBuffer* buffer, std::int32_t kind);
     void ProbeReverb(SoundBuffer* buffer);
 

@@ -8,17 +8,18 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -89,49 +90,66 @@ std::set<pid_t> Children() {
 // While a box is up, the end of the desktop session closes it, as it ends the game otherwise. SDL shows
 // its box from a process of its own, started for it, and waits for that process whatever signal comes:
 // the processes started since the box opened are ended, and the box is taken as answered by default.
-class CloseOnSessionEnd {
+// One watcher serves the program's life. It is started, and waits, before the first box: a thread that
+// starts while SDL starts the box's process can hold a lock of the memory allocator at that moment, and
+// the new process, which has only a copy of that lock, would wait on it for ever.
+class SessionEndWatcher {
 public:
-    CloseOnSessionEnd() : before_(Children()) {
-        WatchSessionEnd();
-        watcher_ = std::thread([this] { Watch(); });
+    static SessionEndWatcher& Instance() {
+        static SessionEndWatcher watcher;
+        return watcher;
     }
-    ~CloseOnSessionEnd() {
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_one();
-        watcher_.join();
-    }
-    CloseOnSessionEnd(const CloseOnSessionEnd&) = delete;
-    CloseOnSessionEnd& operator=(const CloseOnSessionEnd&) = delete;
+    SessionEndWatcher(const SessionEndWatcher&) = delete;
+    SessionEndWatcher& operator=(const SessionEndWatcher&) = delete;
 
-    bool Closed() {
+    // A box opens; the processes that run before it are left alone.
+    void Open(std::set<pid_t> before) {
         const std::lock_guard lock(mutex_);
+        before_ = std::move(before);
+        open_ = true;
+        closed_ = false;
+    }
+    // The box has closed: whether the session's end closed it.
+    bool Close() {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
         return closed_;
     }
 
 private:
-    void Watch() {
-        std::unique_lock lock(mutex_);
-        while (!done_) {
-            if (SessionEnding()) {
-                closed_ = true;
-                // Killed outright: SDL's own process would take the signal as the game does.
-                for (const pid_t child : Children())
-                    if (!before_.contains(child))
-                        kill(child, SIGKILL);
-            }
-            wake_.wait_for(lock, std::chrono::milliseconds(100));
+    SessionEndWatcher() {
+        WatchSessionEnd();
+        std::promise<void> ready;
+        std::future<void> waiting = ready.get_future();
+        std::thread([this, &ready] {
+            ready.set_value();
+            Watch();
+        }).detach();
+        waiting.wait();
+    }
+
+    // Sleeps between looks, holding nothing, and does its work only once the session ends.
+    [[noreturn]] void Watch() {
+        for (;;) {
+            timespec pause{0, 100'000'000};
+            nanosleep(&pause, nullptr);
+            if (!SessionEnding())
+                continue;
+            const std::lock_guard lock(mutex_);
+            if (!open_)
+                continue;
+            closed_ = true;
+            // Killed outright: SDL's own process would take the signal as the game does.
+            for (const pid_t child : Children())
+                if (!before_.contains(child))
+                    kill(child, SIGKILL);
         }
     }
 
-    const std::set<pid_t> before_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
+    std::set<pid_t> before_;
+    bool open_ = false;
     bool closed_ = false;
-    std::thread watcher_;
 };
 
 // The game's window while it shows: the box belongs to it, so that a manager keeps it over the game and
@@ -177,9 +195,10 @@ int sdl_message_box::Show(WindowHandle owner, std::string_view text, std::string
     bool closed = false;
     {
         const FreePointer pointer;
-        CloseOnSessionEnd watch;
+        SessionEndWatcher& watcher = SessionEndWatcher::Instance();
+        watcher.Open(Children());
         shown = SDL_ShowMessageBox(&box, &chosen);
-        closed = watch.Closed();
+        closed = watcher.Close();
     }
     if (box.window != nullptr)
         SDL_RaiseWindow(box.window);

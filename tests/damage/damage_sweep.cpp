@@ -514,8 +514,6 @@ struct Sweep {
                             c.walk->name);
             for (const std::string& file : kindless)
                 std::printf("of no kind in the table: %s\n", file.c_str());
-            for (const auto& [game, file] : unread)
-                std::printf("no walk reads: %s %s\n", GameName(game), file.c_str());
             PrintUnread(unread);
             return 0;
         }
@@ -551,26 +549,17 @@ struct Sweep {
         return Summary(cases, judged, unread, kindless, waiting);
     }
 
-    // The files no walk reads, by kind: a kind none of whose files is read wants a walk.
+    // Every file no walk reads, each with why: the table's reason, or that no walk reads it (and whether
+    // any file of its kind is read: a kind none of whose files is read wants a walk).
     void PrintUnread(const std::vector<std::pair<Game, std::string>>& unread) const {
-        std::map<std::pair<Game, std::string>, std::pair<int, std::string>> byKind;
         for (const auto& [game, file] : unread) {
-            auto& [count, example] = byKind[{game, KindOf(game, file)->pattern}];
-            if (count++ == 0)
-                example = file;
-        }
-        for (const auto& [kind, seen] : byKind) {
-            const FileKind* fileKind = KindOf(kind.first, seen.second);
-            if (fileKind->unread != nullptr) {
-                std::printf("not read, as the table says: %s %s, %d file%s (%s%s): %s\n",
-                            GameName(kind.first), kind.second.c_str(), seen.first, seen.first == 1 ? "" : "s",
-                            seen.second.c_str(), seen.first > 1 ? " ..." : "", fileKind->unread);
-                continue;
-            }
-            const bool none = !readKinds.contains(fileKind);
-            std::printf("read by no walk: %s %s, %d file%s (%s%s)%s\n", GameName(kind.first),
-                        kind.second.c_str(), seen.first, seen.first == 1 ? "" : "s", seen.second.c_str(),
-                        seen.first > 1 ? " ..." : "", none ? ": no file of the kind is read" : "");
+            const FileKind* kind = KindOf(game, file);
+            if (kind->unread != nullptr)
+                std::printf("not read, as the table says: %s %s (%s): %s\n", GameName(game), file.c_str(),
+                            kind->pattern, kind->unread);
+            else
+                std::printf("read by no walk: %s %s (%s)%s\n", GameName(game), file.c_str(), kind->pattern,
+                            readKinds.contains(kind) ? "" : ": no file of the kind is read");
         }
     }
 

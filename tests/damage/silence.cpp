@@ -206,6 +206,9 @@ const std::vector<Silence>& AllowedSilence() {
         {"game/data/game/*.wa2", Damage::Swapped,
          "the second game's scene files: another scene file that holds the view asked for is read as that "
          "scene, as nothing in a scene file names the scene it stands for (one without the view is told)"},
+        {"game/data/game/*.scp", Damage::Swapped,
+         "the second game's scripts: another script in its place runs as that script, as a script is "
+         "commands and labels of one language and nothing in it names the file it stands for"},
         {"game/data/savegame/**", Damage::FlippedBits,
          "the second game's saves: a flipped bit in a saved value (a variable, an angle, a time) is another "
          "value of its kind, as a save holds no check of its values (a length past the file, or a scene or "

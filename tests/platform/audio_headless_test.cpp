@@ -3,6 +3,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/headless/audio_headless.h"
+#include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -316,9 +317,9 @@ TEST_F(HeadlessSound, TheCaptureIsWrittenAsAWavFile) {
 }
 
 TEST_F(HeadlessSound, WithVelkgenSoundFileTheOutputGoesToThatFileToo) {
-    device.reset(); // the file is taken when an output opens
-    const auto path =
-        std::filesystem::temp_directory_path() / ("velk_sound_file_" + std::to_string(::getpid()) + ".wav");
+    device.reset();                         // the file is taken when an output opens
+    const testing_files::TempFolder folder; // the file goes with it, whatever the test's end
+    const auto path = folder.Path() / "sound.wav";
     setenv("VELKGEN_SOUND_FILE", path.c_str(), 1);
     ASSERT_EQ(CreateAudioDevice(nullptr, &device), kDsOk);
     unsetenv("VELKGEN_SOUND_FILE");
@@ -348,7 +349,6 @@ TEST_F(HeadlessSound, WithVelkgenSoundFileTheOutputGoesToThatFileToo) {
         EXPECT_EQ(samples[1], 3000);
         EXPECT_EQ(samples[2], -3000);
     }
-    std::filesystem::remove(path);
 }
 
 } // namespace

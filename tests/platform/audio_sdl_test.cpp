@@ -2,6 +2,7 @@
 // audio thread pulls from the mixer into a file, which must hold the mixer's samples.
 #include "platform/audio_mixer.h"
 #include "platform/audio_output.h"
+#include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ std::vector<std::int16_t> ReadSamples(const std::filesystem::path& path) {
 }
 
 TEST(SdlSound, AToneComesOutOfTheDiskDriver) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("velk_sdl_disk_" + std::to_string(::getpid()) + ".raw");
+    const testing_files::TempFolder folder; // the driver's file goes with it, whatever the test's end
+    const auto path = folder.Path() / "disk.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
 
@@ -78,7 +79,6 @@ TEST(SdlSound, AToneComesOutOfTheDiskDriver) {
     unsetenv("SDL_DISKAUDIOFILE");
 
     const auto written = ReadSamples(path);
-    std::filesystem::remove(path);
     // The same tone, mixed offline at the device's rate.
     AudioMixer reference(rate);
     auto voice = reference.AddVoice(format, bytes);

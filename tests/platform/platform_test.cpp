@@ -229,7 +229,8 @@ TEST(DebugSink, WithoutASinkWarningsGoToStandardErrorAndRoutineLinesNowhere) {
     EXPECT_EQ(std::string(text, size), "erreur: no such file\nerreur: wam\\\\x1B[2J\\xFF.wam\r\n");
 }
 
-// Text stays as it is, UTF-8 characters included; every other byte is shown as \xNN.
+// Text stays as it is, UTF-8 characters included; every other byte is shown as \xNN, a NUL as \0, and a
+// character that shows nothing as \uXXXX.
 TEST(DebugSink, BytesThatAreNotTextAreShownEscaped) {
     const struct {
         std::string text;
@@ -238,7 +239,10 @@ TEST(DebugSink, BytesThatAreNotTextAreShownEscaped) {
         {"plain text, tab\tand line\n", "plain text, tab\tand line\n"},
         {"Fichier scenar non trouv\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
          "Fichier scenar non trouv\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
-        {std::string("a\0b", 3), "a\\x00b"},
+        {std::string("a\0b", 3), "a\\0b"},
+        // Characters that show nothing, which would make a line look like another.
+        {"\xef\xbb\xbf# the discs", "\\uFEFF# the discs"},
+        {"a\xe2\x80\x8b b\xc2\x85 \xc2\xad", "a\\u200B b\\u0085 \\u00AD"},
         {"\x1b[31mred\x7f", "\\x1B[31mred\\x7F"},
         {"cr\ronly and crlf\r\n", "cr\\x0Donly and crlf\r\n"},
         {"trouv\xe9 (Windows-1252)", "trouv\\xE9 (Windows-1252)"},

@@ -1,5 +1,6 @@
 #include "platform/date_setting.h"
 #include "platform/file.h"
+#include "platform/debug_sink.h"
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
@@ -182,6 +183,37 @@ TEST(Settings, TheWindowSizeIsKeptInTheSettingsFileBesideItsOtherLines) {
     for (const char* value : {"0x480", "640x0", "640", "640x", "x480", "640X480", "32768x600", "0640x480",
                               "640 x 480", "-640x480", "640x480x2"})
         EXPECT_TRUE(platform::SettingError(*rule, value)) << value;
+}
+
+// A byte-order mark an editor wrote at the start is taken; one anywhere else, or a NUL, is no part of a
+// "key = value" line, and the line refused shows it.
+TEST(Settings, ALeadingByteOrderMarkIsTakenAndInvisibleBytesAreShown) {
+    TempFolder folder;
+    const std::string file = folder / "settings.conf";
+    const std::string here = folder.Path().string();
+    const struct {
+        std::string text;
+        std::string stop; // empty: read, with the folder as disc-drives
+    } cases[] = {
+        {"\xEF\xBB\xBF# the discs\ndisc-drives = " + here + "\n", ""},
+        {"\xEF\xBB\xBF"
+         "disc-drives = " +
+             here + "\n",
+         ""},
+        {"# the discs\n\xEF\xBB\xBF# more\n", ":2: \"\\uFEFF# more\" is not a \"key = value\" line"},
+        {std::string("\0disc-drives\n", 13), ":1: \"\\0disc-drives\" is not a \"key = value\" line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::PrintableText(c.text));
+        WriteFile(file, c.text);
+        if (c.stop.empty()) {
+            EXPECT_THAT(platform::ReadSettingsFile(file, platform::GameSettingsKeys()),
+                        ElementsAre(Pair("disc-drives", here)));
+        } else {
+            EXPECT_EQ(Stopped([&] { platform::ReadSettingsFile(file, platform::GameSettingsKeys()); }),
+                      std::pair(platform::kBadSettingExitCode, file + c.stop + "\n"));
+        }
+    }
 }
 
 // The README's Settings section names every setting and every key of the settings file.

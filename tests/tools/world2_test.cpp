@@ -247,7 +247,7 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Yard.scp", "  if MOUSE_CLICK = \"Ring\" then", "  if MOUSE_CLICK = \"Ring\"",
          ":15: error: \"if\" without \"then\""},
         {"Yard.scp", "    hidespw \"Ring\"\n  endif", "    hidespw \"Ring\"",
-         ":25: error: \"end\" with the \"if\" of line 15 not closed by \"endif\""},
+         ":25: error: \"end\" with the \"if\" at Yard.scp:15 not closed by \"endif\""},
         {"NelomDlg.scp", "begin", "begin\n  fmv \"Intro\"",
          ":3: error: \"fmv\" is not a command, a block word or a comment: the game stops here with "
          "\"Syntax error\""},

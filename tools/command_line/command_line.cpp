@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace Velkgen::Tools {
 
@@ -58,20 +59,36 @@ int RunCommand(const char* name, const std::function<int()>& body) {
 
 std::string LineReport(const std::string& file, int line, const std::string& severity,
                        const std::string& text) {
-    return file + ":" + std::to_string(line) + ": " + severity + ": " + text;
+    return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + severity + ": " + text;
 }
 
-std::string DescriptionErrorReport(const std::string& program, const std::string& file,
-                                   const std::string& error) {
+namespace {
+
+// A reader's error as the line walk words it, "line N: text", split; line 0 and the error whole when it
+// is not about a line.
+std::pair<int, std::string> SplitLineError(const std::string& error) {
     constexpr std::string_view kLine = "line ";
     if (error.starts_with(kLine)) {
         const std::size_t colon = error.find(": ", kLine.size());
         const std::string number = error.substr(kLine.size(), colon - kLine.size());
         if (colon != std::string::npos && !number.empty() && number.size() < 10 &&
-            number.find_first_not_of("0123456789") == std::string::npos)
-            return LineReport(file, std::stoi(number), "error", error.substr(colon + 2));
+            number.find_first_not_of("0123456789") == std::string::npos && std::stoi(number) > 0)
+            return {std::stoi(number), error.substr(colon + 2)};
     }
-    return program + ": " + file + ": " + error;
+    return {0, error};
+}
+
+} // namespace
+
+std::string ReaderErrorReport(const std::string& file, const std::string& error) {
+    const auto [line, text] = SplitLineError(error);
+    return LineReport(file, line, "error", text);
+}
+
+std::string DescriptionErrorReport(const std::string& program, const std::string& file,
+                                   const std::string& error) {
+    const auto [line, text] = SplitLineError(error);
+    return line > 0 ? LineReport(file, line, "error", text) : program + ": " + file + ": " + error;
 }
 
 std::string ReadInput(const std::string& path) {

@@ -40,9 +40,14 @@ std::string ReadInput(const std::string& path);
 void WriteOutput(const std::string& path, const std::string& bytes);
 
 // A report about a line of a description file, in the form compilers print and editors jump to:
-// "FILE:LINE: error: text" (severity "error" or "warning").
+// "FILE:LINE: error: text" (severity "error" or "warning"); a line of 0 names the file alone,
+// "FILE: error: text".
 std::string LineReport(const std::string& file, int line, const std::string& severity,
                        const std::string& text);
+
+// LineReport's error about a description file from its reader's error: about line N when the reader gives
+// "line N: text" (the line walk's form, tools/description_lines.h), else about the file.
+std::string ReaderErrorReport(const std::string& file, const std::string& error);
 
 // The report of an error that a description's reader gives as "line N: text" (the line walk's form,
 // tools/description_lines.h): LineReport's error about that line of the file. Another text, not about a

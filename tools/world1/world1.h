@@ -63,6 +63,11 @@ bool InsideZone(const Zone& zone, const Direction& d);
 // The sum of a zone's points: the direction of its middle.
 Direction ZoneCentre(const Zone& zone);
 
+// A face cut from an equirectangular panorama, twice as wide as high: longitude -180 to 180 degrees from
+// its left edge to its right, the front face's middle at the picture's middle, latitude 90 to -90 degrees
+// from top to bottom. Each pixel is the panorama's at its direction, between the four nearest.
+HnmTool::RgbPicture FaceOfPanorama(const HnmTool::RgbPicture& panorama, int face);
+
 // The name of a face of a view without a panorama file: the view's name with the face's code before its
 // four digits, and the extension .tga ("tv0093.hnm" gives "tvft0093.tga" for ft).
 std::string TgaFaceName(const std::string& view, const char* code);
@@ -116,8 +121,9 @@ struct DescriptionFaults : std::runtime_error {
 // that fails leaves the previous world as it was. Every name, number and file one description uses is
 // resolved over the whole world (tools/world1/world1_references.h): what is broken throws
 // DescriptionFaults; what the game would take but a modder likely did not mean (a door to a view its scene
-// file does not have, not marked intended) is given in warnings, "FILE:LINE: warning: ...". Other faults
-// throw std::runtime_error naming the file and line, or the two sources that would write one file.
+// file does not have, not marked intended) is given in warnings, "FILE:LINE: warning: ...". A line a
+// description item cannot take throws DescriptionFaults with that one report; other faults throw
+// std::runtime_error naming the file, or the two sources that would write one file.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder,
                 std::vector<std::string>* warnings = nullptr);
 

@@ -3,9 +3,11 @@
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/spp_writer.h"
 #include "tools/code_page/code_page.h"
+#include "tools/command_line/command_line.h"
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
+#include "tools/picture_file/picture_file.h"
 #include "tools/scene/wam_description.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/spw/spw_writer.h"
@@ -71,11 +73,6 @@ namespace {
 namespace fs = std::filesystem;
 using HnmTool::RgbPicture;
 
-// An error that already names the line of a description it comes from.
-struct LineError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -90,7 +87,7 @@ std::string GameText(const fs::path& path) {
     try {
         return Tools::Utf8ToWindows1252(text);
     } catch (const std::runtime_error& e) {
-        throw LineError(path.filename().string() + " " + e.what());
+        throw DescriptionFaults(Tools::ReaderErrorReport(path.string(), e.what()));
     }
 }
 
@@ -125,8 +122,11 @@ struct Line {
     int number = 0;
     std::vector<std::string> words;
 
-    std::string Where() const { return file + " line " + std::to_string(number); }
-    [[noreturn]] void Fail(const std::string& what) const { throw LineError(Where() + ": " + what); }
+    // The line named in another's text, by the file's name alone.
+    std::string Where() const { return fs::path(file).filename().string() + ":" + std::to_string(number); }
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw DescriptionFaults(Tools::LineReport(file, number, "error", what));
+    }
     void Need(std::size_t count) const {
         if (words.size() < count)
             Fail(words[0] + " needs " + std::to_string(count - 1) + " words");
@@ -164,7 +164,7 @@ std::vector<Line> ReadLines(const fs::path& path) {
     int number = 0;
     while (std::getline(text, raw)) {
         ++number;
-        Line line{path.filename().string(), number, {}};
+        Line line{path.string(), number, {}};
         std::istringstream words(raw);
         for (std::string w; words >> w;)
             line.words.push_back(w);
@@ -265,7 +265,7 @@ public:
             Source(lines[i].Where(), [&] {
                 try {
                     i = Item(lines, i);
-                } catch (const LineError&) {
+                } catch (const DescriptionFaults&) {
                     throw;
                 } catch (const std::exception& e) {
                     lines[i].Fail(e.what());
@@ -330,10 +330,14 @@ private:
             return View(lines, i);
         else if (what == "sound")
             Sound(line);
+        else if (what == "soundfile")
+            SoundFile(line);
         else if (what == "marks")
             Marks(line);
         else if (what == "video")
             Video(line);
+        else if (what == "videofile")
+            VideoFile(line);
         else if (what == "overlay")
             Overlay(line);
         else if (what == "spw")
@@ -342,11 +346,13 @@ private:
             Bank(line);
         else if (what == "interface")
             Interface(line);
-        else if (what == "credits")
-            Credits(line);
-        else if (what == "menus")
-            Menus(line);
-        else if (what == "tol3d")
+        else if (what == "credits" || what == "menus") {
+            if (what == "credits")
+                Credits(line);
+            else
+                Menus(line);
+            return PageFiles(lines, i);
+        } else if (what == "tol3d")
             Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
         else if (what == "head")
             Head(line);
@@ -406,14 +412,15 @@ private:
     void Scene(const Line& line) {
         line.Need(3);
         const std::string text = ReadText(data_ / line.words[2]);
+        const std::string description = (data_ / line.words[2]).string();
         const scene_tool::DescriptionResult result = scene_tool::BuildFromDescription(text);
         if (!result.ok)
-            line.Fail(line.words[2] + ", " + result.error);
+            throw DescriptionFaults(Tools::ReaderErrorReport(description, result.error));
         WriteBytes(out_ / "install" / "wam" / line.words[1], result.bytes);
         try {
             scenes_[line.words[2]] = ReadSceneViews(text);
         } catch (const std::runtime_error& e) {
-            line.Fail(line.words[2] + ", " + e.what());
+            throw DescriptionFaults(Tools::ReaderErrorReport(description, e.what()));
         }
         sceneDescriptions_.emplace_back(line.words[1], line.words[2]);
     }
@@ -452,15 +459,24 @@ private:
         std::array<RgbPicture, 6> faces;
         std::array<bool, 6> done{};
         std::size_t i = at + 1;
-        for (; i < lines.size() && lines[i].words[0] == "face"; ++i) {
+        for (; i < lines.size() && lines[i].words[0] == "panoramafile"; ++i) {
             const Line& face = lines[i];
-            face.Need(6);
+            face.Need(2);
+            const RgbPicture panorama = PanoramaPicture(face);
+            for (std::size_t k = 0; k < 6; ++k)
+                faces[k] = FaceOfPanorama(panorama, static_cast<int>(k));
+            done.fill(true);
+        }
+        for (; i < lines.size() && (lines[i].words[0] == "face" || lines[i].words[0] == "facefile"); ++i) {
+            const Line& face = lines[i];
+            const bool painted = face.words[0] == "face";
+            face.Need(painted ? 6 : 3);
             const auto code = std::find(kFaceCodes.begin(), kFaceCodes.end(), face.words[1]);
             if (code == kFaceCodes.end())
                 face.Fail("face " + face.words[1] + " is not one of ft bk up dn lf rt");
             const int index = static_cast<int>(code - kFaceCodes.begin());
             faces[static_cast<std::size_t>(index)] =
-                PaintFace(index, face.Colour(2), face.Rest(5), view->zones);
+                painted ? PaintFace(index, face.Colour(2), face.Rest(5), view->zones) : FacePicture(face);
             done[static_cast<std::size_t>(index)] = true;
         }
         if (std::count(done.begin(), done.end(), true) != 6)
@@ -478,6 +494,47 @@ private:
         return i - 1;
     }
 
+    // A face a modder drew: taken as it is, the view's zones not drawn on it.
+    RgbPicture FacePicture(const Line& line) const {
+        return PictureFile(line, "the face picture", line.words[2], kFaceSize, kFaceSize, "a face");
+    }
+
+    // A panorama a modder's tool stitched: equirectangular, twice as wide as high.
+    RgbPicture PanoramaPicture(const Line& line) const {
+        const std::string& file = line.words[1];
+        RgbPicture picture = AnyPicture(line, "the panorama", file);
+        if (picture.width != 2 * picture.height)
+            FaultAt(line, "the panorama " + file + " is " + std::to_string(picture.width) + " x " +
+                              std::to_string(picture.height) +
+                              " pixels: an equirectangular panorama is twice as wide as high");
+        return picture;
+    }
+
+    // A picture file of the descriptions' folder, which must have that size.
+    RgbPicture PictureFile(const Line& line, const std::string& what, const std::string& file, int width,
+                           int height, const std::string& whose) const {
+        RgbPicture picture = AnyPicture(line, what, file);
+        if (picture.width != width || picture.height != height)
+            FaultAt(line, what + " " + file + " is " + std::to_string(picture.width) + " x " +
+                              std::to_string(picture.height) + " pixels: " + whose + " is " +
+                              std::to_string(width) + " x " + std::to_string(height));
+        return picture;
+    }
+
+    RgbPicture AnyPicture(const Line& line, const std::string& what, const std::string& file) const {
+        try {
+            return Tools::ReadPictureFile(data_ / file);
+        } catch (const Tools::PictureFileError& e) {
+            FaultAt(line, what + " " + file + " " + e.what());
+        }
+    }
+
+    // A fault of a line named as editors jump to it.
+    [[noreturn]] void FaultAt(const Line& line, const std::string& what) const {
+        throw DescriptionFaults((data_ / line.file).string() + ":" + std::to_string(line.number) +
+                                ": error: " + what);
+    }
+
     void Sound(const Line& line) {
         line.Need(8);
         const apc_tool::PcmSound pcm = Tones(line, 7, line.Int(4), line.Int(5), line.Int(6));
@@ -487,6 +544,23 @@ private:
             line.Fail(error);
         const fs::path path = Folder(DataFolder(Disc(line, 1)), line.words[2]) / line.words[3];
         WriteBytes(path, apc);
+    }
+
+    // A recording a modder made: the WAV file's samples as they are.
+    void SoundFile(const Line& line) {
+        line.Need(5);
+        const std::string& file = line.words[4];
+        std::vector<std::uint8_t> wav;
+        std::string error;
+        if (!apc_tool::ReadWholeFile((data_ / file).string(), &wav, &error))
+            FaultAt(line, "the sound " + file + " cannot be read");
+        apc_tool::PcmSound pcm;
+        if (!apc_tool::ParseWav(wav.data(), wav.size(), file, &pcm, &error))
+            FaultAt(line, "the sound " + error);
+        std::vector<std::uint8_t> apc;
+        if (!apc_tool::EncodeApc(pcm, &apc, &error))
+            FaultAt(line, "the sound " + file + ": " + error);
+        WriteBytes(Folder(DataFolder(Disc(line, 1)), line.words[2]) / line.words[3], apc);
     }
 
     void Marks(const Line& line) {
@@ -510,6 +584,26 @@ private:
         line.Need(5);
         WriteVideo(DataFolder(Disc(line, 1)) / "hnm" / line.words[2],
                    VideoFrames(line.words[3], line.Int(4), line.Rest(5)));
+    }
+
+    // A video a modder made: each file of the folder a frame, in the order of their names.
+    void VideoFile(const Line& line) {
+        line.Need(4);
+        const std::string& folder = line.words[3];
+        if (!fs::is_directory(data_ / folder))
+            FaultAt(line, "the video's frames " + folder + " are not a folder");
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(data_ / folder))
+            if (!entry.is_directory())
+                names.push_back(entry.path().filename().string());
+        if (names.empty())
+            FaultAt(line, "the video's frames folder " + folder + " holds no picture");
+        std::sort(names.begin(), names.end());
+        std::vector<RgbPicture> frames;
+        for (const std::string& name : names)
+            frames.push_back(PictureFile(line, "the video frame", (fs::path(folder) / name).generic_string(),
+                                         640, 480, "a frame"));
+        WriteVideo(DataFolder(Disc(line, 1)) / "hnm" / line.words[2], frames);
     }
 
     // The figure of a character walking across the travel video, one sprite a frame at its place.
@@ -596,6 +690,34 @@ private:
         WriteBytes(Folder(out_ / "install", "loc") / line.words[1],
                    WithCrLf(GameText(data_ / line.words[1])));
         WriteMenuBanks(out_ / "install" / "spr" / "menu");
+    }
+
+    // The page backgrounds a modder drew, on the lines after the item that wrote the generated ones: each
+    // replaces one of them, at its size.
+    std::size_t PageFiles(const std::vector<Line>& lines, std::size_t at) {
+        const fs::path menu = out_ / "install" / "spr" / "menu";
+        std::size_t i = at + 1;
+        for (; i < lines.size() && lines[i].words[0] == "pagefile"; ++i) {
+            const Line& line = lines[i];
+            line.Need(3);
+            const std::string& page = line.words[1];
+            fs::path background;
+            for (const fs::directory_entry& entry : fs::directory_iterator(menu))
+                if (Lower(entry.path().filename().string()) == Lower(page) && Lower(page).ends_with(".tga"))
+                    background = entry.path();
+            if (background.empty())
+                FaultAt(line, page + " is not a page background that the line " +
+                                  std::to_string(lines[at].number) + " writes");
+            // The generated background's size, from its TGA header.
+            const std::string header = ReadText(background).substr(0, 18);
+            const auto word = [&](std::size_t offset) {
+                return static_cast<std::uint8_t>(header[offset]) |
+                       static_cast<std::uint8_t>(header[offset + 1]) << 8;
+            };
+            WriteTga(background, PictureFile(line, "the page picture", line.words[2], word(12), word(14),
+                                             "the background " + page));
+        }
+        return i - 1;
     }
 
     void Head(const Line& line) {

@@ -1,5 +1,6 @@
 #include "tools/world1/world1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -114,6 +115,31 @@ Direction ZoneCentre(const Zone& zone) {
         c.z += p.z;
     }
     return c;
+}
+
+HnmTool::RgbPicture FaceOfPanorama(const HnmTool::RgbPicture& panorama, int face) {
+    HnmTool::RgbPicture out(kFaceSize, kFaceSize);
+    const int w = panorama.width, h = panorama.height;
+    for (int y = 0; y < kFaceSize; ++y)
+        for (int x = 0; x < kFaceSize; ++x) {
+            const Direction d = FaceDirection(face, (x + 0.5) / kFaceSize, (y + 0.5) / kFaceSize);
+            const double longitude = std::atan2(d.x, d.z);
+            const double latitude = std::atan2(-d.y, std::hypot(d.x, d.z));
+            // Pixel centres: the picture's pixel i spans i to i + 1.
+            const double px = (longitude / (2 * M_PI) + 0.5) * w - 0.5;
+            const double py = std::clamp((0.5 - latitude / M_PI) * h - 0.5, 0.0, h - 1.0);
+            const int x0 = static_cast<int>(std::floor(px)), y0 = static_cast<int>(py);
+            const double fx = px - x0, fy = py - y0;
+            // Longitude goes round; latitude stops at the poles.
+            const int left = (x0 % w + w) % w, right = (left + 1) % w, bottom = std::min(y0 + 1, h - 1);
+            for (int c = 0; c < 3; ++c) {
+                const double top = panorama.At(left, y0)[c] * (1 - fx) + panorama.At(right, y0)[c] * fx;
+                const double low =
+                    panorama.At(left, bottom)[c] * (1 - fx) + panorama.At(right, bottom)[c] * fx;
+                out.At(x, y)[c] = static_cast<std::uint8_t>(std::lround(top * (1 - fy) + low * fy));
+            }
+        }
+    return out;
 }
 
 } // namespace Velkgen::World1

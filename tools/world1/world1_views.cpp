@@ -1,6 +1,7 @@
 #include "tools/world1/world1_views.h"
 
 #include "tools/apc/apc_writer.h"
+#include "tools/command_line/command_line.h"
 #include "tools/scene/wam_description.h"
 
 #include <algorithm>
@@ -67,14 +68,15 @@ std::vector<SceneView> WriteSceneFile(const fs::path& outFolder, const std::stri
                                       const std::string& description) {
     const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(description);
     if (!scene.ok)
-        throw std::runtime_error(name + ": " + scene.error);
+        throw DescriptionFaults(Tools::ReaderErrorReport(name, scene.error));
     WriteBytes(outFolder / "install" / "wam" / name, scene.bytes);
     std::vector<SceneView> views = ReadSceneViews(description);
     for (const SceneView& view : views)
         for (const Zone& zone : view.zones)
             if (!InsideZone(zone, ZoneCentre(zone)))
-                throw std::runtime_error(name + " line " + std::to_string(zone.line) + ": zone " + zone.name +
-                                         " of view " + view.name + " does not hold its own middle");
+                throw DescriptionFaults(Tools::LineReport(name, zone.line, "error",
+                                                          "zone " + zone.name + " of view " + view.name +
+                                                              " does not hold its own middle"));
     return views;
 }
 

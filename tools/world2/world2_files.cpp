@@ -1,7 +1,8 @@
 #include "tools/world2/world2_files.h"
 
+#include "tools/command_line/command_line.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -52,8 +53,7 @@ std::set<std::string> FolderFiles(const fs::path& folder) {
 }
 
 std::string LineReport(const fs::path& file, int line, const std::string& text, bool warning) {
-    return file.string() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
-           (warning ? ": warning: " : ": error: ") + text;
+    return Tools::LineReport(file.string(), line, warning ? "warning" : "error", text);
 }
 
 DescriptionError LineFault(const fs::path& file, int line, const std::string& text) {
@@ -61,14 +61,7 @@ DescriptionError LineFault(const fs::path& file, int line, const std::string& te
 }
 
 DescriptionError LineFault(const fs::path& file, const std::string& reported) {
-    // "line N: TEXT" as the readers put it.
-    if (reported.rfind("line ", 0) == 0) {
-        char* end = nullptr;
-        const long line = std::strtol(reported.c_str() + 5, &end, 10);
-        if (end != nullptr && end[0] == ':' && end[1] == ' ' && line > 0)
-            return LineFault(file, static_cast<int>(line), end + 2);
-    }
-    return LineFault(file, 0, reported);
+    return DescriptionError(Tools::ReaderErrorReport(file.string(), reported));
 }
 
 namespace {

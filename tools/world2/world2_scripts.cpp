@@ -154,8 +154,8 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
         case Script::BlockWord:
             if (is(Script::End)) {
                 if (!ifs.empty())
-                    fault(number, "\"end\" with the \"if\" of line " + std::to_string(ifs.back()) +
-                                      " not closed by \"endif\"");
+                    fault(number, "\"end\" with the \"if\" at " + description.filename().string() + ":" +
+                                      std::to_string(ifs.back()) + " not closed by \"endif\"");
                 inBlock = false;
             } else if (is(Script::If) || is(Script::Elif)) {
                 bool then = false;

@@ -34,8 +34,8 @@ struct ScriptReference {
 // The script, the game's text of a description (Windows-1252), read with the dialogue scripts' commands
 // (dialogue) or the main script's. Inside each "begin"-"end" block every line starts with a command, a
 // block word or a comment, "if" and "elif" have their "then", "else", "elif" and "endif" follow an "if",
-// every "if" is closed before "end", and no text runs on unclosed. Throws std::runtime_error
-// "<description> line N: ..." at the first fault.
+// every "if" is closed before "end", and no text runs on unclosed. Throws DescriptionError
+// "<description>:N: error: ..." at the first fault.
 // Returns what its lines name.
 std::vector<ScriptReference> CheckScript(const std::filesystem::path& description, const std::string& text,
                                          bool dialogue);

@@ -1,4 +1,5 @@
 #include "engine/3d/tga.h"
+#include "platform/debug_sink.h"
 
 #include "engine/3d/exception.h"
 #include "tests/engine/3d/image_test_support.h"
@@ -310,6 +311,50 @@ TEST(TgaReader, RowOrderPacketsAndIdField) {
         Loaded loaded;
         Load(loaded, c.file);
         EXPECT_EQ(Rows(loaded.image), c.rows) << c.name;
+    }
+}
+
+// A header that says less than the file holds is told with the file: 16 bits over 24-bit pixels leaves a
+// third of the bytes, which would otherwise draw as noise untold. The areas before the footer of the
+// format's second version are the file's own; each file is told once.
+TEST(TgaReader, BytesPastThePictureAreToldWithTheFile) {
+    std::vector<std::uint8_t> footer(26, 0);
+    const char signature[] = "TRUEVISION-XFILE.";
+    std::copy(signature, signature + sizeof signature, footer.begin() + 8);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::string told; // empty: nothing
+    } cases[] = {
+        {"a.tga", Join(Header(2, 4, 2, 16), CountingPixels(8)),
+         "Warning: a.tga: 8 bytes follow the picture from byte 34, more than its header's 4 x 2 at 16 bits "
+         "per "
+         "pixel needs: the header does not say what the file holds\n"},
+        {"b.tga", Join(Header(10, 4, 1, 24), {0x83, 1, 2, 3, 9}),
+         "Warning: b.tga: 1 bytes follow the picture from byte 22, more than its header's 4 x 1 at 24 bits "
+         "per "
+         "pixel needs: the header does not say what the file holds\n"},
+        {"exactly the picture.tga", Join(Header(2, 4, 2, 24), CountingPixels(8)), ""},
+        {"an extension area and the footer.tga",
+         Join(Join(Header(2, 4, 2, 24), CountingPixels(8)), Join(std::vector<std::uint8_t>(495, 0), footer)),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text, platform::DebugKind) { told += text; });
+        for (int twice = 0; twice < 2; ++twice) {
+            TgaHeader header;
+            std::istringstream stream(AsText(c.file));
+            TgaReadHeader(stream, header, c.name);
+            CSystemMemorySurface image;
+            image.Create(header.width, header.height, TgaPixelFormat(header));
+            SurfaceLock lock(image, kSurfaceLockWrite);
+            TgaRead(stream, header, image);
+        }
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, c.told);
     }
 }
 

@@ -85,6 +85,16 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// Whether a line of the debug stream is a warning: in the game's words ("erreur: ...") or in the
+// program's own ("warning: ...").
+inline bool IsWarningLine(const std::string& line) {
+    return line.starts_with("erreur: ") || line.starts_with("warning: ");
+}
+// A warning or a fatal report ("ERREUR: ...").
+inline bool IsReportLine(const std::string& line) {
+    return IsWarningLine(line) || line.starts_with("ERREUR: ");
+}
+
 class BaseTest : public testing::Test {
 protected:
     BaseTest()

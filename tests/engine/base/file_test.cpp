@@ -219,7 +219,7 @@ TEST_F(FileTest, LoadAndSave) {
     EXPECT_EQ(longer, data + std::string(6, '\0'));
     EXPECT_THAT(NewLogLines(),
                 testing::Contains("<<< erreur : TolFile_Load(whole.txt) : short read, 14 of 20 bytes >>>"));
-    EXPECT_THAT(TakeStream(), HasSubstr("erreur: TolFile_Load(whole.txt) : short read, 14 of 20 bytes\n"));
+    EXPECT_THAT(TakeStream(), HasSubstr("warning: TolFile_Load(whole.txt) : short read, 14 of 20 bytes\n"));
 
     EXPECT_FALSE(TolFile_Load("missing.txt", longer.data(), 20));
     EXPECT_FALSE(TolFile_Save("no\\such\\folder.txt", data.data(), 4));

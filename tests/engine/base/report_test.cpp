@@ -33,6 +33,20 @@ TEST_F(ReportTest, AWarningIsOneLogLineAndOneStreamLine) {
     EXPECT_THAT(Fatal().saveSlots, IsEmpty());
 }
 
+// A warning in the program's own words says so on the stream, and is logged and held as the game's are.
+TEST_F(ReportTest, AnOwnWarningIsWordedWarningOnTheStream) {
+    TolDebug_OwnWarning("TolConfig_Save(): %s cannot be written", "tolvar2.cfg.tmp");
+    EXPECT_THAT(NewLogLines(),
+                ElementsAre("<<< erreur : TolConfig_Save(): tolvar2.cfg.tmp cannot be written >>>"));
+    EXPECT_EQ(TakeStream(), "warning: TolConfig_Save(): tolvar2.cfg.tmp cannot be written\n");
+    EXPECT_EQ(TolDebug_HoldWarnings([] {
+                  TolDebug_OwnWarning("%d%%", 50);
+                  TolDebug_Warning("b");
+              }),
+              "warning: 50%\nerreur: b\n");
+    EXPECT_EQ(Fatal().quits, 0);
+}
+
 // Held warnings: the log has their lines at once; the stream's go out when released, as warnings or as
 // routine lines (the expected end of a series); a hold within a hold gives its warnings to the outer one.
 TEST_F(ReportTest, HeldWarningsGoOutAsWarningsOrAsRoutineLines) {

@@ -15,9 +15,12 @@
 #include "tests/engine/base/base_fixture.h"
 #include "tests/engine/media/apc_fixtures.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sound_testing {
@@ -84,13 +87,15 @@ protected:
         }
     }
 
-    // What the modules reported since the last call, by kind.
-    std::vector<std::string> Reports(const char* prefix) {
+    // What the modules reported since the last call, by kind (the lines of any of the labels, without it).
+    std::vector<std::string> Reports(std::initializer_list<std::string_view> labels) {
         pending_ += TakeStream();
         std::vector<std::string> found, rest;
         for (const std::string& line : base_testing::Lines(pending_)) {
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line.substr(std::string(prefix).size()));
+            const auto label = std::find_if(labels.begin(), labels.end(),
+                                            [&](std::string_view l) { return line.starts_with(l); });
+            if (label != labels.end())
+                found.push_back(line.substr(label->size()));
             else
                 rest.push_back(line);
         }
@@ -99,8 +104,8 @@ protected:
             pending_ += line + "\n";
         return found;
     }
-    std::vector<std::string> Warnings() { return Reports("erreur: "); }
-    std::vector<std::string> Fatals() { return Reports("ERREUR: "); }
+    std::vector<std::string> Warnings() { return Reports({"erreur: ", "warning: "}); }
+    std::vector<std::string> Fatals() { return Reports({"ERREUR: "}); }
 
     std::filesystem::path DiscApc(const std::string& name) const { return disc_ / "datas_t2/apc" / name; }
     std::filesystem::path DiscMusic(const std::string& name) const {

@@ -334,7 +334,7 @@ TEST_F(TolSprTest, OverlayBanksOfAMove) {
     // A video of more frames than a bank's sprites is told at its start, once, naming both files.
     TolSpr_check_spf("hnm\\traj.hnm", 2);
     TolSpr_check_spf("hnm\\traj.hnm", 2);
-    EXPECT_EQ(TakeStream(), "erreur: TolSpr_check_spf(): the video hnm\\traj.hnm has 2 frames, its overlay "
+    EXPECT_EQ(TakeStream(), "warning: TolSpr_check_spf(): the video hnm\\traj.hnm has 2 frames, its overlay "
                             "bank " +
                                 TolFile_GetPathSpf("cd012034.spr") + " 1 sprites\n");
     // The next move clears what was left.

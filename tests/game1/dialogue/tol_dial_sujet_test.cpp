@@ -71,8 +71,8 @@ protected:
     std::vector<std::string> Warnings() {
         std::vector<std::string> found;
         for (const std::string& line : base_testing::Lines(TakeStream()))
-            if (line.rfind("erreur: ", 0) == 0)
-                found.push_back(line.substr(8));
+            if (base_testing::IsWarningLine(line))
+                found.push_back(line.substr(line.find(' ') + 1));
         return found;
     }
 

@@ -65,7 +65,7 @@ protected:
     std::vector<std::string> Warnings() {
         std::vector<std::string> warnings;
         for (const std::string& line : base_testing::Lines(TakeStream()))
-            if (line.rfind("erreur: ", 0) == 0 || line.rfind("ERREUR: ", 0) == 0)
+            if (base_testing::IsReportLine(line))
                 warnings.push_back(line);
         return warnings;
     }

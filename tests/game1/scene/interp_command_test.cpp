@@ -41,7 +41,7 @@ TEST_P(CommandTest, Runs) {
     EXPECT_EQ(Calls(), c.calls) << c.command;
     int warnings = 0;
     for (const std::string& report : Reports())
-        warnings += report.rfind("erreur: ", 0) == 0;
+        warnings += base_testing::IsWarningLine(report);
     EXPECT_EQ(warnings, c.warnings) << c.command;
     EXPECT_EQ(Fatals(), c.fatals) << c.command;
     EXPECT_FALSE(Interp_IsStopped()) << c.command; // single commands never pause

@@ -60,11 +60,12 @@ protected:
     std::int32_t& V(const char* name) { return Interp_Variables[Interp_VariableId(name)]; }
     script_tool::RecordedAnswers& Answers() { return recorder_->Answers(); }
     std::vector<std::string> Calls() { return recorder_->TakeCalls(); }
-    // The warnings and fatal reports given since the last call ("erreur: ...", "ERREUR: ...").
+    // The warnings and fatal reports given since the last call ("erreur: ...", "warning: ...",
+    // "ERREUR: ...").
     std::vector<std::string> Reports() {
         std::vector<std::string> reports;
         for (const std::string& line : TakeReports())
-            if (line.rfind("erreur: ", 0) == 0 || line.rfind("ERREUR: ", 0) == 0)
+            if (base_testing::IsReportLine(line))
                 reports.push_back(line);
         return reports;
     }

@@ -63,7 +63,7 @@ protected:
     std::string& DefNamesText() { return defNames_; }
 
     // The reports given since the last call, as the debug stream shows them: "erreur: ..." for a
-    // warning, "ERREUR: ..." for a fatal report.
+    // warning ("warning: ..." in the program's own words), "ERREUR: ..." for a fatal report.
     std::vector<std::string> TakeReports() { return base_testing::Lines(TakeStream()); }
 
 private:

@@ -68,7 +68,7 @@ protected:
     std::vector<std::string> Warnings() {
         std::vector<std::string> found;
         for (const std::string& line : base_testing::Lines(TakeStream()))
-            if (line.rfind("erreur: ", 0) == 0)
+            if (base_testing::IsWarningLine(line))
                 found.push_back(line);
         return found;
     }
@@ -272,7 +272,7 @@ TEST_F(ConfigTest, AFailedWriteKeepsTheOldFileAndWarns) {
         TolConfig_Save();
         EXPECT_EQ(ReadConfig(), old);
         EXPECT_FALSE(std::filesystem::exists(folder_ / kTolConfigTempFile));
-        EXPECT_THAT(Warnings(), testing::ElementsAre(testing::HasSubstr("TolConfig_Save()")));
+        EXPECT_THAT(Warnings(), testing::ElementsAre(testing::StartsWith("warning: TolConfig_Save()")));
     }
     TolConfig_Save();
     Put32(old, 11, 50);

@@ -78,7 +78,7 @@ TEST_F(TolMessageTest, AMissingOrEmptyFileWarnsAndEveryLookupFails) {
     } cases[] = {
         {true, "erreur: TolMessage_MainInit(): fichier messages.txt introuvable", {}},
         {false,
-         "erreur: TolMessage_MainInit(loc\\messages.txt) : empty",
+         "warning: TolMessage_MainInit(loc\\messages.txt) : empty",
          {"erreur: TolMessage_Show(): message HELLO introuvable dans loc\\messages.txt"}},
     };
     for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -295,6 +296,22 @@ TEST_F(TolW512Test, WithoutAPanoramaTheTgaFacesAreRead) {
         EXPECT_THAT(output_, testing::HasSubstr(std::string("TolWarp_LoadFaces(") + missing + ") : missing"));
     ExpectFaceFilled(2, 0x9990); // a damaged picture leaves the face alone
     ExpectFaceFilled(1, 0x4440);
+}
+
+// A face whose picture cannot be held in memory (a sparse file of 2 GB whose run-length header says
+// 65535 x 65535) is named with its file.
+TEST_F(TolW512Test, AFacePictureTooLargeForMemoryIsNamedWithItsFile) {
+    std::string header(18, '\0');
+    header[2] = 10;
+    header[12] = header[13] = header[14] = header[15] = static_cast<char>(0xff);
+    header[16] = 24;
+    const std::filesystem::path file = folder_.Path() / "abft0019.tga";
+    testing_files::WriteFile(file, header);
+    std::filesystem::resize_file(file, std::uintmax_t{1} << 31);
+    EXPECT_TRUE(TolWarp_LoadFaces("AB0019.XXX"));
+    EXPECT_THAT(output_,
+                testing::HasSubstr("ABft0019.tga: CSystemMemorySurface::Create, 65535 x 65535 pixels "
+                                   "do not fit in memory"));
 }
 
 TEST(TolW512_FindImageChunk, TheLastPictureChunkOfTheBlock) {

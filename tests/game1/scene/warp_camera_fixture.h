@@ -68,7 +68,7 @@ protected:
     std::vector<std::string> Warnings() {
         std::vector<std::string> found;
         for (const std::string& line : base_testing::Lines(TakeStream()))
-            if (line.rfind("erreur: ", 0) == 0)
+            if (base_testing::IsWarningLine(line))
                 found.push_back(line);
         return found;
     }

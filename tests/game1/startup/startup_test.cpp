@@ -178,6 +178,8 @@ TEST_F(StartupTest, AGuardThatCannotBeMadeIsWarnedAboutAndTheGameGoesOn) {
     testing_files::WriteFile(root_ / "not-a-folder", "x");
     const testing_files::ChildResult result = Run({{"XDG_CONFIG_HOME", (root_ / "not-a-folder").string()}});
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_THAT(result.standardError, testing::HasSubstr("warning: TolMain_CheckSingleInstance(Tolvaren 2) : "
+                                                         "the guard cannot be made; the game goes on\n"));
     const std::vector<std::string> log = Log();
     EXPECT_EQ(
         FirstMissing(log, {"Après debug_maininit", "<<< erreur : TolMain_CheckSingleInstance(Tolvaren 2)",

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +199,26 @@ TEST_F(DataFileTest, MemoryFiles) {
     EXPECT_FALSE(file.ReadLine(line, -1));
     EXPECT_TRUE(file.Close());
     EXPECT_FALSE(file.IsInMemory());
+}
+
+// A file past what a 32-bit size can say (a face of 2 GB: a picture followed by zeros, as a sparse file
+// here) is refused by every reader; it is named with its size and the largest the game reads, once.
+TEST_F(DataFileTest, AFileTooLargeToReadIsNamedWithItsSize) {
+    WriteFile(folder_.Path() / "big.jpg", std::string("\xFF\xD8\xFF\xE0", 4));
+    std::filesystem::resize_file(folder_.Path() / "big.jpg", std::uintmax_t{1} << 31);
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        DataFile file;
+        if (file.Open("big.jpg", way.flags)) {
+            EXPECT_EQ(file.GetSize(), -1);
+        }
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: big.jpg holds 2147483648 bytes, more than the 2147483647 the game reads of a "
+                    "file: it is not read\n");
 }
 
 TEST_F(DataFileTest, ClosedFile) {

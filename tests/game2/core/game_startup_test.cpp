@@ -377,6 +377,35 @@ TEST_F(GameStartupTest, AMissingProbeEndsInTheDiscBox) {
     std::ofstream(world.Disc() / "Data" / "Nelom.CD") << "N\xe9lom\r\n";
 }
 
+// A disc folder from cdrom.ini that does not hold the disc: the report names the file and shows its line
+// as its bytes stand, a NUL or a mark where a folder's name was expected included.
+TEST_F(GameStartupTest, ADiscFolderFromCdromIniIsNamedWithTheFileWhenTheDiscIsNotThere) {
+    const struct {
+        std::string line;
+        std::string shown;
+    } rows[] = {
+        {"Data\\Game", "\"Data\\Game\", the first line of cdrom.ini,"},
+        {std::string("\0d:", 3), "\"\\0d:\", the first line of cdrom.ini,"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFnone", "\"\\uFEFFnone\", the first line of cdrom.ini,"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        game_testing::WorldFolder world;
+        fs::rename(world.Disc() / "Data" / "Nelom.CD", world.Disc() / "Data" / "Nelom.moved");
+        std::ofstream("cdrom.ini", std::ios::binary) << row.line << "\r\n";
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        EXPECT_EQ(Start(), platform::kDiscsNotFoundExitCode);
+        platform::SetDebugSink(previous);
+        EXPECT_NE(told.find("error: Data\\Nelom.CD is neither in " + row.shown + " nor in a disc folder. "),
+                  std::string::npos)
+            << told;
+        game_.Shutdown();
+        fs::rename(world.Disc() / "Data" / "Nelom.moved", world.Disc() / "Data" / "Nelom.CD");
+    }
+}
+
 TEST_F(GameStartupTest, NoDirectX6GivesTheDisplayBox) {
     game_testing::WorldFolder world;
     platform::HeadlessDisplay::ForceDirectXVersion(0x500);
@@ -510,6 +539,10 @@ TEST_F(GameStartupTest, DataDiscLookup) {
     const Row rows[] = {
         {"the installed key", nullptr, true, "d:\\", true, "d:\\"},
         {"cdrom.ini first", "d:", true, "e:\\", true, "d:"},
+        {"cdrom.ini after a byte-order mark",
+         "\xEF\xBB\xBF"
+         "d:",
+         true, "e:\\", true, "d:"},
         {"cdrom.ini without the probe: the drives", "Data\\Game", true, "", true, "d:\\"},
         {"nothing anywhere", "Data\\Game", true, "", false, "Data\\Game"},
         {"an empty registry value", nullptr, true, "", true, "d:\\"},

@@ -148,6 +148,65 @@ TEST_F(TgaPixelsTest, AShortFileIsZeroFilled) {
     }
 }
 
+// A header that says fewer bytes than the file holds (16 bits over 24-bit pixels, as a menu picture was
+// written) is named with the file; the rows are still taken bottom-up. The areas of a file of the
+// format's second version, before its footer, are the file's own.
+TEST_F(TgaPixelsTest, BytesPastThePictureAreToldWithTheFile) {
+    std::vector<std::uint8_t> footer(26, 0);
+    const char signature[] = "TRUEVISION-XFILE.";
+    std::copy(signature, signature + sizeof signature, footer.begin() + 8);
+    const struct {
+        const char* name;
+        std::uint8_t type, depth;
+        std::vector<std::uint8_t> data;
+        std::string told; // empty: nothing
+    } rows[] = {
+        {"f_player.tga", 2, 16, std::vector<std::uint8_t>(12, 7),
+         "Warning: f_player.tga: 4 bytes follow the picture from byte 26, more than its header's 2 x 2 at 16 "
+         "bits per pixel needs: the header does not say what the file holds\n"},
+        {"packed.tga",
+         10,
+         24,
+         {0x83, 1, 2, 3, 0, 0},
+         "Warning: packed.tga: 2 bytes follow the picture from byte 22, more than its header's 2 x 2 at 24 "
+         "bits per pixel needs: the header does not say what the file holds\n"},
+        {"exact.tga", 2, 16, std::vector<std::uint8_t>(8, 7), ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::uint8_t> file = Header(row.type, 2, 2, row.depth);
+        file.insert(file.end(), row.data.begin(), row.data.end());
+        for (const bool withFooter : {false, true}) {
+            std::vector<std::uint8_t> written = file;
+            if (withFooter)
+                written.insert(written.end(), footer.begin(), footer.end());
+            Write(row.name, written);
+            TgaTraces().clear();
+            SetTraceSink([](const char* message) { TgaTraces().push_back(message); });
+            const Loaded l = Load(row.name);
+            SetTraceSink(nullptr);
+            ASSERT_TRUE(l.ok);
+            EXPECT_EQ(TgaTraces(), withFooter || row.told.empty() ? std::vector<std::string>{}
+                                                                  : std::vector<std::string>{row.told})
+                << withFooter;
+        }
+    }
+}
+
+// A picture larger than the game takes is named with its size and the largest taken.
+TEST_F(TgaPixelsTest, APictureTooLargeIsNamedWithItsSizeAndTheLimit) {
+    for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{2049, 1}, {1, 65535}}) {
+        Write("huge.tga", Header(2, w, h, 24));
+        TgaTraces().clear();
+        SetTraceSink([](const char* message) { TgaTraces().push_back(message); });
+        EXPECT_FALSE(Load("huge.tga").ok);
+        SetTraceSink(nullptr);
+        EXPECT_EQ(TgaTraces(), std::vector<std::string>{
+                                   "Warning: huge.tga is " + std::to_string(w) + " x " + std::to_string(h) +
+                                   ", more than the 2048 x 2048 the game takes: not read\n"});
+    }
+}
+
 TEST_F(TgaPixelsTest, TheIdFieldAndColourMapAreSkipped) {
     TgaPicture picture;
     picture.width = 2;

@@ -205,6 +205,31 @@ TEST_F(Streams, FreeStreamDuringPlayStopsTheThreadAndClosesTheSourceOnce) {
     EXPECT_EQ(ring->flags.load() & kSndStreamOwned, 0);
 }
 
+// A music started after another was freed plays in the freed ring's record: the library's array holds as
+// many records as sounds ever played at once, however many were started over a session.
+TEST_F(Streams, AFreedRingIsTakenByTheNextStreamInsteadOfANewRecord) {
+    MemorySource first = Pattern(88320 * 4), second = Pattern(88320 * 4), third = Pattern(88320 * 4);
+    SoundStream* a = Start(&first, kSndLoop);
+    ASSERT_NE(a, nullptr);
+    SoundBuffer* ring = a->buffer;
+    SoundStream* b = Start(&second, kSndLoop);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->buffer, ring) << "a playing stream's ring is never taken";
+    EXPECT_EQ(library.GetBufferCount(), 2);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(library.FreeStream(a), 1);
+        a = Start(&third, kSndLoop);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->buffer, ring);
+        platform::SleepFor(0.05);
+        EXPECT_EQ(library.IsStreamPlaying(a), 1);
+    }
+    EXPECT_EQ(library.GetBufferCount(), 2);
+    library.FreeStream(a);
+    library.FreeStream(b);
+}
+
 TEST_F(Streams, AFailedReadLeavesTheOldChunkToBeHeardAgain) {
     constexpr std::size_t kChunk = 2760 / 2, kRing = 88320 / 2;
     MemorySource source = Pattern(88320 * 3);

@@ -9,7 +9,7 @@
 #include "game2/sound/sound_player.h"
 #include "platform/clock.h"
 #include "platform/headless/audio_headless.h"
-#include "tests/game2/walk/walk_fixture.h"
+#include "tests/game2/walk/sound_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,22 +38,8 @@ struct Band {
 constexpr Band kWind{"wind", 100, 125}, kWater{"water", 140, 165}, kBell{"bell", 860, 900},
     kMenuMusic{"menu music", 210, 400}, kVillagePiece{"village piece", 430, 450};
 
-class SoundWalkTest : public WalkTest {
+class SoundWalkTest : public SoundOnWalkTest {
 protected:
-    void SetUp() override {
-        WalkTest::SetUp();
-        platform::HeadlessAudio::Reset();
-        player_ = std::make_unique<SoundPlayer>();
-        InstallSoundPlayer(player_.get());
-        sound_ = true;
-        timerTask_ = true;
-    }
-    void TearDown() override {
-        WalkTest::TearDown();
-        InstallSoundPlayer(nullptr);
-        player_.reset();
-        platform::HeadlessAudio::Reset();
-    }
     // Seconds of the kept sound at the virtual time now.
     double Now() const { return platform::VirtualClock::Seconds() - soundStart_; }
     void Wait(double seconds, std::int64_t step = 20) {
@@ -104,7 +90,6 @@ protected:
         return {first, last};
     }
 
-    std::unique_ptr<SoundPlayer> player_;
     std::string wav_ = std::string(VELKGEN_TEST_OUTPUT_DIR) + "/sound_walk.wav";
     std::map<std::string, std::vector<std::int16_t>> filtered_;
 };

@@ -209,7 +209,12 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
                   "printf 'variable 300 1\\n' > bad-save.txt && "
                   "printf 'key=A\\nname=A\\nlink=1:B\\ntext=le @1(b) et @2(c)\\n' > links.txt && "
                   "printf 'key=A\\ntext=a @ b\\n' > at.txt && "
-                  "printf 'perso MARA\\nend\\nreply 1 1 MARA stand1 | \\344\\270\\200\\n' > bad-talk.txt")
+                  "printf 'perso MARA\\nend\\nreply 1 1 MARA stand1 | \\344\\270\\200\\n' > bad-talk.txt && "
+                  "mkdir w1 w1s w1t && printf 'bank a.spr many 16\\n' > w1/world.txt && "
+                  "printf 'scene A.wam a.wam.txt\\n' > w1s/world.txt && "
+                  "printf 'lieu COUR 1\\nvue\\nend\\n' > w1s/a.wam.txt && "
+                  "printf 'install loc m.txt\\n' > w1t/world.txt && "
+                  "printf 'a\\n\\344\\270\\200\\n' > w1t/m.txt")
                   .exitCode,
               0);
     const struct {
@@ -226,6 +231,10 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
         {"hypertext at.txt x.dem",
          "at.txt:2: error: '@' is not followed by a link number and '(', as in @1(word)"},
         {"velk_save x.sav bad-save.txt", "bad-save.txt:1: error: variable INDEX 300 is outside 0 to 299"},
+        // The first world's builder: a line of world.txt, of a scene description it names, of a text.
+        {"velk_world1 w1 out", "w1/world.txt:1: error: \"many\" is not a number"},
+        {"velk_world1 w1s out", "w1s/a.wam.txt:2: error: missing words"},
+        {"velk_world1 w1t out", "w1t/m.txt:2: error: the character U+4E00 is not in Windows-1252"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);

@@ -4,6 +4,7 @@
 // line.
 #include "game1/scene/defname.h"
 #include "tests/engine/base/base_fixture.h"
+#include "tests/tools/world1/world1_docs.h"
 #include "tools/script1/script_runner.h"
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_references.h"
@@ -46,38 +47,24 @@ struct Step {
 
 // The walk-through's steps: each code block of its section, for the data file the text named last before it.
 std::vector<Step> BellRoomSteps() {
-    std::istringstream doc(testing_files::ReadFile(Sources() / "docs/world1.md"));
     std::vector<Step> steps;
-    bool inSection = false, inBlock = false;
     std::string file;
-    for (std::string line; std::getline(doc, line);) {
-        if (line.starts_with("## ")) {
-            inSection = line == "## Adding a view: the bell room";
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (inBlock) {
-            if (line == "```")
-                inBlock = false;
-            else
-                steps.back().block += line + "\n";
-            continue;
-        }
-        if (line == "```text") {
-            inBlock = true;
-            steps.push_back({file, ""});
-            continue;
-        }
-        for (std::size_t open = line.find('`'); open != std::string::npos; open = line.find('`', open + 1)) {
-            const std::size_t close = line.find('`', open + 1);
-            if (close == std::string::npos)
-                break;
-            if (const std::string name = line.substr(open + 1, close - open - 1);
-                !name.empty() && fs::is_regular_file(SampleData() / name))
-                file = name;
-            open = close;
-        }
+    for (const world1_docs::Block& block : world1_docs::SectionBlocks(
+             testing_files::ReadFile(Sources() / "docs/world1.md"), "## Adding a view: the bell room")) {
+        std::istringstream prose(block.before);
+        for (std::string line; std::getline(prose, line);)
+            for (std::size_t open = line.find('`'); open != std::string::npos;
+                 open = line.find('`', open + 1)) {
+                const std::size_t close = line.find('`', open + 1);
+                if (close == std::string::npos)
+                    break;
+                if (const std::string name = line.substr(open + 1, close - open - 1);
+                    !name.empty() && fs::is_regular_file(SampleData() / name))
+                    file = name;
+                open = close;
+            }
+        if (block.language == "text")
+            steps.push_back({file, block.text});
     }
     return steps;
 }
@@ -162,7 +149,9 @@ TEST_F(World1BellRoom, TheWalkThroughBuildsWithoutAWordAndPlays) {
     EXPECT_NE(transcript.find("var CLOCHE_SONNEE 0 -> 1"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("(MESSAGE_CLIC=CLOCHE_SONNE)"), std::string::npos) << transcript;
     EXPECT_EQ(Lowered(transcript).find("erreur"), std::string::npos) << transcript;
-    EXPECT_EQ(Lowered(TakeStream()).find("erreur"), std::string::npos);
+    const std::string stream = TakeStream();
+    EXPECT_EQ(Lowered(stream).find("erreur"), std::string::npos) << stream;
+    EXPECT_EQ(stream.find("warning: "), std::string::npos) << stream;
 }
 
 // The table's kinds are those docs/world1.md tells of, in its "What refers to what".

@@ -22,6 +22,7 @@
 #include "plugins/blitter/blitter.h"
 #include "plugins/codec/codec.h"
 #include "tests/engine/base/base_fixture.h"
+#include "tests/tools/world1/world1_docs.h"
 #include "tools/hnm/picture.h"
 #include "tools/script1/script_runner.h"
 #include "tools/world1/world1.h"
@@ -87,10 +88,7 @@ class World1Test : public base_testing::BaseTest {
 protected:
     void SetUp() override {
         fs::copy(World() / "install", folder_.Path(), fs::copy_options::recursive);
-        std::string drives;
-        for (int disc = 1; disc <= 4; ++disc)
-            drives += (World() / ("disc" + std::to_string(disc))).string() + ":";
-        mounted_.emplace(platform::kDiscDrivesVariable, drives);
+        mounted_.emplace(platform::kDiscDrivesVariable, world1_docs::DiscDrives(World()));
         BaseTest::SetUp();
         ASSERT_TRUE(TolCD_ScanDrives());
         ASSERT_TRUE(TolCD_IdentifyDiscs());
@@ -110,7 +108,8 @@ protected:
     std::vector<std::string> Reports() {
         std::vector<std::string> reports;
         for (const std::string& line : base_testing::Lines(TakeStream()))
-            if (line.find("erreur") != std::string::npos || line.find("ERREUR") != std::string::npos)
+            if (line.find("erreur") != std::string::npos || line.find("ERREUR") != std::string::npos ||
+                base_testing::IsWarningLine(line))
                 reports.push_back(line);
         return reports;
     }
@@ -849,11 +848,11 @@ protected:
 // time in other letters' case (the game's file layer would find either).
 TEST_F(World1BuildTest, AFileThatTwoSourcesWouldWriteIsRefusedNamingBoth) {
     EXPECT_EQ(BuildError("# a modder's video\nvideo 1 cine024.hnm title 2 PONT\n"),
-              "disc1/datas_t2/hnm/cine024.hnm is written by world.txt line 2 and by the puzzles' views");
+              "disc1/datas_t2/hnm/cine024.hnm is written by world.txt:2 and by the puzzles' views");
     ExpectPreviousWorld();
     EXPECT_EQ(BuildError("video 1 cine099.hnm title 2 A\nsound 1 apc a.apc 22050 1 1 440/50\n"
                          "video 1 CINE099.HNM scene 2\n"),
-              "disc1/datas_t2/hnm/CINE099.HNM is written by world.txt line 1 and by world.txt line 3");
+              "disc1/datas_t2/hnm/CINE099.HNM is written by world.txt:1 and by world.txt:3");
     ExpectPreviousWorld();
 }
 
@@ -890,8 +889,9 @@ TEST_F(World1BuildTest, WhatTheFilesNameIsCheckedOnceAndEveryFaultIsNamed) {
                 b +
                 ":2: error: the panorama of view 5, tv0005.hnm, is on no disc (nor its faces): the view "
                 "cannot be shown\n" +
-                a + ":4: error: the link from view 2 to view 5 is given again, first at a.wam.txt:2: the click "
-                    "does nothing\n" +
+                a +
+                ":4: error: the link from view 2 to view 5 is given again, first at a.wam.txt:2: the click "
+                "does nothing\n" +
                 chapter + ":2: error: NEWSOUND=13 plays sound013.apc, which no item writes: nothing plays\n" +
                 chapter + ":3: error: NEWSOUND=1 plays sound001.apc, which no item writes: nothing plays\n" +
                 chapter + ":7: error: CINEMA=77 plays cine077.hnm, which no item writes: nothing plays\n" +
@@ -932,7 +932,7 @@ struct ErrorCase {
     const char* name;
     const char* world;
     std::map<std::string, std::string> files;
-    const char* error; // the error's start
+    const char* error; // the error's start, after the descriptions' folder
 };
 
 class World1BuildErrors : public World1BuildTest, public testing::WithParamInterface<ErrorCase> {};
@@ -940,7 +940,8 @@ class World1BuildErrors : public World1BuildTest, public testing::WithParamInter
 TEST_P(World1BuildErrors, NameTheFileAndLine) {
     const ErrorCase& c = GetParam();
     const std::string error = BuildError(c.world, c.files);
-    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
+    const std::string start = Data().string() + "/" + c.error;
+    EXPECT_EQ(error.substr(0, start.size()), start) << error;
     ExpectPreviousWorld();
 }
 
@@ -952,39 +953,39 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"video kind",
                   "\n# a title\nvideo 1 a.hnm titel 2\n",
                   {},
-                  "world.txt line 3: video kind titel is not title, scene or travel"},
+                  "world.txt:3: error: video kind titel is not title, scene or travel"},
         ErrorCase{"note",
                   "sound 1 apc a.apc 22050 1 1 440/50 440-50\n",
                   {},
-                  "world.txt line 1: note \"440-50\" is not HZ/MS"},
-        ErrorCase{"number", "bank a.spr many 16\n", {}, "world.txt line 1: \"many\" is not a number"},
+                  "world.txt:1: error: note \"440-50\" is not HZ/MS"},
+        ErrorCase{"number", "bank a.spr many 16\n", {}, "world.txt:1: error: \"many\" is not a number"},
         ErrorCase{"unknown item",
                   "scene A.wam a.wam.txt\nsky blue\n",
                   {{"a.wam.txt", kScene}},
-                  "world.txt line 2: unknown item sky"},
-        ErrorCase{"missing file", "install scenar absent.con\n", {}, "world.txt line 1: cannot read "},
-        ErrorCase{"system file", "font Arial.ttf /absent/font.ttf\n", {}, "world.txt line 1: "},
+                  "world.txt:2: error: unknown item sky"},
+        ErrorCase{"missing file", "install scenar absent.con\n", {}, "world.txt:1: error: cannot read "},
+        ErrorCase{"system file", "font Arial.ttf /absent/font.ttf\n", {}, "world.txt:1: error: "},
         ErrorCase{"scene description",
                   "scene A.wam a.wam.txt\n",
                   {{"a.wam.txt", "lieu COUR 1\nvue\nend\n"}},
-                  "world.txt line 1: a.wam.txt, line 2: "},
+                  "a.wam.txt:2: error: "},
         ErrorCase{"face line",
                   "scene A.wam a.wam.txt\nview tv0002.hnm 1 a.wam.txt\nface ft 1 2 3 A\nface zz 1 2 3 B\n",
                   {{"a.wam.txt", kScene}},
-                  "world.txt line 4: face zz is not one of ft bk up dn lf rt"},
+                  "world.txt:4: error: face zz is not one of ft bk up dn lf rt"},
         // A modder's mistakes that the game would take without a word.
         ErrorCase{"face colour out of range",
                   "scene A.wam a.wam.txt\nview tv0002.hnm 1 a.wam.txt\nface ft 300 2 3 A\n",
                   {{"a.wam.txt", kScene}},
-                  "world.txt line 3: 300 is outside 0 to 255"},
+                  "world.txt:3: error: 300 is outside 0 to 255"},
         ErrorCase{"message outside the code page",
                   "install loc messages.txt\n",
                   {{"messages.txt", "La cloche a sonn\xC3\xA9\nLe \xE4\xB8\x80 sonne\n"}},
-                  "messages.txt line 2: the character U+4E00 is not in Windows-1252"},
+                  "messages.txt:2: error: the character U+4E00 is not in Windows-1252"},
         ErrorCase{"menu text outside the code page",
                   "menus Menu.txt\n",
                   {{"Menu.txt", "\xE2\x86\x92\n"}},
-                  "Menu.txt line 1: the character U+2192 is not in Windows-1252"}),
+                  "Menu.txt:1: error: the character U+2192 is not in Windows-1252"}),
     [](const testing::TestParamInfo<ErrorCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

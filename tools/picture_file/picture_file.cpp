@@ -1,0 +1,198 @@
+#include "tools/picture_file/picture_file.h"
+
+#include "engine/3d/convert.h"
+#include "engine/3d/pixel_format.h"
+#include "engine/3d/surface.h"
+#include "engine/3d/tga.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Velkgen::Tools {
+
+namespace {
+
+using HnmTool::RgbPicture;
+
+// Past this a side a picture is none the builders take (the widest, a stitched panorama, is commonly 16384
+// pixels): refused before its pixels are given memory, which a header of a few bytes could make run out.
+constexpr std::uint32_t kLargestSide = 16384;
+
+void CheckSize(std::uint32_t width, std::uint32_t height) {
+    if (width > kLargestSide || height > kLargestSide)
+        throw PictureFileError("is " + std::to_string(width) + " x " + std::to_string(height) +
+                               " pixels, more than the " + std::to_string(kLargestSide) +
+                               " a side that a picture may have");
+}
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw PictureFileError("cannot be read");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to the decoder,
+// which then throws with the library's message.
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf back;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+void JpegFatal(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->back, 1);
+}
+
+// A warning means damaged data (a file cut short is filled out in grey): refused as an error, and nothing
+// is printed.
+void JpegMessage(j_common_ptr info, int level) {
+    if (level < 0)
+        JpegFatal(info);
+}
+
+// Kept apart from ReadJpeg so that no object with a destructor lives across the setjmp.
+bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, RgbPicture* picture, JpegErrors* errors) {
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&errors->base);
+    errors->base.error_exit = JpegFatal;
+    errors->base.emit_message = JpegMessage;
+    if (setjmp(errors->back) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width > kLargestSide || info.image_height > kLargestSide) {
+        // No pixels: the caller refuses the size.
+        picture->width = static_cast<int>(info.image_width);
+        picture->height = static_cast<int>(info.image_height);
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    picture->width = static_cast<int>(info.output_width);
+    picture->height = static_cast<int>(info.output_height);
+    picture->rgb.resize(static_cast<std::size_t>(info.output_width) * info.output_height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row =
+            picture->rgb.data() + static_cast<std::size_t>(info.output_scanline) * info.output_width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+RgbPicture ReadJpeg(const std::vector<std::uint8_t>& bytes) {
+    RgbPicture picture;
+    JpegErrors errors;
+    if (!DecodeJpeg(bytes, &picture, &errors))
+        throw PictureFileError(std::string("is not a JPEG picture libjpeg can read: ") + errors.message);
+    CheckSize(static_cast<std::uint32_t>(picture.width), static_cast<std::uint32_t>(picture.height));
+    return picture;
+}
+
+RgbPicture ReadPng(const std::vector<std::uint8_t>& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0)
+        throw PictureFileError(std::string("is not a PNG picture libpng can read: ") + image.message);
+    if (image.width > kLargestSide || image.height > kLargestSide) {
+        png_image_free(&image);
+        CheckSize(image.width, image.height);
+    }
+    image.format = PNG_FORMAT_RGB;
+    RgbPicture picture(static_cast<int>(image.width), static_cast<int>(image.height));
+    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
+        const std::string why = image.message;
+        png_image_free(&image);
+        throw PictureFileError("is not a PNG picture libpng can read: " + why);
+    }
+    return picture;
+}
+
+// The engine's reader into a surface of the file's own format, then converted to 32-bit colour.
+RgbPicture ReadTga(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        throw PictureFileError("cannot be read");
+    try {
+        TgaHeader header;
+        TgaReadHeader(stream, header, path.filename().string());
+        CheckSize(header.width, header.height);
+        const CPixelFormat format = TgaPixelFormat(header);
+        if (format.bitsPerPixel == 0)
+            throw PictureFileError("is a TGA picture of " + std::to_string(header.pixelDepth) +
+                                   " bits a pixel, which is none of 8, 15, 16, 24 and 32");
+        CSystemMemorySurface picture;
+        if (header.colorMapType != 0) {
+            picture.CreatePaletted(header.width, header.height, format, kColorTableEntries, 1,
+                                   TgaColorMapFormat(header));
+            TgaReadColorMap(stream, header, picture.ColorTable());
+        } else {
+            picture.Create(header.width, header.height, format);
+        }
+        SurfaceLock pictureLock(picture, kSurfaceLockReadWrite);
+        TgaRead(stream, header, picture);
+        CSystemMemorySurface argb;
+        argb.Create(header.width, header.height, CPixelFormat().SetNamed(kFormatA8R8G8B8));
+        SurfaceLock argbLock(argb, kSurfaceLockReadWrite);
+        ConvertPixels(argb, picture, header.colorMapType != 0 ? &picture.ColorTable() : nullptr, false, 0);
+        RgbPicture rgb(header.width, header.height);
+        for (int y = 0; y < rgb.height; ++y) {
+            const std::uint8_t* row = argb.Row(static_cast<std::uint32_t>(y));
+            for (int x = 0; x < rgb.width; ++x) {
+                std::uint32_t value = 0;
+                std::copy_n(row + static_cast<std::size_t>(x) * 4, 4,
+                            reinterpret_cast<std::uint8_t*>(&value));
+                std::uint8_t* p = rgb.At(x, y);
+                p[0] = static_cast<std::uint8_t>(value >> 16);
+                p[1] = static_cast<std::uint8_t>(value >> 8);
+                p[2] = static_cast<std::uint8_t>(value);
+            }
+        }
+        return rgb;
+    } catch (const PictureFileError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw PictureFileError(std::string("is not a TGA picture the game's reader takes: ") + e.what());
+    }
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+RgbPicture ReadPictureFile(const std::filesystem::path& path) {
+    if (Lower(path.extension().string()) == ".tga")
+        return ReadTga(path);
+    const std::vector<std::uint8_t> bytes = ReadAll(path);
+    static constexpr std::uint8_t kJpegMark[] = {0xFF, 0xD8, 0xFF};
+    static constexpr std::uint8_t kPngMark[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= sizeof kJpegMark &&
+        std::equal(std::begin(kJpegMark), std::end(kJpegMark), bytes.begin()))
+        return ReadJpeg(bytes);
+    if (bytes.size() >= sizeof kPngMark &&
+        std::equal(std::begin(kPngMark), std::end(kPngMark), bytes.begin()))
+        return ReadPng(bytes);
+    throw PictureFileError("is not a JPEG or PNG picture (nor a TGA, named .tga)");
+}
+
+} // namespace Velkgen::Tools
