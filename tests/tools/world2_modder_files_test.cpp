@@ -242,9 +242,10 @@ TEST(World2ModderFiles, APagesPictureFileIsDrawnAsItsSource) {
         EXPECT_LE(LargestDifference(drawn, Oracle(d / form.name)), 72);
         EXPECT_EQ(fs::file_size(built) == fs::file_size(d / form.name), form.same);
     }
-    EXPECT_EQ(ListError(d, "picturefile a.jpg source.ppm\n").substr((d / "world.txt").string().size()),
-              ":1: error: the picture source.ppm cannot be taken: it is not a JPEG or PNG picture, and not "
-              "named .tga");
+    EXPECT_EQ(
+        ListError(d, "picturefile a.jpg source.ppm\n").substr((d / "world.txt").string().size()),
+        ":1: error: the picture source.ppm cannot be taken: it is not a JPEG or PNG picture (nor a TGA, "
+        "named .tga)");
 }
 
 TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
@@ -264,14 +265,16 @@ TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
         const char* error; // after "the face "
     } kCases[] = {
         {"a.png a.png a.png a.png a.png missing.png", "missing.png cannot be taken: there is no such file"},
-        {"huge.png a.png a.png a.png a.png a.png",
-         "huge.png cannot be taken: it is 2049 x 4, more than the 2048 pixels a side the game takes"},
+        {"huge.png a.png a.png a.png a.png a.png", "huge.png cannot be taken: it is 2049 x 4 pixels, more "
+                                                   "than the 2048 a side that a picture may have"},
         {"a.png wide.png a.png a.png a.png a.png", "wide.png is 16 x 8: a view's faces are square"},
         {"a.png a.png large.png a.png a.png a.png",
          "large.png is 32 x 32, and a.png 16 x 16: a view's six faces are of one size"},
         {"a.png a.png a.png cut.png a.png a.png", "cut.png cannot be taken: "},
-        {"a.tga a.tga a.tga a.tga cut.tga a.tga", "cut.tga cannot be taken: cut.tga: "},
-        {"grey.tga a.tga a.tga a.tga a.tga a.tga", "grey.tga cannot be taken: grey.tga: "},
+        {"a.tga a.tga a.tga a.tga cut.tga a.tga",
+         "cut.tga cannot be taken: it is not a TGA picture the game's reader takes: cut.tga: "},
+        {"grey.tga a.tga a.tga a.tga a.tga a.tga",
+         "grey.tga cannot be taken: it is not a TGA picture the game's reader takes: grey.tga: "},
     };
     for (const auto& c : kCases)
         ExpectRefused(d, "viewfiles AB0001 tga " + std::string(c.faces), "the face " + std::string(c.error));

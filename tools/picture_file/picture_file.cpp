@@ -22,14 +22,10 @@ namespace {
 
 using HnmTool::RgbPicture;
 
-// Past this a side a picture is none the builders take (the widest, a stitched panorama, is commonly 16384
-// pixels): refused before its pixels are given memory, which a header of a few bytes could make run out.
-constexpr std::uint32_t kLargestSide = 16384;
-
-void CheckSize(std::uint32_t width, std::uint32_t height) {
-    if (width > kLargestSide || height > kLargestSide)
+void CheckSize(std::uint32_t width, std::uint32_t height, std::uint32_t largestSide) {
+    if (width > largestSide || height > largestSide)
         throw PictureFileError("is " + std::to_string(width) + " x " + std::to_string(height) +
-                               " pixels, more than the " + std::to_string(kLargestSide) +
+                               " pixels, more than the " + std::to_string(largestSide) +
                                " a side that a picture may have");
 }
 
@@ -62,7 +58,8 @@ void JpegMessage(j_common_ptr info, int level) {
 }
 
 // Kept apart from ReadJpeg so that no object with a destructor lives across the setjmp.
-bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, RgbPicture* picture, JpegErrors* errors) {
+bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t largestSide, RgbPicture* picture,
+                JpegErrors* errors, bool* colour) {
     jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&errors->base);
     errors->base.error_exit = JpegFatal;
@@ -74,7 +71,8 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, RgbPicture* picture, Jpe
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width > kLargestSide || info.image_height > kLargestSide) {
+    *colour = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr;
+    if (info.image_width > largestSide || info.image_height > largestSide) {
         // No pixels: the caller refuses the size.
         picture->width = static_cast<int>(info.image_width);
         picture->height = static_cast<int>(info.image_height);
@@ -96,23 +94,24 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, RgbPicture* picture, Jpe
     return true;
 }
 
-RgbPicture ReadJpeg(const std::vector<std::uint8_t>& bytes) {
+RgbPicture ReadJpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t largestSide, bool* colour) {
     RgbPicture picture;
     JpegErrors errors;
-    if (!DecodeJpeg(bytes, &picture, &errors))
+    if (!DecodeJpeg(bytes, largestSide, &picture, &errors, colour))
         throw PictureFileError(std::string("is not a JPEG picture libjpeg can read: ") + errors.message);
-    CheckSize(static_cast<std::uint32_t>(picture.width), static_cast<std::uint32_t>(picture.height));
+    CheckSize(static_cast<std::uint32_t>(picture.width), static_cast<std::uint32_t>(picture.height),
+              largestSide);
     return picture;
 }
 
-RgbPicture ReadPng(const std::vector<std::uint8_t>& bytes) {
+RgbPicture ReadPng(const std::vector<std::uint8_t>& bytes, std::uint32_t largestSide) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0)
         throw PictureFileError(std::string("is not a PNG picture libpng can read: ") + image.message);
-    if (image.width > kLargestSide || image.height > kLargestSide) {
+    if (image.width > largestSide || image.height > largestSide) {
         png_image_free(&image);
-        CheckSize(image.width, image.height);
+        CheckSize(image.width, image.height, largestSide);
     }
     image.format = PNG_FORMAT_RGB;
     RgbPicture picture(static_cast<int>(image.width), static_cast<int>(image.height));
@@ -125,14 +124,14 @@ RgbPicture ReadPng(const std::vector<std::uint8_t>& bytes) {
 }
 
 // The engine's reader into a surface of the file's own format, then converted to 32-bit colour.
-RgbPicture ReadTga(const std::filesystem::path& path) {
+RgbPicture ReadTga(const std::filesystem::path& path, std::uint32_t largestSide) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream)
         throw PictureFileError("cannot be read");
     try {
         TgaHeader header;
         TgaReadHeader(stream, header, path.filename().string());
-        CheckSize(header.width, header.height);
+        CheckSize(header.width, header.height, largestSide);
         const CPixelFormat format = TgaPixelFormat(header);
         if (format.bitsPerPixel == 0)
             throw PictureFileError("is a TGA picture of " + std::to_string(header.pixelDepth) +
@@ -180,18 +179,22 @@ std::string Lower(std::string text) {
 
 } // namespace
 
-RgbPicture ReadPictureFile(const std::filesystem::path& path) {
+RgbPicture ReadPictureFile(const std::filesystem::path& path, std::uint32_t largestSide, bool* colourJpeg) {
+    bool colour = false;
+    if (colourJpeg == nullptr)
+        colourJpeg = &colour;
+    *colourJpeg = false;
     if (Lower(path.extension().string()) == ".tga")
-        return ReadTga(path);
+        return ReadTga(path, largestSide);
     const std::vector<std::uint8_t> bytes = ReadAll(path);
     static constexpr std::uint8_t kJpegMark[] = {0xFF, 0xD8, 0xFF};
     static constexpr std::uint8_t kPngMark[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= sizeof kJpegMark &&
         std::equal(std::begin(kJpegMark), std::end(kJpegMark), bytes.begin()))
-        return ReadJpeg(bytes);
+        return ReadJpeg(bytes, largestSide, colourJpeg);
     if (bytes.size() >= sizeof kPngMark &&
         std::equal(std::begin(kPngMark), std::end(kPngMark), bytes.begin()))
-        return ReadPng(bytes);
+        return ReadPng(bytes, largestSide);
     throw PictureFileError("is not a JPEG or PNG picture (nor a TGA, named .tga)");
 }
 

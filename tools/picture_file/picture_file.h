@@ -5,6 +5,7 @@
 
 #include "tools/hnm/picture.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 
@@ -16,7 +17,15 @@ struct PictureFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The picture, rows top to bottom whatever the file's order; alpha is dropped.
-HnmTool::RgbPicture ReadPictureFile(const std::filesystem::path& path);
+// Past this a side a picture is none the builders take (the widest, a stitched panorama, is commonly 16384
+// pixels): refused before its pixels are given memory, which a header of a few bytes could make run out.
+constexpr std::uint32_t kLargestPictureSide = 16384;
+
+// The picture, rows top to bottom whatever the file's order; alpha is dropped. A picture wider or taller
+// than largestSide is refused before its pixels are read. colourJpeg, when given, tells whether the file
+// is a JPEG of three colour components, as a game's JPEG reader draws them.
+HnmTool::RgbPicture ReadPictureFile(const std::filesystem::path& path,
+                                    std::uint32_t largestSide = kLargestPictureSide,
+                                    bool* colourJpeg = nullptr);
 
 } // namespace Velkgen::Tools
