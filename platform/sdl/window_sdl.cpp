@@ -136,6 +136,7 @@ int ButtonIndex(Uint8 sdlButton) {
 
 SDL_Window* g_window = nullptr;
 void (*g_destroyListener)() = nullptr;
+void (*g_focusListener)(bool focused) = nullptr;
 bool g_fullscreen = false;
 int g_pictureWidth = 0, g_pictureHeight = 0;
 bool g_cursorShown = true;
@@ -646,6 +647,8 @@ private:
         case SDL_WINDOWEVENT_FOCUS_LOST:
             g_focused = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             ApplyCursor();
+            if (g_focusListener != nullptr)
+                g_focusListener(g_focused);
             FeedFocus(g_focused);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -694,6 +697,14 @@ int DirectInputCodeOf(SDL_Scancode scancode) {
 
 void SetDestroyListener(void (*listener)()) {
     g_destroyListener = listener;
+}
+
+void SetFocusListener(void (*listener)(bool focused)) {
+    g_focusListener = listener;
+}
+
+bool MainWindowFocused() {
+    return g_focused;
 }
 
 void RendererMade() {
