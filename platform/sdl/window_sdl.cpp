@@ -206,7 +206,10 @@ void ApplyCursor() {
 
 void ApplyRelativeMouse() {
     const bool relative = g_relativeWanted && (g_fullscreen || g_heldInWindow);
-    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    if (relative)
+        SDL_SetRelativeMouseMode(SDL_TRUE);
+    else
+        sdl_window::LeaveRelativeMouse();
     g_pointerKnown = false;
     g_positionPending = false;
 }
@@ -362,7 +365,7 @@ public:
         KeepWindowedSize();
         // A window the window system lost is left to SDL as it is (its renderer still refers to it).
         if (!sdl_window::WindowSystemLost()) {
-            SDL_SetRelativeMouseMode(SDL_FALSE);
+            sdl_window::LeaveRelativeMouse();
             SDL_DestroyWindow(g_window);
             SDL_EnableScreenSaver();
         }
@@ -697,6 +700,18 @@ int DirectInputCodeOf(SDL_Scancode scancode) {
 
 void SetDestroyListener(void (*listener)()) {
     g_destroyListener = listener;
+}
+
+void LeaveRelativeMouse() {
+    // Leaving relative mode, SDL puts the pointer back where its own position is, which only the motion
+    // it saw moved: the pointer would jump away from the game's arrow (to the middle of a window made
+    // anew). Its own position is made the pointer's first (in relative mode that moves nothing).
+    if (SDL_GetRelativeMouseMode() == SDL_TRUE && g_window != nullptr) {
+        int x = 0, y = 0;
+        SystemPointer(g_window, &x, &y);
+        SDL_WarpMouseInWindow(g_window, x, y);
+    }
+    SDL_SetRelativeMouseMode(SDL_FALSE);
 }
 
 void SetFocusListener(void (*listener)(bool focused)) {

@@ -11,6 +11,8 @@ SDL_Window* MainWindow();
 int DirectInputCodeOf(SDL_Scancode scancode);
 // Called just before the main window is destroyed, so that what presents into it lets go of it first.
 void SetDestroyListener(void (*listener)());
+// Relative mouse mode off, the window system's pointer left where it is.
+void LeaveRelativeMouse();
 // Called as the main window gains or loses the keyboard's focus, after the system's arrow is set for it.
 void SetFocusListener(void (*listener)(bool focused));
 // The main window has the keyboard's focus (as far as the game has heard).
