@@ -6,8 +6,10 @@
 #include "engine/base/report.h"
 #include "engine/framework/direct_draw_window.h"
 #include "engine/media/tol_muzik.h"
+#include "platform/arrow_frame.h"
 #include "platform/display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -18,6 +20,7 @@ namespace {
 struct TolSprState {
     TolSprHooks hooks;
     SprDest dest;
+    int destWidth = 0, destHeight = 0; // of the surface drawn on
     SprBankData* cursorBank = nullptr; // mouse_SprBank
     int cursorNumber = -1;
     SprBankData* objectBank = nullptr;
@@ -169,6 +172,8 @@ void TolSpr_SetClip(int left, int top, int width, int height) {
 void TolSpr_SetDrawSurface(const CSurface& surface) {
     TolSpr().dest.pixels = surface.pixels;
     TolSpr().dest.pitch = static_cast<std::int32_t>(surface.RowStep());
+    TolSpr().destWidth = static_cast<int>(surface.width);
+    TolSpr().destHeight = static_cast<int>(surface.height);
 }
 
 bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
@@ -352,11 +357,36 @@ void TolSpr_reset_curseur() {
     TolSpr().objectBank = nullptr;
 }
 
-bool TolSpr_aff_curseur(int x, int y) {
+namespace {
+
+// The picture without the arrow (nor the object in hand), for the desktop to show while the window lacks
+// the focus.
+void KeepPictureUnderCursor() {
+    const TolSprState& state = TolSpr();
+    platform::PictureRows rows;
+    rows.pixels = static_cast<const std::uint8_t*>(state.dest.pixels);
+    rows.rowBytes = state.dest.pitch;
+    // What is shown of the surface, never more than it holds (a puzzle's own picture may be smaller).
+    ScreenSize(rows.width, rows.height);
+    rows.width = std::min(rows.width, state.destWidth);
+    rows.height = std::min(rows.height, state.destHeight);
+    rows.pixelBytes = 2; // the sprite library draws only 16-bit pixels
+    platform::KeepPictureWithoutArrow(rows);
+}
+
+bool DrawCursor(int x, int y) {
     if (TolSpr().cursorBank == nullptr)
         return false;
     TolSpr_Aff(TolSpr().cursorBank, TolSpr().cursorNumber, x, y, kTolSprModeNormal);
     return true;
+}
+
+} // namespace
+
+bool TolSpr_aff_curseur(int x, int y) {
+    if (TolSpr().cursorBank != nullptr)
+        KeepPictureUnderCursor();
+    return DrawCursor(x, y);
 }
 
 bool TolSpr_aff_curseur_souris() {
@@ -370,9 +400,12 @@ bool TolSpr_aff_curseur_centre() {
     int width, height;
     ScreenSize(width, height);
     const TolSprState& state = TolSpr();
-    if (state.objectNumber >= 0 && state.objectBank != nullptr)
+    const bool object = state.objectNumber >= 0 && state.objectBank != nullptr;
+    if (object || state.cursorBank != nullptr)
+        KeepPictureUnderCursor();
+    if (object)
         TolSpr_Aff(state.objectBank, state.objectNumber, width / 2, height / 2, kTolSprModeNormal);
-    return TolSpr_aff_curseur(width / 2, height / 2);
+    return DrawCursor(width / 2, height / 2);
 }
 
 // Object in hand --------------------------------------------------------------------------------------

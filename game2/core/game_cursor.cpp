@@ -1,5 +1,7 @@
 #include "game2/core/game_cursor.h"
 
+#include "platform/arrow_frame.h"
+
 bool GameCursor::Load(const MbString& folder) {
     bool all = cursors_.Load(folder.JoinPath("CURSOR.SPR"));
     all = objects_.Load(folder.JoinPath("OBJECT.SPR")) && all;
@@ -39,5 +41,27 @@ std::int32_t GameCursor::Draw(Velkgen::CSurface& surface, std::int32_t x, std::i
     SprBank& bank = Bank(kind_);
     if (drawnIndex_ >= bank.GetCount() || drawnIndex_ < 0)
         drawnIndex_ = 0;
-    return bank.Draw(surface, x, y, drawnIndex_, lock);
+    // A bank that did not load draws nothing, and the surface is left unlocked.
+    if (!bank.IsLoaded())
+        return 0;
+    if (!lock) {
+        KeepPictureUnder(surface);
+        return bank.Draw(surface, x, y, drawnIndex_, false);
+    }
+    Velkgen::SurfaceLock hold(surface, Velkgen::kSurfaceLockWrite);
+    KeepPictureUnder(surface);
+    bank.Draw(surface, x, y, drawnIndex_, false);
+    hold.Unlock();
+    return 0;
+}
+
+// The picture without the arrow, for the desktop to show while the window lacks the focus.
+void GameCursor::KeepPictureUnder(const Velkgen::CSurface& surface) {
+    platform::PictureRows rows;
+    rows.pixels = static_cast<const std::uint8_t*>(surface.pixels);
+    rows.rowBytes = surface.RowStep();
+    rows.width = static_cast<int>(surface.width);
+    rows.height = static_cast<int>(surface.height);
+    rows.pixelBytes = static_cast<int>(surface.BytesPerPixel());
+    platform::KeepPictureWithoutArrow(rows);
 }

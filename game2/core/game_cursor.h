@@ -29,6 +29,8 @@ public:
     SprBank& Bank(std::int32_t kind);
 
 private:
+    static void KeepPictureUnder(const Velkgen::CSurface& surface);
+
     SprBank cursors_;
     SprBank objects_;
     SprBank darkObjects_;

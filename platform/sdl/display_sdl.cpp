@@ -1,6 +1,7 @@
 // The display on SDL2: what reaches the primary surface is uploaded to a streaming texture of the same
 // pixel format and presented with the vertical retrace (where the graphics card gives one), scaled to the
 // size the window really has (read back at every frame) with its aspect kept and black borders.
+#include "platform/arrow_frame.h"
 #include "platform/clock.h"
 #include "platform/display_output.h"
 #include "platform/picture_fit.h"
@@ -10,9 +11,12 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -65,6 +69,63 @@ bool DrawsBySoftwareOpenGl(SDL_Renderer* renderer) {
     return false;
 }
 
+// A picture's rows packed one after the other.
+struct PackedPicture {
+    std::vector<std::uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+    int pixelBytes = 0;
+
+    void Take(const std::uint8_t* pixels, std::ptrdiff_t rowBytes, int w, int h, int bytesPerPixel) {
+        width = w;
+        height = h;
+        pixelBytes = bytesPerPixel;
+        const auto row = static_cast<std::size_t>(w) * static_cast<std::size_t>(bytesPerPixel);
+        bytes.resize(row * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(bytes.data() + row * static_cast<std::size_t>(y), pixels + rowBytes * y, row);
+    }
+    void Take(const DisplayFrame& frame) {
+        Take(frame.pixels, frame.pitch, static_cast<int>(frame.width), static_cast<int>(frame.height),
+             PixelBytes(frame));
+    }
+    bool Fits(const DisplayFrame& frame) const {
+        return width == static_cast<int>(frame.width) && height == static_cast<int>(frame.height) &&
+               pixelBytes == PixelBytes(frame) && !bytes.empty();
+    }
+    bool Holds(const DisplayFrame& frame) const {
+        if (!Fits(frame))
+            return false;
+        const auto row = static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes);
+        for (int y = 0; y < height; ++y)
+            if (std::memcmp(bytes.data() + row * static_cast<std::size_t>(y),
+                            frame.pixels + static_cast<std::ptrdiff_t>(frame.pitch) * y, row) != 0)
+                return false;
+        return true;
+    }
+    // The picture as a frame of the format given.
+    DisplayFrame AsFrame(const DDPixelFormat& format) const {
+        DisplayFrame frame;
+        frame.width = static_cast<std::uint32_t>(width);
+        frame.height = static_cast<std::uint32_t>(height);
+        frame.format = format;
+        frame.pitch = width * pixelBytes;
+        frame.pixels = bytes.data();
+        return frame;
+    }
+    static int PixelBytes(const DisplayFrame& frame) { return static_cast<int>(frame.format.bitCount / 8); }
+};
+
+// What the game kept of its picture before it drew its arrow over it, until the next present.
+PackedPicture g_keptWithoutArrow;
+bool g_keptFresh = false;
+
+void KeepWithoutArrow(const PictureRows& picture) {
+    g_keptWithoutArrow.Take(picture.pixels, picture.rowBytes, picture.width, picture.height,
+                            picture.pixelBytes);
+    g_keptFresh = true;
+}
+
 OutputSize RendererOutputSize(SDL_Renderer* renderer) {
     OutputSize size;
     if (SDL_GetRendererOutputSize(renderer, &size.width, &size.height) != 0)
@@ -83,6 +144,8 @@ public:
     static std::shared_ptr<SdlDisplayOutput> Open() {
         if (!StartVideo())
             return nullptr;
+        SetPictureWithoutArrowTaker(&KeepWithoutArrow);
+        sdl_window::SetFocusListener(&SdlDisplayOutput::MainWindowFocus);
         return std::shared_ptr<SdlDisplayOutput>(new SdlDisplayOutput);
     }
 
@@ -108,46 +171,21 @@ public:
             SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
-    // The renderer presents with the retrace whatever is asked: the game loop paces itself on it.
+    // The renderer presents with the retrace whatever is asked: the game loop paces itself on it. Over the
+    // main window without the focus the picture shows without the game's arrow.
     void Present(const DisplayFrame& frame, bool) override {
-        // Drawing for a window or a display that is gone would write where the graphics driver let go.
-        if (!ownWindow_ && window_ != nullptr && !sdl_window::WindowStillThere())
-            return;
-        if (sdl_window::WindowSystemLost())
+        if (!CanDraw())
             return;
         const auto w = static_cast<int>(frame.width);
         const auto h = static_cast<int>(frame.height);
         if (!Ready(w, h))
             return;
-        const Uint32 format =
-            SDL_MasksToPixelFormatEnum(static_cast<int>(frame.format.bitCount), frame.format.redMask,
-                                       frame.format.greenMask, frame.format.blueMask, frame.format.alphaMask);
-        if (format == SDL_PIXELFORMAT_UNKNOWN)
+        if (ownWindow_) {
+            Show(frame);
             return;
-        if (texture_ == nullptr || format != textureFormat_ || w != textureWidth_ || h != textureHeight_) {
-            if (texture_ != nullptr)
-                SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (texture_ == nullptr)
-                return;
-            textureFormat_ = format;
-            textureWidth_ = w;
-            textureHeight_ = h;
-            if (!ownWindow_)
-                sdl_window::SetPictureSize(w, h);
         }
-        SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        const OutputSize output = RendererOutputSize(renderer_);
-        if (output.width > 0 && output.height > 0) {
-            const DisplayRect fit = FitPicture(output.width, output.height, w, h);
-            const SDL_Rect target{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
-            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-        }
-        SDL_RenderPresent(renderer_);
-        lastPresent_ = MonotonicSeconds();
-        SDL_PumpEvents();
+        KeepPictures(frame);
+        Show(sdl_window::MainWindowFocused() ? frame : withoutArrow_.AsFrame(frame.format));
     }
 
     // The renderer gives no retrace of its own without a frame: the next one is reckoned from the last
@@ -165,6 +203,70 @@ public:
 
 private:
     SdlDisplayOutput() = default;
+
+    // Drawing for a window or a display that is gone would write where the graphics driver let go.
+    bool CanDraw() const {
+        if (!ownWindow_ && window_ != nullptr && !sdl_window::WindowStillThere())
+            return false;
+        return !sdl_window::WindowSystemLost();
+    }
+
+    // The picture without the arrow is what the game kept before drawing it; a frame presented again as
+    // it was (the window exposed) keeps the one it had; any other frame has no arrow of the game's on it.
+    void KeepPictures(const DisplayFrame& frame) {
+        if (g_keptFresh && g_keptWithoutArrow.Fits(frame)) {
+            std::swap(withoutArrow_, g_keptWithoutArrow);
+            lastShown_.Take(frame);
+        } else if (!lastShown_.Holds(frame)) {
+            lastShown_.Take(frame);
+            withoutArrow_.Take(frame);
+        }
+        g_keptFresh = false;
+    }
+
+    // The window lost the focus: the last picture is shown again without the game's arrow.
+    static void MainWindowFocus(bool focused) {
+        SdlDisplayOutput* output = current_;
+        if (focused || output == nullptr || output->renderer_ == nullptr ||
+            output->withoutArrow_.bytes.empty() || !output->CanDraw())
+            return;
+        output->Show(output->withoutArrow_.AsFrame(output->shownFormat_));
+    }
+
+    void Show(const DisplayFrame& frame) {
+        const auto w = static_cast<int>(frame.width);
+        const auto h = static_cast<int>(frame.height);
+        const Uint32 format =
+            SDL_MasksToPixelFormatEnum(static_cast<int>(frame.format.bitCount), frame.format.redMask,
+                                       frame.format.greenMask, frame.format.blueMask, frame.format.alphaMask);
+        if (format == SDL_PIXELFORMAT_UNKNOWN)
+            return;
+        if (texture_ == nullptr || format != textureFormat_ || w != textureWidth_ || h != textureHeight_) {
+            if (texture_ != nullptr)
+                SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (texture_ == nullptr)
+                return;
+            textureFormat_ = format;
+            textureWidth_ = w;
+            textureHeight_ = h;
+            if (!ownWindow_)
+                sdl_window::SetPictureSize(w, h);
+        }
+        shownFormat_ = frame.format;
+        SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const OutputSize output = RendererOutputSize(renderer_);
+        if (output.width > 0 && output.height > 0) {
+            const DisplayRect fit = FitPicture(output.width, output.height, w, h);
+            const SDL_Rect target{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        }
+        SDL_RenderPresent(renderer_);
+        lastPresent_ = MonotonicSeconds();
+        SDL_PumpEvents();
+    }
 
     // Frees the renderer before the window goes; a window of its own goes too. Once the window system lost
     // them, they are left to SDL as they are: the graphics driver cannot free them safely any more.
@@ -246,6 +348,9 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     double lastPresent_ = 0;
+    DDPixelFormat shownFormat_;
+    PackedPicture lastShown_;
+    PackedPicture withoutArrow_;
 };
 
 } // namespace

@@ -42,7 +42,7 @@ Uint32 IconFlags(std::uint32_t type) {
 class FreePointer {
 public:
     FreePointer() : relative_(SDL_GetRelativeMouseMode()), shown_(SDL_ShowCursor(SDL_QUERY)) {
-        SDL_SetRelativeMouseMode(SDL_FALSE);
+        sdl_window::LeaveRelativeMouse();
         SDL_ShowCursor(SDL_ENABLE);
     }
     ~FreePointer() {

@@ -136,6 +136,7 @@ int ButtonIndex(Uint8 sdlButton) {
 
 SDL_Window* g_window = nullptr;
 void (*g_destroyListener)() = nullptr;
+void (*g_focusListener)(bool focused) = nullptr;
 bool g_fullscreen = false;
 int g_pictureWidth = 0, g_pictureHeight = 0;
 bool g_cursorShown = true;
@@ -205,7 +206,10 @@ void ApplyCursor() {
 
 void ApplyRelativeMouse() {
     const bool relative = g_relativeWanted && (g_fullscreen || g_heldInWindow);
-    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    if (relative)
+        SDL_SetRelativeMouseMode(SDL_TRUE);
+    else
+        sdl_window::LeaveRelativeMouse();
     g_pointerKnown = false;
     g_positionPending = false;
 }
@@ -361,7 +365,7 @@ public:
         KeepWindowedSize();
         // A window the window system lost is left to SDL as it is (its renderer still refers to it).
         if (!sdl_window::WindowSystemLost()) {
-            SDL_SetRelativeMouseMode(SDL_FALSE);
+            sdl_window::LeaveRelativeMouse();
             SDL_DestroyWindow(g_window);
             SDL_EnableScreenSaver();
         }
@@ -646,6 +650,8 @@ private:
         case SDL_WINDOWEVENT_FOCUS_LOST:
             g_focused = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             ApplyCursor();
+            if (g_focusListener != nullptr)
+                g_focusListener(g_focused);
             FeedFocus(g_focused);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -694,6 +700,26 @@ int DirectInputCodeOf(SDL_Scancode scancode) {
 
 void SetDestroyListener(void (*listener)()) {
     g_destroyListener = listener;
+}
+
+void LeaveRelativeMouse() {
+    // Leaving relative mode, SDL puts the pointer back where its own position is, which only the motion
+    // it saw moved: the pointer would jump away from the game's arrow (to the middle of a window made
+    // anew). Its own position is made the pointer's first (in relative mode that moves nothing).
+    if (SDL_GetRelativeMouseMode() == SDL_TRUE && g_window != nullptr) {
+        int x = 0, y = 0;
+        SystemPointer(g_window, &x, &y);
+        SDL_WarpMouseInWindow(g_window, x, y);
+    }
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+void SetFocusListener(void (*listener)(bool focused)) {
+    g_focusListener = listener;
+}
+
+bool MainWindowFocused() {
+    return g_focused;
 }
 
 void RendererMade() {

@@ -11,6 +11,12 @@ SDL_Window* MainWindow();
 int DirectInputCodeOf(SDL_Scancode scancode);
 // Called just before the main window is destroyed, so that what presents into it lets go of it first.
 void SetDestroyListener(void (*listener)());
+// Relative mouse mode off, the window system's pointer left where it is.
+void LeaveRelativeMouse();
+// Called as the main window gains or loses the keyboard's focus, after the system's arrow is set for it.
+void SetFocusListener(void (*listener)(bool focused));
+// The main window has the keyboard's focus (as far as the game has heard).
+bool MainWindowFocused();
 // The display made a renderer for the main window.
 void RendererMade();
 // The size of the picture the display shows in the main window: the pixels client coordinates count in.

@@ -5,8 +5,8 @@
 # pixels); the exit button, clicked where it is drawn, must open the quit question, which shows its question
 # while the arrow is away from its buttons; NON, clicked where it is drawn, must close it; and the first
 # player, clicked where it is drawn, must start a new game. In that game the options page's RESOLUTION
-# switches to 800 x 600 and back, and each time the arrow must be drawn at the pointer again (in a window
-# before any motion after the switch too). The window run
+# switches to 800 x 600 and back, and each time the arrow must be drawn at the pointer again, before any
+# motion after the switch too. The window run
 # ends by the window's close button; the full-screen run by the display going away, which ends the game as
 # the close button does: with 0, its settings written and no X error.
 #   game1_pointer_check.sh TOLVAREN2 X11_CLOSE X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
@@ -73,9 +73,11 @@ options_shown() {
 switch_screen() {
     local window w clicked away
     # In a window: away from the page's words, where the arrow shows clearly, as the window changes under
-    # the pointer (the place taken before the click: the window may be made anew at once).
+    # the pointer (the place taken before the click: the window may be made anew at once). Full screen, the
+    # pointer stays on the button, under its word: a move as the full-screen window is made anew may be
+    # undone by the window system's pointer put back where it was.
     away=$(picture_point "$title" 100 300)
-    point_at 430 205 && xdotool click 1
+    point_at 430 215 && xdotool click 1
     clicked=$SECONDS
     [ "$1" = fullscreen ] || xdotool mousemove $away
     for _ in $(seq 240); do
@@ -85,7 +87,7 @@ switch_screen() {
         read -r _ _ w _ < <(window_geometry "$window")
         if [ "$1" != fullscreen ] && [ "$w" != "$2" ]; then
             if [ $((SECONDS - clicked)) -ge 20 ] && options_shown; then
-                point_at 430 205 && xdotool click 1
+                point_at 430 215 && xdotool click 1
                 clicked=$SECONDS
             fi
             continue
@@ -152,16 +154,15 @@ run() {
     done
     options_shown || { echo "$mode: the options page did not show"; return 1; }
     # 800 x 600, where the menus are drawn at 640 x 480 and enlarged, and back.
+    local near=""
+    [ "$mode" = fullscreen ] && near="-3 -1 12 9"
     switch_screen "$mode" 800 || return 1
-    # In a window, before any motion the arrow is where the pointer is, the window changed under it.
-    if [ "$mode" = window ]; then
-        arrow_at_pointer || { echo "$mode: after the switch to 800 x 600"; return 1; }
-    fi
+    # Before any motion the arrow is where the pointer is, the window changed under it (full screen, looked
+    # for below the button's word and above the line under the button).
+    arrow_at_pointer $near || { echo "$mode: after the switch to 800 x 600"; return 1; }
     arrow_follows "$mode" "at 800 x 600" "game1-pointer-$mode-arrow-800.png" || return 1
     switch_screen "$mode" 640 || return 1
-    if [ "$mode" = window ]; then
-        arrow_at_pointer || { echo "$mode: after the switch back to 640 x 480"; return 1; }
-    fi
+    arrow_at_pointer $near || { echo "$mode: after the switch back to 640 x 480"; return 1; }
     arrow_follows "$mode" "back at 640 x 480" || return 1
 }
 

@@ -276,12 +276,15 @@ stop_game() {
     return 0
 }
 
-# arrow_at X Y: waits (up to a minute) until the first game's arrow is drawn with its tip within 2 picture
-# pixels of the point; its white inside starts one pixel right and two down from its tip.
+# arrow_at X Y [LEFT TOP RIGHT BOTTOM]: waits (up to a minute) until the first game's arrow is drawn with its
+# tip within 2 picture pixels of the point; its white inside starts one pixel right and two down from its
+# tip. The white is looked for from LEFT TOP to RIGHT BOTTOM picture pixels from the point (by default
+# -20 -20 40 40; less where the page's white words lie near).
 arrow_at() {
     local x="$1" y="$2" box l t deadline=$((SECONDS + 60))
+    local left="${3:--20}" top="${4:--20}" right="${5:-40}" bottom="${6:-40}"
     while [ "$SECONDS" -lt "$deadline" ]; do
-        box=$(box_of "^Tolvaren 2$" 255 255 255 $((x - 20)) $((y - 20)) $((x + 40)) $((y + 40)))
+        box=$(box_of "^Tolvaren 2$" 255 255 255 $((x + left)) $((y + top)) $((x + right)) $((y + bottom)))
         if [ -n "$box" ]; then
             read -r l t _ _ <<<"$box"
             l=$((l - 1 - x)); t=$((t - 2 - y))
@@ -293,12 +296,13 @@ arrow_at() {
     return 1
 }
 
-# arrow_at_pointer: arrow_at the picture point under the server's pointer as it lies now.
+# arrow_at_pointer [LEFT TOP RIGHT BOTTOM]: arrow_at the picture point under the server's pointer as it lies
+# now.
 arrow_at_pointer() {
     local X Y SCREEN WINDOW px py pw ph
     eval "$(xdotool getmouselocation --shell)"
     read -r px py pw ph < <(picture_place "^Tolvaren 2$") || { echo "no window to find the arrow in"; return 1; }
-    arrow_at $(((X - px) * 640 / pw)) $(((Y - py) * 480 / ph))
+    arrow_at $(((X - px) * 640 / pw)) $(((Y - py) * 480 / ph)) "$@"
 }
 
 # start_openbox: the window manager openbox on the display (its log in $work), once it has taken the

@@ -1,0 +1,18 @@
+#include "platform/arrow_frame.h"
+
+namespace platform {
+
+namespace {
+void (*g_taker)(const PictureRows&) = nullptr;
+}
+
+void KeepPictureWithoutArrow(const PictureRows& picture) {
+    if (g_taker != nullptr && picture.pixels != nullptr)
+        g_taker(picture);
+}
+
+void SetPictureWithoutArrowTaker(void (*taker)(const PictureRows& picture)) {
+    g_taker = taker;
+}
+
+} // namespace platform
