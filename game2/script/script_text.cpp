@@ -114,7 +114,7 @@ void Script::LoadSources() {
     // does: its lines would be named wrongly, so none is.
     const std::int64_t lines =
         std::count(text_, text_ + size_, '\n') + (size_ == 0 || text_[size_ - 1] == '\n' ? 0 : 1);
-    if (sources_.empty() || sources_.back().first + count - 1 != lines)
+    if (sources_.empty() || std::int64_t{sources_.back().first} + count - 1 != lines)
         sources_.clear();
 }
 

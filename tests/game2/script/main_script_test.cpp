@@ -231,6 +231,20 @@ TEST_F(MainScriptTest, AnErrorNamesTheDescriptionsLineAndIsToldOnce) {
     EXPECT_EQ(script_.SourcePlace(4), "");
 }
 
+// A damaged line file (words that are no numbers, runs out of order, counts past the largest number) names
+// no description's line, and the script runs as it is.
+TEST_F(MainScriptTest, ADamagedLineFileNamesNoDescription) {
+    const char* const kDamaged[] = {"", "x Nelom.scp 1 3\n", "4 Map.scp 6 3\n1 Nelom.scp 1 3\n",
+                                    "2147483647 Map.scp 1 2147483647\n", "1 Nelom.scp 1 -3\n"};
+    for (const char* damaged : kDamaged) {
+        SCOPED_TRACE(damaged);
+        testing_files::WriteFile("Nelom.scp.lines", damaged);
+        Load("[Orchard]\n:loop\nbegin\nend\n");
+        EXPECT_EQ(script_.SourcePlace(1), "");
+        EXPECT_EQ(script_.SourcePlace(4), "");
+    }
+}
+
 // A jump to a view the scene file does not give leaves the player where he is; the scene file is named,
 // once, as the script names only itself.
 TEST_F(MainScriptTest, AJumpToAViewTheSceneFileLacksNamesIt) {
