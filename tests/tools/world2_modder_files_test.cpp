@@ -7,11 +7,13 @@
 #include "engine/media/hnm6_decoder.h"
 #include "game2/core/tga_pixels.h"
 #include "game2/scenes/jpeg.h"
+#include "game2/scenes/picture.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/apc/wav_writer.h"
 #include "tools/hnm/picture.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_list.h"
+#include "tools/world2/world2_menus.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -41,6 +44,11 @@ std::string Quoted(const fs::path& path) {
 // ImageMagick's convert: the options (a source file, or a picture it draws) into the file.
 void Convert(const std::string& options, const fs::path& to) {
     Shell("convert " + options + " " + Quoted(to));
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WritePpm(const fs::path& path, const Rgb& picture) {
@@ -70,17 +78,42 @@ Rgb GameFace(const fs::path& tga) {
 }
 
 // A picture whose every row and column differ, so that a face turned or flipped shows.
-Rgb Pattern(int size, int seed) {
-    Rgb picture(size, size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+Rgb Pattern(int width, int height, int seed) {
+    Rgb picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             std::uint8_t* p = picture.At(x, y);
-            p[0] = static_cast<std::uint8_t>(x * 255 / (size - 1));
-            p[1] = static_cast<std::uint8_t>(y * 255 / (size - 1));
-            p[2] = static_cast<std::uint8_t>((x < size / 3) * 200 + seed * 9);
+            p[0] = static_cast<std::uint8_t>(x * 255 / (width - 1));
+            p[1] = static_cast<std::uint8_t>(y * 255 / (height - 1));
+            p[2] = static_cast<std::uint8_t>((x < width / 3) * 200 + seed * 9);
         }
     }
     return picture;
+}
+
+Rgb Pattern(int size, int seed) {
+    return Pattern(size, size, seed);
+}
+
+// The game's 16-bit pixels widened back to 8 bits a component.
+Rgb Widened(const std::uint16_t* pixels, int width, int height) {
+    Rgb picture(width, height);
+    picture.rgb.clear();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i) {
+        const std::uint16_t p = pixels[i];
+        picture.rgb.insert(picture.rgb.end(), {static_cast<std::uint8_t>((p >> 11) << 3),
+                                               static_cast<std::uint8_t>(((p >> 5) & 63) << 2),
+                                               static_cast<std::uint8_t>((p & 31) << 3)});
+    }
+    return picture;
+}
+
+// The mean of the components' differences, in hundredths.
+int MeanDifference(const Rgb& a, const Rgb& b) {
+    long total = 0;
+    for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i)
+        total += std::abs(a.rgb[i] - b.rgb[i]);
+    return static_cast<int>(total * 100 / static_cast<long>(std::max<std::size_t>(a.rgb.size(), 1)));
 }
 
 int LargestDifference(const Rgb& a, const Rgb& b) {
@@ -232,12 +265,7 @@ TEST(World2ModderFiles, APagesPictureFileIsDrawnAsItsSource) {
         ASSERT_TRUE(Jpeg_LoadPicture(built.string().c_str(), true, pixels, width, height));
         ASSERT_EQ(width, 48);
         ASSERT_EQ(height, 48);
-        Rgb drawn(width, height);
-        drawn.rgb.clear();
-        for (const std::uint16_t p : pixels)
-            drawn.rgb.insert(drawn.rgb.end(), {static_cast<std::uint8_t>((p >> 11) << 3),
-                                               static_cast<std::uint8_t>(((p >> 5) & 63) << 2),
-                                               static_cast<std::uint8_t>((p & 31) << 3)});
+        const Rgb drawn = Widened(pixels.data(), width, height);
         // The source as the file holds it (grey for the grey JPEG), within JPEG's loss and 16-bit pixels.
         EXPECT_LE(LargestDifference(drawn, Oracle(d / form.name)), 72);
         EXPECT_EQ(fs::file_size(built) == fs::file_size(d / form.name), form.same);
@@ -470,6 +498,135 @@ TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
                   "the frames are 640 x 488, higher than the 480 pixels of the screen");
 }
 
+// A menu's picture as the menus read it: a JPEG of the screen's size, refused at any other, decoded to the
+// game's 16-bit pixels.
+Rgb MenuPicture(const fs::path& jpeg) {
+    Picture picture;
+    picture.Init(true, Velkgen::World2::kMenuPictureWidth, Velkgen::World2::kMenuPictureHeight);
+    EXPECT_TRUE(picture.LoadJpeg(jpeg.string().c_str())) << jpeg;
+    if (picture.GetPixels() == nullptr)
+        return {};
+    return Widened(picture.GetPixels(), Velkgen::World2::kMenuPictureWidth,
+                   Velkgen::World2::kMenuPictureHeight);
+}
+
+// The files of the folder whose names are the name in another case.
+std::vector<std::string> NamedAlike(const fs::path& folder, const std::string& name) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(World2ModderFiles, AMenusPictureFileIsDrawnAsItsSource) {
+    const struct {
+        const char* item;  // the menu's picture as the line names it
+        const char* built; // the file written, named as the game's code names it
+        const char* name;
+        const char* options; // ImageMagick's, writing the file from the source picture
+        bool source;         // the file holds the source the right way up (not grey, not fewer colours)
+        bool same;           // the built file is the source's bytes
+        int largest;         // the largest difference a component may have from the file's picture
+    } kForms[] = {
+        {"SAbg.jpg", "SAbg.jpg", "colour.jpg", "-quality 95", true, true, 80},
+        {"SObg.jpg", "SObg.jpg", "grey.jpg", "-colorspace Gray", false, false, 80},
+        {"SFbg.jpg", "SFbg.jpg", "picture.png", "", true, false, 80},
+        {"Mbg.jpg", "Mbg.jpg", "alpha.png", "-alpha on -type TrueColorAlpha", true, false, 80},
+        {"sabg.JPG", "SAbg.jpg", "topdown24.tga", "-orient TopLeft", true, false, 80},
+        {"mBG.jpg", "Mbg.jpg", "bottomup24.tga", "-flip -orient BottomLeft", true, false, 80},
+        {"SObg.jpg", "SObg.jpg", "upsidedown24.tga", "-orient BottomLeft", false, false, 80},
+        {"SFbg.jpg", "SFbg.jpg", "bottomup32rle.tga", "-flip -compress RLE -alpha on -type TrueColorAlpha",
+         true, false, 80},
+        {"SAbg.jpg", "SAbg.jpg", "topdown8mapped.tga", "-orient TopLeft -type Palette", false, false, 112},
+    };
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    const Rgb source = Pattern(640, 480, 4);
+    WritePpm(d / "source.ppm", source);
+    for (const auto& form : kForms) {
+        SCOPED_TRACE(form.name);
+        Convert(Quoted(d / "source.ppm") + " " + form.options, d / form.name);
+        // The menus' pictures go into "Data\Spr" beside the game's folder.
+        BuildList(d, "menufile " + std::string(form.item) + " " + form.name + "\n", d / "disc");
+        const fs::path built = d / "Spr" / form.built;
+        EXPECT_EQ(NamedAlike(d / "Spr", form.built), std::vector<std::string>{form.built});
+        const Rgb drawn = MenuPicture(built);
+        ASSERT_EQ(drawn.rgb.size(), source.rgb.size());
+        // Within JPEG's loss (the halved chroma at the blue edge most, a palette's dithering) and 16-bit
+        // pixels, about 3 a component on average; a picture upside down is off by 45 on average.
+        const Rgb expected = Oracle(d / form.name);
+        EXPECT_LE(LargestDifference(drawn, expected), form.largest);
+        EXPECT_LE(MeanDifference(drawn, expected), 600);
+        if (form.source) {
+            EXPECT_LE(LargestDifference(drawn, source), form.largest);
+            EXPECT_LE(MeanDifference(drawn, source), 600);
+        }
+        EXPECT_EQ(ReadBytes(built) == ReadBytes(d / form.name), form.same);
+    }
+}
+
+TEST(World2ModderFiles, AMenusPictureItCannotTakeIsNamedWithWhyAtItsLine) {
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    Convert("-size 640x480 xc:red", d / "a.png");
+    Convert("-size 640x480 xc:red", d / "a.tga");
+    Convert("-size 320x240 xc:red", d / "small.png");
+    Convert("-size 480x640 xc:red", d / "tall.png");
+    Convert("-size 4000x480 xc:red", d / "wide.png");
+    std::ofstream(d / "notes.png") << "not a picture\n";
+    Shell("head -c 100 '" + (d / "a.tga").string() + "' > '" + (d / "cut.tga").string() + "'");
+    const struct {
+        const char* item;
+        const char* error;
+    } kCases[] = {
+        {"menufile SAbg.jpg missing.png", "the picture missing.png cannot be taken: there is no such file"},
+        {"menufile SAbg.jpg notes.png",
+         "the picture notes.png cannot be taken: it is not a JPEG or PNG picture (nor a TGA, named .tga)"},
+        {"menufile SAbg.jpg cut.tga",
+         "the picture cut.tga cannot be taken: it is not a TGA picture the game's reader takes: cut.tga: "},
+        // The menus draw their buttons and texts at fixed places: a picture of another size is not scaled.
+        {"menufile SObg.jpg small.png",
+         "the picture small.png cannot be taken: it is 320 x 240, and a menu's picture is 640 x 480"},
+        {"menufile Mbg.jpg tall.png",
+         "the picture tall.png cannot be taken: it is 480 x 640, and a menu's picture is 640 x 480"},
+        {"menufile Mbg.jpg wide.png", "the picture wide.png cannot be taken: it is 4000 x 480 pixels, more "
+                                      "than the 2048 a side that a picture may have"},
+        {"menufile DSbg.jpg a.png",
+         "a menu's picture is SAbg.jpg, SObg.jpg, SFbg.jpg or Mbg.jpg, not DSbg.jpg"},
+        {"menufile SAbg.jpg ../a.png", "a file name without folders: ../a.png"},
+        {"menufile SAbg.jpg", "expected menufile PICTURE DESCRIPTION"},
+    };
+    for (const auto& c : kCases)
+        ExpectRefused(d, c.item, c.error);
+    EXPECT_EQ(ListError(d, "menufile SAbg.jpg a.png\nmenufile sabg.jpg a.tga\n"),
+              (d / "world.txt").string() + ":2: error: Data\\Spr\\SAbg.jpg is written twice");
+}
+
+// In the whole world, a menu's picture given by file replaces the one the builder draws; the other menus
+// keep theirs.
+TEST(World2ModderFiles, AMenusPictureFileReplacesTheDrawnOne) {
+    testing_files::TempFolder folder;
+    const fs::path descriptions = folder.Path() / "world";
+    fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), descriptions,
+             fs::copy_options::recursive);
+    const Rgb source = Pattern(640, 480, 7);
+    WritePpm(folder.Path() / "source.ppm", source);
+    Convert(Quoted(folder.Path() / "source.ppm"), descriptions / "options.png");
+    std::ofstream(descriptions / "world.txt", std::ios::binary | std::ios::app)
+        << "menufile sobg.jpg options.png\n";
+    const fs::path out = folder.Path() / "out";
+    Velkgen::World2::BuildWorld(descriptions.string(), out.string(),
+                                [](const std::string& text) { ADD_FAILURE() << text; });
+    const fs::path spr = out / "install" / "Data" / "Spr";
+    EXPECT_EQ(NamedAlike(spr, "SObg.jpg"), std::vector<std::string>{"SObg.jpg"});
+    EXPECT_LE(LargestDifference(MenuPicture(spr / "SObg.jpg"), source), 72);
+    for (const char* drawn : {"SAbg.jpg", "SFbg.jpg", "Mbg.jpg"}) {
+        SCOPED_TRACE(drawn);
+        EXPECT_GT(LargestDifference(MenuPicture(spr / drawn), source), 72);
+    }
+}
+
 // The example of docs/world2.md builds from files made for the names it gives.
 TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
     std::ifstream docs(fs::path(VELKGEN_SOURCE_ROOT) / "docs" / "world2.md");
@@ -493,7 +650,8 @@ TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
         std::istringstream words(line);
         std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
         ASSERT_GE(w.size(), 3u) << line;
-        const std::size_t first = w[0] == "picturefile" ? 2 : 3;
+        const bool menu = w[0] == "menufile";
+        const std::size_t first = w[0] == "picturefile" || menu ? 2 : 3;
         if (w[0] == "moviefile")
             outputs.push_back(d / "disc" / "Data" / "FMV" / w[1]);
         else if (w[0] == "viewfiles")
@@ -502,6 +660,8 @@ TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
                                   (w[1].substr(0, 2) + code + w[1].substr(2) + ".tga"));
         else if (w[0] == "picturefile")
             outputs.push_back(d / "disc" / "Data" / "Doczone" / w[1]);
+        else if (menu)
+            outputs.push_back(d / "Spr" / w[1]);
         else
             outputs.push_back(d / "disc" / "Data" / w[1] / w[2]);
         for (std::size_t n = first; n < w.size(); ++n) {
@@ -509,7 +669,7 @@ TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
             if (file.extension() == ".wav")
                 Shell("sox -n -r 22050 -c 1 -b 16 '" + file.string() + "' synth 0.2 sine 300 gain -6");
             else
-                Convert(Quoted(d / "source.ppm"), file);
+                Convert(Quoted(d / "source.ppm") + (menu ? " -resize 640x480!" : ""), file);
         }
     }
     BuildList(d, list, d / "disc");

@@ -229,6 +229,8 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     for (const char* name : kDiscFolders)
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
+    // The drawn menu pictures first: a menu picture the list gives by file replaces its own.
+    WriteMenuPictures(descriptions, install);
     WriteListedItems(listed, game, disc);
     WriteViewOverlay(spr);
     WriteDialogueWorld(disc / "Data");

@@ -8,6 +8,7 @@
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_encyclopedia.h"
 #include "tools/world2/world2_files.h"
+#include "tools/world2/world2_menus.h"
 #include "tools/world2/world2_movies.h"
 #include "tools/world2/world2_picture_files.h"
 #include "tools/world2/world2_sounds.h"
@@ -297,6 +298,24 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 }
                 world.writers.push_back([file, bytes](const fs::path&, const fs::path& disc) {
                     WriteFile(disc / "Data" / "Doczone" / file, bytes);
+                });
+            } else if (keyword == "menufile") {
+                expect(2, "menufile PICTURE DESCRIPTION");
+                // Written as the game's code names it, so that no second file differing in case stays.
+                const std::string file = MenuPictureName(words[0]);
+                if (file.empty())
+                    throw LineError("a menu's picture is " + MenuPictureNames() + ", not " + words[0]);
+                once("Data\\Spr\\" + file);
+                const fs::path picture = descriptions / FileName(words[1]);
+                std::vector<std::uint8_t> bytes;
+                try {
+                    bytes = PictureJpeg(picture, kMenuPictureWidth,
+                                        kMenuPictureHeight, "a menu's picture");
+                } catch (const std::runtime_error& e) {
+                    throw LineError("the picture " + words[1] + " cannot be taken: " + e.what());
+                }
+                world.writers.push_back([file, bytes](const fs::path& game, const fs::path&) {
+                    WriteFile(game.parent_path() / "Spr" / file, bytes);
                 });
             } else {
                 throw LineError("unknown item: " + keyword);

@@ -1,6 +1,7 @@
 // The world's list, "world.txt" in the descriptions: the scene files, the views' faces, the encyclopaedia's
-// pages and its pictures, one item a line. The builder writes each item and checks the ways between the
-// scene files; every fault names the description's file and line.
+// pages and its pictures, the sounds, the movies and the menus' pictures given by file, one item a line. The
+// builder writes each item and checks the ways between the scene files; every fault names the description's
+// file and line.
 #pragma once
 
 #include "tools/hypertext/hypertext_writer.h"
@@ -32,7 +33,8 @@ struct ListedWorld {
     std::filesystem::path pagesFile;
     std::string pagesText;
     std::set<std::string> pictures;
-    // Each item's writer: game is the install's "Data\Game", disc the disc's folder.
+    // Each item's writer: game is the install's "Data\Game", disc the disc's folder (a menu's picture goes
+    // into "Data\Spr" beside game).
     std::vector<std::function<void(const std::filesystem::path& game, const std::filesystem::path& disc)>>
         writers;
 };

@@ -50,7 +50,7 @@ void Write(const fs::path& path, const std::string& text) {
 
 // A 640 x 480 RGB picture.
 struct Canvas {
-    static constexpr int kWidth = 640, kHeight = 480;
+    static constexpr int kWidth = kMenuPictureWidth, kHeight = kMenuPictureHeight;
     std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(static_cast<std::size_t>(kWidth) * kHeight * 3);
 
     void Put(int x, int y, Colour c) {
@@ -239,7 +239,7 @@ Rect EntryBox(int x, int y, int w) {
 void WriteMainMenu(const fs::path& spr, const std::map<int, std::string>& messages) {
     MenuFont font;
     Canvas main = Background("MENU", {170, 190, 470, 429});
-    main.Save(spr / "SAbg.jpg");
+    main.Save(spr / kMenuPictures[0]);
     // A hovered choice: its word in white on a dark plate over its hover rectangle, inside the panel.
     const int choices[7][2] = {{230, 245}, {219, 272}, {209, 299}, {201, 326},
                                {197, 353}, {193, 380}, {194, 407}};
@@ -259,7 +259,7 @@ void WriteMainMenu(const fs::path& spr, const std::map<int, std::string>& messag
     Canvas options = Background("OPTIONS", {180, 160, 590, 375});
     options.Fill({182, 162, 588, 373}, kMidPanel);
     options.Fill({218, 354, 369, 358}, {40, 25, 10});
-    options.Save(spr / "SObg.jpg");
+    options.Save(spr / kMenuPictures[1]);
     // A hovered option: a frame around the widest of its texts.
     const int items[5][2] = {{236, 220}, {223, 247}, {213, 274}, {206, 301}, {202, 328}};
     const std::vector<std::vector<int>> values = {{25, 26}, {27, 28}, {27, 28}, {29, 30, 31, 32, 33}, {}};
@@ -283,7 +283,7 @@ void WriteMainMenu(const fs::path& spr, const std::map<int, std::string>& messag
     files.Fill({255, 216, 565, 420}, {255, 255, 255});
     files.Frame({255, 216, 565, 420}, {90, 60, 30});
     files.Fill({214, 240, 218, 405}, {60, 40, 20});
-    files.Save(spr / "SFbg.jpg");
+    files.Save(spr / kMenuPictures[2]);
     for (int i = 0; i < 2; ++i) {
         const Colour c = i == 0 ? kButton : kButtonLit;
         WriteBank(spr / ("SFf0" + std::to_string(i) + ".spr"),
@@ -300,7 +300,7 @@ void WriteScrollScreens(const fs::path& spr) {
     // Around the scroll window and the line fading out below it.
     parchment.Frame({70, 74, 564, 424}, {180, 150, 110});
     parchment.Label(250, 20, 2, "ARCHIVE", {150, 110, 70});
-    parchment.Save(spr / "Mbg.jpg");
+    parchment.Save(spr / kMenuPictures[3]);
     WriteBank(spr / "Mpoint.spr", Centred(0, 0, 8, 8, {150, 50, 50}));
     const struct {
         const char* name;
@@ -319,13 +319,31 @@ void WriteScrollScreens(const fs::path& spr) {
 
 } // namespace
 
-void WriteMenuWorld(const fs::path& descriptions, const fs::path& install) {
-    const fs::path game = install / "Data" / "Game";
+std::string MenuPictureName(const std::string& name) {
+    for (const char* picture : kMenuPictures)
+        if (Lower(name) == Lower(picture))
+            return picture;
+    return {};
+}
+
+std::string MenuPictureNames() {
+    std::string names;
+    const std::size_t count = std::size(kMenuPictures);
+    for (std::size_t n = 0; n < count; ++n)
+        names += (n == 0 ? "" : n + 1 == count ? " or " : ", ") + std::string(kMenuPictures[n]);
+    return names;
+}
+
+void WriteMenuPictures(const fs::path& descriptions, const fs::path& install) {
     const fs::path spr = install / "Data" / "Spr";
     std::map<int, std::string> messages = Messages(ReadDescription(descriptions / "Nelom.msg"));
     messages.merge(Messages(ReadDescription(descriptions / "Menus.msg")));
     WriteMainMenu(spr, messages);
     WriteScrollScreens(spr);
+}
+
+void WriteMenuWorld(const fs::path& descriptions, const fs::path& install) {
+    const fs::path game = install / "Data" / "Game";
     Append(game / "Nelom.msg", ToGameText("\n" + ReadDescription(descriptions / "Menus.msg")));
     Append(game / "Nelom.min", ToGameText("\n" + ReadDescription(descriptions / "Menus.min")));
     AppendScript(game / "Nelom.scp", descriptions / "Menus.scp");

@@ -5,11 +5,27 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace Velkgen::World2 {
 
 inline constexpr const char* kArchiveScene = "Archive";
 inline constexpr int kArchiveView = 110;
+
+// The menus' backgrounds, JPEG pictures of the screen's size in "Data\Spr": the main page, the options,
+// the saved games, and the parchment of the list menu and the credits.
+inline constexpr const char* kMenuPictures[] = {"SAbg.jpg", "SObg.jpg", "SFbg.jpg", "Mbg.jpg"};
+inline constexpr int kMenuPictureWidth = 640, kMenuPictureHeight = 480;
+
+// The menu picture of that name, compared as the game finds files, in the case the game's code gives it;
+// empty when no menu draws it.
+std::string MenuPictureName(const std::string& name);
+// Their names as a reader is told them: "SAbg.jpg, SObg.jpg, SFbg.jpg or Mbg.jpg".
+std::string MenuPictureNames();
+
+// The menus' backgrounds and banks into the install tree's "Data\Spr", before the world list's items, whose
+// menu pictures given by file replace the drawn ones. Throws std::runtime_error naming a file not written.
+void WriteMenuPictures(const std::filesystem::path& descriptions, const std::filesystem::path& install);
 
 // Into the built install tree, after the rest of the world; the texts from the descriptions are added
 // to the game's message, collected-text and script files. Throws std::runtime_error naming a file not

@@ -42,14 +42,32 @@ std::vector<std::uint8_t> FaceTga(const RgbPicture& picture) {
     return Tools::EncodeTga(tga);
 }
 
-std::vector<std::uint8_t> PictureJpeg(const fs::path& path, int limit) {
-    bool colourJpeg = false;
-    const RgbPicture picture = ReadPictureFile(path, limit, &colourJpeg);
+namespace {
+
+std::vector<std::uint8_t> AsJpeg(const fs::path& path, const RgbPicture& picture, bool colourJpeg) {
     if (colourJpeg) {
         const std::string bytes = ReadFile(path);
         return {bytes.begin(), bytes.end()};
     }
     return EncodeJpeg(picture.rgb, picture.width, picture.height, 90);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> PictureJpeg(const fs::path& path, int limit) {
+    bool colourJpeg = false;
+    const RgbPicture picture = ReadPictureFile(path, limit, &colourJpeg);
+    return AsJpeg(path, picture, colourJpeg);
+}
+
+std::vector<std::uint8_t> PictureJpeg(const fs::path& path, int width, int height, const std::string& what) {
+    bool colourJpeg = false;
+    const RgbPicture picture = ReadPictureFile(path, kPictureSizeLimit, &colourJpeg);
+    if (picture.width != width || picture.height != height)
+        throw std::runtime_error("it is " + std::to_string(picture.width) + " x " +
+                                 std::to_string(picture.height) + ", and " + what + " is " +
+                                 std::to_string(width) + " x " + std::to_string(height));
+    return AsJpeg(path, picture, colourJpeg);
 }
 
 std::array<RgbPicture, 6> ReadFaceFiles(const std::array<fs::path, 6>& files) {

@@ -23,6 +23,11 @@ HnmTool::RgbPicture ReadPictureFile(const std::filesystem::path& path, int limit
 // Throws as ReadPictureFile does.
 std::vector<std::uint8_t> PictureJpeg(const std::filesystem::path& path, int limit);
 
+// The same for a picture the game draws only at one size, a menu's background: a picture of another size
+// is refused naming both (scaled, it would no longer fit the buttons and texts drawn at fixed places).
+std::vector<std::uint8_t> PictureJpeg(const std::filesystem::path& path, int width, int height,
+                                      const std::string& what);
+
 // A face as the game's TGA loader reads it: true colour, 24 bits, stored bottom-up with the descriptor
 // clear (the loader takes every file's rows as bottom-up).
 std::vector<std::uint8_t> FaceTga(const HnmTool::RgbPicture& picture);
