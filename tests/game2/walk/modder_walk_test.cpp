@@ -7,9 +7,12 @@
 #include "game2/screens/screen_hooks.h"
 #include "platform/debug_sink.h"
 #include "tests/game2/walk/walk_fixture.h"
+#include "tools/tga/tga_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,6 +39,28 @@ void Insert(const fs::path& path, const std::string& before, const std::string& 
     ASSERT_NE(line, std::string::npos) << path << ": " << before;
     file.insert(line + 1, text);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+}
+
+// The main menu's background a modder drew: smooth, so that JPEG keeps it, and different in every row and
+// column, so that it shows turned.
+std::array<std::uint8_t, 3> MenuPage(int x, int y) {
+    return {static_cast<std::uint8_t>(x * 255 / 639), static_cast<std::uint8_t>(y * 255 / 479),
+            static_cast<std::uint8_t>(60 + (x + y) * 120 / 1118)};
+}
+
+// As paint programs often save it: a TGA stored top-down, run-length.
+void WriteMenuPage(const fs::path& path) {
+    Velkgen::Tools::TgaPicture tga;
+    tga.imageType = 10;
+    tga.width = 640;
+    tga.height = 480;
+    tga.topDown = true;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::array<std::uint8_t, 3> rgb = MenuPage(x, y);
+            tga.pixels.insert(tga.pixels.end(), {rgb[2], rgb[1], rgb[0]});
+        }
+    Velkgen::Tools::WriteTgaFile(path.string(), tga);
 }
 
 // What the build of the copy warned of.
@@ -84,6 +109,9 @@ const fs::path& ModdedWorld() {
         std::ofstream(d / "NelomDlg.scp", std::ios::binary | std::ios::trunc) << dialogue;
         // 5. The guard's new line is spoken: its voice.
         Insert(d / "world.txt", "\n# The makers' logos", "sound Dialog GU023.apc 1.5 180 180 7000 1\n");
+        // And from the modder's own files: the main menu's background.
+        WriteMenuPage(d / "menu-page.tga");
+        Insert(d / "world.txt", "", "menufile SAbg.jpg menu-page.tga\n");
         Velkgen::World2::BuildWorld(d.string(), (root / "out").string(),
                                     [](const std::string& text) { BuildWarnings().push_back(text); });
         return root;
@@ -154,6 +182,29 @@ TEST_F(ModderWalkTest, TheCryptsLegendOpensItsPageAfterTheWalk) {
     EXPECT_EQ(GameDeitiesScreen().GetShownPage(), GameHyperText().FindPage("TOMBE"));
     EXPECT_STREQ(GameHyperText().Current().title.GetText(), "Le tombeau");
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The game opens on its main menu drawn over the modder's picture, the right way up: beside the choices'
+// words, the quit button and the cursor, the screen is the picture within JPEG's loss and 16-bit pixels.
+TEST_F(ModderWalkTest, TheMainMenuShowsItsPictureFromAFile) {
+    Menus_FillHooks(GetGameHooks());
+    ASSERT_TRUE(Start(""));
+    Frame();
+    ASSERT_EQ(game_.GetMode(0), ModeMainMenu);
+    const testing_golden::RgbPicture screen = Screen();
+    ASSERT_EQ(screen.width, 640u);
+    ASSERT_EQ(screen.height, 480u);
+    int close = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::uint8_t* shown = &screen.rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
+            const std::array<std::uint8_t, 3> drawn = MenuPage(x, y);
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near = near && std::abs(shown[c] - drawn[c]) <= 12;
+            close += near;
+        }
+    EXPECT_GE(close, 640 * 480 * 9 / 10);
 }
 
 TEST_F(ModderWalkTest, TheGuardGivesTheNewReply) {
