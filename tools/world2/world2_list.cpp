@@ -309,8 +309,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 const fs::path picture = descriptions / FileName(words[1]);
                 std::vector<std::uint8_t> bytes;
                 try {
-                    bytes = PictureJpeg(picture, kMenuPictureWidth,
-                                        kMenuPictureHeight, "a menu's picture");
+                    bytes = PictureJpeg(picture, kMenuPictureWidth, kMenuPictureHeight, "a menu's picture");
                 } catch (const std::runtime_error& e) {
                     throw LineError("the picture " + words[1] + " cannot be taken: " + e.what());
                 }
