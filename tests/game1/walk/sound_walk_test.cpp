@@ -20,17 +20,9 @@ namespace {
 constexpr int kRate = 22050;
 
 // The level of a note in one channel (0 left, 1 right) of the recorded sound between from and to
-// (seconds): the Goertzel amplitude over the whole span.
+// (seconds).
 double Level(const std::vector<std::int16_t>& stereo, int channel, double from, double to, double hz) {
-    const double c = 2 * std::cos(2 * M_PI * hz / kRate);
-    double s1 = 0, s2 = 0;
-    const auto first = static_cast<std::size_t>(from * kRate), last = static_cast<std::size_t>(to * kRate);
-    for (std::size_t i = first; i < last && 2 * i + 1 < stereo.size(); ++i) {
-        const double s0 = stereo[2 * i + static_cast<std::size_t>(channel)] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / static_cast<double>(last - first);
+    return walk_testing::ToneLevel(stereo, 2, channel, from, to, hz, kRate);
 }
 
 // The river's bed: notes of 110 and 98 Hz; the music: among its notes, 262 and 392 Hz. Both are written
