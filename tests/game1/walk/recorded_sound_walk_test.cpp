@@ -130,12 +130,9 @@ protected:
 // The chapter starts the music at its second mark (the sound walk's copy of the chapter): what is heard
 // from the start is the recording five seconds in, where the marks line put the mark.
 TEST_F(RecordedSoundWalkTest, TheMusicIsTheRecordingFromTheMarkTheChapterNames) {
-    const fs::path chapter = work_ / "scenar" / "chapi001.con";
-    std::string script = testing_files::ReadFile(chapter);
-    const std::size_t music = script.find("(STARTMUSIK=1)");
-    ASSERT_NE(music, std::string::npos);
-    script.replace(music, 14, "(STARTMUSIK=1-2)");
-    testing_files::WriteFile(chapter, script);
+    walk_testing::StartTheMusicAtItsSecondMark(work_);
+    if (HasFatalFailure())
+        return;
 
     const std::vector<std::int16_t> sound = Play("walk-sound.txt");
     const std::vector<std::int16_t> recording = AsSoxReadsIt(Data() / "music.wav");

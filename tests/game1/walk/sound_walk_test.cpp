@@ -56,13 +56,9 @@ namespace fs = std::filesystem;
 class SoundWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(SoundWalkTest, TheRiverChangesSidesAsTheViewTurnsAndTheMusicStartsAtItsMarkAndStays) {
-    // The chapter's music script names the music's second mark.
-    const fs::path chapter = work_ / "scenar" / "chapi001.con";
-    std::string script = testing_files::ReadFile(chapter);
-    const std::size_t music = script.find("(STARTMUSIK=1)");
-    ASSERT_NE(music, std::string::npos);
-    script.replace(music, 14, "(STARTMUSIK=1-2)");
-    testing_files::WriteFile(chapter, script);
+    walk_testing::StartTheMusicAtItsSecondMark(work_);
+    if (HasFatalFailure())
+        return;
 
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-sound.txt", 999999);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;

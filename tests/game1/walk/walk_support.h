@@ -156,6 +156,17 @@ inline double ToneLevel(const std::vector<std::int16_t>& samples, int channels, 
     return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / static_cast<double>(last - first);
 }
 
+// The chapter's music script, in the game's copy of chapter 1, names the music's second mark (the world's
+// own leaves the mark to chance).
+inline void StartTheMusicAtItsSecondMark(const fs::path& work) {
+    const fs::path chapter = work / "scenar" / "chapi001.con";
+    std::string script = testing_files::ReadFile(chapter);
+    const std::size_t music = script.find("(STARTMUSIK=1)");
+    ASSERT_NE(music, std::string::npos);
+    script.replace(music, 14, "(STARTMUSIK=1-2)");
+    testing_files::WriteFile(chapter, script);
+}
+
 // Where a walk plays: the game's working folder (a copy of the world's install), its frames and what
 // else it writes (sound, settings) under scratch.
 struct WalkFolders {
