@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -146,6 +148,17 @@ std::uint32_t TolFile_GetSize(TolFileHandle file) {
     if (file == nullptr)
         return 0;
     const std::int64_t size = file->file.Size();
+    if (size > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) {
+        // Every reader takes the file for the size's low 32 bits: named here, once.
+        static std::mutex lock;
+        static std::set<std::string> told;
+        const std::lock_guard<std::mutex> held(lock);
+        if (told.insert(file->name).second)
+            TolDebug_OwnWarning("%s holds %" PRId64 " bytes, more than the %" PRIu32
+                                " the game reads of a file: it is taken for %" PRIu32 " bytes",
+                                file->name.c_str(), size, std::numeric_limits<std::uint32_t>::max(),
+                                static_cast<std::uint32_t>(size));
+    }
     return size < 0 ? 0 : static_cast<std::uint32_t>(size);
 }
 

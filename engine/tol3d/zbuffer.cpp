@@ -1,6 +1,7 @@
 #include "engine/tol3d/zbuffer.h"
 
 #include "engine/3d/convert.h"
+#include "engine/3d/exception.h"
 #include "engine/base/file.h"
 #include "engine/base/report.h"
 #include "engine/pipeline/rasterizer.h"
@@ -38,8 +39,12 @@ void Load_zbuffer(std::string_view path, CSystemMemorySurface& destination) {
     }
 
     CSystemMemorySurface depth;
-    depth.Create(width, height, Load_zbuffer_Format());
-    destination.Create(width, height, rasterizerTR.ZBufferFormat());
+    try {
+        depth.Create(width, height, Load_zbuffer_Format());
+        destination.Create(width, height, rasterizerTR.ZBufferFormat());
+    } catch (const CException& e) {
+        throw CException(NamingFile(name, e));
+    }
     SurfaceLock depthLock(depth, kSurfaceLockReadWrite);
     SurfaceLock destinationLock(destination, kSurfaceLockWrite);
     Load_zbuffer_ReadRows(stream, header, depth);

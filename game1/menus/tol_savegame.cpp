@@ -60,8 +60,7 @@ Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, st
     if (fileSize == 0)
         return Form::Missing;
     if (fileSize != static_cast<std::uint32_t>(total)) {
-        TolDebug_Warning("%s(%d, %s) fichier invalide(%d != %d)", who, slot, path.c_str(),
-                         static_cast<int>(fileSize), total);
+        TolDebug_Warning("%s(%d, %s) fichier invalide(%u != %d)", who, slot, path.c_str(), fileSize, total);
         return Form::Missing;
     }
     TolFileHandle file = TolFile_Open(path, kTolFileRead);

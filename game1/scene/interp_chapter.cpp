@@ -245,6 +245,8 @@ bool LoadCurrentChap(int chapter) {
     const std::uint32_t size = TolFile_GetSize(file);
     if (size > static_cast<std::uint32_t>(kInterpChapterSize)) {
         TolFile_Close(file);
+        TolDebug_OwnWarning("%s holds %u bytes, more than the %d a chapter takes", path.c_str(), size,
+                            kInterpChapterSize);
         TolDebug_Fatal("LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : %s", path.c_str());
         return false;
     }

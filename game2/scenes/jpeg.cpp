@@ -249,9 +249,16 @@ bool Jpeg_LoadFile(DataFile* file, std::int32_t& width, std::int32_t& height, bo
     pixels.reset();
     std::vector<std::uint8_t> bytes;
     std::int32_t w = 0, h = 0;
-    if (!ReadWhole(file, bytes) || !Jpeg_ReadMemorySize(bytes.data(), bytes.size(), w, h) || w <= 0 ||
-        h <= 0 || w > kPictureSizeLimit || h > kPictureSizeLimit)
+    if (!ReadWhole(file, bytes) || !Jpeg_ReadMemorySize(bytes.data(), bytes.size(), w, h) || w <= 0 || h <= 0)
         return false;
+    if (w > kPictureSizeLimit || h > kPictureSizeLimit) {
+        platform::OutputDebugString("Warning: " + PathOf(*file) + " is " + std::to_string(w) + " x " +
+                                        std::to_string(h) + ", more than the " +
+                                        std::to_string(kPictureSizeLimit) + " x " +
+                                        std::to_string(kPictureSizeLimit) + " the game takes: not read\n",
+                                    platform::DebugKind::Warning);
+        return false;
+    }
     std::unique_ptr<std::uint16_t[]> buffer(new (std::nothrow)
                                                 std::uint16_t[static_cast<std::size_t>(w) * h]());
     if (buffer == nullptr ||

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -57,8 +58,15 @@ bool Picture::LoadJpeg(const char* name) {
     std::unique_ptr<std::uint16_t[]> pixels;
     if (name == nullptr || !DataFile_OpenNeeded(file, "picture", name))
         return false;
-    if (!Jpeg_ReadFileSize(&file, w, h) || w != width_ || h != height_ || file.Seek(0, 0) != 0 ||
-        !Jpeg_LoadFile(&file, w, h, rgb565_, pixels)) {
+    const bool read = Jpeg_ReadFileSize(&file, w, h);
+    if (read && (w != width_ || h != height_)) {
+        file.Close();
+        DataFile_WarnDamaged("picture", name,
+                             "it is " + std::to_string(w) + " x " + std::to_string(h) + ", not the " +
+                                 std::to_string(width_) + " x " + std::to_string(height_) + " of its place");
+        return false;
+    }
+    if (!read || file.Seek(0, 0) != 0 || !Jpeg_LoadFile(&file, w, h, rgb565_, pixels)) {
         file.Close();
         DataFile_WarnUnreadable("picture", name);
         return false;

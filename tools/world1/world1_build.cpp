@@ -261,6 +261,10 @@ public:
                 WriteMarker(disc);
         });
         const std::vector<Line> lines = ReadLines(data_ / "world.txt");
+        for (const Line& line : lines)
+            if (line.words[0] == "soundfile" && line.words.size() >= 5 &&
+                Folder("", line.words[2]) == Folder("", "apc\\dial"))
+                recordedVoices_.insert(line.words[1] + " " + Lower(line.words[3]));
         for (std::size_t i = 0; i < lines.size(); ++i)
             Source(lines[i].Where(), [&] {
                 try {
@@ -357,9 +361,7 @@ private:
         else if (what == "head")
             Head(line);
         else if (what == "dialogue")
-            DialogueTool::WriteFirstWorldDialogue(out_ / "install",
-                                                  out_ / ("disc" + std::to_string(Disc(line, 1))),
-                                                  PoetDialogues() + GreenhouseDialogues());
+            Dialogue(line);
         else
             line.Fail("unknown item " + what);
         return i;
@@ -720,6 +722,20 @@ private:
         return i - 1;
     }
 
+    // The dialogues and a voice for each reply, but for the replies a modder recorded on the same disc (a
+    // soundfile line in apc\dial writes those).
+    void Dialogue(const Line& line) {
+        const int disc = Disc(line, 1);
+        DialogueTool::WriteFirstWorldDialogue(out_ / "install", out_ / ("disc" + std::to_string(disc)),
+                                              PoetDialogues() + GreenhouseDialogues());
+        std::vector<fs::path> recorded;
+        for (const fs::directory_entry& entry : fs::directory_iterator(DataFolder(disc) / "apc" / "dial"))
+            if (recordedVoices_.contains(line.words[1] + " " + Lower(entry.path().filename().string())))
+                recorded.push_back(entry.path());
+        for (const fs::path& voice : recorded)
+            fs::remove(voice);
+    }
+
     void Head(const Line& line) {
         line.Need(3);
         Tools::WriteSampleHead(DataFolder(Disc(line, 1)) / "3d", line.words[2]);
@@ -745,6 +761,8 @@ private:
     std::vector<std::string> chapters_;
     std::string defnames_, messages_;
     std::vector<std::string> dialogueCommands_;
+    // The voices soundfile lines write, by disc and name.
+    std::set<std::string> recordedVoices_;
 };
 
 } // namespace

@@ -20,17 +20,9 @@ namespace {
 constexpr int kRate = 22050;
 
 // The level of a note in one channel (0 left, 1 right) of the recorded sound between from and to
-// (seconds): the Goertzel amplitude over the whole span.
+// (seconds).
 double Level(const std::vector<std::int16_t>& stereo, int channel, double from, double to, double hz) {
-    const double c = 2 * std::cos(2 * M_PI * hz / kRate);
-    double s1 = 0, s2 = 0;
-    const auto first = static_cast<std::size_t>(from * kRate), last = static_cast<std::size_t>(to * kRate);
-    for (std::size_t i = first; i < last && 2 * i + 1 < stereo.size(); ++i) {
-        const double s0 = stereo[2 * i + static_cast<std::size_t>(channel)] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / static_cast<double>(last - first);
+    return walk_testing::ToneLevel(stereo, 2, channel, from, to, hz, kRate);
 }
 
 // The river's bed: notes of 110 and 98 Hz; the music: among its notes, 262 and 392 Hz. Both are written
@@ -64,13 +56,9 @@ namespace fs = std::filesystem;
 class SoundWalkTest : public walk_testing::WalkFixture {};
 
 TEST_F(SoundWalkTest, TheRiverChangesSidesAsTheViewTurnsAndTheMusicStartsAtItsMarkAndStays) {
-    // The chapter's music script names the music's second mark.
-    const fs::path chapter = work_ / "scenar" / "chapi001.con";
-    std::string script = testing_files::ReadFile(chapter);
-    const std::size_t music = script.find("(STARTMUSIK=1)");
-    ASSERT_NE(music, std::string::npos);
-    script.replace(music, 14, "(STARTMUSIK=1-2)");
-    testing_files::WriteFile(chapter, script);
+    walk_testing::StartTheMusicAtItsSecondMark(work_);
+    if (HasFatalFailure())
+        return;
 
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-sound.txt", 999999);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +138,33 @@ inline std::vector<std::int16_t> WavSamples(const std::string& wav) {
         at += 8 + size + (size & 1);
     }
     return {};
+}
+
+// The level of a tone in one channel of interleaved samples between from and to (seconds): the Goertzel
+// amplitude over the whole span.
+inline double ToneLevel(const std::vector<std::int16_t>& samples, int channels, int channel, double from,
+                        double to, double hz, int rate = 22050) {
+    const double c = 2 * std::cos(2 * M_PI * hz / rate);
+    double s1 = 0, s2 = 0;
+    const auto first = static_cast<std::size_t>(from * rate), last = static_cast<std::size_t>(to * rate);
+    const auto step = static_cast<std::size_t>(channels);
+    for (std::size_t i = first; i < last && step * i + step - 1 < samples.size(); ++i) {
+        const double s0 = samples[step * i + static_cast<std::size_t>(channel)] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / static_cast<double>(last - first);
+}
+
+// The chapter's music script, in the game's copy of chapter 1, names the music's second mark (the world's
+// own leaves the mark to chance).
+inline void StartTheMusicAtItsSecondMark(const fs::path& work) {
+    const fs::path chapter = work / "scenar" / "chapi001.con";
+    std::string script = testing_files::ReadFile(chapter);
+    const std::size_t music = script.find("(STARTMUSIK=1)");
+    ASSERT_NE(music, std::string::npos);
+    script.replace(music, 14, "(STARTMUSIK=1-2)");
+    testing_files::WriteFile(chapter, script);
 }
 
 // Where a walk plays: the game's working folder (a copy of the world's install), its frames and what
