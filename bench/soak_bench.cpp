@@ -5,6 +5,7 @@
 // "heap_growth_per_hour" is the heap's growth from the first ten minutes to the end, per virtual hour: 0
 // when what the game holds stays flat; the files and threads are given at the first ten minutes and at the
 // end, which must be the same give or take a file the game is reading at that moment.
+// A game that writes a warning, or ends before its time, fails the soak with its first line.
 #include "tests/support/process_counts.h"
 
 #include <benchmark/benchmark.h>
@@ -72,6 +73,14 @@ struct Soak {
     std::string input;                                    // the input file's text
 };
 
+// The first line the file holds, empty when it holds none.
+std::string FirstLine(const fs::path& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
 // Runs the child to the end of the input, reading what it holds at every frame it writes; the samples in
 // order, or an empty list with the reason when it failed.
 std::vector<Sample> Run(const Soak& soak, const fs::path& root, std::string& error) {
@@ -134,13 +143,18 @@ std::vector<Sample> Run(const Soak& soak, const fs::path& root, std::string& err
         }
         if (waitpid(child, &status, WNOHANG) == child) {
             error = "the game ended after " + std::to_string(next * static_cast<int>(kSampleSeconds) / 60) +
-                    " virtual minutes (see " + (root / "stderr.txt").string() + ")";
+                    " virtual minutes: " + FirstLine(root / "stderr.txt");
             return {};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(child, SIGTERM);
     waitpid(child, &status, 0);
+    // The game plays its soak without a word: a warning is a fault the soak has found.
+    if (const std::string told = FirstLine(root / "stderr.txt"); !told.empty()) {
+        error = "the game told: " + told;
+        return {};
+    }
     return held;
 }
 
