@@ -1,8 +1,13 @@
 // Both games left to play for hours of their virtual clock, headless as children on their sample worlds:
 // the view turned again and again, views entered and left, their sounds, ambiences and music playing. The
 // game writes a frame every ten virtual minutes; as each appears, the size of the child's heap is read
-// from its memory map. The counter "heap_growth_per_hour" is the heap's growth from the first ten
-// minutes to the end, per virtual hour: 0 when what the game holds stays flat.
+// from its memory map, with the files it holds open and the threads it runs. The counter
+// "heap_growth_per_hour" is the heap's growth from the first ten minutes to the end, per virtual hour: 0
+// when what the game holds stays flat; the files and threads are given at the first ten minutes and at the
+// end, which must be the same give or take a file the game is reading at that moment.
+// A game that writes a warning, or ends before its time, fails the soak with its first line.
+#include "tests/support/process_counts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -53,6 +58,13 @@ long long HeapBytes(pid_t pid) {
     return 0;
 }
 
+// What the child holds at a moment.
+struct Sample {
+    long long heap = 0;
+    int files = 0;
+    int threads = 0;
+};
+
 struct Soak {
     std::string program;
     std::vector<std::string> words;
@@ -61,9 +73,17 @@ struct Soak {
     std::string input;                                    // the input file's text
 };
 
-// Runs the child to the end of the input, reading its heap at every frame it writes; the sizes in order,
-// or an empty list with the reason when it failed.
-std::vector<long long> Run(const Soak& soak, const fs::path& root, std::string& error) {
+// The first line the file holds, empty when it holds none.
+std::string FirstLine(const fs::path& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+// Runs the child to the end of the input, reading what it holds at every frame it writes; the samples in
+// order, or an empty list with the reason when it failed.
+std::vector<Sample> Run(const Soak& soak, const fs::path& root, std::string& error) {
     const fs::path frames = root / "frames", input = root / "input.txt";
     fs::remove_all(frames);
     fs::create_directories(frames);
@@ -106,7 +126,7 @@ std::vector<long long> Run(const Soak& soak, const fs::path& root, std::string& 
         error = "cannot start " + soak.program;
         return {};
     }
-    std::vector<long long> heap;
+    std::vector<Sample> held;
     const int samples = kSoakSeconds / static_cast<int>(kSampleSeconds);
     int status = 0;
     for (int next = 0; next <= samples;) {
@@ -114,21 +134,28 @@ std::vector<long long> Run(const Soak& soak, const fs::path& root, std::string& 
         std::snprintf(name, sizeof name, "frame-%06d.png",
                       next * static_cast<int>(kSampleSeconds) * kFramesPerSecond + 1);
         if (fs::exists(frames / name)) {
-            heap.push_back(HeapBytes(child));
+            const std::string process = std::to_string(child);
+            held.push_back(
+                {HeapBytes(child), process_counts::OpenFiles(process), process_counts::Threads(process)});
             fs::remove(frames / name);
             ++next;
             continue;
         }
         if (waitpid(child, &status, WNOHANG) == child) {
             error = "the game ended after " + std::to_string(next * static_cast<int>(kSampleSeconds) / 60) +
-                    " virtual minutes (see " + (root / "stderr.txt").string() + ")";
+                    " virtual minutes: " + FirstLine(root / "stderr.txt");
             return {};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(child, SIGTERM);
     waitpid(child, &status, 0);
-    return heap;
+    // The game plays its soak without a word: a warning is a fault the soak has found.
+    if (const std::string told = FirstLine(root / "stderr.txt"); !told.empty()) {
+        error = "the game told: " + told;
+        return {};
+    }
+    return held;
 }
 
 // A command of the build's tools; whether it succeeded.
@@ -136,25 +163,30 @@ bool Tool(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-void Report(benchmark::State& state, const std::vector<long long>& heap, const std::string& error) {
-    if (heap.size() < 3) {
+void Report(benchmark::State& state, const std::vector<Sample>& held, const std::string& error) {
+    if (held.size() < 3) {
         state.SkipWithError(error.empty() ? "too few heap samples" : error.c_str());
         return;
     }
-    const double hours = static_cast<double>(heap.size() - 2) * kSampleSeconds / 3600;
-    state.counters["heap_start_MB"] = static_cast<double>(heap[1]) / 1e6;
-    state.counters["heap_end_MB"] = static_cast<double>(heap.back()) / 1e6;
-    state.counters["heap_growth_per_hour"] = static_cast<double>(heap.back() - heap[1]) / hours;
-    state.counters["virtual_hours"] = static_cast<double>(heap.size() - 1) * kSampleSeconds / 3600;
+    const Sample &start = held[1], &end = held.back();
+    const double hours = static_cast<double>(held.size() - 2) * kSampleSeconds / 3600;
+    state.counters["heap_start_MB"] = static_cast<double>(start.heap) / 1e6;
+    state.counters["heap_end_MB"] = static_cast<double>(end.heap) / 1e6;
+    state.counters["heap_growth_per_hour"] = static_cast<double>(end.heap - start.heap) / hours;
+    state.counters["files_start"] = start.files;
+    state.counters["files_end"] = end.files;
+    state.counters["threads_start"] = start.threads;
+    state.counters["threads_end"] = end.threads;
+    state.counters["virtual_hours"] = static_cast<double>(held.size() - 1) * kSampleSeconds / 3600;
 }
 
-// The soak played and its heap's growth reported; its folder removed after.
+// The soak played and what the child held reported; its folder removed after.
 void Measure(benchmark::State& state, const Soak& soak, const fs::path& root) {
     std::string error;
-    std::vector<long long> heap;
+    std::vector<Sample> held;
     for (auto _ : state)
-        heap = Run(soak, root, error);
-    Report(state, heap, error);
+        held = Run(soak, root, error);
+    Report(state, held, error);
     fs::remove_all(root);
 }
 
