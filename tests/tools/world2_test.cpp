@@ -313,6 +313,15 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":35: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
         {"Nelom.mus", "\ntheme\n", "\nthemes\n",
          ":4: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
+        {"Nelom.scp", "set INVENT = INVENT - \"Coin\"", "set INVENT = INVENT - \"Coins\"",
+         ":26: error: the object Coins is no section of the legends' object group: its cell would show "
+         "nothing, with no label and no use"},
+        {"NelomDlg.scp", "set HAND = \"Ring\"", "set HAND = \"Rings\"",
+         ":6: error: the object Rings is no section of the legends' object group: its cell would show "
+         "nothing, with no label and no use"},
+        {"Nelom.scp", "if HAND <> \"\" and SCORE", "if SCORE > 0 or \"Keys\" in INVENT or SCORE",
+         ":22: error: the object Keys is no section of the legends' object group: its cell would show "
+         "nothing, with no label and no use"},
     };
     const fs::path folder = fs::temp_directory_path() / ("world2_mistakes_" + std::to_string(getpid()));
     const fs::path descriptions = folder / "world";

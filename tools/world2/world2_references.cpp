@@ -6,6 +6,7 @@
 #include "tools/world2/world2_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
@@ -449,6 +450,32 @@ void ResolvePages(const ReferenceWorld& world) {
         CheckPageLinks(world.listed.pagesFile, world.listed.pagesText, world.listed.pictures);
 }
 
+// The sections of a group of the written legend file, lower case, as the game indexes them: a "{" line
+// opens the group of its second letter, a "[" line is a section's header.
+std::set<std::string> LegendSections(const fs::path& file, char group) {
+    std::set<std::string> names;
+    char open = 0;
+    for (const Line& line : Lines(file)) {
+        if (line.text.size() >= 2 && line.text[0] == '{')
+            open = static_cast<char>(std::toupper(static_cast<unsigned char>(line.text[1])));
+        else if (open == group && line.text.size() >= 2 && line.text[0] == '[')
+            names.insert(Lower(line.text.substr(1, line.text.size() - 2)));
+    }
+    return names;
+}
+
+// Objects are the sections of the legends' object group: Nelom.Leg's, PuzzlesA.leg's joined into it,
+// and the poem's halves the courtyard puzzles' writer adds.
+void ResolveObjects(const ReferenceWorld& world) {
+    const std::set<std::string> objects = LegendSections(world.game / "Nelom.Leg", 'O');
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Object" && objects.count(Lower(r.file)) == 0)
+            throw LineFault(r.description, r.line,
+                            "the object " + r.file +
+                                " is no section of the legends' object group: its cell would show "
+                                "nothing, with no label and no use");
+}
+
 // ---- the ambience table and the music list
 
 void ResolveSoundLists(const ReferenceWorld& world) {
@@ -541,6 +568,10 @@ constexpr ReferenceKind kKinds[] = {
      "warns in its log, and plays nothing", false, true, ResolveMusic},
     {"an ambience's or music list's file", "the headers of Nelom.amb, the names of Nelom.mus", "Data\\Music",
      "plays nothing", false, true, ResolveSoundLists},
+    {"an inventory object", "a string beside HAND or INVENT in a set, if or elif line of the scripts",
+     "a section of the {O group of Nelom.Leg, of PuzzlesA.leg (joined into that group), or one of the poem's "
+     "objects POEME1, POEME2, POEME3_1, POEME3_2 and POEME3_3 that the courtyard puzzles' writer adds",
+     "holds it in a cell that shows nothing, with no label and no use", false, true, ResolveObjects},
     {"a spoken line's voice",
      "the entries of Nelom.dlg not of the player (HR), and the lines said over the view",
      "Data\\Dialog\\NAME.apc or .wav (a sound Dialog item), or \"; no voice\" in the entry",

@@ -59,6 +59,28 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
             if (Script::ClassOf(codes[n]) == Script::Other)
                 references.push_back({description, line, {}, {}, {}, 0, false, words[n]});
     };
+    // The names a "set", "if" or "elif" line gives beside HAND or INVENT, clause by clause: objects.
+    auto noteObjects = [&](int line, const std::vector<std::int32_t>& codes,
+                           const std::vector<std::string>& words) {
+        bool object = false;
+        std::vector<std::string> literals;
+        for (std::size_t n = 1; n <= codes.size(); ++n) {
+            const std::int32_t code = n < codes.size() ? codes[n] : Script::Code(Script::Empty, 0);
+            if (code == Script::Code(Script::LogicOp, Script::And) ||
+                code == Script::Code(Script::LogicOp, Script::Or) || n == codes.size()) {
+                for (const std::string& name : literals)
+                    if (object && !name.empty())
+                        references.push_back({description, line, "Object", name, {}, 0, false, {}});
+                object = false;
+                literals.clear();
+            } else if (code == Script::Code(Script::SystemString, 0) ||
+                       code == Script::Code(Script::ListVar, 0)) {
+                object = true;
+            } else if (Script::ClassOf(code) == Script::StringLiteral) {
+                literals.push_back(words[n].substr(1, words[n].find('"', 1) - 1));
+            }
+        }
+    };
     std::istringstream in(text);
     int number = 0, blockLine = 0;
     bool inBlock = false;
@@ -101,8 +123,10 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
         case Script::Command: {
             // The arguments as the command reads them: a file's name, or a scene's name and a view.
             const std::string& command = words.front();
-            if (command == "set")
+            if (command == "set") {
                 noteVariables(number, codes, words);
+                noteObjects(number, codes, words);
+            }
             // The commands that name a character, an object or a zone of the view.
             const bool named = command == "enableclick" || command == "disableclick" ||
                                command == "enableinfo" || command == "disableinfo" || command == "automove";
@@ -164,6 +188,7 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 if (!then)
                     fault(number, "\"" + words.front() + "\" without \"then\"");
                 noteVariables(number, codes, words);
+                noteObjects(number, codes, words);
                 if (is(Script::If))
                     ifs.push_back(number);
                 else if (ifs.empty())
