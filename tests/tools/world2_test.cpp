@@ -313,6 +313,14 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":35: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
         {"Nelom.mus", "\ntheme\n", "\nthemes\n",
          ":4: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
+        {"Yard.scp", "showspw \"Guard\" 3", "showspw \"Guard\" 5",
+         ":8: error: the animation Guard 5 has no animation record in an objet Guard of a scene description "
+         "for a view of [YD0021]"},
+        {"Yard.scp", "hidespw \"Ring\"", "hidespw \"Rings\"",
+         ":17: error: the animation Rings has no animation record in an objet Rings of a scene description "
+         "for a view of [YD0021]"},
+        {"Nelom.scp", "showspr \"Plan\"", "showspr \"Plans\"",
+         ":67: error: the sprite bank Plans (Data\\Spr\\Plans.spr) is not written"},
         {"Nelom.scp", "set INVENT = INVENT - \"Coin\"", "set INVENT = INVENT - \"Coins\"",
          ":26: error: the object Coins is no section of the legends' object group: its cell would show "
          "nothing, with no label and no use"},

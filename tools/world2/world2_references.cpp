@@ -260,6 +260,86 @@ void ResolveNames(const ReferenceWorld& world) {
                                 "of a scene file");
 }
 
+// A scene description's views and its animations, as the game finds them: a definition (objet record)
+// by its name, and its entry (animation record) by number for the view it is in.
+struct SceneAnimations {
+    std::vector<std::pair<std::string, std::int32_t>> views; // name, number
+    struct Entry {
+        std::int32_t number, view;
+    };
+    std::map<std::string, std::vector<Entry>> entries; // by the definition's name, lower case
+};
+
+SceneAnimations ReadAnimations(const fs::path& description) {
+    SceneAnimations scene;
+    std::string definition;
+    for (const Line& line : Lines(description)) {
+        std::istringstream words(line.text);
+        std::string keyword, name;
+        words >> keyword;
+        if (keyword == "vue" || keyword == "vue28") {
+            std::int32_t id = 0;
+            words >> name >> id;
+            scene.views.emplace_back(name, id);
+        } else if (keyword.rfind("objet", 0) == 0) {
+            words >> name;
+            definition = Lower(name);
+            scene.entries[definition];
+        } else if (keyword.rfind("animation", 0) == 0 && !definition.empty()) {
+            std::string state;
+            SceneAnimations::Entry entry{};
+            words >> state >> entry.number >> entry.view;
+            scene.entries[definition].push_back(entry);
+        }
+    }
+    return scene;
+}
+
+// A section runs in the views whose names share its first six characters; its animation must have an
+// entry of that number (any, for none) for one of them in their scene description. A section of no view
+// asks only for a definition of that name.
+void ResolveAnimations(const ReferenceWorld& world) {
+    std::vector<SceneAnimations> scenes;
+    for (const ListedScene& scene : world.listed.scenes)
+        scenes.push_back(ReadAnimations(scene.description));
+    for (const ScriptReference& r : world.scripts) {
+        if (r.folder != "Spw")
+            continue;
+        const std::string section = Lower(r.section.substr(0, 6));
+        bool inView = false, found = false;
+        for (const SceneAnimations& scene : scenes) {
+            const auto definition = scene.entries.find(Lower(r.file));
+            for (const auto& [name, id] : scene.views) {
+                if (Lower(name.substr(0, 6)) != section)
+                    continue;
+                inView = true;
+                if (definition != scene.entries.end())
+                    for (const SceneAnimations::Entry& entry : definition->second)
+                        found = found || (entry.view == id && (r.number <= 0 || entry.number == r.number));
+            }
+        }
+        for (const SceneAnimations& scene : scenes)
+            if (!inView && scene.entries.count(Lower(r.file)) != 0)
+                found = true;
+        if (!found)
+            throw LineFault(r.description, r.line,
+                            "the animation " + r.file + (r.number > 0 ? " " + std::to_string(r.number) : "") +
+                                " has no animation record in an objet " + r.file +
+                                " of a scene description for a view of [" + r.section + "]");
+    }
+}
+
+// A sprite bank is read from "Data\Spr", installed or on the disc.
+void ResolveSpriteBanks(const ReferenceWorld& world) {
+    std::set<std::string> banks = FolderFiles(world.data / "Spr");
+    for (const std::string& file : FolderFiles(world.game.parent_path() / "Spr"))
+        banks.insert(file);
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Spr" && banks.count(Lower(r.file + ".spr")) == 0)
+            throw LineFault(r.description, r.line,
+                            "the sprite bank " + r.file + " (Data\\Spr\\" + r.file + ".spr) is not written");
+}
+
 // ---- the dialogue lines
 
 struct DialogueLine {
@@ -568,6 +648,12 @@ constexpr ReferenceKind kKinds[] = {
      "warns in its log, and plays nothing", false, true, ResolveMusic},
     {"an ambience's or music list's file", "the headers of Nelom.amb, the names of Nelom.mus", "Data\\Music",
      "plays nothing", false, true, ResolveSoundLists},
+    {"a view animation", "showspw \"NAME\" N and hidespw \"NAME\" lines of the scripts",
+     "an objet NAME of a scene description with an animation record of number N (any, without one) for a "
+     "view of the line's section",
+     "raises \"Spw \"NAME(N)\" not found (VIEW)\" in the box", false, false, ResolveAnimations},
+    {"a sprite bank", "showspr \"NAME\" lines", "Data\\Spr\\NAME.spr, installed or on the disc",
+     "raises \"Spr \"NAME\" not found (VIEW)\" in the box", false, true, ResolveSpriteBanks},
     {"an inventory object", "a string beside HAND or INVENT in a set, if or elif line of the scripts",
      "a section of the {O group of Nelom.Leg, of PuzzlesA.leg (joined into that group), or one of the poem's "
      "objects POEME1, POEME2, POEME3_1, POEME3_2 and POEME3_3 that the courtyard puzzles' writer adds",
