@@ -321,6 +321,12 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "for a view of [YD0021]"},
         {"Nelom.scp", "showspr \"Plan\"", "showspr \"Plans\"",
          ":67: error: the sprite bank Plans (Data\\Spr\\Plans.spr) is not written"},
+        {"PuzzlesB.scp", "puzzle 3", "puzzle 9",
+         ":12: error: the puzzle 9 is none of the game's 8 (1 to 8): nothing starts"},
+        {"Nelom.Leg", "puzzle1", "puzzle0",
+         ":29: error: the puzzle 0 is none of the game's 8 (1 to 8): nothing starts"},
+        {"Logo.lst", "Studio.hnm", "Studios.hnm",
+         ":5: error: the movie Studios.hnm (Data\\FMV\\Studios.hnm) is not written"},
         {"Nelom.scp", "set INVENT = INVENT - \"Coin\"", "set INVENT = INVENT - \"Coins\"",
          ":26: error: the object Coins is no section of the legends' object group: its cell would show "
          "nothing, with no label and no use"},

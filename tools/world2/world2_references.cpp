@@ -2,6 +2,7 @@
 
 #include "engine/scene/z3d.h"
 #include "engine/scene/zone_points.h"
+#include "game2/core/game.h"
 #include "tools/code_page/code_page.h"
 #include "tools/world2/world2_files.h"
 
@@ -556,6 +557,75 @@ void ResolveObjects(const ReferenceWorld& world) {
                                 "nothing, with no label and no use");
 }
 
+// An object's action in the legends' descriptions (line 0 of a section of the object group; PuzzlesA.leg
+// is joined into that group).
+struct ObjectAction {
+    fs::path description;
+    int line = 0;
+    std::string name, action;
+};
+
+std::vector<ObjectAction> ObjectActions(const fs::path& descriptions) {
+    std::vector<ObjectAction> actions;
+    for (const fs::path& path : Descriptions(descriptions, {".leg"})) {
+        char group = Lower(path.filename().string()) == "puzzlesa.leg" ? 'O' : 0;
+        bool first = false;
+        for (const Line& line : Lines(path)) {
+            if (line.text.empty() || line.text[0] == ';' || line.text[0] == '/')
+                continue;
+            if (line.text[0] == '{') {
+                group = line.text.size() > 1 ? static_cast<char>(std::toupper(line.text[1])) : 0;
+            } else if (line.text[0] == '[') {
+                first = group == 'O';
+                if (first)
+                    actions.push_back({path, 0, line.text.substr(1, line.text.size() - 2), {}});
+            } else if (first) {
+                actions.back().line = line.number;
+                actions.back().action = line.text;
+                first = false;
+            }
+        }
+    }
+    return actions;
+}
+
+// The game's puzzles are numbered 1 to 8 outside it: the script's "puzzle" and an object's "puzzleN".
+void ResolvePuzzles(const ReferenceWorld& world) {
+    const auto fault = [](const fs::path& file, int line, std::int32_t number) {
+        return LineFault(file, line,
+                         "the puzzle " + std::to_string(number) + " is none of the game's " +
+                             std::to_string(Game::kPuzzles) + " (1 to " + std::to_string(Game::kPuzzles) +
+                             "): nothing starts");
+    };
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Puzzle" && (r.number < 1 || r.number > Game::kPuzzles))
+            throw fault(r.description, r.line, r.number);
+    for (const ObjectAction& object : ObjectActions(world.descriptions)) {
+        if (object.action.size() < 6 || Lower(object.action.substr(0, 6)) != "puzzle")
+            continue;
+        const std::int32_t number = std::atoi(object.action.c_str() + 6);
+        if (number < 1 || number > Game::kPuzzles)
+            throw fault(object.description, object.line, number);
+    }
+}
+
+// ---- the movies the game plays at start
+
+// Each name of the logos' list is a movie of "Data\FMV"; the game stops the list at the first it lacks.
+void ResolveLogoList(const ReferenceWorld& world) {
+    const fs::path list = world.descriptions / "Logo.lst";
+    if (!fs::exists(list))
+        return;
+    std::set<std::string> movies = FolderFiles(world.data / "FMV");
+    for (const std::string& file : FolderFiles(world.game.parent_path() / "FMV"))
+        movies.insert(file);
+    for (const Line& line : Lines(list))
+        if (!line.text.empty() && line.text[0] != ';' && line.text.rfind("//", 0) != 0 &&
+            movies.count(Lower(line.text)) == 0)
+            throw LineFault(list, line.number,
+                            "the movie " + line.text + " (Data\\FMV\\" + line.text + ") is not written");
+}
+
 // ---- the ambience table and the music list
 
 void ResolveSoundLists(const ReferenceWorld& world) {
@@ -654,6 +724,11 @@ constexpr ReferenceKind kKinds[] = {
      "raises \"Spw \"NAME(N)\" not found (VIEW)\" in the box", false, false, ResolveAnimations},
     {"a sprite bank", "showspr \"NAME\" lines", "Data\\Spr\\NAME.spr, installed or on the disc",
      "raises \"Spr \"NAME\" not found (VIEW)\" in the box", false, true, ResolveSpriteBanks},
+    {"a puzzle's number", "puzzle N lines of the scripts, and an object's puzzleN action in the legends",
+     "1 to 8, the game's eight puzzles", "starts nothing", false, false, ResolvePuzzles},
+    {"a logo movie", "the lines of Logo.lst", "a movie of Data\\FMV (a logo or counter item of world.txt)",
+     "warns in its log and ends the list there: the logos after it are not played", false, true,
+     ResolveLogoList},
     {"an inventory object", "a string beside HAND or INVENT in a set, if or elif line of the scripts",
      "a section of the {O group of Nelom.Leg, of PuzzlesA.leg (joined into that group), or one of the poem's "
      "objects POEME1, POEME2, POEME3_1, POEME3_2 and POEME3_3 that the courtyard puzzles' writer adds",

@@ -148,7 +148,7 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                                command == "enableinfo" || command == "disableinfo" || command == "automove";
             const bool animation = command == "showspw" || command == "hidespw" || command == "showspr";
             if (command != "fmv" && command != "jump" && command != "sound" && command != "music" &&
-                command != "dialog" && command != "minute" && !named && !animation)
+                command != "dialog" && command != "minute" && command != "puzzle" && !named && !animation)
                 break;
             std::vector<std::string> arguments;
             const char* rest = script.NextToken(line.c_str(), token);
@@ -176,6 +176,14 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 if (!arguments.empty() &&
                     Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number)
                     references.push_back(Named(description, number, "Minute", arguments[0]));
+            } else if (command == "puzzle") {
+                if (!arguments.empty() &&
+                    Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number) {
+                    reference.folder = "Puzzle";
+                    reference.file = arguments[0];
+                    reference.number = Script::IndexOf(script.ClassifyToken(arguments[0].c_str()));
+                    references.push_back(reference);
+                }
             } else if (animation) {
                 // An animation's name and its number (0, any, when none is given); a sprite bank's name.
                 if (!arguments.empty() && !literal(arguments[0]).empty()) {
