@@ -327,6 +327,15 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":29: error: the puzzle 0 is none of the game's 8 (1 to 8): nothing starts"},
         {"Logo.lst", "Studio.hnm", "Studios.hnm",
          ":5: error: the movie Studios.hnm (Data\\FMV\\Studios.hnm) is not written"},
+        {"Nelom.amb", "[water]", "[waters]",
+         ":5: error: the music waters (Data\\Music\\waters.apc or .wav) is not written"},
+        {"Nelom.amb", "VI0002", "VI0020",
+         ":6: error: the ambience name VI0020 is the key of no view (the first six characters of its name): "
+         "no "
+         "view plays it"},
+        {"Nelom.amb", "VI0002", "VI0001",
+         ":6: error: the ambience name VI0001 is defined twice (first at {}Nelom.amb:4): the game plays the "
+         "first header's file"},
         {"Nelom.scp", "set INVENT = INVENT - \"Coin\"", "set INVENT = INVENT - \"Coins\"",
          ":26: error: the object Coins is no section of the legends' object group: its cell would show "
          "nothing, with no label and no use"},

@@ -651,6 +651,37 @@ void ResolveSoundLists(const ReferenceWorld& world) {
     }
 }
 
+// The game looks an ambience up by the key of the view it enters, the first six characters of the view's
+// name: a name under a header of Nelom.amb is the key of a view, and the first of a name is the one played.
+void ResolveAmbienceNames(const ReferenceWorld& world) {
+    const fs::path path = world.descriptions / "Nelom.amb";
+    if (!fs::exists(path))
+        return;
+    std::set<std::string> keys;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* vue = std::get_if<st::Vue>(&r.record))
+                keys.insert(Lower(vue->name.substr(0, 6)));
+    FirstDefinitions names("the ambience name", "the game plays the first header's file");
+    bool headed = false;
+    for (const Line& line : Lines(path)) {
+        if (line.text.empty() || line.text[0] == ';' || line.text.rfind("//", 0) == 0)
+            continue;
+        if (line.text[0] == '[') {
+            headed = true;
+            continue;
+        }
+        if (!headed)
+            continue;
+        if (keys.count(Lower(line.text)) == 0)
+            throw LineFault(path, line.number,
+                            "the ambience name " + line.text +
+                                " is the key of no view (the first six characters of its name): no view "
+                                "plays it");
+        names.Add(Lower(line.text), line.text, path, line.number);
+    }
+}
+
 // docs/world2.md ("What refers to what") has these rows in this order.
 constexpr ReferenceKind kKinds[] = {
     {"a view's script section",
@@ -716,6 +747,10 @@ constexpr ReferenceKind kKinds[] = {
      "warns in its log, and nothing is heard", false, true, ResolveSounds},
     {"a music", "music \"NAME\" lines", "Data\\Music\\NAME.apc or .wav (a sound Music item)",
      "warns in its log, and plays nothing", false, true, ResolveMusic},
+    {"an ambience's name", "the lines under the headers of Nelom.amb",
+     "the key of a view (the first six characters of its name), once in the table",
+     "plays no ambience in the view; of a name twice, the first header's file", false, false,
+     ResolveAmbienceNames},
     {"an ambience's or music list's file", "the headers of Nelom.amb, the names of Nelom.mus", "Data\\Music",
      "plays nothing", false, true, ResolveSoundLists},
     {"a view animation", "showspw \"NAME\" N and hidespw \"NAME\" lines of the scripts",
