@@ -231,6 +231,8 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         // Values out of range, words the list does not take, a file written twice.
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 jpg 300 200 140",
          ":68: error: red 300 is outside 0-255"},
+        {"world.txt", "logo Studio.hnm 512 384", "logo Studio.hnm 500 380",
+         ":61: error: the logo is 500 x 380, and a movie's pictures are made of 8 x 8 blocks"},
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 png 255 200 140",
          ":68: error: a view's panorama is jpg, jp6, tga or pano, not png"},
         {"world.txt", "scene Garden.wa2 Garden.wa2.txt", "scene temple.wa2 Garden.wa2.txt",
