@@ -330,6 +330,56 @@ void ResolveAnimations(const ReferenceWorld& world) {
     }
 }
 
+// What a view holds under the cursor, by name, lower case: its zones (zclic records) and its animations
+// (objet records), of every scene description.
+std::set<std::string> ZoneNames(const ReferenceWorld& world) {
+    std::set<std::string> names;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* zone = std::get_if<st::Zclic>(&r.record); zone != nullptr && !zone->name.empty())
+                names.insert(Lower(zone->name));
+    return names;
+}
+
+std::set<std::string> AnimationNames(const ReferenceWorld& world) {
+    std::set<std::string> names;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const auto& [name, entries] : ReadAnimations(scene.description).entries)
+            names.insert(name);
+    return names;
+}
+
+// MOUSE_CLICK and MOUSE_OVER hold the name of a zone or an animation, or an unnamed zone's number.
+void ResolveClickedNames(const ReferenceWorld& world) {
+    std::set<std::string> names = ZoneNames(world);
+    for (const std::string& name : AnimationNames(world))
+        names.insert(name);
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Clicked" && std::atoi(r.file.c_str()) <= 0 && names.count(Lower(r.file)) == 0)
+            throw LineFault(r.description, r.line,
+                            "the name " + r.file +
+                                " is no zclic's or objet's of a scene description: MOUSE_CLICK and "
+                                "MOUSE_OVER never hold it");
+}
+
+// A legend of the zones' group ({Z) names a zone, one of the animations' group ({S) an animation.
+void ResolveLegendTargets(const ReferenceWorld& world) {
+    const std::set<std::string> zones = ZoneNames(world), animations = AnimationNames(world);
+    for (const fs::path& path : Descriptions(world.descriptions, {".leg"})) {
+        char group = 0;
+        for (const Line& line : Lines(path)) {
+            if (!line.text.empty() && line.text[0] == '{')
+                group = line.text.size() > 1 ? static_cast<char>(std::toupper(line.text[1])) : 0;
+            else if (line.text.size() >= 2 && line.text[0] == '[' && (group == 'Z' || group == 'S') &&
+                     (group == 'Z' ? zones : animations)
+                             .count(Lower(line.text.substr(1, line.text.size() - 2))) == 0)
+                throw LineFault(path, line.number,
+                                "the legend " + line.text + " names no " +
+                                    (group == 'Z' ? "zclic" : "objet") + " of a scene description");
+        }
+    }
+}
+
 // A sprite bank is read from "Data\Spr", installed or on the disc.
 void ResolveSpriteBanks(const ReferenceWorld& world) {
     std::set<std::string> banks = FolderFiles(world.data / "Spr");
@@ -609,6 +659,17 @@ void ResolvePuzzles(const ReferenceWorld& world) {
     }
 }
 
+// An object's "@NAME" action shows the user variable NAME after its label.
+void ResolveObjectCounters(const ReferenceWorld& world) {
+    const std::set<std::string> variables = DeclaredVariables(world.descriptions, "Nelom.scp");
+    for (const ObjectAction& object : ObjectActions(world.descriptions))
+        if (object.action.size() > 1 && object.action[0] == '@' &&
+            variables.count(Lower(object.action.substr(1))) == 0)
+            throw LineFault(object.description, object.line,
+                            "the object's counter " + object.action.substr(1) +
+                                " is declared by no variables' file (Nelom.var and the files joined to it)");
+}
+
 // ---- the movies the game plays at start
 
 // Each name of the logos' list is a movie of "Data\FMV"; the game stops the list at the first it lacks.
@@ -729,11 +790,18 @@ constexpr ReferenceKind kKinds[] = {
      "raises \"Can't enable/disable ...\" in the box, or turns "
      "to nothing",
      false, false, ResolveNames},
-    {"a dialogue line", "dialog \"LINE\" lines", "an entry of Nelom.dlg",
-     "shows no text: the line ends at once", false, false, ResolveDialogueLines},
+    {"a dialogue line", "dialog \"LINE\" lines, and choice and goto lines of NelomDlg.scp",
+     "an entry of Nelom.dlg", "shows no text: the line ends, or in a conversation advances, at once", false,
+     false, ResolveDialogueLines},
     {"a collected text", "minute N lines of the scripts",
      "an entry of a .min description (joined into Nelom.min)", "marks nothing", false, false,
      ResolveCollectedTexts},
+    {"a clicked name", "a string beside MOUSE_CLICK or MOUSE_OVER in a set, if or elif line of the scripts",
+     "a zclic's or an objet's name of a scene description (or a zone's number)",
+     "never holds it: the branch never runs", false, false, ResolveClickedNames},
+    {"a legend's zone or animation", "[NAME] lines of the {Z and {S groups of Nelom.Leg",
+     "a zclic's name ({Z) or an objet's name ({S) of a scene description", "never shows the legend", false,
+     false, ResolveLegendTargets},
     {"a legend's page", "line 0 of a zone's or animation's legend", "a key of Encyclopedia.txt",
      "opens the encyclopaedia at its root list", false, false, ResolveLegendPages},
     {"a legend's message", "line 1 of a zone's or animation's legend", "an entry of a .msg description",
@@ -761,6 +829,9 @@ constexpr ReferenceKind kKinds[] = {
      "raises \"Spr \"NAME\" not found (VIEW)\" in the box", false, true, ResolveSpriteBanks},
     {"a puzzle's number", "puzzle N lines of the scripts, and an object's puzzleN action in the legends",
      "1 to 8, the game's eight puzzles", "starts nothing", false, false, ResolvePuzzles},
+    {"an object's counter", "an object's @NAME action in the legends",
+     "a .var description joined into Nelom.var", "shows 0 after the label", false, false,
+     ResolveObjectCounters},
     {"a logo movie", "the lines of Logo.lst", "a movie of Data\\FMV (a logo or counter item of world.txt)",
      "warns in its log and ends the list there: the logos after it are not played", false, true,
      ResolveLogoList},

@@ -70,23 +70,26 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
             if (Script::ClassOf(codes[n]) == Script::Other)
                 references.emplace_back(Named(description, line, {}, {})).variable = words[n];
     };
-    // The names a "set", "if" or "elif" line gives beside HAND or INVENT, clause by clause: objects.
+    // The names a "set", "if" or "elif" line gives, clause by clause: beside HAND or INVENT an object's,
+    // beside MOUSE_CLICK or MOUSE_OVER what the view holds under the cursor.
     auto noteObjects = [&](int line, const std::vector<std::int32_t>& codes,
                            const std::vector<std::string>& words) {
-        bool object = false;
+        const char* folder = nullptr;
         std::vector<std::string> literals;
         for (std::size_t n = 1; n <= codes.size(); ++n) {
             const std::int32_t code = n < codes.size() ? codes[n] : Script::Code(Script::Empty, 0);
             if (code == Script::Code(Script::LogicOp, Script::And) ||
                 code == Script::Code(Script::LogicOp, Script::Or) || n == codes.size()) {
                 for (const std::string& name : literals)
-                    if (object && !name.empty())
-                        references.push_back(Named(description, line, "Object", name));
-                object = false;
+                    if (folder != nullptr && !name.empty())
+                        references.push_back(Named(description, line, folder, name));
+                folder = nullptr;
                 literals.clear();
             } else if (code == Script::Code(Script::SystemString, 0) ||
                        code == Script::Code(Script::ListVar, 0)) {
-                object = true;
+                folder = "Object";
+            } else if (Script::ClassOf(code) == Script::SystemString) {
+                folder = "Clicked";
             } else if (Script::ClassOf(code) == Script::StringLiteral) {
                 literals.push_back(words[n].substr(1, words[n].find('"', 1) - 1));
             }
@@ -148,7 +151,8 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                                command == "enableinfo" || command == "disableinfo" || command == "automove";
             const bool animation = command == "showspw" || command == "hidespw" || command == "showspr";
             if (command != "fmv" && command != "jump" && command != "sound" && command != "music" &&
-                command != "dialog" && command != "minute" && command != "puzzle" && !named && !animation)
+                command != "dialog" && command != "minute" && command != "puzzle" && command != "choice" &&
+                command != "goto" && !named && !animation)
                 break;
             std::vector<std::string> arguments;
             const char* rest = script.NextToken(line.c_str(), token);
@@ -172,6 +176,12 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                                  [&](const std::string& word) { return !literal(word).empty(); });
                 if (target != arguments.end())
                     references.push_back(Named(description, number, "Name", literal(*target)));
+            } else if (command == "choice" || command == "goto") {
+                // The dialogue script's reply or next line: a string's text, any other word as written.
+                if (!arguments.empty())
+                    references.push_back(
+                        Named(description, number, "Dialog",
+                              literal(arguments[0]).empty() ? arguments[0] : literal(arguments[0])));
             } else if (command == "minute") {
                 if (!arguments.empty() &&
                     Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number)

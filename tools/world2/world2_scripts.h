@@ -22,8 +22,9 @@ struct ScriptReference {
     // Of the disc's "Data": "FMV", "Sound", "Music" or "Dialog"; "Minute" for a collected text's number
     // ("minute"); "Name" for the name of a character, an object or a zone (enableclick, disableclick,
     // enableinfo, disableinfo, automove, a dialog's target); "Object" for an inventory object's name (a
-    // string beside HAND or INVENT); "Spw" for a view animation's ("showspw", "hidespw"); "Spr" for a
-    // sprite bank of "Data\Spr" ("showspr"); "Puzzle" for a puzzle's number ("puzzle").
+    // string beside HAND or INVENT); "Clicked" for a string beside MOUSE_CLICK or MOUSE_OVER; "Spw" for a
+    // view animation's ("showspw", "hidespw"); "Spr" for a sprite bank of "Data\Spr" ("showspr"); "Puzzle"
+    // for a puzzle's number ("puzzle").
     std::string folder;
     std::string file; // without its extension; the line's id for "Dialog"
     std::string scene;
