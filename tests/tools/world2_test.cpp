@@ -289,6 +289,8 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":6: error: the legend [Altars] names no zclic of a scene description"},
         {"Nelom.Leg", "[Fire]", "[Fires]",
          ":10: error: the legend [Fires] names no objet of a scene description"},
+        {"PuzzlesA.leg", "160", "169",
+         ":4: error: the legend [COLO_NOIR] shows message 169, which no messages' file has"},
         {"Nelom.Leg", "@Cacao", "@Cocoa",
          ":21: error: the object's counter Cocoa is declared by no variables' file (Nelom.var and the files "
          "joined to it)"},

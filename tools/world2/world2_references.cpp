@@ -362,24 +362,6 @@ void ResolveClickedNames(const ReferenceWorld& world) {
                                 "MOUSE_OVER never hold it");
 }
 
-// A legend of the zones' group ({Z) names a zone, one of the animations' group ({S) an animation.
-void ResolveLegendTargets(const ReferenceWorld& world) {
-    const std::set<std::string> zones = ZoneNames(world), animations = AnimationNames(world);
-    for (const fs::path& path : Descriptions(world.descriptions, {".leg"})) {
-        char group = 0;
-        for (const Line& line : Lines(path)) {
-            if (!line.text.empty() && line.text[0] == '{')
-                group = line.text.size() > 1 ? static_cast<char>(std::toupper(line.text[1])) : 0;
-            else if (line.text.size() >= 2 && line.text[0] == '[' && (group == 'Z' || group == 'S') &&
-                     (group == 'Z' ? zones : animations)
-                             .count(Lower(line.text.substr(1, line.text.size() - 2))) == 0)
-                throw LineFault(path, line.number,
-                                "the legend " + line.text + " names no " +
-                                    (group == 'Z' ? "zclic" : "objet") + " of a scene description");
-        }
-    }
-}
-
 // A sprite bank is read from "Data\Spr", installed or on the disc.
 void ResolveSpriteBanks(const ReferenceWorld& world) {
     std::set<std::string> banks = FolderFiles(world.data / "Spr");
@@ -455,31 +437,33 @@ void ResolveVoices(const ReferenceWorld& world) {
 
 // ---- the legends, messages and pages
 
-// Each zone's or animation's legend (groups "{Z" and "{S" of the legends' descriptions): line 0 the
-// page a click opens ("***" none), line 1 its hover message's number.
+// Each legend of a zone, an animation or an object (groups "{Z", "{S" and "{O" of the legends'
+// descriptions; PuzzlesA.leg is joined into the objects' group): line 0 the page a click opens ("***"
+// none), for an object its action; line 1 its hover message's or label's number.
 struct Legend {
     fs::path description;
-    std::string name;
-    int pageLine = 0, messageLine = 0;
+    char group = 0;
+    std::string name; // the header, brackets included
+    int line = 0, pageLine = 0, messageLine = 0;
     std::string page, message;
 };
 
 std::vector<Legend> Legends(const fs::path& descriptions) {
     std::vector<Legend> legends;
+    const auto kept = [](char group) { return group == 'Z' || group == 'S' || group == 'O'; };
     for (const fs::path& path : Descriptions(descriptions, {".leg"})) {
-        char group = 0;
+        char group = Lower(path.filename().string()) == "puzzlesa.leg" ? 'O' : 0;
         int numbered = 0;
         for (const Line& line : Lines(path)) {
             if (line.text.empty() || line.text[0] == ';' || line.text[0] == '/')
                 continue;
             if (line.text[0] == '{') {
-                group = line.text.size() > 1 ? line.text[1] : 0;
+                group = line.text.size() > 1 ? static_cast<char>(std::toupper(line.text[1])) : 0;
             } else if (line.text[0] == '[') {
                 numbered = 0;
-                if (group == 'Z' || group == 'S')
-                    legends.push_back({path, line.text, 0, 0, {}, {}});
-            } else if ((group == 'Z' || group == 'S') && !legends.empty() &&
-                       legends.back().description == path) {
+                if (kept(group))
+                    legends.push_back({path, group, line.text, line.number, 0, 0, {}, {}});
+            } else if (kept(group) && !legends.empty() && legends.back().description == path) {
                 if (numbered == 0) {
                     legends.back().pageLine = line.number;
                     legends.back().page = line.text;
@@ -499,10 +483,22 @@ void ResolveLegendPages(const ReferenceWorld& world) {
     for (const Tools::HyperTextPage& page : world.listed.pages)
         keys.insert(page.key);
     for (const Legend& legend : Legends(world.descriptions))
-        if (legend.pageLine != 0 && legend.page != "***" && keys.count(legend.page) == 0)
+        if (legend.group != 'O' && legend.pageLine != 0 && legend.page != "***" &&
+            keys.count(legend.page) == 0)
             throw LineFault(legend.description, legend.pageLine,
                             "the legend " + legend.name + " opens the page " + legend.page +
                                 ", which no page of the encyclopaedia has");
+}
+
+// A legend of the zones' group ({Z) names a zone, one of the animations' group ({S) an animation.
+void ResolveLegendTargets(const ReferenceWorld& world) {
+    const std::set<std::string> zones = ZoneNames(world), animations = AnimationNames(world);
+    for (const Legend& legend : Legends(world.descriptions))
+        if (legend.group != 'O' && (legend.group == 'Z' ? zones : animations)
+                                           .count(Lower(legend.name.substr(1, legend.name.size() - 2))) == 0)
+            throw LineFault(legend.description, legend.line,
+                            "the legend " + legend.name + " names no " +
+                                (legend.group == 'Z' ? "zclic" : "objet") + " of a scene description");
 }
 
 void ResolveLegendNames(const ReferenceWorld& world) {
@@ -607,38 +603,6 @@ void ResolveObjects(const ReferenceWorld& world) {
                                 "nothing, with no label and no use");
 }
 
-// An object's action in the legends' descriptions (line 0 of a section of the object group; PuzzlesA.leg
-// is joined into that group).
-struct ObjectAction {
-    fs::path description;
-    int line = 0;
-    std::string name, action;
-};
-
-std::vector<ObjectAction> ObjectActions(const fs::path& descriptions) {
-    std::vector<ObjectAction> actions;
-    for (const fs::path& path : Descriptions(descriptions, {".leg"})) {
-        char group = Lower(path.filename().string()) == "puzzlesa.leg" ? 'O' : 0;
-        bool first = false;
-        for (const Line& line : Lines(path)) {
-            if (line.text.empty() || line.text[0] == ';' || line.text[0] == '/')
-                continue;
-            if (line.text[0] == '{') {
-                group = line.text.size() > 1 ? static_cast<char>(std::toupper(line.text[1])) : 0;
-            } else if (line.text[0] == '[') {
-                first = group == 'O';
-                if (first)
-                    actions.push_back({path, 0, line.text.substr(1, line.text.size() - 2), {}});
-            } else if (first) {
-                actions.back().line = line.number;
-                actions.back().action = line.text;
-                first = false;
-            }
-        }
-    }
-    return actions;
-}
-
 // The game's puzzles are numbered 1 to 8 outside it: the script's "puzzle" and an object's "puzzleN".
 void ResolvePuzzles(const ReferenceWorld& world) {
     const auto fault = [](const fs::path& file, int line, std::int32_t number) {
@@ -650,23 +614,23 @@ void ResolvePuzzles(const ReferenceWorld& world) {
     for (const ScriptReference& r : world.scripts)
         if (r.folder == "Puzzle" && (r.number < 1 || r.number > Game::kPuzzles))
             throw fault(r.description, r.line, r.number);
-    for (const ObjectAction& object : ObjectActions(world.descriptions)) {
-        if (object.action.size() < 6 || Lower(object.action.substr(0, 6)) != "puzzle")
+    for (const Legend& object : Legends(world.descriptions)) {
+        if (object.group != 'O' || object.page.size() < 6 || Lower(object.page.substr(0, 6)) != "puzzle")
             continue;
-        const std::int32_t number = std::atoi(object.action.c_str() + 6);
+        const std::int32_t number = std::atoi(object.page.c_str() + 6);
         if (number < 1 || number > Game::kPuzzles)
-            throw fault(object.description, object.line, number);
+            throw fault(object.description, object.pageLine, number);
     }
 }
 
 // An object's "@NAME" action shows the user variable NAME after its label.
 void ResolveObjectCounters(const ReferenceWorld& world) {
     const std::set<std::string> variables = DeclaredVariables(world.descriptions, "Nelom.scp");
-    for (const ObjectAction& object : ObjectActions(world.descriptions))
-        if (object.action.size() > 1 && object.action[0] == '@' &&
-            variables.count(Lower(object.action.substr(1))) == 0)
-            throw LineFault(object.description, object.line,
-                            "the object's counter " + object.action.substr(1) +
+    for (const Legend& object : Legends(world.descriptions))
+        if (object.group == 'O' && object.page.size() > 1 && object.page[0] == '@' &&
+            variables.count(Lower(object.page.substr(1))) == 0)
+            throw LineFault(object.description, object.pageLine,
+                            "the object's counter " + object.page.substr(1) +
                                 " is declared by no variables' file (Nelom.var and the files joined to it)");
 }
 
@@ -804,8 +768,9 @@ constexpr ReferenceKind kKinds[] = {
      false, ResolveLegendTargets},
     {"a legend's page", "line 0 of a zone's or animation's legend", "a key of Encyclopedia.txt",
      "opens the encyclopaedia at its root list", false, false, ResolveLegendPages},
-    {"a legend's message", "line 1 of a zone's or animation's legend", "an entry of a .msg description",
-     "draws no legend under the cursor", false, false, ResolveLegendMessages},
+    {"a legend's message", "line 1 of a zone's, animation's or object's legend",
+     "an entry of a .msg description", "draws no legend under the cursor, or no label under the object",
+     false, false, ResolveLegendMessages},
     {"a page's links, pages and pictures", "link=, goto=, from=, @N(...) and image= of Encyclopedia.txt",
      "a page key, the page's own link=, a picture or picturefile item", "drops the link or the picture",
      false, false, ResolvePages},
