@@ -291,6 +291,8 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":10: error: the legend [Fires] names no objet of a scene description"},
         {"PuzzlesA.leg", "160", "169",
          ":4: error: the legend [COLO_NOIR] shows message 169, which no messages' file has"},
+        {"Effects.scp", "sfx 2 on 4", "sfx 5 on 4",
+         ":17: error: the view effect 5 is none of the game's 4 (1 to 4): nothing starts or stops"},
         {"Nelom.Leg", "@Cacao", "@Cocoa",
          ":21: error: the object's counter Cocoa is declared by no variables' file (Nelom.var and the files "
          "joined to it)"},

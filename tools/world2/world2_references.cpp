@@ -603,13 +603,26 @@ void ResolveObjects(const ReferenceWorld& world) {
                                 "nothing, with no label and no use");
 }
 
-// The game's puzzles are numbered 1 to 8 outside it: the script's "puzzle" and an object's "puzzleN".
+// A number of one of the game's puzzles or view effects, counted from 1 outside it: outside 1 to count the
+// game does nothing with it (broken says what).
+DescriptionError CountFault(const fs::path& file, int line, const char* what, std::int32_t number,
+                            std::int32_t count, const char* broken) {
+    return LineFault(file, line,
+                     std::string("the ") + what + " " + std::to_string(number) + " is none of the game's " +
+                         std::to_string(count) + " (1 to " + std::to_string(count) + "): " + broken);
+}
+
+void ResolveEffects(const ReferenceWorld& world) {
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Effect" && (r.number < 1 || r.number > Game::kEffects))
+            throw CountFault(r.description, r.line, "view effect", r.number, Game::kEffects,
+                             "nothing starts or stops");
+}
+
+// The script's "puzzle" and an object's "puzzleN".
 void ResolvePuzzles(const ReferenceWorld& world) {
     const auto fault = [](const fs::path& file, int line, std::int32_t number) {
-        return LineFault(file, line,
-                         "the puzzle " + std::to_string(number) + " is none of the game's " +
-                             std::to_string(Game::kPuzzles) + " (1 to " + std::to_string(Game::kPuzzles) +
-                             "): nothing starts");
+        return CountFault(file, line, "puzzle", number, Game::kPuzzles, "nothing starts");
     };
     for (const ScriptReference& r : world.scripts)
         if (r.folder == "Puzzle" && (r.number < 1 || r.number > Game::kPuzzles))
@@ -794,6 +807,8 @@ constexpr ReferenceKind kKinds[] = {
      "raises \"Spr \"NAME\" not found (VIEW)\" in the box", false, true, ResolveSpriteBanks},
     {"a puzzle's number", "puzzle N lines of the scripts, and an object's puzzleN action in the legends",
      "1 to 8, the game's eight puzzles", "starts nothing", false, false, ResolvePuzzles},
+    {"a view effect's number", "sfx N lines of the scripts", "1 to 4, the game's four view effects",
+     "starts or stops nothing", false, false, ResolveEffects},
     {"an object's counter", "an object's @NAME action in the legends",
      "a .var description joined into Nelom.var", "shows 0 after the label", false, false,
      ResolveObjectCounters},

@@ -151,8 +151,8 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                                command == "enableinfo" || command == "disableinfo" || command == "automove";
             const bool animation = command == "showspw" || command == "hidespw" || command == "showspr";
             if (command != "fmv" && command != "jump" && command != "sound" && command != "music" &&
-                command != "dialog" && command != "minute" && command != "puzzle" && command != "choice" &&
-                command != "goto" && !named && !animation)
+                command != "dialog" && command != "minute" && command != "puzzle" && command != "sfx" &&
+                command != "choice" && command != "goto" && !named && !animation)
                 break;
             std::vector<std::string> arguments;
             const char* rest = script.NextToken(line.c_str(), token);
@@ -186,10 +186,10 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 if (!arguments.empty() &&
                     Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number)
                     references.push_back(Named(description, number, "Minute", arguments[0]));
-            } else if (command == "puzzle") {
+            } else if (command == "puzzle" || command == "sfx") {
                 if (!arguments.empty() &&
                     Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number) {
-                    reference.folder = "Puzzle";
+                    reference.folder = command == "puzzle" ? "Puzzle" : "Effect";
                     reference.file = arguments[0];
                     reference.number = Script::IndexOf(script.ClassifyToken(arguments[0].c_str()));
                     references.push_back(reference);

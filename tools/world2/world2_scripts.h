@@ -24,14 +24,14 @@ struct ScriptReference {
     // enableinfo, disableinfo, automove, a dialog's target); "Object" for an inventory object's name (a
     // string beside HAND or INVENT); "Clicked" for a string beside MOUSE_CLICK or MOUSE_OVER; "Spw" for a
     // view animation's ("showspw", "hidespw"); "Spr" for a sprite bank of "Data\Spr" ("showspr"); "Puzzle"
-    // for a puzzle's number ("puzzle").
+    // for a puzzle's number ("puzzle"); "Effect" for a view effect's ("sfx").
     std::string folder;
     std::string file; // without its extension; the line's id for "Dialog"
     std::string scene;
     std::int32_t view = 0;
     bool overView = false; // a line said over the view ("dialog ... off")
     std::string variable;
-    std::int32_t number = 0; // an animation's ("showspw"), 0 when none is given; a puzzle's ("puzzle")
+    std::int32_t number = 0; // an animation's ("showspw"), 0 when none is given; a puzzle's or an effect's
     std::string section;     // the name of the section the line belongs to (empty before the first)
 };
 
