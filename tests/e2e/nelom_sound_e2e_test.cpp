@@ -60,8 +60,8 @@ TEST(NelomSound, TheMainMenuPlaysAPieceOfTheListAndTheTableKnowsTheWorldsAmbienc
         code = nelom_e2e::RunInProcess({(world.Game() / "nelom").string(), "-nofmv"});
         played = player.IsInitialised();
         music = player.CurrentMusicFile();
-        player.GetAmbientTable().Lookup("court", wind);
-        player.GetAmbientTable().Lookup("Shore", water);
+        player.GetAmbientTable().Lookup("vi0001", wind);
+        player.GetAmbientTable().Lookup("Vi0002", water);
         InstallSoundPlayer(nullptr);
     }
     const auto heard = platform::HeadlessAudio::Captured();

@@ -231,6 +231,8 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         // Values out of range, words the list does not take, a file written twice.
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 jpg 300 200 140",
          ":68: error: red 300 is outside 0-255"},
+        {"world.txt", "logo Studio.hnm 512 384", "logo Studio.hnm 500 380",
+         ":61: error: the logo is 500 x 380, and a movie's pictures are made of 8 x 8 blocks"},
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 png 255 200 140",
          ":68: error: a view's panorama is jpg, jp6, tga or pano, not png"},
         {"world.txt", "scene Garden.wa2 Garden.wa2.txt", "scene temple.wa2 Garden.wa2.txt",
@@ -276,6 +278,24 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "file"},
         {"Yard.scp", "dialog \"GU030\"", "dialog \"GU031\"",
          ":21: error: the dialogue line GU031 is not an entry of Nelom.dlg"},
+        {"NelomDlg.scp", "    choice HR022\n", "    choice HR023\n",
+         ":30: error: the dialogue line HR023 is not an entry of Nelom.dlg"},
+        {"NelomDlg.scp", "goto \"GU021\"", "goto \"GU012\"",
+         ":24: error: the dialogue line GU012 is not an entry of Nelom.dlg"},
+        {"Yard.scp", "if MOUSE_CLICK = \"Ring\"", "if MOUSE_CLICK = \"Rings\"",
+         ":15: error: the name Rings is no zclic's or objet's of a scene description: MOUSE_CLICK and "
+         "MOUSE_OVER never hold it"},
+        {"Nelom.Leg", "[Altar]", "[Altars]",
+         ":6: error: the legend [Altars] names no zclic of a scene description"},
+        {"Nelom.Leg", "[Fire]", "[Fires]",
+         ":10: error: the legend [Fires] names no objet of a scene description"},
+        {"PuzzlesA.leg", "160", "169",
+         ":4: error: the legend [COLO_NOIR] shows message 169, which no messages' file has"},
+        {"Effects.scp", "sfx 2 on 4", "sfx 5 on 4",
+         ":17: error: the view effect 5 is none of the game's 4 (1 to 4): nothing starts or stops"},
+        {"Nelom.Leg", "@Cacao", "@Cocoa",
+         ":21: error: the object's counter Cocoa is declared by no variables' file (Nelom.var and the files "
+         "joined to it)"},
         {"Menus.scp", "minute 704", "minute 799",
          ":15: error: the collected text 799 is an entry of no .min description"},
         {"Nelom.Leg", "[Door]\nTEMPLE", "[Door]\nFRESQE",
@@ -313,6 +333,38 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":35: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
         {"Nelom.mus", "\ntheme\n", "\nthemes\n",
          ":4: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
+        {"Yard.scp", "showspw \"Guard\" 3", "showspw \"Guard\" 5",
+         ":8: error: the animation Guard 5 has no animation record in an objet Guard of a scene description "
+         "for a view of [YD0021]"},
+        {"Yard.scp", "hidespw \"Ring\"", "hidespw \"Rings\"",
+         ":17: error: the animation Rings has no animation record in an objet Rings of a scene description "
+         "for a view of [YD0021]"},
+        {"Nelom.scp", "showspr \"Plan\"", "showspr \"Plans\"",
+         ":67: error: the sprite bank Plans (Data\\Spr\\Plans.spr) is not written"},
+        {"PuzzlesB.scp", "puzzle 3", "puzzle 9",
+         ":12: error: the puzzle 9 is none of the game's 8 (1 to 8): nothing starts"},
+        {"Nelom.Leg", "puzzle1", "puzzle0",
+         ":29: error: the puzzle 0 is none of the game's 8 (1 to 8): nothing starts"},
+        {"Logo.lst", "Studio.hnm", "Studios.hnm",
+         ":5: error: the movie Studios.hnm (Data\\FMV\\Studios.hnm) is not written"},
+        {"Nelom.amb", "[water]", "[waters]",
+         ":5: error: the music waters (Data\\Music\\waters.apc or .wav) is not written"},
+        {"Nelom.amb", "VI0002", "VI0020",
+         ":6: error: the ambience name VI0020 is the key of no view (the first six characters of its name): "
+         "no "
+         "view plays it"},
+        {"Nelom.amb", "VI0002", "VI0001",
+         ":6: error: the ambience name VI0001 is defined twice (first at {}Nelom.amb:4): the game plays the "
+         "first header's file"},
+        {"Nelom.scp", "set INVENT = INVENT - \"Coin\"", "set INVENT = INVENT - \"Coins\"",
+         ":26: error: the object Coins is no section of the legends' object group: its cell would show "
+         "nothing, with no label and no use"},
+        {"NelomDlg.scp", "set HAND = \"Ring\"", "set HAND = \"Rings\"",
+         ":6: error: the object Rings is no section of the legends' object group: its cell would show "
+         "nothing, with no label and no use"},
+        {"Nelom.scp", "if HAND <> \"\" and SCORE", "if SCORE > 0 or \"Keys\" in INVENT or SCORE",
+         ":22: error: the object Keys is no section of the legends' object group: its cell would show "
+         "nothing, with no label and no use"},
     };
     const fs::path folder = fs::temp_directory_path() / ("world2_mistakes_" + std::to_string(getpid()));
     const fs::path descriptions = folder / "world";

@@ -255,12 +255,13 @@ void BuildWorld(const std::string& descriptions, const std::string& out, const W
     const ListedWorld listed = ReadWorldList(descriptions);
     // Warnings wait for the build to succeed: a refused build tells its error alone.
     std::vector<std::string> warnings;
-    ReferenceWorld world{
-        descriptions, listed, references, {}, [&](const std::string& text) { warnings.push_back(text); }};
+    const auto keep = [&](const std::string& text) { warnings.push_back(text); };
+    ReferenceWorld world{descriptions, listed, references, {}, {}, keep};
     ResolveReferences(world, false);
     Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& built) {
         WriteWorld(descriptions, listed, built);
         world.data = built / "disc" / "Data";
+        world.game = built / "install" / "Data" / "Game";
         ResolveReferences(world, true);
     });
     for (const std::string& text : warnings)

@@ -235,6 +235,10 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 if (logo) {
                     const int w = Number(words[1], 16, 640, "the width"),
                               h = Number(words[2], 16, 480, "the height");
+                    // The movie's pictures are coded in blocks of 8 x 8.
+                    if (w % 8 != 0 || h % 8 != 0)
+                        throw LineError("the logo is " + std::to_string(w) + " x " + std::to_string(h) +
+                                        ", and a movie's pictures are made of 8 x 8 blocks");
                     const std::array<int, 3> colour = {Number(words[3], 0, 255, "red"),
                                                        Number(words[4], 0, 255, "green"),
                                                        Number(words[5], 0, 255, "blue")};

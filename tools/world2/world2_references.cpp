@@ -2,10 +2,12 @@
 
 #include "engine/scene/z3d.h"
 #include "engine/scene/zone_points.h"
+#include "game2/core/game.h"
 #include "tools/code_page/code_page.h"
 #include "tools/world2/world2_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
@@ -259,6 +261,118 @@ void ResolveNames(const ReferenceWorld& world) {
                                 "of a scene file");
 }
 
+// A scene description's views and its animations, as the game finds them: a definition (objet record)
+// by its name, and its entry (animation record) by number for the view it is in.
+struct SceneAnimations {
+    std::vector<std::pair<std::string, std::int32_t>> views; // name, number
+    struct Entry {
+        std::int32_t number, view;
+    };
+    std::map<std::string, std::vector<Entry>> entries; // by the definition's name, lower case
+};
+
+SceneAnimations ReadAnimations(const fs::path& description) {
+    SceneAnimations scene;
+    std::string definition;
+    for (const Line& line : Lines(description)) {
+        std::istringstream words(line.text);
+        std::string keyword, name;
+        words >> keyword;
+        if (keyword == "vue" || keyword == "vue28") {
+            std::int32_t id = 0;
+            words >> name >> id;
+            scene.views.emplace_back(name, id);
+        } else if (keyword.rfind("objet", 0) == 0) {
+            words >> name;
+            definition = Lower(name);
+            scene.entries[definition];
+        } else if (keyword.rfind("animation", 0) == 0 && !definition.empty()) {
+            std::string state;
+            SceneAnimations::Entry entry{};
+            words >> state >> entry.number >> entry.view;
+            scene.entries[definition].push_back(entry);
+        }
+    }
+    return scene;
+}
+
+// A section runs in the views whose names share its first six characters; its animation must have an
+// entry of that number (any, for none) for one of them in their scene description. A section of no view
+// asks only for a definition of that name.
+void ResolveAnimations(const ReferenceWorld& world) {
+    std::vector<SceneAnimations> scenes;
+    for (const ListedScene& scene : world.listed.scenes)
+        scenes.push_back(ReadAnimations(scene.description));
+    for (const ScriptReference& r : world.scripts) {
+        if (r.folder != "Spw")
+            continue;
+        const std::string section = Lower(r.section.substr(0, 6));
+        bool inView = false, found = false;
+        for (const SceneAnimations& scene : scenes) {
+            const auto definition = scene.entries.find(Lower(r.file));
+            for (const auto& [name, id] : scene.views) {
+                if (Lower(name.substr(0, 6)) != section)
+                    continue;
+                inView = true;
+                if (definition != scene.entries.end())
+                    for (const SceneAnimations::Entry& entry : definition->second)
+                        found = found || (entry.view == id && (r.number <= 0 || entry.number == r.number));
+            }
+        }
+        for (const SceneAnimations& scene : scenes)
+            if (!inView && scene.entries.count(Lower(r.file)) != 0)
+                found = true;
+        if (!found)
+            throw LineFault(r.description, r.line,
+                            "the animation " + r.file + (r.number > 0 ? " " + std::to_string(r.number) : "") +
+                                " has no animation record in an objet " + r.file +
+                                " of a scene description for a view of [" + r.section + "]");
+    }
+}
+
+// What a view holds under the cursor, by name, lower case: its zones (zclic records) and its animations
+// (objet records), of every scene description.
+std::set<std::string> ZoneNames(const ReferenceWorld& world) {
+    std::set<std::string> names;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* zone = std::get_if<st::Zclic>(&r.record); zone != nullptr && !zone->name.empty())
+                names.insert(Lower(zone->name));
+    return names;
+}
+
+std::set<std::string> AnimationNames(const ReferenceWorld& world) {
+    std::set<std::string> names;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const auto& [name, entries] : ReadAnimations(scene.description).entries)
+            names.insert(name);
+    return names;
+}
+
+// MOUSE_CLICK and MOUSE_OVER hold the name of a zone or an animation, or an unnamed zone's number.
+void ResolveClickedNames(const ReferenceWorld& world) {
+    std::set<std::string> names = ZoneNames(world);
+    for (const std::string& name : AnimationNames(world))
+        names.insert(name);
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Clicked" && std::atoi(r.file.c_str()) <= 0 && names.count(Lower(r.file)) == 0)
+            throw LineFault(r.description, r.line,
+                            "the name " + r.file +
+                                " is no zclic's or objet's of a scene description: MOUSE_CLICK and "
+                                "MOUSE_OVER never hold it");
+}
+
+// A sprite bank is read from "Data\Spr", installed or on the disc.
+void ResolveSpriteBanks(const ReferenceWorld& world) {
+    std::set<std::string> banks = FolderFiles(world.data / "Spr");
+    for (const std::string& file : FolderFiles(world.game.parent_path() / "Spr"))
+        banks.insert(file);
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Spr" && banks.count(Lower(r.file + ".spr")) == 0)
+            throw LineFault(r.description, r.line,
+                            "the sprite bank " + r.file + " (Data\\Spr\\" + r.file + ".spr) is not written");
+}
+
 // ---- the dialogue lines
 
 struct DialogueLine {
@@ -323,31 +437,33 @@ void ResolveVoices(const ReferenceWorld& world) {
 
 // ---- the legends, messages and pages
 
-// Each zone's or animation's legend (groups "{Z" and "{S" of the legends' descriptions): line 0 the
-// page a click opens ("***" none), line 1 its hover message's number.
+// Each legend of a zone, an animation or an object (groups "{Z", "{S" and "{O" of the legends'
+// descriptions; PuzzlesA.leg is joined into the objects' group): line 0 the page a click opens ("***"
+// none), for an object its action; line 1 its hover message's or label's number.
 struct Legend {
     fs::path description;
-    std::string name;
-    int pageLine = 0, messageLine = 0;
+    char group = 0;
+    std::string name; // the header, brackets included
+    int line = 0, pageLine = 0, messageLine = 0;
     std::string page, message;
 };
 
 std::vector<Legend> Legends(const fs::path& descriptions) {
     std::vector<Legend> legends;
+    const auto kept = [](char group) { return group == 'Z' || group == 'S' || group == 'O'; };
     for (const fs::path& path : Descriptions(descriptions, {".leg"})) {
-        char group = 0;
+        char group = Lower(path.filename().string()) == "puzzlesa.leg" ? 'O' : 0;
         int numbered = 0;
         for (const Line& line : Lines(path)) {
             if (line.text.empty() || line.text[0] == ';' || line.text[0] == '/')
                 continue;
             if (line.text[0] == '{') {
-                group = line.text.size() > 1 ? line.text[1] : 0;
+                group = line.text.size() > 1 ? static_cast<char>(std::toupper(line.text[1])) : 0;
             } else if (line.text[0] == '[') {
                 numbered = 0;
-                if (group == 'Z' || group == 'S')
-                    legends.push_back({path, line.text, 0, 0, {}, {}});
-            } else if ((group == 'Z' || group == 'S') && !legends.empty() &&
-                       legends.back().description == path) {
+                if (kept(group))
+                    legends.push_back({path, group, line.text, line.number, 0, 0, {}, {}});
+            } else if (kept(group) && !legends.empty() && legends.back().description == path) {
                 if (numbered == 0) {
                     legends.back().pageLine = line.number;
                     legends.back().page = line.text;
@@ -367,10 +483,22 @@ void ResolveLegendPages(const ReferenceWorld& world) {
     for (const Tools::HyperTextPage& page : world.listed.pages)
         keys.insert(page.key);
     for (const Legend& legend : Legends(world.descriptions))
-        if (legend.pageLine != 0 && legend.page != "***" && keys.count(legend.page) == 0)
+        if (legend.group != 'O' && legend.pageLine != 0 && legend.page != "***" &&
+            keys.count(legend.page) == 0)
             throw LineFault(legend.description, legend.pageLine,
                             "the legend " + legend.name + " opens the page " + legend.page +
                                 ", which no page of the encyclopaedia has");
+}
+
+// A legend of the zones' group ({Z) names a zone, one of the animations' group ({S) an animation.
+void ResolveLegendTargets(const ReferenceWorld& world) {
+    const std::set<std::string> zones = ZoneNames(world), animations = AnimationNames(world);
+    for (const Legend& legend : Legends(world.descriptions))
+        if (legend.group != 'O' && (legend.group == 'Z' ? zones : animations)
+                                           .count(Lower(legend.name.substr(1, legend.name.size() - 2))) == 0)
+            throw LineFault(legend.description, legend.line,
+                            "the legend " + legend.name + " names no " +
+                                (legend.group == 'Z' ? "zclic" : "objet") + " of a scene description");
 }
 
 void ResolveLegendNames(const ReferenceWorld& world) {
@@ -449,6 +577,93 @@ void ResolvePages(const ReferenceWorld& world) {
         CheckPageLinks(world.listed.pagesFile, world.listed.pagesText, world.listed.pictures);
 }
 
+// The sections of a group of the written legend file, lower case, as the game indexes them: a "{" line
+// opens the group of its second letter, a "[" line is a section's header.
+std::set<std::string> LegendSections(const fs::path& file, char group) {
+    std::set<std::string> names;
+    char open = 0;
+    for (const Line& line : Lines(file)) {
+        if (line.text.size() >= 2 && line.text[0] == '{')
+            open = static_cast<char>(std::toupper(static_cast<unsigned char>(line.text[1])));
+        else if (open == group && line.text.size() >= 2 && line.text[0] == '[')
+            names.insert(Lower(line.text.substr(1, line.text.size() - 2)));
+    }
+    return names;
+}
+
+// Objects are the sections of the legends' object group: Nelom.Leg's, PuzzlesA.leg's joined into it,
+// and the poem's halves the courtyard puzzles' writer adds.
+void ResolveObjects(const ReferenceWorld& world) {
+    const std::set<std::string> objects = LegendSections(world.game / "Nelom.Leg", 'O');
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Object" && objects.count(Lower(r.file)) == 0)
+            throw LineFault(r.description, r.line,
+                            "the object " + r.file +
+                                " is no section of the legends' object group: its cell would show "
+                                "nothing, with no label and no use");
+}
+
+// A number of one of the game's puzzles or view effects, counted from 1 outside it: outside 1 to count the
+// game does nothing with it (broken says what).
+DescriptionError CountFault(const fs::path& file, int line, const char* what, std::int32_t number,
+                            std::int32_t count, const char* broken) {
+    return LineFault(file, line,
+                     std::string("the ") + what + " " + std::to_string(number) + " is none of the game's " +
+                         std::to_string(count) + " (1 to " + std::to_string(count) + "): " + broken);
+}
+
+void ResolveEffects(const ReferenceWorld& world) {
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Effect" && (r.number < 1 || r.number > Game::kEffects))
+            throw CountFault(r.description, r.line, "view effect", r.number, Game::kEffects,
+                             "nothing starts or stops");
+}
+
+// The script's "puzzle" and an object's "puzzleN".
+void ResolvePuzzles(const ReferenceWorld& world) {
+    const auto fault = [](const fs::path& file, int line, std::int32_t number) {
+        return CountFault(file, line, "puzzle", number, Game::kPuzzles, "nothing starts");
+    };
+    for (const ScriptReference& r : world.scripts)
+        if (r.folder == "Puzzle" && (r.number < 1 || r.number > Game::kPuzzles))
+            throw fault(r.description, r.line, r.number);
+    for (const Legend& object : Legends(world.descriptions)) {
+        if (object.group != 'O' || object.page.size() < 6 || Lower(object.page.substr(0, 6)) != "puzzle")
+            continue;
+        const std::int32_t number = std::atoi(object.page.c_str() + 6);
+        if (number < 1 || number > Game::kPuzzles)
+            throw fault(object.description, object.pageLine, number);
+    }
+}
+
+// An object's "@NAME" action shows the user variable NAME after its label.
+void ResolveObjectCounters(const ReferenceWorld& world) {
+    const std::set<std::string> variables = DeclaredVariables(world.descriptions, "Nelom.scp");
+    for (const Legend& object : Legends(world.descriptions))
+        if (object.group == 'O' && object.page.size() > 1 && object.page[0] == '@' &&
+            variables.count(Lower(object.page.substr(1))) == 0)
+            throw LineFault(object.description, object.pageLine,
+                            "the object's counter " + object.page.substr(1) +
+                                " is declared by no variables' file (Nelom.var and the files joined to it)");
+}
+
+// ---- the movies the game plays at start
+
+// Each name of the logos' list is a movie of "Data\FMV"; the game stops the list at the first it lacks.
+void ResolveLogoList(const ReferenceWorld& world) {
+    const fs::path list = world.descriptions / "Logo.lst";
+    if (!fs::exists(list))
+        return;
+    std::set<std::string> movies = FolderFiles(world.data / "FMV");
+    for (const std::string& file : FolderFiles(world.game.parent_path() / "FMV"))
+        movies.insert(file);
+    for (const Line& line : Lines(list))
+        if (!line.text.empty() && line.text[0] != ';' && line.text.rfind("//", 0) != 0 &&
+            movies.count(Lower(line.text)) == 0)
+            throw LineFault(list, line.number,
+                            "the movie " + line.text + " (Data\\FMV\\" + line.text + ") is not written");
+}
+
 // ---- the ambience table and the music list
 
 void ResolveSoundLists(const ReferenceWorld& world) {
@@ -471,6 +686,37 @@ void ResolveSoundLists(const ReferenceWorld& world) {
                                 "the music " + file + " (Data\\Music\\" + file +
                                     ".apc or .wav) is not written");
         }
+    }
+}
+
+// The game looks an ambience up by the key of the view it enters, the first six characters of the view's
+// name: a name under a header of Nelom.amb is the key of a view, and the first of a name is the one played.
+void ResolveAmbienceNames(const ReferenceWorld& world) {
+    const fs::path path = world.descriptions / "Nelom.amb";
+    if (!fs::exists(path))
+        return;
+    std::set<std::string> keys;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* vue = std::get_if<st::Vue>(&r.record))
+                keys.insert(Lower(vue->name.substr(0, 6)));
+    FirstDefinitions names("the ambience name", "the game plays the first header's file");
+    bool headed = false;
+    for (const Line& line : Lines(path)) {
+        if (line.text.empty() || line.text[0] == ';' || line.text.rfind("//", 0) == 0)
+            continue;
+        if (line.text[0] == '[') {
+            headed = true;
+            continue;
+        }
+        if (!headed)
+            continue;
+        if (keys.count(Lower(line.text)) == 0)
+            throw LineFault(path, line.number,
+                            "the ambience name " + line.text +
+                                " is the key of no view (the first six characters of its name): no view "
+                                "plays it");
+        names.Add(Lower(line.text), line.text, path, line.number);
     }
 }
 
@@ -521,15 +767,23 @@ constexpr ReferenceKind kKinds[] = {
      "raises \"Can't enable/disable ...\" in the box, or turns "
      "to nothing",
      false, false, ResolveNames},
-    {"a dialogue line", "dialog \"LINE\" lines", "an entry of Nelom.dlg",
-     "shows no text: the line ends at once", false, false, ResolveDialogueLines},
+    {"a dialogue line", "dialog \"LINE\" lines, and choice and goto lines of NelomDlg.scp",
+     "an entry of Nelom.dlg", "shows no text: the line ends, or in a conversation advances, at once", false,
+     false, ResolveDialogueLines},
     {"a collected text", "minute N lines of the scripts",
      "an entry of a .min description (joined into Nelom.min)", "marks nothing", false, false,
      ResolveCollectedTexts},
+    {"a clicked name", "a string beside MOUSE_CLICK or MOUSE_OVER in a set, if or elif line of the scripts",
+     "a zclic's or an objet's name of a scene description (or a zone's number)",
+     "never holds it: the branch never runs", false, false, ResolveClickedNames},
+    {"a legend's zone or animation", "[NAME] lines of the {Z and {S groups of Nelom.Leg",
+     "a zclic's name ({Z) or an objet's name ({S) of a scene description", "never shows the legend", false,
+     false, ResolveLegendTargets},
     {"a legend's page", "line 0 of a zone's or animation's legend", "a key of Encyclopedia.txt",
      "opens the encyclopaedia at its root list", false, false, ResolveLegendPages},
-    {"a legend's message", "line 1 of a zone's or animation's legend", "an entry of a .msg description",
-     "draws no legend under the cursor", false, false, ResolveLegendMessages},
+    {"a legend's message", "line 1 of a zone's, animation's or object's legend",
+     "an entry of a .msg description", "draws no legend under the cursor, or no label under the object",
+     false, false, ResolveLegendMessages},
     {"a page's links, pages and pictures", "link=, goto=, from=, @N(...) and image= of Encyclopedia.txt",
      "a page key, the page's own link=, a picture or picturefile item", "drops the link or the picture",
      false, false, ResolvePages},
@@ -539,8 +793,32 @@ constexpr ReferenceKind kKinds[] = {
      "warns in its log, and nothing is heard", false, true, ResolveSounds},
     {"a music", "music \"NAME\" lines", "Data\\Music\\NAME.apc or .wav (a sound Music item)",
      "warns in its log, and plays nothing", false, true, ResolveMusic},
+    {"an ambience's name", "the lines under the headers of Nelom.amb",
+     "the key of a view (the first six characters of its name), once in the table",
+     "plays no ambience in the view; of a name twice, the first header's file", false, false,
+     ResolveAmbienceNames},
     {"an ambience's or music list's file", "the headers of Nelom.amb, the names of Nelom.mus", "Data\\Music",
      "plays nothing", false, true, ResolveSoundLists},
+    {"a view animation", "showspw \"NAME\" N and hidespw \"NAME\" lines of the scripts",
+     "an objet NAME of a scene description with an animation record of number N (any, without one) for a "
+     "view of the line's section",
+     "raises \"Spw \"NAME(N)\" not found (VIEW)\" in the box", false, false, ResolveAnimations},
+    {"a sprite bank", "showspr \"NAME\" lines", "Data\\Spr\\NAME.spr, installed or on the disc",
+     "raises \"Spr \"NAME\" not found (VIEW)\" in the box", false, true, ResolveSpriteBanks},
+    {"a puzzle's number", "puzzle N lines of the scripts, and an object's puzzleN action in the legends",
+     "1 to 8, the game's eight puzzles", "starts nothing", false, false, ResolvePuzzles},
+    {"a view effect's number", "sfx N lines of the scripts", "1 to 4, the game's four view effects",
+     "starts or stops nothing", false, false, ResolveEffects},
+    {"an object's counter", "an object's @NAME action in the legends",
+     "a .var description joined into Nelom.var", "shows 0 after the label", false, false,
+     ResolveObjectCounters},
+    {"a logo movie", "the lines of Logo.lst", "a movie of Data\\FMV (a logo or counter item of world.txt)",
+     "warns in its log and ends the list there: the logos after it are not played", false, true,
+     ResolveLogoList},
+    {"an inventory object", "a string beside HAND or INVENT in a set, if or elif line of the scripts",
+     "a section of the {O group of Nelom.Leg, of PuzzlesA.leg (joined into that group), or one of the poem's "
+     "objects POEME1, POEME2, POEME3_1, POEME3_2 and POEME3_3 that the courtyard puzzles' writer adds",
+     "holds it in a cell that shows nothing, with no label and no use", false, true, ResolveObjects},
     {"a spoken line's voice",
      "the entries of Nelom.dlg not of the player (HR), and the lines said over the view",
      "Data\\Dialog\\NAME.apc or .wav (a sound Dialog item), or \"; no voice\" in the entry",

@@ -21,6 +21,8 @@ struct ReferenceWorld {
     const ListedWorld& listed;
     const std::vector<ScriptReference>& scripts;
     std::filesystem::path data;
+    // The installed "Data\Game", once written.
+    std::filesystem::path game;
     // Takes a warning, "FILE:LINE: warning: TEXT".
     std::function<void(const std::string&)> warn;
 };

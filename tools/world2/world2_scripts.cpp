@@ -34,6 +34,17 @@ bool Raise(const char* text, const char*) {
     return true;
 }
 
+// What the line names, in that folder.
+ScriptReference Named(const fs::path& description, int line, const std::string& folder,
+                      const std::string& file) {
+    ScriptReference named;
+    named.description = description;
+    named.line = line;
+    named.folder = folder;
+    named.file = file;
+    return named;
+}
+
 } // namespace
 
 std::vector<ScriptReference> CheckScript(const fs::path& description, const std::string& text,
@@ -57,8 +68,34 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                              const std::vector<std::string>& words) {
         for (std::size_t n = 1; n < codes.size(); ++n)
             if (Script::ClassOf(codes[n]) == Script::Other)
-                references.push_back({description, line, {}, {}, {}, 0, false, words[n]});
+                references.emplace_back(Named(description, line, {}, {})).variable = words[n];
     };
+    // The names a "set", "if" or "elif" line gives, clause by clause: beside HAND or INVENT an object's,
+    // beside MOUSE_CLICK or MOUSE_OVER what the view holds under the cursor.
+    auto noteObjects = [&](int line, const std::vector<std::int32_t>& codes,
+                           const std::vector<std::string>& words) {
+        const char* folder = nullptr;
+        std::vector<std::string> literals;
+        for (std::size_t n = 1; n <= codes.size(); ++n) {
+            const std::int32_t code = n < codes.size() ? codes[n] : Script::Code(Script::Empty, 0);
+            if (code == Script::Code(Script::LogicOp, Script::And) ||
+                code == Script::Code(Script::LogicOp, Script::Or) || n == codes.size()) {
+                for (const std::string& name : literals)
+                    if (folder != nullptr && !name.empty())
+                        references.push_back(Named(description, line, folder, name));
+                folder = nullptr;
+                literals.clear();
+            } else if (code == Script::Code(Script::SystemString, 0) ||
+                       code == Script::Code(Script::ListVar, 0)) {
+                folder = "Object";
+            } else if (Script::ClassOf(code) == Script::SystemString) {
+                folder = "Clicked";
+            } else if (Script::ClassOf(code) == Script::StringLiteral) {
+                literals.push_back(words[n].substr(1, words[n].find('"', 1) - 1));
+            }
+        }
+    };
+    std::vector<std::pair<int, std::string>> sections; // each header's line and name
     std::istringstream in(text);
     int number = 0, blockLine = 0;
     bool inBlock = false;
@@ -83,6 +120,10 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
         }
         if (!raised.empty())
             fault(number, raised);
+        // The section a line belongs to, as the game indexes them: any line with a "[" and a "]" after it.
+        const std::size_t open = line.find('[');
+        if (open != std::string::npos && line.find(']', open + 1) != std::string::npos)
+            sections.emplace_back(number, line.substr(open + 1, line.find(']', open + 1) - open - 1));
         const std::int32_t first = codes.empty() ? Script::Code(Script::Empty, 0) : codes.front();
         if (!inBlock) {
             if (first == Script::Code(Script::BlockWord, Script::Begin)) {
@@ -101,13 +142,17 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
         case Script::Command: {
             // The arguments as the command reads them: a file's name, or a scene's name and a view.
             const std::string& command = words.front();
-            if (command == "set")
+            if (command == "set") {
                 noteVariables(number, codes, words);
+                noteObjects(number, codes, words);
+            }
             // The commands that name a character, an object or a zone of the view.
             const bool named = command == "enableclick" || command == "disableclick" ||
                                command == "enableinfo" || command == "disableinfo" || command == "automove";
+            const bool animation = command == "showspw" || command == "hidespw" || command == "showspr";
             if (command != "fmv" && command != "jump" && command != "sound" && command != "music" &&
-                command != "dialog" && command != "minute" && !named)
+                command != "dialog" && command != "minute" && command != "puzzle" && command != "sfx" &&
+                command != "choice" && command != "goto" && !named && !animation)
                 break;
             std::vector<std::string> arguments;
             const char* rest = script.NextToken(line.c_str(), token);
@@ -118,7 +163,7 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 return word.size() >= 2 && word.front() == '"' ? word.substr(1, word.find('"', 1) - 1)
                                                                : std::string();
             };
-            ScriptReference reference{description, number, {}, {}, {}, 0, false, {}};
+            ScriptReference reference = Named(description, number, {}, {});
             if (command == "dialog" && !arguments.empty()) {
                 // A bare word is the id as written.
                 reference.folder = "Dialog";
@@ -130,15 +175,40 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                     std::find_if(arguments.begin() + 1, arguments.end(),
                                  [&](const std::string& word) { return !literal(word).empty(); });
                 if (target != arguments.end())
-                    references.push_back({description, number, "Name", literal(*target), {}, 0, false, {}});
+                    references.push_back(Named(description, number, "Name", literal(*target)));
+            } else if (command == "choice" || command == "goto") {
+                // The dialogue script's reply or next line: a string's text, any other word as written.
+                if (!arguments.empty())
+                    references.push_back(
+                        Named(description, number, "Dialog",
+                              literal(arguments[0]).empty() ? arguments[0] : literal(arguments[0])));
             } else if (command == "minute") {
                 if (!arguments.empty() &&
                     Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number)
-                    references.push_back({description, number, "Minute", arguments[0], {}, 0, false, {}});
+                    references.push_back(Named(description, number, "Minute", arguments[0]));
+            } else if (command == "puzzle" || command == "sfx") {
+                if (!arguments.empty() &&
+                    Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number) {
+                    reference.folder = command == "puzzle" ? "Puzzle" : "Effect";
+                    reference.file = arguments[0];
+                    reference.number = Script::IndexOf(script.ClassifyToken(arguments[0].c_str()));
+                    references.push_back(reference);
+                }
+            } else if (animation) {
+                // An animation's name and its number (0, any, when none is given); a sprite bank's name.
+                if (!arguments.empty() && !literal(arguments[0]).empty()) {
+                    reference.folder = command == "showspr" ? "Spr" : "Spw";
+                    reference.file = literal(arguments[0]);
+                    for (std::size_t n = 1; n < arguments.size() && command == "showspw"; ++n)
+                        if (Script::ClassOf(script.ClassifyToken(arguments[n].c_str())) == Script::Number) {
+                            reference.number = std::stoi(arguments[n]);
+                            break;
+                        }
+                    references.push_back(reference);
+                }
             } else if (named) {
                 if (!arguments.empty() && !literal(arguments[0]).empty())
-                    references.push_back(
-                        {description, number, "Name", literal(arguments[0]), {}, 0, false, {}});
+                    references.push_back(Named(description, number, "Name", literal(arguments[0])));
             } else if (command != "jump" && !arguments.empty() && !literal(arguments[0]).empty()) {
                 reference.folder = command == "fmv" ? "FMV" : command == "sound" ? "Sound" : "Music";
                 reference.file = literal(arguments[0]);
@@ -164,6 +234,7 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 if (!then)
                     fault(number, "\"" + words.front() + "\" without \"then\"");
                 noteVariables(number, codes, words);
+                noteObjects(number, codes, words);
                 if (is(Script::If))
                     ifs.push_back(number);
                 else if (ifs.empty())
@@ -185,6 +256,10 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
     }
     if (inBlock)
         fault(blockLine, "the block has no \"end\"");
+    for (ScriptReference& r : references)
+        for (const auto& [line, name] : sections)
+            if (line <= r.line)
+                r.section = name;
     GetScriptHooks() = saved;
     g_raised = nullptr;
     return references;

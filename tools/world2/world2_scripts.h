@@ -14,21 +14,25 @@ struct ListedWorld;
 
 // What a line of a script names that the build must write or another description define: a movie
 // ("fmv"), a sound ("sound"), a music ("music"), another scene file's view ("jump" with a scene), a
-// dialogue line ("dialog"), a character's, object's or zone's name, or a user variable (a word of a "set",
-// "if" or "elif" line that is no word the game knows).
+// dialogue line ("dialog"), a character's, object's or zone's name, an inventory object, or a user variable
+// (a word of a "set", "if" or "elif" line that is no word the game knows).
 struct ScriptReference {
     std::filesystem::path description;
     int line = 0;
-    std::string folder; // of the disc's "Data": "FMV", "Sound", "Music" or "Dialog"; "Minute" for a collected
-                        // text's number
-                        // ("minute"); "Name" for the name of a
-                        // character, an object or a zone (enableclick, disableclick, enableinfo, disableinfo,
-                        // automove, a dialog's target)
-    std::string file;   // without its extension; the line's id for "Dialog"
+    // Of the disc's "Data": "FMV", "Sound", "Music" or "Dialog"; "Minute" for a collected text's number
+    // ("minute"); "Name" for the name of a character, an object or a zone (enableclick, disableclick,
+    // enableinfo, disableinfo, automove, a dialog's target); "Object" for an inventory object's name (a
+    // string beside HAND or INVENT); "Clicked" for a string beside MOUSE_CLICK or MOUSE_OVER; "Spw" for a
+    // view animation's ("showspw", "hidespw"); "Spr" for a sprite bank of "Data\Spr" ("showspr"); "Puzzle"
+    // for a puzzle's number ("puzzle"); "Effect" for a view effect's ("sfx").
+    std::string folder;
+    std::string file; // without its extension; the line's id for "Dialog"
     std::string scene;
     std::int32_t view = 0;
     bool overView = false; // a line said over the view ("dialog ... off")
     std::string variable;
+    std::int32_t number = 0; // an animation's ("showspw"), 0 when none is given; a puzzle's or an effect's
+    std::string section;     // the name of the section the line belongs to (empty before the first)
 };
 
 // The script, the game's text of a description (Windows-1252), read with the dialogue scripts' commands
