@@ -10,8 +10,8 @@
 #   the second world and plays its walk (tools/world2/walk.txt) headless: nothing.
 # The scripts run from a folder laid out as the project's root, its build folder this build's.
 # - Each program on the SDL2 back end under Xvfb with no sound device (ALSA with an empty configuration,
-#   so the same on a machine that has a sound card), closed by its close button: one line, that the game
-#   runs without sound, and none of the sound library's own messages.
+#   so the same on a machine that has a sound card), closed by its close button: one warning, that the game
+#   runs without sound with the sound library's reason, and none of that library's own messages.
 # Each part is a test of its own, with a time limit of its own (PART: walk1, walk2, sdl1 or sdl2).
 #   quiet_terminal_check.sh PART TOLVAREN2 NELOM WORLD2 WORLD2_DIR SOURCE_DIR X11_CLOSE BUILD_DIR
 set -u
@@ -50,7 +50,7 @@ expect_stderr() {
 expect_no_sound_line() {
     local count
     count=$(wc -l <"$2")
-    if [ "$count" != 1 ] || ! grep -qE '^No sound device could be opened( \(.*\))?: the game runs without sound\.$' "$2"; then
+    if [ "$count" != 1 ] || ! grep -qE '^warning: no sound device could be opened \(.+\): the game runs without sound\.$' "$2"; then
         echo "$1: $count lines on stderr where one, that the game runs without sound, was expected:"
         cat "$2"
         failed=1
