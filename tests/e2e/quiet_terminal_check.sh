@@ -1,9 +1,9 @@
 #!/bin/bash
 # A quiet terminal: what each program writes on stderr is the warnings and errors a player or a modder
 # must see, and nothing of its routine debug output ("Driver Direct Draw : ...", "interp: SET ...").
-# - make run without a display, from its world's build on: the world written by velk_world1 as the target
-#   world1 writes it, then scripts/run with the build folder as make run gives it, playing the first game's
-#   walk (tools/world1/data/walk.txt) headless: nothing. The intro chain's end (no "intro02") and the end of
+# - make run headless, from its world's build on: the world written by velk_world1 as the target world1
+#   writes it, then scripts/run with the build folder as make run gives it and VELKGEN_BACKEND=headless
+#   beside a display's name, playing the first game's walk (tools/world1/data/walk.txt) headless: nothing. The intro chain's end (no "intro02") and the end of
 #   each world's hero's stands (no second stand, in the first world and in the second, where the walk ends)
 #   are no faults: they stay in the log and off the terminal.
 # - make run-nelom without a display: scripts/run-nelom with the build folder, which builds and installs
@@ -59,6 +59,19 @@ expect_no_sound_line() {
     fi
 }
 
+# expect_walk_played NAME OUT LINE FRAMES: the script's last line on stdout said why it ran headless and
+# where the frames go (LINE, then the folder's path), and the walk wrote frames there.
+expect_walk_played() {
+    local name="$1" out="$2" line="$3" frames="$4" said
+    said=$(tail -n 1 "$out")
+    if [ "${said#"$line"}" = "$said" ] || ! [ "${said#"$line"}" -ef "$frames" ] ||
+        [ -z "$(ls -A "$frames" 2>/dev/null)" ]; then
+        echo "$name: its last line on stdout is not \"$line$frames\", or that folder holds no frame:"
+        cat "$out"
+        failed=1
+    fi
+}
+
 first_game_settings() {
     export VELKGEN_DISC_DRIVES="$world1/disc1:$world1/disc2:$world1/disc3:$world1/disc4"
     export XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache"
@@ -80,12 +93,16 @@ walk1() {
     (
         root "$work/walk1"
         export XDG_CONFIG_HOME="$work/walk1/config" XDG_CACHE_HOME="$work/walk1/cache"
-        unset DISPLAY WAYLAND_DISPLAY VELKGEN_DISC_DRIVES
+        unset WAYLAND_DISPLAY VELKGEN_DISC_DRIVES
+        # Headless asked for, though a display is named: the walk plays all the same.
+        export DISPLAY=:9999 VELKGEN_BACKEND=headless
         cd "$work/walk1" &&
             build/this/tools/world1/velk_world1 tools/world1/data build/world1 >/dev/null 2>"$work/walk1/err.txt" &&
-            VELKGEN_CPU_CLASS=0 VELKGEN_FRAMES_EVERY=1000 scripts/run build/this >/dev/null 2>>"$work/walk1/err.txt"
+            VELKGEN_CPU_CLASS=0 VELKGEN_FRAMES_EVERY=1000 scripts/run build/this >"$work/walk1/out.txt" 2>>"$work/walk1/err.txt"
     ) || { echo "make run ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
     expect_stderr "make run" "$work/walk1/err.txt"
+    expect_walk_played "make run" "$work/walk1/out.txt" \
+        "run: VELKGEN_BACKEND=headless; running headless, frames go to " "$work/walk1/build/run/tolvaren2/frames"
     local log="$work/walk1/build/run/tolvaren2/tolvaren2.log"
     for file in 'd:\datas_t2\apc\intro02.apc' 'd:\datas_t2\3d\dial\H1s2.db' 'e:\datas_t2\3d\dial\Hes2.db'; do
         grep -qF "<<< erreur : " "$log" && grep -F "<<< erreur : " "$log" | grep -qF "$file" ||
@@ -98,9 +115,11 @@ walk2() {
         root "$work/walk2"
         export XDG_CONFIG_HOME="$work/walk2/config"
         unset DISPLAY WAYLAND_DISPLAY VELKGEN_DISC_DRIVES
-        cd "$work/walk2" && VELKGEN_FRAMES_EVERY=1000 scripts/run-nelom build/this >/dev/null 2>"$work/walk2/err.txt"
+        cd "$work/walk2" && VELKGEN_FRAMES_EVERY=1000 scripts/run-nelom build/this >"$work/walk2/out.txt" 2>"$work/walk2/err.txt"
     ) || { echo "make run-nelom ended with $?"; cat "$work/walk2/err.txt"; exit 1; }
     expect_stderr "make run-nelom" "$work/walk2/err.txt"
+    expect_walk_played "make run-nelom" "$work/walk2/out.txt" \
+        "run-nelom: no display; running headless, frames go to " "$work/walk2/build/run/nelom/frames"
 }
 
 # play_and_close NAME TITLE FOLDER COMMAND...: starts the program in the folder, closes its window by the
