@@ -508,8 +508,9 @@ TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
             const fs::path file = d / w[n];
             if (file.extension() == ".wav")
                 Shell("sox -n -r 22050 -c 1 -b 16 '" + file.string() + "' synth 0.2 sine 300 gain -6");
-            else
-                Convert(Quoted(d / "source.ppm"), file);
+            else // a TGA as ImageMagick writes it correctly, as docs/world2.md says
+                Convert(Quoted(d / "source.ppm") + (file.extension() == ".tga" ? " -orient TopLeft" : ""),
+                        file);
         }
     }
     BuildList(d, list, d / "disc");
