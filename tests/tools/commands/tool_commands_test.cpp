@@ -218,7 +218,11 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
                   "printf 'scene A.wam a.wam.txt\\n' > w1s/world.txt && "
                   "printf 'lieu COUR 1\\nvue\\nend\\n' > w1s/a.wam.txt && "
                   "printf 'install loc m.txt\\n' > w1t/world.txt && "
-                  "printf 'a\\n\\344\\270\\200\\n' > w1t/m.txt")
+                  "printf 'a\\n\\344\\270\\200\\n' > w1t/m.txt && "
+                  // A byte-order mark within a line, which the report shows escaped.
+                  "mkdir mid && printf 'install loc m.txt\\n\\357\\273\\277# the end\\n' > mid/world.txt && "
+                  "printf 'a\\n' > mid/m.txt && "
+                  "printf 'lieu COUR 1\\n\\357\\273\\277vue tv0002.hnm 2 0 0 0\\nend\\n' > mid.wam.txt")
                   .exitCode,
               0);
     const struct {
@@ -239,6 +243,8 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
         {"velk_world1 w1 out", "w1/world.txt:1: error: \"many\" is not a number"},
         {"velk_world1 w1s out", "w1s/a.wam.txt:2: error: missing words"},
         {"velk_world1 w1t out", "w1t/m.txt:2: error: the character U+4E00 is not in Windows-1252"},
+        {"velk_world1 mid out", "mid/world.txt:2: error: unknown item \\uFEFF#"},
+        {"velk_wam mid.wam.txt x.wam", "mid.wam.txt:2: error: unknown record: \\uFEFFvue"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);
@@ -249,8 +255,8 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
 }
 
 // A description saved with a UTF-8 byte-order mark at its start, as Windows editors save it, is read as
-// without it by every tool and both world builders: what they write is the same, byte for byte. A mark
-// within a line is refused where it stands, and shown as "\\uFEFF" in the line quoted.
+// without it by every tool and both world builders: what they write is the same, byte for byte. (A mark
+// within a line is refused where it stands: ALineOfADescriptionIsReportedAsFileColonLine.)
 TEST_F(ToolCommandsTest, ADescriptionStartingWithAByteOrderMarkIsReadAsWithout) {
     const std::string source = VELKGEN_SOURCE_ROOT;
     const struct {
@@ -326,25 +332,6 @@ TEST_F(ToolCommandsTest, ADescriptionStartingWithAByteOrderMarkIsReadAsWithout) 
             for (const auto& [file, bytes] : files)
                 EXPECT_TRUE(written.contains(file) && written[file] == bytes) << file << " differs";
         }
-    }
-
-    ASSERT_EQ(Run("mkdir mid && printf 'install loc m.txt\\n\\357\\273\\277# the end\\n' > mid/world.txt && "
-                  "printf 'a\\n' > mid/m.txt && "
-                  "printf 'lieu COUR 1\\n\\357\\273\\277vue tv0002.hnm 2 0 0 0\\nend\\n' > mid.wam.txt")
-                  .exitCode,
-              0);
-    const struct {
-        const char* command;
-        const char* report;
-    } rows[] = {
-        {"velk_world1 mid out", "mid/world.txt:2: error: unknown item \\uFEFF#"},
-        {"velk_wam mid.wam.txt x.wam", "mid.wam.txt:2: error: unknown record: \\uFEFFvue"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.command);
-        const testing_files::ChildResult result = Run(row.command);
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.standardError, std::string(row.report) + "\n");
     }
 }
 
