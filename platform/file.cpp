@@ -100,7 +100,7 @@ void TellNotRegular(const std::string& path, const struct stat& info) {
                        : S_ISFIFO(info.st_mode) ? "a pipe"
                        : S_ISSOCK(info.st_mode) ? "a socket"
                                                 : "a device";
-    OutputDebugString("Warning: " + PrintableText(path) + " is " + what + ", not a file: taken as missing\n",
+    OutputDebugString("warning: " + PrintableText(path) + " is " + what + ", not a file: taken as missing\n",
                       DebugKind::Warning);
 }
 

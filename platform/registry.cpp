@@ -99,7 +99,7 @@ std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& pa
             if (!told.insert(where + std::string(line)).second)
                 return;
         }
-        OutputDebugString("Warning: " + PrintableText(where) + "\"" + PrintableText(line.substr(0, 100)) +
+        OutputDebugString(PrintableText(where) + "warning: \"" + PrintableText(line.substr(0, 100)) +
                               (line.size() > 100 ? "...\"" : "\"") +
                               " is not a registry line: it is skipped, and left out when the registry is "
                               "next written\n",

@@ -159,7 +159,7 @@ std::optional<std::string> ReadSetting(std::string_view name) {
     if (!value || value->empty())
         return std::nullopt;
     if (const auto error = SettingError(*rule, *value))
-        StopOnBadSetting(*error);
+        StopOnBadSetting(ErrorLine(*error));
     return value;
 }
 
@@ -179,7 +179,7 @@ std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
         const std::string where = path + ":" + std::to_string(number) + ": ";
         const auto equals = text.find('=');
         if (equals == std::string::npos)
-            StopOnBadSetting(where + Quoted(text) + " is not a \"key = value\" line");
+            StopOnBadSetting(ErrorLine(Quoted(text) + " is not a \"key = value\" line", where));
         const std::string key = TrimSettingText(std::string_view(text).substr(0, equals));
         const std::string value = TrimSettingText(std::string_view(text).substr(equals + 1));
         const SettingRule* rule = FindRule(keys, key);
@@ -191,7 +191,8 @@ std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
             continue;
         }
         if (!value.empty() && !rule->check(value))
-            StopOnBadSetting(where + Quoted(text) + ": " + Quoted(value) + " is not " + rule->accepts);
+            StopOnBadSetting(
+                ErrorLine(Quoted(text) + ": " + Quoted(value) + " is not " + rule->accepts, where));
         values[key] = value;
     }
     return values;
@@ -263,7 +264,7 @@ void CheckSettings(bool gameSettingsFile) {
         StopOnBadSetting(error);
     if (!RunsHeadless())
         if (const std::string error = NoDisplayReason(); !error.empty())
-            StopOnBadSetting(error);
+            StopOnBadSetting(ErrorLine(error));
     if (gameSettingsFile)
         ReadGameSettingsFile();
 }
@@ -279,6 +280,10 @@ std::string SettingsHelp() {
     for (const SettingRule& rule : kGameSettingsKeys)
         text += std::string("  ") + rule.name + ": " + rule.accepts + "\n";
     return text;
+}
+
+std::string ErrorLine(std::string_view what, std::string_view where) {
+    return std::string(where) + "error: " + std::string(what);
 }
 
 void StopOnBadSetting(const std::string& line) {

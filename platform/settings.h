@@ -75,6 +75,9 @@ void CheckSettings(bool gameSettingsFile);
 // What the environment settings and the game's settings file accept, for a program's help text.
 std::string SettingsHelp();
 
+// A line that stops a program: "error: " and what is wrong, after the file and line it names, if any.
+std::string ErrorLine(std::string_view what, std::string_view where = {});
+
 // Writes the line on stderr and ends the program with kBadSettingExitCode (through Exit).
 [[noreturn]] void StopOnBadSetting(const std::string& line);
 

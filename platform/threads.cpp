@@ -91,7 +91,7 @@ void Advance(Scheduler& s, std::unique_lock<std::mutex>& lock) {
     if (sourceDue >= 0 && (target < 0 || sourceDue < target))
         target = sourceDue;
     if (target < 0 && !yielders) {
-        std::fprintf(stderr, "virtual clock: every thread waits and nothing is due\n");
+        std::fprintf(stderr, "error: virtual clock: every thread waits and nothing is due\n");
         std::abort();
     }
     if (target > VirtualClock::Nanoseconds())

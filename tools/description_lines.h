@@ -1,8 +1,13 @@
 // The line walk shared by the writers' text descriptions: one statement a line, words split at white
-// space, blank lines and lines whose first word starts with '#' skipped.
+// space, blank lines and lines whose first word starts with '#' skipped; and the reading of a description
+// file that every writer and both world builders share.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,6 +15,21 @@
 #include <vector>
 
 namespace description_text {
+
+// The UTF-8 byte-order mark, which Windows editors write at the start of a file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A description file's text. A byte-order mark at its start is no part of its first line; one elsewhere
+// stays, to be refused where it stands. Throws std::runtime_error "cannot read PATH".
+inline std::string ReadDescriptionFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path))
+        throw std::runtime_error("cannot read " + path.string());
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.starts_with(kByteOrderMark))
+        text.erase(0, kByteOrderMark.size());
+    return text;
+}
 
 // Calls statement(keyword, arguments) for each statement in order, or statement(keyword, arguments, line)
 // when it takes the line's number too. When it throws Error, the walk stops and error holds "line N: " and

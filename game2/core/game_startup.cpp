@@ -183,7 +183,7 @@ bool IsInt32Text(const std::string& text) {
 
 // A start word that leaves nothing to show ends the program as a bad setting does.
 [[noreturn]] void StopOnBadStartWord(const std::string& line) {
-    platform::OutputDebugString(line + "\n", platform::DebugKind::Warning);
+    platform::OutputDebugString(platform::ErrorLine(line) + "\n", platform::DebugKind::Warning);
     GameTerminate(platform::kBadSettingExitCode);
 }
 

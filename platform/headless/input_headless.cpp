@@ -335,7 +335,7 @@ std::string ParseScript(std::string_view text, std::string_view name,
         if (words.empty() || words[0][0] == '#')
             continue;
         if (!ParseEvent(words, events)) {
-            return std::string(name) + ":" + std::to_string(number) + ": \"" +
+            return std::string(name) + ":" + std::to_string(number) + ": error: \"" +
                    PrintableText(line.substr(0, 80)) +
                    "\" is not an input event (\"<seconds> <event> [numbers]\")";
         }

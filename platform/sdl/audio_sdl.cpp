@@ -68,12 +68,13 @@ void QuietAlsa() {
     (void)done;
 }
 
-// Said once on standard error when no sound can be played: the game goes on without it.
+// Said once on standard error when no sound can be played, with the sound library's reason, which tells
+// the player what to mend: the game goes on without it.
 void ReportNoSound() {
     static std::atomic<bool> said{false};
     if (said.exchange(true))
         return;
-    std::string line = "No sound device could be opened";
+    std::string line = "warning: no sound device could be opened";
     if (const char* why = SDL_GetError(); why != nullptr && *why != '\0')
         line += std::string(" (") + why + ")";
     OutputDebugString(line + ": the game runs without sound.\n", DebugKind::Warning);

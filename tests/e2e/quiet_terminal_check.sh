@@ -1,17 +1,17 @@
 #!/bin/bash
 # A quiet terminal: what each program writes on stderr is the warnings and errors a player or a modder
 # must see, and nothing of its routine debug output ("Driver Direct Draw : ...", "interp: SET ...").
-# - make run without a display, from its world's build on: the world written by velk_world1 as the target
-#   world1 writes it, then scripts/run with the build folder as make run gives it, playing the first game's
-#   walk (tools/world1/data/walk.txt) headless: nothing. The intro chain's end (no "intro02") and the end of
+# - make run headless, from its world's build on: the world written by velk_world1 as the target world1
+#   writes it, then scripts/run with the build folder as make run gives it and VELKGEN_BACKEND=headless
+#   beside a display's name, playing the first game's walk (tools/world1/data/walk.txt) headless: nothing. The intro chain's end (no "intro02") and the end of
 #   each world's hero's stands (no second stand, in the first world and in the second, where the walk ends)
 #   are no faults: they stay in the log and off the terminal.
 # - make run-nelom without a display: scripts/run-nelom with the build folder, which builds and installs
 #   the second world and plays its walk (tools/world2/walk.txt) headless: nothing.
 # The scripts run from a folder laid out as the project's root, its build folder this build's.
 # - Each program on the SDL2 back end under Xvfb with no sound device (ALSA with an empty configuration,
-#   so the same on a machine that has a sound card), closed by its close button: one line, that the game
-#   runs without sound, and none of the sound library's own messages.
+#   so the same on a machine that has a sound card), closed by its close button: one warning, that the game
+#   runs without sound with the sound library's reason, and none of that library's own messages.
 # Each part is a test of its own, with a time limit of its own (PART: walk1, walk2, sdl1 or sdl2).
 #   quiet_terminal_check.sh PART TOLVAREN2 NELOM WORLD2 WORLD2_DIR SOURCE_DIR X11_CLOSE BUILD_DIR
 set -u
@@ -50,12 +50,25 @@ expect_stderr() {
 expect_no_sound_line() {
     local count
     count=$(wc -l <"$2")
-    if [ "$count" != 1 ] || ! grep -qE '^No sound device could be opened( \(.*\))?: the game runs without sound\.$' "$2"; then
+    if [ "$count" != 1 ] || ! grep -qE '^warning: no sound device could be opened \(.+\): the game runs without sound\.$' "$2"; then
         echo "$1: $count lines on stderr where one, that the game runs without sound, was expected:"
         cat "$2"
         failed=1
     else
         echo "$1: 1 line on stderr: $(cat "$2")"
+    fi
+}
+
+# expect_walk_played NAME OUT LINE FRAMES: the script's last line on stdout said why it ran headless and
+# where the frames go (LINE, then the folder's path), and the walk wrote frames there.
+expect_walk_played() {
+    local name="$1" out="$2" line="$3" frames="$4" said
+    said=$(tail -n 1 "$out")
+    if [ "${said#"$line"}" = "$said" ] || ! [ "${said#"$line"}" -ef "$frames" ] ||
+        [ -z "$(ls -A "$frames" 2>/dev/null)" ]; then
+        echo "$name: its last line on stdout is not \"$line$frames\", or that folder holds no frame:"
+        cat "$out"
+        failed=1
     fi
 }
 
@@ -80,12 +93,16 @@ walk1() {
     (
         root "$work/walk1"
         export XDG_CONFIG_HOME="$work/walk1/config" XDG_CACHE_HOME="$work/walk1/cache"
-        unset DISPLAY WAYLAND_DISPLAY VELKGEN_DISC_DRIVES
+        unset WAYLAND_DISPLAY VELKGEN_DISC_DRIVES
+        # Headless asked for, though a display is named: the walk plays all the same.
+        export DISPLAY=:9999 VELKGEN_BACKEND=headless
         cd "$work/walk1" &&
             build/this/tools/world1/velk_world1 tools/world1/data build/world1 >/dev/null 2>"$work/walk1/err.txt" &&
-            VELKGEN_CPU_CLASS=0 VELKGEN_FRAMES_EVERY=1000 scripts/run build/this >/dev/null 2>>"$work/walk1/err.txt"
+            VELKGEN_CPU_CLASS=0 VELKGEN_FRAMES_EVERY=1000 scripts/run build/this >"$work/walk1/out.txt" 2>>"$work/walk1/err.txt"
     ) || { echo "make run ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
     expect_stderr "make run" "$work/walk1/err.txt"
+    expect_walk_played "make run" "$work/walk1/out.txt" \
+        "run: VELKGEN_BACKEND=headless; running headless, frames go to " "$work/walk1/build/run/tolvaren2/frames"
     local log="$work/walk1/build/run/tolvaren2/tolvaren2.log"
     for file in 'd:\datas_t2\apc\intro02.apc' 'd:\datas_t2\3d\dial\H1s2.db' 'e:\datas_t2\3d\dial\Hes2.db'; do
         grep -qF "<<< erreur : " "$log" && grep -F "<<< erreur : " "$log" | grep -qF "$file" ||
@@ -98,9 +115,11 @@ walk2() {
         root "$work/walk2"
         export XDG_CONFIG_HOME="$work/walk2/config"
         unset DISPLAY WAYLAND_DISPLAY VELKGEN_DISC_DRIVES
-        cd "$work/walk2" && VELKGEN_FRAMES_EVERY=1000 scripts/run-nelom build/this >/dev/null 2>"$work/walk2/err.txt"
+        cd "$work/walk2" && VELKGEN_FRAMES_EVERY=1000 scripts/run-nelom build/this >"$work/walk2/out.txt" 2>"$work/walk2/err.txt"
     ) || { echo "make run-nelom ended with $?"; cat "$work/walk2/err.txt"; exit 1; }
     expect_stderr "make run-nelom" "$work/walk2/err.txt"
+    expect_walk_played "make run-nelom" "$work/walk2/out.txt" \
+        "run-nelom: no display; running headless, frames go to " "$work/walk2/build/run/nelom/frames"
 }
 
 # play_and_close NAME TITLE FOLDER COMMAND...: starts the program in the folder, closes its window by the

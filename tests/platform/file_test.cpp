@@ -95,7 +95,7 @@ TEST_F(PlatformFileTest, OnlyRegularFilesOpen) {
         }
         EXPECT_FALSE(platform::ReadRegularFile(c.hostName).has_value());
         expected +=
-            std::string("Warning: ") + c.hostName + " is " + c.what + ", not a file: taken as missing\n";
+            std::string("warning: ") + c.hostName + " is " + c.what + ", not a file: taken as missing\n";
     }
     // A name that ends with a separator names the folder itself: it does not open, and nothing is told.
     std::filesystem::create_directory("other");

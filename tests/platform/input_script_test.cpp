@@ -50,7 +50,7 @@ TEST_F(InputScriptTest, ALineThatIsNoEventIsNamedAndNothingIsAdded) {
         SCOPED_TRACE(c.line);
         const std::string error =
             HeadlessInput::AddScriptText(std::string("0 focus 1\n") + c.line + "\n", "walk.txt");
-        EXPECT_THAT(error, testing::StartsWith("walk.txt:2: \""));
+        EXPECT_THAT(error, testing::StartsWith("walk.txt:2: error: \""));
         EXPECT_THAT(error, testing::HasSubstr("is not an input event"));
         EXPECT_EQ(HeadlessInput::PendingEvents(), 0);
     }

@@ -70,7 +70,7 @@ TEST_F(RegistryTest, APipeInItsPlaceIsNoRegistry) {
     EXPECT_FALSE(key->QueryValue("NoDriveTypeAutoRun").has_value());
     ASSERT_TRUE(key->SetValue("NoDriveTypeAutoRun", RegistryType::Binary, {0x95, 0, 0, 0}));
     platform::SetDebugSink(previous);
-    EXPECT_EQ(told, "Warning: " + File() + " is a pipe, not a file: taken as missing\n");
+    EXPECT_EQ(told, "warning: " + File() + " is a pipe, not a file: taken as missing\n");
     EXPECT_EQ(key->QueryValue("NoDriveTypeAutoRun")->data, (std::vector<std::uint8_t>{0x95, 0, 0, 0}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(RegistryTest, LinesThatDoNotReadAreSkipped) {
                              "8: \"just text\""};
     for (const char* line : skipped)
         expected +=
-            "Warning: " + File() + ":" + line +
+            File() + ":" + std::string(line).insert(std::string(line).find(':') + 2, "warning: ") +
             " is not a registry line: it is skipped, and left out when the registry is next written\n";
     EXPECT_EQ(told, expected);
 }

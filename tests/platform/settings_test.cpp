@@ -1,6 +1,6 @@
 #include "platform/date_setting.h"
-#include "platform/file.h"
 #include "platform/debug_sink.h"
+#include "platform/file.h"
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
@@ -102,7 +102,7 @@ TEST(Settings, RulesReadEmptyAsUnsetAndNameWhatTheyAccept) {
         if (c.readable) {
             EXPECT_FALSE(stopped);
         } else {
-            EXPECT_EQ(stopped, std::pair(platform::kBadSettingExitCode, *error + "\n"));
+            EXPECT_EQ(stopped, std::pair(platform::kBadSettingExitCode, "error: " + *error + "\n"));
         }
     }
 }
@@ -148,9 +148,10 @@ TEST(Settings, AnUnknownKeyIsToldOnceAndABadValueStops) {
     WriteFile(file, "\n\ndisc-drives = none\n");
     EXPECT_EQ(
         Stopped([&] { platform::ReadSettingsFile(file, platform::GameSettingsKeys()); }),
-        std::pair(platform::kBadSettingExitCode,
-                  file +
-                      ":3: \"disc-drives = none\": \"none\" is not folders that exist, separated by ':'\n"));
+        std::pair(
+            platform::kBadSettingExitCode,
+            file +
+                ":3: error: \"disc-drives = none\": \"none\" is not folders that exist, separated by ':'\n"));
 }
 
 // The window's size is kept in the game's settings file: read back as written, the file's other lines
@@ -200,8 +201,8 @@ TEST(Settings, ALeadingByteOrderMarkIsTakenAndInvisibleBytesAreShown) {
          "disc-drives = " +
              here + "\n",
          ""},
-        {"# the discs\n\xEF\xBB\xBF# more\n", ":2: \"\\uFEFF# more\" is not a \"key = value\" line"},
-        {std::string("\0disc-drives\n", 13), ":1: \"\\0disc-drives\" is not a \"key = value\" line"},
+        {"# the discs\n\xEF\xBB\xBF# more\n", ":2: error: \"\\uFEFF# more\" is not a \"key = value\" line"},
+        {std::string("\0disc-drives\n", 13), ":1: error: \"\\0disc-drives\" is not a \"key = value\" line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(platform::PrintableText(c.text));

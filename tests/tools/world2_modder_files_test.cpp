@@ -668,8 +668,10 @@ TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
             const fs::path file = d / w[n];
             if (file.extension() == ".wav")
                 Shell("sox -n -r 22050 -c 1 -b 16 '" + file.string() + "' synth 0.2 sine 300 gain -6");
-            else
-                Convert(Quoted(d / "source.ppm") + (menu ? " -resize 640x480!" : ""), file);
+            else // a TGA as ImageMagick writes it correctly, as docs/world2.md says
+                Convert(Quoted(d / "source.ppm") + (menu ? " -resize 640x480!" : "") +
+                            (file.extension() == ".tga" ? " -orient TopLeft" : ""),
+                        file);
         }
     }
     BuildList(d, list, d / "disc");

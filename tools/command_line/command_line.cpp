@@ -1,5 +1,7 @@
 #include "tools/command_line/command_line.h"
 
+#include "tools/description_lines.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +61,11 @@ int RunCommand(const char* name, const std::function<int()>& body) {
 
 std::string LineReport(const std::string& file, int line, const std::string& severity,
                        const std::string& text) {
-    return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + severity + ": " + text;
+    // A byte-order mark within a quoted line shows nothing on a terminal: it is named.
+    std::string shown = text;
+    for (std::size_t at = 0; (at = shown.find(description_text::kByteOrderMark, at)) != std::string::npos;)
+        shown.replace(at, description_text::kByteOrderMark.size(), "\\uFEFF");
+    return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + severity + ": " + shown;
 }
 
 namespace {
@@ -92,10 +98,7 @@ std::string DescriptionErrorReport(const std::string& program, const std::string
 }
 
 std::string ReadInput(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path))
-        throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return description_text::ReadDescriptionFile(path);
 }
 
 void WriteOutput(const std::string& path, const std::string& bytes) {

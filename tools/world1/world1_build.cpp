@@ -4,6 +4,7 @@
 #include "tools/apc/spp_writer.h"
 #include "tools/code_page/code_page.h"
 #include "tools/command_line/command_line.h"
+#include "tools/description_lines.h"
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
@@ -83,7 +84,7 @@ std::string ReadText(const fs::path& path) {
 // A description's text in the game's code page; a character it does not have stops the build naming the
 // description's file and line.
 std::string GameText(const fs::path& path) {
-    const std::string text = ReadText(path);
+    const std::string text = description_text::ReadDescriptionFile(path);
     try {
         return Tools::Utf8ToWindows1252(text);
     } catch (const std::runtime_error& e) {
@@ -158,7 +159,7 @@ struct Line {
 };
 
 std::vector<Line> ReadLines(const fs::path& path) {
-    std::istringstream text(ReadText(path));
+    std::istringstream text(description_text::ReadDescriptionFile(path));
     std::vector<Line> lines;
     std::string raw;
     int number = 0;
@@ -413,7 +414,7 @@ private:
 
     void Scene(const Line& line) {
         line.Need(3);
-        const std::string text = ReadText(data_ / line.words[2]);
+        const std::string text = description_text::ReadDescriptionFile(data_ / line.words[2]);
         const std::string description = (data_ / line.words[2]).string();
         const scene_tool::DescriptionResult result = scene_tool::BuildFromDescription(text);
         if (!result.ok)

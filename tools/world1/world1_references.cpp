@@ -2,6 +2,7 @@
 
 #include "game1/scene/defname.h"
 #include "game1/scene/interp.h"
+#include "tools/description_lines.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
 
@@ -25,10 +26,7 @@ namespace fs = std::filesystem;
 namespace described {
 
 std::string ReadDescription(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return description_text::ReadDescriptionFile(path);
 }
 
 // A description's lines, without their line ends, numbered from 1.

@@ -5,6 +5,7 @@
 #include "platform/font.h"
 #include "platform/registry.h"
 #include "tools/code_page/code_page.h"
+#include "tools/description_lines.h"
 #include "tools/jp6/jp6_writer.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/staged_world/staged_world.h"
@@ -50,12 +51,7 @@ constexpr const char* kDiscFolders[] = {"Warp",   "Spw",   "FMV",     "Music",
                                         "Dialog", "Sound", "Doczone", "Special"};
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return description_text::ReadDescriptionFile(path);
 }
 
 void WriteBytes(const fs::path& path, const void* data, std::size_t size) {

@@ -1,5 +1,6 @@
 #include "tools/world2/world2_effects.h"
 
+#include "tools/description_lines.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
 #include "tools/world2/world2_views.h"
@@ -17,13 +18,9 @@ namespace {
 
 // The description's text, converted, added at the end of the game's file.
 void Append(const fs::path& description, const fs::path& target) {
-    std::ifstream in(description, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + description.string());
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::string text = description_text::ReadDescriptionFile(description);
     std::ofstream out(target, std::ios::binary | std::ios::app);
-    out << ToGameText(text.str());
+    out << ToGameText(text);
     if (!out)
         throw std::runtime_error("cannot write " + target.string());
 }

@@ -1,6 +1,7 @@
 #include "tools/world2/world2_files.h"
 
 #include "tools/command_line/command_line.h"
+#include "tools/description_lines.h"
 
 #include <algorithm>
 #include <fstream>
@@ -24,11 +25,10 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// Descriptions, mostly; the builder's own texts and the JPEG pictures read here never start with a
+// byte-order mark.
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return description_text::ReadDescriptionFile(path);
 }
 
 void Append(const fs::path& path, std::string_view text) {

@@ -1,5 +1,6 @@
 #include "tools/world2/world2_map.h"
 
+#include "tools/description_lines.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
@@ -91,10 +92,7 @@ void WriteMapPictures(const fs::path& spr) {
 }
 
 std::string ReadDescription(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return description_text::ReadDescriptionFile(path);
 }
 
 } // namespace

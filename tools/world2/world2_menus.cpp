@@ -3,6 +3,7 @@
 #include "engine/3d/font.h"
 #include "platform/code_page.h"
 #include "platform/font.h"
+#include "tools/description_lines.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2.h"
@@ -34,12 +35,7 @@ struct Rect {
 };
 
 std::string ReadDescription(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return description_text::ReadDescriptionFile(path);
 }
 
 void Write(const fs::path& path, const std::string& text) {

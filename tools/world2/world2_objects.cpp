@@ -3,6 +3,7 @@
 #include "platform/font.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/wav_writer.h"
+#include "tools/description_lines.h"
 #include "tools/spr/spr_writer.h"
 #include "tools/vkf/vkf_writer.h"
 #include "tools/world2/world2.h"
@@ -294,11 +295,10 @@ void BuildInventoryData(const fs::path& descriptions, const fs::path& install, c
     WritePurse(spr);
     WritePhoto(spr / "photo.jpg");
     WriteCoinSounds(disc / "Data" / "Sound");
-    std::ostringstream demo;
-    demo << std::ifstream(descriptions / "Demo.txt", std::ios::binary).rdbuf();
-    if (demo.str().empty())
+    const std::string demo = description_text::ReadDescriptionFile(descriptions / "Demo.txt");
+    if (demo.empty())
         throw std::runtime_error("cannot read " + (descriptions / "Demo.txt").string());
-    const std::string text = ToGameText(demo.str());
+    const std::string text = ToGameText(demo);
     WriteBytes(install / "Data" / "Game" / "Demo.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 

@@ -46,7 +46,7 @@ const SettingCase kCases[] = {
     // No display can be reached (the table's runs have none): SDL would draw to memory, unseen. A driver
     // SDL_VIDEODRIVER names is kept.
     {"VELKGEN_BACKEND", "sdl", "",
-     "VELKGEN_BACKEND: no display to open a window on (DISPLAY is not set); run with "
+     "error: VELKGEN_BACKEND: no display to open a window on (DISPLAY is not set); run with "
      "VELKGEN_BACKEND=headless "
      "to play without one, or name SDL's driver with SDL_VIDEODRIVER"},
     {"VELKGEN_BACKEND", "sdl", nullptr, nullptr, "SDL_VIDEODRIVER=dummy"},
@@ -83,13 +83,14 @@ const SettingCase kCases[] = {
     {"VELKGEN_VSYNC", "yes", "\"on\" or \"off\""},
     // Bytes that are not text are shown escaped, never copied to the terminal.
     {"VELKGEN_VSYNC", "o\x1b[2J\xffn\xc3\xa9", "",
-     "VELKGEN_VSYNC: \"o\\x1B[2J\\xFFn\xc3\xa9\" is not \"on\" or \"off\""},
+     "error: VELKGEN_VSYNC: \"o\\x1B[2J\\xFFn\xc3\xa9\" is not \"on\" or \"off\""},
     {"VELKGEN_INPUT_FILE", "@/file.txt", nullptr},
     {"VELKGEN_INPUT_FILE", "@/missing.txt", "a file that exists and can be read"},
     {"VELKGEN_INPUT_FILE", "@/frames", "a file that exists and can be read"},
     // Its lines are read with the settings, before the first game's log and lock file are made.
     {"VELKGEN_INPUT_FILE", "@/bad-input.txt", "",
-     "@/bad-input.txt:2: \"0.5 jump \\x01\\xFF\" is not an input event (\"<seconds> <event> [numbers]\")"},
+     "@/bad-input.txt:2: error: \"0.5 jump \\x01\\xFF\" is not an input event (\"<seconds> <event> "
+     "[numbers]\")"},
     {"VELKGEN_FRAMES_EVERY", "1", nullptr},
     {"VELKGEN_FRAMES_EVERY", "25", nullptr},
     {"VELKGEN_FRAMES_EVERY", "0", "a whole number from 1 to 999999"},
@@ -164,9 +165,9 @@ TEST_P(SettingsAtStart, EachProgram) {
             continue;
         }
         EXPECT_EQ(result.exitCode, platform::kBadSettingExitCode);
-        const std::string line = c.line != nullptr
-                                     ? Expand(c.line)
-                                     : std::string(c.setting) + ": \"" + value + "\" is not " + c.accepts;
+        const std::string line = c.line != nullptr ? Expand(c.line)
+                                                   : "error: " + std::string(c.setting) + ": \"" + value +
+                                                         "\" is not " + c.accepts;
         EXPECT_EQ(result.standardError, line + "\n");
         EXPECT_TRUE(std::filesystem::is_empty(Work())) << "nothing is written before the check";
         // The sound server's client, which the second game asks for its devices first, may leave its own
@@ -216,16 +217,17 @@ TEST(SettingsFileAtStart, UnknownKeysWarnBadValuesStop) {
     WriteFile(file, "colour = blue\n" + good + "\n  disc-drives=/no/such/folder  \n" + good + "\n");
     result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);
     EXPECT_EQ(result.exitCode, platform::kBadSettingExitCode);
-    EXPECT_EQ(result.standardError,
-              file + ":1: warning: unknown setting \"colour\" ignored (\"colour = blue\")\n" + file +
-                  ":3: \"disc-drives=/no/such/folder\": \"/no/such/folder\" is not folders that exist, "
-                  "separated by ':'\n");
+    EXPECT_EQ(
+        result.standardError,
+        file + ":1: warning: unknown setting \"colour\" ignored (\"colour = blue\")\n" + file +
+            ":3: error: \"disc-drives=/no/such/folder\": \"/no/such/folder\" is not folders that exist, "
+            "separated by ':'\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "work"));
 
     WriteFile(file, good + "\ndisc-drives\n");
     result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);
     EXPECT_EQ(result.exitCode, platform::kBadSettingExitCode);
-    EXPECT_EQ(result.standardError, file + ":2: \"disc-drives\" is not a \"key = value\" line\n");
+    EXPECT_EQ(result.standardError, file + ":2: error: \"disc-drives\" is not a \"key = value\" line\n");
 
     // The second game keeps its settings elsewhere: the first game's file is not its concern.
     result = RunChild(VELKGEN_NELOM, (folder.Path() / "work").string(), environment);

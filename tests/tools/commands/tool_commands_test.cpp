@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -214,7 +218,11 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
                   "printf 'scene A.wam a.wam.txt\\n' > w1s/world.txt && "
                   "printf 'lieu COUR 1\\nvue\\nend\\n' > w1s/a.wam.txt && "
                   "printf 'install loc m.txt\\n' > w1t/world.txt && "
-                  "printf 'a\\n\\344\\270\\200\\n' > w1t/m.txt")
+                  "printf 'a\\n\\344\\270\\200\\n' > w1t/m.txt && "
+                  // A byte-order mark within a line, which the report shows escaped.
+                  "mkdir mid && printf 'install loc m.txt\\n\\357\\273\\277# the end\\n' > mid/world.txt && "
+                  "printf 'a\\n' > mid/m.txt && "
+                  "printf 'lieu COUR 1\\n\\357\\273\\277vue tv0002.hnm 2 0 0 0\\nend\\n' > mid.wam.txt")
                   .exitCode,
               0);
     const struct {
@@ -235,12 +243,95 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
         {"velk_world1 w1 out", "w1/world.txt:1: error: \"many\" is not a number"},
         {"velk_world1 w1s out", "w1s/a.wam.txt:2: error: missing words"},
         {"velk_world1 w1t out", "w1t/m.txt:2: error: the character U+4E00 is not in Windows-1252"},
+        {"velk_world1 mid out", "mid/world.txt:2: error: unknown item \\uFEFF#"},
+        {"velk_wam mid.wam.txt x.wam", "mid.wam.txt:2: error: unknown record: \\uFEFFvue"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);
         const testing_files::ChildResult result = Run(row.command);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.standardError, std::string(row.report) + "\n");
+    }
+}
+
+// A description saved with a UTF-8 byte-order mark at its start, as Windows editors save it, is read as
+// without it by every tool and both world builders: what they write is the same, byte for byte. (A mark
+// within a line is refused where it stands: ALineOfADescriptionIsReportedAsFileColonLine.)
+TEST_F(ToolCommandsTest, ADescriptionStartingWithAByteOrderMarkIsReadAsWithout) {
+    const std::string source = VELKGEN_SOURCE_ROOT;
+    const struct {
+        const char* kind;
+        // The description files: a name and its text, or a name and "@" and a file or folder of the source
+        // tree to copy.
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* command; // {in}: the descriptions' folder, {out}: a folder for what the tool writes
+    } kinds[] = {
+        {"3D database",
+         {{"cube.txt", "material red\ncolours ff0000 ff0000 ff0000 ff0000\nmesh cube\nbox 10 10 10 red\n"
+                       "node cube\nuses cube\n"}},
+         "velk_db {in}/cube.txt {out}/cube.db"},
+        {"scene file",
+         {{"a.wam.txt", "@tools/world1/data/tolvaren.wam.txt"}},
+         "velk_wam {in}/a.wam.txt {out}/a.wam"},
+        {"dialogue",
+         {{"talk.txt", "perso MARA\nend\nreply 1 1 MARA stand1 | Bonjour.\n"}},
+         "mkdir {out}/loc {out}/scenar && velk_dialogue {in}/talk.txt {out}/loc {out}/scenar YU"},
+        {"hypertext",
+         {{"sample.txt", "@tools/hypertext/sample.txt"}},
+         "hypertext {in}/sample.txt {out}/e.dem --index {out}/e.dei"},
+        {"save", {{"sample.txt", "@tools/save/sample.txt"}}, "velk_save {out}/s.sav {in}/sample.txt"},
+        {"first world",
+         {{"world.txt", "# the texts\ninstall loc messages.txt\ninstall scenar chapi001.con\n"},
+          {"messages.txt", "La cloche a sonn\xC3\xA9\n"},
+          {"chapi001.con", "/INIT\n/FININIT\n"}},
+         "velk_world1 {in} {out}/world"},
+        {"second world", {{"", "@tools/world2/world"}}, "world2 build {in} {out}/world"},
+    };
+    const auto expand = [](std::string command, const fs::path& in, const fs::path& out) {
+        for (const auto& [word, path] : {std::pair{"{in}", in}, {"{out}", out}})
+            for (std::size_t at; (at = command.find(word)) != std::string::npos;)
+                command.replace(at, std::string(word).size(), path.string());
+        return command;
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        std::string folder = kind.kind;
+        std::replace(folder.begin(), folder.end(), ' ', '-');
+        std::map<fs::path, std::string> written; // by path within the output folder
+        for (const bool marked : {false, true}) {
+            const fs::path in = root_ / folder / (marked ? "marked" : "plain");
+            const fs::path out = root_ / folder / (marked ? "marked-out" : "plain-out");
+            fs::create_directories(in);
+            fs::create_directories(out);
+            for (const auto& [name, text] : kind.files) {
+                const fs::path from = source + "/" + (text.starts_with('@') ? text.substr(1) : "");
+                std::vector<std::pair<fs::path, std::string>> files;
+                if (!text.starts_with('@'))
+                    files.emplace_back(name, text);
+                else if (fs::is_directory(from))
+                    for (const fs::directory_entry& entry : fs::directory_iterator(from))
+                        files.emplace_back(entry.path().filename(), testing_files::ReadFile(entry.path()));
+                else
+                    files.emplace_back(name, testing_files::ReadFile(from));
+                for (const auto& [file, bytes] : files)
+                    testing_files::WriteFile(in / file, (marked ? "\xEF\xBB\xBF" : "") + bytes);
+            }
+            const testing_files::ChildResult result = Run(expand(kind.command, in, out));
+            EXPECT_EQ(result.exitCode, 0) << result.standardError;
+            EXPECT_EQ(result.standardError, "");
+            std::map<fs::path, std::string> files;
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out))
+                if (entry.is_regular_file())
+                    files[fs::relative(entry.path(), out)] = testing_files::ReadFile(entry.path());
+            EXPECT_FALSE(files.empty());
+            if (!marked) {
+                written = std::move(files);
+                continue;
+            }
+            EXPECT_EQ(files.size(), written.size());
+            for (const auto& [file, bytes] : files)
+                EXPECT_TRUE(written.contains(file) && written[file] == bytes) << file << " differs";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 //   velk_dialogue --sample INSTALL_ROOT DISC_ROOT
 //       the first world's dialogue with its voices and body videos
 #include "tools/command_line/command_line.h"
+#include "tools/description_lines.h"
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/dialogue/dialogue_writer.h"
 
@@ -42,16 +43,16 @@ int main(int argc, char** argv) {
                                  "       velk_dialogue --sample INSTALL_ROOT DISC_ROOT\n");
             return 2;
         }
-        std::ifstream in(argv[1], std::ios::binary);
-        if (!in) {
+        std::string text;
+        try {
+            text = description_text::ReadDescriptionFile(argv[1]);
+        } catch (const std::runtime_error&) {
             std::fprintf(stderr, "velk_dialogue: %s: cannot open\n", argv[1]);
             return 1;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
         DialogueTool::Description description;
         std::string error;
-        if (!DialogueTool::ParseDescription(text.str(), &description, &error)) {
+        if (!DialogueTool::ParseDescription(text, &description, &error)) {
             std::fprintf(stderr, "%s\n",
                          Velkgen::Tools::DescriptionErrorReport("velk_dialogue", argv[1], error).c_str());
             return 1;

@@ -3,6 +3,7 @@
 // unless --lf is given, and with --index its alphabetical index of the titled pages too.
 #include "tools/code_page/code_page.h"
 #include "tools/command_line/command_line.h"
+#include "tools/description_lines.h"
 #include "tools/hypertext/hypertext_writer.h"
 
 #include <cstdio>
@@ -43,16 +44,15 @@ int main(int argc, char** argv) {
         return Usage();
     const std::string& description = words[0];
     const std::string& out = words[1];
-    std::ifstream in(description, std::ios::binary);
-    if (!in) {
+    std::string text;
+    try {
+        text = description_text::ReadDescriptionFile(description);
+    } catch (const std::runtime_error&) {
         std::fprintf(stderr, "hypertext: cannot read %s\n", description.c_str());
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     try {
-        const auto pages =
-            Velkgen::Tools::ParseHyperTextDescription(Velkgen::Tools::Utf8ToWindows1252(text.str()));
+        const auto pages = Velkgen::Tools::ParseHyperTextDescription(Velkgen::Tools::Utf8ToWindows1252(text));
         if (!Velkgen::Tools::WriteHyperTextFile(out, pages, crlf)) {
             std::fprintf(stderr, "hypertext: cannot write %s\n", out.c_str());
             return 1;

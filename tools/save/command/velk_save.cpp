@@ -1,6 +1,7 @@
 // velk_save: writes a save file of the first game from a few block values given as text.
 #include "engine/framework/program.h"
 #include "tools/command_line/command_line.h"
+#include "tools/description_lines.h"
 #include "tools/save/save_writer.h"
 
 #include <cstdio>
@@ -42,16 +43,16 @@ int main(int argc, char** argv) {
     }
     if (words.size() != 2)
         return Usage();
-    std::ifstream description(words[1]);
-    if (!description) {
+    std::string text;
+    try {
+        text = description_text::ReadDescriptionFile(words[1]);
+    } catch (const std::runtime_error&) {
         std::fprintf(stderr, "velk_save: cannot read %s\n", words[1].c_str());
         return 1;
     }
-    std::ostringstream text;
-    text << description.rdbuf();
     save_tool::SaveValues values;
     try {
-        values = save_tool::ReadSaveDescription(text.str(), words[1]);
+        values = save_tool::ReadSaveDescription(text, words[1]);
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "%s\n", e.what()); // a report about a line of the description
         return 1;
