@@ -1,11 +1,9 @@
 // What refers to what in the first game's world: the bell room of docs/world1.md, added to a copy of the
-// sample world's descriptions as the walk-through says, builds without a word and plays by its chapter; and
-// a modder's mistake for each kind of reference is refused (or warned of) naming the description's file and
-// line.
-#include "game1/scene/defname.h"
-#include "tests/engine/base/base_fixture.h"
+// sample world's descriptions as the walk-through says, builds without a word (its walk plays it:
+// tests/game1/walk/bell_room_walk_test.cpp); and a modder's mistake for each kind of reference is refused (or
+// warned of) naming the description's file and line.
+#include "tests/platform/child_process.h"
 #include "tests/tools/world1/world1_docs.h"
-#include "tools/script1/script_runner.h"
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_references.h"
 
@@ -13,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,129 +26,41 @@ fs::path Sources() {
     return source != nullptr ? fs::path(source) : fs::path(VELKGEN_SOURCE_FOLDER);
 }
 
-fs::path SampleData() {
-    return Sources() / "tools/world1/data";
-}
-
 std::string Lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
-// A block of the walk-through and the description file it goes into.
-struct Step {
-    std::string file;
-    std::string block;
-};
-
-// The walk-through's steps: each code block of its section, for the data file the text named last before it.
-std::vector<Step> BellRoomSteps() {
-    std::vector<Step> steps;
-    std::string file;
-    for (const world1_docs::Block& block : world1_docs::SectionBlocks(
-             testing_files::ReadFile(Sources() / "docs/world1.md"), "## Adding a view: the bell room")) {
-        std::istringstream prose(block.before);
-        for (std::string line; std::getline(prose, line);)
-            for (std::size_t open = line.find('`'); open != std::string::npos;
-                 open = line.find('`', open + 1)) {
-                const std::size_t close = line.find('`', open + 1);
-                if (close == std::string::npos)
-                    break;
-                if (const std::string name = line.substr(open + 1, close - open - 1);
-                    !name.empty() && fs::is_regular_file(SampleData() / name))
-                    file = name;
-                open = close;
-            }
-        if (block.language == "text")
-            steps.push_back({file, block.text});
-    }
-    return steps;
-}
-
-// A scene description's block goes before its last line "end"; a name of the definitions at the end of the
-// section whose marker the block gives before it; anything else at the end of the file.
-void Apply(const fs::path& data, const Step& step) {
-    std::string text = testing_files::ReadFile(data / step.file);
-    if (step.file.ends_with(".wam.txt")) {
-        text.insert(text.rfind("\nend") + 1, step.block);
-    } else if (step.file == "defnames.con") {
-        std::istringstream lines(step.block);
-        std::string marker;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.starts_with("#")) {
-                marker = line;
-                continue;
-            }
-            const std::size_t next = text.find("\n#", text.find(marker + "\n") + marker.size());
-            text.insert(next + 1, line + "\n");
-        }
-    } else {
-        text += step.block;
-    }
-    testing_files::WriteFile(data / step.file, text);
-}
-
-// A copy of the sample world's descriptions with the bell room added.
-void WriteBellRoomData(const fs::path& data) {
-    fs::copy(SampleData(), data, fs::copy_options::recursive);
-    for (const Step& step : BellRoomSteps())
-        Apply(data, step);
-}
-
-// The bell room's world, built once for the program.
-struct BellRoomWorld {
-    testing_files::TempFolder folder;
-    std::string error;
-    std::vector<std::string> warnings;
-    std::set<std::string> written; // the world's files, relative to it, in lower case
-
-    BellRoomWorld() {
-        WriteBellRoomData(Data());
-        try {
-            World1::BuildWorld(Data(), Out(), &warnings);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        if (fs::is_directory(Out()))
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Out()))
+// The bell room's world, written by the test World1BellRoom: its files, relative to it, in lower case.
+const std::set<std::string>& BellRoomWritten() {
+    static const std::set<std::string> written = [] {
+        std::set<std::string> files;
+        const fs::path out = world1_docs::BellRoomFolder() / "out";
+        if (fs::is_directory(out))
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out))
                 if (entry.is_regular_file())
-                    written.insert(Lowered(entry.path().lexically_relative(Out()).generic_string()));
-    }
-    fs::path Data() const { return folder.Path() / "data"; }
-    fs::path Out() const { return folder.Path() / "out"; }
-};
-
-const BellRoomWorld& BellRoom() {
-    static const std::unique_ptr<BellRoomWorld> world = std::make_unique<BellRoomWorld>();
-    return *world;
+                    files.insert(Lowered(entry.path().lexically_relative(out).generic_string()));
+        return files;
+    }();
+    return written;
 }
 
-class World1BellRoom : public base_testing::BaseTest {};
-
-TEST_F(World1BellRoom, TheWalkThroughBuildsWithoutAWordAndPlays) {
-    ASSERT_EQ(BellRoomSteps().size(), 5u) << "the walk-through's blocks, each after the file it goes into";
-    const BellRoomWorld& world = BellRoom();
-    ASSERT_EQ(world.error, "");
-    EXPECT_EQ(world.warnings, std::vector<std::string>{});
-    EXPECT_TRUE(world.written.contains("disc1/datas_t2/warp/an0008.hnm"));
-
-    // From the annex into the bell room, and a click on the bell.
-    fs::copy(world.Out() / "install", folder_.Path(), fs::copy_options::recursive);
-    char* names = LoadDefNames();
-    ASSERT_TRUE(DefName_IsInit());
-    const std::int32_t bell = DefName_GetIdName(kDefNameZonesClic, "CLOCHE");
-    DefName_Reset();
-    mem_free(names, "DEFNAMES POINTER");
-    platform::ClearResolvedPaths();
-    const std::string transcript = script_tool::RunSteps(
-        1, {"scene Annexe.wam", "view 4", "view 8", "set CLICZONE " + std::to_string(bell), "out"});
-    EXPECT_NE(transcript.find("var CLOCHE_SONNEE 0 -> 1"), std::string::npos) << transcript;
-    EXPECT_NE(transcript.find("(MESSAGE_CLIC=CLOCHE_SONNE)"), std::string::npos) << transcript;
-    EXPECT_EQ(Lowered(transcript).find("erreur"), std::string::npos) << transcript;
-    const std::string stream = TakeStream();
-    EXPECT_EQ(Lowered(stream).find("erreur"), std::string::npos) << stream;
-    EXPECT_EQ(stream.find("warning: "), std::string::npos) << stream;
+// The bell room added to a copy of the sample world's descriptions as the walk-through says, and built by
+// velk_world1 as a modder builds it, into the folder the bell room's walk plays (the tests that read it
+// need this one first).
+TEST(World1BellRoom, TheWalkThroughBuildsWithoutAWord) {
+    ASSERT_EQ(world1_docs::BellRoomSteps(Sources()).size(), 5u)
+        << "the walk-through's blocks, each after the file it goes into";
+    const fs::path folder = world1_docs::BellRoomFolder();
+    ASSERT_FALSE(folder.empty()) << "VELKGEN_WORLD1_BELL_ROOM_DIR is not set";
+    world1_docs::WriteBellRoomData(Sources(), folder / "data");
+    fs::remove_all(folder / "out");
+    const testing_files::ChildResult result = testing_files::RunChild(
+        VELK_WORLD1_PROGRAM, folder.string(), {{"VELKGEN_BACKEND", "headless"}}, {"data", "out"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_TRUE(fs::is_regular_file(folder / "out/disc1/datas_t2/warp/an0008.hnm"));
 }
 
 // The table's kinds are those docs/world1.md tells of, in its "What refers to what".
@@ -186,7 +95,7 @@ TEST_P(World1Mistakes, AreNamedWithTheirFileAndLine) {
     const Mistake& mistake = GetParam();
     testing_files::TempFolder folder;
     const fs::path data = folder.Path() / "data";
-    WriteBellRoomData(data);
+    world1_docs::WriteBellRoomData(Sources(), data);
     std::string text = testing_files::ReadFile(data / mistake.file);
     for (const auto& [was, is] : mistake.edits) {
         if (was.empty()) {
@@ -209,8 +118,9 @@ TEST_P(World1Mistakes, AreNamedWithTheirFileAndLine) {
     world.defnames = "defnames.con";
     world.messages = "messages.txt";
     world.dialogueCommands = {"comYU.txt"};
-    world.built = BellRoom().Out();
-    world.written = [](const std::string& name) { return BellRoom().written.contains(Lowered(name)); };
+    world.built = world1_docs::BellRoomFolder() / "out";
+    ASSERT_TRUE(BellRoomWritten().contains("install/wam/annexe.wam")) << "the bell room's world is missing";
+    world.written = [](const std::string& name) { return BellRoomWritten().contains(Lowered(name)); };
     std::vector<std::string> shown;
     for (const World1::BrokenReference& broken : World1::CheckReferences(world))
         shown.push_back(World1::Shown(broken, data));
