@@ -81,6 +81,24 @@ template <typename Container> void WriteBytes(const std::filesystem::path& path,
 void WritePanorama(const std::filesystem::path& path, const std::array<HnmTool::RgbPicture, 6>& faces);
 void WriteVideo(const std::filesystem::path& path, const std::vector<HnmTool::RgbPicture>& pictures);
 
+// A description a builder of views writes from its code rather than from a file of the descriptions' folder:
+// the installed file it becomes ("Enigmes.wam", "chapi200.con"), the writer ("world1_puzzles") and its text.
+// The table of what refers to what walks them beside the descriptions.
+struct WrittenDescription {
+    std::string file;
+    std::string writer;
+    std::string text;
+};
+using WrittenDescriptions = std::vector<WrittenDescription>;
+
+// What each builder of views below writes from, and all of them.
+WrittenDescriptions PuzzleDescriptions();
+WrittenDescriptions VariablePuzzleDescriptions();
+WrittenDescriptions RandomPuzzleDescriptions();
+WrittenDescriptions SpiderDescriptions();
+WrittenDescriptions CanoeDescriptions();
+WrittenDescriptions DescriptionsWrittenByCode();
+
 // The views of the first game's puzzles (tools/world1/world1_puzzles.cpp): the scene file "Enigmes.wam"
 // reached from the tower, its panoramas, view animations, sprite bank, sounds and videos.
 void WritePuzzleViews(const std::filesystem::path& outFolder);

@@ -142,8 +142,12 @@ void WriteProgressBank(const fs::path& path) {
 
 } // namespace
 
+WrittenDescriptions CanoeDescriptions() {
+    return {{"Pirogue.wam", "world1_canoe", PirogueDescription()}};
+}
+
 void WriteCanoeViews(const fs::path& outFolder) {
-    const std::vector<SceneView> views = WriteSceneFile(outFolder, "Pirogue.wam", PirogueDescription());
+    const std::vector<SceneView> views = WriteSceneFile(outFolder, CanoeDescriptions()[0]);
     const fs::path data = outFolder / "disc1" / "datas_t2";
     WriteViewPanoramas(views, kCanoeLooks, data / "warp");
 

@@ -75,8 +75,14 @@ bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
+// A description written by code has no line to name.
 std::string Where(const std::string& file, int line) {
-    return file + ":" + std::to_string(line);
+    return line == 0 ? file : file + ":" + std::to_string(line);
+}
+
+// How a description written by code is named.
+std::string WrittenBy(const WrittenDescription& written) {
+    return written.file + " (written by " + written.writer + ")";
 }
 
 // The records of a scene description that name something, with their lines.
@@ -118,10 +124,12 @@ struct SceneIndex {
         std::string state;
         int number = 0, view = 0, previous = 0, line = 0;
         std::size_t object = 0;
+        std::string next; // the animation that follows, "" for none
     };
 
     std::string file;      // the description
     std::string sceneFile; // the scene file it describes
+    bool numbered = true;  // false when written by code
     std::vector<View> views;
     std::vector<Zone> zones;
     std::vector<Link> links;
@@ -137,14 +145,16 @@ struct SceneIndex {
     }
 };
 
-SceneIndex ReadScene(const std::string& file, const std::string& sceneFile, const std::string& text) {
-    SceneIndex scene{file, sceneFile, {}, {}, {}, {}, {}, {}, {}, {}};
+// A description written by code has its records at line 0.
+SceneIndex ReadScene(const std::string& file, const std::string& sceneFile, const std::string& text,
+                     bool numbered = true) {
+    SceneIndex scene{file, sceneFile, numbered, {}, {}, {}, {}, {}, {}, {}, {}};
     const std::vector<std::string> lines = LinesOf(text);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<std::string> w = WordsOf(lines[n]);
         if (w.empty() || w[0][0] == '#')
             continue;
-        const int line = static_cast<int>(n + 1);
+        const int line = numbered ? static_cast<int>(n + 1) : 0;
         const std::string& record = w[0];
         const std::size_t view = scene.views.empty() ? 0 : scene.views.size() - 1;
         if (record == "vue" || record == "vue28") {
@@ -181,8 +191,8 @@ SceneIndex ReadScene(const std::string& file, const std::string& sceneFile, cons
         } else if (record == "objet44" || record == "objet60") {
             scene.objects.push_back({Text(w, 2), Text(w, 4), Number(w, 5), line});
         } else if (record.starts_with("animation") && !scene.objects.empty()) {
-            scene.animations.push_back(
-                {Text(w, 1), Number(w, 2), Number(w, 3), Number(w, 4), line, scene.objects.size() - 1});
+            scene.animations.push_back({Text(w, 1), Number(w, 2), Number(w, 3), Number(w, 4), line,
+                                        scene.objects.size() - 1, Text(w, 8)});
         }
     }
     return scene;
@@ -244,6 +254,9 @@ struct Chapter {
     std::string file;
     std::string text;
     std::vector<std::string> lines;
+    bool numbered = true; // false when written by code
+
+    int Line(std::size_t index) const { return numbered ? static_cast<int>(index + 1) : 0; }
 };
 
 // The message identifiers and the object names listed in the messages' text.
@@ -342,6 +355,12 @@ public:
             chapter.lines = LinesOf(chapter.text);
             chapters.push_back(std::move(chapter));
         }
+        for (const WrittenDescription& written : world.writtenByCode) {
+            if (Upper(written.file).ends_with(".WAM"))
+                scenes.push_back(ReadScene(WrittenBy(written), written.file, written.text, false));
+            else if (Upper(written.file).ends_with(".CON"))
+                chapters.push_back({WrittenBy(written), written.text, LinesOf(written.text), false});
+        }
         if (!world.defnames.empty()) {
             defnamesText = ReadDescription(world.data / world.defnames);
             definitions = ReadDefinitions(world.defnames, defnamesText);
@@ -416,7 +435,7 @@ template <typename Visit> void ForEachCommand(const ReferenceIndex& world, Visit
             if (std::regex_search(chapter.lines[n], m, command)) {
                 std::string value = m[2];
                 value.erase(value.find_last_not_of(" \t") + 1);
-                visit(chapter, static_cast<int>(n + 1), std::string(m[1]), value);
+                visit(chapter, chapter.Line(n), std::string(m[1]), value);
             }
         }
 }
@@ -522,10 +541,13 @@ void ZonePlaces(const ReferenceIndex& world, const ReferenceKind& row, std::vect
                 Add(broken, row, scene.file, zone.line, named + " has fewer than three points");
                 continue;
             }
+            // The game takes the points as directions; a description puts them on one face, where the
+            // builder paints the zone, but a writer of views may place them as it likes (the web's
+            // passages round the player).
             const int face = FaceOf(zone.points[0]);
             const auto off = std::find_if(zone.points.begin(), zone.points.end(),
                                           [&](const auto& p) { return face < 0 || FaceOf(p) != face; });
-            if (off != zone.points.end()) {
+            if (scene.numbered && off != zone.points.end()) {
                 char point[96];
                 std::snprintf(point, sizeof point, "%g %g %g", (*off)[0], (*off)[1], (*off)[2]);
                 Add(broken, row, scene.file, zone.line,
@@ -658,7 +680,7 @@ void ChapterNames(const ReferenceIndex& world, const ReferenceKind& row,
         return;
     for (const Chapter& chapter : world.chapters)
         for (const Interp_UnknownName& unknown : Interp_FindUnknownNames(chapter.text))
-            Add(broken, row, chapter.file, unknown.line,
+            Add(broken, row, chapter.file, chapter.numbered ? unknown.line : 0,
                 unknown.name + " is not in " + unknown.section + " of " + defs.file);
     DefName_Reset();
 }
@@ -767,7 +789,7 @@ void ViewBlocks(const ReferenceIndex& world, const ReferenceKind& row, std::vect
         for (std::size_t n = 0; n < chapter.lines.size(); ++n)
             if (std::regex_search(chapter.lines[n], m, go) &&
                 std::find(blocks.begin(), blocks.end(), std::to_string(std::stoi(m[1]))) == blocks.end())
-                Add(broken, row, chapter.file, static_cast<int>(n + 1),
+                Add(broken, row, chapter.file, chapter.Line(n),
                     "/go " + std::string(m[1]) + " names no view block /" + std::string(m[1]));
     }
 }
@@ -827,6 +849,78 @@ void Voices(const ReferenceIndex& world, const ReferenceKind& row, std::vector<B
                         ".apc on any disc (apc\\dial)");
 }
 
+// A view a chapter's VUE=N or NEXTVUE=N goes to, in the scene file loaded when the line runs: the one its
+// block's CHANGEWAM loaded, else one that has the view its view block is for.
+void ChapterViews(const ReferenceIndex& world, const ReferenceKind& row,
+                  std::vector<BrokenReference>& broken) {
+    static const std::regex block(R"(^/(\d+))"),
+        command(R"(^/set\s*\(\s*(VUE|NEXTVUE|CHANGEWAM)\s*=\s*([^)\s]*))", std::regex::icase);
+    for (const Chapter& chapter : world.chapters) {
+        int view = 0; // the view block's, 0 before the first
+        std::string loaded;
+        for (std::size_t n = 0; n < chapter.lines.size(); ++n) {
+            std::smatch m;
+            if (std::regex_search(chapter.lines[n], m, block)) {
+                view = std::stoi(m[1]);
+                loaded.clear();
+                continue;
+            }
+            int target = 0;
+            if (!std::regex_search(chapter.lines[n], m, command))
+                continue;
+            if (Upper(m[1]) == "CHANGEWAM") {
+                loaded = m[2];
+                continue;
+            }
+            if (!IsNumber(m[2], &target))
+                continue; // a variable's value, known only as the game runs
+            std::vector<const SceneIndex*> candidates;
+            for (const SceneIndex& scene : world.scenes)
+                if (loaded.empty() ? view == 0 || scene.FindView(view) != nullptr
+                                   : Upper(scene.sceneFile) == Upper(loaded))
+                    candidates.push_back(&scene);
+            if (candidates.empty() && loaded.empty())
+                for (const SceneIndex& scene : world.scenes)
+                    candidates.push_back(&scene);
+            if (candidates.empty() ||
+                std::any_of(candidates.begin(), candidates.end(),
+                            [&](const SceneIndex* scene) { return scene->FindView(target) != nullptr; }))
+                continue;
+            const std::string where = !loaded.empty() ? loaded
+                                      : view == 0     ? "any scene file"
+                                                      : "a scene file with view " + std::to_string(view);
+            Add(broken, row, chapter.file, chapter.Line(n),
+                std::string(m[1]) + "=" + std::string(m[2]) + " goes to view " + std::to_string(target) +
+                    ", which " + where + " does not have");
+        }
+    }
+}
+
+// The animation an animation names to follow it: same sprite object, state letter and number (1 when the
+// text has no digits).
+void NextAnimations(const ReferenceIndex& world, const ReferenceKind& row,
+                    std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Animation& animation : scene.animations) {
+            if (animation.next.empty())
+                continue;
+            int number = 1;
+            const std::string digits = animation.next.substr(1);
+            if (!digits.empty() && !IsNumber(digits, &number))
+                number = -1;
+            const bool found = std::any_of(scene.animations.begin(), scene.animations.end(),
+                                           [&](const SceneIndex::Animation& a) {
+                                               return a.object == animation.object && !a.state.empty() &&
+                                                      a.state[0] == animation.next[0] && a.number == number;
+                                           });
+            if (!found)
+                Add(broken, row, scene.file, animation.line,
+                    "the animation " + animation.state + std::to_string(animation.number) + " of " +
+                        scene.objects[animation.object].name + " is followed by " + animation.next +
+                        ", which " + scene.objects[animation.object].name + " does not have");
+        }
+}
+
 } // namespace
 
 const std::vector<ReferenceKind>& ReferenceTable() {
@@ -882,6 +976,12 @@ const std::vector<ReferenceKind>& ReferenceTable() {
          "its voice DDD0RR.apc on a disc (apc\\dial)", "the reply is silent and moves no lips", true, Voices},
         {"view block", "a chapter's /go", "a view block of the same chapter", "the /go is passed over", true,
          ViewBlocks},
+        {"chapter view", "a chapter's VUE=N or NEXTVUE=N",
+         "a vue of the scene file loaded when the line runs (its block's CHANGEWAM, else one with the "
+         "block's view)",
+         "VUE stops the game when the line runs; NEXTVUE is passed over", true, ChapterViews},
+        {"next animation", "an animation's next animation", "an animation of the same sprite object",
+         "the animation is followed by none", true, NextAnimations},
     };
     return table;
 }
@@ -895,8 +995,9 @@ std::vector<BrokenReference> CheckReferences(const WorldDescriptions& world) {
 }
 
 std::string Shown(const BrokenReference& broken, const fs::path& data) {
-    return (data / broken.file).string() + ":" + std::to_string(broken.line) + ": " +
-           (broken.error ? "error: " : "warning: ") + broken.text;
+    return (broken.line == 0 ? broken.file
+                             : (data / broken.file).string() + ":" + std::to_string(broken.line)) +
+           ": " + (broken.error ? "error: " : "warning: ") + broken.text;
 }
 
 } // namespace Velkgen::World1

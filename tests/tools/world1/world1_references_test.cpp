@@ -84,10 +84,25 @@ TEST(World1References, EveryKindIsToldInTheDocs) {
 
 struct Mistake {
     const char* kind;
-    const char* file;
+    const char* file; // a description, or a file a builder of views writes from its code
     std::vector<std::pair<std::string, std::string>> edits; // each text replaced once; "" appends
-    const char* line;                                       // what the builder says, after DATA/
+    const char* line; // what the builder says, after DATA/ for a description
 };
+
+// The text replaced once for each edit, "" appending.
+std::string Edited(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+    for (const auto& [was, is] : edits) {
+        if (was.empty()) {
+            text += is;
+            continue;
+        }
+        const std::size_t at = text.find(was);
+        EXPECT_NE(at, std::string::npos) << was;
+        if (at != std::string::npos)
+            text.replace(at, was.size(), is);
+    }
+    return text;
+}
 
 class World1Mistakes : public testing::TestWithParam<Mistake> {};
 
@@ -96,19 +111,17 @@ TEST_P(World1Mistakes, AreNamedWithTheirFileAndLine) {
     testing_files::TempFolder folder;
     const fs::path data = folder.Path() / "data";
     world1_docs::WriteBellRoomData(Sources(), data);
-    std::string text = testing_files::ReadFile(data / mistake.file);
-    for (const auto& [was, is] : mistake.edits) {
-        if (was.empty()) {
-            text += is;
-            continue;
-        }
-        const std::size_t at = text.find(was);
-        ASSERT_NE(at, std::string::npos) << was;
-        text.replace(at, was.size(), is);
-    }
-    testing_files::WriteFile(data / mistake.file, text);
-
     World1::WorldDescriptions world;
+    world.writtenByCode = World1::DescriptionsWrittenByCode();
+    const auto written =
+        std::find_if(world.writtenByCode.begin(), world.writtenByCode.end(),
+                     [&](const World1::WrittenDescription& d) { return d.file == mistake.file; });
+    if (written != world.writtenByCode.end())
+        written->text = Edited(written->text, mistake.edits);
+    else
+        testing_files::WriteFile(data / mistake.file,
+                                 Edited(testing_files::ReadFile(data / mistake.file), mistake.edits));
+
     world.data = data;
     world.scenes = {{"Tolvaren.wam", "tolvaren.wam.txt"},
                     {"Annexe.wam", "annexe.wam.txt"},
@@ -124,7 +137,8 @@ TEST_P(World1Mistakes, AreNamedWithTheirFileAndLine) {
     std::vector<std::string> shown;
     for (const World1::BrokenReference& broken : World1::CheckReferences(world))
         shown.push_back(World1::Shown(broken, data));
-    EXPECT_EQ(shown, std::vector<std::string>{(data / mistake.line).string()});
+    const bool description = fs::is_regular_file(data / mistake.file);
+    EXPECT_EQ(shown, std::vector<std::string>{description ? (data / mistake.line).string() : mistake.line});
 }
 
 const std::string kBell = "/set (NEWSOUND=1)\n/set (MESSAGE_CLIC=CLOCHE_SONNE)\n";
@@ -305,7 +319,58 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"view block",
                 "chapi001.con",
                 {{"", "/go 9\n"}},
-                "chapi001.con:336: error: /go 9 names no view block /9: the /go is passed over"}),
+                "chapi001.con:336: error: /go 9 names no view block /9: the /go is passed over"},
+        // A chapter sending the player into a view of the spider web, which its builder writes.
+        Mistake{
+            "chapter view",
+            "chapi001.con",
+            {{"/set (VUE=199)", "/set (VUE=197)"}},
+            "chapi001.con:170: error: VUE=197 goes to view 197, which a scene file with view 199 does not "
+            "have: VUE stops the game when the line runs; NEXTVUE is passed over"},
+        Mistake{
+            "chapter view",
+            "chapi001.con",
+            {{"/set (NEXTVUE=93)", "/set (NEXTVUE=94)"}},
+            "chapi001.con:319: error: NEXTVUE=94 goes to view 94, which a scene file with view 92 does not "
+            "have: VUE stops the game when the line runs; NEXTVUE is passed over"},
+        Mistake{"chapter view",
+                "chapi001.con",
+                {{"/set (VUE=1)", "/set (VUE=8)"}},
+                "chapi001.con:7: error: VUE=8 goes to view 8, which Tolvaren.wam does not have: VUE stops "
+                "the game "
+                "when the line runs; NEXTVUE is passed over"},
+        Mistake{
+            "next animation",
+            "tolvaren.wam.txt",
+            {{"animation48 A 1 2 1 50 20 4 - 0 0 1 1", "animation48 A 1 2 1 50 20 4 A3 0 0 1 1"}},
+            "tolvaren.wam.txt:147: error: the animation A1 of GARDIEN is followed by A3, which GARDIEN does "
+            "not have: the animation is followed by none"},
+        // The views a builder writes from its code: their own references, and those of the descriptions to
+        // them.
+        Mistake{"link view",
+                "tolvaren.wam.txt",
+                {{"lien 0 3 5 Enigmes.wam", "lien 0 3 4 Enigmes.wam"}, {"zclic 2 5 ", "zclic 2 4 "}},
+                "tolvaren.wam.txt:11: error: the link leads to view 4, which Enigmes.wam (written by "
+                "world1_puzzles) does not have: the click loads the scene file and enters no view"},
+        Mistake{"door",
+                "Enigmes.wam",
+                {{"zclic 1 6 suite", "zclic 1 8 suite"}},
+                "Enigmes.wam (written by world1_puzzles): warning: the door suite of view ss0005.hnm leads "
+                "to view "
+                "8, which Enigmes.wam (written by world1_puzzles) does not have: the game turns to the door "
+                "and the "
+                "player stays (mark the zone intended when that is meant)"},
+        Mistake{"zone name",
+                "Enigmes.wam",
+                {{"PRENDRE_BAGUETTE", "PRENDRE_BAGUETTES"}},
+                "Enigmes.wam (written by world1_puzzles): error: the zone PRENDRE_BAGUETTES is not in "
+                "#ZONES_CLIC# "
+                "of defnames.con: the game stops when it loads the scene file"},
+        Mistake{"chapter name",
+                "chapi200.con",
+                {{"(EXIT=1)", "(EXITS=1)"}},
+                "chapi200.con (written by world1_random_puzzles): error: EXITS is not in #VARIABLES# of "
+                "defnames.con: the game stops when the line runs"}),
     [](const testing::TestParamInfo<Mistake>& info) {
         std::string name = std::string(info.param.kind) + "_" + std::to_string(info.index);
         std::replace(name.begin(), name.end(), ' ', '_');
