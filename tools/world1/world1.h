@@ -96,7 +96,6 @@ WrittenDescriptions PuzzleDescriptions();
 WrittenDescriptions VariablePuzzleDescriptions();
 WrittenDescriptions RandomPuzzleDescriptions();
 WrittenDescriptions SpiderDescriptions();
-WrittenDescriptions CanoeDescriptions();
 WrittenDescriptions DescriptionsWrittenByCode();
 
 // The views of the first game's puzzles (tools/world1/world1_puzzles.cpp): the scene file "Enigmes.wam"
@@ -120,8 +119,8 @@ void WriteRandomPuzzleViews(const std::filesystem::path& outFolder);
 // shared panoramas, the web file and the actors' databases of the 3D folder "pz_araig", the catch's and the
 // sword's videos and the pickups' sounds.
 void WriteSpiderViews(const std::filesystem::path& outFolder);
-// The canoe's view (tools/world1/world1_canoe.cpp): the scene file "Pirogue.wam", reached from the hall,
-// its panorama, the canoe's river, tiles, depth renders, sprite banks, databases and sounds.
+// The canoe's data (tools/world1/world1_canoe.cpp) for its view, which pirogue.wam.txt describes: the
+// canoe's river, tiles, depth renders, sprite banks, databases and sounds.
 void WriteCanoeViews(const std::filesystem::path& outFolder);
 
 // The description (tools/dialogue) of the greenhouse's dialogues, 20 over its video and 21 with DS on

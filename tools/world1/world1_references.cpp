@@ -355,12 +355,10 @@ public:
             chapter.lines = LinesOf(chapter.text);
             chapters.push_back(std::move(chapter));
         }
-        for (const WrittenDescription& written : world.writtenByCode) {
-            if (Upper(written.file).ends_with(".WAM"))
-                scenes.push_back(ReadScene(WrittenBy(written), written.file, written.text, false));
-            else if (Upper(written.file).ends_with(".CON"))
+        for (const WrittenDescription& written : world.writtenByCode)
+            if (Upper(written.file).ends_with(".CON"))
                 chapters.push_back({WrittenBy(written), written.text, LinesOf(written.text), false});
-        }
+        ReachWrittenScenes(world.writtenByCode);
         if (!world.defnames.empty()) {
             defnamesText = ReadDescription(world.data / world.defnames);
             definitions = ReadDefinitions(world.defnames, defnamesText);
@@ -389,10 +387,12 @@ public:
                 return true;
         return false;
     }
+    // The description of a scene file, reached or not.
     const SceneIndex* DescribedScene(const std::string& sceneFile) const {
-        for (const SceneIndex& scene : scenes)
-            if (Upper(scene.sceneFile) == Upper(sceneFile))
-                return &scene;
+        for (const std::vector<SceneIndex>* list : {&scenes, &unreached})
+            for (const SceneIndex& scene : *list)
+                if (Upper(scene.sceneFile) == Upper(sceneFile))
+                    return &scene;
         return nullptr;
     }
     bool HasDefinitions() const { return !world_.defnames.empty(); }
@@ -407,7 +407,10 @@ public:
         return false;
     }
 
+    // The scene descriptions whose uses are checked, and the scenes written by code that no description
+    // leads to (a modder's world of its own does not have the sample's), which only define.
     std::vector<SceneIndex> scenes;
+    std::vector<SceneIndex> unreached;
     std::vector<Chapter> chapters;
     std::string defnamesText;
     Definitions definitions;
@@ -416,6 +419,35 @@ public:
     std::set<int> dialogues;
 
 private:
+    // A scene written by code is checked once a link or a chapter's CHANGEWAM of what is checked leads to it.
+    void ReachWrittenScenes(const WrittenDescriptions& written) {
+        for (const WrittenDescription& description : written)
+            if (Upper(description.file).ends_with(".WAM"))
+                unreached.push_back(
+                    ReadScene(WrittenBy(description), description.file, description.text, false));
+        std::set<std::string> reached;
+        for (const Chapter& chapter : chapters) {
+            static const std::regex changewam(R"(^/set\s*\(\s*CHANGEWAM\s*=\s*([^)\s]*))", std::regex::icase);
+            std::smatch m;
+            for (const std::string& line : chapter.lines)
+                if (std::regex_search(line, m, changewam))
+                    reached.insert(Upper(m[1]));
+        }
+        for (bool more = true; more;) {
+            for (const SceneIndex& scene : scenes)
+                for (const SceneIndex::Link& link : scene.links)
+                    reached.insert(Upper(link.scene));
+            const auto first =
+                std::stable_partition(unreached.begin(), unreached.end(), [&](const SceneIndex& s) {
+                    return !reached.contains(Upper(s.sceneFile));
+                });
+            more = first != unreached.end();
+            scenes.insert(scenes.end(), std::make_move_iterator(first),
+                          std::make_move_iterator(unreached.end()));
+            unreached.erase(first, unreached.end());
+        }
+    }
+
     const WorldDescriptions& world_;
 };
 
@@ -874,14 +906,16 @@ void ChapterViews(const ReferenceIndex& world, const ReferenceKind& row,
             }
             if (!IsNumber(m[2], &target))
                 continue; // a variable's value, known only as the game runs
-            std::vector<const SceneIndex*> candidates;
-            for (const SceneIndex& scene : world.scenes)
-                if (loaded.empty() ? view == 0 || scene.FindView(view) != nullptr
-                                   : Upper(scene.sceneFile) == Upper(loaded))
-                    candidates.push_back(&scene);
+            std::vector<const SceneIndex*> candidates, all;
+            for (const std::vector<SceneIndex>* list : {&world.scenes, &world.unreached})
+                for (const SceneIndex& scene : *list)
+                    all.push_back(&scene);
+            for (const SceneIndex* scene : all)
+                if (loaded.empty() ? view == 0 || scene->FindView(view) != nullptr
+                                   : Upper(scene->sceneFile) == Upper(loaded))
+                    candidates.push_back(scene);
             if (candidates.empty() && loaded.empty())
-                for (const SceneIndex& scene : world.scenes)
-                    candidates.push_back(&scene);
+                candidates = all;
             if (candidates.empty() ||
                 std::any_of(candidates.begin(), candidates.end(),
                             [&](const SceneIndex* scene) { return scene->FindView(target) != nullptr; }))

@@ -91,8 +91,8 @@ const WrittenDescription& Described(const WrittenDescriptions& descriptions, con
 
 WrittenDescriptions DescriptionsWrittenByCode() {
     WrittenDescriptions all;
-    for (WrittenDescriptions (*writer)() : {PuzzleDescriptions, VariablePuzzleDescriptions,
-                                            RandomPuzzleDescriptions, SpiderDescriptions, CanoeDescriptions})
+    for (WrittenDescriptions (*writer)() :
+         {PuzzleDescriptions, VariablePuzzleDescriptions, RandomPuzzleDescriptions, SpiderDescriptions})
         for (WrittenDescription& description : writer())
             all.push_back(std::move(description));
     return all;

@@ -126,7 +126,8 @@ TEST_P(World1Mistakes, AreNamedWithTheirFileAndLine) {
     world.scenes = {{"Tolvaren.wam", "tolvaren.wam.txt"},
                     {"Annexe.wam", "annexe.wam.txt"},
                     {"Galerie.wam", "galerie.wam.txt"},
-                    {"Jardin.wam", "jardin.wam.txt"}};
+                    {"Jardin.wam", "jardin.wam.txt"},
+                    {"Pirogue.wam", "pirogue.wam.txt"}};
     world.chapters = {"chapi000.con", "chapi001.con", "chapi002.con"};
     world.defnames = "defnames.con";
     world.messages = "messages.txt";
