@@ -340,6 +340,31 @@ DialogueCommands ReadCommands(const fs::path& folder, const std::string& file) {
     return commands;
 }
 
+// The figures a characters' text ("infoYU.txt") names for its characters ([IdText]), each with its
+// character and line.
+struct Figures {
+    std::string file;
+    struct Figure {
+        std::string character, name;
+        int line = 0;
+    };
+    std::vector<Figure> figures;
+};
+
+Figures ReadFigures(const std::string& file, const std::string& text, bool numbered) {
+    Figures figures{file, {}};
+    std::string character;
+    const std::vector<std::string> lines = LinesOf(text);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> w = WordsOf(lines[n]);
+        if (w.size() >= 2 && w[0] == "[Perso]")
+            character = w[1];
+        else if (w.size() >= 2 && w[0] == "[IdText]")
+            figures.figures.push_back({character, w[1], numbered ? static_cast<int>(n + 1) : 0});
+    }
+    return figures;
+}
+
 } // namespace described
 
 using namespace described;
@@ -365,8 +390,12 @@ public:
         }
         if (!world.messages.empty())
             messages = ReadMessages(world.messages, ReadDescription(world.data / world.messages));
-        for (const std::string& file : world.dialogueCommands)
+        for (const std::string& file : world.dialogueCommands) {
             commands.push_back(ReadCommands(world.data, file));
+            if (const std::string& info = commands.back().characters;
+                !info.empty() && fs::is_regular_file(world.data / info))
+                figures.push_back(ReadFigures(info, ReadDescription(world.data / info), true));
+        }
         // Every dialogue the written command files hold, whichever description they come from.
         const fs::path scenar = world.built / "install" / "scenar";
         if (fs::is_directory(scenar))
@@ -376,6 +405,13 @@ public:
                     for (const DialogueCommands::Reply& reply :
                          ReadCommands(scenar, entry.path().filename().string()).replies)
                         dialogues.insert(reply.dialogue);
+                // The characters' texts the item dialogue writes from its descriptions.
+                if (name.starts_with("INFO") && name.ends_with(".TXT") &&
+                    std::none_of(commands.begin(), commands.end(),
+                                 [&](const DialogueCommands& c) { return Upper(c.characters) == name; }))
+                    figures.push_back(
+                        ReadFigures(entry.path().filename().string() + " (written by the item dialogue)",
+                                    ReadDescription(entry.path()), false));
             }
     }
 
@@ -416,6 +452,7 @@ public:
     Definitions definitions;
     Messages messages;
     std::vector<DialogueCommands> commands;
+    std::vector<Figures> figures;
     std::set<int> dialogues;
 
 private:
@@ -881,6 +918,21 @@ void Voices(const ReferenceIndex& world, const ReferenceKind& row, std::vector<B
                         ".apc on any disc (apc\\dial)");
 }
 
+// The figure over the panorama that a character's speech hides: a character of the name definitions. The
+// heroes' are never looked for.
+void DialogueFigures(const ReferenceIndex& world, const ReferenceKind& row,
+                     std::vector<BrokenReference>& broken) {
+    if (!world.HasDefinitions())
+        return;
+    for (const Figures& figures : world.figures)
+        for (const Figures::Figure& figure : figures.figures)
+            if (figure.character != "H1" && figure.character != "Heros" &&
+                !world.definitions.Has(Definitions::kCharacters, figure.name))
+                Add(broken, row, figures.file, figure.line,
+                    "the figure " + figure.name + " of " + figure.character + " is not in #PERSONNAGES# of " +
+                        world.definitions.file);
+}
+
 // A view a chapter's VUE=N or NEXTVUE=N goes to, in the scene file loaded when the line runs: the one its
 // block's CHANGEWAM loaded, else one that has the view its view block is for.
 void ChapterViews(const ReferenceIndex& world, const ReferenceKind& row,
@@ -1016,6 +1068,8 @@ const std::vector<ReferenceKind>& ReferenceTable() {
          "VUE stops the game when the line runs; NEXTVUE is passed over", true, ChapterViews},
         {"next animation", "an animation's next animation", "an animation of the same sprite object",
          "the animation is followed by none", true, NextAnimations},
+        {"dialogue figure", "a character's [IdText] in a characters' text (infoLL.txt), but the heroes'",
+         "#PERSONNAGES# of defnames.con", "the game stops when the character speaks", true, DialogueFigures},
     };
     return table;
 }
