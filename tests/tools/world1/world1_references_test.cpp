@@ -346,11 +346,12 @@ INSTANTIATE_TEST_SUITE_P(
             {{"animation48 A 1 2 1 50 20 4 - 0 0 1 1", "animation48 A 1 2 1 50 20 4 A3 0 0 1 1"}},
             "tolvaren.wam.txt:147: error: the animation A1 of GARDIEN is followed by A3, which GARDIEN does "
             "not have: the animation is followed by none"},
-        Mistake{"dialogue figure",
-                "infoYU.txt",
-                {{"", "[Perso] Mara\n[IdText] MARAS\n[FinPerso]\n"}},
-                "infoYU.txt:4: error: the figure MARAS of Mara is not in #PERSONNAGES# of defnames.con: the game "
-                "stops when the character speaks"},
+        Mistake{
+            "dialogue figure",
+            "infoYU.txt",
+            {{"", "[Perso] Mara\n[IdText] MARAS\n[FinPerso]\n"}},
+            "infoYU.txt:4: error: the figure MARAS of Mara is not in #PERSONNAGES# of defnames.con: the game "
+            "stops when the character speaks"},
         // The views a builder writes from its code: their own references, and those of the descriptions to
         // them.
         Mistake{"link view",
