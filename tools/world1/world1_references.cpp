@@ -509,12 +509,23 @@ template <typename Visit> void ForEachCommand(const ReferenceIndex& world, Visit
         }
 }
 
+// A number too large for the game's int is none.
 bool IsNumber(const std::string& text, int* value) {
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
         return false;
-    std::size_t used = 0;
-    *value = std::stoi(text, &used);
-    return used == text.size();
+    try {
+        std::size_t used = 0;
+        *value = std::stoi(text, &used);
+        return used == text.size();
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+}
+
+// The number of a view block's header or of a /go, -1 when too large for one.
+int BlockNumber(const std::string& digits) {
+    int n = 0;
+    return IsNumber(digits, &n) ? n : -1;
 }
 
 void ViewNumbers(const ReferenceIndex& world, const ReferenceKind& row,
@@ -854,10 +865,10 @@ void ViewBlocks(const ReferenceIndex& world, const ReferenceKind& row, std::vect
         std::smatch m;
         for (const std::string& line : chapter.lines)
             if (std::regex_search(line, m, block))
-                blocks.push_back(std::to_string(std::stoi(m[1])));
+                blocks.push_back(std::to_string(BlockNumber(m[1])));
         for (std::size_t n = 0; n < chapter.lines.size(); ++n)
             if (std::regex_search(chapter.lines[n], m, go) &&
-                std::find(blocks.begin(), blocks.end(), std::to_string(std::stoi(m[1]))) == blocks.end())
+                std::find(blocks.begin(), blocks.end(), std::to_string(BlockNumber(m[1]))) == blocks.end())
                 Add(broken, row, chapter.file, chapter.Line(n),
                     "/go " + std::string(m[1]) + " names no view block /" + std::string(m[1]));
     }
@@ -945,7 +956,7 @@ void ChapterViews(const ReferenceIndex& world, const ReferenceKind& row,
         for (std::size_t n = 0; n < chapter.lines.size(); ++n) {
             std::smatch m;
             if (std::regex_search(chapter.lines[n], m, block)) {
-                view = std::stoi(m[1]);
+                view = BlockNumber(m[1]);
                 loaded.clear();
                 continue;
             }

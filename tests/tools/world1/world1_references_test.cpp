@@ -321,6 +321,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "chapi001.con",
                 {{"", "/go 9\n"}},
                 "chapi001.con:336: error: /go 9 names no view block /9: the /go is passed over"},
+        // A number too large for the game is no number, and the builder names it as any other.
+        Mistake{
+            "view block",
+            "chapi001.con",
+            {{"", "/go 99999999999\n"}},
+            "chapi001.con:336: error: /go 99999999999 names no view block /99999999999: the /go is passed "
+            "over"},
         // A chapter sending the player into a view of the spider web, which its builder writes.
         Mistake{
             "chapter view",
