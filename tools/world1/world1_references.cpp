@@ -993,6 +993,34 @@ void ChapterViews(const ReferenceIndex& world, const ReferenceKind& row,
     }
 }
 
+// The animation a chapter's PLAYANIMP, PLAYANIMO or STOPANIM (NAME,NUMBER) starts or stops: an animation of
+// that number of a sprite object of that name and kind (1 a character, 2 an object) in any scene file.
+void ChapterAnimations(const ReferenceIndex& world, const ReferenceKind& row,
+                       std::vector<BrokenReference>& broken) {
+    ForEachCommand(
+        world, [&](const Chapter& chapter, int line, const std::string& written, const std::string& value) {
+            const std::string keyword = Upper(written);
+            if (keyword != "PLAYANIMP" && keyword != "PLAYANIMO" && keyword != "STOPANIM")
+                return;
+            const std::size_t comma = value.find(',');
+            int number = 0;
+            if (comma == std::string::npos || !IsNumber(value.substr(comma + 1), &number))
+                return;
+            const std::string name = Upper(value.substr(0, comma));
+            const int kind = keyword == "PLAYANIMO" ? 2 : 1;
+            for (const std::vector<SceneIndex>* list : {&world.scenes, &world.unreached})
+                for (const SceneIndex& scene : *list)
+                    for (const SceneIndex::Animation& animation : scene.animations) {
+                        const SceneIndex::Object& object = scene.objects[animation.object];
+                        if (Upper(object.name) == name && object.kind == kind && animation.number == number)
+                            return;
+                    }
+            Add(broken, row, chapter.file, line,
+                written + "=" + value + " names animation " + std::to_string(number) + " of " + name +
+                    ", which no sprite object of a scene file has");
+        });
+}
+
 // The animation an animation names to follow it: same sprite object, state letter and number (1 when the
 // text has no digits).
 void NextAnimations(const ReferenceIndex& world, const ReferenceKind& row,
@@ -1079,6 +1107,9 @@ const std::vector<ReferenceKind>& ReferenceTable() {
          "VUE stops the game when the line runs; NEXTVUE is passed over", true, ChapterViews},
         {"next animation", "an animation's next animation", "an animation of the same sprite object",
          "the animation is followed by none", true, NextAnimations},
+        {"chapter animation", "a chapter's PLAYANIMP, PLAYANIMO or STOPANIM (NAME,NUMBER)",
+         "an animation of that number of a sprite object of that name and kind in a scene file",
+         "the command starts or stops no animation", true, ChapterAnimations},
         {"dialogue figure", "a character's [IdText] in a characters' text (infoLL.txt), but the heroes'",
          "#PERSONNAGES# of defnames.con", "the game stops when the character speaks", true, DialogueFigures},
     };

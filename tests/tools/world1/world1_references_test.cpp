@@ -354,6 +354,12 @@ INSTANTIATE_TEST_SUITE_P(
             "tolvaren.wam.txt:147: error: the animation A1 of GARDIEN is followed by A3, which GARDIEN does "
             "not have: the animation is followed by none"},
         Mistake{
+            "chapter animation",
+            "chapi001.con",
+            {{"/set (PLAYANIMP=ACTEUR,2)", "/set (PLAYANIMP=ACTEUR,3)"}},
+            "chapi001.con:256: error: PLAYANIMP=ACTEUR,3 names animation 3 of ACTEUR, which no sprite object "
+            "of a scene file has: the command starts or stops no animation"},
+        Mistake{
             "dialogue figure",
             "infoYU.txt",
             {{"", "[Perso] Mara\n[IdText] MARAS\n[FinPerso]\n"}},
