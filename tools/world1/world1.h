@@ -81,6 +81,23 @@ template <typename Container> void WriteBytes(const std::filesystem::path& path,
 void WritePanorama(const std::filesystem::path& path, const std::array<HnmTool::RgbPicture, 6>& faces);
 void WriteVideo(const std::filesystem::path& path, const std::vector<HnmTool::RgbPicture>& pictures);
 
+// A description a builder of views writes from its code rather than from a file of the descriptions' folder:
+// the installed file it becomes ("Enigmes.wam", "chapi200.con"), the writer ("world1_puzzles") and its text.
+// The table of what refers to what walks them beside the descriptions.
+struct WrittenDescription {
+    std::string file;
+    std::string writer;
+    std::string text;
+};
+using WrittenDescriptions = std::vector<WrittenDescription>;
+
+// What each builder of views below writes from, and all of them.
+WrittenDescriptions PuzzleDescriptions();
+WrittenDescriptions VariablePuzzleDescriptions();
+WrittenDescriptions RandomPuzzleDescriptions();
+WrittenDescriptions SpiderDescriptions();
+WrittenDescriptions DescriptionsWrittenByCode();
+
 // The views of the first game's puzzles (tools/world1/world1_puzzles.cpp): the scene file "Enigmes.wam"
 // reached from the tower, its panoramas, view animations, sprite bank, sounds and videos.
 void WritePuzzleViews(const std::filesystem::path& outFolder);
@@ -102,8 +119,8 @@ void WriteRandomPuzzleViews(const std::filesystem::path& outFolder);
 // shared panoramas, the web file and the actors' databases of the 3D folder "pz_araig", the catch's and the
 // sword's videos and the pickups' sounds.
 void WriteSpiderViews(const std::filesystem::path& outFolder);
-// The canoe's view (tools/world1/world1_canoe.cpp): the scene file "Pirogue.wam", reached from the hall,
-// its panorama, the canoe's river, tiles, depth renders, sprite banks, databases and sounds.
+// The canoe's data (tools/world1/world1_canoe.cpp) for its view, which pirogue.wam.txt describes: the
+// canoe's river, tiles, depth renders, sprite banks, databases and sounds.
 void WriteCanoeViews(const std::filesystem::path& outFolder);
 
 // The description (tools/dialogue) of the greenhouse's dialogues, 20 over its video and 21 with DS on

@@ -290,6 +290,7 @@ public:
         descriptions.defnames = defnames_;
         descriptions.messages = messages_;
         descriptions.dialogueCommands = dialogueCommands_;
+        descriptions.writtenByCode = DescriptionsWrittenByCode();
         descriptions.built = world_;
         descriptions.written = [&](const std::string& name) { return sources_.Has(name); };
         // A refused build names the warnings too, in the table's order.

@@ -1,7 +1,7 @@
-// The canoe's view in the sample world. The scene file "Pirogue.wam", reached by a passage on the hall's
-// floor, holds YU 402: the script allows the canoe there, and a click on the boat on the front face
-// starts it. The canoe's data lie in the 3D folder's "pz_pirog" on the first disc: the river, the tiles'
-// depth renders (with the ground sprites "SolPirog.spr" made from the same ground), the background
+// The canoe's data in the sample world, for its view YU 402 (the scene file "Pirogue.wam", described in
+// tools/world1/data/pirogue.wam.txt): the script allows the canoe there, and a click on the boat on the
+// front face starts it. The canoe's data lie in the 3D folder's "pz_pirog" on the first disc: the river, the
+// tiles' depth renders (with the ground sprites "SolPirog.spr" made from the same ground), the background
 // "fdpuzzle.tga", the canoe at rest "C1.db" with the puzzle's camera and its five animations, the seven
 // coloured stones; the progress sprites "ponPirog.spr" and the stones' sounds go with them.
 #include "tools/db/db_description.h"
@@ -23,24 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using SprTool::RgbaPicture;
-
-constexpr Box kBoat = {-0.3, -0.1, 0.3, 0.3};
-constexpr Box kBack = {-0.3, -0.6, 0.3, -0.35};
-
-std::string PirogueDescription() {
-    SceneText d;
-    d.Line("# Pirogue.wam: the canoe's view, written by the world's builder.");
-    d.Line("version 2.08");
-    d.Line("lieu pirogue 6");
-    d.Line("lien 0 402 1 Tolvaren.wam");
-    d.View("yu0402.hnm", 402);
-    d.Zone(3, 0, "LANCER_PIROGUE", kBoat);
-    d.Zone(2, 1, "retour_hall", kBack);
-    d.Line("end");
-    return d.Text();
-}
-
-const std::vector<ViewLook> kCanoeLooks = {{"yu0402.hnm", {60, 110, 130}, "PIROGUE"}};
 
 // A .db file from its description; throws naming the file.
 void WriteDb(const fs::path& path, const std::string& description) {
@@ -143,9 +125,7 @@ void WriteProgressBank(const fs::path& path) {
 } // namespace
 
 void WriteCanoeViews(const fs::path& outFolder) {
-    const std::vector<SceneView> views = WriteSceneFile(outFolder, "Pirogue.wam", PirogueDescription());
     const fs::path data = outFolder / "disc1" / "datas_t2";
-    WriteViewPanoramas(views, kCanoeLooks, data / "warp");
 
     const fs::path pirog = data / "3d" / "pz_pirog";
     const std::string river = Tools::PirogRiverText(Tools::PirogSampleRiver());

@@ -382,9 +382,12 @@ void WritePuzzleSounds(const fs::path& apc) {
 
 } // namespace
 
+WrittenDescriptions PuzzleDescriptions() {
+    return {{"Enigmes.wam", "world1_puzzles", EnigmesDescription()}};
+}
+
 void WritePuzzleViews(const fs::path& outFolder) {
-    const std::string description = EnigmesDescription();
-    const std::vector<SceneView> views = WriteSceneFile(outFolder, "Enigmes.wam", description);
+    const std::vector<SceneView> views = WriteSceneFile(outFolder, PuzzleDescriptions()[0]);
     WriteMarblesBank(outFolder / "install" / "spr" / "sprboul.spr");
     const fs::path data = outFolder / "disc1" / "datas_t2";
     WriteViewPanoramas(views, kPuzzleLooks, data / "warp");

@@ -212,26 +212,30 @@ void WriteRandomPuzzleSounds(const fs::path& apc) {
     WriteTones(apc / "sound304.apc", {600, 450, 300});
 }
 
-// The chapters of the fight's outcome, which end the game.
-void WriteOutcomeChapters(const fs::path& scenar) {
+} // namespace
+
+// The scene file, and the chapters of the fight's outcome, which end the game.
+WrittenDescriptions RandomPuzzleDescriptions() {
+    WrittenDescriptions descriptions = {{"Abimes.wam", "world1_random_puzzles", AbimesDescription()}};
     const struct {
         const char* number;
         const char* outcome;
     } chapters[] = {{"200", "won"}, {"201", "lost"}};
-    for (const auto& chapter : chapters) {
-        const std::string text = std::string("# Chapter ") + chapter.number + ": the octopus's fight " +
-                                 chapter.outcome +
-                                 ", the game ends.\r\n/INIT\r\n/set (EXIT=1)\r\n/FININIT\r\n";
-        WriteBytes(scenar / (std::string("chapi") + chapter.number + ".con"), text);
-    }
+    for (const auto& chapter : chapters)
+        descriptions.push_back({std::string("chapi") + chapter.number + ".con", "world1_random_puzzles",
+                                std::string("# Chapter ") + chapter.number + ": the octopus's fight " +
+                                    chapter.outcome +
+                                    ", the game ends.\r\n/INIT\r\n/set (EXIT=1)\r\n/FININIT\r\n"});
+    return descriptions;
 }
 
-} // namespace
-
 void WriteRandomPuzzleViews(const fs::path& outFolder) {
-    const std::vector<SceneView> views = WriteSceneFile(outFolder, "Abimes.wam", AbimesDescription());
+    const WrittenDescriptions descriptions = RandomPuzzleDescriptions();
+    const std::vector<SceneView> views = WriteSceneFile(outFolder, Described(descriptions, "Abimes.wam"));
     WriteCrosshairBank(outFolder / "install" / "spr" / "viseur.spr");
-    WriteOutcomeChapters(outFolder / "install" / "scenar");
+    for (const WrittenDescription& chapter : descriptions)
+        if (chapter.file.ends_with(".con"))
+            WriteBytes(outFolder / "install" / "scenar" / chapter.file, chapter.text);
     const fs::path data = outFolder / "disc1" / "datas_t2";
     const Panoramas panoramas;
     WriteViewPanoramas(views, panoramas.looks, data / "warp");

@@ -73,8 +73,14 @@ bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
+// A description written by code has no line to name.
 std::string Where(const std::string& file, int line) {
-    return file + ":" + std::to_string(line);
+    return line == 0 ? file : file + ":" + std::to_string(line);
+}
+
+// How a description written by code is named.
+std::string WrittenBy(const WrittenDescription& written) {
+    return written.file + " (written by " + written.writer + ")";
 }
 
 // The records of a scene description that name something, with their lines.
@@ -116,10 +122,12 @@ struct SceneIndex {
         std::string state;
         int number = 0, view = 0, previous = 0, line = 0;
         std::size_t object = 0;
+        std::string next; // the animation that follows, "" for none
     };
 
     std::string file;      // the description
     std::string sceneFile; // the scene file it describes
+    bool numbered = true;  // false when written by code
     std::vector<View> views;
     std::vector<Zone> zones;
     std::vector<Link> links;
@@ -135,14 +143,16 @@ struct SceneIndex {
     }
 };
 
-SceneIndex ReadScene(const std::string& file, const std::string& sceneFile, const std::string& text) {
-    SceneIndex scene{file, sceneFile, {}, {}, {}, {}, {}, {}, {}, {}};
+// A description written by code has its records at line 0.
+SceneIndex ReadScene(const std::string& file, const std::string& sceneFile, const std::string& text,
+                     bool numbered = true) {
+    SceneIndex scene{file, sceneFile, numbered, {}, {}, {}, {}, {}, {}, {}, {}};
     const std::vector<std::string> lines = LinesOf(text);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<std::string> w = WordsOf(lines[n]);
         if (w.empty() || w[0][0] == '#')
             continue;
-        const int line = static_cast<int>(n + 1);
+        const int line = numbered ? static_cast<int>(n + 1) : 0;
         const std::string& record = w[0];
         const std::size_t view = scene.views.empty() ? 0 : scene.views.size() - 1;
         if (record == "vue" || record == "vue28") {
@@ -179,8 +189,8 @@ SceneIndex ReadScene(const std::string& file, const std::string& sceneFile, cons
         } else if (record == "objet44" || record == "objet60") {
             scene.objects.push_back({Text(w, 2), Text(w, 4), Number(w, 5), line});
         } else if (record.starts_with("animation") && !scene.objects.empty()) {
-            scene.animations.push_back(
-                {Text(w, 1), Number(w, 2), Number(w, 3), Number(w, 4), line, scene.objects.size() - 1});
+            scene.animations.push_back({Text(w, 1), Number(w, 2), Number(w, 3), Number(w, 4), line,
+                                        scene.objects.size() - 1, Text(w, 8)});
         }
     }
     return scene;
@@ -242,6 +252,9 @@ struct Chapter {
     std::string file;
     std::string text;
     std::vector<std::string> lines;
+    bool numbered = true; // false when written by code
+
+    int Line(std::size_t index) const { return numbered ? static_cast<int>(index + 1) : 0; }
 };
 
 // The message identifiers and the object names listed in the messages' text.
@@ -325,6 +338,31 @@ DialogueCommands ReadCommands(const fs::path& folder, const std::string& file) {
     return commands;
 }
 
+// The figures a characters' text ("infoYU.txt") names for its characters ([IdText]), each with its
+// character and line.
+struct Figures {
+    std::string file;
+    struct Figure {
+        std::string character, name;
+        int line = 0;
+    };
+    std::vector<Figure> figures;
+};
+
+Figures ReadFigures(const std::string& file, const std::string& text, bool numbered) {
+    Figures figures{file, {}};
+    std::string character;
+    const std::vector<std::string> lines = LinesOf(text);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> w = WordsOf(lines[n]);
+        if (w.size() >= 2 && w[0] == "[Perso]")
+            character = w[1];
+        else if (w.size() >= 2 && w[0] == "[IdText]")
+            figures.figures.push_back({character, w[1], numbered ? static_cast<int>(n + 1) : 0});
+    }
+    return figures;
+}
+
 } // namespace described
 
 using namespace described;
@@ -340,14 +378,22 @@ public:
             chapter.lines = LinesOf(chapter.text);
             chapters.push_back(std::move(chapter));
         }
+        for (const WrittenDescription& written : world.writtenByCode)
+            if (Upper(written.file).ends_with(".CON"))
+                chapters.push_back({WrittenBy(written), written.text, LinesOf(written.text), false});
+        ReachWrittenScenes(world.writtenByCode);
         if (!world.defnames.empty()) {
             defnamesText = ReadDescription(world.data / world.defnames);
             definitions = ReadDefinitions(world.defnames, defnamesText);
         }
         if (!world.messages.empty())
             messages = ReadMessages(world.messages, ReadDescription(world.data / world.messages));
-        for (const std::string& file : world.dialogueCommands)
+        for (const std::string& file : world.dialogueCommands) {
             commands.push_back(ReadCommands(world.data, file));
+            if (const std::string& info = commands.back().characters;
+                !info.empty() && fs::is_regular_file(world.data / info))
+                figures.push_back(ReadFigures(info, ReadDescription(world.data / info), true));
+        }
         // Every dialogue the written command files hold, whichever description they come from.
         const fs::path scenar = world.built / "install" / "scenar";
         if (fs::is_directory(scenar))
@@ -357,6 +403,13 @@ public:
                     for (const DialogueCommands::Reply& reply :
                          ReadCommands(scenar, entry.path().filename().string()).replies)
                         dialogues.insert(reply.dialogue);
+                // The characters' texts the item dialogue writes from its descriptions.
+                if (name.starts_with("INFO") && name.ends_with(".TXT") &&
+                    std::none_of(commands.begin(), commands.end(),
+                                 [&](const DialogueCommands& c) { return Upper(c.characters) == name; }))
+                    figures.push_back(
+                        ReadFigures(entry.path().filename().string() + " (written by the item dialogue)",
+                                    ReadDescription(entry.path()), false));
             }
     }
 
@@ -368,10 +421,12 @@ public:
                 return true;
         return false;
     }
+    // The description of a scene file, reached or not.
     const SceneIndex* DescribedScene(const std::string& sceneFile) const {
-        for (const SceneIndex& scene : scenes)
-            if (Upper(scene.sceneFile) == Upper(sceneFile))
-                return &scene;
+        for (const std::vector<SceneIndex>* list : {&scenes, &unreached})
+            for (const SceneIndex& scene : *list)
+                if (Upper(scene.sceneFile) == Upper(sceneFile))
+                    return &scene;
         return nullptr;
     }
     bool HasDefinitions() const { return !world_.defnames.empty(); }
@@ -386,15 +441,48 @@ public:
         return false;
     }
 
+    // The scene descriptions whose uses are checked, and the scenes written by code that no description
+    // leads to (a modder's world of its own does not have the sample's), which only define.
     std::vector<SceneIndex> scenes;
+    std::vector<SceneIndex> unreached;
     std::vector<Chapter> chapters;
     std::string defnamesText;
     Definitions definitions;
     Messages messages;
     std::vector<DialogueCommands> commands;
+    std::vector<Figures> figures;
     std::set<int> dialogues;
 
 private:
+    // A scene written by code is checked once a link or a chapter's CHANGEWAM of what is checked leads to it.
+    void ReachWrittenScenes(const WrittenDescriptions& written) {
+        for (const WrittenDescription& description : written)
+            if (Upper(description.file).ends_with(".WAM"))
+                unreached.push_back(
+                    ReadScene(WrittenBy(description), description.file, description.text, false));
+        std::set<std::string> reached;
+        for (const Chapter& chapter : chapters) {
+            static const std::regex changewam(R"(^/set\s*\(\s*CHANGEWAM\s*=\s*([^)\s]*))", std::regex::icase);
+            std::smatch m;
+            for (const std::string& line : chapter.lines)
+                if (std::regex_search(line, m, changewam))
+                    reached.insert(Upper(m[1]));
+        }
+        for (bool more = true; more;) {
+            for (const SceneIndex& scene : scenes)
+                for (const SceneIndex::Link& link : scene.links)
+                    reached.insert(Upper(link.scene));
+            const auto first =
+                std::stable_partition(unreached.begin(), unreached.end(), [&](const SceneIndex& s) {
+                    return !reached.contains(Upper(s.sceneFile));
+                });
+            more = first != unreached.end();
+            scenes.insert(scenes.end(), std::make_move_iterator(first),
+                          std::make_move_iterator(unreached.end()));
+            unreached.erase(first, unreached.end());
+        }
+    }
+
     const WorldDescriptions& world_;
 };
 
@@ -414,17 +502,28 @@ template <typename Visit> void ForEachCommand(const ReferenceIndex& world, Visit
             if (std::regex_search(chapter.lines[n], m, command)) {
                 std::string value = m[2];
                 value.erase(value.find_last_not_of(" \t") + 1);
-                visit(chapter, static_cast<int>(n + 1), std::string(m[1]), value);
+                visit(chapter, chapter.Line(n), std::string(m[1]), value);
             }
         }
 }
 
+// A number too large for the game's int is none.
 bool IsNumber(const std::string& text, int* value) {
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
         return false;
-    std::size_t used = 0;
-    *value = std::stoi(text, &used);
-    return used == text.size();
+    try {
+        std::size_t used = 0;
+        *value = std::stoi(text, &used);
+        return used == text.size();
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+}
+
+// The number of a view block's header or of a /go, -1 when too large for one.
+int BlockNumber(const std::string& digits) {
+    int n = 0;
+    return IsNumber(digits, &n) ? n : -1;
 }
 
 void ViewNumbers(const ReferenceIndex& world, const ReferenceKind& row,
@@ -520,10 +619,13 @@ void ZonePlaces(const ReferenceIndex& world, const ReferenceKind& row, std::vect
                 Add(broken, row, scene.file, zone.line, named + " has fewer than three points");
                 continue;
             }
+            // The game takes the points as directions; a description puts them on one face, where the
+            // builder paints the zone, but a writer of views may place them as it likes (the web's
+            // passages round the player).
             const int face = FaceOf(zone.points[0]);
             const auto off = std::find_if(zone.points.begin(), zone.points.end(),
                                           [&](const auto& p) { return face < 0 || FaceOf(p) != face; });
-            if (off != zone.points.end()) {
+            if (scene.numbered && off != zone.points.end()) {
                 char point[96];
                 std::snprintf(point, sizeof point, "%g %g %g", (*off)[0], (*off)[1], (*off)[2]);
                 Add(broken, row, scene.file, zone.line,
@@ -656,7 +758,7 @@ void ChapterNames(const ReferenceIndex& world, const ReferenceKind& row,
         return;
     for (const Chapter& chapter : world.chapters)
         for (const Interp_UnknownName& unknown : Interp_FindUnknownNames(chapter.text))
-            Add(broken, row, chapter.file, unknown.line,
+            Add(broken, row, chapter.file, chapter.numbered ? unknown.line : 0,
                 unknown.name + " is not in " + unknown.section + " of " + defs.file);
     DefName_Reset();
 }
@@ -761,11 +863,11 @@ void ViewBlocks(const ReferenceIndex& world, const ReferenceKind& row, std::vect
         std::smatch m;
         for (const std::string& line : chapter.lines)
             if (std::regex_search(line, m, block))
-                blocks.push_back(std::to_string(std::stoi(m[1])));
+                blocks.push_back(std::to_string(BlockNumber(m[1])));
         for (std::size_t n = 0; n < chapter.lines.size(); ++n)
             if (std::regex_search(chapter.lines[n], m, go) &&
-                std::find(blocks.begin(), blocks.end(), std::to_string(std::stoi(m[1]))) == blocks.end())
-                Add(broken, row, chapter.file, static_cast<int>(n + 1),
+                std::find(blocks.begin(), blocks.end(), std::to_string(BlockNumber(m[1]))) == blocks.end())
+                Add(broken, row, chapter.file, chapter.Line(n),
                     "/go " + std::string(m[1]) + " names no view block /" + std::string(m[1]));
     }
 }
@@ -825,6 +927,123 @@ void Voices(const ReferenceIndex& world, const ReferenceKind& row, std::vector<B
                         ".apc on any disc (apc\\dial)");
 }
 
+// The figure over the panorama that a character's speech hides: a character of the name definitions. The
+// heroes' are never looked for.
+void DialogueFigures(const ReferenceIndex& world, const ReferenceKind& row,
+                     std::vector<BrokenReference>& broken) {
+    if (!world.HasDefinitions())
+        return;
+    for (const Figures& figures : world.figures)
+        for (const Figures::Figure& figure : figures.figures)
+            if (figure.character != "H1" && figure.character != "Heros" &&
+                !world.definitions.Has(Definitions::kCharacters, figure.name))
+                Add(broken, row, figures.file, figure.line,
+                    "the figure " + figure.name + " of " + figure.character + " is not in #PERSONNAGES# of " +
+                        world.definitions.file);
+}
+
+// A view a chapter's VUE=N or NEXTVUE=N goes to, in the scene file loaded when the line runs: the one its
+// block's CHANGEWAM loaded, else one that has the view its view block is for.
+void ChapterViews(const ReferenceIndex& world, const ReferenceKind& row,
+                  std::vector<BrokenReference>& broken) {
+    static const std::regex block(R"(^/(\d+))"),
+        command(R"(^/set\s*\(\s*(VUE|NEXTVUE|CHANGEWAM)\s*=\s*([^)\s]*))", std::regex::icase);
+    for (const Chapter& chapter : world.chapters) {
+        int view = 0; // the view block's, 0 before the first
+        std::string loaded;
+        for (std::size_t n = 0; n < chapter.lines.size(); ++n) {
+            std::smatch m;
+            if (std::regex_search(chapter.lines[n], m, block)) {
+                view = BlockNumber(m[1]);
+                loaded.clear();
+                continue;
+            }
+            int target = 0;
+            if (!std::regex_search(chapter.lines[n], m, command))
+                continue;
+            if (Upper(m[1]) == "CHANGEWAM") {
+                loaded = m[2];
+                continue;
+            }
+            if (!IsNumber(m[2], &target))
+                continue; // a variable's value, known only as the game runs
+            std::vector<const SceneIndex*> candidates, all;
+            for (const std::vector<SceneIndex>* list : {&world.scenes, &world.unreached})
+                for (const SceneIndex& scene : *list)
+                    all.push_back(&scene);
+            for (const SceneIndex* scene : all)
+                if (loaded.empty() ? view == 0 || scene->FindView(view) != nullptr
+                                   : Upper(scene->sceneFile) == Upper(loaded))
+                    candidates.push_back(scene);
+            if (candidates.empty() && loaded.empty())
+                candidates = all;
+            if (candidates.empty() ||
+                std::any_of(candidates.begin(), candidates.end(),
+                            [&](const SceneIndex* scene) { return scene->FindView(target) != nullptr; }))
+                continue;
+            const std::string where = !loaded.empty() ? loaded
+                                      : view == 0     ? "any scene file"
+                                                      : "a scene file with view " + std::to_string(view);
+            Add(broken, row, chapter.file, chapter.Line(n),
+                std::string(m[1]) + "=" + std::string(m[2]) + " goes to view " + std::to_string(target) +
+                    ", which " + where + " does not have");
+        }
+    }
+}
+
+// The animation a chapter's PLAYANIMP, PLAYANIMO or STOPANIM (NAME,NUMBER) starts or stops: an animation of
+// that number of a sprite object of that name and kind (1 a character, 2 an object) in any scene file.
+void ChapterAnimations(const ReferenceIndex& world, const ReferenceKind& row,
+                       std::vector<BrokenReference>& broken) {
+    ForEachCommand(
+        world, [&](const Chapter& chapter, int line, const std::string& written, const std::string& value) {
+            const std::string keyword = Upper(written);
+            if (keyword != "PLAYANIMP" && keyword != "PLAYANIMO" && keyword != "STOPANIM")
+                return;
+            const std::size_t comma = value.find(',');
+            int number = 0;
+            if (comma == std::string::npos || !IsNumber(value.substr(comma + 1), &number))
+                return;
+            const std::string name = Upper(value.substr(0, comma));
+            const int kind = keyword == "PLAYANIMO" ? 2 : 1;
+            for (const std::vector<SceneIndex>* list : {&world.scenes, &world.unreached})
+                for (const SceneIndex& scene : *list)
+                    for (const SceneIndex::Animation& animation : scene.animations) {
+                        const SceneIndex::Object& object = scene.objects[animation.object];
+                        if (Upper(object.name) == name && object.kind == kind && animation.number == number)
+                            return;
+                    }
+            Add(broken, row, chapter.file, line,
+                written + "=" + value + " names animation " + std::to_string(number) + " of " + name +
+                    ", which no sprite object of a scene file has");
+        });
+}
+
+// The animation an animation names to follow it: same sprite object, state letter and number (1 when the
+// text has no digits).
+void NextAnimations(const ReferenceIndex& world, const ReferenceKind& row,
+                    std::vector<BrokenReference>& broken) {
+    for (const SceneIndex& scene : world.scenes)
+        for (const SceneIndex::Animation& animation : scene.animations) {
+            if (animation.next.empty())
+                continue;
+            int number = 1;
+            const std::string digits = animation.next.substr(1);
+            if (!digits.empty() && !IsNumber(digits, &number))
+                number = -1;
+            const bool found = std::any_of(scene.animations.begin(), scene.animations.end(),
+                                           [&](const SceneIndex::Animation& a) {
+                                               return a.object == animation.object && !a.state.empty() &&
+                                                      a.state[0] == animation.next[0] && a.number == number;
+                                           });
+            if (!found)
+                Add(broken, row, scene.file, animation.line,
+                    "the animation " + animation.state + std::to_string(animation.number) + " of " +
+                        scene.objects[animation.object].name + " is followed by " + animation.next +
+                        ", which " + scene.objects[animation.object].name + " does not have");
+        }
+}
+
 } // namespace
 
 const std::vector<ReferenceKind>& ReferenceTable() {
@@ -880,6 +1099,17 @@ const std::vector<ReferenceKind>& ReferenceTable() {
          "its voice DDD0RR.apc on a disc (apc\\dial)", "the reply is silent and moves no lips", true, Voices},
         {"view block", "a chapter's /go", "a view block of the same chapter", "the /go is passed over", true,
          ViewBlocks},
+        {"chapter view", "a chapter's VUE=N or NEXTVUE=N",
+         "a vue of the scene file loaded when the line runs (its block's CHANGEWAM, else one with the "
+         "block's view)",
+         "VUE stops the game when the line runs; NEXTVUE is passed over", true, ChapterViews},
+        {"next animation", "an animation's next animation", "an animation of the same sprite object",
+         "the animation is followed by none", true, NextAnimations},
+        {"chapter animation", "a chapter's PLAYANIMP, PLAYANIMO or STOPANIM (NAME,NUMBER)",
+         "an animation of that number of a sprite object of that name and kind in a scene file",
+         "the command starts or stops no animation", true, ChapterAnimations},
+        {"dialogue figure", "a character's [IdText] in a characters' text (infoLL.txt), but the heroes'",
+         "#PERSONNAGES# of defnames.con", "the game stops when the character speaks", true, DialogueFigures},
     };
     return table;
 }
@@ -893,8 +1123,9 @@ std::vector<BrokenReference> CheckReferences(const WorldDescriptions& world) {
 }
 
 std::string Shown(const BrokenReference& broken, const fs::path& data) {
-    return (data / broken.file).string() + ":" + std::to_string(broken.line) + ": " +
-           (broken.error ? "error: " : "warning: ") + broken.text;
+    return (broken.line == 0 ? broken.file
+                             : (data / broken.file).string() + ":" + std::to_string(broken.line)) +
+           ": " + (broken.error ? "error: " : "warning: ") + broken.text;
 }
 
 } // namespace Velkgen::World1

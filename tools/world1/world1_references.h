@@ -3,6 +3,8 @@
 // written. docs/world1.md ("What refers to what") tells, row by row, what the game does when one is broken.
 #pragma once
 
+#include "tools/world1/world1.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,13 +25,18 @@ struct WorldDescriptions {
     // The dialogues' command texts installed as they are ("comYU.txt"), each with its characters' text
     // beside it ("infoYU.txt").
     std::vector<std::string> dialogueCommands;
+    // The scene files and chapters the builders of views write from their code: their uses are checked
+    // and what they define resolves the descriptions' uses; having no description line, a fault is named
+    // by the installed file and its writer ("Enigmes.wam (written by world1_puzzles)").
+    WrittenDescriptions writtenByCode;
     // The built world, whose written dialogue files tell which dialogues there are.
     std::filesystem::path built;
     // Whether the world has a file, named relative to it ("install/wam/Annexe.wam"), in any case.
     std::function<bool(const std::string&)> written;
 };
 
-// A use found broken: the description's file and line, and what is wrong.
+// A use found broken: the description's file and line (0 for a description written by code), and what is
+// wrong.
 struct BrokenReference {
     bool error = true;
     std::string file;
@@ -58,7 +65,8 @@ const std::vector<ReferenceKind>& ReferenceTable();
 // Throws std::runtime_error for a description that cannot be read.
 std::vector<BrokenReference> CheckReferences(const WorldDescriptions& world);
 
-// "DATA/FILE:LINE: error: TEXT" (or "warning: "), the form editors jump to.
+// "DATA/FILE:LINE: error: TEXT" (or "warning: "), the form editors jump to; "FILE (written by WRITER): error:
+// TEXT" for a description written by code.
 std::string Shown(const BrokenReference& broken, const std::filesystem::path& data);
 
 } // namespace Velkgen::World1

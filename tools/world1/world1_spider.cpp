@@ -125,8 +125,12 @@ void WriteActors(const fs::path& folder) {
 
 } // namespace
 
+WrittenDescriptions SpiderDescriptions() {
+    return {{"Toile.wam", "world1_spider", ToileDescription()}};
+}
+
 void WriteSpiderViews(const fs::path& outFolder) {
-    const std::vector<SceneView> views = WriteSceneFile(outFolder, "Toile.wam", ToileDescription());
+    const std::vector<SceneView> views = WriteSceneFile(outFolder, SpiderDescriptions()[0]);
     const fs::path data = outFolder / "disc1" / "datas_t2";
     WritePanoramas(views, data / "warp");
     WriteActors(data / "3d" / "pz_araig");

@@ -142,8 +142,10 @@ std::string VoilesDescription() {
     d.Line("version 2.08");
     d.Line("lieu voiles 4");
     d.View("sh0001.hnm", 1);
-    for (int n = 1; n <= 6; ++n)
+    for (int n = 1; n <= 6; ++n) {
         d.Zone(1, n, "LUCIOLE" + std::to_string(n), Firefly(n));
+        d.Line("intended the fireflies' puzzle takes the click: no view is gone to");
+    }
     d.Line("end");
     return d.Text();
 }
@@ -307,9 +309,15 @@ std::string PoetDialogues() {
     return text;
 }
 
+WrittenDescriptions VariablePuzzleDescriptions() {
+    return {{"Mysteres.wam", "world1_var_puzzles", MysteresDescription()},
+            {"Voiles.wam", "world1_var_puzzles", VoilesDescription()}};
+}
+
 void WriteVariablePuzzleViews(const fs::path& outFolder) {
-    std::vector<SceneView> views = WriteSceneFile(outFolder, "Mysteres.wam", MysteresDescription());
-    const std::vector<SceneView> voiles = WriteSceneFile(outFolder, "Voiles.wam", VoilesDescription());
+    const WrittenDescriptions descriptions = VariablePuzzleDescriptions();
+    std::vector<SceneView> views = WriteSceneFile(outFolder, Described(descriptions, "Mysteres.wam"));
+    const std::vector<SceneView> voiles = WriteSceneFile(outFolder, Described(descriptions, "Voiles.wam"));
     views.insert(views.end(), voiles.begin(), voiles.end());
     WriteRodBank(outFolder / "install" / "spr" / "baton.spr");
     const fs::path data = outFolder / "disc1" / "datas_t2";

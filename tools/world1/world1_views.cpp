@@ -64,12 +64,13 @@ void SceneText::Animation(int number, int view, bool shown, bool animated, int c
          std::to_string(clickValue) + " - 0 0 " + (shown ? "1" : "0") + " " + (animated ? "1" : "0"));
 }
 
-std::vector<SceneView> WriteSceneFile(const fs::path& outFolder, const std::string& name,
-                                      const std::string& description) {
-    const scene_tool::DescriptionResult scene = scene_tool::BuildFromDescription(description);
-    if (!scene.ok)
-        throw DescriptionFaults(Tools::ReaderErrorReport(name, scene.error));
-    WriteBytes(outFolder / "install" / "wam" / name, scene.bytes);
+std::vector<SceneView> WriteSceneFile(const fs::path& outFolder, const WrittenDescription& scene) {
+    const std::string& name = scene.file;
+    const std::string& description = scene.text;
+    const scene_tool::DescriptionResult built = scene_tool::BuildFromDescription(description);
+    if (!built.ok)
+        throw DescriptionFaults(Tools::ReaderErrorReport(name, built.error));
+    WriteBytes(outFolder / "install" / "wam" / name, built.bytes);
     std::vector<SceneView> views = ReadSceneViews(description);
     for (const SceneView& view : views)
         for (const Zone& zone : view.zones)
@@ -78,6 +79,23 @@ std::vector<SceneView> WriteSceneFile(const fs::path& outFolder, const std::stri
                                                           "zone " + zone.name + " of view " + view.name +
                                                               " does not hold its own middle"));
     return views;
+}
+
+const WrittenDescription& Described(const WrittenDescriptions& descriptions, const std::string& file) {
+    const auto found = std::find_if(descriptions.begin(), descriptions.end(),
+                                    [&](const WrittenDescription& d) { return d.file == file; });
+    if (found == descriptions.end())
+        throw std::runtime_error("no builder of views describes " + file);
+    return *found;
+}
+
+WrittenDescriptions DescriptionsWrittenByCode() {
+    WrittenDescriptions all;
+    for (WrittenDescriptions (*writer)() :
+         {PuzzleDescriptions, VariablePuzzleDescriptions, RandomPuzzleDescriptions, SpiderDescriptions})
+        for (WrittenDescription& description : writer())
+            all.push_back(std::move(description));
+    return all;
 }
 
 void WriteViewPanoramas(const std::vector<SceneView>& views, const std::vector<ViewLook>& looks,

@@ -52,9 +52,13 @@ private:
     std::string text_;
 };
 
-// Writes a scene file into install\wam and gives its views, each zone checked to hold its own middle.
-std::vector<SceneView> WriteSceneFile(const std::filesystem::path& outFolder, const std::string& name,
-                                      const std::string& description);
+// Writes a scene file into install\wam from its description and gives its views, each zone checked to hold
+// its own middle.
+std::vector<SceneView> WriteSceneFile(const std::filesystem::path& outFolder,
+                                      const WrittenDescription& scene);
+
+// The description of that installed file among those a builder of views writes from.
+const WrittenDescription& Described(const WrittenDescriptions& descriptions, const std::string& file);
 
 // How a view's panorama looks: its front face in the colour, the others darker, each labelled.
 struct ViewLook {

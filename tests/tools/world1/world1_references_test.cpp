@@ -1,11 +1,9 @@
 // What refers to what in the first game's world: the bell room of docs/world1.md, added to a copy of the
-// sample world's descriptions as the walk-through says, builds without a word and plays by its chapter; and
-// a modder's mistake for each kind of reference is refused (or warned of) naming the description's file and
-// line.
-#include "game1/scene/defname.h"
-#include "tests/engine/base/base_fixture.h"
+// sample world's descriptions as the walk-through says, builds without a word (its walk plays it:
+// tests/game1/walk/bell_room_walk_test.cpp); and a modder's mistake for each kind of reference is refused (or
+// warned of) naming the description's file and line.
+#include "tests/platform/child_process.h"
 #include "tests/tools/world1/world1_docs.h"
-#include "tools/script1/script_runner.h"
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_references.h"
 
@@ -13,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,129 +26,41 @@ fs::path Sources() {
     return source != nullptr ? fs::path(source) : fs::path(VELKGEN_SOURCE_FOLDER);
 }
 
-fs::path SampleData() {
-    return Sources() / "tools/world1/data";
-}
-
 std::string Lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
-// A block of the walk-through and the description file it goes into.
-struct Step {
-    std::string file;
-    std::string block;
-};
-
-// The walk-through's steps: each code block of its section, for the data file the text named last before it.
-std::vector<Step> BellRoomSteps() {
-    std::vector<Step> steps;
-    std::string file;
-    for (const world1_docs::Block& block : world1_docs::SectionBlocks(
-             testing_files::ReadFile(Sources() / "docs/world1.md"), "## Adding a view: the bell room")) {
-        std::istringstream prose(block.before);
-        for (std::string line; std::getline(prose, line);)
-            for (std::size_t open = line.find('`'); open != std::string::npos;
-                 open = line.find('`', open + 1)) {
-                const std::size_t close = line.find('`', open + 1);
-                if (close == std::string::npos)
-                    break;
-                if (const std::string name = line.substr(open + 1, close - open - 1);
-                    !name.empty() && fs::is_regular_file(SampleData() / name))
-                    file = name;
-                open = close;
-            }
-        if (block.language == "text")
-            steps.push_back({file, block.text});
-    }
-    return steps;
-}
-
-// A scene description's block goes before its last line "end"; a name of the definitions at the end of the
-// section whose marker the block gives before it; anything else at the end of the file.
-void Apply(const fs::path& data, const Step& step) {
-    std::string text = testing_files::ReadFile(data / step.file);
-    if (step.file.ends_with(".wam.txt")) {
-        text.insert(text.rfind("\nend") + 1, step.block);
-    } else if (step.file == "defnames.con") {
-        std::istringstream lines(step.block);
-        std::string marker;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.starts_with("#")) {
-                marker = line;
-                continue;
-            }
-            const std::size_t next = text.find("\n#", text.find(marker + "\n") + marker.size());
-            text.insert(next + 1, line + "\n");
-        }
-    } else {
-        text += step.block;
-    }
-    testing_files::WriteFile(data / step.file, text);
-}
-
-// A copy of the sample world's descriptions with the bell room added.
-void WriteBellRoomData(const fs::path& data) {
-    fs::copy(SampleData(), data, fs::copy_options::recursive);
-    for (const Step& step : BellRoomSteps())
-        Apply(data, step);
-}
-
-// The bell room's world, built once for the program.
-struct BellRoomWorld {
-    testing_files::TempFolder folder;
-    std::string error;
-    std::vector<std::string> warnings;
-    std::set<std::string> written; // the world's files, relative to it, in lower case
-
-    BellRoomWorld() {
-        WriteBellRoomData(Data());
-        try {
-            World1::BuildWorld(Data(), Out(), &warnings);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        if (fs::is_directory(Out()))
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Out()))
+// The bell room's world, written by the test World1BellRoom: its files, relative to it, in lower case.
+const std::set<std::string>& BellRoomWritten() {
+    static const std::set<std::string> written = [] {
+        std::set<std::string> files;
+        const fs::path out = world1_docs::BellRoomFolder() / "out";
+        if (fs::is_directory(out))
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out))
                 if (entry.is_regular_file())
-                    written.insert(Lowered(entry.path().lexically_relative(Out()).generic_string()));
-    }
-    fs::path Data() const { return folder.Path() / "data"; }
-    fs::path Out() const { return folder.Path() / "out"; }
-};
-
-const BellRoomWorld& BellRoom() {
-    static const std::unique_ptr<BellRoomWorld> world = std::make_unique<BellRoomWorld>();
-    return *world;
+                    files.insert(Lowered(entry.path().lexically_relative(out).generic_string()));
+        return files;
+    }();
+    return written;
 }
 
-class World1BellRoom : public base_testing::BaseTest {};
-
-TEST_F(World1BellRoom, TheWalkThroughBuildsWithoutAWordAndPlays) {
-    ASSERT_EQ(BellRoomSteps().size(), 5u) << "the walk-through's blocks, each after the file it goes into";
-    const BellRoomWorld& world = BellRoom();
-    ASSERT_EQ(world.error, "");
-    EXPECT_EQ(world.warnings, std::vector<std::string>{});
-    EXPECT_TRUE(world.written.contains("disc1/datas_t2/warp/an0008.hnm"));
-
-    // From the annex into the bell room, and a click on the bell.
-    fs::copy(world.Out() / "install", folder_.Path(), fs::copy_options::recursive);
-    char* names = LoadDefNames();
-    ASSERT_TRUE(DefName_IsInit());
-    const std::int32_t bell = DefName_GetIdName(kDefNameZonesClic, "CLOCHE");
-    DefName_Reset();
-    mem_free(names, "DEFNAMES POINTER");
-    platform::ClearResolvedPaths();
-    const std::string transcript = script_tool::RunSteps(
-        1, {"scene Annexe.wam", "view 4", "view 8", "set CLICZONE " + std::to_string(bell), "out"});
-    EXPECT_NE(transcript.find("var CLOCHE_SONNEE 0 -> 1"), std::string::npos) << transcript;
-    EXPECT_NE(transcript.find("(MESSAGE_CLIC=CLOCHE_SONNE)"), std::string::npos) << transcript;
-    EXPECT_EQ(Lowered(transcript).find("erreur"), std::string::npos) << transcript;
-    const std::string stream = TakeStream();
-    EXPECT_EQ(Lowered(stream).find("erreur"), std::string::npos) << stream;
-    EXPECT_EQ(stream.find("warning: "), std::string::npos) << stream;
+// The bell room added to a copy of the sample world's descriptions as the walk-through says, and built by
+// velk_world1 as a modder builds it, into the folder the bell room's walk plays (the tests that read it
+// need this one first).
+TEST(World1BellRoom, TheWalkThroughBuildsWithoutAWord) {
+    ASSERT_EQ(world1_docs::BellRoomSteps(Sources()).size(), 5u)
+        << "the walk-through's blocks, each after the file it goes into";
+    const fs::path folder = world1_docs::BellRoomFolder();
+    ASSERT_FALSE(folder.empty()) << "VELKGEN_WORLD1_BELL_ROOM_DIR is not set";
+    world1_docs::WriteBellRoomData(Sources(), folder / "data");
+    fs::remove_all(folder / "out");
+    const testing_files::ChildResult result = testing_files::RunChild(
+        VELK_WORLD1_PROGRAM, folder.string(), {{"VELKGEN_BACKEND", "headless"}}, {"data", "out"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_TRUE(fs::is_regular_file(folder / "out/disc1/datas_t2/warp/an0008.hnm"));
 }
 
 // The table's kinds are those docs/world1.md tells of, in its "What refers to what".
@@ -175,10 +84,25 @@ TEST(World1References, EveryKindIsToldInTheDocs) {
 
 struct Mistake {
     const char* kind;
-    const char* file;
+    const char* file; // a description, or a file a builder of views writes from its code
     std::vector<std::pair<std::string, std::string>> edits; // each text replaced once; "" appends
-    const char* line;                                       // what the builder says, after DATA/
+    const char* line; // what the builder says, after DATA/ for a description
 };
+
+// The text replaced once for each edit, "" appending.
+std::string Edited(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+    for (const auto& [was, is] : edits) {
+        if (was.empty()) {
+            text += is;
+            continue;
+        }
+        const std::size_t at = text.find(was);
+        EXPECT_NE(at, std::string::npos) << was;
+        if (at != std::string::npos)
+            text.replace(at, was.size(), is);
+    }
+    return text;
+}
 
 class World1Mistakes : public testing::TestWithParam<Mistake> {};
 
@@ -186,35 +110,36 @@ TEST_P(World1Mistakes, AreNamedWithTheirFileAndLine) {
     const Mistake& mistake = GetParam();
     testing_files::TempFolder folder;
     const fs::path data = folder.Path() / "data";
-    WriteBellRoomData(data);
-    std::string text = testing_files::ReadFile(data / mistake.file);
-    for (const auto& [was, is] : mistake.edits) {
-        if (was.empty()) {
-            text += is;
-            continue;
-        }
-        const std::size_t at = text.find(was);
-        ASSERT_NE(at, std::string::npos) << was;
-        text.replace(at, was.size(), is);
-    }
-    testing_files::WriteFile(data / mistake.file, text);
-
+    world1_docs::WriteBellRoomData(Sources(), data);
     World1::WorldDescriptions world;
+    world.writtenByCode = World1::DescriptionsWrittenByCode();
+    const auto written =
+        std::find_if(world.writtenByCode.begin(), world.writtenByCode.end(),
+                     [&](const World1::WrittenDescription& d) { return d.file == mistake.file; });
+    if (written != world.writtenByCode.end())
+        written->text = Edited(written->text, mistake.edits);
+    else
+        testing_files::WriteFile(data / mistake.file,
+                                 Edited(testing_files::ReadFile(data / mistake.file), mistake.edits));
+
     world.data = data;
     world.scenes = {{"Tolvaren.wam", "tolvaren.wam.txt"},
                     {"Annexe.wam", "annexe.wam.txt"},
                     {"Galerie.wam", "galerie.wam.txt"},
-                    {"Jardin.wam", "jardin.wam.txt"}};
+                    {"Jardin.wam", "jardin.wam.txt"},
+                    {"Pirogue.wam", "pirogue.wam.txt"}};
     world.chapters = {"chapi000.con", "chapi001.con", "chapi002.con"};
     world.defnames = "defnames.con";
     world.messages = "messages.txt";
     world.dialogueCommands = {"comYU.txt"};
-    world.built = BellRoom().Out();
-    world.written = [](const std::string& name) { return BellRoom().written.contains(Lowered(name)); };
+    world.built = world1_docs::BellRoomFolder() / "out";
+    ASSERT_TRUE(BellRoomWritten().contains("install/wam/annexe.wam")) << "the bell room's world is missing";
+    world.written = [](const std::string& name) { return BellRoomWritten().contains(Lowered(name)); };
     std::vector<std::string> shown;
     for (const World1::BrokenReference& broken : World1::CheckReferences(world))
         shown.push_back(World1::Shown(broken, data));
-    EXPECT_EQ(shown, std::vector<std::string>{(data / mistake.line).string()});
+    const bool description = fs::is_regular_file(data / mistake.file);
+    EXPECT_EQ(shown, std::vector<std::string>{description ? (data / mistake.line).string() : mistake.line});
 }
 
 const std::string kBell = "/set (NEWSOUND=1)\n/set (MESSAGE_CLIC=CLOCHE_SONNE)\n";
@@ -395,7 +320,77 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"view block",
                 "chapi001.con",
                 {{"", "/go 9\n"}},
-                "chapi001.con:336: error: /go 9 names no view block /9: the /go is passed over"}),
+                "chapi001.con:336: error: /go 9 names no view block /9: the /go is passed over"},
+        // A number too large for the game is no number, and the builder names it as any other.
+        Mistake{
+            "view block",
+            "chapi001.con",
+            {{"", "/go 99999999999\n"}},
+            "chapi001.con:336: error: /go 99999999999 names no view block /99999999999: the /go is passed "
+            "over"},
+        // A chapter sending the player into a view of the spider web, which its builder writes.
+        Mistake{
+            "chapter view",
+            "chapi001.con",
+            {{"/set (VUE=199)", "/set (VUE=197)"}},
+            "chapi001.con:170: error: VUE=197 goes to view 197, which a scene file with view 199 does not "
+            "have: VUE stops the game when the line runs; NEXTVUE is passed over"},
+        Mistake{
+            "chapter view",
+            "chapi001.con",
+            {{"/set (NEXTVUE=93)", "/set (NEXTVUE=94)"}},
+            "chapi001.con:319: error: NEXTVUE=94 goes to view 94, which a scene file with view 92 does not "
+            "have: VUE stops the game when the line runs; NEXTVUE is passed over"},
+        Mistake{"chapter view",
+                "chapi001.con",
+                {{"/set (VUE=1)", "/set (VUE=8)"}},
+                "chapi001.con:7: error: VUE=8 goes to view 8, which Tolvaren.wam does not have: VUE stops "
+                "the game "
+                "when the line runs; NEXTVUE is passed over"},
+        Mistake{
+            "next animation",
+            "tolvaren.wam.txt",
+            {{"animation48 A 1 2 1 50 20 4 - 0 0 1 1", "animation48 A 1 2 1 50 20 4 A3 0 0 1 1"}},
+            "tolvaren.wam.txt:147: error: the animation A1 of GARDIEN is followed by A3, which GARDIEN does "
+            "not have: the animation is followed by none"},
+        Mistake{
+            "chapter animation",
+            "chapi001.con",
+            {{"/set (PLAYANIMP=ACTEUR,2)", "/set (PLAYANIMP=ACTEUR,3)"}},
+            "chapi001.con:256: error: PLAYANIMP=ACTEUR,3 names animation 3 of ACTEUR, which no sprite object "
+            "of a scene file has: the command starts or stops no animation"},
+        Mistake{
+            "dialogue figure",
+            "infoYU.txt",
+            {{"", "[Perso] Mara\n[IdText] MARAS\n[FinPerso]\n"}},
+            "infoYU.txt:4: error: the figure MARAS of Mara is not in #PERSONNAGES# of defnames.con: the game "
+            "stops when the character speaks"},
+        // The views a builder writes from its code: their own references, and those of the descriptions to
+        // them.
+        Mistake{"link view",
+                "tolvaren.wam.txt",
+                {{"lien 0 3 5 Enigmes.wam", "lien 0 3 4 Enigmes.wam"}, {"zclic 2 5 ", "zclic 2 4 "}},
+                "tolvaren.wam.txt:11: error: the link leads to view 4, which Enigmes.wam (written by "
+                "world1_puzzles) does not have: the click loads the scene file and enters no view"},
+        Mistake{"door",
+                "Enigmes.wam",
+                {{"zclic 1 6 suite", "zclic 1 8 suite"}},
+                "Enigmes.wam (written by world1_puzzles): warning: the door suite of view ss0005.hnm leads "
+                "to view "
+                "8, which Enigmes.wam (written by world1_puzzles) does not have: the game turns to the door "
+                "and the "
+                "player stays (mark the zone intended when that is meant)"},
+        Mistake{"zone name",
+                "Enigmes.wam",
+                {{"PRENDRE_BAGUETTE", "PRENDRE_BAGUETTES"}},
+                "Enigmes.wam (written by world1_puzzles): error: the zone PRENDRE_BAGUETTES is not in "
+                "#ZONES_CLIC# "
+                "of defnames.con: the game stops when it loads the scene file"},
+        Mistake{"chapter name",
+                "chapi200.con",
+                {{"(EXIT=1)", "(EXITS=1)"}},
+                "chapi200.con (written by world1_random_puzzles): error: EXITS is not in #VARIABLES# of "
+                "defnames.con: the game stops when the line runs"}),
     [](const testing::TestParamInfo<Mistake>& info) {
         std::string name = std::string(info.param.kind) + "_" + std::to_string(info.index);
         std::replace(name.begin(), name.end(), ' ', '_');
