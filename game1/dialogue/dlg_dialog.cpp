@@ -7,6 +7,7 @@
 #include "engine/base/text_scanner.h"
 #include "engine/tol3d/file_stream.h"
 #include "game1/dialogue/dlg_perso_info.h"
+#include "platform/date_format.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -260,7 +261,10 @@ private:
         TolDebug_Warning("%s (NoDialog=%d). (%s; %s)", kMissingDialogue, n_, dialog_.textPath_.c_str(),
                          dialog_.commandPath_.c_str());
         dialog_.AddPerso("Dummy", -1);
-        dialog_.AddReplique("Dummy", -1, -1, 1, kMissingDialogue, kDlgKindVoiceOver);
+        // The report is written here in UTF-8, which the debug output takes; the subtitle's font draws
+        // the game's code page.
+        dialog_.AddReplique("Dummy", -1, -1, 1, platform::ToWindows1252(kMissingDialogue, "UTF-8"),
+                            kDlgKindVoiceOver);
     }
 
     dlg_Dialog& dialog_;

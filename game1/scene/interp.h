@@ -122,6 +122,13 @@ struct Interp_UnknownName {
 // The names of a chapter's text that the indexed definitions (DefName_Init) lack, as the load checks
 // them: for a world's builder, before the game would stop on the line.
 std::vector<Interp_UnknownName> Interp_FindUnknownNames(const std::string& chapter);
+// What the load of a chapter warns of in its layout (a missing parenthesis, a line of no keyword...), in
+// the game's words, at its line: for a world's builder.
+struct Interp_ChapterLineFault {
+    int line = 0;
+    std::string what;
+};
+std::vector<Interp_ChapterLineFault> Interp_FindChapterLineFaults(const std::string& chapter);
 // The data name of the chapter's file ("scenar\chapi%03d.con"), for the reports that name it.
 std::string Interp_ChapterPath(int chapter);
 // Where the command or condition being run was written: "scenar\chapi000.con, ligne 12", or
@@ -190,6 +197,18 @@ const char* SetVariables(const char* position);
 // Switches the world: the object in hand cleared; for worlds 1 to 6 the world's disc requested (resume as
 // TolCD_RequireDisc takes it), its object bank, subject bank and dialogue texts loaded.
 void Interp_ChangeMonde(std::int32_t world, int resume);
+// What a world loads: the disc it asks for (0: any disc), its object and subject banks and its dialogue
+// texts (subtitles, commands, characters).
+struct Interp_World {
+    int disc;
+    const char* objects;
+    const char* subjects;
+    const char* dialogues;
+    const char* comments;
+    const char* infos;
+};
+// Worlds 1 to 6; null for any other number, which loads nothing.
+const Interp_World* Interp_FindWorld(std::int32_t world);
 void RunOneCommand(const char* text);
 [[gnu::format(printf, 1, 2)]] void RunOneCommand_Format(const char* format, ...);
 void RunOneCommand_AfterDisplay(const char* text);

@@ -166,10 +166,8 @@ private:
 // with '/' but no keyword, a command or condition without its parentheses, an init section without its
 // end, a condition with nothing to run before the next view block or the end, and a chapter without any
 // line of script.
-void CheckChapterLines(const Text& text, const std::string& path) {
-    const auto warn = [&](const char* what, const char* line) {
-        TolDebug_Warning("LoadCurrentChap(): %s (%s, ligne %d)", what, path.c_str(), LineNumber(text, line));
-    };
+void CheckChapterLines(const Text& text, const std::function<void(const char* what, int line)>& report) {
+    const auto warn = [&](const char* what, const char* line) { report(what, LineNumber(text, line)); };
     const char* body = nullptr;
     const char* init = nullptr;
     const char* pendingCon = nullptr; // a condition no "/set" has followed yet
@@ -226,7 +224,9 @@ void CheckChapterLines(const Text& text, const std::string& path) {
 
 void CheckChapterNames(const std::string& path) {
     const Text text = ChapterText();
-    CheckChapterLines(text, path);
+    CheckChapterLines(text, [&](const char* what, int line) {
+        TolDebug_Warning("LoadCurrentChap(): %s (%s, ligne %d)", what, path.c_str(), line);
+    });
     if (!DefName_IsInit())
         return;
     ChapterNames(text, [&](int line, const std::string& section, const std::string& name) {
@@ -250,4 +250,11 @@ std::vector<Interp_UnknownName> Interp_FindUnknownNames(const std::string& chapt
     // The caller's definitions may go once this returns; no table may keep pointers into them.
     interp::ForgetNames();
     return unknown;
+}
+
+std::vector<Interp_ChapterLineFault> Interp_FindChapterLineFaults(const std::string& chapter) {
+    std::vector<Interp_ChapterLineFault> faults;
+    const interp::Text text{chapter.data(), chapter.data() + chapter.size(), false};
+    interp::CheckChapterLines(text, [&](const char* what, int line) { faults.push_back({line, what}); });
+    return faults;
 }

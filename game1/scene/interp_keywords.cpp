@@ -359,15 +359,7 @@ const char* RunGameKeyword(const Command& c, Keyword keyword, std::int32_t varia
 
 namespace {
 
-struct World {
-    int disc; // 0: any disc
-    const char* objects;
-    const char* subjects;
-    const char* dialogues;
-    const char* comments;
-    const char* infos;
-};
-constexpr World kWorlds[6] = {
+constexpr Interp_World kWorlds[6] = {
     {1, "objeire.spr", "sujeire.spr", "dialIR.txt", "comIR.txt", "infoIR.txt"},
     {2, "objyuc.spr", "sujyuc.spr", "dialYU.txt", "comYU.txt", "infoYU.txt"},
     {3, "objchine.spr", "sujchine.spr", "dialCH.txt", "comCH.txt", "infoCH.txt"},
@@ -378,11 +370,16 @@ constexpr World kWorlds[6] = {
 
 } // namespace
 
+const Interp_World* Interp_FindWorld(std::int32_t world) {
+    return world >= 1 && world <= 6 ? &kWorlds[world - 1] : nullptr;
+}
+
 void Interp_ChangeMonde(std::int32_t world, int resume) {
     Velkgen::TolSpr_set_objetenmain(0, nullptr);
-    if (world < 1 || world > 6)
+    const Interp_World* found = Interp_FindWorld(world);
+    if (found == nullptr)
         return;
-    const World& w = kWorlds[world - 1];
+    const Interp_World& w = *found;
     if (w.disc == 0)
         TolCD_SelectAnyDisc();
     else

@@ -322,6 +322,15 @@ private:
         sources_.Join(out_, name);
     }
 
+    // Every item a line of world.txt may start with, as Item takes them.
+    static bool IsItem(const std::string& word) {
+        static const std::set<std::string> kItems = {
+            "scene",   "install", "font",      "view",    "tgaview", "sound", "soundfile",
+            "marks",   "video",   "videofile", "overlay", "spw",     "bank",  "interface",
+            "credits", "menus",   "tol3d",     "head",    "dialogue"};
+        return kItems.contains(word);
+    }
+
     // The item of the line; gives the last line it took.
     std::size_t Item(const std::vector<Line>& lines, std::size_t i) {
         const Line& line = lines[i];
@@ -444,6 +453,24 @@ private:
                    WithCrLf(GameText(data_ / line.words[2])));
     }
 
+    // The first world's own dialogues (IR): the sample's, the puzzles', the greenhouse's, and those of a
+    // modder's description when the line names one.
+    void Dialogue(const Line& line) {
+        line.Need(2);
+        std::string more;
+        if (line.words.size() > 2) {
+            const fs::path description = data_ / line.words[2];
+            more = ReadText(description);
+            DialogueTool::Description parsed;
+            std::string error;
+            if (!DialogueTool::ParseDescription(more, &parsed, &error))
+                throw DescriptionFaults(Tools::ReaderErrorReport(description.string(), error));
+        }
+        DialogueTool::WriteFirstWorldDialogue(out_ / "install",
+                                              out_ / ("disc" + std::to_string(Disc(line, 1))),
+                                              PoetDialogues() + GreenhouseDialogues() + more);
+    }
+
     void Font(const Line& line) {
         line.Need(3);
         fs::copy_file(line.words[2], out_ / "install" / "loc" / line.words[1],
@@ -483,6 +510,9 @@ private:
                 painted ? PaintFace(index, face.Colour(2), face.Rest(5), view->zones) : FacePicture(face);
             done[static_cast<std::size_t>(index)] = true;
         }
+        // A line that is no item at all ended the face lines: it is named, not the view.
+        if (i < lines.size() && !IsItem(lines[i].words[0]))
+            lines[i].Fail("unknown item " + lines[i].words[0]);
         if (std::count(done.begin(), done.end(), true) != 6)
             line.Fail("view " + line.words[1] + " needs six face lines");
         const fs::path warp = DataFolder(Disc(line, 2)) / "warp";
@@ -533,11 +563,9 @@ private:
         }
     }
 
-    // A fault of a line named as editors jump to it.
-    [[noreturn]] void FaultAt(const Line& line, const std::string& what) const {
-        throw DescriptionFaults((data_ / line.file).string() + ":" + std::to_string(line.number) +
-                                ": error: " + what);
-    }
+    // A fault of a line named as editors jump to it: its file is named with the descriptions' folder
+    // already.
+    [[noreturn]] static void FaultAt(const Line& line, const std::string& what) { line.Fail(what); }
 
     void Sound(const Line& line) {
         line.Need(8);

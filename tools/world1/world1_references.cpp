@@ -414,6 +414,7 @@ public:
     }
 
     bool Written(const std::string& name) const { return world_.written(name); }
+    const WorldDescriptions& Described() const { return world_; }
     // A file of a disc's data folder ("apc", "riviere.apc") on any disc.
     bool OnADisc(const std::string& folder, const std::string& file) const {
         for (int disc = 1; disc <= kDiscCount; ++disc)
@@ -1044,6 +1045,183 @@ void NextAnimations(const ReferenceIndex& world, const ReferenceKind& row,
         }
 }
 
+// Where a chapter's command runs: the world (MONDE, 0 when not known) and the disc the game reads (0: any).
+struct WorldPlace {
+    int world = 0;
+    int disc = 0;
+};
+
+// The place after a command: MONDE asks for its world's disc, CHANGECD=N for disc N - 1.
+void Move(WorldPlace& place, const std::string& keyword, const std::string& value) {
+    int n = 0;
+    if (!IsNumber(value, &n))
+        return;
+    if (keyword == "MONDE") {
+        const Interp_World* found = Interp_FindWorld(n);
+        place = {n, found != nullptr ? found->disc : 0};
+    } else if (keyword == "CHANGECD") {
+        place.disc = n - 1;
+    }
+}
+
+// Walks each "/set" line of every chapter with the world and disc in force there. A chapter is in the world
+// its init section leaves (else in that of the line that loads it: CHAPTER=N); a MONDE or CHANGECD changes
+// them for the later commands of the same run, up to the next line of script that is not a command.
+template <typename Visit> void ForEachCommandInWorld(const ReferenceIndex& world, Visit&& visit) {
+    static const std::regex command(R"(^/set\s*\(\s*([A-Za-z_][A-Za-z0-9_]*)\s*=\s*([^)]*))");
+    struct Walked {
+        std::string keyword, value;
+        int line = 0;
+        bool runEnds = false; // a line of script before it ended the run
+        bool init = false;
+    };
+    std::vector<std::vector<Walked>> walked;
+    std::vector<WorldPlace> own;        // the place each chapter's init section leaves
+    std::map<int, WorldPlace> loadedIn; // the place of the line that loads a chapter, by its number
+    std::vector<int> numbers;
+    for (const Chapter& chapter : world.chapters) {
+        std::vector<Walked> commands;
+        bool init = false, runEnds = false;
+        for (std::size_t n = 0; n < chapter.lines.size(); ++n) {
+            const std::string& line = chapter.lines[n];
+            std::smatch m;
+            if (std::regex_search(line, m, command)) {
+                std::string value = m[2];
+                value.erase(value.find_last_not_of(" \t") + 1);
+                commands.push_back({Upper(m[1]), value, static_cast<int>(n + 1), runEnds, init});
+                runEnds = false;
+            } else if (line.starts_with("/")) {
+                runEnds = true;
+                if (Upper(line).starts_with("/INIT"))
+                    init = true;
+                else if (Upper(line).starts_with("/FININIT"))
+                    init = false;
+            }
+        }
+        int number = -1;
+        if (std::sscanf(Upper(fs::path(chapter.file).filename().string()).c_str(), "CHAPI%d.CON", &number) !=
+            1)
+            number = -1;
+        WorldPlace place;
+        for (const Walked& c : commands)
+            if (c.init)
+                Move(place, c.keyword, c.value);
+        own.push_back(place);
+        walked.push_back(std::move(commands));
+        numbers.push_back(number);
+    }
+    // A chapter without a world of its own takes that of the line that loads it, which may be known only
+    // once the loading chapter's is.
+    const auto walk = [&](std::size_t k, auto&& each) {
+        const auto loaded = loadedIn.find(numbers[k]);
+        WorldPlace chapterPlace = own[k].world != 0 || loaded == loadedIn.end() ? own[k] : loaded->second;
+        WorldPlace place = chapterPlace;
+        for (const Walked& c : walked[k]) {
+            if (c.runEnds)
+                place = chapterPlace;
+            each(c, place);
+            Move(place, c.keyword, c.value);
+            if (c.init)
+                chapterPlace = place;
+        }
+    };
+    for (std::size_t pass = 0; pass <= walked.size(); ++pass)
+        for (std::size_t k = 0; k < walked.size(); ++k)
+            walk(k, [&](const Walked& c, const WorldPlace& place) {
+                int loaded = 0;
+                if (c.keyword == "CHAPTER" && place.world != 0 && IsNumber(c.value, &loaded))
+                    loadedIn.emplace(loaded, place);
+            });
+    for (std::size_t k = 0; k < walked.size(); ++k)
+        walk(k, [&](const Walked& c, const WorldPlace& place) {
+            visit(world.chapters[k], c.line, c.keyword, c.value, place);
+        });
+}
+
+// The replies of each dialogue command file the built world installs, by the file's name in upper case.
+std::map<std::string, DialogueCommands> InstalledCommands(const ReferenceIndex& world) {
+    std::map<std::string, DialogueCommands> files;
+    const fs::path scenar = world.Described().built / "install" / "scenar";
+    if (fs::is_directory(scenar))
+        for (const fs::directory_entry& entry : fs::directory_iterator(scenar))
+            if (const std::string name = Upper(entry.path().filename().string());
+                name.starts_with("COM") && name.ends_with(".TXT"))
+                files[name] = ReadCommands(scenar, entry.path().filename().string());
+    return files;
+}
+
+// The dialogue a chapter's DIAL=N or CINEMA=N,D starts, with the world's command file the game reads it
+// from; a dialogue in none of the files is the row "dialogue"'s.
+template <typename Visit> void ForEachDialogueStarted(const ReferenceIndex& world, Visit&& visit) {
+    const std::map<std::string, DialogueCommands> files = InstalledCommands(world);
+    ForEachCommandInWorld(world, [&](const Chapter& chapter, int line, const std::string& keyword,
+                                     const std::string& value, const WorldPlace& place) {
+        std::string number;
+        if (keyword == "DIAL")
+            number = value;
+        else if (keyword == "CINEMA" && value.find(',') != std::string::npos)
+            number = value.substr(value.find(',') + 1);
+        int n = 0;
+        const Interp_World* found = Interp_FindWorld(place.world);
+        if (!IsNumber(number, &n) || found == nullptr || !world.dialogues.contains(n))
+            return;
+        const auto file = files.find(Upper(found->comments));
+        static const DialogueCommands none;
+        visit(chapter, line, n, place, found->comments, file != files.end() ? file->second : none, files);
+    });
+}
+
+void WorldDialogues(const ReferenceIndex& world, const ReferenceKind& row,
+                    std::vector<BrokenReference>& broken) {
+    ForEachDialogueStarted(world, [&](const Chapter& chapter, int line, int n, const WorldPlace& place,
+                                      const std::string& read, const DialogueCommands& commands,
+                                      const std::map<std::string, DialogueCommands>& files) {
+        const auto holds = [n](const DialogueCommands& c) {
+            return std::any_of(c.replies.begin(), c.replies.end(),
+                               [n](const DialogueCommands::Reply& r) { return r.dialogue == n; });
+        };
+        if (holds(commands))
+            return;
+        std::string where;
+        for (const auto& [name, other] : files)
+            if (holds(other))
+                where += (where.empty() ? "" : ", ") + other.file;
+        Add(broken, row, chapter.file, line,
+            "dialogue " + std::to_string(n) + " is in " + where + ", and in world " +
+                std::to_string(place.world) + " the game reads " + read);
+    });
+}
+
+void VoiceDiscs(const ReferenceIndex& world, const ReferenceKind& row, std::vector<BrokenReference>& broken) {
+    ForEachDialogueStarted(world, [&](const Chapter& chapter, int line, int n, const WorldPlace& place,
+                                      const std::string&, const DialogueCommands& commands,
+                                      const std::map<std::string, DialogueCommands>&) {
+        if (place.disc < 1 || place.disc > kDiscCount)
+            return;
+        const std::string disc = std::to_string(place.disc);
+        for (const DialogueCommands::Reply& reply : commands.replies) {
+            const std::string voice = reply.key + ".apc";
+            // A voice on no disc is the row "voice"'s.
+            if (reply.dialogue != n || world.Written("disc" + disc + "/datas_t2/apc/dial/" + voice) ||
+                !world.OnADisc("apc/dial", voice))
+                continue;
+            Add(broken, row, chapter.file, line,
+                "the reply " + reply.key + " of dialogue " + std::to_string(n) + " speaks " + voice +
+                    ", and in world " + std::to_string(place.world) + " the game reads disc " + disc +
+                    ", which does not have it (apc\\dial)");
+        }
+    });
+}
+
+// What the game's load of a chapter warns of in its layout, through the game's own check.
+void ChapterLines(const ReferenceIndex& world, const ReferenceKind& row,
+                  std::vector<BrokenReference>& broken) {
+    for (const Chapter& chapter : world.chapters)
+        for (const Interp_ChapterLineFault& fault : Interp_FindChapterLineFaults(chapter.text))
+            Add(broken, row, chapter.file, fault.line,
+                "the game's load of the chapter says \"" + fault.what + "\"");
+}
+
 } // namespace
 
 const std::vector<ReferenceKind>& ReferenceTable() {
@@ -1110,6 +1288,16 @@ const std::vector<ReferenceKind>& ReferenceTable() {
          "the command starts or stops no animation", true, ChapterAnimations},
         {"dialogue figure", "a character's [IdText] in a characters' text (infoLL.txt), but the heroes'",
          "#PERSONNAGES# of defnames.con", "the game stops when the character speaks", true, DialogueFigures},
+        {"world dialogue", "a chapter's DIAL=N or CINEMA=N,D",
+         "the dialogue command file of the chapter's world (comIR.txt in world 1, comYU.txt in 2)",
+         "the dialogue shows its error as a subtitle and nobody speaks", true, WorldDialogues},
+        {"voice disc", "a reply of a dialogue a chapter starts",
+         "its voice DDD0RR.apc on the disc of the chapter's world, or the one CHANGECD asked for (apc\\dial)",
+         "the reply is silent and moves no lips", true, VoiceDiscs},
+        {"chapter line", "a line of a chapter",
+         "the chapter's layout: a keyword after '/', a command or condition in parentheses, /INIT closed by "
+         "/FININIT, a /set after each condition",
+         "warns at load, and the line runs cut or is passed over", true, ChapterLines},
     };
     return table;
 }

@@ -95,8 +95,13 @@ TEST_F(DialogueTest, AMissingDialogueIsOneVoiceOverLineOfDummy) {
     EXPECT_THAT(Warnings(),
                 ElementsAre(std::string(kMissing) + " (NoDialog=7). (loc\\dialIR.txt; scenar\\comIR.txt)"));
     EXPECT_THAT(g_recorded.persos, ElementsAre("Dummy -1"));
-    EXPECT_THAT(g_recorded.replies,
-                ElementsAre(ReplyRecord{"Dummy", -1, -1, 1, kMissing, 1, 0, 0, "001001"}));
+    // The subtitle in the fonts' code page, Windows-1252; the report on the debug output in UTF-8.
+    EXPECT_THAT(
+        g_recorded.replies,
+        ElementsAre(ReplyRecord{"Dummy", -1, -1, 1,
+                                "dlg_Dialog::Initialise(unsigned long) ERROR: Le num\xe9ro de dialogue "
+                                "demand\xe9 n'existe pas dans le scipt",
+                                1, 0, 0, "001001"}));
 }
 
 TEST_F(DialogueTest, ScriptFailures) {

@@ -391,10 +391,36 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"(EXIT=1)", "(EXITS=1)"}},
                 "chapi200.con (written by world1_random_puzzles): error: EXITS is not in #VARIABLES# of "
                 "defnames.con: the game stops when the line runs"}),
+        // The greenhouse's dialogue started in the second world, whose dialogues the game reads then.
+        Mistake{
+            "world dialogue",
+            "chapi001.con",
+            {{"/set (DIAL=21)", "/set (MONDE=2)\n/set (DIAL=21)"}},
+            "chapi001.con:325: error: dialogue 21 is in comIR.txt, and in world 2 the game reads comYU.txt: "
+            "the dialogue shows its error as a subtitle and nobody speaks"},
+        // The second world's dialogue 1 is there, but its voice only on the first world's disc.
+        Mistake{
+            "voice disc",
+            "chapi001.con",
+            {{"/set (DIAL=21)", "/set (MONDE=2)\n/set (DIAL=1)"}},
+            "chapi001.con:325: error: the reply 001001 of dialogue 1 speaks 001001.apc, and in world 2 the "
+            "game reads disc 2, which does not have it (apc\\dial): the reply is silent and moves no lips"},
+        Mistake{
+            "voice disc",
+            "chapi001.con",
+            {{"/set (DIAL=21)", "/set (CHANGECD=3)\n/set (DIAL=21)"}},
+            "chapi001.con:325: error: the reply 021001 of dialogue 21 speaks 021001.apc, and in world 1 the "
+            "game reads disc 2, which does not have it (apc\\dial): the reply is silent and moves no lips"},
+        Mistake{
+            "chapter line",
+            "chapi001.con",
+            {{"/set (CLOCHE_SONNEE++)", "/set (CLOCHE_SONNEE++"}},
+            "chapi001.con:333: error: the game's load of the chapter says \"parenthese manquante\": warns at "
+            "load, and the line runs cut or is passed over"}),
     [](const testing::TestParamInfo<Mistake>& info) {
-        std::string name = std::string(info.param.kind) + "_" + std::to_string(info.index);
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
+    std::string name = std::string(info.param.kind) + "_" + std::to_string(info.index);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
     });
 
 } // namespace

@@ -928,6 +928,60 @@ TEST_F(World1BuildTest, TextsInTheCodePageAndADoorToNoViewWarnedOf) {
     EXPECT_EQ(ReadFile(Out() / "install" / "loc" / "messages.txt"), "La cloche a sonn\xE9\r\n");
 }
 
+// The first world's own dialogues take a modder's description: its dialogue joins the sample's in the
+// world's files, in the game's code page, with a voice on the item's disc.
+TEST_F(World1BuildTest, TheDialogueItemAddsADescriptionsDialogues) {
+    testing_files::WriteFile(Data() / "world.txt", "dialogue 1 talk.txt\n");
+    testing_files::WriteFile(Data() / "talk.txt",
+                             "perso Loup\nend\nreply 2 1 Loup voixoff | Une r\xC3\xA9plique.\n"
+                             "reply 2 2 Mara stand1 camera2 | Bien.\n");
+    World1::BuildWorld(Data(), Out());
+    const std::string commands = ReadFile(Out() / "install" / "scenar" / "comIR.txt");
+    EXPECT_NE(commands.find("001003 H1 voixoff humeur3\r\n"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("002001 Loup voixoff\r\n002002 Mara stand1 camera2\r\n"), std::string::npos)
+        << commands;
+    const std::string subtitles = ReadFile(Out() / "install" / "loc" / "dialIR.txt");
+    EXPECT_NE(subtitles.find("002001 Loup Une r\xE9plique.\r\n"), std::string::npos) << subtitles;
+    EXPECT_NE(ReadFile(Out() / "install" / "scenar" / "infoIR.txt").find("[Perso] Loup"), std::string::npos);
+    for (const char* voice : {"002001.apc", "002002.apc"})
+        EXPECT_TRUE(fs::is_regular_file(Out() / "disc1" / "datas_t2" / "apc" / "dial" / voice)) << voice;
+}
+
+// A file a line names is reported under the descriptions' folder as it was given, once: relative, nested,
+// the working folder itself, or absolute.
+TEST(World1BuildFolders, AFileErrorNamesTheWorldFileAsTheFolderWasGiven) {
+    testing_files::TempFolder folder;
+    const fs::path was = fs::current_path();
+    fs::current_path(folder.Path());
+    const struct {
+        std::string data, out, shown;
+    } cases[] = {
+        {"c", "cout", "c/world.txt"},
+        {"m1/c", "m1/cout", "m1/c/world.txt"},
+        {".", "dotout", "./world.txt"},
+        {(folder.Path() / "abs").string(), (folder.Path() / "absout").string(),
+         (folder.Path() / "abs" / "world.txt").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        fs::create_directories(c.data);
+        testing_files::WriteFile(
+            fs::path(c.data) / "world.txt",
+            "scene A.wam a.wam.txt\nview tv0002.hnm 1 a.wam.txt\nfacefile ft art/big.png\n");
+        testing_files::WriteFile(fs::path(c.data) / "a.wam.txt",
+                                 "lieu COUR 1\nvue tv0002.hnm 2 0 0 0\nend\n");
+        std::string error = "built";
+        try {
+            World1::BuildWorld(c.data, c.out);
+        } catch (const World1::DescriptionFaults& e) {
+            error = e.what();
+        }
+        const std::string start = c.shown + ":3: error: the face picture art/big.png ";
+        EXPECT_EQ(error.substr(0, start.size()), start) << error;
+    }
+    fs::current_path(was);
+}
+
 struct ErrorCase {
     const char* name;
     const char* world;
@@ -985,7 +1039,34 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"menu text outside the code page",
                   "menus Menu.txt\n",
                   {{"Menu.txt", "\xE2\x86\x92\n"}},
-                  "Menu.txt:1: error: the character U+2192 is not in Windows-1252"}),
+                  "Menu.txt:1: error: the character U+2192 is not in Windows-1252"},
+        // A line that is no item among a view's face lines is named, not the view it cuts short.
+        ErrorCase{"unknown item among the faces",
+                  "scene A.wam a.wam.txt\nview tv0002.hnm 1 a.wam.txt\nface ft 1 2 3 A\nfacefiles bk b.jpg\n",
+                  {{"a.wam.txt", kScene}},
+                  "world.txt:4: error: unknown item facefiles"},
+        ErrorCase{"unknown word among the faces",
+                  "scene A.wam a.wam.txt\nview tv0002.hnm 1 a.wam.txt\nface ft 1 2 3 A\n\nfrobnicate 1 2 3\n",
+                  {{"a.wam.txt", kScene}},
+                  "world.txt:5: error: unknown item frobnicate"},
+        ErrorCase{"face lines cut short",
+                  "scene A.wam a.wam.txt\nview tv0002.hnm 1 a.wam.txt\nface ft 1 2 3 A\nbank a.spr 1 16\n",
+                  {{"a.wam.txt", kScene}},
+                  "world.txt:2: error: view tv0002.hnm needs six face lines"},
+        ErrorCase{"dialogue description",
+                  "dialogue 1 talk.txt\n",
+                  {{"talk.txt", "# a modder's dialogue\nperso Loup\nreply 2 1 Loup | Hou.\n"}},
+                  "talk.txt:3: error: reply inside the block of Loup"},
+        ErrorCase{"dialogue description missing",
+                  "dialogue 1 absent.txt\n",
+                  {},
+                  "world.txt:1: error: cannot read "},
+        // What the game's load of a chapter warns of, at its line.
+        ErrorCase{
+            "chapter line",
+            "install scenar chapi001.con\n",
+            {{"chapi001.con", "/INIT\n/set (MONDE=1)\n/FININIT\n/1\n/con (VUE=1)\n/set (CLOCHE_SONNEE++\n"}},
+            "chapi001.con:6: error: the game's load of the chapter says \"parenthese manquante\""}),
     [](const testing::TestParamInfo<ErrorCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
