@@ -69,8 +69,8 @@ bool ParseWav(const std::uint8_t* data, std::size_t size, const std::string& nam
             }
             if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16))
                 return Fail(error, name, "\"fmt \" chunk", pos,
-                            std::to_string(channels) + " channels of " + std::to_string(bits) +
-                                " bits: only mono or stereo of 8 or 16 bits");
+                            std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " of " +
+                                std::to_string(bits) + " bits: only mono or stereo of 8 or 16 bits");
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat)

@@ -346,7 +346,7 @@ TEST_F(ToolCommandsTest, VelkApcTakesExtensibleWavsOfPcmSamples) {
         {"sox -n -r 22050 -c 3 -b 16 three.wav synth 1 sine 440 && velk_apc three.wav x.apc", 1,
          "three.wav: \"fmt \" chunk at byte 12: 3 channels of 16 bits: only mono or stereo of 8 or 16 bits"},
         {"sox -n -r 22050 -c 1 -b 24 deep.wav synth 1 sine 440 && velk_apc deep.wav x.apc", 1,
-         "1 channels of 24 bits: only mono or stereo of 8 or 16 bits"},
+         "1 channel of 24 bits: only mono or stereo of 8 or 16 bits"},
         {"velk_apc wav --format 3 22050 2 tone.pcm float.wav && velk_apc float.wav x.apc", 1,
          "format 3 is not PCM (it takes PCM: format 1, or format 65534 of sub-format 1)"},
     };

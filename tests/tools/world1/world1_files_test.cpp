@@ -514,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFile{
             "sound of 24 bits", "soundfile 1 apc a.apc", "deep.wav",
             "sox -n -r 22050 -b 24 -t wav - synth 0.1 sine 300 >", "",
-            "the sound deep.wav: \"fmt \" chunk at byte 12: 1 channels of 24 bits: only mono or stereo "
+            "the sound deep.wav: \"fmt \" chunk at byte 12: 1 channel of 24 bits: only mono or stereo "
             "of 8 or 16 bits"},
         RefusedFile{"sound not a WAV", "soundfile 1 apc a.apc", "voice.wav", nullptr, "ID3",
                     "the sound voice.wav: RIFF header at byte 0: not a RIFF WAVE file"}),
