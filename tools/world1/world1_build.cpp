@@ -454,7 +454,8 @@ private:
     }
 
     // The first world's own dialogues (IR): the sample's, the puzzles', the greenhouse's, and those of a
-    // modder's description when the line names one.
+    // modder's description when the line names one; a voice for each reply, but for the replies a modder
+    // recorded on the same disc (a soundfile line in apc\dial writes those).
     void Dialogue(const Line& line) {
         line.Need(2);
         std::string more;
@@ -466,9 +467,15 @@ private:
             if (!DialogueTool::ParseDescription(more, &parsed, &error))
                 throw DescriptionFaults(Tools::ReaderErrorReport(description.string(), error));
         }
-        DialogueTool::WriteFirstWorldDialogue(out_ / "install",
-                                              out_ / ("disc" + std::to_string(Disc(line, 1))),
+        const int disc = Disc(line, 1);
+        DialogueTool::WriteFirstWorldDialogue(out_ / "install", out_ / ("disc" + std::to_string(disc)),
                                               PoetDialogues() + GreenhouseDialogues() + more);
+        std::vector<fs::path> recorded;
+        for (const fs::directory_entry& entry : fs::directory_iterator(DataFolder(disc) / "apc" / "dial"))
+            if (recordedVoices_.contains(line.words[1] + " " + Lower(entry.path().filename().string())))
+                recorded.push_back(entry.path());
+        for (const fs::path& voice : recorded)
+            fs::remove(voice);
     }
 
     void Font(const Line& line) {
@@ -750,20 +757,6 @@ private:
                                              "the background " + page));
         }
         return i - 1;
-    }
-
-    // The dialogues and a voice for each reply, but for the replies a modder recorded on the same disc (a
-    // soundfile line in apc\dial writes those).
-    void Dialogue(const Line& line) {
-        const int disc = Disc(line, 1);
-        DialogueTool::WriteFirstWorldDialogue(out_ / "install", out_ / ("disc" + std::to_string(disc)),
-                                              PoetDialogues() + GreenhouseDialogues());
-        std::vector<fs::path> recorded;
-        for (const fs::directory_entry& entry : fs::directory_iterator(DataFolder(disc) / "apc" / "dial"))
-            if (recordedVoices_.contains(line.words[1] + " " + Lower(entry.path().filename().string())))
-                recorded.push_back(entry.path());
-        for (const fs::path& voice : recorded)
-            fs::remove(voice);
     }
 
     void Head(const Line& line) {

@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "chapi200.con",
                 {{"(EXIT=1)", "(EXITS=1)"}},
                 "chapi200.con (written by world1_random_puzzles): error: EXITS is not in #VARIABLES# of "
-                "defnames.con: the game stops when the line runs"}),
+                "defnames.con: the game stops when the line runs"},
         // The greenhouse's dialogue started in the second world, whose dialogues the game reads then.
         Mistake{
             "world dialogue",
@@ -418,9 +418,9 @@ INSTANTIATE_TEST_SUITE_P(
             "chapi001.con:333: error: the game's load of the chapter says \"parenthese manquante\": warns at "
             "load, and the line runs cut or is passed over"}),
     [](const testing::TestParamInfo<Mistake>& info) {
-    std::string name = std::string(info.param.kind) + "_" + std::to_string(info.index);
-    std::replace(name.begin(), name.end(), ' ', '_');
-    return name;
+        std::string name = std::string(info.param.kind) + "_" + std::to_string(info.index);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
     });
 
 } // namespace
