@@ -32,6 +32,8 @@ struct ListedWorld {
     std::filesystem::path pagesFile;
     std::string pagesText;
     std::set<std::string> pictures;
+    // The codes of the view and viewfiles items, with their lines of world.txt.
+    std::vector<std::pair<std::string, int>> views;
     // Each item's writer: game is the install's "Data\Game", disc the disc's folder.
     std::vector<std::function<void(const std::filesystem::path& game, const std::filesystem::path& disc)>>
         writers;

@@ -1,11 +1,17 @@
 #include "tools/world2/world2_references.h"
 
+#include "engine/3d/float_math.h"
+#include "engine/media/spr_format.h"
+#include "engine/scene/w512.h"
 #include "engine/scene/z3d.h"
 #include "engine/scene/zone_points.h"
 #include "tools/code_page/code_page.h"
 #include "tools/world2/world2_files.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -97,13 +103,15 @@ void ResolveViewNumbers(const ReferenceWorld& world) {
 }
 
 // A zone answers where the cursor's direction lies inside every side of it, the sides taken around its
-// points in order: points in the other turn, or on no convex outline, make a zone that holds nothing.
+// points in order: points in the other turn, or on no convex outline, make a zone that holds nothing. A
+// point is a direction, so one off the face of the others still bounds the zone; but where the outline
+// turns inward the game's test cuts the corner off, and a point with no direction (0 0 0) is never hit.
 void ResolveZonePoints(const ReferenceWorld& world) {
     for (const ListedScene& scene : world.listed.scenes) {
         std::vector<Line> lines = Lines(scene.description);
         lines.push_back({0, "end"});
         int zoneLine = 0;
-        std::vector<point_zclic> points;
+        std::vector<std::pair<point_zclic, Line>> points;
         for (const Line& line : lines) {
             std::istringstream words(line.text);
             std::string keyword;
@@ -111,14 +119,14 @@ void ResolveZonePoints(const ReferenceWorld& world) {
             if (keyword == "point" && zoneLine != 0) {
                 point_zclic p{};
                 words >> p.x >> p.y >> p.z;
-                points.push_back(p);
+                points.emplace_back(p, line);
                 continue;
             }
             if (keyword.empty() || keyword[0] == '#')
                 continue;
             if (zoneLine != 0) {
                 zclic zone{};
-                for (point_zclic& p : points)
+                for (auto& [p, at] : points)
                     z3d_add_point(&zone, &p);
                 const Velkgen::Vec3 centre = z3d_zone_sum(&zone);
                 if (z3d_point_count(&zone) < 3 || !z3d_inside(centre.x, centre.y, centre.z, &zone))
@@ -126,6 +134,33 @@ void ResolveZonePoints(const ReferenceWorld& world) {
                         scene.description, zoneLine,
                         "the zone never answers: its points are not the corners of a convex outline "
                         "going clockwise as the player sees them");
+                for (std::size_t n = 0; n < points.size(); ++n) {
+                    // The game's own convexity turn, at each corner between its neighbours.
+                    const point_zclic& a = points[(n + points.size() - 1) % points.size()].first;
+                    const point_zclic& b = points[n].first;
+                    const point_zclic& c = points[(n + 1) % points.size()].first;
+                    if (Velkgen::DotVec3({b.x, b.y, b.z}, Velkgen::Cross({a.x, a.y, a.z}, {c.x, c.y, c.z})) >
+                        0.0f)
+                        throw LineFault(scene.description, points[n].second.number,
+                                        "the zone's outline turns inward at its point " +
+                                            points[n].second.text.substr(6) +
+                                            ": the game's test cuts its corners off, and they never answer");
+                }
+                const float centreLength = std::sqrt(Velkgen::DotVec3(centre, centre));
+                for (const auto& [p, at] : points) {
+                    const Velkgen::Vec3 corner{p.x, p.y, p.z};
+                    const float length = std::sqrt(Velkgen::DotVec3(corner, corner));
+                    if (length == 0.0f)
+                        throw LineFault(scene.description, at.number,
+                                        "the point " + at.text.substr(6) +
+                                            " is no direction: the zone never answers there");
+                    // A hair from the corner toward the zone's middle.
+                    const Velkgen::Vec3 near = corner * (0.99f / length) + centre * (0.01f / centreLength);
+                    if (!z3d_inside(near.x, near.y, near.z, &zone))
+                        throw LineFault(scene.description, at.number,
+                                        "the zone never answers at its corner " + at.text.substr(6) +
+                                            ": its outline has no width there");
+                }
             }
             zoneLine = keyword == "zclic" ? line.number : 0;
             points.clear();
@@ -323,37 +358,45 @@ void ResolveVoices(const ReferenceWorld& world) {
 
 // ---- the legends, messages and pages
 
-// Each zone's or animation's legend (groups "{Z" and "{S" of the legends' descriptions): line 0 the
-// page a click opens ("***" none), line 1 its hover message's number.
+// Each legend of the legends' descriptions, with its group's letter ('Z' zones, 'S' animations, 'O'
+// objects): for a zone or an animation line 0 the page a click opens ("***" none) and line 1 its hover
+// message's number; for an object line 2 its image in the cursor's object bank.
 struct Legend {
     fs::path description;
     std::string name;
-    int pageLine = 0, messageLine = 0;
-    std::string page, message;
+    char group = 0;
+    int line = 0, pageLine = 0, messageLine = 0, imageLine = 0;
+    std::string page, message, image;
 };
 
 std::vector<Legend> Legends(const fs::path& descriptions) {
     std::vector<Legend> legends;
     for (const fs::path& path : Descriptions(descriptions, {".leg"})) {
-        char group = 0;
+        // The builder puts a legends' file other than Nelom.Leg at the head of its objects' group.
+        char group = Lower(path.filename().string()) == "nelom.leg" ? 0 : 'O';
         int numbered = 0;
         for (const Line& line : Lines(path)) {
             if (line.text.empty() || line.text[0] == ';' || line.text[0] == '/')
                 continue;
             if (line.text[0] == '{') {
-                group = line.text.size() > 1 ? line.text[1] : 0;
+                group = static_cast<char>(
+                    std::toupper(static_cast<unsigned char>(line.text.size() > 1 ? line.text[1] : 0)));
             } else if (line.text[0] == '[') {
                 numbered = 0;
-                if (group == 'Z' || group == 'S')
-                    legends.push_back({path, line.text, 0, 0, {}, {}});
-            } else if ((group == 'Z' || group == 'S') && !legends.empty() &&
+                if (group == 'Z' || group == 'S' || group == 'O')
+                    legends.push_back({path, line.text, group, line.number, 0, 0, 0, {}, {}, {}});
+            } else if ((group == 'Z' || group == 'S' || group == 'O') && !legends.empty() &&
                        legends.back().description == path) {
+                Legend& legend = legends.back();
                 if (numbered == 0) {
-                    legends.back().pageLine = line.number;
-                    legends.back().page = line.text;
+                    legend.pageLine = line.number;
+                    legend.page = line.text;
                 } else if (numbered == 1) {
-                    legends.back().messageLine = line.number;
-                    legends.back().message = line.text;
+                    legend.messageLine = line.number;
+                    legend.message = line.text;
+                } else if (numbered == 2) {
+                    legend.imageLine = line.number;
+                    legend.image = line.text;
                 }
                 ++numbered;
             }
@@ -367,7 +410,8 @@ void ResolveLegendPages(const ReferenceWorld& world) {
     for (const Tools::HyperTextPage& page : world.listed.pages)
         keys.insert(page.key);
     for (const Legend& legend : Legends(world.descriptions))
-        if (legend.pageLine != 0 && legend.page != "***" && keys.count(legend.page) == 0)
+        if (legend.group != 'O' && legend.pageLine != 0 && legend.page != "***" &&
+            keys.count(legend.page) == 0)
             throw LineFault(legend.description, legend.pageLine,
                             "the legend " + legend.name + " opens the page " + legend.page +
                                 ", which no page of the encyclopaedia has");
@@ -437,7 +481,7 @@ void ResolveLegendMessages(const ReferenceWorld& world) {
     const std::set<int> numbers = TextNumbers(world.descriptions, ".msg");
     for (const Legend& legend : Legends(world.descriptions)) {
         const int number = std::atoi(legend.message.c_str());
-        if (number > 0 && numbers.count(number) == 0)
+        if (legend.group != 'O' && number > 0 && numbers.count(number) == 0)
             throw LineFault(legend.description, legend.messageLine,
                             "the legend " + legend.name + " shows message " + std::to_string(number) +
                                 ", which no messages' file has");
@@ -471,6 +515,177 @@ void ResolveSoundLists(const ReferenceWorld& world) {
                                 "the music " + file + " (Data\\Music\\" + file +
                                     ".apc or .wav) is not written");
         }
+    }
+}
+
+// ---- the panoramas, the sections, what the cursor is on, the objects' images and the view effects
+
+// The game looks for a view's panorama as a panorama file named as its code, then CODE.jp6 (its first two
+// letters and four digits), then six faces of which any one will do, .jpg and then .tga (TPft0001.jpg).
+bool HasPanorama(const std::set<std::string>& warp, const std::string& view) {
+    const std::string code = Lower(view);
+    const std::string head = code.substr(0, 2),
+                      number = code.substr(std::min<std::size_t>(2, code.size()), 4);
+    if (warp.count(code) != 0 || warp.count(head + number + ".jp6") != 0)
+        return true;
+    for (const char* face : kTolWarpFaceCodes)
+        for (const char* extension : {".jpg", ".tga"})
+            if (warp.count(head + face + number + extension) != 0)
+                return true;
+    return false;
+}
+
+void ResolvePanoramas(const ReferenceWorld& world) {
+    const std::set<std::string> warp = FolderFiles(world.data / "Warp");
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* vue = std::get_if<st::Vue>(&r.record);
+                vue != nullptr && !HasPanorama(warp, vue->name))
+                throw LineFault(scene.description, r.line,
+                                "the panorama of view " + std::to_string(vue->id) + ", " + vue->name +
+                                    ", is not written (a view or viewfiles item of world.txt)");
+}
+
+void ResolveViewItems(const ReferenceWorld& world) {
+    std::set<std::string> codes;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* vue = std::get_if<st::Vue>(&r.record))
+                codes.insert(Lower(vue->name));
+    for (const auto& [code, line] : world.listed.views)
+        if (codes.count(Lower(code)) == 0)
+            throw LineFault(world.descriptions / "world.txt", line,
+                            "the faces of " + code +
+                                " are for no view: no vue record of a scene description has the code " +
+                                code);
+}
+
+// The sections are found by what the game looks them up by: a main script's by the code of the view
+// entered (its first six characters), the dialogue script's by the line reached (12 characters).
+void ResolveSectionTargets(const ReferenceWorld& world) {
+    std::set<std::string> views;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* vue = std::get_if<st::Vue>(&r.record))
+                views.insert(Lower(vue->name.substr(0, 6)));
+    std::set<std::string> lines;
+    for (const auto& [id, line] : DialogueLines(world.descriptions))
+        lines.insert(id.substr(0, 12));
+    for (const fs::path& script : Descriptions(world.descriptions, {".scp"})) {
+        const bool dialogue = Lower(script.filename().string()) == "nelomdlg.scp";
+        for (const Line& line : Lines(script)) {
+            const std::size_t open = line.text.find('[');
+            const std::size_t close = open == std::string::npos ? open : line.text.find(']', open + 1);
+            if (dialogue && (line.text.empty() || line.text.front() != '[' || line.text.back() != ']'))
+                continue;
+            if (close == std::string::npos)
+                continue;
+            const std::string name = line.text.substr(open + 1, close - open - 1);
+            if (dialogue && lines.count(Lower(Trim(name)).substr(0, 12)) == 0)
+                throw LineFault(script, line.number,
+                                "the section [" + name +
+                                    "] names no entry of Nelom.dlg: the dialogue never reaches it");
+            if (!dialogue && views.count(Lower(name.substr(0, 6))) == 0)
+                throw LineFault(
+                    script, line.number,
+                    "the section [" + name +
+                        "] names no view: no vue record of a scene description has a code starting " +
+                        name.substr(0, 6));
+        }
+    }
+}
+
+// What the cursor can be on, by the name the game gives it, lower case: a zone's name, an unnamed zone's
+// number, an animation's definition (an objet record).
+struct OnTheViews {
+    std::set<std::string> zones, numbers, animations;
+};
+
+OnTheViews NamesOnTheViews(const ReferenceWorld& world) {
+    OnTheViews names;
+    for (const ListedScene& scene : world.listed.scenes) {
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* zone = std::get_if<st::Zclic>(&r.record)) {
+                if (zone->name.empty() || zone->name == "-")
+                    names.numbers.insert(std::to_string(zone->id));
+                else
+                    names.zones.insert(Lower(zone->name));
+            }
+        for (const Line& line : Lines(scene.description)) {
+            std::istringstream words(line.text);
+            std::string keyword, name;
+            if (words >> keyword >> name && keyword.rfind("objet", 0) == 0)
+                names.animations.insert(Lower(name));
+        }
+    }
+    return names;
+}
+
+void ResolveClickedNames(const ReferenceWorld& world) {
+    const OnTheViews names = NamesOnTheViews(world);
+    for (const ScriptReference& r : world.scripts) {
+        const std::string name = Lower(r.file);
+        if (r.folder == "Clicked" && names.zones.count(name) == 0 && names.animations.count(name) == 0 &&
+            names.numbers.count(name) == 0)
+            throw LineFault(r.description, r.line,
+                            "\"" + r.file +
+                                "\" is the name of no zone (an unnamed one's number) and no animation (objet "
+                                "record) of a scene description: the cursor is never on it");
+    }
+}
+
+void ResolveLegendTargets(const ReferenceWorld& world) {
+    const OnTheViews names = NamesOnTheViews(world);
+    for (const Legend& legend : Legends(world.descriptions)) {
+        const std::string name = Lower(legend.name.substr(1, legend.name.size() - 2));
+        const bool zone = names.zones.count(name) != 0, animation = names.animations.count(name) != 0;
+        std::string fault;
+        if (legend.group == 'Z' && !zone)
+            fault = "names no zone of a scene description";
+        else if (legend.group == 'S' && !animation)
+            fault = "names no animation (objet record) of a scene description";
+        else if (legend.group == 'O' && zone && legend.imageLine == 0)
+            fault = "in the objects' group {O has no image and names a zone: a zone's legend belongs in the "
+                    "group {Z";
+        if (!fault.empty())
+            throw LineFault(legend.description, legend.line, "the legend " + legend.name + " " + fault);
+    }
+}
+
+// The sprites of a bank: after its magic and flags word, the palettes the flags give, then the count.
+std::uint32_t SpriteCount(const fs::path& bank) {
+    const std::string bytes = ReadFile(bank);
+    const auto word = [&](std::size_t at) {
+        return at + 4 > bytes.size()
+                   ? 0u
+                   : static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+                         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+                         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+                         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    return word(12 + SprPaletteBytes(word(8)));
+}
+
+void ResolveObjectImages(const ReferenceWorld& world) {
+    // The cursor's banks are the install's, beside the disc.
+    const fs::path bank = world.data.parent_path().parent_path() / "install" / "Data" / "Spr" / "OBJECT.SPR";
+    const std::uint32_t count = SpriteCount(bank);
+    for (const Legend& legend : Legends(world.descriptions)) {
+        const long image = std::strtol(legend.image.c_str(), nullptr, 10);
+        if (legend.group == 'O' && legend.imageLine != 0 && image >= 0 &&
+            static_cast<std::uint32_t>(image) >= count)
+            throw LineFault(legend.description, legend.imageLine,
+                            "the object " + legend.name + " shows image " + legend.image +
+                                ", and the cursor's object bank holds images 0-" + std::to_string(count - 1));
+    }
+}
+
+void ResolveViewEffects(const ReferenceWorld& world) {
+    for (const ScriptReference& r : world.scripts) {
+        const int effect = std::atoi(r.file.c_str());
+        if (r.folder == "Effect" && (effect < 1 || effect > 4))
+            throw LineFault(r.description, r.line,
+                            "the view effect " + r.file + " is none of the game's four (1-4)");
     }
 }
 
@@ -545,6 +760,30 @@ constexpr ReferenceKind kKinds[] = {
      "the entries of Nelom.dlg not of the player (HR), and the lines said over the view",
      "Data\\Dialog\\NAME.apc or .wav (a sound Dialog item), or \"; no voice\" in the entry",
      "shows the subtitle five seconds in silence", true, true, ResolveVoices},
+    {"a view's panorama", "vue records of a scene description",
+     "Data\\Warp\\CODE, CODE.jp6, or any of six faces CODEft.jpg or .tga (a view or viewfiles item, or drawn "
+     "by the builder)",
+     "warns \"panorama ... cannot be read: missing\" and shows the view black", false, true,
+     ResolvePanoramas},
+    {"a view item's code", "view and viewfiles items of world.txt", "a vue of a scene description",
+     "never shows the faces", false, false, ResolveViewItems},
+    {"a script section's view or line", "[NAME] lines of the main scripts and Visit.scp; of NelomDlg.scp",
+     "a vue whose code starts with the six characters; an entry of Nelom.dlg (12 characters compared)",
+     "never runs the section", false, false, ResolveSectionTargets},
+    {"a clicked or hovered name",
+     "a text compared with (= or <>) or set into MOUSE_CLICK or MOUSE_OVER in set, if and elif lines",
+     "a zclic's name (an unnamed one's number) or an objet record's name of a scene description",
+     "never finds the comparison true: the click does nothing", false, false, ResolveClickedNames},
+    {"a legend's zone, animation or object",
+     "[NAME] lines of the groups {Z, {S and {O of Nelom.Leg and PuzzlesA.leg",
+     "{Z: a zclic's name; {S: an objet record's name; {O: an object, with its image line (a zone's name "
+     "without one is a zone's legend in the wrong group)",
+     "shows no legend and opens no page", false, false, ResolveLegendTargets},
+    {"an object's image", "line 2 of an object's legend ({O)",
+     "a sprite of Data\\Spr\\OBJECT.SPR (0-15 in the sample world)", "shows image 0 in the cursor", false,
+     true, ResolveObjectImages},
+    {"a view effect", "sfx N lines", "1-4, the game's four view effects", "does nothing", false, false,
+     ResolveViewEffects},
 };
 
 } // namespace

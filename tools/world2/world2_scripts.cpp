@@ -59,6 +59,32 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
             if (Script::ClassOf(codes[n]) == Script::Other)
                 references.push_back({description, line, {}, {}, {}, 0, false, words[n]});
     };
+    // The texts a line compares with, or sets into, the variables the game fills with what the cursor is
+    // on ("MOUSE_CLICK", "MOUSE_OVER"): a zone's or an animation's name.
+    auto noteClicked = [&](int line, const std::vector<std::int32_t>& codes,
+                           const std::vector<std::string>& words) {
+        const auto clicked = [](std::int32_t code) {
+            return code == Script::Code(Script::SystemString, 1) ||
+                   code == Script::Code(Script::SystemString, 2);
+        };
+        const auto equal = [](std::int32_t code) {
+            return code == Script::Code(Script::CompareOp, Script::Equal) ||
+                   code == Script::Code(Script::CompareOp, Script::NotEqual);
+        };
+        for (std::size_t n = 0; n + 2 < codes.size(); ++n) {
+            const std::size_t text = clicked(codes[n]) ? n + 2 : clicked(codes[n + 2]) ? n : codes.size();
+            if (text < codes.size() && equal(codes[n + 1]) &&
+                Script::ClassOf(codes[text]) == Script::StringLiteral && words[text].size() > 2)
+                references.push_back({description,
+                                      line,
+                                      "Clicked",
+                                      words[text].substr(1, words[text].find('"', 1) - 1),
+                                      {},
+                                      0,
+                                      false,
+                                      {}});
+        }
+    };
     std::istringstream in(text);
     int number = 0, blockLine = 0;
     bool inBlock = false;
@@ -101,13 +127,15 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
         case Script::Command: {
             // The arguments as the command reads them: a file's name, or a scene's name and a view.
             const std::string& command = words.front();
-            if (command == "set")
+            if (command == "set") {
                 noteVariables(number, codes, words);
+                noteClicked(number, codes, words);
+            }
             // The commands that name a character, an object or a zone of the view.
             const bool named = command == "enableclick" || command == "disableclick" ||
                                command == "enableinfo" || command == "disableinfo" || command == "automove";
             if (command != "fmv" && command != "jump" && command != "sound" && command != "music" &&
-                command != "dialog" && command != "minute" && !named)
+                command != "dialog" && command != "minute" && command != "sfx" && !named)
                 break;
             std::vector<std::string> arguments;
             const char* rest = script.NextToken(line.c_str(), token);
@@ -135,6 +163,10 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 if (!arguments.empty() &&
                     Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number)
                     references.push_back({description, number, "Minute", arguments[0], {}, 0, false, {}});
+            } else if (command == "sfx") {
+                if (!arguments.empty() &&
+                    Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number)
+                    references.push_back({description, number, "Effect", arguments[0], {}, 0, false, {}});
             } else if (named) {
                 if (!arguments.empty() && !literal(arguments[0]).empty())
                     references.push_back(
@@ -164,6 +196,7 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 if (!then)
                     fault(number, "\"" + words.front() + "\" without \"then\"");
                 noteVariables(number, codes, words);
+                noteClicked(number, codes, words);
                 if (is(Script::If))
                     ifs.push_back(number);
                 else if (ifs.empty())

@@ -23,7 +23,8 @@ struct ScriptReference {
                         // text's number
                         // ("minute"); "Name" for the name of a
                         // character, an object or a zone (enableclick, disableclick, enableinfo, disableinfo,
-                        // automove, a dialog's target)
+                        // automove, a dialog's target); "Clicked" for a text compared with or set into
+                        // MOUSE_CLICK or MOUSE_OVER; "Effect" for a view effect's number ("sfx")
     std::string file;   // without its extension; the line's id for "Dialog"
     std::string scene;
     std::int32_t view = 0;
