@@ -676,7 +676,8 @@ void ResolveObjectImages(const ReferenceWorld& world) {
             static_cast<std::uint32_t>(image) >= count)
             throw LineFault(legend.description, legend.imageLine,
                             "the object " + legend.name + " shows image " + legend.image +
-                                ", and the cursor's object bank holds images 0-" + std::to_string(count - 1));
+                                ", and the cursor's object bank holds " +
+                                (count == 0 ? std::string("none") : "images 0-" + std::to_string(count - 1)));
     }
 }
 
