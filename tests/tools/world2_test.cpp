@@ -326,6 +326,10 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "point -4 4 10\npoint 4 4 10\npoint 4 -4 10\npoint -4 -4 10",
          ":6: error: the zone never answers: its points are not the corners of a convex outline going "
          "clockwise as the player sees them"},
+        {"Garden.wa2.txt", "point 4 4 10\npoint -4 4 10\nzclic 3 43 Home",
+         "point 0 -2 10\npoint -4 4 10\nzclic 3 43 Home",
+         ":9: error: the zone's outline turns inward at its point 0 -2 10: the game's test cuts its corners "
+         "off, and they never answer"},
         // Found once the world is written, in its folder beside the old one.
         {"Nelom.scp", "    sound \"bell\"", "    sound \"bells\"",
          ":52: error: the sound bells (Data\\Sound\\bells.apc or .wav) is not written"},
@@ -365,6 +369,25 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Nelom.scp", "if HAND <> \"\" and SCORE", "if SCORE > 0 or \"Keys\" in INVENT or SCORE",
          ":22: error: the object Keys is no section of the legends' object group: its cell would show "
          "nothing, with no label and no use"},
+        // A view's faces and its panorama, a section's view or line, a zone's legend among the objects, an
+        // object's image.
+        {"world.txt", "view TP0002 jpg", "view TP0020 jpg",
+         ":69: error: the faces of TP0020 are for no view: no vue record of a scene description has the code "
+         "TP0020"},
+        {"world.txt", "view TP0002 jpg 160 180 255\n", "",
+         "Temple.wa2.txt:42: error: the panorama of view 2, TP0002, is not written (a view or viewfiles item "
+         "of world.txt)"},
+        {"Nelom.scp", "[TP0002] the hall", "[TP002] the hall",
+         ":64: error: the section [TP002] names no view: no vue record of a scene description has a code "
+         "starting TP002"},
+        {"NelomDlg.scp", "[GU022]", "[GU023]",
+         ":38: error: the section [GU023] names no entry of Nelom.dlg: the dialogue never reaches it"},
+        {"Nelom.Leg", "{Z\n[Door]\nTEMPLE\n920\n[Altar]\n***\n0\n{S\n[Fire]\n***\n921\n{O\n",
+         "{Z\n[Altar]\n***\n0\n{S\n[Fire]\n***\n921\n{O\n[Door]\nTEMPLE\n920\n",
+         ":11: error: the legend [Door] in the objects' group {O has no image and names a zone: a zone's "
+         "legend belongs in the group {Z"},
+        {"Nelom.Leg", "914\n5\n", "914\n99\n",
+         ":35: error: the object [Feather] shows image 99, and the cursor's object bank holds images 0-15"},
     };
     const fs::path folder = fs::temp_directory_path() / ("world2_mistakes_" + std::to_string(getpid()));
     const fs::path descriptions = folder / "world";

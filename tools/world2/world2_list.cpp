@@ -129,7 +129,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
     std::string& pagesText = world.pagesText;
     std::string error;
     const bool taken = description_text::ForEachStatement<LineError>(
-        text, error, [&](const std::string& keyword, const std::vector<std::string>& words) {
+        text, error, [&](const std::string& keyword, const std::vector<std::string>& words, int line) {
             auto expect = [&](std::size_t count, const char* usage) {
                 if (words.size() != count)
                     throw LineError(std::string("expected ") + usage);
@@ -155,6 +155,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 const std::string code = FileName(words[0]);
                 const PanoramaKind kind = Kind(words[1]);
                 once("the faces of " + code);
+                world.views.emplace_back(code, line);
                 world.writers.push_back([code, kind, tint](const fs::path&, const fs::path& disc) {
                     WriteFaces(disc / "Data" / "Warp", code, tint, kind);
                 });
@@ -163,6 +164,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 const std::string code = FileName(words[0]);
                 const PanoramaKind kind = Kind(words[1]);
                 once("the faces of " + code);
+                world.views.emplace_back(code, line);
                 std::array<fs::path, 6> files;
                 for (std::size_t face = 0; face < 6; ++face)
                     files[face] = descriptions / FileName(words[face + 2]);

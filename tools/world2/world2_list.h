@@ -33,6 +33,8 @@ struct ListedWorld {
     std::filesystem::path pagesFile;
     std::string pagesText;
     std::set<std::string> pictures;
+    // The codes of the view and viewfiles items, with their lines of world.txt.
+    std::vector<std::pair<std::string, int>> views;
     // Each item's writer: game is the install's "Data\Game", disc the disc's folder (a menu's picture goes
     // into "Data\Spr" beside game).
     std::vector<std::function<void(const std::filesystem::path& game, const std::filesystem::path& disc)>>
@@ -42,7 +44,8 @@ struct ListedWorld {
 // Reads descriptions/world.txt and the descriptions its items name, before anything is written. Throws
 // DescriptionError "FILE:LINE: error: ..." on a fault of a description: a word or a value out of its
 // range, a file written twice, a scene description velk_wam does not take, a page the pages' reader
-// refuses, a picture or sound file it cannot take (named with why). What the items name of each other is resolved after (world2_references.h).
+// refuses, a picture or sound file it cannot take (named with why). What the items name of each other is
+// resolved after (world2_references.h).
 ListedWorld ReadWorldList(const std::filesystem::path& descriptions);
 
 // Writes the items: scenes into game ("Data\Game"), faces into the disc's "Data\Warp", pages into game and

@@ -1,5 +1,8 @@
 #include "tools/world2/world2_references.h"
 
+#include "engine/3d/float_math.h"
+#include "engine/media/spr_format.h"
+#include "engine/scene/w512.h"
 #include "engine/scene/z3d.h"
 #include "engine/scene/zone_points.h"
 #include "game2/core/game.h"
@@ -8,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -77,6 +82,30 @@ private:
     std::map<std::string, std::pair<fs::path, int>> first_;
 };
 
+// The sections of a script as the game indexes them, with their lines: any line with a "[" and a "]" after
+// it.
+std::vector<std::pair<int, std::string>> SectionHeaders(const fs::path& script) {
+    std::vector<std::pair<int, std::string>> headers;
+    for (const Line& line : Lines(script)) {
+        const std::size_t open = line.text.find('[');
+        const std::size_t close = open == std::string::npos ? open : line.text.find(']', open + 1);
+        if (close != std::string::npos)
+            headers.emplace_back(line.number, line.text.substr(open + 1, close - open - 1));
+    }
+    return headers;
+}
+
+// The codes of the views of every scene description, lower case, cut to length characters (a view's key is
+// its first six).
+std::set<std::string> ViewCodes(const ReferenceWorld& world, std::size_t length) {
+    std::set<std::string> codes;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* vue = std::get_if<st::Vue>(&r.record))
+                codes.insert(Lower(vue->name.substr(0, length)));
+    return codes;
+}
+
 // ---- the scene files
 
 void ResolveViewNumbers(const ReferenceWorld& world) {
@@ -99,13 +128,15 @@ void ResolveViewNumbers(const ReferenceWorld& world) {
 }
 
 // A zone answers where the cursor's direction lies inside every side of it, the sides taken around its
-// points in order: points in the other turn, or on no convex outline, make a zone that holds nothing.
+// points in order: points in the other turn, or on no convex outline, make a zone that holds nothing. A
+// point is a direction, so one off the face of the others still bounds the zone; but where the outline
+// turns inward the game's test cuts the corner off, and a point with no direction (0 0 0) is never hit.
 void ResolveZonePoints(const ReferenceWorld& world) {
     for (const ListedScene& scene : world.listed.scenes) {
         std::vector<Line> lines = Lines(scene.description);
         lines.push_back({0, "end"});
         int zoneLine = 0;
-        std::vector<point_zclic> points;
+        std::vector<std::pair<point_zclic, Line>> points;
         for (const Line& line : lines) {
             std::istringstream words(line.text);
             std::string keyword;
@@ -113,14 +144,14 @@ void ResolveZonePoints(const ReferenceWorld& world) {
             if (keyword == "point" && zoneLine != 0) {
                 point_zclic p{};
                 words >> p.x >> p.y >> p.z;
-                points.push_back(p);
+                points.emplace_back(p, line);
                 continue;
             }
             if (keyword.empty() || keyword[0] == '#')
                 continue;
             if (zoneLine != 0) {
                 zclic zone{};
-                for (point_zclic& p : points)
+                for (auto& [p, at] : points)
                     z3d_add_point(&zone, &p);
                 const Velkgen::Vec3 centre = z3d_zone_sum(&zone);
                 if (z3d_point_count(&zone) < 3 || !z3d_inside(centre.x, centre.y, centre.z, &zone))
@@ -128,6 +159,33 @@ void ResolveZonePoints(const ReferenceWorld& world) {
                         scene.description, zoneLine,
                         "the zone never answers: its points are not the corners of a convex outline "
                         "going clockwise as the player sees them");
+                for (std::size_t n = 0; n < points.size(); ++n) {
+                    // The game's own convexity turn, at each corner between its neighbours.
+                    const point_zclic& a = points[(n + points.size() - 1) % points.size()].first;
+                    const point_zclic& b = points[n].first;
+                    const point_zclic& c = points[(n + 1) % points.size()].first;
+                    if (Velkgen::DotVec3({b.x, b.y, b.z}, Velkgen::Cross({a.x, a.y, a.z}, {c.x, c.y, c.z})) >
+                        0.0f)
+                        throw LineFault(scene.description, points[n].second.number,
+                                        "the zone's outline turns inward at its point " +
+                                            points[n].second.text.substr(6) +
+                                            ": the game's test cuts its corners off, and they never answer");
+                }
+                const float centreLength = std::sqrt(Velkgen::DotVec3(centre, centre));
+                for (const auto& [p, at] : points) {
+                    const Velkgen::Vec3 corner{p.x, p.y, p.z};
+                    const float length = std::sqrt(Velkgen::DotVec3(corner, corner));
+                    if (length == 0.0f)
+                        throw LineFault(scene.description, at.number,
+                                        "the point " + at.text.substr(6) +
+                                            " is no direction: the zone never answers there");
+                    // A hair from the corner toward the zone's middle.
+                    const Velkgen::Vec3 near = corner * (0.99f / length) + centre * (0.01f / centreLength);
+                    if (!z3d_inside(near.x, near.y, near.z, &zone))
+                        throw LineFault(scene.description, at.number,
+                                        "the zone never answers at its corner " + at.text.substr(6) +
+                                            ": its outline has no width there");
+                }
             }
             zoneLine = keyword == "zclic" ? line.number : 0;
             points.clear();
@@ -197,17 +255,10 @@ void ResolveSectionNames(const ReferenceWorld& world) {
     for (const fs::path& script : scripts) {
         FirstDefinitions own("the script section", "the game runs the first");
         FirstDefinitions& sections = JoinedScript(script) ? joined : own;
-        // As the game indexes them: any line with a "[" and a "]" after it; the main script compares the
-        // first six characters of a name, the dialogue's the whole name.
+        // The main script compares the first six characters of a name, the dialogue's the whole name.
         const bool dialogue = Lower(script.filename().string()) == "nelomdlg.scp";
-        for (const Line& line : Lines(script)) {
-            const std::size_t open = line.text.find('[');
-            const std::size_t close = open == std::string::npos ? open : line.text.find(']', open + 1);
-            if (close == std::string::npos)
-                continue;
-            const std::string name = line.text.substr(open + 1, close - open - 1);
-            sections.Add(Lower(dialogue ? name : name.substr(0, 6)), "[" + name + "]", script, line.number);
-        }
+        for (const auto& [line, name] : SectionHeaders(script))
+            sections.Add(Lower(dialogue ? name : name.substr(0, 6)), "[" + name + "]", script, line);
     }
 }
 
@@ -439,13 +490,14 @@ void ResolveVoices(const ReferenceWorld& world) {
 
 // Each legend of a zone, an animation or an object (groups "{Z", "{S" and "{O" of the legends'
 // descriptions; PuzzlesA.leg is joined into the objects' group): line 0 the page a click opens ("***"
-// none), for an object its action; line 1 its hover message's or label's number.
+// none), for an object its action; line 1 its hover message's or label's number; for an object line 2 its
+// image in the cursor's object bank.
 struct Legend {
     fs::path description;
     char group = 0;
     std::string name; // the header, brackets included
-    int line = 0, pageLine = 0, messageLine = 0;
-    std::string page, message;
+    int line = 0, pageLine = 0, messageLine = 0, imageLine = 0;
+    std::string page, message, image;
 };
 
 std::vector<Legend> Legends(const fs::path& descriptions) {
@@ -462,14 +514,18 @@ std::vector<Legend> Legends(const fs::path& descriptions) {
             } else if (line.text[0] == '[') {
                 numbered = 0;
                 if (kept(group))
-                    legends.push_back({path, group, line.text, line.number, 0, 0, {}, {}});
+                    legends.push_back({path, group, line.text, line.number, 0, 0, 0, {}, {}, {}});
             } else if (kept(group) && !legends.empty() && legends.back().description == path) {
+                Legend& legend = legends.back();
                 if (numbered == 0) {
-                    legends.back().pageLine = line.number;
-                    legends.back().page = line.text;
+                    legend.pageLine = line.number;
+                    legend.page = line.text;
                 } else if (numbered == 1) {
-                    legends.back().messageLine = line.number;
-                    legends.back().message = line.text;
+                    legend.messageLine = line.number;
+                    legend.message = line.text;
+                } else if (numbered == 2) {
+                    legend.imageLine = line.number;
+                    legend.image = line.text;
                 }
                 ++numbered;
             }
@@ -490,15 +546,22 @@ void ResolveLegendPages(const ReferenceWorld& world) {
                                 ", which no page of the encyclopaedia has");
 }
 
-// A legend of the zones' group ({Z) names a zone, one of the animations' group ({S) an animation.
+// A legend of the zones' group ({Z) names a zone, one of the animations' group ({S) an animation. One of
+// the objects' group ({O) without an image line that names a zone is a zone's legend in the wrong group.
 void ResolveLegendTargets(const ReferenceWorld& world) {
     const std::set<std::string> zones = ZoneNames(world), animations = AnimationNames(world);
-    for (const Legend& legend : Legends(world.descriptions))
-        if (legend.group != 'O' && (legend.group == 'Z' ? zones : animations)
-                                           .count(Lower(legend.name.substr(1, legend.name.size() - 2))) == 0)
+    for (const Legend& legend : Legends(world.descriptions)) {
+        const std::string name = Lower(legend.name.substr(1, legend.name.size() - 2));
+        if (legend.group == 'O' && legend.imageLine == 0 && zones.count(name) != 0)
+            throw LineFault(legend.description, legend.line,
+                            "the legend " + legend.name +
+                                " in the objects' group {O has no image and names a zone: a zone's legend "
+                                "belongs in the group {Z");
+        if (legend.group != 'O' && (legend.group == 'Z' ? zones : animations).count(name) == 0)
             throw LineFault(legend.description, legend.line,
                             "the legend " + legend.name + " names no " +
                                 (legend.group == 'Z' ? "zclic" : "objet") + " of a scene description");
+    }
 }
 
 void ResolveLegendNames(const ReferenceWorld& world) {
@@ -695,11 +758,7 @@ void ResolveAmbienceNames(const ReferenceWorld& world) {
     const fs::path path = world.descriptions / "Nelom.amb";
     if (!fs::exists(path))
         return;
-    std::set<std::string> keys;
-    for (const ListedScene& scene : world.listed.scenes)
-        for (const st::DescribedRecord& r : scene.records)
-            if (const auto* vue = std::get_if<st::Vue>(&r.record))
-                keys.insert(Lower(vue->name.substr(0, 6)));
+    const std::set<std::string> keys = ViewCodes(world, 6);
     FirstDefinitions names("the ambience name", "the game plays the first header's file");
     bool headed = false;
     for (const Line& line : Lines(path)) {
@@ -717,6 +776,92 @@ void ResolveAmbienceNames(const ReferenceWorld& world) {
                                 " is the key of no view (the first six characters of its name): no view "
                                 "plays it");
         names.Add(Lower(line.text), line.text, path, line.number);
+    }
+}
+
+// ---- the panoramas, the view items, the sections' targets and the objects' images
+
+// The game looks for a view's panorama as a panorama file named as its code, then CODE.jp6 (its first two
+// letters and four digits), then six faces of which any one will do, .jpg and then .tga (TPft0001.jpg).
+bool HasPanorama(const std::set<std::string>& warp, const std::string& view) {
+    const std::string code = Lower(view);
+    const std::string head = code.substr(0, 2),
+                      number = code.substr(std::min<std::size_t>(2, code.size()), 4);
+    if (warp.count(code) != 0 || warp.count(head + number + ".jp6") != 0)
+        return true;
+    for (const char* face : kTolWarpFaceCodes)
+        for (const char* extension : {".jpg", ".tga"})
+            if (warp.count(head + face + number + extension) != 0)
+                return true;
+    return false;
+}
+
+void ResolvePanoramas(const ReferenceWorld& world) {
+    const std::set<std::string> warp = FolderFiles(world.data / "Warp");
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* vue = std::get_if<st::Vue>(&r.record);
+                vue != nullptr && !HasPanorama(warp, vue->name))
+                throw LineFault(scene.description, r.line,
+                                "the panorama of view " + std::to_string(vue->id) + ", " + vue->name +
+                                    ", is not written (a view or viewfiles item of world.txt)");
+}
+
+void ResolveViewItems(const ReferenceWorld& world) {
+    const std::set<std::string> codes = ViewCodes(world, std::string::npos);
+    for (const auto& [code, line] : world.listed.views)
+        if (codes.count(Lower(code)) == 0)
+            throw LineFault(world.descriptions / "world.txt", line,
+                            "the faces of " + code +
+                                " are for no view: no vue record of a scene description has the code " +
+                                code);
+}
+
+// The sections are found by what the game looks them up by: a main script's by the code of the view
+// entered (its first six characters), the dialogue script's by the line reached (12 characters).
+void ResolveSectionTargets(const ReferenceWorld& world) {
+    const std::set<std::string> views = ViewCodes(world, 6);
+    std::set<std::string> lines;
+    for (const auto& [id, line] : DialogueLines(world.descriptions))
+        lines.insert(id.substr(0, 12));
+    for (const fs::path& script : Descriptions(world.descriptions, {".scp"})) {
+        const bool dialogue = Lower(script.filename().string()) == "nelomdlg.scp";
+        for (const auto& [line, name] : SectionHeaders(script)) {
+            if (dialogue && lines.count(Lower(Trim(name)).substr(0, 12)) == 0)
+                throw LineFault(script, line,
+                                "the section [" + name +
+                                    "] names no entry of Nelom.dlg: the dialogue never reaches it");
+            if (!dialogue && views.count(Lower(name.substr(0, 6))) == 0)
+                throw LineFault(
+                    script, line,
+                    "the section [" + name +
+                        "] names no view: no vue record of a scene description has a code starting " +
+                        name.substr(0, 6));
+        }
+    }
+}
+
+// The sprites of a bank: after its magic and flags word, the palettes the flags give, then the count.
+std::uint32_t SpriteCount(const fs::path& bank) {
+    const std::string bytes = ReadFile(bank);
+    const auto word = [&](std::size_t at) {
+        return at + 4 > bytes.size() ? 0u
+                                     : static_cast<std::uint32_t>(SprReadInt32(
+                                           reinterpret_cast<const std::uint8_t*>(bytes.data() + at)));
+    };
+    return word(kSprBankHeaderSize + 4 + SprPaletteBytes(word(kSprBankHeaderSize)));
+}
+
+// An object's image is a sprite of the cursor's object bank, installed in "Data\Spr".
+void ResolveObjectImages(const ReferenceWorld& world) {
+    const std::uint32_t count = SpriteCount(world.game.parent_path() / "Spr" / "OBJECT.SPR");
+    for (const Legend& legend : Legends(world.descriptions)) {
+        const long image = std::strtol(legend.image.c_str(), nullptr, 10);
+        if (legend.group == 'O' && legend.imageLine != 0 && image >= static_cast<long>(count))
+            throw LineFault(legend.description, legend.imageLine,
+                            "the object " + legend.name + " shows image " + legend.image +
+                                ", and the cursor's object bank holds " +
+                                (count == 0 ? std::string("none") : "images 0-" + std::to_string(count - 1)));
     }
 }
 
@@ -776,9 +921,11 @@ constexpr ReferenceKind kKinds[] = {
     {"a clicked name", "a string beside MOUSE_CLICK or MOUSE_OVER in a set, if or elif line of the scripts",
      "a zclic's or an objet's name of a scene description (or a zone's number)",
      "never holds it: the branch never runs", false, false, ResolveClickedNames},
-    {"a legend's zone or animation", "[NAME] lines of the {Z and {S groups of Nelom.Leg",
-     "a zclic's name ({Z) or an objet's name ({S) of a scene description", "never shows the legend", false,
-     false, ResolveLegendTargets},
+    {"a legend's zone or animation",
+     "[NAME] lines of the {Z and {S groups of Nelom.Leg, and of the {O group without an image line",
+     "a zclic's name ({Z) or an objet's name ({S) of a scene description; in {O, no zclic's name (a zone's "
+     "legend in the wrong group)",
+     "never shows the legend", false, false, ResolveLegendTargets},
     {"a legend's page", "line 0 of a zone's or animation's legend", "a key of Encyclopedia.txt",
      "opens the encyclopaedia at its root list", false, false, ResolveLegendPages},
     {"a legend's message", "line 1 of a zone's, animation's or object's legend",
@@ -823,6 +970,19 @@ constexpr ReferenceKind kKinds[] = {
      "the entries of Nelom.dlg not of the player (HR), and the lines said over the view",
      "Data\\Dialog\\NAME.apc or .wav (a sound Dialog item), or \"; no voice\" in the entry",
      "shows the subtitle five seconds in silence", true, true, ResolveVoices},
+    {"a view's panorama", "vue records of a scene description",
+     "Data\\Warp\\CODE, CODE.jp6, or any of six faces CODEft.jpg or .tga (a view or viewfiles item, or drawn "
+     "by the builder)",
+     "warns \"panorama ... cannot be read: missing\" and shows the view black", false, true,
+     ResolvePanoramas},
+    {"a view item's code", "view and viewfiles items of world.txt", "a vue of a scene description",
+     "never shows the faces", false, false, ResolveViewItems},
+    {"a script section's view or line", "[NAME] lines of the main scripts and Visit.scp; of NelomDlg.scp",
+     "a vue whose code starts with the six characters; an entry of Nelom.dlg (12 characters compared)",
+     "never runs the section", false, false, ResolveSectionTargets},
+    {"an object's image", "line 2 of an object's legend ({O)",
+     "a sprite of Data\\Spr\\OBJECT.SPR (0-15 in the sample world)", "shows image 0 in the cursor", false,
+     true, ResolveObjectImages},
 };
 
 } // namespace
