@@ -330,6 +330,14 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "point 0 -2 10\npoint -4 4 10\nzclic 3 43 Home",
          ":9: error: the zone's outline turns inward at its point 0 -2 10: the game's test cuts its corners "
          "off, and they never answer"},
+        {"Garden.wa2.txt", "point 4 4 -10\nzclic 1 11 -", "point 4 4 -10\npoint 0 0 0\nzclic 1 11 -",
+         ":16: error: the point 0 0 0 is no direction: the zone never answers there"},
+        {"Garden.wa2.txt", "point 4 -4 -10\npoint -4 -4 -10\npoint -4 4 -10\npoint 4 4 -10\nzclic 1 11 -",
+         "point 4 -4 -10\npoint 0 -4 -10\npoint -4 -4 -10\nzclic 1 11 -",
+         ":11: error: the zone never answers: its points lie on one line as the player sees them"},
+        {"Garden.wa2.txt", "point 4 -4 -10\npoint -4 -4 -10\npoint -4 4 -10\npoint 4 4 -10\nzclic 1 11 -",
+         "point 4 -4 -10\npoint 0 0 -10\npoint -4 4 -10\nzclic 1 11 -",
+         ":11: error: the zone never answers: its points lie on one line as the player sees them"},
         // Found once the world is written, in its folder beside the old one.
         {"Nelom.scp", "    sound \"bell\"", "    sound \"bells\"",
          ":52: error: the sound bells (Data\\Sound\\bells.apc or .wav) is not written"},

@@ -159,6 +159,20 @@ void ResolveZonePoints(const ReferenceWorld& world) {
                         scene.description, zoneLine,
                         "the zone never answers: its points are not the corners of a convex outline "
                         "going clockwise as the player sees them");
+                // Points all on one line (as the player sees them) hold only the line: the centre lies on
+                // every side.
+                const auto length = [](const Velkgen::Vec3& v) { return std::sqrt(Velkgen::DotVec3(v, v)); };
+                bool width = false;
+                for (std::size_t n = 0; n < points.size(); ++n) {
+                    const point_zclic& a = points[n].first;
+                    const point_zclic& b = points[(n + 1) % points.size()].first;
+                    const Velkgen::Vec3 side = Velkgen::Cross({a.x, a.y, a.z}, {b.x, b.y, b.z});
+                    width = width || Velkgen::DotVec3(centre, side) > 1e-4f * length(centre) * length(side);
+                }
+                if (!width)
+                    throw LineFault(scene.description, zoneLine,
+                                    "the zone never answers: its points lie on one line as the player sees "
+                                    "them");
                 for (std::size_t n = 0; n < points.size(); ++n) {
                     // The game's own convexity turn, at each corner between its neighbours.
                     const point_zclic& a = points[(n + points.size() - 1) % points.size()].first;
@@ -171,16 +185,17 @@ void ResolveZonePoints(const ReferenceWorld& world) {
                                             points[n].second.text.substr(6) +
                                             ": the game's test cuts its corners off, and they never answer");
                 }
-                const float centreLength = std::sqrt(Velkgen::DotVec3(centre, centre));
+                const float centreLength = length(centre);
                 for (const auto& [p, at] : points) {
                     const Velkgen::Vec3 corner{p.x, p.y, p.z};
-                    const float length = std::sqrt(Velkgen::DotVec3(corner, corner));
-                    if (length == 0.0f)
+                    const float cornerLength = length(corner);
+                    if (cornerLength == 0.0f)
                         throw LineFault(scene.description, at.number,
                                         "the point " + at.text.substr(6) +
                                             " is no direction: the zone never answers there");
                     // A hair from the corner toward the zone's middle.
-                    const Velkgen::Vec3 near = corner * (0.99f / length) + centre * (0.01f / centreLength);
+                    const Velkgen::Vec3 near =
+                        corner * (0.99f / cornerLength) + centre * (0.01f / centreLength);
                     if (!z3d_inside(near.x, near.y, near.z, &zone))
                         throw LineFault(scene.description, at.number,
                                         "the zone never answers at its corner " + at.text.substr(6) +
