@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -26,6 +28,9 @@ bool IsLeadByte(unsigned char byte);
 
 // The character of Windows-1252 that the byte stands for, as Unicode.
 char32_t AnsiCodePageToUnicode(unsigned char byte);
+
+// Windows-1252 text as UTF-8, for what takes UTF-8, such as the message boxes.
+std::string AnsiCodePageToUtf8(std::string_view text);
 
 // The start of the character after the one at text; text itself at the NUL.
 const char* NextCharacter(const char* text);

@@ -14,6 +14,7 @@
 #include "game1/scene/tol_config.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_main.h"
+#include "platform/code_page.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -94,7 +95,9 @@ void TolMenu_ShowLaunchBox() {
     const TolMenuTexts& texts = g_menu.texts;
     const std::string text = texts.messages.size() > 1 ? texts.messages[1] : std::string();
     const std::string caption = texts.messages.empty() ? std::string() : texts.messages[0];
-    platform::MessageBox(TolMain_WindowHandle, text, caption, platform::kMbOk);
+    // Menu.txt is Windows-1252; the box takes UTF-8.
+    platform::MessageBox(TolMain_WindowHandle, platform::AnsiCodePageToUtf8(text),
+                         platform::AnsiCodePageToUtf8(caption), platform::kMbOk);
 }
 
 bool TolMenu_IsWaitingCD() {

@@ -72,24 +72,6 @@ Script& DialogScriptText() {
     return TheDialogScript();
 }
 
-std::string ToUtf8(const char* text) {
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        const char32_t c = platform::AnsiCodePageToUnicode(*p);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 MbString Message(std::int32_t n, const char* fallback) {
     MbString text;
     if (!MessageTable.GetText(n, text) && fallback != nullptr)
@@ -195,7 +177,8 @@ bool IsInt32Text(const std::string& text) {
 
 std::int32_t GameMessageBox(const MbString& text, const MbString& caption, std::uint32_t type) {
     const platform::WindowHandle owner = nullptr;
-    return platform::MessageBox(owner, ToUtf8(text.GetText()), ToUtf8(caption.GetText()), type);
+    return platform::MessageBox(owner, platform::AnsiCodePageToUtf8(text.GetText()),
+                                platform::AnsiCodePageToUtf8(caption.GetText()), type);
 }
 
 ColorTable& GameColorTable() {

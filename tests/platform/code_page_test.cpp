@@ -20,6 +20,22 @@ TEST(PlatformCodePage, Windows1252ToUnicodeAgreesWithIconv) {
     }
 }
 
+// Every byte, the undefined ones as the C1 controls they stand for.
+TEST(PlatformCodePage, Windows1252ToUtf8AgreesWithIconv) {
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    std::string expected;
+    for (const char c : all) {
+        const std::string one(1, c);
+        const auto oracle = testing_code_pages::Convert(one, "CP1252", "UTF-8");
+        expected += oracle ? *oracle : *testing_code_pages::Convert(one, "ISO-8859-1", "UTF-8");
+    }
+    EXPECT_EQ(platform::AnsiCodePageToUtf8(all), expected);
+    EXPECT_EQ(platform::AnsiCodePageToUtf8("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(platform::AnsiCodePageToUtf8(""), "");
+}
+
 TEST(PlatformCodePage, SelectionAndLeadBytes) {
     EXPECT_EQ(platform::CodePage(), 1252);
     EXPECT_FALSE(platform::IsDoubleByteCodePage());

@@ -306,4 +306,22 @@ TEST_F(MenuPagesTest, TheLaunchBoxShowsTheNoDiscMessage) {
     platform::HeadlessMessageBox::Reset();
 }
 
+// Menu.txt is Windows-1252: its accents reach the box as UTF-8.
+TEST_F(MenuPagesTest, TheLaunchBoxShowsMenuTextsAccentsAsUtf8) {
+    std::string text = menu_module_testing::NumberedMenuText();
+    text.replace(text.find("G0\r\n"), 2,
+                 "Erreur \xE0 l'\xE9"
+                 "cran");
+    text.replace(text.find("G1\r\n"), 2, "Ins\xE9rez le disque \x93Un\x94");
+    TolMenu_ReadTexts(text);
+    platform::HeadlessMessageBox::Reset();
+    TolMenu_start_LaunchBox();
+    const std::vector<platform::ShownMessageBox> shown = platform::HeadlessMessageBox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Ins\xC3\xA9rez le disque \xE2\x80\x9CUn\xE2\x80\x9D");
+    EXPECT_EQ(shown[0].caption, "Erreur \xC3\xA0 l'\xC3\xA9"
+                                "cran");
+    platform::HeadlessMessageBox::Reset();
+}
+
 } // namespace
