@@ -361,13 +361,9 @@ private:
             Bank(line);
         else if (what == "interface")
             Interface(line);
-        else if (what == "credits" || what == "menus") {
-            if (what == "credits")
-                Credits(line);
-            else
-                Menus(line);
-            return PageFiles(lines, i);
-        } else if (what == "tol3d")
+        else if (what == "credits" || what == "menus")
+            return PageFiles(lines, i, what == "credits" ? Credits(line) : Menus(line));
+        else if (what == "tol3d")
             Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
         else if (what == "head")
             Head(line);
@@ -719,21 +715,23 @@ private:
         WriteInterfaceBank(out_ / "install" / "spr" / line.words[1]);
     }
 
-    void Credits(const Line& line) {
+    // The page backgrounds each writes, for the pagefile lines after it.
+    std::vector<std::string> Credits(const Line& line) {
         line.Need(2);
-        WriteCreditsBackgrounds(out_ / "install" / "spr" / "menu", line.Int(1));
+        return WriteCreditsBackgrounds(out_ / "install" / "spr" / "menu", line.Int(1));
     }
 
-    void Menus(const Line& line) {
+    std::vector<std::string> Menus(const Line& line) {
         line.Need(2);
         WriteBytes(Folder(out_ / "install", "loc") / line.words[1],
                    WithCrLf(GameText(data_ / line.words[1])));
-        WriteMenuBanks(out_ / "install" / "spr" / "menu");
+        return WriteMenuBanks(out_ / "install" / "spr" / "menu");
     }
 
     // The page backgrounds a modder drew, on the lines after the item that wrote the generated ones: each
     // replaces one of them, at its size.
-    std::size_t PageFiles(const std::vector<Line>& lines, std::size_t at) {
+    std::size_t PageFiles(const std::vector<Line>& lines, std::size_t at,
+                          const std::vector<std::string>& written) {
         const fs::path menu = out_ / "install" / "spr" / "menu";
         std::size_t i = at + 1;
         for (; i < lines.size() && lines[i].words[0] == "pagefile"; ++i) {
@@ -741,12 +739,16 @@ private:
             line.Need(3);
             const std::string& page = line.words[1];
             fs::path background;
-            for (const fs::directory_entry& entry : fs::directory_iterator(menu))
-                if (Lower(entry.path().filename().string()) == Lower(page) && Lower(page).ends_with(".tga"))
-                    background = entry.path();
-            if (background.empty())
+            for (const std::string& name : written)
+                if (Lower(name) == Lower(page))
+                    background = menu / name;
+            if (background.empty()) {
+                std::string names;
+                for (const std::string& name : written)
+                    names += (names.empty() ? "" : ", ") + name;
                 FaultAt(line, page + " is not a page background that the line " +
-                                  std::to_string(lines[at].number) + " writes");
+                                  std::to_string(lines[at].number) + " writes: " + names);
+            }
             // The generated background's size, from its TGA header.
             const std::string header = ReadText(background).substr(0, 18);
             const auto word = [&](std::size_t offset) {

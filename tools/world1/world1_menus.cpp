@@ -199,8 +199,9 @@ void WriteInterfaceBank(const std::filesystem::path& path) {
     SprTool::WriteBank(path.string(), sprites, options);
 }
 
-void WriteCreditsBackgrounds(const std::filesystem::path& folder, int count) {
+std::vector<std::string> WriteCreditsBackgrounds(const std::filesystem::path& folder, int count) {
     std::filesystem::create_directories(folder);
+    std::vector<std::string> names;
     for (int n = 1; n <= count; ++n) {
         HnmTool::RgbPicture picture(640, 480);
         for (int y = 0; y < 480; ++y)
@@ -220,10 +221,12 @@ void WriteCreditsBackgrounds(const std::filesystem::path& folder, int count) {
         char name[32];
         std::snprintf(name, sizeof name, "f_cred%02d.tga", n);
         WriteTga(folder / name, picture);
+        names.push_back(name);
     }
+    return names;
 }
 
-void WriteMenuBanks(const std::filesystem::path& folder) {
+std::vector<std::string> WriteMenuBanks(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
 
@@ -250,8 +253,11 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
                        {"f_option.tga", {80, 130, 110}, "OPTIONS"},
                        {"f_son.tga", {130, 90, 130}, "SON"},
                        {"f_load.tga", {100, 100, 140}, "PARTIES"}};
-    for (const auto& b : backgrounds)
+    std::vector<std::string> names;
+    for (const auto& b : backgrounds) {
         WriteTga(folder / b.file, PageBackground(b.colour, b.title));
+        names.push_back(b.file);
+    }
 
     // Panels: the player page's frame, the question box, and the main page's three panels beside
     // their buttons.
@@ -330,6 +336,7 @@ void WriteMenuBanks(const std::filesystem::path& folder) {
         thumbnails.push_back(LabelledBox(
             50, 50, {static_cast<int>(60 + n * 20), 80, static_cast<int>(160 - n * 12)}, std::to_string(n)));
     WriteSprites(folder / "save.spr", thumbnails);
+    return names;
 }
 
 } // namespace Velkgen::World1

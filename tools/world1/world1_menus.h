@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Velkgen::World1 {
 
@@ -13,12 +14,12 @@ namespace Velkgen::World1 {
 void WriteInterfaceBank(const std::filesystem::path& path);
 
 // "f_cred01.tga" to "f_credNN.tga" in the folder: 640 x 480 gradients, each of its own colours, with
-// its number.
-void WriteCreditsBackgrounds(const std::filesystem::path& folder, int count);
+// its number. Returns the backgrounds' names, in order.
+std::vector<std::string> WriteCreditsBackgrounds(const std::filesystem::path& folder, int count);
 
 // Every bank and background the menu pages name, into the menu sprite folder: the cursor "curseur.spr",
 // the pages' backgrounds, panels, buttons (20 frames each for the animated ones), sliders and the save
-// thumbnails "save.spr".
-void WriteMenuBanks(const std::filesystem::path& folder);
+// thumbnails "save.spr". Returns the names of the pages' backgrounds, in order.
+std::vector<std::string> WriteMenuBanks(const std::filesystem::path& folder);
 
 } // namespace Velkgen::World1

@@ -359,6 +359,7 @@ constexpr const char* kBeforeFace =
 constexpr const char* kBeforeSound = "scene A.wam a.wam.txt\n\n# a modder's recording\n\n";
 constexpr const char* kBeforePanorama = "scene A.wam a.wam.txt\n\n\nview tv0093.hnm 1 a.wam.txt\n";
 constexpr const char* kBeforePage = "scene A.wam a.wam.txt\n\n\nmenus Menu.txt\n";
+constexpr const char* kBeforeCreditsPage = "scene A.wam a.wam.txt\n\n\ncredits 3\n";
 
 // Each face of a view cut from a panorama shows what lies in its direction: the colour of every pixel is
 // the direction through it.
@@ -441,10 +442,11 @@ TEST_P(World1RefusedFiles, AreNamedAtTheirLine) {
     else if (!c.bytes.empty())
         testing_files::WriteFile(data / c.file, c.bytes);
     const std::string item = c.item;
-    const char* before = item.starts_with("panoramafile") ? kBeforePanorama
-                         : item.starts_with("facefile")   ? kBeforeFace
-                         : item.starts_with("pagefile")   ? kBeforePage
-                                                          : kBeforeSound;
+    const char* before = item.starts_with("panoramafile")      ? kBeforePanorama
+                         : item.starts_with("facefile")        ? kBeforeFace
+                         : item.starts_with("pagefile f_cred") ? kBeforeCreditsPage
+                         : item.starts_with("pagefile")        ? kBeforePage
+                                                               : kBeforeSound;
     testing_files::WriteFile(data / "world.txt", before + item + " " + c.file + "\n");
     testing_files::WriteFile(data / "Menu.txt", "MENU\n");
     testing_files::WriteFile(data / "a.wam.txt", "lieu COUR 1\nvue tv0093.hnm 93 0 0 0\nend\n");
@@ -505,7 +507,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFile{"page size", "pagefile f_main.tga", "main.png", "convert -size 512x512 xc:gray", "",
                     "the page picture main.png is 512 x 512 pixels: the background f_main.tga is 640 x 480"},
         RefusedFile{"page not written", "pagefile f_nulle.tga", "main.png", "convert -size 640x480 xc:gray",
-                    "", "f_nulle.tga is not a page background that the line 4 writes"},
+                    "",
+                    "f_nulle.tga is not a page background that the line 4 writes: f_player.tga, f_main.tga, "
+                    "f_option.tga, f_son.tga, f_load.tga"},
+        RefusedFile{
+            "credits page not written", "pagefile f_cred04.tga", "cred.png", "convert -size 640x480 xc:gray",
+            "",
+            "f_cred04.tga is not a page background that the line 4 writes: f_cred01.tga, f_cred02.tga, "
+            "f_cred03.tga"},
         RefusedFile{"sound missing", "soundfile 1 apc a.apc", "absent.wav", nullptr, "",
                     "the sound absent.wav cannot be read"},
         RefusedFile{"sound of floats", "soundfile 1 apc a.apc", "float.wav",
