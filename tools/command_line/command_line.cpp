@@ -108,6 +108,15 @@ void WriteOutput(const std::string& path, const std::string& bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
+std::string InputFileFault(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return "there is no such file";
+    if (!std::ifstream(path, std::ios::binary))
+        return "it cannot be read";
+    return {};
+}
+
 int DescriptionCommand(const char* name, const char* output, int argc, char** argv,
                        const std::function<std::string(const std::string& text)>& build) {
     return RunCommand(name, [&] {

@@ -2,6 +2,7 @@
 // and within their range, and errors that name the argument and what it accepts.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +39,10 @@ int RunCommand(const char* name, const std::function<int()>& body);
 std::string ReadInput(const std::string& path);
 // Writes the bytes; std::runtime_error "cannot write <path>" when they cannot be written.
 void WriteOutput(const std::string& path, const std::string& bytes);
+
+// Why a file a builder's line names cannot be taken, in the words both builders use: "there is no such
+// file" (nothing, or a folder, stands there) or "it cannot be read"; empty when it can be opened.
+std::string InputFileFault(const std::filesystem::path& path);
 
 // A report about a line of a description file, in the form compilers print and editors jump to:
 // "FILE:LINE: error: text" (severity "error" or "warning"); a line of 0 names the file alone,

@@ -559,11 +559,17 @@ private:
     }
 
     RgbPicture AnyPicture(const Line& line, const std::string& what, const std::string& file) const {
+        NeedInputFile(line, what, file);
         try {
             return Tools::ReadPictureFile(data_ / file);
         } catch (const Tools::PictureFileError& e) {
             FaultAt(line, what + " " + file + " " + e.what());
         }
+    }
+
+    void NeedInputFile(const Line& line, const std::string& what, const std::string& file) const {
+        if (const std::string fault = Tools::InputFileFault(data_ / file); !fault.empty())
+            FaultAt(line, what + " " + file + " cannot be taken: " + fault);
     }
 
     // A fault of a line named as editors jump to it: its file is named with the descriptions' folder
@@ -585,10 +591,11 @@ private:
     void SoundFile(const Line& line) {
         line.Need(5);
         const std::string& file = line.words[4];
+        NeedInputFile(line, "the sound", file);
         std::vector<std::uint8_t> wav;
         std::string error;
         if (!apc_tool::ReadWholeFile((data_ / file).string(), &wav, &error))
-            FaultAt(line, "the sound " + file + " cannot be read");
+            FaultAt(line, "the sound " + file + " cannot be taken: it cannot be read");
         apc_tool::PcmSound pcm;
         if (!apc_tool::ParseWav(wav.data(), wav.size(), file, &pcm, &error))
             FaultAt(line, "the sound " + error);

@@ -1,6 +1,7 @@
 #include "tools/world2/world2_picture_files.h"
 
 #include "game2/core/tga_pixels.h"
+#include "tools/command_line/command_line.h"
 #include "tools/picture_file/picture_file.h"
 #include "tools/tga/tga_writer.h"
 #include "tools/world2/world2.h"
@@ -15,8 +16,8 @@ namespace Velkgen::World2 {
 using HnmTool::RgbPicture;
 
 RgbPicture ReadPictureFile(const fs::path& path, int limit, bool* colourJpeg) {
-    if (!fs::is_regular_file(path))
-        throw std::runtime_error("there is no such file");
+    if (const std::string fault = Tools::InputFileFault(path); !fault.empty())
+        throw std::runtime_error(fault);
     RgbPicture picture;
     try {
         picture = Tools::ReadPictureFile(path, static_cast<std::uint32_t>(limit), colourJpeg);

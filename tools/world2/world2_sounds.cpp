@@ -3,6 +3,7 @@
 #include "engine/media/adpcm.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/wav_writer.h"
+#include "tools/command_line/command_line.h"
 
 #include <cmath>
 #include <numbers>
@@ -58,8 +59,8 @@ void WriteSound(const fs::path& path, const SoundTones& tones) {
 }
 
 apc_tool::PcmSound ReadWav(const fs::path& wav) {
-    if (!fs::is_regular_file(wav))
-        throw std::runtime_error("there is no such file");
+    if (const std::string fault = Tools::InputFileFault(wav); !fault.empty())
+        throw std::runtime_error(fault);
     apc_tool::PcmSound sound;
     std::string error;
     if (!apc_tool::ReadWavFile(wav.string(), &sound, &error))

@@ -484,7 +484,9 @@ INSTANTIATE_TEST_SUITE_P(
             "the panorama pano.png is 600 x 400 pixels: an equirectangular panorama is twice as wide as "
             "high"},
         RefusedFile{"face missing", "facefile bk", "absent.jpg", nullptr, "",
-                    "the face picture absent.jpg cannot be read"},
+                    "the face picture absent.jpg cannot be taken: there is no such file"},
+        RefusedFile{"face a folder", "facefile bk", "art.jpg", "mkdir", "",
+                    "the face picture art.jpg cannot be taken: there is no such file"},
         RefusedFile{"face not a picture", "facefile bk", "face.png", nullptr, "a face",
                     "the face picture face.png is not a JPEG or PNG picture"},
         RefusedFile{"broken PNG", "facefile bk", "broken.png", nullptr, "\x89PNG\r\n\x1a\nIHDR",
@@ -516,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
             "f_cred04.tga is not a page background that the line 4 writes: f_cred01.tga, f_cred02.tga, "
             "f_cred03.tga"},
         RefusedFile{"sound missing", "soundfile 1 apc a.apc", "absent.wav", nullptr, "",
-                    "the sound absent.wav cannot be read"},
+                    "the sound absent.wav cannot be taken: there is no such file"},
         RefusedFile{"sound of floats", "soundfile 1 apc a.apc", "float.wav",
                     "sox -n -r 22050 -b 32 -e floating-point -t wav - synth 0.1 sine 300 >", "",
                     "the sound float.wav: \"fmt \" chunk at byte 12: format 3 is not PCM"},
