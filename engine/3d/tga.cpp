@@ -333,7 +333,7 @@ bool TgaIsFooter(const std::uint8_t* last26) {
 
 std::string TgaSurplusWarning(std::string_view source, std::uint64_t surplus, std::uint64_t offset,
                               std::uint32_t width, std::uint32_t height, std::uint32_t bits) {
-    return "Warning: " + std::string(source) + ": " + std::to_string(surplus) +
+    return "warning: " + std::string(source) + ": " + std::to_string(surplus) +
            " bytes follow the picture from byte " + std::to_string(offset) + ", more than its header's " +
            std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(bits) +
            " bits per pixel needs: the header does not say what the file holds\n";

@@ -327,11 +327,11 @@ TEST(TgaReader, BytesPastThePictureAreToldWithTheFile) {
         std::string told; // empty: nothing
     } cases[] = {
         {"a.tga", Join(Header(2, 4, 2, 16), CountingPixels(8)),
-         "Warning: a.tga: 8 bytes follow the picture from byte 34, more than its header's 4 x 2 at 16 bits "
+         "warning: a.tga: 8 bytes follow the picture from byte 34, more than its header's 4 x 2 at 16 bits "
          "per "
          "pixel needs: the header does not say what the file holds\n"},
         {"b.tga", Join(Header(10, 4, 1, 24), {0x83, 1, 2, 3, 9}),
-         "Warning: b.tga: 1 bytes follow the picture from byte 22, more than its header's 4 x 1 at 24 bits "
+         "warning: b.tga: 1 bytes follow the picture from byte 22, more than its header's 4 x 1 at 24 bits "
          "per "
          "pixel needs: the header does not say what the file holds\n"},
         {"exactly the picture.tga", Join(Header(2, 4, 2, 24), CountingPixels(8)), ""},

@@ -162,13 +162,13 @@ TEST_F(TgaPixelsTest, BytesPastThePictureAreToldWithTheFile) {
         std::string told; // empty: nothing
     } rows[] = {
         {"f_player.tga", 2, 16, std::vector<std::uint8_t>(12, 7),
-         "Warning: f_player.tga: 4 bytes follow the picture from byte 26, more than its header's 2 x 2 at 16 "
+         "warning: f_player.tga: 4 bytes follow the picture from byte 26, more than its header's 2 x 2 at 16 "
          "bits per pixel needs: the header does not say what the file holds\n"},
         {"packed.tga",
          10,
          24,
          {0x83, 1, 2, 3, 0, 0},
-         "Warning: packed.tga: 2 bytes follow the picture from byte 22, more than its header's 2 x 2 at 24 "
+         "warning: packed.tga: 2 bytes follow the picture from byte 22, more than its header's 2 x 2 at 24 "
          "bits per pixel needs: the header does not say what the file holds\n"},
         {"exact.tga", 2, 16, std::vector<std::uint8_t>(8, 7), ""},
     };
