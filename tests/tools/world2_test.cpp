@@ -228,6 +228,12 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":11: error: the destination leads to view 5, which no view of Temple.wa2 has"},
         {"Map.scp", "    jump \"Court\" 20 0 0", "    jump \"Court\" 21 0 0",
          ":19: error: the jump leads to view 21, which Court.wa2 does not have"},
+        {"PuzzlesA.scp", "    jump 89", "    jump 90",
+         ":112: error: the jump leads to view 90, which Atelier.wa2, the scene file of [AT0087], does not "
+         "have"},
+        {"Nelom.scp", "    automove 2", "    automove 5",
+         ":54: error: the view turns to zone 5, which no zclic of TP0001, the view of [TP0001], has: the "
+         "view does not turn"},
         // Values out of range, words the list does not take, a file written twice.
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 jpg 300 200 140",
          ":68: error: red 300 is outside 0-255"},
@@ -249,7 +255,7 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Yard.scp", "  if MOUSE_CLICK = \"Ring\" then", "  if MOUSE_CLICK = \"Ring\"",
          ":15: error: \"if\" without \"then\""},
         {"Yard.scp", "    hidespw \"Ring\"\n  endif", "    hidespw \"Ring\"",
-         ":25: error: \"end\" with the \"if\" at Yard.scp:15 not closed by \"endif\""},
+         ":26: error: \"end\" with the \"if\" at Yard.scp:15 not closed by \"endif\""},
         {"NelomDlg.scp", "begin", "begin\n  fmv \"Intro\"",
          ":3: error: \"fmv\" is not a command, a block word or a comment: the game stops here with "
          "\"Syntax error\""},
@@ -273,15 +279,25 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Nelom.scp", "automove \"Nest\"", "automove \"Nests\"",
          ":92: error: the name Nests is no character, object or zone of Nelom.def and no zone of a scene "
          "file"},
-        {"Yard.scp", "dialog \"GU030\" \"Guard\"", "dialog \"GU030\" \"Gard\"",
-         ":21: error: the name Gard is no character, object or zone of Nelom.def and no zone of a scene "
+        {"Nelom.scp", "dialog \"GU020\" \"Guard\"", "dialog \"GU020\" \"Gard\"",
+         ":116: error: the name Gard is no character, object or zone of Nelom.def and no zone of a scene "
          "file"},
         {"Yard.scp", "dialog \"GU030\"", "dialog \"GU031\"",
-         ":21: error: the dialogue line GU031 is not an entry of Nelom.dlg"},
+         ":22: error: the dialogue line GU031 is not an entry of Nelom.dlg"},
         {"NelomDlg.scp", "    choice HR022\n", "    choice HR023\n",
          ":30: error: the dialogue line HR023 is not an entry of Nelom.dlg"},
         {"NelomDlg.scp", "goto \"GU021\"", "goto \"GU012\"",
          ":24: error: the dialogue line GU012 is not an entry of Nelom.dlg"},
+        // A conversation: each line it reaches has its section, its speaker is an objet of the scene file.
+        {"NelomDlg.scp", "\n[GU030]\nbegin\nend\n", "",
+         "Yard.scp:22: error: the line GU030 has no section [GU030] in NelomDlg.scp: the conversation ends "
+         "once it is said"},
+        {"Yard.wa2.txt", "objet60 Guard Gu", "objet60 Guard Gd",
+         "Yard.scp:22: error: the line GU030 is said by no objet of Yard.wa2 (the scene file of [YD0021]) "
+         "with the prefix GU: no one is seen talking, and the view does not turn"},
+        {"Court.wa2.txt", "objet60 Guard GU", "objet60 Guardian GU",
+         "Nelom.scp:116: error: the speaker Guard is no objet of Court.wa2 (the scene file of [CT0020]): the "
+         "view does not turn to the speaker"},
         {"Yard.scp", "if MOUSE_CLICK = \"Ring\"", "if MOUSE_CLICK = \"Rings\"",
          ":15: error: the name Rings is no zclic's or objet's of a scene description: MOUSE_CLICK and "
          "MOUSE_OVER never hold it"},
@@ -344,7 +360,7 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"NelomDlg.scp", "music \"theme\"", "music \"themes\"",
          ":35: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
         {"Nelom.mus", "\ntheme\n", "\nthemes\n",
-         ":4: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
+         ":7: error: the music themes (Data\\Music\\themes.apc or .wav) is not written"},
         {"Yard.scp", "showspw \"Guard\" 3", "showspw \"Guard\" 5",
          ":8: error: the animation Guard 5 has no animation record in an objet Guard of a scene description "
          "for a view of [YD0021]"},
@@ -359,6 +375,16 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":29: error: the puzzle 0 is none of the game's 8 (1 to 8): nothing starts"},
         {"Logo.lst", "Studio.hnm", "Studios.hnm",
          ":5: error: the movie Studios.hnm (Data\\FMV\\Studios.hnm) is not written"},
+        // A music group the game never looks up, and a comment it takes for a music's name.
+        {"Nelom.mus", "[TP0002]", "[TEMPLE]",
+         ":6: error: the music group [TEMPLE] is looked up by nothing: the game plays [main], [credits] and "
+         "the key of the view it is in (the first six characters of its name), the whole line compared"},
+        {"Nelom.mus", "\n[credits]\n", "\n[credits] \n",
+         ":10: error: the music group [credits]  is looked up by nothing: the game plays [main], [credits] "
+         "and the key of the view it is in (the first six characters of its name), the whole line compared"},
+        {"Nelom.mus", "village", "village\n; the village's piece",
+         ":16: error: the comment stands among the names of a group: the game takes it for a music's name, "
+         "and plays nothing when it draws it"},
         {"Nelom.amb", "[water]", "[waters]",
          ":5: error: the music waters (Data\\Music\\waters.apc or .wav) is not written"},
         {"Nelom.amb", "VI0002", "VI0020",
@@ -388,7 +414,7 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Nelom.scp", "[TP0002] the hall", "[TP002] the hall",
          ":64: error: the section [TP002] names no view: no vue record of a scene description has a code "
          "starting TP002"},
-        {"NelomDlg.scp", "[GU022]", "[GU023]",
+        {"NelomDlg.scp", "[GU022]", "[GU023]\nbegin\nend\n[GU022]",
          ":38: error: the section [GU023] names no entry of Nelom.dlg: the dialogue never reaches it"},
         {"Nelom.Leg", "{Z\n[Door]\nTEMPLE\n920\n[Altar]\n***\n0\n{S\n[Fire]\n***\n921\n{O\n",
          "{Z\n[Altar]\n***\n0\n{S\n[Fire]\n***\n921\n{O\n[Door]\nTEMPLE\n920\n",

@@ -348,6 +348,26 @@ std::set<std::int32_t> PlaceViews(const ListedScene& scene) {
     return ids;
 }
 
+std::vector<SectionView> SectionViews(const ListedWorld& world, const std::string& section) {
+    std::vector<SectionView> views;
+    for (const ListedScene& scene : world.scenes) {
+        SectionView* in = nullptr; // the view the records are of, when it is one of the section's
+        for (const st::DescribedRecord& r : scene.records) {
+            if (const auto* vue = std::get_if<st::Vue>(&r.record)) {
+                in = Lower(vue->name.substr(0, 6)) == Lower(section.substr(0, 6))
+                         ? &views.emplace_back(SectionView{&scene, vue->id, vue->name, {}})
+                         : nullptr;
+            } else if (std::holds_alternative<st::Lieu>(r.record)) {
+                in = nullptr;
+            } else if (const auto* zone = std::get_if<st::Zclic>(&r.record);
+                       zone != nullptr && in != nullptr) {
+                in->zones.insert(zone->id);
+            }
+        }
+    }
+    return views;
+}
+
 void CheckWays(const ListedWorld& world, Way way) {
     // The views of each scene file's first place, by the name the game opens it by.
     std::map<std::string, std::set<std::int32_t>> views;

@@ -56,6 +56,16 @@ void WriteListedItems(const ListedWorld& world, const std::filesystem::path& gam
 // The views of the scene's first place, the one the game enters.
 std::set<std::int32_t> PlaceViews(const ListedScene& scene);
 
+// A view a script section runs in, and the scene file the game is in there.
+struct SectionView {
+    const ListedScene* scene;
+    std::int32_t id;
+    std::string name;
+    std::set<std::int32_t> zones; // its click zones' numbers
+};
+// The views whose names share the section's first six characters (ignoring case), of every scene file.
+std::vector<SectionView> SectionViews(const ListedWorld& world, const std::string& section);
+
 // The ways between views: a door (zone of type 1 or 10), a link zone (type 2) and its "lien" record, a
 // "lien" record, a destination.
 enum class Way { Door, LinkZone, Link, Destination };

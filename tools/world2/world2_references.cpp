@@ -334,7 +334,8 @@ struct SceneAnimations {
     struct Entry {
         std::int32_t number, view;
     };
-    std::map<std::string, std::vector<Entry>> entries; // by the definition's name, lower case
+    std::map<std::string, std::vector<Entry>> entries;        // by the definition's name, lower case
+    std::vector<std::pair<std::string, std::string>> objects; // each objet's name and prefix, lower case
 };
 
 SceneAnimations ReadAnimations(const fs::path& description) {
@@ -349,9 +350,11 @@ SceneAnimations ReadAnimations(const fs::path& description) {
             words >> name >> id;
             scene.views.emplace_back(name, id);
         } else if (keyword.rfind("objet", 0) == 0) {
-            words >> name;
+            std::string prefix;
+            words >> name >> prefix;
             definition = Lower(name);
             scene.entries[definition];
+            scene.objects.emplace_back(definition, Lower(prefix));
         } else if (keyword.rfind("animation", 0) == 0 && !definition.empty()) {
             std::string state;
             SceneAnimations::Entry entry{};
@@ -393,6 +396,23 @@ void ResolveAnimations(const ReferenceWorld& world) {
                             "the animation " + r.file + (r.number > 0 ? " " + std::to_string(r.number) : "") +
                                 " has no animation record in an objet " + r.file +
                                 " of a scene description for a view of [" + r.section + "]");
+    }
+}
+
+// "automove N" turns to the click zone numbered N of the view the section runs in.
+void ResolveZoneNumbers(const ReferenceWorld& world) {
+    for (const ScriptReference& r : world.scripts) {
+        if (r.folder != "Zone")
+            continue;
+        // A section of no view is told by its own row.
+        const std::vector<SectionView> views = SectionViews(world.listed, r.section);
+        if (!views.empty() && std::none_of(views.begin(), views.end(), [&](const SectionView& view) {
+                return view.zones.count(r.number) != 0;
+            }))
+            throw LineFault(r.description, r.line,
+                            "the view turns to zone " + std::to_string(r.number) + ", which no zclic of " +
+                                views.front().name + ", the view of [" + r.section +
+                                "], has: the view does not turn");
     }
 }
 
@@ -499,6 +519,93 @@ void ResolveVoices(const ReferenceWorld& world) {
             if (entry == lines.end() || !entry->second.silent)
                 world.warn(LineReport(r.description, r.line, missing(r.file), true));
         }
+}
+
+bool InDialogueScript(const ScriptReference& r) {
+    return Lower(r.description.filename().string()) == "nelomdlg.scp";
+}
+
+// The sections of the dialogue script as the game indexes them (a trimmed line in brackets, the name
+// trimmed and cut to 12 characters, lower case), each with the lines its choice and goto lines name.
+std::map<std::string, std::vector<const ScriptReference*>> DialogueSections(const ReferenceWorld& world) {
+    std::map<std::string, std::vector<const ScriptReference*>> sections;
+    const fs::path script = world.descriptions / "NelomDlg.scp";
+    if (!fs::exists(script))
+        return sections;
+    for (const Line& line : Lines(script))
+        if (line.text.size() >= 2 && line.text.front() == '[' && line.text.back() == ']')
+            sections[Lower(Trim(line.text.substr(1, line.text.size() - 2)).substr(0, 12))];
+    for (const ScriptReference& r : world.scripts)
+        if (const auto section = sections.find(Lower(Trim(r.section).substr(0, 12)));
+            r.folder == "Dialog" && InDialogueScript(r) && section != sections.end())
+            section->second.push_back(&r);
+    return sections;
+}
+
+// The conversations the scripts start ("dialog" without "off").
+bool StartsConversation(const ScriptReference& r) {
+    return r.folder == "Dialog" && !r.overView && !InDialogueScript(r);
+}
+
+// Each line a conversation reaches, from its first through the replies and next lines of the dialogue
+// script, has its section: the game runs it when the line has been said, to learn what follows.
+void ResolveDialogueSections(const ReferenceWorld& world) {
+    const auto sections = DialogueSections(world);
+    std::set<std::string> reached;
+    std::vector<const ScriptReference*> pending;
+    for (const ScriptReference& r : world.scripts)
+        if (StartsConversation(r))
+            pending.push_back(&r);
+    while (!pending.empty()) {
+        const ScriptReference& r = *pending.back();
+        pending.pop_back();
+        const std::string id = Lower(r.file.substr(0, 12));
+        if (!reached.insert(id).second)
+            continue;
+        const auto section = sections.find(id);
+        if (section == sections.end())
+            throw LineFault(r.description, r.line,
+                            "the line " + r.file + " has no section [" + r.file +
+                                "] in NelomDlg.scp: the conversation ends once it is said");
+        pending.insert(pending.end(), section->second.begin(), section->second.end());
+    }
+}
+
+// A conversation's speaker is the objet of the scene file it is held in named as its target, or without
+// one the objet whose prefix is the first two letters of its first line (of a player's line, of the line
+// its section goes to or first offers).
+void ResolveSpeakers(const ReferenceWorld& world) {
+    const auto sections = DialogueSections(world);
+    for (const ScriptReference& r : world.scripts) {
+        if (!StartsConversation(r))
+            continue;
+        const std::vector<SectionView> views = SectionViews(world.listed, r.section);
+        if (views.empty())
+            continue;
+        std::vector<std::string> looked{r.file};
+        if (Lower(r.file).rfind("hr", 0) == 0)
+            if (const auto section = sections.find(Lower(r.file.substr(0, 12)));
+                section != sections.end() && !section->second.empty()) {
+                looked.clear();
+                for (const ScriptReference* next : section->second)
+                    looked.push_back(next->file);
+            }
+        bool found = false;
+        for (const SectionView& view : views)
+            for (const auto& [name, prefix] : ReadAnimations(view.scene->description).objects)
+                for (const std::string& id : looked)
+                    found = found ||
+                            (r.target.empty() ? prefix == Lower(id.substr(0, 2)) : name == Lower(r.target));
+        if (found)
+            continue;
+        const std::string scene = views.front().scene->file + " (the scene file of [" + r.section + "])";
+        throw LineFault(r.description, r.line,
+                        r.target.empty() ? "the line " + looked.front() + " is said by no objet of " + scene +
+                                               " with the prefix " + looked.front().substr(0, 2) +
+                                               ": no one is seen talking, and the view does not turn"
+                                         : "the speaker " + r.target + " is no objet of " + scene +
+                                               ": the view does not turn to the speaker");
+    }
 }
 
 // ---- the legends, messages and pages
@@ -794,6 +901,40 @@ void ResolveAmbienceNames(const ReferenceWorld& world) {
     }
 }
 
+// The game looks a music group up by "main" (the menus), "credits" (the credits' screen) and the key of the
+// view it is in, comparing the whole line without regard to case: any other header is never played.
+void ResolveMusicGroups(const ReferenceWorld& world) {
+    const fs::path path = world.descriptions / "Nelom.mus";
+    if (!fs::exists(path))
+        return;
+    std::set<std::string> looked = ViewCodes(world, 6);
+    looked.insert({"main", "credits"});
+    std::istringstream in(ReadFile(path));
+    int number = 0;
+    bool group = false; // the lines below a header, up to an empty line
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        group = group && !line.empty();
+        if (group && (line[0] == ';' || line.rfind("//", 0) == 0))
+            throw LineFault(path, number,
+                            "the comment stands among the names of a group: the game takes it for a music's "
+                            "name, and plays nothing when it draws it");
+        if (line.empty() || line[0] != '[')
+            continue;
+        group = true;
+        const std::string name =
+            line.size() >= 2 && line.back() == ']' ? line.substr(1, line.size() - 2) : "";
+        if (looked.count(Lower(name)) == 0)
+            throw LineFault(path, number,
+                            "the music group " + line +
+                                " is looked up by nothing: the game plays [main], [credits] and the key of "
+                                "the view it is in (the first six characters of its name), the whole line "
+                                "compared");
+    }
+}
+
 // ---- the panoramas, the view items, the sections' targets and the objects' images
 
 // The game looks for a view's panorama as a panorama file named as its code, then CODE.jp6 (its first two
@@ -911,9 +1052,10 @@ constexpr ReferenceKind kKinds[] = {
      "does nothing on the click", false, false, ResolveLinkZones},
     {"a destination's view", "destination records", "a vue of the same scene description",
      "never uses the destination's angles", false, false, ResolveDestinations},
-    {"a jump's scene file and view", "jump \"SCENE\" VIEW lines of the scripts",
-     "a scene item and a vue of its description", "cannot enter the view (a warning in its log)", false,
-     false, ResolveJumps},
+    {"a jump's scene file and view", "jump \"SCENE\" VIEW and jump VIEW lines of the scripts",
+     "a scene item and a vue of its description; without a scene, a vue of the scene file of the line's "
+     "section's view",
+     "cannot enter the view (a warning in its log)", false, false, ResolveJumps},
     {"a movie", "fmv \"NAME\" lines", "a logo or counter item of world.txt (NAME.hnm)",
      "passes over the movie", false, false, ResolveMovies},
     {"a user variable", "every word of a set, if or elif line that is no word of the game",
@@ -927,9 +1069,22 @@ constexpr ReferenceKind kKinds[] = {
      "raises \"Can't enable/disable ...\" in the box, or turns "
      "to nothing",
      false, false, ResolveNames},
+    {"a zone's number", "automove N lines of the scripts", "a zclic numbered N of the line's section's view",
+     "does not turn", false, false, ResolveZoneNumbers},
     {"a dialogue line", "dialog \"LINE\" lines, and choice and goto lines of NelomDlg.scp",
      "an entry of Nelom.dlg", "shows no text: the line ends, or in a conversation advances, at once", false,
      false, ResolveDialogueLines},
+    {"a conversation line's section",
+     "each line a conversation reaches: its dialog \"LINE\" line without off, then the choice and goto "
+     "lines of the sections reached",
+     "a [LINE] section of NelomDlg.scp (12 characters compared)",
+     "ends the conversation once the line is said", false, false, ResolveDialogueSections},
+    {"a conversation's speaker",
+     "dialog \"LINE\" \"TARGET\" lines without off; without a target, the "
+     "first two letters of LINE (of a player's line, of the lines its section goes to or offers)",
+     "an objet named TARGET, or with that prefix, of the scene file of the line's section's view",
+     "turns to no one and plays no talking animation (with a target, still the prefix's)", false, false,
+     ResolveSpeakers},
     {"a collected text", "minute N lines of the scripts",
      "an entry of a .min description (joined into Nelom.min)", "marks nothing", false, false,
      ResolveCollectedTexts},
@@ -961,6 +1116,10 @@ constexpr ReferenceKind kKinds[] = {
      ResolveAmbienceNames},
     {"an ambience's or music list's file", "the headers of Nelom.amb, the names of Nelom.mus", "Data\\Music",
      "plays nothing", false, true, ResolveSoundLists},
+    {"a music list's group", "the header lines of Nelom.mus",
+     "[main], [credits] or a view's key (the first six characters of its name) in brackets, the whole line "
+     "compared without regard to case",
+     "never plays the group", false, false, ResolveMusicGroups},
     {"a view animation", "showspw \"NAME\" N and hidespw \"NAME\" lines of the scripts",
      "an objet NAME of a scene description with an animation record of number N (any, without one) for a "
      "view of the line's section",

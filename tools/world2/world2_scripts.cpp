@@ -169,11 +169,13 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                 reference.folder = "Dialog";
                 reference.file = literal(arguments[0]).empty() ? arguments[0] : literal(arguments[0]);
                 reference.overView = std::find(arguments.begin(), arguments.end(), "off") != arguments.end();
-                references.push_back(reference);
                 // The one turned to: the first string after the id.
                 const auto target =
                     std::find_if(arguments.begin() + 1, arguments.end(),
                                  [&](const std::string& word) { return !literal(word).empty(); });
+                if (target != arguments.end())
+                    reference.target = literal(*target);
+                references.push_back(reference);
                 if (target != arguments.end())
                     references.push_back(Named(description, number, "Name", literal(*target)));
             } else if (command == "choice" || command == "goto") {
@@ -209,6 +211,14 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
             } else if (named) {
                 if (!arguments.empty() && !literal(arguments[0]).empty())
                     references.push_back(Named(description, number, "Name", literal(arguments[0])));
+                // "automove" with a number turns to the view's click zone of that number.
+                if (command == "automove" && !arguments.empty() &&
+                    Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number) {
+                    reference.folder = "Zone";
+                    reference.file = arguments[0];
+                    reference.number = Script::IndexOf(script.ClassifyToken(arguments[0].c_str()));
+                    references.push_back(reference);
+                }
             } else if (command != "jump" && !arguments.empty() && !literal(arguments[0]).empty()) {
                 reference.folder = command == "fmv" ? "FMV" : command == "sound" ? "Sound" : "Music";
                 reference.file = literal(arguments[0]);
@@ -217,6 +227,12 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                        Script::ClassOf(script.ClassifyToken(arguments[1].c_str())) == Script::Number) {
                 reference.scene = literal(arguments[0]);
                 reference.view = std::stoi(arguments[1]);
+                references.push_back(reference);
+            } else if (command == "jump" && !arguments.empty() &&
+                       Script::ClassOf(script.ClassifyToken(arguments[0].c_str())) == Script::Number) {
+                // Without a scene the view is one of the scene file the game is in.
+                reference.folder = "View";
+                reference.view = Script::IndexOf(script.ClassifyToken(arguments[0].c_str()));
                 references.push_back(reference);
             }
             break;
@@ -318,6 +334,17 @@ void CheckMovies(const std::vector<ScriptReference>& references, const ListedWor
 
 void CheckJumps(const std::vector<ScriptReference>& references, const ListedWorld& world) {
     for (const ScriptReference& r : references) {
+        if (r.folder == "View") {
+            // A section of no view is told by its own row.
+            const std::vector<SectionView> views = SectionViews(world, r.section);
+            if (!views.empty() && std::none_of(views.begin(), views.end(), [&](const SectionView& v) {
+                    return PlaceViews(*v.scene).count(r.view) != 0;
+                }))
+                Fault(r, "the jump leads to view " + std::to_string(r.view) + ", which " +
+                             views.front().scene->file + ", the scene file of [" + r.section +
+                             "], does not have");
+            continue;
+        }
         if (r.scene.empty())
             continue;
         const std::string file = Lower(r.scene.find('.') == std::string::npos ? r.scene + ".wa2" : r.scene);

@@ -24,14 +24,18 @@ struct ScriptReference {
     // enableinfo, disableinfo, automove, a dialog's target); "Object" for an inventory object's name (a
     // string beside HAND or INVENT); "Clicked" for a string beside MOUSE_CLICK or MOUSE_OVER; "Spw" for a
     // view animation's ("showspw", "hidespw"); "Spr" for a sprite bank of "Data\Spr" ("showspr"); "Puzzle"
-    // for a puzzle's number ("puzzle"); "Effect" for a view effect's ("sfx").
+    // for a puzzle's number ("puzzle"); "Effect" for a view effect's ("sfx"); "View" for a view of the
+    // section's own scene file ("jump" without a scene); "Zone" for a click zone's number of the section's
+    // view ("automove" with a number).
     std::string folder;
     std::string file; // without its extension; the line's id for "Dialog"
     std::string scene;
     std::int32_t view = 0;
     bool overView = false; // a line said over the view ("dialog ... off")
+    std::string target;    // the one a dialogue turns to ("dialog" with a name), empty when none
     std::string variable;
-    std::int32_t number = 0; // an animation's ("showspw"), 0 when none is given; a puzzle's or an effect's
+    std::int32_t number = 0; // an animation's ("showspw"), 0 when none is given; a puzzle's, an effect's,
+                             // a zone's
     std::string section;     // the name of the section the line belongs to (empty before the first)
 };
 
@@ -48,8 +52,9 @@ std::vector<ScriptReference> CheckScript(const std::filesystem::path& descriptio
 // with the main script's.
 std::vector<ScriptReference> CheckScripts(const std::filesystem::path& descriptions);
 
-// Each scene's view that a script names is a view of the scene file world.txt writes: throws naming the
-// script's description and line.
+// Each scene's view that a script names is a view of the scene file world.txt writes, and a view named
+// without a scene one of the scene file of the section's views: throws naming the script's description and
+// line.
 void CheckJumps(const std::vector<ScriptReference>& references, const ListedWorld& world);
 // Each movie named is one of world.txt's movies (NAME.hns or NAME.hnm, as the game looks for them).
 void CheckMovies(const std::vector<ScriptReference>& references, const ListedWorld& world);

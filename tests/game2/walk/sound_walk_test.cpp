@@ -166,4 +166,20 @@ TEST_F(SoundWalkTest, AmbiencesTheBellAndTheListPieceInTheVillage) {
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+// The temple's views share the main group of the music list: entered with no music playing, the temple
+// starts one of its pieces 30 to 60 seconds later.
+TEST_F(SoundWalkTest, TheTemplePlaysTheMainGroupOfTheMusicList) {
+    ASSERT_TRUE(Start("Temple", 1));
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(player_->IsMusicPlaying(-1));
+    const double entered = Now();
+    while (Now() < entered + 65 && !player_->IsMusicPlaying(-1))
+        Frame(50);
+    ASSERT_TRUE(player_->IsMusicPlaying(-1)) << "no music in the temple after 65 seconds";
+    EXPECT_GE(Now() - entered, 29.5);
+    const std::string file = player_->CurrentMusicFile().GetText();
+    EXPECT_TRUE(file.ends_with("\\Music\\theme.apc") || file.ends_with("\\Music\\credits.apc")) << file;
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 } // namespace sound_walk
