@@ -592,8 +592,8 @@ TEST(World2ModderFiles, AMenusPictureItCannotTakeIsNamedWithWhyAtItsLine) {
          "the picture tall.png cannot be taken: it is 480 x 640, and a menu's picture is 640 x 480"},
         {"menufile Mbg.jpg wide.png", "the picture wide.png cannot be taken: it is 4000 x 480 pixels, more "
                                       "than the 2048 a side that a picture may have"},
-        {"menufile DSbg.jpg a.png",
-         "a menu's picture is SAbg.jpg, SObg.jpg, SFbg.jpg or Mbg.jpg, not DSbg.jpg"},
+        {"menufile Logo.jpg a.png", "a menu's picture is SAbg.jpg, SObg.jpg, SFbg.jpg, Mbg.jpg, DSbg.jpg, "
+                                    "DFbg.jpg or Wait.jpg, not Logo.jpg"},
         {"menufile SAbg.jpg ../a.png", "a file name without folders: ../a.png"},
         {"menufile SAbg.jpg", "expected menufile PICTURE DESCRIPTION"},
     };
@@ -614,14 +614,17 @@ TEST(World2ModderFiles, AMenusPictureFileReplacesTheDrawnOne) {
     WritePpm(folder.Path() / "source.ppm", source);
     Convert(Quoted(folder.Path() / "source.ppm"), descriptions / "options.png");
     std::ofstream(descriptions / "world.txt", std::ios::binary | std::ios::app)
-        << "menufile sobg.jpg options.png\n";
+        << "menufile sobg.jpg options.png\nmenufile dsbg.jpg options.png\nmenufile WAIT.JPG options.png\n";
     const fs::path out = folder.Path() / "out";
     Velkgen::World2::BuildWorld(descriptions.string(), out.string(),
                                 [](const std::string& text) { ADD_FAILURE() << text; });
     const fs::path spr = out / "install" / "Data" / "Spr";
-    EXPECT_EQ(NamedAlike(spr, "SObg.jpg"), std::vector<std::string>{"SObg.jpg"});
-    EXPECT_LE(LargestDifference(MenuPicture(spr / "SObg.jpg"), source), 72);
-    for (const char* drawn : {"SAbg.jpg", "SFbg.jpg", "Mbg.jpg"}) {
+    for (const char* given : {"SObg.jpg", "DSbg.jpg", "Wait.jpg"}) {
+        SCOPED_TRACE(given);
+        EXPECT_EQ(NamedAlike(spr, given), std::vector<std::string>{given});
+        EXPECT_LE(LargestDifference(MenuPicture(spr / given), source), 72);
+    }
+    for (const char* drawn : {"SAbg.jpg", "SFbg.jpg", "Mbg.jpg", "DFbg.jpg"}) {
         SCOPED_TRACE(drawn);
         EXPECT_GT(LargestDifference(MenuPicture(spr / drawn), source), 72);
     }

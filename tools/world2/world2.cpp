@@ -225,8 +225,9 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     for (const char* name : kDiscFolders)
         fs::create_directories(disc / "Data" / name);
     WriteText(disc / "Data" / "Nelom.CD", ToGameText("Nélom\n"));
-    // The drawn menu pictures first: a menu picture the list gives by file replaces its own.
+    // The drawn screen pictures first: one the list gives by file replaces its own.
     WriteMenuPictures(descriptions, install);
+    WriteEncyclopediaScreens(spr);
     WriteListedItems(listed, game, disc);
     WriteViewOverlay(spr);
     WriteDialogueWorld(disc / "Data");
@@ -235,7 +236,6 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     WriteAnimations(descriptions, game, disc / "Data" / "Warp", disc / "Data" / "Spw");
     WriteEffectsViews(descriptions, game);
     WriteMovieList(descriptions, disc / "Data" / "FMV");
-    WriteEncyclopediaScreens(spr);
     WritePuzzlesWorldA(descriptions, install, disc);
     WriteCourtyardPuzzles(descriptions, install, disc);
     WriteMenuWorld(descriptions, install);

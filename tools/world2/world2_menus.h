@@ -14,7 +14,10 @@ inline constexpr int kArchiveView = 110;
 
 // The menus' backgrounds, JPEG pictures of the screen's size in "Data\Spr": the main page, the options,
 // the saved games, and the parchment of the list menu and the credits.
-inline constexpr const char* kMenuPictures[] = {"SAbg.jpg", "SObg.jpg", "SFbg.jpg", "Mbg.jpg"};
+// The whole-screen pictures the game draws its screens over: the menus' (their writer draws the first four
+// in this order), the encyclopedia's index and page, and the picture shown while a world loads.
+inline constexpr const char* kMenuPictures[] = {"SAbg.jpg", "SObg.jpg", "SFbg.jpg", "Mbg.jpg",
+                                                "DSbg.jpg", "DFbg.jpg", "Wait.jpg"};
 inline constexpr int kMenuPictureWidth = 640, kMenuPictureHeight = 480;
 
 // The menu picture of that name, compared as the game finds files, in the case the game's code gives it;
