@@ -13,11 +13,6 @@
 #include <cstdio>
 #include <exception>
 
-// SDL's video keeps a D-Bus connection whose buffers the D-Bus library never gives back.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 
 namespace {

@@ -11,11 +11,6 @@
 #include <cstdio>
 #include <memory>
 
-// SDL's video keeps a D-Bus connection whose buffers the D-Bus library never gives back.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 // The movie library stands for the second game, whose APC decoder version it asks for.
 const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Nelom;
 

@@ -9,11 +9,10 @@
 # "resets" starts a bare server that does reset, as a kiosk's or a session's whose only client is the game,
 # and logs its clients' connections and disconnections with their process IDs in FOLDER/xvfb.log.
 #
-# The programs started after it run with the leak check, less the system libraries' own leaks
-# (lsan_suppressions.txt); their sanitizer reports go to files in FOLDER, which stop_before_display
-# shows and fails on, so that a leak fails the check even of a program the check ends itself. Each check
-# starts with begin_check.
-xvfb_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The programs started after it run with the leak check (the sanitizer build's programs leave out the
+# system libraries' own leaks themselves, as a developer's run on a desktop does); their sanitizer reports
+# go to files in FOLDER, which stop_before_display shows and fails on, so that a leak fails the check even
+# of a program the check ends itself. Each check starts with begin_check.
 
 # begin_check: an empty scratch folder in $work and no program started yet; at exit the game ($game_pid)
 # is ended before the display, a sanitizer report fails the check, and the folder is removed.
@@ -47,7 +46,7 @@ start_xvfb() {
     export LP_NUM_THREADS=0
     xvfb_reports="$folder/sanitizer"
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:log_path=$xvfb_reports"
-    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$xvfb_here/lsan_suppressions.txt:print_suppressions=0"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 }
 
 # stop_before_display PID...: ends the programs that use the display before the server goes (a program

@@ -16,11 +16,6 @@
 #include <thread>
 #include <vector>
 
-// SDL's video keeps a D-Bus connection whose buffers the D-Bus library never gives back.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 using namespace platform;
