@@ -162,6 +162,35 @@ std::uint32_t TolFile_GetSize(TolFileHandle file) {
     return size < 0 ? 0 : static_cast<std::uint32_t>(size);
 }
 
+std::int64_t TolFile_GetSize64(TolFileHandle file) {
+    return file == nullptr ? -1 : file->file.Size();
+}
+
+namespace {
+
+// The limit's check of a file of that name and size, told once for each file.
+bool SizeWithinLimit(const std::string& name, std::int64_t size, std::uint64_t limit, const char* what) {
+    if (size < 0 || static_cast<std::uint64_t>(size) <= limit)
+        return true;
+    if (TolDebug_FirstDamageOf(name + "\nlimit"))
+        TolDebug_OwnWarning("%s holds %" PRId64 " bytes, more than the %" PRIu64
+                            " bytes %s can use: the game goes on without it",
+                            name.c_str(), size, limit, what);
+    return false;
+}
+
+} // namespace
+
+bool TolFile_WithinLimit(TolFileHandle file, std::uint64_t limit, const char* what) {
+    return file != nullptr && SizeWithinLimit(file->name, file->file.Size(), limit, what);
+}
+
+bool TolFile_NameWithinLimit(std::string_view path, std::uint64_t limit, const char* what) {
+    const std::string name(path);
+    platform::File file = platform::File::Open(name, ModeOf(kTolFileRead), platform::FileNames::Data);
+    return !file.IsOpen() || SizeWithinLimit(name, file.Size(), limit, what);
+}
+
 std::uint32_t TolFile_GetSizeByName(std::string_view path) {
     TolFileHandle file = TolFile_Open(path, kTolFileRead);
     if (file == nullptr)

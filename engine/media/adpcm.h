@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/framework/program.h"
+#include "platform/audio.h"
 
 #include <array>
 #include <cstddef>
@@ -120,6 +121,16 @@ int Adpcm_DecodeStream(std::int16_t** cursor, StreamDatas* datas, int count, int
 
 // Writes "Adpcm Error : " and the code's text into szOutStr (kAdpcmErrorTextSize bytes).
 int Adpcm_GetErrorText(int ErrorCode, char* szOutStr);
+
+// The largest APC file a sound is decoded whole from: its header, the data of the most PCM one sound buffer
+// holds, and the byte a mono file may carry past its last sample.
+inline constexpr std::uint64_t kApcLargestWholeFile = kApcHeaderSize + (platform::kDsbSizeMax + 1) / 4 + 1;
+
+// The bytes of ADPCM data behind the header that PCM of pcmSize bytes is decoded from: one a frame in
+// stereo, one a pair of samples in mono.
+constexpr std::uint64_t Adpcm_DataBytesFor(std::uint64_t pcmSize, bool stereo) {
+    return stereo ? pcmSize / 4 : (pcmSize / 2 + 1) / 2;
+}
 
 // The lowest and highest rates a sound is played at.
 inline constexpr std::uint32_t kApcLowestRate = 1000;

@@ -375,6 +375,11 @@ bool TolMuzik_Open() {
     m.file = TolFile_Open(m.path, kTolFileRead);
     if (m.file == nullptr)
         return false;
+    // A music past what the player can seek in is named, and the game goes on without it.
+    if (!TolFile_WithinLimit(m.file, kTolMuzikLargestFile, "a music")) {
+        CloseFile();
+        return false;
+    }
     m.type = TypeOf(m.name);
     m.fileSize = TolFile_GetSize(m.file);
     m.pcmSize = m.fileSize;
@@ -579,6 +584,12 @@ void Load_Spp(const char* musicPath) {
     TolFileHandle file = TolFile_Open(sppName, kTolFileRead);
     if (file == nullptr)
         return;
+    // More marks than the music has bytes of data are not marks of it: named, and the music plays without.
+    if (!TolFile_WithinLimit(file, TolMuzik_LargestSpp(static_cast<std::uint64_t>(m.fileSize)),
+                             "the marks of this music")) {
+        TolFile_Close(file);
+        return;
+    }
     const std::uint32_t size = TolFile_GetSize(file);
     if (size == 0) {
         TolFile_Close(file);

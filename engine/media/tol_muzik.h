@@ -22,6 +22,13 @@ inline constexpr int kTolMuzikDialogVolume = 14;
 // One record of a ".spp" file: 56 bytes, the offset in the ADPCM data behind the 32-byte header, then
 // the stored stream state there.
 inline constexpr std::size_t kSppRecordSize = 56;
+// The largest music file: the player seeks in it and counts its positions with signed 32-bit offsets.
+inline constexpr std::uint64_t kTolMuzikLargestFile = 0x7fffffff;
+// The largest ".spp" beside a music of that many bytes: each mark is an offset into the music's ADPCM data,
+// so there are no more marks than bytes of data.
+constexpr std::uint64_t TolMuzik_LargestSpp(std::uint64_t musicFileSize) {
+    return musicFileSize > kApcHeaderSize ? (musicFileSize - kApcHeaderSize) * kSppRecordSize : 0;
+}
 struct ST_tbl_mark {
     std::int32_t offset;
     std::uint8_t datas[kStreamDatasSize];

@@ -165,6 +165,29 @@ int TolSound_load(const char* name, TolSoundSource* source) {
     return id;
 }
 
+TolApcOpen TolSound_OpenApc(const char* path, const char* what, TolApcFile& apc) {
+    apc = TolApcFile{};
+    TolFileHandle file = TolFile_Open(path, kTolFileRead);
+    if (file == nullptr)
+        return TolApcOpen::Missing;
+    if (!TolFile_WithinLimit(file, kApcLargestWholeFile, what)) {
+        TolFile_Close(file);
+        return TolApcOpen::TooLarge;
+    }
+    apc.fileSize = TolFile_GetSize(file);
+    const std::uint32_t got = TolFile_Read(file, apc.header, static_cast<std::uint32_t>(kApcHeaderSize));
+    int pcmSize = 0, rate = 0, stereo = 0;
+    if (got != kApcHeaderSize || Adpcm_GetPcmSize(apc.header, static_cast<std::size_t>(apc.fileSize),
+                                                  &pcmSize, &rate, &stereo) != ADPCM_OK) {
+        TolFile_Close(file);
+        return TolApcOpen::NotApc;
+    }
+    const std::uint64_t needed = Adpcm_DataBytesFor(static_cast<std::uint64_t>(pcmSize), stereo != 0);
+    apc.dataBytes = static_cast<std::uint32_t>(std::min(needed, apc.fileSize - kApcHeaderSize));
+    apc.file = file;
+    return TolApcOpen::Ok;
+}
+
 bool TolSound_LoadApc(const char* path, int id) {
     if (id < 0 || id >= kTolSoundMaxSounds)
         return false;
@@ -174,37 +197,38 @@ bool TolSound_LoadApc(const char* path, int id) {
     e.data = nullptr;
     e.size = 0;
     e.loop = 0;
-    TolFileHandle file = TolFile_Open(path, kTolFileRead);
-    if (file == nullptr) {
+    TolApcFile apc;
+    switch (TolSound_OpenApc(path, "a sound", apc)) {
+    case TolApcOpen::Ok:
+        break;
+    case TolApcOpen::Missing:
         TolDebug_Warning("### ERREUR lecture impossible fichier : %s", path);
         return false;
-    }
-    const std::size_t fileSize = TolFile_GetSize(file);
-    if (fileSize == 0) {
-        // Nothing to read: an empty file has no header.
-        TolFile_Close(file);
+    case TolApcOpen::TooLarge:
+        return false;
+    case TolApcOpen::NotApc:
         TolDebug_Warning("### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : %s", path);
         return false;
     }
-    // The file goes at the end of the buffer, and the PCM, four bytes for each byte of ADPCM, grows from
-    // the start behind it without ever reaching the bytes still to decode.
-    const std::size_t at = fileSize * 3 + 1024;
-    auto* buffer = static_cast<std::uint8_t*>(mem_alloc(fileSize * 4 + 1024, "apc sound"));
+    // The header and the data the PCM needs go at the end of the buffer, and the PCM, four bytes for each
+    // byte of ADPCM, grows from the start behind them without ever reaching the bytes still to decode.
+    const std::size_t fileBytes = kApcHeaderSize + apc.dataBytes;
+    const std::size_t at = fileBytes * 3 + 1024;
+    auto* buffer = static_cast<std::uint8_t*>(mem_alloc(fileBytes * 4 + 1024, "apc sound"));
     if (buffer == nullptr) {
-        TolFile_Close(file);
+        TolFile_Close(apc.file);
         TolDebug_Warning("### ERREUR malloc impossible pour fichier : %s", path);
         return false;
     }
-    const std::size_t got = TolFile_Read(file, buffer + at, static_cast<std::uint32_t>(fileSize));
-    TolFile_Close(file);
+    std::memcpy(buffer + at, apc.header, kApcHeaderSize);
+    const std::size_t got =
+        kApcHeaderSize +
+        (apc.dataBytes != 0 ? TolFile_Read(apc.file, buffer + at + kApcHeaderSize, apc.dataBytes) : 0);
+    TolFile_Close(apc.file);
     int pcmSize = 0, rate = 0, stereo = 0;
-    if (Adpcm_GetPcmSize(buffer + at, got, &pcmSize, &rate, &stereo) != ADPCM_OK) {
-        mem_free(buffer, "sound");
-        TolDebug_Warning("### ERREUR sur Adpcm_GetPcmSize in Tol_Sound : fichier : %s", path);
-        return false;
-    }
+    Adpcm_GetPcmSize(buffer + at, got, &pcmSize, &rate, &stereo);
     // A damaged sound is named once and played as far as its data goes.
-    if (const std::string damage = Adpcm_DescribeDamage(buffer + at, got);
+    if (const std::string damage = Adpcm_DescribeDamage(apc.header, apc.fileSize);
         !damage.empty() && TolDebug_FirstDamageOf(path))
         TolDebug_Warning("TolSound_LoadApc(%s) : fichier endommagé : %s", path, damage.c_str());
     Adpcm_DecodeBuffer(buffer + at, got, buffer, static_cast<std::size_t>(pcmSize));

@@ -6,6 +6,8 @@
 // Voices: 0 music, 1 dialogue speech, 2 the one-shot voice, 3..10 the eight ambient slots.
 #pragma once
 
+#include "engine/base/file.h"
+#include "engine/media/adpcm.h"
 #include "engine/media/sound_source.h"
 #include "engine/media/sys_snd.h"
 #include "platform/audio.h"
@@ -97,6 +99,20 @@ bool TolSound_HasSoundCard();
 int TolSound_load(const char* name, TolSoundSource* source);
 int find_free_sound();
 bool TolSound_LoadApc(const char* path, int id);
+
+// An APC file opened to be decoded whole: its header read and accepted, and the data its PCM needs, as far
+// as the file holds it. The file is left open behind the header for the caller to read and close.
+struct TolApcFile {
+    TolFileHandle file = nullptr;
+    std::uint8_t header[kApcHeaderSize] = {};
+    std::uint64_t fileSize = 0;
+    std::uint32_t dataBytes = 0;
+};
+enum class TolApcOpen { Ok, Missing, TooLarge, NotApc };
+// Opens and checks the file before anything is sized by it: a file past kApcLargestWholeFile is named once
+// (what: "a sound", "a dialogue voice") and left closed, as are a missing file and a header that is not
+// an APC header.
+TolApcOpen TolSound_OpenApc(const char* path, const char* what, TolApcFile& apc);
 bool TolSound_Exists(const char* name);
 void TolSound_free(int id, int voice);
 int TolSound_play(int id, int voice);

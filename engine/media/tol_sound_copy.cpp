@@ -7,6 +7,7 @@
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/media/hook_call.h"
+#include "engine/media/tol_muzik.h"
 #include "engine/media/tol_sound.h"
 #include "engine/media/tol_sound_internal.h"
 
@@ -68,9 +69,10 @@ enum class Copy {
     Error,
 };
 
-// Copies the source into the temporary file, in chunks while the screen is kept alive, or in one piece.
+// Copies the source into the temporary file in chunks, keeping the screen alive between them when asked.
+// A source past limit is named and not copied.
 Copy CopyToTemporary(const std::string& source, const std::string& final, const std::string& temporary,
-                     bool chunked) {
+                     bool chunked, std::uint64_t limit, const char* what) {
     TolFileHandle out = TolFile_Open(temporary, kTolFileWrite);
     if (out == nullptr) {
         TolDebug_Warning("Erreur CopyMusikToDrive(char*): impossible de créer le fichier %s", final.c_str());
@@ -79,6 +81,12 @@ Copy CopyToTemporary(const std::string& source, const std::string& final, const 
     TolFileHandle in = TolFile_Open(source, kTolFileRead);
     if (in == nullptr) {
         TolDebug_Warning("Erreur CopyMusikToDrive(char*): impossible d'ouvrir le fichier %s", source.c_str());
+        TolFile_Close(out);
+        TolFile_Delete(temporary);
+        return Copy::Skipped;
+    }
+    if (!TolFile_WithinLimit(in, limit, what)) {
+        TolFile_Close(in);
         TolFile_Close(out);
         TolFile_Delete(temporary);
         return Copy::Skipped;
@@ -92,7 +100,7 @@ Copy CopyToTemporary(const std::string& source, const std::string& final, const 
         TolFile_Delete(temporary);
         return Copy::DiskFull;
     }
-    std::vector<std::uint8_t> buffer(std::min(size, chunked ? kCopyChunk : size));
+    std::vector<std::uint8_t> buffer(std::min(size, kCopyChunk));
     Copy result = Copy::Done;
     for (std::uint32_t done = 0; done < size;) {
         const std::uint32_t part =
@@ -148,7 +156,8 @@ bool CopyMusikToDrive(const char* list) {
         if (Present(apcFinal))
             continue;
         const std::string apcTemporary = apcFinal + kTemporarySuffix;
-        switch (CopyToTemporary(TolFile_GetPathApcMusic(apc), apcFinal, apcTemporary, true)) {
+        switch (CopyToTemporary(TolFile_GetPathApcMusic(apc), apcFinal, apcTemporary, true,
+                                kTolMuzikLargestFile, "a music")) {
         case Copy::Done:
             break;
         case Copy::Skipped:
@@ -165,7 +174,9 @@ bool CopyMusikToDrive(const char* list) {
         const std::string sppTemporary = sppFinal + kTemporarySuffix;
         bool sppCopied = false;
         if (!Present(sppFinal)) {
-            switch (CopyToTemporary(TolFile_GetPathApcMusic(spp), sppFinal, sppTemporary, false)) {
+            const std::uint64_t limit = TolMuzik_LargestSpp(TolFile_GetSizeByName(apcTemporary));
+            switch (CopyToTemporary(TolFile_GetPathApcMusic(spp), sppFinal, sppTemporary, false, limit,
+                                    "the marks of this music")) {
             case Copy::Done:
                 sppCopied = true;
                 break;

@@ -243,6 +243,11 @@ std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data) {
         TolDebug_Warning("#### Fichier .SPW introuvable :%s", path);
         return 0;
     }
+    // A bank past what the game reads whole is named, and the view goes without its animations.
+    if (!TolFile_WithinLimit(file, kTolFileLargestWhole, "an animation bank")) {
+        TolFile_Close(file);
+        return 0;
+    }
     const std::uint32_t size = TolFile_GetSize(file);
     if (size < kSprBankHeaderSize) {
         TolFile_Close(file);

@@ -4,7 +4,6 @@
 #include "engine/base/report.h"
 #include "engine/media/adpcm.h"
 #include "engine/media/tol_sound.h"
-#include "engine/tol3d/file_stream.h"
 
 AdpcmStream::AdpcmStream() {
     if (Adpcm_Init(Adpcm_VersionOf(Velkgen::Program::Tolvaren2)) != ADPCM_OK)
@@ -14,10 +13,25 @@ AdpcmStream::AdpcmStream() {
 void AdpcmStream::Open(const std::string& path) {
     Close();
     name_ = path;
-    if (!TolFile_Exists(path) || !Velkgen::Tol3D_ReadFile(path, compressed_)) {
+    TolApcFile apc;
+    const TolApcOpen opened = TolSound_OpenApc(path.c_str(), "a dialogue voice", apc);
+    if (opened == TolApcOpen::Missing) {
         // The reply's voice the disc lacks is named: the reply goes on without sound or lip-sync.
         TolFile_CheckNeeded(path, "void AdpcmStream::Open");
         return;
+    }
+    // A voice too large to play was named: the reply goes on without it.
+    if (opened == TolApcOpen::TooLarge)
+        return;
+    if (opened == TolApcOpen::Ok) {
+        // The header and the data the voice's PCM needs, no more.
+        compressed_.assign(apc.header, apc.header + kApcHeaderSize);
+        compressed_.resize(kApcHeaderSize + apc.dataBytes);
+        const std::uint32_t got =
+            apc.dataBytes != 0 ? TolFile_Read(apc.file, compressed_.data() + kApcHeaderSize, apc.dataBytes)
+                               : 0;
+        TolFile_Close(apc.file);
+        compressed_.resize(kApcHeaderSize + got);
     }
     int pcmSize = 0, rate = 0, stereo = 0;
     if (Adpcm_GetPcmSize(compressed_.data(), compressed_.size(), &pcmSize, &rate, &stereo) != ADPCM_OK) {
@@ -26,8 +40,7 @@ void AdpcmStream::Open(const std::string& path) {
         return;
     }
     // A damaged voice is played as far as it goes, and named.
-    if (const std::string damage = Adpcm_DescribeDamage(compressed_.data(), compressed_.size());
-        !damage.empty())
+    if (const std::string damage = Adpcm_DescribeDamage(apc.header, apc.fileSize); !damage.empty())
         TolDebug_Warning("void AdpcmStream::Open(%s) : fichier endommagé : %s", path.c_str(), damage.c_str());
     pcm_.assign(static_cast<std::size_t>(pcmSize) / 2, 0);
     pcmSize_ = static_cast<std::int32_t>(pcm_.size() * 2);

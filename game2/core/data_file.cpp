@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -45,6 +46,14 @@ private:
 
 // The first read of a line; lines of the game's text files are shorter.
 constexpr std::int32_t kFirstPiece = 64;
+
+// The files WithinLimit has named. With tell, the file is added: true when it was not there yet.
+bool TooLargeTold(const std::string& path, bool tell) {
+    static std::mutex lock;
+    static std::set<std::string> told;
+    const std::lock_guard<std::mutex> held(lock);
+    return tell ? told.insert(path).second : told.count(path) != 0;
+}
 
 std::int32_t ToInt32(std::int64_t value) {
     return value < 0 || value > std::numeric_limits<std::int32_t>::max() ? -1 : std::int32_t(value);
@@ -126,6 +135,10 @@ bool DataFile::LoadIntoMemory() {
 }
 
 bool DataFile::MoveIntoMemory(std::int32_t position) {
+    if (!WithinLimit(kLargestInMemory, "a file read whole")) {
+        Close();
+        return false;
+    }
     const std::int32_t size = GetSize();
     buffer_ = size >= 0 ? static_cast<unsigned char*>(platform::AllocateBlock(std::size_t(size) + 1, false))
                         : nullptr;
@@ -364,6 +377,21 @@ std::int32_t DataFile::GetSize() {
     return ToInt32(size);
 }
 
+bool DataFile::WithinLimit(std::int64_t limit, const char* what) {
+    if (!IsOpen())
+        return false;
+    const std::int64_t size = inMemory_ ? size_ : stream_->Size();
+    if (size <= limit)
+        return true;
+    if (TooLargeTold(path_.GetText(), true))
+        platform::OutputDebugString("warning: " + std::string(path_.GetText()) + " holds " +
+                                        std::to_string(size) + " bytes, more than the " +
+                                        std::to_string(limit) + " bytes " + what +
+                                        " can use: the game goes on without it\n",
+                                    platform::DebugKind::Warning);
+    return false;
+}
+
 bool DataFile::GetPath(MbString& path) const {
     if (!IsOpen())
         return false;
@@ -376,7 +404,11 @@ bool DataFile::IsEof() {
 }
 
 void DataFile_WarnUnreadable(const char* what, const char* name) {
-    if (name == nullptr || !DataFile(name, DataFile::OpenRead).IsOpen())
+    if (name == nullptr)
+        return;
+    // A file refused for its size has been named with it.
+    const DataFile file(name, DataFile::OpenRead);
+    if (!file.IsOpen() || TooLargeTold(file.OpenedPath().GetText(), false))
         return;
     platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read\n",
                                 platform::DebugKind::Warning);

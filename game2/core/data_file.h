@@ -80,6 +80,14 @@ public:
     std::int32_t Tell();
     // The size in bytes, -1 when closed.
     std::int32_t GetSize();
+    // A reader that takes the file whole, or sizes a buffer by it, asks first: true when it holds at most
+    // limit bytes (its whole size on the disk). A larger one is the warning "name holds N bytes, more than
+    // the L bytes what can use: the game goes on without it", told once for each file, and false; the
+    // reader then leaves it out. A closed file is false, without a word.
+    bool WithinLimit(std::int64_t limit, const char* what);
+    // The most a file served from memory holds: the largest block the game ever fills, one sound
+    // buffer's 256 MB.
+    static constexpr std::int64_t kLargestInMemory = 0x0FFFFFFF;
     // The path that was opened, whole; false when closed.
     bool GetPath(MbString& path) const;
     // The same as a value: empty when closed.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <strings.h>
 
@@ -130,13 +131,20 @@ bool ApcWholeOpen(const char* name, std::int32_t* bytes, std::int32_t* rate, std
     SoundChannel* record = Record(user);
     if (name == nullptr || !record->file.Open(name, DataFile::OpenRead))
         return false;
-    const std::int32_t size = record->file.GetSize();
+    // The header first, then the data its PCM needs: nothing is sized by a file past what a sound buffer
+    // plays.
     int pcm = 0, frequency = 0, stereo = 0;
-    if (size > 0) {
-        record->compressed.resize(static_cast<std::size_t>(size));
-        if (record->file.Read(record->compressed.data(), size) == size &&
-            Adpcm_GetPcmSize(record->compressed.data(), record->compressed.size(), &pcm, &frequency,
-                             &stereo) == ADPCM_OK) {
+    std::uint8_t header[kApcHeaderSize];
+    if (record->file.WithinLimit(static_cast<std::int64_t>(kApcLargestWholeFile), "a sound") &&
+        record->file.Read(header, kApcHeaderSize) == static_cast<std::int32_t>(kApcHeaderSize) &&
+        Adpcm_GetPcmSize(header, static_cast<std::size_t>(record->file.GetSize()), &pcm, &frequency,
+                         &stereo) == ADPCM_OK) {
+        const auto data = static_cast<std::int32_t>(
+            std::min<std::uint64_t>(Adpcm_DataBytesFor(static_cast<std::uint64_t>(pcm), stereo != 0),
+                                    static_cast<std::uint64_t>(record->file.GetSize()) - kApcHeaderSize));
+        record->compressed.assign(header, header + kApcHeaderSize);
+        record->compressed.resize(kApcHeaderSize + static_cast<std::size_t>(data));
+        if (data == 0 || record->file.Read(record->compressed.data() + kApcHeaderSize, data) == data) {
             TellCutShort(name, record->compressed.data(), pcm, stereo != 0);
             *bytes = pcm;
             *rate = frequency;
@@ -163,6 +171,11 @@ bool ApcStreamOpen(const char* name, std::int32_t* bytes, std::int32_t* rate, st
     if (name == nullptr || !record->file.Open(name, DataFile::OpenRead))
         return false;
     int pcm = 0, frequency = 0, stereo = 0;
+    // The stream's positions are 32-bit offsets in the file.
+    if (!record->file.WithinLimit(std::numeric_limits<std::int32_t>::max(), "a streamed sound")) {
+        record->file.Close();
+        return false;
+    }
     const std::int32_t size = record->file.GetSize();
     if (record->file.Read(record->header, kApcHeaderSize) != static_cast<std::int32_t>(kApcHeaderSize) ||
         Adpcm_GetPcmSize(record->header, static_cast<std::size_t>(size), &pcm, &frequency, &stereo) !=

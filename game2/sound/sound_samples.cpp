@@ -4,11 +4,16 @@
 
 #include "game2/core/data_file.h"
 #include "game2/sound/wav_file.h"
+#include "platform/audio.h"
+#include "platform/debug_sink.h"
 #include "platform/memory.h"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -99,6 +104,21 @@ int SoundLibrary::LoadSample(const char* name, SoundSample* sample, SoundOpenCal
     if (!open(name, &bytes, &rate, &bits, &channels, user)) {
         DataFile_WarnUnreadable("sound", name);
         SetError(kSndErrOpenCallback, 0);
+        return 0;
+    }
+    // No sound buffer holds more: nothing is taken for a sound past it.
+    if (bytes < 0 || static_cast<std::uint32_t>(bytes) > platform::kDsbSizeMax) {
+        static std::mutex lock;
+        static std::set<std::string> told;
+        const std::lock_guard<std::mutex> held(lock);
+        if (told.insert(name).second)
+            platform::OutputDebugString("warning: sound " + std::string(name) + " holds " +
+                                            std::to_string(bytes) + " bytes of sound, more than the " +
+                                            std::to_string(platform::kDsbSizeMax) +
+                                            " bytes a sound buffer holds: the game goes on without it\n",
+                                        platform::DebugKind::Warning);
+        close(user);
+        SetError(kSndErrCreateBuffer, 0);
         return 0;
     }
     sample->format = platform::PcmFormat(static_cast<std::uint32_t>(rate), static_cast<std::uint16_t>(bits),

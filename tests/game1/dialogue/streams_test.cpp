@@ -6,7 +6,10 @@
 #include "engine/media/tol_sound.h"
 #include "game1/dialogue/adpcm_stream.h"
 #include "game1/dialogue/hnm_stream.h"
+#include "tests/support/peak_memory.h"
 #include "tools/hnm/hnm_alpha.h"
+
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,6 +82,30 @@ TEST_F(DialogueTest, VoicesDecodeAndPlayOnVoiceOne) {
     EXPECT_THAT(Fatals(), ElementsAre("void AdpcmStream::Open(" + TolFile_GetPathApcDial("bad.apc") +
                                       ") ERROR: Erreur lors de GetPcmSize()."));
     EXPECT_FALSE(voice.IsOpen());
+}
+
+// Voices past what a sound buffer holds, sparse so that they cost no disk (2 GB, 4 GB whose low 32 bits are
+// 0, 4 GB + 1 whose low 32 bits are 1): each is named once with its size, the reply goes on without it, and
+// nothing is sized by it.
+TEST_F(DialogueTest, AVoiceTooLargeToPlayIsNamedAndLeftOut) {
+    const auto head = apc_test::Encode(apc_test::Sine(22050, 2, 1000, 440, 9000));
+    peak_memory::ResetPeak();
+    AdpcmStream voice;
+    for (const std::uint64_t size :
+         {std::uint64_t{1} << 31, std::uint64_t{1} << 32, (std::uint64_t{1} << 32) + 1}) {
+        SCOPED_TRACE(size);
+        const std::string name = "big" + std::to_string(size) + ".apc";
+        sound_testing::WriteBytes(DiscApc("dial/" + name), head);
+        std::filesystem::resize_file(DiscApc("dial/" + name), size);
+        voice.Open(TolFile_GetPathApcDial(name));
+        EXPECT_FALSE(voice.IsOpen());
+        voice.Open(TolFile_GetPathApcDial(name));
+        EXPECT_THAT(Warnings(), ElementsAre(TolFile_GetPathApcDial(name) + " holds " + std::to_string(size) +
+                                            " bytes, more than the " + std::to_string(kApcLargestWholeFile) +
+                                            " bytes a dialogue voice can use: the game goes on without it"));
+        EXPECT_THAT(Fatals(), IsEmpty());
+    }
+    EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
 }
 
 TEST_F(DialogueTest, TheVideoLoopsFromItsSecondFrame) {
