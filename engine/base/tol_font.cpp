@@ -183,6 +183,11 @@ void TolFont_MainInit() {
         TolDebug_Fatal("void TolFont_MainInit(void) ERREUR: le fichier \"Font.txt\" est introuvalbe");
         return;
     }
+    // A list past what the game reads whole is named, and no font is defined.
+    if (!TolFile_WithinLimit(file, kTolFileLargestWhole, "the font list")) {
+        TolFile_Close(file);
+        return;
+    }
     const std::uint32_t size = TolFile_GetSize(file);
     std::vector<char> buffer(std::size_t{size} + 1, '\0');
     const std::uint32_t read = size != 0 ? TolFile_Read(file, buffer.data(), size) : 0;

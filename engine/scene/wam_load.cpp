@@ -2,6 +2,7 @@
 // walks them again and builds the records in that block, never past it.
 #include "engine/base/file.h"
 #include "engine/base/memory.h"
+#include "engine/base/report.h"
 #include "engine/scene/decimal.h"
 #include "engine/scene/wam.h"
 #include "engine/scene/wam_report.h"
@@ -544,7 +545,7 @@ private:
 
 int wam_compute_size(std::string_view path) {
     ScopedFile file(path);
-    if (file.Get() == nullptr)
+    if (file.Get() == nullptr || !TolFile_WithinLimit(file.Get(), kTolFileLargestWhole, "a scene file"))
         return 0;
     ChunkWalk walk(file.Get(), path, false);
     std::int64_t total = 0;
@@ -591,6 +592,15 @@ bool wam_load_game(std::string_view path, const WamReaderRules& rules) {
     const int total = wam_compute_size(path);
     if (total <= 0)
         return false;
+    // Short chunks of large records could ask for many times the file: the records are bounded as well.
+    if (static_cast<std::uint64_t>(total) > kTolFileLargestWhole) {
+        if (TolDebug_FirstDamageOf(name + "\nrecords"))
+            TolDebug_OwnWarning(
+                "%s asks for %d bytes of records, more than the %llu bytes a scene file can use: "
+                "the game goes on without it",
+                name.c_str(), total, static_cast<unsigned long long>(kTolFileLargestWhole));
+        return false;
+    }
     wam_free_game();
     g_block = mem_calloc(static_cast<std::size_t>(total), kWamBlockTag);
     if (g_block == nullptr)

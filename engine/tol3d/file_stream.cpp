@@ -11,6 +11,10 @@ bool Tol3D_ReadFile(std::string_view path, std::vector<std::uint8_t>& bytes) {
     TolFileHandle file = TolFile_Open(path, kTolFileRead);
     if (file == nullptr)
         return false;
+    if (!TolFile_WithinLimit(file, kTolFileLargestWhole, "a 3D file")) {
+        TolFile_Close(file);
+        return false;
+    }
     bytes.resize(TolFile_GetSize(file));
     // The file layer reports a read of nothing.
     if (!bytes.empty())

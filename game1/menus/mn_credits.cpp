@@ -241,7 +241,9 @@ void CMnMenu::StartCredits(std::vector<std::string> backgrounds, std::string fil
         TolDebug_Fatal("void TolFont_MainInit(void) ERREUR: le fichier \"%s\" est introuvalbe", file.c_str());
         return;
     }
-    const std::uint32_t size = TolFile_GetSize(handle);
+    // A page past what the game reads whole is named and shows nothing.
+    const std::uint32_t size =
+        TolFile_WithinLimit(handle, kTolFileLargestWhole, "a credits page") ? TolFile_GetSize(handle) : 0;
     std::string text(size, '\0');
     const std::uint32_t read = size != 0 ? TolFile_Read(handle, text.data(), size) : 0;
     text.resize(read);

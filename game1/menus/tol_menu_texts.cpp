@@ -100,7 +100,10 @@ void TolMenu_ReadAndLoad() {
         TolDebug_Fatal("void TolMenu_MainInit(void) ERREUR: le fichier \"Menu.txt\" est introuvalbe");
         return;
     }
-    const std::uint32_t size = TolFile_GetSizeByName(path);
+    // A file past what the game reads whole is named, and the menus go without their texts.
+    const std::uint32_t size = TolFile_NameWithinLimit(path, kTolFileLargestWhole, "the menu texts")
+                                   ? TolFile_GetSizeByName(path)
+                                   : 0;
     std::string text(size, '\0');
     if (size > 0 && !TolFile_Load(path, text.data(), size)) {
         TolDebug_Fatal("void TolMenu_MainInit(void) ERREUR: le fichier \"Menu.txt\" est introuvalbe");

@@ -56,16 +56,18 @@ Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, st
         }
     }
 
-    const std::uint32_t fileSize = TolFile_GetSizeByName(path);
-    if (fileSize == 0)
-        return Form::Missing;
-    if (fileSize != static_cast<std::uint32_t>(total)) {
-        TolDebug_Warning("%s(%d, %s) fichier invalide(%u != %d)", who, slot, path.c_str(), fileSize, total);
-        return Form::Missing;
-    }
     TolFileHandle file = TolFile_Open(path, kTolFileRead);
     if (file == nullptr)
         return Form::Missing;
+    // The whole size: the low 32 bits of one past 4 GB could pass for a save.
+    const std::int64_t fileSize = TolFile_GetSize64(file);
+    if (fileSize <= 0 || fileSize != total) {
+        TolFile_Close(file);
+        if (fileSize > 0)
+            TolDebug_Warning("%s(%d, %s) fichier invalide(%lld != %d)", who, slot, path.c_str(),
+                             static_cast<long long>(fileSize), total);
+        return Form::Missing;
+    }
     const std::uint32_t got = TolFile_Read(file, out, static_cast<std::uint32_t>(size));
     TolFile_Close(file);
     if (got != static_cast<std::uint32_t>(size)) {

@@ -221,7 +221,12 @@ public:
     }
     std::string Path3d(const char* name) override { return TolFile_GetPath3d(name); }
     void SetDbSecondaryPath(const char* folder) override { TolFile_Set_DB_secondary_path(folder); }
-    std::uint32_t FileSize(const char* path) override { return TolFile_GetSizeByName(path); }
+    // A file past what the game reads whole is named, and counts as not there.
+    std::uint32_t FileSize(const char* path) override {
+        return TolFile_NameWithinLimit(path, kTolFileLargestWhole, "a puzzle's file")
+                   ? TolFile_GetSizeByName(path)
+                   : 0;
+    }
     bool FileLoad(const char* path, void* buffer, std::uint32_t count) override {
         return TolFile_Load(path, buffer, count);
     }

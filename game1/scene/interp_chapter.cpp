@@ -242,11 +242,12 @@ bool LoadCurrentChap(int chapter) {
     TolFileHandle file = TolFile_Open(path, kTolFileRead);
     if (file == nullptr)
         return false;
-    const std::uint32_t size = TolFile_GetSize(file);
-    if (size > static_cast<std::uint32_t>(kInterpChapterSize)) {
+    // The whole size: the low 32 bits of one past 4 GB could pass for a chapter.
+    const std::int64_t whole = TolFile_GetSize64(file);
+    if (whole > kInterpChapterSize) {
         TolFile_Close(file);
-        TolDebug_OwnWarning("%s holds %u bytes, more than the %d a chapter takes", path.c_str(), size,
-                            kInterpChapterSize);
+        TolDebug_OwnWarning("%s holds %lld bytes, more than the %d a chapter takes", path.c_str(),
+                            static_cast<long long>(whole), kInterpChapterSize);
         TolDebug_Fatal("LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : %s", path.c_str());
         return false;
     }
@@ -256,6 +257,7 @@ bool LoadCurrentChap(int chapter) {
         TolFile_Close(file);
         return false;
     }
+    const auto size = static_cast<std::uint32_t>(std::max<std::int64_t>(whole, 0));
     const std::uint32_t got = size > 0 ? TolFile_Read(file, s.chapter, size) : 0;
     TolFile_Close(file);
     // Whatever happens next, positions into the previous text are stale.

@@ -19,7 +19,8 @@ bool SprBank::Load(const char* name) {
     // The name has room for 255 characters, as the bank keeps it.
     name_ = MbString(name).LeftBytes(255);
     DataFile file;
-    if (*name == '\0' || !DataFile_OpenNeeded(file, "sprite bank", name))
+    if (*name == '\0' || !DataFile_OpenNeeded(file, "sprite bank", name) ||
+        !file.WithinLimit(DataFile::kLargestInMemory, "a sprite bank"))
         return false;
     const std::int32_t size = file.GetSize();
     MbString path;

@@ -76,7 +76,7 @@ bool Script::LoadText(const char* name) {
     textIsClean_ = true;
     fileName_.assign(name, std::min<std::size_t>(std::strlen(name), kTokenBytes - 1));
     DataFile file(name, DataFile::OpenRead);
-    if (!file.IsOpen())
+    if (!file.IsOpen() || !file.WithinLimit(DataFile::kLargestInMemory, "a script"))
         return false;
     const std::int32_t size = file.GetSize();
     char* text =

@@ -1,8 +1,14 @@
 // Files too large to be what they stand for, as sparse files: each refusal names the file, its size and
-// the largest the game takes, and a file past what a size of 32 bits holds is named once by the file layer.
+// the largest the game takes, and a file past 4 GB is measured whole, never by the low 32 bits of its size.
 #include "engine/3d/exception.h"
+#include "engine/base/memory.h"
+#include "engine/media/tol_spr.h"
+#include "engine/media/tol_spw.h"
+#include "engine/scene/wam.h"
+#include "engine/tol3d/file_stream.h"
 #include "engine/tol3d/zbuffer.h"
 #include "tests/game1/menus/savegame_fixture.h"
+#include "tests/support/peak_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -74,19 +80,25 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
           "erreur: TolSaveGame_Load(5, save\\TOL02_05.SAV) fichier invalide(3000000000 != 69288)"},
          0,
          ""},
-        // The size's low 32 bits are all a reader is told: the chapter is read as its first 100 bytes,
-        // zeros.
-        {"a file past 4 GB",
+        // The whole size is compared, not its low 32 bits, which would pass for a chapter of 100 bytes.
+        {"a chapter past 4 GB",
          "scenar/chapi003.con",
          (std::uintmax_t{1} << 32) + 100,
          "",
          [] { return LoadCurrentChap(3); },
-         true,
-         {"warning: scenar\\chapi003.con holds 4294967396 bytes, more than the 4294967295 the game reads of "
-          "a file: it is taken for 100 bytes",
-          "erreur: LoadCurrentChap(): derniere ligne sans fin de ligne (scenar\\chapi003.con, ligne 1)",
-          "erreur: LoadCurrentChap(): caractere de controle 0x00 (scenar\\chapi003.con, ligne 1, octet 0)",
-          "erreur: LoadCurrentChap(): aucune ligne de script (scenar\\chapi003.con, ligne 1)"},
+         false,
+         {"warning: scenar\\chapi003.con holds 4294967396 bytes, more than the 64000 a chapter takes",
+          "ERREUR: LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : scenar\\chapi003.con"},
+         1,
+         ""},
+        {"a save past 4 GB, whose low 32 bits are those of a save",
+         "save/TOL02_06.SAV",
+         (std::uintmax_t{1} << 32) + 69288,
+         "",
+         [] { return TolSaveGame_Load(6); },
+         false,
+         {"erreur: ZapFile::OpenAndReadHeader(save\\TOL02_06.SAV) : != ZAPFILE 1.0",
+          "erreur: TolSaveGame_Load(6, save\\TOL02_06.SAV) fichier invalide(4295036584 != 69288)"},
          0,
          ""},
         // Every depth value is there, but the picture does not fit in memory: the refusal names the file.
@@ -128,6 +140,55 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
         }
         fs::remove(folder_.Path() / row.file);
     }
+}
+
+// A file of each kind the game reads whole, past the most it takes, at 2 GB, 4 GB (whose low 32 bits are
+// 0) and 4 GB + 1 (whose low 32 bits are 1): named once with its whole size, the game goes on without it,
+// and nothing is sized by it.
+TEST_F(TooLargeTest, EachKindReadWholeIsMeasuredWholeAndNamedOnce) {
+    const struct {
+        const char* what;
+        const char* folder; // where the game looks for it
+        const char* extension;
+        std::function<bool(const std::string&)> read; // by the file's name
+    } kinds[] = {
+        {"a sprite bank", "spr/", ".spr",
+         [](const std::string& name) {
+             Velkgen::SprBankData* bank = nullptr;
+             return Velkgen::TolSpr_LoadBank(name.c_str(), &bank, false);
+         }},
+        {"an animation bank", "", ".spw",
+         [](const std::string& name) {
+             Velkgen::SpwBankData* bank = nullptr;
+             return Velkgen::TolSpw_LoadFile(name.c_str(), &bank) != 0;
+         }},
+        {"a 3D file", "", ".db",
+         [](const std::string& name) {
+             std::vector<std::uint8_t> bytes;
+             return Velkgen::Tol3D_ReadFile(name, bytes);
+         }},
+        {"a scene file", "", ".wam", [](const std::string& name) { return wam_load_game(name); }},
+    };
+    fs::create_directories(folder_.Path() / "spr");
+    peak_memory::ResetPeak();
+    for (const std::uintmax_t size :
+         {std::uintmax_t{1} << 31, std::uintmax_t{1} << 32, (std::uintmax_t{1} << 32) + 1}) {
+        for (const auto& kind : kinds) {
+            const std::string name = "big" + std::to_string(size) + kind.extension;
+            SCOPED_TRACE(std::string(kind.what) + " " + name);
+            Sparse(folder_.Path() / (std::string(kind.folder) + name), size);
+            const std::string shown = std::string(kind.folder).empty() ? name : "spr\\" + name;
+            EXPECT_FALSE(kind.read(name));
+            EXPECT_FALSE(kind.read(name));
+            EXPECT_EQ(Reports(),
+                      std::vector<std::string>{"warning: " + shown + " holds " + std::to_string(size) +
+                                               " bytes, more than the 268435455 bytes " + kind.what +
+                                               " can use: the game goes on without it"});
+            fs::remove(folder_.Path() / (std::string(kind.folder) + name));
+        }
+    }
+    EXPECT_LT(mem_GetCounters().peak, 256 * peak_memory::kMegabyte);
+    EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
 }
 
 } // namespace too_large
