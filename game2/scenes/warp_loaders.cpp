@@ -270,7 +270,8 @@ bool WarpView::LoadJp6Panorama(const char* name) {
         return MakePlaceholderPanorama();
     }
     DataFile file;
-    if (!file.Open(name, DataFile::OpenRead))
+    // A face's stream is read whole: the file is bounded before its sizes are taken.
+    if (!file.Open(name, DataFile::OpenRead) || !file.WithinLimit(DataFile::kLargestInMemory, "a panorama"))
         return false;
     std::uint8_t header[48] = {};
     const auto refuse = [name](const char* why) {
