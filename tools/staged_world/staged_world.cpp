@@ -1,14 +1,61 @@
 #include "tools/staged_world/staged_world.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
 namespace Velkgen::Tools {
 
 namespace fs = std::filesystem;
 
-void BuildBeside(const fs::path& out, const std::vector<std::string>& parts,
-                 const std::function<void(const fs::path& staged)>& build) {
+fs::path WorldFolder(const fs::path& out) {
     fs::path target = fs::absolute(out).lexically_normal();
     if (!target.has_filename())
         target = target.parent_path();
+    return target;
+}
+
+WorldLock::WorldLock(const fs::path& out) {
+    const fs::path target = WorldFolder(out);
+    const fs::path path = target.parent_path() / (target.filename().string() + ".lock");
+    fs::create_directories(target.parent_path());
+    file_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (file_ < 0)
+        throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+    if (::flock(file_, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        char holder[32] = {};
+        const ssize_t got = ::pread(file_, holder, sizeof holder - 1, 0);
+        ::close(file_);
+        file_ = -1;
+        if (why != EWOULDBLOCK)
+            throw std::runtime_error("cannot lock " + path.string() + ": " + std::strerror(why));
+        std::string process(holder, got > 0 ? static_cast<std::size_t>(got) : 0);
+        process = process.substr(0, process.find('\n'));
+        throw std::runtime_error(target.string() + " is being written by " +
+                                 (process.empty() ? std::string("another process") : "process " + process) +
+                                 " (it holds " + path.string() +
+                                 "): this one stops and leaves it to that one");
+    }
+    const std::string self = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(file_, 0) != 0 || ::pwrite(file_, self.data(), self.size(), 0) < 0) {
+        // The lock holds without the number; only the words of a second build lack it.
+    }
+}
+
+WorldLock::~WorldLock() {
+    if (file_ >= 0)
+        ::close(file_);
+}
+
+void BuildBeside(const fs::path& out, const std::vector<std::string>& parts,
+                 const std::function<void(const fs::path& staged)>& build) {
+    const fs::path target = WorldFolder(out);
+    const WorldLock lock(target);
     const fs::path staged = target.parent_path() / (target.filename().string() + ".building");
     fs::remove_all(staged);
     fs::create_directories(staged);
@@ -20,9 +67,14 @@ void BuildBeside(const fs::path& out, const std::vector<std::string>& parts,
         throw;
     }
     fs::create_directories(target);
+    // Each old part is moved aside before the new one takes its name, so that a part is never missing
+    // nor half written; the old ones go with the staging folder.
+    const fs::path previous = staged / ".previous";
+    fs::create_directories(previous);
     for (const std::string& part : parts) {
-        fs::remove_all(target / part);
-        if (fs::exists(staged / part))
+        if (fs::exists(fs::symlink_status(target / part)))
+            fs::rename(target / part, previous / part);
+        if (fs::exists(fs::symlink_status(staged / part)))
             fs::rename(staged / part, target / part);
     }
     fs::remove_all(staged);
