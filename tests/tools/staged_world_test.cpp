@@ -71,7 +71,7 @@ TEST(StagedWorld, ASecondBuildOfTheSameWorldStopsNamingTheFirst) {
         EXPECT_EQ(testing_files::ReadFile(staged / "install" / "a.txt"), "first");
     });
     EXPECT_EQ(second, out.string() + " is being written by process " + std::to_string(getpid()) +
-                          " (it holds " + out.string() + ".lock): this one stops and leaves it to that one");
+                          " (it holds " + out.string() + ".lock): try again once it ends");
     EXPECT_EQ(testing_files::ReadFile(out / "install" / "a.txt"), "first");
     Velkgen::Tools::BuildBeside(out, {"install"}, [](const fs::path& staged) {
         testing_files::WriteFile(staged / "install" / "a.txt", "third");

@@ -53,6 +53,9 @@ int RunCommand(const char* name, const std::function<int()>& body) {
     } catch (const ReportError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    } catch (const description_text::DescriptionFileError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", name, e.what());
         return 1;
@@ -109,11 +112,27 @@ void WriteOutput(const std::string& path, const std::string& bytes) {
 }
 
 std::string InputFileFault(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return "there is no such file";
+    switch (fs::status(path, error).type()) {
+    case fs::file_type::regular:
+        break;
+    case fs::file_type::directory:
+        return "it is a folder, not a file";
+    case fs::file_type::fifo:
+        return "it is a named pipe, not a file";
+    case fs::file_type::socket:
+        return "it is a socket, not a file";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "it is a device, not a file";
+    default:
+        return fs::is_symlink(fs::symlink_status(path, error)) ? "it is a link to nothing"
+                                                               : "there is no such file";
+    }
+    errno = 0;
     if (!std::ifstream(path, std::ios::binary))
-        return "it cannot be read";
+        return errno == EACCES ? "it cannot be read (no permission)" : "it cannot be read";
     return {};
 }
 

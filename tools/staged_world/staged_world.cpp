@@ -1,6 +1,7 @@
 #include "tools/staged_world/staged_world.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -19,14 +20,14 @@ fs::path WorldFolder(const fs::path& out) {
     return target;
 }
 
-WorldLock::WorldLock(const fs::path& out) {
+WorldLock::WorldLock(const fs::path& out, bool reading) {
     const fs::path target = WorldFolder(out);
     const fs::path path = target.parent_path() / (target.filename().string() + ".lock");
     fs::create_directories(target.parent_path());
     file_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (file_ < 0)
         throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-    if (::flock(file_, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(file_, (reading ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         const int why = errno;
         char holder[32] = {};
         const ssize_t got = ::pread(file_, holder, sizeof holder - 1, 0);
@@ -36,11 +37,16 @@ WorldLock::WorldLock(const fs::path& out) {
             throw std::runtime_error("cannot lock " + path.string() + ": " + std::strerror(why));
         std::string process(holder, got > 0 ? static_cast<std::size_t>(got) : 0);
         process = process.substr(0, process.find('\n'));
+        // The number is the last builder's; another program holding the lock leaves it stale.
+        if (process.empty() || process.find_first_not_of("0123456789") != std::string::npos ||
+            process.size() > 9 || (::kill(static_cast<pid_t>(std::stol(process)), 0) != 0 && errno != EPERM))
+            process.clear();
         throw std::runtime_error(target.string() + " is being written by " +
                                  (process.empty() ? std::string("another process") : "process " + process) +
-                                 " (it holds " + path.string() +
-                                 "): this one stops and leaves it to that one");
+                                 " (it holds " + path.string() + "): try again once it ends");
     }
+    if (reading)
+        return;
     const std::string self = std::to_string(::getpid()) + "\n";
     if (::ftruncate(file_, 0) != 0 || ::pwrite(file_, self.data(), self.size(), 0) < 0) {
         // The lock holds without the number; only the words of a second build lack it.

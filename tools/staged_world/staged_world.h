@@ -11,12 +11,13 @@
 namespace Velkgen::Tools {
 
 // Holds the lock of a world folder, the file out's name with ".lock" beside it (made when missing, left
-// in place after: it holds the number of the last process that took it). Throws std::runtime_error
-// naming the process that holds it when another does: "OUT is being written by process N (it holds
+// in place after: it holds the number of the last process that wrote the world). A writer holds it
+// alone; readers (reading is true) share it with each other. Throws std::runtime_error naming the
+// process that writes the world when it cannot be had: "OUT is being written by process N (it holds
 // OUT.lock) ...". Released when destroyed, or when the process ends however it ends.
 class WorldLock {
 public:
-    explicit WorldLock(const std::filesystem::path& out);
+    explicit WorldLock(const std::filesystem::path& out, bool reading = false);
     ~WorldLock();
     WorldLock(const WorldLock&) = delete;
     WorldLock& operator=(const WorldLock&) = delete;
