@@ -21,6 +21,7 @@ TEST(InputFileFault, NamesWhatStandsThere) {
     testing_files::WriteFile(folder / "empty.wav", "");
     testing_files::WriteFile(folder / "visage-\u00e9t\u00e9.tga", "bytes");
     fs::create_directories(folder.Path() / "art");
+    testing_files::WriteFile(folder.Path() / "art" / "mon visage.tga", "bytes");
     ASSERT_EQ(mkfifo((folder.Path() / "pipe.wav").c_str(), 0600), 0);
     fs::create_symlink(folder.Path() / "gone.png", folder.Path() / "link.png");
     const struct {
@@ -35,6 +36,9 @@ TEST(InputFileFault, NamesWhatStandsThere) {
         {"art", "it is a folder, not a file"},
         {"pipe.wav", "it is a named pipe, not a file"},
         {"link.png", "it is a link to nothing"},
+        {"art/mon",
+         "there is no such file (\"mon visage.tga\" has a blank in its name, and a line's words end at "
+         "a blank: rename it without one)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Velkgen::Tools::InputFileFault(folder.Path() / c.name), c.fault) << c.name;

@@ -111,6 +111,25 @@ void WriteOutput(const std::string& path, const std::string& bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
+namespace {
+
+// A line's words end at a blank, so a file whose name holds one is named by its first word alone: said
+// when such a file stands beside the name.
+std::string BlankNamed(const std::filesystem::path& path) {
+    const std::string start = path.filename().string() + " ";
+    std::error_code error;
+    for (std::filesystem::directory_iterator
+             entry(path.parent_path().empty() ? "." : path.parent_path(), error),
+         end;
+         !error && entry != end; entry.increment(error))
+        if (const std::string name = entry->path().filename().string(); name.starts_with(start))
+            return " (\"" + name + "\" has a blank in its name, and a line's words end at a blank: " +
+                   "rename it without one)";
+    return {};
+}
+
+} // namespace
+
 std::string InputFileFault(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -127,8 +146,9 @@ std::string InputFileFault(const std::filesystem::path& path) {
     case fs::file_type::character:
         return "it is a device, not a file";
     default:
-        return fs::is_symlink(fs::symlink_status(path, error)) ? "it is a link to nothing"
-                                                               : "there is no such file";
+        if (fs::is_symlink(fs::symlink_status(path, error)))
+            return "it is a link to nothing";
+        return "there is no such file" + BlankNamed(path);
     }
     errno = 0;
     if (!std::ifstream(path, std::ios::binary))

@@ -138,7 +138,9 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
         text, error, [&](const std::string& keyword, const std::vector<std::string>& words, int line) {
             auto expect = [&](std::size_t count, const char* usage) {
                 if (words.size() != count)
-                    throw LineError(std::string("expected ") + usage);
+                    throw LineError(
+                        std::string("expected ") + usage +
+                        (words.size() > count ? " (a word too many: a file name holds no blank)" : ""));
             };
             // Each file is written once, names compared as the game finds them.
             auto once = [&](const std::string& file) {
