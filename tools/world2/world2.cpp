@@ -27,6 +27,7 @@
 #include "tools/world2/world2_scripts.h"
 #include "tools/world2/world2_views.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -278,13 +279,19 @@ void BuildWorld(const std::string& descriptions, const std::string& out, const W
         world.game = built / "install" / "Data" / "Game";
         ResolveReferences(world, true);
     });
-    // A folder the world was installed in plays the previous build until it is installed again.
-    for (const std::string& folder : InstalledFolders(out))
+    for (const std::string& text : OlderInstalls(out))
+        warnings.push_back(text);
+    for (const std::string& text : warnings)
+        warn ? warn(text) : (void)std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+std::vector<std::string> OlderInstalls(const std::string& world) {
+    std::vector<std::string> warnings;
+    for (const std::string& folder : InstalledFolders(world))
         if (fs::is_directory(fs::path(folder) / "Data" / "Game"))
             warnings.push_back("world2: warning: the world installed in " + folder +
                                " is older than this build: world2 install it again to play this one");
-    for (const std::string& text : warnings)
-        warn ? warn(text) : (void)std::fprintf(stderr, "%s\n", text.c_str());
+    return warnings;
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
@@ -315,9 +322,11 @@ void InstallWorld(const std::string& world, const std::string& target, const std
         if (entry.path().filename() != "Data")
             fs::copy(entry.path(), fs::path(target) / entry.path().filename(),
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    {
+    const std::string installed = Tools::WorldFolder(target).string();
+    if (const std::vector<std::string> known = InstalledFolders(world);
+        std::find(known.begin(), known.end(), installed) == known.end()) {
         std::ofstream installs(InstallsFile(world), std::ios::app);
-        installs << fs::absolute(target).lexically_normal().string() << '\n';
+        installs << installed << '\n';
     }
     const fs::path link = fs::path(target) / "nelom";
     fs::remove(link);
