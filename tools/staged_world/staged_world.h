@@ -10,11 +10,12 @@
 
 namespace Velkgen::Tools {
 
-// Holds the lock of a world folder, the file out's name with ".lock" beside it (made when missing, left
-// in place after: it holds the number of the last process that wrote the world). A writer holds it
-// alone; readers (reading is true) share it with each other. Throws std::runtime_error naming the
+// Holds the lock of a world folder, the file out's name with ".lock" beside it: made when missing, it
+// holds the number of the process writing the world, and the writer removes it as it ends. A writer holds
+// it alone; readers (reading is true) share it with each other. Throws std::runtime_error naming the
 // process that writes the world when it cannot be had: "OUT is being written by process N (it holds
-// OUT.lock) ...". Released when destroyed, or when the process ends however it ends.
+// OUT.lock) ..." ("OUT is in use by another process ..." when no writer of these tools holds it). Released
+// when destroyed, or when the process ends however it ends.
 class WorldLock {
 public:
     explicit WorldLock(const std::filesystem::path& out, bool reading = false);
@@ -23,7 +24,10 @@ public:
     WorldLock& operator=(const WorldLock&) = delete;
 
 private:
+    [[noreturn]] void Refuse(const std::filesystem::path& target, const std::filesystem::path& path);
+
     int file_ = -1;
+    std::filesystem::path path_; // a writer's lock file, removed as it ends
 };
 
 // out as an absolute path without a trailing separator: the folder whose name the staging folder and

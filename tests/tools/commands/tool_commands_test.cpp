@@ -427,7 +427,8 @@ TEST_F(ToolCommandsTest, TheBuildersNameWhatTheyCannotTake) {
     ASSERT_EQ(
         Run("mkdir -p m/art w && cd m && printf 'lieu CLOCHES 1\\nvue cl0001.hnm 1 0 0 0\\nend\\n' > cl.txt "
             "&& "
-            "convert -size 512x512 xc:red art/x.png && cp art/x.png 'art/mon visage.png' && mkfifo art/pipe.png "
+            "convert -size 512x512 xc:red art/x.png && cp art/x.png 'art/mon visage.png' && mkfifo "
+            "art/pipe.png "
             "&& "
             "mkdir art/dir.png && for f in one two three four five six; do "
             "printf 'scene Cl.wam cl.txt\\nview cl0001.hnm 1 cl.txt\\nfacefile ft art/x.png\\n"
@@ -463,7 +464,7 @@ TEST_F(ToolCommandsTest, TheBuildersNameWhatTheyCannotTake) {
          "w2/world.txt:128: error: the sound cloche-\u00e9t\u00e9.wav cannot be taken: there is no such "
          "file"},
         {"mkdir -p out3/install && flock out3.lock velk_world1 m out3", 1,
-         "/out3 is being written by another process (it holds "},
+         "/out3 is in use by another process (it holds "},
     };
     for (const Row& row : rows)
         Check(row);
