@@ -19,13 +19,41 @@ namespace description_text {
 // The UTF-8 byte-order mark, which Windows editors write at the start of a file.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A description file that is no UTF-8 text, reported whole as compilers word it: "FILE: error: why".
+struct DescriptionFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The encoding a text written in UTF-16 or UTF-32 shows by its first bytes (a byte-order mark, or the zero
+// byte an ASCII character takes beside it, which Windows editors write without a mark); empty for
+// another text.
+inline std::string WideEncoding(std::string_view text) {
+    const auto starts = [&](std::string_view mark) { return text.starts_with(mark); };
+    if (starts(std::string_view("\xFF\xFE\0\0", 4)))
+        return "UTF-32 (little-endian)";
+    if (starts(std::string_view("\0\0\xFE\xFF", 4)))
+        return "UTF-32 (big-endian)";
+    if (starts("\xFF\xFE"))
+        return "UTF-16 (little-endian)";
+    if (starts("\xFE\xFF"))
+        return "UTF-16 (big-endian)";
+    if (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0'))
+        return text[1] == '\0' ? "UTF-16 (little-endian, without a byte-order mark)"
+                               : "UTF-16 (big-endian, without a byte-order mark)";
+    return {};
+}
+
 // A description file's text. A byte-order mark at its start is no part of its first line; one elsewhere
-// stays, to be refused where it stands. Throws std::runtime_error "cannot read PATH".
+// stays, to be refused where it stands. Throws std::runtime_error "cannot read PATH", and
+// DescriptionFileError for a text in UTF-16 or UTF-32, which every reader would take for other words.
 inline std::string ReadDescriptionFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in || std::filesystem::is_directory(path))
         throw std::runtime_error("cannot read " + path.string());
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (const std::string encoding = WideEncoding(text); !encoding.empty())
+        throw DescriptionFileError(path.string() + ": error: the description is " + encoding +
+                                   ", not UTF-8: save it as UTF-8");
     if (text.starts_with(kByteOrderMark))
         text.erase(0, kByteOrderMark.size());
     return text;

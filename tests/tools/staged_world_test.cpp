@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -49,5 +52,31 @@ INSTANTIATE_TEST_SUITE_P(Tools, StagedWorld,
                          testing::Values(StagedCase{"built", false, "new", false},
                                          StagedCase{"failed", true, "old", true}),
                          [](const testing::TestParamInfo<StagedCase>& info) { return info.param.name; });
+
+// Two builds of one world at once: the second stops naming the first, which goes on and puts its whole world
+// in place; the lock goes with the first build.
+TEST(StagedWorld, ASecondBuildOfTheSameWorldStopsNamingTheFirst) {
+    testing_files::TempFolder folder;
+    const fs::path out = folder.Path() / "world";
+    std::string second;
+    Velkgen::Tools::BuildBeside(out, {"install"}, [&](const fs::path& staged) {
+        testing_files::WriteFile(staged / "install" / "a.txt", "first");
+        try {
+            Velkgen::Tools::BuildBeside(out / "", {"install"}, [](const fs::path& other) {
+                testing_files::WriteFile(other / "install" / "a.txt", "second");
+            });
+        } catch (const std::runtime_error& e) {
+            second = e.what();
+        }
+        EXPECT_EQ(testing_files::ReadFile(staged / "install" / "a.txt"), "first");
+    });
+    EXPECT_EQ(second, out.string() + " is being written by process " + std::to_string(getpid()) +
+                          " (it holds " + out.string() + ".lock): try again once it ends");
+    EXPECT_EQ(testing_files::ReadFile(out / "install" / "a.txt"), "first");
+    Velkgen::Tools::BuildBeside(out, {"install"}, [](const fs::path& staged) {
+        testing_files::WriteFile(staged / "install" / "a.txt", "third");
+    });
+    EXPECT_EQ(testing_files::ReadFile(out / "install" / "a.txt"), "third");
+}
 
 } // namespace

@@ -53,6 +53,9 @@ int RunCommand(const char* name, const std::function<int()>& body) {
     } catch (const ReportError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    } catch (const description_text::DescriptionFileError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", name, e.what());
         return 1;
@@ -108,12 +111,48 @@ void WriteOutput(const std::string& path, const std::string& bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
-std::string InputFileFault(const std::filesystem::path& path) {
+namespace {
+
+// A line's words end at a blank, so a file whose name holds one is named by its first word alone: said
+// when such a file stands beside the name.
+std::string BlankNamed(const std::filesystem::path& path) {
+    const std::string start = path.filename().string() + " ";
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return "there is no such file";
+    for (std::filesystem::directory_iterator
+             entry(path.parent_path().empty() ? "." : path.parent_path(), error),
+         end;
+         !error && entry != end; entry.increment(error))
+        if (const std::string name = entry->path().filename().string(); name.starts_with(start))
+            return " (\"" + name + "\" has a blank in its name, and a line's words end at a blank: " +
+                   "rename it without one)";
+    return {};
+}
+
+} // namespace
+
+std::string InputFileFault(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    switch (fs::status(path, error).type()) {
+    case fs::file_type::regular:
+        break;
+    case fs::file_type::directory:
+        return "it is a folder, not a file";
+    case fs::file_type::fifo:
+        return "it is a named pipe, not a file";
+    case fs::file_type::socket:
+        return "it is a socket, not a file";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "it is a device, not a file";
+    default:
+        if (fs::is_symlink(fs::symlink_status(path, error)))
+            return "it is a link to nothing";
+        return "there is no such file" + BlankNamed(path);
+    }
+    errno = 0;
     if (!std::ifstream(path, std::ios::binary))
-        return "it cannot be read";
+        return errno == EACCES ? "it cannot be read (no permission)" : "it cannot be read";
     return {};
 }
 

@@ -41,7 +41,10 @@ std::string ReadInput(const std::string& path);
 void WriteOutput(const std::string& path, const std::string& bytes);
 
 // Why a file a builder's line names cannot be taken, in the words both builders use: "there is no such
-// file" (nothing, or a folder, stands there) or "it cannot be read"; empty when it can be opened.
+// file", what stands there instead ("it is a folder, not a file", "it is a named pipe, not a file", a
+// socket, a device, "it is a link to nothing"; beside a file whose name starts with the name and a blank,
+// that a blank ends a line's word) or "it cannot be read" (with "(no permission)" when that is
+// why); empty when it can be opened. A pipe is never opened, which would wait for a writer.
 std::string InputFileFault(const std::filesystem::path& path);
 
 // A report about a line of a description file, in the form compilers print and editors jump to:

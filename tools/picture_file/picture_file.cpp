@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velkgen::Tools {
@@ -35,6 +36,84 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
         throw PictureFileError("cannot be read");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// The orientation an EXIF block (a TIFF header and its first directory) gives, tag 0x0112: 1 (as stored)
+// to 8. A block that is damaged, cut short or names no orientation counts as 1, as image viewers take it.
+int ExifOrientation(const std::uint8_t* tiff, std::size_t size) {
+    if (size < 8)
+        return 1;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 1;
+    const auto u16 = [&](std::size_t at) {
+        return little ? static_cast<unsigned>(tiff[at] | tiff[at + 1] << 8)
+                      : static_cast<unsigned>(tiff[at] << 8 | tiff[at + 1]);
+    };
+    const auto u32 = [&](std::size_t at) {
+        return little ? std::uint32_t{u16(at)} | std::uint32_t{u16(at + 2)} << 16
+                      : std::uint32_t{u16(at)} << 16 | std::uint32_t{u16(at + 2)};
+    };
+    if (u16(2) != 42)
+        return 1;
+    const std::uint32_t directory = u32(4);
+    if (directory > size - 2)
+        return 1;
+    const unsigned entries = u16(directory);
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + std::size_t{i} * 12;
+        if (entry + 12 > size)
+            return 1;
+        // A SHORT, one of it, stored in the entry itself.
+        if (u16(entry) == 0x0112) {
+            const unsigned value = u16(entry + 8);
+            return u16(entry + 2) == 3 && u32(entry + 4) == 1 && value >= 1 && value <= 8
+                       ? static_cast<int>(value)
+                       : 1;
+        }
+    }
+    return 1;
+}
+
+// The picture as it is to be seen: the stored one turned or mirrored as its EXIF orientation says.
+RgbPicture Oriented(RgbPicture stored, int orientation) {
+    if (orientation <= 1 || orientation > 8)
+        return stored;
+    const int w = stored.width, h = stored.height;
+    const bool across = orientation >= 5; // rows stored as columns
+    RgbPicture shown(across ? h : w, across ? w : h);
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2:
+                sx = w - 1 - x;
+                break;
+            case 3:
+                sx = w - 1 - x, sy = h - 1 - y;
+                break;
+            case 4:
+                sy = h - 1 - y;
+                break;
+            case 5:
+                sx = y, sy = x;
+                break;
+            case 6:
+                sx = y, sy = h - 1 - x;
+                break;
+            case 7:
+                sx = w - 1 - y, sy = h - 1 - x;
+                break;
+            default:
+                sx = w - 1 - y, sy = x;
+                break; // 8
+            }
+            std::copy_n(stored.At(sx, sy), 3, shown.At(x, y));
+        }
+    return shown;
+}
+
+// A JPEG's EXIF block is an APP1 segment that starts with this.
+constexpr std::uint8_t kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
 
 // libjpeg reports a fatal error through error_exit, which must not return: it jumps back to the decoder,
 // which then throws with the library's message.
@@ -59,7 +138,7 @@ void JpegMessage(j_common_ptr info, int level) {
 
 // Kept apart from ReadJpeg so that no object with a destructor lives across the setjmp.
 bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t largestSide, RgbPicture* picture,
-                JpegErrors* errors, bool* colour) {
+                JpegErrors* errors, bool* colour, int* orientation) {
     jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&errors->base);
     errors->base.error_exit = JpegFatal;
@@ -70,7 +149,15 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t largestSid
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next)
+        if (marker->data_length >= sizeof kExifMark &&
+            std::equal(std::begin(kExifMark), std::end(kExifMark), marker->data)) {
+            *orientation =
+                ExifOrientation(marker->data + sizeof kExifMark, marker->data_length - sizeof kExifMark);
+            break;
+        }
     *colour = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr;
     if (info.image_width > largestSide || info.image_height > largestSide) {
         // No pixels: the caller refuses the size.
@@ -97,11 +184,39 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t largestSid
 RgbPicture ReadJpeg(const std::vector<std::uint8_t>& bytes, std::uint32_t largestSide, bool* colour) {
     RgbPicture picture;
     JpegErrors errors;
-    if (!DecodeJpeg(bytes, largestSide, &picture, &errors, colour))
+    int orientation = 1;
+    if (!DecodeJpeg(bytes, largestSide, &picture, &errors, colour, &orientation))
         throw PictureFileError(std::string("is not a JPEG picture libjpeg can read: ") + errors.message);
     CheckSize(static_cast<std::uint32_t>(picture.width), static_cast<std::uint32_t>(picture.height),
               largestSide);
-    return picture;
+    // The file's own bytes would show the picture as stored.
+    if (orientation != 1)
+        *colour = false;
+    return Oriented(std::move(picture), orientation);
+}
+
+// The orientation of a PNG's eXIf chunk, 1 when it has none. Some writers start the chunk with a JPEG's
+// "Exif" mark, which viewers pass over.
+int PngOrientation(const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t at = 8; bytes.size() - at >= 12;) {
+        const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+                                     std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12)
+            return 1;
+        const std::uint8_t* type = &bytes[at + 4];
+        const std::uint8_t* data = &bytes[at + 8];
+        if (std::equal(type, type + 4, "eXIf")) {
+            const std::size_t skip =
+                length >= sizeof kExifMark && std::equal(std::begin(kExifMark), std::end(kExifMark), data)
+                    ? sizeof kExifMark
+                    : 0;
+            return ExifOrientation(data + skip, length - skip);
+        }
+        if (std::equal(type, type + 4, "IEND"))
+            return 1;
+        at += 12 + std::size_t{length};
+    }
+    return 1;
 }
 
 RgbPicture ReadPng(const std::vector<std::uint8_t>& bytes, std::uint32_t largestSide) {
@@ -120,7 +235,7 @@ RgbPicture ReadPng(const std::vector<std::uint8_t>& bytes, std::uint32_t largest
         png_image_free(&image);
         throw PictureFileError("is not a PNG picture libpng can read: " + why);
     }
-    return picture;
+    return Oriented(std::move(picture), PngOrientation(bytes));
 }
 
 // The engine's reader into a surface of the file's own format, then converted to 32-bit colour.

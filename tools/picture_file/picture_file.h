@@ -21,9 +21,11 @@ struct PictureFileError : std::runtime_error {
 // pixels): refused before its pixels are given memory, which a header of a few bytes could make run out.
 constexpr std::uint32_t kLargestPictureSide = 16384;
 
-// The picture, rows top to bottom whatever the file's order; alpha is dropped. A picture wider or taller
-// than largestSide is refused before its pixels are read. colourJpeg, when given, tells whether the file
-// is a JPEG of three colour components, as a game's JPEG reader draws them.
+// The picture, rows top to bottom whatever the file's order; alpha is dropped. A JPEG's EXIF orientation
+// (a camera's photo stored turned) and a PNG's eXIf chunk are applied, as image viewers show the picture;
+// a damaged EXIF block is passed over. A picture wider or taller than largestSide is refused before its
+// pixels are read. colourJpeg, when given, tells whether the file is a JPEG of three colour components
+// stored as it is shown, which a game's JPEG reader draws as it stands.
 HnmTool::RgbPicture ReadPictureFile(const std::filesystem::path& path,
                                     std::uint32_t largestSide = kLargestPictureSide,
                                     bool* colourJpeg = nullptr);

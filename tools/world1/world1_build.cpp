@@ -272,6 +272,8 @@ public:
                     i = Item(lines, i);
                 } catch (const DescriptionFaults&) {
                     throw;
+                } catch (const description_text::DescriptionFileError&) {
+                    throw;
                 } catch (const std::exception& e) {
                     lines[i].Fail(e.what());
                 }

@@ -27,6 +27,7 @@
 #include "tools/world2/world2_scripts.h"
 #include "tools/world2/world2_views.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,8 @@ void CheckDescriptions(const fs::path& descriptions) {
             continue;
         try {
             ToGameText(ReadText(entry.path()));
+        } catch (const description_text::DescriptionFileError&) {
+            throw;
         } catch (const std::runtime_error& e) {
             throw LineFault(entry.path(), e.what());
         }
@@ -241,6 +244,22 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     WriteMenuWorld(descriptions, install);
 }
 
+// The folders a world was installed in, one a line, kept beside the world (not in it: a build replaces
+// only its parts, and a new one after "rm -rf" forgets none): each build makes them older than itself.
+fs::path InstallsFile(const fs::path& world) {
+    const fs::path folder = Tools::WorldFolder(world);
+    return folder.parent_path() / (folder.filename().string() + ".installs");
+}
+
+std::vector<std::string> InstalledFolders(const fs::path& world) {
+    std::vector<std::string> folders;
+    std::ifstream in(InstallsFile(world));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && std::find(folders.begin(), folders.end(), line) == folders.end())
+            folders.push_back(line);
+    return folders;
+}
+
 } // namespace
 
 void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn) {
@@ -260,8 +279,19 @@ void BuildWorld(const std::string& descriptions, const std::string& out, const W
         world.game = built / "install" / "Data" / "Game";
         ResolveReferences(world, true);
     });
+    for (const std::string& text : OlderInstalls(out))
+        warnings.push_back(text);
     for (const std::string& text : warnings)
         warn ? warn(text) : (void)std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+std::vector<std::string> OlderInstalls(const std::string& world) {
+    std::vector<std::string> warnings;
+    for (const std::string& folder : InstalledFolders(world))
+        if (fs::is_directory(fs::path(folder) / "Data" / "Game"))
+            warnings.push_back("world2: warning: the world installed in " + folder +
+                               " is older than this build: world2 install it again to play this one");
+    return warnings;
 }
 
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program) {
@@ -277,8 +307,27 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     const fs::path disc = fs::absolute(fs::path(world) / "disc");
     if (!fs::is_directory(install) || !fs::is_directory(disc))
         throw std::runtime_error("no world built in " + world);
+    // Read while no build writes it; the install's folders are written beside their places and put
+    // in them once whole (the player's saves in Data\Savegame stay).
+    const Tools::WorldLock reading(world, true);
     fs::create_directories(target);
-    fs::copy(install, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::vector<std::string> parts;
+    for (const fs::directory_entry& entry : fs::directory_iterator(install / "Data"))
+        parts.push_back(entry.path().filename().string());
+    Tools::BuildBeside(fs::path(target) / "Data", parts, [&](const fs::path& staged) {
+        for (const std::string& part : parts)
+            fs::copy(install / "Data" / part, staged / part, fs::copy_options::recursive);
+    });
+    for (const fs::directory_entry& entry : fs::directory_iterator(install))
+        if (entry.path().filename() != "Data")
+            fs::copy(entry.path(), fs::path(target) / entry.path().filename(),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string installed = Tools::WorldFolder(target).string();
+    if (const std::vector<std::string> known = InstalledFolders(world);
+        std::find(known.begin(), known.end(), installed) == known.end()) {
+        std::ofstream installs(InstallsFile(world), std::ios::app);
+        installs << installed << '\n';
+    }
     const fs::path link = fs::path(target) / "nelom";
     fs::remove(link);
     fs::create_symlink(fs::absolute(program), link);

@@ -54,12 +54,17 @@ void BuildWorld(const std::string& descriptions, const std::string& out, const W
 inline constexpr const char* kRegistryKey = "Software\\Velk\\Nelom\\1.0";
 inline constexpr const char* kDiscDrive = "d:\\";
 
-// Makes the target folder the program's folder: the install tree copied into it, the program linked in
-// as "nelom", and the registry key written when it is absent (the five settings' defaults and "CDRom", the
-// first disc drive). The user's settings are left alone: the one who starts the game names the disc
+// Makes the target folder the program's folder: the install's folders under Data written beside their
+// places and put in them once whole (the player's saves stay), the program linked in as "nelom", and the
+// registry key written when it is absent (the five settings' defaults and "CDRom", the first disc drive). The
+// user's settings are left alone: the one who starts the game names the disc
 // (VELKGEN_DISC_DRIVES=<world>/disc), so that two folders never point each other at their discs. Throws
 // std::runtime_error on what could not be done, and before anything is done when the program is not an
-// executable file.
+// executable file, or when a build of the world runs (naming it). The target is kept for OlderInstalls.
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program);
+
+// What a build of the world says once written of each folder it was installed in that still holds an
+// install (kept in WORLD.installs, beside it): the install plays the previous build until installed again.
+std::vector<std::string> OlderInstalls(const std::string& world);
 
 } // namespace Velkgen::World2

@@ -66,6 +66,12 @@ std::string FileName(const std::string& word) {
     return word;
 }
 
+// A modder's file an item reads, named by a word of the list in the game's code page: its name on the disk
+// is UTF-8, as the list was.
+fs::path InputFile(const fs::path& descriptions, const std::string& word) {
+    return descriptions / FileName(Tools::Windows1252ToUtf8(word));
+}
+
 const std::string& SoundFolder(const std::string& word) {
     if (word != "Music" && word != "Sound" && word != "Dialog")
         throw LineError("a sound's folder is Music, Sound or Dialog, not " + word);
@@ -132,7 +138,9 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
         text, error, [&](const std::string& keyword, const std::vector<std::string>& words, int line) {
             auto expect = [&](std::size_t count, const char* usage) {
                 if (words.size() != count)
-                    throw LineError(std::string("expected ") + usage);
+                    throw LineError(
+                        std::string("expected ") + usage +
+                        (words.size() > count ? " (a word too many: a file name holds no blank)" : ""));
             };
             // Each file is written once, names compared as the game finds them.
             auto once = [&](const std::string& file) {
@@ -142,7 +150,8 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             if (keyword == "scene") {
                 expect(2, "scene FILE DESCRIPTION");
                 once("Data\\Game\\" + FileName(words[0]));
-                const ListedScene scene = ReadScene(descriptions, words[0], FileName(words[1]));
+                const ListedScene scene =
+                    ReadScene(descriptions, words[0], Tools::Windows1252ToUtf8(FileName(words[1])));
                 world.scenes.push_back(scene);
                 world.writers.push_back([scene](const fs::path& game, const fs::path&) {
                     WriteFile(game / scene.file, scene.bytes);
@@ -167,7 +176,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 world.views.emplace_back(code, line);
                 std::array<fs::path, 6> files;
                 for (std::size_t face = 0; face < 6; ++face)
-                    files[face] = descriptions / FileName(words[face + 2]);
+                    files[face] = InputFile(descriptions, words[face + 2]);
                 // Read now, so that a face it cannot take is told at this line.
                 std::array<HnmTool::RgbPicture, 6> faces;
                 try {
@@ -186,7 +195,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             } else if (keyword == "pages") {
                 expect(1, "pages DESCRIPTION");
                 once("Data\\Game\\Nelom.dem");
-                pagesFile = descriptions / FileName(words[0]);
+                pagesFile = InputFile(descriptions, words[0]);
                 pagesText = ReadFile(pagesFile);
                 try {
                     world.pages = Tools::ParseHyperTextDescription(pagesText);
@@ -221,9 +230,10 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 once("Data\\" + folder + "\\" + file);
                 std::vector<std::uint8_t> apc;
                 try {
-                    apc = ApcFromWav(descriptions / FileName(words[2]));
+                    apc = ApcFromWav(InputFile(descriptions, words[2]));
                 } catch (const std::runtime_error& e) {
-                    throw LineError("the sound " + words[2] + " cannot be taken: " + e.what());
+                    throw LineError("the sound " + Tools::Windows1252ToUtf8(words[2]) +
+                                    " cannot be taken: " + e.what());
                 }
                 world.writers.push_back([folder, file, apc](const fs::path&, const fs::path& disc) {
                     WriteFile(disc / "Data" / folder / file, apc);
@@ -261,10 +271,10 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 once("Data\\FMV\\" + file);
                 world.movies.insert(Lower(file));
                 const int fps = Number(words[1], 1, HnmTool::kMovieMaxFrameRate, "the frames a second");
-                const fs::path sound = words[2] == "-" ? fs::path() : descriptions / FileName(words[2]);
+                const fs::path sound = words[2] == "-" ? fs::path() : InputFile(descriptions, words[2]);
                 std::vector<fs::path> frames;
                 for (std::size_t n = 3; n < words.size(); ++n)
-                    frames.push_back(descriptions / FileName(words[n]));
+                    frames.push_back(InputFile(descriptions, words[n]));
                 std::vector<std::uint8_t> movie;
                 try {
                     movie = MovieFromFiles(frames, fps, sound);
@@ -298,9 +308,10 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 pictures.insert(Lower(file));
                 std::vector<std::uint8_t> bytes;
                 try {
-                    bytes = PictureJpeg(descriptions / FileName(words[1]), kPictureSizeLimit);
+                    bytes = PictureJpeg(InputFile(descriptions, words[1]), kPictureSizeLimit);
                 } catch (const std::runtime_error& e) {
-                    throw LineError("the picture " + words[1] + " cannot be taken: " + e.what());
+                    throw LineError("the picture " + Tools::Windows1252ToUtf8(words[1]) +
+                                    " cannot be taken: " + e.what());
                 }
                 world.writers.push_back([file, bytes](const fs::path&, const fs::path& disc) {
                     WriteFile(disc / "Data" / "Doczone" / file, bytes);
@@ -312,12 +323,13 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 if (file.empty())
                     throw LineError("a menu's picture is " + MenuPictureNames() + ", not " + words[0]);
                 once("Data\\Spr\\" + file);
-                const fs::path picture = descriptions / FileName(words[1]);
+                const fs::path picture = InputFile(descriptions, words[1]);
                 std::vector<std::uint8_t> bytes;
                 try {
                     bytes = PictureJpeg(picture, kMenuPictureWidth, kMenuPictureHeight, "a menu's picture");
                 } catch (const std::runtime_error& e) {
-                    throw LineError("the picture " + words[1] + " cannot be taken: " + e.what());
+                    throw LineError("the picture " + Tools::Windows1252ToUtf8(words[1]) +
+                                    " cannot be taken: " + e.what());
                 }
                 world.writers.push_back([file, bytes](const fs::path& game, const fs::path&) {
                     WriteFile(game.parent_path() / "Spr" / file, bytes);

@@ -420,4 +420,55 @@ TEST_F(ToolCommandsTest, EveryProgramIsDocumentedAndItsExampleRuns) {
     }
 }
 
+// What a builder cannot take is named as what it is, at the line that names it: a description in UTF-16, a
+// pipe, a folder or a name cut at a blank given as a picture or sound; a name in UTF-8 is taken and shown
+// as it is. A build of a world another holds stops naming the lock, and leaves the world as it was.
+TEST_F(ToolCommandsTest, TheBuildersNameWhatTheyCannotTake) {
+    ASSERT_EQ(
+        Run("mkdir -p m/art w && cd m && printf 'lieu CLOCHES 1\\nvue cl0001.hnm 1 0 0 0\\nend\\n' > cl.txt "
+            "&& "
+            "convert -size 512x512 xc:red art/x.png && cp art/x.png 'art/mon visage.png' && mkfifo "
+            "art/pipe.png "
+            "&& "
+            "mkdir art/dir.png && for f in one two three four five six; do "
+            "printf 'scene Cl.wam cl.txt\\nview cl0001.hnm 1 cl.txt\\nfacefile ft art/x.png\\n"
+            "facefile bk art/x.png\\n' > $f.txt; done && "
+            "printf 'facefile up art/pipe.png\\n' >> one.txt && printf 'facefile up art/dir.png\\n' >> "
+            "two.txt && "
+            "printf 'facefile up art/mon visage.png\\n' >> three.txt && "
+            "printf 'facefile up art/vis\\303\\251.png\\n' >> four.txt && "
+            "iconv -f UTF-8 -t UTF-16 cl.txt > cl16.txt && sed 's/cl.txt/cl16.txt/' five.txt > six.txt && "
+            "cd ../w && printf '\\376\\377\\0[' > Nelom.msg && cd .. && "
+            "printf 'soundfile Sound a.apc cloche-\\303\\251t\\303\\251.wav\\n' > w2list.txt")
+            .exitCode,
+        0);
+    // Each world list in turn is the first world's world.txt.
+    const Row rows[] = {
+        {"cp m/one.txt m/world.txt && velk_world1 m out1", 1,
+         "m/world.txt:5: error: the face picture art/pipe.png cannot be taken: it is a named pipe, not a "
+         "file"},
+        {"cp m/two.txt m/world.txt && velk_world1 m out1", 1,
+         "m/world.txt:5: error: the face picture art/dir.png cannot be taken: it is a folder, not a file"},
+        {"cp m/three.txt m/world.txt && velk_world1 m out1", 1,
+         "m/world.txt:5: error: the face picture art/mon cannot be taken: there is no such file (\"mon "
+         "visage.png\" has a blank in its name, and a line's words end at a blank: rename it without one)"},
+        {"cp m/four.txt m/world.txt && velk_world1 m out1", 1,
+         "m/world.txt:5: error: the face picture art/vis\u00e9.png cannot be taken: there is no such file"},
+        {"cp m/six.txt m/world.txt && velk_world1 m out1", 1,
+         "m/cl16.txt: error: the description is UTF-16 (little-endian), not UTF-8: save it as UTF-8"},
+        {"world2 build w out2", 1, "w/Nelom.msg: error: the description is UTF-16 (big-endian), not UTF-8"},
+        {"velk_dialogue w/Nelom.msg d1 d2", 1, "w/Nelom.msg: error: the description is UTF-16 (big-endian)"},
+        {"rm w/Nelom.msg && cp -r tools/world2/world w2 && cat w2list.txt >> w2/world.txt && world2 build w2 "
+         "out2",
+         1,
+         "w2/world.txt:128: error: the sound cloche-\u00e9t\u00e9.wav cannot be taken: there is no such "
+         "file"},
+        {"mkdir -p out3/install && flock out3.lock velk_world1 m out3", 1,
+         "/out3 is in use by another process (it holds "},
+    };
+    for (const Row& row : rows)
+        Check(row);
+    EXPECT_TRUE(fs::is_directory(root_ / "out3" / "install"));
+}
+
 } // namespace

@@ -486,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFile{"face missing", "facefile bk", "absent.jpg", nullptr, "",
                     "the face picture absent.jpg cannot be taken: there is no such file"},
         RefusedFile{"face a folder", "facefile bk", "art.jpg", "mkdir", "",
-                    "the face picture art.jpg cannot be taken: there is no such file"},
+                    "the face picture art.jpg cannot be taken: it is a folder, not a file"},
         RefusedFile{"face not a picture", "facefile bk", "face.png", nullptr, "a face",
                     "the face picture face.png is not a JPEG or PNG picture"},
         RefusedFile{"broken PNG", "facefile bk", "broken.png", nullptr, "\x89PNG\r\n\x1a\nIHDR",

@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
         std::string text;
         try {
             text = description_text::ReadDescriptionFile(argv[1]);
+        } catch (const description_text::DescriptionFileError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
         } catch (const std::runtime_error&) {
             std::fprintf(stderr, "velk_dialogue: %s: cannot open\n", argv[1]);
             return 1;

@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     std::string text;
     try {
         text = description_text::ReadDescriptionFile(description);
+    } catch (const description_text::DescriptionFileError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const std::runtime_error&) {
         std::fprintf(stderr, "hypertext: cannot read %s\n", description.c_str());
         return 1;

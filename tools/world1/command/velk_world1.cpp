@@ -3,6 +3,7 @@
 // and put in their place once the build succeeds.
 #include "engine/framework/program.h"
 #include "tools/command_line/command_line.h"
+#include "tools/description_lines.h"
 #include "tools/world1/world1.h"
 
 #include <cstdio>
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
         for (const std::string& warning : warnings)
             std::fprintf(stderr, "%s\n", warning.c_str());
     } catch (const Velkgen::World1::DescriptionFaults& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const description_text::DescriptionFileError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 #include "tools/world2/world2.h"
 #include "engine/framework/program.h"
 #include "tools/command_line/command_line.h"
+#include "tools/description_lines.h"
 
 #include <cstdio>
 #include <exception>
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
                          command == "build" ? "DESCRIPTIONS OUT" : "WORLD FOLDER PROGRAM");
     } catch (const Velkgen::World2::DescriptionError& e) {
         // "FILE:LINE: error: ...", as compilers print it.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const description_text::DescriptionFileError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     } catch (const Velkgen::Tools::ArgumentError& e) {

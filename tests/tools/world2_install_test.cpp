@@ -1,0 +1,63 @@
+// An install is put in place whole, keeps the player's saves, waits for no build (it stops, naming one
+// that writes the world), and each later build of the world says the install is older than it.
+#include "platform/paths.h"
+#include "tests/platform/temp_folder.h"
+#include "tools/staged_world/staged_world.h"
+#include "tools/world2/world2.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(World2Install, IsPutInPlaceWholeAndWarnedOfOnceOlderThanTheBuild) {
+    testing_files::TempFolder folder;
+    const fs::path root = folder.Path();
+    testing_files::ScopedEnvironment config("XDG_CONFIG_HOME", (root / "config").string());
+    platform::ClearResolvedPaths();
+    const fs::path world = root / "world", game = root / "game";
+    testing_files::WriteFile(world / "install" / "Data" / "Game" / "Nelom.scp", "new");
+    testing_files::WriteFile(world / "install" / "Data" / "Spr" / "Wait.jpg", "new");
+    fs::create_directories(world / "disc" / "Data");
+    testing_files::WriteFile(game / "Data" / "Game" / "Gone.scp", "of the previous build");
+    testing_files::WriteFile(game / "Data" / "Savegame" / "one.sav", "the player's");
+    EXPECT_EQ(Velkgen::World2::OlderInstalls(world.string()), std::vector<std::string>{});
+
+    // While a build writes the world, the install stops and changes nothing.
+    {
+        const Velkgen::Tools::WorldLock building(world);
+        try {
+            Velkgen::World2::InstallWorld(world.string(), game.string(), "/bin/true");
+            ADD_FAILURE() << "installed while the world was being written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(world.string() + " is being written by process"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(fs::exists(game / "Data" / "Game" / "Gone.scp"));
+    }
+
+    Velkgen::World2::InstallWorld(world.string(), game.string(), "/bin/true");
+    Velkgen::World2::InstallWorld(world.string(), game.string(), "/bin/true");
+    EXPECT_EQ(testing_files::ReadFile(game / "Data" / "Game" / "Nelom.scp"), "new");
+    EXPECT_EQ(testing_files::ReadFile(game / "Data" / "Spr" / "Wait.jpg"), "new");
+    EXPECT_FALSE(fs::exists(game / "Data" / "Game" / "Gone.scp"));
+    EXPECT_EQ(testing_files::ReadFile(game / "Data" / "Savegame" / "one.sav"), "the player's");
+    EXPECT_FALSE(fs::exists(game / "Data.building"));
+    EXPECT_EQ(
+        Velkgen::World2::OlderInstalls(world.string()),
+        std::vector<std::string>{"world2: warning: the world installed in " + game.string() +
+                                 " is older than this build: world2 install it again to play this one"});
+    // A folder no longer holding an install is passed over.
+    fs::remove_all(game);
+    EXPECT_EQ(Velkgen::World2::OlderInstalls(world.string()), std::vector<std::string>{});
+    platform::ClearResolvedPaths();
+}
+
+} // namespace
