@@ -23,6 +23,7 @@
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_puzzles_b.h"
+#include "tools/world2/world2_read_back.h"
 #include "tools/world2/world2_references.h"
 #include "tools/world2/world2_scripts.h"
 #include "tools/world2/world2_views.h"
@@ -247,6 +248,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out, const W
     if (!fs::is_directory(descriptions))
         throw std::runtime_error("no descriptions folder " + descriptions);
     CheckDescriptions(descriptions);
+    CheckReadLines(descriptions);
     const std::vector<ScriptReference> references = CheckScripts(descriptions);
     const ListedWorld listed = ReadWorldList(descriptions);
     // Warnings wait for the build to succeed: a refused build tells its error alone.
@@ -259,6 +261,8 @@ void BuildWorld(const std::string& descriptions, const std::string& out, const W
         world.data = built / "disc" / "Data";
         world.game = built / "install" / "Data" / "Game";
         ResolveReferences(world, true);
+        // Last, what the game reads of it, with the game's readers.
+        ReadBackWorld(descriptions, listed, built);
     });
     for (const std::string& text : warnings)
         warn ? warn(text) : (void)std::fprintf(stderr, "%s\n", text.c_str());
