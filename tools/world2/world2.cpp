@@ -230,6 +230,7 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     WriteMenuPictures(descriptions, install);
     WriteEncyclopediaScreens(spr);
     WriteListedItems(listed, game, disc);
+    const WrittenFiles items = WrittenSoFar(out);
     WriteViewOverlay(spr);
     WriteDialogueWorld(disc / "Data");
     BuildInventoryData(descriptions, install, disc);
@@ -240,6 +241,7 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     WritePuzzlesWorldA(descriptions, install, disc);
     WriteCourtyardPuzzles(descriptions, install, disc);
     WriteMenuWorld(descriptions, install);
+    CheckItemsKept(descriptions, listed, out, items);
 }
 
 } // namespace

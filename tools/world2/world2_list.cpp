@@ -138,7 +138,8 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             auto once = [&](const std::string& file) {
                 const auto [first, added] = written.emplace(Lower(file), line);
                 if (!added)
-                    throw LineError(file + " is written twice (first at " + list.string() + ":" +
+                    throw LineError(file + (file.rfind("the faces of ", 0) == 0 ? " are" : " is") +
+                                    " written twice (first at " + list.string() + ":" +
                                     std::to_string(first->second) + "): the later would replace the first");
             };
             if (keyword == "scene") {

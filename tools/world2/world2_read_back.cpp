@@ -1,6 +1,7 @@
 #include "tools/world2/world2_read_back.h"
 
 #include "engine/scene/wam.h"
+#include "engine/media/adpcm.h"
 #include "game2/core/bitmap_font.h"
 #include "game2/core/dialog_file.h"
 #include "game2/core/legend_file.h"
@@ -261,9 +262,8 @@ std::string SoundFault(const std::string& path) {
     Told told;
     std::int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
     bool opened = false;
-    // The length the game asks of a voice first; it readies the decoder too.
-    if (GetSoundFileDuration(path.c_str()) <= 0)
-        return Why(told, "it holds no sound the game can read");
+    // The game readies the decoder at start; a builder run from any program asks for that program's.
+    Adpcm_Init(Adpcm_VersionOf());
     if (IsApcPath(path.c_str())) {
         SoundChannel channel;
         opened = ApcWholeOpen(path.c_str(), &bytes, &rate, &bits, &channels, &channel);
@@ -340,6 +340,30 @@ std::vector<fs::path> FilesOf(const fs::path& folder) {
 }
 
 } // namespace
+
+WrittenFiles WrittenSoFar(const fs::path& built) {
+    WrittenFiles files;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(built, error))
+        if (entry.is_regular_file())
+            files.emplace(entry.path(), entry.last_write_time());
+    return files;
+}
+
+void CheckItemsKept(const fs::path& descriptions, const ListedWorld& listed, const fs::path& built,
+                    const WrittenFiles& before) {
+    for (const auto& [path, written] : WrittenSoFar(built)) {
+        const auto was = before.find(path);
+        if (was == before.end() || was->second == written)
+            continue;
+        const std::string folder = path.parent_path().filename().string(), file = path.filename().string();
+        if (const int line = ItemLine(listed, folder, file); line > 0)
+            throw LineFault(descriptions / "world.txt", line,
+                            "Data\\" + folder + "\\" + file +
+                                " is drawn by the builder itself after this item, and would replace what the "
+                                "item writes");
+    }
+}
 
 void CheckReadLines(const fs::path& descriptions) {
     for (const GameText& text : GameTexts()) {

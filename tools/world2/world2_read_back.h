@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 
 namespace Velkgen::World2 {
 
@@ -13,6 +14,14 @@ struct ListedWorld;
 // of a fixed length (Nelom.def and the variables' files) fit that length; a longer line would be read as
 // several. Throws DescriptionError at the line.
 void CheckReadLines(const std::filesystem::path& descriptions);
+
+// The files written into built so far, with when each was written.
+using WrittenFiles = std::map<std::filesystem::path, std::filesystem::file_time_type>;
+WrittenFiles WrittenSoFar(const std::filesystem::path& built);
+// A file an item of world.txt wrote that the builder's own parts wrote again since (a view's faces the
+// builder draws itself, say) would be lost without a word: throws DescriptionError at the item's line.
+void CheckItemsKept(const std::filesystem::path& descriptions, const ListedWorld& listed,
+                    const std::filesystem::path& built, const WrittenFiles& before);
 
 // Reads the world written into built ("install" and "disc") with the game's readers: the texts of
 // "Data\Game", the scene files, the fonts and sprite banks, and the disc's movies, sounds and pictures.
