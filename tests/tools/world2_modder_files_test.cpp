@@ -704,8 +704,18 @@ TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
         }
     }
     BuildList(d, list, d / "disc");
-    for (const fs::path& output : outputs)
+    for (const fs::path& output : outputs) {
         EXPECT_TRUE(fs::is_regular_file(output)) << output;
+        // The crypt's movie of its square faces is one the game's player opens.
+        if (output.extension() == ".hnm") {
+            std::ifstream in(output, std::ios::binary);
+            std::uint8_t header[kMovieHeaderSize] = {};
+            in.read(reinterpret_cast<char*>(header), sizeof header);
+            MovieHeaderInfo info;
+            EXPECT_EQ(MovieCheckHeader(header, info), kMovieOk)
+                << MovieDescribeCode(MovieCheckHeader(header, info), header);
+        }
+    }
 }
 
 } // namespace world2_modder_files
