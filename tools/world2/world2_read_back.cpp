@@ -1,7 +1,7 @@
 #include "tools/world2/world2_read_back.h"
 
-#include "engine/scene/wam.h"
 #include "engine/media/adpcm.h"
+#include "engine/scene/wam.h"
 #include "game2/core/bitmap_font.h"
 #include "game2/core/dialog_file.h"
 #include "game2/core/legend_file.h"
@@ -13,6 +13,7 @@
 #include "game2/movie/movie_reader.h"
 #include "game2/scenes/jpeg.h"
 #include "game2/scenes/spr_bank.h"
+#include "game2/scenes/warp_view.h"
 #include "game2/script/scene_file.h"
 #include "game2/script/script.h"
 #include "game2/script/script_vars.h"
@@ -20,12 +21,15 @@
 #include "game2/sound/sound_tables.h"
 #include "game2/sound/wav_file.h"
 #include "platform/debug_sink.h"
+#include "plugins/codec/codec.h"
+#include "tools/scene/wam_description.h"
 #include "tools/world2/world2_files.h"
 #include "tools/world2/world2_list.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -305,6 +309,19 @@ std::string PictureFault(const std::string& path) {
     return {};
 }
 
+// ---- the panoramas
+
+// The game's view loading its panorama as it enters the view: the file named as the code, the .jp6, or
+// the six faces, their sizes fitted as the game fits them. Empty when it loads without a word.
+std::string PanoramaFault(const std::string& code) {
+    Told told;
+    WarpView view;
+    view.InitCamera(640, 480);
+    if (!view.LoadPanorama(MbString(("Data\\Warp\\" + code).c_str())) || !told.Text().empty())
+        return Why(told, "its loader refuses it");
+    return {};
+}
+
 // ---- the scene files
 
 std::string* g_sceneTold = nullptr;
@@ -435,14 +452,33 @@ void ReadBackWorld(const fs::path& descriptions, const ListedWorld& listed, cons
         }
     }
 
+    // Each view's panorama, as the game loads it on entering the view; a panorama file's faces are coded
+    // as movie pictures, which the game's codec decodes.
+    Codec_RegisterBuiltIn();
+    {
+        const InFolder disc(built / "disc");
+        std::set<std::string> loaded;
+        for (const ListedScene& scene : listed.scenes)
+            for (const scene_tool::DescribedRecord& record : scene.records)
+                if (const auto* vue = std::get_if<scene_tool::Vue>(&record.record);
+                    vue != nullptr && loaded.insert(Lower(vue->name)).second)
+                    if (const std::string why = PanoramaFault(vue->name); !why.empty()) {
+                        const std::string shown = "the panorama Data\\Warp\\" + vue->name;
+                        const int line = ItemLine(listed, "Warp", vue->name);
+                        if (line == 0)
+                            throw std::runtime_error("the builder wrote " + shown +
+                                                     ", which the game does not take: " + why);
+                        Refused(descriptions, line, shown, why);
+                    }
+    }
+
     // The pictures and banks of "Data\Spr", the disc's faces and pages' pictures, its sounds.
     const struct {
         const char* part;
         const char* folder;
         bool sounds;
-    } kFolders[] = {{"install", "Spr", false},  {"disc", "Spr", false},  {"disc", "Warp", false},
-                    {"disc", "Doczone", false}, {"disc", "Sound", true}, {"disc", "Music", true},
-                    {"disc", "Dialog", true}};
+    } kFolders[] = {{"install", "Spr", false}, {"disc", "Spr", false},  {"disc", "Doczone", false},
+                    {"disc", "Sound", true},   {"disc", "Music", true}, {"disc", "Dialog", true}};
     for (const auto& folder : kFolders) {
         const InFolder root(built / folder.part);
         for (const fs::path& path : FilesOf(built / folder.part / "Data" / folder.folder)) {
