@@ -13,6 +13,7 @@
 #include "game2/movie/movie_reader.h"
 #include "game2/scenes/jpeg.h"
 #include "game2/scenes/spr_bank.h"
+#include "game2/scenes/spw_anim.h"
 #include "game2/scenes/warp_view.h"
 #include "game2/script/scene_file.h"
 #include "game2/script/script.h"
@@ -303,6 +304,10 @@ std::string PictureFault(const std::string& path) {
     } else if (extension == ".spr") {
         SprBank bank;
         read = bank.Load(path.c_str());
+    } else if (extension == ".spw" || extension == ".spz") {
+        // An animation's bank, plain or packed, as the view loads it.
+        SpwAnim animation;
+        read = animation.Load(path.c_str(), 0, 0, 15);
     }
     if (!read || !told.Text().empty())
         return Why(told, "its reader refuses it");
@@ -472,13 +477,14 @@ void ReadBackWorld(const fs::path& descriptions, const ListedWorld& listed, cons
                     }
     }
 
-    // The pictures and banks of "Data\Spr", the disc's faces and pages' pictures, its sounds.
+    // The pictures and banks of "Data\Spr", the animations' banks, the pages' pictures, the disc's sounds.
     const struct {
         const char* part;
         const char* folder;
         bool sounds;
     } kFolders[] = {{"install", "Spr", false}, {"disc", "Spr", false},  {"disc", "Doczone", false},
-                    {"disc", "Sound", true},   {"disc", "Music", true}, {"disc", "Dialog", true}};
+                    {"disc", "Spw", false},    {"disc", "Sound", true}, {"disc", "Music", true},
+                    {"disc", "Dialog", true}};
     for (const auto& folder : kFolders) {
         const InFolder root(built / folder.part);
         for (const fs::path& path : FilesOf(built / folder.part / "Data" / folder.folder)) {
