@@ -15,6 +15,7 @@
 #include "game2/scenes/spr_bank.h"
 #include "game2/scenes/spw_anim.h"
 #include "game2/scenes/warp_view.h"
+#include "game2/screens/hyper_text.h"
 #include "game2/script/scene_file.h"
 #include "game2/script/script.h"
 #include "game2/script/script_vars.h"
@@ -446,6 +447,32 @@ void ReadBackWorld(const fs::path& descriptions, const ListedWorld& listed, cons
             if (const std::string why = SceneFault(dataName("Game", scene.file)); !why.empty())
                 Refused(descriptions, ItemLine(listed, "Game", scene.file), dataName("Game", scene.file),
                         why);
+
+        // The encyclopaedia's pages, each as its screen opens it.
+        if (!listed.pages.empty()) {
+            Told told;
+            HyperText pages;
+            const std::string name = dataName("Game", "Nelom.dem");
+            if (!pages.Load(name.c_str()))
+                Refused(descriptions, ItemLine(listed, "Game", "Nelom.dem"), name,
+                        Why(told, "it does not open"));
+            for (const Tools::HyperTextPage& page : listed.pages)
+                if (!pages.GotoPage(page.key.c_str()) || !told.Text().empty()) {
+                    const std::size_t at = listed.pagesText.find("key=" + page.key);
+                    const int line =
+                        at == std::string::npos
+                            ? 0
+                            : 1 + static_cast<int>(std::count(
+                                      listed.pagesText.begin(),
+                                      listed.pagesText.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+                    throw LineFault(listed.pagesFile, line,
+                                    "the game's encyclopaedia does not open the page " + page.key + " of " +
+                                        name + " written from it: " +
+                                        Why(told, pages.GetPageCount() >= 256
+                                                      ? "it indexes the first 256 pages alone"
+                                                      : "its reader refuses the page"));
+                }
+        }
 
         // The fonts the game loads at start, each of the type it asks for.
         for (int n = 1; n <= 6; ++n) {

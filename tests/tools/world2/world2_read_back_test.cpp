@@ -80,6 +80,9 @@ TEST_F(World2ReadBack, EachDamagedFileIsRefusedAtItsDescriptionsLine) {
     const auto put = [](std::size_t at, std::string bytes) {
         return Damage([at, bytes](std::string b) { return b.replace(at, bytes.size(), bytes); });
     };
+    const auto swap = [](std::string from, std::string to) {
+        return Damage([from, to](std::string b) { return b.replace(b.find(from), from.size(), to); });
+    };
     const Damage zeroes = [](std::string b) { return std::string(b.size(), '\0'); };
     const Damage half = [](std::string b) { return b.substr(0, b.size() / 2); };
     // The text's first entry given again: the game's text table takes a number once.
@@ -137,6 +140,11 @@ TEST_F(World2ReadBack, EachDamagedFileIsRefusedAtItsDescriptionsLine) {
          "the builder wrote Data\\Spw\\RiA12121.spz, which the game does not take: ", ""},
         {"install/Data/Font/font03.vkf", cut(30),
          "the builder wrote Data\\Font\\font03.vkf, which the game does not take", ""},
+        {"install/Data/Game/Nelom.dem", swap("[T1]\r\n", "[T0]\r\n"),
+         (Descriptions() / "Encyclopedia.txt").string() +
+             ":5: error: the game's encyclopaedia does not open the "
+             "page T1 of Data\\Game\\Nelom.dem written from it: ",
+         ""},
         {"install/Data/Game/Nelom.msg", again,
          (Descriptions() / "Nelom.msg").string() +
              ": error: the game does not load Data\\Game\\Nelom.msg written "
