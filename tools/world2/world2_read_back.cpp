@@ -42,12 +42,15 @@ namespace Velkgen::World2 {
 
 namespace {
 
-// What the game's readers tell while one reads: kept, not printed, to be told as the reason.
+// What the game's readers warn of while one reads: kept, not printed, to be told as the reason; their
+// routine lines are not faults.
 class Told {
 public:
     Told()
-        : saved_(platform::SetDebugSink(
-              [this](std::string_view text, platform::DebugKind) { text_ += std::string(text); })) {}
+        : saved_(platform::SetDebugSink([this](std::string_view text, platform::DebugKind kind) {
+              if (kind == platform::DebugKind::Warning)
+                  text_ += std::string(text);
+          })) {}
     ~Told() { platform::SetDebugSink(std::move(saved_)); }
     Told(const Told&) = delete;
     Told& operator=(const Told&) = delete;
