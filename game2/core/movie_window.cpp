@@ -195,8 +195,8 @@ bool MovieWindow::PlayFile(const char* path) {
     const int played = player_->Play(file, &params);
     if (const int r = played; r != kMovieOk) {
         playing_ = false;
-        platform::OutputDebugString("Warning: movie " + std::string(path) + " cannot be played (error " +
-                                        std::to_string(r) + ")\n",
+        platform::OutputDebugString("Warning: movie " + std::string(path) +
+                                        " cannot be played: " + MovieDescribeCode(r, header) + "\n",
                                     platform::DebugKind::Warning);
     }
     while (playing_ || handOff_.Filled()) {

@@ -48,15 +48,99 @@ int MovieCheckHeader(const std::uint8_t* header, MovieHeaderInfo& info) {
             return kMovieBadDepth;
         return kMovieNotHnm6; // only HNM6 movies play
     }
-    if (info.width != 512 && info.width != 640)
+    if (!MovieWidthPlays(info.width))
         return kMovieBadWidth;
-    if (info.depth != 15 && info.depth != 16)
+    if (info.depth != kMovieDepths[0] && info.depth != kMovieDepths[1])
         return kMovieBadDepth;
     info.dataSize = Dword(header + 12);
     info.frameCount = Dword(header + 16);
     info.audio = MovieAudioOf(header[6]);
     info.paddedChunks = std::memcmp(header + 20, "V B3", 4) == 0;
     return kMovieOk;
+}
+
+std::string MovieDescribeCode(int code, const std::uint8_t* header) {
+    MovieHeaderInfo info;
+    if (header != nullptr)
+        MovieCheckHeader(header, info);
+    const bool ubb2 = info.kind == 5;
+    switch (code) {
+    case kMovieOk:
+        return "it plays";
+    case kMovieNoUnits:
+        return "its header's dword at offset 28 is 0";
+    case kMovieBadChunk:
+        return "a chunk's tag is not AL, BB, IV or IX";
+    case kMovieNotHnm6:
+        if (ubb2)
+            return "it is a UBB2 movie, and only HNM6 movies play";
+        return "it is no HNM6 movie: its first bytes are not \"HNM6\"";
+    case kMovieNoMemory:
+        return "there is not memory enough to play it";
+    case kMovieNoSurfaceRoom:
+        return "there is no room for its frames' surfaces";
+    case kMovieNoFile:
+        return "there is no file";
+    case kMovieEndOfData:
+        return "its data ends early";
+    case kMovieBadDepth:
+        if (info.kind == 6 && info.depth != kMovieDepths[0] && info.depth != kMovieDepths[1])
+            return "its pictures are of " + std::to_string(info.depth) +
+                   " bits a pixel, and the player takes " + std::to_string(kMovieDepths[0]) + " or " +
+                   std::to_string(kMovieDepths[1]);
+        return "the display's colour depth is not 15, 16 or 24 bits";
+    case kMovieBadWidth:
+        if (ubb2)
+            return "its frames are " + std::to_string(info.width) +
+                   " pixels wide, and a UBB2 movie's are 320, 500 or 640";
+        if (header != nullptr)
+            return "its frames are " + std::to_string(info.width) + " pixels wide, and the player takes " +
+                   std::to_string(kMovieWidths[0]) + " or " + std::to_string(kMovieWidths[1]);
+        return "its frames' width is not one the player takes";
+    case kMovieNoRing:
+        return "a ring was used before it was made";
+    case kMovieStopped:
+        return "it was stopped";
+    case kMovieThreadFailed:
+        return "a thread to play it could not be started";
+    case kMovieEventFailed:
+        return "an event to play it could not be made";
+    case kMovieDirectDrawFailed:
+        return "the display failed";
+    case kMovieNoWindow:
+        return "there is no window to show it in";
+    case kMovieDirectSoundFailed:
+        return "the sound device failed";
+    case kMovieNoSoundBuffer:
+        return "there is no sound buffer for it";
+    case kMovieBadPriority:
+        return "its reader's priority cannot be set";
+    case kMovieSoundFailed:
+        return "its sound cannot be decoded";
+    case kMovieNoWindowSize:
+        return "its window has no size";
+    case kMovieNoInstance:
+        return "the program's instance is not known";
+    case kMovieNoClass:
+        return "its window's class cannot be registered";
+    case kMovieNoDirectDraw:
+        return "there is no display object";
+    case kMovieNoParameters:
+        return "it was given no play parameters";
+    case kMovieBadWindowIndex:
+    case kMovieWindowLongFailed:
+        return "the player cannot be kept in its window";
+    case kMovieNoDirectSound:
+        return "there is no sound device for its sound";
+    case -19:
+        return "there is no video codec for its width";
+    case -21:
+        return "the video codec lacks an entry point";
+    case -46:
+        return "the video codec cannot be started for it";
+    default:
+        return "the video codec refused it (code " + std::to_string(code) + ")";
+    }
 }
 
 std::string MovieDescribeDamage(const std::uint8_t* header, std::uint64_t fileSize) {

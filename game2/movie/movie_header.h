@@ -8,6 +8,17 @@
 
 inline constexpr std::size_t kMovieHeaderSize = 64;
 
+// The widths of the movies the player takes: an HNM6 movie's frames are 512 or 640 pixels wide.
+inline constexpr int kMovieWidths[] = {512, 640};
+inline constexpr bool MovieWidthPlays(int width) {
+    for (const int taken : kMovieWidths)
+        if (width == taken)
+            return true;
+    return false;
+}
+// The colour depths it takes, in bits.
+inline constexpr int kMovieDepths[] = {15, 16};
+
 // The sound of a movie: none when the audio byte is 0 or names no rate.
 struct MovieAudioFormat {
     std::uint8_t byte = 0; // header byte 6 as it stands
@@ -29,6 +40,10 @@ struct MovieHeaderInfo {
 // The checks of opening, in order: the magic (-4), the dword at 28 (-2), width (-14) and depth (-13) of
 // the kind, then only HNM6 plays (-4). 0 with the fields filled in.
 int MovieCheckHeader(const std::uint8_t* header, MovieHeaderInfo& info);
+
+// Why the player does not play a movie, in words: the code of an operation of the library, with the
+// header's own values where a check of the header refused it (header may be null).
+std::string MovieDescribeCode(int code, const std::uint8_t* header);
 
 // What an HNM6 header says of the file that the file's own size belies: a data size past its end.
 // Empty when nothing shows.

@@ -13,7 +13,7 @@
 namespace {
 
 // A .var or .def line of up to 256 bytes is read whole; a longer one comes in pieces.
-constexpr std::int32_t kLineBytes = 256;
+constexpr std::int32_t kLineBytes = kVariableLineBytes;
 
 // Empty, ";" and "//" lines say nothing.
 bool IsCommentOrEmpty(const char* p) {

@@ -126,6 +126,10 @@ protected:
     NameIndex index_;
 };
 
+// The variables' and definitions' files are read in lines of at most this many bytes; a longer line comes
+// in pieces.
+inline constexpr std::int32_t kVariableLineBytes = 256;
+
 // The system int variables (built from names) and the user int variables (read from a .var file).
 class IntVarTable : public VarTable<std::int32_t> {
 public:

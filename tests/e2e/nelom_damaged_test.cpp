@@ -201,9 +201,9 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
         {"the menu's music zero-filled", Disc, "Data/Music/credits.apc", Damage::ZeroFilled, 0,
          "Warning: sound d:\\Data\\Music\\credits.apc cannot be read", false, Menu},
         {"the first start movie zero-filled", Disc, "Data/FMV/Velk.hnm", Damage::ZeroFilled, 0,
-         "Warning: movie Data\\FMV\\Velk.hnm cannot be played (error -4)", false, Movies},
+         "Warning: movie Data\\FMV\\Velk.hnm cannot be played: it is no HNM6 movie", false, Movies},
         {"the prologue of random bytes", Disc, "Data/FMV/Prologue.hnm", Damage::RandomBytes, 0,
-         "Warning: movie Data\\FMV\\Prologue.hnm cannot be played (error -4)", false, Movies},
+         "Warning: movie Data\\FMV\\Prologue.hnm cannot be played: it is no HNM6 movie", false, Movies},
         // An automatic save that cannot be written is told in a box (written here with its backslashes
         // doubled), as a save by name is.
         {"the automatic save's place taken by a folder", Game, "Data/Savegame/Auto/_AUTO_.tmp",

@@ -6,6 +6,8 @@
 #include "engine/media/adpcm.h"
 #include "engine/media/hnm6_decoder.h"
 #include "game2/core/tga_pixels.h"
+#include "game2/movie/movie_codes.h"
+#include "game2/movie/movie_header.h"
 #include "game2/scenes/jpeg.h"
 #include "game2/scenes/picture.h"
 #include "tests/platform/temp_folder.h"
@@ -309,6 +311,17 @@ TEST(World2ModderFiles, AFaceItCannotTakeIsNamedWithWhyAtItsLine) {
     EXPECT_EQ(ListError(d, "viewfiles AB0001 pano a.png a.png a.png a.png a.png a.png\n"),
               (d / "world.txt").string() +
                   ":1: error: the faces are 16 x 16, and a panorama file's are 512 x 512");
+    // A view's faces given twice, by files or drawn, name the first item.
+    const std::string list = (d / "world.txt").string();
+    EXPECT_EQ(ListError(d, "viewfiles AB0001 tga a.tga a.tga a.tga a.tga a.tga a.tga\n"
+                           "viewfiles ab0001 jpg a.png a.png a.png a.png a.png a.png\n"),
+              list + ":2: error: the faces of ab0001 are written twice (first at " + list +
+                  ":1): the later would replace the first");
+    EXPECT_EQ(
+        ListError(
+            d, "# faces\nview AB0001 jpg 1 2 3\nviewfiles AB0001 tga a.tga a.tga a.tga a.tga a.tga a.tga\n"),
+        list + ":3: error: the faces of AB0001 are written twice (first at " + list +
+            ":2): the later would replace the first");
 }
 
 // The samples of a sound file as sox reads them: 16 bits, interleaved.
@@ -456,8 +469,11 @@ TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
         const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
         EXPECT_EQ(bytes.substr(0, 4), "HNM6");
         EXPECT_EQ(byte(6), movie.audio);
-        EXPECT_EQ(byte(8) | byte(9) << 8, 64);
+        // The 64-pixel frames set in the middle of the narrowest width the game's player takes.
+        EXPECT_EQ(byte(8) | byte(9) << 8, 512);
         EXPECT_EQ(byte(10) | byte(11) << 8, 64);
+        MovieHeaderInfo info;
+        EXPECT_EQ(MovieCheckHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()), info), kMovieOk);
         EXPECT_EQ(byte(16) | byte(17) << 8, static_cast<int>(movie.frames));
         // The key frame, the first block's "IX" chunk, decoded: the first picture the right way up.
         const auto dword = [&](std::size_t at) {
@@ -471,19 +487,28 @@ TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
         ASSERT_LE(at + 8, blockEnd);
         const std::size_t size = dword(at) - 8 - byte(at + 7);
         Velkgen::Hnm6Decoder decoder;
-        ASSERT_TRUE(decoder.Prepare(24, 64, 64));
-        Rgb shown(64, 64);
+        ASSERT_TRUE(decoder.Prepare(24, 512, 64));
+        Rgb shown(512, 64);
         ASSERT_EQ(decoder.DecodeFrame(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at + 8, size,
-                                      nullptr, shown.rgb.data(), 64),
+                                      nullptr, shown.rgb.data(), 512),
                   Velkgen::kHnm6Ok);
-        // Stored blue green red.
+        // Stored blue green red; the picture from x 224 to 288, black around it.
         for (std::size_t i = 0; i < shown.rgb.size(); i += 3)
             std::swap(shown.rgb[i], shown.rgb[i + 2]);
-        long total = 0;
+        long total = 0, around = 0;
         const Rgb source = Pattern(64, 2);
-        for (std::size_t i = 0; i < source.rgb.size(); ++i)
-            total += std::abs(shown.rgb[i] - source.rgb[i]);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 512; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const int value = shown.rgb[(static_cast<std::size_t>(y) * 512 + x) * 3 + c];
+                    if (x >= 224 && x < 288)
+                        total += std::abs(value -
+                                          source.rgb[(static_cast<std::size_t>(y) * 64 + x - 224) * 3 + c]);
+                    else
+                        around = std::max<long>(around, value);
+                }
         EXPECT_LT(total / static_cast<long>(source.rgb.size()), 8);
+        EXPECT_LT(around, 8);
     }
     ExpectRefused(d, "moviefile A.hnm 15 - f0.png small.png",
                   "the frame small.png is 32 x 32, and f0.png 64 x 64: a movie's frames are of one size");
@@ -600,7 +625,8 @@ TEST(World2ModderFiles, AMenusPictureItCannotTakeIsNamedWithWhyAtItsLine) {
     for (const auto& c : kCases)
         ExpectRefused(d, c.item, c.error);
     EXPECT_EQ(ListError(d, "menufile SAbg.jpg a.png\nmenufile sabg.jpg a.tga\n"),
-              (d / "world.txt").string() + ":2: error: Data\\Spr\\SAbg.jpg is written twice");
+              (d / "world.txt").string() + ":2: error: Data\\Spr\\SAbg.jpg is written twice (first at " +
+                  (d / "world.txt").string() + ":1): the later would replace the first");
 }
 
 // In the whole world, a menu's picture given by file replaces the one the builder draws; the other menus
@@ -678,8 +704,18 @@ TEST(World2ModderFiles, TheDocsExampleBuildsFromFiles) {
         }
     }
     BuildList(d, list, d / "disc");
-    for (const fs::path& output : outputs)
+    for (const fs::path& output : outputs) {
         EXPECT_TRUE(fs::is_regular_file(output)) << output;
+        // The crypt's movie of its square faces is one the game's player opens.
+        if (output.extension() == ".hnm") {
+            std::ifstream in(output, std::ios::binary);
+            std::uint8_t header[kMovieHeaderSize] = {};
+            in.read(reinterpret_cast<char*>(header), sizeof header);
+            MovieHeaderInfo info;
+            EXPECT_EQ(MovieCheckHeader(header, info), kMovieOk)
+                << MovieDescribeCode(MovieCheckHeader(header, info), header);
+        }
+    }
 }
 
 } // namespace world2_modder_files

@@ -242,7 +242,8 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"world.txt", "view TP0001 jpg 255 200 140", "view TP0001 png 255 200 140",
          ":68: error: a view's panorama is jpg, jp6, tga or pano, not png"},
         {"world.txt", "scene Garden.wa2 Garden.wa2.txt", "scene temple.wa2 Garden.wa2.txt",
-         ":70: error: Data\\Game\\temple.wa2 is written twice"},
+         ":70: error: Data\\Game\\temple.wa2 is written twice (first at {}world.txt:67): the later would "
+         "replace the first"},
         {"Temple.wa2.txt", "zclic 3 40 Altar", "zclic 3 forty Altar",
          ":22: error: not a 32-bit number: forty"},
         // A text the game's code page does not have.

@@ -23,6 +23,7 @@
 #include "tools/world2/world2_objects.h"
 #include "tools/world2/world2_puzzles_a.h"
 #include "tools/world2/world2_puzzles_b.h"
+#include "tools/world2/world2_read_back.h"
 #include "tools/world2/world2_references.h"
 #include "tools/world2/world2_scripts.h"
 #include "tools/world2/world2_views.h"
@@ -232,6 +233,7 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     WriteMenuPictures(descriptions, install);
     WriteEncyclopediaScreens(spr);
     WriteListedItems(listed, game, disc);
+    const WrittenFiles items = WrittenSoFar(out);
     WriteViewOverlay(spr);
     WriteDialogueWorld(disc / "Data");
     BuildInventoryData(descriptions, install, disc);
@@ -242,6 +244,7 @@ void WriteWorld(const std::string& descriptions, const ListedWorld& listed, cons
     WritePuzzlesWorldA(descriptions, install, disc);
     WriteCourtyardPuzzles(descriptions, install, disc);
     WriteMenuWorld(descriptions, install);
+    CheckItemsKept(descriptions, listed, out, items);
 }
 
 // The folders a world was installed in, one a line, kept beside the world (not in it: a build replaces
@@ -266,6 +269,7 @@ void BuildWorld(const std::string& descriptions, const std::string& out, const W
     if (!fs::is_directory(descriptions))
         throw std::runtime_error("no descriptions folder " + descriptions);
     CheckDescriptions(descriptions);
+    CheckReadLines(descriptions);
     const std::vector<ScriptReference> references = CheckScripts(descriptions);
     const ListedWorld listed = ReadWorldList(descriptions);
     // Warnings wait for the build to succeed: a refused build tells its error alone.
@@ -278,6 +282,8 @@ void BuildWorld(const std::string& descriptions, const std::string& out, const W
         world.data = built / "disc" / "Data";
         world.game = built / "install" / "Data" / "Game";
         ResolveReferences(world, true);
+        // Last, what the game reads of it, with the game's readers.
+        ReadBackWorld(descriptions, listed, built);
     });
     for (const std::string& text : OlderInstalls(out))
         warnings.push_back(text);

@@ -129,7 +129,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
     const fs::path list = descriptions / "world.txt";
     const std::string text = GameText(list);
     ListedWorld world;
-    std::set<std::string> written;
+    std::map<std::string, int>& written = world.itemLines;
     std::set<std::string>& pictures = world.pictures;
     fs::path& pagesFile = world.pagesFile;
     std::string& pagesText = world.pagesText;
@@ -144,8 +144,11 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             };
             // Each file is written once, names compared as the game finds them.
             auto once = [&](const std::string& file) {
-                if (!written.insert(Lower(file)).second)
-                    throw LineError(file + " is written twice");
+                const auto [first, added] = written.emplace(Lower(file), line);
+                if (!added)
+                    throw LineError(file + (file.rfind("the faces of ", 0) == 0 ? " are" : " is") +
+                                    " written twice (first at " + list.string() + ":" +
+                                    std::to_string(first->second) + "): the later would replace the first");
             };
             if (keyword == "scene") {
                 expect(2, "scene FILE DESCRIPTION");

@@ -35,6 +35,9 @@ struct ListedWorld {
     std::set<std::string> pictures;
     // The codes of the view and viewfiles items, with their lines of world.txt.
     std::vector<std::pair<std::string, int>> views;
+    // The line of world.txt of each item by what it writes, lower case: "data\\FOLDER\\FILE" (FOLDER of the
+    // install's "Data" for "game" and "spr", else of the disc's) or "the faces of CODE".
+    std::map<std::string, int> itemLines;
     // Each item's writer: game is the install's "Data\Game", disc the disc's folder (a menu's picture goes
     // into "Data\Spr" beside game).
     std::vector<std::function<void(const std::filesystem::path& game, const std::filesystem::path& disc)>>

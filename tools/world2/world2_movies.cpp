@@ -1,5 +1,6 @@
 #include "tools/world2/world2_movies.h"
 
+#include "game2/movie/movie_header.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/movie_writer.h"
@@ -100,6 +101,38 @@ HnmTool::Bytes CounterSound(int frames) {
     return apc;
 }
 
+// The player takes only some widths: narrower frames are set in the middle of the next width it takes,
+// on black, so that they show as they would at their own width in the middle of the screen.
+HnmTool::RgbPicture Playable(const HnmTool::RgbPicture& frame) {
+    int width = frame.width;
+    for (const int taken : kMovieWidths)
+        if (taken >= frame.width) {
+            width = taken;
+            break;
+        }
+    if (width == frame.width)
+        return frame;
+    HnmTool::RgbPicture placed(width, frame.height);
+    const int left = (width - frame.width) / 2 / 8 * 8;
+    for (int y = 0; y < frame.height; ++y)
+        std::copy_n(frame.At(0, y), static_cast<std::size_t>(frame.width) * 3, placed.At(left, y));
+    return placed;
+}
+
+std::vector<HnmTool::RgbPicture> Playable(const std::vector<HnmTool::RgbPicture>& frames) {
+    std::vector<HnmTool::RgbPicture> placed;
+    for (const HnmTool::RgbPicture& frame : frames)
+        placed.push_back(Playable(frame));
+    return placed;
+}
+
+HnmTool::MovieFields SilentFields(const std::vector<HnmTool::RgbPicture>& frames) {
+    HnmTool::MovieFields fields;
+    fields.width = static_cast<std::uint16_t>(frames.front().width);
+    fields.height = static_cast<std::uint16_t>(frames.front().height);
+    return fields;
+}
+
 HnmTool::Bytes CounterMovie(int frames, std::uint8_t blue) {
     std::vector<HnmTool::RgbPicture> pictures;
     for (int n = 0; n < frames; ++n)
@@ -124,12 +157,9 @@ HnmTool::Bytes LogoMovie(int width, int height, std::uint8_t r, std::uint8_t g, 
                     px[2] = b;
                 }
             }
-        pictures.push_back(std::move(p));
+        pictures.push_back(Playable(p));
     }
-    HnmTool::MovieFields fields;
-    fields.width = static_cast<std::uint16_t>(width);
-    fields.height = static_cast<std::uint16_t>(height);
-    return HnmTool::MakeSoundMovie(fields, HnmTool::EncodeVideo(pictures, 75), {});
+    return HnmTool::MakeSoundMovie(SilentFields(pictures), HnmTool::EncodeVideo(pictures, 75), {});
 }
 
 } // namespace
@@ -167,12 +197,9 @@ std::vector<std::uint8_t> MovieFromFiles(const std::vector<fs::path>& frames, in
         throw std::runtime_error("the frames are " + size + ", higher than the 480 pixels of the screen");
     if (width % 8 != 0 || height % 8 != 0)
         throw std::runtime_error("the frames are " + size + ", and a movie's are made of 8 x 8 blocks");
-    if (sound.empty()) {
-        HnmTool::MovieFields fields;
-        fields.width = static_cast<std::uint16_t>(width);
-        fields.height = static_cast<std::uint16_t>(height);
-        return HnmTool::MakeSoundMovie(fields, HnmTool::EncodeVideo(pictures, 75), {});
-    }
+    pictures = Playable(pictures);
+    if (sound.empty())
+        return HnmTool::MakeSoundMovie(SilentFields(pictures), HnmTool::EncodeVideo(pictures, 75), {});
     apc_tool::PcmSound pcm;
     try {
         pcm = ReadWav(sound);

@@ -26,14 +26,15 @@ inline constexpr std::uint8_t CounterRed(int n) {
 }
 
 // The movies are items of world.txt: a silent logo, rings of the colour growing over kLogoFrames frames,
-// width x height; a counter movie of the frames, its blue saying which it is, with a tone every
-// kToneEvery frames. Each throws std::runtime_error naming a file not written.
+// width x height (set in the middle of the next width the game's player takes, 512 or 640, on black); a
+// counter movie of the frames, its blue saying which it is, with a tone every kToneEvery frames. Each throws
+// std::runtime_error naming a file not written.
 void WriteLogoMovie(const std::filesystem::path& path, int width, int height,
                     const std::array<int, 3>& colour);
 void WriteCounterMovie(const std::filesystem::path& path, int frames, int blue);
-// A movie of a modder's pictures (all of one size, of 8 x 8 blocks, at most 640 x 480), fps a second, and
-// the sound of a WAV (none when sound is empty). Throws std::runtime_error saying why a file cannot be taken
-// or the movie cannot be made.
+// A movie of a modder's pictures (all of one size, of 8 x 8 blocks, at most 640 x 480, set as the logo's
+// are in a width the player takes), fps a second, and the sound of a WAV (none when sound is empty). Throws
+// std::runtime_error saying why a file cannot be taken or the movie cannot be made.
 std::vector<std::uint8_t> MovieFromFiles(const std::vector<std::filesystem::path>& frames, int fps,
                                          const std::filesystem::path& sound);
 // The logos' list, the description "Logo.lst", into fmv.

@@ -1056,7 +1056,7 @@ constexpr ReferenceKind kKinds[] = {
      "a scene item and a vue of its description; without a scene, a vue of the scene file of the line's "
      "section's view",
      "cannot enter the view (a warning in its log)", false, false, ResolveJumps},
-    {"a movie", "fmv \"NAME\" lines", "a logo or counter item of world.txt (NAME.hnm)",
+    {"a movie", "fmv \"NAME\" lines", "a logo, counter or moviefile item of world.txt (NAME.hnm)",
      "passes over the movie", false, false, ResolveMovies},
     {"a user variable", "every word of a set, if or elif line that is no word of the game",
      "a .var description joined to the script's variables (Visit.var for Visit.scp, Nelom.var for the "
@@ -1133,7 +1133,8 @@ constexpr ReferenceKind kKinds[] = {
     {"an object's counter", "an object's @NAME action in the legends",
      "a .var description joined into Nelom.var", "shows 0 after the label", false, false,
      ResolveObjectCounters},
-    {"a logo movie", "the lines of Logo.lst", "a movie of Data\\FMV (a logo or counter item of world.txt)",
+    {"a logo movie", "the lines of Logo.lst",
+     "a movie of Data\\FMV (a logo, counter or moviefile item of world.txt)",
      "warns in its log and ends the list there: the logos after it are not played", false, true,
      ResolveLogoList},
     {"an inventory object", "a string beside HAND or INVENT in a set, if or elif line of the scripts",

@@ -100,6 +100,45 @@ TEST(MovieHeader, ChecksInOrder) {
     }
 }
 
+// A movie the player refuses is named with why, in words, from the header's own values.
+TEST(MovieHeader, RefusalsInWords) {
+    struct Case {
+        const char* name;
+        void (*change)(HnmTool::MovieFields&);
+        const char* words;
+    } cases[] = {
+        {"width 256", [](HnmTool::MovieFields& f) { f.width = 256; },
+         "its frames are 256 pixels wide, and the player takes 512 or 640"},
+        {"width 576", [](HnmTool::MovieFields& f) { f.width = 576; },
+         "its frames are 576 pixels wide, and the player takes 512 or 640"},
+        {"depth 24", [](HnmTool::MovieFields& f) { f.depth = 24; },
+         "its pictures are of 24 bits a pixel, and the player takes 15 or 16"},
+        {"another magic", [](HnmTool::MovieFields& f) { std::memcpy(f.magic, "HNM5", 4); },
+         "it is no HNM6 movie: its first bytes are not \"HNM6\""},
+        {"UBB2",
+         [](HnmTool::MovieFields& f) {
+             std::memcpy(f.magic, "UBB2", 4);
+             f.width = 320;
+             f.depth = 8;
+         },
+         "it is a UBB2 movie, and only HNM6 movies play"},
+        {"dword 28 zero", [](HnmTool::MovieFields& f) { f.units = 0; },
+         "its header's dword at offset 28 is 0"},
+    };
+    for (const Case& c : cases) {
+        HnmTool::MovieFields fields;
+        c.change(fields);
+        const HnmTool::Bytes movie = HnmTool::MakeMovie(fields, {{{HnmTool::ChunkTag("IV"), {1, 2, 3}}}});
+        MovieHeaderInfo info;
+        const int code = MovieCheckHeader(movie.data(), info);
+        EXPECT_NE(code, kMovieOk) << c.name;
+        EXPECT_EQ(MovieDescribeCode(code, movie.data()), c.words) << c.name;
+    }
+    // Codes of play, not of the header, and the codec's own.
+    EXPECT_EQ(MovieDescribeCode(kMovieNoWindow, nullptr), "there is no window to show it in");
+    EXPECT_EQ(MovieDescribeCode(-19, nullptr), "there is no video codec for its width");
+}
+
 TEST(MovieHeader, AudioBytes) {
     struct Case {
         std::uint8_t byte;
