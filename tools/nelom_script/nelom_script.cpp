@@ -1,5 +1,6 @@
 #include "tools/nelom_script/nelom_script.h"
 
+#include "game2/script/dialog_script.h"
 #include "game2/script/main_script.h"
 #include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
@@ -8,7 +9,9 @@
 
 #include <cstdio>
 
+#include <filesystem>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -49,6 +52,11 @@ std::vector<std::string> Variables() {
     return lines;
 }
 
+bool IsDialogScript(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.size() >= 7 && strcasecmp(name.c_str() + name.size() - 7, "Dlg.scp") == 0;
+}
+
 } // namespace
 
 bool RunScript(const ScriptRunOptions& options, std::string& transcript) {
@@ -69,9 +77,12 @@ bool RunScript(const ScriptRunOptions& options, std::string& transcript, std::st
         return false;
     }
 
-    // The game's own command table, so that the script is read as the game reads it.
+    // The game's own command table, so that the script is read as the game reads it: the dialogue
+    // script's for a script named as it is (NelomDlg.scp), the main script's for any other.
     std::vector<const char*> commands;
-    for (const char* const* word = MainScript::kCommands; *word != nullptr; ++word)
+    for (const char* const* word = IsDialogScript(options.script) ? DialogScript::kCommands
+                                                                  : MainScript::kCommands;
+         *word != nullptr; ++word)
         commands.push_back(*word);
     for (const std::string& word : options.commands)
         commands.push_back(word.c_str());
@@ -121,6 +132,10 @@ bool RunScript(const ScriptRunOptions& options, std::string& transcript, std::st
             } else {
                 transcript += line + ": " + commands[std::size_t(command)] +
                               (arguments[0] != '\0' ? " " : "") + arguments + "\n";
+                // The dialogue's "goto" ends its run.
+                if (commands[std::size_t(command)] == std::string_view("goto") &&
+                    IsDialogScript(options.script))
+                    break;
             }
         }
     }

@@ -1,6 +1,7 @@
 // Runs one block of a script of the second game outside the game and writes what happened: every
 // command other than "set" and "debug" with its arguments, every error (answered Yes), the "debug"
-// texts, then the variables that changed. The script is read with the game's main-script commands.
+// texts, then the variables that changed. The script is read with the game's commands: the dialogue
+// script's for a script whose name ends in "Dlg.scp" (NelomDlg.scp), the main script's for any other.
 #pragma once
 
 #include <string>
@@ -11,8 +12,7 @@ struct ScriptRunOptions {
     std::string varFile; // user variables; none when empty
     std::string defFile; // definitions; none when empty
     int line = 1;        // the block is the first "begin" from this line on
-    // Further command words, after the game's main-script commands (such as "choice" and "goto" for a
-    // dialogue script).
+    // Further command words, after the game's.
     std::vector<std::string> commands;
 };
 

@@ -56,12 +56,20 @@ TEST(NelomScriptTest, TheGamesCommandsAreKnown) {
                               "): Syntax error\n");
     EXPECT_EQ(errors, "view.scp:" + std::to_string(line + 1) + ": error: Syntax error\nview.scp:" +
                           std::to_string(line + 2) + ": error: Syntax error\n");
-    // A dialogue script's commands are given as words besides the game's.
+    // Words given are commands besides the game's; the dialogue script is read with its own commands.
     options.commands = {"choice", "goto"};
     ASSERT_TRUE(RunScript(options, transcript, errors));
     EXPECT_EQ(errors, "view.scp:" + std::to_string(line + 1) + ": error: Syntax error\n");
     EXPECT_NE(transcript.find(std::to_string(line + 2) + ": choice \"Yes\"\n"), std::string::npos)
         << transcript;
+    testing_files::WriteFile(
+        "NelomDlg.scp",
+        "begin\n  choice \"Yes\"\n  music \"a\"\n  lock\n  goto \"GU002\"\n  choice \"No\"\nend\n");
+    options = ScriptRunOptions{};
+    options.script = "NelomDlg.scp";
+    ASSERT_TRUE(RunScript(options, transcript, errors));
+    EXPECT_EQ(transcript,
+              "2: choice \"Yes\"\n3: music \"a\"\nerror NelomDlg.scp(4): Syntax error\n5: goto \"GU002\"\n");
 }
 
 TEST(NelomScriptTest, WhatDoesNotLoadIsSaid) {
