@@ -1,3 +1,4 @@
 velkgen_fuzz(main_script_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_script_fuzz.cpp LIBS velk_game2_core velk_game2_script velk_game2_scenes)
 velkgen_fuzz(view_state_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_state_fuzz.cpp LIBS velk_game2_core velk_game2_scenes velk_tool_scene)
 velkgen_fuzz(dialog_script_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialog_script_fuzz.cpp LIBS velk_game2_core velk_game2_script velk_game2_scenes)
+velkgen_fuzz(script_lines_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/script_lines_fuzz.cpp LIBS velk_game2_script)

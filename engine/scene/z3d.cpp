@@ -92,11 +92,15 @@ bool z3d_is_convex(const zclic* zone) {
     return true;
 }
 
-zclic* z3d_find_zone_at(const Velkgen::Camera& camera, zclic* list, int x, int y) {
+Vec3 z3d_direction_at(const Velkgen::Camera& camera, int x, int y) {
     const Vec3 p = camera.Unproject({static_cast<float>(x), static_cast<float>(y), 0.0001f});
     const Velkgen::Matrix33 m =
         Velkgen::Matrix33::FromQuaternion(camera.frame.GetOrientation(Velkgen::WorldFrame()));
-    const Vec3 v = Velkgen::Matrix33::MulVec3(m, p);
+    return Velkgen::Matrix33::MulVec3(m, p);
+}
+
+zclic* z3d_find_zone_at(const Velkgen::Camera& camera, zclic* list, int x, int y) {
+    const Vec3 v = z3d_direction_at(camera, x, y);
     for (zclic* zone = list; zone != nullptr; zone = zone->next) {
         if (z3d_inside(v.x, v.y, v.z, zone))
             return zone;

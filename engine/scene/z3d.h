@@ -22,6 +22,8 @@ void z3d_get_zone_angles(const zclic* zone, float* yaw, float* pitch);
 bool z3d_inside(float x, float y, float z, const zclic* zone);
 // False for fewer than three points.
 bool z3d_is_convex(const zclic* zone);
+// The direction of the view ray through the screen point of the camera, in the zones' coordinates.
+Velkgen::Vec3 z3d_direction_at(const Velkgen::Camera& camera, int x, int y);
 // The first zone of the list, in list order, that holds the view ray through the screen point of the
 // camera; null when none does.
 zclic* z3d_find_zone_at(const Velkgen::Camera& camera, zclic* list, int x, int y);

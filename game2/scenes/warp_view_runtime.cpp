@@ -12,7 +12,9 @@
 #include "game2/script/scene_file.h"
 #include "game2/script/script_vars.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -144,6 +146,19 @@ bool WarpView::OnMouseOver(std::int32_t x, std::int32_t y) {
 }
 
 void WarpView::OnMouseClick(std::int32_t x, std::int32_t y) {
+    // With the debug window open, a click tells the point under the pointer as a scene description writes
+    // a zone's corner: on the cube's faces, 10 units away.
+    if (GetGameHooks().commands.debugWindowExists()) {
+        const Velkgen::Vec3 v = z3d_direction_at(camera, x, y);
+        const float most = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+        char line[96];
+        if (most > 0.0f) {
+            // One decimal, without a sign on a zero.
+            const auto c = [most](float a) { return std::round(a * 100.0f / most) / 10.0f + 0.0f; };
+            std::snprintf(line, sizeof line, "point %.1f %.1f %.1f", c(v.x), c(v.y), c(v.z));
+            GetGameHooks().commands.debugOutput(line);
+        }
+    }
     SetStr("MOUSE_CLICK", "");
     SetInt("WARP_TO", 0);
     ClearTargets();

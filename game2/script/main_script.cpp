@@ -195,6 +195,13 @@ bool MainScript::Load(const char* path) {
     const bool indexed = IndexSections();
     if (count_ < 0 && TextIsClean())
         DataFile_WarnDamaged("script", path, "it holds no section");
+    // The world's builder joins the modder's descriptions into this one script, and writes its line file.
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    if (strcasecmp(name, "Nelom.scp") == 0)
+        TellMissingLineFile();
     return indexed;
 }
 

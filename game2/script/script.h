@@ -136,6 +136,8 @@ public:
     // The description a joined script's line came from, as its line file tells ("Map.scp:7"); empty when
     // the script has no line file.
     std::string SourcePlace(std::int32_t line) const;
+    // A script the builder joined has its line file: one that is not there is told, once.
+    void TellMissingLineFile();
     // The line in hand with the description it came from: "Nelom.scp(140), Map.scp:7".
     std::string DescribedPlace() const;
     std::int32_t GetDepth() const { return depth_; }
@@ -156,8 +158,9 @@ private:
     // The condition of an "if" or "elif" line, after its first word, into out.
     void ExtractCondition(const char* text, char* out);
     std::int32_t OperandValue(std::int32_t code) const;
-    // The joined script's line file beside the text, when there is one.
+    // The joined script's line file beside the text, when there is one and it fits the text.
     void LoadSources();
+    void TellLineFile(const std::string& name, const std::string& why, const std::string& bytes);
     void BuildVocabulary();
 
     bool flags_[kMaxDepth] = {};
@@ -175,10 +178,12 @@ private:
     // The runs of a joined script: its first line, the description and that description's line.
     struct SourceRun {
         std::int32_t first = 0;
+        std::int32_t count = 0;
         std::string description;
         std::int32_t line = 0;
     };
     std::vector<SourceRun> sources_;
+    bool linesMissing_ = false;
     // The errors met by line and text, how many in one run at most and in the run in hand: those a run
     // meets again as an earlier run did (a loop section run on every pass) are not told again.
     std::map<std::pair<std::int32_t, std::string>, std::int32_t> told_, metThisRun_;

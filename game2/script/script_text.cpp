@@ -2,12 +2,16 @@
 #include "game2/core/data_file.h"
 #include "game2/script/blanks.h"
 #include "game2/script/script.h"
+#include "game2/script/script_lines.h"
 #include "platform/code_page.h"
+#include "platform/debug_sink.h"
 #include "platform/memory.h"
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
+#include <functional>
+#include <set>
+#include <tuple>
 
 const char* const Script::kBlockWords[] = {"begin", "end", "if", "then", "else", "elif", "endif", nullptr};
 const char* const Script::kArithOps[] = {"+", "-", "*", "/", "%", nullptr};
@@ -95,33 +99,50 @@ bool Script::LoadText(const char* name) {
 
 void Script::LoadSources() {
     sources_.clear();
-    DataFile file((fileName_ + ".lines").c_str(), DataFile::OpenRead);
-    if (!file.IsOpen())
+    linesMissing_ = false;
+    const std::string name = fileName_ + ".lines";
+    DataFile file(name.c_str(), DataFile::OpenRead);
+    if (!file.IsOpen()) {
+        linesMissing_ = true;
         return;
-    std::string bytes(std::size_t(std::max(file.GetSize(), 0)), '\0');
-    bytes.resize(std::size_t(std::max(file.Read(bytes.data(), std::int32_t(bytes.size())), 0)));
-    // "JOINED DESCRIPTION FIRST COUNT" a line; a line that does not read so is passed over.
-    std::istringstream in(bytes);
-    std::int32_t count = 0;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        SourceRun run;
-        if (words >> run.first >> run.description >> run.line >> count && run.first > 0 && count >= 0 &&
-            (sources_.empty() || run.first > sources_.back().first))
-            sources_.push_back(run);
     }
-    // A script changed after it was joined (lines added or taken away) no longer ends where its last run
-    // does: its lines would be named wrongly, so none is.
-    const std::int64_t lines =
-        std::count(text_, text_ + size_, '\n') + (size_ == 0 || text_[size_ - 1] == '\n' ? 0 : 1);
-    if (sources_.empty() || std::int64_t{sources_.back().first} + count - 1 != lines)
-        sources_.clear();
+    // A line file holds a line a description: one far larger than any script's is no line file.
+    constexpr std::int32_t kMostBytes = 1 << 20;
+    const std::int32_t size = file.GetSize();
+    std::string why, bytes;
+    if (size > kMostBytes) {
+        why = "it holds " + std::to_string(size) + " bytes, more than a line file can";
+    } else {
+        bytes.assign(std::size_t(std::max(size, 0)), '\0');
+        bytes.resize(std::size_t(std::max(file.Read(bytes.data(), std::int32_t(bytes.size())), 0)));
+        std::vector<ScriptLinesRun> runs;
+        if (ScriptLines_Read(bytes, std::string_view(text_, size_), runs, why))
+            for (ScriptLinesRun& run : runs)
+                sources_.push_back({run.first, run.count, std::move(run.description), run.line});
+    }
+    // One that does not fit the script would name wrong lines: it is told, once, and not used.
+    if (!why.empty())
+        TellLineFile(name, why, bytes);
+}
+
+void Script::TellLineFile(const std::string& name, const std::string& why, const std::string& bytes) {
+    // The game loads its script again for each new game or saved game: each line file is told once.
+    static std::set<std::tuple<std::string, std::string, std::size_t>> told;
+    if (told.emplace(name, why, std::hash<std::string>{}(bytes)).second)
+        platform::OutputDebugString("Warning: line file " + name + " cannot be used: " + why +
+                                        "; script errors name " + fileName_ + "'s own lines\n",
+                                    platform::DebugKind::Warning);
+}
+
+void Script::TellMissingLineFile() {
+    if (linesMissing_)
+        TellLineFile(fileName_ + ".lines", "it is not there", {});
 }
 
 std::string Script::SourcePlace(std::int32_t line) const {
     const auto after = std::upper_bound(sources_.begin(), sources_.end(), line,
                                         [](std::int32_t l, const SourceRun& run) { return l < run.first; });
-    if (after == sources_.begin())
+    if (after == sources_.begin() || line >= (after - 1)->first + (after - 1)->count)
         return {};
     const SourceRun& run = *(after - 1);
     return run.description + ":" + std::to_string(run.line + (line - run.first));
@@ -140,6 +161,7 @@ void Script::Unload() {
     resume_ = nullptr;
     fileName_.clear();
     sources_.clear();
+    linesMissing_ = false;
     told_.clear();
     metThisRun_.clear();
 }

@@ -91,6 +91,7 @@ const std::vector<FileKind>& FileKinds() {
         {Game::Second, "game/data/game/*.cr*", "the credits"},
         {Game::Second, "game/data/game/*.leg", "the legends"},
         {Game::Second, "game/data/game/*.de*", "the encyclopaedia"},
+        {Game::Second, "game/data/game/*.scp.lines", "the script's line file"},
         {Game::Second, "game/data/game/demo.txt", "the demo screen's text", false,
          "the demo screen is kept for a mode none of the game's operations opens"},
         {Game::Second, "game/data/game/**", "a game file"},

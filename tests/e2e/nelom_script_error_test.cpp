@@ -28,8 +28,15 @@ TEST(NelomScriptError, AnErrorInTheStartViewsEntryAsksInItsBox) {
 
     const testing_files::ChildResult result = game_testing::RunNelomInTheVillage(world);
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    // The log names the joined line alone: the line file no longer fits the script, changed after the build.
-    EXPECT_EQ(result.standardError,
+    // The line file no longer fits the script, changed after the build: that is told, and the log names the
+    // joined line alone.
+    const std::string told = "Warning: line file Data\\Game\\Nelom.scp.lines cannot be used: line ";
+    const std::string lineFile = result.standardError.substr(0, result.standardError.find('\n') + 1);
+    EXPECT_EQ(lineFile.substr(0, told.size()), told) << result.standardError;
+    EXPECT_NE(lineFile.find(" as they were joined; script errors name Data\\Game\\Nelom.scp's own lines\n"),
+              std::string::npos)
+        << lineFile;
+    EXPECT_EQ(result.standardError.substr(lineFile.size()),
               "Warning: script error: Data\\Game\\Nelom.scp(" + std::to_string(line) +
                   "): Command error\nMessageBox caption=\"Script RunTime Error\" "
                   "text=\"Data\\\\Game\\\\Nelom.scp(" +

@@ -1,5 +1,6 @@
 // The second game's sample world: its texts as the game reads them, its scripts run without an error, its
 // wait picture as libjpeg reads it, and a modder's mistakes refused naming their description's line.
+#include "game2/script/script_lines.h"
 #include "tools/nelom_script/nelom_script.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_references.h"
@@ -45,15 +46,20 @@ TEST_F(World2Test, BuildsWithoutAWarning) {
     EXPECT_TRUE(warnings_.empty()) << warnings_.front();
 }
 
-// The joined main script's line file names the description and line each run of it comes from.
+// The joined main script's line file names the description and line each run of it comes from, and the
+// game takes it as the script's.
 TEST_F(World2Test, TheJoinedScriptsLinesNameTheirDescriptions) {
     std::istringstream lines(Read(Game() / "Nelom.scp.lines"));
     std::istringstream script(Read(Game() / "Nelom.scp"));
     std::vector<std::string> joined;
     for (std::string line; std::getline(script, line);)
         joined.push_back(line);
+    std::vector<ScriptLinesRun> read;
+    std::string why;
+    EXPECT_TRUE(ScriptLines_Read(Read(Game() / "Nelom.scp.lines"), Read(Game() / "Nelom.scp"), read, why))
+        << why;
     int runs = 0, first = 0, from = 0, count = 0;
-    for (std::string description; lines >> first >> description >> from >> count;) {
+    for (std::string description, sum; lines >> first >> description >> from >> count >> sum;) {
         SCOPED_TRACE(description);
         std::istringstream text(
             Read(fs::path(VELKGEN_SOURCE_ROOT) / "tools" / "world2" / "world" / description));

@@ -1,19 +1,35 @@
 #include "tools/nelom_script/nelom_script.h"
 
+#include "game2/script/dialog_script.h"
+#include "game2/script/main_script.h"
 #include "game2/script/script.h"
 #include "game2/script/script_hooks.h"
 #include "game2/script/script_vars.h"
+#include "platform/debug_sink.h"
 
+#include <cstdio>
+
+#include <filesystem>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
 
 std::string* g_transcript = nullptr;
+std::string* g_errors = nullptr;
 
+// The box's "FILE(LINE): TEXT" into the transcript, and as "FILE:LINE: error: TEXT" into the errors.
 bool WriteError(const char* text, const char*) {
     const std::string shown(text);
-    *g_transcript += "error " + shown.substr(0, shown.find("\n\n")) + "\n";
+    const std::string place = shown.substr(0, shown.find("\n\n"));
+    *g_transcript += "error " + place + "\n";
+    const std::size_t close = place.find("): "), open = place.rfind('(', close);
+    if (close != std::string::npos && open != std::string::npos)
+        *g_errors += place.substr(0, open) + ":" + place.substr(open + 1, close - open - 1) +
+                     ": error: " + place.substr(close + 3) + "\n";
+    else
+        *g_errors += place + "\n";
     return true;
 }
 
@@ -36,10 +52,21 @@ std::vector<std::string> Variables() {
     return lines;
 }
 
+bool IsDialogScript(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.size() >= 7 && strcasecmp(name.c_str() + name.size() - 7, "Dlg.scp") == 0;
+}
+
 } // namespace
 
 bool RunScript(const ScriptRunOptions& options, std::string& transcript) {
+    std::string errors;
+    return RunScript(options, transcript, errors);
+}
+
+bool RunScript(const ScriptRunOptions& options, std::string& transcript, std::string& errors) {
     transcript.clear();
+    errors.clear();
     InitSystemVars();
     if (options.varFile.empty())
         UserIntVars().Clear();
@@ -50,7 +77,13 @@ bool RunScript(const ScriptRunOptions& options, std::string& transcript) {
         return false;
     }
 
-    std::vector<const char*> commands = {"set", "debug"};
+    // The game's own command table, so that the script is read as the game reads it: the dialogue
+    // script's for a script named as it is (NelomDlg.scp), the main script's for any other.
+    std::vector<const char*> commands;
+    for (const char* const* word = IsDialogScript(options.script) ? DialogScript::kCommands
+                                                                  : MainScript::kCommands;
+         *word != nullptr; ++word)
+        commands.push_back(*word);
     for (const std::string& word : options.commands)
         commands.push_back(word.c_str());
     commands.push_back(nullptr);
@@ -63,7 +96,19 @@ bool RunScript(const ScriptRunOptions& options, std::string& transcript) {
 
     const ScriptHooks saved = GetScriptHooks();
     GetScriptHooks().askRunTimeError = WriteError;
+    // The script's errors are told in the transcript and the errors: the game's log line of each is not
+    // told a second time.
+    platform::DebugSink outer;
+    outer = platform::SetDebugSink([&outer](std::string_view text, platform::DebugKind kind) {
+        if (text.starts_with("Warning: script error: "))
+            return;
+        if (outer)
+            outer(text, kind);
+        else if (kind == platform::DebugKind::Warning)
+            std::fwrite(text.data(), 1, text.size(), stderr);
+    });
     g_transcript = &transcript;
+    g_errors = &errors;
     const std::vector<std::string> before = Variables();
     if (!script.GotoLine(options.line)) {
         transcript += "no line " + std::to_string(options.line) + "\n";
@@ -85,7 +130,12 @@ bool RunScript(const ScriptRunOptions& options, std::string& transcript) {
                 script.FormatDebug(arguments, text);
                 transcript += line + ": " + text + "\n";
             } else {
-                transcript += line + ": " + commands[std::size_t(command)] + " " + arguments + "\n";
+                transcript += line + ": " + commands[std::size_t(command)] +
+                              (arguments[0] != '\0' ? " " : "") + arguments + "\n";
+                // The dialogue's "goto" ends its run.
+                if (commands[std::size_t(command)] == std::string_view("goto") &&
+                    IsDialogScript(options.script))
+                    break;
             }
         }
     }
@@ -93,7 +143,9 @@ bool RunScript(const ScriptRunOptions& options, std::string& transcript) {
     for (std::size_t i = 0; i < after.size(); ++i)
         if (after[i] != before[i])
             transcript += "changed " + after[i] + "\n";
+    platform::SetDebugSink(outer);
     GetScriptHooks() = saved;
     g_transcript = nullptr;
+    g_errors = nullptr;
     return true;
 }

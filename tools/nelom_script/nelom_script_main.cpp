@@ -1,5 +1,6 @@
 // nelom_script [--var FILE] [--def FILE] [--line N] SCRIPT [COMMAND...]: runs the block of the script
-// that begins at or after line N (1 by default) and prints what happened.
+// that begins at or after line N (1 by default) and prints what happened; COMMAND words are taken as
+// commands besides the game's own. Exit 1 when the script does not load or its block meets an error.
 #include "engine/framework/program.h"
 #include "tools/command_line/command_line.h"
 #include "tools/nelom_script/nelom_script.h"
@@ -47,8 +48,10 @@ int main(int argc, char** argv) {
     options.script = argv[i++];
     for (; i < argc; ++i)
         options.commands.push_back(argv[i]);
-    std::string transcript;
-    const bool ok = RunScript(options, transcript);
+    std::string transcript, errors;
+    const bool ok = RunScript(options, transcript, errors);
     std::fputs(transcript.c_str(), ok ? stdout : stderr);
-    return ok ? 0 : 1;
+    std::fflush(stdout);
+    std::fputs(errors.c_str(), stderr);
+    return ok && errors.empty() ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "tools/world2/world2_files.h"
 
+#include "game2/script/script_lines.h"
 #include "tools/command_line/command_line.h"
 #include "tools/description_lines.h"
 
@@ -64,15 +65,6 @@ DescriptionError LineFault(const fs::path& file, const std::string& reported) {
     return DescriptionError(Tools::ReaderErrorReport(file.string(), reported));
 }
 
-namespace {
-
-// The lines of a text as the game counts them: a last line without its line end counts.
-long CountLines(const std::string& text) {
-    return std::count(text.begin(), text.end(), '\n') + (text.empty() || text.back() == '\n' ? 0 : 1);
-}
-
-} // namespace
-
 void AppendScript(const fs::path& joined, const fs::path& description, const std::string& before) {
     const std::string lead = ToGameText(before);
     const std::string text = ToGameText(ReadFile(description));
@@ -80,9 +72,8 @@ void AppendScript(const fs::path& joined, const fs::path& description, const std
     const long first =
         std::count(held.begin(), held.end(), '\n') + std::count(lead.begin(), lead.end(), '\n') + 1;
     Append(joined, lead + text);
-    Append(fs::path(joined.string() + ".lines"), std::to_string(first) + " " +
-                                                     description.filename().string() + " 1 " +
-                                                     std::to_string(CountLines(text)) + "\r\n");
+    Append(fs::path(joined.string() + ".lines"),
+           ScriptLines_Entry(description.filename().string(), static_cast<std::int32_t>(first), text));
 }
 
 } // namespace Velkgen::World2

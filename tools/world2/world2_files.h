@@ -37,8 +37,8 @@ DescriptionError LineFault(const std::filesystem::path& file, const std::string&
 // Adds a script description at the end of a joined script of the game's folder (text before it, such as
 // a blank line, first), and notes in the joined script's line file ("<script>.lines") the joined line at
 // which the description's first line lands, so that the game names the description's line in its
-// errors. Each line of the line file: "JOINED DESCRIPTION FIRST COUNT", the runs in the joined script's
-// order, COUNT the lines of the run; the last run ends at the joined script's last line.
+// errors. Each line of the line file: "JOINED DESCRIPTION FIRST COUNT SUM" (game2/script/script_lines.h),
+// the runs in the joined script's order; the last run ends at the joined script's last line.
 void AppendScript(const std::filesystem::path& joined, const std::filesystem::path& description,
                   const std::string& before = {});
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -205,6 +206,51 @@ TEST_F(ViewRuntimeTest, HoverAndClicks) {
     view_.OnMouseClick(320, 240);
     EXPECT_STREQ(Str("MOUSE_CLICK"), "");
     EXPECT_EQ(view_.hoverZone, nullptr);
+}
+
+// With the debug window open, a click tells the point under the pointer as a zone's corner on the cube's
+// faces; a zone of four told points answers inside them and not outside.
+TEST_F(ViewRuntimeTest, ADebugClickTellsThePointAsAZoneLine) {
+    static std::vector<std::string> told;
+    told.clear();
+    GetGameHooks().commands.debugWindowExists = [] { return true; };
+    GetGameHooks().commands.debugOutput = [](const char* line) { told.push_back(line); };
+    LookAt(kFront);
+    view_.OnMouseClick(320, 240);
+    LookAt(kRight);
+    view_.OnMouseClick(320, 240);
+    LookAt(kFront);
+    const int corners[4][2] = {{200, 150}, {440, 150}, {440, 330}, {200, 330}};
+    for (const auto& c : corners)
+        view_.OnMouseClick(c[0], c[1]);
+    ASSERT_EQ(told.size(), 6u);
+    EXPECT_EQ(told[0], "point 0.0 0.0 10.0");
+    EXPECT_EQ(told[1], "point 10.0 0.0 0.0");
+    st::WamWriter w;
+    w.Add(st::Lieu{"place", 1});
+    w.Add(st::Vue{"AB0050", 50, {0, 0, 0}});
+    w.Add(st::Zclic{3, 1, "Told"});
+    for (std::size_t i = 2; i < 6; ++i) {
+        float x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(told[i].c_str(), "point %f %f %f", &x, &y, &z), 3) << told[i];
+        EXPECT_EQ(z, 10.0f) << told[i];
+        EXPECT_EQ(x < 0, i == 2 || i == 5) << told[i];
+        EXPECT_EQ(y < 0, i < 4) << told[i];
+        w.Add(st::Point{x, y, z});
+    }
+    w.End();
+    testing_files::WriteFile(folder_.Path() / "Data" / "Game" / "Told.wa2", w.Bytes());
+    ASSERT_TRUE(TheSceneFile().Open("Data\\Game\\Told"));
+    ASSERT_TRUE(view_.GotoView(50, 0, 0));
+    LookAt(kFront);
+    EXPECT_NE(z3d_find_zone_at(view_.camera, view_.zoneList, 210, 160), nullptr);
+    EXPECT_NE(z3d_find_zone_at(view_.camera, view_.zoneList, 430, 320), nullptr);
+    EXPECT_EQ(z3d_find_zone_at(view_.camera, view_.zoneList, 190, 240), nullptr);
+    EXPECT_EQ(z3d_find_zone_at(view_.camera, view_.zoneList, 320, 340), nullptr);
+    // Without the window, nothing is told.
+    GetGameHooks().commands.debugWindowExists = [] { return false; };
+    view_.OnMouseClick(320, 240);
+    EXPECT_EQ(told.size(), 6u);
 }
 
 // Zones past the 64th have no flags: they answer no click and show no legend; a name of 32 characters is

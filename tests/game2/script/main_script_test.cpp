@@ -8,6 +8,7 @@
 #include "game2/core/text_table.h"
 #include "game2/scenes/warp_view.h"
 #include "game2/script/scene_file.h"
+#include "game2/script/script_lines.h"
 #include "platform/debug_sink.h"
 #include "tests/game2/script/script_fixture.h"
 #include "tools/scene/wam_writer.h"
@@ -114,6 +115,13 @@ protected:
         ScriptTest::SetUp();
         GetScriptHooks().askRunTimeError = RecordError;
         InstallRecorders();
+        // The scripts here are written without the builder's line file: that is told once, before any
+        // test listens.
+        static const bool told = [] {
+            testing_files::WriteFile("Nelom.scp", "[Temple]\n");
+            return MainScript().Load("Nelom.scp");
+        }();
+        (void)told;
         view_.InitCamera(640, 480);
         view_.game = &game_;
         view_.scene = &scene_;
@@ -202,12 +210,27 @@ TEST_F(MainScriptTest, TooManySections) {
     EXPECT_EQ(told, "Warning: script Missing.scp cannot be read: missing\n");
 }
 
+// A line file's line for the script's lines from `joined` on, as the builder writes one.
+std::string Entry(const std::string& description, int joined, int from, int count,
+                  const std::string& script) {
+    std::size_t start = 0;
+    for (int n = 1; n < joined; ++n)
+        start = script.find('\n', start) + 1;
+    char sum[16];
+    std::snprintf(sum, sizeof sum, "%08x", ScriptLines_Sum(description, from, count, script.substr(start)));
+    return std::to_string(joined) + " " + description + " " + std::to_string(from) + " " +
+           std::to_string(count) + " " + sum + "\r\n";
+}
+
 // The builder joins the modder's scripts into Nelom.scp and notes where each run of lines came from: an
 // error names the description's line beside the joined one in the log, the box keeps the joined line, and
 // a loop section that meets the error on every pass tells it once.
 TEST_F(MainScriptTest, AnErrorNamesTheDescriptionsLineAndIsToldOnce) {
-    testing_files::WriteFile("Nelom.scp.lines", "1 Nelom.scp 1 3\r\n4 Map.scp 6 3\r\n");
-    Load("[Orchard]\n:loop\nbegin\n  set ORCHARD_SEEN = ORCHARD_SEEN + 1\n  sound \"bell\"\nend\n");
+    const std::string script =
+        "[Orchard]\n:loop\nbegin\n  set ORCHARD_SEEN = ORCHARD_SEEN + 1\n  sound \"bell\"\nend\n";
+    testing_files::WriteFile("Nelom.scp.lines",
+                             Entry("Nelom.scp", 1, 1, 3, script) + Entry("Map.scp", 4, 6, 3, script));
+    Load(script);
     GetGameHooks().commands.playSound = [](const char*, const char* place) { Record(place); };
     std::string told;
     const platform::DebugSink previous =
@@ -231,18 +254,86 @@ TEST_F(MainScriptTest, AnErrorNamesTheDescriptionsLineAndIsToldOnce) {
     EXPECT_EQ(script_.SourcePlace(4), "");
 }
 
-// A damaged line file (words that are no numbers, runs out of order, counts past the largest number) names
-// no description's line, and the script runs as it is.
-TEST_F(MainScriptTest, ADamagedLineFileNamesNoDescription) {
-    const char* const kDamaged[] = {"", "x Nelom.scp 1 3\n", "4 Map.scp 6 3\n1 Nelom.scp 1 3\n",
-                                    "2147483647 Map.scp 1 2147483647\n", "1 Nelom.scp 1 -3\n"};
-    for (const char* damaged : kDamaged) {
-        SCOPED_TRACE(damaged);
-        testing_files::WriteFile("Nelom.scp.lines", damaged);
-        Load("[Orchard]\n:loop\nbegin\nend\n");
-        EXPECT_EQ(script_.SourcePlace(1), "");
-        EXPECT_EQ(script_.SourcePlace(4), "");
+// A line file that does not fit its script (damaged, another's, written for the script before it changed)
+// is told once, saying why, and names no description's line: never a wrong one.
+TEST_F(MainScriptTest, ALineFileThatDoesNotFitIsToldOnceAndNotUsed) {
+    const std::string script = "[Orchard]\n:loop\nbegin\n  set ORCHARD_SEEN = 1\n  debug 1\nend\n";
+    const std::string first = Entry("Nelom.scp", 1, 1, 3, script),
+                      good = first + Entry("Map.scp", 4, 6, 3, script);
+    const auto replaced = [&](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string other = "[Garden]\n:init\nbegin\nend\n:loop\nbegin\n";
+    const struct {
+        const char* damage;
+        std::string file;
+        std::string why;
+    } kCases[] = {
+        {"cut inside a line", good.substr(0, good.size() - 5),
+         "line 2 does not read JOINED DESCRIPTION FIRST COUNT SUM"},
+        {"cut at a line end", first, "the script's line 4 is in no run"},
+        {"a flipped bit", replaced(good, "Map", "Lap"),
+         "line 2: the script's lines 4 to 6 are not Lap.scp's lines 6 to 8 as they were joined"},
+        {"another world's", Entry("Yard.scp", 1, 1, 6, other),
+         "line 1: the script's lines 1 to 6 are not Yard.scp's lines 1 to 6 as they were joined"},
+        {"emptied", "", "it holds no line"},
+        {"a blank line", "\r\n", "line 1 does not read JOINED DESCRIPTION FIRST COUNT SUM"},
+        {"an entry naming another file", replaced(good, "Map.scp", "Yard.scp"),
+         "line 2: the script's lines 4 to 6 are not Yard.scp's lines 6 to 8 as they were joined"},
+        {"a line past its file's end", replaced(good, "Map.scp 6", "Map.scp 916"),
+         "line 2: the script's lines 4 to 6 are not Map.scp's lines 916 to 918 as they were joined"},
+        {"a run past the script's end", first + "4 Map.scp 6 30 00000000\r\n",
+         "line 2 runs to line 33, past the script's last line (6)"},
+        {"runs that overlap", first + Entry("Map.scp", 3, 6, 4, script),
+         "line 2 starts its run at line 3, inside the run before"},
+        {"a description twice", first + Entry("Nelom.scp", 4, 6, 3, script),
+         "line 2 names Nelom.scp a second time"},
+        {"a path", first + Entry("../Map.scp", 4, 6, 3, script),
+         "line 2 names ../Map.scp, which is no description of a world"},
+        {"numbers too large", "2147483647 Map.scp 1 2147483647 00000000\r\n",
+         "line 1 does not read JOINED DESCRIPTION FIRST COUNT SUM"},
+        {"a count below 0", replaced(good, "1 3 ", "1 -3 "),
+         "line 1 does not read JOINED DESCRIPTION FIRST COUNT SUM"},
+        {"no sums (an older build)", "1 Nelom.scp 1 3\r\n4 Map.scp 6 3\r\n",
+         "line 1 does not read JOINED DESCRIPTION FIRST COUNT SUM"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.damage);
+        testing_files::WriteFile("Nelom.scp.lines", c.file);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        Load(script);
+        Load(script);
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, "Warning: line file Nelom.scp.lines cannot be used: " + c.why +
+                            "; script errors name Nelom.scp's own lines\n");
+        for (std::int32_t line = 1; line <= 7; ++line)
+            EXPECT_EQ(script_.SourcePlace(line), "") << line;
     }
+    // The whole file names every line, and is taken without a word; a line between runs (the builder puts
+    // blank ones there) names none.
+    const std::string gap = "[Orchard]\n:loop\nbegin\n\n  debug 1\nend\n";
+    testing_files::WriteFile("Nelom.scp.lines", first + Entry("Map.scp", 5, 6, 2, gap));
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    Load(gap);
+    // A main script the builder joined, without its line file, is told once too; another script is not
+    // the builder's.
+    std::filesystem::create_directories("Sub");
+    for (const char* name : {"Sub/Nelom.scp", "Sub/Nelom.scp", "Sub/Visit.scp"}) {
+        testing_files::WriteFile(name, script);
+        EXPECT_TRUE(script_.Load(name));
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told, "Warning: line file Sub/Nelom.scp.lines cannot be used: it is not there; script errors "
+                    "name Sub/Nelom.scp's own lines\n");
+    Load(gap);
+    EXPECT_EQ(script_.SourcePlace(3), "Nelom.scp:3");
+    EXPECT_EQ(script_.SourcePlace(4), "");
+    EXPECT_EQ(script_.SourcePlace(6), "Map.scp:7");
+    EXPECT_EQ(script_.SourcePlace(7), "");
 }
 
 // A jump to a view the scene file does not give leaves the player where he is; the scene file is named,

@@ -384,9 +384,9 @@ std::string Folded(const std::string& text) {
     return folded;
 }
 
-// Every program has its section in docs/tools.md, whose example runs as it stands there; each prints its
-// usage without words, holding the section's first usage line, and names an option it does not take, both
-// with exit code 2.
+// Every program has its section in docs/tools.md, whose example runs as it stands there and prints what
+// the section says it prints, if it says; each prints its usage without words, holding the section's first
+// usage line, and names an option it does not take, both with exit code 2.
 TEST_F(ToolCommandsTest, EveryProgramIsDocumentedAndItsExampleRuns) {
     const std::string docs = Read("docs/tools.md");
     const std::set<std::string> programs = Programs();
@@ -404,6 +404,12 @@ TEST_F(ToolCommandsTest, EveryProgramIsDocumentedAndItsExampleRuns) {
         if (program != "velk_world1") {
             const testing_files::ChildResult result = Run(command);
             EXPECT_EQ(result.exitCode, 0) << result.standardError;
+            // What the section says the example prints, it prints.
+            const std::string prints = "\nIt prints:\n\n```text\n";
+            if (const std::size_t said = section.find(prints); said != std::string::npos) {
+                const std::size_t from = said + prints.size();
+                EXPECT_EQ(Read("stdout.txt"), section.substr(from, section.find("```", from) - from));
+            }
         }
 
         const testing_files::ChildResult usage = Run(program);
