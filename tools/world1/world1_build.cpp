@@ -17,6 +17,7 @@
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_menus.h"
 #include "tools/world1/world1_pictures.h"
+#include "tools/world1/world1_read_back.h"
 #include "tools/world1/world1_references.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -236,6 +238,7 @@ public:
             if (!added)
                 throw std::runtime_error(name.generic_string() + " is written by " + owner->second +
                                          " and by " + source);
+            written_[Lower(name.generic_string())] = {name.generic_string(), source};
             fs::rename(entry.path(), world_ / name);
         }
         fs::remove_all(folder);
@@ -244,9 +247,13 @@ public:
     // Whether a source wrote the file (a name relative to the world, any case).
     bool Has(const std::string& name) const { return owners_.contains(Lower(name)); }
 
+    // Each file written (its name relative to the world, as written) and its source, in the names' order.
+    const std::map<std::string, std::pair<std::string, std::string>>& Written() const { return written_; }
+
 private:
     fs::path world_;
     std::map<std::string, std::string> owners_;
+    std::map<std::string, std::pair<std::string, std::string>> written_;
 };
 
 class Builder {
@@ -268,6 +275,7 @@ public:
                 recordedVoices_.insert(line.words[1] + " " + Lower(line.words[3]));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::size_t first = i;
+            itemLines_.emplace(lines[i].Where(), lines[i]);
             try {
                 Source(lines[i].Where(), [&] {
                     try {
@@ -290,6 +298,7 @@ public:
         Source("the views of the puzzles of random numbers", [&] { WriteRandomPuzzleViews(out_); });
         Source("the spider web's views", [&] { WriteSpiderViews(out_); });
         Source("the canoe's views", [&] { WriteCanoeViews(out_); });
+        const std::vector<std::string> unread = ReadBack();
         // What the descriptions name is resolved once the whole world is written; every fault is named at
         // once.
         WorldDescriptions descriptions;
@@ -303,9 +312,12 @@ public:
         descriptions.writtenByCode = DescriptionsWrittenByCode();
         descriptions.built = world_;
         descriptions.written = [&](const std::string& name) { return sources_.Has(name); };
-        // A refused build names the warnings too, in the table's order.
+        // A refused build names the files the game would not take, then the warnings too, in the table's
+        // order.
         std::string all;
-        bool refused = false;
+        for (const std::string& fault : unread)
+            all += (all.empty() ? "" : "\n") + fault;
+        bool refused = !unread.empty();
         for (const BrokenReference& broken : CheckReferences(descriptions)) {
             all += (all.empty() ? "" : "\n") + Shown(broken, data_);
             refused = refused || broken.error;
@@ -318,7 +330,30 @@ public:
 
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
+    // Called once the world is written, before it is read back (a test damages it there).
+    std::function<void(const fs::path&)> beforeReadBack;
+
 private:
+    // Every file the world has read back as the game reads it; what the game would refuse is named at the
+    // item's line that wrote it, one report a file.
+    std::vector<std::string> ReadBack() {
+        if (beforeReadBack)
+            beforeReadBack(world_);
+        std::vector<std::string> all;
+        for (const auto& [lowered, written] : sources_.Written()) {
+            const auto& [name, source] = written;
+            const std::string fault = GameReadFault(world_, name);
+            if (fault.empty())
+                continue;
+            const std::string what = "the game cannot take " + name + " that it writes: " + fault;
+            const auto item = itemLines_.find(source);
+            all.push_back(item != itemLines_.end()
+                              ? Tools::LineReport(item->second.file, item->second.number, "error", what)
+                              : name + " (written by " + source + "): error: " + what);
+        }
+        return all;
+    }
+
     // Runs a source of the world in a folder of its own, laid out as the world, and joins its files.
     template <typename Write> void Source(const std::string& name, Write&& write) {
         fs::remove_all(out_);
@@ -861,13 +896,21 @@ private:
     std::vector<std::string> dialogueDescriptions_;
     // The voices soundfile lines write, by disc and name.
     std::set<std::string> recordedVoices_;
+    // The line of each item of world.txt, by its source's name (Line::Where).
+    std::map<std::string, Line> itemLines_;
 };
 
 } // namespace
 
 void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder, std::vector<std::string>* warnings) {
+    BuildWorld(dataFolder, outFolder, warnings, {});
+}
+
+void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder, std::vector<std::string>* warnings,
+                const std::function<void(const fs::path& world)>& beforeReadBack) {
     Tools::BuildBeside(outFolder, WorldParts(), [&](const fs::path& world) {
         Builder builder(dataFolder, world);
+        builder.beforeReadBack = beforeReadBack;
         builder.Run();
         if (warnings != nullptr)
             *warnings = builder.Warnings();
