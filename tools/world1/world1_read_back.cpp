@@ -121,7 +121,8 @@ std::string GameReadFault(const fs::path& world, const std::string& name) {
         return SoundFault(path);
     if (extension == ".hnm")
         return HnmFault(world, name);
-    if (extension == ".tga")
+    // The views' faces; the menus' pictures are read by the menus at their own sizes.
+    if (extension == ".tga" && Lower(name).find("/warp/") != std::string::npos)
         return TgaFault(world, name);
     return {};
 }

@@ -1,7 +1,7 @@
 // A built world read back as the first game reads it: each file of a kind the game has a reader for is
-// read by that reader (scene files, sounds and voices, videos and panoramas, pictures) and its load-time
-// checks, and what the game would refuse or warn of is told, so that the builder refuses it at the line of
-// the description that wrote the file.
+// read by that reader (scene files, sounds and voices, videos and panoramas, the views' faces) and its
+// load-time checks, and what the game would refuse or warn of is told, so that the builder refuses it at the
+// line of the description that wrote the file.
 #pragma once
 
 #include <filesystem>

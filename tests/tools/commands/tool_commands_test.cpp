@@ -128,7 +128,7 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
               0);
     const Row rows[] = {
         {"velk_world1", 2, "usage: velk_world1 DATA OUT"},
-        {"velk_world1 --bogus tools/world1/data out", 2, "unknown option --bogus (it takes none)"},
+        {"velk_world1 --bogus tools/world1/data out", 2, "unknown option --bogus (it takes --point)"},
         {"velk_db_render empty prop/prop.db 20 prop%d.png", 1, "empty is no data disc of the first game"},
         {"velk_db_render nowhere prop/prop.db 20 prop%d.png", 1, "DISC nowhere is not a folder"},
         {"velk_db_render build/world1/disc1 prop/prop.db 2 prop.png", 2,

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_directory(words[0])) {
         std::fprintf(stderr, "velk_world1: DATA %s is not a folder (such as tools/world1/data)\n",
                      words[0].c_str());
-        return 2;
+        return 1;
     }
     try {
         std::vector<std::string> warnings;
