@@ -127,6 +127,31 @@ TEST_F(World1SaveTest, TheSaveVelkSaveWritesFromTheSampleLoadsWithoutAWarning) {
     EXPECT_EQ(Reports(), std::vector<std::string>{});
 }
 
+// The save docs/world1.md gives for the bell room's walk ("A save to start from"), written as a modder writes
+// it: the annex, facing its front wall, in the first world, loaded without a word.
+TEST_F(World1SaveTest, TheDocsSaveLoadsInTheAnnex) {
+    const char* source = std::getenv("VELKGEN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string doc = testing_files::ReadFile(fs::path(source) / "docs/world1.md");
+    const std::size_t section = doc.find("\n## A save to start from\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t block = doc.find("```text\n", section);
+    ASSERT_NE(block, std::string::npos);
+    const std::string text = doc.substr(block + 8, doc.find("\n```", block) + 1 - block - 8);
+    const save_tool::SaveValues values = save_tool::ReadSaveDescription(text, "annexe.txt");
+    ASSERT_TRUE(save_tool::WriteFile((folder_.Path() / "save/TOL00_06.SAV").string(),
+                                     save_tool::Pack(save_tool::BuildPayload(values))));
+    ASSERT_TRUE(LoadCurrentChap(1));
+    Interp_SetChapterVar();
+    TakeReports();
+    ASSERT_TRUE(TolSaveGame_Load(6));
+    ASSERT_NE(TolWam_GetCurrentVue(), nullptr);
+    EXPECT_EQ(TolWam_GetCurrentVue()->id, 4);
+    EXPECT_STREQ(TolWam_GetCurrentName(), "Annexe.wam");
+    EXPECT_EQ(V("MONDE"), 1);
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
 // The speakers of the replies the dialogue object was given, as the dialogue starts.
 std::vector<std::string> g_speakers;
 
