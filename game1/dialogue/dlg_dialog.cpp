@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,14 @@ void dlg_Dialog::LoadScript(const std::string& textFile, const std::string& comm
     else
         // Without it every character is drawn with the defaults of its name: the file is named.
         TolFile_CheckNeeded(persoPath, "dlg_Dialog::LoadScript");
+}
+
+void dlg_Dialog::TakeScripts(std::string text, std::string command, const std::string& textPath,
+                             const std::string& commandPath) {
+    text_ = std::move(text);
+    command_ = std::move(command);
+    textPath_ = textPath;
+    commandPath_ = commandPath;
 }
 
 void dlg_Dialog::FreeScripts() {

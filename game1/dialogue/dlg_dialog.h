@@ -83,6 +83,10 @@ public:
     // A missing text or command file is a fatal report; a missing character file leaves the table empty.
     void LoadScript(const std::string& textFile, const std::string& commandFile,
                     const std::string& persoFile);
+    // As LoadScript's text and command files, from texts in memory named by the paths given (a builder
+    // reads back what it wrote); the character table is left as it is.
+    void TakeScripts(std::string text, std::string command, const std::string& textPath,
+                     const std::string& commandPath);
     // Frees both copies and empties the character table.
     void FreeScripts();
     // Makes the replies of dialogue n; true in every case.

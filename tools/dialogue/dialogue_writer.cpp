@@ -69,12 +69,12 @@ bool ParseDescription(std::string_view text, Description* description, std::stri
     Description d;
     Character* open = nullptr;
     const bool ok = description_text::ForEachStatement<Error>(
-        text, *error, [&](const std::string& keyword, const std::vector<std::string>& args) {
+        text, *error, [&](const std::string& keyword, const std::vector<std::string>& args, int line) {
             if (keyword == "perso") {
                 if (open)
                     throw Error("perso inside the block of " + open->name);
                 Expect(args, 1, keyword);
-                d.characters.push_back(Character{args[0], {}, {}, {}, {}, {}, {}});
+                d.characters.push_back(Character{args[0], {}, {}, {}, {}, {}, {}, line, {}});
                 open = &d.characters.back();
             } else if (keyword == "end") {
                 if (!open)
@@ -84,6 +84,7 @@ bool ParseDescription(std::string_view text, Description* description, std::stri
                 if (open)
                     throw Error("reply inside the block of " + open->name);
                 Reply r;
+                r.line = line;
                 if (args.size() < 3)
                     throw Error("reply takes a dialogue, a reply number and a speaker");
                 r.dialogue = Number(args[0]);
@@ -105,6 +106,7 @@ bool ParseDescription(std::string_view text, Description* description, std::stri
             } else if (keyword == "idtext") {
                 Expect(args, 1, keyword);
                 open->idTexts.push_back(args[0]);
+                open->idTextLines.push_back(line);
             } else if (keyword == "smooth" || keyword == "offset") {
                 Expect(args, 1, keyword);
                 (keyword == "smooth" ? open->smooth : open->offset) = Decimal(args[0]);

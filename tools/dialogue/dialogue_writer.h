@@ -34,6 +34,8 @@ struct Character {
     std::optional<float> smooth, offset;
     std::array<std::vector<float>, 4> focal;
     std::vector<std::pair<int, std::array<float, 7>>> matrixRows;
+    int line = 0;                 // of its perso statement in the description
+    std::vector<int> idTextLines; // of each idtext
 };
 
 struct Reply {
@@ -42,6 +44,7 @@ struct Reply {
     std::string speaker;
     std::vector<std::string> tokens; // command tokens
     std::string text;                // the subtitle, UTF-8
+    int line = 0;                    // in the description
 };
 
 struct Description {
@@ -62,6 +65,16 @@ std::string ToWindows1252(std::string_view utf8);
 std::string PersoFileText(const Description& description);
 std::string TextFileText(const Description& description);
 std::string CommandFileText(const Description& description);
+
+// What the game's reader of the dialogue files refuses in the files written from a description, as it reads
+// the character file and starts each dialogue: the line of the reply or character statement that made it
+// (0 when none is known) and why, the game's report quoted.
+struct GameFault {
+    int line = 0;
+    std::string what;
+};
+// The first such fault, or none when the game takes every dialogue.
+std::optional<GameFault> FindGameFault(const Description& description, const std::string& language = "IR");
 
 // The three files, named for the language code ("IR"): the subtitle file in languageFolder, the command
 // and character files in scriptFolder. Throws Error when a file cannot be written.

@@ -69,6 +69,18 @@ void Apply(const std::string& line, SaveValues& v) {
         state.state = Number(in, "state STATE", kIntMin, kIntMax);
         state.kind = Number(in, "state KIND", kIntMin, kIntMax);
         ++v.stateCount;
+    } else if (key == "world") {
+        v.variables[kWorldVariable] = Number(in, "world", 1, 6);
+    } else if (key == "subject") {
+        const auto character = static_cast<std::size_t>(Number(in, "subject CHARACTER", 0, 255));
+        SubjectList& list = v.subjects[character];
+        if (list.count >= 16)
+            throw Velkgen::Tools::ArgumentError("subject: a character holds at most 16 subjects");
+        Subject& subject = list.subjects[static_cast<std::size_t>(list.count)];
+        subject.id = Number(in, "subject ID", 0, kIntMax);
+        subject.number = Number(in, "subject NUMBER", kIntMin, kIntMax);
+        subject.enabled = true;
+        ++list.count;
     } else if (key == "chapter") {
         v.chapter = Number(in, "chapter", kIntMin, kIntMax);
     } else if (key == "vue") {
@@ -91,6 +103,9 @@ void Apply(const std::string& line, SaveValues& v) {
 
 SaveValues ReadSaveDescription(const std::string& text, const std::string& file) {
     SaveValues values = NewGameValues();
+    // A save is always in a world, whose files the load reads (its dialogues among them); a game begins
+    // in the first.
+    values.variables[kWorldVariable] = 1;
     std::istringstream lines(text);
     int number = 0;
     for (std::string line; std::getline(lines, line);) {

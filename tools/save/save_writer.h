@@ -70,11 +70,17 @@ struct SaveValues {
 // started and played to there, with nothing for the game to mend.
 SaveValues NewGameValues();
 
+// The variable MONDE, the world the game is in, where the first world's name definitions put it (the ninth
+// of #VARIABLES#).
+inline constexpr std::size_t kWorldVariable = 8;
+
 // The values of a description, one a line ('#' starts a comment): scene NAME, chapter N, vue N,
-// thumbnail N, music N, cursor N, yaw RADIANS, pitch RADIANS, variable INDEX VALUE (INDEX 0-299), flag
-// INDEX VALUE (INDEX 0-1023), object ID SPRITE WORLD and state ID STATE KIND (added in order and counted),
-// musikscript TEXT; the blocks it leaves out are a new game's. Throws Velkgen::Tools::ArgumentError
-// "<file>:<line>: error: ..." naming what a line holds that cannot be taken and what is accepted.
+// thumbnail N, music N, cursor N, yaw RADIANS, pitch RADIANS, world N (1-6, MONDE; 1 when not given),
+// variable INDEX VALUE (INDEX 0-299), flag INDEX VALUE (INDEX 0-1023), object ID SPRITE WORLD, state ID
+// STATE KIND and subject CHARACTER ID NUMBER (an enabled subject of that character; added in order and
+// counted), musikscript TEXT; the blocks it leaves out are a new game's. Throws
+// Velkgen::Tools::ArgumentError "<file>:<line>: error: ..." naming what a line holds that cannot be taken
+// and what is accepted.
 SaveValues ReadSaveDescription(const std::string& text, const std::string& file);
 
 // The payload, field by field.

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -143,5 +144,10 @@ struct DescriptionFaults : std::runtime_error {
 // std::runtime_error naming the file, or the two sources that would write one file.
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder,
                 std::vector<std::string>* warnings = nullptr);
+// The same, with a call on the written world before the game's readers read it back (tools/world1/
+// world1_read_back.h): a test damages a file there to see it refused at the line that wrote it.
+void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder,
+                std::vector<std::string>* warnings,
+                const std::function<void(const std::filesystem::path& world)>& beforeReadBack);
 
 } // namespace Velkgen::World1

@@ -17,6 +17,7 @@
 #include "tools/world1/world1.h"
 #include "tools/world1/world1_menus.h"
 #include "tools/world1/world1_pictures.h"
+#include "tools/world1/world1_read_back.h"
 #include "tools/world1/world1_references.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -236,6 +238,7 @@ public:
             if (!added)
                 throw std::runtime_error(name.generic_string() + " is written by " + owner->second +
                                          " and by " + source);
+            written_[Lower(name.generic_string())] = {name.generic_string(), source};
             fs::rename(entry.path(), world_ / name);
         }
         fs::remove_all(folder);
@@ -244,9 +247,13 @@ public:
     // Whether a source wrote the file (a name relative to the world, any case).
     bool Has(const std::string& name) const { return owners_.contains(Lower(name)); }
 
+    // Each file written (its name relative to the world, as written) and its source, in the names' order.
+    const std::map<std::string, std::pair<std::string, std::string>>& Written() const { return written_; }
+
 private:
     fs::path world_;
     std::map<std::string, std::string> owners_;
+    std::map<std::string, std::pair<std::string, std::string>> written_;
 };
 
 class Builder {
@@ -266,23 +273,36 @@ public:
             if (line.words[0] == "soundfile" && line.words.size() >= 5 &&
                 Folder("", line.words[2]) == Folder("", "apc\\dial"))
                 recordedVoices_.insert(line.words[1] + " " + Lower(line.words[3]));
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            Source(lines[i].Where(), [&] {
-                try {
-                    i = Item(lines, i);
-                } catch (const DescriptionFaults&) {
-                    throw;
-                } catch (const description_text::DescriptionFileError&) {
-                    throw;
-                } catch (const std::exception& e) {
-                    lines[i].Fail(e.what());
-                }
-            });
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::size_t first = i;
+            itemLines_.emplace(lines[i].Where(), lines[i]);
+            try {
+                Source(lines[i].Where(), [&] {
+                    try {
+                        i = Item(lines, i);
+                    } catch (const DescriptionFaults&) {
+                        throw;
+                    } catch (const description_text::DescriptionFileError&) {
+                        throw;
+                    } catch (const std::exception& e) {
+                        lines[i].Fail(e.what());
+                    }
+                });
+            } catch (const DescriptionFaults&) {
+                throw;
+            } catch (const description_text::DescriptionFileError&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A file an earlier line wrote already: named at this item's line with the first place.
+                lines[first].Fail(e.what());
+            }
+        }
         Source("the puzzles' views", [&] { WritePuzzleViews(out_); });
         Source("the views of the puzzles kept in variables", [&] { WriteVariablePuzzleViews(out_); });
         Source("the views of the puzzles of random numbers", [&] { WriteRandomPuzzleViews(out_); });
         Source("the spider web's views", [&] { WriteSpiderViews(out_); });
         Source("the canoe's views", [&] { WriteCanoeViews(out_); });
+        const std::vector<std::string> unread = ReadBack();
         // What the descriptions name is resolved once the whole world is written; every fault is named at
         // once.
         WorldDescriptions descriptions;
@@ -292,12 +312,16 @@ public:
         descriptions.defnames = defnames_;
         descriptions.messages = messages_;
         descriptions.dialogueCommands = dialogueCommands_;
+        descriptions.dialogueDescriptions = dialogueDescriptions_;
         descriptions.writtenByCode = DescriptionsWrittenByCode();
         descriptions.built = world_;
         descriptions.written = [&](const std::string& name) { return sources_.Has(name); };
-        // A refused build names the warnings too, in the table's order.
+        // A refused build names the files the game would not take, then the warnings too, in the table's
+        // order.
         std::string all;
-        bool refused = false;
+        for (const std::string& fault : unread)
+            all += (all.empty() ? "" : "\n") + fault;
+        bool refused = !unread.empty();
         for (const BrokenReference& broken : CheckReferences(descriptions)) {
             all += (all.empty() ? "" : "\n") + Shown(broken, data_);
             refused = refused || broken.error;
@@ -310,7 +334,30 @@ public:
 
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
+    // Called once the world is written, before it is read back (a test damages it there).
+    std::function<void(const fs::path&)> beforeReadBack;
+
 private:
+    // Every file the world has read back as the game reads it; what the game would refuse is named at the
+    // item's line that wrote it, one report a file.
+    std::vector<std::string> ReadBack() {
+        if (beforeReadBack)
+            beforeReadBack(world_);
+        std::vector<std::string> all;
+        for (const auto& [lowered, written] : sources_.Written()) {
+            const auto& [name, source] = written;
+            const std::string fault = GameReadFault(world_, name);
+            if (fault.empty())
+                continue;
+            const std::string what = "the game cannot take " + name + " that it writes: " + fault;
+            const auto item = itemLines_.find(source);
+            all.push_back(item != itemLines_.end()
+                              ? Tools::LineReport(item->second.file, item->second.number, "error", what)
+                              : name + " (written by " + source + "): error: " + what);
+        }
+        return all;
+    }
+
     // Runs a source of the world in a folder of its own, laid out as the world, and joins its files.
     template <typename Write> void Source(const std::string& name, Write&& write) {
         fs::remove_all(out_);
@@ -464,16 +511,37 @@ private:
             std::string error;
             if (!DialogueTool::ParseDescription(more, &parsed, &error))
                 throw DescriptionFaults(Tools::ReaderErrorReport(description.string(), error));
+            dialogueDescriptions_.push_back(line.words[2]);
         }
         const int disc = Disc(line, 1);
+        const std::string own = PoetDialogues() + GreenhouseDialogues();
+        CheckDialogues(line, own, more);
         DialogueTool::WriteFirstWorldDialogue(out_ / "install", out_ / ("disc" + std::to_string(disc)),
-                                              PoetDialogues() + GreenhouseDialogues() + more);
+                                              own + more);
         std::vector<fs::path> recorded;
         for (const fs::directory_entry& entry : fs::directory_iterator(DataFolder(disc) / "apc" / "dial"))
             if (recordedVoices_.contains(line.words[1] + " " + Lower(entry.path().filename().string())))
                 recorded.push_back(entry.path());
         for (const fs::path& voice : recorded)
             fs::remove(voice);
+    }
+
+    // The dialogue files the item writes, read back as the game starts each dialogue: a fault is named at
+    // the line of the modder's description that made it, or as the item's own.
+    void CheckDialogues(const Line& line, const std::string& own, const std::string& more) {
+        const std::string builtIn = DialogueTool::SampleDescriptionText() + own;
+        DialogueTool::Description all;
+        std::string error;
+        if (!DialogueTool::ParseDescription(builtIn + more, &all, &error))
+            line.Fail("the item's dialogues do not parse: " + error);
+        const auto fault = DialogueTool::FindGameFault(all);
+        if (!fault)
+            return;
+        const int ownLines = static_cast<int>(std::count(builtIn.begin(), builtIn.end(), '\n'));
+        if (fault->line > ownLines && line.words.size() > 2)
+            throw DescriptionFaults(Tools::LineReport((data_ / line.words[2]).string(),
+                                                      fault->line - ownLines, "error", fault->what));
+        line.Fail("the item's own dialogues: " + fault->what);
     }
 
     void Font(const Line& line) {
@@ -494,9 +562,14 @@ private:
             line.Fail(line.words[3] + " has no view " + line.words[1]);
         std::array<RgbPicture, 6> faces;
         std::array<bool, 6> done{};
+        // The line that gave each face, so that a face given twice names the first.
+        std::array<const Line*, 6> givenAt{};
         std::size_t i = at + 1;
         for (; i < lines.size() && lines[i].words[0] == "panoramafile"; ++i) {
             const Line& face = lines[i];
+            if (i > at + 1)
+                face.Fail("the view " + line.words[1] + " has its panorama from " + lines[i - 1].Where() +
+                          " already");
             face.Need(2);
             const RgbPicture panorama = PanoramaPicture(face);
             for (std::size_t k = 0; k < 6; ++k)
@@ -511,6 +584,13 @@ private:
             if (code == kFaceCodes.end())
                 face.Fail("face " + face.words[1] + " is not one of ft bk up dn lf rt");
             const int index = static_cast<int>(code - kFaceCodes.begin());
+            if (const Line* first = givenAt[static_cast<std::size_t>(index)]) {
+                const std::string missing = MissingFaces(lines, i);
+                face.Fail("face " + face.words[1] + " of view " + line.words[1] + " is given at " +
+                          first->Where() + " already" +
+                          (missing.empty() ? "" : "; no line gives the face " + missing));
+            }
+            givenAt[static_cast<std::size_t>(index)] = &face;
             faces[static_cast<std::size_t>(index)] =
                 painted ? PaintFace(index, face.Colour(2), face.Rest(5), view->zones) : FacePicture(face);
             done[static_cast<std::size_t>(index)] = true;
@@ -518,8 +598,11 @@ private:
         // A line that is no item at all ended the face lines: it is named, not the view.
         if (i < lines.size() && !IsItem(lines[i].words[0]))
             lines[i].Fail("unknown item " + lines[i].words[0]);
-        if (std::count(done.begin(), done.end(), true) != 6)
-            line.Fail("view " + line.words[1] + " needs six face lines");
+        if (std::count(done.begin(), done.end(), true) != 6) {
+            const std::string missing = MissingFaces(lines, at + 1);
+            line.Fail("view " + line.words[1] + " needs six face lines, one of each face: " + missing +
+                      (missing.find(' ') == std::string::npos ? " is" : " are") + " missing");
+        }
         const fs::path warp = DataFolder(Disc(line, 2)) / "warp";
         if (line.words[0] == "view") {
             WritePanorama(warp / line.words[1], faces);
@@ -531,6 +614,25 @@ private:
                 WriteTga(warp / TgaFaceName(name, kFaceCodes[k]), faces[k]);
         }
         return i - 1;
+    }
+
+    // The faces no face line of the view's block gives, the block's lines around the one at "from".
+    static std::string MissingFaces(const std::vector<Line>& lines, std::size_t from) {
+        const auto isFace = [&](std::size_t k) {
+            return lines[k].words[0] == "face" || lines[k].words[0] == "facefile";
+        };
+        std::size_t begin = from;
+        while (begin > 0 && isFace(begin - 1))
+            --begin;
+        std::set<std::string> given;
+        for (std::size_t k = begin; k < lines.size() && isFace(k); ++k)
+            if (lines[k].words.size() > 1)
+                given.insert(lines[k].words[1]);
+        std::string missing;
+        for (const char* code : kFaceCodes)
+            if (!given.contains(code))
+                missing += std::string(missing.empty() ? "" : " ") + code;
+        return missing;
     }
 
     // A face a modder drew: taken as it is, the view's zones not drawn on it.
@@ -795,15 +897,24 @@ private:
     std::vector<std::string> chapters_;
     std::string defnames_, messages_;
     std::vector<std::string> dialogueCommands_;
+    std::vector<std::string> dialogueDescriptions_;
     // The voices soundfile lines write, by disc and name.
     std::set<std::string> recordedVoices_;
+    // The line of each item of world.txt, by its source's name (Line::Where).
+    std::map<std::string, Line> itemLines_;
 };
 
 } // namespace
 
 void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder, std::vector<std::string>* warnings) {
+    BuildWorld(dataFolder, outFolder, warnings, {});
+}
+
+void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder, std::vector<std::string>* warnings,
+                const std::function<void(const fs::path& world)>& beforeReadBack) {
     Tools::BuildBeside(outFolder, WorldParts(), [&](const fs::path& world) {
         Builder builder(dataFolder, world);
+        builder.beforeReadBack = beforeReadBack;
         builder.Run();
         if (warnings != nullptr)
             *warnings = builder.Warnings();

@@ -3,6 +3,7 @@
 #include "game1/scene/defname.h"
 #include "game1/scene/interp.h"
 #include "tools/description_lines.h"
+#include "tools/dialogue/dialogue_writer.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
 
@@ -363,6 +364,19 @@ Figures ReadFigures(const std::string& file, const std::string& text, bool numbe
     return figures;
 }
 
+// The figures a dialogue description (tools/dialogue) gives its characters (idtext), at their lines.
+Figures DescribedFigures(const std::string& file, const std::string& text) {
+    Figures figures{file, {}};
+    DialogueTool::Description description;
+    std::string error;
+    if (!DialogueTool::ParseDescription(text, &description, &error))
+        return figures; // refused at its line by the item that writes it
+    for (const DialogueTool::Character& c : description.characters)
+        for (std::size_t k = 0; k < c.idTexts.size(); ++k)
+            figures.figures.push_back({c.name, c.idTexts[k], c.idTextLines[k]});
+    return figures;
+}
+
 } // namespace described
 
 using namespace described;
@@ -394,6 +408,9 @@ public:
                 !info.empty() && fs::is_regular_file(world.data / info))
                 figures.push_back(ReadFigures(info, ReadDescription(world.data / info), true));
         }
+        std::vector<Figures> described;
+        for (const std::string& file : world.dialogueDescriptions)
+            described.push_back(DescribedFigures(file, ReadDescription(world.data / file)));
         // Every dialogue the written command files hold, whichever description they come from.
         const fs::path scenar = world.built / "install" / "scenar";
         if (fs::is_directory(scenar))
@@ -403,14 +420,27 @@ public:
                     for (const DialogueCommands::Reply& reply :
                          ReadCommands(scenar, entry.path().filename().string()).replies)
                         dialogues.insert(reply.dialogue);
-                // The characters' texts the item dialogue writes from its descriptions.
+                // The characters' texts the item dialogue writes from its descriptions: a figure a modder's
+                // description gave is named at its line there.
                 if (name.starts_with("INFO") && name.ends_with(".TXT") &&
                     std::none_of(commands.begin(), commands.end(),
-                                 [&](const DialogueCommands& c) { return Upper(c.characters) == name; }))
-                    figures.push_back(
+                                 [&](const DialogueCommands& c) { return Upper(c.characters) == name; })) {
+                    Figures written =
                         ReadFigures(entry.path().filename().string() + " (written by the item dialogue)",
-                                    ReadDescription(entry.path()), false));
+                                    ReadDescription(entry.path()), false);
+                    std::erase_if(written.figures, [&](const Figures::Figure& f) {
+                        return std::any_of(described.begin(), described.end(), [&](const Figures& d) {
+                            return std::any_of(d.figures.begin(), d.figures.end(),
+                                               [&](const Figures::Figure& g) {
+                                                   return g.character == f.character && g.name == f.name;
+                                               });
+                        });
+                    });
+                    figures.push_back(std::move(written));
+                }
             }
+        for (Figures& d : described)
+            figures.push_back(std::move(d));
     }
 
     bool Written(const std::string& name) const { return world_.written(name); }

@@ -25,6 +25,9 @@ struct WorldDescriptions {
     // The dialogues' command texts installed as they are ("comYU.txt"), each with its characters' text
     // beside it ("infoYU.txt").
     std::vector<std::string> dialogueCommands;
+    // The modders' dialogue descriptions the item dialogue writes into the world's dialogue files: what they
+    // make there is named at their lines.
+    std::vector<std::string> dialogueDescriptions;
     // The scene files and chapters the builders of views write from their code: their uses are checked
     // and what they define resolves the descriptions' uses; having no description line, a fault is named
     // by the installed file and its writer ("Enigmes.wam (written by world1_puzzles)").

@@ -128,7 +128,7 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
               0);
     const Row rows[] = {
         {"velk_world1", 2, "usage: velk_world1 DATA OUT"},
-        {"velk_world1 --bogus tools/world1/data out", 2, "unknown option --bogus (it takes none)"},
+        {"velk_world1 --bogus tools/world1/data out", 2, "unknown option --bogus (it takes --point)"},
         {"velk_db_render empty prop/prop.db 20 prop%d.png", 1, "empty is no data disc of the first game"},
         {"velk_db_render nowhere prop/prop.db 20 prop%d.png", 1, "DISC nowhere is not a folder"},
         {"velk_db_render build/world1/disc1 prop/prop.db 2 prop.png", 2,
@@ -214,6 +214,7 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
                   "printf 'key=A\\nname=A\\nlink=1:B\\ntext=le @1(b) et @2(c)\\n' > links.txt && "
                   "printf 'key=A\\ntext=a @ b\\n' > at.txt && "
                   "printf 'perso MARA\\nend\\nreply 1 1 MARA stand1 | \\344\\270\\200\\n' > bad-talk.txt && "
+                  "printf 'perso Garde\\nend\\nreply 30 1 GARDEX voixoff | Halte.\\n' > guard-talk.txt && "
                   "mkdir w1 w1s w1t && printf 'bank a.spr many 16\\n' > w1/world.txt && "
                   "printf 'scene A.wam a.wam.txt\\n' > w1s/world.txt && "
                   "printf 'lieu COUR 1\\nvue\\nend\\n' > w1s/a.wam.txt && "
@@ -233,6 +234,12 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
         {"velk_wam bad.wam.txt x.wam", "bad.wam.txt:3: error: unknown record: frob"},
         {"velk_dialogue bad-talk.txt loc scenar",
          "bad-talk.txt:3: error: the character U+4E00 is not in Windows-1252"},
+        // A speaker the game would not find when the dialogue starts.
+        {"velk_dialogue guard-talk.txt loc scenar",
+         "guard-talk.txt:3: error: the reply 030001 is spoken by GARDEX, whom no perso block declares (the "
+         "game "
+         "stops when dialogue 30 starts: \"DIALOG SCRIPT ERROR: (dial:30,repl:1) nom de personnage inconnu: "
+         "GARDEX\")"},
         {"hypertext bad.txt bad.dem", "bad.txt:2: error: the character U+4E00 is not in Windows-1252"},
         {"hypertext links.txt x.dem",
          "links.txt:4: error: link @2 is not among the page's links (link= gives 1)"},

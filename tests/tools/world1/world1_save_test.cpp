@@ -1,14 +1,17 @@
 // The sample world saved and loaded headless: the chapter's init plays the player into the hall, the game
 // is saved there, then the player goes to the annex, variables and the bag change, and the load brings
 // the hall, the variables and the bag back; a save that velk_save writes loads as quietly.
+#include "game1/dialogue/tol_dial.h"
 #include "game1/menus/tol_savegame.h"
 #include "game1/menus/tol_savegame_blocks.h"
+#include "game1/scene/game_seams.h"
 #include "game1/scene/tol_message.h"
 #include "tests/game1/scene/gameplay_fixture.h"
 #include "tools/save/save_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -122,6 +125,70 @@ TEST_F(World1SaveTest, TheSaveVelkSaveWritesFromTheSampleLoadsWithoutAWarning) {
     EXPECT_EQ(TolWam_GetCurrentVue()->id, 2);
     EXPECT_STREQ(TolWam_GetCurrentName(), "Tolvaren.wam");
     EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+// The save docs/world1.md gives for the bell room's walk ("A save to start from"), written as a modder writes
+// it: the annex, facing its front wall, in the first world, loaded without a word.
+TEST_F(World1SaveTest, TheDocsSaveLoadsInTheAnnex) {
+    const char* source = std::getenv("VELKGEN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string doc = testing_files::ReadFile(fs::path(source) / "docs/world1.md");
+    const std::size_t section = doc.find("\n## A save to start from\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t block = doc.find("```text\n", section);
+    ASSERT_NE(block, std::string::npos);
+    const std::string text = doc.substr(block + 8, doc.find("\n```", block) + 1 - block - 8);
+    const save_tool::SaveValues values = save_tool::ReadSaveDescription(text, "annexe.txt");
+    ASSERT_TRUE(save_tool::WriteFile((folder_.Path() / "save/TOL00_06.SAV").string(),
+                                     save_tool::Pack(save_tool::BuildPayload(values))));
+    ASSERT_TRUE(LoadCurrentChap(1));
+    Interp_SetChapterVar();
+    TakeReports();
+    ASSERT_TRUE(TolSaveGame_Load(6));
+    ASSERT_NE(TolWam_GetCurrentVue(), nullptr);
+    EXPECT_EQ(TolWam_GetCurrentVue()->id, 4);
+    EXPECT_STREQ(TolWam_GetCurrentName(), "Annexe.wam");
+    EXPECT_EQ(V("MONDE"), 1);
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+// The speakers of the replies the dialogue object was given, as the dialogue starts.
+std::vector<std::string> g_speakers;
+
+// A save that velk_save writes from a description that names no world is in the first world, whose
+// dialogue files the load reads: the sample's DIAL=1 then finds Mara's dialogue.
+TEST_F(World1SaveTest, AVelkSaveSaveRunsTheSampleDialogue) {
+    const save_tool::SaveValues values =
+        save_tool::ReadSaveDescription("scene Tolvaren.wam\nchapter 1\nvue 1\n", "hall.txt");
+    ASSERT_TRUE(save_tool::WriteFile((folder_.Path() / "save/TOL00_04.SAV").string(),
+                                     save_tool::Pack(save_tool::BuildPayload(values))));
+    // The world's files as the game loads them, but the subjects' bank, which this fixture does not draw.
+    TolDialHooks dial = TolDial_SetHooks(TolDialHooks());
+    TolDialHooks ours = dial;
+    ours.loadMonde = [](const char*, const char* dialogues, const char* comments, const char* infos) {
+        TolDial_LoadMondeFiles(dialogues, comments, infos, 1);
+    };
+    TolDial_SetHooks(ours);
+    dlg_DialogHooks replies;
+    replies.addPerso = [](const std::string&, int) { return true; };
+    replies.addReplique = [](const std::string& name, int, int, int, const std::string&, int) {
+        g_speakers.push_back(name);
+    };
+    const dlg_DialogHooks previous = dlg_Dialog_SetHooks(replies);
+    g_speakers.clear();
+    ASSERT_TRUE(LoadCurrentChap(1));
+    Interp_SetChapterVar();
+    TakeReports();
+    ASSERT_TRUE(TolSaveGame_Load(4));
+    EXPECT_EQ(V("MONDE"), 1);
+    TolDial_GetDialog().Initialise(1);
+    TolDial_GetDialog().SetInactive();
+    EXPECT_EQ(g_speakers, (std::vector<std::string>{"H1", "Mara", "H1"}));
+    for (const std::string& line : Reports())
+        EXPECT_EQ(line.find("n'existe pas"), std::string::npos) << line;
+    TolDial_FreeAll();
+    dlg_Dialog_SetHooks(previous);
+    TolDial_SetHooks(dial);
 }
 
 } // namespace

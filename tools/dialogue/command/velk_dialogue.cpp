@@ -60,7 +60,16 @@ int main(int argc, char** argv) {
                          Velkgen::Tools::DescriptionErrorReport("velk_dialogue", argv[1], error).c_str());
             return 1;
         }
-        DialogueTool::WriteDialogueFiles(description, argv[2], argv[3], argc == 5 ? argv[4] : "IR");
+        const std::string language = argc == 5 ? argv[4] : "IR";
+        // What the game would refuse when a dialogue starts is refused here, at its line.
+        if (const auto fault = DialogueTool::FindGameFault(description, language)) {
+            std::fprintf(stderr, "%s\n",
+                         fault->line > 0
+                             ? Velkgen::Tools::LineReport(argv[1], fault->line, "error", fault->what).c_str()
+                             : ("velk_dialogue: " + std::string(argv[1]) + ": " + fault->what).c_str());
+            return 1;
+        }
+        DialogueTool::WriteDialogueFiles(description, argv[2], argv[3], language);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velk_dialogue: %s\n", e.what());

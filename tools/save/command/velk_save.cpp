@@ -15,15 +15,19 @@ const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
 namespace {
 
 int Usage() {
-    std::fputs("usage: velk_save [--raw] OUTPUT DESCRIPTION\n"
-               "  DESCRIPTION holds one value a line ('#' starts a comment):\n"
-               "    scene NAME | chapter N | vue N | thumbnail N | music N | cursor N | yaw RADIANS |\n"
-               "    pitch RADIANS | variable INDEX VALUE | flag INDEX VALUE | object ID SPRITE WORLD |\n"
-               "    state ID STATE KIND | musikscript TEXT\n"
-               "  Objects and states are added in order and counted; INDEX is 0 to 299 for a variable, 0 to\n"
-               "  1023 for a flag. What the description leaves out is as a new game starts. With --raw the\n"
-               "  payload is stored unpacked, as the older save files are.\n",
-               stderr);
+    std::fputs(
+        "usage: velk_save [--raw] OUTPUT DESCRIPTION\n"
+        "  DESCRIPTION holds one value a line ('#' starts a comment):\n"
+        "    scene NAME | chapter N | vue N | thumbnail N | music N | cursor N | yaw RADIANS |\n"
+        "    pitch RADIANS | world N | variable INDEX VALUE | flag INDEX VALUE |\n"
+        "    object ID SPRITE WORLD | state ID STATE KIND | subject CHARACTER ID NUMBER |\n"
+        "    musikscript TEXT\n"
+        "  world is the variable MONDE (variable 8), 1 to 6: the world whose files the load reads, its\n"
+        "  dialogues among them; 1 when not given. Objects, states and subjects are added in order and\n"
+        "  counted; INDEX is 0 to 299 for a variable, 0 to 1023 for a flag. What the description leaves\n"
+        "  out is as a new game starts. With --raw the payload is stored unpacked, as the older save\n"
+        "  files are.\n",
+        stderr);
     return 2;
 }
 

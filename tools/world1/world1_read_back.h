@@ -1,0 +1,16 @@
+// A built world read back as the first game reads it: each file of a kind the game has a reader for is
+// read by that reader (scene files, sounds and voices, videos and panoramas, the views' faces) and its
+// load-time checks, and what the game would refuse or warn of is told, so that the builder refuses it at the
+// line of the description that wrote the file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace Velkgen::World1 {
+
+// What the game says of the file (a name relative to the world, "disc1/datas_t2/apc/son.apc"), its report
+// quoted; empty when it takes the file or has no reader for its kind.
+std::string GameReadFault(const std::filesystem::path& world, const std::string& name);
+
+} // namespace Velkgen::World1
