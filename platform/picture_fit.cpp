@@ -24,6 +24,21 @@ DisplayRect FitPicture(int width, int height, int pictureWidth, int pictureHeigh
     return {left, top, left + w, top + h};
 }
 
+SharpScaling SharpScalingFor(const DisplayRect& fit, int pictureWidth, int pictureHeight) {
+    const int width = fit.right - fit.left;
+    const int height = fit.bottom - fit.top;
+    if (width <= 0 || height <= 0 || pictureWidth <= 0 || pictureHeight <= 0)
+        return {};
+    const int multiple = std::min(width / pictureWidth, height / pictureHeight);
+    const bool exact = width == multiple * pictureWidth && height == multiple * pictureHeight;
+    if (exact)
+        return {multiple, false};
+    // Once is no enlargement: the smoothing alone does it.
+    if (multiple < 2)
+        return {0, true};
+    return {multiple, true};
+}
+
 PointerPoint AreaToPicture(double x, double y, int width, int height, int pictureWidth, int pictureHeight) {
     const DisplayRect r = FitPicture(width, height, pictureWidth, pictureHeight);
     if (r.right <= r.left || r.bottom <= r.top)

@@ -26,6 +26,7 @@ std::int32_t LastMouseButton = 0;
 namespace {
 
 constexpr double kInactivePassYield = 0.005; // seconds
+constexpr double kHiddenPassWait = 1.0 / 15; // seconds
 
 struct DirectInputLayer {
     DeviceInstanceList devices;
@@ -188,8 +189,13 @@ void DXDispatch(TimedEvent*) {
     if (window != nullptr && window->active) {
         ReadKeyboard();
         ReadMouse();
-    } else if (window != nullptr) {
-        // Inactive or minimised: nothing is read or shown, so the pass need not spin.
+    }
+    if (window != nullptr && window->minimised) {
+        // Iconified or hidden: nothing is shown, so no retrace paces the passes; they come a game tick
+        // apart, often enough for the sound.
+        platform::YieldProcessor(kHiddenPassWait);
+    } else if (window != nullptr && !window->active) {
+        // Inactive: nothing is read, so the pass need not spin.
         platform::YieldProcessor(kInactivePassYield);
     }
     PumpMessages();

@@ -1,10 +1,11 @@
-// The display on SDL2: what reaches the primary surface is uploaded to a streaming texture of the same
-// pixel format and presented with the vertical retrace (where the graphics card gives one), scaled to the
-// size the window really has (read back at every frame) with its aspect kept and black borders.
+// The display on SDL2: what reaches the primary surface is uploaded to a streaming texture (converted to
+// 32-bit pixels) and presented with the vertical retrace (where the graphics card gives one), scaled to the
+// size the window really has (read back at every frame) with its aspect kept and black borders, sharp.
 #include "platform/arrow_frame.h"
 #include "platform/clock.h"
 #include "platform/display_output.h"
 #include "platform/picture_fit.h"
+#include "platform/sdl/sharp_picture.h"
 #include "platform/sdl/window_sdl.h"
 #include "platform/sdl/window_system.h"
 
@@ -145,7 +146,8 @@ public:
         if (!StartVideo())
             return nullptr;
         SetPictureWithoutArrowTaker(&KeepWithoutArrow);
-        sdl_window::SetFocusListener(&SdlDisplayOutput::MainWindowFocus);
+        sdl_window::SetArrowListener(&SdlDisplayOutput::ArrowChanged);
+        sdl_window::SetResizeListener(&SdlDisplayOutput::MainWindowResized);
         return std::shared_ptr<SdlDisplayOutput>(new SdlDisplayOutput);
     }
 
@@ -172,7 +174,8 @@ public:
     }
 
     // The renderer presents with the retrace whatever is asked: the game loop paces itself on it. Over the
-    // main window without the focus the picture shows without the game's arrow.
+    // main window without the focus, or with the pointer outside it, the picture shows without the game's
+    // arrow.
     void Present(const DisplayFrame& frame, bool) override {
         if (!CanDraw())
             return;
@@ -185,7 +188,7 @@ public:
             return;
         }
         KeepPictures(frame);
-        Show(sdl_window::MainWindowFocused() ? frame : withoutArrow_.AsFrame(frame.format));
+        Show(sdl_window::ArrowShown() ? frame : withoutArrow_.AsFrame(frame.format));
     }
 
     // The renderer gives no retrace of its own without a frame: the next one is reckoned from the last
@@ -224,13 +227,24 @@ private:
         g_keptFresh = false;
     }
 
-    // The window lost the focus: the last picture is shown again without the game's arrow.
-    static void MainWindowFocus(bool focused) {
+    // The arrow left the picture (the focus went, or the pointer): the last picture is shown again without
+    // it at once. It comes back with the game's next frame, at the pointer.
+    static void ArrowChanged(bool shown) {
+        if (!shown)
+            ShowLastAgain(false);
+    }
+
+    // The window's new size shows the last picture scaled to it, also when the game draws no frame for a
+    // while (as while it loads).
+    static void MainWindowResized() { ShowLastAgain(sdl_window::ArrowShown()); }
+
+    static void ShowLastAgain(bool withArrow) {
         SdlDisplayOutput* output = current_;
-        if (focused || output == nullptr || output->renderer_ == nullptr ||
-            output->withoutArrow_.bytes.empty() || !output->CanDraw())
+        if (output == nullptr || output->renderer_ == nullptr || !output->CanDraw())
             return;
-        output->Show(output->withoutArrow_.AsFrame(output->shownFormat_));
+        const PackedPicture& picture = withArrow ? output->lastShown_ : output->withoutArrow_;
+        if (!picture.bytes.empty())
+            output->Show(picture.AsFrame(output->shownFormat_));
     }
 
     void Show(const DisplayFrame& frame) {
@@ -244,7 +258,8 @@ private:
         if (texture_ == nullptr || format != textureFormat_ || w != textureWidth_ || h != textureHeight_) {
             if (texture_ != nullptr)
                 SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+            texture_ = SDL_CreateTexture(renderer_, sdl_display::SharpPicture::kTextureFormat,
+                                         SDL_TEXTUREACCESS_STREAMING, w, h);
             if (texture_ == nullptr)
                 return;
             textureFormat_ = format;
@@ -254,15 +269,12 @@ private:
                 sdl_window::SetPictureSize(w, h);
         }
         shownFormat_ = frame.format;
-        SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
+        sdl_display::SharpPicture::Upload(texture_, frame.pixels, format, frame.pitch, w, h);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         const OutputSize output = RendererOutputSize(renderer_);
-        if (output.width > 0 && output.height > 0) {
-            const DisplayRect fit = FitPicture(output.width, output.height, w, h);
-            const SDL_Rect target{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
-            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-        }
+        if (output.width > 0 && output.height > 0)
+            sharp_.Draw(renderer_, texture_, w, h, FitPicture(output.width, output.height, w, h));
         SDL_RenderPresent(renderer_);
         lastPresent_ = MonotonicSeconds();
         SDL_PumpEvents();
@@ -275,10 +287,12 @@ private:
             if (renderer_ != nullptr && !ownWindow_)
                 sdl_window::SetPictureSize(0, 0);
             texture_ = nullptr;
+            sharp_.Forget();
             renderer_ = nullptr;
             window_ = nullptr;
             return;
         }
+        sharp_.Release();
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) {
@@ -344,6 +358,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    sdl_display::SharpPicture sharp_;
     Uint32 textureFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     int textureWidth_ = 0;
     int textureHeight_ = 0;

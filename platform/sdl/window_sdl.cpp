@@ -136,7 +136,8 @@ int ButtonIndex(Uint8 sdlButton) {
 
 SDL_Window* g_window = nullptr;
 void (*g_destroyListener)() = nullptr;
-void (*g_focusListener)(bool focused) = nullptr;
+void (*g_arrowListener)(bool shown) = nullptr;
+void (*g_resizeListener)() = nullptr;
 bool g_fullscreen = false;
 int g_pictureWidth = 0, g_pictureHeight = 0;
 bool g_cursorShown = true;
@@ -175,6 +176,9 @@ int g_pointerX = 0, g_pointerY = 0;
 // The place in the picture the game was last told the pointer is at.
 bool g_toldKnown = false;
 PointerPoint g_told;
+// Where the game has the pointer in the picture: the place it read or set, moved by the motion fed since.
+bool g_gameAtKnown = false;
+PointerPoint g_gameAt;
 // Motion was fed that the game has not followed by reading the place yet.
 bool g_motionUnread = false;
 // In relative mode: relative motion came in this pump; the window system's pointer moved without it at the
@@ -204,8 +208,30 @@ void ApplyCursor() {
     SDL_SetCursor(nullptr);
 }
 
+// The pointer left the window (to its frame, the desktop or another window), as far as the game knows:
+// until it is seen over the window again.
+bool g_pointerOff = false;
+
+// Whether the window system's pointer lies over the window's client area now.
+bool PointerOverClientArea() {
+    int x = 0, y = 0, width = 0, height = 0;
+    sdl_window::SystemPointer(g_window, &x, &y);
+    SDL_GetWindowSize(g_window, &width, &height);
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+void TellArrow() {
+    if (g_arrowListener != nullptr)
+        g_arrowListener(sdl_window::ArrowShown());
+}
+
+// Full screen as in a window, the game holds the pointer only while it turns its view with the hand;
+// elsewhere the pointer's place is where the arrow is, so an absolute pointer and the arrow agree.
 void ApplyRelativeMouse() {
-    const bool relative = g_relativeWanted && (g_fullscreen || g_heldInWindow);
+    const bool relative = g_relativeWanted && g_heldInWindow;
+    // Held or let go, the game reads the pointer's place anew.
+    if (relative != (SDL_GetRelativeMouseMode() == SDL_TRUE))
+        g_gameAtKnown = false;
     if (relative)
         SDL_SetRelativeMouseMode(SDL_TRUE);
     else
@@ -231,8 +257,10 @@ void PointerAt(int x, int y, int dx, int dy) {
     const PointerPoint to = WindowToPicture(x, y);
     const PointerPoint from = WindowToPicture(x - dx, y - dy);
     FeedPointerMotion(to.x - from.x, to.y - from.y);
-    if ((to.x != from.x || to.y != from.y) && MouseMotionTaken())
+    if ((to.x != from.x || to.y != from.y) && MouseMotionTaken()) {
         g_motionUnread = true;
+        g_gameAt = to;
+    }
     RememberPointer(x, y);
 }
 
@@ -265,6 +293,14 @@ void TakeSystemPointer() {
     int x = 0, y = 0;
     sdl_window::SystemPointer(g_window, &x, &y);
     RememberPointer(x, y);
+    // A window moved under a still pointer (a manager framing it again after full screen) makes no
+    // motion: the game hears of the pointer's new place in the picture as a move.
+    const PointerPoint at = WindowToPicture(x, y);
+    if (g_gameAtKnown && (at.x != g_gameAt.x || at.y != g_gameAt.y) && MouseMotionTaken()) {
+        FeedPointerMotion(at.x - g_gameAt.x, at.y - g_gameAt.y);
+        g_motionUnread = true;
+        g_gameAt = at;
+    }
 }
 
 // A game told another place than where the pointer is now (or the same place in a picture of another
@@ -278,6 +314,7 @@ void TellPointerPlace() {
         return;
     FeedPointerMotion(at.x - g_told.x, at.y - g_told.y);
     g_motionUnread = true;
+    g_gameAt = at;
 }
 
 // The window's size for a picture: for the first window the size the settings keep, else the largest
@@ -377,6 +414,7 @@ public:
         g_warpPending = false;
         g_pointerKnown = false;
         g_positionPending = false;
+        g_pointerOff = false;
         // What the game was told stays: a window made anew (a new screen size) tells it again.
         g_motionUnread = false;
     }
@@ -481,6 +519,11 @@ public:
         while (SDL_PollEvent(&event) != 0)
             if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
+        // A window remade, moved or mapped under a pointer that stays still may hear of no entering.
+        if (g_pointerOff && PointerOverClientArea()) {
+            g_pointerOff = false;
+            TellArrow();
+        }
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();
         else if (!g_pointerKnown)
@@ -498,7 +541,7 @@ public:
         if (held == g_heldInWindow)
             return;
         g_heldInWindow = held;
-        if (g_window != nullptr && !g_fullscreen)
+        if (g_window != nullptr)
             ApplyRelativeMouse();
     }
     bool RelativeMouseOn() override { return g_window != nullptr && SDL_GetRelativeMouseMode() == SDL_TRUE; }
@@ -516,6 +559,8 @@ public:
         }
         g_told = WindowToPicture(x, y);
         g_toldKnown = true;
+        g_gameAt = g_told;
+        g_gameAtKnown = true;
         g_motionUnread = false;
         return g_told;
     }
@@ -532,6 +577,8 @@ public:
         g_warpX = x;
         g_warpY = y;
         SDL_WarpMouseInWindow(g_window, x, y);
+        g_gameAt = WindowToPicture(x, y);
+        g_gameAtKnown = true;
         // Wherever the placing left the window system's pointer, that is no move of it.
         if (!g_warpPending)
             sdl_window::SystemPointer(g_window, &x, &y);
@@ -650,8 +697,7 @@ private:
         case SDL_WINDOWEVENT_FOCUS_LOST:
             g_focused = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             ApplyCursor();
-            if (g_focusListener != nullptr)
-                g_focusListener(g_focused);
+            TellArrow();
             FeedFocus(g_focused);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -665,8 +711,22 @@ private:
             FeedMoved();
             break;
         case SDL_WINDOWEVENT_SHOWN:
+            ForgetPointerPlace();
+            FeedMinimised(false);
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            // Unmapped (iconified by a manager that does not say so otherwise): as minimised.
+            FeedMinimised(true);
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             ForgetPointerPlace();
+            if (g_resizeListener != nullptr)
+                g_resizeListener();
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+            g_pointerOff = event.event == SDL_WINDOWEVENT_LEAVE;
+            TellArrow();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             FeedExposed();
@@ -714,12 +774,19 @@ void LeaveRelativeMouse() {
     SDL_SetRelativeMouseMode(SDL_FALSE);
 }
 
-void SetFocusListener(void (*listener)(bool focused)) {
-    g_focusListener = listener;
+void SetArrowListener(void (*listener)(bool shown)) {
+    g_arrowListener = listener;
 }
 
-bool MainWindowFocused() {
-    return g_focused;
+void SetResizeListener(void (*listener)()) {
+    g_resizeListener = listener;
+}
+
+bool ArrowShown() {
+    // Held by the game, or full screen, the pointer cannot leave the picture.
+    const bool over =
+        g_window == nullptr || g_fullscreen || SDL_GetRelativeMouseMode() == SDL_TRUE || !g_pointerOff;
+    return g_focused && over;
 }
 
 void RendererMade() {

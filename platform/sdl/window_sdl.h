@@ -13,10 +13,14 @@ int DirectInputCodeOf(SDL_Scancode scancode);
 void SetDestroyListener(void (*listener)());
 // Relative mouse mode off, the window system's pointer left where it is.
 void LeaveRelativeMouse();
-// Called as the main window gains or loses the keyboard's focus, after the system's arrow is set for it.
-void SetFocusListener(void (*listener)(bool focused));
-// The main window has the keyboard's focus (as far as the game has heard).
-bool MainWindowFocused();
+// Called as the game's arrow comes to the picture or leaves it (the focus or the pointer came or went),
+// after the system's arrow is set for it.
+void SetArrowListener(void (*listener)(bool shown));
+// Called as the main window's size changes, for the picture to be drawn again at the new size.
+void SetResizeListener(void (*listener)());
+// The game's arrow belongs on the picture: the main window has the keyboard's focus (as far as the game
+// has heard) and the pointer lies over it.
+bool ArrowShown();
 // The display made a renderer for the main window.
 void RendererMade();
 // The size of the picture the display shows in the main window: the pixels client coordinates count in.

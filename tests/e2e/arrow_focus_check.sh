@@ -1,7 +1,8 @@
 #!/bin/bash
 # Over a game window without the focus only the desktop's arrow shows. Under a window manager (openbox),
 # each game in a window draws its own arrow where the pointer is, and the desktop's arrow is hidden over
-# it. Another window given the focus, the game's window (taken by import) shows its picture without the
+# it; the pointer moved off the window, which keeps the focus, the game's arrow goes, and comes back at the
+# pointer. Another window given the focus, the game's window (taken by import) shows its picture without the
 # game's arrow, and the desktop's arrow shows over it; the focus given back, the game draws its arrow at
 # the pointer again, before any motion, and the desktop's is hidden.
 #   arrow_focus_check.sh TOLVAREN2 NELOM WORLD2 WORLD2_DIR X11_PROBE COMPARE
@@ -91,6 +92,16 @@ arrow_follows_focus() {
         eval '! same_at "$work/at1.png" "$work/at2.png" "$x1" "$y1" && ! same_at "$work/at1.png" "$work/at2.png" "$x2" "$y2"' ||
         return 1
     desktop_arrow blank || return 1
+
+    # The pointer off the window to the desktop, the focus kept: the game's arrow goes from the picture,
+    # and comes back at the pointer with it.
+    xdotool mousemove 1020 760
+    shot_until "$work/left.png" "with the pointer off the window, the game's arrow is still drawn" \
+        same_at "$work/at1.png" "$work/left.png" "$x2" "$y2" || return 1
+    point "$x1" "$y1"
+    shot_until "$work/entered.png" "with the pointer back, the arrow is not drawn at the pointer" \
+        eval '! same_at "$work/at2.png" "$work/entered.png" "$x1" "$y1"' || return 1
+    point "$x2" "$y2"
 
     xdotool windowactivate --sync "$other"
     shot_until "$work/unfocused.png" "without the focus, the game's arrow is still drawn" \

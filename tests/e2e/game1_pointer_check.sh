@@ -2,11 +2,11 @@
 # Drives the first game on the SDL2 back end under Xvfb with absolute pointer moves only (xdotool mousemove,
 # as a tablet, a touch screen, a virtual machine's pointer or a remote desktop gives them), in a window and
 # full screen. On the player page the arrow must be drawn where the pointer is (its tip within 2 picture
-# pixels); the exit button, clicked where it is drawn, must open the quit question, which shows its question
-# while the arrow is away from its buttons; NON, clicked where it is drawn, must close it; and the first
-# player, clicked where it is drawn, must start a new game. In that game the options page's RESOLUTION
-# switches to 800 x 600 and back, and each time the arrow must be drawn at the pointer again, before any
-# motion after the switch too. The window run
+# pixels), also after a relative move as a mouse makes; the exit button, clicked where it is drawn, must
+# open the quit question, which shows its question while the arrow is away from its buttons; NON, clicked
+# where it is drawn, must close it; and the first player, clicked where it is drawn, must start a new game.
+# In that game the options page's RESOLUTION switches to 800 x 600 and back, and each time the arrow must
+# be drawn at the pointer again, before any motion after the switch too. The window run
 # ends by the window's close button; the full-screen run by the display going away, which ends the game as
 # the close button does: with 0, its settings written and no X error.
 #   game1_pointer_check.sh TOLVAREN2 X11_CLOSE X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
@@ -107,8 +107,14 @@ run() {
     [ -n "$window" ] || { echo "$mode: no window"; return 1; }
     xdotool windowfocus --sync "$window" 2>/dev/null || true
 
-    # The arrow follows the pointer over the page, away from its buttons.
+    # The arrow follows the pointer over the page, away from its buttons; moved by relative motion, as a
+    # mouse moves it, it stays on the pointer (full screen too, where the pointer is hidden).
     arrow_follows "$mode" "the player page" "game1-pointer-$mode-arrow.png" || return 1
+    local sx sy X Y SCREEN WINDOW
+    read -r sx sy < <(picture_point "$title" 450 380)
+    eval "$(xdotool getmouselocation --shell)"
+    xdotool mousemove_relative -- $((sx - X)) $((sy - Y))
+    arrow_at_pointer || { echo "$mode: after a relative move"; return 1; }
 
     # The exit button where it is drawn: the quit question, asked with the arrow away from its buttons.
     click_drawn "$mode: the exit button" 150 50 50 480 360 640 480 || return 1

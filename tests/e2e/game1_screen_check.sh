@@ -45,8 +45,8 @@ run() {
         check_screen "$mode" "$window" 1280 720 "$work/game1-$mode.png" || return 1
     fi
 
-    # Full screen, the held mouse's motion: the cursor to the top-left corner, then onto the first player.
-    # In a window the arrow is where the pointer is. A click as short as a tap.
+    # The arrow is where the pointer is, in a window and full screen (where the pointer is moved as a mouse
+    # moves it, by relative motion). A click as short as a tap.
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     if [ "$mode" = window ]; then
         # One arrow: over the player page the system's cursor is hidden, as the game draws its own.
@@ -68,9 +68,8 @@ run() {
     else
         xdotool mousemove --window "$window" 100 100
         sleep 0.3
-        xdotool mousemove_relative -- -3000 -3000
-        sleep 0.3
-        xdotool mousemove_relative -- 277 146
+        read -r sx sy < <(picture_point "^Tolvaren 2$" 277 146)
+        xdotool mousemove_relative -- $((sx - 100)) $((sy - 100))
     fi
     sleep 0.3
     xdotool click 1

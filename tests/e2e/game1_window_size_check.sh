@@ -1,12 +1,14 @@
 #!/bin/bash
 # The first game in a window a player sizes, under a window manager (openbox) on a screen with room for
 # twice the picture. Started by VELKGEN_WINDOW=window, the window is twice the picture's size, and before any
-# motion the arrow is drawn where the server's pointer is; after Alt+Enter to full screen and back it lies
-# where and as large as it was, the arrow again at the pointer. Maximised (a double click on its caption)
-# it shows the player page scaled to fit, and a click on the first player, where it is drawn, starts a new
-# game. Closed, it writes the mode shown (a window) in its settings and keeps the window's size in
+# motion the arrow is drawn where the server's pointer is; each picture pixel shows as a sharp square. After
+# Alt+Enter to full screen and back it lies where and as large as it was, the arrow again at the pointer.
+# Maximised (a double click on its caption) it shows the player page scaled to fit, and a click on the first
+# player, where it is drawn, starts a new game; iconified in the view, it sleeps (a quarter of a core at
+# most). Closed, it writes the mode shown (a window) in its settings and keeps the window's size in
 # settings.conf. The next plain start opens the window at that size; Alt+Enter to full screen and the close
-# then write full screen. Under twm, Alt+Enter round trips leave the window where it lay.
+# then write full screen. Under twm, Alt+Enter round trips leave the window where it lay, and full screen
+# the arrow is on the pointer before any motion.
 #   game1_window_size_check.sh TOLVAREN2 X11_PROBE
 set -u
 program="$1"
@@ -57,6 +59,20 @@ client_is - - 1280 960 "the first window" || exit 1
 arrow_at_pointer || { echo "at start, before any motion"; exit 1; }
 read -r window_x window_y _ _ < <(window_geometry "$(find_window "$title")")
 
+# At twice the picture each of its pixels is a sharp square of 2 x 2: the window (the pointer off it, the
+# game's arrow gone with it) is its own nearest-neighbour enlargement (ImageMagick's -scale) of one pixel
+# of each square.
+xdotool mousemove 1590 1090
+sharp=""
+for _ in $(seq 20); do
+    sleep 0.5
+    import -window "$(find_window "$title")" -depth 8 "$work/sharp.png" 2>/dev/null || continue
+    convert "$work/sharp.png" -sample 640x480 -scale 1280x960 "$work/squares.png" &&
+        [ "$(compare -metric AE "$work/sharp.png" "$work/squares.png" null: 2>&1)" = 0 ] && { sharp=1; break; }
+done
+[ -n "$sharp" ] || { echo "at twice the picture, its pixels are not sharp squares"; exit 1; }
+xdotool mousemove 700 500
+
 xdotool key alt+Return
 client_is 0 0 1600 1100 "full screen" || exit 1
 xdotool mousemove_relative -- 150 90
@@ -80,6 +96,18 @@ read -r sx sy < <(picture_point "$title" 280 150)
 xdotool mousemove "$sx" "$sy" click 1
 wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
     { echo "maximised: the click on the first player started no game"; exit 1; }
+
+# Iconified in its view, the game sleeps between its passes: over four seconds it uses a fraction of the
+# processor time of a game that would draw on unpaced (a whole core).
+busy_ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+xdotool windowminimize --sync "$(find_window "$title")"
+sleep 1
+before=$(busy_ticks)
+sleep 4
+used=$(($(busy_ticks) - before))
+[ "$used" -lt $((4 * $(getconf CLK_TCK) / 4)) ] ||
+    { echo "iconified, the game used $used ticks of processor time in 4 s"; exit 1; }
+xdotool windowactivate --sync "$(xdotool search --name "$title" | head -1)"
 xdotool key alt+F4
 mode_written "VELKGEN_WINDOW=window, in a window at the end" 0 || exit 1
 grep -qx "window-size=${w}x$h" "$game/config/velkgen/tolvaren2/settings.conf" ||
@@ -105,9 +133,12 @@ manager_pid=$!
 game_pid=$!
 wait_for_player_page "$game_pid" || exit 1
 read -r window_x window_y _ _ < <(window_geometry "$(find_window "$title")")
+read -r sx sy < <(picture_point "$title" 300 200)
+xdotool mousemove "$sx" "$sy"
 for round in 1 2; do
     xdotool key alt+Return
     client_is - - 1600 1100 "twm: full screen" || exit 1
+    arrow_at_pointer || { echo "twm: full screen, round trip $round, before any motion"; exit 1; }
     xdotool key alt+Return
     client_is "$window_x" "$window_y" "$w" "$h" "twm: back in a window, round trip $round" || exit 1
 done

@@ -62,5 +62,31 @@ TEST(PictureFit, ThePointerIsReadThroughTheSameRectangle) {
     EXPECT_EQ(y, 0);
 }
 
+TEST(PictureFit, SharpToTheLargestWholeMultipleSmoothOnlyTheRest) {
+    const struct {
+        int width, height, pictureWidth, pictureHeight;
+        int multiple;
+        bool smoothLast;
+    } cases[] = {
+        {640, 480, 640, 480, 1, false},   // its own size: copied as it is
+        {1280, 960, 640, 480, 2, false},  // a whole multiple: each pixel a square, nothing smoothed
+        {1920, 1080, 640, 480, 2, true},  // 2.25 times: twice sharply, the rest smoothed
+        {3840, 2160, 640, 480, 4, true},  // 4.5 times
+        {3840, 2160, 800, 600, 3, true},  // 3.6 times
+        {2400, 1800, 800, 600, 3, false}, // 3 times
+        {1920, 1061, 640, 480, 2, true},  // a maximised window: 2.21 times
+        {1024, 768, 640, 480, 0, true},   // 1.6 times: smoothed all the way
+        {320, 240, 640, 480, 0, true},    // smaller than the picture
+        {0, 480, 640, 480, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.pictureWidth);
+        const DisplayRect fit = FitPicture(c.width, c.height, c.pictureWidth, c.pictureHeight);
+        const SharpScaling s = SharpScalingFor(fit, c.pictureWidth, c.pictureHeight);
+        EXPECT_EQ(s.multiple, c.multiple);
+        EXPECT_EQ(s.smoothLast, c.smoothLast);
+    }
+}
+
 } // namespace
 } // namespace platform
