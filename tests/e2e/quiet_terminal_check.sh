@@ -1,8 +1,8 @@
 #!/bin/bash
 # A quiet terminal: what each program writes on stderr is the warnings and errors a player or a modder
 # must see, and nothing of its routine debug output ("Driver Direct Draw : ...", "interp: SET ...").
-# - make run headless, from its world's build on: the world written by velk_world1 as the target world1
-#   writes it, then scripts/run with the build folder as make run gives it and VELKGEN_BACKEND=headless
+# - make run headless: the world velk_world1 wrote as the target world1 writes it (the test world1.build,
+#   which holds the builder's stderr empty, wrote it once for every test), then scripts/run with the build folder as make run gives it and VELKGEN_BACKEND=headless
 #   beside a display's name, playing the first game's walk (tools/world1/data/walk.txt) headless: nothing. The intro chain's end (no "intro02") and the end of
 #   each world's hero's stands (no second stand, in the first world and in the second, where the walk ends)
 #   are no faults: they stay in the log and off the terminal.
@@ -96,9 +96,10 @@ walk1() {
         unset WAYLAND_DISPLAY VELKGEN_DISC_DRIVES
         # Headless asked for, though a display is named: the walk plays all the same.
         export DISPLAY=:9999 VELKGEN_BACKEND=headless
+        # scripts/run only reads the world: build/world1 is the one world1.build wrote.
+        ln -s "$world1" "$work/walk1/build/world1"
         cd "$work/walk1" &&
-            build/this/tools/world1/velk_world1 tools/world1/data build/world1 >/dev/null 2>"$work/walk1/err.txt" &&
-            VELKGEN_CPU_CLASS=0 VELKGEN_FRAMES_EVERY=1000 scripts/run build/this >"$work/walk1/out.txt" 2>>"$work/walk1/err.txt"
+            VELKGEN_CPU_CLASS=0 VELKGEN_FRAMES_EVERY=1000 scripts/run build/this >"$work/walk1/out.txt" 2>"$work/walk1/err.txt"
     ) || { echo "make run ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
     expect_stderr "make run" "$work/walk1/err.txt"
     expect_walk_played "make run" "$work/walk1/out.txt" \

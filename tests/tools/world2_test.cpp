@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <jpeglib.h>
@@ -438,6 +439,10 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
              fs::copy_options::recursive);
     fs::create_directories(out / "install");
     WriteText(out / "install" / "old.txt", "old");
+    // A mistake outside world.txt leaves what is written as it was: it is resolved against the sample world
+    // that world2.build wrote, rather than a world written again for each. A mistake in world.txt, which
+    // says what is written, is built.
+    const char* sample = std::getenv("VELKGEN_WORLD2_TEST_DIR");
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.mistake);
         const fs::path path = descriptions / c.file;
@@ -447,7 +452,10 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         WriteText(path, std::string(original).replace(at, std::string(c.line).size(), c.mistake));
         std::string error = "no error";
         try {
-            Velkgen::World2::BuildWorld(descriptions.string(), out.string());
+            if (sample != nullptr && std::string(c.file) != "world.txt")
+                Velkgen::World2::CheckAgainstWorld(descriptions.string(), sample);
+            else
+                Velkgen::World2::BuildWorld(descriptions.string(), out.string());
         } catch (const std::runtime_error& e) {
             error = e.what();
         }

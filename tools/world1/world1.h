@@ -150,4 +150,9 @@ void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::
                 std::vector<std::string>* warnings,
                 const std::function<void(const std::filesystem::path& world)>& beforeReadBack);
 
+// For tests that build many worlds: the views the builder's own code writes (the puzzles', the spider
+// web's, the canoe's), the same in every world, are written into FOLDER by the first build that finds them
+// missing there and copied from it by every build after, in this process or another given the same folder.
+void KeepCodeViewsIn(const std::filesystem::path& folder);
+
 } // namespace Velkgen::World1

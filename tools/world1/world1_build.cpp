@@ -31,6 +31,9 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace Velkgen::World1 {
 
@@ -297,11 +300,12 @@ public:
                 lines[first].Fail(e.what());
             }
         }
-        Source("the puzzles' views", [&] { WritePuzzleViews(out_); });
-        Source("the views of the puzzles kept in variables", [&] { WriteVariablePuzzleViews(out_); });
-        Source("the views of the puzzles of random numbers", [&] { WriteRandomPuzzleViews(out_); });
-        Source("the spider web's views", [&] { WriteSpiderViews(out_); });
-        Source("the canoe's views", [&] { WriteCanoeViews(out_); });
+        CodeSource("the puzzles' views", "puzzles", WritePuzzleViews);
+        CodeSource("the views of the puzzles kept in variables", "variable-puzzles",
+                   WriteVariablePuzzleViews);
+        CodeSource("the views of the puzzles of random numbers", "random-puzzles", WriteRandomPuzzleViews);
+        CodeSource("the spider web's views", "spider", WriteSpiderViews);
+        CodeSource("the canoe's views", "canoe", WriteCanoeViews);
         const std::vector<std::string> unread = ReadBack();
         // What the descriptions name is resolved once the whole world is written; every fault is named at
         // once.
@@ -337,6 +341,8 @@ public:
     // Called once the world is written, before it is read back (a test damages it there).
     std::function<void(const fs::path&)> beforeReadBack;
 
+    static void KeepCodeViews(const fs::path& folder) { KeptCodeViews() = folder; }
+
 private:
     // Every file the world has read back as the game reads it; what the game would refuse is named at the
     // item's line that wrote it, one report a file.
@@ -369,6 +375,33 @@ private:
             fs::create_directories(out_ / "install" / folder);
         write();
         sources_.Join(out_, name);
+    }
+
+    // A source written by the builder's own code alone, the same in every world: with a folder to keep
+    // them in (KeepCodeViewsIn), its files are written once there and copied from it after.
+    void CodeSource(const std::string& name, const char* id, void (*write)(const fs::path&)) {
+        Source(name, [&] {
+            if (KeptCodeViews().empty())
+                return write(out_);
+            const fs::path kept = KeptCodeViews() / id;
+            if (fs::is_directory(kept))
+                return fs::copy(kept, out_,
+                                fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            write(out_);
+            // Whole or not at all, whichever process keeps them first.
+            const fs::path partial = kept.string() + "." + std::to_string(getpid());
+            fs::create_directories(KeptCodeViews());
+            fs::copy(out_, partial, fs::copy_options::recursive);
+            std::error_code error;
+            fs::rename(partial, kept, error);
+            if (error)
+                fs::remove_all(partial);
+        });
+    }
+
+    static fs::path& KeptCodeViews() {
+        static fs::path folder;
+        return folder;
     }
 
     // Every item a line of world.txt may start with, as Item takes them.
@@ -905,6 +938,10 @@ private:
 };
 
 } // namespace
+
+void KeepCodeViewsIn(const fs::path& folder) {
+    Builder::KeepCodeViews(folder);
+}
 
 void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder, std::vector<std::string>* warnings) {
     BuildWorld(dataFolder, outFolder, warnings, {});

@@ -265,30 +265,52 @@ std::vector<std::string> InstalledFolders(const fs::path& world) {
 
 } // namespace
 
-void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn) {
+namespace {
+
+// The descriptions checked and their names resolved before the world is written; then write (given the
+// list of what is written) gives the folder of the world written, and the names are resolved against its
+// files. Warnings wait for the whole check: a refused world tells its error alone.
+void Resolve(
+    const std::string& descriptions, const Warn& warn,
+    const std::function<void(const ListedWorld&, const std::function<void(const fs::path&)>&)>& write) {
     if (!fs::is_directory(descriptions))
         throw std::runtime_error("no descriptions folder " + descriptions);
     CheckDescriptions(descriptions);
     CheckReadLines(descriptions);
     const std::vector<ScriptReference> references = CheckScripts(descriptions);
     const ListedWorld listed = ReadWorldList(descriptions);
-    // Warnings wait for the build to succeed: a refused build tells its error alone.
     std::vector<std::string> warnings;
     const auto keep = [&](const std::string& text) { warnings.push_back(text); };
     ReferenceWorld world{descriptions, listed, references, {}, {}, keep};
     ResolveReferences(world, false);
-    Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& built) {
-        WriteWorld(descriptions, listed, built);
+    write(listed, [&](const fs::path& built) {
         world.data = built / "disc" / "Data";
         world.game = built / "install" / "Data" / "Game";
         ResolveReferences(world, true);
-        // Last, what the game reads of it, with the game's readers.
-        ReadBackWorld(descriptions, listed, built);
     });
-    for (const std::string& text : OlderInstalls(out))
-        warnings.push_back(text);
     for (const std::string& text : warnings)
         warn ? warn(text) : (void)std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+} // namespace
+
+void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn) {
+    Resolve(descriptions, warn,
+            [&](const ListedWorld& listed, const std::function<void(const fs::path&)>& written) {
+                Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& built) {
+                    WriteWorld(descriptions, listed, built);
+                    written(built);
+                    // Last, what the game reads of it, with the game's readers.
+                    ReadBackWorld(descriptions, listed, built);
+                });
+            });
+    for (const std::string& text : OlderInstalls(out))
+        warn ? warn(text) : (void)std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void CheckAgainstWorld(const std::string& descriptions, const std::string& world, const Warn& warn) {
+    Resolve(descriptions, warn,
+            [&](const ListedWorld&, const std::function<void(const fs::path&)>& written) { written(world); });
 }
 
 std::vector<std::string> OlderInstalls(const std::string& world) {

@@ -50,6 +50,10 @@ using Warn = std::function<void(const std::string&)>;
 // go to warn once the world is built (standard error without one).
 void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn = {});
 
+// For tests of what the build refuses: the descriptions checked and resolved as BuildWorld does, against
+// the files of WORLD, a world built before from descriptions that write the same files; nothing is written.
+void CheckAgainstWorld(const std::string& descriptions, const std::string& world, const Warn& warn = {});
+
 // The game's registry key and the values an installer writes when the key is absent.
 inline constexpr const char* kRegistryKey = "Software\\Velk\\Nelom\\1.0";
 inline constexpr const char* kDiscDrive = "d:\\";

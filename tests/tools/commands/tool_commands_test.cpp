@@ -272,6 +272,9 @@ TEST_F(ToolCommandsTest, ADescriptionStartingWithAByteOrderMarkIsReadAsWithout) 
         // tree to copy.
         std::vector<std::pair<std::string, std::string>> files;
         const char* command; // {in}: the descriptions' folder, {out}: a folder for what the tool writes
+        // The environment variable naming the world a test fixture built from these very descriptions,
+        // unmarked, as the command writes it in {out}/world; nullptr when the plain run builds its own.
+        const char* built = nullptr;
     } kinds[] = {
         {"3D database",
          {{"cube.txt", "material red\ncolours ff0000 ff0000 ff0000 ff0000\nmesh cube\nbox 10 10 10 red\n"
@@ -292,7 +295,10 @@ TEST_F(ToolCommandsTest, ADescriptionStartingWithAByteOrderMarkIsReadAsWithout) 
           {"messages.txt", "La cloche a sonn\xC3\xA9\n"},
           {"chapi001.con", "/INIT\n/FININIT\n"}},
          "velk_world1 {in} {out}/world"},
-        {"second world", {{"", "@tools/world2/world"}}, "world2 build {in} {out}/world"},
+        {"second world",
+         {{"", "@tools/world2/world"}},
+         "world2 build {in} {out}/world",
+         "VELKGEN_WORLD2_TEST_DIR"},
     };
     const auto expand = [](std::string command, const fs::path& in, const fs::path& out) {
         for (const auto& [word, path] : {std::pair{"{in}", in}, {"{out}", out}})
@@ -305,7 +311,17 @@ TEST_F(ToolCommandsTest, ADescriptionStartingWithAByteOrderMarkIsReadAsWithout) 
         std::string folder = kind.kind;
         std::replace(folder.begin(), folder.end(), ' ', '-');
         std::map<fs::path, std::string> written; // by path within the output folder
+        if (kind.built != nullptr) {
+            const char* world = std::getenv(kind.built);
+            ASSERT_NE(world, nullptr) << kind.built;
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(world))
+                if (entry.is_regular_file())
+                    written[fs::path("world") / fs::relative(entry.path(), world)] =
+                        testing_files::ReadFile(entry.path());
+        }
         for (const bool marked : {false, true}) {
+            if (!marked && kind.built != nullptr)
+                continue;
             const fs::path in = root_ / folder / (marked ? "marked" : "plain");
             const fs::path out = root_ / folder / (marked ? "marked-out" : "plain-out");
             fs::create_directories(in);
@@ -407,8 +423,10 @@ TEST_F(ToolCommandsTest, EveryProgramIsDocumentedAndItsExampleRuns) {
         const std::size_t end = section.find("\n```", example + 6);
         const std::string command = section.substr(example + 6, end - example - 6);
         SCOPED_TRACE(command);
-        // The first world's build is the fixture world1.build, this very command: it is not run twice.
-        if (program != "velk_world1") {
+        // Each world's build is a fixture (world1.build, world2.build) running this very command: it is not
+        // run twice.
+        if (command != "velk_world1 tools/world1/data my-world1" &&
+            command != "world2 build tools/world2/world my-world2") {
             const testing_files::ChildResult result = Run(command);
             EXPECT_EQ(result.exitCode, 0) << result.standardError;
             // What the section says the example prints, it prints.

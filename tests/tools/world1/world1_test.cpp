@@ -57,6 +57,14 @@ fs::path DataFolder() {
     return SourceFolder() / "tools/world1/data";
 }
 
+// The worlds the tests build share the views the builder's own code writes, kept in the folder that ctest
+// names (see world1_fixture.cmake.in).
+[[maybe_unused]] const bool kCodeViewsKept = [] {
+    if (const char* folder = std::getenv("VELKGEN_WORLD1_CODE_VIEWS_DIR"))
+        Velkgen::World1::KeepCodeViewsIn(folder);
+    return true;
+}();
+
 // The world: the one the test world1.build wrote, or else one built here for this program.
 const fs::path& World() {
     static testing_files::TempFolder folder;
