@@ -52,6 +52,7 @@ void CApplication::Run(int argc, char** argv) {
 }
 
 void CApplication::Terminate(int exitCode) {
+    platform::EndingWith(exitCode);
     EndHook()(this);
     platform::Exit(exitCode);
 }

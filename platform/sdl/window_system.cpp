@@ -124,6 +124,10 @@ bool WindowStillThere() {
     return !g_lost;
 }
 
+bool DisplayGone() {
+    return g_display != nullptr && ConnectionClosed(ConnectionNumber(g_display));
+}
+
 void SettleWindowSystem() {
     if (g_lost && g_display != nullptr)
         XSync(g_display, False);
@@ -207,6 +211,10 @@ bool WindowStillThere() {
 
 bool TakeWindowSystemEvent(const SDL_Event& event) {
     return event.type == SDL_SYSWMEVENT;
+}
+
+bool DisplayGone() {
+    return false;
 }
 
 void SettleWindowSystem() {}
