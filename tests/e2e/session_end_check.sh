@@ -309,16 +309,14 @@ echo "${#cases[@]} desktops tried; the games ended as asked in $passed"
 # box_session NAME TITLE CODE FOLDER COMMAND...: in a desktop of its own, the game started by COMMAND in
 # FOLDER shows its box (a dialog named TITLE); then the session ends.
 box_session() {
-    local name="$1" title="$2" code="$3" folder="$4" window shown="" status
+    local name="$1" title="$2" code="$3" folder="$4" shown="" status
     shift 4
     mkdir -p "$work/$name"
     desktop "$work/$name" || return 1
     (cd "$folder" && exec "$@" >"$work/$name/out.txt" 2>"$work/$name/err.txt") &
     game_pid=$!
     for _ in $(seq 600); do
-        for window in $(xdotool search --onlyvisible --name "$title" 2>/dev/null); do
-            xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && shown=1
-        done
+        shown=$(box_window "$title")
         [ -n "$shown" ] && break
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
@@ -340,10 +338,10 @@ box_session() {
 
 mkdir -p "$work/tolvaren2-nodisc" "$work/empty-drive"
 cp -R "$world/install/." "$work/tolvaren2-nodisc/"
-box_session "tolvaren2-without-its-disc" "^Tolvaren II$" 4 "$work/tolvaren2-nodisc" env \
+box_session "tolvaren2-without-its-disc" "Tolvaren II" 4 "$work/tolvaren2-nodisc" env \
     VELKGEN_DISC_DRIVES="$work/empty-drive" "$tolvaren2" || failed=1
 cp -R "$work/nelom" "$work/nelom-nodef"
 rm "$work/nelom-nodef/Data/Game/Nelom.def"
-box_session "nelom-without-a-data-file" "^N.{1,2}lom$" 1 "$work/nelom-nodef" env \
+box_session "nelom-without-a-data-file" "N[^\"]{1,8}lom" 1 "$work/nelom-nodef" env \
     VELKGEN_DISC_DRIVES="$nelom_disc" ./nelom -nosound -nofmv || failed=1
 exit $failed
