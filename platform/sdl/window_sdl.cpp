@@ -176,6 +176,10 @@ bool g_windowedPlacePending = false;
 constexpr int kFramePumps = 120;
 // About a quarter of a second: a window that has lain there so long is where the manager left it.
 constexpr int kStillPumps = 15;
+// A framed window that has lain a few frames where the manager put it.
+constexpr int kFramedStillPumps = 3;
+// How many times a window under a manager that tells no frame is asked again to lie where it should.
+constexpr int kCorrections = 3;
 // The window system lost the window, and the game was told as by its close button.
 bool g_lossTold = false;
 // The last position of the pointer in the window, which the next position's motion is measured from.
@@ -629,8 +633,7 @@ private:
     // Moved again once the manager's frame is known (without a manager there is none: the first move
     // was exact, and after a while nothing more is awaited).
     static void SettleWindowedPlace() {
-        static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0;
-        static bool offsetTaken = false;
+        static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0, askedX = 0, askedY = 0, corrections = 0;
         int x = 0, y = 0, top = 0, left = 0;
         SDL_GetWindowPosition(g_window, &x, &y);
         const bool framed =
@@ -639,21 +642,28 @@ private:
         stillPumps = x == lastX && y == lastY ? stillPumps + 1 : 0;
         lastX = x;
         lastY = y;
-        if (framed && off) {
+        if (framed && off && stillPumps >= kFramedStillPumps) {
+            // Moved again until it lies there: a window framed only now may be moved by the frame once more.
             SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
-        } else if (off && !offsetTaken && stillPumps >= kStillPumps) {
-            // A manager that tells no frame's size (twm) puts its frame where the window was asked to be:
-            // the window is moved back by what the frame added.
-            SDL_SetWindowPosition(g_window, 2 * g_windowedX - x, 2 * g_windowedY - y);
-            offsetTaken = true;
+            stillPumps = 0;
+        } else if (off && corrections < kCorrections && stillPumps >= kStillPumps) {
+            // A manager that tells no frame's size (twm) puts its frame where the window was asked to be
+            // (a window it maps), or the window itself (one it moves): the window is asked again, moved
+            // by what it lies off, until it lies there.
+            if (corrections == 0) {
+                askedX = g_windowedX;
+                askedY = g_windowedY;
+            }
+            askedX += g_windowedX - x;
+            askedY += g_windowedY - y;
+            SDL_SetWindowPosition(g_window, askedX, askedY);
+            ++corrections;
             stillPumps = 0;
         }
-        if (framed || g_fullscreen || (offsetTaken && !off) || ++pumps > kFramePumps)
+        if ((framed && !off) || g_fullscreen || (corrections > 0 && !off) || ++pumps > kFramePumps)
             g_windowedPlacePending = false;
-        if (!g_windowedPlacePending) {
-            pumps = stillPumps = 0;
-            offsetTaken = false;
-        }
+        if (!g_windowedPlacePending)
+            pumps = stillPumps = corrections = 0;
     }
 
     static void Handle(const SDL_Event& event) {

@@ -28,6 +28,18 @@ start_openbox
 # Under the manager, no leak check at the game's exit (see game1_screen_check.sh).
 export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
 
+# frame_of WINDOW: the manager's frame around the window (the window itself when it has none).
+frame_of() {
+    local window="$1" parent root
+    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+    for _ in 1 2 3 4 5 6; do
+        parent=$(xwininfo -tree -id "$window" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+        [ -z "$parent" ] || [ "$parent" = "$root" ] && break
+        window="$parent"
+    done
+    echo "$window"
+}
+
 # window_inside WHAT: the game's window, its frame included, lies inside the screen; prints the client area
 # "x y w h".
 window_inside() {
@@ -35,8 +47,7 @@ window_inside() {
     window=$(find_window "$title")
     [ -n "$window" ] || { echo "$1: no window" >&2; return 1; }
     read -r x y w h < <(window_geometry "$window")
-    read -r fx fy fw fh < <(xwininfo -frame -id "$window" | awk '/Absolute upper-left X:/ {x=$4}
-        /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    read -r fx fy fw fh < <(window_geometry "$(frame_of "$window")")
     if [ "$fx" -lt 0 ] || [ "$fy" -lt 0 ] || [ $((fx + fw)) -gt 1920 ] || [ $((fy + fh)) -gt 1080 ] ||
         [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1920 ] || [ $((y + h)) -gt 1080 ]; then
         echo "$1: the window ${w}x$h at $x,$y (framed ${fw}x$fh at $fx,$fy) is not inside the screen" >&2
