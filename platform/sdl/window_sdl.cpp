@@ -169,6 +169,9 @@ WindowSize g_normalSeen, g_normalSeenBefore;
 // The middle of the last window on the screen, for one made anew for a picture of another size.
 bool g_lastCentreKnown = false;
 int g_lastCentreX = 0, g_lastCentreY = 0;
+// Where the window's middle was asked to be, and where it was placed inside the work area: while it lies
+// there, the middle asked for stays (a picture of another size and back brings the window back there).
+int g_askedCentreX = 0, g_askedCentreY = 0, g_placedCentreX = 0, g_placedCentreY = 0;
 // Back from full screen, until the window lies there: a manager frames the window again only after the
 // move, so the first move may have been made without the frame's size and is made again with it.
 bool g_windowedPlacePending = false;
@@ -307,18 +310,26 @@ ScreenRect WorkArea() {
 FrameEdges WindowFrame() {
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0 || top + left == 0) {
-        constexpr int kFrameRoom = 32;
-        return {kFrameRoom, kFrameRoom, kFrameRoom, kFrameRoom};
+        // A caption above, thin borders elsewhere.
+        constexpr int kCaptionRoom = 32, kBorderRoom = 8;
+        return {kBorderRoom, kCaptionRoom, kBorderRoom, kBorderRoom};
     }
     return {left, top, right, bottom};
 }
 
-bool Maximised() {
-    return (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) != 0;
-}
-
 void NormalSizeIs(WindowSize size) {
     g_normalSeen = g_normalSeenBefore = size;
+}
+
+// SDL takes a window as maximised once it asked for it, also under a manager that maximises nothing
+// (twm): one that still has the size it has when not maximised is not.
+bool Maximised() {
+    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) == 0)
+        return false;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(g_window, &width, &height);
+    const auto is = [&](WindowSize size) { return size.width == width && size.height == height; };
+    return !is(g_normalSeen) || !is(g_normalSeenBefore);
 }
 
 // The window's size when it is not maximised.
@@ -363,6 +374,10 @@ void PlaceWindowed(int centreX, int centreY) {
         return;
     const ScreenRect area = WorkArea();
     const ScreenRect place = PlaceWindow(g_wantedSize, centreX, centreY, area, WindowFrame());
+    g_askedCentreX = centreX;
+    g_askedCentreY = centreY;
+    g_placedCentreX = place.x + place.width / 2;
+    g_placedCentreY = place.y + place.height / 2;
     g_windowedWidth = place.width;
     g_windowedHeight = place.height;
     g_windowedSizeKnown = true;
@@ -428,6 +443,11 @@ public:
             const DisplayRect area = WindowArea();
             g_lastCentreX = (area.left + area.right) / 2;
             g_lastCentreY = (area.top + area.bottom) / 2;
+            if (!g_windowedMaximised && g_lastCentreX == g_placedCentreX &&
+                g_lastCentreY == g_placedCentreY) {
+                g_lastCentreX = g_askedCentreX;
+                g_lastCentreY = g_askedCentreY;
+            }
             g_lastCentreKnown = true;
         } else if (g_fullscreen && g_windowedPlaceKnown) {
             g_lastCentreX = g_windowedX + g_windowedWidth / 2;
@@ -662,6 +682,9 @@ private:
         }
         if ((framed && !off) || g_fullscreen || (corrections > 0 && !off) || ++pumps > kFramePumps)
             g_windowedPlacePending = false;
+        // SDL tells no move to where it was last asked to be: the pointer's place in the window is asked
+        // again while the window settles.
+        ForgetPointerPlace();
         if (!g_windowedPlacePending)
             pumps = stillPumps = corrections = 0;
     }
