@@ -398,11 +398,13 @@ void PlaceWindowed(int centreX, int centreY) {
 // Full screen is asked of the desktop, and the window is also made borderless and as large as its
 // display by hand: without a window manager the request alone changes nothing, though SDL then reports
 // the display's size. The geometry only takes while the window is not flagged full screen.
-void FillDisplay() {
+void FillDisplay(const SDL_Rect* screen = nullptr) {
     SDL_SetWindowFullscreen(g_window, 0);
     SDL_Rect bounds;
     const int display = SDL_GetWindowDisplayIndex(g_window);
-    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+    if (screen != nullptr)
+        bounds = *screen;
+    if (screen != nullptr || (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)) {
         SDL_SetWindowMinimumSize(g_window, 1, 1);
         SDL_SetWindowMaximumSize(g_window, bounds.w, bounds.h);
         SDL_SetWindowBordered(g_window, SDL_FALSE);
@@ -550,8 +552,12 @@ public:
         return r;
     }
     void MoveTo(int x, int y) override {
-        if (!g_fullscreen)
-            SDL_SetWindowPosition(g_window, x, y);
+        if (g_fullscreen)
+            return;
+        SDL_SetWindowPosition(g_window, x, y);
+        // Where a window still settling is to lie from now on.
+        g_windowedX = x;
+        g_windowedY = y;
     }
     void TakeFocus() override {
         // Set directly, not by raising the window, which would cover the window that took it.
@@ -579,6 +585,11 @@ public:
         while (SDL_PollEvent(&event) != 0)
             if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
+        // The screen took another size: full screen follows it, with a manager or without (SDL keeps the
+        // size it found at start for a screen alone).
+        SDL_Rect screen{0, 0, 0, 0};
+        if (sdl_window::TakeScreenResize(&screen.w, &screen.h) && g_fullscreen)
+            FillDisplay(SDL_GetNumVideoDisplays() == 1 ? &screen : nullptr);
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();
         else if (!g_pointerKnown)
