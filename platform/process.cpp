@@ -12,6 +12,7 @@ namespace {
 int g_interceptions = 0;
 void (*g_lostDisplayWriter)() = nullptr;
 bool g_endingOnLostDisplay = false;
+int g_endingCode = 0;
 } // namespace
 
 void Exit(int code) {
@@ -20,6 +21,7 @@ void Exit(int code) {
     // The program wrote what it writes at its end; a display lost while the statics go ends at once,
     // without going back into what they held.
     g_lostDisplayWriter = nullptr;
+    g_endingCode = code;
     std::fflush(nullptr);
     std::exit(code);
 }
@@ -35,15 +37,23 @@ void EndOnLostDisplay() {
         g_lostDisplayWriter();
     g_endingOnLostDisplay = false;
     if (g_interceptions > 0)
-        throw ProcessExit{0};
+        throw ProcessExit{g_endingCode};
     std::cout.flush();
     std::cerr.flush();
     std::clog.flush();
     std::fflush(nullptr);
-    _exit(0);
+    _exit(g_endingCode);
 }
 
-ExitInterception::ExitInterception() { ++g_interceptions; }
-ExitInterception::~ExitInterception() { --g_interceptions; }
+void EndingWith(int code) {
+    g_endingCode = code;
+}
+
+ExitInterception::ExitInterception() {
+    ++g_interceptions;
+}
+ExitInterception::~ExitInterception() {
+    --g_interceptions;
+}
 
 } // namespace platform

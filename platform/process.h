@@ -18,9 +18,14 @@ struct ProcessExit {
 void SetLostDisplayWriter(void (*writer)());
 // The display was lost: the window system takes no further call, and neither the program's loop nor its
 // destructors may go back into it. The writer runs (once: a loss met again while it writes ends at once),
-// the program's streams are flushed, and the process ends with 0 without running exit handlers. Under an
-// ExitInterception it throws ProcessExit instead, after the writer.
+// the program's streams are flushed, and the process ends without running exit handlers: with 0, or with
+// the code the program was already ending with (see EndingWith). Under an ExitInterception it throws
+// ProcessExit instead, after the writer.
 [[noreturn]] void EndOnLostDisplay();
+
+// The program is ending with the code (its end hook runs, or Exit was called): a display lost from now on
+// ends it with that code, not as a quit (an error's box closed by a session's end keeps the error's code).
+void EndingWith(int code);
 
 // While one of these lives, Exit throws ProcessExit instead of ending the process.
 class ExitInterception {

@@ -57,6 +57,11 @@ bool IsReadableFile(std::string_view value) {
 
 std::optional<WindowSize> ParseWindowSize(std::string_view value) {
     WindowSize size;
+    const std::string maximised = std::string(" ") + kWindowMaximisedWord;
+    if (value.ends_with(maximised)) {
+        size.maximised = true;
+        value.remove_suffix(maximised.size());
+    }
     const auto x = value.find('x');
     if (x == std::string_view::npos)
         return std::nullopt;
@@ -100,7 +105,8 @@ constexpr SettingRule kEnvironmentSettings[] = {
 
 constexpr SettingRule kGameSettingsKeys[] = {
     {kDiscDrivesSetting, kFolderListAccepts, IsFolderList},
-    {kWindowSizeSetting, "a size \"WIDTHxHEIGHT\" in pixels, each from 1 to 32767", IsWindowSize},
+    {kWindowSizeSetting,
+     "a size \"WIDTHxHEIGHT\" in pixels, each from 1 to 32767, then \" maximised\" or nothing", IsWindowSize},
 };
 
 const SettingRule* FindRule(std::span<const SettingRule> rules, std::string_view name) {
@@ -217,7 +223,8 @@ bool WriteWindowSizeSetting(WindowSize size) {
         return false;
     const std::string path = folder + "/" + kGameSettingsFile;
     const std::string line = std::string(kWindowSizeSetting) + "=" + std::to_string(size.width) + "x" +
-                             std::to_string(size.height);
+                             std::to_string(size.height) +
+                             (size.maximised ? std::string(" ") + kWindowMaximisedWord : "");
     // The player's other lines and comments stay as they are; the key's last line is the one read.
     std::istringstream in(ReadRegularFile(path).value_or(std::string()));
     std::string text, each;

@@ -52,11 +52,14 @@ std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
 std::map<std::string, std::string> ReadGameSettingsFile();
 
 // The main window's client size in a window, which the game's settings file keeps between runs
-// (kWindowSizeSetting); nothing when it holds none.
+// (kWindowSizeSetting), and whether it was maximised (its size then the one it has when it is not); nothing
+// when it holds none.
 inline constexpr const char* kWindowSizeSetting = "window-size";
+inline constexpr const char* kWindowMaximisedWord = "maximised";
 struct WindowSize {
     int width = 0;
     int height = 0;
+    bool maximised = false;
 };
 std::optional<WindowSize> ReadWindowSizeSetting();
 // Keeps the size in the game's settings file: its line replaced or added, every other line as it was.

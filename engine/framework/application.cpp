@@ -45,6 +45,7 @@ void CApplication::Run(int argc, char** argv) {
         RunEventLoop();
         EndHook()(this);
     } catch (std::exception& e) {
+        platform::EndingWith(kExceptionExitCode);
         ExceptionHook()(e);
         platform::Exit(kExceptionExitCode);
     }
@@ -52,6 +53,7 @@ void CApplication::Run(int argc, char** argv) {
 }
 
 void CApplication::Terminate(int exitCode) {
+    platform::EndingWith(exitCode);
     EndHook()(this);
     platform::Exit(exitCode);
 }

@@ -42,6 +42,7 @@
 #include "platform/input.h"
 #include "platform/instance_guard.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/system_info.h"
 
 #include <cstdio>
@@ -179,6 +180,8 @@ void TolMain_InitModules() {
     if (!TolCD_IdentifyDiscs()) {
         TolDebug_Warning("Aucun CDROM d'TOLVAREN II dans le Lecteur. %s",
                          platform::DescribeDiscFolders().c_str());
+        // The box closed by a session's end (the display gone with it) still ends the game with this code.
+        platform::EndingWith(platform::kDiscsNotFoundExitCode);
         TolMenu_start_LaunchBox();
         Terminate(platform::kDiscsNotFoundExitCode);
     }

@@ -453,6 +453,8 @@ bool Game::CheckFile(const MbString& folder, const MbString& name) {
     // The box does not say which file: the log does.
     LogLoadError(name.GetText());
     TellDiscFolders(folder, name);
+    // The box closed by a session's end (the display gone with it) still ends the game with this code.
+    platform::EndingWith(platform::kDiscsNotFoundExitCode);
     GameMessageBox(Message(501, nullptr), Message(500, nullptr), platform::kMbOk | platform::kMbIconStop);
     GameTerminate(platform::kDiscsNotFoundExitCode);
 }
@@ -463,6 +465,7 @@ void Game::FatalLoadError(const char* name) {
     const MbString caption = Message(500, "Nelom");
     const MbString text = Message(502, "Fatal Error: Install the game from the CD.");
     LeaveWindowForBox();
+    platform::EndingWith(kGameFailureExitCode);
     GameMessageBox(text, caption,
                    platform::kMbOk | platform::kMbIconStop | platform::kMbSetForeground |
                        platform::kMbTopmost);

@@ -2,6 +2,7 @@
 #include "platform/debug_sink.h"
 #include "platform/message_box.h"
 #include "platform/sdl/window_sdl.h"
+#include "platform/sdl/window_system.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
 
@@ -46,6 +47,9 @@ public:
         SDL_ShowCursor(SDL_ENABLE);
     }
     ~FreePointer() {
+        // A display gone under the box takes no more calls.
+        if (sdl_window::DisplayGone())
+            return;
         SDL_ShowCursor(shown_);
         SDL_SetRelativeMouseMode(relative_);
     }
@@ -199,8 +203,12 @@ int sdl_message_box::Show(WindowHandle owner, std::string_view text, std::string
         watcher.Open(Children());
         shown = SDL_ShowMessageBox(&box, &chosen);
         closed = watcher.Close();
+        // The server went with the box up (the manager and the server stopped together): the session's
+        // end closed it. Nothing more is asked of the display, which would end the game as a quit.
+        if (sdl_window::DisplayGone())
+            closed = true;
     }
-    if (box.window != nullptr)
+    if (box.window != nullptr && !closed)
         SDL_RaiseWindow(box.window);
     // The first button is the default answer, as Return gives it.
     if (closed)

@@ -11,6 +11,7 @@
 #include "platform/picture_fit.h"
 #include "platform/settings.h"
 #include "platform/window_backend.h"
+#include "platform/window_fit.h"
 
 #include <algorithm>
 #include <array>
@@ -153,14 +154,25 @@ bool g_heldInWindow = false;
 // Where the window lay (its client area's corner) before it went full screen: it comes back there.
 bool g_windowedPlaceKnown = false;
 int g_windowedX = 0, g_windowedY = 0;
-// How large the window was in a window (its client area), for the picture of that size: a round trip to
-// full screen brings it back so, maximised or not. The size the run started with, to keep it between runs
-// only when the player changed it.
+// How large the window was in a window (its client area when not maximised), for the picture of that
+// size: a round trip to full screen brings it back so, maximised or not. The size asked for it before it
+// was fitted to the screen: a picture of another size and back, or a larger screen, gives it again. The
+// size the run started with, to keep it between runs only when the player changed it.
 bool g_windowedSizeKnown = false;
 int g_windowedWidth = 0, g_windowedHeight = 0;
 bool g_windowedMaximised = false;
+WindowSize g_wantedSize;
 int g_sizePictureWidth = 0, g_sizePictureHeight = 0;
 std::optional<WindowSize> g_startSize;
+// The sizes the window last had when not maximised, the newest first: a manager may tell the size of a
+// maximised window before it tells the state.
+WindowSize g_normalSeen, g_normalSeenBefore;
+// The middle of the last window on the screen, for one made anew for a picture of another size.
+bool g_lastCentreKnown = false;
+int g_lastCentreX = 0, g_lastCentreY = 0;
+// Where the window's middle was asked to be, and where it was placed inside the work area: while it lies
+// there, the middle asked for stays (a picture of another size and back brings the window back there).
+int g_askedCentreX = 0, g_askedCentreY = 0, g_placedCentreX = 0, g_placedCentreY = 0;
 // Back from full screen, until the window lies there: a manager frames the window again only after the
 // move, so the first move may have been made without the frame's size and is made again with it.
 bool g_windowedPlacePending = false;
@@ -168,6 +180,10 @@ bool g_windowedPlacePending = false;
 constexpr int kFramePumps = 120;
 // About a quarter of a second: a window that has lain there so long is where the manager left it.
 constexpr int kStillPumps = 15;
+// A framed window that has lain a few frames where the manager put it.
+constexpr int kFramedStillPumps = 3;
+// How many times a window under a manager that tells no frame is asked again to lie where it should.
+constexpr int kCorrections = 3;
 // The window system lost the window, and the game was told as by its close button.
 bool g_lossTold = false;
 // The last position of the pointer in the window, which the next position's motion is measured from.
@@ -317,51 +333,115 @@ void TellPointerPlace() {
     g_gameAt = at;
 }
 
-// The window's size for a picture: for the first window the size the settings keep, else the largest
-// whole multiple of the picture that fits the desktop's work area with room for the manager's frame (its
-// own, once known).
-WindowSize WindowSizeFor(int width, int height, bool first) {
-    if (const auto kept = first ? ReadWindowSizeSetting() : std::nullopt)
-        return *kept;
-    int multiple = 1;
-    SDL_Rect usable;
+// The desktop's work area on the window's screen (the screen less the panels).
+ScreenRect WorkArea() {
+    SDL_Rect usable{0, 0, 0, 0};
     const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
-    if (width > 0 && height > 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0 || top + left == 0) {
-            constexpr int kFrameRoom = 32;
-            top = bottom = left = right = kFrameRoom;
-        }
-        multiple =
-            std::max(1, std::min((usable.w - left - right) / width, (usable.h - top - bottom) / height));
-    }
-    return {width * multiple, height * multiple};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
+        return {0, 0, 32767, 32767};
+    return {usable.x, usable.y, usable.w, usable.h};
 }
 
-// The size and state of the window as the player left it in a window.
+// The manager's frame around the window: its own once the manager has told it, else room for a usual one
+// (a window not yet shown has none yet, and some managers never tell it).
+FrameEdges WindowFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0 || top + left == 0) {
+        // A caption above, thin borders elsewhere.
+        constexpr int kCaptionRoom = 32, kBorderRoom = 8;
+        return {kBorderRoom, kCaptionRoom, kBorderRoom, kBorderRoom};
+    }
+    return {left, top, right, bottom};
+}
+
+void NormalSizeIs(WindowSize size) {
+    g_normalSeen = g_normalSeenBefore = size;
+}
+
+// SDL takes a window as maximised once it asked for it, also under a manager that maximises nothing
+// (twm): one that still has the size it has when not maximised is not.
+bool Maximised() {
+    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) == 0)
+        return false;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(g_window, &width, &height);
+    const auto is = [&](WindowSize size) { return size.width == width && size.height == height; };
+    return !is(g_normalSeen) || !is(g_normalSeenBefore);
+}
+
+// The window's size when it is not maximised.
+WindowSize NormalSize() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(g_window, &width, &height);
+    if (!Maximised())
+        return {width, height};
+    if (g_normalSeen.width == width && g_normalSeen.height == height)
+        return g_normalSeenBefore;
+    return g_normalSeen;
+}
+
+// The size and state of the window as the player left it in a window; the size asked for stays while the
+// window has the size it was fitted to.
 void RememberWindowedSize() {
-    g_windowedMaximised = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) != 0;
-    SDL_GetWindowSize(g_window, &g_windowedWidth, &g_windowedHeight);
+    g_windowedMaximised = Maximised();
+    const WindowSize normal = NormalSize();
+    if (normal.width != g_windowedWidth || normal.height != g_windowedHeight || !g_windowedSizeKnown)
+        g_wantedSize = normal;
+    g_windowedWidth = normal.width;
+    g_windowedHeight = normal.height;
     g_windowedSizeKnown = true;
 }
 
-// The size the player gave the window is the next run's first.
+// The size and state the player gave the window are the next run's first.
 void KeepWindowedSize() {
+    const WindowSize now{g_windowedWidth, g_windowedHeight, g_windowedMaximised};
     if (!g_windowedSizeKnown || !g_startSize ||
-        (g_windowedWidth == g_startSize->width && g_windowedHeight == g_startSize->height))
+        (now.width == g_startSize->width && now.height == g_startSize->height &&
+         now.maximised == g_startSize->maximised))
         return;
-    WriteWindowSizeSetting({g_windowedWidth, g_windowedHeight});
-    g_startSize = WindowSize{g_windowedWidth, g_windowedHeight};
+    WriteWindowSizeSetting(now);
+    g_startSize = now;
+}
+
+// The window given its size and place in a window, inside the work area: the size asked for, fitted, the
+// middle at the point, and maximised when it was.
+void PlaceWindowed(int centreX, int centreY) {
+    // Still maximised (back from full screen): the manager keeps its size when not maximised.
+    if (g_windowedMaximised && Maximised())
+        return;
+    const ScreenRect area = WorkArea();
+    const ScreenRect place = PlaceWindow(g_wantedSize, centreX, centreY, area, WindowFrame());
+    g_askedCentreX = centreX;
+    g_askedCentreY = centreY;
+    g_placedCentreX = place.x + place.width / 2;
+    g_placedCentreY = place.y + place.height / 2;
+    g_windowedWidth = place.width;
+    g_windowedHeight = place.height;
+    g_windowedSizeKnown = true;
+    g_windowedX = place.x;
+    g_windowedY = place.y;
+    g_windowedPlaceKnown = true;
+    NormalSizeIs({place.width, place.height});
+    SDL_SetWindowMinimumSize(g_window, std::min(g_sizePictureWidth, place.width),
+                             std::min(g_sizePictureHeight, place.height));
+    SDL_SetWindowSize(g_window, place.width, place.height);
+    SDL_SetWindowPosition(g_window, place.x, place.y);
+    if (g_windowedMaximised)
+        SDL_MaximizeWindow(g_window);
+    else
+        g_windowedPlacePending = true;
 }
 
 // Full screen is asked of the desktop, and the window is also made borderless and as large as its
 // display by hand: without a window manager the request alone changes nothing, though SDL then reports
 // the display's size. The geometry only takes while the window is not flagged full screen.
-void FillDisplay() {
+void FillDisplay(const SDL_Rect* screen = nullptr) {
     SDL_SetWindowFullscreen(g_window, 0);
     SDL_Rect bounds;
     const int display = SDL_GetWindowDisplayIndex(g_window);
-    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+    if (screen != nullptr)
+        bounds = *screen;
+    if (screen != nullptr || (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)) {
         SDL_SetWindowMinimumSize(g_window, 1, 1);
         SDL_SetWindowMaximumSize(g_window, bounds.w, bounds.h);
         SDL_SetWindowBordered(g_window, SDL_FALSE);
@@ -397,8 +477,22 @@ public:
             return;
         if (g_destroyListener != nullptr)
             g_destroyListener();
-        if (!g_fullscreen && !sdl_window::WindowSystemLost())
+        if (!g_fullscreen && !sdl_window::WindowSystemLost()) {
             RememberWindowedSize();
+            const DisplayRect area = WindowArea();
+            g_lastCentreX = (area.left + area.right) / 2;
+            g_lastCentreY = (area.top + area.bottom) / 2;
+            if (!g_windowedMaximised && g_lastCentreX == g_placedCentreX &&
+                g_lastCentreY == g_placedCentreY) {
+                g_lastCentreX = g_askedCentreX;
+                g_lastCentreY = g_askedCentreY;
+            }
+            g_lastCentreKnown = true;
+        } else if (g_fullscreen && g_windowedPlaceKnown) {
+            g_lastCentreX = g_windowedX + g_windowedWidth / 2;
+            g_lastCentreY = g_windowedY + g_windowedHeight / 2;
+            g_lastCentreKnown = true;
+        }
         KeepWindowedSize();
         // A window the window system lost is left to SDL as it is (its renderer still refers to it).
         if (!sdl_window::WindowSystemLost()) {
@@ -441,39 +535,45 @@ public:
         // Any size from the picture's up: the display scales the picture to fit, with its aspect.
         constexpr int kLargestWindow = 32767;
         SDL_SetWindowMaximumSize(g_window, kLargestWindow, kLargestWindow);
-        SDL_SetWindowMinimumSize(g_window, width, height);
         SDL_SetWindowResizable(g_window, SDL_TRUE);
+        const WindowSize oldPicture{g_sizePictureWidth, g_sizePictureHeight};
         const bool samePicture = width == g_sizePictureWidth && height == g_sizePictureHeight;
         g_sizePictureWidth = width;
         g_sizePictureHeight = height;
-        if (!samePicture || !g_windowedSizeKnown) {
-            const WindowSize size = WindowSizeFor(width, height, !g_windowedSizeKnown);
-            if (!g_startSize)
-                g_startSize = size;
-            g_windowedWidth = size.width;
-            g_windowedHeight = size.height;
-            g_windowedMaximised = false;
-            g_windowedSizeKnown = true;
+        const bool shown = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0;
+        const ScreenRect area = WorkArea();
+        int centreX = area.x + area.width / 2, centreY = area.y + area.height / 2;
+        if (!g_windowedSizeKnown) {
+            // The run's first window: the size the settings keep, else the largest whole multiple of the
+            // picture, fitted to the screen either way.
+            const std::optional<WindowSize> kept = ReadWindowSizeSetting();
+            g_wantedSize = kept ? WindowSize{kept->width, kept->height}
+                                : WholeMultipleSize({width, height}, area, WindowFrame());
+            g_windowedMaximised = kept && kept->maximised;
+        } else if (!samePicture) {
+            // A picture of another size: the same scale, the middle where the last window's was.
+            g_wantedSize = SameScaleSize(g_wantedSize, oldPicture, {width, height});
+            if (g_lastCentreKnown && !wasFullscreen) {
+                centreX = g_lastCentreX;
+                centreY = g_lastCentreY;
+            }
         }
-        if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) == 0 || !samePicture)
-            SDL_SetWindowSize(g_window, g_windowedWidth, g_windowedHeight);
-        // The first window is centred at the size it has now, not at the size it was made with.
-        if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) == 0 && !wasFullscreen) {
-            const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
-            SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        if (wasFullscreen && g_windowedPlaceKnown && samePicture) {
+            // Back from full screen: where it lay, as large as it was (maximised if it was), inside the
+            // work area of a screen that may have changed meanwhile.
+            centreX = g_windowedX + g_windowedWidth / 2;
+            centreY = g_windowedY + g_windowedHeight / 2;
+        } else if (shown && !wasFullscreen && samePicture) {
+            // Nothing to change: the window stays as the player has it.
+            ApplyCursor();
+            return;
+        } else if (wasFullscreen && g_lastCentreKnown && !samePicture) {
+            centreX = g_lastCentreX;
+            centreY = g_lastCentreY;
         }
-        if (wasFullscreen && g_windowedMaximised)
-            SDL_MaximizeWindow(g_window);
-        if (wasFullscreen && g_windowedPlaceKnown) {
-            SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
-            g_windowedPlacePending = true;
-        } else if (wasFullscreen) {
-            const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
-            SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-        }
-        KeepTopLeftOnScreen();
+        PlaceWindowed(centreX, centreY);
+        if (!g_startSize)
+            g_startSize = WindowSize{g_windowedWidth, g_windowedHeight, g_windowedMaximised};
         ApplyCursor();
     }
     void Show() override {
@@ -490,8 +590,12 @@ public:
         return r;
     }
     void MoveTo(int x, int y) override {
-        if (!g_fullscreen)
-            SDL_SetWindowPosition(g_window, x, y);
+        if (g_fullscreen)
+            return;
+        SDL_SetWindowPosition(g_window, x, y);
+        // Where a window still settling is to lie from now on.
+        g_windowedX = x;
+        g_windowedY = y;
     }
     void TakeFocus() override {
         // Set directly, not by raising the window, which would cover the window that took it.
@@ -524,6 +628,11 @@ public:
             g_pointerOff = false;
             TellArrow();
         }
+        // The screen took another size: full screen follows it, with a manager or without (SDL keeps the
+        // size it found at start for a screen alone).
+        SDL_Rect screen{0, 0, 0, 0};
+        if (sdl_window::TakeScreenResize(&screen.w, &screen.h) && g_fullscreen)
+            FillDisplay(SDL_GetNumVideoDisplays() == 1 ? &screen : nullptr);
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();
         else if (!g_pointerKnown)
@@ -602,8 +711,7 @@ private:
     // Moved again once the manager's frame is known (without a manager there is none: the first move
     // was exact, and after a while nothing more is awaited).
     static void SettleWindowedPlace() {
-        static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0;
-        static bool offsetTaken = false;
+        static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0, askedX = 0, askedY = 0, corrections = 0;
         int x = 0, y = 0, top = 0, left = 0;
         SDL_GetWindowPosition(g_window, &x, &y);
         const bool framed =
@@ -612,37 +720,31 @@ private:
         stillPumps = x == lastX && y == lastY ? stillPumps + 1 : 0;
         lastX = x;
         lastY = y;
-        if (framed && off) {
+        if (framed && off && stillPumps >= kFramedStillPumps) {
+            // Moved again until it lies there: a window framed only now may be moved by the frame once more.
             SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
-        } else if (off && !offsetTaken && stillPumps >= kStillPumps) {
-            // A manager that tells no frame's size (twm) puts its frame where the window was asked to be:
-            // the window is moved back by what the frame added.
-            SDL_SetWindowPosition(g_window, 2 * g_windowedX - x, 2 * g_windowedY - y);
-            offsetTaken = true;
+            stillPumps = 0;
+        } else if (off && corrections < kCorrections && stillPumps >= kStillPumps) {
+            // A manager that tells no frame's size (twm) puts its frame where the window was asked to be
+            // (a window it maps), or the window itself (one it moves): the window is asked again, moved
+            // by what it lies off, until it lies there.
+            if (corrections == 0) {
+                askedX = g_windowedX;
+                askedY = g_windowedY;
+            }
+            askedX += g_windowedX - x;
+            askedY += g_windowedY - y;
+            SDL_SetWindowPosition(g_window, askedX, askedY);
+            ++corrections;
             stillPumps = 0;
         }
-        if (framed || g_fullscreen || (offsetTaken && !off) || ++pumps > kFramePumps)
+        if ((framed && !off) || g_fullscreen || (corrections > 0 && !off) || ++pumps > kFramePumps)
             g_windowedPlacePending = false;
-        if (!g_windowedPlacePending) {
-            pumps = stillPumps = 0;
-            offsetTaken = false;
-        }
-    }
-
-    // Only the left and top edges are kept inside the usable area: the caption stays reachable.
-    static void KeepTopLeftOnScreen() {
-        SDL_Rect usable;
-        const int display = SDL_GetWindowDisplayIndex(g_window);
-        if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
-            return;
-        int x = 0, y = 0, top = 0, left = 0;
-        SDL_GetWindowPosition(g_window, &x, &y);
-        if (SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) != 0)
-            top = left = 0;
-        const int newX = std::max(x - left, usable.x) + left;
-        const int newY = std::max(y - top, usable.y) + top;
-        if (newX != x || newY != y)
-            SDL_SetWindowPosition(g_window, newX, newY);
+        // SDL tells no move to where it was last asked to be: the pointer's place in the window is asked
+        // again while the window settles.
+        ForgetPointerPlace();
+        if (!g_windowedPlacePending)
+            pumps = stillPumps = corrections = 0;
     }
 
     static void Handle(const SDL_Event& event) {
@@ -719,6 +821,13 @@ private:
             FeedMinimised(true);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A size of the window in a window, not maximised, settled (not one on the way back from
+            // full screen): the size it has when not maximised.
+            if (!g_fullscreen && !g_windowedPlacePending && !Maximised() &&
+                (event.data1 != g_normalSeen.width || event.data2 != g_normalSeen.height)) {
+                g_normalSeenBefore = g_normalSeen;
+                g_normalSeen = {event.data1, event.data2};
+            }
             ForgetPointerPlace();
             if (g_resizeListener != nullptr)
                 g_resizeListener();

@@ -20,6 +20,9 @@ namespace {
 
 Display* g_display = nullptr;
 ::Window g_window = 0;
+::Window g_root = 0;
+bool g_screenResized = false;
+int g_screenWidth = 0, g_screenHeight = 0;
 bool g_lost = false;
 int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
@@ -71,8 +74,14 @@ void MakeApplicationWindow(SDL_Window* window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(g_display, g_window, &attributes) != 0) {
         XWindowAttributes root;
-        if (XGetWindowAttributes(g_display, attributes.root, &root) != 0)
-            XSelectInput(g_display, attributes.root, root.your_event_mask & ~PropertyChangeMask);
+        // The root's own size changes (RandR) are watched, for a full-screen window to follow.
+        if (XGetWindowAttributes(g_display, attributes.root, &root) != 0) {
+            XSelectInput(g_display, attributes.root,
+                         (root.your_event_mask & ~PropertyChangeMask) | StructureNotifyMask);
+            g_root = attributes.root;
+            g_screenWidth = root.width;
+            g_screenHeight = root.height;
+        }
     }
     const auto previous = XSetErrorHandler(OnError);
     if (previous != OnError)
@@ -102,6 +111,15 @@ bool TakeWindowSystemEvent(const SDL_Event& event) {
         return false;
     const SDL_SysWMmsg* message = event.syswm.msg;
     if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+        message->msg.x11.event.type == ConfigureNotify &&
+        message->msg.x11.event.xconfigure.window == g_root && g_root != 0 &&
+        (message->msg.x11.event.xconfigure.width != g_screenWidth ||
+         message->msg.x11.event.xconfigure.height != g_screenHeight)) {
+        g_screenWidth = message->msg.x11.event.xconfigure.width;
+        g_screenHeight = message->msg.x11.event.xconfigure.height;
+        g_screenResized = true;
+    }
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
         message->msg.x11.event.type == DestroyNotify &&
         message->msg.x11.event.xdestroywindow.window == g_window && g_window != 0)
         g_lost = true;
@@ -122,6 +140,19 @@ bool WindowStillThere() {
     if (XGetWindowAttributes(g_display, g_window, &attributes) == 0)
         g_lost = true;
     return !g_lost;
+}
+
+bool DisplayGone() {
+    return g_display != nullptr && ConnectionClosed(ConnectionNumber(g_display));
+}
+
+bool TakeScreenResize(int* width, int* height) {
+    if (!g_screenResized)
+        return false;
+    g_screenResized = false;
+    *width = g_screenWidth;
+    *height = g_screenHeight;
+    return true;
 }
 
 void SettleWindowSystem() {
@@ -207,6 +238,14 @@ bool WindowStillThere() {
 
 bool TakeWindowSystemEvent(const SDL_Event& event) {
     return event.type == SDL_SYSWMEVENT;
+}
+
+bool DisplayGone() {
+    return false;
+}
+
+bool TakeScreenResize(int*, int*) {
+    return false;
 }
 
 void SettleWindowSystem() {}

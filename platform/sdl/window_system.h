@@ -39,6 +39,12 @@ bool TakeWindowSystemEvent(const SDL_Event& event);
 // graphics driver lets go of its buffers when it learns of the loss while it draws, and drawing once more
 // would write into them. False once it is lost.
 bool WindowStillThere();
+// The window system's connection closed by the other end (the server went, as at a session's end), asked
+// of the connection alone, without a call that would meet the loss.
+bool DisplayGone();
+// The screen's new size when it changed since the last call (a RandR change of the screen's size, which
+// SDL does not tell): the root window's, the whole screen's.
+bool TakeScreenResize(int* width, int* height);
 // After the window is destroyed: the errors its loss still brings are taken in quietly.
 void SettleWindowSystem();
 // Where the window system's pointer lies, in the window's pixels. SDL's relative mode reports only the

@@ -33,16 +33,6 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
-# box_window TITLE: the ID of the shown box window (a dialog) of that title (a regular expression): the
-# game's own window may have the same; nothing while there is none.
-box_window() {
-    local window
-    for window in $(xwininfo -root -tree 2>/dev/null | sed -nE "s/^ *(0x[0-9a-f]+) \"$1\": .*/\1/p"); do
-        xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" &&
-            { echo "$window"; return; }
-    done
-}
-
 # wait_for_box TITLE PID: the box's window once it shows (up to a minute); nothing when the program PID
 # ends first.
 wait_for_box() {

@@ -27,28 +27,9 @@ export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
 
 title="^Tolvaren 2$"
 
-# point_at X Y: the pointer to the picture point, by an absolute move.
-point_at() {
-    local sx sy
-    read -r sx sy < <(picture_point "$title" "$1" "$2") || { echo "no window to point in"; return 1; }
-    xdotool mousemove "$sx" "$sy"
-}
-
 # keep_shot NAME: the screen as it is now, kept in the folder of screenshots as NAME when there is one.
 keep_shot() {
     [ -z "$keep" ] || import -window root "$keep/$1" 2>/dev/null
-}
-
-# click_drawn NAME R G B X0 Y0 X1 Y1: a click at the middle of where the control of the colour is drawn in
-# the area, found on a fresh look at the screen.
-click_drawn() {
-    local name="$1" box l t r b
-    shift
-    box=$(box_of "$title" "$@")
-    [ -n "$box" ] || { echo "$name is not drawn"; return 1; }
-    read -r l t r b <<<"$box"
-    point_at $(((l + r) / 2)) $(((t + b) / 2))
-    xdotool click 1
 }
 
 # arrow_follows MODE WHAT [KEPT]: the arrow drawn at the pointer at four points of the page shown; the
@@ -60,11 +41,6 @@ arrow_follows() {
         arrow_at $point || { echo "$1: $2, at $point"; return 1; }
     done
     [ -z "${3:-}" ] || keep_shot "$3"
-}
-
-# options_shown: the options page shows, its RESOLUTION button drawn.
-options_shown() {
-    [ -n "$(box_of "$title" 74 88 131 390 190 470 220)" ]
 }
 
 # switch_screen MODE WIDTH: RESOLUTION clicked, and the options page shown again at the new size (a window
@@ -138,27 +114,7 @@ run() {
     done
     [ -n "$gone" ] || { echo "$mode: NON left the box"; return 1; }
 
-    # The first player where it is drawn starts a new game.
-    click_drawn "$mode: the first player" 160 60 60 240 100 320 200 || return 1
-    wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
-        { echo "$mode: the click on the first player started no game"; return 1; }
-
-    # Escape opens the main menu once the view is there (pressed again until the menu says it started), and
-    # its tool box the options.
-    local tries
-    for tries in $(seq 300); do
-        grep -q "^TolMenu_start()" "$game/play/tolvaren2.log" && break
-        [ $((tries % 10)) = 1 ] && xdotool key Escape
-        sleep 0.2
-    done
-    for _ in $(seq 60); do
-        point_at 550 80 && xdotool click 1
-        for _ in 1 2 3 4 5; do
-            sleep 0.2
-            options_shown && break 2
-        done
-    done
-    options_shown || { echo "$mode: the options page did not show"; return 1; }
+    open_options "$mode" "$game" || return 1
     # 800 x 600, where the menus are drawn at 640 x 480 and enlarged, and back.
     local near=""
     [ "$mode" = fullscreen ] && near="-3 -1 12 9"

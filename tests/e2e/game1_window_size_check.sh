@@ -5,10 +5,11 @@
 # Alt+Enter to full screen and back it lies where and as large as it was, the arrow again at the pointer.
 # Maximised (a double click on its caption) it shows the player page scaled to fit, and a click on the first
 # player, where it is drawn, starts a new game; iconified in the view, it sleeps (a quarter of a core at
-# most). Closed, it writes the mode shown (a window) in its settings and keeps the window's size in
-# settings.conf. The next plain start opens the window at that size; Alt+Enter to full screen and the close
-# then write full screen. Under twm, Alt+Enter round trips leave the window where it lay, and full screen
-# the arrow is on the pointer before any motion.
+# most). Closed, it writes the mode shown (a window) in its settings and keeps the window's size (when not
+# maximised) and its maximised state in settings.conf. The next plain start opens the window maximised;
+# Alt+Enter to full screen and the close then write full screen. Under twm, which maximises nothing, the
+# window opens at the size kept, Alt+Enter round trips leave it where it lay, and full screen the arrow is on
+# the pointer before any motion.
 #   game1_window_size_check.sh TOLVAREN2 X11_PROBE
 set -u
 program="$1"
@@ -110,10 +111,10 @@ used=$(($(busy_ticks) - before))
 xdotool windowactivate --sync "$(xdotool search --name "$title" | head -1)"
 xdotool key alt+F4
 mode_written "VELKGEN_WINDOW=window, in a window at the end" 0 || exit 1
-grep -qx "window-size=${w}x$h" "$game/config/velkgen/tolvaren2/settings.conf" ||
+grep -qx "window-size=1280x960 maximised" "$game/config/velkgen/tolvaren2/settings.conf" ||
     { echo "the window's size is not kept:"; cat "$game/config/velkgen/tolvaren2/settings.conf"; exit 1; }
 
-# The next plain start: a window by the settings, at the size kept; Alt+Enter writes full screen.
+# The next plain start: a window by the settings, maximised as it was kept; Alt+Enter writes full screen.
 (cd "$game/play" && XDG_CONFIG_HOME="$game/config" exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
 game_pid=$!
 wait_for_player_page "$game_pid" || exit 1
@@ -132,6 +133,8 @@ manager_pid=$!
     2>"$game/err.txt") &
 game_pid=$!
 wait_for_player_page "$game_pid" || exit 1
+# twm maximises nothing: the kept size.
+client_is - - 1280 960 "twm: the size kept" || exit 1
 read -r window_x window_y _ _ < <(window_geometry "$(find_window "$title")")
 read -r sx sy < <(picture_point "$title" 300 200)
 xdotool mousemove "$sx" "$sy"
@@ -140,7 +143,7 @@ for round in 1 2; do
     client_is - - 1600 1100 "twm: full screen" || exit 1
     arrow_at_pointer || { echo "twm: full screen, round trip $round, before any motion"; exit 1; }
     xdotool key alt+Return
-    client_is "$window_x" "$window_y" "$w" "$h" "twm: back in a window, round trip $round" || exit 1
+    client_is "$window_x" "$window_y" 1280 960 "twm: back in a window, round trip $round" || exit 1
 done
 kill "$game_pid"
 ended_with_zero twm "$game/err.txt" || exit 1

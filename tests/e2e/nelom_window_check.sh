@@ -1,6 +1,7 @@
 #!/bin/bash
 # Starts the second game on its sample world on the SDL2 back end under Xvfb, checks that its full-screen
-# window opens captioned "Nélom", closes it as its close button would, and expects exit code 0.
+# window opens captioned "Nélom", follows the screen made smaller (RandR) without a window manager, closes
+# it as its close button would, and expects exit code 0.
 #   nelom_window_check.sh NELOM WORLD2 WORLD2_DIR X11_CLOSE (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
@@ -42,6 +43,20 @@ done
 read -r _ _ width height < <(window_geometry "$window")
 if [ "$width" -lt 640 ] || [ "$height" -lt 480 ]; then
     echo "window is ${width}x${height}, smaller than 640x480"; exit 1
+fi
+
+# The screen made smaller (a RandR change), with no manager to follow it: full screen follows it.
+xrandr --fb 800x600 >/dev/null 2>&1
+if [ "$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9x]*\) .*/\1/p')" = 800x600 ]; then
+    for _ in $(seq 40); do
+        read -r _ _ resized_width resized_height < <(window_geometry "$window")
+        [ "${resized_width}x$resized_height" = 800x600 ] && break
+        sleep 0.25
+    done
+    [ "${resized_width}x$resized_height" = 800x600 ] ||
+        { echo "the screen made 800x600, full screen stays ${resized_width}x$resized_height"; exit 1; }
+else
+    echo "the screen's size cannot be changed here: the RandR change is not tried"
 fi
 
 # The close button: the window manager's delete request.

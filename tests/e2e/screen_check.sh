@@ -315,3 +315,61 @@ start_openbox() {
         sleep 0.1
     done
 }
+
+# point_at X Y: the pointer to the first game's picture point, by an absolute move.
+point_at() {
+    local sx sy
+    read -r sx sy < <(picture_point "^Tolvaren 2$" "$1" "$2") || { echo "no window to point in"; return 1; }
+    xdotool mousemove "$sx" "$sy"
+}
+
+# click_drawn NAME R G B X0 Y0 X1 Y1: a click at the middle of where the first game's control of the colour
+# is drawn in the area, found on a fresh look at the screen.
+click_drawn() {
+    local name="$1" box l t r b
+    shift
+    box=$(box_of "^Tolvaren 2$" "$@")
+    [ -n "$box" ] || { echo "$name is not drawn"; return 1; }
+    read -r l t r b <<<"$box"
+    point_at $(((l + r) / 2)) $(((t + b) / 2))
+    xdotool click 1
+}
+
+# options_shown: the first game's options page shows, its RESOLUTION button drawn.
+options_shown() {
+    [ -n "$(box_of "^Tolvaren 2$" 74 88 131 390 190 470 220)" ]
+}
+
+# open_options WHAT FOLDER: from the first game's player page (the game started by start_first_game in
+# FOLDER), the first player clicked where he is drawn starts a new game; Escape then opens the main menu
+# once the view is there (pressed again until the menu says it started), and its tool box the options.
+open_options() {
+    local mode="$1" game="$2" tries
+    click_drawn "$mode: the first player" 160 60 60 240 100 320 200 || return 1
+    wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
+        { echo "$mode: the click on the first player started no game"; return 1; }
+    for tries in $(seq 300); do
+        grep -q "^TolMenu_start()" "$game/play/tolvaren2.log" && break
+        [ $((tries % 10)) = 1 ] && xdotool key Escape
+        sleep 0.2
+    done
+    for _ in $(seq 60); do
+        point_at 550 80 && xdotool click 1
+        for _ in 1 2 3 4 5; do
+            sleep 0.2
+            options_shown && return 0
+        done
+    done
+    echo "$mode: the options page did not show"
+    return 1
+}
+
+# box_window TITLE: the ID of the shown box window (a dialog) of that title (a regular expression): the
+# game's own window may have the same; nothing while there is none.
+box_window() {
+    local window
+    for window in $(xwininfo -root -tree 2>/dev/null | sed -nE "s/^ *(0x[0-9a-f]+) \"$1\": .*/\1/p"); do
+        xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" &&
+            { echo "$window"; return; }
+    done
+}

@@ -9,6 +9,8 @@
 # settings written. The first game runs in a window and full screen by turns, on its player page; the
 # second on its main menu, full screen and in a window by turns. RUNS is how many times the session's end
 # (at the menu and at the start) and the destroyed window are tried for each game (the signals once each).
+# A start-up error's box open (the first game without its disc, the second missing a data file), the
+# session's end must end each with that error's exit code (4, 1).
 # The second game is also ended in play (play-session, play-destroyed, play-term, RUNS times each): it
 # continues an automatic save that has counted enough saves for the next one to be written, at a view of
 # the village, and must write its automatic save again at its end, a whole save of that view. The save is
@@ -299,4 +301,47 @@ for entry in "${cases[@]}"; do
     fi
 done
 echo "${#cases[@]} desktops tried; the games ended as asked in $passed"
+
+# A session's end with a start-up error's box open: the manager and the server stopped together close the
+# box as answered, and the game ends with that error's exit code (the first game without its disc 4, the
+# second game missing a data file 1), as a signal of the session's end gives it.
+
+# box_session NAME TITLE CODE FOLDER COMMAND...: in a desktop of its own, the game started by COMMAND in
+# FOLDER shows its box (a dialog named TITLE); then the session ends.
+box_session() {
+    local name="$1" title="$2" code="$3" folder="$4" shown="" status
+    shift 4
+    mkdir -p "$work/$name"
+    desktop "$work/$name" || return 1
+    (cd "$folder" && exec "$@" >"$work/$name/out.txt" 2>"$work/$name/err.txt") &
+    game_pid=$!
+    for _ in $(seq 600); do
+        shown=$(box_window "$title")
+        [ -n "$shown" ] && break
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$shown" ] || { echo "$name: no box: $(tail -5 "$work/$name/err.txt")"; leave_desktop; return 1; }
+    kill "$manager_pid" "$xvfb_pid"
+    for _ in $(seq 300); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && { echo "$name: still running after the session's end"; return 1; }
+    wait "$game_pid"
+    status=$?
+    game_pid=""
+    leave_desktop || return 1
+    [ "$status" = "$code" ] || { echo "$name: exit status $status, not $code: $(tail -5 "$work/$name/err.txt")"; return 1; }
+    echo "$name: its start-up box open, the session's end ended it with $code"
+}
+
+mkdir -p "$work/tolvaren2-nodisc" "$work/empty-drive"
+cp -R "$world/install/." "$work/tolvaren2-nodisc/"
+box_session "tolvaren2-without-its-disc" "Tolvaren II" 4 "$work/tolvaren2-nodisc" env \
+    VELKGEN_DISC_DRIVES="$work/empty-drive" "$tolvaren2" || failed=1
+cp -R "$work/nelom" "$work/nelom-nodef"
+rm "$work/nelom-nodef/Data/Game/Nelom.def"
+box_session "nelom-without-a-data-file" "N[^\"]{1,8}lom" 1 "$work/nelom-nodef" env \
+    VELKGEN_DISC_DRIVES="$nelom_disc" ./nelom -nosound -nofmv || failed=1
 exit $failed

@@ -174,7 +174,24 @@ TEST(Process, ALostDisplayFlushesTheFilesAndRunsNoExitHandler) {
     std::remove(path.c_str());
 }
 
-// Once the program ends by its own exit, its statics going, its files are written already.
+// A program already ending with a code (an error's box closed by the session's end, then its end hook)
+// keeps that code when the display goes meanwhile.
+TEST(Process, ALostDisplayKeepsTheCodeTheProgramIsEndingWith) {
+    platform::ExitInterception interception;
+    for (const int ending : {4, 1, 0}) {
+        platform::EndingWith(ending);
+        int code = -1;
+        try {
+            platform::EndOnLostDisplay();
+        } catch (const platform::ProcessExit& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, ending);
+    }
+}
+
+// Once the program ends by its own exit, its statics going, its files are written already, and it ends
+// with its exit's code.
 TEST(Process, ADisplayLostAfterTheExitWritesNothingMore) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -183,7 +200,7 @@ TEST(Process, ADisplayLostAfterTheExitWritesNothingMore) {
             std::atexit([] { platform::EndOnLostDisplay(); });
             platform::Exit(3);
         },
-        testing::ExitedWithCode(0), "^$");
+        testing::ExitedWithCode(3), "^$");
 }
 
 TEST(DebugSink, SetAndRestore) {

@@ -170,19 +170,30 @@ TEST(Settings, TheWindowSizeIsKeptInTheSettingsFileBesideItsOtherLines) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->width, 640);
     EXPECT_EQ(kept->height, 480);
+    EXPECT_FALSE(kept->maximised);
     ASSERT_TRUE(platform::WriteWindowSizeSetting({1500, 1077}));
     EXPECT_EQ(platform::ReadRegularFile(file),
               "# mine\ndisc-drives = " + here + "\n# window-size = 1x1\nwindow-size=1500x1077\n");
+    // A maximised window keeps the size it has when it is not, and its state.
+    ASSERT_TRUE(platform::WriteWindowSizeSetting({1280, 960, true}));
+    EXPECT_EQ(platform::ReadRegularFile(file),
+              "# mine\ndisc-drives = " + here + "\n# window-size = 1x1\nwindow-size=1280x960 maximised\n");
+    const auto maximised = platform::ReadWindowSizeSetting();
+    ASSERT_TRUE(maximised);
+    EXPECT_EQ(maximised->width, 1280);
+    EXPECT_EQ(maximised->height, 960);
+    EXPECT_TRUE(maximised->maximised);
 
     const platform::SettingRule* rule = nullptr;
     for (const platform::SettingRule& r : platform::GameSettingsKeys())
         if (std::string_view(r.name) == "window-size")
             rule = &r;
     ASSERT_NE(rule, nullptr);
-    for (const char* value : {"1x1", "32767x32767", "800x600"})
+    for (const char* value : {"1x1", "32767x32767", "800x600", "800x600 maximised"})
         EXPECT_FALSE(platform::SettingError(*rule, value)) << value;
     for (const char* value : {"0x480", "640x0", "640", "640x", "x480", "640X480", "32768x600", "0640x480",
-                              "640 x 480", "-640x480", "640x480x2"})
+                              "640 x 480", "-640x480", "640x480x2", "640x480maximised", "640x480 maximized",
+                              "maximised", " maximised", "640x480  maximised"})
         EXPECT_TRUE(platform::SettingError(*rule, value)) << value;
 }
 

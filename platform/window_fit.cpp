@@ -1,0 +1,56 @@
+#include "platform/window_fit.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace platform {
+
+WindowSize FitWindowSize(WindowSize size, ScreenRect workArea, FrameEdges frame) {
+    const std::int64_t roomWidth = std::max(1, workArea.width - frame.left - frame.right);
+    const std::int64_t roomHeight = std::max(1, workArea.height - frame.top - frame.bottom);
+    const std::int64_t width = std::max(1, size.width);
+    const std::int64_t height = std::max(1, size.height);
+    if (width <= roomWidth && height <= roomHeight)
+        return {static_cast<int>(width), static_cast<int>(height)};
+    // The side that meets its edge first sets the scale; the other is rounded down so that it fits too.
+    if (roomWidth * height <= roomHeight * width)
+        return {static_cast<int>(roomWidth),
+                static_cast<int>(std::max<std::int64_t>(1, roomWidth * height / width))};
+    return {static_cast<int>(std::max<std::int64_t>(1, roomHeight * width / height)),
+            static_cast<int>(roomHeight)};
+}
+
+WindowSize WholeMultipleSize(WindowSize picture, ScreenRect workArea, FrameEdges frame) {
+    if (picture.width <= 0 || picture.height <= 0)
+        return FitWindowSize(picture, workArea, frame);
+    const int roomWidth = workArea.width - frame.left - frame.right;
+    const int roomHeight = workArea.height - frame.top - frame.bottom;
+    const int multiple = std::max(1, std::min(roomWidth / picture.width, roomHeight / picture.height));
+    return FitWindowSize({picture.width * multiple, picture.height * multiple}, workArea, frame);
+}
+
+WindowSize SameScaleSize(WindowSize window, WindowSize oldPicture, WindowSize newPicture) {
+    if (oldPicture.width <= 0 || oldPicture.height <= 0)
+        return newPicture;
+    // Rounded to the nearest pixel, so that a whole multiple stays one.
+    const auto scaled = [](std::int64_t size, std::int64_t from, std::int64_t to) {
+        return static_cast<int>(std::clamp<std::int64_t>((size * to + from / 2) / from, 1, 32767));
+    };
+    return {scaled(window.width, oldPicture.width, newPicture.width),
+            scaled(window.height, oldPicture.height, newPicture.height)};
+}
+
+ScreenRect PlaceWindow(WindowSize size, int centreX, int centreY, ScreenRect workArea, FrameEdges frame) {
+    const WindowSize fitted = FitWindowSize(size, workArea, frame);
+    // The frame's far edge kept inside first, then its near edge, which wins where both cannot be.
+    const auto place = [](int centre, int length, int areaStart, int areaLength, int before, int after) {
+        int start = centre - length / 2;
+        start = std::min(start, areaStart + areaLength - after - length);
+        return std::max(start, areaStart + before);
+    };
+    return {place(centreX, fitted.width, workArea.x, workArea.width, frame.left, frame.right),
+            place(centreY, fitted.height, workArea.y, workArea.height, frame.top, frame.bottom), fitted.width,
+            fitted.height};
+}
+
+} // namespace platform

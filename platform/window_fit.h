@@ -1,0 +1,43 @@
+// Where a window goes on the screen it opens on: inside the desktop's work area (the screen less the
+// panels), its frame included, whatever size it was asked for. One place decides it for every case (the
+// first window, a window made anew for a picture of another size, a window back from full screen), so
+// no window is ever partly off the screen.
+#pragma once
+
+#include "platform/settings.h"
+
+namespace platform {
+
+// A rectangle of the screen: its top-left corner and its size.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// What the window manager's frame adds around the client area on each side.
+struct FrameEdges {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The size as it is when it fits the work area with the frame; else the largest of its aspect that does
+// (never below 1 x 1).
+WindowSize FitWindowSize(WindowSize size, ScreenRect workArea, FrameEdges frame);
+
+// The first window for a picture: the largest whole multiple of the picture that fits the work area with
+// the frame, the picture itself at least (then fitted as FitWindowSize does).
+WindowSize WholeMultipleSize(WindowSize picture, ScreenRect workArea, FrameEdges frame);
+
+// A window's size for another picture: at the same scale as it shows the picture it had.
+WindowSize SameScaleSize(WindowSize window, WindowSize oldPicture, WindowSize newPicture);
+
+// The client area of a window of the size fitted (FitWindowSize) and centred on the point, then moved as
+// little as takes for its frame to lie inside the work area.
+ScreenRect PlaceWindow(WindowSize size, int centreX, int centreY, ScreenRect workArea, FrameEdges frame);
+
+} // namespace platform
