@@ -50,10 +50,18 @@ TEST(World2Install, IsPutInPlaceWholeAndWarnedOfOnceOlderThanTheBuild) {
     EXPECT_FALSE(fs::exists(game / "Data" / "Game" / "Gone.scp"));
     EXPECT_EQ(testing_files::ReadFile(game / "Data" / "Savegame" / "one.sav"), "the player's");
     EXPECT_FALSE(fs::exists(game / "Data.building"));
+    // The install of this very build is not older than it.
+    EXPECT_EQ(Velkgen::World2::OlderInstalls(world.string()), std::vector<std::string>{});
+    testing_files::WriteFile(world / "install" / "Data" / "Game" / "Nelom.scp", "newer");
     EXPECT_EQ(
         Velkgen::World2::OlderInstalls(world.string()),
         std::vector<std::string>{"world2: warning: the world installed in " + game.string() +
                                  " is older than this build: world2 install it again to play this one"});
+    // Nor is an install that holds a file this build no longer writes.
+    testing_files::WriteFile(world / "install" / "Data" / "Game" / "Nelom.scp", "new");
+    EXPECT_EQ(Velkgen::World2::OlderInstalls(world.string()), std::vector<std::string>{});
+    testing_files::WriteFile(game / "Data" / "Game" / "Gone.scp", "of the previous build");
+    EXPECT_EQ(Velkgen::World2::OlderInstalls(world.string()).size(), 1u);
     // A folder no longer holding an install is passed over.
     fs::remove_all(game);
     EXPECT_EQ(Velkgen::World2::OlderInstalls(world.string()), std::vector<std::string>{});

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -313,10 +314,44 @@ void CheckAgainstWorld(const std::string& descriptions, const std::string& world
             [&](const ListedWorld&, const std::function<void(const fs::path&)>& written) { written(world); });
 }
 
+namespace {
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether the install's parts of Data (its saves aside) hold other files than the world's build: an install
+// of this very build, as a run that builds and installs again writes, is not older than it.
+bool InstallDiffers(const fs::path& built, const fs::path& installed) {
+    std::error_code error;
+    for (const fs::directory_entry& part : fs::directory_iterator(built, error)) {
+        std::size_t builtFiles = 0, installedFiles = 0;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(part.path(), error)) {
+            if (!entry.is_regular_file())
+                continue;
+            ++builtFiles;
+            const fs::path there = installed / fs::relative(entry.path(), built);
+            if (!fs::is_regular_file(there) || fs::file_size(there, error) != entry.file_size() ||
+                FileBytes(there) != FileBytes(entry.path()))
+                return true;
+        }
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(installed / part.path().filename(), error))
+            installedFiles += entry.is_regular_file() ? 1 : 0;
+        if (installedFiles != builtFiles)
+            return true;
+    }
+    return static_cast<bool>(error);
+}
+
+} // namespace
+
 std::vector<std::string> OlderInstalls(const std::string& world) {
     std::vector<std::string> warnings;
     for (const std::string& folder : InstalledFolders(world))
-        if (fs::is_directory(fs::path(folder) / "Data" / "Game"))
+        if (fs::is_directory(fs::path(folder) / "Data" / "Game") &&
+            InstallDiffers(fs::path(world) / "install" / "Data", fs::path(folder) / "Data"))
             warnings.push_back("world2: warning: the world installed in " + folder +
                                " is older than this build: world2 install it again to play this one");
     return warnings;

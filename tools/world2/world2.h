@@ -68,7 +68,8 @@ inline constexpr const char* kDiscDrive = "d:\\";
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program);
 
 // What a build of the world says once written of each folder it was installed in that still holds an
-// install (kept in WORLD.installs, beside it): the install plays the previous build until installed again.
+// install (kept in WORLD.installs, beside it) other than this build's: the install plays the previous build
+// until installed again.
 std::vector<std::string> OlderInstalls(const std::string& world);
 
 } // namespace Velkgen::World2
