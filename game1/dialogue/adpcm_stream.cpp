@@ -13,8 +13,10 @@ AdpcmStream::AdpcmStream() {
 void AdpcmStream::Open(const std::string& path) {
     Close();
     name_ = path;
+    // The access test first, as the game always made it; then the header, bounded before anything is read.
     TolApcFile apc;
-    const TolApcOpen opened = TolSound_OpenApc(path.c_str(), "a dialogue voice", apc);
+    const TolApcOpen opened =
+        TolFile_Exists(path) ? TolSound_OpenApc(path.c_str(), "a dialogue voice", apc) : TolApcOpen::Missing;
     if (opened == TolApcOpen::Missing) {
         // The reply's voice the disc lacks is named: the reply goes on without sound or lip-sync.
         TolFile_CheckNeeded(path, "void AdpcmStream::Open");

@@ -167,6 +167,8 @@ std::optional<WindowSize> g_startSize;
 // The sizes the window last had when not maximised, the newest first: a manager may tell the size of a
 // maximised window before it tells the state.
 WindowSize g_normalSeen, g_normalSeenBefore;
+// The size the window last had maximised.
+WindowSize g_maximisedSeen;
 // The middle of the last window on the screen, for one made anew for a picture of another size.
 bool g_lastCentreKnown = false;
 int g_lastCentreX = 0, g_lastCentreY = 0;
@@ -359,13 +361,14 @@ void NormalSizeIs(WindowSize size) {
 }
 
 // SDL takes a window as maximised once it asked for it, also under a manager that maximises nothing
-// (twm): one that still has the size it has when not maximised is not.
+// (twm): one that still has the size it has when not maximised is not. And SDL forgets the state when a
+// maximised window comes back from an icon (openbox): one still at the size it had maximised still is.
 bool Maximised() {
-    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) == 0)
-        return false;
     int width = 0, height = 0;
     SDL_GetWindowSize(g_window, &width, &height);
     const auto is = [&](WindowSize size) { return size.width == width && size.height == height; };
+    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) == 0)
+        return g_maximisedSeen.width > 0 && is(g_maximisedSeen) && !is(g_normalSeen);
     return !is(g_normalSeen) || !is(g_normalSeenBefore);
 }
 
@@ -828,6 +831,8 @@ private:
                 g_normalSeenBefore = g_normalSeen;
                 g_normalSeen = {event.data1, event.data2};
             }
+            if (!g_fullscreen && Maximised())
+                g_maximisedSeen = {event.data1, event.data2};
             ForgetPointerPlace();
             if (g_resizeListener != nullptr)
                 g_resizeListener();

@@ -115,6 +115,9 @@ grep -qx "window-size=1280x960 maximised" "$game/config/velkgen/tolvaren2/settin
     { echo "the window's size is not kept:"; cat "$game/config/velkgen/tolvaren2/settings.conf"; exit 1; }
 
 # The next plain start: a window by the settings, maximised as it was kept; Alt+Enter writes full screen.
+# The pointer is taken off the first player it clicked, where the window opens again: its arrow would light
+# the player up.
+xdotool mousemove 4 1096
 (cd "$game/play" && XDG_CONFIG_HOME="$game/config" exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
 game_pid=$!
 wait_for_player_page "$game_pid" || exit 1
@@ -141,6 +144,9 @@ xdotool mousemove "$sx" "$sy"
 for round in 1 2; do
     xdotool key alt+Return
     client_is - - 1600 1100 "twm: full screen" || exit 1
+    # twm may hand the focus on as the window is made anew, and the game shows the system's arrow without
+    # it: given the focus (no motion), the game's arrow is on the pointer.
+    xdotool windowfocus --sync "$(find_window "$title")" 2>/dev/null
     arrow_at_pointer || { echo "twm: full screen, round trip $round, before any motion"; exit 1; }
     xdotool key alt+Return
     client_is "$window_x" "$window_y" 1280 960 "twm: back in a window, round trip $round" || exit 1

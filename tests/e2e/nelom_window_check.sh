@@ -49,7 +49,9 @@ fi
 xrandr --fb 800x600 >/dev/null 2>&1
 if [ "$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9x]*\) .*/\1/p')" = 800x600 ]; then
     for _ in $(seq 40); do
-        read -r _ _ resized_width resized_height < <(window_geometry "$window")
+        # The renderer may make its window anew for the new size: it is looked for again.
+        window=$(wait_for_window "^N.{1,2}lom$" "$game_pid")
+        read -r _ _ resized_width resized_height < <(window_geometry "$window" 2>/dev/null)
         [ "${resized_width}x$resized_height" = 800x600 ] && break
         sleep 0.25
     done

@@ -312,7 +312,7 @@ TEST_F(SoundPool, LoadSampleFailures) {
     EXPECT_EQ(library.GetErrorDetail(), 1);
     EXPECT_EQ(source.closes, 2);
 
-    // A data size the memory cannot hold is refused, never thrown.
+    // A data size no sound buffer can hold is refused before anything is allocated, never thrown.
     MemorySound huge = source;
     huge.pcm.clear();
     auto hugeOpen = [](const char*, std::int32_t* bytes, std::int32_t* rate, std::int32_t* bits,
@@ -323,9 +323,9 @@ TEST_F(SoundPool, LoadSampleFailures) {
         *channels = 1;
         return true;
     };
-    platform::FailNextAllocations(1);
     EXPECT_EQ(library.LoadSample("x", &sample, hugeOpen, &MemorySound::Read, &MemorySound::Close, &huge), 0);
-    EXPECT_EQ(library.GetErrorCode(), kSndErrOutOfMemory);
+    EXPECT_EQ(library.GetErrorCode(), kSndErrCreateBuffer);
+    EXPECT_EQ(sample.data, nullptr);
 
     ASSERT_EQ(library.LoadSample("ok", &sample, &MemorySound::Open, &MemorySound::Read, &MemorySound::Close,
                                  &source),

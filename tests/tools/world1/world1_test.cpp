@@ -860,7 +860,8 @@ TEST_F(World1BuildTest, AFileThatTwoSourcesWouldWriteIsRefusedNamingBoth) {
     ExpectPreviousWorld();
     EXPECT_EQ(BuildError("video 1 cine099.hnm title 2 A\nsound 1 apc a.apc 22050 1 1 440/50\n"
                          "video 1 CINE099.HNM scene 2\n"),
-              "disc1/datas_t2/hnm/CINE099.HNM is written by world.txt:1 and by world.txt:3");
+              (Data() / "world.txt").string() +
+                  ":3: error: disc1/datas_t2/hnm/CINE099.HNM is written by world.txt:1 and by world.txt:3");
     ExpectPreviousWorld();
 }
 
