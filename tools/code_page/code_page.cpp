@@ -71,24 +71,4 @@ std::string Utf8ToWindows1252(std::string_view utf8) {
     return out;
 }
 
-std::string Windows1252ToUtf8(std::string_view text) {
-    std::string out;
-    for (const char byte : text) {
-        const unsigned char b = static_cast<unsigned char>(byte);
-        const char32_t c =
-            b >= 0x80 && b < 0xA0 ? (kHighTable[b - 0x80] != 0 ? kHighTable[b - 0x80] : U'?') : b;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 } // namespace Velkgen::Tools

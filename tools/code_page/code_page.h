@@ -11,8 +11,4 @@ namespace Velkgen::Tools {
 // are not UTF-8.
 std::string Utf8ToWindows1252(std::string_view utf8);
 
-// Back from Windows-1252 to UTF-8: a word of a description already in the game's code page that names a
-// modder's file, whose name on the disk is UTF-8. A code the page leaves empty stays a '?'.
-std::string Windows1252ToUtf8(std::string_view text);
-
 } // namespace Velkgen::Tools

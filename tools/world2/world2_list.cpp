@@ -1,6 +1,7 @@
 #include "tools/world2/world2_list.h"
 
 #include "game2/core/tga_pixels.h"
+#include "platform/code_page.h"
 #include "tools/code_page/code_page.h"
 #include "tools/description_lines.h"
 #include "tools/hnm/movie_writer.h"
@@ -69,7 +70,7 @@ std::string FileName(const std::string& word) {
 // A modder's file an item reads, named by a word of the list in the game's code page: its name on the disk
 // is UTF-8, as the list was.
 fs::path InputFile(const fs::path& descriptions, const std::string& word) {
-    return descriptions / FileName(Tools::Windows1252ToUtf8(word));
+    return descriptions / FileName(platform::AnsiCodePageToUtf8(word));
 }
 
 const std::string& SoundFolder(const std::string& word) {
@@ -154,7 +155,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 expect(2, "scene FILE DESCRIPTION");
                 once("Data\\Game\\" + FileName(words[0]));
                 const ListedScene scene =
-                    ReadScene(descriptions, words[0], Tools::Windows1252ToUtf8(FileName(words[1])));
+                    ReadScene(descriptions, words[0], platform::AnsiCodePageToUtf8(FileName(words[1])));
                 world.scenes.push_back(scene);
                 world.writers.push_back([scene](const fs::path& game, const fs::path&) {
                     WriteFile(game / scene.file, scene.bytes);
@@ -235,7 +236,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 try {
                     apc = ApcFromWav(InputFile(descriptions, words[2]));
                 } catch (const std::runtime_error& e) {
-                    throw LineError("the sound " + Tools::Windows1252ToUtf8(words[2]) +
+                    throw LineError("the sound " + platform::AnsiCodePageToUtf8(words[2]) +
                                     " cannot be taken: " + e.what());
                 }
                 world.writers.push_back([folder, file, apc](const fs::path&, const fs::path& disc) {
@@ -313,7 +314,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 try {
                     bytes = PictureJpeg(InputFile(descriptions, words[1]), kPictureSizeLimit);
                 } catch (const std::runtime_error& e) {
-                    throw LineError("the picture " + Tools::Windows1252ToUtf8(words[1]) +
+                    throw LineError("the picture " + platform::AnsiCodePageToUtf8(words[1]) +
                                     " cannot be taken: " + e.what());
                 }
                 world.writers.push_back([file, bytes](const fs::path&, const fs::path& disc) {
@@ -331,7 +332,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 try {
                     bytes = PictureJpeg(picture, kMenuPictureWidth, kMenuPictureHeight, "a menu's picture");
                 } catch (const std::runtime_error& e) {
-                    throw LineError("the picture " + Tools::Windows1252ToUtf8(words[1]) +
+                    throw LineError("the picture " + platform::AnsiCodePageToUtf8(words[1]) +
                                     " cannot be taken: " + e.what());
                 }
                 world.writers.push_back([file, bytes](const fs::path& game, const fs::path&) {
