@@ -2,6 +2,8 @@
 
 #include "tools/description_lines.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +156,14 @@ std::string InputFileFault(const std::filesystem::path& path) {
     if (!std::ifstream(path, std::ios::binary))
         return errno == EACCES ? "it cannot be read (no permission)" : "it cannot be read";
     return {};
+}
+
+std::string CutFileNameHint(const std::string& word) {
+    const std::size_t dot = word.rfind('.');
+    const bool nameEnd = dot != std::string::npos && dot + 1 < word.size() &&
+                         std::all_of(word.begin() + static_cast<std::ptrdiff_t>(dot) + 1, word.end(),
+                                     [](unsigned char c) { return std::isalpha(c) != 0; });
+    return nameEnd ? " (a file name holds no blank)" : "";
 }
 
 int DescriptionCommand(const char* name, const char* output, int argc, char** argv,

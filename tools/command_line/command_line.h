@@ -47,6 +47,10 @@ void WriteOutput(const std::string& path, const std::string& bytes);
 // why); empty when it can be opened. A pipe is never opened, which would wait for a writer.
 std::string InputFileFault(const std::filesystem::path& path);
 
+// " (a file name holds no blank)" when a word that stands where a number must ends as a file's name does
+// (an extension of letters after a dot): the rest of a file name that a blank cut. Empty otherwise.
+std::string CutFileNameHint(const std::string& word);
+
 // A report about a line of a description file, in the form compilers print and editors jump to:
 // "FILE:LINE: error: text" (severity "error" or "warning"); a line of 0 names the file alone,
 // "FILE: error: text".

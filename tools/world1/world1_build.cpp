@@ -31,6 +31,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
@@ -145,7 +146,8 @@ struct Line {
                 throw std::invalid_argument("");
             return value;
         } catch (const std::exception&) {
-            Fail("\"" + (i < words.size() ? words[i] : "") + "\" is not a number");
+            const std::string word = i < words.size() ? words[i] : "";
+            Fail("\"" + word + "\" is not a number" + Tools::CutFileNameHint(word));
         }
     }
     int Int(std::size_t i, int min, int max) const {
@@ -163,8 +165,22 @@ struct Line {
     }
 };
 
+// A description whose words stay the modder's own (file names on the disk, texts the builder draws): UTF-8,
+// as every description, though not turned into the game's code page. Bytes of another code page are named
+// at their line.
+std::string Utf8Text(const fs::path& path) {
+    const std::string text = description_text::ReadDescriptionFile(path);
+    try {
+        Tools::Utf8ToWindows1252(text);
+    } catch (const std::runtime_error& e) {
+        if (std::string_view(e.what()).ends_with("not UTF-8"))
+            throw DescriptionFaults(Tools::ReaderErrorReport(path.string(), e.what()));
+    }
+    return text;
+}
+
 std::vector<Line> ReadLines(const fs::path& path) {
-    std::istringstream text(description_text::ReadDescriptionFile(path));
+    std::istringstream text(Utf8Text(path));
     std::vector<Line> lines;
     std::string raw;
     int number = 0;
@@ -504,7 +520,9 @@ private:
         line.Need(3);
         const std::string text = description_text::ReadDescriptionFile(data_ / line.words[2]);
         const std::string description = (data_ / line.words[2]).string();
-        const scene_tool::DescriptionResult result = scene_tool::BuildFromDescription(text);
+        // The scene file's names and texts in the game's code page.
+        const scene_tool::DescriptionResult result =
+            scene_tool::BuildFromDescription(GameText(data_ / line.words[2]));
         if (!result.ok)
             throw DescriptionFaults(Tools::ReaderErrorReport(description, result.error));
         WriteBytes(out_ / "install" / "wam" / line.words[1], result.bytes);

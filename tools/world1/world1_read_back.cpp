@@ -2,9 +2,16 @@
 
 #include "engine/3d/surface.h"
 #include "engine/base/file.h"
+#include "engine/base/report.h"
 #include "engine/media/adpcm.h"
 #include "engine/media/hnm.h"
+#include "engine/media/tol_muzik.h"
+#include "engine/media/tol_spr.h"
+#include "engine/media/tol_spw.h"
 #include "engine/scene/wam.h"
+#include "game1/menus/mn_menu.h"
+#include "game1/menus/tol_menu.h"
+#include "game1/scene/tol_message.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "tools/dialogue/game_reports.h"
 
@@ -110,6 +117,90 @@ std::string TgaFault(const fs::path& world, const std::string& name) {
     return Said(reports, !opened, "it does not open");
 }
 
+// A sprite bank, as the game loads it for the menus, the bar, the cursor or a video's overlay.
+std::string SprFault(const fs::path& world, const std::string& name) {
+    const InWorld inside(world);
+    TolDebug_ForgetDamage();
+    SprBankData* bank = nullptr;
+    bool loaded = false;
+    const std::vector<std::string> reports = Tools::GameReports([&] {
+        loaded = TolSpr_LoadBank(name.c_str(), &bank, true);
+        if (bank != nullptr)
+            TolSpr_LibereBank(&bank);
+    });
+    return Said(reports, !loaded, "the game's sprite reader cannot load it");
+}
+
+// A view animation, as the view loads it.
+std::string SpwFault(const fs::path& world, const std::string& name) {
+    const InWorld inside(world);
+    SpwBankData* bank = nullptr;
+    const std::vector<std::string> reports = Tools::GameReports([&] {
+        TolSpw_LoadFile(name.c_str(), &bank);
+        TolSpw_FreeFile(bank);
+    });
+    return Said(reports, bank == nullptr, "the game's animation reader cannot load it");
+}
+
+// A music's marks, checked as the player checks them against the music beside them when it opens the
+// music. Marks without their music are never read.
+std::string MarksFault(const fs::path& world, const std::string& name) {
+    const fs::path path = world / name;
+    fs::path music;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path()))
+        if (Lower(entry.path().filename().string()) == Lower(path.stem().string() + ".apc"))
+            music = entry.path();
+    if (music.empty())
+        return {};
+    const std::vector<std::uint8_t> header = Bytes(music), marks = Bytes(path);
+    StreamDatas datas;
+    if (header.size() < kApcHeaderSize || Adpcm_OpenStream(header.data(), kApcHeaderSize, &datas) != ADPCM_OK)
+        return {}; // the music's own read-back names it
+    if (marks.empty())
+        return "it holds no mark (the game warns that it is empty)";
+    if (marks.size() > TolMuzik_LargestSpp(header.size()))
+        return "it holds more marks than its music " + music.filename().string() + " has bytes";
+    const TolMuzikFormat format{datas.stereo, datas.rate, datas.total,
+                                static_cast<std::int64_t>(datas.stereo + 1) * datas.total * 2};
+    const int bad = TolMuzik_CheckMarks(marks.data(), marks.size(), format);
+    if (bad < 0)
+        return "its size is no multiple of the " + std::to_string(kSppRecordSize) +
+               " bytes of a mark (the game plays the music without marks)";
+    if (bad > 0)
+        return "its mark " + std::to_string(bad) + " (at byte " +
+               std::to_string(static_cast<std::size_t>(bad - 1) * kSppRecordSize) + ") is not a place in " +
+               music.filename().string() + " (the game plays the music without marks)";
+    return {};
+}
+
+// The menus' texts, read as the menus read them at start.
+std::string MenuTextFault(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = Bytes(path);
+    const std::vector<std::string> reports =
+        Tools::GameReports([&] { TolMenu_ReadTexts(std::string(bytes.begin(), bytes.end())); });
+    return Said(reports, false, "");
+}
+
+// The messages, read as the game reads them at start.
+std::string MessagesFault(const fs::path& world) {
+    const InWorld inside(world / "install");
+    const std::vector<std::string> reports = Tools::GameReports([] {
+        TolMessage_MainInit();
+        TolMessage_Free();
+    });
+    return Said(reports, false, "");
+}
+
+// A menu's or a credits page's background, as the menus load it when they show it.
+std::string MenuPictureFault(const fs::path& world, const std::string& file) {
+    const InWorld inside(world / "install");
+    TolDebug_ForgetDamage();
+    CSystemMemorySurface picture;
+    picture.Create(kMnPictureWidth, kMnPictureHeight, CPixelFormat().SetNamed(kFormatR5G6B5));
+    const std::vector<std::string> reports = Tools::GameReports([&] { CMnMenu::LoadTga(file, picture); });
+    return Said(reports, false, "");
+}
+
 } // namespace
 
 std::string GameReadFault(const fs::path& world, const std::string& name) {
@@ -121,9 +212,23 @@ std::string GameReadFault(const fs::path& world, const std::string& name) {
         return SoundFault(path);
     if (extension == ".hnm")
         return HnmFault(world, name);
-    // The views' faces; the menus' pictures are read by the menus at their own sizes.
-    if (extension == ".tga" && Lower(name).find("/warp/") != std::string::npos)
+    if (extension == ".spr")
+        return SprFault(world, name);
+    if (extension == ".spw")
+        return SpwFault(world, name);
+    if (extension == ".spp")
+        return MarksFault(world, name);
+    const std::string lowered = Lower(name);
+    if (extension == ".tga" && lowered.find("/warp/") != std::string::npos)
         return TgaFault(world, name);
+    constexpr std::string_view kMenuFolder = "install/spr/menu/";
+    if (extension == ".tga" && lowered.starts_with(kMenuFolder) &&
+        lowered.find('/', kMenuFolder.size()) == std::string::npos)
+        return MenuPictureFault(world, name.substr(kMenuFolder.size()));
+    if (lowered == "install/loc/" + Lower(kTolMenuTextFile))
+        return MenuTextFault(path);
+    if (lowered == "install/loc/" + Lower(kTolMessageFile))
+        return MessagesFault(world);
     return {};
 }
 

@@ -1,7 +1,8 @@
 // A built world read back as the first game reads it: each file of a kind the game has a reader for is
-// read by that reader (scene files, sounds and voices, videos and panoramas, the views' faces) and its
-// load-time checks, and what the game would refuse or warn of is told, so that the builder refuses it at the
-// line of the description that wrote the file.
+// read by that reader (scene files, sounds and voices, a music's marks, videos and panoramas, the views'
+// faces, sprite banks and view animations, the menus' texts and pictures, the messages) and its load-time
+// checks, and what the game would refuse or warn of is told, so that the builder refuses it at the line of
+// the description that wrote the file.
 #pragma once
 
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include "game2/core/tga_pixels.h"
 #include "platform/code_page.h"
 #include "tools/code_page/code_page.h"
+#include "tools/command_line/command_line.h"
 #include "tools/description_lines.h"
 #include "tools/hnm/movie_writer.h"
 #include "tools/hypertext/hypertext_writer.h"
@@ -40,7 +41,7 @@ int Number(const std::string& word, int low, int high, const char* what) {
     errno = 0;
     const long value = std::strtol(word.c_str(), &end, 10);
     if (word.empty() || *end != '\0' || errno != 0)
-        throw LineError(std::string(what) + " is not a number: " + word);
+        throw LineError(std::string(what) + " is not a number: " + word + Tools::CutFileNameHint(word));
     if (value < low || value > high)
         throw LineError(std::string(what) + " " + word + " is outside " + std::to_string(low) + "-" +
                         std::to_string(high));

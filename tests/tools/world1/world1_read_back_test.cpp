@@ -4,10 +4,13 @@
 // own line, and the zone line of a face's pixel.
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
+#include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
+#include "tools/world2/world2_list.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,18 +39,41 @@ std::string Faces(const char* codes = "ft bk up dn lf rt") {
 }
 
 // The world's description: each item's line as the cases name it.
-const std::string kWorld = "scene A.wam a.wam.txt\n"                    // 1
-                           "tgaview tv0093.hnm 1 a.wam.txt\n" +         // 2
-                           Faces() +                                    // 3-8
-                           "view tv0002.hnm 1 a.wam.txt\n" +            // 9
-                           Faces() +                                    // 10-15
-                           "view tv0003.hnm 1 a.wam.txt\n" +            // 16
-                           Faces() +                                    // 17-22
-                           "sound 1 apc son001.apc 22050 1 1 440/200\n" // 23
-                           "sound 1 apc son002.apc 22050 1 1 440/200\n" // 24
-                           "video 1 cine001.hnm scene 2 UN DEUX\n"      // 25
-                           "install scenar defnames.con\n"              // 26
-                           "dialogue 1 mydial.txt\n";                   // 27
+const std::string kWorld = "scene A.wam a.wam.txt\n"                              // 1
+                           "tgaview tv0093.hnm 1 a.wam.txt\n" +                   // 2
+                           Faces() +                                              // 3-8
+                           "view tv0002.hnm 1 a.wam.txt\n" +                      // 9
+                           Faces() +                                              // 10-15
+                           "view tv0003.hnm 1 a.wam.txt\n" +                      // 16
+                           Faces() +                                              // 17-22
+                           "sound 1 apc son001.apc 22050 1 1 440/200\n"           // 23
+                           "sound 1 apc son002.apc 22050 1 1 440/200\n"           // 24
+                           "video 1 cine001.hnm scene 2 UN DEUX\n"                // 25
+                           "install scenar defnames.con\n"                        // 26
+                           "dialogue 1 mydial.txt\n"                              // 27
+                           "bank objets.spr 2 16\n"                               // 28
+                           "spw 1 gd A 1 2 1 4 lf 300 300 0 20 200 60 40\n"       // 29
+                           "sound 1 apc\\music muzik01.apc 11025 1 1 440/24000\n" // 30
+                           "marks 1 apc\\music muzik01.spp muzik01.apc 0 2205\n"  // 31
+                           "install loc messages.txt\n"                           // 32
+                           "menus Menu.txt\n"                                     // 33
+                           "sound 1 apc\\music muzik02.apc 11025 1 1 440/24000\n" // 34
+                           "marks 1 apc\\music muzik02.spp muzik02.apc 0 2205\n"; // 35
+
+// The menus' texts, each section as long as the game reads it.
+std::string MenuText() {
+    const std::pair<const char*, int> sections[] = {{"MainMenu", 11}, {"PlayerMenu", 7}, {"OptionsMenu", 10},
+                                                    {"SoundMenu", 6}, {"LoadMenu", 5},   {"CDMenu", 4},
+                                                    {"Messages", 4}};
+    std::string text;
+    for (const auto& [name, count] : sections) {
+        text += std::string("[") + name + "]\n";
+        for (int n = 1; n <= count; ++n)
+            text += name + std::to_string(n) + "\n";
+        text += "[EndMenu]\n\n";
+    }
+    return text;
+}
 
 const char* const kNames = "#PERSONNAGES#\nMARA\n#OBJETS#\n#SUJETS#\n#VARIABLES#\nMONDE\nEXIT\n#ZONES_CLIC#\n"
                            "#END_OF_FILE#\n\n";
@@ -57,6 +83,9 @@ void Damage(const fs::path& file, const std::function<void(std::string&)>& chang
     change(bytes);
     testing_files::WriteFile(file, bytes);
 }
+
+// The view animation the line 29 writes.
+const std::string kAnimation = "disc1/datas_t2/spw/" + SpwTool::SpwFileName("gd", 'A', 1, 2, 1);
 
 struct DamagedFile {
     const char* kind;
@@ -69,6 +98,10 @@ struct DamagedFile {
 class World1ReadBack : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The views the builder's own code writes, written once for every build here (and, under ctest,
+        // once for every test that builds a world: world1_fixture.cmake.in).
+        const char* kept = std::getenv("VELKGEN_WORLD1_CODE_VIEWS_DIR");
+        World1::KeepCodeViewsIn(kept != nullptr ? fs::path(kept) : Folder() / "code-views");
         const fs::path data = Folder() / "data";
         fs::create_directories(data);
         testing_files::WriteFile(data / "world.txt", kWorld);
@@ -76,6 +109,8 @@ protected:
                                  "lieu COUR 1\nvue tv0002.hnm 2 0 0 0\nvue tv0003.hnm 3 0 0 0\n"
                                  "vue tv0093.hnm 93 0 0 0\nend\n");
         testing_files::WriteFile(data / "defnames.con", kNames);
+        testing_files::WriteFile(data / "messages.txt", "BONJOUR=Bonjour\n");
+        testing_files::WriteFile(data / "Menu.txt", MenuText());
     }
     static const fs::path& Folder() {
         static testing_files::TempFolder folder;
@@ -107,6 +142,22 @@ TEST_F(World1ReadBack, AFileTheGameRefusesIsNamedAtTheLineThatWroteIt) {
          ""},
         {"dialogue voice cut", "disc1/datas_t2/apc/dial/030001.apc", [](std::string& b) { b.resize(40); }, 27,
          ""},
+        {"sprite bank of no bank's mark", "install/spr/objets.spr", [](std::string& b) { b[0] = 'X'; }, 28,
+         "Spr_Load err"},
+        {"view animation of no animation's mark", kAnimation.c_str(), [](std::string& b) { b[0] = 'X'; }, 29,
+         "Fichier .SPW incorrect"},
+        {"marks cut in a mark", "disc1/datas_t2/apc/music/muzik01.spp", [](std::string& b) { b.resize(60); },
+         31, "no multiple of the 56 bytes of a mark"},
+        {"mark elsewhere than its state", "disc1/datas_t2/apc/music/muzik02.spp",
+         [](std::string& b) { b[56] ^= 1; }, 35, "its mark 2 (at byte 56) is not a place in muzik02.apc"},
+        {"messages emptied", "install/loc/messages.txt", [](std::string& b) { b.clear(); }, 32, "empty"},
+        {"menu texts lacking the main menu", "install/loc/Menu.txt",
+         [](std::string& b) { b.replace(b.find("[MainMenu]"), 10, "[MainMenX]"); }, 33,
+         "il manque des lignes de texte pour le menu principal"},
+        {"menu picture of an unknown kind", "install/spr/menu/f_main.tga", [](std::string& b) { b[2] = 99; },
+         33, "f_main.tga"},
+        {"menu picture of another size", "install/spr/menu/f_son.tga", [](std::string& b) { b[12] = 1; }, 33,
+         "les menus sont de 640 x 480"},
     };
     std::string said;
     try {
@@ -177,6 +228,68 @@ TEST_F(World1ReadBack, ADialogueSpeakerNoPersoDeclaresIsNamedAtItsLine) {
             "when dialogue 30 starts: \"DIALOG SCRIPT ERROR: (dial:30,repl:1) nom de personnage inconnu: "
             "GARDEX\")");
     testing_files::WriteFile(data / "world.txt", kWorld);
+}
+
+// Bytes of another code page in a description the builder does not turn into the game's (world.txt, whose
+// words are file names and texts it draws) are named at their line as every other description's are; a
+// scene description is turned into the game's code page, and refused so too. A file name cut at a blank
+// where a number stands says so.
+TEST_F(World1ReadBack, AWordItCannotTakeIsNamedAsTheOtherReadersNameIt) {
+    const fs::path data = Folder() / "data";
+    const std::string w = (data / "world.txt").string();
+    testing_files::WriteFile(data / "b.wam.txt", "lieu COUR 1\nvue tv0002.hnm 2 0 0 0 # caf\xE9\nend\n");
+    const struct {
+        std::string world, said;
+    } cases[] = {
+        {"scene A.wam a.wam.txt\nvideo 1 cine001.hnm scene 2 CAF\xC9\n",
+         w + ":2: error: the description is not UTF-8"},
+        {"scene B.wam b.wam.txt\n",
+         (data / "b.wam.txt").string() + ":2: error: the description is not UTF-8"},
+        {"sound 1 apc son 001.apc 22050 1 1 440/200\n",
+         w + ":1: error: \"001.apc\" is not a number (a file name holds no blank)"},
+        {"scene A.wam a.wam.txt\nvideo 1 cine001.hnm scene 2 CAF\xC3\x89\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world);
+        const std::string said = Refusal(data, c.world);
+        if (c.said.empty())
+            EXPECT_EQ(said.find("UTF-8"), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, c.said);
+    }
+    testing_files::WriteFile(data / "world.txt", kWorld);
+}
+
+// The second world's items of a variable number of words: a file name cut at a blank is said to be so, as
+// the items of a fixed number say it.
+TEST(World2List, AFileNameCutAtABlankIsSaidToBe) {
+    const testing_files::TempFolder folder;
+    testing_files::WriteFile(folder.Path() / "my frame.png", "");
+    const std::string w = (folder.Path() / "world.txt").string();
+    const struct {
+        const char* item;
+        std::string said;
+    } cases[] = {
+        {"picture my pic.jpg 100 100 1 2 3 A label",
+         "the width is not a number: pic.jpg (a file name holds no blank)"},
+        {"moviefile my movie.hnm 15 - f.png",
+         "the frames a second is not a number: movie.hnm (a file name holds no blank)"},
+        {"moviefile movie.hnm 15 - my frame.png",
+         "the frame my cannot be taken: there is no such file (\"my frame.png\" has a blank in its name, and "
+         "a line's words end at a blank: rename it without one)"},
+        {"picture pic.jpg 1.5 100 1 2 3 A label", "the width is not a number: 1.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        testing_files::WriteFile(folder.Path() / "world.txt", std::string(c.item) + "\n");
+        std::string said = "taken";
+        try {
+            World2::ReadWorldList(folder.Path());
+        } catch (const std::runtime_error& e) {
+            said = e.what();
+        }
+        EXPECT_EQ(said, w + ":1: error: " + c.said);
+    }
 }
 
 TEST(World1Point, IsTheZoneLineOfAFacesPixel) {
