@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -112,24 +113,38 @@ void BlockSamples(const RgbPicture& picture, int x, int y, double (*planes)[64])
         }
 }
 
-// 16 x samples = T D T', so D = T^-1 (16 S) T^-1'.
+// 16 x samples = T D T', so D = T^-1 (16 S) T^-1'. Each sum adds its terms in the order of k, eight sums
+// side by side, so that the compiler may compute a row at once and every sum comes out the same.
 void ForwardTransform(const double* samples, double* d) {
     const auto& inv = ForwardBasis().inverse;
+    static const auto transposed = [] {
+        std::array<std::array<double, 8>, 8> t{};
+        for (int v = 0; v < 8; ++v)
+            for (int k = 0; k < 8; ++k)
+                t[k][v] = ForwardBasis().inverse[v][k];
+        return t;
+    }();
     double tmp[64];
-    for (int u = 0; u < 8; ++u)
-        for (int j = 0; j < 8; ++j) {
-            double s = 0;
-            for (int k = 0; k < 8; ++k)
-                s += inv[u][k] * 16.0 * samples[k * 8 + j];
-            tmp[u * 8 + j] = s;
+    for (int u = 0; u < 8; ++u) {
+        double* row = tmp + u * 8;
+        for (int j = 0; j < 8; ++j)
+            row[j] = 0;
+        for (int k = 0; k < 8; ++k) {
+            const double a = inv[u][k] * 16.0;
+            for (int j = 0; j < 8; ++j)
+                row[j] += a * samples[k * 8 + j];
         }
-    for (int u = 0; u < 8; ++u)
-        for (int v = 0; v < 8; ++v) {
-            double s = 0;
-            for (int k = 0; k < 8; ++k)
-                s += tmp[u * 8 + k] * inv[v][k];
-            d[u * 8 + v] = s;
+    }
+    for (int u = 0; u < 8; ++u) {
+        double* row = d + u * 8;
+        for (int v = 0; v < 8; ++v)
+            row[v] = 0;
+        for (int k = 0; k < 8; ++k) {
+            const double a = tmp[u * 8 + k];
+            for (int v = 0; v < 8; ++v)
+                row[v] += a * transposed[k][v];
         }
+    }
 }
 
 struct NaturalDequantisers {
@@ -177,6 +192,23 @@ double BlockError(const RgbPicture& picture, int x, int y, const std::uint16_t* 
                 sum += d * d;
             }
         }
+    return sum;
+}
+
+// The summed squared differences of a block against the same block of a picture already in RGB (pitch in
+// pixels), as BlockError gives them; once the sum passes stop, the sum so far. The terms are whole numbers,
+// so the sum is exact whatever the order.
+std::int64_t BlockErrorRgb(const RgbPicture& picture, int x, int y, const std::uint8_t* rgb,
+                           std::ptrdiff_t pitch, std::int64_t stop) {
+    std::int64_t sum = 0;
+    for (int r = 0; r < 8 && sum <= stop; ++r) {
+        const std::uint8_t* p = picture.At(x, y + r);
+        const std::uint8_t* q = rgb + 3 * r * pitch;
+        for (int i = 0; i < 24; ++i) {
+            const int d = static_cast<int>(q[i]) - p[i];
+            sum += d * d;
+        }
+    }
     return sum;
 }
 
@@ -556,6 +588,11 @@ Bytes EncodeInterFrame(const RgbPicture& picture, const std::uint16_t* previous,
     const double floor = options.toleratedError * 64 * 3;
     const int radius = std::clamp(options.searchRadius, 0, 31);
     const int w = picture.width, h = picture.height;
+    // The previous picture's pixels as RGB once, for the search's many blocks.
+    const std::size_t pixels = static_cast<std::size_t>(w) * h;
+    const std::unique_ptr<std::uint8_t[]> shownRgb(new std::uint8_t[pixels * 3]);
+    for (std::size_t i = 0; i < pixels; ++i)
+        RgbFrom16(previous[i], options.depth, shownRgb.get() + 3 * i);
     FrameWriter out;
     for (int y = 0; y < h; y += 8)
         for (int x = 0; x < w; x += 8) {
@@ -570,19 +607,23 @@ Bytes EncodeInterFrame(const RgbPicture& picture, const std::uint16_t* previous,
                 out.Bits(0b110, 3);
                 continue;
             }
-            double best = std::numeric_limits<double>::infinity();
+            // The first smallest error of the displacements in this order; a sum past the best so far
+            // is not followed to its end.
+            std::int64_t best = std::numeric_limits<std::int64_t>::max();
             int bestCode = -1;
             for (int dy = -radius; dy <= radius; ++dy)
                 for (int dx = -radius; dx <= radius; ++dx) {
                     if (x + dx < 0 || x + dx + 8 > w || y + dy < 0 || y + dy + 8 > h || (dx == 0 && dy == 0))
                         continue;
-                    const double e = BlockError(picture, x, y, here + dy * w + dx, w, options.depth);
+                    const std::uint8_t* from =
+                        shownRgb.get() + 3 * (static_cast<std::ptrdiff_t>(y + dy) * w + x + dx);
+                    const std::int64_t e = BlockErrorRgb(picture, x, y, from, w, best);
                     if (e < best) {
                         best = e;
                         bestCode = Hnm6SpiralCode(dx, dy);
                     }
                 }
-            if (bestCode >= 0 && best <= limit) {
+            if (bestCode >= 0 && static_cast<double>(best) <= limit) {
                 out.Bits(0b00, 2);
                 out.SpiralCode(bestCode);
                 continue;

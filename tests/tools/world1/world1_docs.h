@@ -7,9 +7,25 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace world1_docs {
+
+// A Menu.txt the menus take: each section with as many lines as the menus read of it.
+inline std::string MenuText() {
+    const std::pair<const char*, int> sections[] = {{"MainMenu", 11}, {"PlayerMenu", 7}, {"OptionsMenu", 10},
+                                                    {"SoundMenu", 6}, {"LoadMenu", 5},   {"CDMenu", 4},
+                                                    {"Messages", 4}};
+    std::string text;
+    for (const auto& [name, count] : sections) {
+        text += std::string("[") + name + "]\n";
+        for (int n = 1; n <= count; ++n)
+            text += name + std::to_string(n) + "\n";
+        text += "[EndMenu]\n\n";
+    }
+    return text;
+}
 
 // A code block of a section: its language ("text", "sh"), its lines, and the prose before it since the
 // block before.

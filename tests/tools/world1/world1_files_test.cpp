@@ -280,7 +280,7 @@ protected:
                   (Data() / "movie" / kFrames[k]).string() + "'");
         }
         world += "videofile 1 cine012.hnm movie\n";
-        testing_files::WriteFile(Data() / "Menu.txt", "MENU\n");
+        testing_files::WriteFile(Data() / "Menu.txt", world1_docs::MenuText());
         Shell("convert '" + (Data() / "frame1.ppm").string() + "' '" + (Data() / "main.png").string() + "'");
         world += "menus Menu.txt\npagefile F_Main.tga main.png\n";
         testing_files::WriteFile(Data() / "world.txt", world);
@@ -448,7 +448,7 @@ TEST_P(World1RefusedFiles, AreNamedAtTheirLine) {
                          : item.starts_with("pagefile")        ? kBeforePage
                                                                : kBeforeSound;
     testing_files::WriteFile(data / "world.txt", before + item + " " + c.file + "\n");
-    testing_files::WriteFile(data / "Menu.txt", "MENU\n");
+    testing_files::WriteFile(data / "Menu.txt", world1_docs::MenuText());
     testing_files::WriteFile(data / "a.wam.txt", "lieu COUR 1\nvue tv0093.hnm 93 0 0 0\nend\n");
     try {
         World1::BuildWorld(data, folder_.Path() / "out");

@@ -4,6 +4,7 @@
 // own line, and the zone line of a face's pixel.
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/tools/world1/world1_docs.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
 #include "tools/world2/world2_list.h"
@@ -60,21 +61,6 @@ const std::string kWorld = "scene A.wam a.wam.txt\n"                            
                            "sound 1 apc\\music muzik02.apc 11025 1 1 440/24000\n" // 34
                            "marks 1 apc\\music muzik02.spp muzik02.apc 0 2205\n"; // 35
 
-// The menus' texts, each section as long as the game reads it.
-std::string MenuText() {
-    const std::pair<const char*, int> sections[] = {{"MainMenu", 11}, {"PlayerMenu", 7}, {"OptionsMenu", 10},
-                                                    {"SoundMenu", 6}, {"LoadMenu", 5},   {"CDMenu", 4},
-                                                    {"Messages", 4}};
-    std::string text;
-    for (const auto& [name, count] : sections) {
-        text += std::string("[") + name + "]\n";
-        for (int n = 1; n <= count; ++n)
-            text += name + std::to_string(n) + "\n";
-        text += "[EndMenu]\n\n";
-    }
-    return text;
-}
-
 const char* const kNames = "#PERSONNAGES#\nMARA\n#OBJETS#\n#SUJETS#\n#VARIABLES#\nMONDE\nEXIT\n#ZONES_CLIC#\n"
                            "#END_OF_FILE#\n\n";
 
@@ -110,7 +96,7 @@ protected:
                                  "vue tv0093.hnm 93 0 0 0\nend\n");
         testing_files::WriteFile(data / "defnames.con", kNames);
         testing_files::WriteFile(data / "messages.txt", "BONJOUR=Bonjour\n");
-        testing_files::WriteFile(data / "Menu.txt", MenuText());
+        testing_files::WriteFile(data / "Menu.txt", world1_docs::MenuText());
     }
     static const fs::path& Folder() {
         static testing_files::TempFolder folder;

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,8 +58,12 @@ TEST(World1BellRoom, TheWalkThroughBuildsWithoutAWord) {
     ASSERT_FALSE(folder.empty()) << "VELKGEN_WORLD1_BELL_ROOM_DIR is not set";
     world1_docs::WriteBellRoomData(Sources(), folder / "data");
     fs::remove_all(folder / "out");
-    const testing_files::ChildResult result = testing_files::RunChild(
-        VELK_WORLD1_PROGRAM, folder.string(), {{"VELKGEN_BACKEND", "headless"}}, {"data", "out"});
+    // The views the builder's own code writes, as world1.build wrote them, copied (world1_fixture.cmake.in).
+    std::map<std::string, std::string> variables = {{"VELKGEN_BACKEND", "headless"}};
+    if (const char* kept = std::getenv("VELKGEN_WORLD1_CODE_VIEWS_DIR"))
+        variables["VELKGEN_WORLD1_CODE_VIEWS_DIR"] = kept;
+    const testing_files::ChildResult result =
+        testing_files::RunChild(VELK_WORLD1_PROGRAM, folder.string(), variables, {"data", "out"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, "");
     EXPECT_TRUE(fs::is_regular_file(folder / "out/disc1/datas_t2/warp/an0008.hnm"));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
                      words[0].c_str());
         return 1;
     }
+    // The test suite's builds share the views the builder's own code writes, the same in every world: the
+    // first writes them into that folder, the others copy them (the suite empties it as each run begins).
+    if (const char* kept = std::getenv("VELKGEN_WORLD1_CODE_VIEWS_DIR"); kept != nullptr && *kept != '\0')
+        Velkgen::World1::KeepCodeViewsIn(kept);
     try {
         std::vector<std::string> warnings;
         Velkgen::World1::BuildWorld(words[0], words[1], &warnings);
