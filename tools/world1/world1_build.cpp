@@ -1,5 +1,6 @@
 #include "engine/base/disc.h"
 #include "engine/media/adpcm.h"
+#include "platform/code_page.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/spp_writer.h"
 #include "tools/code_page/code_page.h"
@@ -229,6 +230,26 @@ apc_tool::PcmSound Tones(const Line& line, std::size_t first, int rate, int chan
     return sound;
 }
 
+// A name of the world (relative to it, "disc1/datas_t2/warp/vué.hnm") made of world.txt's words, as
+// the game opens it: in its code page, as the scene files and texts that name it are. A character the code
+// page lacks is named.
+std::string GameFileName(const std::string& utf8) {
+    try {
+        return Tools::Utf8ToWindows1252(utf8);
+    } catch (const std::runtime_error& e) {
+        // The conversion names the text's line; a name has one.
+        const std::string_view what = e.what();
+        const std::size_t colon = what.find(": ");
+        throw std::runtime_error("the name " + utf8 + " it writes cannot be in the game's code page: " +
+                                 std::string(colon == what.npos ? what : what.substr(colon + 2)));
+    }
+}
+
+// A name of the world as the builder's words show it: UTF-8.
+std::string ShownName(const std::string& gameName) {
+    return platform::AnsiCodePageToUtf8(gameName);
+}
+
 // The parts of the world the builder writes, each replaced whole by a new build.
 std::vector<std::string> WorldParts() {
     std::vector<std::string> parts = {"install"};
@@ -237,10 +258,10 @@ std::vector<std::string> WorldParts() {
     return parts;
 }
 
-// Each source of the world (a line of world.txt, a builder of views) writes into a folder of its own,
-// whose files then join the world: a name that two sources would write is refused, naming both, where
-// the later would silently replace the earlier. The game's file layer does not tell case apart, and
-// neither does this.
+// Each source of the world (a line of world.txt, a builder of views) writes into a folder of its own, its
+// files named as world.txt names them, which then join the world under their names in the game's code
+// page: a name that two sources would write is refused, naming both, where the later would silently
+// replace the earlier. The game's file layer does not tell case apart, and neither does this.
 class Sources {
 public:
     explicit Sources(fs::path world) : world_(std::move(world)) {}
@@ -248,23 +269,33 @@ public:
     void Join(const fs::path& folder, const std::string& source) {
         std::vector<fs::directory_entry> entries(fs::recursive_directory_iterator(folder), {});
         for (const fs::directory_entry& entry : entries) {
-            const fs::path name = entry.path().lexically_relative(folder);
+            const std::string name = GameFileName(entry.path().lexically_relative(folder).generic_string());
             if (entry.is_directory()) {
                 fs::create_directories(world_ / name);
                 continue;
             }
-            const auto [owner, added] = owners_.emplace(Lower(name.generic_string()), source);
+            const auto [owner, added] = owners_.emplace(Lower(name), source);
             if (!added)
-                throw std::runtime_error(name.generic_string() + " is written by " + owner->second +
-                                         " and by " + source);
-            written_[Lower(name.generic_string())] = {name.generic_string(), source};
+                throw std::runtime_error(ShownName(name) + " is written by " + owner->second + " and by " +
+                                         source);
+            written_[Lower(name)] = {name, source};
             fs::rename(entry.path(), world_ / name);
         }
         fs::remove_all(folder);
     }
 
-    // Whether a source wrote the file (a name relative to the world, any case).
-    bool Has(const std::string& name) const { return owners_.contains(Lower(name)); }
+    // Where a file named as world.txt names it (relative to the world) is in the world.
+    fs::path Path(const std::string& utf8) const { return world_ / GameFileName(utf8); }
+
+    // Whether a source wrote the file (a name relative to the world as the descriptions name it, any
+    // case).
+    bool Has(const std::string& utf8) const {
+        try {
+            return owners_.contains(Lower(GameFileName(utf8)));
+        } catch (const std::runtime_error&) {
+            return false; // no name the game could open
+        }
+    }
 
     // Each file written (its name relative to the world, as written) and its source, in the names' order.
     const std::map<std::string, std::pair<std::string, std::string>>& Written() const { return written_; }
@@ -371,7 +402,7 @@ private:
             const std::string fault = GameReadFault(world_, name);
             if (fault.empty())
                 continue;
-            const std::string what = "the game cannot take " + name + " that it writes: " + fault;
+            const std::string what = "the game cannot take " + ShownName(name) + " that it writes: " + fault;
             const auto item = itemLines_.find(source);
             all.push_back(item != itemLines_.end()
                               ? Tools::LineReport(item->second.file, item->second.number, "error", what)
@@ -763,8 +794,11 @@ private:
     void Marks(const Line& line) {
         line.Need(6);
         // The music is a file an earlier line wrote.
-        const std::string music =
-            ReadText(Folder(DataFolder(world_, Disc(line, 1)), line.words[2]) / line.words[4]);
+        const fs::path written = sources_.Path(
+            (Folder(DataFolder({}, Disc(line, 1)), line.words[2]) / line.words[4]).generic_string());
+        if (!fs::is_regular_file(written))
+            line.Fail("the music " + line.words[4] + " is written by no line before");
+        const std::string music = ReadText(written);
         const fs::path folder = Folder(DataFolder(Disc(line, 1)), line.words[2]);
         std::vector<std::uint32_t> frames;
         for (std::size_t i = 5; i < line.words.size(); ++i)

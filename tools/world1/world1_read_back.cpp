@@ -13,6 +13,7 @@
 #include "game1/menus/tol_menu.h"
 #include "game1/scene/tol_message.h"
 #include "game1/scene/tol_warp_faces.h"
+#include "platform/code_page.h"
 #include "tools/dialogue/game_reports.h"
 
 #include <algorithm>
@@ -46,6 +47,25 @@ std::string Said(const std::vector<std::string>& reports, bool refused, const st
     if (said.empty() && refused)
         said = fallback;
     return said;
+}
+
+// A file's name, in the game's code page on the disc, as the builder's words show it: UTF-8.
+std::string Shown(const fs::path& file) {
+    return platform::AnsiCodePageToUtf8(file.filename().string());
+}
+
+// What the game says of a file, its words as written and the file's name (in the game's code page, a
+// folder or the file's own) shown in UTF-8.
+std::string ShownFault(std::string fault, const std::string& name) {
+    for (const fs::path& part : fs::path(name)) {
+        const std::string from = part.string(), to = platform::AnsiCodePageToUtf8(from);
+        if (from == to)
+            continue;
+        for (std::size_t at = fault.find(from); at != std::string::npos;
+             at = fault.find(from, at + to.size()))
+            fault.replace(at, from.size(), to);
+    }
+    return fault;
 }
 
 // The game reads the folders of the world by their data names from the world's folder.
@@ -159,7 +179,7 @@ std::string MarksFault(const fs::path& world, const std::string& name) {
     if (marks.empty())
         return "it holds no mark (the game warns that it is empty)";
     if (marks.size() > TolMuzik_LargestSpp(header.size()))
-        return "it holds more marks than its music " + music.filename().string() + " has bytes";
+        return "it holds more marks than its music " + Shown(music) + " has bytes";
     const TolMuzikFormat format{datas.stereo, datas.rate, datas.total,
                                 static_cast<std::int64_t>(datas.stereo + 1) * datas.total * 2};
     const int bad = TolMuzik_CheckMarks(marks.data(), marks.size(), format);
@@ -169,7 +189,7 @@ std::string MarksFault(const fs::path& world, const std::string& name) {
     if (bad > 0)
         return "its mark " + std::to_string(bad) + " (at byte " +
                std::to_string(static_cast<std::size_t>(bad - 1) * kSppRecordSize) + ") is not a place in " +
-               music.filename().string() + " (the game plays the music without marks)";
+               Shown(music) + " (the game plays the music without marks)";
     return {};
 }
 
@@ -203,7 +223,9 @@ std::string MenuPictureFault(const fs::path& world, const std::string& file) {
 
 } // namespace
 
-std::string GameReadFault(const fs::path& world, const std::string& name) {
+namespace {
+
+std::string FaultOf(const fs::path& world, const std::string& name) {
     const std::string extension = Lower(fs::path(name).extension().string());
     const fs::path path = world / name;
     if (extension == ".wam")
@@ -230,6 +252,12 @@ std::string GameReadFault(const fs::path& world, const std::string& name) {
     if (lowered == "install/loc/" + Lower(kTolMessageFile))
         return MessagesFault(world);
     return {};
+}
+
+} // namespace
+
+std::string GameReadFault(const fs::path& world, const std::string& name) {
+    return ShownFault(FaultOf(world, name), name);
 }
 
 } // namespace Velkgen::World1

@@ -10,8 +10,9 @@
 
 namespace Velkgen::World1 {
 
-// What the game says of the file (a name relative to the world, "disc1/datas_t2/apc/son.apc"), its report
-// quoted; empty when it takes the file or has no reader for its kind.
+// What the game says of the file (a name relative to the world as written, in the game's code page,
+// "disc1/datas_t2/apc/son.apc"), its report quoted, the file's name in it shown in UTF-8; empty when it
+// takes the file or has no reader for its kind.
 std::string GameReadFault(const std::filesystem::path& world, const std::string& name);
 
 } // namespace Velkgen::World1

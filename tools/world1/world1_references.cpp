@@ -2,6 +2,7 @@
 
 #include "game1/scene/defname.h"
 #include "game1/scene/interp.h"
+#include "platform/code_page.h"
 #include "tools/description_lines.h"
 #include "tools/dialogue/dialogue_writer.h"
 #include "tools/spw/spw_writer.h"
@@ -415,7 +416,9 @@ public:
         const fs::path scenar = world.built / "install" / "scenar";
         if (fs::is_directory(scenar))
             for (const fs::directory_entry& entry : fs::directory_iterator(scenar)) {
-                const std::string name = Upper(entry.path().filename().string());
+                // Named in the game's code page there, and in UTF-8 by the descriptions.
+                const std::string shown = platform::AnsiCodePageToUtf8(entry.path().filename().string());
+                const std::string name = Upper(shown);
                 if (name.starts_with("COM") && name.ends_with(".TXT"))
                     for (const DialogueCommands::Reply& reply :
                          ReadCommands(scenar, entry.path().filename().string()).replies)
@@ -425,9 +428,8 @@ public:
                 if (name.starts_with("INFO") && name.ends_with(".TXT") &&
                     std::none_of(commands.begin(), commands.end(),
                                  [&](const DialogueCommands& c) { return Upper(c.characters) == name; })) {
-                    Figures written =
-                        ReadFigures(entry.path().filename().string() + " (written by the item dialogue)",
-                                    ReadDescription(entry.path()), false);
+                    Figures written = ReadFigures(shown + " (written by the item dialogue)",
+                                                  ReadDescription(entry.path()), false);
                     std::erase_if(written.figures, [&](const Figures::Figure& f) {
                         return std::any_of(described.begin(), described.end(), [&](const Figures& d) {
                             return std::any_of(d.figures.begin(), d.figures.end(),

@@ -34,7 +34,8 @@ struct WorldDescriptions {
     WrittenDescriptions writtenByCode;
     // The built world, whose written dialogue files tell which dialogues there are.
     std::filesystem::path built;
-    // Whether the world has a file, named relative to it ("install/wam/Annexe.wam"), in any case.
+    // Whether the world has a file, named relative to it as the descriptions name it, in UTF-8
+    // ("install/wam/Annexe.wam"; the world holds it under its name in the game's code page), in any case.
     std::function<bool(const std::string&)> written;
 };
 

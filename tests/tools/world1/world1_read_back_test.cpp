@@ -2,6 +2,8 @@
 // refuse before they are read back: each is refused at the line of world.txt that wrote it, the previous
 // world left as it was. Then the mistakes of the face lines and of a dialogue description, each at its
 // own line, and the zone line of a face's pixel.
+#include "engine/base/file.h"
+#include "engine/scene/wam.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
 #include "tests/tools/world1/world1_docs.h"
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,89 @@ TEST_F(World1ReadBack, AWordItCannotTakeIsNamedAsTheOtherReadersNameIt) {
             EXPECT_EQ(said, c.said);
     }
     testing_files::WriteFile(data / "world.txt", kWorld);
+}
+
+// The files world.txt names in UTF-8 are written under their names in the game's code page, as the scene
+// file that names them holds them: the game's scene loader and file layer find the scene, the view, the
+// TGA faces and the sound. The builder's words show them in UTF-8; a name the code page cannot hold is
+// refused at its line.
+TEST_F(World1ReadBack, TheNamesItWritesAreInTheGamesCodePage) {
+    const testing_files::TempFolder folder;
+    const fs::path data = folder.Path() / "data", out = folder.Path() / "out";
+    const std::string w = (data / "world.txt").string();
+    // "Clé.wam", "vué.hnm", "vé0094.hnm" and "clé.apc" in UTF-8, as a modder types them.
+    const std::string world = "scene Cl\xC3\xA9.wam cl\xC3\xA9.wam.txt\n"
+                              "view vu\xC3\xA9.hnm 1 cl\xC3\xA9.wam.txt\n" +
+                              Faces() +
+                              "tgaview v\xC3\xA9"
+                              "0094.hnm 1 cl\xC3\xA9.wam.txt\n" +
+                              Faces() + "sound 1 apc cl\xC3\xA9.apc 22050 1 1 440/200\n";
+    testing_files::WriteFile(data / "world.txt", world);
+    testing_files::WriteFile(data / "cl\xC3\xA9.wam.txt",
+                             "son 1 cloche 0 0 0 60000 0 0 0 0 0 100 0 0 0 cl\xC3\xA9.apc - - -\n"
+                             "lieu COUR 1\nvue vu\xC3\xA9.hnm 2 0 0 0\nbruitage 1 0 0 0\n"
+                             "vue v\xC3\xA9"
+                             "0094.hnm 94 0 0 0\nend\n");
+    std::vector<std::string> warnings;
+    World1::BuildWorld(data, out, &warnings); // the references check finds every name
+    for (const std::string& warning : warnings)
+        EXPECT_EQ(warning.find("no disc"), std::string::npos) << warning;
+
+    // The game opens its data names from the world's folder.
+    struct InWorld {
+        fs::path before = fs::current_path();
+        explicit InWorld(const fs::path& world) { fs::current_path(world); }
+        ~InWorld() { fs::current_path(before); }
+    };
+    std::optional<InWorld> inside(std::in_place, out);
+    ASSERT_TRUE(wam_load_game("install/wam/Cl\xE9.wam"));
+    const lieu* place = wam_Root.lieux.first;
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(place->vues.first, nullptr);
+    ASSERT_NE(place->vues.first->next, nullptr);
+    ASSERT_NE(wam_Root.sons.first, nullptr);
+    const std::string view = place->vues.first->name, tgaView = place->vues.first->next->name,
+                      sound = wam_Root.sons.first->wav[0];
+    wam_free_game();
+    EXPECT_EQ(view, "vu\xE9.hnm");
+    EXPECT_EQ(sound, "cl\xE9.apc");
+    std::vector<std::string> opened = {"disc1\\datas_t2\\warp\\" + view, "disc1\\datas_t2\\apc\\" + sound};
+    for (const char* code : World1::kFaceCodes)
+        opened.push_back("disc1\\datas_t2\\warp\\" + World1::TgaFaceName(tgaView, code));
+    for (const std::string& name : opened) {
+        SCOPED_TRACE(name);
+        const TolFileHandle file = TolFile_Open(name, kTolFileRead);
+        EXPECT_NE(file, nullptr);
+        if (file != nullptr)
+            TolFile_Close(file);
+    }
+    inside.reset();
+
+    // What the build says of such a name is in UTF-8.
+    const fs::path refused = folder.Path() / "refused";
+    const auto said = [&](const std::string& text, const std::function<void(const fs::path&)>& damage) {
+        testing_files::WriteFile(data / "world.txt", text);
+        try {
+            World1::BuildWorld(data, refused, nullptr, damage);
+        } catch (const World1::DescriptionFaults& e) {
+            return std::string(e.what());
+        }
+        return std::string("built");
+    };
+    EXPECT_EQ(
+        said(world,
+             [](const fs::path& built) {
+                 Damage(built / "disc1/datas_t2/apc/cl\xE9.apc", [](std::string& b) { b[0] = 'Z'; });
+             }),
+        w + ":16: error: the game cannot take disc1/datas_t2/apc/cl\xC3\xA9.apc that it writes: the game's "
+            "APC reader refuses its header");
+    EXPECT_EQ(
+        said(world + "sound 1 apc cl\xC3\xA9.apc 22050 1 1 440/200\n", {}),
+        w + ":17: error: disc1/datas_t2/apc/cl\xC3\xA9.apc is written by world.txt:16 and by world.txt:17");
+    EXPECT_EQ(
+        said("sound 1 apc son\xE2\x86\x92.apc 22050 1 1 440/200\n", {}),
+        w + ":1: error: the name disc1/datas_t2/apc/son\xE2\x86\x92.apc it writes cannot be in the game's "
+            "code page: the character U+2192 is not in Windows-1252");
 }
 
 // The second world's items of a variable number of words: a file name cut at a blank is said to be so, as
