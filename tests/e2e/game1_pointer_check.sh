@@ -81,17 +81,24 @@ difference() {
     "$compare" -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/'
 }
 
-# turn STEPS SIGN SHOT: relative steps of 20 to the right (SIGN 1) or left (-1), one xdotool for them all,
-# then the window's picture once the view's glide has settled. The steps are 19 and 21 in turn: SDL drops a
-# raw motion that repeats the one before within the same millisecond, as a busy server may stamp them.
+# turn STEPS SIGN TEST LIMIT: relative steps of 20 to the right (SIGN 1) or left (-1), one xdotool for them
+# all; then the window's picture is looked at until its difference from the view's first picture is TEST
+# ("<" or ">") LIMIT, as the view's glide settles (up to 20 s). Prints the last difference. The steps are 19
+# and 21 in turn: SDL drops a raw motion that repeats the one before within the same millisecond, as a busy
+# server may stamp them.
 turn() {
-    local steps=() step
+    local steps=() step now=""
     for step in $(seq "$1"); do
         steps+=(mousemove_relative -- $(($2 * (step % 2 == 1 ? 19 : 21))) 0 sleep 0.02)
     done
     xdotool "${steps[@]}"
-    sleep 2
-    import -window "$(find_window "$title")" "$3" 2>/dev/null
+    for _ in $(seq 40); do
+        sleep 0.5
+        import -window "$(find_window "$title")" "$work/turned.png" 2>/dev/null || continue
+        now=$(difference "$work/start.png" "$work/turned.png")
+        awk -v d="$now" -v l="$4" -v t="$3" 'BEGIN { exit !(t == "<" ? d < l : d > l) }' && break
+    done
+    echo "$now"
 }
 
 # turn_round: in a window, the first view (the hall, facing the chest) shows, the chest green at the middle
@@ -114,13 +121,10 @@ turn_round() {
     sleep 1
     import -window "$window" "$work/start.png" 2>/dev/null || { echo "window: no picture of the view"; return 1; }
     # Half a turn: the chest is behind; a whole one: ahead again; back as far: where it started.
-    turn 78 1 "$work/half.png"
-    turn 79 1 "$work/whole.png"
-    turn 157 -1 "$work/back.png"
     local half whole back
-    half=$(difference "$work/start.png" "$work/half.png")
-    whole=$(difference "$work/start.png" "$work/whole.png")
-    back=$(difference "$work/start.png" "$work/back.png")
+    half=$(turn 78 1 ">" 0.1)
+    whole=$(turn 79 1 "<" 0.08)
+    back=$(turn 157 -1 "<" 0.03)
     awk -v h="$half" -v w="$whole" -v b="$back" 'BEGIN { exit !(h > 0.1 && w < 0.08 && b < 0.03) }' ||
         { echo "window: the view did not turn round: differences half $half, whole $whole, back $back"; return 1; }
 }
