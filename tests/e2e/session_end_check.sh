@@ -59,15 +59,10 @@ desktop() {
 # leave_desktop: the manager and the display ended, once the game has; fails, showing them, when the
 # game left sanitizer reports.
 leave_desktop() {
+    local report failed=0
     kill "$manager_pid" "$xvfb_pid" 2>/dev/null
     wait "$manager_pid" "$xvfb_pid" 2>/dev/null
     xvfb_pid=""
-    no_reports
-}
-
-# no_reports: fails, showing them, when the games left sanitizer reports (taken away once shown).
-no_reports() {
-    local report failed=0
     for report in "$xvfb_reports".*; do
         [ -e "$report" ] || continue
         echo "sanitizer report $report:"
@@ -246,39 +241,25 @@ export XDG_CONFIG_HOME="$work/config"
 "$world2" install "$world2_dir" "$work/nelom" "$nelom" >/dev/null || exit 1
 nelom_disc="$world2_dir/disc"
 
-# A session's end needs a desktop of its own for each game; a window destroyed and the signals leave the
-# desktop as it was: those cases share one, both games in turn.
 cases=()
-shared=()
 for i in $(seq "$runs"); do
-    cases+=("session $i" "starting $i" "play-session $i")
-    shared+=("destroyed $i" "play-destroyed $i" "play-term $i")
+    cases+=("session $i" "starting $i" "destroyed $i" "play-session $i" "play-destroyed $i" "play-term $i")
 done
-shared+=("term 1" "hup 1")
+cases+=("term 1" "hup 1")
 
 failed=0
 passed=0
-mkdir -p "$work/shared"
-desktop "$work/shared" || exit 1
-for entry in "${shared[@]}" - "${cases[@]}"; do
-    if [ "$entry" = - ]; then
-        leave_desktop || failed=1
-        continue
-    fi
+for entry in "${cases[@]}"; do
     read -r how i <<<"$entry"
     case_failed=0
     mode=window
     [ $((i % 2)) = 0 ] && mode=fullscreen
     folder="$work/$how-$i"
     mkdir -p "$folder"
-    own_desktop=1
-    [ "$how" = session ] || [ "$how" = starting ] || [ "$how" = play-session ] || own_desktop=""
 
     if [ "${how#play-}" = "$how" ]; then
-        if [ -n "$own_desktop" ]; then
-            mkdir -p "$folder/desktop1"
-            desktop "$folder/desktop1" || exit 1
-        fi
+        mkdir -p "$folder/desktop1"
+        desktop "$folder/desktop1" || exit 1
         if VELKGEN_DISC_DRIVES="$discs" start_first_game_at "$how" "$mode" "$folder/game1"; then
             end_game "$how" "^Tolvaren 2$"
             ended_with_settings "first game, $how $i ($mode)" "$folder/game1/err.txt" \
@@ -288,17 +269,11 @@ for entry in "${shared[@]}" - "${cases[@]}"; do
             case_failed=1
         fi
         [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
-        if [ -n "$own_desktop" ]; then
-            leave_desktop || case_failed=1
-        else
-            no_reports || case_failed=1
-        fi
+        leave_desktop || case_failed=1
     fi
 
-    if [ -n "$own_desktop" ]; then
-        mkdir -p "$folder/desktop2"
-        desktop "$folder/desktop2" || exit 1
-    fi
+    mkdir -p "$folder/desktop2"
+    desktop "$folder/desktop2" || exit 1
     if [ "${how#play-}" != "$how" ]; then
         if play_second_game "$mode" "$folder/game2"; then
             touch "$folder/game2/in-play"
@@ -317,11 +292,7 @@ for entry in "${shared[@]}" - "${cases[@]}"; do
         case_failed=1
     fi
     [ -n "$game_pid" ] && show_threads && stop_game "$game_pid" && game_pid=""
-    if [ -n "$own_desktop" ]; then
-        leave_desktop || case_failed=1
-    else
-        no_reports || case_failed=1
-    fi
+    leave_desktop || case_failed=1
     if [ "$case_failed" = 0 ]; then
         echo "$how $i ($mode): ended as asked"
         passed=$((passed + 1))
@@ -329,7 +300,7 @@ for entry in "${shared[@]}" - "${cases[@]}"; do
         failed=1
     fi
 done
-echo "$((${#cases[@]} + ${#shared[@]})) cases tried; the games ended as asked in $passed"
+echo "${#cases[@]} desktops tried; the games ended as asked in $passed"
 
 # A session's end with a start-up error's box open: the manager and the server stopped together close the
 # box as answered, and the game ends with that error's exit code (the first game without its disc 4, the
