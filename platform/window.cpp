@@ -167,6 +167,11 @@ void PostQuitMessage(int exitCode) {
     MainWindowState().queue.push_back({nullptr, kWmQuit, static_cast<std::uintptr_t>(exitCode), 0});
 }
 
+void TakeWindowEvents() {
+    if (!RunsHeadless() && MainWindowState().exists)
+        FetchEvents();
+}
+
 bool PeekMessage() {
     FetchEvents();
     return !MainWindowState().queue.empty();

@@ -101,6 +101,11 @@ void PostQuitMessage(int exitCode);
 
 // Whether any message is pending (the back end's events are fetched first).
 bool PeekMessage();
+// While the program works a long while without reading its messages (loading behind its wait picture):
+// the window system's events are taken in and the messages left for later, so that a window sized
+// meanwhile shows its last picture again at its new size. The headless back end's scripted input keeps
+// its time: nothing is taken there.
+void TakeWindowEvents();
 // Takes the next message; false for the quit message (its exit code is in wParam).
 bool GetMessage(WindowMessage* message);
 std::intptr_t DispatchMessage(const WindowMessage& message);

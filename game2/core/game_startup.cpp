@@ -554,11 +554,13 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     // 7
     CreateMainWindow();
     ShowWaitScreen();
-    // 8: the user variables load whatever their file holds.
+    // 8: the user variables load whatever their file holds. Between the steps the window's events are taken
+    // in: a window sized while the game loads shows the wait picture at its new size.
     InitSystemVars();
     UserIntVars().Load(FolderGame.JoinPath("Nelom.var").GetText());
     if (!Definitions().Load(FolderGame.JoinPath("Nelom.def").GetText()))
         FatalLoadError("Nelom.def");
+    platform::TakeWindowEvents();
     // 9
     if (!MinTable.Load(FolderGame.JoinPath("Nelom.min")))
         FatalLoadError("Nelom.min");
@@ -573,6 +575,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
         if (!loaded)
             FatalLoadError("Nelom.dem");
     }
+    platform::TakeWindowEvents();
     // 12
     if (!soundOff) {
         if (!hooks.sound.init(22050, 16, 2))
@@ -586,22 +589,26 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
                                                    : FileOpens(mus)))
             FatalLoadError("Nelom.mus");
     }
+    platform::TakeWindowEvents();
     // 13
     Sprites_Init();
     hooks.view.initCamera(screenWidth, screenHeight);
     // 14
     if (!startScene.empty())
         GotoScene(startScene.c_str(), startView, 0, 0);
+    platform::TakeWindowEvents();
     // 15
     TheMainScript().SetCommands(MainScript::kCommands);
     if (!TheMainScript().Load(FolderGame.JoinPath("Nelom.scp").GetText()))
         FatalLoadError("Nelom.scp");
+    platform::TakeWindowEvents();
     // 16
     TheDialogScript().SetCommands(DialogScript::kCommands);
     if (!TheDialogScript().Load(FolderGame.JoinPath("NelomDlg.scp").GetText()))
         FatalLoadError("NelomDlg.scp");
     MainScriptText().SetOwner(this);
     DialogScriptText().SetOwner(this);
+    platform::TakeWindowEvents();
     // 17
     if (!dialogFile.Open(FolderGame.JoinPath("Nelom.dlg").GetText()))
         FatalLoadError("Nelom.dlg");
@@ -613,6 +620,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     // 19, 20
     hooks.view.attach(*this);
     hooks.screens.init(*this);
+    platform::TakeWindowEvents();
     // 21
     cursor.Load(FolderSpr);
     // 22, 23
@@ -640,6 +648,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     // 26
     if (!moviesOff)
         hooks.movie.setup(*this);
+    platform::TakeWindowEvents();
     // 27
     hooks.puzzles.create(*this);
     // 28, and the debug window when asked

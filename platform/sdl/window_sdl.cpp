@@ -431,8 +431,9 @@ void PlaceWindowed(int centreX, int centreY) {
     SDL_SetWindowPosition(g_window, place.x, place.y);
     if (g_windowedMaximised)
         SDL_MaximizeWindow(g_window);
-    else
-        g_windowedPlacePending = true;
+    // Settled where it was placed until it lies there, or is maximised: a manager that maximises nothing
+    // (twm) leaves it at the size placed, framed where the window was asked to be.
+    g_windowedPlacePending = true;
 }
 
 // Full screen is asked of the desktop, and the window is also made borderless and as large as its
@@ -626,6 +627,10 @@ public:
         while (SDL_PollEvent(&event) != 0)
             if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
+        // A window moved under a still pointer (a manager placing it where it was asked to be, which SDL
+        // does not tell): the pointer's place in it is asked again.
+        if (sdl_window::TakeWindowMoved())
+            ForgetPointerPlace();
         // A window remade, moved or mapped under a pointer that stays still may hear of no entering.
         if (g_pointerOff && PointerOverClientArea()) {
             g_pointerOff = false;
@@ -715,6 +720,12 @@ private:
     // was exact, and after a while nothing more is awaited).
     static void SettleWindowedPlace() {
         static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0, askedX = 0, askedY = 0, corrections = 0;
+        if (g_windowedMaximised && Maximised()) {
+            // The manager maximised it: it lies where the manager put it.
+            g_windowedPlacePending = false;
+            pumps = stillPumps = corrections = 0;
+            return;
+        }
         int x = 0, y = 0, top = 0, left = 0;
         SDL_GetWindowPosition(g_window, &x, &y);
         const bool framed =
@@ -723,7 +734,10 @@ private:
         stillPumps = x == lastX && y == lastY ? stillPumps + 1 : 0;
         lastX = x;
         lastY = y;
-        if (framed && off && stillPumps >= kFramedStillPumps) {
+        // A window asked to be maximised is moved only once it has lain still long enough for a manager
+        // that maximises to have done so.
+        const int stillNeeded = g_windowedMaximised ? kStillPumps : kFramedStillPumps;
+        if (framed && off && stillPumps >= stillNeeded) {
             // Moved again until it lies there: a window framed only now may be moved by the frame once more.
             SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
             stillPumps = 0;

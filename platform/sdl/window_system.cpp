@@ -22,6 +22,7 @@ Display* g_display = nullptr;
 ::Window g_window = 0;
 ::Window g_root = 0;
 bool g_screenResized = false;
+bool g_windowMoved = false;
 int g_screenWidth = 0, g_screenHeight = 0;
 bool g_lost = false;
 int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
@@ -119,6 +120,12 @@ bool TakeWindowSystemEvent(const SDL_Event& event) {
         g_screenHeight = message->msg.x11.event.xconfigure.height;
         g_screenResized = true;
     }
+    // The window's place or size on the screen changed, also to where SDL asked it to be (SDL tells no
+    // move there, though a manager may make it long after the asking).
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+        message->msg.x11.event.type == ConfigureNotify &&
+        message->msg.x11.event.xconfigure.window == g_window && g_window != 0)
+        g_windowMoved = true;
     if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
         message->msg.x11.event.type == DestroyNotify &&
         message->msg.x11.event.xdestroywindow.window == g_window && g_window != 0)
@@ -153,6 +160,12 @@ bool TakeScreenResize(int* width, int* height) {
     *width = g_screenWidth;
     *height = g_screenHeight;
     return true;
+}
+
+bool TakeWindowMoved() {
+    const bool moved = g_windowMoved;
+    g_windowMoved = false;
+    return moved;
 }
 
 void SettleWindowSystem() {
@@ -234,6 +247,10 @@ bool WindowSystemLost() {
 
 bool WindowStillThere() {
     return true;
+}
+
+bool TakeWindowMoved() {
+    return false;
 }
 
 bool TakeWindowSystemEvent(const SDL_Event& event) {

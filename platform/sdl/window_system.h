@@ -45,6 +45,8 @@ bool DisplayGone();
 // The screen's new size when it changed since the last call (a RandR change of the screen's size, which
 // SDL does not tell): the root window's, the whole screen's.
 bool TakeScreenResize(int* width, int* height);
+// Whether the window was moved or sized on the screen since the last call, as the window system tells it.
+bool TakeWindowMoved();
 // After the window is destroyed: the errors its loss still brings are taken in quietly.
 void SettleWindowSystem();
 // Where the window system's pointer lies, in the window's pixels. SDL's relative mode reports only the

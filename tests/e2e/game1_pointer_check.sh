@@ -5,16 +5,17 @@
 # pixels), also after a relative move as a mouse makes; the exit button, clicked where it is drawn, must
 # open the quit question, which shows its question while the arrow is away from its buttons; NON, clicked
 # where it is drawn, must close it; and the first player, clicked where it is drawn, must start a new game.
-# In that game the options page's RESOLUTION switches to 800 x 600 and back, and each time the arrow must
-# be drawn at the pointer again, before any motion after the switch too. The window run
-# ends by the window's close button; the full-screen run by the display going away, which ends the game as
-# the close button does: with 0, its settings written and no X error.
+# In a window (an application window, with no transient owner) the game's first view then turns round with
+# the held pointer. In that game the options page's RESOLUTION switches to 800 x 600 and back, and each
+# time the arrow must be drawn at the pointer again, before any motion after the switch too. Each run ends
+# by the window's close button: with 0, its settings written, no X error and no leak.
 #   game1_pointer_check.sh TOLVAREN2 X11_CLOSE X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
 set -u
 program="$1"
 close="$2"
 probe="$3"
 keep="${4:-}"
+compare=compare
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
@@ -43,35 +44,89 @@ arrow_follows() {
     [ -z "${3:-}" ] || keep_shot "$3"
 }
 
-# switch_screen MODE WIDTH: RESOLUTION clicked, and the options page shown again at the new size (a window
-# takes that size). In a window, a click the game never saw (the window still at its old size, the page
-# shown, twenty seconds on) is made again.
+# switch_screen MODE WIDTH: RESOLUTION clicked, and the options page shown again at the new size once the
+# game says it changed its screen's size (a window takes that size). A click the game never took (no change
+# said twenty seconds on, the page still shown) is made again; a game only slow to take it is not clicked
+# twice.
 switch_screen() {
-    local window w clicked away
-    # In a window: away from the page's words, where the arrow shows clearly, as the window changes under
-    # the pointer (the place taken before the click: the window may be made anew at once). Full screen, the
-    # pointer stays on the button, under its word: a move as the full-screen window is made anew may be
-    # undone by the window system's pointer put back where it was.
-    away=$(picture_point "$title" 100 300)
-    point_at 430 215 && xdotool click 1
-    clicked=$SECONDS
-    [ "$1" = fullscreen ] || xdotool mousemove $away
+    local window w clicked away switches
+    switches=$(screen_switches "$work/$1")
     for _ in $(seq 240); do
+        if [ -z "${clicked:-}" ] ||
+            { [ $((SECONDS - clicked)) -ge 20 ] && [ "$(screen_switches "$work/$1")" = "$switches" ] && options_shown; }; then
+            # In a window: away from the page's words after every click, where the arrow shows clearly, as
+            # the window changes under the pointer (the place taken before the click: the window may be made
+            # anew at once). Full screen, the pointer stays on the button, under its word: a move as the
+            # full-screen window is made anew may be undone by the window system's pointer put back where it
+            # was.
+            away=$(picture_point "$title" 100 300)
+            point_at 430 215 && xdotool click 1
+            clicked=$SECONDS
+            [ "$1" = fullscreen ] || xdotool mousemove $away
+        fi
         sleep 0.5
+        [ "$(screen_switches "$work/$1")" -gt "$switches" ] || continue
         window=$(find_window "$title")
         [ -n "$window" ] || continue
         read -r _ _ w _ < <(window_geometry "$window")
-        if [ "$1" != fullscreen ] && [ "$w" != "$2" ]; then
-            if [ $((SECONDS - clicked)) -ge 20 ] && options_shown; then
-                point_at 430 215 && xdotool click 1
-                clicked=$SECONDS
-            fi
-            continue
-        fi
+        [ "$1" = fullscreen ] || [ "$w" = "$2" ] || continue
         options_shown && return 0
     done
     echo "$1: the options page did not show again at width $2 (the window at width ${w:-unknown})"
     return 1
+}
+
+# difference A B: the root-mean-square difference of two pictures, 0 to 1.
+difference() {
+    "$compare" -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/'
+}
+
+# turn STEPS SIGN TEST LIMIT: relative steps of 20 to the right (SIGN 1) or left (-1), one xdotool for them
+# all; then the window's picture is looked at until its difference from the view's first picture is TEST
+# ("<" or ">") LIMIT, as the view's glide settles (up to 20 s). Prints the last difference. The steps are 19
+# and 21 in turn: SDL drops a raw motion that repeats the one before within the same millisecond, as a busy
+# server may stamp them.
+turn() {
+    local steps=() step now=""
+    for step in $(seq "$1"); do
+        steps+=(mousemove_relative -- $(($2 * (step % 2 == 1 ? 19 : 21))) 0 sleep 0.02)
+    done
+    xdotool "${steps[@]}"
+    for _ in $(seq 40); do
+        sleep 0.5
+        import -window "$(find_window "$title")" "$work/turned.png" 2>/dev/null || continue
+        now=$(difference "$work/start.png" "$work/turned.png")
+        awk -v d="$now" -v l="$4" -v t="$3" 'BEGIN { exit !(t == "<" ? d < l : d > l) }' && break
+    done
+    echo "$now"
+}
+
+# turn_round: in a window, the first view (the hall, facing the chest) shows, the chest green at the middle
+# of the picture under the cross; the window holds the pointer there, and relative steps of 20 turn the view
+# on past a full circle (157 steps come round to the chest again), and as many back return to it.
+turn_round() {
+    local window="" pixel="" shown="" x y red green blue deadline=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        window=$(find_window "$title")
+        if [ -n "$window" ] && read -r x y _ _ < <(window_geometry "$window" 2>/dev/null) && [ -n "${y:-}" ] &&
+            pixel=$("$probe" pixel $((x + 300)) $((y + 270)) 2>/dev/null); then
+            read -r red green blue <<<"$pixel"
+            [ -n "${green:-}" ] && [ "$green" -gt $((red + 40)) ] && [ "$green" -gt $((blue + 40)) ] &&
+                { shown=yes; break; }
+        fi
+        sleep 0.25
+    done
+    [ -n "$shown" ] || { echo "window: the first view is not shown: pixel ${pixel:-unread}"; return 1; }
+    xdotool mousemove --window "$window" 320 240
+    sleep 1
+    import -window "$window" "$work/start.png" 2>/dev/null || { echo "window: no picture of the view"; return 1; }
+    # Half a turn: the chest is behind; a whole one: ahead again; back as far: where it started.
+    local half whole back
+    half=$(turn 78 1 ">" 0.1)
+    whole=$(turn 79 1 "<" 0.08)
+    back=$(turn 157 -1 "<" 0.03)
+    awk -v h="$half" -v w="$whole" -v b="$back" 'BEGIN { exit !(h > 0.1 && w < 0.08 && b < 0.03) }' ||
+        { echo "window: the view did not turn round: differences half $half, whole $whole, back $back"; return 1; }
 }
 
 # run MODE: one start of the game in MODE ("fullscreen" by the game's default, or "window").
@@ -81,6 +136,8 @@ run() {
     local window
     window=$(wait_for_window "$title" "$game_pid")
     [ -n "$window" ] || { echo "$mode: no window"; return 1; }
+    [ "$mode" = fullscreen ] || xprop -id "$window" WM_TRANSIENT_FOR | grep -q "not found" ||
+        { echo "$mode: a transient window"; return 1; }
     xdotool windowfocus --sync "$window" 2>/dev/null || true
 
     # The arrow follows the pointer over the page, away from its buttons; moved by relative motion, as a
@@ -114,7 +171,9 @@ run() {
     done
     [ -n "$gone" ] || { echo "$mode: NON left the box"; return 1; }
 
-    open_options "$mode" "$game" || return 1
+    new_game "$mode" "$game" || return 1
+    [ "$mode" = fullscreen ] || turn_round || return 1
+    options_from_view "$mode" "$game" || return 1
     # 800 x 600, where the menus are drawn at 640 x 480 and enlarged, and back.
     local near=""
     [ "$mode" = fullscreen ] && near="-3 -1 12 9"

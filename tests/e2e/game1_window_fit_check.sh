@@ -1,11 +1,20 @@
 #!/bin/bash
-# The first game's window always inside the screen it opens on (1920x1080), its manager's frame included:
-# - under openbox, the first window twice the picture; the options page's switch to 800 x 600 keeps its
-#   scale and its middle as far as the screen allows, and the switch back gives the window it was;
-#   maximised, it stays maximised through both switches, and the size kept at the end is the one it has
-#   when not maximised, with its state;
-# - under twm, a kept size from a larger screen opens shrunk into the screen with its aspect, and the
-#   switch to 800 x 600 and back stays inside the screen.
+# The first game's window as a player sizes it, always inside the screen it opens on (1920x1080), its
+# manager's frame included; one X server, one start per manager and per kind of start:
+# - under openbox, started by VELKGEN_WINDOW=window: the first window twice the picture, the arrow drawn where
+#   the server's pointer is before any motion, each picture pixel a sharp square; Alt+Enter to full screen
+#   and back leaves it where and as large as it was, the arrow again at the pointer before any motion; the
+#   options page's switch to 800 x 600 keeps its scale and its middle as far as the screen allows, and the
+#   switch back gives the window it was; maximised (a double click on its caption) the picture is scaled,
+#   clicks land where the buttons are drawn, and it stays maximised through both switches; iconified it
+#   sleeps (a quarter of a core at most), and it stays maximised through the icon. Closed, it writes the
+#   mode shown (a window) and keeps its size when not maximised with its state in settings.conf;
+# - the next plain start opens maximised by the settings; Alt+Enter to full screen and the close write full
+#   screen;
+# - under twm, which maximises nothing and tells no frame's size, a maximised size kept on a larger screen
+#   opens at its normal size shrunk into the screen with its aspect; Alt+Enter round trips leave the window
+#   where it lay, the arrow on the pointer before any motion full screen and back in the window; the switch
+#   to 800 x 600 and back stays inside the screen.
 #   game1_window_fit_check.sh TOLVAREN2 X11_PROBE
 set -u
 program="$1"
@@ -56,6 +65,21 @@ window_inside() {
     echo "$x" "$y" "$w" "$h"
 }
 
+# client_is X Y W H WHAT: the game's window has its client area at X Y (a "-" takes any) and W x H, within
+# 20 s.
+client_is() {
+    local window x="" y="" w="" h=""
+    for _ in $(seq 100); do
+        window=$(find_window "$title")
+        [ -n "$window" ] && read -r x y w h < <(window_geometry "$window")
+        { [ "$1" = - ] || [ "$x" = "$1" ]; } && { [ "$2" = - ] || [ "$y" = "$2" ]; } &&
+            [ "$w" = "$3" ] && [ "$h" = "$4" ] && return 0
+        sleep 0.2
+    done
+    echo "$5: the window is ${w}x$h at $x,$y, not $3x$4 at $1,$2"
+    return 1
+}
+
 # maximised: the game's window is maximised.
 maximised() {
     xprop -id "$(find_window "$title")" _NET_WM_STATE 2>/dev/null | grep -q "_NET_WM_STATE_MAXIMIZED_VERT"
@@ -65,12 +89,11 @@ maximised() {
 # the new size (looked at until the game says it changed the size and the page shows).
 switch_to() {
     local count
-    count=$(grep -c "TolDisplay_SetNewScreenSize() : " "$game/play/tolvaren2.log")
+    count=$(screen_switches "$game")
     point_at 430 215 && xdotool click 1
     for _ in $(seq 240); do
-        sleep 0.5
-        [ "$(grep -c "TolDisplay_SetNewScreenSize() : " "$game/play/tolvaren2.log")" -gt "$count" ] &&
-            options_shown && sleep 1 && return 0
+        sleep 0.25
+        [ "$(screen_switches "$game")" -gt "$count" ] && options_shown && return 0
     done
     echo "the options page did not show again at width $1"
     return 1
@@ -79,27 +102,62 @@ switch_to() {
 # settled WHAT: the window's client area once it has lain still for a second (up to 20 s), inside the screen.
 settled() {
     local last="" now
-    for _ in $(seq 20); do
+    for _ in $(seq 40); do
         now=$(window_inside "$1") || return 1
         [ "$now" = "$last" ] && { echo "$now"; return 0; }
         last="$now"
-        sleep 1
+        sleep 0.5
     done
     echo "$1: the window does not settle" >&2
     return 1
 }
 
-# Under openbox, the first window twice the picture, in the middle of the screen.
+# mode_written WHAT BYTE: the game ends with 0 and its settings, byte 8 (full screen) being BYTE.
+mode_written() {
+    ended_with_settings game || return 1
+    local byte
+    byte=$(od -An -tu1 -j8 -N1 "$game/play/tolvar2.cfg" | tr -d ' ')
+    [ "$byte" = "$2" ] || { echo "$1: the settings keep full screen = $byte, not $2"; return 1; }
+}
+
+# Under openbox, the first window twice the picture, in the middle of the screen, the pointer where the
+# window opens: the arrow on it before any motion.
 xdotool mousemove 960 540
 start_first_game window "$game" "$program" "$world" || exit 1
 first=$(settled "the first window") || exit 1
 read -r x0 y0 w0 h0 <<<"$first"
 [ "${w0}x$h0" = "1280x960" ] || { echo "the first window is ${w0}x$h0"; exit 1; }
+arrow_at_pointer || { echo "at start, before any motion"; exit 1; }
+
+# At twice the picture each of its pixels is a sharp square of 2 x 2: the window (the pointer off it, the
+# game's arrow gone with it) is its own nearest-neighbour enlargement (ImageMagick's -scale) of one pixel
+# of each square.
+xdotool mousemove 1910 1075
+sharp=""
+for _ in $(seq 40); do
+    sleep 0.25
+    import -window "$(find_window "$title")" -depth 8 "$work/sharp.png" 2>/dev/null || continue
+    convert "$work/sharp.png" -sample 640x480 -scale 1280x960 "$work/squares.png" &&
+        [ "$(compare -metric AE "$work/sharp.png" "$work/squares.png" null: 2>&1)" = 0 ] && { sharp=1; break; }
+done
+[ -n "$sharp" ] || { echo "at twice the picture, its pixels are not sharp squares"; exit 1; }
+
+# Alt+Enter to full screen and back: where and as large as it was, the arrow at the pointer.
+xdotool mousemove 960 540
+xdotool key alt+Return
+client_is 0 0 1920 1080 "full screen" || exit 1
+xdotool mousemove_relative -- 150 90
+sleep 0.5
+xdotool key alt+Return
+client_is "$x0" "$y0" 1280 960 "back in a window" || exit 1
+arrow_at_pointer || { echo "after Alt+Enter back to a window, before any motion"; exit 1; }
+
+# The switch to 800 x 600: as large as twice 800 x 600 allows (the height of the screen less the frame, the
+# aspect kept), the middle kept; back, the window it was.
 open_options openbox "$game" || exit 1
 switch_to 800 || exit 1
 large=$(settled "at 800 x 600") || exit 1
 read -r x y w h <<<"$large"
-# As large as twice 800 x 600 allows: the height of the screen less the frame, the aspect kept.
 [ "$h" -ge 1000 ] && [ $((w * 3)) -ge $((h * 4 - 4)) ] && [ $((w * 3)) -le $((h * 4 + 4)) ] ||
     { echo "at 800 x 600: the window is ${w}x$h"; exit 1; }
 [ $(((x + w / 2) - (x0 + w0 / 2))) -le 2 ] && [ $(((x0 + w0 / 2) - (x + w / 2))) -le 2 ] ||
@@ -108,31 +166,61 @@ switch_to 640 || exit 1
 back=$(settled "back at 640 x 480") || exit 1
 [ "$back" = "$first" ] || { echo "back at 640 x 480: the window is $back, not $first"; exit 1; }
 
-# Maximised by a double click on the caption: maximised after each switch.
+# Maximised by a double click on the caption: the picture scaled into the whole work area, and maximised
+# after each switch (each a click where RESOLUTION is drawn in the scaled picture, taken by the game).
 xdotool mousemove $((x0 + 300)) $((y0 - 8)) click --repeat 2 --delay 80 1
-for _ in $(seq 40); do
+for _ in $(seq 100); do
     maximised && break
-    sleep 0.5
+    sleep 0.2
 done
 maximised || { echo "the window is not maximised"; exit 1; }
+read -r _ _ wm hm < <(settled "maximised") || exit 1
+read -r _ _ pw ph < <(picture_place "$title")
+[ "$ph" -gt 960 ] || [ "$pw" -gt 1280 ] || { echo "maximised, the picture is not scaled: ${pw}x$ph"; exit 1; }
 for width in 800 640; do
     switch_to "$width" || exit 1
-    for _ in $(seq 20); do
+    for _ in $(seq 100); do
         maximised && break
-        sleep 0.5
+        sleep 0.2
     done
     maximised || { echo "at width $width: the window is no longer maximised"; exit 1; }
     window_inside "maximised at width $width" >/dev/null || exit 1
 done
+
+# Iconified, the game sleeps between its passes: over four seconds it uses a fraction of the processor time
+# of a game that would draw on unpaced (a whole core). Back from the icon it is still maximised.
+busy_ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+xdotool windowminimize --sync "$(find_window "$title")"
+sleep 1
+before=$(busy_ticks)
+sleep 4
+used=$(($(busy_ticks) - before))
+[ "$used" -lt $((4 * $(getconf CLK_TCK) / 4)) ] ||
+    { echo "iconified, the game used $used ticks of processor time in 4 s"; exit 1; }
+xdotool windowactivate --sync "$(xdotool search --name "$title" | head -1)"
 xdotool key alt+F4
-ended_with_settings game || exit 1
+mode_written "VELKGEN_WINDOW=window, in a window at the end" 0 || exit 1
 grep -qx "window-size=1280x960 maximised" "$settings" ||
     { echo "the maximised window's size is not kept with its state:"; cat "$settings"; exit 1; }
+
+# The next plain start: a window by the settings, maximised as it was kept; Alt+Enter writes full screen.
+# The pointer is taken off the first player it clicked, where the window opens again: its arrow would light
+# the player up.
+xdotool mousemove 4 1076
+(cd "$game/play" && XDG_CONFIG_HOME="$game/config" exec "$program" >"$game/out.txt" 2>"$game/err.txt") &
+game_pid=$!
+wait_for_player_page "$game_pid" || exit 1
+client_is - - "$wm" "$hm" "the next start" || exit 1
+xdotool key alt+Return
+client_is 0 0 1920 1080 "full screen" || exit 1
+xdotool key alt+F4
+mode_written "full screen at the end" 1 || exit 1
 kill "$manager_pid"
 wait "$manager_pid" 2>/dev/null
 
-# Under twm, which maximises nothing, a size kept on a larger screen: shrunk into this one, its aspect kept.
-echo "window-size=2560x1920" >"$settings"
+# Under twm, which maximises nothing, a maximised size kept on a larger screen: its normal size shrunk into
+# this one, its aspect kept.
+echo "window-size=2560x1920 maximised" >"$settings"
 HOME="$work" twm >"$work/twm.log" 2>&1 &
 manager_pid=$!
 rm -f "$game/play/tolvaren2.log"
@@ -141,9 +229,25 @@ rm -f "$game/play/tolvaren2.log"
 game_pid=$!
 wait_for_player_page "$game_pid" || exit 1
 kept=$(settled "twm: the kept size") || exit 1
-read -r _ _ w h <<<"$kept"
-[ "$h" -lt 1080 ] && [ $((w * 3)) -ge $((h * 4 - 4)) ] && [ $((w * 3)) -le $((h * 4 + 4)) ] ||
+read -r window_x window_y w h <<<"$kept"
+[ "$h" -lt 1080 ] && [ "$h" -gt 960 ] && [ $((w * 3)) -ge $((h * 4 - 4)) ] && [ $((w * 3)) -le $((h * 4 + 4)) ] ||
     { echo "twm: the kept size opened at ${w}x$h"; exit 1; }
+# Alt+Enter round trips leave the window where it lay (twm tells no frame's size); the arrow on the pointer
+# before any motion, full screen and back in the window.
+read -r sx sy < <(picture_point "$title" 300 200)
+xdotool mousemove "$sx" "$sy"
+for round in 1 2; do
+    xdotool key alt+Return
+    client_is - - 1920 1080 "twm: full screen" || exit 1
+    # twm may hand the focus on as the window is made anew, and the game shows the system's arrow without
+    # it: given the focus (no motion), the game's arrow is on the pointer.
+    xdotool windowfocus --sync "$(find_window "$title")" 2>/dev/null
+    arrow_at_pointer || { echo "twm: full screen, round trip $round, before any motion"; exit 1; }
+    xdotool key alt+Return
+    client_is "$window_x" "$window_y" "$w" "$h" "twm: back in a window, round trip $round" || exit 1
+    xdotool windowfocus --sync "$(find_window "$title")" 2>/dev/null
+    arrow_at_pointer || { echo "twm: back in a window, round trip $round, before any motion"; exit 1; }
+done
 open_options twm "$game" || exit 1
 switch_to 800 || exit 1
 settled "twm: at 800 x 600" >/dev/null || exit 1
@@ -154,5 +258,7 @@ read -r _ _ w2 h2 <<<"$again"
 kill "$game_pid"
 ended_with_zero twm "$game/err.txt" || exit 1
 kill "$manager_pid"
-echo "the window inside the screen: twice the picture, the switch to 800 x 600 and back at its scale and" \
-    "middle, maximised through both, kept with its state; a larger kept size shrunk into the screen under twm"
+echo "the window inside the screen: twice the picture with sharp pixels, the arrow on the pointer before" \
+    "any motion, the Alt+Enter round trip and the switch to 800 x 600 and back at its scale and middle," \
+    "maximised through both and an icon, kept with its state; under twm a larger kept size shrunk into the" \
+    "screen, round trips in place"

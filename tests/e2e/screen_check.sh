@@ -340,16 +340,26 @@ options_shown() {
     [ -n "$(box_of "^Tolvaren 2$" 74 88 131 390 190 470 220)" ]
 }
 
-# open_options WHAT FOLDER: from the first game's player page (the game started by start_first_game in
-# FOLDER), the first player clicked where he is drawn starts a new game; Escape then opens the main menu
-# once the view is there (pressed again until the menu says it started), and its tool box the options.
-open_options() {
-    local mode="$1" game="$2" tries
-    click_drawn "$mode: the first player" 160 60 60 240 100 320 200 || return 1
-    wait_for_line "$game/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$game/err.txt" ||
-        { echo "$mode: the click on the first player started no game"; return 1; }
+# screen_switches FOLDER: how many times the first game started in FOLDER has changed its screen's size (the
+# lines its log writes for it).
+screen_switches() {
+    grep -c "TolDisplay_SetNewScreenSize() : " "$1/play/tolvaren2.log" 2>/dev/null
+}
+
+# new_game WHAT FOLDER: from the first game's player page (the game started by start_first_game in FOLDER),
+# the first player clicked where he is drawn starts a new game: returns once its first view is entered.
+new_game() {
+    click_drawn "$1: the first player" 160 60 60 240 100 320 200 || return 1
+    wait_for_line "$2/play/tolvaren2.log" "^------- Warp tv0001.hnm" "$game_pid" "$2/err.txt" ||
+        { echo "$1: the click on the first player started no game"; return 1; }
+}
+
+# options_from_view WHAT FOLDER: Escape opens the first game's main menu once the view is there (pressed
+# again until the menu says it started), and its tool box the options.
+options_from_view() {
+    local tries
     for tries in $(seq 300); do
-        grep -q "^TolMenu_start()" "$game/play/tolvaren2.log" && break
+        grep -q "^TolMenu_start()" "$2/play/tolvaren2.log" && break
         [ $((tries % 10)) = 1 ] && xdotool key Escape
         sleep 0.2
     done
@@ -360,8 +370,13 @@ open_options() {
             options_shown && return 0
         done
     done
-    echo "$mode: the options page did not show"
+    echo "$1: the options page did not show"
     return 1
+}
+
+# open_options WHAT FOLDER: new_game, then options_from_view.
+open_options() {
+    new_game "$@" && options_from_view "$@"
 }
 
 # box_window TITLE: the ID of the shown box window (a dialog) of that title (a regular expression): the
