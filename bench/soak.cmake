@@ -7,10 +7,8 @@ if(TARGET soak_bench)
                                                   VELKGEN_WORLD2_TOOL="$<TARGET_FILE:world2>"
                                                   VELKGEN_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
 endif()
-# Where every benchmark runs once as a test, the soak plays one virtual minute, on the sample worlds the
-# fixtures world1 and world2 build once for every test.
+# Where every benchmark runs once as a test, the soak plays one virtual minute.
 if(TEST bench.soak_bench)
-    set_property(TEST bench.soak_bench APPEND PROPERTY ENVIRONMENT SOAK_MINUTES=1
-                 VELKGEN_WORLD1_TEST_DIR=${VELKGEN_WORLD1_TEST_DIR} VELKGEN_WORLD2_TEST_DIR=${VELKGEN_WORLD2_TEST_DIR})
-    set_property(TEST bench.soak_bench APPEND PROPERTY FIXTURES_REQUIRED world1 world2)
+    set_property(TEST bench.soak_bench APPEND PROPERTY ENVIRONMENT SOAK_MINUTES=1)
 endif()
+velkgen_bench_reads_worlds(soak_bench world1 world2)
