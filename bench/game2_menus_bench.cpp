@@ -3,6 +3,7 @@
 // menu with a full window of wrapped texts (at most 8x), and the credits mid-scroll (at most 8x). The
 // texts are read from their files again every frame, as the screens do.
 #include "bench/memcpy_ratio.h"
+#include "bench/sample_world2.h"
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_draw_window.h"
 #include "game2/core/bitmap_font.h"
@@ -16,7 +17,6 @@
 #include "game2/sound/pausable_clock.h"
 #include "plugins/blitter/blitter.h"
 #include "tests/platform/temp_folder.h"
-#include "tools/world2/world2.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,7 @@ Game& MenuGame() {
         Velkgen::Blitter_RegisterBuiltIn();
         static const testing_files::TempFolder scratch; // removed as the program ends
         const fs::path out = scratch.Path() / "world";
-        Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), out.string());
+        BenchSupport::SampleWorld2(out);
         fs::current_path(out / "install");
         auto* made = new Game;
         made->CreateMainWindow();

@@ -4,6 +4,7 @@
 // (two pictures, six blocks of eight lines with links, laid out and drawn every frame, the related list
 // open), within 10x, and one index frame with the alphabetical list open, within 6x.
 #include "bench/memcpy_ratio.h"
+#include "bench/sample_world2.h"
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_draw_window.h"
 #include "game2/core/bitmap_font.h"
@@ -52,7 +53,7 @@ Game& OpenGame() {
         Velkgen::Blitter_RegisterBuiltIn();
         static const testing_files::TempFolder scratch; // removed as the program ends
         const fs::path out = scratch.Path() / "world";
-        Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), out.string());
+        BenchSupport::SampleWorld2(out);
         fs::current_path(out / "install");
         fs::copy(out / "disc" / "Data" / "Doczone", "Data/Doczone", fs::copy_options::recursive);
         auto* made = new Game;

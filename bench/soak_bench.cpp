@@ -163,6 +163,13 @@ bool Tool(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The sample world a test fixture built (the variable naming its folder, as ctest sets it), which the soak
+// reads without changing; empty where the soak builds its own (make bench).
+fs::path FixtureWorld(const char* variable) {
+    const char* folder = std::getenv(variable);
+    return folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::path();
+}
+
 void Report(benchmark::State& state, const std::vector<Sample>& held, const std::string& error) {
     if (held.size() < 3) {
         state.SkipWithError(error.empty() ? "too few heap samples" : error.c_str());
@@ -209,15 +216,16 @@ std::string Rounds(double start, double period, const std::vector<std::string>& 
 // turn, each entered by the passage behind after a half turn, with a whole turn of the view between.
 void BM_Game1Soak(benchmark::State& state) {
     const fs::path root = fs::temp_directory_path() / ("soak_game1_" + std::to_string(getpid()));
-    const fs::path world = root / "world";
+    const fs::path built = FixtureWorld("VELKGEN_WORLD1_TEST_DIR");
+    const fs::path world = built.empty() ? root / "world" : built;
     Soak soak;
     soak.program = TOLVAREN2_PROGRAM;
     soak.work = root / "game";
     fs::remove_all(root);
     fs::create_directories(soak.work);
     fs::create_directories(root / "config");
-    if (!Tool(std::string("'") + VELKGEN_WORLD1_TOOL + "' '" + VELKGEN_SOURCE_ROOT + "/tools/world1/data' '" +
-              world.string() + "'")) {
+    if (built.empty() && !Tool(std::string("'") + VELKGEN_WORLD1_TOOL + "' '" + VELKGEN_SOURCE_ROOT +
+                               "/tools/world1/data' '" + world.string() + "'")) {
         state.SkipWithError("the first game's sample world was not built");
         return;
     }
@@ -244,7 +252,8 @@ void BM_Game1Soak(benchmark::State& state) {
 // place, the gate's bell, the map, which the right button leaves).
 void BM_Game2Soak(benchmark::State& state) {
     const fs::path root = fs::temp_directory_path() / ("soak_game2_" + std::to_string(getpid()));
-    const fs::path world = root / "world";
+    const fs::path built = FixtureWorld("VELKGEN_WORLD2_TEST_DIR");
+    const fs::path world = built.empty() ? root / "world" : built;
     Soak soak;
     // The game works in its program's folder: the installed one.
     soak.program = (root / "game" / "nelom").string();
@@ -255,7 +264,8 @@ void BM_Game2Soak(benchmark::State& state) {
     // The installer writes the game's settings into the configuration folder the game will read.
     const std::string tool =
         std::string("XDG_CONFIG_HOME='") + (root / "config").string() + "' '" + VELKGEN_WORLD2_TOOL + "' ";
-    if (!Tool(tool + "build '" + VELKGEN_SOURCE_ROOT + "/tools/world2/world' '" + world.string() + "'") ||
+    if ((built.empty() &&
+         !Tool(tool + "build '" + VELKGEN_SOURCE_ROOT + "/tools/world2/world' '" + world.string() + "'")) ||
         !Tool(tool + "install '" + world.string() + "' '" + soak.work.string() + "' '" + NELOM_PROGRAM +
               "'")) {
         state.SkipWithError("the second game's sample world was not built");

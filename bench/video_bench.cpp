@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -53,10 +54,14 @@ const Fixture& Get(int width, int height) {
 
 // Our decode's time over libjpeg-turbo's for the same picture: the two alternate, so that whatever
 // else the machine does weighs on both alike, and the medians are compared.
-double ShareOfJpeg(const Fixture& f, const std::function<void()>& ours) {
+// Timed in as many rounds as the benchmark ran iterations, at most 41: a run of one iteration (the test's
+// run of every benchmark once) times one round.
+double ShareOfJpeg(const Fixture& f, const std::function<void()>& ours,
+                   benchmark::IterationCount iterations) {
     std::vector<std::uint16_t> pixels(f.shownKey.size());
     std::vector<double> a, b;
-    for (int round = 0; round < 41; ++round) {
+    for (benchmark::IterationCount round = 0; round < std::min<benchmark::IterationCount>(iterations, 41);
+         ++round) {
         a.push_back(Seconds(ours));
         b.push_back(Seconds([&] { DecompressTo565(f.jpeg, pixels.data()); }));
     }
@@ -64,7 +69,7 @@ double ShareOfJpeg(const Fixture& f, const std::function<void()>& ours) {
 }
 
 void Report(benchmark::State& state, const Fixture& f, std::size_t bytes, const std::function<void()>& ours) {
-    state.counters["of_jpeg"] = ShareOfJpeg(f, ours);
+    state.counters["of_jpeg"] = ShareOfJpeg(f, ours, state.iterations());
     state.counters["bytes"] = static_cast<double>(bytes);
     state.SetItemsProcessed(state.iterations() * f.width * f.height);
 }

@@ -4,6 +4,7 @@
 // (WarpView::UpdateCamera into the same frame) and a memcpy of the 16-bit frame. The frame's "ratio" to
 // the memcpy should stay within the cube's ratio + 5; both report ns per pixel.
 #include "bench/memcpy_ratio.h"
+#include "bench/sample_world2.h"
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_draw_window.h"
 #include "engine/framework/direct_input.h"
@@ -83,8 +84,7 @@ struct ViewWorld {
         fs::create_directories(root / "config");
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         platform::SetGameConfigName("nelom");
-        Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT),
-                                    (root / "world").string());
+        BenchSupport::SampleWorld2(root / "world");
         Velkgen::World2::InstallWorld((root / "world").string(), (root / "game").string(), "/bin/true");
         // The installer leaves the drive setting to the one who starts the game.
         setenv("VELKGEN_DISC_DRIVES", (root / "world" / "disc").c_str(), 1);

@@ -57,12 +57,23 @@ void WritePpm(const fs::path& path, const Rgb& picture) {
     Velkgen::HnmTool::WritePpm(path.string(), picture);
 }
 
-// The file as ImageMagick reads it, turned as its TGA descriptor says (ImageMagick keeps the stored order
-// otherwise).
+// The files as ImageMagick reads them, turned as their TGA descriptors say (ImageMagick keeps the stored
+// order otherwise): one process reads them all, each written out and let go before the next.
+std::vector<Rgb> Oracles(const std::vector<fs::path>& files) {
+    std::string command = "convert";
+    for (const fs::path& file : files)
+        command += " " + Quoted(file) +
+                   " -auto-orient -depth 8 -alpha off -write ppm:" + Quoted(file.string() + ".oracle.ppm") +
+                   " +delete";
+    Shell(command + " -size 1x1 xc:black ppm:/dev/null");
+    std::vector<Rgb> pictures;
+    for (const fs::path& file : files)
+        pictures.push_back(Velkgen::HnmTool::ReadPpm(file.string() + ".oracle.ppm"));
+    return pictures;
+}
+
 Rgb Oracle(const fs::path& file) {
-    const fs::path ppm = file.string() + ".oracle.ppm";
-    Shell("convert '" + file.string() + "' -auto-orient -depth 8 -alpha off ppm:'" + ppm.string() + "'");
-    return Velkgen::HnmTool::ReadPpm(ppm.string());
+    return Oracles({file}).front();
 }
 
 // The face as the game's own TGA reader takes it: rows top first, blue green red.
@@ -173,22 +184,30 @@ TEST(World2ModderFiles, FacesOfEveryPictureFormAreDrawnAsTheirSource) {
     const fs::path descriptions = folder.Path();
     std::string list;
     std::vector<std::string> codes;
+    std::vector<fs::path> files;
     for (std::size_t n = 0; n < std::size(kForms); ++n) {
-        // Six faces of the form, each its own picture.
+        // Six faces of the form, each its own picture, written by one process: each face read, written
+        // with the form's options and let go, the last written as the command's output.
         const std::string code = "F" + std::string(1, static_cast<char>('A' + n)) + "0001";
         codes.push_back(code);
         list += "viewfiles " + code + " tga";
+        std::string faces;
         for (int face = 0; face < 6; ++face) {
             const std::string name = std::to_string(face) + kForms[n].name;
             const fs::path source = descriptions / (name + ".ppm");
             WritePpm(source, Pattern(32, face));
-            Convert(Quoted(source) + " " + kForms[n].options, descriptions / name);
+            faces += Quoted(source) + " " + kForms[n].options;
+            if (face < 5)
+                faces += " -write " + Quoted(descriptions / name) + " +delete ";
+            files.push_back(descriptions / name);
             list += " " + name;
         }
+        Convert(faces, files.back());
         list += "\n";
     }
     const fs::path disc = descriptions / "disc";
     BuildList(descriptions, list, disc);
+    const std::vector<Rgb> oracles = Oracles(files);
     constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
     for (std::size_t n = 0; n < std::size(kForms); ++n) {
         for (int face = 0; face < 6; ++face) {
@@ -200,7 +219,7 @@ TEST(World2ModderFiles, FacesOfEveryPictureFormAreDrawnAsTheirSource) {
             char header[18] = {};
             in.read(header, 18);
             EXPECT_EQ(header[17], 0);
-            const Rgb expected = Oracle(descriptions / (std::to_string(face) + kForms[n].name));
+            const Rgb& expected = oracles[n * 6 + static_cast<std::size_t>(face)];
             const Rgb face_ = GameFace(built);
             ASSERT_EQ(face_.width, expected.width);
             ASSERT_EQ(face_.height, expected.height);
@@ -227,9 +246,13 @@ TEST(World2ModderFiles, FacesFromFilesBecomeEveryKindOfPanorama) {
     BuildList(d, "viewfiles JP0001 jpg" + faces + "\nviewfiles PA0001 pano" + faces + "\n", d / "disc");
     const fs::path warp = d / "disc" / "Data" / "Warp";
     constexpr const char* kCodes[6] = {"ft", "bk", "up", "dn", "lf", "rt"};
+    std::vector<fs::path> jpegs;
+    for (const char* code : kCodes)
+        jpegs.push_back(warp / ("JP" + std::string(code) + "0001.jpg"));
+    const std::vector<Rgb> oracles = Oracles(jpegs);
     for (int face = 0; face < 6; ++face) {
         SCOPED_TRACE(kCodes[face]);
-        const Rgb built = Oracle(warp / ("JP" + std::string(kCodes[face]) + "0001.jpg"));
+        const Rgb& built = oracles[static_cast<std::size_t>(face)];
         ASSERT_EQ(built.width, 512);
         // The blue edge loses most to the halved chroma; a face turned would be off by up to 255.
         EXPECT_LE(LargestDifference(built, Pattern(512, face)), 64);

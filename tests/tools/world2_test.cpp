@@ -511,6 +511,10 @@ TEST(World2Mistakes, AVoicelessSpokenLineIsWarnedNamingItsLine) {
     fs::create_directories(folder);
     fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), descriptions,
              fs::copy_options::recursive);
+    // The first row is built, and the world written; the others are resolved against the sample world
+    // that world2.build wrote, as the build resolves them, rather than a world written again for each.
+    const char* sample = std::getenv("VELKGEN_WORLD2_TEST_DIR");
+    bool built = false;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.mistake);
         const fs::path path = descriptions / c.file;
@@ -519,11 +523,16 @@ TEST(World2Mistakes, AVoicelessSpokenLineIsWarnedNamingItsLine) {
         ASSERT_NE(at, std::string::npos);
         WriteText(path, std::string(original).replace(at, std::string(c.line).size(), c.mistake));
         std::vector<std::string> warnings;
-        Velkgen::World2::BuildWorld(descriptions.string(), (folder / "out").string(),
-                                    [&](const std::string& text) { warnings.push_back(text); });
+        const auto warn = [&](const std::string& text) { warnings.push_back(text); };
+        if (built && sample != nullptr) {
+            Velkgen::World2::CheckAgainstWorld(descriptions.string(), sample, warn);
+        } else {
+            Velkgen::World2::BuildWorld(descriptions.string(), (folder / "out").string(), warn);
+            EXPECT_TRUE(fs::exists(folder / "out" / "install"));
+            built = true;
+        }
         WriteText(path, original);
         EXPECT_EQ(warnings, std::vector<std::string>{path.string() + c.warning});
-        EXPECT_TRUE(fs::exists(folder / "out" / "install"));
     }
     fs::remove_all(folder);
 }

@@ -80,9 +80,11 @@ private:
 
     template <class T> static std::vector<T> Snapshot(CSystemMemorySurface& s) {
         std::vector<T> out;
-        for (std::uint32_t y = 0; y < s.height; ++y)
-            for (std::uint32_t x = 0; x < s.width; ++x)
-                out.push_back(reinterpret_cast<T*>(s.Row(y))[x]);
+        out.reserve(std::size_t(s.width) * s.height);
+        for (std::uint32_t y = 0; y < s.height; ++y) {
+            const T* row = reinterpret_cast<const T*>(s.Row(y));
+            out.insert(out.end(), row, row + s.width);
+        }
         return out;
     }
     static std::vector<std::uint16_t> Snapshot16(CSystemMemorySurface& s) {

@@ -111,9 +111,6 @@ TEST(WarpModes, TrianglesSharingAnEdgeNeitherOverlapNorLeaveAGap) {
                         !clip.Contains(x, y)) {
                         ok = ok && !one && !two;
                     } else {
-                        const double nearOuter = std::min(
-                            {SegmentDistance(centre, At(p), At(a)), SegmentDistance(centre, At(a), At(q)),
-                             SegmentDistance(centre, At(q), At(b)), SegmentDistance(centre, At(b), At(p))});
                         const bool inside =
                             Inside(centre, At(p), At(a), At(q)) || Inside(centre, At(p), At(q), At(b));
                         // A pixel centre on p or q itself is decided by the edges that end there, each with
@@ -122,8 +119,14 @@ TEST(WarpModes, TrianglesSharingAnEdgeNeitherOverlapNorLeaveAGap) {
                                                     std::hypot(centre.x - q.x, centre.y - q.y)) < kMargin;
                         ok = ok && !(one && two && !onEnd) && first.At(x, y) != kGuard &&
                              second.At(x, y) != kGuard;
-                        if (nearOuter > kMargin)
-                            ok = ok && (one || two) == inside;
+                        // The distance to the outer edges is measured only where it decides.
+                        if (ok && (one || two) != inside) {
+                            const double nearOuter = std::min({SegmentDistance(centre, At(p), At(a)),
+                                                               SegmentDistance(centre, At(a), At(q)),
+                                                               SegmentDistance(centre, At(q), At(b)),
+                                                               SegmentDistance(centre, At(b), At(p))});
+                            ok = nearOuter <= kMargin;
+                        }
                     }
                     if (!ok && wrong++ < 3)
                         ADD_FAILURE()

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/simd.h"
 #include "tests/game1/menus/menu_fixture.h"
+#include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -390,14 +391,30 @@ protected:
         MenuPageTest::SetUp();
         platform::VirtualClock::Activate();
         platform::VirtualClock::SetNanoseconds(0);
-        // Sixteen backgrounds of one colour each: red = 10 x n.
-        for (int n = 1; n <= 16; ++n)
-            WriteTga(MenuFolder() / Name(n), 640, 480, static_cast<std::uint8_t>(10 * n), 100, 200);
+        // The suite's backgrounds, linked into the test's own folder (copied where a link cannot be made).
+        for (int n = 1; n <= 16; ++n) {
+            std::error_code error;
+            fs::create_hard_link(backgrounds_->Path() / Name(n), MenuFolder() / Name(n), error);
+            if (error)
+                fs::copy_file(backgrounds_->Path() / Name(n), MenuFolder() / Name(n));
+        }
     }
     void TearDown() override {
         platform::VirtualClock::Activate(false);
         MenuPageTest::TearDown();
     }
+    // Sixteen backgrounds of one colour each, red = 10 x n, written once for the suite: the game only
+    // reads them.
+    static void SetUpTestSuite() {
+        backgrounds_ = new testing_files::TempFolder;
+        for (int n = 1; n <= 16; ++n)
+            WriteTga(backgrounds_->Path() / Name(n), 640, 480, static_cast<std::uint8_t>(10 * n), 100, 200);
+    }
+    static void TearDownTestSuite() {
+        delete backgrounds_;
+        backgrounds_ = nullptr;
+    }
+    static inline testing_files::TempFolder* backgrounds_ = nullptr;
     static std::string Name(int n) {
         char name[32];
         std::snprintf(name, sizeof name, "f_cred%02d.tga", n);
@@ -419,11 +436,11 @@ protected:
         bytes[15] = static_cast<char>(h >> 8);
         bytes[16] = 24;
         bytes[17] = 0x20;
-        for (int i = 0; i < w * h; ++i) {
-            bytes += static_cast<char>(b);
-            bytes += static_cast<char>(g);
-            bytes += static_cast<char>(r);
-        }
+        std::string row;
+        for (int i = 0; i < w; ++i)
+            row += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+        for (int y = 0; y < h; ++y)
+            bytes += row;
         std::ofstream(path, std::ios::binary) << bytes;
     }
     void WriteCredits(const std::string& text) {

@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,17 +109,39 @@ TEST_F(WarpCubeRayTest, EveryPixelShowsWhatItsRayMeets) {
         {1.0, -0.4, -0.25, 2}, {-0.6, 0.5, 0.1, 0.7}, {3.1, -1.5, 0, 1.3}, {-1.7, 0.05, 1.2, 1},
     };
     std::set<std::string> modes;
-    for (const Group& group : groups) {
-        view_.renderer.SetCpuFeatures(group.features, group.extended);
-        ASSERT_EQ(view_.renderer.modeIndex & 0xFF, group.bit) << group.name;
-        for (const View& v : views) {
+    // The rays depend on the view only: each view's are traced once, through the middle of every pixel
+    // and of those one past the right and bottom edges, and every group's picture is checked against them.
+    constexpr int kColumns = 641, kRows = 481;
+    std::vector<Hit> hits(static_cast<std::size_t>(kColumns * kRows));
+    for (const View& v : views) {
+        view_.SetAlpha(v.alpha);
+        view_.SetBeta(v.beta);
+        view_.SetGamma(v.gamma);
+        view_.zoom = v.zoom;
+        const Eigen::Matrix3d turn = (Eigen::AngleAxisd(view_.alpha, Eigen::Vector3d::UnitY()) *
+                                      Eigen::AngleAxisd(view_.beta, Eigen::Vector3d::UnitX()) *
+                                      Eigen::AngleAxisd(view_.gamma, Eigen::Vector3d::UnitZ()))
+                                         .toRotationMatrix();
+        const double fov = static_cast<float>(kViewFieldOfView / v.zoom);
+        const double focal = 640.0 / (2.0 * std::tan(fov / 2.0));
+        // The turned direction of pixel (x, y) is the turned x axis's part of x plus the rest of y's.
+        std::vector<Eigen::Vector3d> across(kColumns);
+        for (int x = 0; x < kColumns; ++x)
+            across[static_cast<std::size_t>(x)] = turn.col(0) * ((x + 0.5 - 320) / focal);
+        for (int y = 0; y < kRows; ++y) {
+            const Eigen::Vector3d down = turn.col(1) * ((y + 0.5 - 240) / focal) + turn.col(2);
+            for (int x = 0; x < kColumns; ++x)
+                hits[static_cast<std::size_t>(y * kColumns + x)] =
+                    Trace(across[static_cast<std::size_t>(x)] + down);
+        }
+        const auto ray = [&](int x, int y) { return hits[static_cast<std::size_t>(y * kColumns + x)]; };
+
+        for (const Group& group : groups) {
+            view_.renderer.SetCpuFeatures(group.features, group.extended);
+            ASSERT_EQ(view_.renderer.modeIndex & 0xFF, group.bit) << group.name;
             SCOPED_TRACE(std::string(group.name) + " alpha " + std::to_string(v.alpha) + " beta " +
                          std::to_string(v.beta) + " gamma " + std::to_string(v.gamma) + " zoom " +
                          std::to_string(v.zoom));
-            view_.SetAlpha(v.alpha);
-            view_.SetBeta(v.beta);
-            view_.SetGamma(v.gamma);
-            view_.zoom = v.zoom;
             {
                 Velkgen::SurfaceLock lock(screen_, Velkgen::kSurfaceLockWrite);
                 for (std::uint32_t y = 0; y < 480; ++y)
@@ -127,12 +150,6 @@ TEST_F(WarpCubeRayTest, EveryPixelShowsWhatItsRayMeets) {
             view_.UpdateCamera(screen_);
             modes.insert(Velkgen::rasterModeName != nullptr ? Velkgen::rasterModeName : "");
 
-            const Eigen::Matrix3d turn = (Eigen::AngleAxisd(view_.alpha, Eigen::Vector3d::UnitY()) *
-                                          Eigen::AngleAxisd(view_.beta, Eigen::Vector3d::UnitX()) *
-                                          Eigen::AngleAxisd(view_.gamma, Eigen::Vector3d::UnitZ()))
-                                             .toRotationMatrix();
-            const double fov = static_cast<float>(kViewFieldOfView / v.zoom);
-            const double focal = 640.0 / (2.0 * std::tan(fov / 2.0));
             int unpainted = 0, agree = 0, worst = 0;
             Velkgen::SurfaceLock lock(screen_, Velkgen::kSurfaceLockRead);
             for (int y = 0; y < 480; ++y) {
@@ -144,10 +161,7 @@ TEST_F(WarpCubeRayTest, EveryPixelShowsWhatItsRayMeets) {
                         ++unpainted;
                         continue;
                     }
-                    const auto ray = [&](double px, double py) {
-                        return Trace(turn * Eigen::Vector3d((px - 320) / focal, (py - 240) / focal, 1));
-                    };
-                    const Hit hit = ray(x + 0.5, y + 0.5);
+                    const Hit hit = ray(x, y);
                     const double du = Apart(code & 63, hit.u), dv = Apart(code >> 6 & 63, hit.v);
                     if ((code >> 12) != hit.face)
                         continue;
@@ -155,7 +169,7 @@ TEST_F(WarpCubeRayTest, EveryPixelShowsWhatItsRayMeets) {
                     // a half of its steps to the next pixel across and down.
                     double reach = 1.0;
                     if (du > 1.5 || dv > 1.5) {
-                        const Hit across = ray(x + 1.5, y + 0.5), down = ray(x + 0.5, y + 1.5);
+                        const Hit across = ray(x + 1, y), down = ray(x, y + 1);
                         reach = std::max({std::hypot(across.u - hit.u, across.v - hit.v),
                                           std::hypot(down.u - hit.u, down.v - hit.v), 1.0});
                     }

@@ -3,6 +3,7 @@
 // exit and a line that names the word. Pictures are read with ImageMagick.
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
+#include "tools/world1/world1.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,10 @@ TEST_F(ToolCommandsTest, ADescriptionStartingWithAByteOrderMarkIsReadAsWithout) 
         // The environment variable naming the world a test fixture built from these very descriptions,
         // unmarked, as the command writes it in {out}/world; nullptr when the plain run builds its own.
         const char* built = nullptr;
+        // The command's own builder, called here rather than through its program: the first world's, which
+        // then copies the parts its code writes the same in every world (World1::KeepCodeViewsIn) rather
+        // than writing them again for each run. It gives the warnings the program would print.
+        std::vector<std::string> (*build)(const fs::path& in, const fs::path& out) = nullptr;
     } kinds[] = {
         {"3D database",
          {{"cube.txt", "material red\ncolours ff0000 ff0000 ff0000 ff0000\nmesh cube\nbox 10 10 10 red\n"
@@ -294,12 +299,21 @@ TEST_F(ToolCommandsTest, ADescriptionStartingWithAByteOrderMarkIsReadAsWithout) 
          {{"world.txt", "# the texts\ninstall loc messages.txt\ninstall scenar chapi001.con\n"},
           {"messages.txt", "La cloche a sonn\xC3\xA9\n"},
           {"chapi001.con", "/INIT\n/FININIT\n"}},
-         "velk_world1 {in} {out}/world"},
+         "velk_world1 {in} {out}/world",
+         nullptr,
+         [](const fs::path& in, const fs::path& out) {
+             std::vector<std::string> warnings;
+             Velkgen::World1::BuildWorld(in, out / "world", &warnings);
+             return warnings;
+         }},
         {"second world",
          {{"", "@tools/world2/world"}},
          "world2 build {in} {out}/world",
          "VELKGEN_WORLD2_TEST_DIR"},
     };
+    // The views the first world's code writes: world1.code_views's folder, or one of this test's own.
+    const char* keptViews = std::getenv("VELKGEN_WORLD1_CODE_VIEWS_DIR");
+    Velkgen::World1::KeepCodeViewsIn(keptViews != nullptr ? fs::path(keptViews) : root_ / "code-views");
     const auto expand = [](std::string command, const fs::path& in, const fs::path& out) {
         for (const auto& [word, path] : {std::pair{"{in}", in}, {"{out}", out}})
             for (std::size_t at; (at = command.find(word)) != std::string::npos;)
@@ -339,9 +353,15 @@ TEST_F(ToolCommandsTest, ADescriptionStartingWithAByteOrderMarkIsReadAsWithout) 
                 for (const auto& [file, bytes] : files)
                     testing_files::WriteFile(in / file, (marked ? "\xEF\xBB\xBF" : "") + bytes);
             }
-            const testing_files::ChildResult result = Run(expand(kind.command, in, out));
-            EXPECT_EQ(result.exitCode, 0) << result.standardError;
-            EXPECT_EQ(result.standardError, "");
+            if (kind.build != nullptr) {
+                std::vector<std::string> warnings;
+                EXPECT_NO_THROW(warnings = kind.build(in, out));
+                EXPECT_EQ(warnings, std::vector<std::string>());
+            } else {
+                const testing_files::ChildResult result = Run(expand(kind.command, in, out));
+                EXPECT_EQ(result.exitCode, 0) << result.standardError;
+                EXPECT_EQ(result.standardError, "");
+            }
             std::map<fs::path, std::string> files;
             for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out))
                 if (entry.is_regular_file())
