@@ -12,9 +12,12 @@ macro(velkgen_program_code_options)
 endmacro()
 
 # velkgen_discover_tests(<target> [LABELS ...] [ENVIRONMENT ...]): the GoogleTest program's cases as ctest
-# tests, one per test suite (or per part of a suite of more than 40 cases) running its cases in one
-# process: starting a program under the sanitizers costs more than most cases. ctest lists the cases
-# when it starts, and <target>_TESTS holds the tests' names for the directory's TEST_INCLUDE_FILES.
+# tests, each running its cases in one process: a few suites together up to 40 cases (named
+# "<target>:SuiteA+SuiteB"), or a part of a suite of more than 40 cases: starting a program under the
+# sanitizers costs more than most suites. A program whose suites need properties of their own (a fixture
+# matched by a suite's name) sets its target property VELKGEN_TESTS_PER_SUITE, for one test a suite.
+# ctest lists the cases when it starts, and <target>_TESTS holds the tests' names for the directory's
+# TEST_INCLUDE_FILES.
 function(velkgen_discover_tests target)
     cmake_parse_arguments(D "" "" "LABELS;ENVIRONMENT" ${ARGN})
     set(properties "WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]")
@@ -28,9 +31,12 @@ function(velkgen_discover_tests target)
     set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
     string(CONCAT content
          "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
-         "    if(NOT EXISTS \"${tests_file}\" OR \"$<TARGET_FILE:${target}>\" IS_NEWER_THAN \"${tests_file}\")\n"
+         "    if(NOT EXISTS \"${tests_file}\" OR \"$<TARGET_FILE:${target}>\" IS_NEWER_THAN \"${tests_file}\"\n"
+         "       OR \"${include_file}\" IS_NEWER_THAN \"${tests_file}\"\n"
+         "       OR \"${PROJECT_SOURCE_DIR}/cmake/VelkgenSuiteTests.cmake\" IS_NEWER_THAN \"${tests_file}\")\n"
          "        include(\"${PROJECT_SOURCE_DIR}/cmake/VelkgenSuiteTests.cmake\")\n"
          "        velkgen_write_suite_tests(${target} \"$<TARGET_FILE:${target}>\" \"${tests_file}\" 40\n"
+         "            $<NOT:$<BOOL:$<TARGET_PROPERTY:${target},VELKGEN_TESTS_PER_SUITE>>>\n"
          "                                  [===[${properties}]===])\n"
          "    endif()\n"
          "    include(\"${tests_file}\")\n"

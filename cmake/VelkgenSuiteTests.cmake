@@ -1,9 +1,10 @@
 # Read by ctest before it runs the tests (see velkgen_discover_tests): lists a test program's cases and
-# writes one ctest test per test suite, or per part of a large suite, each running its cases in one
-# process. The output names a case that fails; ctest names its suite.
-
-# PROPERTIES is the text that follows PROPERTIES in set_tests_properties.
-function(velkgen_write_suite_tests TARGET PROGRAM TESTS_FILE PART_SIZE PROPERTIES)
+# writes its ctest tests, each running its cases in one process. A suite of more than PART_SIZE cases is
+# split in parts of its own; the other suites are run a few together, up to PART_SIZE cases a test, for
+# a sanitizer program's start and exit cost more than most suites (GROUP 0 keeps one test a suite). A
+# group's name joins its suites' names with "+", so that a pattern naming a suite still finds the test
+# that runs it. The output names a case that fails.
+function(velkgen_write_suite_tests TARGET PROGRAM TESTS_FILE PART_SIZE GROUP PROPERTIES)
     execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
                     OUTPUT_VARIABLE listing
                     RESULT_VARIABLE result
@@ -33,10 +34,34 @@ function(velkgen_write_suite_tests TARGET PROGRAM TESTS_FILE PART_SIZE PROPERTIE
 
     set(script "")
     set(names)
+    # The group being filled: its suites' names joined, its filter and its number of cases.
+    set(group_name "")
+    set(group_filter "")
+    set(group_count 0)
     foreach(name IN LISTS suites)
         string(MAKE_C_IDENTIFIER "${name}" id)
         list(LENGTH cases_${id} count)
         if(count EQUAL 0)
+            continue()
+        endif()
+        if(GROUP AND count LESS_EQUAL PART_SIZE)
+            math(EXPR total "${group_count} + ${count}")
+            string(LENGTH "${group_name}+${name}" length)
+            # A name short enough for ctest's lines, which it pads to the longest.
+            if(total GREATER PART_SIZE OR length GREATER 100)
+                _velkgen_add_suite_test("${TARGET}:${group_name}" "${group_filter}")
+                set(group_name "")
+                set(group_filter "")
+                set(total ${count})
+            endif()
+            if(group_name STREQUAL "")
+                set(group_name "${name}")
+                set(group_filter "${name}.*")
+            else()
+                string(APPEND group_name "+${name}")
+                string(APPEND group_filter ":${name}.*")
+            endif()
+            set(group_count ${total})
             continue()
         endif()
         # Parts of at most PART_SIZE cases, so that one long suite does not hold up a parallel run.
@@ -61,13 +86,15 @@ function(velkgen_write_suite_tests TARGET PROGRAM TESTS_FILE PART_SIZE PROPERTIE
                 if(parts GREATER 1)
                     string(APPEND test "#${part}")
                 endif()
-                string(APPEND script "add_test([=[${test}]=] \"${PROGRAM}\" [=[--gtest_filter=${filter}]=])\n")
-                list(APPEND names "${test}")
+                _velkgen_add_suite_test("${test}" "${filter}")
                 set(filter "")
                 set(index 0)
             endif()
         endforeach()
     endforeach()
+    if(NOT group_name STREQUAL "")
+        _velkgen_add_suite_test("${TARGET}:${group_name}" "${group_filter}")
+    endif()
 
     foreach(test IN LISTS names)
         string(APPEND script "set_tests_properties([=[${test}]=] PROPERTIES ${PROPERTIES})\n")
@@ -75,3 +102,9 @@ function(velkgen_write_suite_tests TARGET PROGRAM TESTS_FILE PART_SIZE PROPERTIE
     string(APPEND script "set(${TARGET}_TESTS [=[${names}]=])\n")
     file(WRITE "${TESTS_FILE}" "${script}")
 endfunction()
+
+# Appends to the caller's script the test NAME running the cases that FILTER selects, and NAME to its names.
+macro(_velkgen_add_suite_test test_name test_filter)
+    string(APPEND script "add_test([=[${test_name}]=] \"${PROGRAM}\" [=[--gtest_filter=${test_filter}]=])\n")
+    list(APPEND names "${test_name}")
+endmacro()
