@@ -167,6 +167,21 @@ inline void StartTheMusicAtItsSecondMark(const fs::path& work) {
     testing_files::WriteFile(chapter, script);
 }
 
+// The folder's tree with a link in place of each file, a file already there giving way to it: a disc the
+// game only reads, made without copying.
+inline void LinkTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+        } else {
+            fs::remove(target);
+            fs::create_symlink(fs::absolute(entry.path()), target);
+        }
+    }
+}
+
 // Where a walk plays: the game's working folder (a copy of the world's install), its frames and what
 // else it writes (sound, settings) under scratch.
 struct WalkFolders {
