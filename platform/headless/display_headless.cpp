@@ -240,6 +240,16 @@ private:
     std::array<std::uint32_t, 4> key_{};
 };
 
+// One converter for the frames written and those the tests read, so that its table is made once a format.
+std::mutex& ConverterMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+RgbRows& Converter() {
+    static RgbRows rows;
+    return rows;
+}
+
 void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
     out[0] = static_cast<std::uint8_t>(value >> 24);
     out[1] = static_cast<std::uint8_t>(value >> 16);
@@ -297,11 +307,12 @@ private:
         const std::size_t rowBytes = 1 + std::size_t{frame.width} * 3;
         row_.resize(rowBytes + 1);
         row_[0] = 0;
+        const std::lock_guard converting(ConverterMutex());
         out_.resize(1 << 16);
         stream_.next_out = out_.data();
         stream_.avail_out = static_cast<uInt>(out_.size());
         for (std::uint32_t y = 0; y < frame.height; ++y) {
-            rows_.Convert(frame, y, row_.data() + 1);
+            Converter().Convert(frame, y, row_.data() + 1);
             stream_.next_in = row_.data();
             stream_.avail_in = static_cast<uInt>(rowBytes);
             const int flush = y + 1 == frame.height ? Z_FINISH : Z_NO_FLUSH;
@@ -345,7 +356,6 @@ private:
     std::mutex mutex_;
     z_stream stream_{};
     bool started_ = false;
-    RgbRows rows_;
     std::vector<std::uint8_t> row_;
     std::vector<std::uint8_t> out_;
 };
@@ -370,6 +380,18 @@ std::uint32_t CapturedFrame::Rgb(std::uint32_t x, std::uint32_t y) const {
     const std::uint32_t value = Pixel(x, y);
     return Widen(value, format.redMask) << 16 | Widen(value, format.greenMask) << 8 |
            Widen(value, format.blueMask);
+}
+
+void CapturedFrame::ToRgb(std::vector<std::uint8_t>& rgb) const {
+    const std::size_t size = std::size_t{width} * height * 3;
+    // The conversion stores a byte past each pixel's three.
+    rgb.resize(size + 1);
+    if (BytesPerPixel() > 0) {
+        const std::lock_guard lock(ConverterMutex());
+        for (std::uint32_t y = 0; y < height; ++y)
+            Converter().Convert(*this, y, rgb.data() + std::size_t{y} * width * 3);
+    }
+    rgb.resize(size);
 }
 
 bool WriteFramePng(const CapturedFrame& frame, const std::string& path) {

@@ -502,7 +502,7 @@ TEST(CapturedFrames, WidenEachChannelByItsTopBits) {
 // The PNG file holds the frame's colours, as ImageMagick reads them, for the pixel formats the games
 // present: 16 bits (5-6-5 and 5-5-5), 24 and 32 bits, and a channel of more than 8 bits; and a whole
 // screen of noise, whose compressed rows take several chunks. The frames are written one after another,
-// as a walk writes them.
+// as a walk writes them. The frame's conversion to RGB gives those colours too.
 TEST(CapturedFrames, WrittenAsPngReadBackByImageMagick) {
     if (!std::filesystem::exists("/usr/bin/convert"))
         GTEST_SKIP() << "ImageMagick's convert is not installed";
@@ -559,6 +559,10 @@ TEST(CapturedFrames, WrittenAsPngReadBackByImageMagick) {
                 ADD_FAILURE() << "pixel " << i << ": " << std::hex << got << " for " << expected;
         }
         EXPECT_EQ(wrong, 0);
+        // The frame's own conversion, which the walks read, gives the same bytes.
+        std::vector<std::uint8_t> converted;
+        frame.ToRgb(converted);
+        EXPECT_TRUE(converted == rgb);
     }
 }
 
