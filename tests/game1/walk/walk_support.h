@@ -243,8 +243,10 @@ inline void WriteSave(const fs::path& work, const SaveStart& start) {
 // The colour of a pixel of a frame.
 using Rgb = std::array<int, 3>;
 inline Rgb At(const testing_golden::RgbPicture& p, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 3;
-    return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+    // Through the buffer's pointer: the walks look at millions of pixels, and the test code is not optimised.
+    const std::uint8_t* c =
+        p.rgb.data() + (static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 3;
+    return {c[0], c[1], c[2]};
 }
 
 // A frame of a walk compared with its golden picture, and what it shows.
