@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -178,6 +178,188 @@ public:
     void TextureLoaded() override { ++DisplayState().textureLoads; }
 };
 
+// A frame's rows as 8-bit RGB. Pixels of two bytes or fewer go through a table of every value, made once
+// for each pixel format: a walk writes hundreds of frames, and under the sanitizers each access counts.
+class RgbRows {
+public:
+    // One row into out, which has a spare byte after its width * 3.
+    void Convert(const CapturedFrame& frame, std::uint32_t y, std::uint8_t* out) {
+        const std::uint32_t bytes = frame.BytesPerPixel();
+        const std::uint8_t* in = frame.pixels.data() + std::size_t{y} * frame.width * bytes;
+        if (bytes == 2) {
+            const std::uint32_t* table = Table(frame.format, bytes);
+            for (std::uint32_t x = 0; x < frame.width; ++x, in += 2, out += 3) {
+                std::uint16_t value;
+                std::memcpy(&value, in, 2);
+                if constexpr (std::endian::native == std::endian::big)
+                    value = static_cast<std::uint16_t>(value << 8 | value >> 8);
+                // Four bytes stored where three are the pixel's: the fourth is the next one's.
+                std::memcpy(out, &table[value], 4);
+            }
+            return;
+        }
+        if (bytes == 1) {
+            const std::uint32_t* table = Table(frame.format, bytes);
+            for (std::uint32_t x = 0; x < frame.width; ++x, out += 3)
+                std::memcpy(out, &table[in[x]], 4);
+            return;
+        }
+        const ChannelWidener red(frame.format.redMask);
+        const ChannelWidener green(frame.format.greenMask);
+        const ChannelWidener blue(frame.format.blueMask);
+        const std::uint32_t used = std::min<std::uint32_t>(bytes, 4);
+        for (std::uint32_t x = 0; x < frame.width; ++x, in += bytes) {
+            std::uint32_t value = 0;
+            for (std::uint32_t b = 0; b < used; ++b)
+                value |= std::uint32_t{in[b]} << (8 * b);
+            *out++ = red(value);
+            *out++ = green(value);
+            *out++ = blue(value);
+        }
+    }
+
+private:
+    // Each value's red, green and blue bytes in that order in memory, and a fourth.
+    const std::uint32_t* Table(const DDPixelFormat& format, std::uint32_t bytes) {
+        const std::array<std::uint32_t, 4> key = {bytes, format.redMask, format.greenMask, format.blueMask};
+        if (table_.empty() || key != key_) {
+            const ChannelWidener red(format.redMask);
+            const ChannelWidener green(format.greenMask);
+            const ChannelWidener blue(format.blueMask);
+            table_.resize(std::size_t{1} << (8 * bytes));
+            for (std::uint32_t v = 0; v < table_.size(); ++v) {
+                const std::uint8_t rgb[4] = {red(v), green(v), blue(v), 0};
+                std::memcpy(&table_[v], rgb, 4);
+            }
+            key_ = key;
+        }
+        return table_.data();
+    }
+
+    std::vector<std::uint32_t> table_;
+    std::array<std::uint32_t, 4> key_{};
+};
+
+// One converter for the frames written and those the tests read, so that its table is made once a format.
+std::mutex& ConverterMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+RgbRows& Converter() {
+    static RgbRows rows;
+    return rows;
+}
+
+void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
+    out[0] = static_cast<std::uint8_t>(value >> 24);
+    out[1] = static_cast<std::uint8_t>(value >> 16);
+    out[2] = static_cast<std::uint8_t>(value >> 8);
+    out[3] = static_cast<std::uint8_t>(value);
+}
+
+// Frames as PNG files, 8-bit RGB, written over zlib directly: a walk writes hundreds of them, and a PNG
+// library sets up a new compressor for each (a quarter of a megabyte, zero-filled, fresh pages under the
+// sanitizers) where this one keeps its compressor and buffers from frame to frame. The rows go unfiltered
+// at zlib's fastest level: the files are read back by tests and scripts, not shipped.
+class FramePngWriter {
+public:
+    ~FramePngWriter() {
+        if (started_)
+            deflateEnd(&stream_);
+    }
+
+    bool Write(const CapturedFrame& frame, const std::string& path) {
+        if (frame.width == 0 || frame.height == 0 || frame.BytesPerPixel() == 0 ||
+            frame.pixels.size() < std::size_t{frame.width} * frame.height * frame.BytesPerPixel())
+            return false;
+        const std::lock_guard lock(mutex_);
+        if (!started_) {
+            if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                return false;
+            started_ = true;
+        } else if (deflateReset(&stream_) != Z_OK) {
+            return false;
+        }
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            return false;
+        const bool written = WriteTo(file, frame);
+        if (std::fclose(file) != 0 || !written) {
+            std::remove(path.c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool WriteTo(std::FILE* file, const CapturedFrame& frame) {
+        static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        if (std::fwrite(kSignature, 1, sizeof kSignature, file) != sizeof kSignature)
+            return false;
+        std::uint8_t header[13] = {};
+        PutBigEndian(header, frame.width);
+        PutBigEndian(header + 4, frame.height);
+        header[8] = 8; // bits a channel
+        header[9] = 2; // RGB; compression, filter method and interlace 0
+        if (!Chunk(file, "IHDR", header, sizeof header))
+            return false;
+        // Each row: its filter type (0, none), then its pixels, and the spare byte the conversion needs.
+        const std::size_t rowBytes = 1 + std::size_t{frame.width} * 3;
+        row_.resize(rowBytes + 1);
+        row_[0] = 0;
+        const std::lock_guard converting(ConverterMutex());
+        out_.resize(1 << 16);
+        stream_.next_out = out_.data();
+        stream_.avail_out = static_cast<uInt>(out_.size());
+        for (std::uint32_t y = 0; y < frame.height; ++y) {
+            Converter().Convert(frame, y, row_.data() + 1);
+            stream_.next_in = row_.data();
+            stream_.avail_in = static_cast<uInt>(rowBytes);
+            const int flush = y + 1 == frame.height ? Z_FINISH : Z_NO_FLUSH;
+            for (;;) {
+                const int result = deflate(&stream_, flush);
+                if (result == Z_STREAM_ERROR || (result == Z_BUF_ERROR && stream_.avail_out != 0))
+                    return false;
+                if (stream_.avail_out == 0) {
+                    if (!Compressed(file))
+                        return false;
+                    continue;
+                }
+                if (flush == Z_FINISH ? result == Z_STREAM_END : stream_.avail_in == 0)
+                    break;
+            }
+        }
+        return Compressed(file) && Chunk(file, "IEND", nullptr, 0);
+    }
+
+    // The compressed bytes so far as an IDAT chunk; the buffer emptied.
+    bool Compressed(std::FILE* file) {
+        const std::size_t size = out_.size() - stream_.avail_out;
+        stream_.next_out = out_.data();
+        stream_.avail_out = static_cast<uInt>(out_.size());
+        return size == 0 || Chunk(file, "IDAT", out_.data(), size);
+    }
+
+    static bool Chunk(std::FILE* file, const char* type, const std::uint8_t* data, std::size_t size) {
+        std::uint8_t head[8];
+        PutBigEndian(head, static_cast<std::uint32_t>(size));
+        std::memcpy(head + 4, type, 4);
+        uLong crc = crc32(0, head + 4, 4);
+        if (size > 0)
+            crc = crc32(crc, data, static_cast<uInt>(size));
+        std::uint8_t tail[4];
+        PutBigEndian(tail, static_cast<std::uint32_t>(crc));
+        return std::fwrite(head, 1, 8, file) == 8 &&
+               (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fwrite(tail, 1, 4, file) == 4;
+    }
+
+    std::mutex mutex_;
+    z_stream stream_{};
+    bool started_ = false;
+    std::vector<std::uint8_t> row_;
+    std::vector<std::uint8_t> out_;
+};
+
 std::shared_ptr<HeadlessDisplayOutput>& Output() {
     static std::shared_ptr<HeadlessDisplayOutput> output = std::make_shared<HeadlessDisplayOutput>();
     return output;
@@ -200,36 +382,21 @@ std::uint32_t CapturedFrame::Rgb(std::uint32_t x, std::uint32_t y) const {
            Widen(value, format.blueMask);
 }
 
-bool WriteFramePng(const CapturedFrame& frame, const std::string& path) {
-    const std::uint32_t bytes = frame.BytesPerPixel();
-    if (frame.width == 0 || frame.height == 0 || bytes == 0)
-        return false;
-    // The walks write hundreds of frames: the channels' places are worked out once a frame, not a pixel.
-    const ChannelWidener red(frame.format.redMask);
-    const ChannelWidener green(frame.format.greenMask);
-    const ChannelWidener blue(frame.format.blueMask);
-    const std::uint32_t used = std::min<std::uint32_t>(bytes, 4);
-    std::vector<std::uint8_t> rgb(std::size_t{frame.width} * frame.height * 3);
-    std::uint8_t* out = rgb.data();
-    const std::uint8_t* in = frame.pixels.data();
-    for (std::size_t n = std::size_t{frame.width} * frame.height; n > 0; --n, in += bytes) {
-        std::uint32_t value = 0;
-        for (std::uint32_t b = 0; b < used; ++b)
-            value |= std::uint32_t{in[b]} << (8 * b);
-        *out++ = red(value);
-        *out++ = green(value);
-        *out++ = blue(value);
+void CapturedFrame::ToRgb(std::vector<std::uint8_t>& rgb) const {
+    const std::size_t size = std::size_t{width} * height * 3;
+    // The conversion stores a byte past each pixel's three.
+    rgb.resize(size + 1);
+    if (BytesPerPixel() > 0) {
+        const std::lock_guard lock(ConverterMutex());
+        for (std::uint32_t y = 0; y < height; ++y)
+            Converter().Convert(*this, y, rgb.data() + std::size_t{y} * width * 3);
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = frame.width;
-    image.height = frame.height;
-    image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(),
-                                                 static_cast<png_int_32>(frame.width * 3), nullptr) != 0;
-    png_image_free(&image);
-    return written;
+    rgb.resize(size);
+}
+
+bool WriteFramePng(const CapturedFrame& frame, const std::string& path) {
+    static FramePngWriter writer;
+    return writer.Write(frame, path);
 }
 
 void HeadlessDisplay::Reset() {

@@ -25,6 +25,9 @@ struct CapturedFrame {
     std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) const;
     // The pixel as 0xRRGGBB, each channel widened to 8 bits by repeating its top bits.
     std::uint32_t Rgb(std::uint32_t x, std::uint32_t y) const;
+    // Every pixel as Rgb gives it, three bytes (red, green, blue) a pixel, top row first, into rgb (whose
+    // buffer is kept when it is large enough).
+    void ToRgb(std::vector<std::uint8_t>& rgb) const;
 };
 
 class HeadlessDisplay {

@@ -500,7 +500,9 @@ TEST(CapturedFrames, WidenEachChannelByItsTopBits) {
 }
 
 // The PNG file holds the frame's colours, as ImageMagick reads them, for the pixel formats the games
-// present: 16 bits (5-6-5 and 5-5-5), 24 and 32 bits, and a channel of more than 8 bits.
+// present: 16 bits (5-6-5 and 5-5-5), 24 and 32 bits, and a channel of more than 8 bits; and a whole
+// screen of noise, whose compressed rows take several chunks. The frames are written one after another,
+// as a walk writes them. The frame's conversion to RGB gives those colours too.
 TEST(CapturedFrames, WrittenAsPngReadBackByImageMagick) {
     if (!std::filesystem::exists("/usr/bin/convert"))
         GTEST_SKIP() << "ImageMagick's convert is not installed";
@@ -515,18 +517,20 @@ TEST(CapturedFrames, WrittenAsPngReadBackByImageMagick) {
     const struct {
         const char* name;
         DDPixelFormat format;
+        std::uint32_t width = 5, height = 3;
     } cases[] = {
         {"5-6-5", Rgb565Format()},
         {"5-5-5", Rgb555Format()},
         {"24 bits", format(24, 0xff0000, 0x00ff00, 0x0000ff)},
         {"32 bits, blue first", format(32, 0x000000ff, 0x0000ff00, 0x00ff0000)},
         {"32 bits, 10-10-10", format(32, 0x3ff00000, 0x000ffc00, 0x000003ff)},
+        {"5-6-5, a screen of noise", Rgb565Format(), 640, 480},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CapturedFrame frame;
-        frame.width = 5;
-        frame.height = 3;
+        frame.width = c.width;
+        frame.height = c.height;
         frame.format = c.format;
         frame.pixels.resize(std::size_t{frame.width} * frame.height * frame.BytesPerPixel());
         std::uint32_t seed = 12345;
@@ -543,15 +547,22 @@ TEST(CapturedFrames, WrittenAsPngReadBackByImageMagick) {
         ASSERT_NE(pipe, nullptr);
         std::vector<std::uint8_t> rgb(std::size_t{frame.width} * frame.height * 3);
         const std::size_t read = std::fread(rgb.data(), 1, rgb.size(), pipe);
-        pclose(pipe);
+        EXPECT_EQ(pclose(pipe), 0) << "ImageMagick has something to say of the file";
         ASSERT_EQ(read, rgb.size());
         EXPECT_EQ(frame.Rgb(0, 0), 0xffffffu);
+        int wrong = 0;
         for (std::uint32_t i = 0; i < frame.width * frame.height; ++i) {
             const std::uint32_t expected = frame.Rgb(i % frame.width, i / frame.width);
             const std::uint32_t got =
                 std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-            EXPECT_EQ(got, expected) << "pixel " << i;
+            if (got != expected && ++wrong <= 10)
+                ADD_FAILURE() << "pixel " << i << ": " << std::hex << got << " for " << expected;
         }
+        EXPECT_EQ(wrong, 0);
+        // The frame's own conversion, which the walks read, gives the same bytes.
+        std::vector<std::uint8_t> converted;
+        frame.ToRgb(converted);
+        EXPECT_TRUE(converted == rgb);
     }
 }
 

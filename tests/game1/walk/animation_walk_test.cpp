@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,12 +40,17 @@ constexpr Area kAroundTheCentre = {220, 140, 420, 340};
 // The right of the screen, where the guard stands, clear of the cursor at the centre.
 constexpr Area kOnTheRight = {340, 160, 640, 470};
 
-// Pixels that differ in the area.
+// Pixels that differ in the area (compared byte by byte: hundreds of frames are).
 int Changed(const testing_golden::RgbPicture& a, const testing_golden::RgbPicture& b, const Area& area) {
     int changed = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            changed += At(a, x, y) != At(b, x, y);
+    for (int y = area.top; y < area.bottom; ++y) {
+        const std::size_t row =
+            (static_cast<std::size_t>(y) * a.width + static_cast<std::size_t>(area.left)) * 3;
+        const std::uint8_t* p = a.rgb.data() + row;
+        const std::uint8_t* q = b.rgb.data() + row;
+        for (int x = area.left; x < area.right; ++x, p += 3, q += 3)
+            changed += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+    }
     return changed;
 }
 
@@ -118,8 +124,12 @@ class AnimationWalkTest : public walk_testing::WalkFixture {
 protected:
     testing_golden::RgbPicture Frame(int n) {
         testing_golden::RgbPicture picture;
-        EXPECT_TRUE(testing_golden::ReadPng((frames_ / FrameName(n)).string(), picture)) << FrameName(n);
+        Read(n, picture);
         return picture;
+    }
+    // Frame n into a picture read before, whose buffer it keeps.
+    void Read(int n, testing_golden::RgbPicture& picture) {
+        EXPECT_TRUE(testing_golden::ReadPng((frames_ / FrameName(n)).string(), picture)) << FrameName(n);
     }
 };
 
@@ -130,15 +140,15 @@ TEST_F(AnimationWalkTest, FramesChangeTickByTickTheCursorChangesOverACharacterAn
     // The frame clock ticks every fifth frame at 60 frames a second: Mara's picture changes at a tick,
     // and between ticks no more than the cursor's ball, which turns round its ring.
     std::vector<int> ticks;
-    testing_golden::RgbPicture before = Frame(kFacingMaraFrame);
+    testing_golden::RgbPicture before = Frame(kFacingMaraFrame), now;
     for (int n = kFacingMaraFrame + 1; n <= kLastFrame; ++n) {
-        const testing_golden::RgbPicture now = Frame(n);
+        Read(n, now);
         const int changed = Changed(before, now, kAroundTheCentre);
         if (changed > 4000)
             ticks.push_back(n);
         else
             EXPECT_LT(changed, 100) << FrameName(n) << " between two ticks";
-        before = now;
+        std::swap(before, now);
     }
     ASSERT_GE(ticks.size(), 12u);
     for (std::size_t i = 1; i < ticks.size(); ++i)
@@ -169,13 +179,13 @@ TEST_F(AnimationWalkTest, APausedCharacterIsGoneForItsPauseAndThenComesBack) {
     std::vector<Figure> guard(1);
     std::vector<int> changed(1);
     std::vector<bool> court(1);
-    testing_golden::RgbPicture before;
+    testing_golden::RgbPicture before, now;
     for (int n = 1; std::filesystem::exists(frames_ / FrameName(n)); ++n) {
-        const testing_golden::RgbPicture now = Frame(n);
+        Read(n, now);
         guard.push_back(TheGuard(now));
         court.push_back(InTheCourt(now));
         changed.push_back(n == 1 ? 0 : Changed(before, now, kOnTheRight));
-        before = now;
+        std::swap(before, now);
     }
     const int last = static_cast<int>(guard.size()) - 1;
     const auto shown = [&](int n) { return guard[static_cast<std::size_t>(n)].pixels > 300; };

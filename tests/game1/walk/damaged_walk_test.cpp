@@ -126,18 +126,6 @@ struct Case {
     bool once = false; // however often the file is used, it is named once (a fatal report always is)
 };
 
-// The folder's tree with a link in place of each file: the discs are only read.
-void LinkTree(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to);
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
-        const fs::path target = to / fs::relative(entry.path(), from);
-        if (entry.is_directory())
-            fs::create_directories(target);
-        else
-            fs::create_symlink(fs::absolute(entry.path()), target);
-    }
-}
-
 // What a case's run left: the program's result and its log.
 struct CaseRun {
     testing_files::ChildResult result;
@@ -155,7 +143,7 @@ protected:
         std::string drives;
         for (int disc = 1; disc <= 4; ++disc) {
             const fs::path copy = root / ("disc" + std::to_string(disc));
-            LinkTree(World() / copy.filename(), copy);
+            walk_testing::LinkTree(World() / copy.filename(), copy);
             drives += copy.string() + ":";
         }
         const std::string relative = c.file;

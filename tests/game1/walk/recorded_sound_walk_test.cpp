@@ -2,11 +2,13 @@
 // world.txt, the music's marks by a marks line after it): the game plays the music from the mark its
 // chapter names and the voice when its reply is said, each as sox reads the recording it was built from.
 #include "tests/game1/walk/walk_support.h"
+#include "tools/world1/world1.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,11 @@ protected:
     static fs::path Data() { return Root() / "data"; }
     static fs::path Built() { return Root() / "world"; }
 
-    // The sample world's descriptions, its music and the voice of reply 001001 given as recordings.
+    // The sample world with its chapter music and the voice of reply 001001 given as recordings: the files
+    // of world.txt's lines that write them, and of those beside them that read them or give way to them (the
+    // music's marks; the dialogues, whose generated voice the recorded one replaces), built from the sample
+    // world's descriptions; the rest is the sample world that world1.build wrote, which such a build of the
+    // whole would write again.
     static void SetUpTestSuite() {
         fs::copy(walk_testing::Source() / "tools/world1/data", Data(), fs::copy_options::recursive);
         std::vector<int> music;
@@ -87,34 +93,53 @@ protected:
         WriteTones(Data() / "music.wav", music, 0.25, 2);
         WriteTones(Data() / "voice.wav", std::vector<int>(std::begin(kVoiceTones), std::end(kVoiceTones)),
                    0.9, 1);
-        std::string world = testing_files::ReadFile(Data() / "world.txt");
-        const std::string generated = "sound 1 apc\\music muzik01.apc ";
-        const std::size_t at = world.find(generated);
-        ASSERT_NE(at, std::string::npos);
-        world.replace(at, world.find('\n', at) - at, "soundfile 1 apc\\music muzik01.apc music.wav");
+        const std::vector<std::string> sample =
+            walk_testing::Lines(testing_files::ReadFile(Data() / "world.txt"));
+        ASSERT_EQ(walk_testing::Starting(sample, "sound 1 apc\\music muzik01.apc ").size(), 1u);
+        std::string world = "soundfile 1 apc\\music muzik01.apc music.wav\n";
+        for (const char* kept : {"marks 1 apc\\music muzik01.spp muzik01.apc ", "dialogue 1"}) {
+            const std::vector<std::string> line = walk_testing::Starting(sample, kept);
+            ASSERT_EQ(line.size(), 1u) << kept;
+            world += line.front() + "\n";
+        }
         world += "soundfile 1 apc\\dial 001001.apc voice.wav\n";
         testing_files::WriteFile(Data() / "world.txt", world);
-        const testing_files::ChildResult built =
-            testing_files::RunChild(VELKGEN_WORLD1_PROGRAM, Root().string(),
-                                    {{"VELKGEN_BACKEND", "headless"}}, {Data().string(), Built().string()});
-        ASSERT_EQ(built.exitCode, 0) << built.standardError;
+        // Built here rather than by the program velk_world1, so that the views the builder's own code writes,
+        // which no line of world.txt changes, are copied from world1_test's builds (or kept for them).
+        if (const char* kept = std::getenv("VELKGEN_WORLD1_CODE_VIEWS_DIR");
+            kept != nullptr && kept[0] != '\0')
+            Velkgen::World1::KeepCodeViewsIn(kept);
+        try {
+            Velkgen::World1::BuildWorld(Data(), Built());
+        } catch (const std::exception& e) {
+            FAIL() << "the world was not built: " << e.what();
+        }
     }
 
+    // The sample world's install, and each disc a folder of links to its files, with the files built here
+    // in their place.
     void SetUp() override {
         ASSERT_TRUE(fs::is_directory(Built() / "install")) << "the world was not built";
+        ASSERT_TRUE(fs::is_directory(walk_testing::World() / "install"))
+            << "the world of world1.build is missing";
         work_ = folder_.Path() / "game";
         fs::create_directories(folder_.Path() / "frames");
-        fs::copy(Built() / "install", work_, fs::copy_options::recursive);
+        fs::copy(walk_testing::World() / "install", work_, fs::copy_options::recursive);
+        fs::copy(Built() / "install", work_,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (int disc = 1; disc <= 4; ++disc) {
+            const std::string name = "disc" + std::to_string(disc);
+            walk_testing::LinkTree(walk_testing::World() / name, folder_.Path() / name);
+            walk_testing::LinkTree(Built() / name, folder_.Path() / name);
+            drives_ += (folder_.Path() / name).string() + ":";
+        }
     }
 
-    // The walk played on the built world; the sound it wrote.
+    // The walk played on the world; the sound it wrote.
     std::vector<std::int16_t> Play(const std::string& walk) {
-        std::string drives;
-        for (int disc = 1; disc <= 4; ++disc)
-            drives += (Built() / ("disc" + std::to_string(disc))).string() + ":";
         const testing_files::ChildResult result =
             walk_testing::PlayWalk({work_, folder_.Path() / "frames", folder_.Path()}, walk, 999999,
-                                   {{"VELKGEN_DISC_DRIVES", drives}});
+                                   {{"VELKGEN_DISC_DRIVES", drives_}});
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
         return walk_testing::WavSamples(testing_files::ReadFile(folder_.Path() / "sound.wav"));
     }
@@ -125,6 +150,7 @@ protected:
 
     testing_files::TempFolder folder_;
     fs::path work_;
+    std::string drives_;
 };
 
 // The chapter starts the music at its second mark (the sound walk's copy of the chapter): what is heard

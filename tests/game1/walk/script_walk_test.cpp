@@ -28,7 +28,6 @@ using walk_testing::Starting;
 
 constexpr int kScriptFramesEvery = 6;
 
-using walk_testing::At;
 using walk_testing::Rgb;
 
 // The door's brown (a door zone of the sample world's faces) on the screen: its bounding box.
@@ -38,32 +37,14 @@ struct Box {
     int Width() const { return right - left + 1; }
     int Height() const { return bottom - top + 1; }
 };
-Box Door(const testing_golden::RgbPicture& p) {
-    Box box;
-    for (int y = 0; y < static_cast<int>(p.height); ++y)
-        for (int x = 0; x < static_cast<int>(p.width); ++x) {
-            const Rgb c = At(p, x, y);
-            if (c[0] > 50 && c[0] < 95 && c[1] > 25 && c[1] < 55 && c[2] < 35) {
-                ++box.pixels;
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-        }
-    return box;
+bool DoorBrown(const std::uint8_t* c) {
+    return c[0] > 50 && c[0] < 95 && c[1] > 25 && c[1] < 55 && c[2] < 35;
 }
 
-// Pixels close to a figure's colour (tools/world1/data/world.txt: the stage's figures).
-int Near(const testing_golden::RgbPicture& p, Rgb colour) {
-    int n = 0;
-    for (int y = 0; y < static_cast<int>(p.height); ++y)
-        for (int x = 0; x < static_cast<int>(p.width); ++x) {
-            const Rgb c = At(p, x, y);
-            n += std::abs(c[0] - colour[0]) < 24 && std::abs(c[1] - colour[1]) < 24 &&
-                 std::abs(c[2] - colour[2]) < 24;
-        }
-    return n;
+// Close to a figure's colour (tools/world1/data/world.txt: the stage's figures).
+bool Near(const std::uint8_t* c, Rgb colour) {
+    return std::abs(c[0] - colour[0]) < 24 && std::abs(c[1] - colour[1]) < 24 &&
+           std::abs(c[2] - colour[2]) < 24;
 }
 constexpr Rgb kActor = {250, 120, 200}, kActorSecond = {40, 80, 240};
 constexpr Rgb kHorse = {230, 210, 40}, kHorseSecond = {40, 210, 210};
@@ -74,6 +55,29 @@ struct Seen {
     int actor = 0, actorSecond = 0, horse = 0, horseSecond = 0;
     Box door;
 };
+
+// The figures' pixels and the door's box on frame n, in one pass over its pixels.
+Seen Look(int n, const testing_golden::RgbPicture& p) {
+    Seen seen;
+    seen.frame = n;
+    const std::uint8_t* c = p.rgb.data();
+    for (int y = 0; y < static_cast<int>(p.height); ++y)
+        for (int x = 0; x < static_cast<int>(p.width); ++x, c += 3) {
+            seen.actor += Near(c, kActor);
+            seen.actorSecond += Near(c, kActorSecond);
+            seen.horse += Near(c, kHorse);
+            seen.horseSecond += Near(c, kHorseSecond);
+            if (DoorBrown(c)) {
+                Box& box = seen.door;
+                ++box.pixels;
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+        }
+    return seen;
+}
 
 // The actor and the horse along the frames: both shown, then both gone for five frames or more (hidden),
 // both shown again, and only after that their second animations, each in place of its first; "" when so.
@@ -100,14 +104,7 @@ std::string HiddenShownAndHandedOver(const std::vector<Seen>& frames) {
     return "";
 }
 
-class ScriptWalkTest : public walk_testing::WalkFixture {
-protected:
-    testing_golden::RgbPicture Frame(int n) {
-        testing_golden::RgbPicture picture;
-        EXPECT_TRUE(testing_golden::ReadPng((frames_ / FrameName(n)).string(), picture)) << FrameName(n);
-        return picture;
-    }
-};
+class ScriptWalkTest : public walk_testing::WalkFixture {};
 
 // The frames of the walk (one in kScriptFramesEvery), by their number.
 constexpr int kGridOfFour = 259;  // Mara's grid after ENABLESUJ: four icons
@@ -195,13 +192,12 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
     EXPECT_LT(in("interp: SET (CHANGECD=3)"), second);
     EXPECT_GT(in("interp: SET (CHANGECD=2)"), second);
 
-    std::vector<Seen> seen;
+    testing_golden::RgbPicture picture;
     const auto look = [&](int from, int to) {
         std::vector<Seen> frames;
         for (int n = from; n <= to; n += kScriptFramesEvery) {
-            const testing_golden::RgbPicture p = Frame(n);
-            frames.push_back(
-                {n, Near(p, kActor), Near(p, kActorSecond), Near(p, kHorse), Near(p, kHorseSecond), Door(p)});
+            EXPECT_TRUE(testing_golden::ReadPng((frames_ / FrameName(n)).string(), picture)) << FrameName(n);
+            frames.push_back(Look(n, picture));
         }
         return frames;
     };

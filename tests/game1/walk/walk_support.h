@@ -167,6 +167,21 @@ inline void StartTheMusicAtItsSecondMark(const fs::path& work) {
     testing_files::WriteFile(chapter, script);
 }
 
+// The folder's tree with a link in place of each file, a file already there giving way to it: a disc the
+// game only reads, made without copying.
+inline void LinkTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+        } else {
+            fs::remove(target);
+            fs::create_symlink(fs::absolute(entry.path()), target);
+        }
+    }
+}
+
 // Where a walk plays: the game's working folder (a copy of the world's install), its frames and what
 // else it writes (sound, settings) under scratch.
 struct WalkFolders {
@@ -228,8 +243,10 @@ inline void WriteSave(const fs::path& work, const SaveStart& start) {
 // The colour of a pixel of a frame.
 using Rgb = std::array<int, 3>;
 inline Rgb At(const testing_golden::RgbPicture& p, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 3;
-    return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+    // Through the buffer's pointer: the walks look at millions of pixels, and the test code is not optimised.
+    const std::uint8_t* c =
+        p.rgb.data() + (static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 3;
+    return {c[0], c[1], c[2]};
 }
 
 // A frame of a walk compared with its golden picture, and what it shows.

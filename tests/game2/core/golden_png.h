@@ -37,7 +37,8 @@ inline bool ReadPng(const std::string& path, RgbPicture& picture) {
     image.format = PNG_FORMAT_RGB;
     picture.width = image.width;
     picture.height = image.height;
-    picture.rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    // Every byte is read over: a picture read into again keeps its buffer, not zero-filled anew.
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
 }
 

@@ -49,15 +49,13 @@ protected:
         FaceToScreen(r.face, static_cast<float>(r.right), static_cast<float>(r.bottom), right, bottom);
         const testing_golden::RgbPicture screen = Screen();
         std::vector<std::uint8_t> out;
+        const std::int32_t from = std::max(left, 0),
+                           to = std::min(right, static_cast<std::int32_t>(screen.width));
         for (std::int32_t y = std::max(top, 0);
-             y < std::min(bottom, static_cast<std::int32_t>(screen.height)); ++y)
-            for (std::int32_t x = std::max(left, 0);
-                 x < std::min(right, static_cast<std::int32_t>(screen.width)); ++x) {
-                const std::size_t at =
-                    (static_cast<std::size_t>(y) * screen.width + static_cast<std::size_t>(x)) * 3;
-                out.insert(out.end(), screen.rgb.begin() + static_cast<std::ptrdiff_t>(at),
-                           screen.rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
-            }
+             y < std::min(bottom, static_cast<std::int32_t>(screen.height)) && from < to; ++y) {
+            const auto row = screen.rgb.begin() + static_cast<std::ptrdiff_t>(y) * screen.width * 3;
+            out.insert(out.end(), row + from * 3, row + to * 3);
+        }
         return out;
     }
     // The guard's mouth as drawn, a key among his mouth's pictures.

@@ -375,13 +375,7 @@ protected:
             return picture;
         picture.width = frame->width;
         picture.height = frame->height;
-        for (std::uint32_t y = 0; y < frame->height; ++y)
-            for (std::uint32_t x = 0; x < frame->width; ++x) {
-                const std::uint32_t rgb = frame->Rgb(x, y);
-                picture.rgb.insert(picture.rgb.end(),
-                                   {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                                    static_cast<std::uint8_t>(rgb)});
-            }
+        frame->ToRgb(picture.rgb);
         return picture;
     }
     // The text as the game font (1-6) drew it on the last frame, its pen at (x, baseline) in the colour,
