@@ -117,7 +117,7 @@ void BM_LayoutAndWrap(benchmark::State& state) {
         benchmark::DoNotOptimize(setup.memoryFont.BreakLines(setup.page.c_str(), kWrap, starts));
     }
     state.counters["ns_per_char"] =
-        benchmark::Counter(double(setup.page.size()) * 1e-9,
+        benchmark::Counter(double(setup.page.size()),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LayoutAndWrap)->Unit(benchmark::kMicrosecond);
@@ -132,7 +132,7 @@ void ApplyRect(benchmark::State& state, std::uint32_t format) {
     BenchSupport::TimeBesideMemcpy(state, copy.data(), surface.pixels, copy.size() * 2,
                                    [&] { table.ApplyRect(surface, 0, 0, 640, 480, false); });
     state.counters["ns_per_pixel"] = benchmark::Counter(
-        640.0 * 480.0 * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        640.0 * 480.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ColorTableApplyRect565(benchmark::State& state) {

@@ -93,7 +93,7 @@ inline void Family(benchmark::State& state, int cpuClass, std::uint32_t flags) {
     BenchSupport::TimeBesideMemcpy(state, s.copy.pixels, s.target.pixels, bytes, [&] { Draw(quad); });
     using benchmark::Counter;
     const double pixels = double(kWidth) * kHeight;
-    state.counters["Mpixel/s"] = Counter(pixels / 1e6, Counter::kIsIterationInvariantRate);
+    state.counters["pixels"] = Counter(pixels, Counter::kIsIterationInvariantRate);
     state.counters["ns/pixel"] = Counter(pixels, Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
@@ -165,7 +165,7 @@ inline void SceneBeside(benchmark::State& state, int cpuClass) {
                                   static_cast<const std::uint16_t*>(s.texture16.pixels));
             benchmark::DoNotOptimize(referenceTarget.data());
         });
-    state.counters["triangles/s"] =
+    state.counters["triangles"] =
         benchmark::Counter(double(scene.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -3,7 +3,7 @@
 // Texture16 families: a 640 x 480 square in perspective from a 256 x 256 texture, Linear and
 // FastPerspective, each plain, Zi32, Opacity, Gouraudmono and Add, side by side with a memcpy of the frame;
 // "ratio" is the time over the memcpy's (wanted at most 25 for FastPerspective, 15 for Linear, 35 for Zi32
-// and the blends), with Mpixel/s and ns/pixel.
+// and the blends), with pixels/s and ns/pixel.
 // Scene: 10,000 small z-buffered, perspective-textured triangles beside the plain reference rasterizer;
 // "ratio" is the time over the reference's (wanted at most 0.5), with triangles/s.
 //
@@ -12,7 +12,7 @@
 // time over the memcpy's (wanted at most 2).
 // Small: 20,000 triangles 8 to 16 pixels a side, side by side with the plain reference rasterizer filling
 // the same colour; "ratio" is the time over the reference's (wanted at most 0.5).
-// Both report Mpixel/s, triangles/s and ns/pixel.
+// Both report pixels/s, triangles/s and ns/pixel.
 //
 // Texture8 families: the same square with each Texture8 row beside its Texture16 twin (the 16-bit texture
 // of the same size) and a memcpy of the frame, in one run; "twin ratio" is the row's time over the twin's
@@ -84,10 +84,9 @@ void Draw(const Triangle& t) {
 
 void Rates(benchmark::State& state, double pixels, double triangles) {
     using benchmark::Counter;
-    state.counters["Mpixel/s"] = Counter(pixels / 1e6, Counter::kIsIterationInvariantRate);
-    state.counters["triangles/s"] = Counter(triangles, Counter::kIsIterationInvariantRate);
-    state.counters["ns/pixel"] =
-        Counter(pixels * 1e-9, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["pixels"] = Counter(pixels, Counter::kIsIterationInvariantRate);
+    state.counters["triangles"] = Counter(triangles, Counter::kIsIterationInvariantRate);
+    state.counters["ns/pixel"] = Counter(pixels, Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
 RasterVertex At(float x, float y) {
@@ -185,7 +184,7 @@ void BesideTwin(benchmark::State& state, int cpuClass, std::uint32_t flags8, Dra
     state.counters["twin ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["ratio"] = copy > 0 ? ours / copy : 0;
     using benchmark::Counter;
-    state.counters["Mpixel/s"] = Counter(pixels / 1e6, Counter::kIsIterationInvariantRate);
+    state.counters["pixels"] = Counter(pixels, Counter::kIsIterationInvariantRate);
     state.counters["ns/pixel"] = Counter(pixels, Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 

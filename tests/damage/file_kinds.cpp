@@ -102,6 +102,9 @@ const std::vector<FileKind>& FileKinds() {
         {Game::Second, "game/data/special/**.spr", "a puzzle's sprite bank"},
         {Game::Second, "game/data/special/*/sound/**", "a puzzle's sound"},
         {Game::Second, "game/**", "an installed file"},
+        // The builder's own list beside the world.
+        {Game::Second, "world.installs", "the builder's list of the world's installs", false,
+         "the builder's own: the game never opens it"},
         // The second game's disc.
         {Game::Second, "world/disc/data/nelom.cd", "the disc marker", true,
          "only looked for: the disc is the folder that holds it"},

@@ -79,4 +79,23 @@ TEST(StagedWorld, ASecondBuildOfTheSameWorldStopsNamingTheFirst) {
     EXPECT_EQ(testing_files::ReadFile(out / "install" / "a.txt"), "third");
 }
 
+// Readers (an install from the world) share the lock; the last of them to end takes the file away, as a
+// writer does, and a writer meanwhile is refused.
+TEST(StagedWorld, TheLastReaderToEndRemovesTheLock) {
+    testing_files::TempFolder folder;
+    const fs::path out = folder.Path() / "world";
+    const fs::path lockFile = out.string() + ".lock";
+    {
+        const Velkgen::Tools::WorldLock first(out, true);
+        {
+            const Velkgen::Tools::WorldLock second(out, true);
+            EXPECT_THROW(Velkgen::Tools::WorldLock(out, false), std::runtime_error);
+        }
+        EXPECT_TRUE(fs::exists(lockFile)) << "a reader took the lock away from another";
+    }
+    EXPECT_FALSE(fs::exists(lockFile));
+    { const Velkgen::Tools::WorldLock writer(out, false); }
+    EXPECT_FALSE(fs::exists(lockFile));
+}
+
 } // namespace

@@ -65,6 +65,12 @@ TEST(World2Install, IsPutInPlaceWholeAndWarnedOfOnceOlderThanTheBuild) {
     // A folder no longer holding an install is passed over.
     fs::remove_all(game);
     EXPECT_EQ(Velkgen::World2::OlderInstalls(world.string()), std::vector<std::string>{});
+    // The next install forgets it (a run's temporary installs do not pile up in the list), and no reader
+    // leaves the lock behind.
+    const fs::path other = root / "other";
+    Velkgen::World2::InstallWorld(world.string(), other.string(), "/bin/true");
+    EXPECT_EQ(testing_files::ReadFile(root / "world.installs"), other.string() + "\n");
+    EXPECT_FALSE(fs::exists(root / "world.lock"));
     platform::ClearResolvedPaths();
 }
 

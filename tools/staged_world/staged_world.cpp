@@ -40,9 +40,10 @@ WorldLock::WorldLock(const fs::path& out, bool reading) {
             break;
         ::close(file_);
     }
+    path_ = path;
+    reading_ = reading;
     if (reading)
         return;
-    path_ = path;
     const std::string self = std::to_string(::getpid()) + "\n";
     if (::ftruncate(file_, 0) != 0 || ::pwrite(file_, self.data(), self.size(), 0) < 0) {
         // The lock holds without the number; only the words of a second build lack it.
@@ -70,11 +71,17 @@ void WorldLock::Refuse(const fs::path& target, const fs::path& path) {
 }
 
 WorldLock::~WorldLock() {
-    // Removed while still held, so that no one takes the lock on a file about to go.
-    if (!path_.empty())
+    if (file_ < 0)
+        return;
+    // Removed while held alone, so that no one takes the lock on a file about to go. A reader removes it
+    // only when no other holds it and the name is still its file's (a writer may have come and gone).
+    struct stat held {
+    }, named{};
+    if (!reading_ ||
+        (::flock(file_, LOCK_EX | LOCK_NB) == 0 && ::fstat(file_, &held) == 0 &&
+         ::stat(path_.c_str(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev))
         ::unlink(path_.c_str());
-    if (file_ >= 0)
-        ::close(file_);
+    ::close(file_);
 }
 
 void BuildBeside(const fs::path& out, const std::vector<std::string>& parts,

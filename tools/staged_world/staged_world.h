@@ -27,7 +27,8 @@ private:
     [[noreturn]] void Refuse(const std::filesystem::path& target, const std::filesystem::path& path);
 
     int file_ = -1;
-    std::filesystem::path path_; // a writer's lock file, removed as it ends
+    std::filesystem::path path_; // the lock file, removed as the last to hold it ends
+    bool reading_ = false;
 };
 
 // out as an absolute path without a trailing separator: the folder whose name the staging folder and

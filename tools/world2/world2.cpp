@@ -5,6 +5,7 @@
 #include "platform/font.h"
 #include "platform/registry.h"
 #include "tools/code_page/code_page.h"
+#include "tools/command_line/command_line.h"
 #include "tools/description_lines.h"
 #include "tools/jp6/jp6_writer.h"
 #include "tools/spr/spr_writer.h"
@@ -37,6 +38,8 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -385,12 +388,17 @@ void InstallWorld(const std::string& world, const std::string& target, const std
         if (entry.path().filename() != "Data")
             fs::copy(entry.path(), fs::path(target) / entry.path().filename(),
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The list is written anew, without the installs removed since (a run's temporary folders).
     const std::string installed = Tools::WorldFolder(target).string();
-    if (const std::vector<std::string> known = InstalledFolders(world);
-        std::find(known.begin(), known.end(), installed) == known.end()) {
-        std::ofstream installs(InstallsFile(world), std::ios::app);
-        installs << installed << '\n';
-    }
+    std::string installs;
+    for (const std::string& folder : InstalledFolders(world))
+        if (folder != installed && fs::is_directory(fs::path(folder) / "Data" / "Game"))
+            installs += folder + '\n';
+    installs += installed + '\n';
+    const fs::path list = InstallsFile(world);
+    const fs::path written = list.string() + "." + std::to_string(::getpid());
+    Tools::WriteOutput(written.string(), installs);
+    fs::rename(written, list);
     const fs::path link = fs::path(target) / "nelom";
     fs::remove(link);
     fs::create_symlink(fs::absolute(program), link);
