@@ -71,6 +71,12 @@ TEST(World2Install, IsPutInPlaceWholeAndWarnedOfOnceOlderThanTheBuild) {
     Velkgen::World2::InstallWorld(world.string(), other.string(), "/bin/true");
     EXPECT_EQ(testing_files::ReadFile(root / "world.installs"), other.string() + "\n");
     EXPECT_FALSE(fs::exists(root / "world.lock"));
+    // A damaged list (another file in its place: a name too long for the system, bytes of no name) is
+    // passed over, not the install's or the build's end.
+    testing_files::WriteFile(root / "world.installs", std::string(5000, 'x') + "\n\x7f" + "ELF\0\1\n");
+    EXPECT_EQ(Velkgen::World2::OlderInstalls(world.string()), std::vector<std::string>{});
+    Velkgen::World2::InstallWorld(world.string(), other.string(), "/bin/true");
+    EXPECT_EQ(testing_files::ReadFile(root / "world.installs"), other.string() + "\n");
     platform::ClearResolvedPaths();
 }
 

@@ -258,12 +258,17 @@ fs::path InstallsFile(const fs::path& world) {
     return folder.parent_path() / (folder.filename().string() + ".installs");
 }
 
+// The folders of the list that still hold an install; a line of a damaged list that names none is passed
+// over.
 std::vector<std::string> InstalledFolders(const fs::path& world) {
     std::vector<std::string> folders;
     std::ifstream in(InstallsFile(world));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && std::find(folders.begin(), folders.end(), line) == folders.end())
+    for (std::string line; std::getline(in, line);) {
+        std::error_code error;
+        if (!line.empty() && fs::is_directory(fs::path(line) / "Data" / "Game", error) &&
+            std::find(folders.begin(), folders.end(), line) == folders.end())
             folders.push_back(line);
+    }
     return folders;
 }
 
@@ -353,8 +358,7 @@ bool InstallDiffers(const fs::path& built, const fs::path& installed) {
 std::vector<std::string> OlderInstalls(const std::string& world) {
     std::vector<std::string> warnings;
     for (const std::string& folder : InstalledFolders(world))
-        if (fs::is_directory(fs::path(folder) / "Data" / "Game") &&
-            InstallDiffers(fs::path(world) / "install" / "Data", fs::path(folder) / "Data"))
+        if (InstallDiffers(fs::path(world) / "install" / "Data", fs::path(folder) / "Data"))
             warnings.push_back("world2: warning: the world installed in " + folder +
                                " is older than this build: world2 install it again to play this one");
     return warnings;
@@ -392,7 +396,7 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     const std::string installed = Tools::WorldFolder(target).string();
     std::string installs;
     for (const std::string& folder : InstalledFolders(world))
-        if (folder != installed && fs::is_directory(fs::path(folder) / "Data" / "Game"))
+        if (folder != installed)
             installs += folder + '\n';
     installs += installed + '\n';
     const fs::path list = InstallsFile(world);
