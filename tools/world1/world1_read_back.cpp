@@ -14,6 +14,7 @@
 #include "game1/scene/tol_message.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "platform/code_page.h"
+#include "tools/command_line/command_line.h"
 #include "tools/dialogue/game_reports.h"
 
 #include <algorithm>
@@ -68,23 +69,8 @@ std::string ShownFault(std::string fault, const std::string& name) {
     return fault;
 }
 
-// The game reads the folders of the world by their data names from the world's folder.
-class InWorld {
-public:
-    explicit InWorld(const fs::path& world) : before_(fs::current_path()) { fs::current_path(world); }
-    ~InWorld() {
-        std::error_code ignored;
-        fs::current_path(before_, ignored);
-    }
-    InWorld(const InWorld&) = delete;
-    InWorld& operator=(const InWorld&) = delete;
-
-private:
-    fs::path before_;
-};
-
 std::string SceneFault(const fs::path& world, const std::string& name) {
-    const InWorld inside(world);
+    const Tools::InFolder inside(world);
     bool loaded = false;
     const std::vector<std::string> reports = Tools::GameReports([&] {
         loaded = wam_load_game(name);
@@ -103,7 +89,7 @@ std::string SoundFault(const fs::path& path) {
 
 // A video or a panorama: its header, then every block as the players read them.
 std::string HnmFault(const fs::path& world, const std::string& name) {
-    const InWorld inside(world);
+    const Tools::InFolder inside(world);
     std::string fault;
     const std::vector<std::string> reports = Tools::GameReports([&] {
         TolFileHandle file = TolFile_Open(name, kTolFileRead);
@@ -128,7 +114,7 @@ std::string HnmFault(const fs::path& world, const std::string& name) {
 
 // A view's face, as the game loads it onto a face of its cube.
 std::string TgaFault(const fs::path& world, const std::string& name) {
-    const InWorld inside(world);
+    const Tools::InFolder inside(world);
     CSystemMemorySurface face;
     face.Create(kTolWarpFaceSize, kTolWarpFaceSize, CPixelFormat().SetNamed(kFormatR5G6B5));
     bool opened = false;
@@ -139,7 +125,7 @@ std::string TgaFault(const fs::path& world, const std::string& name) {
 
 // A sprite bank, as the game loads it for the menus, the bar, the cursor or a video's overlay.
 std::string SprFault(const fs::path& world, const std::string& name) {
-    const InWorld inside(world);
+    const Tools::InFolder inside(world);
     TolDebug_ForgetDamage();
     SprBankData* bank = nullptr;
     bool loaded = false;
@@ -153,7 +139,7 @@ std::string SprFault(const fs::path& world, const std::string& name) {
 
 // A view animation, as the view loads it.
 std::string SpwFault(const fs::path& world, const std::string& name) {
-    const InWorld inside(world);
+    const Tools::InFolder inside(world);
     SpwBankData* bank = nullptr;
     const std::vector<std::string> reports = Tools::GameReports([&] {
         TolSpw_LoadFile(name.c_str(), &bank);
@@ -203,7 +189,7 @@ std::string MenuTextFault(const fs::path& path) {
 
 // The messages, read as the game reads them at start.
 std::string MessagesFault(const fs::path& world) {
-    const InWorld inside(world / "install");
+    const Tools::InFolder inside(world / "install");
     const std::vector<std::string> reports = Tools::GameReports([] {
         TolMessage_MainInit();
         TolMessage_Free();
@@ -213,7 +199,7 @@ std::string MessagesFault(const fs::path& world) {
 
 // A menu's or a credits page's background, as the menus load it when they show it.
 std::string MenuPictureFault(const fs::path& world, const std::string& file) {
-    const InWorld inside(world / "install");
+    const Tools::InFolder inside(world / "install");
     TolDebug_ForgetDamage();
     CSystemMemorySurface picture;
     picture.Create(kMnPictureWidth, kMnPictureHeight, CPixelFormat().SetNamed(kFormatR5G6B5));

@@ -24,6 +24,7 @@
 #include "game2/sound/wav_file.h"
 #include "platform/debug_sink.h"
 #include "plugins/codec/codec.h"
+#include "tools/command_line/command_line.h"
 #include "tools/scene/wam_description.h"
 #include "tools/world2/world2_files.h"
 #include "tools/world2/world2_list.h"
@@ -74,22 +75,6 @@ public:
 private:
     platform::DebugSink saved_;
     std::string text_;
-};
-
-// The game opens its files by data names from its folder: read there, and back to where the builder was
-// after.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
-    ~InFolder() {
-        std::error_code error;
-        fs::current_path(saved_, error);
-    }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    fs::path saved_;
 };
 
 // The game's words for a file it refuses, or what its reader's result says.
@@ -423,7 +408,7 @@ void ReadBackWorld(const fs::path& descriptions, const ListedWorld& listed, cons
         return "Data\\" + folder + "\\" + file;
     };
     {
-        const InFolder game(built / "install");
+        const Tools::InFolder game(built / "install");
         // The texts of "Data\Game", in the order the game loads them.
         for (const GameText& text : GameTexts()) {
             const std::string name = dataName("Game", text.written);
@@ -491,7 +476,7 @@ void ReadBackWorld(const fs::path& descriptions, const ListedWorld& listed, cons
     // as movie pictures, which the game's codec decodes.
     Codec_RegisterBuiltIn();
     {
-        const InFolder disc(built / "disc");
+        const Tools::InFolder disc(built / "disc");
         std::set<std::string> loaded;
         for (const ListedScene& scene : listed.scenes)
             for (const scene_tool::DescribedRecord& record : scene.records)
@@ -516,7 +501,7 @@ void ReadBackWorld(const fs::path& descriptions, const ListedWorld& listed, cons
                     {"disc", "Spw", false},    {"disc", "Sound", true}, {"disc", "Music", true},
                     {"disc", "Dialog", true}};
     for (const auto& folder : kFolders) {
-        const InFolder root(built / folder.part);
+        const Tools::InFolder root(built / folder.part);
         for (const fs::path& path : FilesOf(built / folder.part / "Data" / folder.folder)) {
             const std::string file = path.filename().string();
             const std::string extension = Lower(path.extension().string());
