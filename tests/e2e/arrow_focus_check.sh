@@ -14,6 +14,7 @@ world2_dir="$4"
 probe="$5"
 compare="$6"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
+unset VELKGEN_WORLD1_TEST_DIR # not a setting of the games, which would warn of it
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
 source "$here/screen_check.sh"
@@ -35,8 +36,11 @@ other=$(wait_for_window "^xmessage$" "$other_pid")
 # is its picture's size on this screen).
 square() { echo "32x32+$(($1 - 4))+$(($2 - 4))"; }
 
+# game_window: the game's shown window ($title), looked up each time: a game may make its window anew.
+game_window() { find_window "$title"; }
+
 # shot FILE: the game's window as import takes it.
-shot() { import -window "$window" "$1" 2>/dev/null; }
+shot() { shot_window "$(game_window)" "$1" 2>/dev/null; }
 
 # same_at A B X Y: the two shots are alike in the arrow's square at (X, Y).
 same_at() {
@@ -73,17 +77,17 @@ desktop_arrow() {
 # point X Y: the pointer to the window's pixel (X, Y).
 point() {
     local x y
-    read -r x y _ _ < <(window_geometry "$window")
+    read -r x y _ _ < <(window_geometry "$(game_window)") && [ -n "${y:-}" ] || return 1
     xdotool mousemove $((x + $1)) $((y + $2))
 }
 
-# arrow_follows_focus NAME X1 Y1 X2 Y2: the game's window ($window) has the focus; its arrow is drawn at
+# arrow_follows_focus NAME X1 Y1 X2 Y2: the game's window has the focus; its arrow is drawn at
 # (X1, Y1) and then at (X2, Y2), two quiet places of the picture; it goes with the focus and comes back.
 arrow_follows_focus() {
     name="$1"
     local x1="$2" y1="$3" x2="$4" y2="$5"
-    xdotool windowactivate --sync "$window"
-    point "$x1" "$y1"
+    xdotool windowactivate --sync "$(game_window)"
+    point "$x1" "$y1" || { echo "$name: no window"; return 1; }
     sleep 1
     shot "$work/at1.png" || { echo "$name: no shot"; return 1; }
     point "$x2" "$y2"
@@ -112,7 +116,7 @@ arrow_follows_focus() {
     shot "$work/unfocused.png" && same_at "$work/at1.png" "$work/unfocused.png" "$x2" "$y2" ||
         { echo "$name: the game's arrow came back without the focus"; return 1; }
 
-    xdotool windowactivate --sync "$window"
+    xdotool windowactivate --sync "$(game_window)"
     shot_until "$work/back.png" "with the focus back, the arrow is not drawn at the pointer" \
         eval '! same_at "$work/at1.png" "$work/back.png" "$x2" "$y2"' || return 1
     desktop_arrow blank
@@ -124,9 +128,9 @@ failed=0
 game="$work/game1"
 export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
 start_first_game window "$game" "$tolvaren2" "$world" || exit 1
-window=$(find_window "^Tolvaren 2$")
+title="^Tolvaren 2$"
 arrow_follows_focus "the first game" 80 300 160 400 || failed=1
-[ "$failed" = 0 ] && { xdotool windowactivate --sync "$window"; arrow_at_pointer || failed=1; }
+[ "$failed" = 0 ] && { xdotool windowactivate --sync "$(game_window)"; arrow_at_pointer || failed=1; }
 stop_game "$game_pid"
 game_pid=""
 
@@ -136,19 +140,13 @@ export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
 (cd "$work/play2" && XDG_CONFIG_HOME="$work/config2" VELKGEN_WINDOW=window exec ./nelom -nosound -nofmv \
     >"$work/out2.txt" 2>"$work/err2.txt") &
 game_pid=$!
-window=$(wait_for_window "^N.{1,2}lom$" "$game_pid")
-[ -n "$window" ] || { echo "the second game: no window"; cat "$work/err2.txt"; exit 1; }
-is_main() {
-    local x y r g b
-    read -r x y _ _ < <(window_geometry "$window")
-    read -r r g b < <("$probe" pixel $((x + 460)) $((y + 300)))
-    [ "$r" -gt 200 ] && [ "$r" -lt 228 ] && [ "$g" -gt 185 ] && [ "$g" -lt 206 ]
-}
+title="^N.{1,2}lom$"
+[ -n "$(wait_for_window "$title" "$game_pid")" ] || { echo "the second game: no window"; cat "$work/err2.txt"; exit 1; }
 for _ in $(seq 240); do
-    is_main && break
+    main_menu_shows && break
     sleep 0.5
 done
-is_main || { echo "the second game: no main menu"; exit 1; }
+main_menu_shows || { echo "the second game: no main menu"; exit 1; }
 arrow_follows_focus "the second game" 560 80 520 160 || failed=1
 stop_game "$game_pid"
 game_pid=""

@@ -94,7 +94,7 @@ turn() {
     xdotool "${steps[@]}"
     for _ in $(seq 40); do
         sleep 0.5
-        import -window "$(find_window "$title")" "$work/turned.png" 2>/dev/null || continue
+        shot_window "$(find_window "$title")" "$work/turned.png" 2>/dev/null || continue
         now=$(difference "$work/start.png" "$work/turned.png")
         awk -v d="$now" -v l="$4" -v t="$3" 'BEGIN { exit !(t == "<" ? d < l : d > l) }' && break
     done
@@ -119,7 +119,7 @@ turn_round() {
     [ -n "$shown" ] || { echo "window: the first view is not shown: pixel ${pixel:-unread}"; return 1; }
     xdotool mousemove --window "$window" 320 240
     sleep 1
-    import -window "$window" "$work/start.png" 2>/dev/null || { echo "window: no picture of the view"; return 1; }
+    shot_window "$window" "$work/start.png" 2>/dev/null || { echo "window: no picture of the view"; return 1; }
     # Half a turn: the chest is behind; a whole one: ahead again; back as far: where it started.
     local half whole back
     half=$(turn 78 1 ">" 0.1)

@@ -136,7 +136,7 @@ xdotool mousemove 1910 1075
 sharp=""
 for _ in $(seq 40); do
     sleep 0.25
-    import -window "$(find_window "$title")" -depth 8 "$work/sharp.png" 2>/dev/null || continue
+    shot_window "$(find_window "$title")" "$work/sharp.png" -depth 8 2>/dev/null || continue
     convert "$work/sharp.png" -sample 640x480 -scale 1280x960 "$work/squares.png" &&
         [ "$(compare -metric AE "$work/sharp.png" "$work/squares.png" null: 2>&1)" = 0 ] && { sharp=1; break; }
 done

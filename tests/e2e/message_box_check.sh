@@ -67,7 +67,7 @@ act() {
         places=()
         for _ in $(seq 50); do
             sleep 0.2
-            import -window "$id" "$work/box.png" 2>"$work/import.log" || continue
+            shot_window "$id" "$work/box.png" 2>"$work/import.log" || continue
             mapfile -t places < <(buttons "$work/box.png" "$count")
             [ "${#places[@]}" = "$count" ] && break
         done

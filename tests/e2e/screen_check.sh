@@ -388,3 +388,11 @@ box_window() {
             { echo "$window"; return; }
     done
 }
+
+# main_menu_shows: the second game's window shows its main page (its light panel).
+main_menu_shows() {
+    local place r g b
+    place=$(picture_place "^N.{1,2}lom$") || return 1
+    read -r r g b < <("$probe" pixel $(placed_point $place 460 300)) || return 1
+    [ "$r" -gt 200 ] && [ "$r" -lt 228 ] && [ "$g" -gt 185 ] && [ "$g" -lt 206 ] && [ "$b" -gt 135 ] && [ "$b" -lt 165 ]
+}

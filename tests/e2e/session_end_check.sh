@@ -193,14 +193,6 @@ saved_count() {
     return 1
 }
 
-# main_menu_shows: the second game's window shows its main page (its light panel).
-main_menu_shows() {
-    local place r g b
-    place=$(picture_place "^N.{1,2}lom$") || return 1
-    read -r r g b < <("$probe" pixel $(placed_point $place 460 300)) || return 1
-    [ "$r" -gt 200 ] && [ "$r" -lt 228 ] && [ "$g" -gt 185 ] && [ "$g" -lt 206 ] && [ "$b" -gt 135 ] && [ "$b" -lt 165 ]
-}
-
 # play_second_game MODE FOLDER: the second game started as start_second_game starts it on the seeded
 # automatic save, continued from its main menu (a click on its first choice); returns once the view's
 # entry has written the automatic save again and a second has passed, the view at rest.

@@ -75,3 +75,13 @@ stop_before_display() {
     done
     return $failed
 }
+
+# shot_window WINDOW FILE [OPTION...]: the window as import takes it, into FILE. Named an empty or a vanished
+# window, import would wait for a click to choose one: the shot fails instead (a game may make its window
+# anew, so a window found a moment ago may be gone), and in any case within 30 s.
+shot_window() {
+    local window="$1" file="$2"
+    shift 2
+    [ -n "$window" ] || return 1
+    timeout 30 import -window "$window" "$@" "$file" </dev/null
+}
