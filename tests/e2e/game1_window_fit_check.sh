@@ -99,12 +99,18 @@ switch_to() {
     return 1
 }
 
-# settled WHAT: the window's client area once it has lain still for a second (up to 20 s), inside the screen.
+# settled WHAT: the window's client area once it has lain still for half a second (up to 20 s), inside the
+# screen. Read while the manager takes a window made anew into its frame, the window's place is a moment's
+# (the client not yet where its frame is): only a place the window keeps is judged.
 settled() {
     local last="" now
     for _ in $(seq 40); do
-        now=$(window_inside "$1") || return 1
-        [ "$now" = "$last" ] && { echo "$now"; return 0; }
+        now=$(window_inside "$1" 2>&1)
+        if [ "$now" = "$last" ]; then
+            [[ "$now" =~ ^-?[0-9]+\ -?[0-9]+\ [0-9]+\ [0-9]+$ ]] && { echo "$now"; return 0; }
+            echo "$now" >&2
+            return 1
+        fi
         last="$now"
         sleep 0.5
     done
