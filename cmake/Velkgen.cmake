@@ -55,6 +55,7 @@ function(velkgen_test name)
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     target_link_libraries(${name} PRIVATE ${T_LIBS} velk_test_program velk_test_support GTest::gtest GTest::gmock)
+    target_precompile_headers(${name} REUSE_FROM velk_test_headers)
     velkgen_discover_tests(${name} ENVIRONMENT VELKGEN_BACKEND=headless VELKGEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
                                    XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)
 endfunction()
