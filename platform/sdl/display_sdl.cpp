@@ -275,6 +275,18 @@ private:
         const OutputSize output = RendererOutputSize(renderer_);
         if (output.width > 0 && output.height > 0)
             sharp_.Draw(renderer_, texture_, w, h, FitPicture(output.width, output.height, w, h));
+        // A renderer that presents at once (SDL's own, without a retrace to wait for) is held to the
+        // display's rate as one that waits for the retrace is: the game loop paces itself on the present.
+        if (!presentsWithRetrace_) {
+            const double now = MonotonicSeconds();
+            const double retrace = retraceAt_ + 1.0 / RefreshRate();
+            if (retraceAt_ > 0 && now < retrace) {
+                WaitFor(retrace - now);
+                retraceAt_ = retrace;
+            } else {
+                retraceAt_ = now;
+            }
+        }
         SDL_RenderPresent(renderer_);
         lastPresent_ = MonotonicSeconds();
         SDL_PumpEvents();
@@ -344,8 +356,17 @@ private:
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
             if (renderer_ != nullptr && DrawsBySoftwareOpenGl(renderer_)) {
                 SDL_DestroyRenderer(renderer_);
+                // The finished pictures go to the window system as they are: by default SDL would hand
+                // them on through OpenGL again, the same software rasteriser.
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
                 renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             }
+            // SDL's own renderer says it waits for the retrace when asked to, but its pictures go to the
+            // window system at once.
+            SDL_RendererInfo info;
+            presentsWithRetrace_ = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                                   (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                                   (info.flags & SDL_RENDERER_SOFTWARE) == 0;
             if (renderer_ != nullptr && !ownWindow_)
                 sdl_window::RendererMade();
         }
@@ -357,6 +378,8 @@ private:
     bool ownWindow_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    bool presentsWithRetrace_ = false;
+    double retraceAt_ = 0; // the retrace the last frame was held to, without a renderer that waits for it
     SDL_Texture* texture_ = nullptr;
     sdl_display::SharpPicture sharp_;
     Uint32 textureFormat_ = SDL_PIXELFORMAT_UNKNOWN;
