@@ -109,36 +109,18 @@ TEST(SdlDisplay, AClearedAndFlippedBackBufferShowsOnTheScreen) {
 
     std::shared_ptr<DisplayOutput> output;
     ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk) << "SDL's video did not start on " << screen.Display();
-    {
-        const std::shared_ptr<DisplayDevice> device = MakeDisplayDevice(output);
-        output.reset();
-        int window = 0;
-        ASSERT_EQ(
-            device->SetCooperativeLevel(&window, kDdsclFullscreen | kDdsclExclusive | kDdsclAllowReboot),
-            kDdOk);
-        ASSERT_EQ(device->SetDisplayMode(640, 480, 16, 0, 0), kDdOk);
-        DDSurfaceDesc desc;
-        desc.flags = kDdsdCaps | kDdsdBackBufferCount;
-        desc.caps.caps = kDdsCapsPrimarySurface | kDdsCapsFlip | kDdsCapsComplex;
-        desc.backBufferCount = 1;
-        std::shared_ptr<DisplaySurface> primary;
-        ASSERT_EQ(device->CreateSurface(desc, &primary), kDdOk);
-        std::shared_ptr<DisplaySurface> back;
-        ASSERT_EQ(primary->GetAttachedSurface({kDdsCapsBackBuffer, 0}, &back), kDdOk);
+    FlippingDisplay display;
+    ASSERT_NO_FATAL_FAILURE(display.Open(std::move(output)));
 
-        // Cyan in r5g6b5; the window fills the screen, the picture scaled with its aspect kept (at least
-        // 640 x 480 of the 1024 x 768 pixels).
-        double share = 0;
-        for (int attempt = 0; attempt < 30 && share < 0.3; ++attempt) {
-            DDBltFx fx;
-            fx.fillColor = 0x07ff;
-            ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, kDdBltColorFill | kDdBltWait, &fx), kDdOk);
-            ASSERT_EQ(primary->Flip(nullptr, kDdFlipWait), kDdOk);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            share = ShareOfColour(screen.Display(), 0, 255, 255);
-        }
-        EXPECT_GE(share, 0.3) << "the cleared colour is not on the screen";
+    // Cyan in r5g6b5; the window fills the screen, the picture scaled with its aspect kept (at least
+    // 640 x 480 of the 1024 x 768 pixels).
+    double share = 0;
+    for (int attempt = 0; attempt < 30 && share < 0.3; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(display.Show(0x07ff));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        share = ShareOfColour(screen.Display(), 0, 255, 255);
     }
+    EXPECT_GE(share, 0.3) << "the cleared colour is not on the screen";
 }
 
 } // namespace
