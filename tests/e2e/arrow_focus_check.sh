@@ -81,6 +81,16 @@ point() {
     xdotool mousemove $((x + $1)) $((y + $2))
 }
 
+# give_focus: the game's window asked for the focus again when the manager has given it to no window (a
+# busy manager may let an activation go: the root then names no active window).
+give_focus() {
+    local active
+    active=$(xdotool getactivewindow 2>/dev/null)
+    [ -n "$active" ] && [ "$active" = "$(($(game_window)))" ] && return 0
+    xdotool windowactivate "$(game_window)" 2>/dev/null
+    return 0
+}
+
 # arrow_follows_focus NAME X1 Y1 X2 Y2: the game's window has the focus; its arrow is drawn at
 # (X1, Y1) and then at (X2, Y2), two quiet places of the picture; it goes with the focus and comes back.
 arrow_follows_focus() {
@@ -118,7 +128,7 @@ arrow_follows_focus() {
 
     xdotool windowactivate --sync "$(game_window)"
     shot_until "$work/back.png" "with the focus back, the arrow is not drawn at the pointer" \
-        eval '! same_at "$work/at1.png" "$work/back.png" "$x2" "$y2"' || return 1
+        eval 'give_focus; ! same_at "$work/at1.png" "$work/back.png" "$x2" "$y2"' || return 1
     desktop_arrow blank
 }
 
