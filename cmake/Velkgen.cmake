@@ -47,6 +47,15 @@ function(velkgen_discover_tests target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# velkgen_test_headers(<target>): the test program compiles with the headers tests/support precompiles for
+# all of them. Only the sanitizer builds, which make test builds, use them: there they save a good part of
+# the test programs' cost, and the optimised build's warnings are those of the files as they are.
+function(velkgen_test_headers target)
+    if(VELKGEN_SANITIZE OR VELKGEN_TSAN)
+        target_precompile_headers(${target} REUSE_FROM velk_test_headers)
+    endif()
+endfunction()
+
 # velkgen_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases run on the headless back end.
 # Its files compile a few at a time as one unit (most of a test file's cost is the headers it shares with
 # the others), so what a test file declares at file scope must not clash with its program's other files.
@@ -55,7 +64,7 @@ function(velkgen_test name)
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     target_link_libraries(${name} PRIVATE ${T_LIBS} velk_test_program velk_test_support GTest::gtest GTest::gmock)
-    target_precompile_headers(${name} REUSE_FROM velk_test_headers)
+    velkgen_test_headers(${name})
     velkgen_discover_tests(${name} ENVIRONMENT VELKGEN_BACKEND=headless VELKGEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
                                    XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)
 endfunction()

@@ -56,8 +56,10 @@ TEST_F(PlatformStdioStream, TextModeReadsPairsAsLineFeedsInAnyPieces) {
     std::string big(100000, 'x');
     for (std::size_t i = 0; i < big.size(); i += 97)
         big[i] = '\n';
-    for (std::size_t at : {20479u, 36863u, 53247u, 70000u})
-        big.replace(at, 2, "\r\n");
+    for (std::size_t at : {20479u, 36863u, 53247u, 70000u}) {
+        big[at] = '\r';
+        big[at + 1] = '\n';
+    }
     big[99999] = '\r';
     const struct {
         const char* name;
