@@ -88,12 +88,19 @@ maximised() {
 # switch_to WIDTH: RESOLUTION clicked on the options page, then the page shown again in a window made for
 # the new size (looked at until the game says it changed the size and the page shows).
 switch_to() {
-    local count
+    local count clicked
     count=$(screen_switches "$game")
     point_at 430 215 && xdotool click 1
+    clicked=$SECONDS
     for _ in $(seq 240); do
         sleep 0.25
         [ "$(screen_switches "$game")" -gt "$count" ] && options_shown && return 0
+        # A click the game never took (no change said twenty seconds on, the page still shown) is made
+        # again, as in the pointer check; a game only slow to take it is not clicked twice.
+        if [ $((SECONDS - clicked)) -ge 20 ] && [ "$(screen_switches "$game")" = "$count" ] && options_shown; then
+            point_at 430 215 && xdotool click 1
+            clicked=$SECONDS
+        fi
     done
     echo "the options page did not show again at width $1"
     return 1
