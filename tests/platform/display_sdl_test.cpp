@@ -52,7 +52,9 @@ struct FlippingDisplay {
     std::shared_ptr<DisplaySurface> primary;
     std::shared_ptr<DisplaySurface> back;
 
-    void Open(std::shared_ptr<DisplayOutput> output) {
+    void Open(const testing_files::SdlVirtualScreen& screen) {
+        std::shared_ptr<DisplayOutput> output;
+        ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk) << "SDL's video did not start on " << screen.Display();
         device = MakeDisplayDevice(std::move(output));
         int window = 0;
         ASSERT_EQ(
@@ -86,10 +88,8 @@ TEST(SdlDisplayRate, FramesOfSdlsOwnRendererAreHeldToTheDisplaysRate) {
     const testing_files::SdlVirtualScreen screen;
     if (!screen.Up(false))
         GTEST_SKIP() << "Xvfb could not start";
-    std::shared_ptr<DisplayOutput> output;
-    ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk) << "SDL's video did not start on " << screen.Display();
     FlippingDisplay display;
-    ASSERT_NO_FATAL_FAILURE(display.Open(std::move(output)));
+    ASSERT_NO_FATAL_FAILURE(display.Open(screen));
     ASSERT_NO_FATAL_FAILURE(display.Show(0x07ff));
     SDL_DisplayMode mode;
     const int rate = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
@@ -107,10 +107,8 @@ TEST(SdlDisplay, AClearedAndFlippedBackBufferShowsOnTheScreen) {
     if (!screen.Up(false))
         GTEST_SKIP() << "Xvfb could not start";
 
-    std::shared_ptr<DisplayOutput> output;
-    ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk) << "SDL's video did not start on " << screen.Display();
     FlippingDisplay display;
-    ASSERT_NO_FATAL_FAILURE(display.Open(std::move(output)));
+    ASSERT_NO_FATAL_FAILURE(display.Open(screen));
 
     // Cyan in r5g6b5; the window fills the screen, the picture scaled with its aspect kept (at least
     // 640 x 480 of the 1024 x 768 pixels).
