@@ -47,13 +47,19 @@ function(velkgen_discover_tests target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# velkgen_test_headers(<target>): the test program compiles with the headers tests/support precompiles for
-# all of them. Only the sanitizer builds, which make test builds, use them: there they save a good part of
-# the test programs' cost, and the optimised build's warnings are those of the files as they are.
-function(velkgen_test_headers target)
+# velkgen_shared_headers(<target> <headers>): the program compiles with the headers that the object library
+# <headers> precompiles for every program of its kind (tests/support's for the test programs, bench's and
+# fuzz's for theirs). Only the sanitizer builds, which make test builds, use them: there they save a good
+# part of the programs' cost, and the optimised build's warnings are those of the files as they are.
+function(velkgen_shared_headers target headers)
     if(VELKGEN_SANITIZE OR VELKGEN_TSAN)
-        target_precompile_headers(${target} REUSE_FROM velk_test_headers)
+        target_precompile_headers(${target} REUSE_FROM ${headers})
     endif()
+endfunction()
+
+# velkgen_test_headers(<target>): the test program compiles with the headers tests/support precompiles.
+function(velkgen_test_headers target)
+    velkgen_shared_headers(${target} velk_test_headers)
 endfunction()
 
 # velkgen_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases run on the headless back end.
@@ -92,6 +98,7 @@ function(velkgen_bench name)
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE ${B_LIBS} velk_test_program benchmark::benchmark
                                           benchmark::benchmark_main)
+    velkgen_shared_headers(${name} velk_bench_headers)
     set_property(GLOBAL APPEND PROPERTY VELKGEN_BENCHMARKS ${name})
     add_test(NAME bench.${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/bench/bench_once.sh $<TARGET_FILE:${name}>)
     set_tests_properties(bench.${name} PROPERTIES ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
@@ -109,6 +116,7 @@ function(velkgen_fuzz name)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     else()
         target_link_libraries(${name} PRIVATE velk_fuzz_replay)
+        velkgen_shared_headers(${name} velk_fuzz_headers)
         add_test(NAME fuzz.${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
         set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "VELKGEN_BACKEND=headless")
     endif()

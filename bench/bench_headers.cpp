@@ -1,0 +1,1 @@
+// The unit that the benchmark programs' shared precompiled headers are made with (bench/CMakeLists.txt).
