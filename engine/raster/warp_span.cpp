@@ -51,14 +51,17 @@ template <int N, typename Word>
     for (int k = 0; k < N; ++k)
         lane[k] = static_cast<std::uint32_t>(k);
     // Sums and products wrap in unsigned words, so that N steps added at a time give start + k step to the
-    // bit; the signed positions of the portable code never wrap.
+    // bit; the signed positions of the portable code never wrap. The index is formed in unsigned words too:
+    // the positions are clamped to the face, so it always fits, and its bits are those of the signed sum
+    // (which the sanitizer build would check lane by lane, most of what a panorama cost there).
     const auto du = static_cast<std::uint32_t>(run.du), dv = static_cast<std::uint32_t>(run.dv);
     typename L::U32 us = static_cast<std::uint32_t>(run.u) + lane * du;
     typename L::U32 vs = static_cast<std::uint32_t>(run.v) + lane * dv;
     for (std::int32_t first = 0; first < n; first += N) {
-        const typename L::I32 at =
-            reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(vs) >> shift) * pitch +
-            reinterpret_cast<typename L::I32>(reinterpret_cast<Lanes>(us) >> shift);
+        const typename L::U32 at =
+            reinterpret_cast<typename L::U32>(reinterpret_cast<Lanes>(vs) >> shift) *
+                static_cast<std::uint32_t>(pitch) +
+            reinterpret_cast<typename L::U32>(reinterpret_cast<Lanes>(us) >> shift);
         std::memcpy(index + first, &at, sizeof at);
         us += du * std::uint32_t(N);
         vs += dv * std::uint32_t(N);
