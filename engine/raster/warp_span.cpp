@@ -150,13 +150,13 @@ template <class Source> void PortableRun(std::uint16_t* out, std::int32_t n, Sou
 template <class Source> void Draw(RunQueue<typename Source::Word>& queue, const Source& texels) {
     if (queue.count == 0)
         return;
-    if constexpr (Source::kLinear) {
+    if (texels.Linear()) {
         const platform::VectorLevel level = platform::ActiveVectorLevel();
         if (level != platform::VectorLevel::None) {
             if (level == platform::VectorLevel::Avx2)
-                LinearRunsAvx2(queue, texels.texels, texels.pitch, Source::kShift);
+                LinearRunsAvx2(queue, texels.texels, texels.pitch, texels.IndexShift());
             else
-                LinearRunsSse2(queue, texels.texels, texels.pitch, Source::kShift);
+                LinearRunsSse2(queue, texels.texels, texels.pitch, texels.IndexShift());
             queue.Clear();
             return;
         }
@@ -214,8 +214,8 @@ struct FaceLimits {
 };
 
 struct Texels8 {
-    static constexpr bool kLinear = true;
-    static constexpr int kShift = 8;
+    static constexpr bool Linear() { return true; }
+    static constexpr int IndexShift() { return 8; }
     const std::uint16_t* texels = Texels();
     std::int32_t pitch = RowStep();
     using Word = std::int32_t;
@@ -271,13 +271,14 @@ std::uint16_t TailStep16(std::int32_t step31) {
 }
 
 // The 16-bit fractions are kept in the high half of 32-bit words, where they wrap by themselves; the
-// texel is fraction >> (16 + s), s = 16 - lw. Faces of 512 texels have the shift as a constant.
+// texel is fraction >> (16 + s), s = 16 - lw. Faces of 512 texels have the shift as a constant. A face of
+// one texel (a shift of 32) is all texel 0: the vectors, whose shifts stop at 31, leave it to Next.
 template <unsigned Shift> struct Texels16 {
-    static constexpr bool kLinear = Shift != 0;
-    static constexpr int kShift = static_cast<int>(Shift);
     const std::uint16_t* texels = Texels();
     std::int32_t pitch = RowStep();
     unsigned shift = Shift;
+    bool Linear() const { return Shift != 0 || shift < 32; }
+    int IndexShift() const { return static_cast<int>(Shift != 0 ? Shift : shift); }
     using Word = std::uint32_t;
     LinearRun<Word> run{};
     std::uint16_t Next() {

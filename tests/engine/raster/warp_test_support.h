@@ -32,27 +32,31 @@ inline CPixelFormat R5G6B5() {
     return CPixelFormat().SetNamed(kFormatR5G6B5);
 }
 
-// A face of kSide x kSide texels inside a frame of kMargin guard texels on every side.
+// A face of side x side texels (kSide unless given) inside a frame of kMargin guard texels on every side.
 class Face {
 public:
-    Face() { surface_.Create(kSide + 2 * kMargin, kSide + 2 * kMargin, R5G6B5()); }
+    explicit Face(std::int32_t side = kSide) : side_(side) {
+        surface_.Create(std::uint32_t(side + 2 * kMargin), std::uint32_t(side + 2 * kMargin), R5G6B5());
+    }
 
     // texel(column, row) for every face texel; the frame holds kGuard.
     template <class F> void Fill(F texel) {
-        for (std::int32_t y = 0; y < kSide + 2 * kMargin; ++y)
-            for (std::int32_t x = 0; x < kSide + 2 * kMargin; ++x) {
+        for (std::int32_t y = 0; y < side_ + 2 * kMargin; ++y)
+            for (std::int32_t x = 0; x < side_ + 2 * kMargin; ++x) {
                 const bool inside =
-                    x >= kMargin && x < kMargin + kSide && y >= kMargin && y < kMargin + kSide;
+                    x >= kMargin && x < kMargin + side_ && y >= kMargin && y < kMargin + side_;
                 Row(y)[x] = inside ? texel(x - kMargin, y - kMargin) : kGuard;
             }
     }
     std::uint8_t* Texels() { return reinterpret_cast<std::uint8_t*>(Row(kMargin) + kMargin); }
     std::int32_t Pitch() const { return surface_.pitch; }
+    std::int32_t Side() const { return side_; }
 
 private:
     std::uint16_t* Row(std::int32_t y) {
         return reinterpret_cast<std::uint16_t*>(surface_.Row(std::uint32_t(y)));
     }
+    std::int32_t side_;
     CSystemMemorySurface surface_;
 };
 
@@ -85,7 +89,7 @@ inline void UseMode(const PlainMode& mode, Face& face, Target& target, const Cli
     rasterScanlineRoutine = warp->scanline;
     rasterSpanRoutine = warp->span;
     rasterTexels = face.Texels();
-    WriteWarpTextureState(kSide, kSide, face.Pitch(), mode.processorBit);
+    WriteWarpTextureState(std::uint32_t(face.Side()), std::uint32_t(face.Side()), face.Pitch(), mode.processorBit);
     WriteRasterClipState(clip);
     target.Clear();
     WriteRasterSceneState(&target.Surface(), nullptr);

@@ -1,5 +1,6 @@
 // The panorama spans at each vector level against the portable code: random perspective polygons over a
-// face of random texels, some reaching past the face, drawn by every processor group's mode.
+// face of random texels, some reaching past the face, drawn by every processor group's mode, on faces of
+// 512 texels (whose shift the 16-bit spans hold as a constant), of 128, and of one.
 #include "platform/simd.h"
 #include "tests/engine/raster/warp_test_support.h"
 
@@ -31,9 +32,11 @@ struct VectorCase {
     double covered = 0;
 };
 
-TEST(WarpVector, EveryModeDrawsThePortablePixelsAtEveryLevel) {
+class WarpVector : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(WarpVector, EveryModeDrawsThePortablePixelsAtEveryLevel) {
     std::mt19937 random(30);
-    Face face;
+    Face face(GetParam());
     face.Fill([&](std::int32_t, std::int32_t) {
         return static_cast<std::uint16_t>(random() % 0xfff0); // never kUntouched nor kGuard's high bits
     });
@@ -93,6 +96,8 @@ TEST(WarpVector, EveryModeDrawsThePortablePixelsAtEveryLevel) {
         }
     platform::ForceVectorLevel(previous);
 }
+
+INSTANTIATE_TEST_SUITE_P(FaceSides, WarpVector, testing::Values(512, 128, 1));
 
 } // namespace warp_vector
 } // namespace Velkgen
