@@ -2,6 +2,8 @@
 // the working folder and environment variables changed for a scope.
 #pragma once
 
+#include "platform/working_folder.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,21 +39,7 @@ private:
     std::filesystem::path path_;
 };
 
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() {
-        std::error_code error;
-        std::filesystem::current_path(previous_, error);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
+using platform::WorkingFolder;
 
 // Sets (or, with nothing, unsets) a variable and puts the old value back at the end of the scope.
 class ScopedEnvironment {

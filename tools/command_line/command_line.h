@@ -103,22 +103,4 @@ private:
     std::vector<std::string> words_;
 };
 
-// The process works in the folder while it lives, and in the one it was in after: a builder reads back
-// what it wrote with the game's readers, which open their files by data names from the game's folder.
-class InFolder {
-public:
-    explicit InFolder(const std::filesystem::path& folder) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(saved_, ignored);
-    }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    std::filesystem::path saved_;
-};
-
 } // namespace Velkgen::Tools

@@ -14,7 +14,7 @@
 #include "game1/scene/tol_message.h"
 #include "game1/scene/tol_warp_faces.h"
 #include "platform/code_page.h"
-#include "tools/command_line/command_line.h"
+#include "platform/working_folder.h"
 #include "tools/dialogue/game_reports.h"
 
 #include <algorithm>
@@ -70,7 +70,7 @@ std::string ShownFault(std::string fault, const std::string& name) {
 }
 
 std::string SceneFault(const fs::path& world, const std::string& name) {
-    const Tools::InFolder inside(world);
+    const platform::WorkingFolder inside(world);
     bool loaded = false;
     const std::vector<std::string> reports = Tools::GameReports([&] {
         loaded = wam_load_game(name);
@@ -89,7 +89,7 @@ std::string SoundFault(const fs::path& path) {
 
 // A video or a panorama: its header, then every block as the players read them.
 std::string HnmFault(const fs::path& world, const std::string& name) {
-    const Tools::InFolder inside(world);
+    const platform::WorkingFolder inside(world);
     std::string fault;
     const std::vector<std::string> reports = Tools::GameReports([&] {
         TolFileHandle file = TolFile_Open(name, kTolFileRead);
@@ -114,7 +114,7 @@ std::string HnmFault(const fs::path& world, const std::string& name) {
 
 // A view's face, as the game loads it onto a face of its cube.
 std::string TgaFault(const fs::path& world, const std::string& name) {
-    const Tools::InFolder inside(world);
+    const platform::WorkingFolder inside(world);
     CSystemMemorySurface face;
     face.Create(kTolWarpFaceSize, kTolWarpFaceSize, CPixelFormat().SetNamed(kFormatR5G6B5));
     bool opened = false;
@@ -125,7 +125,7 @@ std::string TgaFault(const fs::path& world, const std::string& name) {
 
 // A sprite bank, as the game loads it for the menus, the bar, the cursor or a video's overlay.
 std::string SprFault(const fs::path& world, const std::string& name) {
-    const Tools::InFolder inside(world);
+    const platform::WorkingFolder inside(world);
     TolDebug_ForgetDamage();
     SprBankData* bank = nullptr;
     bool loaded = false;
@@ -139,7 +139,7 @@ std::string SprFault(const fs::path& world, const std::string& name) {
 
 // A view animation, as the view loads it.
 std::string SpwFault(const fs::path& world, const std::string& name) {
-    const Tools::InFolder inside(world);
+    const platform::WorkingFolder inside(world);
     SpwBankData* bank = nullptr;
     const std::vector<std::string> reports = Tools::GameReports([&] {
         TolSpw_LoadFile(name.c_str(), &bank);
@@ -189,7 +189,7 @@ std::string MenuTextFault(const fs::path& path) {
 
 // The messages, read as the game reads them at start.
 std::string MessagesFault(const fs::path& world) {
-    const Tools::InFolder inside(world / "install");
+    const platform::WorkingFolder inside(world / "install");
     const std::vector<std::string> reports = Tools::GameReports([] {
         TolMessage_MainInit();
         TolMessage_Free();
@@ -199,7 +199,7 @@ std::string MessagesFault(const fs::path& world) {
 
 // A menu's or a credits page's background, as the menus load it when they show it.
 std::string MenuPictureFault(const fs::path& world, const std::string& file) {
-    const Tools::InFolder inside(world / "install");
+    const platform::WorkingFolder inside(world / "install");
     TolDebug_ForgetDamage();
     CSystemMemorySurface picture;
     picture.Create(kMnPictureWidth, kMnPictureHeight, CPixelFormat().SetNamed(kFormatR5G6B5));

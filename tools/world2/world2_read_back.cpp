@@ -23,8 +23,8 @@
 #include "game2/sound/sound_tables.h"
 #include "game2/sound/wav_file.h"
 #include "platform/debug_sink.h"
+#include "platform/working_folder.h"
 #include "plugins/codec/codec.h"
-#include "tools/command_line/command_line.h"
 #include "tools/scene/wam_description.h"
 #include "tools/world2/world2_files.h"
 #include "tools/world2/world2_list.h"
@@ -408,7 +408,7 @@ void ReadBackWorld(const fs::path& descriptions, const ListedWorld& listed, cons
         return "Data\\" + folder + "\\" + file;
     };
     {
-        const Tools::InFolder game(built / "install");
+        const platform::WorkingFolder game(built / "install");
         // The texts of "Data\Game", in the order the game loads them.
         for (const GameText& text : GameTexts()) {
             const std::string name = dataName("Game", text.written);
@@ -476,7 +476,7 @@ void ReadBackWorld(const fs::path& descriptions, const ListedWorld& listed, cons
     // as movie pictures, which the game's codec decodes.
     Codec_RegisterBuiltIn();
     {
-        const Tools::InFolder disc(built / "disc");
+        const platform::WorkingFolder disc(built / "disc");
         std::set<std::string> loaded;
         for (const ListedScene& scene : listed.scenes)
             for (const scene_tool::DescribedRecord& record : scene.records)
@@ -501,7 +501,7 @@ void ReadBackWorld(const fs::path& descriptions, const ListedWorld& listed, cons
                     {"disc", "Spw", false},    {"disc", "Sound", true}, {"disc", "Music", true},
                     {"disc", "Dialog", true}};
     for (const auto& folder : kFolders) {
-        const Tools::InFolder root(built / folder.part);
+        const platform::WorkingFolder root(built / folder.part);
         for (const fs::path& path : FilesOf(built / folder.part / "Data" / folder.folder)) {
             const std::string file = path.filename().string();
             const std::string extension = Lower(path.extension().string());

@@ -363,10 +363,10 @@ TEST(DrawPrimitives, PictureOfEverything) {
             ppm.insert(ppm.end(), {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
         }
     ImageTest::TempFolder folder;
-    ImageTest::WriteFile(folder.File("picture.ppm"), ppm);
+    ImageTest::WriteFile(folder / "picture.ppm", ppm);
     const std::string png = (ImageTest::TestOutputFolder() / "draw_primitives.png").string();
     bool ok = false;
-    ImageTest::RunConvert({folder.File("picture.ppm"), png}, ok);
+    ImageTest::RunConvert({folder / "picture.ppm", png}, ok);
     ASSERT_TRUE(ok) << "convert could not write " << png;
     std::printf("picture of the drawing primitives: %s\n", png.c_str());
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/3d/surface.h"
+#include "tests/platform/temp_folder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -65,24 +66,7 @@ inline void FillRandom(CSurface& s, std::uint32_t seed) {
 }
 
 // A folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() / ("velkgen-images-" + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using testing_files::TempFolder;
 
 inline std::string ConvertProgram() {
     return VELKGEN_IMAGEMAGICK_CONVERT;

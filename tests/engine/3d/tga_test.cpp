@@ -148,9 +148,9 @@ TEST(TgaReader, ReadsWhatImageMagickWritesLikeImageMagick) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint32_t w = 23 + seed, h = 17;
-        const std::string raw = folder.File(std::string(c.name) + ".rgba");
+        const std::string raw = folder / (std::string(c.name) + ".rgba");
         ImageTest::WriteFile(raw, RandomRgba(w, h, c.colours, seed++));
-        const std::string tga = folder.File(std::string(c.name) + ".tga");
+        const std::string tga = folder / (std::string(c.name) + ".tga");
         std::vector<std::string> arguments = {"-size", std::to_string(w) + "x" + std::to_string(h), "-depth",
                                               "8", "rgba:" + raw};
         if (!c.alpha)
@@ -222,7 +222,7 @@ TEST(TgaReader, ReadsOurOwnFilesLikeImageMagick) {
                                 (i / 20) % 2 ? pixel.end() : other.end());
             }
         }
-        const std::string path = folder.File(std::string(c.name) + ".tga");
+        const std::string path = folder / (std::string(c.name) + ".tga");
         Tools::WriteTgaFile(path, p);
         ExpectSameAsImageMagick(path, c.alpha);
     }
