@@ -276,33 +276,48 @@ stop_game() {
     return 0
 }
 
-# arrow_at X Y [LEFT TOP RIGHT BOTTOM]: waits (up to a minute) until the first game's arrow is drawn with its
-# tip within 2 picture pixels of the point; its white inside starts one pixel right and two down from its
-# tip. The white is looked for from LEFT TOP to RIGHT BOTTOM picture pixels from the point (by default
-# -20 -20 40 40; less where the page's white words lie near).
-arrow_at() {
-    local x="$1" y="$2" box l t deadline=$((SECONDS + 60))
+# arrow_seen X Y [LEFT TOP RIGHT BOTTOM]: one look: the first game's arrow is drawn with its tip within 2
+# picture pixels of the point; its white inside starts one pixel right and two down from its tip. The white
+# is looked for from LEFT TOP to RIGHT BOTTOM picture pixels from the point (by default -20 -20 40 40; less
+# where the page's white words lie near). Sets arrow_box to where the white lies.
+arrow_seen() {
+    local x="$1" y="$2" l t
     local left="${3:--20}" top="${4:--20}" right="${5:-40}" bottom="${6:-40}"
+    arrow_box=$(box_of "^Tolvaren 2$" 255 255 255 $((x + left)) $((y + top)) $((x + right)) $((y + bottom)))
+    [ -n "$arrow_box" ] || return 1
+    read -r l t _ _ <<<"$arrow_box"
+    l=$((l - 1 - x)); t=$((t - 2 - y))
+    [ "${l#-}" -le 2 ] && [ "${t#-}" -le 2 ]
+}
+
+# arrow_at X Y [LEFT TOP RIGHT BOTTOM]: waits (up to a minute) until arrow_seen.
+arrow_at() {
+    local deadline=$((SECONDS + 60))
     while [ "$SECONDS" -lt "$deadline" ]; do
-        box=$(box_of "^Tolvaren 2$" 255 255 255 $((x + left)) $((y + top)) $((x + right)) $((y + bottom)))
-        if [ -n "$box" ]; then
-            read -r l t _ _ <<<"$box"
-            l=$((l - 1 - x)); t=$((t - 2 - y))
-            [ "${l#-}" -le 2 ] && [ "${t#-}" -le 2 ] && return 0
-        fi
+        arrow_seen "$@" && return 0
         sleep 0.1
     done
-    echo "the arrow is not drawn at ($x, $y): its inside is at ${box:-nowhere}"
+    echo "the arrow is not drawn at ($1, $2): its inside is at ${arrow_box:-nowhere}"
     return 1
 }
 
-# arrow_at_pointer [LEFT TOP RIGHT BOTTOM]: arrow_at the picture point under the server's pointer as it lies
-# now.
+# arrow_at_pointer [LEFT TOP RIGHT BOTTOM]: waits (up to a minute) until arrow_seen at the picture point
+# under the server's pointer. The point is taken again at each look: a window made anew, or taken into its
+# manager's frame, lies for a moment where it will not stay.
 arrow_at_pointer() {
-    local X Y SCREEN WINDOW px py pw ph
-    eval "$(xdotool getmouselocation --shell)"
-    read -r px py pw ph < <(picture_place "^Tolvaren 2$") || { echo "no window to find the arrow in"; return 1; }
-    arrow_at $(((X - px) * 640 / pw)) $(((Y - py) * 480 / ph)) "$@"
+    local X Y SCREEN WINDOW px py pw ph x="?" y="?" deadline=$((SECONDS + 60))
+    arrow_box=""
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        eval "$(xdotool getmouselocation --shell)"
+        if read -r px py pw ph < <(picture_place "^Tolvaren 2$"); then
+            x=$(((X - px) * 640 / pw)); y=$(((Y - py) * 480 / ph))
+            arrow_seen "$x" "$y" "$@" && return 0
+        fi
+        sleep 0.1
+    done
+    echo "the arrow is not drawn at the pointer, last seen at ($x, $y) of the picture: its inside is at" \
+        "${arrow_box:-nowhere}"
+    return 1
 }
 
 # start_openbox: the window manager openbox on the display (its log in $work), once it has taken the
