@@ -47,6 +47,11 @@ function(velkgen_discover_tests target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# The standard headers that most benchmark and fuzz files include, precompiled for each kind of program.
+set(VELKGEN_PROGRAM_STANDARD_HEADERS
+    <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+    <functional> <memory> <random> <string> <string_view> <vector>)
+
 # velkgen_shared_headers(<target> <headers>): the program compiles with the headers that the object library
 # <headers> precompiles for every program of its kind (tests/support's for the test programs, bench's and
 # fuzz's for theirs). Only the sanitizer builds, which make test builds, use them: there they save a good

@@ -58,10 +58,9 @@ template <int N, typename Word>
     typename L::U32 us = static_cast<std::uint32_t>(run.u) + lane * du;
     typename L::U32 vs = static_cast<std::uint32_t>(run.v) + lane * dv;
     for (std::int32_t first = 0; first < n; first += N) {
-        const typename L::U32 at =
-            reinterpret_cast<typename L::U32>(reinterpret_cast<Lanes>(vs) >> shift) *
-                static_cast<std::uint32_t>(pitch) +
-            reinterpret_cast<typename L::U32>(reinterpret_cast<Lanes>(us) >> shift);
+        const typename L::U32 at = reinterpret_cast<typename L::U32>(reinterpret_cast<Lanes>(vs) >> shift) *
+                                       static_cast<std::uint32_t>(pitch) +
+                                   reinterpret_cast<typename L::U32>(reinterpret_cast<Lanes>(us) >> shift);
         std::memcpy(index + first, &at, sizeof at);
         us += du * std::uint32_t(N);
         vs += dv * std::uint32_t(N);

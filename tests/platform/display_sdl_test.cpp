@@ -54,7 +54,8 @@ struct FlippingDisplay {
 
     void Open(const testing_files::SdlVirtualScreen& screen) {
         std::shared_ptr<DisplayOutput> output;
-        ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk) << "SDL's video did not start on " << screen.Display();
+        ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk)
+            << "SDL's video did not start on " << screen.Display();
         device = MakeDisplayDevice(std::move(output));
         int window = 0;
         ASSERT_EQ(
@@ -92,12 +93,14 @@ TEST(SdlDisplayRate, FramesOfSdlsOwnRendererAreHeldToTheDisplaysRate) {
     ASSERT_NO_FATAL_FAILURE(display.Open(screen));
     ASSERT_NO_FATAL_FAILURE(display.Show(0x07ff));
     SDL_DisplayMode mode;
-    const int rate = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    const int rate =
+        SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     const double start = MonotonicSeconds();
     constexpr int kFrames = 30;
     for (int frame = 0; frame < kFrames; ++frame)
         ASSERT_NO_FATAL_FAILURE(display.Show(frame % 2 == 0 ? 0xf800 : 0x001f));
-    EXPECT_GE(MonotonicSeconds() - start, (kFrames - 1.0) / rate) << kFrames << " frames at " << rate << " Hz";
+    EXPECT_GE(MonotonicSeconds() - start, (kFrames - 1.0) / rate)
+        << kFrames << " frames at " << rate << " Hz";
 }
 
 TEST(SdlDisplay, AClearedAndFlippedBackBufferShowsOnTheScreen) {

@@ -89,7 +89,8 @@ inline void UseMode(const PlainMode& mode, Face& face, Target& target, const Cli
     rasterScanlineRoutine = warp->scanline;
     rasterSpanRoutine = warp->span;
     rasterTexels = face.Texels();
-    WriteWarpTextureState(std::uint32_t(face.Side()), std::uint32_t(face.Side()), face.Pitch(), mode.processorBit);
+    WriteWarpTextureState(std::uint32_t(face.Side()), std::uint32_t(face.Side()), face.Pitch(),
+                          mode.processorBit);
     WriteRasterClipState(clip);
     target.Clear();
     WriteRasterSceneState(&target.Surface(), nullptr);
