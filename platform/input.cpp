@@ -28,6 +28,10 @@ struct InputState {
 
     DeviceState mouse;
     int dx = 0, dy = 0, dz = 0;
+    // Of that motion, what came as a pointer's positions; and such motion the program never read, let go
+    // with its input when the mouse was taken again or given up.
+    int pointerDx = 0, pointerDy = 0;
+    int lostPointerDx = 0, lostPointerDy = 0;
     // The last motion came as positions.
     bool positions = false;
     std::array<bool, kMouseButtonCount> buttons{};
@@ -52,6 +56,16 @@ DeviceState& DeviceOf(std::uint32_t devType) {
 
 void Pump() {
     PeekMessage();
+}
+
+// The mouse taken again lets go of the motion it held: what a pointer's positions gave of it is kept
+// apart, so that the window can tell the program where the pointer is after all.
+void DropMouseMotion() {
+    InputState& state = Input();
+    state.lostPointerDx += state.pointerDx;
+    state.lostPointerDy += state.pointerDy;
+    state.pointerDx = state.pointerDy = 0;
+    state.dx = state.dy = state.dz = 0;
 }
 
 // The instance guids: the system keyboard and mouse.
@@ -113,7 +127,7 @@ InputResult InputDevice::Acquire() {
     device.acquired = true;
     device.lost = false;
     if (devType_ == kDiDevTypeMouse) {
-        state.dx = state.dy = state.dz = 0;
+        DropMouseMotion();
         if (device.exclusive)
             CurrentWindowBackend().SetRelativeMouse(true);
     } else {
@@ -183,6 +197,7 @@ InputResult InputDevice::GetMouseState(MouseState* mouse) {
     for (int i = 0; i < kMouseButtonCount; ++i)
         mouse->buttons[i] = state.buttons[i] || state.pressedSinceRead[i] ? 0x80 : 0;
     state.dx = state.dy = state.dz = 0;
+    state.pointerDx = state.pointerDy = 0;
     state.pressedSinceRead.fill(false);
     return kDiOk;
 }
@@ -237,8 +252,21 @@ void FeedMouseMotion(int dx, int dy) {
 }
 
 void FeedPointerMotion(int dx, int dy) {
+    InputState& state = Input();
     FeedMouseMotion(dx, dy);
-    Input().positions = true;
+    state.positions = true;
+    if (state.mouse.acquired) {
+        state.pointerDx += dx;
+        state.pointerDy += dy;
+    }
+}
+
+bool TakeLostPointerMotion(int* dx, int* dy) {
+    InputState& state = Input();
+    *dx = state.lostPointerDx;
+    *dy = state.lostPointerDy;
+    state.lostPointerDx = state.lostPointerDy = 0;
+    return *dx != 0 || *dy != 0;
 }
 
 bool MouseMotionTaken() {

@@ -61,6 +61,9 @@ void FeedMouseMotion(int dx, int dy);
 void FeedPointerMotion(int dx, int dy);
 // Whether motion fed now reaches the program (its mouse is acquired); motion fed otherwise is dropped.
 bool MouseMotionTaken();
+// The pointer's motion fed since the last call that the program never read: its mouse lost its input
+// with the focus, or was taken again, before it read it. False when there was none.
+bool TakeLostPointerMotion(int* dx, int* dy);
 // Notches of the wheel, positive away from the user.
 void FeedWheel(int notches);
 void FeedMouseButton(int button, bool down);

@@ -335,6 +335,20 @@ void TellPointerPlace() {
     g_gameAt = at;
 }
 
+// Motion the game lost unread (its mouse let go of its input with the focus, or was taken again, before
+// the game read it) never moved its arrow: the arrow is where it was before that motion, and the game
+// hears of the pointer's place again from there, as soon as its mouse takes motion.
+void TakeBackLostMotion() {
+    int dx = 0, dy = 0;
+    if (!TakeLostPointerMotion(&dx, &dy) || !g_gameAtKnown)
+        return;
+    g_gameAt.x -= dx;
+    g_gameAt.y -= dy;
+    g_told = g_gameAt;
+    g_toldKnown = true;
+    g_motionUnread = false;
+}
+
 // The desktop's work area on the window's screen (the screen less the panels).
 ScreenRect WorkArea() {
     SDL_Rect usable{0, 0, 0, 0};
@@ -641,6 +655,7 @@ public:
         SDL_Rect screen{0, 0, 0, 0};
         if (sdl_window::TakeScreenResize(&screen.w, &screen.h) && g_fullscreen)
             FillDisplay(SDL_GetNumVideoDisplays() == 1 ? &screen : nullptr);
+        TakeBackLostMotion();
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();
         else if (!g_pointerKnown)

@@ -121,6 +121,77 @@ TEST(SdlWindow, ThePointerCountsInThePicturesPixels) {
     backend.Destroy();
 }
 
+// The pointer moved, and the focus went before the game read the motion: the mouse let go of it with its
+// input. With the focus back, the game hears of the pointer's place again as a move, before any motion of
+// the hand: its arrow is at the pointer, not where it was before that motion.
+TEST(SdlWindowFocus, MotionLostWithTheFocusIsToldWhenItComesBack) {
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
+        GTEST_SKIP() << "Xvfb or xdotool is not there";
+
+    WindowBackend& backend = SdlWindowBackend();
+    ASSERT_TRUE(backend.Create("Focus", 640, 480));
+    backend.Show();
+    std::shared_ptr<DisplayOutput> output;
+    ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk);
+    std::vector<std::uint8_t> pixels(640 * 480 * 2, 0x55);
+    DisplayFrame frame{640, 480, Rgb565Format(), 640 * 2, pixels.data()};
+    output->Present(frame, false);
+    Settle(backend);
+
+    std::vector<InputDeviceInstance> devices;
+    EnumInputDevices(kDiEdflAttachedOnly, &devices);
+    std::unique_ptr<InputDevice> mouse;
+    ASSERT_EQ(InputDevice::Create(devices.front(), &mouse), kDiOk);
+    mouse->SetCooperativeLevel(nullptr, kDisclNonExclusive | kDisclForeground);
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(sdl_window::MainWindow(), &left, &top);
+    const auto moveTo = [&](int x, int y) {
+        return RunCommand("xdotool mousemove " + std::to_string(left + x) + " " + std::to_string(top + y));
+    };
+    ASSERT_TRUE(moveTo(100, 100));
+    Settle(backend);
+    ASSERT_EQ(backend.PointerPosition(), (PointerPoint{100, 100}));
+    MouseState state;
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+
+    // The motion to (300, 200) and the loss of the focus in one batch of events, as when the hand moves
+    // just before another window takes the focus.
+    const Uint32 id = SDL_GetWindowID(sdl_window::MainWindow());
+    SDL_Event motion{};
+    motion.motion = {SDL_MOUSEMOTION, 0, id, 0, 0, 300, 200, 200, 100};
+    SDL_Event focus{};
+    focus.window = {SDL_WINDOWEVENT, 0, id, SDL_WINDOWEVENT_FOCUS_LOST, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(moveTo(300, 200));
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    ASSERT_EQ(SDL_PushEvent(&focus), 1);
+    backend.Pump();
+    EXPECT_FALSE(HasFocus());
+    EXPECT_EQ(mouse->GetMouseState(&state), kDiErrInputLost);
+
+    // The focus back, the game takes its mouse again: the next reads move its arrow to the pointer.
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    ASSERT_EQ(SDL_PushEvent(&focus), 1);
+    backend.Pump();
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    Settle(backend);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.x, 200);
+    EXPECT_EQ(state.y, 100);
+    // Told once: nothing more comes while the pointer stays.
+    Settle(backend);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.x, 0);
+    EXPECT_EQ(state.y, 0);
+
+    mouse.reset();
+    output.reset();
+    backend.Destroy();
+}
+
 // Another client destroys the game's window just as SDL replaces it by a window fit for an OpenGL renderer:
 // SDL's own destruction of it fails, and that error tells of the loss, though SDL has a new window by then.
 TEST(SdlWindowLoss, AWindowDestroyedAsSdlReplacesItIsLost) {
