@@ -55,29 +55,35 @@ std::string CommandOutput(const std::string& command) {
     return text;
 }
 
+// A window of the given size showing a 640 x 480 picture, and the system mouse acquired for it.
+void OpenPictureWindow(WindowBackend& backend, const char* title, int width, int height,
+                       std::shared_ptr<DisplayOutput>* output, std::unique_ptr<InputDevice>* mouse) {
+    ASSERT_TRUE(backend.Create(title, width, height));
+    backend.Show();
+    ASSERT_EQ(sdl_display::OpenOutput(output), kDdOk);
+    std::vector<std::uint8_t> pixels(640 * 480 * 2, 0x55);
+    const DisplayFrame frame{640, 480, Rgb565Format(), 640 * 2, pixels.data()};
+    (*output)->Present(frame, false);
+    Settle(backend);
+
+    std::vector<InputDeviceInstance> devices;
+    EnumInputDevices(kDiEdflAttachedOnly, &devices);
+    ASSERT_EQ(InputDevice::Create(devices.front(), mouse), kDiOk);
+    ASSERT_EQ((*mouse)->DevType(), kDiDevTypeMouse);
+    (*mouse)->SetCooperativeLevel(nullptr, kDisclNonExclusive | kDisclForeground);
+    ASSERT_EQ((*mouse)->Acquire(), kDiOk);
+}
+
 TEST(SdlWindow, ThePointerCountsInThePicturesPixels) {
     const SdlVirtualScreen screen;
     if (!screen.Up(true))
         GTEST_SKIP() << "Xvfb or xdotool is not there";
 
     WindowBackend& backend = SdlWindowBackend();
-    // A 640 x 480 picture in a window half as large again.
-    ASSERT_TRUE(backend.Create("Pointer", 960, 720));
-    backend.Show();
     std::shared_ptr<DisplayOutput> output;
-    ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk);
-    std::vector<std::uint8_t> pixels(640 * 480 * 2, 0x55);
-    DisplayFrame frame{640, 480, Rgb565Format(), 640 * 2, pixels.data()};
-    output->Present(frame, false);
-    Settle(backend);
-
-    std::vector<InputDeviceInstance> devices;
-    EnumInputDevices(kDiEdflAttachedOnly, &devices);
     std::unique_ptr<InputDevice> mouse;
-    ASSERT_EQ(InputDevice::Create(devices.front(), &mouse), kDiOk);
-    ASSERT_EQ(mouse->DevType(), kDiDevTypeMouse);
-    mouse->SetCooperativeLevel(nullptr, kDisclNonExclusive | kDisclForeground);
-    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    // A 640 x 480 picture in a window half as large again.
+    ASSERT_NO_FATAL_FAILURE(OpenPictureWindow(backend, "Pointer", 960, 720, &output, &mouse));
 
     backend.WarpPointer({100, 50});
     Settle(backend);
@@ -130,21 +136,9 @@ TEST(SdlWindowFocus, MotionLostWithTheFocusIsToldWhenItComesBack) {
         GTEST_SKIP() << "Xvfb or xdotool is not there";
 
     WindowBackend& backend = SdlWindowBackend();
-    ASSERT_TRUE(backend.Create("Focus", 640, 480));
-    backend.Show();
     std::shared_ptr<DisplayOutput> output;
-    ASSERT_EQ(sdl_display::OpenOutput(&output), kDdOk);
-    std::vector<std::uint8_t> pixels(640 * 480 * 2, 0x55);
-    DisplayFrame frame{640, 480, Rgb565Format(), 640 * 2, pixels.data()};
-    output->Present(frame, false);
-    Settle(backend);
-
-    std::vector<InputDeviceInstance> devices;
-    EnumInputDevices(kDiEdflAttachedOnly, &devices);
     std::unique_ptr<InputDevice> mouse;
-    ASSERT_EQ(InputDevice::Create(devices.front(), &mouse), kDiOk);
-    mouse->SetCooperativeLevel(nullptr, kDisclNonExclusive | kDisclForeground);
-    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    ASSERT_NO_FATAL_FAILURE(OpenPictureWindow(backend, "Focus", 640, 480, &output, &mouse));
 
     int left = 0, top = 0;
     SDL_GetWindowPosition(sdl_window::MainWindow(), &left, &top);
