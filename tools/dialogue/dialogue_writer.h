@@ -73,7 +73,11 @@ struct GameFault {
     int line = 0;
     std::string what;
 };
-// The first such fault, or none when the game takes every dialogue.
+// Every such fault, in the order of the characters, then of the dialogues and their replies: each fault the
+// game would stop at is taken as mended once named, and the reading goes on. None when the game takes every
+// dialogue.
+std::vector<GameFault> FindGameFaults(const Description& description, const std::string& language = "IR");
+// The first of them, or none.
 std::optional<GameFault> FindGameFault(const Description& description, const std::string& language = "IR");
 
 // The three files, named for the language code ("IR"): the subtitle file in languageFolder, the command

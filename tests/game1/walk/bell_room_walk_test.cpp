@@ -2,7 +2,8 @@
 // world the test world1_test:World1BellRoom built with velk_world1 from the sample world's descriptions with
 // the walk-through's blocks added, played by tolvaren2 from a save in the annex. A quarter turn to the right
 // and a click on the door lead into the bell room; a click on the bell counts, rings and shows "La cloche
-// sonne.". Checked: stderr, the views entered, the chapter's lines, the sound opened, the variable dump, and
+// sonne.", and a click on the mark under it, the guard of a second group of the same view, shows its own
+// message. Checked: stderr, the views entered, the chapter's lines, the sound opened, the variable dump, and
 // the bell room and its message against their golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
@@ -67,7 +68,7 @@ TEST_F(BellRoomWalkTest, TheDoorLeadsIntoTheBellRoomAndTheBellRings) {
               (std::vector<std::string>{"------- Warp an0004.hnm ------- chapter 1 --",
                                         "------- Warp an0008.hnm ------- chapter 1 --"}));
     // The bell's click: the chapter's view block counts, rings the chest's sound and shows the message, which
-    // messages.txt has.
+    // messages.txt has; the mark's click, tried once the bell's guard fails, shows the mark's.
     std::vector<std::string> bell;
     for (const std::string& line : log)
         if (line.starts_with("Condition verifi") || line.starts_with("interp: SET (") ||
@@ -81,6 +82,9 @@ TEST_F(BellRoomWalkTest, TheDoorLeadsIntoTheBellRoomAndTheBellRings) {
                                               "interp: SET (CLOCHE_SONNEE++)", "interp: SET (NEWSOUND=1)",
                                               "TOL OPEN R (d:\\datas_t2\\apc\\sound001.apc)",
                                               "interp: SET (MESSAGE_CLIC=CLOCHE_SONNE)",
+                                              "TolDisplay_EnableRenderWarp800(1, TolMain_SetLoopType(10))",
+                                              "Condition verifiée:/con (VUE=8)&(CLICZONE=MARQUE)",
+                                              "interp: SET (MESSAGE_CLIC=MARQUE_LUE)",
                                               "TolDisplay_EnableRenderWarp800(1, TolMain_SetLoopType(10))"}));
     const std::vector<std::string> variables = walk_testing::VariableDump(log);
     EXPECT_NE(std::find(variables.begin(), variables.end(), "CLOCHE_SONNEE=1"), variables.end());
