@@ -520,8 +520,7 @@ TEST_F(ToolCommandsTest, TheBuildersNameWhatTheyCannotTake) {
         {"cp m/two.txt m/world.txt && velk_world1 m out1", 1,
          "m/world.txt:5: error: the face picture art/dir.png cannot be taken: it is a folder, not a file"},
         {"cp m/three.txt m/world.txt && velk_world1 m out1", 1,
-         "m/world.txt:5: error: the face picture art/mon cannot be taken: there is no such file (\"mon "
-         "visage.png\" has a blank in its name, and a line's words end at a blank: rename it without one)"},
+         "m/world.txt:5: error: expected facefile CODE FILE (a word too many: a file name holds no blank)"},
         {"cp m/four.txt m/world.txt && velk_world1 m out1", 1,
          "m/world.txt:5: error: the face picture art/vis\u00e9.png cannot be taken: there is no such file"},
         {"cp m/six.txt m/world.txt && velk_world1 m out1", 1,
