@@ -54,6 +54,9 @@ struct Description {
 
 // Parses a description; false with "line N: ..." in error.
 bool ParseDescription(std::string_view text, Description* description, std::string* error);
+// Every line of a description the parser refuses, each "line N: ..." in the order of the lines: each line
+// refused is passed over and the rest read again. Empty when it parses.
+std::vector<std::string> DescriptionFaults(std::string_view text);
 
 // The key of a reply: the dialogue in three digits, a 0, the reply in two or more digits ("001002"). It
 // is also the stem of the reply's voice file.

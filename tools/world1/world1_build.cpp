@@ -599,10 +599,12 @@ private:
         if (line.words.size() > 2) {
             const fs::path description = data_ / line.words[2];
             more = ReadText(description);
-            DialogueTool::Description parsed;
-            std::string error;
-            if (!DialogueTool::ParseDescription(more, &parsed, &error))
-                throw DescriptionFaults(Tools::ReaderErrorReport(description.string(), error));
+            std::string reports;
+            for (const std::string& fault : DialogueTool::DescriptionFaults(more))
+                reports +=
+                    (reports.empty() ? "" : "\n") + Tools::ReaderErrorReport(description.string(), fault);
+            if (!reports.empty())
+                throw DescriptionFaults(reports);
             dialogueDescriptions_.push_back(line.words[2]);
         }
         const int disc = Disc(line, 1);

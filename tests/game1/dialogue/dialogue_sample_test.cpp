@@ -43,6 +43,13 @@ TEST(DialogueWriter, DescriptionsAndTheirMistakes) {
         EXPECT_EQ(DialogueTool::ParseDescription(c.text, &d, &error), *c.error == '\0');
         EXPECT_EQ(error, c.error);
     }
+    // Every line refused, in one reading: the lines after a refused one are read as if it were not there.
+    EXPECT_THAT(
+        DialogueTool::DescriptionFaults("perso A\n  mesh\nend\nreply x 1 A\nreply 1 1 A | Oui.\nfrob\n"
+                                        "perso B\n"),
+        ElementsAre("line 2: mesh takes 1 argument(s)", "line 4: \"x\" is not a whole number",
+                    "line 6: unknown statement \"frob\"", "the block of B has no end"));
+    EXPECT_THAT(DialogueTool::DescriptionFaults("perso A\nend\nreply 1 1 A | Oui.\n"), IsEmpty());
     EXPECT_EQ(DialogueTool::ReplyKey(1, 2), "001002");
     EXPECT_EQ(DialogueTool::ReplyKey(12, 345), "0120345");
     EXPECT_EQ(DialogueTool::ToWindows1252("Ça alors… où ? 5 €"), "\xc7"

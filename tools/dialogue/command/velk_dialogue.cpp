@@ -75,13 +75,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velk_dialogue: %s: cannot open\n", argv[1]);
             return 1;
         }
-        DialogueTool::Description description;
-        std::string error;
-        if (!DialogueTool::ParseDescription(text, &description, &error)) {
-            std::fprintf(stderr, "%s\n",
-                         Velkgen::Tools::DescriptionErrorReport("velk_dialogue", argv[1], error).c_str());
+        // Every line the parser refuses is named at once.
+        if (const std::vector<std::string> faults = DialogueTool::DescriptionFaults(text); !faults.empty()) {
+            for (const std::string& fault : faults)
+                std::fprintf(stderr, "%s\n",
+                             Velkgen::Tools::DescriptionErrorReport("velk_dialogue", argv[1], fault).c_str());
             return 1;
         }
+        DialogueTool::Description description;
+        std::string error;
+        DialogueTool::ParseDescription(text, &description, &error);
         const std::string language = argc == 5 ? argv[4] : "IR";
         // What the game would refuse when a dialogue starts is refused here, at its line: every fault at
         // once.
