@@ -94,8 +94,12 @@ bool ParseDescription(std::string_view text, Description* description, std::stri
                     throw Error("dialogue numbers go from 0 to 999, reply numbers from 0");
                 r.speaker = args[2];
                 std::size_t i = 3;
-                for (; i < args.size() && args[i] != "|"; ++i)
-                    r.tokens.push_back(args[i]);
+                for (; i < args.size() && args[i] != "|"; ++i) {
+                    if (args[i] == "voiceless")
+                        r.voiceless = true;
+                    else
+                        r.tokens.push_back(args[i]);
+                }
                 for (++i; i < args.size(); ++i)
                     r.text += (r.text.empty() ? "" : " ") + args[i];
                 d.replies.push_back(r);

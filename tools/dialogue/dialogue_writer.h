@@ -11,7 +11,8 @@
 //   end
 //   reply DIALOGUE REPLY SPEAKER TOKEN... | SUBTITLE
 //                               a reply: its command tokens (stand1, camera2, humeur3, voixoff, cinema,
-//                               from10, to50...) and its subtitle, whose words are joined by one blank
+//                               from10, to50...) and its subtitle, whose words are joined by one blank;
+//                               the token "voiceless", kept out of the command file, gives it a silent voice
 #pragma once
 
 #include <array>
@@ -45,6 +46,7 @@ struct Reply {
     std::vector<std::string> tokens; // command tokens
     std::string text;                // the subtitle, UTF-8
     int line = 0;                    // in the description
+    bool voiceless = false;          // the token "voiceless": a silent voice, no words heard
 };
 
 struct Description {

@@ -804,14 +804,16 @@ private:
         apc_tool::PcmSound pcm;
         if (!apc_tool::ParseWav(wav.data(), wav.size(), file, &pcm, &error))
             FaultAt(line, "the sound " + error);
-        // A voice of no samples ends its reply before a word is seen; every reply has a voice, which the item
-        // dialogue writes when no line gives one.
+        // A voice of no samples ends its reply before its subtitle is read; a reply meant silent is marked
+        // voiceless, and the item dialogue writes it a silent voice of its subtitle's length.
         if (pcm.samples.empty())
-            FaultAt(line, "the sound " + file + " cannot be taken: it holds no sample" +
-                              (Folder("", line.words[2]) == Folder("", "apc\\dial")
-                                   ? "; leave out this line, and the item dialogue writes the reply " +
-                                         fs::path(line.words[3]).stem().string() + " a voice of its own"
-                                   : ""));
+            FaultAt(line,
+                    "the sound " + file + " cannot be taken: it holds no sample" +
+                        (Folder("", line.words[2]) == Folder("", "apc\\dial")
+                             ? "; for a reply heard in silence, leave out this line and mark the reply " +
+                                   fs::path(line.words[3]).stem().string() +
+                                   " voiceless in its dialogue description"
+                             : ""));
         std::vector<std::uint8_t> apc;
         if (!apc_tool::EncodeApc(pcm, &apc, &error))
             FaultAt(line, "the sound " + file + ": " + error);

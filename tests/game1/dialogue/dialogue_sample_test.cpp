@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using dialogue_testing::DialogueTest;
@@ -56,6 +58,31 @@ TEST(DialogueWriter, DescriptionsAndTheirMistakes) {
                                                                  "a alors\x85 o\xf9 ? 5 \x80");
     EXPECT_THROW(DialogueTool::ToWindows1252("Ω"), DialogueTool::Error);
     EXPECT_THROW(DialogueTool::ToWindows1252("\xc3"), DialogueTool::Error);
+}
+
+// A reply marked voiceless has a voice of silence as long as its words would take, which the game opens
+// without a word; the mark stays out of the command file the game reads.
+TEST_F(DialogueTest, AVoicelessReplyHasASilentVoice) {
+    DialogueTool::WriteDialogueWithVoices("perso Garde\nend\n"
+                                          "reply 30 1 Garde voixoff voiceless | Halte ! Qui va là ?\n"
+                                          "reply 30 2 Garde voixoff | Passez.\n",
+                                          folder_.Path(), disc_);
+    EXPECT_EQ(testing_files::ReadFile(folder_.Path() / "scenar/comIR.txt"),
+              "030001 Garde voixoff\r\n030002 Garde voixoff\r\n");
+    for (const char* key : {"030001", "030002"}) {
+        SCOPED_TRACE(key);
+        AdpcmStream voice;
+        voice.Open(TolFile_GetPathApcDial(std::string(key) + ".apc"));
+        ASSERT_TRUE(voice.IsOpen());
+        const std::int16_t* pcm = voice.GetPcm();
+        const std::size_t count = static_cast<std::size_t>(voice.GetPcmSize()) / 2;
+        // At least the second of a reply's shortest voice.
+        EXPECT_GE(count, 22050u);
+        EXPECT_EQ(std::all_of(pcm, pcm + count, [](std::int16_t v) { return v == 0; }),
+                  std::string(key) == "030001");
+    }
+    EXPECT_THAT(Warnings(), IsEmpty());
+    EXPECT_THAT(Fatals(), IsEmpty());
 }
 
 TEST_F(DialogueTest, TheWritersFilesReadBack) {

@@ -261,9 +261,8 @@ TEST_F(World1ReadBack, AWordItCannotTakeIsNamedAsTheOtherReadersNameIt) {
         {"soundfile 1 apc\n", w + ":1: error: expected soundfile DISC FOLDER FILE WAV"},
         // A voice of no samples would end its reply at once: refused, as every sound of none.
         {"soundfile 1 apc\\dial 030001.apc silence.wav\n",
-         w + ":1: error: the sound silence.wav cannot be taken: it holds no sample; leave out this line, and "
-             "the "
-             "item dialogue writes the reply 030001 a voice of its own"},
+         w + ":1: error: the sound silence.wav cannot be taken: it holds no sample; for a reply heard in "
+             "silence, leave out this line and mark the reply 030001 voiceless in its dialogue description"},
         {"soundfile 1 apc son.apc silence.wav\n",
          w + ":1: error: the sound silence.wav cannot be taken: it holds no sample"},
         {"scene A.wam a.wam.txt\nvideo 1 cine001.hnm scene 2 CAF\xC3\x89\n", ""},
