@@ -146,8 +146,12 @@ void WriteDialogueWithVoices(std::string_view descriptionText, const std::filesy
     for (const Reply& reply : description.replies) {
         std::vector<std::uint8_t> apc;
         const double seconds = 1.2 + 0.25 * static_cast<double>(reply.text.size() / 10);
-        if (!apc_tool::EncodeApc(SpeechLikeVoice(static_cast<unsigned>(reply.reply) * 7919u, seconds), &apc,
-                                 &error))
+        apc_tool::PcmSound voice = SpeechLikeVoice(static_cast<unsigned>(reply.reply) * 7919u, seconds);
+        // A reply marked voiceless is silent as long as its words would be heard: its subtitle shows that
+        // long (or until a click), and the game finds the voice it opens for every reply.
+        if (reply.voiceless)
+            std::fill(voice.samples.begin(), voice.samples.end(), std::int16_t{0});
+        if (!apc_tool::EncodeApc(voice, &apc, &error))
             throw Error("sample voice: " + error);
         WriteBytes(voices / (ReplyKey(reply.dialogue, reply.reply) + ".apc"), apc);
     }

@@ -4,6 +4,7 @@
 #include "tools/code_page/code_page.h"
 #include "tools/description_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,8 +94,12 @@ bool ParseDescription(std::string_view text, Description* description, std::stri
                     throw Error("dialogue numbers go from 0 to 999, reply numbers from 0");
                 r.speaker = args[2];
                 std::size_t i = 3;
-                for (; i < args.size() && args[i] != "|"; ++i)
-                    r.tokens.push_back(args[i]);
+                for (; i < args.size() && args[i] != "|"; ++i) {
+                    if (args[i] == "voiceless")
+                        r.voiceless = true;
+                    else
+                        r.tokens.push_back(args[i]);
+                }
                 for (++i; i < args.size(); ++i)
                     r.text += (r.text.empty() ? "" : " ") + args[i];
                 d.replies.push_back(r);
@@ -138,6 +143,33 @@ bool ParseDescription(std::string_view text, Description* description, std::stri
     if (ok)
         *description = std::move(d);
     return ok;
+}
+
+std::vector<std::string> DescriptionFaults(std::string_view text) {
+    std::vector<std::string> faults;
+    std::string rest(text);
+    for (;;) {
+        Description unused;
+        std::string error;
+        if (ParseDescription(rest, &unused, &error))
+            return faults;
+        faults.push_back(error);
+        // The line refused is emptied, its line end kept, so that the others keep their numbers; a fault of
+        // no line (a block left open at the end) is the last.
+        int line = 0;
+        if (std::sscanf(error.c_str(), "line %d:", &line) != 1 || line < 1)
+            return faults;
+        std::size_t start = 0;
+        for (int n = 1; n < line && start != std::string::npos; ++n)
+            start =
+                rest.find('\n', start) == std::string::npos ? std::string::npos : rest.find('\n', start) + 1;
+        if (start == std::string::npos || start >= rest.size())
+            return faults;
+        const std::size_t end = std::min(rest.find('\n', start), rest.size());
+        if (end == start)
+            return faults; // nothing left to pass over
+        rest.erase(start, end - start);
+    }
 }
 
 std::string ReplyKey(int dialogue, int reply) {

@@ -11,7 +11,8 @@
 //   end
 //   reply DIALOGUE REPLY SPEAKER TOKEN... | SUBTITLE
 //                               a reply: its command tokens (stand1, camera2, humeur3, voixoff, cinema,
-//                               from10, to50...) and its subtitle, whose words are joined by one blank
+//                               from10, to50...) and its subtitle, whose words are joined by one blank;
+//                               the token "voiceless", kept out of the command file, gives it a silent voice
 #pragma once
 
 #include <array>
@@ -45,6 +46,7 @@ struct Reply {
     std::vector<std::string> tokens; // command tokens
     std::string text;                // the subtitle, UTF-8
     int line = 0;                    // in the description
+    bool voiceless = false;          // the token "voiceless": a silent voice, no words heard
 };
 
 struct Description {
@@ -54,6 +56,9 @@ struct Description {
 
 // Parses a description; false with "line N: ..." in error.
 bool ParseDescription(std::string_view text, Description* description, std::string* error);
+// Every line of a description the parser refuses, each "line N: ..." in the order of the lines: each line
+// refused is passed over and the rest read again. Empty when it parses.
+std::vector<std::string> DescriptionFaults(std::string_view text);
 
 // The key of a reply: the dialogue in three digits, a 0, the reply in two or more digits ("001002"). It
 // is also the stem of the reply's voice file.
@@ -73,7 +78,11 @@ struct GameFault {
     int line = 0;
     std::string what;
 };
-// The first such fault, or none when the game takes every dialogue.
+// Every such fault, in the order of the characters, then of the dialogues and their replies: each fault the
+// game would stop at is taken as mended once named, and the reading goes on. None when the game takes every
+// dialogue.
+std::vector<GameFault> FindGameFaults(const Description& description, const std::string& language = "IR");
+// The first of them, or none.
 std::optional<GameFault> FindGameFault(const Description& description, const std::string& language = "IR");
 
 // The three files, named for the language code ("IR"): the subtitle file in languageFolder, the command

@@ -5,6 +5,7 @@
 #include "tools/apc/spp_writer.h"
 #include "tools/code_page/code_page.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/item_words.h"
 #include "tools/description_lines.h"
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/hnm/hnm6_encoder.h"
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -135,9 +137,17 @@ struct Line {
     [[noreturn]] void Fail(const std::string& what) const {
         throw DescriptionFaults(Tools::LineReport(file, number, "error", what));
     }
-    void Need(std::size_t count) const {
-        if (words.size() < count)
-            Fail(words[0] + " needs " + std::to_string(count - 1) + " words");
+    // The item takes from least to count words, its keyword among them, as usage names them; a word too
+    // many is most often a file name written with a blank, and said so.
+    void Takes(std::size_t least, std::size_t count, const std::string& usage) const {
+        if (const std::string fault = Tools::ItemWordsFault(words.size(), least, count, usage);
+            !fault.empty())
+            Fail(fault);
+    }
+    void Takes(std::size_t count, const std::string& usage) const { Takes(count, count, usage); }
+    // An item that ends with words of any count (a label, notes, marks).
+    void TakesAtLeast(std::size_t least, const std::string& usage) const {
+        Takes(least, std::numeric_limits<std::size_t>::max(), usage);
     }
     int Int(std::size_t i) const {
         try {
@@ -493,7 +503,7 @@ private:
         else if (what == "credits" || what == "menus")
             return PageFiles(lines, i, what == "credits" ? Credits(line) : Menus(line));
         else if (what == "tol3d")
-            Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
+            Tol3D(line);
         else if (what == "head")
             Head(line);
         else if (what == "dialogue")
@@ -548,7 +558,7 @@ private:
     }
 
     void Scene(const Line& line) {
-        line.Need(3);
+        line.Takes(3, "scene NAME DESCRIPTION");
         const std::string text = description_text::ReadDescriptionFile(data_ / line.words[2]);
         const std::string description = (data_ / line.words[2]).string();
         // The scene file's names and texts in the game's code page.
@@ -566,7 +576,7 @@ private:
     }
 
     void Install(const Line& line) {
-        line.Need(3);
+        line.Takes(3, "install FOLDER FILE");
         const std::string folder = Lower(line.words[1]), file = Lower(line.words[2]);
         if (folder == "scenar" && file == "defnames.con")
             defnames_ = line.words[2];
@@ -584,15 +594,17 @@ private:
     // modder's description when the line names one; a voice for each reply, but for the replies a modder
     // recorded on the same disc (a soundfile line in apc\dial writes those).
     void Dialogue(const Line& line) {
-        line.Need(2);
+        line.Takes(2, 3, "dialogue DISC [DESCRIPTION]");
         std::string more;
         if (line.words.size() > 2) {
             const fs::path description = data_ / line.words[2];
             more = ReadText(description);
-            DialogueTool::Description parsed;
-            std::string error;
-            if (!DialogueTool::ParseDescription(more, &parsed, &error))
-                throw DescriptionFaults(Tools::ReaderErrorReport(description.string(), error));
+            std::string reports;
+            for (const std::string& fault : DialogueTool::DescriptionFaults(more))
+                reports +=
+                    (reports.empty() ? "" : "\n") + Tools::ReaderErrorReport(description.string(), fault);
+            if (!reports.empty())
+                throw DescriptionFaults(reports);
             dialogueDescriptions_.push_back(line.words[2]);
         }
         const int disc = Disc(line, 1);
@@ -616,25 +628,29 @@ private:
         std::string error;
         if (!DialogueTool::ParseDescription(builtIn + more, &all, &error))
             line.Fail("the item's dialogues do not parse: " + error);
-        const auto fault = DialogueTool::FindGameFault(all);
-        if (!fault)
-            return;
+        const std::vector<DialogueTool::GameFault> faults = DialogueTool::FindGameFaults(all);
         const int ownLines = static_cast<int>(std::count(builtIn.begin(), builtIn.end(), '\n'));
-        if (fault->line > ownLines && line.words.size() > 2)
-            throw DescriptionFaults(Tools::LineReport((data_ / line.words[2]).string(),
-                                                      fault->line - ownLines, "error", fault->what));
-        line.Fail("the item's own dialogues: " + fault->what);
+        std::string reports;
+        for (const DialogueTool::GameFault& fault : faults) {
+            if (fault.line <= ownLines || line.words.size() <= 2)
+                line.Fail("the item's own dialogues: " + fault.what);
+            reports +=
+                (reports.empty() ? "" : "\n") + Tools::LineReport((data_ / line.words[2]).string(),
+                                                                  fault.line - ownLines, "error", fault.what);
+        }
+        if (!reports.empty())
+            throw DescriptionFaults(reports);
     }
 
     void Font(const Line& line) {
-        line.Need(3);
+        line.Takes(3, "font FILE SYSTEM-FILE");
         fs::copy_file(line.words[2], out_ / "install" / "loc" / line.words[1],
                       fs::copy_options::overwrite_existing);
     }
 
     std::size_t View(const std::vector<Line>& lines, std::size_t at) {
         const Line& line = lines[at];
-        line.Need(4);
+        line.Takes(4, line.words[0] + " PANORAMA DISC DESCRIPTION");
         const auto scene = scenes_.find(line.words[3]);
         if (scene == scenes_.end())
             line.Fail("scene " + line.words[3] + " is not listed before its views");
@@ -652,7 +668,7 @@ private:
             if (i > at + 1)
                 face.Fail("the view " + line.words[1] + " has its panorama from " + lines[i - 1].Where() +
                           " already");
-            face.Need(2);
+            face.Takes(2, "panoramafile FILE");
             const RgbPicture panorama = PanoramaPicture(face);
             for (std::size_t k = 0; k < 6; ++k)
                 faces[k] = FaceOfPanorama(panorama, static_cast<int>(k));
@@ -661,7 +677,10 @@ private:
         for (; i < lines.size() && (lines[i].words[0] == "face" || lines[i].words[0] == "facefile"); ++i) {
             const Line& face = lines[i];
             const bool painted = face.words[0] == "face";
-            face.Need(painted ? 6 : 3);
+            if (painted)
+                face.TakesAtLeast(6, "face CODE R G B LABEL...");
+            else
+                face.Takes(3, "facefile CODE FILE");
             const auto code = std::find(kFaceCodes.begin(), kFaceCodes.end(), face.words[1]);
             if (code == kFaceCodes.end())
                 face.Fail("face " + face.words[1] + " is not one of ft bk up dn lf rt");
@@ -763,7 +782,7 @@ private:
     [[noreturn]] static void FaultAt(const Line& line, const std::string& what) { line.Fail(what); }
 
     void Sound(const Line& line) {
-        line.Need(8);
+        line.TakesAtLeast(8, "sound DISC FOLDER FILE RATE CHANNELS REPEAT NOTE...");
         const apc_tool::PcmSound pcm = Tones(line, 7, line.Int(4), line.Int(5), line.Int(6));
         std::vector<std::uint8_t> apc;
         std::string error;
@@ -775,7 +794,7 @@ private:
 
     // A recording a modder made: the WAV file's samples as they are.
     void SoundFile(const Line& line) {
-        line.Need(5);
+        line.Takes(5, "soundfile DISC FOLDER FILE WAV");
         const std::string& file = line.words[4];
         NeedInputFile(line, "the sound", file);
         std::vector<std::uint8_t> wav;
@@ -785,6 +804,16 @@ private:
         apc_tool::PcmSound pcm;
         if (!apc_tool::ParseWav(wav.data(), wav.size(), file, &pcm, &error))
             FaultAt(line, "the sound " + error);
+        // A voice of no samples ends its reply before its subtitle is read; a reply meant silent is marked
+        // voiceless, and the item dialogue writes it a silent voice of its subtitle's length.
+        if (pcm.samples.empty())
+            FaultAt(line,
+                    "the sound " + file + " cannot be taken: it holds no sample" +
+                        (Folder("", line.words[2]) == Folder("", "apc\\dial")
+                             ? "; for a reply heard in silence, leave out this line and mark the reply " +
+                                   fs::path(line.words[3]).stem().string() +
+                                   " voiceless in its dialogue description"
+                             : ""));
         std::vector<std::uint8_t> apc;
         if (!apc_tool::EncodeApc(pcm, &apc, &error))
             FaultAt(line, "the sound " + file + ": " + error);
@@ -792,7 +821,11 @@ private:
     }
 
     void Marks(const Line& line) {
-        line.Need(6);
+        line.TakesAtLeast(6, "marks DISC FOLDER FILE MUSIC FRAME...");
+        // The frames first: the rest of a name a blank cut stands there, and is said so.
+        std::vector<std::uint32_t> frames;
+        for (std::size_t i = 5; i < line.words.size(); ++i)
+            frames.push_back(static_cast<std::uint32_t>(line.Int(i)));
         // The music is a file an earlier line wrote.
         const fs::path written = sources_.Path(
             (Folder(DataFolder({}, Disc(line, 1)), line.words[2]) / line.words[4]).generic_string());
@@ -800,9 +833,6 @@ private:
             line.Fail("the music " + line.words[4] + " is written by no line before");
         const std::string music = ReadText(written);
         const fs::path folder = Folder(DataFolder(Disc(line, 1)), line.words[2]);
-        std::vector<std::uint32_t> frames;
-        for (std::size_t i = 5; i < line.words.size(); ++i)
-            frames.push_back(static_cast<std::uint32_t>(line.Int(i)));
         std::vector<std::uint8_t> spp;
         std::string error;
         if (!apc_tool::WriteMarks(std::vector<std::uint8_t>(music.begin(), music.end()), frames, &spp,
@@ -812,14 +842,16 @@ private:
     }
 
     void Video(const Line& line) {
-        line.Need(5);
+        line.TakesAtLeast(5, "video DISC FILE KIND FRAMES [TEXT...]");
+        if (const std::string& kind = line.words[3]; kind != "title" && kind != "scene" && kind != "travel")
+            line.Fail("video kind " + kind + " is not title, scene or travel" + Tools::CutFileNameHint(kind));
         WriteVideo(DataFolder(Disc(line, 1)) / "hnm" / line.words[2],
                    VideoFrames(line.words[3], line.Int(4), line.Rest(5)));
     }
 
     // A video a modder made: each file of the folder a frame, in the order of their names.
     void VideoFile(const Line& line) {
-        line.Need(4);
+        line.Takes(4, "videofile DISC FILE FOLDER");
         const std::string& folder = line.words[3];
         if (!fs::is_directory(data_ / folder))
             FaultAt(line, "the video's frames " + folder + " are not a folder");
@@ -839,7 +871,7 @@ private:
 
     // The figure of a character walking across the travel video, one sprite a frame at its place.
     void Overlay(const Line& line) {
-        line.Need(7);
+        line.Takes(7, "overlay DISC FILE FRAMES R G B");
         const int frames = line.Int(3);
         std::vector<SprTool::BankSprite> sprites;
         for (int f = 0; f < frames; ++f) {
@@ -857,7 +889,7 @@ private:
     // A view animation: the figure on its face, moving right, the part past the face's right edge on
     // the next face.
     void Spw(const Line& line) {
-        line.Need(16);
+        line.Takes(16, "spw DISC PREFIX STATE NUMBER VIEW PREVIOUS FRAMES FACE X Y STEP RADIUS R G B");
         const int frames = line.Int(7);
         const auto code = std::find(kFaceCodes.begin(), kFaceCodes.end(), line.words[8]);
         if (code == kFaceCodes.end())
@@ -907,18 +939,18 @@ private:
     }
 
     void Interface(const Line& line) {
-        line.Need(2);
+        line.Takes(2, "interface FILE");
         WriteInterfaceBank(out_ / "install" / "spr" / line.words[1]);
     }
 
     // The page backgrounds each writes, for the pagefile lines after it.
     std::vector<std::string> Credits(const Line& line) {
-        line.Need(2);
+        line.Takes(2, "credits COUNT");
         return WriteCreditsBackgrounds(out_ / "install" / "spr" / "menu", line.Int(1));
     }
 
     std::vector<std::string> Menus(const Line& line) {
-        line.Need(2);
+        line.Takes(2, "menus FILE");
         WriteBytes(Folder(out_ / "install", "loc") / line.words[1],
                    WithCrLf(GameText(data_ / line.words[1])));
         return WriteMenuBanks(out_ / "install" / "spr" / "menu");
@@ -932,7 +964,7 @@ private:
         std::size_t i = at + 1;
         for (; i < lines.size() && lines[i].words[0] == "pagefile"; ++i) {
             const Line& line = lines[i];
-            line.Need(3);
+            line.Takes(3, "pagefile BACKGROUND FILE");
             const std::string& page = line.words[1];
             fs::path background;
             for (const std::string& name : written)
@@ -957,13 +989,18 @@ private:
         return i - 1;
     }
 
+    void Tol3D(const Line& line) {
+        line.Takes(2, "tol3d DISC");
+        Tools::WriteTol3DSample(DataFolder(Disc(line, 1)) / "3d");
+    }
+
     void Head(const Line& line) {
-        line.Need(3);
+        line.Takes(3, "head DISC FILE");
         Tools::WriteSampleHead(DataFolder(Disc(line, 1)) / "3d", line.words[2]);
     }
 
     void Bank(const Line& line) {
-        line.Need(4);
+        line.Takes(4, "bank FILE COUNT SIZE");
         SprTool::BankOptions options;
         options.hotSpots = true;
         SprTool::WriteBank((out_ / "install" / "spr" / line.words[1]).string(),

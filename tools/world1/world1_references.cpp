@@ -1254,6 +1254,88 @@ void ChapterLines(const ReferenceIndex& world, const ReferenceKind& row,
                 "the game's load of the chapter says \"" + fault.what + "\"");
 }
 
+// The kind of a chapter line as the game's passes tell them apart (a line's blanks passed over first).
+enum class ChapterLine { Con, Set, View, Init, FinInit, Other };
+
+ChapterLine KindOf(const std::string& raw) {
+    const std::size_t start = raw.find_first_not_of(" \t");
+    const std::string line = start == std::string::npos ? std::string() : raw.substr(start);
+    if (line.size() < 2 || line[0] != '/')
+        return ChapterLine::Other;
+    if (std::isdigit(static_cast<unsigned char>(line[1])) != 0)
+        return ChapterLine::View;
+    if (line.starts_with("/con"))
+        return ChapterLine::Con;
+    if (line.starts_with("/set"))
+        return ChapterLine::Set;
+    if (line.starts_with("/INIT"))
+        return ChapterLine::Init;
+    if (Upper(line).starts_with("/FININIT"))
+        return ChapterLine::FinInit;
+    return ChapterLine::Other;
+}
+
+// A condition the game's passes never try. A group's first /con is its guard: directly followed by its
+// /set lines, it runs them when it holds, and when it does not the pass leaves the group (the view block,
+// after the init section; the run of /con and /set lines, in it), so a later /con of the same group is
+// never evaluated. A guard followed by other /con lines makes them its group's conditions, each tried.
+void UntriedConditions(const ReferenceIndex& world, const ReferenceKind& row,
+                       std::vector<BrokenReference>& broken) {
+    for (const Chapter& chapter : world.chapters) {
+        const std::vector<std::string>& lines = chapter.lines;
+        bool init = false;
+        std::string block;     // the header of the view block, "" before the first
+        std::size_t guard = 0; // the guard's line while it closes its group, else 0
+        bool inGroup = false;  // a guard was met in the group
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const ChapterLine kind = KindOf(lines[n]);
+            const auto groupEnds = [&] {
+                guard = 0;
+                inGroup = false;
+            };
+            if (kind == ChapterLine::Init || kind == ChapterLine::FinInit) {
+                init = kind == ChapterLine::Init;
+                groupEnds();
+                continue;
+            }
+            if (kind == ChapterLine::View) {
+                const std::string& raw = lines[n];
+                const std::size_t slash = raw.find('/');
+                std::size_t end = slash + 1;
+                while (end < raw.size() && std::isdigit(static_cast<unsigned char>(raw[end])) != 0)
+                    ++end;
+                block = raw.substr(slash, end - slash);
+                groupEnds();
+                continue;
+            }
+            // In the init section a group is a run of /con and /set lines.
+            if (init && kind != ChapterLine::Con && kind != ChapterLine::Set) {
+                groupEnds();
+                continue;
+            }
+            if (kind != ChapterLine::Con)
+                continue;
+            if (guard != 0) {
+                const std::string& first = lines[guard - 1];
+                const std::string shown = first.substr(first.find_first_not_of(" \t"));
+                Add(broken, row, chapter.file, chapter.Line(n),
+                    "this condition is never tried: the guard of its group, " + shown + " at " +
+                        Where(chapter.file, chapter.Line(guard - 1)) +
+                        ", is followed by its own /set lines, so it runs them when it holds and passes over "
+                        "the rest of its group when it does not; start a new group before this line with " +
+                        (init ? std::string("a blank line")
+                              : "a view block line " + (block.empty() ? std::string("/N") : block)));
+                continue;
+            }
+            if (inGroup)
+                continue;
+            inGroup = true;
+            if (n + 1 < lines.size() && KindOf(lines[n + 1]) == ChapterLine::Set)
+                guard = n + 1;
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<ReferenceKind>& ReferenceTable() {
@@ -1326,6 +1408,10 @@ const std::vector<ReferenceKind>& ReferenceTable() {
         {"voice disc", "a reply of a dialogue a chapter starts",
          "its voice DDD0RR.apc on the disc of the chapter's world, or the one CHANGECD asked for (apc\\dial)",
          "the reply is silent and moves no lips", true, VoiceDiscs},
+        {"untried condition", "a chapter's /con after the guard of its group",
+         "a group of its own: after a view block line /N (a blank line in the init section), or among the "
+         "conditions of a guard that has no /set lines of its own",
+         "the game never tries it, and its /set lines never run", false, UntriedConditions},
         {"chapter line", "a line of a chapter",
          "the chapter's layout: a keyword after '/', a command or condition in parentheses, /INIT closed by "
          "/FININIT, a /set after each condition",

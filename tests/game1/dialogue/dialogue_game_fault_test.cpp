@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(DialogueGameFault, IsNamedAtTheDescriptionsLine) {
@@ -50,6 +54,32 @@ TEST(DialogueGameFault, IsNamedAtTheDescriptionsLine) {
     ASSERT_EQ(g_PersoInfo.size(), 1u);
     EXPECT_EQ(g_PersoInfo.begin()->second.mesh, "Zz");
     g_PersoInfo.clear();
+}
+
+// Every fault is named in one reading, each at its line: those of later replies of a dialogue the game
+// stops at too.
+TEST(DialogueGameFault, EveryFaultIsNamed) {
+    DialogueTool::Description d;
+    std::string error;
+    ASSERT_TRUE(DialogueTool::ParseDescription("perso A\nend\n"
+                                               "reply 3 1 B | Un.\n"
+                                               "reply 3 2 A stand9 | Deux.\n"
+                                               "reply 3 3 B | Trois.\n"
+                                               "reply 3 5 A | Cinq.\n"
+                                               "reply 4 1 A humeur7 | Un.\n"
+                                               "reply 5 1 A | Un.\n",
+                                               &d, &error))
+        << error;
+    std::vector<std::pair<int, std::string>> named;
+    for (const DialogueTool::GameFault& fault : DialogueTool::FindGameFaults(d))
+        named.emplace_back(fault.line, fault.what.substr(fault.what.rfind(") ") + 2));
+    EXPECT_EQ(named, (std::vector<std::pair<int, std::string>>{
+                         {3, "nom de personnage inconnu: B\")"},
+                         {4, "paramètre STAND incorrect: stand9\""},
+                         {5, "nom de personnage inconnu: B\")"},
+                         {6, "numéro de réplique incorrect. Numéro de réplique attendu: 4\""},
+                         {7, "paramètre HUMEUR incorrect: humeur7\""}}));
+    EXPECT_TRUE(g_PersoInfo.empty());
 }
 
 // The first world's own dialogues are all taken.

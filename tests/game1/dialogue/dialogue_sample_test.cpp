@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using dialogue_testing::DialogueTest;
@@ -43,12 +45,44 @@ TEST(DialogueWriter, DescriptionsAndTheirMistakes) {
         EXPECT_EQ(DialogueTool::ParseDescription(c.text, &d, &error), *c.error == '\0');
         EXPECT_EQ(error, c.error);
     }
+    // Every line refused, in one reading: the lines after a refused one are read as if it were not there.
+    EXPECT_THAT(
+        DialogueTool::DescriptionFaults("perso A\n  mesh\nend\nreply x 1 A\nreply 1 1 A | Oui.\nfrob\n"
+                                        "perso B\n"),
+        ElementsAre("line 2: mesh takes 1 argument(s)", "line 4: \"x\" is not a whole number",
+                    "line 6: unknown statement \"frob\"", "the block of B has no end"));
+    EXPECT_THAT(DialogueTool::DescriptionFaults("perso A\nend\nreply 1 1 A | Oui.\n"), IsEmpty());
     EXPECT_EQ(DialogueTool::ReplyKey(1, 2), "001002");
     EXPECT_EQ(DialogueTool::ReplyKey(12, 345), "0120345");
     EXPECT_EQ(DialogueTool::ToWindows1252("Ça alors… où ? 5 €"), "\xc7"
                                                                  "a alors\x85 o\xf9 ? 5 \x80");
     EXPECT_THROW(DialogueTool::ToWindows1252("Ω"), DialogueTool::Error);
     EXPECT_THROW(DialogueTool::ToWindows1252("\xc3"), DialogueTool::Error);
+}
+
+// A reply marked voiceless has a voice of silence as long as its words would take, which the game opens
+// without a word; the mark stays out of the command file the game reads.
+TEST_F(DialogueTest, AVoicelessReplyHasASilentVoice) {
+    DialogueTool::WriteDialogueWithVoices("perso Garde\nend\n"
+                                          "reply 30 1 Garde voixoff voiceless | Halte ! Qui va là ?\n"
+                                          "reply 30 2 Garde voixoff | Passez.\n",
+                                          folder_.Path(), disc_);
+    EXPECT_EQ(testing_files::ReadFile(folder_.Path() / "scenar/comIR.txt"),
+              "030001 Garde voixoff\r\n030002 Garde voixoff\r\n");
+    for (const char* key : {"030001", "030002"}) {
+        SCOPED_TRACE(key);
+        AdpcmStream voice;
+        voice.Open(TolFile_GetPathApcDial(std::string(key) + ".apc"));
+        ASSERT_TRUE(voice.IsOpen());
+        const std::int16_t* pcm = voice.GetPcm();
+        const std::size_t count = static_cast<std::size_t>(voice.GetPcmSize()) / 2;
+        // At least the second of a reply's shortest voice.
+        EXPECT_GE(count, 22050u);
+        EXPECT_EQ(std::all_of(pcm, pcm + count, [](std::int16_t v) { return v == 0; }),
+                  std::string(key) == "030001");
+    }
+    EXPECT_THAT(Warnings(), IsEmpty());
+    EXPECT_THAT(Fatals(), IsEmpty());
 }
 
 TEST_F(DialogueTest, TheWritersFilesReadBack) {

@@ -1,11 +1,15 @@
 // The bell room of docs/world1.md, played as a modder plays it (tools/world1/data/walk-bell-room.txt): the
 // world the test world1_test:World1BellRoom built with velk_world1 from the sample world's descriptions with
-// the walk-through's blocks added, played by tolvaren2 from a save in the annex. A quarter turn to the right
+// the walk-through's blocks added, played by tolvaren2 from the save in the annex that docs/world1.md gives,
+// whose first frame faces the annex's front wall. A quarter turn to the right
 // and a click on the door lead into the bell room; a click on the bell counts, rings and shows "La cloche
-// sonne.". Checked: stderr, the views entered, the chapter's lines, the sound opened, the variable dump, and
+// sonne.", and a click on the mark under it, the guard of a second group of the same view, shows its own
+// message. Checked: stderr, the views entered, the chapter's lines, the sound opened, the variable dump, and
 // the bell room and its message against their golden pictures (VELKGEN_UPDATE_GOLDEN=1 rewrites them).
 #include "engine/base/log.h"
 #include "tests/game1/walk/walk_support.h"
+#include "tests/tools/world1/world1_docs.h"
+#include "tools/save/save_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +53,14 @@ protected:
 };
 
 TEST_F(BellRoomWalkTest, TheDoorLeadsIntoTheBellRoomAndTheBellRings) {
-    std::string unknown;
-    const std::vector<std::uint8_t> save =
-        walk_testing::SaveBytes({"Annexe.wam", 4, {}, {}}, BellRoom() / "data/defnames.con", unknown);
-    ASSERT_EQ(unknown, "");
+    // The save of docs/world1.md ("A save to start from"), written as velk_save writes it.
+    const std::vector<world1_docs::Block> blocks = world1_docs::SectionBlocks(
+        testing_files::ReadFile(walk_testing::Source() / "docs/world1.md"), "## A save to start from");
+    ASSERT_EQ(blocks.size(), 1u);
+    const save_tool::SaveValues values = save_tool::ReadSaveDescription(blocks[0].text, "annexe.txt");
     fs::create_directories(work_ / "save");
-    ASSERT_TRUE(save_tool::WriteFile((work_ / "save/TOL00_00.SAV").string(), save));
+    ASSERT_TRUE(save_tool::WriteFile((work_ / "save/TOL00_00.SAV").string(),
+                                     save_tool::Pack(save_tool::BuildPayload(values))));
     const testing_files::ChildResult result = walk_testing::PlayWalk(
         Folders(), "walk-bell-room.txt", kBellRoomFramesEvery, {{"VELKGEN_DISC_DRIVES", Drives()}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
@@ -67,7 +73,7 @@ TEST_F(BellRoomWalkTest, TheDoorLeadsIntoTheBellRoomAndTheBellRings) {
               (std::vector<std::string>{"------- Warp an0004.hnm ------- chapter 1 --",
                                         "------- Warp an0008.hnm ------- chapter 1 --"}));
     // The bell's click: the chapter's view block counts, rings the chest's sound and shows the message, which
-    // messages.txt has.
+    // messages.txt has; the mark's click, tried once the bell's guard fails, shows the mark's.
     std::vector<std::string> bell;
     for (const std::string& line : log)
         if (line.starts_with("Condition verifi") || line.starts_with("interp: SET (") ||
@@ -81,14 +87,20 @@ TEST_F(BellRoomWalkTest, TheDoorLeadsIntoTheBellRoomAndTheBellRings) {
                                               "interp: SET (CLOCHE_SONNEE++)", "interp: SET (NEWSOUND=1)",
                                               "TOL OPEN R (d:\\datas_t2\\apc\\sound001.apc)",
                                               "interp: SET (MESSAGE_CLIC=CLOCHE_SONNE)",
+                                              "TolDisplay_EnableRenderWarp800(1, TolMain_SetLoopType(10))",
+                                              "Condition verifiée:/con (VUE=8)&(CLICZONE=MARQUE)",
+                                              "interp: SET (MESSAGE_CLIC=MARQUE_LUE)",
                                               "TolDisplay_EnableRenderWarp800(1, TolMain_SetLoopType(10))"}));
     const std::vector<std::string> variables = walk_testing::VariableDump(log);
     EXPECT_NE(std::find(variables.begin(), variables.end(), "CLOCHE_SONNEE=1"), variables.end());
     EXPECT_NE(std::find(variables.begin(), variables.end(), "VUE=8"), variables.end());
 
-    ExpectGolden({{231, "the door porte_cloches on the annex's right wall, under the cross"},
+    ExpectGolden({{131, "the annex's front wall, the passage to the tower, as the save faces it once loaded"},
+                  {231, "the door porte_cloches on the annex's right wall, under the cross"},
                   {401, "the bell on the bell room's front face, under the cross"},
-                  {471, "the message La cloche sonne. over the bell"}},
+                  {471, "the message La cloche sonne. over the bell"},
+                  {601, "the mark under the bell, under the cross"},
+                  {681, "the mark's message over it"}},
                  kBellRoomFramesEvery, "bell-room-walk-");
 }
 

@@ -227,6 +227,11 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
                   "printf 'lieu COUR 1\\n\\357\\273\\277vue tv0002.hnm 2 0 0 0\\nend\\n' > mid.wam.txt")
                   .exitCode,
               0);
+    ASSERT_EQ(
+        Run("printf 'perso Garde\\nend\\nreply 30 1 GARDEX voixoff | Halte.\\nreply 30 2 Garde stand9 | "
+            "Qui va l\\303\\240 ?\\nreply 31 1 H1 | Bonjour.\\n' > many-talk.txt")
+            .exitCode,
+        0);
     const struct {
         const char* command;
         const char* report;
@@ -241,6 +246,20 @@ TEST_F(ToolCommandsTest, ALineOfADescriptionIsReportedAsFileColonLine) {
          "game "
          "stops when dialogue 30 starts: \"DIALOG SCRIPT ERROR: (dial:30,repl:1) nom de personnage inconnu: "
          "GARDEX\")"},
+        // Every fault of a description in one run; a character the first world's builder declares, which a
+        // description for it leaves out, needs its block when the tool writes the files alone.
+        {"velk_dialogue many-talk.txt loc scenar",
+         "many-talk.txt:3: error: the reply 030001 is spoken by GARDEX, whom no perso block declares (the "
+         "game "
+         "stops when dialogue 30 starts: \"DIALOG SCRIPT ERROR: (dial:30,repl:1) nom de personnage inconnu: "
+         "GARDEX\")\n"
+         "many-talk.txt:4: error: the game stops when dialogue 30 starts: \"DIALOG SCRIPT ERROR: "
+         "(dial:30,repl:2) param\u00e8tre STAND incorrect: stand9\"\n"
+         "many-talk.txt:5: error: the reply 031001 is spoken by H1, whom no perso block declares (the game "
+         "stops when dialogue 31 starts: \"DIALOG SCRIPT ERROR: (dial:31,repl:1) nom de personnage inconnu: "
+         "H1\"); velk_dialogue writes the characters' file alone, so H1 needs its perso block here too (the "
+         "first world's builder adds those of its own dialogues, H1 and Mara among them, to a description of "
+         "its item dialogue)"},
         {"hypertext bad.txt bad.dem", "bad.txt:2: error: the character U+4E00 is not in Windows-1252"},
         {"hypertext links.txt x.dem",
          "links.txt:4: error: link @2 is not among the page's links (link= gives 1)"},
@@ -501,8 +520,7 @@ TEST_F(ToolCommandsTest, TheBuildersNameWhatTheyCannotTake) {
         {"cp m/two.txt m/world.txt && velk_world1 m out1", 1,
          "m/world.txt:5: error: the face picture art/dir.png cannot be taken: it is a folder, not a file"},
         {"cp m/three.txt m/world.txt && velk_world1 m out1", 1,
-         "m/world.txt:5: error: the face picture art/mon cannot be taken: there is no such file (\"mon "
-         "visage.png\" has a blank in its name, and a line's words end at a blank: rename it without one)"},
+         "m/world.txt:5: error: expected facefile CODE FILE (a word too many: a file name holds no blank)"},
         {"cp m/four.txt m/world.txt && velk_world1 m out1", 1,
          "m/world.txt:5: error: the face picture art/vis\u00e9.png cannot be taken: there is no such file"},
         {"cp m/six.txt m/world.txt && velk_world1 m out1", 1,

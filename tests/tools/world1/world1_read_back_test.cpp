@@ -222,11 +222,17 @@ TEST_F(World1ReadBack, ADialogueSpeakerNoPersoDeclaresIsNamedAtItsLine) {
 // Bytes of another code page in a description the builder does not turn into the game's (world.txt, whose
 // words are file names and texts it draws) are named at their line as every other description's are; a
 // scene description is turned into the game's code page, and refused so too. A file name cut at a blank
-// where a number stands says so.
+// says so, in every item alike; a sound of no samples is refused.
 TEST_F(World1ReadBack, AWordItCannotTakeIsNamedAsTheOtherReadersNameIt) {
     const fs::path data = Folder() / "data";
     const std::string w = (data / "world.txt").string();
     testing_files::WriteFile(data / "b.wam.txt", "lieu COUR 1\nvue tv0002.hnm 2 0 0 0 # caf\xE9\nend\n");
+    // A WAV file of 16-bit mono samples at 22050 Hz that holds none.
+    testing_files::WriteFile(
+        data / "silence.wav",
+        std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xAC\0\0"
+                    "\x02\0\x10\0data\0\0\0\0",
+                    44));
     const struct {
         std::string world, said;
     } cases[] = {
@@ -236,6 +242,29 @@ TEST_F(World1ReadBack, AWordItCannotTakeIsNamedAsTheOtherReadersNameIt) {
          (data / "b.wam.txt").string() + ":2: error: the description is not UTF-8"},
         {"sound 1 apc son 001.apc 22050 1 1 440/200\n",
          w + ":1: error: \"001.apc\" is not a number (a file name holds no blank)"},
+        // Every item says it alike where a blank cut a written name: a word too many, or the rest of the name
+        // where a number or a kind stands.
+        {"soundfile 1 apc mon son.apc art/v/v1k.wav\n",
+         w + ":1: error: expected soundfile DISC FOLDER FILE WAV (a word too many: a file name holds no "
+             "blank)"},
+        {"scene A.wam mon a.wam.txt\n",
+         w + ":1: error: expected scene NAME DESCRIPTION (a word too many: a file name holds no blank)"},
+        {"dialogue 1 mon dial.txt\n",
+         w + ":1: error: expected dialogue DISC [DESCRIPTION] (a word too many: a file name holds no blank)"},
+        {"bank mes objets.spr 16 32\n",
+         w + ":1: error: expected bank FILE COUNT SIZE (a word too many: a file name holds no blank)"},
+        {"video 1 ci ne.hnm title 15\n",
+         w + ":1: error: video kind ne.hnm is not title, scene or travel (a file name holds no blank)"},
+        {"sound 1 apc\\music muzik01.apc 22050 1 1 440/200\nmarks 1 apc\\music mu sik.spp muzik01.apc 0\n",
+         w + ":2: error: \"muzik01.apc\" is not a number (a file name holds no blank)"},
+        {"tol3d 1 2\n", w + ":1: error: expected tol3d DISC (a word too many: a file name holds no blank)"},
+        {"soundfile 1 apc\n", w + ":1: error: expected soundfile DISC FOLDER FILE WAV"},
+        // A voice of no samples would end its reply at once: refused, as every sound of none.
+        {"soundfile 1 apc\\dial 030001.apc silence.wav\n",
+         w + ":1: error: the sound silence.wav cannot be taken: it holds no sample; for a reply heard in "
+             "silence, leave out this line and mark the reply 030001 voiceless in its dialogue description"},
+        {"soundfile 1 apc son.apc silence.wav\n",
+         w + ":1: error: the sound silence.wav cannot be taken: it holds no sample"},
         {"scene A.wam a.wam.txt\nvideo 1 cine001.hnm scene 2 CAF\xC3\x89\n", ""},
     };
     for (const auto& c : cases) {

@@ -17,8 +17,30 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
+
+namespace {
+
+// A speaker the first world's builder declares with its own dialogues (the sample's H1 and Mara) is
+// undeclared in a description written alone: said, since a description written for the builder leaves
+// them out.
+std::string BuilderCharacterHint(const std::string& fault) {
+    DialogueTool::Description sample;
+    std::string error;
+    if (!DialogueTool::ParseDescription(DialogueTool::SampleDescriptionText(), &sample, &error))
+        return {};
+    for (const DialogueTool::Character& character : sample.characters)
+        if (fault.find(" is spoken by " + character.name + ", whom no perso block declares") !=
+            std::string::npos)
+            return "; velk_dialogue writes the characters' file alone, so " + character.name +
+                   " needs its perso block here too (the first world's builder adds those of its own "
+                   "dialogues, H1 and Mara among them, to a description of its item dialogue)";
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     try {
@@ -53,22 +75,30 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velk_dialogue: %s: cannot open\n", argv[1]);
             return 1;
         }
+        // Every line the parser refuses is named at once.
+        if (const std::vector<std::string> faults = DialogueTool::DescriptionFaults(text); !faults.empty()) {
+            for (const std::string& fault : faults)
+                std::fprintf(stderr, "%s\n",
+                             Velkgen::Tools::DescriptionErrorReport("velk_dialogue", argv[1], fault).c_str());
+            return 1;
+        }
         DialogueTool::Description description;
         std::string error;
-        if (!DialogueTool::ParseDescription(text, &description, &error)) {
-            std::fprintf(stderr, "%s\n",
-                         Velkgen::Tools::DescriptionErrorReport("velk_dialogue", argv[1], error).c_str());
-            return 1;
-        }
+        DialogueTool::ParseDescription(text, &description, &error);
         const std::string language = argc == 5 ? argv[4] : "IR";
-        // What the game would refuse when a dialogue starts is refused here, at its line.
-        if (const auto fault = DialogueTool::FindGameFault(description, language)) {
+        // What the game would refuse when a dialogue starts is refused here, at its line: every fault at
+        // once.
+        const std::vector<DialogueTool::GameFault> faults =
+            DialogueTool::FindGameFaults(description, language);
+        for (const DialogueTool::GameFault& fault : faults) {
+            const std::string what = fault.what + BuilderCharacterHint(fault.what);
             std::fprintf(stderr, "%s\n",
-                         fault->line > 0
-                             ? Velkgen::Tools::LineReport(argv[1], fault->line, "error", fault->what).c_str()
-                             : ("velk_dialogue: " + std::string(argv[1]) + ": " + fault->what).c_str());
-            return 1;
+                         fault.line > 0
+                             ? Velkgen::Tools::LineReport(argv[1], fault.line, "error", what).c_str()
+                             : ("velk_dialogue: " + std::string(argv[1]) + ": " + what).c_str());
         }
+        if (!faults.empty())
+            return 1;
         DialogueTool::WriteDialogueFiles(description, argv[2], argv[3], language);
         return 0;
     } catch (const std::exception& e) {
