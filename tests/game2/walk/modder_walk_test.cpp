@@ -307,6 +307,9 @@ TEST_F(ModderWalkTest, TheNewCharacterTalksInHisOwnFigure) {
     EXPECT_GT(right, 320);
     EXPECT_LT(top, 240);
     EXPECT_GT(bottom, 240);
+    // The right button ends his line, and with it the conversation, whose section goes nowhere.
+    Click(1);
+    EXPECT_TRUE(RunUntil([this] { return !InConversation(); }, 20));
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
