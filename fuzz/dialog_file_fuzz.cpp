@@ -1,4 +1,5 @@
-// Any bytes as the dialogue texts: indexed, then the text of every entry found and of a few other names.
+// Any bytes as the dialogue texts: indexed, then the text of every entry found and of a few other names,
+// and whether each is marked voiceless.
 #include "fuzz/scratch_folder.h"
 #include "game2/core/dialog_file.h"
 
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& name : names) {
         const MbString text = file.GetText(name.c_str());
         fuzz_files::Check(text.GetByteLength() <= static_cast<std::int32_t>(size));
+        // A mark is a line of the file.
+        fuzz_files::Check(!file.IsVoiceless(name.c_str()) || size >= sizeof DialogFile::kVoicelessMark - 1);
     }
     file.Close();
     return 0;

@@ -87,6 +87,20 @@ MbString DialogFile::GetText(const char* name) {
     return text;
 }
 
+bool DialogFile::IsVoiceless(const char* name) {
+    if (!Seek(name))
+        return false;
+    MbString line, ignored;
+    while (file_.ReadLine(line, -1)) {
+        line.Trim();
+        if (IsHeader(line, ignored))
+            break;
+        if (std::strncmp(line.GetText(), kVoicelessMark, sizeof kVoicelessMark - 1) == 0)
+            return true;
+    }
+    return false;
+}
+
 void DialogFile::Close() {
     file_.Close();
 }

@@ -15,6 +15,8 @@ class DialogFile {
 public:
     static constexpr std::int32_t kMaxEntries = 2048;
     static constexpr std::int32_t kNameSize = 16;
+    // The start of the comment line that marks an entry voiceless.
+    static constexpr char kVoicelessMark[] = "; no voice";
 
     DialogFile() = default;
     ~DialogFile() { Close(); }
@@ -31,6 +33,9 @@ public:
     // The entry's first text line, then its later non-empty lines each after a line break; empty when
     // the entry is absent, which is a warning the first time that name is asked for.
     MbString GetText(const char* name);
+    // Whether the entry says it has no voice: a comment line of it starting "; no voice", which the world's
+    // builder takes for a line shown in silence on purpose. False for an absent entry.
+    bool IsVoiceless(const char* name);
     void Close();
 
     bool IsOpen() const { return file_.IsOpen(); }

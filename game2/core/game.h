@@ -101,6 +101,19 @@ void CreateSaveFolders();
 // Save-file names: the folder ("Data\Savegame\Auto" when automatic) joined with the name, ".SAV" added
 // unless it ends so (any case); slot 0 is "_AUTO_" without extension, slot n message 507 and " - n".
 bool IsSafeSaveName(const MbString& name);
+// The path's file as it lies on the disk: the game names it in its code page, and the system names files
+// in UTF-8; a save an earlier build named in the code page is still found under that name, so that it is
+// listed, loaded and written over in place rather than beside a second one. MakeSaveFilePath and
+// SaveGame_GetFileName give paths so turned.
+MbString SaveFileOnDisk(const MbString& path);
+// A save's name as the disk gives it, in the game's code page: a UTF-8 name whose every character the
+// code page has is turned into it; any other name stays as its bytes (a name the earlier build wrote in
+// the code page, or one copied in with characters the code page lacks).
+MbString SaveNameFromDisk(const std::string& name);
+// The characters of a UTF-8 text; false when it is not UTF-8.
+bool DecodeUtf8(const std::string& bytes, std::u32string& out);
+// A Unicode character as its Windows-1252 byte; 0 for a control character or one the code page lacks.
+unsigned char CodePageByte(char32_t c);
 MbString MakeSaveFilePath(const MbString& name, bool automatic);
 MbString SaveGame_GetFileName(std::int32_t slot);
 // The file a load by name reads: the player's save of that name, else the automatic one.

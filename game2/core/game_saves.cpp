@@ -8,10 +8,15 @@
 #include "game2/script/main_script.h"
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
+#include "platform/code_page.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -36,7 +41,7 @@ void TellSaveFailure(const char* what, const MbString& path, const char* reason)
     if (!MessageTable.GetText(500, caption))
         caption = "Nelom";
     MbString text(what);
-    text += path;
+    text += SaveNameFromDisk(path.GetText());
     if (reason != nullptr) {
         text += "\n";
         text += reason;
@@ -60,11 +65,80 @@ bool IsSafeSaveName(const MbString& name) {
     return true;
 }
 
+bool DecodeUtf8(const std::string& bytes, std::u32string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const int extra = b < 0x80             ? 0
+                          : (b & 0xE0) == 0xC0 ? 1
+                          : (b & 0xF0) == 0xE0 ? 2
+                          : (b & 0xF8) == 0xF0 ? 3
+                                               : -1;
+        if (extra < 0 || (extra > 0 && i + static_cast<std::size_t>(extra) >= bytes.size()))
+            return false;
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode are no UTF-8.
+        constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[extra] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+            return false;
+        out += c;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+unsigned char CodePageByte(char32_t c) {
+    if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<unsigned char>(c);
+    for (unsigned b = 0x80; b < 0xA0 && c > 0xFF; ++b)
+        if (platform::AnsiCodePageToUnicode(static_cast<unsigned char>(b)) == c)
+            return static_cast<unsigned char>(b);
+    return 0;
+}
+
+namespace {
+
+bool IsOnDisk(const MbString& path) {
+    const std::optional<std::string> found = platform::ResolveDataPath(path.GetText());
+    std::error_code error;
+    return found && std::filesystem::exists(*found, error);
+}
+
+} // namespace
+
+MbString SaveFileOnDisk(const MbString& path) {
+    const std::string text = path.GetText();
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return path;
+    const MbString utf8(platform::AnsiCodePageToUtf8(text).c_str());
+    return !IsOnDisk(utf8) && IsOnDisk(path) ? path : utf8;
+}
+
+MbString SaveNameFromDisk(const std::string& name) {
+    std::u32string characters;
+    if (!DecodeUtf8(name, characters))
+        return MbString(name.c_str());
+    std::string text;
+    for (const char32_t c : characters) {
+        const unsigned char b = CodePageByte(c);
+        if (b == 0)
+            return MbString(name.c_str());
+        text += static_cast<char>(b);
+    }
+    return MbString(text.c_str());
+}
+
 MbString MakeSaveFilePath(const MbString& name, bool automatic) {
     MbString path = (automatic ? FolderSavegameAuto : FolderSavegame).JoinPath(name);
     if (path.GetByteLength() < 4 || path.RightBytes(4).CompareNoCase(".SAV") != 0)
         path += ".SAV";
-    return path;
+    return SaveFileOnDisk(path);
 }
 
 MbString SaveGame_GetFileName(std::int32_t slot) {

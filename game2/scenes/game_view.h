@@ -14,7 +14,8 @@ class DialogFile;
 // The voice of a line and the muting of music and ambience while characters speak: the program's sound
 // player unless a test puts a stand-in.
 struct DialogVoice {
-    bool (*play)(const char* id) = nullptr;
+    // voiceless: the line's entry says it has no voice.
+    bool (*play)(const char* id, bool voiceless) = nullptr;
     bool (*isPlaying)() = nullptr;
     std::int32_t (*duration)() = nullptr;
     void (*stop)() = nullptr;

@@ -39,8 +39,8 @@ void CopyId(char* out, const char* id) {
 
 DialogVoice SoundPlayerVoice() {
     DialogVoice v;
-    v.play = [](const char* id) {
-        return TheSoundPlayer() != nullptr && TheSoundPlayer()->PlayDialog(id, -1);
+    v.play = [](const char* id, bool voiceless) {
+        return TheSoundPlayer() != nullptr && TheSoundPlayer()->PlayDialog(id, -1, voiceless);
     };
     v.isPlaying = [] { return TheSoundPlayer() != nullptr && TheSoundPlayer()->IsDialogPlaying(); };
     v.duration = [] { return TheSoundPlayer() != nullptr ? TheSoundPlayer()->GetDialogDuration() : 0; };
@@ -227,7 +227,8 @@ void GameView::StartLineSound() {
     lineDuration = 0;
     if (lineKind != CharacterLine && !overView)
         return;
-    if (voice.play != nullptr && voice.play(lineId)) {
+    const bool voiceless = dialogFile != nullptr && dialogFile->IsVoiceless(lineId);
+    if (voice.play != nullptr && voice.play(lineId, voiceless)) {
         lineDuration = voice.duration();
         return;
     }

@@ -74,48 +74,9 @@ void ListFolder(const MbString& folder, std::vector<SaveLoadScreen::SaveRecord>&
         struct stat info {};
         if (stat((*path + "/" + name).c_str(), &info) != 0)
             continue;
-        records.push_back({MbString(name.substr(0, name.size() - 4).c_str()),
+        records.push_back({SaveNameFromDisk(name.substr(0, name.size() - 4)),
                            static_cast<std::int32_t>(static_cast<std::uint32_t>(info.st_mtim.tv_sec))});
     }
-}
-
-// A Unicode character as its Windows-1252 byte; 0 for a control character or one the code page lacks.
-unsigned char CodePageByte(char32_t c) {
-    if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<unsigned char>(c);
-    for (unsigned b = 0x80; b < 0xA0 && c > 0xFF; ++b)
-        if (platform::AnsiCodePageToUnicode(static_cast<unsigned char>(b)) == c)
-            return static_cast<unsigned char>(b);
-    return 0;
-}
-
-// The characters of a UTF-8 text; false when it is not UTF-8.
-bool DecodeUtf8(const std::string& bytes, std::u32string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const int extra = b < 0x80             ? 0
-                          : (b & 0xE0) == 0xC0 ? 1
-                          : (b & 0xF0) == 0xE0 ? 2
-                          : (b & 0xF8) == 0xF0 ? 3
-                                               : -1;
-        if (extra < 0 || (extra > 0 && i + static_cast<std::size_t>(extra) >= bytes.size()))
-            return false;
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = c << 6 | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past Unicode are no UTF-8.
-        constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[extra] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
-            return false;
-        out += c;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -335,7 +296,8 @@ std::int32_t SaveLoadScreen::RunFiles(std::int32_t x, std::int32_t y, bool held)
                 const bool automaticSave = SaveGame_ExistsByName(saveName_);
                 const MbString name = saveName_ + ".sav";
                 platform::RemoveFile(
-                    (automaticSave ? FolderSavegameAuto : FolderSavegame).JoinPath(name).GetText());
+                    SaveFileOnDisk((automaticSave ? FolderSavegameAuto : FolderSavegame).JoinPath(name))
+                        .GetText());
             }
             canContinue_ = GetGameHooks().saves.canResume(*game);
             rescan_ = true;

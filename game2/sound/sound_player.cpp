@@ -206,11 +206,11 @@ bool SoundPlayer::PlayAmbient(const char* name, bool lookup, std::int32_t volume
     return result;
 }
 
-bool SoundPlayer::PlayDialog(const char* name, std::int32_t volume) {
+bool SoundPlayer::PlayDialog(const char* name, std::int32_t volume, bool voiceless) {
     if (name == nullptr)
         return false;
     MbString path;
-    if (!ResolveSoundFile(FolderDialog, name, path))
+    if (!ResolveSoundFile(FolderDialog, name, path) && !voiceless)
         WarnSoundNotFound(name, {&FolderDialog});
     if (voice_ && IsSamplePlaying(voice_.get()) && SamePath(path, voiceFile_))
         return true;

@@ -98,7 +98,8 @@ public:
     bool PlayMusicFromList(const char* section, std::int32_t index, bool loop, bool crossFade, bool remember,
                            std::int32_t volume);
     bool PlayAmbient(const char* name, bool lookup, std::int32_t volume);
-    bool PlayDialog(const char* name, std::int32_t volume);
+    // voiceless: the line is marked as having no voice, so that a voice missing is not warned of.
+    bool PlayDialog(const char* name, std::int32_t volume, bool voiceless = false);
     std::int32_t PlaySound(const char* name, float x, std::int32_t height, float z, float angle,
                            const char* namedBy = nullptr);
 

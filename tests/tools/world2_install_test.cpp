@@ -1,16 +1,26 @@
 // An install is put in place whole, keeps the player's saves, waits for no build (it stops, naming one
 // that writes the world), and each later build of the world says the install is older than it.
+#include "game2/core/game.h"
+#include "platform/instance_guard.h"
 #include "platform/paths.h"
 #include "tests/platform/temp_folder.h"
 #include "tools/staged_world/staged_world.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_running.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <optional>
+#include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -77,6 +87,88 @@ TEST(World2Install, IsPutInPlaceWholeAndWarnedOfOnceOlderThanTheBuild) {
     EXPECT_EQ(Velkgen::World2::OlderInstalls(world.string()), std::vector<std::string>{});
     Velkgen::World2::InstallWorld(world.string(), other.string(), "/bin/true");
     EXPECT_EQ(testing_files::ReadFile(root / "world.installs"), other.string() + "\n");
+    platform::ClearResolvedPaths();
+}
+
+// A game holding its single-instance lock, played from a folder with its disc in another: the lock taken
+// by flock(1) in a process group of its own, started in the game's folder with the disc named as a player
+// names it; ended with its group.
+class PlayingGame {
+public:
+    PlayingGame(const fs::path& folder, const std::string& discs) {
+        const std::string lock = platform::InstanceGuard::LockFilePath(kSingleInstanceName);
+        fs::create_directories(fs::path(lock).parent_path());
+        const std::string command = "cd '" + folder.string() + "' && VELKGEN_DISC_DRIVES='" + discs +
+                                    "' exec flock -x -o '" + lock + "' sh -c 'echo ready; exec sleep 600'";
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
+                        nullptr};
+        EXPECT_EQ(posix_spawnp(&pid_, "sh", &actions, &attributes, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(out[1]);
+        // Once it says so, it holds the lock.
+        char ready[6] = {};
+        EXPECT_EQ(::read(out[0], ready, 5), 5);
+        ::close(out[0]);
+    }
+    ~PlayingGame() {
+        ::kill(-pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A build or an install into what the game plays from is refused naming it: the game reads its files while
+// it plays. Elsewhere both go on.
+TEST(World2Install, NotIntoWhatTheGamePlaysFrom) {
+    testing_files::TempFolder folder;
+    const fs::path root = fs::canonical(folder.Path());
+    testing_files::ScopedEnvironment config("XDG_CONFIG_HOME", (root / "config").string());
+    const fs::path world = root / "world", game = root / "game", other = root / "other";
+    testing_files::WriteFile(world / "install" / "Data" / "Game" / "Nelom.scp", "new");
+    fs::create_directories(world / "disc" / "Data");
+    fs::create_directories(game);
+    EXPECT_FALSE(Velkgen::World2::FindRunningGame());
+    const PlayingGame playing(game, "../world/disc");
+    const std::optional<Velkgen::World2::RunningGame> found = Velkgen::World2::FindRunningGame();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->pid, playing.Pid());
+    EXPECT_EQ(found->folder, game);
+    EXPECT_EQ(found->discs, std::vector<fs::path>{world / "disc"});
+    const std::string running = "the game nelom (process " + std::to_string(playing.Pid()) + ")";
+    try {
+        Velkgen::World2::InstallWorld(world.string(), game.string(), "/bin/true");
+        ADD_FAILURE() << "installed into the folder the game plays from";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), running + " is playing from " + game.string() +
+                                             ": quit it before installing, as it reads the installed files "
+                                             "while it plays");
+    }
+    EXPECT_FALSE(fs::exists(game / "Data"));
+    try {
+        Velkgen::World2::BuildWorld(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), world.string());
+        ADD_FAILURE() << "built the world whose disc the game reads";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  running + " reads its disc from " + (world / "disc").string() + ", inside " +
+                      world.string() + ": quit it before building, as it reads the disc while it plays");
+    }
+    EXPECT_TRUE(fs::exists(world / "install" / "Data" / "Game" / "Nelom.scp"));
+    Velkgen::World2::InstallWorld(world.string(), other.string(), "/bin/true");
+    EXPECT_EQ(testing_files::ReadFile(other / "Data" / "Game" / "Nelom.scp"), "new");
     platform::ClearResolvedPaths();
 }
 

@@ -5,6 +5,7 @@
 // of the world's list.
 #include "engine/media/adpcm.h"
 #include "engine/media/hnm6_decoder.h"
+#include "engine/media/spw_directory.h"
 #include "game2/core/tga_pixels.h"
 #include "game2/movie/movie_codes.h"
 #include "game2/movie/movie_header.h"
@@ -441,6 +442,7 @@ TEST(World2ModderFiles, ASoundItCannotTakeIsNamedWithWhyAtItsLine) {
     Shell("sox -n -r 22050 -c 1 -b 16 -e a-law '" + (d / "alaw.wav").string() + "' synth 0.1 sine 440");
     Shell("sox -n -r 22050 -c 1 -b 16 -t raw '" + (d / "raw.wav").string() + "' synth 0.1 sine 440");
     Shell("sox -n -r 500 -c 1 -b 16 '" + (d / "slow.wav").string() + "' synth 0.1 sine 100");
+    Shell("sox -n -r 22050 -c 1 -b 16 '" + (d / "empty.wav").string() + "' trim 0 0");
     const struct {
         const char* item;
         const char* error;
@@ -454,6 +456,14 @@ TEST(World2ModderFiles, ASoundItCannotTakeIsNamedWithWhyAtItsLine) {
         {"soundfile Sound a.apc raw.wav", "the sound raw.wav cannot be taken: "},
         {"soundfile Sound a.apc slow.wav",
          "the sound slow.wav cannot be taken: its rate 500 Hz is outside the 1000-192000 Hz the game plays"},
+        // A voice of no length: the line is marked voiceless instead, which shows it as long.
+        {"soundfile Dialog GU023.apc empty.wav",
+         "the sound empty.wav cannot be taken: it holds no sample (0 s): leave the voice out and mark its "
+         "line "
+         "voiceless instead, a line \"; no voice\" under [GU023] in Nelom.dlg"},
+        {"soundfile Sound bell.apc empty.wav",
+         "the sound empty.wav cannot be taken: it holds no sample (0 s): a sound of no length plays nothing; "
+         "leave the item out"},
     };
     for (const auto& c : kCases)
         ExpectRefused(d, c.item, c.error);
@@ -466,10 +476,13 @@ TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
     const fs::path d = folder.Path();
     WritePpm(d / "frame.ppm", Pattern(64, 2));
     Convert(Quoted(d / "frame.ppm"), d / "f0.png");
+    // Frames in folders of the descriptions' one, accents in their names.
+    fs::create_directories(d / "art" / "mv" / "s320x240");
+    fs::create_directories(d / "dossier-é");
     // ImageMagick stores a TGA's rows top first under its bottom-up descriptor: flipped first, the file is
     // the picture stored bottom-up.
-    Convert(Quoted(d / "frame.ppm") + " -flip", d / "f1.tga");
-    Convert(Quoted(d / "frame.ppm") + " -negate", d / "f2.jpg");
+    Convert(Quoted(d / "frame.ppm") + " -flip", d / "art" / "mv" / "s320x240" / "f0001.tga");
+    Convert(Quoted(d / "frame.ppm") + " -negate", d / "dossier-é" / "f2.jpg");
     Convert("-size 32x32 xc:red", d / "small.png");
     Convert("-size 20x20 xc:red", d / "odd.png");
     Convert("-size 640x488 xc:red", d / "high.png");
@@ -477,7 +490,8 @@ TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
           "' synth 0.5 sine 440 sine 660 gain -6");
     Shell("sox -n -r 11025 -c 1 -b 16 '" + (d / "low.wav").string() + "' synth 0.5 sine 440");
     BuildList(d,
-              "moviefile Film.hnm 15 music.wav f0.png f1.tga f2.jpg\nmoviefile Mute.hnm 15 - f0.png f2.jpg\n",
+              "moviefile Film.hnm 15 music.wav f0.png art/mv/s320x240/f0001.tga dossier-é/f2.jpg\n"
+              "moviefile Mute.hnm 15 - f0.png dossier-é\\f2.jpg\n",
               d / "disc");
     const struct {
         const char* file;
@@ -540,10 +554,69 @@ TEST(World2ModderFiles, AMovieIsMadeOfItsFramesAndSound) {
     ExpectRefused(d, "moviefile A.hnm 15 low.wav f0.png",
                   "the sound low.wav cannot be taken: the rate must be 22050, 44100 or 66150 Hz");
     ExpectRefused(d, "moviefile A.hnm 61 - f0.png", "the frames a second 61 is outside 1-60");
+    // Only what lies in the descriptions' folder is read; what the game reads is named without folders.
+    ExpectRefused(d, "moviefile A.hnm 15 - art/../../f0.png",
+                  "the file art/../../f0.png leads out of the descriptions' folder (\"..\")");
+    ExpectRefused(d, "moviefile A.hnm 15 - " + (d / "f0.png").string(),
+                  "the file " + (d / "f0.png").string() + " is named from the root");
+    ExpectRefused(d, "moviefile mv/A.hnm 15 - f0.png",
+                  "the file the game reads is named without folders: mv/A.hnm is written into the disc's "
+                  "Data\\FMV (the files an item reads may be in folders)");
     ExpectRefused(d, "moviefile A.hnm 15 - odd.png",
                   "the frames are 20 x 20, and a movie's are made of 8 x 8 blocks");
     ExpectRefused(d, "moviefile A.hnm 15 - high.png",
                   "the frames are 640 x 488, higher than the 480 pixels of the screen");
+}
+
+// A character's figure from the modder's frames: each picture placed on its face where the item says, the
+// colour 255 0 255 clear around the figure (so that the bank's record of a frame is the figure's box), in
+// a bank the game's directory reads.
+TEST(World2ModderFiles, AFigureIsMadeOfItsFramesWithTheirClearColour) {
+    testing_files::TempFolder folder;
+    const fs::path d = folder.Path();
+    fs::create_directories(d / "figures" / "moine-été");
+    Convert("-size 60x120 xc:'#ff00ff' -fill '#603020' -draw 'rectangle 10,20 49,119'",
+            d / "figures" / "moine-été" / "rest.png");
+    // ImageMagick stores a TGA's rows top first under its bottom-up descriptor: flipped first, the file is
+    // the picture stored bottom-up.
+    Convert("-size 60x120 xc:'#ff00ff' -fill '#603020' -draw 'rectangle 10,20 49,119' -fill black "
+            "-draw 'rectangle 5,30 35,36' -flip",
+            d / "figures" / "moine-été" / "talk.tga");
+    BuildList(d,
+              "animationfile MOT22020.spw lf 300 200 figures/moine-été/rest.png figures/moine-été/talk.tga\n",
+              d / "disc");
+    std::string bytes = ReadBytes(d / "disc" / "Data" / "Spw" / "MOT22020.spw");
+    ASSERT_EQ(bytes.substr(0, 8), "SPWVELK ");
+    // Loaded, the bank's magic gives way to its size and kind.
+    Velkgen::SprBank_SetHeader(bytes.data(), static_cast<std::uint32_t>(bytes.size() - 8),
+                               Velkgen::kSprKindAnimations);
+    Velkgen::SpwDirectory bank;
+    ASSERT_TRUE(bank.Open(Velkgen::SprBank_From(bytes.data())));
+    ASSERT_EQ(bank.FrameCount(), 2);
+    const struct { int left, top, width, height; } kBoxes[] = {{310, 220, 40, 100}, {305, 220, 45, 100}};
+    for (int frame = 0; frame < 2; ++frame)
+        for (int face = 0; face < Velkgen::kSpwFaceCount; ++face) {
+            SCOPED_TRACE(std::to_string(frame) + " " + std::to_string(face));
+            Velkgen::SpwZoneRecord record;
+            const Velkgen::SpwLookup found = bank.Face(frame, face, record);
+            if (face != 4) {
+                EXPECT_EQ(found, Velkgen::SpwLookup::None);
+                continue;
+            }
+            ASSERT_EQ(found, Velkgen::SpwLookup::Found);
+            const auto& box = kBoxes[frame];
+            EXPECT_EQ(-record.x, box.left);
+            EXPECT_EQ(-record.y, box.top);
+            EXPECT_EQ(record.width, box.width);
+            EXPECT_EQ(record.height, box.height);
+        }
+    ExpectRefused(d, "animationfile MOT22020.spw lf 480 200 figures/moine-été/rest.png",
+                  "the frame " + (d / "figures" / "moine-été" / "rest.png").string() +
+                      " is 60 x 120, and placed at 480 200 it passes the face's edge (512 x 512)");
+    ExpectRefused(d, "animationfile MOT22020.spw side 0 0 figures/moine-été/rest.png",
+                  "a face is ft, bk, up, dn, lf or rt, not side");
+    ExpectRefused(d, "animationfile MOT22020.apc ft 0 0 figures/moine-été/rest.png",
+                  "an animation given by files is written as a bank: MOT22020.apc does not end in .spw");
 }
 
 // A menu's picture as the menus read it: a JPEG of the screen's size, refused at any other, decoded to the
@@ -642,7 +715,7 @@ TEST(World2ModderFiles, AMenusPictureItCannotTakeIsNamedWithWhyAtItsLine) {
                                       "than the 2048 a side that a picture may have"},
         {"menufile Logo.jpg a.png", "a menu's picture is SAbg.jpg, SObg.jpg, SFbg.jpg, Mbg.jpg, DSbg.jpg, "
                                     "DFbg.jpg or Wait.jpg, not Logo.jpg"},
-        {"menufile SAbg.jpg ../a.png", "a file name without folders: ../a.png"},
+        {"menufile SAbg.jpg ../a.png", "the file ../a.png leads out of the descriptions' folder (\"..\")"},
         {"menufile SAbg.jpg", "expected menufile PICTURE DESCRIPTION"},
     };
     for (const auto& c : kCases)

@@ -306,6 +306,48 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Court.wa2.txt", "objet60 Guard GU", "objet60 Guardian GU",
          "Nelom.scp:116: error: the speaker Guard is no objet of Court.wa2 (the scene file of [CT0020]): the "
          "view does not turn to the speaker"},
+        // Every later line of another than the player is said by an objet of the scene file too.
+        {"Court.wa2.txt", "objet60 Guard GU", "objet60 Guard GD",
+         "NelomDlg.scp:24: error: the line GU021 is said by no objet of Court.wa2 (the scene file of "
+         "[CT0020]) "
+         "with the prefix GU (the conversation of Nelom.scp:116 reaches it): the game shows the "
+         "conversation's "
+         "speaker saying it"},
+        // The speaker's figures at rest and talking, by the numbers of the dialog line.
+        {"Yard.scp", "dialog \"GU030\" 1 4", "dialog \"GU030\" 1 5",
+         "Yard.wa2.txt:17: error: the objet Guard has no animation record 5 for view 21, its figure talking "
+         "in "
+         "the conversation of Yard.scp:22: the game shows no figure (add \"animation48 STATE 5 21 ...\" "
+         "after "
+         "it)"},
+        {"Court.wa2.txt", "animation48 A 1 20 20", "animation48 A 3 20 20",
+         ":22: error: the objet Guard has no animation record 1 for view 20, its figure at rest in the "
+         "conversation of Nelom.scp:116: the game shows no figure (add \"animation48 STATE 1 20 ...\" after "
+         "it)"},
+        // Every animation record's bank is written.
+        {"Yard.wa2.txt", "objet60 Fire Fi 0 - 3\nanimation48 A 1 21 21",
+         "objet60 Fire Fi 0 - 3\nanimation48 A 1 21 20",
+         ":25: error: the animation's bank FiA12120.spw (Data\\Spw\\FiA12120.spw, or .spz, or with "
+         "three-digit "
+         "views) is not written: an animationfile item of world.txt writes it from the modder's frames"},
+        // Every spoken line has its voice, or is marked voiceless in its entry: a conversation's first line,
+        // one it goes to, one said over the view.
+        {"Nelom.dlg", "[GU030]\n; no voice: its subtitle stays five seconds\n", "[GU030]\n",
+         "Yard.scp:22: error: the line GU030 is spoken and has no voice (Data\\Dialog\\GU030.apc or .wav, a "
+         "sound "
+         "or soundfile Dialog item of world.txt): give it one, or mark it voiceless with a line \"; no "
+         "voice\" "
+         "under its [GU030] in Nelom.dlg, and its subtitle shows five seconds in silence"},
+        {"Nelom.dlg", "[GU022]\n; no voice: its subtitle stays five seconds\n", "[GU022]\n",
+         "NelomDlg.scp:36: error: the line GU022 is spoken and has no voice (Data\\Dialog\\GU022.apc or "
+         ".wav, a "
+         "sound or soundfile Dialog item of world.txt): give it one, or mark it voiceless with a line \"; no "
+         "voice\" under its [GU022] in Nelom.dlg, and its subtitle shows five seconds in silence"},
+        {"Nelom.scp", "dialog \"HR029\" off", "dialog \"HR001\" off",
+         ":119: error: the line HR001 is spoken and has no voice (Data\\Dialog\\HR001.apc or .wav, a sound "
+         "or "
+         "soundfile Dialog item of world.txt): give it one, or mark it voiceless with a line \"; no voice\" "
+         "under its [HR001] in Nelom.dlg, and its subtitle shows five seconds in silence"},
         {"Yard.scp", "if MOUSE_CLICK = \"Ring\"", "if MOUSE_CLICK = \"Rings\"",
          ":15: error: the name Rings is no zclic's or objet's of a scene description: MOUSE_CLICK and "
          "MOUSE_OVER never hold it"},
@@ -485,56 +527,6 @@ TEST(World2References, TheDocsListEveryKindInTheBuildersOrder) {
     for (const Velkgen::World2::ReferenceKind& kind : Velkgen::World2::ReferenceKinds())
         kinds.push_back(std::string(kind.kind) + (kind.warning ? " (a warning)" : ""));
     EXPECT_EQ(listed, kinds);
-}
-
-// A spoken line without a voice is played in silence, its subtitle five seconds: the game allows it, so the
-// build goes on and warns, naming the line; a line marked "; no voice" in its entry is left out on purpose.
-TEST(World2Mistakes, AVoicelessSpokenLineIsWarnedNamingItsLine) {
-    const struct {
-        const char* file;
-        const char* line;
-        const char* mistake;
-        const char* warning; // after "<folder>/<file>"
-    } kCases[] = {
-        {"Nelom.dlg", "[GU022]\n; no voice: its subtitle stays five seconds\n", "[GU022]\n",
-         ":24: warning: the line GU022 has no voice (Data\\Dialog\\GU022.apc or .wav): its subtitle stays "
-         "five "
-         "seconds"},
-        // The player's lines have no voice in a conversation, but a line over the view has one.
-        {"Nelom.scp", "dialog \"HR029\" off", "dialog \"HR001\" off",
-         ":119: warning: the line HR001 has no voice (Data\\Dialog\\HR001.apc or .wav): its subtitle stays "
-         "five "
-         "seconds"},
-    };
-    const fs::path folder = fs::temp_directory_path() / ("world2_voices_" + std::to_string(getpid()));
-    const fs::path descriptions = folder / "world";
-    fs::create_directories(folder);
-    fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), descriptions,
-             fs::copy_options::recursive);
-    // The first row is built, and the world written; the others are resolved against the sample world
-    // that world2.build wrote, as the build resolves them, rather than a world written again for each.
-    const char* sample = std::getenv("VELKGEN_WORLD2_TEST_DIR");
-    bool built = false;
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.mistake);
-        const fs::path path = descriptions / c.file;
-        const std::string original = Read(path);
-        const std::size_t at = original.find(c.line);
-        ASSERT_NE(at, std::string::npos);
-        WriteText(path, std::string(original).replace(at, std::string(c.line).size(), c.mistake));
-        std::vector<std::string> warnings;
-        const auto warn = [&](const std::string& text) { warnings.push_back(text); };
-        if (built && sample != nullptr) {
-            Velkgen::World2::CheckAgainstWorld(descriptions.string(), sample, warn);
-        } else {
-            Velkgen::World2::BuildWorld(descriptions.string(), (folder / "out").string(), warn);
-            EXPECT_TRUE(fs::exists(folder / "out" / "install"));
-            built = true;
-        }
-        WriteText(path, original);
-        EXPECT_EQ(warnings, std::vector<std::string>{path.string() + c.warning});
-    }
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "tools/world2/world2_puzzles_b.h"
 #include "tools/world2/world2_read_back.h"
 #include "tools/world2/world2_references.h"
+#include "tools/world2/world2_running.h"
 #include "tools/world2/world2_scripts.h"
 #include "tools/world2/world2_views.h"
 
@@ -304,6 +305,7 @@ void Resolve(
 } // namespace
 
 void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn) {
+    RefuseWhileTheGamePlaysFrom(out, false);
     Resolve(descriptions, warn,
             [&](const ListedWorld& listed, const std::function<void(const fs::path&)>& written) {
                 Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& built) {
@@ -380,6 +382,7 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     // Read while no build writes it; the install's folders are written beside their places and put
     // in them once whole (the player's saves in Data\Savegame stay).
     const Tools::WorldLock reading(world, true);
+    RefuseWhileTheGamePlaysFrom(target, true);
     fs::create_directories(target);
     std::vector<std::string> parts;
     for (const fs::directory_entry& entry : fs::directory_iterator(install / "Data"))

@@ -47,7 +47,8 @@ using Warn = std::function<void(const std::string&)>;
 // that a failed build leaves the previous world whole. Every name one description uses that another must
 // define is resolved over the whole world (world2_references.h). Throws DescriptionError naming the
 // description's file and line of a fault, std::runtime_error naming what could not be written. Warnings
-// go to warn once the world is built (standard error without one).
+// go to warn once the world is built (standard error without one). Refused before anything is done while
+// the game reads its disc from inside out (naming it).
 void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn = {});
 
 // For tests of what the build refuses: the descriptions checked and resolved as BuildWorld does, against
@@ -64,7 +65,8 @@ inline constexpr const char* kDiscDrive = "d:\\";
 // user's settings are left alone: the one who starts the game names the disc
 // (VELKGEN_DISC_DRIVES=<world>/disc), so that two folders never point each other at their discs. Throws
 // std::runtime_error on what could not be done, and before anything is done when the program is not an
-// executable file, or when a build of the world runs (naming it). The target is kept for OlderInstalls.
+// executable file, when a build of the world runs, or when the game plays from the target (naming either).
+// The target is kept for OlderInstalls.
 void InstallWorld(const std::string& world, const std::string& target, const std::string& program);
 
 // What a build of the world says once written of each folder it was installed in that still holds an

@@ -4,6 +4,7 @@
 #include "tools/spw/spw_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
+#include "tools/world2/world2_picture_files.h"
 #include "tools/world2/world2_views.h"
 
 #include <algorithm>
@@ -208,6 +209,37 @@ void WriteBanks(const fs::path& spw) {
 }
 
 } // namespace
+
+std::vector<std::uint8_t> AnimationFromFiles(const std::vector<fs::path>& frames, int face, int left,
+                                             int top) {
+    std::vector<SpwFrame> bank;
+    for (const fs::path& file : frames) {
+        HnmTool::RgbPicture picture;
+        try {
+            picture = ReadPictureFile(file, kFace);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error("the frame " + file.string() + " cannot be taken: " + e.what());
+        }
+        if (left + picture.width > kFace || top + picture.height > kFace)
+            throw std::runtime_error("the frame " + file.string() + " is " + std::to_string(picture.width) +
+                                     " x " + std::to_string(picture.height) + ", and placed at " +
+                                     std::to_string(left) + " " + std::to_string(top) +
+                                     " it passes the face's edge (" + std::to_string(kFace) + " x " +
+                                     std::to_string(kFace) + ")");
+        RgbaPicture figure(picture.width, picture.height);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const std::uint8_t* from = picture.At(x, y);
+                std::uint8_t* to = figure.At(x, y);
+                std::copy_n(from, 3, to);
+                to[3] = std::equal(from, from + 3, kClearColour) ? 0 : 255;
+            }
+        bank.push_back(OnFace(face, std::move(figure), left, top));
+    }
+    SpwTool::SpwOptions withTrailer;
+    withTrailer.trailer = true;
+    return SpwTool::BuildSpw(bank, withTrailer);
+}
 
 void WriteAnimations(const fs::path& descriptions, const fs::path& game, const fs::path& warp,
                      const fs::path& spw) {

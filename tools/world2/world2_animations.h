@@ -4,7 +4,9 @@
 // that shows them.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace Velkgen::World2 {
 
@@ -38,5 +40,12 @@ inline constexpr int kFireWidth = 40;
 // Throws std::runtime_error naming a file not written.
 void WriteAnimations(const std::filesystem::path& descriptions, const std::filesystem::path& game,
                      const std::filesystem::path& warp, const std::filesystem::path& spw);
+
+// A view animation's bank from the modder's pictures, one a frame (JPEG, PNG or TGA), each with its top-left
+// corner at (left, top) on the face (0 front, 1 back, 2 up, 3 down, 4 left, 5 right, of 512 pixels), where
+// the colour kClearColour is clear. Throws std::runtime_error naming the picture that cannot be taken.
+inline constexpr std::uint8_t kClearColour[3] = {255, 0, 255};
+std::vector<std::uint8_t> AnimationFromFiles(const std::vector<std::filesystem::path>& frames, int face,
+                                             int left, int top);
 
 } // namespace Velkgen::World2

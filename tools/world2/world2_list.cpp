@@ -8,6 +8,7 @@
 #include "tools/hnm/movie_writer.h"
 #include "tools/hypertext/hypertext_writer.h"
 #include "tools/world2/world2.h"
+#include "tools/world2/world2_animations.h"
 #include "tools/world2/world2_encyclopedia.h"
 #include "tools/world2/world2_files.h"
 #include "tools/world2/world2_menus.h"
@@ -61,17 +62,41 @@ double Decimal(const std::string& word, double low, double high, const char* wha
     return value;
 }
 
-// A name the items write or read: a plain file name, no folder above the descriptions or the game's.
-std::string FileName(const std::string& word) {
+// A name an item writes, as the game reads it from its folder (where): a plain file name.
+std::string FileName(const std::string& word, const std::string& where) {
     if (word.find_first_of("/\\") != std::string::npos || word == "." || word == "..")
-        throw LineError("a file name without folders: " + word);
+        throw LineError(
+            "the file the game reads is named without folders: " + platform::AnsiCodePageToUtf8(word) +
+            " is written into " + where + " (the files an item reads may be in folders)");
     return word;
 }
 
 // A modder's file an item reads, named by a word of the list in the game's code page: its name on the disk
-// is UTF-8, as the list was.
+// is UTF-8, as the list was, from the descriptions' folder, in folders of it or not ('/' or '\\' between
+// them). A name that leads out of that folder is refused: it would make the world depend on what lies
+// outside it.
 fs::path InputFile(const fs::path& descriptions, const std::string& word) {
-    return descriptions / FileName(platform::AnsiCodePageToUtf8(word));
+    std::string name = platform::AnsiCodePageToUtf8(word);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const fs::path relative(name);
+    if (name.empty() || name.front() == '/' || (name.size() > 1 && name[1] == ':'))
+        throw LineError("the file " + name +
+                        " is named from the root: name it from the descriptions' folder");
+    for (const fs::path& part : relative)
+        if (part == "..")
+            throw LineError("the file " + name +
+                            " leads out of the descriptions' folder (\"..\"): put it in that folder or a "
+                            "folder of it");
+    return descriptions / relative;
+}
+
+// The face an animation's pictures lie on, by its letters.
+int FaceNumber(const std::string& word) {
+    constexpr const char* kFaces[] = {"ft", "bk", "up", "dn", "lf", "rt"};
+    for (int face = 0; face < 6; ++face)
+        if (word == kFaces[face])
+            return face;
+    throw LineError("a face is ft, bk, up, dn, lf or rt, not " + word);
 }
 
 const std::string& SoundFolder(const std::string& word) {
@@ -101,10 +126,10 @@ std::string GameText(const fs::path& path) {
     }
 }
 
-ListedScene ReadScene(const fs::path& descriptions, const std::string& file, const std::string& description) {
+ListedScene ReadScene(const std::string& file, const fs::path& description) {
     ListedScene scene;
     scene.file = file;
-    scene.description = descriptions / description;
+    scene.description = description;
     const st::DescriptionResult result = st::BuildFromDescription(GameText(scene.description));
     if (!result.ok)
         throw LineFault(scene.description, result.error);
@@ -154,9 +179,8 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             };
             if (keyword == "scene") {
                 expect(2, "scene FILE DESCRIPTION");
-                once("Data\\Game\\" + FileName(words[0]));
-                const ListedScene scene =
-                    ReadScene(descriptions, words[0], platform::AnsiCodePageToUtf8(FileName(words[1])));
+                once("Data\\Game\\" + FileName(words[0], "the install's Data\\Game"));
+                const ListedScene scene = ReadScene(words[0], InputFile(descriptions, words[1]));
                 world.scenes.push_back(scene);
                 world.writers.push_back([scene](const fs::path& game, const fs::path&) {
                     WriteFile(game / scene.file, scene.bytes);
@@ -166,7 +190,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 const std::array<int, 3> tint = {Number(words[2], 0, 255, "red"),
                                                  Number(words[3], 0, 255, "green"),
                                                  Number(words[4], 0, 255, "blue")};
-                const std::string code = FileName(words[0]);
+                const std::string code = FileName(words[0], "the disc's Data\\Warp");
                 const PanoramaKind kind = Kind(words[1]);
                 once("the faces of " + code);
                 world.views.emplace_back(code, line);
@@ -175,7 +199,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 });
             } else if (keyword == "viewfiles") {
                 expect(8, "viewfiles CODE KIND FRONT BACK UP DOWN LEFT RIGHT");
-                const std::string code = FileName(words[0]);
+                const std::string code = FileName(words[0], "the disc's Data\\Warp");
                 const PanoramaKind kind = Kind(words[1]);
                 once("the faces of " + code);
                 world.views.emplace_back(code, line);
@@ -213,7 +237,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             } else if (keyword == "sound") {
                 expect(7, "sound FOLDER FILE SECONDS LEFT RIGHT LEVEL CHANNELS");
                 SoundFolder(words[0]);
-                const std::string file = FileName(words[1]);
+                const std::string file = FileName(words[1], "the disc's Data\\" + words[0]);
                 once("Data\\" + words[0] + "\\" + file);
                 SoundTones tones;
                 tones.seconds = Decimal(words[2], 0.01, 60, "the length");
@@ -228,14 +252,27 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             } else if (keyword == "soundfile") {
                 expect(3, "soundfile FOLDER FILE WAV");
                 const std::string folder = SoundFolder(words[0]);
-                const std::string file = FileName(words[1]);
+                const std::string file = FileName(words[1], "the disc's Data\\" + folder);
                 if (Lower(fs::path(file).extension().string()) != ".apc")
                     throw LineError("a sound given by file is written as APC: " + file +
                                     " does not end in .apc");
                 once("Data\\" + folder + "\\" + file);
                 std::vector<std::uint8_t> apc;
+                const fs::path wav = InputFile(descriptions, words[2]);
                 try {
-                    apc = ApcFromWav(InputFile(descriptions, words[2]));
+                    apc = ApcFromWav(wav);
+                } catch (const EmptySound& e) {
+                    // A voice of no length would show its line five seconds in silence: the description
+                    // says so itself.
+                    const std::string id = fs::path(file).stem().string();
+                    throw LineError(
+                        "the sound " + platform::AnsiCodePageToUtf8(words[2]) +
+                        " cannot be taken: " + e.what() +
+                        (folder == "Dialog"
+                             ? ": leave the voice out and mark its line voiceless instead, a line \"; no "
+                               "voice\" under [" +
+                                   id + "] in Nelom.dlg"
+                             : ": a sound of no length plays nothing; leave the item out"));
                 } catch (const std::runtime_error& e) {
                     throw LineError("the sound " + platform::AnsiCodePageToUtf8(words[2]) +
                                     " cannot be taken: " + e.what());
@@ -246,7 +283,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             } else if (keyword == "logo" || keyword == "counter") {
                 const bool logo = keyword == "logo";
                 expect(logo ? 6 : 3, logo ? "logo FILE WIDTH HEIGHT R G B" : "counter FILE FRAMES BLUE");
-                const std::string file = FileName(words[0]);
+                const std::string file = FileName(words[0], "the disc's Data\\FMV");
                 once("Data\\FMV\\" + file);
                 world.movies.insert(Lower(file));
                 if (logo) {
@@ -272,7 +309,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             } else if (keyword == "moviefile") {
                 if (words.size() < 4)
                     throw LineError("expected moviefile FILE FPS SOUND FRAME...");
-                const std::string file = FileName(words[0]);
+                const std::string file = FileName(words[0], "the disc's Data\\FMV");
                 once("Data\\FMV\\" + file);
                 world.movies.insert(Lower(file));
                 const int fps = Number(words[1], 1, HnmTool::kMovieMaxFrameRate, "the frames a second");
@@ -289,13 +326,36 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 world.writers.push_back([file, movie](const fs::path&, const fs::path& disc) {
                     WriteFile(disc / "Data" / "FMV" / file, movie);
                 });
+            } else if (keyword == "animationfile") {
+                if (words.size() < 5)
+                    throw LineError("expected animationfile FILE FACE LEFT TOP FRAME...");
+                const std::string file = FileName(words[0], "the disc's Data\\Spw");
+                if (Lower(fs::path(file).extension().string()) != ".spw")
+                    throw LineError("an animation given by files is written as a bank: " + file +
+                                    " does not end in .spw");
+                once("Data\\Spw\\" + file);
+                const int face = FaceNumber(words[1]);
+                const int left = Number(words[2], 0, 511, "the left"),
+                          top = Number(words[3], 0, 511, "the top");
+                std::vector<fs::path> frames;
+                for (std::size_t n = 4; n < words.size(); ++n)
+                    frames.push_back(InputFile(descriptions, words[n]));
+                std::vector<std::uint8_t> bank;
+                try {
+                    bank = AnimationFromFiles(frames, face, left, top);
+                } catch (const std::runtime_error& e) {
+                    throw LineError(e.what());
+                }
+                world.writers.push_back([file, bank](const fs::path&, const fs::path& disc) {
+                    WriteFile(disc / "Data" / "Spw" / file, bank);
+                });
             } else if (keyword == "picture") {
                 if (words.size() < 7)
                     throw LineError("expected picture FILE WIDTH HEIGHT R G B LABEL");
                 std::string label = words[6];
                 for (std::size_t n = 7; n < words.size(); ++n)
                     label += " " + words[n];
-                const std::string file = FileName(words[0]);
+                const std::string file = FileName(words[0], "the disc's Data\\Doczone");
                 once("Data\\Doczone\\" + file);
                 pictures.insert(Lower(file));
                 const int w = Number(words[1], 1, 640, "the width"),
@@ -308,7 +368,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 });
             } else if (keyword == "picturefile") {
                 expect(2, "picturefile FILE DESCRIPTION");
-                const std::string file = FileName(words[0]);
+                const std::string file = FileName(words[0], "the disc's Data\\Doczone");
                 once("Data\\Doczone\\" + file);
                 pictures.insert(Lower(file));
                 std::vector<std::uint8_t> bytes;

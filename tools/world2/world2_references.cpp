@@ -5,8 +5,10 @@
 #include "engine/scene/w512.h"
 #include "engine/scene/z3d.h"
 #include "engine/scene/zone_points.h"
+#include "game2/core/dialog_file.h"
 #include "game2/core/game.h"
 #include "tools/code_page/code_page.h"
+#include "tools/spw/spw_writer.h"
 #include "tools/world2/world2_files.h"
 
 #include <algorithm>
@@ -333,9 +335,17 @@ struct SceneAnimations {
     std::vector<std::pair<std::string, std::int32_t>> views; // name, number
     struct Entry {
         std::int32_t number, view;
+        char state = 'A';
+        std::int32_t previous = 0;
+        int line = 0;
     };
-    std::map<std::string, std::vector<Entry>> entries;        // by the definition's name, lower case
-    std::vector<std::pair<std::string, std::string>> objects; // each objet's name and prefix, lower case
+    std::map<std::string, std::vector<Entry>> entries; // by the definition's name, lower case
+    struct Object {
+        std::string name, prefix;       // lower case
+        std::string shown, shownPrefix; // as written
+        int line;
+    };
+    std::vector<Object> objects;
 };
 
 SceneAnimations ReadAnimations(const fs::path& description) {
@@ -354,11 +364,13 @@ SceneAnimations ReadAnimations(const fs::path& description) {
             words >> name >> prefix;
             definition = Lower(name);
             scene.entries[definition];
-            scene.objects.emplace_back(definition, Lower(prefix));
+            scene.objects.push_back({definition, Lower(prefix), name, prefix, line.number});
         } else if (keyword.rfind("animation", 0) == 0 && !definition.empty()) {
             std::string state;
             SceneAnimations::Entry entry{};
-            words >> state >> entry.number >> entry.view;
+            words >> state >> entry.number >> entry.view >> entry.previous;
+            entry.state = state.empty() ? 'A' : state[0];
+            entry.line = line.number;
             scene.entries[definition].push_back(entry);
         }
     }
@@ -476,7 +488,7 @@ std::map<std::string, DialogueLine> DialogueLines(const fs::path& descriptions) 
             current = Lower(Trim(line.text.substr(1, line.text.size() - 2)).substr(0, 15));
             lines.emplace(current,
                           DialogueLine{line.text.substr(1, line.text.size() - 2), line.number, false});
-        } else if (!current.empty() && line.text.rfind("; no voice", 0) == 0) {
+        } else if (!current.empty() && line.text.rfind(DialogFile::kVoicelessMark, 0) == 0) {
             lines[current].silent = true;
         }
     }
@@ -498,27 +510,6 @@ void ResolveDialogueLines(const ReferenceWorld& world) {
         if (r.folder == "Dialog" && lines.count(Lower(r.file.substr(0, 15))) == 0)
             throw LineFault(r.description, r.line,
                             "the dialogue line " + r.file + " is not an entry of Nelom.dlg");
-}
-
-// The player's lines ("HR") are not spoken in a conversation; every other line is, and any line said
-// over the view.
-void ResolveVoices(const ReferenceWorld& world) {
-    const std::set<std::string> voices = FolderFiles(world.data / "Dialog");
-    const fs::path dialogue = world.descriptions / "Nelom.dlg";
-    const auto missing = [&](const std::string& id) {
-        return "the line " + id + " has no voice (Data\\Dialog\\" + id +
-               ".apc or .wav): its subtitle stays five seconds";
-    };
-    const auto lines = DialogueLines(world.descriptions);
-    for (const auto& [id, line] : lines)
-        if (id.rfind("hr", 0) != 0 && !line.silent && !HasSound(voices, id))
-            world.warn(LineReport(dialogue, line.line, missing(line.name), true));
-    for (const ScriptReference& r : world.scripts)
-        if (r.folder == "Dialog" && r.overView && !HasSound(voices, r.file)) {
-            const auto entry = lines.find(Lower(r.file.substr(0, 15)));
-            if (entry == lines.end() || !entry->second.silent)
-                world.warn(LineReport(r.description, r.line, missing(r.file), true));
-        }
 }
 
 bool InDialogueScript(const ScriptReference& r) {
@@ -547,33 +538,84 @@ bool StartsConversation(const ScriptReference& r) {
     return r.folder == "Dialog" && !r.overView && !InDialogueScript(r);
 }
 
+// A line a conversation reaches, with the script line that names it: the conversation's "dialog" line for
+// its first, a "choice" or "goto" line of NelomDlg.scp for the others.
+struct ReachedLine {
+    std::string id;
+    const ScriptReference* naming;
+};
+
+using DialogueSectionMap = std::map<std::string, std::vector<const ScriptReference*>>;
+
+// The lines the conversation that start opens reaches, each once, nearest first: its first, then the
+// replies and next lines of the sections reached.
+std::vector<ReachedLine> ConversationLines(const DialogueSectionMap& sections, const ScriptReference& start) {
+    std::vector<ReachedLine> reached;
+    std::set<std::string> seen;
+    std::vector<const ScriptReference*> pending{&start};
+    for (std::size_t next = 0; next < pending.size(); ++next) {
+        const ScriptReference& r = *pending[next];
+        const std::string id = Lower(r.file.substr(0, 12));
+        if (!seen.insert(id).second)
+            continue;
+        reached.push_back({r.file, &r});
+        if (const auto section = sections.find(id); section != sections.end())
+            pending.insert(pending.end(), section->second.begin(), section->second.end());
+    }
+    return reached;
+}
+
+// The player's own lines begin with his prefix.
+bool PlayersLine(const std::string& id) {
+    return Lower(id).rfind("hr", 0) == 0;
+}
+
 // Each line a conversation reaches, from its first through the replies and next lines of the dialogue
 // script, has its section: the game runs it when the line has been said, to learn what follows.
 void ResolveDialogueSections(const ReferenceWorld& world) {
     const auto sections = DialogueSections(world);
-    std::set<std::string> reached;
-    std::vector<const ScriptReference*> pending;
-    for (const ScriptReference& r : world.scripts)
-        if (StartsConversation(r))
-            pending.push_back(&r);
-    while (!pending.empty()) {
-        const ScriptReference& r = *pending.back();
-        pending.pop_back();
-        const std::string id = Lower(r.file.substr(0, 12));
-        if (!reached.insert(id).second)
+    for (const ScriptReference& r : world.scripts) {
+        if (!StartsConversation(r))
             continue;
-        const auto section = sections.find(id);
-        if (section == sections.end())
-            throw LineFault(r.description, r.line,
-                            "the line " + r.file + " has no section [" + r.file +
-                                "] in NelomDlg.scp: the conversation ends once it is said");
-        pending.insert(pending.end(), section->second.begin(), section->second.end());
+        for (const ReachedLine& line : ConversationLines(sections, r))
+            if (sections.count(Lower(line.id.substr(0, 12))) == 0)
+                throw LineFault(line.naming->description, line.naming->line,
+                                "the line " + line.id + " has no section [" + line.id +
+                                    "] in NelomDlg.scp: the conversation ends once it is said");
     }
+}
+
+// The objects of the scene files of a section's views.
+std::vector<SceneAnimations::Object> ViewObjects(const std::vector<SectionView>& views) {
+    std::vector<SceneAnimations::Object> objects;
+    for (const SectionView& view : views)
+        for (const SceneAnimations::Object& object : ReadAnimations(view.scene->description).objects)
+            objects.push_back(object);
+    return objects;
+}
+
+// The lines a conversation reaches when it starts with a player's line: those its section goes to or
+// offers; else its first line alone.
+std::vector<std::string> FirstSpoken(const DialogueSectionMap& sections, const ScriptReference& r) {
+    std::vector<std::string> looked{r.file};
+    if (PlayersLine(r.file))
+        if (const auto section = sections.find(Lower(r.file.substr(0, 12)));
+            section != sections.end() && !section->second.empty()) {
+            looked.clear();
+            for (const ScriptReference* next : section->second)
+                looked.push_back(next->file);
+        }
+    return looked;
+}
+
+std::string ConversationScene(const std::vector<SectionView>& views, const ScriptReference& r) {
+    return views.front().scene->file + " (the scene file of [" + r.section + "])";
 }
 
 // A conversation's speaker is the objet of the scene file it is held in named as its target, or without
 // one the objet whose prefix is the first two letters of its first line (of a player's line, of the line
-// its section goes to or first offers).
+// its section goes to or first offers). Every later line of another than the player is said by an objet
+// of that scene file too: the game shows the conversation's speaker talking whoever says a line.
 void ResolveSpeakers(const ReferenceWorld& world) {
     const auto sections = DialogueSections(world);
     for (const ScriptReference& r : world.scripts) {
@@ -582,29 +624,123 @@ void ResolveSpeakers(const ReferenceWorld& world) {
         const std::vector<SectionView> views = SectionViews(world.listed, r.section);
         if (views.empty())
             continue;
-        std::vector<std::string> looked{r.file};
-        if (Lower(r.file).rfind("hr", 0) == 0)
-            if (const auto section = sections.find(Lower(r.file.substr(0, 12)));
-                section != sections.end() && !section->second.empty()) {
-                looked.clear();
-                for (const ScriptReference* next : section->second)
-                    looked.push_back(next->file);
-            }
+        const std::vector<SceneAnimations::Object> objects = ViewObjects(views);
+        const std::vector<std::string> looked = FirstSpoken(sections, r);
         bool found = false;
-        for (const SectionView& view : views)
-            for (const auto& [name, prefix] : ReadAnimations(view.scene->description).objects)
-                for (const std::string& id : looked)
-                    found = found ||
-                            (r.target.empty() ? prefix == Lower(id.substr(0, 2)) : name == Lower(r.target));
-        if (found)
+        for (const SceneAnimations::Object& object : objects)
+            for (const std::string& id : looked)
+                found = found || (r.target.empty() ? object.prefix == Lower(id.substr(0, 2))
+                                                   : object.name == Lower(r.target));
+        const std::string scene = ConversationScene(views, r);
+        if (!found)
+            throw LineFault(r.description, r.line,
+                            r.target.empty() ? "the line " + looked.front() + " is said by no objet of " +
+                                                   scene + " with the prefix " + looked.front().substr(0, 2) +
+                                                   ": no one is seen talking, and the view does not turn"
+                                             : "the speaker " + r.target + " is no objet of " + scene +
+                                                   ": the view does not turn to the speaker");
+        for (const ReachedLine& line : ConversationLines(sections, r)) {
+            if (line.naming == &r || PlayersLine(line.id))
+                continue;
+            const std::string prefix = Lower(line.id.substr(0, 2));
+            if (std::none_of(objects.begin(), objects.end(),
+                             [&](const SceneAnimations::Object& object) { return object.prefix == prefix; }))
+                throw LineFault(line.naming->description, line.naming->line,
+                                "the line " + line.id + " is said by no objet of " + scene +
+                                    " with the prefix " + line.id.substr(0, 2) + " (the conversation of " +
+                                    r.description.filename().string() + ":" + std::to_string(r.line) +
+                                    " reaches it): the game shows the conversation's speaker saying it");
+        }
+    }
+}
+
+// The speaker of a conversation is shown in its view at rest and talking, by the animation records of
+// the numbers its "dialog" line gives (1 and 2 when it gives none) for that view.
+void ResolveSpeakerFigures(const ReferenceWorld& world) {
+    const auto sections = DialogueSections(world);
+    for (const ScriptReference& r : world.scripts) {
+        if (!StartsConversation(r))
             continue;
-        const std::string scene = views.front().scene->file + " (the scene file of [" + r.section + "])";
-        throw LineFault(r.description, r.line,
-                        r.target.empty() ? "the line " + looked.front() + " is said by no objet of " + scene +
-                                               " with the prefix " + looked.front().substr(0, 2) +
-                                               ": no one is seen talking, and the view does not turn"
-                                         : "the speaker " + r.target + " is no objet of " + scene +
-                                               ": the view does not turn to the speaker");
+        const std::vector<std::string> looked = FirstSpoken(sections, r);
+        for (const SectionView& view : SectionViews(world.listed, r.section)) {
+            const SceneAnimations scene = ReadAnimations(view.scene->description);
+            // The game's speaker: the first objet named as the target, or with the line's prefix.
+            const auto speaker = std::find_if(
+                scene.objects.begin(), scene.objects.end(), [&](const SceneAnimations::Object& o) {
+                    return r.target.empty() ? o.prefix == Lower(looked.front().substr(0, 2))
+                                            : o.name == Lower(r.target);
+                });
+            if (speaker == scene.objects.end())
+                continue; // told by the speakers' row
+            const std::vector<SceneAnimations::Entry>& entries = scene.entries.at(speaker->name);
+            const std::pair<std::int32_t, const char*> figures[] = {{r.idle, "at rest"},
+                                                                    {r.talking, "talking"}};
+            for (const auto& [number, what] : figures)
+                if (std::none_of(entries.begin(), entries.end(), [&](const SceneAnimations::Entry& e) {
+                        return e.view == view.id && e.number == number;
+                    }))
+                    throw LineFault(
+                        view.scene->description, speaker->line,
+                        "the objet " + speaker->shown + " has no animation record " + std::to_string(number) +
+                            " for view " + std::to_string(view.id) + ", its figure " + what +
+                            " in the conversation of " + r.description.filename().string() + ":" +
+                            std::to_string(r.line) + ": the game shows no figure (add \"animation48 STATE " +
+                            std::to_string(number) + " " + std::to_string(view.id) + " ...\" after it)");
+        }
+    }
+}
+
+// Each animation record's bank, in "Data\Spw" under one of the names the game looks for: the objet's
+// prefix, the state, the number, the view and the view it comes from, of two digits each or three, ".spw"
+// or packed ".spz".
+void ResolveAnimationBanks(const ReferenceWorld& world) {
+    const std::set<std::string> banks = FolderFiles(world.data / "Spw");
+    for (const ListedScene& listed : world.listed.scenes) {
+        std::map<std::string, std::string> prefixes;
+        const SceneAnimations scene = ReadAnimations(listed.description);
+        for (const SceneAnimations::Object& object : scene.objects)
+            prefixes.emplace(object.name, object.shownPrefix);
+        for (const auto& [name, entries] : scene.entries)
+            for (const SceneAnimations::Entry& entry : entries) {
+                std::vector<std::string> names;
+                for (const bool three : {false, true})
+                    for (const bool packed : {false, true})
+                        names.push_back(SpwTool::SpwFileName2(prefixes[name], entry.state, entry.number,
+                                                              entry.view, entry.previous, three, packed));
+                if (std::none_of(names.begin(), names.end(),
+                                 [&](const std::string& file) { return banks.count(Lower(file)) != 0; }))
+                    throw LineFault(listed.description, entry.line,
+                                    "the animation's bank " + names.front() + " (Data\\Spw\\" +
+                                        names.front() +
+                                        ", or .spz, or with three-digit views) is not written: an "
+                                        "animationfile item of world.txt writes it from the modder's frames");
+            }
+    }
+}
+
+// The lines a conversation says aloud: every line it reaches of another than the player; and every line
+// said over the view, whoever says it. Each has its voice, or is marked voiceless in its entry.
+void ResolveVoices(const ReferenceWorld& world) {
+    const std::set<std::string> voices = FolderFiles(world.data / "Dialog");
+    const auto lines = DialogueLines(world.descriptions);
+    const auto sections = DialogueSections(world);
+    const auto check = [&](const std::string& id, const ScriptReference& naming) {
+        const auto entry = lines.find(Lower(id.substr(0, 15)));
+        if (HasSound(voices, id) || (entry != lines.end() && entry->second.silent))
+            return;
+        throw LineFault(naming.description, naming.line,
+                        "the line " + id + " is spoken and has no voice (Data\\Dialog\\" + id +
+                            ".apc or .wav, a sound or soundfile Dialog item of world.txt): give it one, or "
+                            "mark it voiceless with a line \"; no voice\" under its [" +
+                            id + "] in Nelom.dlg, and its subtitle shows five seconds in silence");
+    };
+    for (const ScriptReference& r : world.scripts) {
+        if (r.folder == "Dialog" && r.overView && !InDialogueScript(r))
+            check(r.file, r);
+        if (StartsConversation(r))
+            for (const ReachedLine& line : ConversationLines(sections, r))
+                if (!PlayersLine(line.id))
+                    check(line.id, *line.naming);
     }
 }
 
@@ -1081,10 +1217,19 @@ constexpr ReferenceKind kKinds[] = {
      "ends the conversation once the line is said", false, false, ResolveDialogueSections},
     {"a conversation's speaker",
      "dialog \"LINE\" \"TARGET\" lines without off; without a target, the "
-     "first two letters of LINE (of a player's line, of the lines its section goes to or offers)",
-     "an objet named TARGET, or with that prefix, of the scene file of the line's section's view",
-     "turns to no one and plays no talking animation (with a target, still the prefix's)", false, false,
-     ResolveSpeakers},
+     "first two letters of LINE (of a player's line, of the lines its section goes to or offers); the first "
+     "two letters of every later line the conversation reaches that is not the player's (HR)",
+     "an objet named TARGET, or with that prefix, of the scene file of the line's section's view; for a "
+     "later "
+     "line, an objet with its prefix there",
+     "turns to no one and plays no talking animation (with a target, still the prefix's); says a later line "
+     "as the conversation's speaker's",
+     false, false, ResolveSpeakers},
+    {"a speaker's figure", "the speaker of a dialog \"LINE\" [\"TARGET\"] [IDLE] [TALKING] line without off",
+     "animation records IDLE and TALKING (1 and 2 when not given) of the speaker's objet for the view of the "
+     "line's section (refused at the objet's line)",
+     "warns \"animation ... is not given for view ...\" and shows no figure", false, false,
+     ResolveSpeakerFigures},
     {"a collected text", "minute N lines of the scripts",
      "an entry of a .min description (joined into Nelom.min)", "marks nothing", false, false,
      ResolveCollectedTexts},
@@ -1142,9 +1287,17 @@ constexpr ReferenceKind kKinds[] = {
      "objects POEME1, POEME2, POEME3_1, POEME3_2 and POEME3_3 that the courtyard puzzles' writer adds",
      "holds it in a cell that shows nothing, with no label and no use", false, true, ResolveObjects},
     {"a spoken line's voice",
-     "the entries of Nelom.dlg not of the player (HR), and the lines said over the view",
-     "Data\\Dialog\\NAME.apc or .wav (a sound Dialog item), or \"; no voice\" in the entry",
-     "shows the subtitle five seconds in silence", true, true, ResolveVoices},
+     "each line a conversation reaches that is not the player's (HR), at its dialog, choice or goto line; "
+     "each dialog \"LINE\" off line",
+     "Data\\Dialog\\NAME.apc or .wav (a sound or soundfile Dialog item), or a line \"; no voice\" in its "
+     "entry of Nelom.dlg",
+     "warns \"sound ... cannot be read\" and shows the subtitle five seconds in silence", false, true,
+     ResolveVoices},
+    {"an animation's bank", "animation records of a scene description",
+     "Data\\Spw\\PREFIX STATE NUMBER VIEW PREVIOUS.spw (or .spz, or with three-digit views): an "
+     "animationfile item of world.txt, or drawn by the builder",
+     "warns \"... cannot be shown: none of its banks ... is there\" and shows nothing", false, true,
+     ResolveAnimationBanks},
     {"a view's panorama", "vue records of a scene description",
      "Data\\Warp\\CODE, CODE.jp6, or any of six faces CODEft.jpg or .tga (a view or viewfiles item, or drawn "
      "by the builder)",

@@ -175,6 +175,12 @@ std::vector<ScriptReference> CheckScript(const fs::path& description, const std:
                                  [&](const std::string& word) { return !literal(word).empty(); });
                 if (target != arguments.end())
                     reference.target = literal(*target);
+                // The numbers after the id: the animations at rest and talking, 1 and 2 when not given.
+                std::int32_t* numbers[] = {&reference.idle, &reference.talking};
+                std::size_t given = 0;
+                for (std::size_t n = 1; n < arguments.size() && given < 2; ++n)
+                    if (Script::ClassOf(script.ClassifyToken(arguments[n].c_str())) == Script::Number)
+                        *numbers[given++] = std::atoi(arguments[n].c_str());
                 references.push_back(reference);
                 if (target != arguments.end())
                     references.push_back(Named(description, number, "Name", literal(*target)));

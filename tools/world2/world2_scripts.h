@@ -33,6 +33,8 @@ struct ScriptReference {
     std::int32_t view = 0;
     bool overView = false; // a line said over the view ("dialog ... off")
     std::string target;    // the one a dialogue turns to ("dialog" with a name), empty when none
+    // The speaker's animations at rest and talking in a conversation ("dialog" without "off").
+    std::int32_t idle = 1, talking = 2;
     std::string variable;
     std::int32_t number = 0; // an animation's ("showspw"), 0 when none is given; a puzzle's, an effect's,
                              // a zone's

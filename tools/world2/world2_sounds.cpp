@@ -66,7 +66,7 @@ apc_tool::PcmSound ReadWav(const fs::path& wav) {
     if (!apc_tool::ReadWavFile(wav.string(), &sound, &error))
         throw std::runtime_error(error);
     if (sound.samples.empty())
-        throw std::runtime_error("it holds no sample");
+        throw EmptySound("it holds no sample (0 s)");
     if (sound.rate < kApcLowestRate || sound.rate > kApcHighestRate)
         throw std::runtime_error("its rate " + std::to_string(sound.rate) + " Hz is outside the " +
                                  std::to_string(kApcLowestRate) + "-" + std::to_string(kApcHighestRate) +

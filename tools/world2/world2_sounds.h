@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 namespace Velkgen::World2 {
@@ -27,6 +28,10 @@ void WriteSound(const std::filesystem::path& path, const SoundTones& tones);
 // refuses it (naming the chunk and its offset), it holds no sample, or its rate is one the game does not
 // play.
 apc_tool::PcmSound ReadWav(const std::filesystem::path& wav);
+// What ReadWav throws for a WAV of no sample (0 s).
+struct EmptySound : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 // The APC file of the WAV at its own rate; throws as ReadWav does.
 std::vector<std::uint8_t> ApcFromWav(const std::filesystem::path& wav);
 

@@ -10,6 +10,7 @@
 #include "game2/sound/sound_player.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/game2/core/game_fakes.h"
@@ -19,6 +20,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 
 using game_fakes::Record;
 using game_fakes::Stack;
@@ -123,7 +125,8 @@ TEST_F(GameSavesTest, SaveNames) {
     for (const Row& row : rows)
         EXPECT_EQ(std::string(MakeSaveFilePath(row.name, row.automatic).GetText()), row.path) << row.name;
     EXPECT_EQ(std::string(SaveGame_GetFileName(0).GetText()), "Data\\Savegame\\Auto\\_AUTO_");
-    EXPECT_EQ(std::string(SaveGame_GetFileName(3).GetText()), "Data\\Savegame\\Auto\\" + base + " - 3.SAV");
+    EXPECT_EQ(std::string(SaveGame_GetFileName(3).GetText()),
+              "Data\\Savegame\\Auto\\" + platform::AnsiCodePageToUtf8(base) + " - 3.SAV");
 
     // Names that would leave the folders, or say nothing, are refused before any file is opened.
     for (const char* name : {"", "a\\b", "a/b", "c:x", "..", "a..b", "tab\there", "\x7f"}) {
@@ -135,6 +138,49 @@ TEST_F(GameSavesTest, SaveNames) {
     }
     EXPECT_TRUE(TakeCalls().empty());
     EXPECT_TRUE(IsSafeSaveName("Partie du soir 2"));
+}
+
+// The game names its files in its code page and the system in UTF-8: a save is written under its name in
+// UTF-8, and one an earlier build wrote under the code page's bytes is still found under them, loaded and
+// written over in place, never doubled.
+TEST_F(GameSavesTest, SavesAreNamedInUtf8AndTheEarlierBuildsAreFound) {
+    const std::string base = MessageTable.GetTextString(507).GetText(); // "Sauvegarde numérotée"
+    ASSERT_NE(base.find('\xE9'), std::string::npos);
+    const fs::path autoFolder = "Data/Savegame/Auto", named = "Data/Savegame";
+    const auto files = [](const fs::path& folder) {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    // Slot 1 and a named save written anew: UTF-8.
+    EXPECT_TRUE(game_.SaveGameSlot(1));
+    EXPECT_TRUE(game_.SaveGame("\xC9t\xE9"));
+    TakeCalls();
+    EXPECT_EQ(files(autoFolder), std::set<std::string>{platform::AnsiCodePageToUtf8(base) + " - 1.SAV"});
+    EXPECT_EQ(files(named), (std::set<std::string>{"Auto", "\xC3\x89t\xC3\xA9.SAV"}));
+    // Saves of the earlier build, named in the code page's bytes: slot 2 and a named one.
+    const std::string oldSlot = base + " - 2.SAV", oldNamed = "Pr\xEAtre.SAV";
+    std::ofstream(autoFolder / oldSlot) << "old";
+    std::ofstream(named / oldNamed) << "old";
+    EXPECT_TRUE(SaveGame_Exists(2));
+    EXPECT_EQ(std::string(SaveGame_GetFileName(2).GetText()), "Data\\Savegame\\Auto\\" + oldSlot);
+    // Found: a numbered slot is not written again, a named save is written over in place.
+    EXPECT_TRUE(game_.SaveGameSlot(2));
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_TRUE(game_.SaveGame("Pr\xEAtre"));
+    EXPECT_EQ(TakeCalls(), Calls{"writeSave Data\\Savegame\\" + oldNamed});
+    EXPECT_EQ(files(named), (std::set<std::string>{"Auto", "\xC3\x89t\xC3\xA9.SAV", oldNamed}));
+    EXPECT_EQ(files(autoFolder).size(), 2u);
+    // And loaded.
+    EXPECT_TRUE(game_.LoadGameSlot(2));
+    EXPECT_EQ(TakeCalls(), (Calls{"stopAll", "readSave Data\\Savegame\\Auto\\" + oldSlot + " paused"}));
+    EXPECT_TRUE(game_.LoadGame("Pr\xEAtre"));
+    EXPECT_EQ(TakeCalls(), (Calls{"stopAll", "readSave Data\\Savegame\\" + oldNamed + " paused"}));
+    // The names as the disk gives them, in the game's code page.
+    EXPECT_STREQ(SaveNameFromDisk("\xC3\x89t\xC3\xA9").GetText(), "\xC9t\xE9");
+    EXPECT_STREQ(SaveNameFromDisk("Pr\xEAtre").GetText(), "Pr\xEAtre");
+    EXPECT_STREQ(SaveNameFromDisk("\xE6\x97\xA5").GetText(), "\xE6\x97\xA5");
 }
 
 TEST_F(GameSavesTest, AutoSaveFromTheSeventhCall) {

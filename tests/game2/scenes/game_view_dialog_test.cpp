@@ -86,8 +86,8 @@ Voice& TheVoice() {
 
 DialogVoice RecordingVoice() {
     DialogVoice v;
-    v.play = [](const char* id) {
-        TheVoice().calls.push_back(std::string("play ") + id);
+    v.play = [](const char* id, bool voiceless) {
+        TheVoice().calls.push_back(std::string("play ") + id + (voiceless ? " voiceless" : ""));
         TheVoice().playing = TheVoice().plays;
         return TheVoice().plays;
     };
@@ -431,6 +431,32 @@ TEST_F(GameViewDialogTest, UnvoicedLineLastsItsDuration) {
     Step(100);
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view_.lineKind, GameView::ChoiceList);
+}
+
+// A line whose entry says it has no voice ("; no voice", a comment line anywhere in it) is still asked of
+// the sound player, which then tells of no missing voice; the line stays five seconds all the same.
+TEST_F(GameViewDialogTest, ALineMarkedVoicelessSaysSoToThePlayer) {
+    testing_files::WriteFile("Nelom.dlg", "[NE01]\n; no voice: its subtitle stays five seconds\nHalt.\n"
+                                          "[NE02]\nno voice, he says\n"
+                                          "[NE03]\n// no voice\nGo.\n[NE04]\nBye.\n; no voice\n");
+    DialogFile texts;
+    ASSERT_TRUE(texts.Open("Nelom.dlg"));
+    view_.dialogFile = &texts;
+    const std::pair<const char*, const char*> rows[] = {{"NE01", "play NE01 voiceless"},
+                                                        {"NE02", "play NE02"},
+                                                        {"NE03", "play NE03"},
+                                                        {"NE04", "play NE04 voiceless"},
+                                                        {"NE09", "play NE09"}};
+    for (const auto& [id, call] : rows) {
+        TheVoice() = Voice();
+        TheVoice().plays = false;
+        view_.overView = false;
+        view_.SetLine(id);
+        view_.StartLineSound();
+        EXPECT_EQ(TheVoice().calls, std::vector<std::string>{call});
+        EXPECT_EQ(view_.lineDuration, 5000) << id;
+    }
+    view_.dialogFile = nullptr;
 }
 
 TEST_F(GameViewDialogTest, ChosenListKeepsThirtyTwo) {

@@ -41,6 +41,18 @@ protected:
     }
     static std::int32_t Char(char c) { return c; }
     static std::int32_t Code(std::int32_t code) { return code << 16; }
+    // The row chosen at the time and deleted, the question answered yes.
+    void DeleteRow(std::int32_t row, std::int32_t time) {
+        At(time);
+        Click(Row(row).first, Row(row).second);
+        EXPECT_TRUE(menu_.IsButtonEnabled(kDelete));
+        const auto [dx, dy] = Button(kDelete);
+        EXPECT_EQ(Click(dx, dy), 1);
+        EXPECT_EQ(menu_.GetQuestion(), SaveLoadScreen::DeleteQuestion);
+        EXPECT_EQ(Answer(true), 1);
+        Frame(0, 0);
+        platform::ClearResolvedPaths();
+    }
 };
 
 TEST_F(SavedGamesTest, NewestFirstAcrossBothFolders) {
@@ -239,20 +251,28 @@ TEST_F(SavedGamesTest, DeleteThenRescan) {
             if (menu_.GetSaves()[i].name.CompareNoCase(name) == 0)
                 row = static_cast<std::int32_t>(i);
         ASSERT_GE(row, 0);
-        At(10000 * (row + 1));
-        Click(Row(row).first, Row(row).second);
-        EXPECT_TRUE(menu_.IsButtonEnabled(kDelete));
-        const auto [dx, dy] = Button(kDelete);
-        EXPECT_EQ(Click(dx, dy), 1);
-        EXPECT_EQ(menu_.GetQuestion(), SaveLoadScreen::DeleteQuestion);
-        EXPECT_EQ(Answer(true), 1);
-        Frame(0, 0);
-        platform::ClearResolvedPaths();
+        DeleteRow(row, 10000 * (row + 1));
     }
     EXPECT_FALSE(fs::exists("Data/Savegame/ONE.sav"));
     EXPECT_FALSE(fs::exists("Data/Savegame/Auto/THREE.sav"));
     EXPECT_EQ(SavedNames(), "TWO");
     EXPECT_EQ(menu_.GetSelected(), -1);
+}
+
+// A save named in UTF-8, as the game now writes them, and one an earlier build named in the code page's
+// bytes: both listed under their names in the code page, and each deleted where it lies.
+TEST_F(SavedGamesTest, SavesOfEitherNamingAreListedAndDeleted) {
+    MakeSave("\xC3\x89T\xC3\x89.sav", 3000);
+    MakeSave("PR\xCATRE.sav", 2000, true);
+    OpenFiles();
+    ASSERT_EQ(SavedNames(), "\xC9T\xC9,PR\xCATRE");
+    for (std::int32_t row : {1, 0}) {
+        SCOPED_TRACE(row);
+        DeleteRow(row, 10000 * (row + 1));
+    }
+    EXPECT_FALSE(fs::exists("Data/Savegame/\xC3\x89T\xC3\x89.sav"));
+    EXPECT_FALSE(fs::exists("Data/Savegame/Auto/PR\xCATRE.sav"));
+    EXPECT_EQ(SavedNames(), "");
 }
 
 TEST_F(SavedGamesTest, ArrowsAndKnob) {

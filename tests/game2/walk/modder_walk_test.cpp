@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +49,8 @@ std::array<std::uint8_t, 3> MenuPage(int x, int y) {
             static_cast<std::uint8_t>(60 + (x + y) * 120 / 1118)};
 }
 
+constexpr std::array<std::uint8_t, 3> kMonkBrown = {0x60, 0x30, 0x20};
+
 // As paint programs often save it: a TGA stored top-down, run-length.
 void WriteMenuPage(const fs::path& path) {
     Velkgen::Tools::TgaPicture tga;
@@ -60,6 +63,26 @@ void WriteMenuPage(const fs::path& path) {
             const std::array<std::uint8_t, 3> rgb = MenuPage(x, y);
             tga.pixels.insert(tga.pixels.end(), {rgb[2], rgb[1], rgb[0]});
         }
+    Velkgen::Tools::WriteTgaFile(path.string(), tga);
+}
+
+// The monk's figure as the modder drew it: brown on the clear colour 255 0 255, his mouth mouth pixels
+// open (none at rest), stored top-down.
+void WriteMonk(const fs::path& path, int mouth) {
+    Velkgen::Tools::TgaPicture tga;
+    tga.width = 60;
+    tga.height = 120;
+    tga.topDown = true;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const bool body = x >= 10 && x < 50 && y >= 20;
+            const bool open = x >= 25 && x < 36 && y >= 30 && y < 30 + mouth;
+            const std::array<std::uint8_t, 3> rgb = open   ? std::array<std::uint8_t, 3>{0, 0, 0}
+                                                    : body ? kMonkBrown
+                                                           : std::array<std::uint8_t, 3>{255, 0, 255};
+            tga.pixels.insert(tga.pixels.end(), {rgb[2], rgb[1], rgb[0]});
+        }
+    fs::create_directories(path.parent_path());
     Velkgen::Tools::WriteTgaFile(path.string(), tga);
 }
 
@@ -112,6 +135,24 @@ const fs::path& ModdedWorld() {
         // And from the modder's own files: the main menu's background.
         WriteMenuPage(d / "menu-page.tga");
         Insert(d / "world.txt", "", "menufile SAbg.jpg menu-page.tga\n");
+        // A new character's figure: a monk in the court, from the modder's pictures.
+        WriteMonk(d / "figures" / "moine" / "repos.tga", 0);
+        WriteMonk(d / "figures" / "moine" / "parle1.tga", 4);
+        WriteMonk(d / "figures" / "moine" / "parle2.tga", 8);
+        Insert(d / "Court.wa2.txt", "end",
+               "objet60 Monk MO 0 - 1\n"
+               "animation48 A 1 20 20 0 0 0 - 0 0 0 0\n"
+               "animation48 T 2 20 20 0 0 0 - 0 0 0 0\n");
+        Insert(d / "world.txt", "",
+               "animationfile MOA12020.spw ft 300 200 figures/moine/repos.tga\n"
+               "animationfile MOT22020.spw ft 300 200 figures/moine/parle1.tga figures/moine/parle2.tga\n");
+        Insert(d / "Nelom.def", "#OBJETS#", "Monk, 3\n");
+        Insert(d / "Nelom.dlg", "", "[MO001]\n; no voice\nLa paix soit avec toi.\n");
+        Insert(d / "NelomDlg.scp", "", "[MO001]\nbegin\nend\n");
+        Insert(d / "Nelom.scp", "end\n:loop\nbegin\n  if MOUSE_CLICK = \"Talk\"",
+               "  showspw \"Monk\" 1 loop\n");
+        Insert(d / "Nelom.scp", "  if MOUSE_CLICK = \"Talk\"",
+               "  if MOUSE_CLICK = \"Monk\" then\n    dialog \"MO001\" \"Monk\"\n  endif\n");
         Velkgen::World2::BuildWorld(d.string(), (root / "out").string(),
                                     [](const std::string& text) { BuildWarnings().push_back(text); });
         return root;
@@ -223,6 +264,52 @@ TEST_F(ModderWalkTest, TheGuardGivesTheNewReply) {
     Click();
     ASSERT_TRUE(RunUntil([&view] { return std::string(view.lineId) == "GU023" && view.started; }, 200));
     EXPECT_STREQ(view.texts[0].data(), "Le premier gardien y dort.");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The monk stands in the court in the figure the modder drew; a click on him turns the view to him, and
+// he talks in his talking figure, his own line shown five seconds with no word of a voice.
+TEST_F(ModderWalkTest, TheNewCharacterTalksInHisOwnFigure) {
+    ASSERT_TRUE(Start("Court", 20));
+    ASSERT_TRUE(Settle());
+    GameView& view = TheGameView();
+    ASSERT_GE(view.FindSpw("Monk"), 0);
+    view.TurnToTarget("Monk");
+    ASSERT_TRUE(Settle());
+    PointTo(320, 240);
+    EXPECT_EQ(StrVar("MOUSE_OVER"), "Monk");
+    Click();
+    ASSERT_TRUE(RunUntil([this, &view] { return InConversation() && view.speaking; }, 200));
+    EXPECT_STREQ(view.lineId, "MO001");
+    ASSERT_GE(view.talkingSlot, 0);
+    EXPECT_STREQ(view.GetViewSpw(view.talkingSlot)->definition->name, "Monk");
+    EXPECT_EQ(view.lineDuration, 5000);
+    // His figure on the screen: the modder's brown, in the game's 16 bits, the clear colour left out.
+    Frame();
+    const testing_golden::RgbPicture screen = Screen();
+    int brown = 0, left = 640, right = -1, top = 480, bottom = -1;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::uint8_t* p = &screen.rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near = near && std::abs(p[c] - kMonkBrown[static_cast<std::size_t>(c)]) <= 8;
+            if (near) {
+                ++brown;
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+            }
+        }
+    // A figure of 40 x 100 face pixels, about one and a half screen pixels each, around the screen's
+    // middle.
+    EXPECT_GT(brown, 5000);
+    EXPECT_LT(left, 320);
+    EXPECT_GT(right, 320);
+    EXPECT_LT(top, 240);
+    EXPECT_GT(bottom, 240);
+    // The right button ends his line, and with it the conversation, whose section goes nowhere.
+    Click(1);
+    EXPECT_TRUE(RunUntil([this] { return !InConversation(); }, 20));
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 

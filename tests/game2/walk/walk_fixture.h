@@ -96,6 +96,9 @@ protected:
     }
     void TearDown() override {
         game_.Shutdown();
+        // The view is the program's one object: a sprite bank a walk's script left over it would lie over
+        // the next walk's views.
+        TheGameView().UnloadOverlay();
         TheGameView().game = nullptr;
         game_testing::CloseHeadlessWindow();
         platform::HeadlessMessageBox::Reset();
