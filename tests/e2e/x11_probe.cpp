@@ -13,6 +13,9 @@
 // give them); fails when none shows.
 // x11_probe cursor: "shown" when the cursor at the pointer draws any pixel, "blank" when it draws none (a
 // program that hides the system's cursor over its window); fails when the server cannot tell.
+// x11_probe deaf-manager: takes the window manager's place and answers no request: a window asked to show
+// is never mapped, as under a manager that hangs or lost the request. Says "ready" once in place and holds
+// it until ended; fails when another manager is there.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -261,6 +264,20 @@ int cursor_shown() {
     return 0;
 }
 
+int deaf_manager() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 1;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +290,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::string(argv[1]) == "cursor") {
         return cursor_shown();
+    }
+    if (argc == 2 && std::string(argv[1]) == "deaf-manager") {
+        return deaf_manager();
     }
     std::vector<Query> queries;
     for (int i = 1; i < argc;) {
@@ -295,7 +315,8 @@ int main(int argc, char** argv) {
         std::fputs(
             "usage: x11_probe pixel X Y | box R G B X Y W H OX OY PW PH | sum X Y W H | mean X Y W H ...\n"
             "       x11_probe window NAME\n"
-            "       x11_probe cursor\n",
+            "       x11_probe cursor\n"
+            "       x11_probe deaf-manager\n",
             stderr);
         return 2;
     }
