@@ -5,8 +5,8 @@
 #   the server's pointer is before any motion, each picture pixel a sharp square; Alt+Enter to full screen
 #   and back leaves it where and as large as it was, the arrow again at the pointer before any motion; the
 #   screen made 1024 x 768 (RandR) takes it inside the smaller screen, shrunk with its aspect, and back at
-#   1920 x 1080 it has its size again (and full screen follows both; Alt+Enter twice on the small screen
-#   keeps no size the game chose); the
+#   1920 x 1080 it has its size again, as a panel that comes along the top and goes (full screen follows the
+#   screen; Alt+Enter twice on the small screen keeps no size the game chose); the
 #   options page's switch to 800 x 600 keeps its scale and its middle as far as the screen allows, and the
 #   switch back gives the window it was; maximised (a double click on its caption) the picture is scaled,
 #   clicks land where the buttons are drawn, and it stays maximised through both switches; iconified it
@@ -225,6 +225,24 @@ back=$(settled "back at 640 x 480") || exit 1
 
 # The screen made smaller and larger again by RandR: the window follows, inside the screen, back at its size.
 follows_screen openbox 1280 960 || exit 1
+# A panel along the top takes 200 rows from the work area: the window, its frame included, goes below it,
+# shrunk with its aspect; the panel gone, the window has its size again.
+coproc panel { exec "$probe" panel 200; }
+panel_pid=$panel_PID
+read -r -t 20 ready <&"${panel[0]}"
+[ "${ready:-}" = ready ] || { echo "the panel did not show"; exit 1; }
+for _ in $(seq 100); do
+    read -r fx fy fw fh < <(window_geometry "$(frame_of "$(find_window "$title")")")
+    [ "$fy" -ge 200 ] && [ $((fy + fh)) -le 1080 ] && break
+    sleep 0.2
+done
+read -r _ _ pw ph < <(settled "under a panel") || exit 1
+read -r fx fy fw fh < <(window_geometry "$(frame_of "$(find_window "$title")")")
+[ "$fy" -ge 200 ] && [ "$ph" -lt 880 ] && four_by_three "$pw" "$ph" ||
+    { echo "under a panel of 200 rows the window is ${pw}x$ph, framed ${fw}x$fh at $fx,$fy"; exit 1; }
+kill "$panel_pid"
+wait "$panel_pid" 2>/dev/null
+client_is - - 1280 960 "the panel gone" || exit 1
 # Full screen follows the screen too; Alt+Enter twice on the smaller screen fits the window to it, a size the
 # game chose, which the end must not keep.
 xdotool key alt+Return
