@@ -25,8 +25,7 @@ bool SdlCreateToolWindow(const std::string& title, int x, int y, int width, int 
         return false;
     // Shown with a bound on the wait for the manager, as the game's own window: past it the window shows
     // whenever the manager maps it.
-    constexpr int kShowWaitMs = 10000;
-    sdl_window::ShowWithin(g_tool, kShowWaitMs);
+    sdl_window::ShowWithin(g_tool, sdl_window::kShowWaitMs);
     return true;
 }
 

@@ -182,8 +182,7 @@ int g_fullscreenX = 0, g_fullscreenY = 0;
 // The window's first showing is still awaited from the manager, since when (SDL's ticks).
 bool g_showAwaited = false;
 Uint64 g_showAskedAt = 0;
-// How long the first showing is waited for before the game goes on, and how often it is asked again after.
-constexpr int kShowWaitMs = 10000;
+// How often the first showing is asked again once its wait has passed.
 constexpr Uint64 kShowAskAgainMs = 2000;
 // The sizes the window last had when not maximised, the newest first: a manager may tell the size of a
 // maximised window before it tells the state.
@@ -700,13 +699,13 @@ public:
         ApplyCursor();
     }
     void Show() override {
-        if (!sdl_window::ShowWithin(g_window, kShowWaitMs)) {
+        if (!sdl_window::ShowWithin(g_window, sdl_window::kShowWaitMs)) {
             // The manager has not shown it: the game goes on, and the window shows when the manager maps
             // it (asked again now and then, as a manager started since may not have heard).
             static bool told = false;
             if (!told)
                 OutputDebugString("The window manager has not shown the game's window after " +
-                                      std::to_string(kShowWaitMs / 1000) +
+                                      std::to_string(sdl_window::kShowWaitMs / 1000) +
                                       " s: the game goes on without it\n",
                                   DebugKind::Warning);
             told = true;

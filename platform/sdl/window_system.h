@@ -57,6 +57,8 @@ bool TakeWorkAreaChange();
 // window shows only once the manager maps it, which a busy, hung or restarting one may never do. True
 // once it shows (SDL then knows it shown); false past the time, the window asked for all the same.
 bool ShowWithin(SDL_Window* window, int milliseconds);
+// How long a window's first showing is waited for before the program goes on.
+inline constexpr int kShowWaitMs = 10000;
 // Where the window's corner lies on the screen, asked of the window system: SDL's place is the one it
 // last heard of, which a manager that moves its frame without telling the window leaves behind.
 void WindowPlace(SDL_Window* window, int* x, int* y);
