@@ -29,6 +29,12 @@ WindowSize WholeMultipleSize(WindowSize picture, ScreenRect workArea, FrameEdges
     return FitWindowSize({picture.width * multiple, picture.height * multiple}, workArea, frame);
 }
 
+WindowSize AtLeastPicture(WindowSize size, WindowSize picture) {
+    if (size.width < picture.width || size.height < picture.height)
+        return {picture.width, picture.height, size.maximised};
+    return size;
+}
+
 WindowSize SameScaleSize(WindowSize window, WindowSize oldPicture, WindowSize newPicture) {
     if (oldPicture.width <= 0 || oldPicture.height <= 0)
         return newPicture;

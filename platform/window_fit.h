@@ -33,6 +33,10 @@ WindowSize FitWindowSize(WindowSize size, ScreenRect workArea, FrameEdges frame)
 // the frame, the picture itself at least (then fitted as FitWindowSize does).
 WindowSize WholeMultipleSize(WindowSize picture, ScreenRect workArea, FrameEdges frame);
 
+// A kept size for a picture: as it is, unless it is smaller than the picture on either side, which a
+// window never shows whole; then the picture itself.
+WindowSize AtLeastPicture(WindowSize size, WindowSize picture);
+
 // A window's size for another picture: at the same scale as it shows the picture it had.
 WindowSize SameScaleSize(WindowSize window, WindowSize oldPicture, WindowSize newPicture);
 

@@ -106,10 +106,11 @@ public:
     SessionEndWatcher(const SessionEndWatcher&) = delete;
     SessionEndWatcher& operator=(const SessionEndWatcher&) = delete;
 
-    // A box opens; the processes that run before it are left alone.
-    void Open(std::set<pid_t> before) {
+    // A box opens; the processes that run before it are left alone. The marker looks for its window.
+    void Open(std::set<pid_t> before, sdl_window::BoxWindowMarker* marker) {
         const std::lock_guard lock(mutex_);
         before_ = std::move(before);
+        marker_ = marker;
         open_ = true;
         closed_ = false;
     }
@@ -117,6 +118,7 @@ public:
     bool Close() {
         const std::lock_guard lock(mutex_);
         open_ = false;
+        marker_ = nullptr;
         return closed_;
     }
 
@@ -132,15 +134,19 @@ private:
         waiting.wait();
     }
 
-    // Sleeps between looks, holding nothing, and does its work only once the session ends.
+    // Sleeps between looks, holding nothing; while a box is up, looks for its window until it shows, and
+    // ends the box once the session ends.
     [[noreturn]] void Watch() {
         for (;;) {
             timespec pause{0, 100'000'000};
             nanosleep(&pause, nullptr);
-            if (!SessionEnding())
-                continue;
+            const bool ending = SessionEnding();
             const std::lock_guard lock(mutex_);
             if (!open_)
+                continue;
+            if (marker_ != nullptr)
+                marker_->Look();
+            if (!ending)
                 continue;
             closed_ = true;
             // Killed outright: SDL's own process would take the signal as the game does.
@@ -152,6 +158,7 @@ private:
 
     std::mutex mutex_;
     std::set<pid_t> before_;
+    sdl_window::BoxWindowMarker* marker_ = nullptr;
     bool open_ = false;
     bool closed_ = false;
 };
@@ -200,9 +207,14 @@ int sdl_message_box::Show(WindowHandle owner, std::string_view text, std::string
     {
         const FreePointer pointer;
         SessionEndWatcher& watcher = SessionEndWatcher::Instance();
-        watcher.Open(Children());
+        sdl_window::BoxWindowMarker marker(captionCopy);
+        watcher.Open(Children(), &marker);
         shown = SDL_ShowMessageBox(&box, &chosen);
         closed = watcher.Close();
+        // A box that showed and then failed was ended by something other than the player (the desktop's
+        // box program ended with the session): as closed by the session's end, no failure to tell.
+        if (shown != 0 && marker.Seen())
+            closed = true;
         // The server went with the box up (the manager and the server stopped together): the session's
         // end closed it. Nothing more is asked of the display, which would end the game as a quit.
         if (sdl_window::DisplayGone())

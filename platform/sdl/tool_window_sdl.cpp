@@ -1,6 +1,7 @@
 // The tool window on SDL: a second window whose surface takes the caller's picture; its events are
 // handed over by the main window's event pump (window_sdl.cpp).
 #include "platform/sdl/tool_window_sdl.h"
+#include "platform/sdl/window_system.h"
 
 #include "platform/tool_window.h"
 
@@ -19,8 +20,13 @@ SDL_Window* g_tool = nullptr;
 bool SdlCreateToolWindow(const std::string& title, int x, int y, int width, int height) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
-    g_tool = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_UTILITY);
-    return g_tool != nullptr;
+    g_tool = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_UTILITY);
+    if (g_tool == nullptr)
+        return false;
+    // Shown with a bound on the wait for the manager, as the game's own window: past it the window shows
+    // whenever the manager maps it.
+    sdl_window::ShowWithin(g_tool, sdl_window::kShowWaitMs);
+    return true;
 }
 
 void SdlDestroyToolWindow() {

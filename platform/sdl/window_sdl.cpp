@@ -8,6 +8,7 @@
 #include "platform/sdl/tool_window_sdl.h"
 #include "platform/sdl/window_system.h"
 
+#include "platform/debug_sink.h"
 #include "platform/picture_fit.h"
 #include "platform/settings.h"
 #include "platform/window_backend.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -164,6 +166,24 @@ bool g_windowedMaximised = false;
 WindowSize g_wantedSize;
 int g_sizePictureWidth = 0, g_sizePictureHeight = 0;
 std::optional<WindowSize> g_startSize;
+// The state the player left the window in, kept for the next run: the kept one until the window is seen to
+// change it (a manager that maximises nothing leaves it as it was kept).
+bool g_keptMaximised = false;
+// The state the window was last seen in, settled in a window: 0 not yet, 1 normal, 2 maximised.
+int g_stateSeen = 0;
+// The window made now has been seen at its normal size: its manager knows that size.
+bool g_normalShown = false;
+// The screen or its work area changed: the window is placed again by the rule it opened by.
+bool g_screenChanged = false;
+// Full screen asked for, until the window lies at the screen's corner: a manager that ignores the
+// full-screen hint (twm) keeps its caption above the window.
+bool g_fullscreenPlacePending = false;
+int g_fullscreenX = 0, g_fullscreenY = 0;
+// The window's first showing is still awaited from the manager, since when (SDL's ticks).
+bool g_showAwaited = false;
+Uint64 g_showAskedAt = 0;
+// How often the first showing is asked again once its wait has passed.
+constexpr Uint64 kShowAskAgainMs = 2000;
 // The sizes the window last had when not maximised, the newest first: a manager may tell the size of a
 // maximised window before it tells the state.
 WindowSize g_normalSeen, g_normalSeenBefore;
@@ -351,6 +371,10 @@ void TakeBackLostMotion() {
 
 // The desktop's work area on the window's screen (the screen less the panels).
 ScreenRect WorkArea() {
+    // SDL keeps the screen's size it found at start: for a screen alone the window system is asked.
+    ScreenRect now;
+    if (SDL_GetNumVideoDisplays() == 1 && sdl_window::ScreenWorkArea(&now.x, &now.y, &now.width, &now.height))
+        return now;
     SDL_Rect usable{0, 0, 0, 0};
     const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
@@ -397,9 +421,39 @@ WindowSize NormalSize() {
     return g_normalSeen;
 }
 
+void PlaceWindowed(int centreX, int centreY);
+
+// A state the window takes while settled in a window is the player's change: kept for the next run. A
+// window its manager only ever had maximised, restored, takes its normal size inside the work area: the
+// manager has none of its own for it.
+void ObserveWindowState() {
+    if (g_window == nullptr || g_fullscreen || g_windowedPlacePending ||
+        (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) == 0)
+        return;
+    const bool maximised = Maximised();
+    const int now = maximised ? 2 : 1;
+    if (g_stateSeen != 0 && now != g_stateSeen) {
+        g_keptMaximised = maximised;
+        g_windowedMaximised = maximised;
+        if (!maximised && !g_normalShown) {
+            int x = 0, y = 0, width = 0, height = 0;
+            SDL_GetWindowPosition(g_window, &x, &y);
+            SDL_GetWindowSize(g_window, &width, &height);
+            g_stateSeen = now;
+            g_normalShown = true;
+            PlaceWindowed(x + width / 2, y + height / 2);
+            return;
+        }
+    }
+    if (!maximised)
+        g_normalShown = true;
+    g_stateSeen = now;
+}
+
 // The size and state of the window as the player left it in a window; the size asked for stays while the
 // window has the size it was fitted to.
 void RememberWindowedSize() {
+    ObserveWindowState();
     g_windowedMaximised = Maximised();
     const WindowSize normal = NormalSize();
     if (normal.width != g_windowedWidth || normal.height != g_windowedHeight || !g_windowedSizeKnown)
@@ -409,9 +463,10 @@ void RememberWindowedSize() {
     g_windowedSizeKnown = true;
 }
 
-// The size and state the player gave the window are the next run's first.
+// The size and state the player gave the window are the next run's first: the size asked for (never one
+// fitted to a screen) and the state the window was seen to change to.
 void KeepWindowedSize() {
-    const WindowSize now{g_windowedWidth, g_windowedHeight, g_windowedMaximised};
+    const WindowSize now{g_wantedSize.width, g_wantedSize.height, g_keptMaximised};
     if (!g_windowedSizeKnown || !g_startSize ||
         (now.width == g_startSize->width && now.height == g_startSize->height &&
          now.maximised == g_startSize->maximised))
@@ -455,7 +510,7 @@ void PlaceWindowed(int centreX, int centreY) {
 // the display's size. The geometry only takes while the window is not flagged full screen.
 void FillDisplay(const SDL_Rect* screen = nullptr) {
     SDL_SetWindowFullscreen(g_window, 0);
-    SDL_Rect bounds;
+    SDL_Rect bounds{0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(g_window);
     if (screen != nullptr)
         bounds = *screen;
@@ -467,6 +522,58 @@ void FillDisplay(const SDL_Rect* screen = nullptr) {
         SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
     }
     SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    g_fullscreenX = bounds.x;
+    g_fullscreenY = bounds.y;
+    g_fullscreenPlacePending = screen != nullptr || display >= 0;
+}
+
+// A manager that ignores the full-screen hint and the request for no frame (twm) frames the window where
+// it was asked to be, its caption above: the window is asked again higher and further left by what it
+// lies off, so that its frame and caption lie off the screen and the window covers it.
+void SettleFullscreenPlace() {
+    static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0, askedX = 0, askedY = 0, corrections = 0;
+    // A window not shown yet lies nowhere a manager put it.
+    if (g_showAwaited)
+        return;
+    int x = 0, y = 0;
+    sdl_window::WindowPlace(g_window, &x, &y);
+    stillPumps = x == lastX && y == lastY ? stillPumps + 1 : 0;
+    lastX = x;
+    lastY = y;
+    const bool off = x != g_fullscreenX || y != g_fullscreenY;
+    if (off && corrections < kCorrections && stillPumps >= kStillPumps) {
+        if (corrections == 0) {
+            askedX = g_fullscreenX;
+            askedY = g_fullscreenY;
+        }
+        askedX += g_fullscreenX - x;
+        askedY += g_fullscreenY - y;
+        sdl_window::MoveWindowTo(g_window, askedX, askedY);
+        ++corrections;
+        stillPumps = 0;
+    }
+    if (!g_fullscreen || (!off && stillPumps >= kStillPumps) || ++pumps > kFramePumps) {
+        g_fullscreenPlacePending = false;
+        pumps = stillPumps = corrections = 0;
+    }
+    ForgetPointerPlace();
+}
+
+// The screen or its work area changed under a window in a window: placed again as at start, inside the
+// new work area, shrunk with its aspect where it must be and grown back toward the size asked for where
+// it can. A maximised window is the manager's to follow.
+void FollowScreen() {
+    if (g_fullscreen || (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) == 0)
+        return;
+    if (!g_windowedPlacePending) {
+        if (Maximised())
+            return;
+        RememberWindowedSize();
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(g_window, &x, &y);
+    SDL_GetWindowSize(g_window, &width, &height);
+    PlaceWindowed(x + width / 2, y + height / 2);
 }
 
 class SdlBackend final : public WindowBackend {
@@ -477,13 +584,20 @@ public:
             return false;
         // The click that gives the window the focus acts as well, as the games expect of their system.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // Made for OpenGL where it can be, as a renderer will want it: a renderer would otherwise make it
+        // anew and show it by SDL's own show, which waits for the manager without end.
         g_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                    height, SDL_WINDOW_HIDDEN);
+                                    height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        if (g_window == nullptr)
+            g_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, SDL_WINDOW_HIDDEN);
         if (g_window == nullptr)
             return false;
         sdl_window::MakeApplicationWindow(g_window);
         sdl_window::NameWindow(g_window);
         g_lossTold = false;
+        g_normalShown = false;
+        g_showAwaited = false;
         // The game runs unattended for long stretches (films, panoramas): no screen saver meanwhile.
         SDL_DisableScreenSaver();
         g_focused = true;
@@ -523,6 +637,8 @@ public:
         g_fullscreen = false;
         g_windowedPlaceKnown = false;
         g_windowedPlacePending = false;
+        g_fullscreenPlacePending = false;
+        g_showAwaited = false;
         g_warpPending = false;
         g_pointerKnown = false;
         g_positionPending = false;
@@ -565,9 +681,11 @@ public:
             // The run's first window: the size the settings keep, else the largest whole multiple of the
             // picture, fitted to the screen either way.
             const std::optional<WindowSize> kept = ReadWindowSizeSetting();
-            g_wantedSize = kept ? WindowSize{kept->width, kept->height}
+            // A kept size too small to show the picture whole opens at the picture's own.
+            g_wantedSize = kept ? AtLeastPicture({kept->width, kept->height}, {width, height})
                                 : WholeMultipleSize({width, height}, area, WindowFrame());
             g_windowedMaximised = kept && kept->maximised;
+            g_keptMaximised = g_windowedMaximised;
         } else if (!samePicture) {
             // A picture of another size: the same scale, the middle where the last window's was.
             g_wantedSize = SameScaleSize(g_wantedSize, oldPicture, {width, height});
@@ -591,11 +709,23 @@ public:
         }
         PlaceWindowed(centreX, centreY);
         if (!g_startSize)
-            g_startSize = WindowSize{g_windowedWidth, g_windowedHeight, g_windowedMaximised};
+            g_startSize = WindowSize{g_wantedSize.width, g_wantedSize.height, g_keptMaximised};
         ApplyCursor();
     }
     void Show() override {
-        SDL_ShowWindow(g_window);
+        if (!sdl_window::ShowWithin(g_window, sdl_window::kShowWaitMs)) {
+            // The manager has not shown it: the game goes on, and the window shows when the manager maps
+            // it (asked again now and then, as a manager started since may not have heard).
+            static bool told = false;
+            if (!told)
+                OutputDebugString("The window manager has not shown the game's window after " +
+                                      std::to_string(sdl_window::kShowWaitMs / 1000) +
+                                      " s: the game goes on without it\n",
+                                  DebugKind::Warning);
+            told = true;
+            g_showAwaited = true;
+            g_showAskedAt = SDL_GetTicks64();
+        }
         SDL_RaiseWindow(g_window);
         ApplyCursor();
     }
@@ -653,8 +783,19 @@ public:
         // The screen took another size: full screen follows it, with a manager or without (SDL keeps the
         // size it found at start for a screen alone).
         SDL_Rect screen{0, 0, 0, 0};
-        if (sdl_window::TakeScreenResize(&screen.w, &screen.h) && g_fullscreen)
+        const bool resized = sdl_window::TakeScreenResize(&screen.w, &screen.h);
+        if (resized && g_fullscreen)
             FillDisplay(SDL_GetNumVideoDisplays() == 1 ? &screen : nullptr);
+        // In a window, the screen's size, its work area or its monitors changed: placed again.
+        if (sdl_window::TakeWorkAreaChange() || resized || g_screenChanged)
+            FollowScreen();
+        g_screenChanged = false;
+        if (g_fullscreenPlacePending)
+            SettleFullscreenPlace();
+        if (g_showAwaited && SDL_GetTicks64() - g_showAskedAt >= kShowAskAgainMs) {
+            sdl_window::AskShowAgain(g_window);
+            g_showAskedAt = SDL_GetTicks64();
+        }
         TakeBackLostMotion();
         if (SDL_GetRelativeMouseMode() == SDL_TRUE)
             WatchSystemPointer();
@@ -739,6 +880,7 @@ private:
             // The manager maximised it: it lies where the manager put it.
             g_windowedPlacePending = false;
             pumps = stillPumps = corrections = 0;
+            ObserveWindowState();
             return;
         }
         int x = 0, y = 0, top = 0, left = 0;
@@ -775,8 +917,10 @@ private:
         // SDL tells no move to where it was last asked to be: the pointer's place in the window is asked
         // again while the window settles.
         ForgetPointerPlace();
-        if (!g_windowedPlacePending)
+        if (!g_windowedPlacePending) {
             pumps = stillPumps = corrections = 0;
+            ObserveWindowState();
+        }
     }
 
     static void Handle(const SDL_Event& event) {
@@ -788,6 +932,7 @@ private:
             HandleWindow(event.window);
             break;
         case SDL_DISPLAYEVENT:
+            g_screenChanged = true;
             FeedDisplayChange();
             break;
         case SDL_KEYDOWN:
@@ -839,12 +984,24 @@ private:
             break;
         case SDL_WINDOWEVENT_RESTORED:
             FeedMinimised(false);
+            ObserveWindowState();
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            ObserveWindowState();
             break;
         case SDL_WINDOWEVENT_MOVED:
             ForgetPointerPlace();
             FeedMoved();
             break;
         case SDL_WINDOWEVENT_SHOWN:
+            // Shown late: the manager that held the showing may have held the place and size asked too.
+            if (g_showAwaited) {
+                if (g_fullscreen)
+                    FillDisplay();
+                else
+                    PlaceWindowed(g_windowedX + g_windowedWidth / 2, g_windowedY + g_windowedHeight / 2);
+            }
+            g_showAwaited = false;
             ForgetPointerPlace();
             FeedMinimised(false);
             break;
@@ -863,6 +1020,7 @@ private:
             if (!g_fullscreen && Maximised())
                 g_maximisedSeen = {event.data1, event.data2};
             ForgetPointerPlace();
+            ObserveWindowState();
             if (g_resizeListener != nullptr)
                 g_resizeListener();
             break;

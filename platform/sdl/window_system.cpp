@@ -3,12 +3,19 @@
 #include "platform/process.h"
 
 #include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #endif
 
@@ -26,11 +33,20 @@ bool g_windowMoved = false;
 int g_screenWidth = 0, g_screenHeight = 0;
 bool g_lost = false;
 int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
+// A connection of its own that hears of the root's property changes: on SDL's, each one would make SDL ask
+// the property's name (see MakeApplicationWindow).
+Display* g_propertyWatch = nullptr;
+Atom g_workAreaAtom = None;
 
 // An error about the window, or any once it has gone, tells of its loss; others go to the handler before.
 // SDL replacing the window for its renderer meets the errors about the one another client destroyed in
 // its own round trips, before the new one is known here.
+// The connection that looks for a message box's window: windows there come and go under it.
+std::atomic<Display*> g_boxDisplay = nullptr;
+
 int OnError(Display* display, XErrorEvent* error) {
+    if (display == g_boxDisplay.load())
+        return 0;
     if (display == g_display && (g_lost || error->resourceid == g_window)) {
         g_lost = true;
         return 0;
@@ -44,7 +60,278 @@ int OnError(Display* display, XErrorEvent* error) {
     EndOnLostDisplay();
 }
 
+// The work area is watched from the first window on, for the rest of the run.
+void WatchWorkArea() {
+    if (g_propertyWatch != nullptr || g_display == nullptr)
+        return;
+    g_propertyWatch = XOpenDisplay(DisplayString(g_display));
+    if (g_propertyWatch == nullptr)
+        return;
+    g_workAreaAtom = XInternAtom(g_propertyWatch, "_NET_WORKAREA", False);
+    XSelectInput(g_propertyWatch, DefaultRootWindow(g_propertyWatch), PropertyChangeMask);
+    XFlush(g_propertyWatch);
+}
+
+// The CARDINAL values of a root property, at most the count given; how many were read.
+int RootCardinals(Atom property, long* values, int count) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g_display, g_root, property, 0, count, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) != Success ||
+        data == nullptr)
+        return 0;
+    int read = 0;
+    if (type == XA_CARDINAL && format == 32)
+        for (; read < count && static_cast<unsigned long>(read) < items; ++read)
+            values[read] = reinterpret_cast<long*>(data)[read];
+    XFree(data);
+    return read;
+}
+
+Bool IsMapOf(Display*, XEvent* event, XPointer window) {
+    return event->type == MapNotify && event->xmap.window == *reinterpret_cast<::Window*>(window) ? True
+                                                                                                  : False;
+}
+
+::Window X11WindowOf(SDL_Window* window, Display** display) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (g_lost || window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    *display = info.info.x11.display;
+    return info.info.x11.window;
+}
+
 } // namespace
+
+namespace {
+
+// The window's name as managers show it: the UTF-8 one, else the older one.
+std::string WindowName(Display* display, ::Window window) {
+    std::string name;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 8)
+            name.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+    }
+    char* older = nullptr;
+    if (name.empty() && XFetchName(display, window, &older) != 0 && older != nullptr) {
+        name = older;
+        XFree(older);
+    }
+    return name;
+}
+
+bool HasProperty(Display* display, ::Window window, const char* property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1, False,
+                                        AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+                     type != None;
+    if (data != nullptr)
+        XFree(data);
+    return has;
+}
+
+void MarkAsOurs(Display* display, ::Window window) {
+    const long pid = getpid();
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (!HasProperty(display, window, "WM_CLASS")) {
+        // The program's own name, as SDL gives the game's window.
+        std::error_code error;
+        std::string program = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+        if (program.empty())
+            program = "velkgen";
+        XClassHint hint{program.data(), program.data()};
+        XSetClassHint(display, window, &hint);
+    }
+    XFlush(display);
+}
+
+} // namespace
+
+BoxWindowMarker::BoxWindowMarker(std::string caption) : caption_(std::move(caption)) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    display_ = display;
+    g_boxDisplay.store(display);
+    // Errors on this connection (a window gone between two looks) are taken in quietly.
+    const auto previous = XSetErrorHandler(OnError);
+    if (previous != OnError)
+        g_previousErrorHandler = previous;
+}
+
+namespace {
+
+// A connection the server closed is not closed again, which would meet the loss and end the program: it
+// is only kept.
+void LetGoOfBoxDisplay(void** display) {
+    static std::vector<Display*> abandoned;
+    auto* connection = static_cast<Display*>(*display);
+    *display = nullptr;
+    if (connection == nullptr)
+        return;
+    g_boxDisplay.store(nullptr);
+    if (ConnectionClosed(ConnectionNumber(connection)))
+        abandoned.push_back(connection);
+    else
+        XCloseDisplay(connection);
+}
+
+} // namespace
+
+BoxWindowMarker::~BoxWindowMarker() {
+    LetGoOfBoxDisplay(&display_);
+}
+
+bool BoxWindowMarker::Look() {
+    auto* display = static_cast<Display*>(display_);
+    if (seen_ || display == nullptr || ConnectionClosed(ConnectionNumber(display)))
+        return seen_;
+    // The box's window, or the one a manager framed it in, is a child of the root.
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return false;
+    for (unsigned int i = 0; i < count && !seen_; ++i) {
+        ::Window* inner = nullptr;
+        unsigned int innerCount = 0;
+        ::Window innerRoot = 0, innerParent = 0;
+        std::vector<::Window> looked{children[i]};
+        if (XQueryTree(display, children[i], &innerRoot, &innerParent, &inner, &innerCount) != 0 &&
+            inner != nullptr) {
+            looked.insert(looked.end(), inner, inner + innerCount);
+            XFree(inner);
+        }
+        for (const ::Window window : looked) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+                attributes.map_state != IsViewable || WindowName(display, window) != caption_)
+                continue;
+            seen_ = true;
+            if (!HasProperty(display, window, "_NET_WM_PID"))
+                MarkAsOurs(display, window);
+            break;
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+    // Nothing more is asked of the server once the box is found (it may go with the session).
+    if (seen_)
+        LetGoOfBoxDisplay(&display_);
+    return seen_;
+}
+
+bool ScreenWorkArea(int* x, int* y, int* width, int* height) {
+    if (g_display == nullptr || g_root == 0 || g_lost || g_screenWidth <= 0 || g_screenHeight <= 0)
+        return false;
+    int left = 0, top = 0, right = g_screenWidth, bottom = g_screenHeight;
+    // One rectangle per desktop: the current desktop's.
+    long desktop = 0;
+    if (RootCardinals(XInternAtom(g_display, "_NET_CURRENT_DESKTOP", False), &desktop, 1) != 1 ||
+        desktop < 0 || desktop > 63)
+        desktop = 0;
+    long areas[4 * 64];
+    const int read = RootCardinals(XInternAtom(g_display, "_NET_WORKAREA", False), areas, 4 * 64);
+    if (read >= 4 * (desktop + 1)) {
+        const long* area = areas + 4 * desktop;
+        // Kept inside the screen: a manager may tell the area of the screen it had before a change.
+        left = std::max<long>(left, area[0]);
+        top = std::max<long>(top, area[1]);
+        right = std::min<long>(right, area[0] + area[2]);
+        bottom = std::min<long>(bottom, area[1] + area[3]);
+        if (right <= left || bottom <= top) {
+            left = top = 0;
+            right = g_screenWidth;
+            bottom = g_screenHeight;
+        }
+    }
+    *x = left;
+    *y = top;
+    *width = right - left;
+    *height = bottom - top;
+    return true;
+}
+
+bool TakeWorkAreaChange() {
+    bool changed = false;
+    while (g_propertyWatch != nullptr && XPending(g_propertyWatch) > 0) {
+        XEvent event;
+        XNextEvent(g_propertyWatch, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == g_workAreaAtom)
+            changed = true;
+    }
+    return changed;
+}
+
+bool ShowWithin(SDL_Window* window, int milliseconds) {
+    Display* display = nullptr;
+    ::Window xwindow = X11WindowOf(window, &display);
+    XWindowAttributes attributes;
+    if (xwindow == 0 || XGetWindowAttributes(display, xwindow, &attributes) == 0 ||
+        attributes.map_state != IsUnmapped) {
+        SDL_ShowWindow(window);
+        return true;
+    }
+    // SDL's own show waits for the map without end: the window is mapped here, and SDL shows it (its
+    // own wait then passes at once) only when it is.
+    XMapRaised(display, xwindow);
+    XFlush(display);
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(milliseconds);
+    for (;;) {
+        XEvent event;
+        if (XCheckIfEvent(display, &event, IsMapOf, reinterpret_cast<XPointer>(&xwindow)) == True) {
+            SDL_ShowWindow(window);
+            return true;
+        }
+        const Uint64 now = SDL_GetTicks64();
+        if (now >= end || g_lost)
+            return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(end - now));
+    }
+}
+
+void WindowPlace(SDL_Window* window, int* x, int* y) {
+    Display* display = nullptr;
+    const ::Window xwindow = X11WindowOf(window, &display);
+    ::Window child = 0;
+    if (xwindow == 0 ||
+        XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, x, y, &child) == 0)
+        SDL_GetWindowPosition(window, x, y);
+}
+
+void MoveWindowTo(SDL_Window* window, int x, int y) {
+    Display* display = nullptr;
+    const ::Window xwindow = X11WindowOf(window, &display);
+    if (xwindow == 0)
+        return;
+    XMoveWindow(display, xwindow, x, y);
+    XFlush(display);
+}
+
+void AskShowAgain(SDL_Window* window) {
+    Display* display = nullptr;
+    const ::Window xwindow = X11WindowOf(window, &display);
+    if (xwindow == 0)
+        return;
+    XMapRaised(display, xwindow);
+    XFlush(display);
+}
 
 void WatchDisplayLoss() {
     // A request written to a server that has gone would end the process by the broken pipe's signal
@@ -84,6 +371,7 @@ void MakeApplicationWindow(SDL_Window* window) {
             g_screenHeight = root.height;
         }
     }
+    WatchWorkArea();
     const auto previous = XSetErrorHandler(OnError);
     if (previous != OnError)
         g_previousErrorHandler = previous;
@@ -263,6 +551,35 @@ bool DisplayGone() {
 
 bool TakeScreenResize(int*, int*) {
     return false;
+}
+
+bool ScreenWorkArea(int*, int*, int*, int*) {
+    return false;
+}
+
+bool TakeWorkAreaChange() {
+    return false;
+}
+
+bool ShowWithin(SDL_Window* window, int) {
+    SDL_ShowWindow(window);
+    return true;
+}
+
+void AskShowAgain(SDL_Window*) {}
+
+BoxWindowMarker::BoxWindowMarker(std::string caption) : caption_(std::move(caption)) {}
+BoxWindowMarker::~BoxWindowMarker() = default;
+bool BoxWindowMarker::Look() {
+    return false;
+}
+
+void MoveWindowTo(SDL_Window* window, int x, int y) {
+    SDL_SetWindowPosition(window, x, y);
+}
+
+void WindowPlace(SDL_Window* window, int* x, int* y) {
+    SDL_GetWindowPosition(window, x, y);
 }
 
 void SettleWindowSystem() {}

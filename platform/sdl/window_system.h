@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace platform::sdl_window {
 
 // The connection to the display lost at any moment, in any library's call, ends the program as at a quit
@@ -45,10 +47,49 @@ bool DisplayGone();
 // The screen's new size when it changed since the last call (a RandR change of the screen's size, which
 // SDL does not tell): the root window's, the whole screen's.
 bool TakeScreenResize(int* width, int* height);
+// The desktop's work area on a screen alone, as the window system has it now (SDL keeps the screen's size
+// it found at start): the screen's whole area less what the manager keeps for its panels. False where the
+// window system cannot tell.
+bool ScreenWorkArea(int* x, int* y, int* width, int* height);
+// Whether the manager's work area changed since the last call (a panel came, went or moved).
+bool TakeWorkAreaChange();
+// Maps the window made hidden and waits for it to show, at most the time given: under a manager the
+// window shows only once the manager maps it, which a busy, hung or restarting one may never do. True
+// once it shows (SDL then knows it shown); false past the time, the window asked for all the same.
+bool ShowWithin(SDL_Window* window, int milliseconds);
+// How long a window's first showing is waited for before the program goes on.
+inline constexpr int kShowWaitMs = 10000;
+// Where the window's corner lies on the screen, asked of the window system: SDL's place is the one it
+// last heard of, which a manager that moves its frame without telling the window leaves behind.
+void WindowPlace(SDL_Window* window, int* x, int* y);
+// Moves the window as the window system has it, also while SDL holds it full screen (SDL then only keeps
+// the place for later).
+void MoveWindowTo(SDL_Window* window, int x, int y);
+// Asks again for the window to be shown, as a manager started since may not have heard the first asking.
+void AskShowAgain(SDL_Window* window);
 // Whether the window was moved or sized on the screen since the last call, as the window system tells it.
 bool TakeWindowMoved();
 // After the window is destroyed: the errors its loss still brings are taken in quietly.
 void SettleWindowSystem();
+// While a message box is up: its window, found among the screen's by its caption, is marked as the game's
+// (the process and the program's class and name, which SDL's own box leaves unset), and whether any box
+// of that caption showed is told (one the desktop's own program shows counts). Made before the box, asked
+// now and then while it is up (from any one thread at a time), ended after it.
+class BoxWindowMarker {
+public:
+    explicit BoxWindowMarker(std::string caption);
+    ~BoxWindowMarker();
+    BoxWindowMarker(const BoxWindowMarker&) = delete;
+    BoxWindowMarker& operator=(const BoxWindowMarker&) = delete;
+    // Looks for the box's window once; true once one has shown.
+    bool Look();
+    bool Seen() const { return seen_; }
+
+private:
+    void* display_ = nullptr;
+    std::string caption_;
+    bool seen_ = false;
+};
 // Where the window system's pointer lies, in the window's pixels. SDL's relative mode reports only the
 // hand's motion, so a pointer that jumps to positions (a tablet, a remote desktop, a test's pointer) is
 // seen only here. SDL's own screen position serves; on X11 it is asked of the server, as SDL keeps the

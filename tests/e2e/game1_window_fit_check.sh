@@ -4,17 +4,26 @@
 # - under openbox, started by VELKGEN_WINDOW=window: the first window twice the picture, the arrow drawn where
 #   the server's pointer is before any motion, each picture pixel a sharp square; Alt+Enter to full screen
 #   and back leaves it where and as large as it was, the arrow again at the pointer before any motion; the
+#   screen made 1024 x 768 (RandR) takes it inside the smaller screen, shrunk with its aspect, and back at
+#   1920 x 1080 it has its size again, as a panel that comes along the top and goes (full screen follows the
+#   screen; Alt+Enter twice on the small screen keeps no size the game chose); the
 #   options page's switch to 800 x 600 keeps its scale and its middle as far as the screen allows, and the
 #   switch back gives the window it was; maximised (a double click on its caption) the picture is scaled,
 #   clicks land where the buttons are drawn, and it stays maximised through both switches; iconified it
 #   sleeps (a quarter of a core at most), and it stays maximised through the icon. Closed, it writes the
 #   mode shown (a window) and keeps its size when not maximised with its state in settings.conf;
-# - the next plain start opens maximised by the settings; Alt+Enter to full screen and the close write full
-#   screen;
+# - the next plain start opens maximised by the settings; restored by the player (a double click on its
+#   caption), it takes its kept size inside the screen; Alt+Enter to full screen and the close write full
+#   screen and keep the restore;
 # - under twm, which maximises nothing and tells no frame's size, a maximised size kept on a larger screen
 #   opens at its normal size shrunk into the screen with its aspect; Alt+Enter round trips leave the window
-#   where it lay, the arrow on the pointer before any motion full screen and back in the window; the switch
-#   to 800 x 600 and back stays inside the screen.
+#   where it lay, full screen covering the screen from its corner (twm's caption above it, off the screen),
+#   the arrow on the pointer before any motion full screen and back in the window; the switch to 800 x 600
+#   and back stays inside the screen; the screen made 1024 x 768 and back takes the window inside it and
+#   back to its size; the kept line stays as it was, the player having changed nothing;
+# - under a manager that never shows a window (it takes the requests and answers none), a start with a
+#   kept size of 1 x 1 says once that its window is not shown and goes on; the manager gone, the window
+#   shows at the picture's size.
 #   game1_window_fit_check.sh TOLVAREN2 X11_PROBE
 set -u
 program="$1"
@@ -49,6 +58,21 @@ frame_of() {
     echo "$window"
 }
 
+# The screen's size now, which screen_size changes.
+screen_w=1920
+screen_h=1080
+# screen_size WxH: the screen takes that size by RandR (a mode of that size added to the output first).
+screen_size() {
+    local w=${1%x*} h=${1#*x}
+    xrandr | grep -q "^ *$1 " || {
+        xrandr --newmode "$1" 60 "$w" "$w" "$w" "$w" "$h" "$h" "$h" "$h" &&
+            xrandr --addmode screen "$1"
+    } >/dev/null 2>&1
+    xrandr --output screen --mode "$1" --fb "$1" || { echo "xrandr cannot make the screen $1"; return 1; }
+    screen_w=$w
+    screen_h=$h
+}
+
 # window_inside WHAT: the game's window, its frame included, lies inside the screen; prints the client area
 # "x y w h".
 window_inside() {
@@ -57,8 +81,8 @@ window_inside() {
     [ -n "$window" ] || { echo "$1: no window" >&2; return 1; }
     read -r x y w h < <(window_geometry "$window")
     read -r fx fy fw fh < <(window_geometry "$(frame_of "$window")")
-    if [ "$fx" -lt 0 ] || [ "$fy" -lt 0 ] || [ $((fx + fw)) -gt 1920 ] || [ $((fy + fh)) -gt 1080 ] ||
-        [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1920 ] || [ $((y + h)) -gt 1080 ]; then
+    if [ "$fx" -lt 0 ] || [ "$fy" -lt 0 ] || [ $((fx + fw)) -gt "$screen_w" ] || [ $((fy + fh)) -gt "$screen_h" ] ||
+        [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$screen_w" ] || [ $((y + h)) -gt "$screen_h" ]; then
         echo "$1: the window ${w}x$h at $x,$y (framed ${fw}x$fh at $fx,$fy) is not inside the screen" >&2
         return 1
     fi
@@ -125,6 +149,25 @@ settled() {
     return 1
 }
 
+# four_by_three W H: the size has the picture's aspect (within the rounding of a fit).
+four_by_three() {
+    [ $(($1 * 3)) -ge $(($2 * 4 - 4)) ] && [ $(($1 * 3)) -le $(($2 * 4 + 4)) ]
+}
+
+# follows_screen WHAT W H: the screen made 1024 x 768 takes the window, W x H, inside it shrunk with its
+# aspect; made 1920 x 1080 again, the window has its size again.
+follows_screen() {
+    local small sw sh
+    screen_size 1024x768 || return 1
+    small=$(settled "$1: the screen made 1024 x 768") || return 1
+    read -r _ _ sw sh <<<"$small"
+    [ "$sh" -lt 768 ] && [ "$sh" -gt 600 ] && four_by_three "$sw" "$sh" ||
+        { echo "$1: on the screen made 1024 x 768 the window is ${sw}x$sh"; return 1; }
+    screen_size 1920x1080 || return 1
+    client_is - - "$2" "$3" "$1: the screen made 1920 x 1080 again" || return 1
+    settled "$1: the screen made 1920 x 1080 again" >/dev/null
+}
+
 # mode_written WHAT BYTE: the game ends with 0 and its settings, byte 8 (full screen) being BYTE.
 mode_written() {
     ended_with_settings game || return 1
@@ -165,6 +208,7 @@ xdotool key alt+Return
 client_is "$x0" "$y0" 1280 960 "back in a window" || exit 1
 arrow_at_pointer || { echo "after Alt+Enter back to a window, before any motion"; exit 1; }
 
+
 # The switch to 800 x 600: as large as twice 800 x 600 allows (the height of the screen less the frame, the
 # aspect kept), the middle kept; back, the window it was.
 open_options openbox "$game" || exit 1
@@ -178,6 +222,43 @@ read -r x y w h <<<"$large"
 switch_to 640 || exit 1
 back=$(settled "back at 640 x 480") || exit 1
 [ "$back" = "$first" ] || { echo "back at 640 x 480: the window is $back, not $first"; exit 1; }
+
+# The screen made smaller and larger again by RandR: the window follows, inside the screen, back at its size.
+follows_screen openbox 1280 960 || exit 1
+# A panel along the top takes 200 rows from the work area: the window, its frame included, goes below it,
+# shrunk with its aspect; the panel gone, the window has its size again.
+coproc panel { exec "$probe" panel 200; }
+panel_pid=$panel_PID
+read -r -t 20 ready <&"${panel[0]}"
+[ "${ready:-}" = ready ] || { echo "the panel did not show"; exit 1; }
+for _ in $(seq 100); do
+    read -r fx fy fw fh < <(window_geometry "$(frame_of "$(find_window "$title")")")
+    [ "$fy" -ge 200 ] && [ $((fy + fh)) -le 1080 ] && break
+    sleep 0.2
+done
+read -r _ _ pw ph < <(settled "under a panel") || exit 1
+read -r fx fy fw fh < <(window_geometry "$(frame_of "$(find_window "$title")")")
+[ "$fy" -ge 200 ] && [ "$ph" -lt 880 ] && four_by_three "$pw" "$ph" ||
+    { echo "under a panel of 200 rows the window is ${pw}x$ph, framed ${fw}x$fh at $fx,$fy"; exit 1; }
+kill "$panel_pid"
+wait "$panel_pid" 2>/dev/null
+client_is - - 1280 960 "the panel gone" || exit 1
+# Full screen follows the screen too; Alt+Enter twice on the smaller screen fits the window to it, a size the
+# game chose, which the end must not keep.
+xdotool key alt+Return
+client_is 0 0 1920 1080 "full screen" || exit 1
+screen_size 1024x768 || exit 1
+client_is 0 0 1024 768 "full screen, the screen made 1024 x 768" || exit 1
+xdotool key alt+Return
+settled "back in a window on the screen made 1024 x 768" >/dev/null || exit 1
+xdotool key alt+Return
+client_is 0 0 1024 768 "full screen again on the screen made 1024 x 768" || exit 1
+xdotool key alt+Return
+settled "back in a window again on the screen made 1024 x 768" >/dev/null || exit 1
+screen_size 1920x1080 || exit 1
+client_is - - 1280 960 "the screen made 1920 x 1080 again after Alt+Enter" || exit 1
+first=$(settled "the screen made 1920 x 1080 again after Alt+Enter") || exit 1
+read -r x0 y0 w0 h0 <<<"$first"
 
 # Maximised by a double click on the caption: the picture scaled into the whole work area, and maximised
 # after each switch (each a click where RESOLUTION is drawn in the scaled picture, taken by the game).
@@ -224,10 +305,18 @@ xdotool mousemove 4 1076
 game_pid=$!
 wait_for_player_page "$game_pid" || exit 1
 client_is - - "$wm" "$hm" "the next start" || exit 1
+# Restored by the player, the window it only ever had maximised takes its kept size, inside the screen.
+read -r mx my _ _ < <(settled "the next start, maximised") || exit 1
+xdotool mousemove $((mx + 300)) $((my - 8)) click --repeat 2 --delay 80 1
+client_is - - 1280 960 "restored after a maximised start" || exit 1
+settled "restored after a maximised start" >/dev/null || exit 1
+maximised && { echo "restored after a maximised start, the window is still maximised"; exit 1; }
 xdotool key alt+Return
 client_is 0 0 1920 1080 "full screen" || exit 1
 xdotool key alt+F4
 mode_written "full screen at the end" 1 || exit 1
+grep -qx "window-size=1280x960" "$settings" ||
+    { echo "the restore is not kept:"; cat "$settings"; exit 1; }
 kill "$manager_pid"
 wait "$manager_pid" 2>/dev/null
 
@@ -251,7 +340,7 @@ read -r sx sy < <(picture_point "$title" 300 200)
 xdotool mousemove "$sx" "$sy"
 for round in 1 2; do
     xdotool key alt+Return
-    client_is - - 1920 1080 "twm: full screen" || exit 1
+    client_is 0 0 1920 1080 "twm: full screen" || exit 1
     # twm may hand the focus on as the window is made anew, and the game shows the system's arrow without
     # it: given the focus (no motion), the game's arrow is on the pointer.
     xdotool windowfocus --sync "$(find_window "$title")" 2>/dev/null
@@ -268,10 +357,36 @@ switch_to 640 || exit 1
 again=$(settled "twm: back at 640 x 480") || exit 1
 read -r _ _ w2 h2 <<<"$again"
 [ "${w2}x$h2" = "${w}x$h" ] || { echo "twm: back at 640 x 480 the window is ${w2}x$h2, not ${w}x$h"; exit 1; }
+follows_screen twm "$w" "$h" || exit 1
 kill "$game_pid"
 ended_with_zero twm "$game/err.txt" || exit 1
+grep -qx "window-size=2560x1920 maximised" "$settings" ||
+    { echo "twm: the kept line is rewritten with no change by the player:"; cat "$settings"; exit 1; }
 kill "$manager_pid"
+wait "$manager_pid" 2>/dev/null
+
+# A manager that takes the requests to show windows and answers none: the start says so once and goes on;
+# once the manager has gone, the window shows, at the picture's size for a kept size of 1 x 1.
+echo "window-size=1x1" >"$settings"
+coproc deaf { exec "$probe" deaf-manager; }
+manager_pid=$deaf_PID
+read -r -t 20 ready <&"${deaf[0]}"
+[ "${ready:-}" = ready ] || { echo "the deaf manager did not start"; exit 1; }
+(cd "$game/play" && XDG_CONFIG_HOME="$game/config" VELKGEN_WINDOW=window exec "$program" >"$game/out.txt" \
+    2>"$game/err.txt") &
+game_pid=$!
+wait_for_line "$game/err.txt" "has not shown the game's window" "$game_pid" "$game/err.txt" || exit 1
+kill "$manager_pid"
+wait "$manager_pid" 2>/dev/null
+wait_for_player_page "$game_pid" || exit 1
+client_is - - 640 480 "a kept size of 1 x 1" || exit 1
+kill "$game_pid"
+ended_with_zero "no manager" "$game/err.txt" || exit 1
+[ "$(grep -c "has not shown the game's window" "$game/err.txt")" = 1 ] ||
+    { echo "the window not shown is not told once:"; cat "$game/err.txt"; exit 1; }
 echo "the window inside the screen: twice the picture with sharp pixels, the arrow on the pointer before" \
     "any motion, the Alt+Enter round trip and the switch to 800 x 600 and back at its scale and middle," \
     "maximised through both and an icon, kept with its state; under twm a larger kept size shrunk into the" \
-    "screen, round trips in place"
+    "screen, round trips in place, full screen at the screen's corner; the window following RandR changes" \
+    "under both managers, restored after a maximised start at its kept size, a kept size of 1 x 1 opening" \
+    "at the picture's; a manager that shows nothing told once and outlived"

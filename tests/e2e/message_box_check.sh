@@ -4,7 +4,7 @@
 # first and the last button, and the window's close button answers No. SDL draws the box and its buttons
 # itself: the box window is found by its title and the buttons in a screenshot of it, as the rows that
 # cross as many runs, each at least 20 pixels wide, of colours other than the box's background as the box
-# has buttons. Skipped (77) without Xvfb.
+# has buttons. Each box window carries the program's process ID, class and name. Skipped (77) without Xvfb.
 #   message_box_check.sh MESSAGE_BOX_SHOW X11_CLOSE CONVERT
 set -u
 show="$1"
@@ -109,6 +109,14 @@ check() {
         sleep 0.1
     done
     [ -n "$window" ] || { echo "$name: no box"; cat "$work/out.txt" "$work/err.txt"; return 1; }
+    # The box is known as the program's own window: its process, its class and name.
+    local owner=""
+    for _ in $(seq 50); do
+        owner=$(xprop -id "$window" _NET_WM_PID WM_CLASS 2>/dev/null | tr '\n' ' ')
+        [[ "$owner" == *"_NET_WM_PID(CARDINAL) = $box_pid "*'WM_CLASS(STRING) = "message_box_show", "message_box_show"'* ]] && break
+        sleep 0.1
+    done
+    [[ "$owner" == *"_NET_WM_PID(CARDINAL) = $box_pid "*'WM_CLASS(STRING) = "message_box_show", "message_box_show"'* ]] || { echo "$name: the box is not marked as the program's: $owner"; return 1; }
     # On a busy machine the box may not take the first action yet: the action is done again while the
     # box stays, and a box that never answers ends the check instead of waiting for ever.
     local attempt

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Starts the second game on its sample world on the SDL2 back end under Xvfb, checks that its full-screen
-# window opens captioned "Nélom", follows the screen made smaller (RandR) without a window manager, closes
-# it as its close button would, and expects exit code 0.
+# window opens captioned "Nélom", carrying the program's process, class and name, follows the screen made
+# smaller (RandR) without a window manager, closes it as its close button would, and expects exit code 0.
 #   nelom_window_check.sh NELOM WORLD2 WORLD2_DIR X11_CLOSE (WORLD2_DIR: the world world2.build writes)
 set -u
 program="$1"
@@ -40,6 +40,10 @@ for property in _NET_WM_NAME WM_NAME; do
     done
     [ "$caption" = "$property = \"Nélom\"" ] || { echo "the caption reads $caption"; exit 1; }
 done
+# The window is known as the program's: its process, its class and name.
+owner=$(xprop -id "$window" _NET_WM_PID WM_CLASS 2>/dev/null | tr '\n' ' ')
+[[ "$owner" == *"_NET_WM_PID(CARDINAL) = $game_pid "*'WM_CLASS(STRING) = "nelom", "nelom"'* ]] ||
+    { echo "the window is not marked as the program's: $owner"; exit 1; }
 read -r _ _ width height < <(window_geometry "$window")
 if [ "$width" -lt 640 ] || [ "$height" -lt 480 ]; then
     echo "window is ${width}x${height}, smaller than 640x480"; exit 1

@@ -13,6 +13,12 @@
 // give them); fails when none shows.
 // x11_probe cursor: "shown" when the cursor at the pointer draws any pixel, "blank" when it draws none (a
 // program that hides the system's cursor over its window); fails when the server cannot tell.
+// x11_probe panel HEIGHT: a panel along the screen's top, HEIGHT pixels high, which a manager keeps out of
+// its work area (a dock window with its strut). Says "ready" once shown and stays until ended.
+// x11_probe deaf-manager: takes the window manager's place and answers no request: a window asked to show
+// is never mapped, as under a manager that hangs or lost the request. Says "ready" once in place and holds
+// it until ended; fails when another manager is there.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -261,6 +267,46 @@ int cursor_shown() {
     return 0;
 }
 
+int panel(long height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || height <= 0)
+        return 1;
+    const ::Window root = DefaultRootWindow(display);
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const ::Window window = XCreateSimpleWindow(display, root, 0, 0, width, height, 0, 0, 0);
+    const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    // Left, right, top, bottom, then the start and end of each along its edge.
+    const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(display, window);
+    XSync(display, False);
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
+int deaf_manager() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 1;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +319,13 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::string(argv[1]) == "cursor") {
         return cursor_shown();
+    }
+    if (argc == 3 && std::string(argv[1]) == "panel") {
+        long height = 0;
+        return number(argv[2], height) ? panel(height) : 2;
+    }
+    if (argc == 2 && std::string(argv[1]) == "deaf-manager") {
+        return deaf_manager();
     }
     std::vector<Query> queries;
     for (int i = 1; i < argc;) {
@@ -295,7 +348,9 @@ int main(int argc, char** argv) {
         std::fputs(
             "usage: x11_probe pixel X Y | box R G B X Y W H OX OY PW PH | sum X Y W H | mean X Y W H ...\n"
             "       x11_probe window NAME\n"
-            "       x11_probe cursor\n",
+            "       x11_probe cursor\n"
+            "       x11_probe panel HEIGHT\n"
+            "       x11_probe deaf-manager\n",
             stderr);
         return 2;
     }

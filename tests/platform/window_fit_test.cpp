@@ -69,6 +69,27 @@ TEST(WindowFit, TheFirstWindowIsTheLargestWholeMultipleThatFits) {
     }
 }
 
+TEST(WindowFit, AKeptSizeBelowThePictureIsThePicture) {
+    struct Case {
+        WindowSize kept, expected;
+    };
+    const Case cases[] = {
+        {{1, 1}, {640, 480}},
+        {{100, 2000}, {640, 480}},
+        {{2000, 100, true}, {640, 480, true}},
+        {{639, 480}, {640, 480}},
+        {{640, 480}, {640, 480}},
+        {{641, 1000}, {641, 1000}},
+        {{1280, 960, true}, {1280, 960, true}},
+    };
+    for (const Case& c : cases) {
+        const WindowSize got = platform::AtLeastPicture(c.kept, {640, 480});
+        EXPECT_EQ(got.width, c.expected.width) << c.kept.width << "x" << c.kept.height;
+        EXPECT_EQ(got.height, c.expected.height) << c.kept.width << "x" << c.kept.height;
+        EXPECT_EQ(got.maximised, c.expected.maximised) << c.kept.width << "x" << c.kept.height;
+    }
+}
+
 TEST(WindowFit, AnotherPictureKeepsTheScale) {
     struct Case {
         WindowSize window, from, to, expected;

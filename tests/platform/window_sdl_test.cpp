@@ -186,8 +186,9 @@ TEST(SdlWindowFocus, MotionLostWithTheFocusIsToldWhenItComesBack) {
     backend.Destroy();
 }
 
-// Another client destroys the game's window just as SDL replaces it by a window fit for an OpenGL renderer:
-// SDL's own destruction of it fails, and that error tells of the loss, though SDL has a new window by then.
+// Another client destroys the game's window just as SDL replaces it by a window fit for another renderer
+// (the window is made for OpenGL, so an OpenGL ES one): SDL's own destruction of it fails, and that error
+// tells of the loss, though SDL has a new window by then.
 TEST(SdlWindowLoss, AWindowDestroyedAsSdlReplacesItIsLost) {
     const SdlVirtualScreen screen;
     if (!screen.Up(true))
@@ -203,15 +204,15 @@ TEST(SdlWindowLoss, AWindowDestroyedAsSdlReplacesItIsLost) {
     ASSERT_TRUE(sdl_window::WindowStillThere());
 
     ASSERT_TRUE(RunCommand("xdotool windowclose " + first));
-    int opengl = -1;
+    int opengles = -1;
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo driverInfo;
-        if (SDL_GetRenderDriverInfo(i, &driverInfo) == 0 && std::string(driverInfo.name) == "opengl")
-            opengl = i;
+        if (SDL_GetRenderDriverInfo(i, &driverInfo) == 0 && std::string(driverInfo.name) == "opengles2")
+            opengles = i;
     }
-    if (opengl < 0)
-        GTEST_SKIP() << "SDL has no OpenGL renderer";
-    if (SDL_CreateRenderer(sdl_window::MainWindow(), opengl, 0) != nullptr)
+    if (opengles < 0)
+        GTEST_SKIP() << "SDL has no OpenGL ES renderer";
+    if (SDL_CreateRenderer(sdl_window::MainWindow(), opengles, 0) != nullptr)
         sdl_window::RendererMade();
     const std::string second = CommandOutput(search);
     EXPECT_FALSE(second.empty());
