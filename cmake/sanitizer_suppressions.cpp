@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_options();
 extern "C" const char* __asan_default_options();
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -17,6 +18,12 @@ extern "C" const char* __lsan_default_suppressions() {
     // library keeps a few bytes of each locale it makes (the search path it builds with LOCPATH set).
     return "leak:libdbus-1.so\n"
            "leak:newlocale\n";
+}
+
+// A run whose only leaks are the suppressed ones ends quiet, as the release build does: the check's table
+// of the suppressions it used is no report. LSAN_OPTIONS still overrides it.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
 }
 
 // A freed block stays poisoned, so that a use after its free is reported, until 32 more
