@@ -7,6 +7,7 @@
 #include "engine/media/tol_sound.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_warp.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 #include <cstring>
@@ -150,6 +151,7 @@ void TolConfig_Save() {
     std::uint8_t bytes[kTolConfigSize];
     TolConfig_Encode(bytes);
 
+    const platform::UnbrokenWrite unbroken;
     TolFileHandle file = TolFile_Open(kTolConfigTempFile, kTolFileWrite);
     if (file == nullptr) {
         TolDebug_OwnWarning("TolConfig_Save(): %s cannot be written", kTolConfigTempFile);
