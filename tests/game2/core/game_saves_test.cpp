@@ -10,6 +10,7 @@
 #include "game2/sound/sound_player.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/game2/core/game_fakes.h"
@@ -379,11 +380,20 @@ TEST_F(GameSavesTest, SettingsWithAndWithoutTheKey) {
         {"Mivel3D", 4, 4},    {"Mivel3D", 5, 2},   {"Mivel3D", 0xFFFFFFFF, 2},
         {"Volume", 100, 100}, {"Volume", 101, 66}, {"Volume", 0, 0},
     };
+    // A value the game cannot use is named, once a setting.
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
     for (const Row& row : rows) {
         SetSetting(row.name, row.stored);
         EXPECT_EQ(RegistrySettings::Read(RegistrySettings::Find(row.name)), row.read)
             << row.name << row.stored;
     }
+    platform::SetDebugSink(previous);
+    const std::string file = (world_.Config() / "velkgen" / "registry.txt").string();
+    EXPECT_EQ(told, "warning: " + file +
+                        ": the setting \"Mivel3D\" holds no number from 0 to 4: it reads as 2\n" +
+                        "warning: " + file +
+                        ": the setting \"Volume\" holds no number from 0 to 100: it reads as 66\n");
     EXPECT_EQ(RegistrySettings::Read(5), 0u);
     EXPECT_EQ(RegistrySettings::Read(-1), 0u);
     // Without the key: the defaults, and a write changes nothing a later read sees, nor creates the key.
