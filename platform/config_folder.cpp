@@ -52,8 +52,8 @@ std::string FolderProblem(const std::string& folder) {
 
 } // namespace
 
-bool TellUnusableConfigFolder() {
-    static const bool told = [] {
+const std::string& UnusableConfigFolderLine() {
+    static const std::string line = [] {
         const std::string user = UserConfigFolder();
         std::string folder = user, problem;
         if (user.empty()) {
@@ -63,13 +63,20 @@ bool TellUnusableConfigFolder() {
             problem = FolderProblem(folder);
         }
         if (problem.empty())
-            return false;
-        OutputDebugString("warning: the configuration folder " +
-                              (folder.empty() ? "" : PrintableText(folder) + " ") + "cannot be used (" +
-                              problem +
-                              "): the game runs without its lock file, registry and settings there\n",
-                          DebugKind::Warning);
-        return true;
+            return std::string();
+        return "warning: the configuration folder " + (folder.empty() ? "" : PrintableText(folder) + " ") +
+               "cannot be used (" + problem +
+               "): the game runs without its lock file, registry and settings there\n";
+    }();
+    return line;
+}
+
+bool TellUnusableConfigFolder() {
+    static const bool told = [] {
+        const std::string& line = UnusableConfigFolderLine();
+        if (!line.empty())
+            OutputDebugString(line, DebugKind::Warning);
+        return !line.empty();
     }();
     return told;
 }

@@ -17,6 +17,8 @@ std::string UserConfigFolder();
 // neither variable set; the game then runs without its lock file, registry and settings there. True when
 // there was one to name (now or before).
 bool TellUnusableConfigFolder();
+// That line ("warning: ..." and its line end), empty when the folder can be used.
+const std::string& UnusableConfigFolderLine();
 
 // $XDG_CACHE_HOME/velkgen, else $HOME/.cache/velkgen, as above. For files the programs can make again
 // from their data.

@@ -22,8 +22,10 @@ std::atomic<int> g_endSignal{0};             // the last signal that asked for t
 std::atomic<bool> g_endSignalWaiting{false}; // not taken by the loop yet
 std::atomic<bool> g_endSignalTaken{false};
 std::atomic<bool> g_endBounded{false};
+std::atomic<bool> g_deadlineArmed{false};
 std::atomic<bool> g_deadlineExtended{false};
-std::atomic<bool> g_endBegun{false};
+std::atomic<bool> g_endBegun{false}; // its end hook runs, or it ends with an error's code
+std::atomic<bool> g_exiting{false};  // Exit was called: what the program writes is written
 std::atomic<int> g_unbrokenWrites{0};
 std::atomic<int> g_endWhenWritten{0}; // the signal whose bounded end waits for a write
 
@@ -60,6 +62,12 @@ void EndOnSignalWhenWritten(int signal) {
         EndNowOnSignal(signal);
 }
 
+// The loop takes a signal at its next pass, a fraction of this; the rest of the two seconds is left for a
+// read under way (a handled signal waits for the call to end) and for the system to take the process down.
+constexpr long kTakeSignalMilliseconds = 700;
+// A game on its way out (writing its automatic save) has as long again.
+constexpr long kEndingMilliseconds = 700;
+
 void ArmDeadline(long milliseconds) {
     itimerval timer{};
     timer.it_value.tv_sec = milliseconds / 1000;
@@ -70,16 +78,17 @@ void ArmDeadline(long milliseconds) {
 extern "C" void OnEndSignal(int signal) {
     g_endSignal.store(signal);
     g_endSignalWaiting.store(true);
-    if (g_endBounded.load() && !g_endBegun.load())
-        ArmDeadline(1000);
+    // Counted from the first: signals that keep coming do not put it off.
+    if (g_endBounded.load() && !g_exiting.load() && !g_deadlineArmed.exchange(true))
+        ArmDeadline(kTakeSignalMilliseconds);
 }
 
 extern "C" void OnEndDeadline(int) {
-    if (g_endBegun.load())
+    if (g_exiting.load())
         return;
-    // The loop took it and the game is on its way out (writing its automatic save): a little longer.
-    if (g_endSignalTaken.load() && !g_deadlineExtended.exchange(true)) {
-        ArmDeadline(900);
+    // The loop took it, or the game's end runs (writing its automatic save): a little longer.
+    if ((g_endSignalTaken.load() || g_endBegun.load()) && !g_deadlineExtended.exchange(true)) {
+        ArmDeadline(kEndingMilliseconds);
         return;
     }
     EndOnSignalWhenWritten(g_endSignal.load());
@@ -141,7 +150,7 @@ void Exit(int code) {
     // without going back into what they held.
     g_lostDisplayWriter = nullptr;
     g_endingCode = code;
-    g_endBegun.store(true);
+    g_exiting.store(true);
     std::fflush(nullptr);
     std::exit(code);
 }

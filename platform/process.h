@@ -25,7 +25,7 @@ void SetLostDisplayWriter(void (*writer)());
 
 // The program is ending with the code (its end hook runs, or Exit was called): a display lost from now on
 // ends it with that code, not as a quit (an error's box closed by a session's end keeps the error's code),
-// and a signal's end no longer bounds it (see BoundSignalEnd).
+// and a signal's end gives it a little longer (see BoundSignalEnd).
 void EndingWith(int code);
 
 // The signals that ask a program to end: SIGTERM (a session's end, or kill), SIGHUP (the terminal or the
@@ -45,9 +45,9 @@ bool TakeSessionEnd();
 inline constexpr int kSignalExitCodeBase = 128;
 
 // From now on a signal also bounds how long the program takes to end: when its loop has not taken the
-// signal within a second (a long read, a start-up before the window) and its end has not begun within
-// about two, the process ends there with kSignalExitCodeBase + the signal, writing one line on stderr and
-// nothing of the player's (see UnbrokenWrite). The programs set it at start.
+// signal within 0.7 s (a long read, a start-up before the window), or it has not come to Exit within 1.4 s,
+// the process ends there with kSignalExitCodeBase + the signal, writing one line on stderr and nothing more
+// of the player's (see UnbrokenWrite). The programs set it at start.
 void BoundSignalEnd();
 
 // While one lives (a file of the player's written beside its place and renamed over it), a signal's bounded

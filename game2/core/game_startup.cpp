@@ -201,7 +201,7 @@ const char* GameCommandLineHelp() {
            "  -puzzle<n>, -puzzle <n>: starts in puzzle n (1 to 8)\n"
            "  -nosound: without sound\n"
            "  -nofmv: without movies\n"
-           "  -wa2:<scene file>: starts in that scene\n"
+           "  -wa2:<scene file>: starts in that scene of Data\\Game (its name alone, without a folder)\n"
            "  -w:<view>: starts at that view number\n";
 }
 

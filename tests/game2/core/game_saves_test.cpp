@@ -185,6 +185,24 @@ TEST_F(GameSavesTest, NumberedSlotsAreNeverOverwritten) {
     // A named save goes to the player's folder.
     EXPECT_TRUE(game_.SaveGame("Soir"));
     EXPECT_EQ(TakeCalls(), Calls{"writeSave Data\\Savegame\\Soir.SAV"});
+    // A slot that does not open (a link that leads to itself) is named once and left as it is: a numbered
+    // one counts as taken, and the automatic save is not written.
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    for (const std::int32_t slot : {3, 0}) {
+        const fs::path file = Native(SaveGame_GetFileName(slot));
+        fs::remove(file);
+        fs::create_symlink(file.filename(), file);
+        EXPECT_EQ(game_.SaveGameSlot(slot), slot != 0);
+        EXPECT_EQ(game_.SaveGameSlot(slot), slot != 0);
+        EXPECT_TRUE(fs::is_symlink(file));
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_EQ(told, "warning: " + platform::PrintableText(SaveGame_GetFileName(3).GetText()) +
+                        " cannot be read: it is left as it is, and the game is not saved there\n" +
+                        "warning: " + SaveGame_GetFileName(0).GetText() +
+                        " cannot be read: it is left as it is, and the game is not saved there\n");
 }
 
 TEST_F(GameSavesTest, NewGameAndVisitInOrder) {
