@@ -1,14 +1,16 @@
 // Linked into every program: descriptors 0, 1 and 2 are open before anything else runs. A program started
 // with one of them closed (`game 2>&-`, as some launchers start it) would hand that number to the next file
 // it opens, and its warnings would then go into that file: a closed one is opened on /dev/null.
+#include "platform/start/standard_descriptors.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace {
+namespace platform {
 
-[[gnu::constructor(101)]] void OpenStandardDescriptors() {
+void OpenStandardDescriptors() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
             continue;
@@ -19,6 +21,14 @@ namespace {
             close(opened);
         }
     }
+}
+
+} // namespace platform
+
+namespace {
+
+[[gnu::constructor(101)]] void OpenStandardDescriptorsFirst() {
+    platform::OpenStandardDescriptors();
 }
 
 } // namespace
