@@ -30,8 +30,13 @@ extern "C" const char* __lsan_default_options() {
 // megabytes have been freed after it. The default of 256 MB made every program that draws pictures
 // take fresh pages from the system for most of its allocations: the test suite spent a third of its
 // time in the kernel. ASAN_OPTIONS still overrides it.
+//
+// The leak check does not walk the blocks of dynamic thread-local storage one by one: after the window
+// system's libraries have been let go, an entry of a thread's list of them can point at nothing, and the
+// check's tracer then dies on it ("Tracer caught signal 11"), failing a run that leaked nothing. The blocks
+// are heap blocks, found all the same through the thread's list of them.
 extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=32";
+    return "quarantine_size_mb=32:intercept_tls_get_addr=0";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +76,20 @@ void ArmDeadline(long milliseconds) {
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
+// The handlers leave errno as the code they interrupted had it.
+class KeptErrno {
+public:
+    KeptErrno() : saved_(errno) {}
+    ~KeptErrno() { errno = saved_; }
+    KeptErrno(const KeptErrno&) = delete;
+    KeptErrno& operator=(const KeptErrno&) = delete;
+
+private:
+    int saved_;
+};
+
 extern "C" void OnEndSignal(int signal) {
+    const KeptErrno kept;
     g_endSignal.store(signal);
     g_endSignalWaiting.store(true);
     // Counted from the first: signals that keep coming do not put it off.
@@ -84,6 +98,7 @@ extern "C" void OnEndSignal(int signal) {
 }
 
 extern "C" void OnEndDeadline(int) {
+    const KeptErrno kept;
     if (g_exiting.load())
         return;
     // The loop took it, or the game's end runs (writing its automatic save): a little longer.
