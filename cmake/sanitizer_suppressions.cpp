@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_options();
 extern "C" const char* __asan_default_options();
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -19,12 +20,23 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:newlocale\n";
 }
 
+// A run whose only leaks are the suppressed ones ends quiet, as the release build does: the check's table
+// of the suppressions it used is no report. LSAN_OPTIONS still overrides it.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
 // A freed block stays poisoned, so that a use after its free is reported, until 32 more
 // megabytes have been freed after it. The default of 256 MB made every program that draws pictures
 // take fresh pages from the system for most of its allocations: the test suite spent a third of its
 // time in the kernel. ASAN_OPTIONS still overrides it.
+//
+// The leak check does not walk the blocks of dynamic thread-local storage one by one: after the window
+// system's libraries have been let go, an entry of a thread's list of them can point at nothing, and the
+// check's tracer then dies on it ("Tracer caught signal 11"), failing a run that leaked nothing. The blocks
+// are heap blocks, found all the same through the thread's list of them.
 extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=32";
+    return "quarantine_size_mb=32:intercept_tls_get_addr=0";
 }
 
 namespace {

@@ -1,9 +1,15 @@
 #include "platform/config_folder.h"
 
 #include "platform/backend.h"
+#include "platform/debug_sink.h"
+#include "platform/disc_drives.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +34,51 @@ std::string BaseFolder(const char* variable, const char* underHome) {
 
 std::string UserConfigFolder() {
     return BaseFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+namespace {
+
+// Why the folder cannot hold the game's files; empty when it can, or is not there yet (it is made then).
+std::string FolderProblem(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return "it is a file, not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::string("it cannot be written: ") + std::strerror(errno);
+    return {};
+}
+
+} // namespace
+
+const std::string& UnusableConfigFolderLine() {
+    static const std::string line = [] {
+        const std::string user = UserConfigFolder();
+        std::string folder = user, problem;
+        if (user.empty()) {
+            problem = "neither XDG_CONFIG_HOME (a folder from the root) nor HOME names one";
+        } else if (problem = FolderProblem(user); problem.empty()) {
+            folder = GameConfigFolder();
+            problem = FolderProblem(folder);
+        }
+        if (problem.empty())
+            return std::string();
+        return "warning: the configuration folder " + (folder.empty() ? "" : PrintableText(folder) + " ") +
+               "cannot be used (" + problem +
+               "): the game runs without its lock file, registry and settings there\n";
+    }();
+    return line;
+}
+
+bool TellUnusableConfigFolder() {
+    static const bool told = [] {
+        const std::string& line = UnusableConfigFolderLine();
+        if (!line.empty())
+            OutputDebugString(line, DebugKind::Warning);
+        return !line.empty();
+    }();
+    return told;
 }
 
 namespace {

@@ -12,6 +12,14 @@ namespace platform {
 // $XDG_CONFIG_HOME/velkgen, else $HOME/.config/velkgen; empty when neither variable is set. A relative
 // XDG value counts as unset. No trailing '/'. It is made by whoever first writes in it.
 std::string UserConfigFolder();
+// Names once on stderr a configuration folder the game cannot keep its files in (the user's, or the
+// game's own in it): a file in its place, a symbolic link's loop, a folder this user cannot write, or
+// neither variable set; the game then runs without its lock file, registry and settings there. True when
+// there was one to name (now or before).
+bool TellUnusableConfigFolder();
+// That line ("warning: ..." and its line end), empty when the folder can be used.
+const std::string& UnusableConfigFolderLine();
+
 // $XDG_CACHE_HOME/velkgen, else $HOME/.cache/velkgen, as above. For files the programs can make again
 // from their data.
 std::string UserCacheFolder();

@@ -1,6 +1,7 @@
 #include "platform/date_format.h"
 
 #include "platform/code_page.h"
+#include "platform/debug_sink.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -62,8 +63,10 @@ public:
             Free();
             [[maybe_unused]] const CLibraryLeakIgnored ignored;
             locale_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-            if (locale_ == static_cast<locale_t>(nullptr))
+            if (locale_ == static_cast<locale_t>(nullptr)) {
+                TellNoSuchLocale();
                 locale_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+            }
             settings_ = std::move(settings);
             made_ = true;
         }
@@ -76,6 +79,17 @@ public:
 
 private:
     UserTimeLocale() = default;
+    // A locale the system lacks (mistyped, or not made) is named, once for each setting of it.
+    static void TellNoSuchLocale() {
+        std::string named;
+        for (const char* name : {"LC_ALL", "LC_TIME", "LC_CTYPE", "LANG"})
+            if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+                named += std::string(named.empty() ? "" : ", ") + name + "=\"" + PrintableText(value) + "\"";
+        OutputDebugString(
+            "warning: " + named +
+                ": no such locale on this system; dates are written as the C locale writes them\n",
+            DebugKind::Warning);
+    }
     ~UserTimeLocale() { Free(); }
     void Free() {
         if (locale_ != static_cast<locale_t>(nullptr))

@@ -2,6 +2,7 @@
 
 #include "platform/debug_sink.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/system_info.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -379,10 +381,46 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
     }
 }
 
+PlayerFile ReadPlayerFile(const std::string& path) {
+    PlayerFile file;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return file;
+    file.there = true;
+    file.text = ReadRegularFile(path);
+    if (file.text)
+        return file;
+    const int error = errno;
+    struct stat target {};
+    // A folder, a pipe or a device in its place was named as such, and is taken as missing.
+    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        file.there = false;
+        return file;
+    }
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!told.insert(path).second)
+            return file;
+    }
+    OutputDebugString("warning: " + PrintableText(path) + " cannot be read (" + std::strerror(error) +
+                          "): the game goes on without it, and leaves it as it is\n",
+                      DebugKind::Warning);
+    return file;
+}
+
+bool SomethingLiesAt(std::string_view dataName) {
+    const auto path = ResolveDataPath(dataName);
+    struct stat info {};
+    return path && lstat(path->c_str(), &info) == 0;
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& text) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     const std::string temporary = path + ".new." + std::to_string(getpid());
+    const UnbrokenWrite unbroken;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)

@@ -96,6 +96,21 @@ int OpenRegularFile(const std::string& path, FileMode mode);
 // The whole of a regular file of this system (as OpenRegularFile opens it); nothing when it cannot be read.
 std::optional<std::string> ReadRegularFile(const std::string& path);
 
+// A file of the player's read whole (the registry, a settings file). Nothing, and no word, when nothing lies
+// at the path; a folder, a pipe or a device in its place is named and taken as missing (OpenRegularFile).
+// When a file lies there that cannot be read (a symbolic link's loop, a file this user may not read), it is
+// named once and `there` is set with no text: the caller then goes on without it and must not write over it.
+struct PlayerFile {
+    std::optional<std::string> text;
+    bool there = false;
+    // Whether the file may be written: it was read, or nothing lies there.
+    bool Writable() const { return text.has_value() || !there; }
+};
+PlayerFile ReadPlayerFile(const std::string& path);
+
+// Whether anything lies at the named data name (a link, even one that leads nowhere, counts).
+bool SomethingLiesAt(std::string_view dataName);
+
 // Writes the text as the whole file, beside it first and then renamed over it, so that a reader never sees
 // half of it; makes its folder. False when it cannot be written (the old file is then left as it was).
 bool WriteWholeFile(const std::string& path, const std::string& text);

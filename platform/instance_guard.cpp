@@ -1,13 +1,16 @@
 #include "platform/instance_guard.h"
 
 #include "platform/config_folder.h"
+#include "platform/debug_sink.h"
 #include "platform/system_info.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -46,6 +49,20 @@ std::string InstanceGuard::LockFilePath(std::string_view name) {
 
 std::string InstanceGuard::AnotherCopyRunsLine(std::string_view name) {
     return "error: a copy of the game is running: it holds the lock file " + LockFilePath(name) + "\n";
+}
+
+std::string InstanceGuard::NotCreatedText(std::string_view name, int error) {
+    if (TellUnusableConfigFolder())
+        return {};
+    const std::string path = LockFilePath(name);
+    struct stat info {};
+    const std::string why = path.empty() ? "no configuration folder"
+                            : lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? "it is a folder"
+                            : lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)
+                                ? "it is a symbolic link"
+                                : std::strerror(error);
+    return "the lock file " + PrintableText(path.empty() ? std::string(name) : path) + " cannot be made (" +
+           why + "): the game runs without it, and another copy of it is not kept from starting";
 }
 
 InstanceGuardResult InstanceGuard::Acquire(std::string_view name) {

@@ -37,6 +37,10 @@ public:
     // Where the lock file of the name lies; empty without a configuration folder or for a name that is
     // not made.
     static std::string LockFilePath(std::string_view name);
+    // The line a copy whose lock could not be made writes on stderr (the error as Acquire left it), after
+    // "warning: ": the lock file and why, and that the game runs without it. Empty when the configuration
+    // folder was named as unusable: that said it.
+    static std::string NotCreatedText(std::string_view name, int error);
     // The line a copy that ends for another one writes on stderr: that a copy runs and which lock file
     // it holds.
     static std::string AnotherCopyRunsLine(std::string_view name);

@@ -86,8 +86,8 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 
 // The file's entries, nothing when it cannot be read. A line that is no entry is told once (it is
 // dropped at the next write), naming the file and the line.
-std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& path) {
-    const std::optional<std::string> text = ReadRegularFile(path);
+std::optional<std::vector<RegistryEntry>> ReadRegistryText(const std::string& path,
+                                                           const std::optional<std::string>& text) {
     if (!text)
         return std::nullopt;
     return ParseRegistryLines(*text, [&](int number, std::string_view line) {
@@ -105,6 +105,10 @@ std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& pa
                               "next written\n",
                           DebugKind::Warning);
     });
+}
+
+std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& path) {
+    return ReadRegistryText(path, ReadPlayerFile(path).text);
 }
 
 } // namespace
@@ -195,8 +199,12 @@ std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) cons
 bool RegistryKey::SetValue(std::string_view name, RegistryType type, const std::vector<std::uint8_t>& data) {
     if (!Storable(name))
         return false;
+    // A registry there that cannot be read is the player's all the same: it is not written over.
+    const PlayerFile file = ReadPlayerFile(file_);
+    if (!file.Writable())
+        return false;
     std::vector<RegistryEntry> entries;
-    if (auto read = ReadRegistryFile(file_))
+    if (auto read = ReadRegistryText(file_, file.text))
         entries = std::move(*read);
     std::vector<RegistryEntry> kept;
     kept.reserve(entries.size() + 1);

@@ -10,9 +10,12 @@
 #include "platform/process.h"
 #include "platform/simd.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -152,7 +155,7 @@ std::string TrimSettingText(std::string_view text) {
 }
 
 std::optional<std::string> SettingError(const SettingRule& rule, std::string_view value) {
-    if (value.empty() || rule.check(value))
+    if (value.empty() || (value.find('\0') == std::string_view::npos && rule.check(value)))
         return std::nullopt;
     return std::string(rule.name) + ": " + Quoted(value) + " is not " + rule.accepts;
 }
@@ -172,7 +175,7 @@ std::optional<std::string> ReadSetting(std::string_view name) {
 std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
                                                     std::span<const SettingRule> keys) {
     std::map<std::string, std::string> values;
-    std::string content = ReadRegularFile(path).value_or(std::string());
+    std::string content = ReadPlayerFile(path).text.value_or(std::string());
     // The mark some editors write at the start of a UTF-8 file is no part of the first line.
     if (content.starts_with(kUtf8ByteOrderMark))
         content.erase(0, kUtf8ByteOrderMark.size());
@@ -196,7 +199,15 @@ std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
                              PrintableText(where).c_str(), Quoted(key).c_str(), Quoted(text).c_str());
             continue;
         }
-        if (!value.empty() && !rule->check(value))
+        // A key without a value counts as unset, which the player may not have meant: it is named.
+        if (value.empty()) {
+            if (FirstTimeTold(where + text))
+                std::fprintf(stderr, "%swarning: %s has no value; it counts as unset\n",
+                             PrintableText(where).c_str(), Quoted(text).c_str());
+            values[key] = value;
+            continue;
+        }
+        if (value.find('\0') != std::string::npos || !rule->check(value))
             StopOnBadSetting(
                 ErrorLine(Quoted(text) + ": " + Quoted(value) + " is not " + rule->accepts, where));
         values[key] = value;
@@ -225,8 +236,12 @@ bool WriteWindowSizeSetting(WindowSize size) {
     const std::string line = std::string(kWindowSizeSetting) + "=" + std::to_string(size.width) + "x" +
                              std::to_string(size.height) +
                              (size.maximised ? std::string(" ") + kWindowMaximisedWord : "");
-    // The player's other lines and comments stay as they are; the key's last line is the one read.
-    std::istringstream in(ReadRegularFile(path).value_or(std::string()));
+    // The player's other lines and comments stay as they are; the key's last line is the one read. A file
+    // there that cannot be read is left as it is.
+    const PlayerFile file = ReadPlayerFile(path);
+    if (!file.Writable())
+        return false;
+    std::istringstream in(file.text.value_or(std::string()));
     std::string text, each;
     while (std::getline(in, each)) {
         const std::string trimmed = TrimSettingText(each);
@@ -308,11 +323,29 @@ bool IsWritableFolder(std::string_view value) {
 }
 
 bool IsWritableFile(std::string_view value) {
+    const std::string path(value);
     struct stat info {};
-    if (Stat(value, info))
-        return !S_ISDIR(info.st_mode) && access(std::string(value).c_str(), W_OK) == 0;
-    const std::filesystem::path parent = std::filesystem::path(value).parent_path();
-    return IsWritableFolder(parent.empty() ? "." : parent.native());
+    if (Stat(value, info)) {
+        if (S_ISDIR(info.st_mode))
+            return false;
+        // Opened as the game opens it, without cutting it short: a file the system keeps from being written
+        // (one of /proc) passes a look at its permissions.
+        const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            return false;
+        close(descriptor);
+        return true;
+    }
+    // A name the system cannot make (too long a name or path) is none to write.
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? "." : parent.native();
+    if (path.size() >= PATH_MAX || !IsWritableFolder(folder))
+        return false;
+    errno = 0;
+    const long longestName = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longestName < 0)
+        return errno == 0;
+    return std::filesystem::path(path).filename().native().size() <= static_cast<std::size_t>(longestName);
 }
 
 bool IsFolderList(std::string_view value) {

@@ -1,7 +1,8 @@
 // The settings of a run: the VELKGEN_* variables of the environment and the "key = value" lines of the
 // settings files in the configuration folder. Every one is read here, and each says what it accepts. A
 // value that cannot be read stops the program with one line on stderr and exit code 2; the programs
-// check them all at start, before a window opens or a file is written. An empty value counts as unset.
+// check them all at start, before a window opens or a file is written. An empty value counts as unset (in a
+// settings file it is named); a value holding a NUL cannot be read.
 #pragma once
 
 #include <map>
@@ -42,8 +43,9 @@ std::optional<std::string> ReadSetting(std::string_view name);
 // Reads a settings file: blank lines and lines starting with '#' are skipped, every other line is
 // "key = value". Gives the value of each key it knows (the last line holds); nothing for a file that
 // does not exist. An unknown key is a warning on stderr naming the file and line (once per run), and
-// the reading goes on; a line without '=' or a value that cannot be read stops the program with the
-// file, the line number and the line.
+// the reading goes on; so is a key without a value (it counts as unset); a line without '=' or a value that
+// cannot be read stops the program with the file, the line number and the line. A file there that cannot be
+// read is named once and read as empty (ReadPlayerFile).
 std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
                                                     std::span<const SettingRule> keys);
 

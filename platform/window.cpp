@@ -1,12 +1,11 @@
 #include "platform/window.h"
 
 #include "platform/backend.h"
+#include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/window_backend.h"
 
-#include <atomic>
 #include <cctype>
-#include <csignal>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -37,39 +36,16 @@ bool Valid(WindowHandle window) {
     return window == Handle() && MainWindowState().exists;
 }
 
-// The end of a desktop session terminates its programs, or hangs them up: the game ends as by its close
-// button, from its own loop, so that it writes what it writes at a quit.
-std::atomic<bool> g_sessionEnding{false};
-
-extern "C" void OnSessionEnd(int) {
-    g_sessionEnding.store(true);
-}
-
 void FetchEvents() {
-    if (g_sessionEnding.exchange(false))
+    // A signal's end (a session that ends, Ctrl+C): the game ends as by its close button, from its own
+    // loop, so that it writes what it writes at a quit.
+    if (TakeSessionEnd())
         FeedClose();
     CurrentWindowBackend().Pump();
     EndEventBatch();
 }
 
 } // namespace
-
-void WatchSessionEnd() {
-    static const bool installed = [] {
-        struct sigaction action {};
-        action.sa_handler = OnSessionEnd;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGHUP, &action, nullptr);
-        return true;
-    }();
-    (void)installed;
-}
-
-bool SessionEnding() {
-    return g_sessionEnding.load();
-}
 
 WindowBackend& CurrentWindowBackend() {
     return SelectedBackend() == Backend::Headless ? HeadlessWindowBackend() : SdlWindowBackend();

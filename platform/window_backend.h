@@ -71,12 +71,6 @@ void FeedMouseButton(int button, bool down);
 // giving it back, is dropped.
 void EndEventBatch();
 
-// The signals of a desktop session's end (SIGTERM, SIGHUP) watched from now on: the game ends as by its
-// close button, from its own loop. Set up with the window, and by a box that may come before it.
-void WatchSessionEnd();
-// Whether such a signal came that the game's loop has not taken yet.
-bool SessionEnding();
-
 // Inside: the window messages of focus changes, and emptying the queue.
 void PostActivation(bool active);
 bool HasFocus();

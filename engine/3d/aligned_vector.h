@@ -3,6 +3,7 @@
 // capacity, so a block is freed from its aligned pointer and its capacity alone.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,18 +16,16 @@ namespace Velkgen {
 
 inline constexpr std::size_t kAlignedBoundary = 64;
 
-// Lets the tests see the layout whatever the heap's alignment: every raw block is handed out this many
-// bytes past what the heap returned, and the last request is remembered.
+// Lets the tests see the layout whatever the heap's alignment: while a test has hooked one in, every raw
+// block is handed out this many bytes past what the heap returned, and the last request is remembered in
+// it. The programs hook none, so that their allocations share nothing between threads.
 struct AlignedHeapProbe {
     std::size_t rawOffset = 0;
     const unsigned char* lastRaw = nullptr;
     std::size_t lastBytes = 0;
 };
 
-inline AlignedHeapProbe& AlignedHeapProbeForTests() {
-    static AlignedHeapProbe probe;
-    return probe;
-}
+inline std::atomic<AlignedHeapProbe*> g_alignedHeapProbe{nullptr};
 
 template <class T> struct AlignedAllocator {
     using value_type = T;
@@ -46,14 +45,16 @@ template <class T> struct AlignedAllocator {
         if (n > max_size())
             throw std::bad_alloc();
         const std::size_t bytes = (n + kExtra) * sizeof(T);
-        AlignedHeapProbe& probe = AlignedHeapProbeForTests();
-        const std::size_t offset = probe.rawOffset;
+        AlignedHeapProbe* probe = g_alignedHeapProbe.load(std::memory_order_relaxed);
+        const std::size_t offset = probe != nullptr ? probe->rawOffset : 0;
         auto* heap = static_cast<unsigned char*>(std::malloc(bytes + offset));
         if (heap == nullptr)
             throw std::bad_alloc();
         unsigned char* raw = heap + offset;
-        probe.lastRaw = raw;
-        probe.lastBytes = bytes;
+        if (probe != nullptr) {
+            probe->lastRaw = raw;
+            probe->lastBytes = bytes;
+        }
         const auto address = reinterpret_cast<std::uintptr_t>(raw);
         auto* p = raw + ((kAlignedBoundary - address % kAlignedBoundary) % kAlignedBoundary);
         // The capacity end need not be pointer aligned.

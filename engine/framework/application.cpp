@@ -43,6 +43,7 @@ void CApplication::Run(int argc, char** argv) {
     try {
         StartHook()(this);
         RunEventLoop();
+        platform::EndingWith(0);
         EndHook()(this);
     } catch (std::exception& e) {
         platform::EndingWith(kExceptionExitCode);
@@ -143,6 +144,8 @@ std::string IgnoredWordText(const std::string& word) {
 }
 
 int StartProcess(int argc, char** argv) {
+    // A signal ends the game as its close button does, or at once when the game cannot take it soon.
+    platform::BoundSignalEnd();
     // A setting that cannot be read stops the program here, before a window opens or a file is written.
     platform::CheckSettings(kThisProgram == Program::Tolvaren2);
     platform::ActiveVectorLevel(); // the vector level is chosen once, here

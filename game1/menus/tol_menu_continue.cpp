@@ -225,7 +225,7 @@ void SaveQuestion() {
     case kTolMenuYes: {
         TolSaveGame_SetPlayer(m.player);
         int slot = 0;
-        while (slot < kSaveSlots && scan_savegame_file(slot))
+        while (slot < kSaveSlots && (scan_savegame_file(slot) || TolSaveGame_SlotUnreadable(slot)))
             ++slot;
         if (slot == kSaveSlots) {
             // No free slot: the menu stays open with the panel sliding shut.

@@ -18,10 +18,12 @@
 #include "game1/scene/inventaire.h"
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp_camera.h"
+#include "platform/file.h"
 #include "platform/system_info.h"
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -201,6 +203,17 @@ bool scan_savegame_file(std::int32_t slot) {
         !TolSaveGame_CheckPayload(path.c_str(), header, kTolSaveGameHeaderSize))
         return false;
     TolSaveGame_ReadListHeader(header);
+    return true;
+}
+
+bool TolSaveGame_SlotUnreadable(std::int32_t slot) {
+    const std::string path = TolFile_GetPathSave(g_player, slot);
+    if (!platform::SomethingLiesAt(path) || TolFile_Exists(path))
+        return false;
+    static std::set<std::string> told;
+    if (told.insert(path).second)
+        TolDebug_OwnWarning("%s cannot be read (%s): its slot is left as it is, and a save goes to another",
+                            path.c_str(), std::strerror(platform::GetLastSystemError()));
     return true;
 }
 

@@ -27,6 +27,9 @@ bool TolSaveGame_Save(std::int32_t slot);
 bool TolSaveGame_Load(std::int32_t slot);
 // Checks the slot of the current player and fills the list's header variables; the game is not touched.
 bool scan_savegame_file(std::int32_t slot);
+// Whether the slot holds something that cannot be opened as a file (a symbolic link's loop, a folder, a file
+// this user may not read): such a slot is not free, and the game names it once and leaves it as it is.
+bool TolSaveGame_SlotUnreadable(std::int32_t slot);
 // Deletes the slot's file; true when it existed.
 bool TolSaveGame_Delete(std::int32_t slot);
 // Makes sure the save folder exists (start-up).

@@ -3,6 +3,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/report.h"
 #include "engine/media/spr_format.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -206,6 +207,7 @@ bool ZapFile::Save(const char* path) {
     }
 
     const std::string temp = std::string(path) + kZapFileTempSuffix;
+    const platform::UnbrokenWrite unbroken;
     TolFileHandle file = TolFile_Open(temp, kTolFileWrite);
     bool ok = file != nullptr;
     if (ok) {

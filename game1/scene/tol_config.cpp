@@ -7,6 +7,9 @@
 #include "engine/media/tol_sound.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_warp.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 #include <cstring>
@@ -29,6 +32,9 @@ const TolConfigEntry TolConfig_Entries[kTolConfigEntryCount + 1] = {
 namespace {
 
 bool g_loaded = false;
+// The file is there but cannot be read (a symbolic link's loop, a file the player may not read): named, and
+// never written over.
+bool g_keptAsItIs = false;
 // The run started in the other mode than the settings ask, at the player's request (VELKGEN_WINDOW): the
 // settings keep their own until the player switches the mode in the game.
 bool g_startModeDiffers = false;
@@ -131,6 +137,9 @@ void TolConfig_Load() {
         TolConfig_Decode(std::span<const std::uint8_t>(bytes, read));
         // A maximum outside 0-127 is refused and the music keeps its own.
         TolMuzik_SetMaxVol(TolConfig_MusicMaxVol);
+    } else if (const auto path = platform::ResolveDataPath(kTolConfigFile);
+               path && platform::SomethingLiesAt(kTolConfigFile)) {
+        g_keptAsItIs = !platform::ReadPlayerFile(*path).Writable();
     }
     TolConfig_MusicMaxVol = TolMuzik_GetMaxVol();
     const bool fullScreen = platform::StartsFullScreen(TolDisplay_FullScreen != 0);
@@ -139,8 +148,9 @@ void TolConfig_Load() {
 }
 
 void TolConfig_Save() {
-    // A start-up that ended before reading the settings must not overwrite them with defaults.
-    if (!g_loaded)
+    // A start-up that ended before reading the settings must not overwrite them with defaults, nor may a
+    // game that could not read them.
+    if (!g_loaded || g_keptAsItIs)
         return;
     TolConfig_MusicMaxVol = TolMuzik_GetMaxVol();
     TolDisplay_ConfigWidth = TolDisplay_GetScreenWidth();
@@ -150,6 +160,7 @@ void TolConfig_Save() {
     std::uint8_t bytes[kTolConfigSize];
     TolConfig_Encode(bytes);
 
+    const platform::UnbrokenWrite unbroken;
     TolFileHandle file = TolFile_Open(kTolConfigTempFile, kTolFileWrite);
     if (file == nullptr) {
         TolDebug_OwnWarning("TolConfig_Save(): %s cannot be written", kTolConfigTempFile);
@@ -179,5 +190,6 @@ bool TolConfig_WasLoaded() {
 void TolConfig_Reset() {
     Defaults();
     g_loaded = false;
+    g_keptAsItIs = false;
     g_startModeDiffers = false;
 }

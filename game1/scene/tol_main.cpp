@@ -37,6 +37,7 @@
 #include "game1/scene/tol_warp_faces.h"
 #include "game1/scene/view_big_spr.h"
 #include "game1/scene/warp_state.h"
+#include "platform/config_folder.h"
 #include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
 #include "platform/input.h"
@@ -96,8 +97,14 @@ void TolMain_ReleaseSingleInstance() {
 }
 
 void TolMain_Init(Velkgen::CApplication*) {
-    // The guard comes before the log, so that a second copy leaves the running copy's log alone.
+    // The guard comes before the log, so that a second copy leaves the running copy's log alone. A
+    // configuration folder the game cannot use is named first, once for the lock and the settings.
+    platform::TellUnusableConfigFolder();
     const platform::InstanceGuardResult guard = TakeGuard(kTolMainTitle);
+    const std::string guardNotMade =
+        guard == platform::InstanceGuardResult::NotCreated
+            ? platform::InstanceGuard::NotCreatedText(kTolMainTitle, platform::GetLastSystemError())
+            : std::string();
     if (guard == platform::InstanceGuardResult::AnotherCopyRuns) {
         platform::OutputDebugString(platform::InstanceGuard::AnotherCopyRunsLine(kTolMainTitle),
                                     platform::DebugKind::Warning);
@@ -111,9 +118,11 @@ void TolMain_Init(Velkgen::CApplication*) {
     // The game takes no command-line words: each is named, and the game goes on.
     for (int i = 1; i < Velkgen::CApplication::GetArgCount(); ++i)
         TolDebug_OwnWarning("%s", Velkgen::IgnoredWordText(Velkgen::CApplication::GetArg(i)).c_str());
-    if (guard == platform::InstanceGuardResult::NotCreated)
-        TolDebug_OwnWarning("TolMain_CheckSingleInstance(%s) : the guard cannot be made; the game goes on",
-                            kTolMainTitle);
+    // What stderr was told before the log began, the log keeps too.
+    if (const std::string& folder = platform::UnusableConfigFolderLine(); !folder.empty())
+        debug_log("%s", folder.substr(0, folder.size() - 1).c_str());
+    if (!guardNotMade.empty())
+        TolDebug_OwnWarning("%s", guardNotMade.c_str());
 
     platform::OsVersionInfo version;
     version.size = platform::kOsVersionInfoSize;

@@ -85,7 +85,14 @@ struct GameCommandLine {
     std::string badViewWord;
     // The words the game does not take, as given, in order; the game goes on without them.
     std::vector<std::string> ignoredWords;
+    // Each start word ("wa2:", "w:", "puzzle") that a later one of its kind replaced, as given, in order.
+    std::vector<std::string> replacedWords;
+    // The start word "wa2:" as given, for what is told of it.
+    std::string startSceneWord;
 };
+// Whether a "wa2:" scene names a file of the scenes' folder, as it must: not a path (a folder separator,
+// "." or "..").
+bool IsSceneName(const std::string& scene);
 // Reads the words after the program path.
 GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments);
 // The words ParseGameCommandLine knows, for the help text.

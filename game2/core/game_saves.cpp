@@ -9,6 +9,8 @@
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/code_page.h"
+#include "platform/debug_sink.h"
+#include "platform/file.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -25,6 +29,20 @@ constexpr float kNewGameAlpha = -1.5707964f;
 bool OpensForReading(const MbString& path) {
     DataFile file;
     return file.Open(path.GetText(), DataFile::OpenRead);
+}
+
+// Something in a slot that does not open (a symbolic link's loop, a file the player may not read) is the
+// player's all the same: named once, and left as it is.
+bool UnreadableSlot(const MbString& path) {
+    if (OpensForReading(path) || !platform::SomethingLiesAt(path.GetText()))
+        return false;
+    static std::set<std::string> told;
+    if (told.insert(path.GetText()).second)
+        platform::OutputDebugString(
+            "warning: " + platform::PrintableText(path.GetText()) +
+                " cannot be read: it is left as it is, and the game is not saved there\n",
+            platform::DebugKind::Warning);
+    return true;
 }
 
 // The main script and the user variables of a game ("Nelom") or a visit ("Visit").
@@ -310,7 +328,10 @@ bool Game::SaveGame(const MbString& name) {
 
 bool Game::SaveGameSlot(std::int32_t slot) {
     const MbString path = SaveGame_GetFileName(slot);
-    // Numbered slots are never overwritten.
+    // Numbered slots are never overwritten, nor is a slot whose file cannot be read (the automatic save is
+    // then not written, and told as a failed one).
+    if (UnreadableSlot(path))
+        return slot >= 1;
     if (slot >= 1 && OpensForReading(path))
         return true;
     return GetGameHooks().saves.writeSave(path.GetText(), *this);

@@ -23,6 +23,7 @@
 #include "game2/script/script_vars.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/code_page.h"
+#include "platform/config_folder.h"
 #include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
 #include "platform/file.h"
@@ -32,6 +33,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
+#include "platform/system_info.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -199,12 +201,23 @@ const char* GameCommandLineHelp() {
            "  -puzzle<n>, -puzzle <n>: starts in puzzle n (1 to 8)\n"
            "  -nosound: without sound\n"
            "  -nofmv: without movies\n"
-           "  -wa2:<scene file>: starts in that scene\n"
+           "  -wa2:<scene file>: starts in that scene of Data\\Game (its name alone, without a folder)\n"
            "  -w:<view>: starts at that view number\n";
+}
+
+bool IsSceneName(const std::string& scene) {
+    return scene != "." && scene != ".." && scene.find_first_of("/\\") == std::string::npos;
 }
 
 GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) {
     GameCommandLine line;
+    // The start words given so far, as given, by kind: a later one replaces the one before.
+    std::string puzzleWord, viewWord;
+    const auto replace = [&](std::string& given, const std::string& now) {
+        if (!given.empty())
+            line.replacedWords.push_back(given);
+        given = now;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
@@ -222,6 +235,7 @@ GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) 
                 number = arguments[++i];
                 have = true;
             }
+            replace(puzzleWord, word.size() > 6 || !have ? argument : argument + " " + number);
             std::int32_t slot = have ? ParseDecimal(number.c_str()) - 1 : 0;
             line.badPuzzleWords.clear();
             if (!have || slot < 0 || slot > 7) {
@@ -234,8 +248,10 @@ GameCommandLine ParseGameCommandLine(const std::vector<std::string>& arguments) 
         } else if (prefix("nofmv")) {
             line.nofmv = true;
         } else if (prefix("wa2:")) {
+            replace(line.startSceneWord, argument);
             line.startScene = argument.substr(5);
         } else if (prefix("w:")) {
+            replace(viewWord, argument);
             line.startViewText = argument.substr(3);
             line.startView = ParseDecimal(line.startViewText.c_str());
             line.badViewWord = IsInt32Text(line.startViewText) ? "" : argument;
@@ -265,6 +281,20 @@ void GameStartHook() {
     for (const std::string& word : line.ignoredWords)
         platform::OutputDebugString("warning: " + Velkgen::IgnoredWordText(ShownWord(word)) + "\n",
                                     platform::DebugKind::Warning);
+    for (const std::string& word : line.replacedWords)
+        platform::OutputDebugString("warning: \"" + ShownWord(word) +
+                                        "\" is given again later on the command line; the last one holds\n",
+                                    platform::DebugKind::Warning);
+    if (!line.startSceneWord.empty() && line.startScene.empty())
+        platform::OutputDebugString("warning: \"" + ShownWord(line.startSceneWord) +
+                                        "\" names no scene; the game starts as without it\n",
+                                    platform::DebugKind::Warning);
+    // A start word names a scene of the world, never a path: nothing out of the scenes' folder is opened.
+    if (!line.startScene.empty() && !IsSceneName(line.startScene))
+        StopOnBadStartWord("-wa2: \"" + ShownWord(line.startScene) +
+                           "\" is not a scene of this world: a scene is "
+                           "named by its file in " +
+                           FolderGame.GetText() + " alone, without a folder (-wa2:Temple)");
     SetProgramFolderCurrent(Velkgen::CApplication::GetArg(0));
     TheGame.startScene = line.startScene;
     TheGame.startView = line.startView;
@@ -416,8 +446,15 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
 // ---- the guard, the checks and the wait picture
 
 bool Game::CheckSingleInstance() {
+    // A configuration folder the game cannot use is named once, for the lock, the registry and the settings.
+    platform::TellUnusableConfigFolder();
     const platform::InstanceGuardResult result = instanceGuard.Acquire(kSingleInstanceName);
     instanceHeld = result == platform::InstanceGuardResult::OnlyCopy;
+    if (result == platform::InstanceGuardResult::NotCreated)
+        if (const std::string text =
+                platform::InstanceGuard::NotCreatedText(kSingleInstanceName, platform::GetLastSystemError());
+            !text.empty())
+            platform::OutputDebugString("warning: " + text + "\n", platform::DebugKind::Warning);
     return result != platform::InstanceGuardResult::AnotherCopyRuns;
 }
 

@@ -4,9 +4,14 @@
 #include "game2/core/bitmap_font.h"
 #include "game2/core/game.h"
 #include "game2/core/text_table.h"
+#include "platform/debug_sink.h"
 #include "platform/registry.h"
 
 #include <strings.h>
+
+#include <array>
+#include <atomic>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +28,22 @@ constexpr SettingEntry kSettings[RegistrySettings::kCount] = {
 
 bool Inside(std::int32_t index) {
     return index >= 0 && index < RegistrySettings::kCount;
+}
+
+// A value the game cannot use reads as the default: named once a setting, as the options page would
+// otherwise show a choice the player never made without a word.
+std::uint32_t Unusable(std::int32_t index) {
+    static std::array<std::atomic<bool>, RegistrySettings::kCount> told{};
+    const SettingEntry& entry = kSettings[index];
+    if (!told[static_cast<std::size_t>(index)].exchange(true))
+        platform::OutputDebugString("warning: " + platform::PrintableText(platform::RegistryFilePath()) +
+                                        ": the setting \"" + entry.name + "\" holds no " +
+                                        (entry.highest == 0xFFFFFFFFu
+                                             ? std::string("32-bit number")
+                                             : "number from 0 to " + std::to_string(entry.highest)) +
+                                        ": it reads as " + std::to_string(entry.value) + "\n",
+                                    platform::DebugKind::Warning);
+    return entry.value;
 }
 
 } // namespace
@@ -50,13 +71,15 @@ std::uint32_t RegistrySettings::Read(std::int32_t index) {
     if (!key)
         return entry.value;
     const auto value = key->QueryValue(entry.name);
-    if (!value || value->type != platform::RegistryType::Dword || value->data.size() != 4)
+    if (!value)
         return entry.value;
+    if (value->type != platform::RegistryType::Dword || value->data.size() != 4)
+        return Unusable(index);
     const std::uint32_t v =
         static_cast<std::uint32_t>(value->data[0]) | static_cast<std::uint32_t>(value->data[1]) << 8 |
         static_cast<std::uint32_t>(value->data[2]) << 16 | static_cast<std::uint32_t>(value->data[3]) << 24;
     // A volume above 100 would wrap in the wave-out word and a large turning speed spins the view.
-    return v > entry.highest ? entry.value : v;
+    return v > entry.highest ? Unusable(index) : v;
 }
 
 void RegistrySettings::Write(std::int32_t index, std::uint32_t value) {

@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 #include <cassert>
@@ -416,6 +417,7 @@ bool SaveGame_WriteChunks(const char* path, const std::vector<SaveChunk>& chunks
         if (chunk.tag.size() != 4 || chunk.data.size() > static_cast<std::size_t>(kSaveBlockBufferSize))
             return fail("block");
     }
+    const platform::UnbrokenWrite unbroken;
     DataFile file;
     MbString opened;
     // A temporary file that did not open beside the save (the data disc's) is not used.

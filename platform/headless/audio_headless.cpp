@@ -2,11 +2,14 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/settings.h"
 #include "platform/threads.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,16 +44,18 @@ public:
 
     bool IsOpen() const { return file_ != nullptr; }
 
-    void Append(const std::int16_t* samples, std::size_t count) {
+    // False when the file took less than all of it (its error is then in errno).
+    bool Append(const std::int16_t* samples, std::size_t count) {
         if (file_ == nullptr)
-            return;
+            return true;
         std::vector<std::uint8_t> bytes(count * 2);
         for (std::size_t i = 0; i < count; ++i) {
             const auto v = static_cast<std::uint16_t>(samples[i]);
             bytes[2 * i] = static_cast<std::uint8_t>(v);
             bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
         }
-        dataBytes_ += static_cast<std::uint32_t>(std::fwrite(bytes.data(), 1, bytes.size(), file_));
+        const std::size_t put = std::fwrite(bytes.data(), 1, bytes.size(), file_);
+        dataBytes_ += static_cast<std::uint32_t>(put);
         // The sizes follow the data, so the file reads whole even when the program ends without closing it.
         const long end = std::ftell(file_);
         std::fseek(file_, 4, SEEK_SET);
@@ -58,7 +63,7 @@ public:
         std::fseek(file_, 40, SEEK_SET);
         Put32(dataBytes_);
         std::fseek(file_, end, SEEK_SET);
-        std::fflush(file_);
+        return std::fflush(file_) == 0 && put == bytes.size() && !std::ferror(file_);
     }
 
     bool Close() {
@@ -140,8 +145,11 @@ class HeadlessAudioOutput final : public AudioOutput {
 public:
     explicit HeadlessAudioOutput(std::uint32_t rate) : rate_(rate), lastNs_(VirtualClock::Nanoseconds()) {
         CreateMixer(rate);
-        if (const auto path = ReadSetting("VELKGEN_SOUND_FILE"))
-            file_.Open(*path, rate);
+        if (const auto path = ReadSetting("VELKGEN_SOUND_FILE")) {
+            soundFile_ = *path;
+            if (!file_.Open(*path, rate))
+                TellSoundFileFailed();
+        }
         // Threads that wait for buffer notifications wake at the virtual instant the cursor gets there.
         timeSource_ = AddVirtualTimeSource({[this] { return NextNotificationNs(); }, [this] { CatchUp(); }});
     }
@@ -188,7 +196,8 @@ public:
                 const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(toMix, 4096));
                 chunk.resize(n * 2);
                 Mixer().Mix(chunk.data(), n);
-                file_.Append(chunk.data(), chunk.size());
+                if (!file_.Append(chunk.data(), chunk.size()))
+                    TellSoundFileFailed();
                 if (state.capturing) {
                     const auto cap = static_cast<std::size_t>(limit * 2);
                     const std::size_t room = state.capture.size() < cap ? cap - state.capture.size() : 0;
@@ -209,7 +218,19 @@ private:
     std::int64_t lastNs_;
     std::uint64_t elapsedNs_ = 0;
     std::uint64_t mixed_ = 0;
+    // The sound file that cannot be written (a file of the system's, a full disk) is named once, and the
+    // sound is no longer written to it.
+    void TellSoundFileFailed() {
+        const int error = errno;
+        file_.Close();
+        OutputDebugString("warning: VELKGEN_SOUND_FILE: " + PrintableText(soundFile_) +
+                              " cannot be written (" + std::strerror(error) +
+                              "): the sound is not written to it\n",
+                          DebugKind::Warning);
+    }
+
     WavFileWriter file_;
+    std::string soundFile_;
     std::mutex catchUpMutex_; // a notification thread and the game thread may both call in
     std::shared_ptr<void> timeSource_;
 };

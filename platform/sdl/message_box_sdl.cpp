@@ -1,6 +1,7 @@
 // The message box on SDL2: SDL's own box, which needs no renderer and works before the window opens.
 #include "platform/debug_sink.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/sdl/window_sdl.h"
 #include "platform/sdl/window_system.h"
 #include "platform/window.h"

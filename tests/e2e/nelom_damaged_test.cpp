@@ -260,7 +260,12 @@ TEST(NelomDamagedData, StartWordsThatNameNothingAreTold) {
         {"a scene outside the game's folder",
          {"-wa2:../../x"},
          2,
-         "error: -wa2: \"../../x\" is not a scene file that can be read (Data\\Game\\../../x)\n"},
+         "error: -wa2: \"../../x\" is not a scene of this world: a scene is named by its file in Data\\Game "
+         "alone, without a folder (-wa2:Temple)\n"},
+        {"a scene given twice",
+         {"-wa2:Nowhere", "-wa2:Temple"},
+         0,
+         "warning: \"-wa2:Nowhere\" is given again later on the command line; the last one holds\n"},
         {"a scene name of 5000 characters",
          {"-wa2:" + longName},
          2,

@@ -46,7 +46,6 @@ start_xvfb() {
     export LP_NUM_THREADS=0
     xvfb_reports="$folder/sanitizer"
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:log_path=$xvfb_reports"
-    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 }
 
 # stop_before_display PID...: ends the programs that use the display before the server goes (a program

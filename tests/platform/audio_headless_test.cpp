@@ -2,6 +2,7 @@
 // virtual clock.
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/headless/audio_headless.h"
 #include "tests/platform/temp_folder.h"
 
@@ -44,6 +45,21 @@ protected:
         ASSERT_EQ(bytes, size);
         std::memcpy(region, samples.data(), size);
         ASSERT_EQ(buffer.Unlock(region, bytes, nullptr, 0), kDsOk);
+    }
+
+    // A new output whose mixed sound also goes to the file VELKGEN_SOUND_FILE names (the file is taken when
+    // an output opens), playing a square wave for that many tenths of a second.
+    void PlayIntoSoundFile(const std::string& path, int tenths) {
+        device.reset();
+        setenv("VELKGEN_SOUND_FILE", path.c_str(), 1);
+        ASSERT_EQ(CreateAudioDevice(nullptr, &device), kDsOk);
+        unsetenv("VELKGEN_SOUND_FILE");
+        auto buffer = Buffer(4);
+        Fill(*buffer, 0, {3000, -3000});
+        buffer->Play(kDsbPlayLooping);
+        for (int i = 0; i < tenths; ++i)
+            VirtualClock::Advance(0.1);
+        buffer->Stop();
     }
 
     std::unique_ptr<AudioDevice> device;
@@ -317,19 +333,9 @@ TEST_F(HeadlessSound, TheCaptureIsWrittenAsAWavFile) {
 }
 
 TEST_F(HeadlessSound, WithVelkgenSoundFileTheOutputGoesToThatFileToo) {
-    device.reset();                         // the file is taken when an output opens
     const testing_files::TempFolder folder; // the file goes with it, whatever the test's end
     const auto path = folder.Path() / "sound.wav";
-    setenv("VELKGEN_SOUND_FILE", path.c_str(), 1);
-    ASSERT_EQ(CreateAudioDevice(nullptr, &device), kDsOk);
-    unsetenv("VELKGEN_SOUND_FILE");
-    {
-        auto buffer = Buffer(4);
-        Fill(*buffer, 0, {3000, -3000});
-        buffer->Play(kDsbPlayLooping);
-        VirtualClock::Advance(0.1);
-        buffer->Stop();
-    }
+    PlayIntoSoundFile(path.string(), 1);
     // Whole while the output is still open (a program may end without closing it), and once it closes.
     for (const char* when : {"open", "closed"}) {
         SCOPED_TRACE(when);
@@ -349,6 +355,18 @@ TEST_F(HeadlessSound, WithVelkgenSoundFileTheOutputGoesToThatFileToo) {
         EXPECT_EQ(samples[1], 3000);
         EXPECT_EQ(samples[2], -3000);
     }
+}
+
+// A sound file that takes no bytes (a device or a file of the system's, a full disk) is named once, and the
+// sound goes on without it.
+TEST_F(HeadlessSound, ASoundFileThatTakesNothingIsNamedOnce) {
+    std::string told;
+    const DebugSink previous = SetDebugSink([&](std::string_view text) { told += text; });
+    PlayIntoSoundFile("/dev/full", 2);
+    device.reset();
+    SetDebugSink(previous);
+    EXPECT_EQ(told, "warning: VELKGEN_SOUND_FILE: /dev/full cannot be written (No space left on device): the "
+                    "sound is not written to it\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Dates written as the user's locale writes them, over a long run: one locale serves them all.
 #include "platform/date_format.h"
+#include "platform/debug_sink.h"
 #include "tests/support/heap_counter.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,23 @@ TEST(DateFormat, AChangedLocaleSettingIsFollowed) {
     }
     EXPECT_EQ(c, "12/16/26");
     EXPECT_EQ(posix, "12/16/26");
+}
+
+// A locale the system lacks is named once, and dates are written as the C locale writes them.
+TEST(DateFormat, ALocaleTheSystemLacksIsNamed) {
+    platform::CalendarTime t{2026, 12, 3, 16, 9, 5, 7};
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    {
+        PinnedVariable all("LC_ALL", "xx_NOWHERE.UTF-8");
+        EXPECT_EQ(platform::FormatUserDate(t), "12/16/26");
+        EXPECT_EQ(platform::FormatUserTime(t), "09:05:07");
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told.substr(0, told.find(',')), "warning: LC_ALL=\"xx_NOWHERE.UTF-8\"");
+    EXPECT_NE(told.find(": no such locale on this system; dates are written as the C locale writes them\n"),
+              std::string::npos);
+    EXPECT_EQ(told.find('\n'), told.size() - 1) << told;
 }
 
 } // namespace date_format_test

@@ -1,11 +1,14 @@
 #include "platform/debug_sink.h"
 #include "platform/file.h"
+#include "platform/start/standard_descriptors.h"
 #include "platform/system_info.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -226,6 +229,24 @@ TEST_F(PlatformFileTest, SyncWritesTheFileAndInjectedSyncAndCloseFailuresReport)
     EXPECT_EQ(platform::GetLastSystemError(), ENOSPC);
     EXPECT_FALSE(again.IsOpen()); // closed all the same
     EXPECT_EQ(ReadFile("synced.bin"), "abcd");
+}
+
+// A program started with descriptors closed has them on /dev/null before its first file, which then never
+// takes their numbers. (The sanitizers' own start does as much before the program's: this is the release
+// build's case.)
+TEST(StandardDescriptorsDeathTest, ClosedOnesAreOpenedOnDevNull) {
+    EXPECT_EXIT(
+        {
+            close(0);
+            close(2);
+            platform::OpenStandardDescriptors();
+            char target[64] = {};
+            const bool onNull = readlink("/proc/self/fd/2", target, sizeof target - 1) > 0 &&
+                                std::string(target) == "/dev/null" && fcntl(0, F_GETFD) != -1;
+            const int file = open("/proc/self/status", O_RDONLY);
+            _exit(onNull && file > 2 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -74,6 +74,26 @@ TEST_F(RegistryTest, APipeInItsPlaceIsNoRegistry) {
     EXPECT_EQ(key->QueryValue("NoDriveTypeAutoRun")->data, (std::vector<std::uint8_t>{0x95, 0, 0, 0}));
 }
 
+// A registry that is there but cannot be read (a link that leads to itself) is the player's all the same:
+// named once, read as no values, and never written over.
+TEST_F(RegistryTest, AFileThatCannotBeReadIsNamedAndLeftAsItIs) {
+    std::filesystem::create_directories(folder_ / "config/velkgen");
+    std::filesystem::create_symlink("registry.txt", File());
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    auto key = RegistryKey::Open(RegistryRoot::CurrentUser, kExplorer);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_FALSE(key->QueryValue("NoDriveTypeAutoRun").has_value());
+    EXPECT_FALSE(key->SetValue("NoDriveTypeAutoRun", RegistryType::Binary, {0x95, 0, 0, 0}));
+    EXPECT_FALSE(key->SetValue("Other", RegistryType::Binary, {0x95, 0, 0, 0}));
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(told,
+              "warning: " + File() +
+                  " cannot be read (Too many levels of symbolic links): the game goes on without it, and "
+                  "leaves it as it is\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+}
+
 TEST_F(RegistryTest, LinesThatDoNotReadAreSkipped) {
     WriteFile(File(), "HKEY_CURRENT_USER\tk\tgood\tdword\t01000000\r\n"
                       "HKEY_CURRENT_USER\tk\tbad hex\tdword\t0g\n"

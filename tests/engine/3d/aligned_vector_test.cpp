@@ -16,10 +16,14 @@ using AlignmentTest::Address;
 // An element of Size bytes.
 template <std::size_t Size> struct ByteElement { unsigned char b[Size]; };
 
-// Resets the probe's offset when a test leaves.
+// A probe hooked into the allocator while it lives, handing blocks out that many bytes past the heap's.
 struct ProbeOffset {
-    explicit ProbeOffset(std::size_t offset) { AlignedHeapProbeForTests().rawOffset = offset; }
-    ~ProbeOffset() { AlignedHeapProbeForTests().rawOffset = 0; }
+    explicit ProbeOffset(std::size_t offset) {
+        probe.rawOffset = offset;
+        g_alignedHeapProbe.store(&probe);
+    }
+    ~ProbeOffset() { g_alignedHeapProbe.store(nullptr); }
+    AlignedHeapProbe probe;
 };
 
 // For n elements: the first is on a 64-byte boundary, and the raw-pointer slot after the capacity lies
@@ -32,7 +36,7 @@ template <class T> void CheckLayout(std::size_t expectedExtra) {
         const ProbeOffset hook(offset);
         for (const std::size_t n : {0u, 1u, 2u, 3u, 7u, 64u}) {
             T* p = allocator.allocate(n);
-            const AlignedHeapProbe& probe = AlignedHeapProbeForTests();
+            const AlignedHeapProbe& probe = hook.probe;
             EXPECT_EQ(Address(p) % 64, 0u) << offset << " " << n;
             EXPECT_EQ(probe.lastBytes, (n + expectedExtra) * sizeof(T));
             const auto* slot = reinterpret_cast<const unsigned char*>(p) + n * sizeof(T);
@@ -58,6 +62,22 @@ TEST(AlignedAllocator, LayoutForEveryElementSize) {
     CheckLayout<ByteElement<48>>(2);
     CheckLayout<ByteElement<64>>(2);
     CheckLayout<ByteElement<136>>(1);
+}
+
+// Unhooked, as in the programs, an allocation records nothing: threads allocating at once share nothing.
+TEST(AlignedAllocator, OnlyAHookedProbeRecords) {
+    AlignedHeapProbe probe;
+    AlignedAllocator<std::uint32_t> allocator;
+    g_alignedHeapProbe.store(&probe);
+    std::uint32_t* hooked = allocator.allocate(5);
+    g_alignedHeapProbe.store(nullptr);
+    const AlignedHeapProbe recorded = probe;
+    std::uint32_t* unhooked = allocator.allocate(7);
+    EXPECT_EQ(Address(unhooked) % 64, 0u);
+    EXPECT_EQ(probe.lastRaw, recorded.lastRaw);
+    EXPECT_EQ(probe.lastBytes, (5 + AlignedAllocator<std::uint32_t>::kExtra) * sizeof(std::uint32_t));
+    allocator.deallocate(unhooked, 7);
+    allocator.deallocate(hooked, 5);
 }
 
 TEST(AlignedAllocator, CountsWhoseBytesOverflowFailAsAnExhaustedHeap) {

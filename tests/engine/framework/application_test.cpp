@@ -1,10 +1,17 @@
 #include "engine/3d/exception.h"
 #include "engine/framework/application.h"
 #include "engine/framework/scheduler.h"
+#include "platform/process.h"
+#include "platform/window.h"
+#include "tests/platform/temp_folder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace Velkgen {
@@ -153,6 +160,106 @@ TEST(ApplicationDeathTest, MainRebuildsAndSplitsTheCommandLine) {
             RunWithArguments({"/opt/game/tolvaren2", "-w:12", "two words"});
         },
         testing::ExitedWithCode(0), HasSubstr("[][/opt/game/tolvaren2][-w:12][two][words][]\n"));
+}
+
+// A signal that the program's loop cannot take (it reads a file of 4 GB, again and again) ends the process
+// all the same, with 128 and the signal's number and a line that says so.
+std::string g_hugeFile;
+
+void SignalThenReadForever(int signal) {
+    ASSERT_EQ(std::raise(signal), 0);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const int file = open(g_hugeFile.c_str(), O_RDONLY);
+        while (read(file, buffer.data(), buffer.size()) > 0) {
+        }
+        close(file);
+    }
+}
+
+TEST(ApplicationDeathTest, ASignalDuringALongReadEndsTheProcess) {
+    const testing_files::TempFolder folder;
+    g_hugeFile = folder / "huge.bin";
+    {
+        const int file = open(g_hugeFile.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(ftruncate(file, 4LL << 30), 0);
+        close(file);
+    }
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        static int signal;
+        signal = c.signal;
+        EXPECT_EXIT(
+            {
+                InstallHooks(+[](CApplication*) { SignalThenReadForever(signal); });
+                RunWithArguments({"prog"});
+            },
+            testing::ExitedWithCode(platform::kSignalExitCodeBase + c.signal),
+            AllOf(HasSubstr(std::string("warning: ") + c.name +
+                            ": the game ends at once, in the middle of its work; its settings and saves stay "
+                            "as they were\n"),
+                  Not(HasSubstr("end hook"))));
+    }
+}
+
+// A file of the player's that is being written when the signal's time is up is written whole first.
+TEST(ApplicationDeathTest, ASignalsEndWaitsForAWriteUnderWay) {
+    EXPECT_EXIT(
+        {
+            InstallHooks(+[](CApplication*) {
+                std::raise(SIGTERM);
+                const platform::UnbrokenWrite write;
+                std::raise(SIGALRM); // the signal's time is up
+                std::fprintf(stderr, "written whole\n");
+            });
+            RunWithArguments({"prog"});
+        },
+        testing::ExitedWithCode(platform::kSignalExitCodeBase + SIGTERM),
+        HasSubstr("written whole\nwarning: SIGTERM: the game ends at once"));
+}
+
+// With its window, the program's loop takes the signal as its close button: it ends through its end hook,
+// with 0.
+std::intptr_t CloseQuits(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                         std::intptr_t lParam) {
+    if (message == platform::kWmDestroy)
+        platform::PostQuitMessage(0);
+    return platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+void StartWindowAndSignal(CApplication*) {
+    ASSERT_NE(platform::CreateMainWindow("Signal", 640, 480, &CloseQuits), nullptr);
+    static TimedEvent event;
+    event.onPeriod = +[](TimedEvent*) {
+        static bool raised = false;
+        if (!raised) {
+            raised = true;
+            std::raise(SIGINT);
+        }
+        while (platform::PeekMessage()) {
+            platform::WindowMessage message;
+            if (!platform::GetMessage(&message)) {
+                std::fprintf(stderr, "closed\n");
+                CApplication().Terminate(0);
+            }
+            platform::DispatchMessage(message);
+        }
+    };
+    event.StartNow();
+}
+
+TEST(ApplicationDeathTest, ASignalTheLoopTakesEndsAsTheCloseButton) {
+    EXPECT_EXIT(
+        {
+            InstallHooks(StartWindowAndSignal);
+            RunWithArguments({"prog"});
+        },
+        testing::ExitedWithCode(0),
+        AllOf(HasSubstr("closed\nend hook\n"), Not(HasSubstr("the game ends at once"))));
 }
 
 } // namespace

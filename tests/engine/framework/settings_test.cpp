@@ -8,7 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace {
@@ -78,6 +84,13 @@ const SettingCase kCases[] = {
     {"VELKGEN_SOUND_FILE", "", nullptr},
     {"VELKGEN_SOUND_FILE", "@/missing/sound.wav", "a file that can be written, in a folder that exists"},
     {"VELKGEN_SOUND_FILE", "@/frames", "a file that can be written, in a folder that exists"},
+    // A name the system cannot make.
+    {"VELKGEN_SOUND_FILE",
+     "@/frames/ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss"
+     "ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss"
+     "ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss"
+     "ssssssssssssssssssssssssssssssssss.wav",
+     "a file that can be written, in a folder that exists"},
     {"VELKGEN_VSYNC", "on", nullptr},
     {"VELKGEN_VSYNC", "off", nullptr},
     {"VELKGEN_VSYNC", "yes", "\"on\" or \"off\""},
@@ -224,6 +237,20 @@ TEST(SettingsFileAtStart, UnknownKeysWarnBadValuesStop) {
             "separated by ':'\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "work"));
 
+    // A key without a value counts as unset, and is named; a value with a NUL in it names no folder.
+    WriteFile(file, good + "\nwindow-size=\n");
+    result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);
+    ExpectRan(VELKGEN_TOLVAREN2, result);
+    EXPECT_THAT(result.standardError,
+                HasSubstr(file + ":2: warning: \"window-size=\" has no value; it counts as "
+                                 "unset\n"));
+    std::filesystem::remove_all(folder.Path() / "work");
+    std::filesystem::create_directories(folder.Path() / "work");
+    WriteFile(file, good + std::string("\0/x\n", 4));
+    result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);
+    EXPECT_EQ(result.exitCode, platform::kBadSettingExitCode);
+    EXPECT_THAT(result.standardError, HasSubstr(file + ":1: error: \"" + good + "\\0/x\": \""));
+
     WriteFile(file, good + "\ndisc-drives\n");
     result = RunChild(VELKGEN_TOLVAREN2, (folder.Path() / "work").string(), environment);
     EXPECT_EQ(result.exitCode, platform::kBadSettingExitCode);
@@ -301,6 +328,98 @@ TEST(HelpAtStart, PrintsWhatTheProgramAcceptsAndEnds) {
                 EXPECT_THAT(text, HasSubstr(std::string("  ") + rule.name + ": " + rule.accepts + "\n"));
             EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "work"));
         }
+    }
+}
+
+// The lock file of each program, in the configuration folder.
+const std::map<std::string, std::string> kLockFiles = {{VELKGEN_TOLVAREN2, "Tolvaren 2"},
+                                                       {VELKGEN_NELOM, "$$Nelom$$"}};
+
+// Started with its standard error closed, as a desktop launcher may start it, a program writes its warnings
+// nowhere: none goes into its lock file or any other file of its own. Each is given a word it does not take,
+// told after its lock is taken; the second game, without its data, also names the file it lacks.
+TEST(StartedWithoutStandardError, NoWarningGoesIntoTheProgramsFiles) {
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        TempFolder folder;
+        std::filesystem::create_directories(folder.Path() / "work");
+        const std::string config = (folder.Path() / "config").string();
+        const std::string environment[] = {"VELKGEN_BACKEND=headless", "XDG_CONFIG_HOME=" + config,
+                                           "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        std::vector<std::string> copies(std::begin(environment), std::end(environment));
+        for (std::string& entry : copies)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string programCopy = program, word = "-frob";
+        char* argv[] = {programCopy.data(), word.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, (folder.Path() / "work").c_str());
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ExpectRan(program, {WEXITSTATUS(status), ""});
+        const std::filesystem::path lock = folder.Path() / "config/velkgen" / kLockFiles.at(program);
+        ASSERT_TRUE(std::filesystem::exists(lock));
+        EXPECT_EQ(testing_files::ReadFile(lock.string()), "");
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
+            if (entry.is_regular_file() && entry.path().filename() != "tolvaren2.log") {
+                EXPECT_THAT(testing_files::ReadFile(entry.path().string()), Not(HasSubstr("-frob")))
+                    << entry.path();
+            }
+        }
+    }
+}
+
+// A configuration folder that is a file, and a lock file that is a folder: each program names it once, with
+// what it does instead, and goes on.
+TEST(ConfigurationFolderAtStart, WhatIsNotWhatItMustBeIsNamedOnce) {
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        TempFolder folder;
+        std::filesystem::create_directories(folder.Path() / "work");
+        const std::filesystem::path config = folder.Path() / "config";
+        const std::map<std::string, std::string> environment = {{"VELKGEN_BACKEND", "headless"},
+                                                                {"XDG_CONFIG_HOME", config.string()}};
+        const auto countOf = [](const std::string& text, const std::string& line) {
+            std::size_t count = 0;
+            for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+                ++count;
+            return count;
+        };
+
+        WriteFile(config / "velkgen", "not a folder\n");
+        auto result = RunChild(program, (folder.Path() / "work").string(), environment);
+        ExpectRan(program, result);
+        EXPECT_EQ(
+            countOf(result.standardError,
+                    "warning: the configuration folder " + (config / "velkgen").string() +
+                        " cannot be used (it is a file, not a folder): the game runs without its lock file, "
+                        "registry and settings there\n"),
+            1u)
+            << result.standardError;
+        EXPECT_THAT(result.standardError, Not(HasSubstr("lock file " + config.string())));
+        EXPECT_EQ(testing_files::ReadFile((config / "velkgen").string()), "not a folder\n");
+
+        std::filesystem::remove(config / "velkgen");
+        const std::filesystem::path lock = config / "velkgen" / kLockFiles.at(program);
+        std::filesystem::create_directories(lock);
+        result = RunChild(program, (folder.Path() / "work").string(), environment);
+        ExpectRan(program, result);
+        EXPECT_EQ(
+            countOf(result.standardError,
+                    "warning: the lock file " + lock.string() +
+                        " cannot be made (it is a folder): the game runs without it, and another copy of it "
+                        "is not kept from starting\n"),
+            1u)
+            << result.standardError;
+        EXPECT_TRUE(std::filesystem::is_directory(lock));
     }
 }
 

@@ -200,6 +200,19 @@ TEST_F(MenuStatesTest, SavingTakesTheFirstSlotWithoutAValidSave) {
     ClickOn(kYes);
     EXPECT_TRUE(scan_savegame_file(2));
     EXPECT_FALSE(fs::exists(SlotFile(6)));
+
+    // A slot that cannot be opened (a link that leads to itself) is no free slot: it is named, and kept.
+    fs::remove(SlotFile(3));
+    fs::create_symlink(SlotFile(3).filename(), SlotFile(3));
+    OpenPanel();
+    ClickOn(kSave);
+    ClickOn(kYes);
+    EXPECT_TRUE(fs::is_symlink(SlotFile(3)));
+    EXPECT_TRUE(scan_savegame_file(6));
+    EXPECT_THAT(Warnings(),
+                testing::Contains(testing::HasSubstr(
+                    "TOL02_03.SAV cannot be read (Too many levels of symbolic links): its slot is left "
+                    "as it is, and a save goes to another")));
 }
 
 TEST_F(MenuStatesTest, NoToTheSaveQuestionSlidesThePanelShut) {

@@ -5,6 +5,7 @@
 #include "game1/scene/tol_config.h"
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_warp.h"
+#include "platform/debug_sink.h"
 #include "platform/file.h"
 #include "tests/engine/base/base_fixture.h"
 
@@ -278,6 +279,25 @@ TEST_F(ConfigTest, AFailedWriteKeepsTheOldFileAndWarns) {
     Put32(old, 11, 50);
     EXPECT_EQ(ReadConfig(), old);
     EXPECT_THAT(Warnings(), testing::IsEmpty());
+}
+
+// A settings file that is there but cannot be read (a link that leads to itself) is named: the game starts
+// on its defaults and never writes over it.
+TEST_F(ConfigTest, AFileThatCannotBeReadIsNamedAndKept) {
+    std::filesystem::create_symlink(kTolConfigFile, folder_ / kTolConfigFile);
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    TolConfig_Load();
+    TolSound_GlobalVolume = 50;
+    TolConfig_Save();
+    platform::SetDebugSink(previous);
+    EXPECT_EQ(TolSound_GlobalVolume, 50);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / kTolConfigFile));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / kTolConfigTempFile));
+    EXPECT_THAT(told,
+                testing::HasSubstr(std::string(kTolConfigFile) +
+                                   " cannot be read (Too many levels of symbolic links): the game goes on "
+                                   "without it, and leaves it as it is\n"));
 }
 
 } // namespace

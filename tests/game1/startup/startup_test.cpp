@@ -178,13 +178,14 @@ TEST_F(StartupTest, AGuardThatCannotBeMadeIsWarnedAboutAndTheGameGoesOn) {
     testing_files::WriteFile(root_ / "not-a-folder", "x");
     const testing_files::ChildResult result = Run({{"XDG_CONFIG_HOME", (root_ / "not-a-folder").string()}});
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_THAT(result.standardError, testing::HasSubstr("warning: TolMain_CheckSingleInstance(Tolvaren 2) : "
-                                                         "the guard cannot be made; the game goes on\n"));
+    const std::string told =
+        "warning: the configuration folder " + (root_ / "not-a-folder/velkgen").string() +
+        " cannot be used (Not a directory): the game runs without its lock file, registry "
+        "and settings there";
+    EXPECT_THAT(result.standardError, testing::HasSubstr(told + "\n"));
+    EXPECT_THAT(result.standardError, testing::Not(testing::HasSubstr("lock file " + root_.string())));
     const std::vector<std::string> log = Log();
-    EXPECT_EQ(
-        FirstMissing(log, {"Après debug_maininit", "<<< erreur : TolMain_CheckSingleInstance(Tolvaren 2)",
-                           "Après initinventaire", "Quit at: "}),
-        -1)
+    EXPECT_EQ(FirstMissing(log, {"Après debug_maininit", told, "Après initinventaire", "Quit at: "}), -1)
         << Tail(log);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/code_page.h"
+#include "platform/debug_sink.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/game2/core/game_fakes.h"
@@ -230,6 +231,24 @@ TEST_F(GameSavesTest, NumberedSlotsAreNeverOverwritten) {
     // A named save goes to the player's folder.
     EXPECT_TRUE(game_.SaveGame("Soir"));
     EXPECT_EQ(TakeCalls(), Calls{"writeSave Data\\Savegame\\Soir.SAV"});
+    // A slot that does not open (a link that leads to itself) is named once and left as it is: a numbered
+    // one counts as taken, and the automatic save is not written.
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    for (const std::int32_t slot : {3, 0}) {
+        const fs::path file = Native(SaveGame_GetFileName(slot));
+        fs::remove(file);
+        fs::create_symlink(file.filename(), file);
+        EXPECT_EQ(game_.SaveGameSlot(slot), slot != 0);
+        EXPECT_EQ(game_.SaveGameSlot(slot), slot != 0);
+        EXPECT_TRUE(fs::is_symlink(file));
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_EQ(told, "warning: " + platform::PrintableText(SaveGame_GetFileName(3).GetText()) +
+                        " cannot be read: it is left as it is, and the game is not saved there\n" +
+                        "warning: " + SaveGame_GetFileName(0).GetText() +
+                        " cannot be read: it is left as it is, and the game is not saved there\n");
 }
 
 TEST_F(GameSavesTest, NewGameAndVisitInOrder) {
@@ -425,11 +444,20 @@ TEST_F(GameSavesTest, SettingsWithAndWithoutTheKey) {
         {"Mivel3D", 4, 4},    {"Mivel3D", 5, 2},   {"Mivel3D", 0xFFFFFFFF, 2},
         {"Volume", 100, 100}, {"Volume", 101, 66}, {"Volume", 0, 0},
     };
+    // A value the game cannot use is named, once a setting.
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
     for (const Row& row : rows) {
         SetSetting(row.name, row.stored);
         EXPECT_EQ(RegistrySettings::Read(RegistrySettings::Find(row.name)), row.read)
             << row.name << row.stored;
     }
+    platform::SetDebugSink(previous);
+    const std::string file = (world_.Config() / "velkgen" / "registry.txt").string();
+    EXPECT_EQ(told, "warning: " + file +
+                        ": the setting \"Mivel3D\" holds no number from 0 to 4: it reads as 2\n" +
+                        "warning: " + file +
+                        ": the setting \"Volume\" holds no number from 0 to 100: it reads as 66\n");
     EXPECT_EQ(RegistrySettings::Read(5), 0u);
     EXPECT_EQ(RegistrySettings::Read(-1), 0u);
     // Without the key: the defaults, and a write changes nothing a later read sees, nor creates the key.

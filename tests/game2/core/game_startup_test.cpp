@@ -98,6 +98,21 @@ TEST(GameCommandLine, Words) {
     }
 }
 
+// A start word given again replaces the one before, which is named; a scene is a name, never a path.
+TEST(GameCommandLine, WordsGivenAgainAndScenesThatArePaths) {
+    const GameCommandLine line = ParseGameCommandLine(
+        {"-wa2:Court", "-w:3", "/puzzle2", "-WA2:Temple", "-puzzle", "4", "-w:5", "-w:6"});
+    EXPECT_EQ(line.startScene, "Temple");
+    EXPECT_EQ(line.startView, 6);
+    EXPECT_EQ(line.puzzle, 3);
+    EXPECT_EQ(line.replacedWords, (std::vector<std::string>{"-wa2:Court", "/puzzle2", "-w:3", "-w:5"}));
+    EXPECT_TRUE(ParseGameCommandLine({"-wa2:Temple", "-w:2", "/puzzle3"}).replacedWords.empty());
+    for (const char* scene : {"Temple", "Village.wa2", "a..b"})
+        EXPECT_TRUE(IsSceneName(scene)) << scene;
+    for (const char* scene : {"..", ".", "../../etc/passwd", "Data\\Game\\Temple.wam", "/tmp/x", "a/b"})
+        EXPECT_FALSE(IsSceneName(scene)) << scene;
+}
+
 class GameStartupTest : public testing::Test {
 protected:
     void SetUp() override {
