@@ -6,6 +6,7 @@
 // to leave it, and the game reads its positions.
 #include "platform/sdl/window_sdl.h"
 #include "platform/sdl/tool_window_sdl.h"
+#include "platform/sdl/typed_keys.h"
 #include "platform/sdl/window_system.h"
 
 #include "platform/picture_fit.h"
@@ -627,6 +628,7 @@ public:
         while (SDL_PollEvent(&event) != 0)
             if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
+        sdl_window::FeedHeldKey();
         // A window moved under a still pointer (a manager placing it where it was asked to be, which SDL
         // does not tell): the pointer's place in it is asked again.
         if (sdl_window::TakeWindowMoved())
@@ -765,6 +767,9 @@ private:
     }
 
     static void Handle(const SDL_Event& event) {
+        // A key's press waits for the text it typed, which comes next if at all.
+        if (event.type != SDL_TEXTINPUT)
+            sdl_window::FeedHeldKey();
         switch (event.type) {
         case SDL_QUIT:
             FeedQuit();
@@ -780,9 +785,14 @@ private:
             // Repeats are not key changes.
             if (event.key.repeat == 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
                 const std::uint8_t dik = kScancodeToDik[event.key.keysym.scancode];
-                if (dik != 0)
-                    FeedKey(dik, event.type == SDL_KEYDOWN);
+                if (dik != 0 && event.type == SDL_KEYDOWN)
+                    sdl_window::HoldKeyPress(dik, event.key.keysym.mod);
+                else if (dik != 0)
+                    FeedKey(dik, false, 0);
             }
+            break;
+        case SDL_TEXTINPUT:
+            sdl_window::TypeHeldKey(event.text.text);
             break;
         case SDL_MOUSEMOTION:
             if (SDL_GetRelativeMouseMode() == SDL_TRUE) {
