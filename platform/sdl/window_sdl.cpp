@@ -220,10 +220,15 @@ PointerPoint WindowToPicture(int x, int y) {
     return AreaToPicture(x, y, width, height, pictureWidth, pictureHeight);
 }
 
+// The pointer lies over the black bars beside the picture (a window maximised or sized to another aspect,
+// full screen): there the pointer is the system's arrow, not the game's, which the game can only draw on
+// its picture.
+bool g_overBar = false;
+
 // The system's cursor shown or hidden over the window. Set again whenever SDL may have a window of its own
 // cursor (made anew for the renderer, shown, full screen or not): SDL only acts on a change of its flag.
 void ApplyCursor() {
-    SDL_ShowCursor(g_cursorShown || !g_focused ? SDL_ENABLE : SDL_DISABLE);
+    SDL_ShowCursor(g_cursorShown || !g_focused || g_overBar ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetCursor(nullptr);
 }
 
@@ -231,17 +236,33 @@ void ApplyCursor() {
 // until it is seen over the window again.
 bool g_pointerOff = false;
 
-// Whether the window system's pointer lies over the window's client area now.
-bool PointerOverClientArea() {
-    int x = 0, y = 0, width = 0, height = 0;
-    sdl_window::SystemPointer(g_window, &x, &y);
-    SDL_GetWindowSize(g_window, &width, &height);
-    return x >= 0 && y >= 0 && x < width && y < height;
-}
-
 void TellArrow() {
     if (g_arrowListener != nullptr)
         g_arrowListener(sdl_window::ArrowShown());
+}
+
+// Where the pointer lies, asked of the window system at every pump: off the window, over a bar, or over the
+// picture. The crossing events alone do not say: a manager's frame may take the pointer at the window's
+// edge and give the window an entering it never had (openbox at the left edge), and a window made anew,
+// switched or restored under a still pointer hears of no crossing at all.
+void FollowPointerPlace() {
+    bool off = false, bar = false;
+    if (SDL_GetRelativeMouseMode() != SDL_TRUE) {
+        int x = 0, y = 0, width = 0, height = 0, pictureWidth = 0, pictureHeight = 0;
+        sdl_window::SystemPointer(g_window, &x, &y);
+        SDL_GetWindowSize(g_window, &width, &height);
+        PictureSize(&pictureWidth, &pictureHeight);
+        const DisplayRect fit = FitPicture(width, height, pictureWidth, pictureHeight);
+        off = x < 0 || y < 0 || x >= width || y >= height;
+        bar = !off && fit.right > fit.left &&
+              (x < fit.left || y < fit.top || x >= fit.right || y >= fit.bottom);
+    }
+    if (off == g_pointerOff && bar == g_overBar)
+        return;
+    g_pointerOff = off;
+    g_overBar = bar;
+    ApplyCursor();
+    TellArrow();
 }
 
 // Full screen as in a window, the game holds the pointer only while it turns its view with the hand;
@@ -514,6 +535,7 @@ public:
         g_pointerKnown = false;
         g_positionPending = false;
         g_pointerOff = false;
+        g_overBar = false;
         // What the game was told stays: a window made anew (a new screen size) tells it again.
         g_motionUnread = false;
     }
@@ -633,11 +655,7 @@ public:
         // does not tell): the pointer's place in it is asked again.
         if (sdl_window::TakeWindowMoved())
             ForgetPointerPlace();
-        // A window remade, moved or mapped under a pointer that stays still may hear of no entering.
-        if (g_pointerOff && PointerOverClientArea()) {
-            g_pointerOff = false;
-            TellArrow();
-        }
+        FollowPointerPlace();
         // The screen took another size: full screen follows it, with a manager or without (SDL keeps the
         // size it found at start for a screen alone).
         SDL_Rect screen{0, 0, 0, 0};
@@ -924,7 +942,7 @@ bool ArrowShown() {
     // Held by the game, or full screen, the pointer cannot leave the picture.
     const bool over =
         g_window == nullptr || g_fullscreen || SDL_GetRelativeMouseMode() == SDL_TRUE || !g_pointerOff;
-    return g_focused && over;
+    return g_focused && over && !g_overBar;
 }
 
 void RendererMade() {
