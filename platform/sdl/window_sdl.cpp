@@ -181,6 +181,8 @@ int g_askedCentreX = 0, g_askedCentreY = 0, g_placedCentreX = 0, g_placedCentreY
 bool g_windowedPlacePending = false;
 // About two seconds of the game's frames.
 constexpr int kFramePumps = 120;
+// A quarter of a second at rest between two looks at where the pointer lies.
+constexpr int kPointerLookPumps = 15;
 // About a quarter of a second: a window that has lain there so long is where the manager left it.
 constexpr int kStillPumps = 15;
 // A framed window that has lain a few frames where the manager put it.
@@ -219,6 +221,9 @@ PointerPoint WindowToPicture(int x, int y) {
     PictureSize(&pictureWidth, &pictureHeight);
     return AreaToPicture(x, y, width, height, pictureWidth, pictureHeight);
 }
+
+// The window system asked for the picture again.
+bool g_redrawAsked = true;
 
 // The pointer lies over the black bars beside the picture (a window maximised or sized to another aspect,
 // full screen): there the pointer is the system's arrow, not the game's, which the game can only draw on
@@ -647,15 +652,23 @@ public:
         }
         g_relativeArrived = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0)
+        bool events = false;
+        while (SDL_PollEvent(&event) != 0) {
+            events = true;
             if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
+        }
         sdl_window::FeedHeldKey();
         // A window moved under a still pointer (a manager placing it where it was asked to be, which SDL
         // does not tell): the pointer's place in it is asked again.
         if (sdl_window::TakeWindowMoved())
             ForgetPointerPlace();
-        FollowPointerPlace();
+        // Asked after any event (a crossing, a motion, the window changed), and now and then at rest.
+        static int pumpsSinceLook = 0;
+        if (events || ++pumpsSinceLook >= kPointerLookPumps) {
+            pumpsSinceLook = 0;
+            FollowPointerPlace();
+        }
         // The screen took another size: full screen follows it, with a manager or without (SDL keeps the
         // size it found at start for a screen alone).
         SDL_Rect screen{0, 0, 0, 0};
@@ -784,6 +797,23 @@ private:
             pumps = stillPumps = corrections = 0;
     }
 
+    // What the window system may have left without its picture (or shows now on another screen).
+    static void AskRedraw(Uint8 windowEvent) {
+        switch (windowEvent) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            g_redrawAsked = true;
+            break;
+        default:
+            break;
+        }
+    }
+
     static void Handle(const SDL_Event& event) {
         // A key's press waits for the text it typed, which comes next if at all.
         if (event.type != SDL_TEXTINPUT)
@@ -796,6 +826,7 @@ private:
             HandleWindow(event.window);
             break;
         case SDL_DISPLAYEVENT:
+            g_redrawAsked = true;
             FeedDisplayChange();
             break;
         case SDL_KEYDOWN:
@@ -839,6 +870,7 @@ private:
     }
 
     static void HandleWindow(const SDL_WindowEvent& event) {
+        AskRedraw(event.event);
         switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -945,7 +977,14 @@ bool ArrowShown() {
     return g_focused && over && !g_overBar;
 }
 
+bool TakeRedrawAsked() {
+    const bool asked = g_redrawAsked;
+    g_redrawAsked = false;
+    return asked;
+}
+
 void RendererMade() {
+    g_redrawAsked = true;
     // Making a renderer may have made the window anew, at its windowed place and under another id.
     if (g_window != nullptr) {
         sdl_window::MakeApplicationWindow(g_window);
