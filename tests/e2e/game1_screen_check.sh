@@ -115,21 +115,6 @@ cursor_is() {
     return 1
 }
 
-# no_arrow_near X Y WHAT: within 10 s no white of the game's arrow is drawn from X-10,Y-20 to X+40,Y+40 of
-# the picture (the arrow's tip left at the picture's edge, where the pointer left it).
-no_arrow_near() {
-    local box=""
-    for _ in $(seq 100); do
-        if box=$(box_of "^Tolvaren 2$" 255 255 255 $(($1 > 10 ? $1 - 10 : 0)) $(($2 - 20)) $(($1 + 40)) \
-            $(($2 + 40))); then
-            [ -z "$box" ] && return 0
-        fi
-        sleep 0.1
-    done
-    echo "$3: the game's arrow is still drawn at $box of the picture"
-    return 1
-}
-
 # alt_enter_to X Y FRAMED: Alt+Enter; then the window's client area lies at X Y, under the manager's frame
 # when FRAMED is "framed", without any when it is "bare" (waits up to two minutes). Fails saying where it
 # lies.
