@@ -3,12 +3,19 @@
 // beside SDL's plain copy of the same picture into the same rectangle. SDL draws on the processor
 // (its software renderer, on a window of its offscreen or dummy video driver), as on a display without a
 // graphics card: "ratio" is what the sharp drawing costs over the plain copy.
+// Then a pass of the display as the games make one sixty times a second, a 640 x 480 picture into the
+// same windows: a still view (the same picture each pass, kept before the game's arrow and shown: neither
+// scaled nor presented again) beside a moving one (a new picture each pass, scaled and presented);
+// "core_percent" is the share of one core that sixty such passes a second take.
 #include "memcpy_ratio.h"
 #include "platform/picture_fit.h"
 #include "platform/sdl/sharp_picture.h"
+#include "platform/sdl/shown_pictures.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +47,12 @@ struct Target {
         if (window != nullptr)
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
+    // False, the benchmark skipped, when SDL made no window or renderer.
+    bool Made(benchmark::State& state) const {
+        if (renderer == nullptr)
+            state.SkipWithError(SDL_GetError());
+        return renderer != nullptr;
+    }
     ~Target() {
         if (renderer != nullptr)
             SDL_DestroyRenderer(renderer);
@@ -65,10 +78,8 @@ void BM_PresentSharpBesidePlainCopy(benchmark::State& state) {
     const auto windowWidth = static_cast<int>(state.range(1));
     const auto windowHeight = windowWidth * 9 / 16;
     Target target(windowWidth, windowHeight);
-    if (target.renderer == nullptr) {
-        state.SkipWithError(SDL_GetError());
+    if (!target.Made(state))
         return;
-    }
     // The game's 16-bit picture: the display converts it into its 32-bit texture as it uploads it; the
     // plain copy uploads it as it is.
     SDL_Texture* ours = SDL_CreateTexture(target.renderer, sdl_display::SharpPicture::kTextureFormat,
@@ -117,5 +128,66 @@ BENCHMARK(BM_PresentSharpBesidePlainCopy)
     ->ArgsProduct({{640, 800}, {1920, 3840}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// One pass: the picture kept before the arrow, the frame taken, and drawn and presented only when it
+// changed.
+void BM_DisplayPassStillAndMoving(benchmark::State& state) {
+    const bool moving = state.range(0) != 0;
+    const auto windowWidth = static_cast<int>(state.range(1));
+    const auto windowHeight = windowWidth * 9 / 16;
+    constexpr int kWidth = 640, kHeight = 480;
+    Target target(windowWidth, windowHeight);
+    if (!target.Made(state))
+        return;
+    SDL_Texture* texture = SDL_CreateTexture(target.renderer, sdl_display::SharpPicture::kTextureFormat,
+                                             SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    if (texture == nullptr) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    // Two pictures that differ everywhere, as a turning view's do.
+    std::vector<std::uint16_t> pictures[2] = {Picture(kWidth, kHeight), Picture(kWidth, kHeight)};
+    for (std::uint16_t& pixel : pictures[1])
+        pixel = static_cast<std::uint16_t>(~pixel);
+    sdl_display::SharpPicture sharp;
+    sdl_display::ShownPictures shown;
+    DisplayFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    frame.format = Rgb565Format();
+    frame.pitch = kWidth * 2;
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0;
+    std::int64_t presented = 0, pass = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint16_t>& picture = pictures[moving ? pass % 2 : 0];
+        ++pass;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.data());
+        const auto t0 = Clock::now();
+        shown.KeepWithoutArrow({bytes, kWidth * 2, kWidth, kHeight, 2});
+        frame.pixels = bytes;
+        if (shown.Take(frame)) {
+            sdl_display::SharpPicture::Upload(texture, bytes, SDL_PIXELFORMAT_RGB565, kWidth * 2, kWidth,
+                                              kHeight);
+            sharp.DrawFitted(target.renderer, texture, kWidth, kHeight, windowWidth, windowHeight);
+            SDL_RenderPresent(target.renderer);
+            ++presented;
+        }
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(took);
+        seconds += took;
+    }
+    constexpr double kPassesASecond = 60;
+    state.counters["core_percent"] =
+        pass > 0 ? seconds / static_cast<double>(pass) * kPassesASecond * 100 : 0;
+    state.counters["presented"] = pass > 0 ? static_cast<double>(presented) / static_cast<double>(pass) : 0;
+    sharp.Release();
+    SDL_DestroyTexture(texture);
+}
+BENCHMARK(BM_DisplayPassStillAndMoving)
+    ->ArgNames({"moving", "window"})
+    ->ArgsProduct({{0, 1}, {1920, 3840}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

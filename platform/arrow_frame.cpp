@@ -11,6 +11,10 @@ void KeepPictureWithoutArrow(const PictureRows& picture) {
         g_taker(picture);
 }
 
+bool PictureWithoutArrowWanted() {
+    return g_taker != nullptr;
+}
+
 void SetPictureWithoutArrowTaker(void (*taker)(const PictureRows& picture)) {
     g_taker = taker;
 }

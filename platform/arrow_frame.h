@@ -20,6 +20,9 @@ struct PictureRows {
 // The game is about to draw its arrow over this picture, which it then presents.
 void KeepPictureWithoutArrow(const PictureRows& picture);
 
+// Whether a back end takes the pictures kept (a game that must make the picture first need not without).
+bool PictureWithoutArrowWanted();
+
 // The back end that shows the picture without the arrow takes each one kept; none takes them by default.
 void SetPictureWithoutArrowTaker(void (*taker)(const PictureRows& picture));
 

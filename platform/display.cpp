@@ -696,6 +696,14 @@ DisplayResult DisplaySurface::Blt(const DisplayRect* destination, DisplaySurface
         const bool wait = (flags & kDdBltWait) != 0;
         if (destination == nullptr) {
             output.Present(WholeFrame(to), wait);
+        } else if (clip.left == target.left && clip.top == target.top && clip.right == target.right &&
+                   clip.bottom == target.bottom) {
+            // Wholly on the desktop: what the window shows is what landed there.
+            DisplayFrame frame = WholeFrame(to);
+            frame.width = static_cast<std::uint32_t>(target.right - target.left);
+            frame.height = static_cast<std::uint32_t>(target.bottom - target.top);
+            frame.pixels = PixelAt(to, target.left, target.top);
+            output.Present(frame, wait);
         } else {
             // What the window shows: the source as it lands in the destination rectangle, whatever part of
             // that rectangle lies off the desktop.

@@ -20,6 +20,8 @@ struct DeviceState {
 struct InputState {
     bool focused = true;
     std::array<bool, 256> keysDown{};
+    // The character each key's last press typed.
+    std::array<char, 256> typed{};
     DeviceState keyboard;
     std::deque<KeyboardEvent> buffer;
     std::uint32_t bufferSize = 0;
@@ -53,6 +55,27 @@ InputState& Input() {
 DeviceState& DeviceOf(std::uint32_t devType) {
     return devType == kDiDevTypeKeyboard ? Input().keyboard : Input().mouse;
 }
+
+// The characters of a US keyboard by DirectInput key code: unshifted and with Shift.
+struct KeyChars {
+    std::uint32_t dik;
+    char plain;
+    char shifted;
+};
+
+constexpr KeyChars kUsLayout[] = {
+    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
+    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
+    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
+    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
+    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
+    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
+    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
+    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x37, '*', '*'}, {0x39, ' ', ' '}, {0x4A, '-', '-'},
+    {0x4E, '+', '+'}, {0xB5, '/', '/'},
+};
 
 void Pump() {
     PeekMessage();
@@ -202,6 +225,13 @@ InputResult InputDevice::GetMouseState(MouseState* mouse) {
     return kDiOk;
 }
 
+char UsLayoutCharacter(std::uint32_t dik, bool shifted) {
+    for (const KeyChars& entry : kUsLayout)
+        if (entry.dik == dik)
+            return shifted ? entry.shifted : entry.plain;
+    return 0;
+}
+
 bool HasFocus() {
     return Input().focused;
 }
@@ -229,17 +259,27 @@ void FeedFocus(bool focused) {
 }
 
 void FeedKey(std::uint32_t dik, bool down) {
+    if (dik > 0xFF)
+        return;
+    const InputState& state = Input();
+    FeedKey(dik, down, UsLayoutCharacter(dik, state.keysDown[0x2A] || state.keysDown[0x36]));
+}
+
+void FeedKey(std::uint32_t dik, bool down, char typed) {
     InputState& state = Input();
     if (dik > 0xFF)
         return;
     state.keysDown[dik] = down;
+    const auto code = static_cast<unsigned char>(typed);
+    if (down)
+        state.typed[dik] = code >= 0x20 && code <= 0x7F ? typed : 0;
     if (!state.keyboard.acquired)
         return;
     if (state.buffer.size() >= state.bufferSize) {
         state.overflow = true;
         return;
     }
-    state.buffer.push_back({dik, down ? 0x80u : 0u, 0, state.sequence++});
+    state.buffer.push_back({dik, down ? 0x80u : 0u, 0, state.sequence++, state.typed[dik]});
 }
 
 void FeedMouseMotion(int dx, int dy) {

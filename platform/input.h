@@ -46,12 +46,15 @@ struct InputDeviceInstance {
     std::string name;
 };
 
-// One buffered key event: the DirectInput key code and its data.
+// One buffered key event: the DirectInput key code and its data, and the character the key's press typed
+// under the player's keyboard layout (what the system's own translation of the key gives, with Shift and
+// AltGr; 0 for none, with Ctrl or Alt, or outside 0x20-0x7F). A release carries its press's character.
 struct KeyboardEvent {
     std::uint32_t offset = 0;
     std::uint32_t data = 0; // bit 7: down
     std::uint32_t timeStamp = 0;
     std::uint32_t sequence = 0;
+    char character = 0;
 };
 
 struct MouseState {
@@ -122,6 +125,9 @@ bool SetPointerPosition(WindowHandle window, PointerPoint point);
 // The system cursor's display counter: show adds one, hide takes one; the cursor shows over the window
 // while the counter is 0 or more. Returns the new counter. It starts at 0.
 int ShowCursor(bool show);
+
+// The character a key gives on a US keyboard, unshifted or with Shift; 0 for none.
+char UsLayoutCharacter(std::uint32_t dik, bool shifted);
 
 // The shape of the system cursor: the window's own (what it shows unless told otherwise) or the
 // system's standard arrow, which boxes over the game set.

@@ -55,7 +55,10 @@ void FeedMoved();
 void FeedDisplayChange();
 void FeedClose();
 void FeedQuit();
+// A key of scripted input: it types as on a US keyboard, with the Shift keys held.
 void FeedKey(std::uint32_t dik, bool down);
+// A key of the player's keyboard, and the character its press typed under the player's layout (0 none).
+void FeedKey(std::uint32_t dik, bool down, char typed);
 void FeedMouseMotion(int dx, int dy);
 // The motion of a pointer that reports positions: from the last position to the new one.
 void FeedPointerMotion(int dx, int dy);

@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -206,6 +208,45 @@ void TolDisplay_UnlockSurface() {
     surface.Unlock();
 }
 
+namespace {
+
+// The 640 x 480 picture kept before the arrow was drawn on it, waiting for the enlargement of the frame.
+std::vector<std::uint16_t> g_keptSource;
+std::vector<std::uint16_t> g_keptEnlarged;
+bool g_keptWaiting = false;
+
+void EnlargeKeptPicture() {
+    if (!g_keptWaiting)
+        return;
+    g_keptWaiting = false;
+    g_keptEnlarged.resize(static_cast<std::size_t>(kTolScaleWidth) * kTolScaleHeight);
+    if (TolDisplay_Is565)
+        TolDisplay_ScaleTo800x600_565(g_keptSource.data(), kTolScaleSourceWidth, g_keptEnlarged.data(),
+                                      kTolScaleWidth);
+    else
+        TolDisplay_ScaleTo800x600_555(g_keptSource.data(), kTolScaleSourceWidth, g_keptEnlarged.data(),
+                                      kTolScaleWidth);
+    platform::KeepPictureWithoutArrow({reinterpret_cast<const std::uint8_t*>(g_keptEnlarged.data()),
+                                       kTolScaleWidth * 2, kTolScaleWidth, kTolScaleHeight, 2});
+}
+
+} // namespace
+
+void TolDisplay_KeepPictureWithoutArrow(const platform::PictureRows& rows) {
+    if (!platform::PictureWithoutArrowWanted())
+        return;
+    if (!IsScaledMode() || rows.width != kTolScaleSourceWidth || rows.height != kTolScaleSourceHeight ||
+        rows.pixelBytes != 2) {
+        platform::KeepPictureWithoutArrow(rows);
+        return;
+    }
+    g_keptSource.resize(static_cast<std::size_t>(kTolScaleSourceWidth) * kTolScaleSourceHeight);
+    for (int y = 0; y < kTolScaleSourceHeight; ++y)
+        std::memcpy(g_keptSource.data() + static_cast<std::size_t>(y) * kTolScaleSourceWidth,
+                    rows.pixels + rows.rowBytes * y, kTolScaleSourceWidth * 2);
+    g_keptWaiting = true;
+}
+
 void TolDisplay_AutoBlit() {
     if (!IsScaledMode())
         return;
@@ -236,6 +277,7 @@ void TolDisplay_AutoBlit() {
     else
         TolDisplay_ScaleTo800x600_555(from, source.pitch, to, back.pitch);
     lock->Unlock();
+    EnlargeKeptPicture();
 }
 
 void TolDisplay_LockAndAutoBlit() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/3d/clip_rect.h"
+#include "platform/arrow_frame.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -95,6 +96,10 @@ void TolDisplay_UnlockSurface();
 // back surface. Missing pixels, or surfaces too small for the enlargement, are a fatal report
 // ("TolDisplay_AutoBlit() : src=%X dest=%X"), as is a back surface that cannot be locked.
 void TolDisplay_AutoBlit();
+// The picture is about to get the arrow drawn over it (platform::KeepPictureWithoutArrow). At 800 x 600 the
+// arrow is drawn on the 640 x 480 picture before it is enlarged: the picture kept is enlarged with the
+// frame, so that the window can show the frame without the arrow.
+void TolDisplay_KeepPictureWithoutArrow(const platform::PictureRows& rows);
 // In the scaled mode: locks the off-screen surface, enlarges it and unlocks it. Once a tick, before the
 // frame is shown.
 void TolDisplay_LockAndAutoBlit();

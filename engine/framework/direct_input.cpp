@@ -18,6 +18,7 @@ MouseCallbackHolder MouseButtonDownCallback;
 MouseCallbackHolder MouseButtonUpCallback;
 
 std::int32_t LastKey = 0;
+char LastKeyCharacter = 0;
 MouseMotion MouseMove;
 std::int32_t MouseButtons = 0;
 std::int32_t PreviousMouseButtons = 0;
@@ -78,6 +79,7 @@ void ReadKeyboard() {
         const platform::KeyboardEvent& event = events[i];
         KeyState[event.offset & 0xFF] = event.data != 0 ? 1 : 0;
         LastKey = static_cast<std::int32_t>(event.offset);
+        LastKeyCharacter = event.character;
         if ((event.data & 0x80) != 0)
             KeyDownCallback(KeyEvent{});
         else
@@ -211,7 +213,8 @@ void RefreshKeyState() {
 }
 
 char GetLastKeyChar() {
-    return KeyCharOf(LastKey);
+    // The system translates the key under the player's own layout as it comes; the device keeps it.
+    return LastKeyCharacter;
 }
 
 void ResetInputState() {
@@ -219,6 +222,7 @@ void ResetInputState() {
     MouseDevice().Release();
     KeyState.fill(0);
     LastKey = 0;
+    LastKeyCharacter = 0;
     MouseMove = {};
     MouseButtons = PreviousMouseButtons = LastMouseButton = 0;
     KeyDownCallback.Reset();

@@ -32,7 +32,8 @@ struct MouseMotion {
 };
 
 // The input state; the key state is in key_tables.h.
-extern std::int32_t LastKey; // device code of the last key event
+extern std::int32_t LastKey;  // device code of the last key event
+extern char LastKeyCharacter; // what the last key event's press typed (0 none)
 extern MouseMotion MouseMove;
 extern std::int32_t MouseButtons;         // bit i: button i down
 extern std::int32_t PreviousMouseButtons; // the previous poll's buttons
@@ -76,7 +77,8 @@ void DXDispatch(TimedEvent* event);
 // activation (keys released while the window was in the background).
 void RefreshKeyState();
 
-// The character of the last key on a US layout with the shift state; 0 for none.
+// The character the last key event's press typed under the player's keyboard layout, with Shift and
+// AltGr: from 0x20 to 0x7F, 0 for none (and with Ctrl or Alt).
 char GetLastKeyChar();
 
 // Back to no input and empty callbacks (tests).

@@ -45,8 +45,4 @@ const std::map<std::string, KeyCode>& KeyNumbers();
 std::string KeyName(KeyCode key);
 KeyCode KeyNumber(const std::string& name);
 
-// The character a device code of the current set gives on a US layout with the shift state of the key
-// state; 0 when it gives none from 0x20 to 0x7F.
-char KeyCharOf(std::int32_t deviceCode);
-
 } // namespace Velkgen

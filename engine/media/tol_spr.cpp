@@ -1,5 +1,6 @@
 #include "engine/media/tol_spr.h"
 
+#include "engine/base/display.h"
 #include "engine/base/file.h"
 #include "engine/base/memory.h"
 #include "engine/base/paths.h"
@@ -374,7 +375,7 @@ void KeepPictureUnderCursor() {
     rows.width = std::min(rows.width, state.destWidth);
     rows.height = std::min(rows.height, state.destHeight);
     rows.pixelBytes = 2; // the sprite library draws only 16-bit pixels
-    platform::KeepPictureWithoutArrow(rows);
+    TolDisplay_KeepPictureWithoutArrow(rows);
 }
 
 bool DrawCursor(int x, int y) {

@@ -62,6 +62,22 @@ bool MovieWindow::Init(Velkgen::CDirectDrawWindow* window, SoundPlayer* sound) {
             }
             return true;
         });
+    flips_ = front_ != nullptr && back_ != nullptr;
+    // In a window the movies play in it as full screen: drawn on the window's back surface, which the
+    // window presents.
+    if (r == platform::kDdOk && !flips_ && window != nullptr) {
+        front_.reset();
+        back_.reset();
+        device_->EnumSurfaces(platform::kDdEnumSurfacesAll | platform::kDdEnumSurfacesDoesExist,
+                              [this](const std::shared_ptr<platform::DisplaySurface>& surface,
+                                     const platform::DDSurfaceDesc& desc) {
+                                  if ((desc.flags & platform::kDdsdCaps) != 0 &&
+                                      (desc.caps.caps & platform::kDdsCapsPrimarySurface) != 0)
+                                      front_ = surface;
+                                  return true;
+                              });
+        back_ = Velkgen::CDirectDrawWindow::BackSurface().SharedSurface();
+    }
     if (r != platform::kDdOk || front_ == nullptr || back_ == nullptr) {
         device_ = nullptr;
         return false;
@@ -100,7 +116,10 @@ void MovieWindow::Present() {
             }
             back_->BltFast(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), staging_.get(),
                            nullptr, platform::kDdBltFastWait);
-            front_->Flip(nullptr, platform::kDdFlipWait);
+            if (flips_)
+                front_->Flip(nullptr, platform::kDdFlipWait);
+            else
+                window_->Flip();
             ++presented_;
             if (observer_)
                 observer_();

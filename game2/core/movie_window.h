@@ -27,8 +27,8 @@ inline constexpr const char* kMovieMessageName = "WM_PLAYHNM_VEDORAZIZ";
 
 class MovieWindow {
 public:
-    // Finds the display's front and back surfaces and registers the message: false without a DirectDraw
-    // object, a front or a back surface.
+    // Finds the display's front and back surfaces (in a window, the window's own) and registers the
+    // message: false without a DirectDraw object, a front or a back surface.
     bool Init(Velkgen::CDirectDrawWindow* window, SoundPlayer* sound);
     // False when a key or the mouse ended the movie, or when the file, surfaces or DirectDraw object were
     // missing; true otherwise, also when the player refused the file.
@@ -55,6 +55,8 @@ private:
 
     platform::DisplayDevice* device_ = nullptr;
     std::shared_ptr<platform::DisplaySurface> front_, back_;
+    // Full screen the front surface flips; in a window the window presents its back surface.
+    bool flips_ = false;
     platform::AudioDevice* sound_ = nullptr;
     Velkgen::CDirectDrawWindow* window_ = nullptr;
     SoundPlayer* soundPlayer_ = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/display_output.h"
 #include "platform/picture_fit.h"
 #include "platform/sdl/sharp_picture.h"
+#include "platform/sdl/shown_pictures.h"
 #include "platform/sdl/window_sdl.h"
 #include "platform/sdl/window_system.h"
 
@@ -70,61 +71,11 @@ bool DrawsBySoftwareOpenGl(SDL_Renderer* renderer) {
     return false;
 }
 
-// A picture's rows packed one after the other.
-struct PackedPicture {
-    std::vector<std::uint8_t> bytes;
-    int width = 0;
-    int height = 0;
-    int pixelBytes = 0;
-
-    void Take(const std::uint8_t* pixels, std::ptrdiff_t rowBytes, int w, int h, int bytesPerPixel) {
-        width = w;
-        height = h;
-        pixelBytes = bytesPerPixel;
-        const auto row = static_cast<std::size_t>(w) * static_cast<std::size_t>(bytesPerPixel);
-        bytes.resize(row * static_cast<std::size_t>(h));
-        for (int y = 0; y < h; ++y)
-            std::memcpy(bytes.data() + row * static_cast<std::size_t>(y), pixels + rowBytes * y, row);
-    }
-    void Take(const DisplayFrame& frame) {
-        Take(frame.pixels, frame.pitch, static_cast<int>(frame.width), static_cast<int>(frame.height),
-             PixelBytes(frame));
-    }
-    bool Fits(const DisplayFrame& frame) const {
-        return width == static_cast<int>(frame.width) && height == static_cast<int>(frame.height) &&
-               pixelBytes == PixelBytes(frame) && !bytes.empty();
-    }
-    bool Holds(const DisplayFrame& frame) const {
-        if (!Fits(frame))
-            return false;
-        const auto row = static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes);
-        for (int y = 0; y < height; ++y)
-            if (std::memcmp(bytes.data() + row * static_cast<std::size_t>(y),
-                            frame.pixels + static_cast<std::ptrdiff_t>(frame.pitch) * y, row) != 0)
-                return false;
-        return true;
-    }
-    // The picture as a frame of the format given.
-    DisplayFrame AsFrame(const DDPixelFormat& format) const {
-        DisplayFrame frame;
-        frame.width = static_cast<std::uint32_t>(width);
-        frame.height = static_cast<std::uint32_t>(height);
-        frame.format = format;
-        frame.pitch = width * pixelBytes;
-        frame.pixels = bytes.data();
-        return frame;
-    }
-    static int PixelBytes(const DisplayFrame& frame) { return static_cast<int>(frame.format.bitCount / 8); }
-};
-
-// What the game kept of its picture before it drew its arrow over it, until the next present.
-PackedPicture g_keptWithoutArrow;
-bool g_keptFresh = false;
+// What the display keeps of the pictures it shows (one display at a time).
+sdl_display::ShownPictures g_pictures;
 
 void KeepWithoutArrow(const PictureRows& picture) {
-    g_keptWithoutArrow.Take(picture.pixels, picture.rowBytes, picture.width, picture.height,
-                            picture.pixelBytes);
-    g_keptFresh = true;
+    g_pictures.KeepWithoutArrow(picture);
 }
 
 OutputSize RendererOutputSize(SDL_Renderer* renderer) {
@@ -175,7 +126,8 @@ public:
 
     // The renderer presents with the retrace whatever is asked: the game loop paces itself on it. Over the
     // main window without the focus, or with the pointer outside it, the picture shows without the game's
-    // arrow.
+    // arrow. A picture the window shows already is neither scaled nor presented again (unless the window
+    // system asked for it): the pass waits for the retrace all the same, as it would have presenting.
     void Present(const DisplayFrame& frame, bool) override {
         if (!CanDraw())
             return;
@@ -187,25 +139,47 @@ public:
             Show(frame);
             return;
         }
-        KeepPictures(frame);
-        Show(sdl_window::ArrowShown() ? frame : withoutArrow_.AsFrame(frame.format));
+        const bool changed = g_pictures.Take(frame);
+        const bool withArrow = sdl_window::ArrowShown();
+        const bool asked = sdl_window::TakeRedrawAsked();
+        if (!changed && !asked && Showing(withArrow)) {
+            WaitAtRest();
+            return;
+        }
+        stillPasses_ = 0;
+        Show(withArrow ? frame : g_pictures.WithoutArrow().AsFrame(frame.format));
+        shownWithArrow_ = withArrow;
     }
 
     // The renderer gives no retrace of its own without a frame: the next one is reckoned from the last
     // present (which returned at one) and the display's rate; without a present it is a frame's time away.
-    void WaitForRetrace() override {
-        const double period = 1.0 / RefreshRate();
-        const double now = MonotonicSeconds();
-        double wait = period;
-        if (lastPresent_ > 0 && now >= lastPresent_) {
-            const double since = std::fmod(now - lastPresent_, period);
-            wait = period - since;
-        }
-        WaitFor(wait);
-    }
+    void WaitForRetrace() override { WaitFor(UntilRetrace()); }
 
 private:
     SdlDisplayOutput() = default;
+
+    double UntilRetrace() const {
+        const double period = 1.0 / RefreshRate();
+        const double now = MonotonicSeconds();
+        if (lastPresent_ > 0 && now >= lastPresent_)
+            return period - std::fmod(now - lastPresent_, period);
+        return period;
+    }
+
+    // A pass that presents nothing new waits as long as a present would, for the next retrace; after half
+    // a second of still pictures, for the one after (a still game at rest takes half the passes). Any
+    // event of the window system (the player's input, the window exposed) ends the wait at once.
+    void WaitAtRest() {
+        constexpr int kRestingPasses = 30;
+        double wait = UntilRetrace();
+        if (++stillPasses_ > kRestingPasses)
+            wait += 1.0 / RefreshRate();
+        const double until = MonotonicSeconds() + wait;
+        for (double left = wait; left >= 0.001; left = until - MonotonicSeconds())
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000)) == 1)
+                return;
+        WaitFor(until - MonotonicSeconds());
+    }
 
     // Drawing for a window or a display that is gone would write where the graphics driver let go.
     bool CanDraw() const {
@@ -214,17 +188,11 @@ private:
         return !sdl_window::WindowSystemLost();
     }
 
-    // The picture without the arrow is what the game kept before drawing it; a frame presented again as
-    // it was (the window exposed) keeps the one it had; any other frame has no arrow of the game's on it.
-    void KeepPictures(const DisplayFrame& frame) {
-        if (g_keptFresh && g_keptWithoutArrow.Fits(frame)) {
-            std::swap(withoutArrow_, g_keptWithoutArrow);
-            lastShown_.Take(frame);
-        } else if (!lastShown_.Holds(frame)) {
-            lastShown_.Take(frame);
-            withoutArrow_.Take(frame);
-        }
-        g_keptFresh = false;
+    // The window shows the last picture, with the arrow or without as asked, at the renderer's size now.
+    bool Showing(bool withArrow) const {
+        const OutputSize size = RendererOutputSize(renderer_);
+        return shownSize_.width > 0 && withArrow == shownWithArrow_ && size.width == shownSize_.width &&
+               size.height == shownSize_.height;
     }
 
     // The arrow left the picture (the focus went, or the pointer): the last picture is shown again without
@@ -242,9 +210,12 @@ private:
         SdlDisplayOutput* output = current_;
         if (output == nullptr || output->renderer_ == nullptr || !output->CanDraw())
             return;
-        const PackedPicture& picture = withArrow ? output->lastShown_ : output->withoutArrow_;
-        if (!picture.bytes.empty())
-            output->Show(picture.AsFrame(output->shownFormat_));
+        const sdl_display::PackedPicture& picture =
+            withArrow ? g_pictures.WithArrow() : g_pictures.WithoutArrow();
+        if (picture.bytes.empty())
+            return;
+        output->Show(picture.AsFrame(output->shownFormat_));
+        output->shownWithArrow_ = withArrow;
     }
 
     void Show(const DisplayFrame& frame) {
@@ -270,11 +241,10 @@ private:
         }
         shownFormat_ = frame.format;
         sdl_display::SharpPicture::Upload(texture_, frame.pixels, format, frame.pitch, w, h);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
         const OutputSize output = RendererOutputSize(renderer_);
         if (output.width > 0 && output.height > 0)
-            sharp_.Draw(renderer_, texture_, w, h, FitPicture(output.width, output.height, w, h));
+            sharp_.DrawFitted(renderer_, texture_, w, h, output.width, output.height);
+        shownSize_ = output;
         // A renderer that presents at once (SDL's own, without a retrace to wait for) is held to the
         // display's rate as one that waits for the retrace is: the game loop paces itself on the present.
         if (!presentsWithRetrace_) {
@@ -302,6 +272,7 @@ private:
             sharp_.Forget();
             renderer_ = nullptr;
             window_ = nullptr;
+            shownSize_ = {};
             return;
         }
         sharp_.Release();
@@ -317,6 +288,7 @@ private:
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
+        shownSize_ = {};
     }
 
     int RefreshRate() const {
@@ -387,8 +359,12 @@ private:
     int textureHeight_ = 0;
     double lastPresent_ = 0;
     DDPixelFormat shownFormat_;
-    PackedPicture lastShown_;
-    PackedPicture withoutArrow_;
+    // Passes in a row that presented nothing new.
+    int stillPasses_ = 0;
+    // What the window shows: the last picture with the arrow or without, at the renderer's size then (none
+    // yet when 0 wide).
+    bool shownWithArrow_ = true;
+    OutputSize shownSize_;
 };
 
 } // namespace

@@ -24,6 +24,23 @@ void SharpPicture::Draw(SDL_Renderer* renderer, SDL_Texture* picture, int width,
     SDL_RenderCopy(renderer, enlarged_, nullptr, &target);
 }
 
+void SharpPicture::DrawFitted(SDL_Renderer* renderer, SDL_Texture* picture, int width, int height,
+                              int outputWidth, int outputHeight) {
+    const DisplayRect fit = FitPicture(outputWidth, outputHeight, width, height);
+    const SDL_Rect borders[] = {
+        {0, 0, outputWidth, fit.top},
+        {0, fit.bottom, outputWidth, outputHeight - fit.bottom},
+        {0, fit.top, fit.left, fit.bottom - fit.top},
+        {fit.right, fit.top, outputWidth - fit.right, fit.bottom - fit.top},
+    };
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    for (const SDL_Rect& border : borders)
+        if (border.w > 0 && border.h > 0)
+            SDL_RenderFillRect(renderer, &border);
+    Draw(renderer, picture, width, height, fit);
+}
+
 void SharpPicture::Upload(SDL_Texture* texture, const void* pixels, Uint32 format, int pitch, int width,
                           int height) {
     Uint32 own = SDL_PIXELFORMAT_UNKNOWN;

@@ -26,6 +26,10 @@ public:
                        int height);
     // The picture (a texture of width x height) into the rectangle.
     void Draw(SDL_Renderer* renderer, SDL_Texture* picture, int width, int height, const DisplayRect& fit);
+    // The picture fitted into the renderer's whole target of outputWidth x outputHeight, the borders beside
+    // it black (only they are cleared: the picture covers the rest).
+    void DrawFitted(SDL_Renderer* renderer, SDL_Texture* picture, int width, int height, int outputWidth,
+                    int outputHeight);
     // Frees the enlargement's texture (before its renderer goes).
     void Release();
     // Forgets it without freeing it: its renderer is lost.

@@ -6,6 +6,7 @@
 // to leave it, and the game reads its positions.
 #include "platform/sdl/window_sdl.h"
 #include "platform/sdl/tool_window_sdl.h"
+#include "platform/sdl/typed_keys.h"
 #include "platform/sdl/window_system.h"
 
 #include "platform/debug_sink.h"
@@ -200,6 +201,8 @@ int g_askedCentreX = 0, g_askedCentreY = 0, g_placedCentreX = 0, g_placedCentreY
 bool g_windowedPlacePending = false;
 // About two seconds of the game's frames.
 constexpr int kFramePumps = 120;
+// A quarter of a second at rest between two looks at where the pointer lies.
+constexpr int kPointerLookPumps = 15;
 // About a quarter of a second: a window that has lain there so long is where the manager left it.
 constexpr int kStillPumps = 15;
 // A framed window that has lain a few frames where the manager put it.
@@ -239,10 +242,18 @@ PointerPoint WindowToPicture(int x, int y) {
     return AreaToPicture(x, y, width, height, pictureWidth, pictureHeight);
 }
 
+// The window system asked for the picture again.
+bool g_redrawAsked = true;
+
+// The pointer lies over the black bars beside the picture (a window maximised or sized to another aspect,
+// full screen): there the pointer is the system's arrow, not the game's, which the game can only draw on
+// its picture.
+bool g_overBar = false;
+
 // The system's cursor shown or hidden over the window. Set again whenever SDL may have a window of its own
 // cursor (made anew for the renderer, shown, full screen or not): SDL only acts on a change of its flag.
 void ApplyCursor() {
-    SDL_ShowCursor(g_cursorShown || !g_focused ? SDL_ENABLE : SDL_DISABLE);
+    SDL_ShowCursor(g_cursorShown || !g_focused || g_overBar ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetCursor(nullptr);
 }
 
@@ -250,17 +261,33 @@ void ApplyCursor() {
 // until it is seen over the window again.
 bool g_pointerOff = false;
 
-// Whether the window system's pointer lies over the window's client area now.
-bool PointerOverClientArea() {
-    int x = 0, y = 0, width = 0, height = 0;
-    sdl_window::SystemPointer(g_window, &x, &y);
-    SDL_GetWindowSize(g_window, &width, &height);
-    return x >= 0 && y >= 0 && x < width && y < height;
-}
-
 void TellArrow() {
     if (g_arrowListener != nullptr)
         g_arrowListener(sdl_window::ArrowShown());
+}
+
+// Where the pointer lies, asked of the window system at every pump: off the window, over a bar, or over the
+// picture. The crossing events alone do not say: a manager's frame may take the pointer at the window's
+// edge and give the window an entering it never had (openbox at the left edge), and a window made anew,
+// switched or restored under a still pointer hears of no crossing at all.
+void FollowPointerPlace() {
+    bool off = false, bar = false;
+    if (SDL_GetRelativeMouseMode() != SDL_TRUE) {
+        int x = 0, y = 0, width = 0, height = 0, pictureWidth = 0, pictureHeight = 0;
+        sdl_window::SystemPointer(g_window, &x, &y);
+        SDL_GetWindowSize(g_window, &width, &height);
+        PictureSize(&pictureWidth, &pictureHeight);
+        const DisplayRect fit = FitPicture(width, height, pictureWidth, pictureHeight);
+        off = x < 0 || y < 0 || x >= width || y >= height;
+        bar = !off && fit.right > fit.left &&
+              (x < fit.left || y < fit.top || x >= fit.right || y >= fit.bottom);
+    }
+    if (off == g_pointerOff && bar == g_overBar)
+        return;
+    g_pointerOff = off;
+    g_overBar = bar;
+    ApplyCursor();
+    TellArrow();
 }
 
 // Full screen as in a window, the game holds the pointer only while it turns its view with the hand;
@@ -643,6 +670,7 @@ public:
         g_pointerKnown = false;
         g_positionPending = false;
         g_pointerOff = false;
+        g_overBar = false;
         // What the game was told stays: a window made anew (a new screen size) tells it again.
         g_motionUnread = false;
     }
@@ -768,17 +796,22 @@ public:
         }
         g_relativeArrived = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0)
+        bool events = false;
+        while (SDL_PollEvent(&event) != 0) {
+            events = true;
             if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
+        }
+        sdl_window::FeedHeldKey();
         // A window moved under a still pointer (a manager placing it where it was asked to be, which SDL
         // does not tell): the pointer's place in it is asked again.
         if (sdl_window::TakeWindowMoved())
             ForgetPointerPlace();
-        // A window remade, moved or mapped under a pointer that stays still may hear of no entering.
-        if (g_pointerOff && PointerOverClientArea()) {
-            g_pointerOff = false;
-            TellArrow();
+        // Asked after any event (a crossing, a motion, the window changed), and now and then at rest.
+        static int pumpsSinceLook = 0;
+        if (events || ++pumpsSinceLook >= kPointerLookPumps) {
+            pumpsSinceLook = 0;
+            FollowPointerPlace();
         }
         // The screen took another size: full screen follows it, with a manager or without (SDL keeps the
         // size it found at start for a screen alone).
@@ -923,7 +956,27 @@ private:
         }
     }
 
+    // What the window system may have left without its picture (or shows now on another screen).
+    static void AskRedraw(Uint8 windowEvent) {
+        switch (windowEvent) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            g_redrawAsked = true;
+            break;
+        default:
+            break;
+        }
+    }
+
     static void Handle(const SDL_Event& event) {
+        // A key's press waits for the text it typed, which comes next if at all.
+        if (event.type != SDL_TEXTINPUT)
+            sdl_window::FeedHeldKey();
         switch (event.type) {
         case SDL_QUIT:
             FeedQuit();
@@ -933,6 +986,7 @@ private:
             break;
         case SDL_DISPLAYEVENT:
             g_screenChanged = true;
+            g_redrawAsked = true;
             FeedDisplayChange();
             break;
         case SDL_KEYDOWN:
@@ -940,9 +994,14 @@ private:
             // Repeats are not key changes.
             if (event.key.repeat == 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
                 const std::uint8_t dik = kScancodeToDik[event.key.keysym.scancode];
-                if (dik != 0)
-                    FeedKey(dik, event.type == SDL_KEYDOWN);
+                if (dik != 0 && event.type == SDL_KEYDOWN)
+                    sdl_window::HoldKeyPress(dik, event.key.keysym.mod);
+                else if (dik != 0)
+                    FeedKey(dik, false, 0);
             }
+            break;
+        case SDL_TEXTINPUT:
+            sdl_window::TypeHeldKey(event.text.text);
             break;
         case SDL_MOUSEMOTION:
             if (SDL_GetRelativeMouseMode() == SDL_TRUE) {
@@ -971,6 +1030,7 @@ private:
     }
 
     static void HandleWindow(const SDL_WindowEvent& event) {
+        AskRedraw(event.event);
         switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -1087,10 +1147,17 @@ bool ArrowShown() {
     // Held by the game, or full screen, the pointer cannot leave the picture.
     const bool over =
         g_window == nullptr || g_fullscreen || SDL_GetRelativeMouseMode() == SDL_TRUE || !g_pointerOff;
-    return g_focused && over;
+    return g_focused && over && !g_overBar;
+}
+
+bool TakeRedrawAsked() {
+    const bool asked = g_redrawAsked;
+    g_redrawAsked = false;
+    return asked;
 }
 
 void RendererMade() {
+    g_redrawAsked = true;
     // Making a renderer may have made the window anew, at its windowed place and under another id.
     if (g_window != nullptr) {
         sdl_window::MakeApplicationWindow(g_window);

@@ -21,6 +21,9 @@ void SetResizeListener(void (*listener)());
 // The game's arrow belongs on the picture: the main window has the keyboard's focus (as far as the game
 // has heard) and the pointer lies over it.
 bool ArrowShown();
+// Whether the window system asked for the window's picture again since the last call (the window exposed,
+// shown, moved, sized, taken to another screen): a picture that has not changed is shown again then only.
+bool TakeRedrawAsked();
 // The display made a renderer for the main window.
 void RendererMade();
 // The size of the picture the display shows in the main window: the pixels client coordinates count in.

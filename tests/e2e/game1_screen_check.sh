@@ -2,14 +2,16 @@
 # Starts the first game on the SDL2 back end under Xvfb on a wide screen, full screen by its own default
 # and then in a window by VELKGEN_WINDOW=window. Each time the player page must show whole (full screen:
 # scaled to the screen's height, centred between black borders; in a window: 640 x 480), and a short
-# click (press and release within a millisecond) on the first player must start a new game. The window
+# click (press and release within a millisecond) on the first player must start a new game. Full screen,
+# over a black border the pointer is the system's arrow and the game draws none of its own. The window
 # runs under a window manager that follows the usual hints (openbox): the window has its caption and is no
-# transient; over its player page the system's cursor is hidden; with another window in front the pointer
-# over the game is the system's arrow, and the one click that gives the game the focus back picks the
-# player; Alt+Enter makes it full screen over the whole screen without decoration, showing the same
-# picture, and back in a window it lies where it lay, twice over; and the manager's close (Alt+F4) ends
-# the game with 0 and its settings written. The full-screen
-# run ends by another client's close request (CLOSE, as the close button sends it).
+# transient; over its player page the system's cursor is hidden, and the game's arrow goes with the
+# pointer out by the window's left edge; with another window in front the pointer over the game is the
+# system's arrow, and the one click that gives the game the focus back picks the player; Alt+Enter makes
+# it full screen over the whole screen without decoration, showing the same picture, and back in a window
+# it lies where it lay, twice over; and the manager's close (Alt+F4) ends the game with 0 and its settings
+# written. The full-screen run ends by another client's close request (CLOSE, as the close button sends
+# it).
 #   game1_screen_check.sh TOLVAREN2 CONVERT COMPARE CLOSE X11_PROBE [FOLDER TO KEEP THE SCREENSHOTS IN]
 set -u
 program="$1"
@@ -52,6 +54,16 @@ run() {
         # One arrow: over the player page the system's cursor is hidden, as the game draws its own.
         xdotool mousemove --window "$window" 277 146
         cursor_is blank "$mode: over the player page" || return 1
+        # Out through the window's left edge, as a hand moves it: the game's arrow goes with the pointer.
+        xdotool mousemove --window "$window" 100 300
+        arrow_at 100 300 || { echo "$mode: over the player page"; return 1; }
+        local x wx wy
+        read -r wx wy _ _ < <(window_geometry "$window")
+        for x in $(seq 92 -8 -40); do
+            xdotool mousemove $((wx + x)) $((wy + 300))
+            sleep 0.02
+        done
+        no_arrow_near 0 300 "$mode: the pointer gone out by the left edge" || return 1
         # Another window takes the focus: over the game's the pointer is the system's arrow, and the one
         # click that gives the game the focus back also picks the player.
         xmessage -geometry 200x60+0+0 "in front" &
@@ -66,10 +78,16 @@ run() {
         xdotool mousemove --window "$window" 277 146
         cursor_is shown "$mode: over the game without the focus" || return 1
     else
+        # Over the black bar beside the picture the pointer is the system's arrow, the game's not drawn at
+        # the picture's edge; back over the picture, the game's arrow and no other.
+        xdotool mousemove --window "$window" 400 300
+        arrow_at_pointer || { echo "$mode: over the player page"; return 1; }
         xdotool mousemove --window "$window" 100 100
-        sleep 0.3
+        cursor_is shown "$mode: over the bar" || return 1
+        no_arrow_near 0 66 "$mode: the pointer over the bar" || return 1
         read -r sx sy < <(picture_point "^Tolvaren 2$" 277 146)
         xdotool mousemove_relative -- $((sx - 100)) $((sy - 100))
+        cursor_is blank "$mode: back over the picture" || return 1
     fi
     sleep 0.3
     xdotool click 1

@@ -19,8 +19,9 @@
 #   opens at its normal size shrunk into the screen with its aspect; Alt+Enter round trips leave the window
 #   where it lay, full screen covering the screen from its corner (twm's caption above it, off the screen),
 #   the arrow on the pointer before any motion full screen and back in the window; the switch to 800 x 600
-#   and back stays inside the screen; the screen made 1024 x 768 and back takes the window inside it and
-#   back to its size; the kept line stays as it was, the player having changed nothing;
+#   and back stays inside the screen, and the game's arrow goes with the pointer out of the window made
+#   anew by its top edge; the screen made 1024 x 768 and back takes the window inside it and back to its
+#   size; the kept line stays as it was, the player having changed nothing;
 # - under a manager that never shows a window (it takes the requests and answers none), a start with a
 #   kept size of 1 x 1 says once that its window is not shown and goes on; the manager gone, the window
 #   shows at the picture's size.
@@ -353,6 +354,17 @@ done
 open_options twm "$game" || exit 1
 switch_to 800 || exit 1
 settled "twm: at 800 x 600" >/dev/null || exit 1
+# Out of the window made anew by its top edge, onto twm's caption, as a hand moves it: the game's arrow goes
+# with the pointer.
+point_at 100 30
+arrow_at 100 30 || { echo "twm: at 800 x 600"; exit 1; }
+read -r sx sy < <(picture_point "$title" 100 30)
+read -r _ top _ _ < <(window_geometry "$(find_window "$title")")
+for y in $(seq "$sy" -6 $((top - 12))); do
+    xdotool mousemove "$sx" "$y"
+    sleep 0.02
+done
+no_arrow_near 100 0 "twm: at 800 x 600, the pointer gone out by the top edge" || exit 1
 switch_to 640 || exit 1
 again=$(settled "twm: back at 640 x 480") || exit 1
 read -r _ _ w2 h2 <<<"$again"

@@ -1,7 +1,8 @@
 // A small program on the framework for the end-to-end check: opens the DirectDraw window at 640x480,
-// windowed, presents a cleared frame every pass, and prints the name of every key and the mask of every
-// mouse button its input callbacks receive. The escape key, or the window's close button, ends it; so
-// does a time limit, so that a failed check never leaves it running.
+// windowed, presents a cleared frame every pass, and prints the name of every key (and the character its
+// press typed, when it typed one) and the mask of every mouse button its input callbacks receive. The escape
+// key, or the window's close button, ends it; so does a time limit, so that a failed check never leaves it
+// running.
 #include "engine/framework/application.h"
 #include "engine/framework/direct_draw.h"
 #include "engine/framework/direct_draw_window.h"
@@ -35,6 +36,8 @@ void Say(const char* what, const std::string& detail) {
 void KeyDown(KeyEvent) {
     const KeyCode key = CurrentReverseKeyTable()[LastKey & 0xFF];
     Say("key down", KeyName(key));
+    if (const char typed = GetLastKeyChar(); typed != 0)
+        Say("typed", std::string(1, typed));
     if (key == 1)
         CApplication().Terminate(0);
 }

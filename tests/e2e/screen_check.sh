@@ -320,6 +320,21 @@ arrow_at_pointer() {
     return 1
 }
 
+# no_arrow_near X Y WHAT: within 10 s no white of the first game's arrow is drawn from X-10,Y-20 to X+40,
+# Y+40 of the picture (the arrow's tip left at the picture's edge, where the pointer left it).
+no_arrow_near() {
+    local box=""
+    for _ in $(seq 100); do
+        if box=$(box_of "^Tolvaren 2$" 255 255 255 $(($1 > 10 ? $1 - 10 : 0)) $(($2 - 20)) $(($1 + 40)) \
+            $(($2 + 40))); then
+            [ -z "$box" ] && return 0
+        fi
+        sleep 0.1
+    done
+    echo "$3: the game's arrow is still drawn at $box of the picture"
+    return 1
+}
+
 # start_openbox: the window manager openbox on the display (its log in $work), once it has taken the
 # screen (up to 10 s); sets manager_pid.
 start_openbox() {

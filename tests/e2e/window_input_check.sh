@@ -1,6 +1,8 @@
 #!/bin/bash
 # Starts the input echo program on the SDL2 back end under Xvfb, checks its window is 640x480, types keys
-# and clicks into it with xdotool, and looks for the key names and buttons it received in its output.
+# and clicks into it with xdotool, and looks for the key names and buttons it received in its output. Then
+# under a French keyboard (setxkbmap fr) a name typed as printed comes out as printed, AltGr's characters
+# with it, while the keys keep the names of their places; Ctrl and Alt type nothing.
 set -u
 program="$1"
 work=$(mktemp -d)
@@ -61,6 +63,21 @@ for button in 1:1 3:2 2:4; do
     xdotool mouseup "${button%:*}"
     saw "button up ${button#*:}" || exit 1
 done
+# The French layout, taken while the program runs: the characters follow it, the key names stay by place
+# (the key printed A is where a US keyboard has Q).
+setxkbmap fr || { echo "setxkbmap cannot set a French keyboard"; exit 1; }
+xdotool type --delay 80 'Az1@;'
+xdotool key --delay 80 eacute ctrl+s alt+s
+xdotool key --delay 80 x
+saw "key up x" || exit 1
+typed=$(sed -n 's/^typed //p' "$work/out.txt" | tr -d '\n')
+if [ "$typed" != 'aB Az1@;x' ]; then
+    echo "typed \"$typed\", not \"aB Az1@;x\" (a, B and a blank on the US keyboard, then Az1@;x on the French)"
+    cat "$work/out.txt"; exit 1
+fi
+for line in "key down q" "key down w" "key down zero" "key down comma" "key down two"; do
+    grep -qx "$line" "$work/out.txt" || { echo "missing under the French keyboard: $line"; exit 1; }
+done
 xdotool key Escape
 
 for _ in $(seq 100); do
@@ -85,4 +102,4 @@ if [ "$missing" != 0 ] || [ "$status" != 0 ]; then
     echo "exit status $status; output:"; cat "$work/out.txt"; echo "errors:"; cat "$work/err.txt"
     exit 1
 fi
-echo "window 640x480; keys and buttons received"
+echo "window 640x480; keys and buttons received; a French keyboard typed as printed"

@@ -2,6 +2,7 @@
 #include "platform/input.h"
 #include "platform/sdl/window_sdl.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,49 @@ TEST_F(WindowInput, KeyboardBuffersWhileAcquired) {
     keyboard->Unacquire();
     EXPECT_EQ(keyboard->Acquire(), kDiErrGeneric);
     EXPECT_EQ(keyboard->Acquire(), kDiOk);
+}
+
+// Each key event carries what its press typed: a scripted key as on a US keyboard with the Shift keys
+// held, a player's key what the player's layout gave (kept from 0x20 to 0x7F); a release carries its
+// press's character.
+TEST_F(WindowInput, KeyEventsCarryTheCharacterTyped) {
+    auto keyboard = Device(kDiDevTypeKeyboard);
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->SetBufferSize(16);
+    ASSERT_EQ(keyboard->Acquire(), kDiOk);
+    struct Case {
+        std::uint32_t dik;
+        int shift; // DirectInput code of a Shift key held, -1 for none; -2: typed by the player's layout
+        char typed;
+        char expected;
+    };
+    const Case cases[] = {
+        {0x1E, -1, 0, 'a'},         {0x1E, 0x2A, 0, 'A'}, {0x02, 0x36, 0, '!'},  {0x0B, -1, 0, '0'},
+        {0x39, -1, 0, ' '},         {0x28, 0x2A, 0, '"'}, {0x1C, -1, 0, 0},      {0x01, -1, 0, 0},
+        {0x54, -1, 0, 0},           {0x3B, -1, 0, 0},     {0xB5, -1, 0, '/'},    {0x10, -2, 'a', 'a'},
+        {0x2C, -2, 'W', 'W'},       {0x0B, -2, '@', '@'}, {0x1F, -2, '\x13', 0}, {0x03, -2, '\xE9', 0},
+        {0x53, -2, '\x7F', '\x7F'},
+    };
+    for (const Case& c : cases) {
+        if (c.shift >= 0)
+            FeedKey(static_cast<std::uint32_t>(c.shift), true);
+        if (c.shift == -2) {
+            FeedKey(c.dik, true, c.typed);
+            FeedKey(c.dik, false, 0);
+        } else {
+            FeedKey(c.dik, true);
+            FeedKey(c.dik, false);
+        }
+        if (c.shift >= 0)
+            FeedKey(static_cast<std::uint32_t>(c.shift), false);
+        std::array<KeyboardEvent, 16> events;
+        std::uint32_t count = 16;
+        ASSERT_EQ(keyboard->GetDeviceData(events.data(), &count), kDiOk);
+        const std::uint32_t first = c.shift >= 0 ? 1 : 0;
+        ASSERT_EQ(count, first + 2 + first) << "key " << c.dik;
+        EXPECT_EQ(events[first].character, c.expected) << "key " << c.dik;
+        EXPECT_EQ(events[first + 1].character, c.expected) << "key " << c.dik << " released";
+    }
 }
 
 TEST_F(WindowInput, MouseReportsMotionWheelAndButtons) {

@@ -92,31 +92,5 @@ TEST_F(KeyTables, SelectingACodeSet) {
     EXPECT_EQ(CurrentReverseKeyTable()[0x1D], 121);
 }
 
-TEST_F(KeyTables, CharactersOnAUsLayout) {
-    struct Case {
-        std::int32_t mode;
-        std::int32_t code;
-        std::int32_t shiftCode; // -1: no shift held
-        char expected;
-    };
-    const Case cases[] = {
-        {kDirectInputCodes, 0x1E, -1, 'a'},   {kDirectInputCodes, 0x1E, 0x2A, 'A'},
-        {kDirectInputCodes, 0x02, 0x36, '!'}, {kDirectInputCodes, 0x0B, -1, '0'},
-        {kDirectInputCodes, 0x39, -1, ' '},   {kDirectInputCodes, 0x28, 0x2A, '"'},
-        {kDirectInputCodes, 0x1C, -1, 0},     {kDirectInputCodes, 0x01, -1, 0},
-        {kDirectInputCodes, 0x54, -1, 0},     {kDirectInputCodes, 0x3B, -1, 0},
-        {kVirtualKeyCodes, 0x41, -1, 'a'},    {kVirtualKeyCodes, 0x41, 0x10, 'A'},
-        {kVirtualKeyCodes, 0x32, 0xA0, '@'},  {kVirtualKeyCodes, 0x0D, -1, 0},
-        {kVirtualKeyCodes, 0xFF, -1, 0},      {kDirectInputCodes, 300, -1, 0},
-    };
-    for (const Case& c : cases) {
-        SelectKeyCodeSet(c.mode);
-        KeyState.fill(0);
-        if (c.shiftCode >= 0)
-            KeyState[c.shiftCode] = 1;
-        EXPECT_EQ(KeyCharOf(c.code), c.expected) << "mode " << c.mode << " code " << c.code;
-    }
-}
-
 } // namespace
 } // namespace Velkgen

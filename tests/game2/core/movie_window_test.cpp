@@ -177,6 +177,33 @@ TEST_F(MovieWindowTest, RefusedAndMissingFiles) {
     EXPECT_FALSE(unset.PlayFile("Data\\FMV\\Bad.hnm"));
 }
 
+// In a window (VELKGEN_WINDOW=window) the movies play in it as they play full screen: every frame is
+// presented through the window, drawn where it lands full screen.
+class MovieInAWindowTest : public MovieWindowTest {
+protected:
+    void SetUp() override {
+        setenv("VELKGEN_WINDOW", "window", 1);
+        MovieWindowTest::SetUp();
+        unsetenv("VELKGEN_WINDOW");
+    }
+};
+
+TEST_F(MovieInAWindowTest, AListPlaysInTheWindow) {
+    ASSERT_EQ(game_.display->flags & Velkgen::kWindowFullscreen, 0);
+    Write("One.hnm", movie_test::SilentMovie(2, 512, 384));
+    Write("Two.hnm", movie_test::SilentMovie(3));
+    WriteText("Logo.lst", "One.hnm\r\nTwo.hnm\r\n");
+    const int before = window_.FramesPresented();
+    const int shownBefore = platform::HeadlessDisplay::PresentCount();
+    EXPECT_TRUE(window_.PlayList("Data\\FMV\\Logo.lst", false));
+    EXPECT_EQ(window_.FramesPresented() - before, 5);
+    EXPECT_GE(platform::HeadlessDisplay::PresentCount() - shownBefore, 5);
+    const auto frame = platform::HeadlessDisplay::LastFrame();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->width, 640u);
+    EXPECT_NE(frame->Pixel(320, 240), 0u);
+}
+
 TEST_F(MovieWindowTest, TheMessageAndItsHook) {
     EXPECT_EQ(window_.MessageId(), platform::RegisterWindowMessage("wm_playhnm_vedoraziz"));
     std::intptr_t result = 5;
