@@ -3,6 +3,8 @@
 // Every operation sets the last system error (system_info.h): 0 on success, the error on failure.
 #pragma once
 
+#include "platform/file_bounds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -94,7 +96,15 @@ void ClearFileFailures();
 int OpenRegularFile(const std::string& path, FileMode mode);
 
 // The whole of a regular file of this system (as OpenRegularFile opens it); nothing when it cannot be read.
-std::optional<std::string> ReadRegularFile(const std::string& path);
+// Its size is looked at before any byte is read: past the bound it is the warning of TooLargeWarning (once
+// for each path), nothing, and tooLarge set, so that a caller that would write it leaves it as it is.
+std::optional<std::string> ReadRegularFile(const std::string& path, const FileBound& bound,
+                                           bool* tooLarge = nullptr);
+// The first count bytes of a regular file of this system; nothing when it holds fewer or cannot be read.
+std::optional<std::string> ReadRegularFileHead(const std::string& path, std::size_t count);
+
+// Tells the warning of TooLargeWarning once for each name; true when it was told now.
+bool TellTooLarge(const std::string& name, std::uint64_t size, const FileBound& bound);
 
 // Writes the text as the whole file, beside it first and then renamed over it, so that a reader never sees
 // half of it; makes its folder. False when it cannot be written (the old file is then left as it was).

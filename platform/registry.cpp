@@ -86,8 +86,9 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 
 // The file's entries, nothing when it cannot be read. A line that is no entry is told once (it is
 // dropped at the next write), naming the file and the line.
-std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& path) {
-    const std::optional<std::string> text = ReadRegularFile(path);
+std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& path,
+                                                           bool* tooLarge = nullptr) {
+    const std::optional<std::string> text = ReadRegularFile(path, bounds::kRegistry, tooLarge);
     if (!text)
         return std::nullopt;
     return ParseRegistryLines(*text, [&](int number, std::string_view line) {
@@ -196,8 +197,12 @@ bool RegistryKey::SetValue(std::string_view name, RegistryType type, const std::
     if (!Storable(name))
         return false;
     std::vector<RegistryEntry> entries;
-    if (auto read = ReadRegistryFile(file_))
+    // A registry too large to read has been named, and is left as it is.
+    bool tooLarge = false;
+    if (auto read = ReadRegistryFile(file_, &tooLarge))
         entries = std::move(*read);
+    else if (tooLarge)
+        return false;
     std::vector<RegistryEntry> kept;
     kept.reserve(entries.size() + 1);
     for (RegistryEntry& entry : entries)

@@ -172,7 +172,7 @@ std::optional<std::string> ReadSetting(std::string_view name) {
 std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
                                                     std::span<const SettingRule> keys) {
     std::map<std::string, std::string> values;
-    std::string content = ReadRegularFile(path).value_or(std::string());
+    std::string content = ReadRegularFile(path, bounds::kSettings).value_or(std::string());
     // The mark some editors write at the start of a UTF-8 file is no part of the first line.
     if (content.starts_with(kUtf8ByteOrderMark))
         content.erase(0, kUtf8ByteOrderMark.size());
@@ -225,8 +225,12 @@ bool WriteWindowSizeSetting(WindowSize size) {
     const std::string line = std::string(kWindowSizeSetting) + "=" + std::to_string(size.width) + "x" +
                              std::to_string(size.height) +
                              (size.maximised ? std::string(" ") + kWindowMaximisedWord : "");
-    // The player's other lines and comments stay as they are; the key's last line is the one read.
-    std::istringstream in(ReadRegularFile(path).value_or(std::string()));
+    // The player's other lines and comments stay as they are; the key's last line is the one read. A file
+    // too large to read has been named, and is left as it is.
+    bool tooLarge = false;
+    std::istringstream in(ReadRegularFile(path, bounds::kSettings, &tooLarge).value_or(std::string()));
+    if (tooLarge)
+        return false;
     std::string text, each;
     while (std::getline(in, each)) {
         const std::string trimmed = TrimSettingText(each);

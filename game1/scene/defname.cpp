@@ -273,7 +273,7 @@ char* LoadDefNames() {
     }
     // A file past what the game reads whole is named and read as defining nothing.
     const std::uint32_t size =
-        TolFile_WithinLimit(file, kTolFileLargestWhole, "the name definitions") ? TolFile_GetSize(file) : 0;
+        TolFile_WithinLimit(file, platform::bounds::kNameDefinitions) ? TolFile_GetSize(file) : 0;
     char* text = static_cast<char*>(mem_alloc(std::size_t{size} + 1, kDefNamesTag));
     if (text == nullptr) {
         TolFile_Close(file);

@@ -29,6 +29,8 @@ const TolConfigEntry TolConfig_Entries[kTolConfigEntryCount + 1] = {
 namespace {
 
 bool g_loaded = false;
+// The file was too large to be a configuration: the player's, kept as it is.
+bool g_tooLarge = false;
 // The run started in the other mode than the settings ask, at the player's request (VELKGEN_WINDOW): the
 // settings keep their own until the player switches the mode in the game.
 bool g_startModeDiffers = false;
@@ -117,7 +119,14 @@ void TolConfig_Encode(std::uint8_t out[kTolConfigSize]) {
 
 void TolConfig_Load() {
     g_loaded = true;
+    g_tooLarge = false;
     TolFileHandle file = TolFile_Open(kTolConfigFile, kTolFileRead);
+    // One past any configuration is the player's to look at: named, left out, and not written over.
+    if (file != nullptr && !TolFile_WithinLimit(file, platform::bounds::kConfiguration)) {
+        TolFile_Close(file);
+        file = nullptr;
+        g_tooLarge = true;
+    }
     if (file != nullptr) {
         std::uint8_t bytes[kTolConfigSize] = {};
         std::uint32_t read = 0;
@@ -140,7 +149,7 @@ void TolConfig_Load() {
 
 void TolConfig_Save() {
     // A start-up that ended before reading the settings must not overwrite them with defaults.
-    if (!g_loaded)
+    if (!g_loaded || g_tooLarge)
         return;
     TolConfig_MusicMaxVol = TolMuzik_GetMaxVol();
     TolDisplay_ConfigWidth = TolDisplay_GetScreenWidth();
@@ -179,5 +188,6 @@ bool TolConfig_WasLoaded() {
 void TolConfig_Reset() {
     Defaults();
     g_loaded = false;
+    g_tooLarge = false;
     g_startModeDiffers = false;
 }

@@ -37,7 +37,7 @@ std::string TolWarp_FaceTgaName(std::string_view path, std::string_view code) {
 bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
     if (surface == nullptr)
         return false;
-    TolFileInputStream stream(name);
+    TolFileInputStream stream(name, platform::bounds::kPanoramaFace);
     if (!stream.Opened())
         return false;
     try {

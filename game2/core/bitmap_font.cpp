@@ -311,7 +311,7 @@ bool BitmapFont::Load(const char* name, std::int32_t type) {
         path = path.LeftBytes(path.GetByteLength() - 4);
     const MbString stem = path;
     path += ".vkf";
-    if (!file_.Open(path.GetText(), DataFile::OpenRead)) {
+    if (!file_.Open(path.GetText(), DataFile::OpenRead, platform::bounds::kBitmapFont)) {
         Trace("Impossible d'ouvrir le fichier %s\n", path.GetText());
         Unload();
         return false;
