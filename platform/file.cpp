@@ -395,7 +395,8 @@ bool TellTooLarge(const std::string& name, std::uint64_t size, const FileBound& 
     static std::set<std::string> told;
     {
         const std::lock_guard<std::mutex> held(lock);
-        if (!told.insert(name).second)
+        // A file that grows in the run is told again with its new size.
+        if (!told.insert(name + '\n' + std::to_string(size)).second)
             return false;
     }
     OutputDebugString("warning: " + TooLargeWarning(name, size, bound) + "\n", DebugKind::Warning);

@@ -52,7 +52,7 @@ inline constexpr FileBound kCreditsPage{kText, "a credits page"};
 inline constexpr FileBound kDialogueTexts{kText, "the dialogue texts", true};
 inline constexpr FileBound kDialogueScript{kText, "the dialogues' commands", true};
 inline constexpr FileBound kDialogueInfo{kText, "the dialogues' informations"};
-inline constexpr FileBound kPuzzleFile{kText, "a puzzle's file"};
+inline constexpr FileBound kPuzzleFile{kPicture, "a puzzle's file"};
 inline constexpr FileBound kSceneFile{kPicture, "a scene file"};
 inline constexpr FileBound kDatabase{kPicture, "a 3D file"};
 inline constexpr FileBound kTexture{kPicture, "a texture"};
@@ -65,7 +65,6 @@ inline constexpr FileBound kPanoramaFile{kPicture, "a panorama"};
 inline constexpr FileBound kVideo{kStreamed, "a video"};
 
 // The second game.
-inline constexpr FileBound kDiscPlace{kSmallText, "the disc's place"};
 inline constexpr FileBound kVariables{kText, "the script's variables"};
 inline constexpr FileBound kDefinitions{kText, "the definitions", true};
 inline constexpr FileBound kMessageTable{kText, "the message texts", true};
@@ -91,6 +90,63 @@ inline constexpr FileBound kPackedAnimationBank{64 * kMegabyte + 4, "a packed an
 inline constexpr FileBound kStreamedSound{kStreamed, "a streamed sound"};
 inline constexpr FileBound kMovie{kStreamed, "a movie"};
 inline constexpr FileBound kSave{kText, "a save"};
+
+// The table docs/damage.md shows: which files each bound stands for.
+struct BoundRow {
+    const char* game; // "both", "first" or "second"
+    const char* files;
+    const FileBound* bound;
+};
+inline constexpr BoundRow kTable[] = {
+    {"both", "settings.conf", &kSettings},
+    {"both", "registry.txt", &kRegistry},
+    {"both", "the headless back end's input file", &kInputScript},
+    {"first", "loc/*.ttf", &kTrueTypeFont},
+    {"first", "tolvar2.cfg", &kConfiguration},
+    {"first", "loc/Font.txt", &kFontList},
+    {"first", "scenar/defnames.con", &kNameDefinitions},
+    {"first", "loc/messages.txt", &kMessages},
+    {"first", "loc/menu.txt", &kMenuTexts},
+    {"first", "loc/credits.txt", &kCreditsPage},
+    {"first", "loc/dial*.txt", &kDialogueTexts},
+    {"first", "scenar/com*.txt", &kDialogueScript},
+    {"first", "scenar/info*.txt", &kDialogueInfo},
+    {"first", "a puzzle's river, web and depth renders", &kPuzzleFile},
+    {"first", "wam/*.wam (and the records it asks for)", &kSceneFile},
+    {"first", "3d/**.db, 3d/dial/*", &kDatabase},
+    {"first", "a 3D database's TGA maps", &kTexture},
+    {"first", "a puzzle's depth images (.zbf)", &kDepthImage},
+    {"first", "spr/menu/*.tga", &kMenuPicture},
+    {"first", "warp/*.tga", &kPanoramaFace},
+    {"first", "spr/**.spr", &kSpriteBank},
+    {"first", "spw/**", &kAnimationBank},
+    {"first", "warp/*.hnm", &kPanoramaFile},
+    {"first", "hnm/**", &kVideo},
+    {"second", "Nelom.var", &kVariables},
+    {"second", "Nelom.def", &kDefinitions},
+    {"second", "Nelom.msg", &kMessageTable},
+    {"second", "Nelom.min", &kCollectedTexts},
+    {"second", "Nelom.Leg", &kLegends},
+    {"second", "Nelom.dlg", &kDialogueFile},
+    {"second", "Nelom.amb", &kAmbienceTable},
+    {"second", "Nelom.mus", &kMusicList},
+    {"second", "FMV/*.lst", &kMovieList},
+    {"second", "*.scp", &kScript},
+    {"second", "Nelom.crd and other text tables", &kGameText},
+    {"second", "Nelom.cr0", &kCreditsText},
+    {"second", "nelom.dei", &kEncyclopaediaIndex},
+    {"second", "Nelom.dem", &kEncyclopaediaPages},
+    {"second", "Demo.txt", &kDemoText},
+    {"second", "Font/*.vkf", &kBitmapFont},
+    {"second", "*.jpg, *.tga", &kGamePicture},
+    {"second", "warp/*.jp6 and panorama files", &kPanorama},
+    {"second", "*.spr", &kGameSpriteBank},
+    {"second", "*.spw", &kGameAnimationBank},
+    {"second", "*.spz", &kPackedAnimationBank},
+    {"second", "a streamed sound (.apc)", &kStreamedSound},
+    {"second", "FMV/*.hnm, *.hns", &kMovie},
+    {"second", "Savegame/*", &kSave},
+};
 
 } // namespace bounds
 

@@ -151,7 +151,7 @@ std::uint32_t TolFile_GetSize(TolFileHandle file) {
     if (size > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) {
         // A reader that takes the file for the size's low 32 bits: named here, once, unless its bound
         // has named it.
-        if (TolDebug_FirstDamageOf(file->name + "\nlimit"))
+        if (TolDebug_FirstDamageOf(file->name + "\nlimit\n" + std::to_string(size)))
             TolDebug_OwnWarning("%s holds %" PRId64 " bytes, more than the %" PRIu32
                                 " the game reads of a file: it is taken for %" PRIu32 " bytes",
                                 file->name.c_str(), size, std::numeric_limits<std::uint32_t>::max(),
@@ -170,7 +170,7 @@ namespace {
 bool SizeWithinLimit(const std::string& name, std::int64_t size, const platform::FileBound& bound) {
     if (size < 0 || static_cast<std::uint64_t>(size) <= bound.bytes)
         return true;
-    if (TolDebug_FirstDamageOf(name + "\nlimit"))
+    if (TolDebug_FirstDamageOf(name + "\nlimit\n" + std::to_string(size)))
         TolDebug_OwnWarning("%s",
                             platform::TooLargeWarning(name, static_cast<std::uint64_t>(size), bound).c_str());
     return false;

@@ -30,6 +30,7 @@ TolFileInputStream::TolFileInputStream(std::string_view path, const platform::Fi
     if (buffer_.file != nullptr && !TolFile_WithinLimit(buffer_.file, bound)) {
         TolFile_Close(buffer_.file);
         buffer_.file = nullptr;
+        tooLarge_ = true;
     }
     rdbuf(&buffer_);
 }

@@ -28,10 +28,13 @@ public:
     TolFileInputStream& operator=(const TolFileInputStream&) = delete;
 
     bool Opened() const { return buffer_.file != nullptr; }
+    // It opened but was past its kind's bound: named, and left out.
+    bool TooLarge() const { return tooLarge_; }
     // The file's size in bytes; 0 when it did not open.
     std::uint32_t Size() const { return Opened() ? TolFile_GetSize(buffer_.file) : 0; }
 
 private:
+    bool tooLarge_ = false;
     struct Buffer : std::streambuf {
         TolFileHandle file = nullptr;
         char bytes[4096];

@@ -17,6 +17,8 @@ void Load_zbuffer(std::string_view path, CSystemMemorySurface& destination) {
         return;
     const std::string name(path);
     TolFileInputStream stream(path, platform::bounds::kDepthImage);
+    if (stream.TooLarge())
+        return;
     if (!stream.Opened()) {
         TolDebug_Fatal("Load_zbuffer() : file not found: %s", name.c_str());
         return;

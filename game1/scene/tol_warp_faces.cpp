@@ -38,8 +38,9 @@ bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
     if (surface == nullptr)
         return false;
     TolFileInputStream stream(name, platform::bounds::kPanoramaFace);
+    // One too large has been named, and the face is left alone as for a damaged picture.
     if (!stream.Opened())
-        return false;
+        return stream.TooLarge();
     try {
         TgaHeader header;
         Velkgen::TgaReadHeader(stream, header, name);

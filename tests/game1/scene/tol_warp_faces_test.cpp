@@ -298,9 +298,9 @@ TEST_F(TolW512Test, WithoutAPanoramaTheTgaFacesAreRead) {
     ExpectFaceFilled(1, 0x4440);
 }
 
-// A face whose picture cannot be held in memory (a sparse file of 2 GB whose run-length header says
-// 65535 x 65535) is named with its file.
-TEST_F(TolW512Test, AFacePictureTooLargeForMemoryIsNamedWithItsFile) {
+// A face whose picture is past any face (a sparse file of 2 GB whose run-length header says 65535 x 65535)
+// is named with its file, its size and the bound, before it is read; the face is left alone.
+TEST_F(TolW512Test, AFacePictureTooLargeIsNamedWithItsFile) {
     std::string header(18, '\0');
     header[2] = 10;
     header[12] = header[13] = header[14] = header[15] = static_cast<char>(0xff);
@@ -309,9 +309,9 @@ TEST_F(TolW512Test, AFacePictureTooLargeForMemoryIsNamedWithItsFile) {
     testing_files::WriteFile(file, header);
     std::filesystem::resize_file(file, std::uintmax_t{1} << 31);
     EXPECT_TRUE(TolWarp_LoadFaces("AB0019.XXX"));
-    EXPECT_THAT(output_,
-                testing::HasSubstr("ABft0019.tga: CSystemMemorySurface::Create, 65535 x 65535 pixels "
-                                   "do not fit in memory"));
+    EXPECT_THAT(output_, testing::HasSubstr("warning: " +
+                                            platform::TooLargeWarning("ABft0019.tga", std::uint64_t{1} << 31,
+                                                                      platform::bounds::kPanoramaFace)));
 }
 
 TEST(TolW512_FindImageChunk, TheLastPictureChunkOfTheBlock) {

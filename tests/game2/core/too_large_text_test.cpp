@@ -28,10 +28,6 @@ namespace bounds = platform::bounds;
 using testing_files::TempFolder;
 using testing_files::WorkingFolder;
 
-// 1.5 GB, 2 GB, 4 GB (whose low 32 bits are 0) and 4 GB + 1 (whose low 32 bits are 1).
-constexpr std::uint64_t kSizes[] = {std::uint64_t{3} << 29, std::uint64_t{1} << 31, std::uint64_t{1} << 32,
-                                    (std::uint64_t{1} << 32) + 1};
-
 class TooLargeTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,7 +53,7 @@ std::string Told(const std::string& name, std::uint64_t size, const platform::Fi
 
 TEST_F(TooLargeTextTest, EachKindIsNamedOnceAndLeftOutBeforeAnythingIsRead) {
     peak_memory::ResetPeak();
-    for (const std::uint64_t size : kSizes) {
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
         const std::string n = std::to_string(size);
         // Each row: the file, its kind's bound, the load (true when the reader went on as without it).
         const struct {

@@ -58,9 +58,8 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
          "Warning: picture Data\\page.jpg cannot be read: it is 80 x 60, not the 64 x 48 of its place\n"},
         {"a valid JPEG picture followed by zeros past 2 GB",
          [] { WriteJpeg("Data/long.jpg", 8, 8, 3'000'000'000); }, [] { return LoadJpeg("Data\\long.jpg"); },
-         "warning: Data\\long.jpg holds 3000000000 bytes, more than the 268435455 bytes a picture can use: "
-         "the "
-         "game goes on without it\n"},
+         "warning: Data\\long.jpg holds 3000000000 bytes, more than the 67108864 bytes a picture can use: "
+         "the game goes on without it\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
