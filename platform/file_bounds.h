@@ -45,7 +45,7 @@ inline constexpr FileBound kInputScript{kText, "the input file"};
 // The first game.
 inline constexpr FileBound kConfiguration{kSmallText, "the configuration file", false, true};
 inline constexpr FileBound kFontList{kSmallText, "the font list"};
-inline constexpr FileBound kNameDefinitions{kText, "the name definitions"};
+inline constexpr FileBound kNameDefinitions{kText, "the name definitions", true};
 inline constexpr FileBound kMessages{kText, "the messages"};
 inline constexpr FileBound kMenuTexts{kText, "the menu texts"};
 inline constexpr FileBound kCreditsPage{kText, "a credits page"};
