@@ -2,11 +2,14 @@
 // the largest the game takes, and a file past 4 GB is measured whole, never by the low 32 bits of its size.
 #include "engine/3d/exception.h"
 #include "engine/base/memory.h"
+#include "engine/base/tol_font.h"
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
 #include "engine/scene/wam.h"
 #include "engine/tol3d/file_stream.h"
 #include "engine/tol3d/zbuffer.h"
+#include "game1/menus/tol_menu.h"
+#include "platform/file_bounds.h"
 #include "tests/game1/menus/savegame_fixture.h"
 #include "tests/support/peak_memory.h"
 
@@ -196,6 +199,44 @@ TEST_F(TooLargeTest, EachKindReadWholeIsMeasuredWholeAndNamedOnce) {
         }
     }
     EXPECT_LT(mem_GetCounters().peak, 256 * peak_memory::kMegabyte);
+    EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
+}
+
+} // namespace too_large
+
+namespace too_large {
+
+// The menu texts and the font list at every huge size, sparse: named once with their size and their kind's
+// bound before anything is read; the menus and the fonts then go without them, as the warning says.
+TEST_F(TooLargeTest, TheMenuTextsAndTheFontListAreNamedOnceAtEverySize) {
+    namespace bounds = platform::bounds;
+    const struct {
+        const char* file;
+        const char* shown;
+        const platform::FileBound& bound;
+        void (*read)();
+    } rows[] = {
+        {"loc/Menu.txt", "loc\\Menu.txt", bounds::kMenuTexts, &TolMenu_ReadAndLoad},
+        {"loc/Font.txt", "loc\\Font.txt", bounds::kFontList, &TolFont_MainInit},
+    };
+    peak_memory::ResetPeak();
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.file) + " of " + std::to_string(size) + " bytes");
+            Sparse(folder_.Path() / row.file, size);
+            TolDebug_ForgetDamage();
+            Reports();
+            const int fatals = Fatals();
+            row.read();
+            const std::vector<std::string> told = Reports();
+            EXPECT_EQ(std::count(told.begin(), told.end(),
+                                 "warning: " + platform::TooLargeWarning(row.shown, size, row.bound)),
+                      1)
+                << testing::PrintToString(told);
+            EXPECT_EQ(Fatals(), fatals);
+            fs::remove(folder_.Path() / row.file);
+        }
+    }
     EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
 }
 
