@@ -390,9 +390,29 @@ std::string TooLargeWarning(const std::string& name, std::uint64_t size, const F
            " on without it" + (bound.kept ? " and leaves it as it is" : "");
 }
 
-bool TellTooLarge(const std::string& name, std::uint64_t size, const FileBound& bound) {
+namespace {
+
+std::mutex& TooLargeLock() {
     static std::mutex lock;
+    return lock;
+}
+// The names told, each with its size.
+std::set<std::string>& TooLargeNames() {
     static std::set<std::string> told;
+    return told;
+}
+
+} // namespace
+
+bool WasToldTooLarge(const std::string& name) {
+    const std::lock_guard<std::mutex> held(TooLargeLock());
+    const auto next = TooLargeNames().lower_bound(name + '\n');
+    return next != TooLargeNames().end() && next->starts_with(name + '\n');
+}
+
+bool TellTooLarge(const std::string& name, std::uint64_t size, const FileBound& bound) {
+    std::mutex& lock = TooLargeLock();
+    std::set<std::string>& told = TooLargeNames();
     {
         const std::lock_guard<std::mutex> held(lock);
         // A file that grows in the run is told again with its new size.

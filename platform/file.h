@@ -105,6 +105,8 @@ std::optional<std::string> ReadRegularFileHead(const std::string& path, std::siz
 
 // Tells the warning of TooLargeWarning once for each name; true when it was told now.
 bool TellTooLarge(const std::string& name, std::uint64_t size, const FileBound& bound);
+// True when TellTooLarge has named the file: a reader's caller then says nothing more of it.
+bool WasToldTooLarge(const std::string& name);
 
 // Writes the text as the whole file, beside it first and then renamed over it, so that a reader never sees
 // half of it; makes its folder. False when it cannot be written (the old file is then left as it was).

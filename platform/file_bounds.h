@@ -88,6 +88,10 @@ inline constexpr FileBound kGameSpriteBank{kBank, "a sprite bank"};
 inline constexpr FileBound kGameAnimationBank{64 * kMegabyte, "an animation bank"};
 inline constexpr FileBound kPackedAnimationBank{64 * kMegabyte + 4, "a packed animation bank"};
 inline constexpr FileBound kStreamedSound{kStreamed, "a streamed sound"};
+// A WAV sound: its chunks' sizes are 32-bit, and the game counts them as int32.
+inline constexpr FileBound kWavSound{kStreamed, "a sound"};
+// A font's glyph-offset table: four bytes for each of at most 65536 glyphs.
+inline constexpr FileBound kFontTable{256 * kKilobyte, "a font's table"};
 inline constexpr FileBound kMovie{kStreamed, "a movie"};
 inline constexpr FileBound kSave{kText, "a save"};
 
@@ -144,8 +148,10 @@ inline constexpr BoundRow kTable[] = {
     {"second", "*.spw", &kGameAnimationBank},
     {"second", "*.spz", &kPackedAnimationBank},
     {"second", "a streamed sound (.apc)", &kStreamedSound},
+    {"second", "*.wav", &kWavSound},
+    {"second", "Font/*.vki", &kFontTable},
     {"second", "FMV/*.hnm, *.hns", &kMovie},
-    {"second", "Savegame/*", &kSave},
+    {"both", "save/*.SAV, Savegame/*", &kSave},
 };
 
 } // namespace bounds

@@ -229,7 +229,7 @@ bool BitmapFont::ReadGlyphHeader(std::int32_t offset, GlyphHeader& header) {
 
 bool BitmapFont::ReadTableFile(const MbString& path, const std::string& fontPath) {
     DataFile table;
-    if (!table.Open(path.GetText(), DataFile::OpenRead))
+    if (!table.Open(path.GetText(), DataFile::OpenRead, platform::bounds::kFontTable))
         return false;
     Trace("Fichier %s existant : on transf\xe8re la table...\n", path.GetText());
     // An offset whose record header does not lie inside the file leaves the glyph without one.

@@ -439,7 +439,8 @@ void DataFile_WarnUnreadable(const char* what, const char* name) {
         return;
     // A file refused for its size has been named with it.
     const DataFile file(name, DataFile::OpenRead);
-    if (!file.IsOpen() || TooLargeTold(file.OpenedPath().GetText(), false))
+    if (!file.IsOpen() || TooLargeTold(file.OpenedPath().GetText(), false) ||
+        platform::WasToldTooLarge(file.OpenedPath().GetText()))
         return;
     platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read\n",
                                 platform::DebugKind::Warning);

@@ -79,8 +79,8 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
          "",
          [] { return TolSaveGame_Load(5); },
          false,
-         {"erreur: ZapFile::OpenAndReadHeader(save\\TOL02_05.SAV) : != ZAPFILE 1.0",
-          "erreur: TolSaveGame_Load(5, save\\TOL02_05.SAV) fichier invalide(3000000000 != 69288)"},
+         {"warning: " +
+          platform::TooLargeWarning("save\\TOL02_05.SAV", 3'000'000'000, platform::bounds::kSave)},
          0,
          ""},
         // The whole size is compared, not its low 32 bits, which would pass for a chapter of 100 bytes.
@@ -100,8 +100,8 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
          "",
          [] { return TolSaveGame_Load(6); },
          false,
-         {"erreur: ZapFile::OpenAndReadHeader(save\\TOL02_06.SAV) : != ZAPFILE 1.0",
-          "erreur: TolSaveGame_Load(6, save\\TOL02_06.SAV) fichier invalide(4295036584 != 69288)"},
+         {"warning: " + platform::TooLargeWarning("save\\TOL02_06.SAV", (std::uint64_t{1} << 32) + 69288,
+                                                  platform::bounds::kSave)},
          0,
          ""},
         // Every depth value is there, but the file is past any depth image: named before it is read.
