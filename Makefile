@@ -61,7 +61,7 @@ fuzz: setup
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	scripts/fuzz $(FUZZ_DIR)
 
-# The whole damage sweep on the sanitizer build (scripts/damage: DAMAGE_SEED, DAMAGE_JOBS, DAMAGE_ONLY).
+# The whole damage sweep on the sanitizer build (scripts/damage: DAMAGE_SEED, DAMAGE_JOBS, DAMAGE_ONLY, DAMAGE_KIND).
 damage: setup
 	cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DVELKGEN_SANITIZE=ON -DVELKGEN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS) --target damage_sweep velk_world1 world2

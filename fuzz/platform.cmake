@@ -2,3 +2,4 @@ velkgen_fuzz(registry_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_fuzz.cpp L
 velkgen_fuzz(data_path_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_path_fuzz.cpp LIBS velk_platform)
 velkgen_fuzz(input_script_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_script_fuzz.cpp LIBS velk_platform)
 velkgen_fuzz(settings_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_fuzz.cpp LIBS velk_platform)
+velkgen_fuzz(truetype_font_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/truetype_font_fuzz.cpp LIBS velk_platform)

@@ -117,8 +117,8 @@ bool ReadCacheFile(std::string_view name, void* buffer, std::size_t count) {
     const std::filesystem::path path = CachePath(name);
     if (path.empty())
         return false;
-    const std::optional<std::string> bytes = ReadRegularFile(path.string());
-    if (!bytes || bytes->size() < count)
+    const std::optional<std::string> bytes = ReadRegularFileHead(path.string(), count);
+    if (!bytes)
         return false;
     std::memcpy(buffer, bytes->data(), count);
     return true;

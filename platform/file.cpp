@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -363,32 +364,112 @@ int OpenRegularFile(const std::string& path, FileMode mode) {
     return descriptor;
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path) {
+namespace {
+
+// Reads up to count bytes from the descriptor into the text; false on a failure of the system.
+bool ReadInto(int descriptor, std::string& bytes, std::uint64_t count) {
+    char buffer[65536];
+    while (count > 0) {
+        const ssize_t got =
+            read(descriptor, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof buffer)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        count -= static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string TooLargeWarning(const std::string& name, std::uint64_t size, const FileBound& bound) {
+    return name + " holds " + std::to_string(size) + " bytes, more than the " + std::to_string(bound.bytes) +
+           " bytes " + bound.what + " can use: the game " + (bound.needed ? "cannot go" : "goes") +
+           " on without it" + (bound.kept ? " and leaves it as it is" : "");
+}
+
+namespace {
+
+std::mutex& TooLargeLock() {
+    static std::mutex lock;
+    return lock;
+}
+// The names told, each with its size.
+std::set<std::string>& TooLargeNames() {
+    static std::set<std::string> told;
+    return told;
+}
+
+} // namespace
+
+bool WasToldTooLarge(const std::string& name) {
+    const std::lock_guard<std::mutex> held(TooLargeLock());
+    const auto next = TooLargeNames().lower_bound(name + '\n');
+    return next != TooLargeNames().end() && next->starts_with(name + '\n');
+}
+
+bool TellTooLarge(const std::string& name, std::uint64_t size, const FileBound& bound) {
+    std::mutex& lock = TooLargeLock();
+    std::set<std::string>& told = TooLargeNames();
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        // A file that grows in the run is told again with its new size.
+        if (!told.insert(name + '\n' + std::to_string(size)).second)
+            return false;
+    }
+    OutputDebugString("warning: " + TooLargeWarning(name, size, bound) + "\n", DebugKind::Warning);
+    return true;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, const FileBound& bound, bool* tooLarge) {
+    if (tooLarge != nullptr)
+        *tooLarge = false;
+    const int descriptor = OpenRegularFile(path, FileMode::Read);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) {
+        close(descriptor);
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > bound.bytes) {
+        close(descriptor);
+        TellTooLarge(path, size, bound);
+        if (tooLarge != nullptr)
+            *tooLarge = true;
+        return std::nullopt;
+    }
+    // A file that grows while it is read is still read no further than the bound.
+    std::string bytes;
+    const bool read = ReadInto(descriptor, bytes, bound.bytes);
+    close(descriptor);
+    return read ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}
+
+std::optional<std::string> ReadRegularFileHead(const std::string& path, std::size_t count) {
     const int descriptor = OpenRegularFile(path, FileMode::Read);
     if (descriptor < 0)
         return std::nullopt;
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            close(descriptor);
-            return got == 0 ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    const bool read = ReadInto(descriptor, bytes, count);
+    close(descriptor);
+    return read && bytes.size() == count ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
 }
 
-PlayerFile ReadPlayerFile(const std::string& path) {
+PlayerFile ReadPlayerFile(const std::string& path, const FileBound& bound) {
     PlayerFile file;
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
         return file;
     file.there = true;
-    file.text = ReadRegularFile(path);
-    if (file.text)
+    bool tooLarge = false;
+    file.text = ReadRegularFile(path, bound, &tooLarge);
+    if (file.text || tooLarge)
         return file;
     const int error = errno;
     struct stat target {};

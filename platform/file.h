@@ -3,6 +3,8 @@
 // Every operation sets the last system error (system_info.h): 0 on success, the error on failure.
 #pragma once
 
+#include "platform/file_bounds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -94,19 +96,30 @@ void ClearFileFailures();
 int OpenRegularFile(const std::string& path, FileMode mode);
 
 // The whole of a regular file of this system (as OpenRegularFile opens it); nothing when it cannot be read.
-std::optional<std::string> ReadRegularFile(const std::string& path);
+// Its size is looked at before any byte is read: past the bound it is the warning of TooLargeWarning (once
+// for each path), nothing, and tooLarge set, so that a caller that would write it leaves it as it is.
+std::optional<std::string> ReadRegularFile(const std::string& path, const FileBound& bound,
+                                           bool* tooLarge = nullptr);
+// The first count bytes of a regular file of this system; nothing when it holds fewer or cannot be read.
+std::optional<std::string> ReadRegularFileHead(const std::string& path, std::size_t count);
+
+// Tells the warning of TooLargeWarning once for each name; true when it was told now.
+bool TellTooLarge(const std::string& name, std::uint64_t size, const FileBound& bound);
+// True when TellTooLarge has named the file: a reader's caller then says nothing more of it.
+bool WasToldTooLarge(const std::string& name);
 
 // A file of the player's read whole (the registry, a settings file). Nothing, and no word, when nothing lies
 // at the path; a folder, a pipe or a device in its place is named and taken as missing (OpenRegularFile).
 // When a file lies there that cannot be read (a symbolic link's loop, a file this user may not read), it is
 // named once and `there` is set with no text: the caller then goes on without it and must not write over it.
+// So too a file past its bound, named by ReadRegularFile.
 struct PlayerFile {
     std::optional<std::string> text;
     bool there = false;
     // Whether the file may be written: it was read, or nothing lies there.
     bool Writable() const { return text.has_value() || !there; }
 };
-PlayerFile ReadPlayerFile(const std::string& path);
+PlayerFile ReadPlayerFile(const std::string& path, const FileBound& bound);
 
 // Whether anything lies at the named data name (a link, even one that leads nowhere, counts).
 bool SomethingLiesAt(std::string_view dataName);

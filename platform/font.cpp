@@ -69,6 +69,11 @@ FileBytes ReadFontFile(std::string_view dataName, std::string& why) {
         why = "it is empty";
         return nullptr;
     }
+    // Sized by the file: a face larger than any of its kind is named, never read.
+    if (static_cast<std::uint64_t>(size) > bounds::kTrueTypeFont.bytes) {
+        why = TooLargeWarning(std::string(dataName), static_cast<std::uint64_t>(size), bounds::kTrueTypeFont);
+        return nullptr;
+    }
     auto bytes = std::make_shared<std::vector<FT_Byte>>(static_cast<std::size_t>(size));
     if (file.Read(bytes->data(), bytes->size()).bytes != bytes->size()) {
         why = "it cannot be read whole";

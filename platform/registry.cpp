@@ -108,7 +108,7 @@ std::optional<std::vector<RegistryEntry>> ReadRegistryText(const std::string& pa
 }
 
 std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& path) {
-    return ReadRegistryText(path, ReadPlayerFile(path).text);
+    return ReadRegistryText(path, ReadPlayerFile(path, bounds::kRegistry).text);
 }
 
 } // namespace
@@ -199,8 +199,9 @@ std::optional<RegistryValue> RegistryKey::QueryValue(std::string_view name) cons
 bool RegistryKey::SetValue(std::string_view name, RegistryType type, const std::vector<std::uint8_t>& data) {
     if (!Storable(name))
         return false;
-    // A registry there that cannot be read is the player's all the same: it is not written over.
-    const PlayerFile file = ReadPlayerFile(file_);
+    // A registry there that cannot be read (or too large to read) is the player's all the same: it is not
+    // written over.
+    const PlayerFile file = ReadPlayerFile(file_, bounds::kRegistry);
     if (!file.Writable())
         return false;
     std::vector<RegistryEntry> entries;

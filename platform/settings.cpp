@@ -175,7 +175,7 @@ std::optional<std::string> ReadSetting(std::string_view name) {
 std::map<std::string, std::string> ReadSettingsFile(const std::string& path,
                                                     std::span<const SettingRule> keys) {
     std::map<std::string, std::string> values;
-    std::string content = ReadPlayerFile(path).text.value_or(std::string());
+    std::string content = ReadPlayerFile(path, bounds::kSettings).text.value_or(std::string());
     // The mark some editors write at the start of a UTF-8 file is no part of the first line.
     if (content.starts_with(kUtf8ByteOrderMark))
         content.erase(0, kUtf8ByteOrderMark.size());
@@ -237,8 +237,8 @@ bool WriteWindowSizeSetting(WindowSize size) {
                              std::to_string(size.height) +
                              (size.maximised ? std::string(" ") + kWindowMaximisedWord : "");
     // The player's other lines and comments stay as they are; the key's last line is the one read. A file
-    // there that cannot be read is left as it is.
-    const PlayerFile file = ReadPlayerFile(path);
+    // there that cannot be read (or too large to read) is left as it is.
+    const PlayerFile file = ReadPlayerFile(path, bounds::kSettings);
     if (!file.Writable())
         return false;
     std::istringstream in(file.text.value_or(std::string()));

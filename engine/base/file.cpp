@@ -149,11 +149,9 @@ std::uint32_t TolFile_GetSize(TolFileHandle file) {
         return 0;
     const std::int64_t size = file->file.Size();
     if (size > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) {
-        // Every reader takes the file for the size's low 32 bits: named here, once.
-        static std::mutex lock;
-        static std::set<std::string> told;
-        const std::lock_guard<std::mutex> held(lock);
-        if (told.insert(file->name).second)
+        // A reader that takes the file for the size's low 32 bits: named here, once, unless its bound
+        // has named it.
+        if (TolDebug_FirstDamageOf(file->name + "\nlimit\n" + std::to_string(size)))
             TolDebug_OwnWarning("%s holds %" PRId64 " bytes, more than the %" PRIu32
                                 " the game reads of a file: it is taken for %" PRIu32 " bytes",
                                 file->name.c_str(), size, std::numeric_limits<std::uint32_t>::max(),
@@ -168,27 +166,30 @@ std::int64_t TolFile_GetSize64(TolFileHandle file) {
 
 namespace {
 
-// The limit's check of a file of that name and size, told once for each file.
-bool SizeWithinLimit(const std::string& name, std::int64_t size, std::uint64_t limit, const char* what) {
-    if (size < 0 || static_cast<std::uint64_t>(size) <= limit)
+// The bound's check of a file of that name and size, told once for each file.
+bool SizeWithinLimit(const std::string& name, std::int64_t size, const platform::FileBound& bound) {
+    if (size < 0 || static_cast<std::uint64_t>(size) <= bound.bytes)
         return true;
-    if (TolDebug_FirstDamageOf(name + "\nlimit"))
-        TolDebug_OwnWarning("%s holds %" PRId64 " bytes, more than the %" PRIu64
-                            " bytes %s can use: the game goes on without it",
-                            name.c_str(), size, limit, what);
+    if (TolDebug_FirstDamageOf(name + "\nlimit\n" + std::to_string(size)))
+        TolDebug_OwnWarning("%s",
+                            platform::TooLargeWarning(name, static_cast<std::uint64_t>(size), bound).c_str());
     return false;
 }
 
 } // namespace
 
-bool TolFile_WithinLimit(TolFileHandle file, std::uint64_t limit, const char* what) {
-    return file != nullptr && SizeWithinLimit(file->name, file->file.Size(), limit, what);
+bool TolFile_WithinLimit(TolFileHandle file, const platform::FileBound& bound) {
+    return file != nullptr && SizeWithinLimit(file->name, file->file.Size(), bound);
 }
 
-bool TolFile_NameWithinLimit(std::string_view path, std::uint64_t limit, const char* what) {
+bool TolFile_WithinLimit(TolFileHandle file, std::uint64_t limit, const char* what) {
+    return TolFile_WithinLimit(file, platform::FileBound{limit, what});
+}
+
+bool TolFile_NameWithinLimit(std::string_view path, const platform::FileBound& bound) {
     const std::string name(path);
     platform::File file = platform::File::Open(name, ModeOf(kTolFileRead), platform::FileNames::Data);
-    return !file.IsOpen() || SizeWithinLimit(name, file.Size(), limit, what);
+    return !file.IsOpen() || SizeWithinLimit(name, file.Size(), bound);
 }
 
 std::uint32_t TolFile_GetSizeByName(std::string_view path) {

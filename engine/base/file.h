@@ -53,18 +53,16 @@ std::uint32_t TolFile_GetSize(TolFileHandle file);
 // bounds a file by a limit of its own before it takes the low 32 bits of TolFile_GetSize.
 std::int64_t TolFile_GetSize64(TolFileHandle file);
 
-// The most a reader takes into memory at once of a file whose format sets no smaller bound (a sprite or
-// animation bank, a text, a 3D file): the largest block the game ever fills, one sound buffer's 256 MB.
-inline constexpr std::uint64_t kTolFileLargestWhole = 0x0FFFFFFF;
-
-// A reader that takes a file whole, or sizes a buffer by it, asks first: true when the file holds at most
-// limit bytes (its whole size, not the low 32 bits). A larger file is the warning "path holds N bytes, more
-// than the L bytes what can use: the game goes on without it", told once for each file, and false; the
-// reader then leaves the file out. A null handle is false, without a word.
+// A reader that takes a file whole, or sizes a buffer by it, asks first with its kind's bound
+// (platform/file_bounds.h): true when the file holds at most that many bytes (its whole size, not the low
+// 32 bits). A larger file is the warning of platform::TooLargeWarning, told once for each file, and false;
+// the reader then leaves the file out. A null handle is false, without a word.
+bool TolFile_WithinLimit(TolFileHandle file, const platform::FileBound& bound);
+// The same with a bound the reader computes (the marks beside a music of a given size).
 bool TolFile_WithinLimit(TolFileHandle file, std::uint64_t limit, const char* what);
 // The same for a file named by its path, opened and closed again (without a log line of its own): true as
 // well when it does not open, which is its reader's to tell.
-bool TolFile_NameWithinLimit(std::string_view path, std::uint64_t limit, const char* what);
+bool TolFile_NameWithinLimit(std::string_view path, const platform::FileBound& bound);
 
 // The size of the named file; 0 when it does not open. Logs the open like TolFile_Open.
 std::uint32_t TolFile_GetSizeByName(std::string_view path);

@@ -184,7 +184,7 @@ void TolFont_MainInit() {
         return;
     }
     // A list past what the game reads whole is named, and no font is defined.
-    if (!TolFile_WithinLimit(file, kTolFileLargestWhole, "the font list")) {
+    if (!TolFile_WithinLimit(file, platform::bounds::kFontList)) {
         TolFile_Close(file);
         return;
     }

@@ -98,7 +98,8 @@ Velkgen::CPixelFormat ChooseFormat() {
 // Opens the file and takes its header; no file stays open when the header is refused.
 void TolHnm_ReadHeader(const char* path) {
     OpenFile file(TolFile_Open(path, kTolFileRead));
-    if (!file)
+    // One past what a video's signed offsets reach is named, and not played.
+    if (!file || !TolFile_WithinLimit(file.get(), platform::bounds::kVideo))
         return;
     g_player.header = Velkgen::TolHnm_Header();
     const std::uint32_t read =

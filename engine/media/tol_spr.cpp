@@ -184,7 +184,7 @@ bool TolSpr_LoadBank(const char* name, SprBankData** handle, bool fullPath) {
     }
     const std::string path = fullPath ? std::string(name) : TolFile_GetPathSpr(name);
     // A bank past what the game reads whole is named, and the game goes on without it.
-    if (!TolFile_NameWithinLimit(path, kTolFileLargestWhole, "a sprite bank"))
+    if (!TolFile_NameWithinLimit(path, platform::bounds::kSpriteBank))
         return false;
     const std::uint32_t size = TolFile_GetSizeByName(path);
     if (size == 0) {

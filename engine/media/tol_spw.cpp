@@ -244,7 +244,7 @@ std::size_t TolSpw_LoadFile(const char* path, SpwBankData** data) {
         return 0;
     }
     // A bank past what the game reads whole is named, and the view goes without its animations.
-    if (!TolFile_WithinLimit(file, kTolFileLargestWhole, "an animation bank")) {
+    if (!TolFile_WithinLimit(file, platform::bounds::kAnimationBank)) {
         TolFile_Close(file);
         return 0;
     }

@@ -138,6 +138,10 @@ bool TolW512_Load(Velkgen::CSurface* const faces[kTolWarpFaceCount], std::string
                   const W512LoaderRules& rules) {
     w512File = TolFile_Open(path, kTolFileRead, rules.names);
     w512Placeholder = kTolW512_FirstPlaceholder;
+    if (w512File != nullptr && !TolFile_WithinLimit(w512File, platform::bounds::kPanoramaFile)) {
+        TolFile_Close(w512File);
+        w512File = nullptr;
+    }
     if (w512File == nullptr) {
         for (int face : kTolW512_BlockFaces)
             TolW512_FillPlaceholder(faces[face]);

@@ -545,7 +545,7 @@ private:
 
 int wam_compute_size(std::string_view path) {
     ScopedFile file(path);
-    if (file.Get() == nullptr || !TolFile_WithinLimit(file.Get(), kTolFileLargestWhole, "a scene file"))
+    if (file.Get() == nullptr || !TolFile_WithinLimit(file.Get(), platform::bounds::kSceneFile))
         return 0;
     ChunkWalk walk(file.Get(), path, false);
     std::int64_t total = 0;
@@ -593,12 +593,12 @@ bool wam_load_game(std::string_view path, const WamReaderRules& rules) {
     if (total <= 0)
         return false;
     // Short chunks of large records could ask for many times the file: the records are bounded as well.
-    if (static_cast<std::uint64_t>(total) > kTolFileLargestWhole) {
+    if (static_cast<std::uint64_t>(total) > platform::bounds::kSceneFile.bytes) {
         if (TolDebug_FirstDamageOf(name + "\nrecords"))
             TolDebug_OwnWarning(
                 "%s asks for %d bytes of records, more than the %llu bytes a scene file can use: "
                 "the game goes on without it",
-                name.c_str(), total, static_cast<unsigned long long>(kTolFileLargestWhole));
+                name.c_str(), total, static_cast<unsigned long long>(platform::bounds::kSceneFile.bytes));
         return false;
     }
     wam_free_game();

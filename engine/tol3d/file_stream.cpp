@@ -6,12 +6,13 @@
 
 namespace Velkgen {
 
-bool Tol3D_ReadFile(std::string_view path, std::vector<std::uint8_t>& bytes) {
+bool Tol3D_ReadFile(std::string_view path, std::vector<std::uint8_t>& bytes,
+                    const platform::FileBound& bound) {
     bytes.clear();
     TolFileHandle file = TolFile_Open(path, kTolFileRead);
     if (file == nullptr)
         return false;
-    if (!TolFile_WithinLimit(file, kTolFileLargestWhole, "a 3D file")) {
+    if (!TolFile_WithinLimit(file, bound)) {
         TolFile_Close(file);
         return false;
     }
@@ -23,8 +24,14 @@ bool Tol3D_ReadFile(std::string_view path, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-TolFileInputStream::TolFileInputStream(std::string_view path) : std::istream(nullptr) {
+TolFileInputStream::TolFileInputStream(std::string_view path, const platform::FileBound& bound)
+    : std::istream(nullptr) {
     buffer_.file = TolFile_Open(path, kTolFileRead);
+    if (buffer_.file != nullptr && !TolFile_WithinLimit(buffer_.file, bound)) {
+        TolFile_Close(buffer_.file);
+        buffer_.file = nullptr;
+        tooLarge_ = true;
+    }
     rdbuf(&buffer_);
 }
 

@@ -56,7 +56,7 @@ void ReadTrueColorTexture(std::istream& stream, TgaHeader& header, const CPixelF
 }
 
 void ReadTexture(const std::string& path, TextureRecord& texture) {
-    TolFileInputStream stream(path);
+    TolFileInputStream stream(path, platform::bounds::kTexture);
     if (!stream.Opened())
         throw CException(path + ": the file does not open");
     DebugOut() << "Loading " << texture.name << '\n';

@@ -16,7 +16,9 @@ void Load_zbuffer(std::string_view path, CSystemMemorySurface& destination) {
     if (TolFile_GetSizeByName(path) == 0)
         return;
     const std::string name(path);
-    TolFileInputStream stream(path);
+    TolFileInputStream stream(path, platform::bounds::kDepthImage);
+    if (stream.TooLarge())
+        return;
     if (!stream.Opened()) {
         TolDebug_Fatal("Load_zbuffer() : file not found: %s", name.c_str());
         return;

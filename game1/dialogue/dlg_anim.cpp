@@ -88,7 +88,7 @@ void Checkerboard(CSystemMemorySurface& surface) {
 // A true-colour TGA read into a new surface of its size in the texture format; false, with the warning
 // of a paletted map, when it is paletted. A damaged file throws.
 bool ReadMap(const std::string& path, CSystemMemorySurface& out) {
-    TolFileInputStream stream(path);
+    TolFileInputStream stream(path, platform::bounds::kTexture);
     if (!stream.Opened())
         throw CException(path + ": the file does not open");
     TgaHeader header;

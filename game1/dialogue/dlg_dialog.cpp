@@ -21,9 +21,9 @@ constexpr const char* kMissingDialogue =
     "dlg_Dialog::Initialise(unsigned long) ERROR: Le numéro de dialogue demandé n'existe pas dans le scipt";
 
 // A whole file of the file layer as text; false when it does not open.
-bool ReadText(const std::string& path, std::string& text) {
+bool ReadText(const std::string& path, std::string& text, const platform::FileBound& bound) {
     std::vector<std::uint8_t> bytes;
-    if (!Velkgen::Tol3D_ReadFile(path, bytes))
+    if (!Velkgen::Tol3D_ReadFile(path, bytes, bound))
         return false;
     text.assign(bytes.begin(), bytes.end());
     return true;
@@ -46,17 +46,17 @@ void dlg_Dialog::LoadScript(const std::string& textFile, const std::string& comm
     const std::string textPath = TolFile_GetPathLoc(textFile);
     textPath_ = textPath;
     text_.clear();
-    if (!ReadText(textPath, text_))
+    if (!ReadText(textPath, text_, platform::bounds::kDialogueTexts))
         TolDebug_Fatal("Script de dialogue introuvable: %s", textPath.c_str());
     const std::string commandPath = TolFile_GetPathScenar(commandFile);
     commandPath_ = commandPath;
     command_.clear();
-    if (!ReadText(commandPath, command_))
+    if (!ReadText(commandPath, command_, platform::bounds::kDialogueScript))
         TolDebug_Fatal("Script de dialogue introuvable: %s", commandPath.c_str());
     g_PersoInfo.clear();
     std::string persos;
     const std::string persoPath = TolFile_GetPathScenar(persoFile);
-    if (ReadText(persoPath, persos) && !persos.empty())
+    if (ReadText(persoPath, persos, platform::bounds::kDialogueInfo) && !persos.empty())
         dlg_ParsePersoInfo(persos, persoPath);
     else
         // Without it every character is drawn with the defaults of its name: the file is named.

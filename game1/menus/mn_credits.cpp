@@ -243,7 +243,7 @@ void CMnMenu::StartCredits(std::vector<std::string> backgrounds, std::string fil
     }
     // A page past what the game reads whole is named and shows nothing.
     const std::uint32_t size =
-        TolFile_WithinLimit(handle, kTolFileLargestWhole, "a credits page") ? TolFile_GetSize(handle) : 0;
+        TolFile_WithinLimit(handle, platform::bounds::kCreditsPage) ? TolFile_GetSize(handle) : 0;
     std::string text(size, '\0');
     const std::uint32_t read = size != 0 ? TolFile_Read(handle, text.data(), size) : 0;
     text.resize(read);

@@ -218,7 +218,7 @@ void CMnMenu::LoadTga(const std::string& file, Velkgen::CSurface& target) {
             path.c_str());
         return;
     }
-    Velkgen::TolFileInputStream stream(path);
+    Velkgen::TolFileInputStream stream(path, platform::bounds::kMenuPicture);
     if (!stream.Opened())
         return;
     // A picture that cannot be read is a fatal report naming it and what is wrong, where it lies.

@@ -101,9 +101,8 @@ void TolMenu_ReadAndLoad() {
         return;
     }
     // A file past what the game reads whole is named, and the menus go without their texts.
-    const std::uint32_t size = TolFile_NameWithinLimit(path, kTolFileLargestWhole, "the menu texts")
-                                   ? TolFile_GetSizeByName(path)
-                                   : 0;
+    const std::uint32_t size =
+        TolFile_NameWithinLimit(path, platform::bounds::kMenuTexts) ? TolFile_GetSizeByName(path) : 0;
     std::string text(size, '\0');
     if (size > 0 && !TolFile_Load(path, text.data(), size)) {
         TolDebug_Fatal("void TolMenu_MainInit(void) ERREUR: le fichier \"Menu.txt\" est introuvalbe");

@@ -39,6 +39,9 @@ enum class Form { Missing, Packed, Raw };
 Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, std::uint8_t* out,
                  std::int32_t size) {
     const std::int32_t total = kTolSaveGameSize;
+    // One past any save is named and taken as no save.
+    if (!TolFile_NameWithinLimit(path, platform::bounds::kSave))
+        return Form::Missing;
     {
         // The file is opened once: its header gives the unpacked size, checked before anything is
         // unpacked from it.

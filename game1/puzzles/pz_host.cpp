@@ -223,9 +223,7 @@ public:
     void SetDbSecondaryPath(const char* folder) override { TolFile_Set_DB_secondary_path(folder); }
     // A file past what the game reads whole is named, and counts as not there.
     std::uint32_t FileSize(const char* path) override {
-        return TolFile_NameWithinLimit(path, kTolFileLargestWhole, "a puzzle's file")
-                   ? TolFile_GetSizeByName(path)
-                   : 0;
+        return TolFile_NameWithinLimit(path, platform::bounds::kPuzzleFile) ? TolFile_GetSizeByName(path) : 0;
     }
     bool FileLoad(const char* path, void* buffer, std::uint32_t count) override {
         return TolFile_Load(path, buffer, count);

@@ -271,9 +271,17 @@ char* LoadDefNames() {
         TolDebug_Fatal("LoadDefNames(): fichier DEFNAMES introuvable: %s", path.c_str());
         return nullptr;
     }
-    // A file past what the game reads whole is named and read as defining nothing.
-    const std::uint32_t size =
-        TolFile_WithinLimit(file, kTolFileLargestWhole, "the name definitions") ? TolFile_GetSize(file) : 0;
+    // Without its names no chapter reads: a file past any definitions ends the game, named with its size.
+    if (const std::int64_t whole = TolFile_GetSize64(file);
+        whole > static_cast<std::int64_t>(platform::bounds::kNameDefinitions.bytes)) {
+        TolFile_Close(file);
+        TolDebug_Fatal("LoadDefNames(): %s",
+                       platform::TooLargeWarning(path, static_cast<std::uint64_t>(whole),
+                                                 platform::bounds::kNameDefinitions)
+                           .c_str());
+        return nullptr;
+    }
+    const std::uint32_t size = TolFile_GetSize(file);
     char* text = static_cast<char*>(mem_alloc(std::size_t{size} + 1, kDefNamesTag));
     if (text == nullptr) {
         TolFile_Close(file);

@@ -123,7 +123,14 @@ void TolConfig_Encode(std::uint8_t out[kTolConfigSize]) {
 
 void TolConfig_Load() {
     g_loaded = true;
+    g_keptAsItIs = false;
     TolFileHandle file = TolFile_Open(kTolConfigFile, kTolFileRead);
+    // One past any configuration is the player's to look at: named, left out, and not written over.
+    if (file != nullptr && !TolFile_WithinLimit(file, platform::bounds::kConfiguration)) {
+        TolFile_Close(file);
+        file = nullptr;
+        g_keptAsItIs = true;
+    }
     if (file != nullptr) {
         std::uint8_t bytes[kTolConfigSize] = {};
         std::uint32_t read = 0;
@@ -138,8 +145,8 @@ void TolConfig_Load() {
         // A maximum outside 0-127 is refused and the music keeps its own.
         TolMuzik_SetMaxVol(TolConfig_MusicMaxVol);
     } else if (const auto path = platform::ResolveDataPath(kTolConfigFile);
-               path && platform::SomethingLiesAt(kTolConfigFile)) {
-        g_keptAsItIs = !platform::ReadPlayerFile(*path).Writable();
+               !g_keptAsItIs && path && platform::SomethingLiesAt(kTolConfigFile)) {
+        g_keptAsItIs = !platform::ReadPlayerFile(*path, platform::bounds::kConfiguration).Writable();
     }
     TolConfig_MusicMaxVol = TolMuzik_GetMaxVol();
     const bool fullScreen = platform::StartsFullScreen(TolDisplay_FullScreen != 0);

@@ -44,7 +44,7 @@ void FreeText() {
 
 bool TolMessage_ReadFile(std::vector<char>* text) {
     const std::string path = TolFile_GetPathLoc(kTolMessageFile);
-    if (!TolFile_Exists(path) || !TolFile_NameWithinLimit(path, kTolFileLargestWhole, "the messages"))
+    if (!TolFile_Exists(path) || !TolFile_NameWithinLimit(path, platform::bounds::kMessages))
         return false;
     const std::uint32_t size = TolFile_GetSizeByName(path);
     text->assign(size, '\0');

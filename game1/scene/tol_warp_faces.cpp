@@ -37,9 +37,10 @@ std::string TolWarp_FaceTgaName(std::string_view path, std::string_view code) {
 bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
     if (surface == nullptr)
         return false;
-    TolFileInputStream stream(name);
+    TolFileInputStream stream(name, platform::bounds::kPanoramaFace);
+    // One too large has been named, and the face is left alone as for a damaged picture.
     if (!stream.Opened())
-        return false;
+        return stream.TooLarge();
     try {
         TgaHeader header;
         Velkgen::TgaReadHeader(stream, header, name);

@@ -229,7 +229,7 @@ bool BitmapFont::ReadGlyphHeader(std::int32_t offset, GlyphHeader& header) {
 
 bool BitmapFont::ReadTableFile(const MbString& path, const std::string& fontPath) {
     DataFile table;
-    if (!table.Open(path.GetText(), DataFile::OpenRead))
+    if (!table.Open(path.GetText(), DataFile::OpenRead, platform::bounds::kFontTable))
         return false;
     Trace("Fichier %s existant : on transf\xe8re la table...\n", path.GetText());
     // An offset whose record header does not lie inside the file leaves the glyph without one.
@@ -311,7 +311,7 @@ bool BitmapFont::Load(const char* name, std::int32_t type) {
         path = path.LeftBytes(path.GetByteLength() - 4);
     const MbString stem = path;
     path += ".vkf";
-    if (!file_.Open(path.GetText(), DataFile::OpenRead)) {
+    if (!file_.Open(path.GetText(), DataFile::OpenRead, platform::bounds::kBitmapFont)) {
         Trace("Impossible d'ouvrir le fichier %s\n", path.GetText());
         Unload();
         return false;

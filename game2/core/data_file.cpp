@@ -46,6 +46,10 @@ private:
 
 // The first read of a line; lines of the game's text files are shorter.
 constexpr std::int32_t kFirstPiece = 64;
+// The longest line read at once: a text file's bound (a power of two times the first piece).
+constexpr std::int32_t kLongestLine = std::int32_t(platform::bounds::kText);
+static_assert(kLongestLine % kFirstPiece == 0 &&
+              ((kLongestLine / kFirstPiece) & (kLongestLine / kFirstPiece - 1)) == 0);
 
 // The files WithinLimit has named. With tell, the file is added: true when it was not there yet.
 bool TooLargeTold(const std::string& path, bool tell) {
@@ -111,6 +115,17 @@ bool DataFile::Open(const char* path, std::int32_t flags) {
         (flags & (OpenRead | OpenWrite | OpenAppend)) == OpenAppend)
         Seek(0, 2);
     return true;
+}
+
+bool DataFile::Open(const char* path, std::int32_t flags, const platform::FileBound& bound) {
+    if (!Open(path, flags & ~OpenInMemory))
+        return false;
+    if (!WithinLimit(bound)) {
+        Close();
+        openError_ = EFBIG;
+        return false;
+    }
+    return (flags & OpenInMemory) == 0 || LoadIntoMemory();
 }
 
 bool DataFile::Close() {
@@ -198,9 +213,13 @@ char* DataFile::ReadLine(char* buffer, std::int32_t n) {
     buffer[0] = '\0';
     if (n <= 0)
         return nullptr;
+    // Positions are int32: nothing past the largest is read.
+    const std::int32_t start = Tell();
+    if (start < 0)
+        return nullptr;
+    n = std::min(n, std::numeric_limits<std::int32_t>::max() - 2 - start);
     // Read in growing pieces up to n bytes: the line is the same as from one read of n bytes, and a
     // short line costs a short read.
-    const std::int32_t start = Tell();
     std::int32_t got = 0, piece = kFirstPiece;
     const char* end = nullptr;
     while (end == nullptr && got < n) {
@@ -233,10 +252,16 @@ bool DataFile::ReadLine(MbString& line, std::int32_t n) {
         line = buffer.Get();
         return true;
     }
-    // A line of any length: read in growing pieces until a line end or the end of the file.
+    // A line of any length: read in growing pieces until a line end or the end of the file. One longer
+    // than any text file holds comes in pieces of that length, and positions are int32: nothing past the
+    // largest is read.
     std::size_t capacity = kFirstPiece;
     Scratch buffer(capacity + 1);
     const std::int32_t start = Tell();
+    if (start < 0 || start > std::numeric_limits<std::int32_t>::max() - 2 - kLongestLine) {
+        line = "";
+        return false;
+    }
     std::int32_t got = 0, length = -1;
     while (buffer.Get() != nullptr && IsOpen()) {
         const std::int32_t piece = std::int32_t(capacity) - got;
@@ -248,10 +273,9 @@ bool DataFile::ReadLine(MbString& line, std::int32_t n) {
             length = std::int32_t(end - buffer.Get());
             break;
         }
-        if (read < piece)
+        if (read < piece || capacity >= std::size_t(kLongestLine))
             break;
-        if (capacity > std::size_t(std::numeric_limits<std::int32_t>::max() / 2) ||
-            !buffer.Grow(capacity * 2 + 1, std::size_t(got))) {
+        if (!buffer.Grow(capacity * 2 + 1, std::size_t(got))) {
             Seek(start, 0);
             return false;
         }
@@ -364,31 +388,38 @@ std::int32_t DataFile::GetSize() {
     if (inMemory_)
         return size_;
     const std::int64_t size = stream_->Size();
-    if (size > std::numeric_limits<std::int32_t>::max()) {
-        // Every reader refuses it, most without a word of their own: the file is named here, once.
-        static std::set<std::string> told;
-        if (told.insert(path_.GetText()).second)
-            platform::OutputDebugString("Warning: " + std::string(path_.GetText()) + " holds " +
-                                            std::to_string(size) + " bytes, more than the " +
-                                            std::to_string(std::numeric_limits<std::int32_t>::max()) +
-                                            " the game reads of a file: it is not read\n",
-                                        platform::DebugKind::Warning);
-    }
+    // Every reader refuses it, most without a word of their own: the file is named here, once.
+    if (size > std::numeric_limits<std::int32_t>::max() && TooLargeTold(path_.GetText(), true))
+        platform::OutputDebugString("Warning: " + std::string(path_.GetText()) + " holds " +
+                                        std::to_string(size) + " bytes, more than the " +
+                                        std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                                        " the game reads of a file: it is not read\n",
+                                    platform::DebugKind::Warning);
     return ToInt32(size);
 }
 
+std::int64_t DataFile::GetSize64() {
+    if (!IsOpen())
+        return -1;
+    return inMemory_ ? size_ : stream_->Size();
+}
+
 bool DataFile::WithinLimit(std::int64_t limit, const char* what) {
+    return WithinLimit(
+        platform::FileBound{static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0)), what});
+}
+
+bool DataFile::WithinLimit(const platform::FileBound& bound) {
     if (!IsOpen())
         return false;
-    const std::int64_t size = inMemory_ ? size_ : stream_->Size();
-    if (size <= limit)
+    const std::int64_t size = GetSize64();
+    if (size < 0 || static_cast<std::uint64_t>(size) <= bound.bytes)
         return true;
     if (TooLargeTold(path_.GetText(), true))
-        platform::OutputDebugString("warning: " + std::string(path_.GetText()) + " holds " +
-                                        std::to_string(size) + " bytes, more than the " +
-                                        std::to_string(limit) + " bytes " + what +
-                                        " can use: the game goes on without it\n",
-                                    platform::DebugKind::Warning);
+        platform::OutputDebugString(
+            "warning: " +
+                platform::TooLargeWarning(path_.GetText(), static_cast<std::uint64_t>(size), bound) + "\n",
+            platform::DebugKind::Warning);
     return false;
 }
 
@@ -408,7 +439,8 @@ void DataFile_WarnUnreadable(const char* what, const char* name) {
         return;
     // A file refused for its size has been named with it.
     const DataFile file(name, DataFile::OpenRead);
-    if (!file.IsOpen() || TooLargeTold(file.OpenedPath().GetText(), false))
+    if (!file.IsOpen() || TooLargeTold(file.OpenedPath().GetText(), false) ||
+        platform::WasToldTooLarge(file.OpenedPath().GetText()))
         return;
     platform::OutputDebugString("Warning: " + std::string(what) + " " + name + " cannot be read\n",
                                 platform::DebugKind::Warning);
@@ -421,7 +453,7 @@ bool DataFile_OpenNeeded(DataFile& file, const char* what, const char* name, std
     if (!file.Open(name, flags)) {
         const int error = file.OpenError();
         why = error == ENOENT || error == 0 ? "missing" : platform::SystemErrorText(error);
-    } else if (file.GetSize() == 0) {
+    } else if (file.GetSize64() == 0) {
         file.Close();
         why = "empty";
     } else {
@@ -474,7 +506,8 @@ bool DataFile_CheckText(const char* what, const char* name, const char* bytes, s
 
 bool DataFile_CheckTextFile(const char* what, const char* name) {
     DataFile file;
-    if (!file.Open(name, DataFile::OpenRead))
+    if (!file.Open(name, DataFile::OpenRead) ||
+        static_cast<std::uint64_t>(file.GetSize64()) > platform::bounds::kText)
         return true;
     std::string bytes(static_cast<std::size_t>(std::max(file.GetSize(), 0)), '\0');
     const std::int32_t got = file.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));

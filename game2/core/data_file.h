@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game2/core/mb_string.h"
+#include "platform/file_bounds.h"
 #include "platform/stdio_stream.h"
 
 #include <cstdint>
@@ -41,6 +42,9 @@ public:
     // Closes first. False, the file closed, when it opens neither as named nor under the data-disc
     // folder (the two names simply joined).
     bool Open(const char* path, std::int32_t flags);
+    // The same for a reader of a kind of file: a file past the kind's bound is named (WithinLimit) and
+    // closed before any byte is read, and OpenError() is then EFBIG.
+    bool Open(const char* path, std::int32_t flags, const platform::FileBound& bound);
     // False when the stream did not close cleanly; closed either way.
     bool Close();
     // Reads the open file whole into memory from its start and closes the stream; the position stays.
@@ -78,13 +82,17 @@ public:
     std::int32_t Seek(std::int32_t offset, std::int32_t origin);
     // The position, -1 when closed.
     std::int32_t Tell();
-    // The size in bytes, -1 when closed.
+    // The size in bytes, -1 when closed (or past what an int32 holds, named then).
     std::int32_t GetSize();
+    // The whole size in bytes, past 2 GB too; -1 when closed.
+    std::int64_t GetSize64();
     // A reader that takes the file whole, or sizes a buffer by it, asks first: true when it holds at most
     // limit bytes (its whole size on the disk). A larger one is the warning "name holds N bytes, more than
     // the L bytes what can use: the game goes on without it", told once for each file, and false; the
     // reader then leaves it out. A closed file is false, without a word.
     bool WithinLimit(std::int64_t limit, const char* what);
+    // The same with the kind's bound (platform/file_bounds.h), whose warning says whether the game goes on.
+    bool WithinLimit(const platform::FileBound& bound);
     // The most a file served from memory holds: the largest block the game ever fills, one sound
     // buffer's 256 MB.
     static constexpr std::int64_t kLargestInMemory = 0x0FFFFFFF;
@@ -137,5 +145,6 @@ void DataFile_WarnDamaged(const char* what, const char* name, const std::string&
 // A text file's bytes that hold a byte no text holds (a control character other than tab, the line
 // ends and the end-of-file mark): DataFile_WarnDamaged with its offset and line; false then.
 bool DataFile_CheckText(const char* what, const char* name, const char* bytes, std::size_t size);
-// DataFile_CheckText of the whole file; true for a file that does not open.
+// DataFile_CheckText of the whole file; true for a file that does not open, or is past what a text file
+// holds (its reader names that).
 bool DataFile_CheckTextFile(const char* what, const char* name);

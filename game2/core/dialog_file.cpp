@@ -27,7 +27,8 @@ bool DialogFile::Open(const char* path) {
 
 bool DialogFile::Load(const char* path) {
     count_ = 0;
-    if (path == nullptr || !file_.Open(path, DataFile::OpenRead | DataFile::OpenText))
+    if (path == nullptr ||
+        !file_.Open(path, DataFile::OpenRead | DataFile::OpenText, platform::bounds::kDialogueFile))
         return false;
     const bool text = DataFile_CheckTextFile("dialogue file", path);
     MbString line, name;

@@ -578,7 +578,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
     // 3
     CreateSaveFolders();
     // 4
-    if (!MessageTable.Load(FolderGame.JoinPath("Nelom.msg")))
+    if (!MessageTable.Load(FolderGame.JoinPath("Nelom.msg"), nullptr, platform::bounds::kMessageTable))
         FatalLoadError("Nelom.msg");
     // 5
     const MbString probe = FolderData.JoinPath("Nelom.CD");
@@ -599,7 +599,7 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
         FatalLoadError("Nelom.def");
     platform::TakeWindowEvents();
     // 9
-    if (!MinTable.Load(FolderGame.JoinPath("Nelom.min")))
+    if (!MinTable.Load(FolderGame.JoinPath("Nelom.min"), nullptr, platform::bounds::kCollectedTexts))
         FatalLoadError("Nelom.min");
     // 10
     if (!GameLegendFile.Open(FolderGame.JoinPath("Nelom.Leg")))

@@ -62,7 +62,7 @@ void LegendFile::ClearIndex() {
 }
 
 bool LegendFile::Open(const char* name) {
-    if (IsOpen() || !file_.Open(name, DataFile::OpenRead))
+    if (IsOpen() || !file_.Open(name, DataFile::OpenRead, platform::bounds::kLegends))
         return false;
     // A byte no text holds is named with its place; the legends load as they are.
     DataFile_CheckTextFile("legend file", name);

@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/paths.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -158,11 +159,12 @@ void MovieWindow::PollInput() {
 bool MovieWindow::PlayFile(const char* path) {
     if (window_ == nullptr || path == nullptr)
         return false;
-    DataFile data(path, DataFile::OpenRead);
+    DataFile data;
     MbString opened;
-    // A movie the game plays that is not there is named; it is passed over.
-    if (!data.IsOpen()) {
-        DataFile_CheckNeeded("movie", path);
+    // A movie the game plays that is not there, or too large, is named; it is passed over.
+    if (!data.Open(path, DataFile::OpenRead, platform::bounds::kMovie)) {
+        if (data.OpenError() != EFBIG)
+            DataFile_CheckNeeded("movie", path);
         return false;
     }
     if (!data.GetPath(opened) || device_ == nullptr || front_ == nullptr || back_ == nullptr)
@@ -297,8 +299,9 @@ bool MovieWindow::PlayList(const char* listPath, bool loop) {
     const MbString folder(slash == std::string::npos ? "" : list.substr(0, slash).c_str());
     while (true) {
         DataFile file;
-        if (!file.Open(listPath, DataFile::OpenRead | DataFile::OpenText)) {
-            DataFile_CheckNeeded("movie list", listPath);
+        if (!file.Open(listPath, DataFile::OpenRead | DataFile::OpenText, platform::bounds::kMovieList)) {
+            if (file.OpenError() != EFBIG)
+                DataFile_CheckNeeded("movie list", listPath);
             return false;
         }
         std::string text;

@@ -68,12 +68,13 @@ void TextTable::Clear() {
     toldMissing_.fill(false);
 }
 
-bool TextTable::Load(const char* name, const std::int32_t* marks) {
+bool TextTable::Load(const char* name, const std::int32_t* marks, const platform::FileBound& bound) {
     path_ = name;
-    const bool opened = (readIntoMemory_ && file_.Open(name, DataFile::OpenRead | DataFile::OpenText |
-                                                                 DataFile::OpenInMemory)) ||
-                        file_.Open(name, DataFile::OpenRead | DataFile::OpenText);
-    if (!opened)
+    constexpr std::int32_t kText = DataFile::OpenRead | DataFile::OpenText;
+    // Bounded before it is read; one that cannot be held in memory is read from the file.
+    if (!file_.Open(name, kText, bound))
+        return false;
+    if (readIntoMemory_ && !file_.LoadIntoMemory() && !file_.Open(name, kText))
         return false;
     // A byte no text holds is named with its place; the entries load as they are.
     DataFile_CheckTextFile("text file", name);

@@ -25,9 +25,12 @@ public:
     // Indexes the file; the entries of the mark list (ended by -1, null for none) are marked, without
     // going into the marked list. False when the file does not open, has no entry, holds an entry twice,
     // or the mark list holds a number outside 0-1023.
-    bool Load(const char* name, const std::int32_t* marks = nullptr);
-    bool Load(const MbString& name, const std::int32_t* marks = nullptr) {
-        return Load(name.GetText(), marks);
+    // A file past the kind's bound is named and left out.
+    bool Load(const char* name, const std::int32_t* marks = nullptr,
+              const platform::FileBound& bound = platform::bounds::kGameText);
+    bool Load(const MbString& name, const std::int32_t* marks = nullptr,
+              const platform::FileBound& bound = platform::bounds::kGameText) {
+        return Load(name.GetText(), marks, bound);
     }
 
     // The entry's first text line, whole; the entry becomes current for GetNextLine. False and the

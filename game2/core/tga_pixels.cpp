@@ -58,7 +58,7 @@ bool LoadTgaPixels(const char* path, std::int32_t& width, std::int32_t& height, 
     pixels.reset();
     DataFile file;
     if (path == nullptr || !file.Open(path, DataFile::OpenRead) ||
-        !file.WithinLimit(DataFile::kLargestInMemory, "a picture"))
+        !file.WithinLimit(platform::bounds::kGamePicture))
         return false;
     const std::int32_t size = file.GetSize();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));

@@ -2,11 +2,13 @@
 // (read from their top bit down) and the literal and match bytes they govern.
 #pragma once
 
+#include "platform/file_bounds.h"
+
 #include <cstddef>
 #include <cstdint>
 
 // A packed file's unpacked size is refused above this before anything is allocated.
-inline constexpr std::uint32_t kPackedSizeLimit = 64u << 20;
+inline constexpr std::uint32_t kPackedSizeLimit = std::uint32_t(platform::bounds::kGameAnimationBank.bytes);
 
 // Unpacks the stream of packedLength bytes into output, which holds outputSize bytes. The number of bytes
 // written up to the end marker, or -1 when the stream would write past the output, copy from before

@@ -185,7 +185,7 @@ private:
 };
 
 bool ReadWhole(DataFile* file, std::vector<std::uint8_t>& bytes) {
-    if (file == nullptr || !file->IsOpen() || !file->WithinLimit(DataFile::kLargestInMemory, "a picture"))
+    if (file == nullptr || !file->IsOpen() || !file->WithinLimit(platform::bounds::kGamePicture))
         return false;
     const std::int32_t at = file->Tell(), size = file->GetSize();
     if (at < 0 || size < at)

@@ -20,7 +20,7 @@ bool SprBank::Load(const char* name) {
     name_ = MbString(name).LeftBytes(255);
     DataFile file;
     if (*name == '\0' || !DataFile_OpenNeeded(file, "sprite bank", name) ||
-        !file.WithinLimit(DataFile::kLargestInMemory, "a sprite bank"))
+        !file.WithinLimit(platform::bounds::kGameSpriteBank))
         return false;
     const std::int32_t size = file.GetSize();
     MbString path;

@@ -12,6 +12,7 @@
 #include "game2/sound/pausable_clock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -211,8 +212,9 @@ void SpwAnim::Unload() {
 
 bool SpwAnim::LoadPacked(const char* name) {
     DataFile file;
-    if (!file.Open(name, DataFile::OpenRead)) {
-        loadError_ = LoadNotFound;
+    if (!file.Open(name, DataFile::OpenRead, platform::bounds::kPackedAnimationBank)) {
+        // One too large has been named with its size.
+        loadError_ = file.OpenError() == EFBIG ? LoadNotRead : LoadNotFound;
         return false;
     }
     std::uint8_t head[4];
@@ -282,8 +284,9 @@ bool SpwAnim::Load(const char* name, std::int32_t flags, std::int32_t frame, std
     bool loaded = false;
     if (last == 'w' || last == 'W') {
         DataFile file;
-        if (!file.Open(name, DataFile::OpenRead)) {
-            loadError_ = LoadNotFound;
+        if (!file.Open(name, DataFile::OpenRead, platform::bounds::kGameAnimationBank)) {
+            // One too large has been named with its size.
+            loadError_ = file.OpenError() == EFBIG ? LoadNotRead : LoadNotFound;
             return false;
         }
         const std::int32_t size = file.GetSize();

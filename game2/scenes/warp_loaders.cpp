@@ -271,7 +271,7 @@ bool WarpView::LoadJp6Panorama(const char* name) {
     }
     DataFile file;
     // A face's stream is read whole: the file is bounded before its sizes are taken.
-    if (!file.Open(name, DataFile::OpenRead) || !file.WithinLimit(DataFile::kLargestInMemory, "a panorama"))
+    if (!file.Open(name, DataFile::OpenRead) || !file.WithinLimit(platform::bounds::kPanorama))
         return false;
     std::uint8_t header[48] = {};
     const auto refuse = [name](const char* why) {

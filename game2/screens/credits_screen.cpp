@@ -47,9 +47,9 @@ bool CreditsScreen::OpenText(const char* textPath, const char* tablePath) {
     // Without its text or its table the screen has nothing to scroll: each is named when missing or empty.
     if (!DataFile_CheckNeeded("credits text", textPath))
         return false;
-    if (!file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText | DataFile::OpenInMemory) &&
-        !file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText))
+    if (!file_.Open(textPath, DataFile::OpenRead | DataFile::OpenText, platform::bounds::kCreditsText))
         return false;
+    file_.LoadIntoMemory();
     // Damaged text would scroll by as garbage, untold.
     DataFile_CheckTextFile("credits text", textPath);
     table_ = std::make_unique<TextTable>();

@@ -315,9 +315,9 @@ bool DeitiesScreen::LoadAlphaIndex(const char* path, std::int32_t rows) {
     refilledFirst_ = -1;
     if (!DataFile_CheckNeeded("encyclopaedia index", path))
         return false;
-    if (!dei_.Open(path, DataFile::OpenRead | DataFile::OpenText | DataFile::OpenInMemory) &&
-        !dei_.Open(path, DataFile::OpenRead | DataFile::OpenText))
+    if (!dei_.Open(path, DataFile::OpenRead | DataFile::OpenText, platform::bounds::kEncyclopaediaIndex))
         return false;
+    dei_.LoadIntoMemory();
     // Damaged bytes would list as garbage entries, untold.
     DataFile_CheckTextFile("encyclopaedia index", path);
     if (BuildAlphaList(path))

@@ -93,7 +93,8 @@ HyperText& GameHyperText() {
 bool HyperText::Load(const char* path) {
     offsets_.clear();
     ClearPage();
-    if (path == nullptr || !file_.Open(path, DataFile::OpenRead | DataFile::OpenText))
+    if (path == nullptr ||
+        !file_.Open(path, DataFile::OpenRead | DataFile::OpenText, platform::bounds::kEncyclopaediaPages))
         return false;
     IndexPages();
     return true;

@@ -33,7 +33,8 @@ bool PictureViewer::Run(std::int32_t, std::int32_t, std::int32_t buttons) {
 bool DemoScreen::Load() {
     text_.Empty();
     DataFile file;
-    if (file.Open(FolderGame.JoinPath("Demo.txt").GetText(), DataFile::OpenRead | DataFile::OpenText)) {
+    if (file.Open(FolderGame.JoinPath("Demo.txt").GetText(), DataFile::OpenRead | DataFile::OpenText,
+                  platform::bounds::kDemoText)) {
         MbString line;
         while (file.ReadLine(line, -1)) {
             text_ += line;

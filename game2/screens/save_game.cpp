@@ -171,7 +171,7 @@ public:
             ~NamedForTheView() { TheGameView().stateFile.clear(); }
         } named(path_);
         // The whole file at once: the chunks are then read from memory.
-        if (!file_.Open(path_, DataFile::OpenRead | DataFile::OpenInMemory))
+        if (!file_.Open(path_, DataFile::OpenRead | DataFile::OpenInMemory, platform::bounds::kSave))
             return false;
         const std::int32_t size = file_.GetSize();
         size_ = size > 0 ? size : 0;
@@ -459,7 +459,7 @@ bool SaveGame_Read(const char* path, Game& game) {
 
 std::string SaveGame_CheckPlace(const char* path) {
     DataFile file;
-    if (!file.Open(path, DataFile::OpenRead | DataFile::OpenInMemory))
+    if (!file.Open(path, DataFile::OpenRead | DataFile::OpenInMemory, platform::bounds::kSave))
         return {};
     std::vector<std::uint8_t> buffer(kSaveBlockBufferSize);
     for (;;) {

@@ -79,8 +79,8 @@ bool Script::LoadText(const char* name) {
     metThisRun_.clear();
     textIsClean_ = true;
     fileName_.assign(name, std::min<std::size_t>(std::strlen(name), kTokenBytes - 1));
-    DataFile file(name, DataFile::OpenRead);
-    if (!file.IsOpen() || !file.WithinLimit(DataFile::kLargestInMemory, "a script"))
+    DataFile file;
+    if (!file.Open(name, DataFile::OpenRead, platform::bounds::kScript))
         return false;
     const std::int32_t size = file.GetSize();
     char* text =

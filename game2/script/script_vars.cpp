@@ -145,8 +145,8 @@ bool IntVarTable::Load(const char* path) {
 bool IntVarTable::ReadFile(const char* path) {
     Clear();
     records_.reserve(kMaxUserVars);
-    DataFile file(path, DataFile::OpenRead | DataFile::OpenText);
-    if (!file.IsOpen())
+    DataFile file;
+    if (!file.Open(path, DataFile::OpenRead | DataFile::OpenText, platform::bounds::kVariables))
         return true;
     char line[kLineBytes + 1];
     while (file.ReadLine(line, kLineBytes) != nullptr) {
@@ -321,8 +321,8 @@ void DefTable::Clear() {
 
 bool DefTable::Load(const char* path) {
     Clear();
-    DataFile file(path, DataFile::OpenRead | DataFile::OpenText);
-    if (!file.IsOpen())
+    DataFile file;
+    if (!file.Open(path, DataFile::OpenRead | DataFile::OpenText, platform::bounds::kDefinitions))
         return false;
     char line[kLineBytes + 1];
     std::string header;

@@ -172,7 +172,7 @@ bool ApcStreamOpen(const char* name, std::int32_t* bytes, std::int32_t* rate, st
         return false;
     int pcm = 0, frequency = 0, stereo = 0;
     // The stream's positions are 32-bit offsets in the file.
-    if (!record->file.WithinLimit(std::numeric_limits<std::int32_t>::max(), "a streamed sound")) {
+    if (!record->file.WithinLimit(platform::bounds::kStreamedSound)) {
         record->file.Close();
         return false;
     }

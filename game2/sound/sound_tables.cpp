@@ -27,9 +27,9 @@ bool AmbientTable::Load(const char* path) {
     Close();
     // An empty table leaves every view without its ambience: named, as a missing one is.
     DataFile_CheckNeeded("ambience table", path);
-    if (!file_.Open(path, DataFile::OpenInMemory | DataFile::OpenText | DataFile::OpenRead) &&
-        !file_.Open(path, DataFile::OpenText | DataFile::OpenRead))
+    if (!file_.Open(path, DataFile::OpenText | DataFile::OpenRead, platform::bounds::kAmbienceTable))
         return false;
+    file_.LoadIntoMemory();
     // A table that is not text still loads, but its names would match no view: the ambience would just
     // be missing.
     DataFile_CheckTextFile("ambience table", path);
@@ -103,7 +103,7 @@ bool MusicList::Open(const char* path) {
     sectionPosition = -1;
     // An empty list leaves every scene without its music: named, as a missing one is.
     DataFile_CheckNeeded("music list", path);
-    if (!file_.Open(path, DataFile::OpenText | DataFile::OpenRead))
+    if (!file_.Open(path, DataFile::OpenText | DataFile::OpenRead, platform::bounds::kMusicList))
         return false;
     // A list that is not text still opens, but its names would match no scene: the music would just be
     // missing.

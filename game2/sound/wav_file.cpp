@@ -142,6 +142,14 @@ bool WavOpen(const char* name, std::int32_t* dataBytes, std::int32_t* rate, std:
         return false;
     }
     const std::int64_t size = state->file.Size();
+    // Past what its chunks can say, it is named and left out.
+    if (size > static_cast<std::int64_t>(platform::bounds::kWavSound.bytes)) {
+        platform::TellTooLarge(name, static_cast<std::uint64_t>(size), platform::bounds::kWavSound);
+        state->error =
+            platform::TooLargeWarning(name, static_cast<std::uint64_t>(size), platform::bounds::kWavSound);
+        state->file.Close();
+        return false;
+    }
     if (!WalkWav(&ReadFileAt, &state->file, size, name, state) || state->dataSize > 0x7fffffffu ||
         state->file.Seek(state->dataStart, 0) != state->dataStart) {
         state->file.Close();

@@ -4,6 +4,7 @@
 #include "platform/headless/window_calls_headless.h"
 
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "platform/settings.h"
 #include "platform/window_backend.h"
 
@@ -344,8 +345,7 @@ std::string ParseScript(std::string_view text, std::string_view name,
 }
 
 std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadRegularFile(path, bounds::kInputScript).value_or(std::string());
 }
 
 } // namespace

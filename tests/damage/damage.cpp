@@ -20,9 +20,9 @@ struct SplitMix {
     std::size_t Below(std::size_t bound) { return bound == 0 ? 0 : static_cast<std::size_t>(Next() % bound); }
 };
 
-constexpr const char* kNames[] = {"flipped-bits", "cut",      "cut-at-line-end", "random",
-                                  "zero-filled",  "pipe",     "missing",         "empty",
-                                  "swapped",      "header-0", "header-largest",  "header-plus-one"};
+constexpr const char* kNames[] = {
+    "flipped-bits", "cut",     "cut-at-line-end", "random",         "zero-filled",     "pipe", "missing",
+    "empty",        "swapped", "header-0",        "header-largest", "header-plus-one", "huge"};
 
 } // namespace
 
@@ -108,6 +108,7 @@ std::string Damaged(const std::string& path, const std::string& bytes, Damage da
     case Damage::Pipe:
     case Damage::Missing:
     case Damage::Swapped:
+    case Damage::Huge:
         break;
     }
     return bytes;

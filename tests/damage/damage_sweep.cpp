@@ -144,6 +144,8 @@ Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const File
             return {Verdict::Failing, std::string("a sanitizer report (") + report + ")"};
     if (run.exitCode < 0)
         return {Verdict::Failing, "crashes"};
+    if (c.damage == Damage::Huge && run.peakBytes > kHugeMostMemory)
+        return {Verdict::Failing, "held " + std::to_string(run.peakBytes >> 20) + " MB at once"};
     // A file of the player's that was there before stays as it was, or becomes what the undamaged run
     // makes of it.
     std::string changed;
@@ -180,12 +182,17 @@ Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const File
         differs += "the sound, ";
     if (base.logStable && Steady(run.log) != Steady(base.run.log))
         differs += "the log, ";
+    const std::string name = Lowered(fs::path(c.path).filename().string());
+    bool named = false;
+    for (const std::string& line : LinesOf(run.standardError))
+        named = named || (Lowered(line).find(name) != std::string::npos && !base.errorLines.contains(line));
+    // A file past every kind is named whatever the game does without it.
+    if (c.damage == Damage::Huge && !named)
+        return {Verdict::Failing, "past every kind and not named"};
     if (differs.empty())
         return {Verdict::Same, {}};
-    const std::string name = Lowered(fs::path(c.path).filename().string());
-    for (const std::string& line : LinesOf(run.standardError))
-        if (Lowered(line).find(name) != std::string::npos && !base.errorLines.contains(line))
-            return {Verdict::Told, {}};
+    if (named)
+        return {Verdict::Told, {}};
     // Allowed only when the program said nothing new at all: a reader that saw the damage names the file.
     bool saidNothing = true;
     for (const std::string& line : LinesOf(run.standardError))
@@ -206,6 +213,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     int jobs = 0;
     std::string only;
+    std::optional<Damage> damage;   // the cases of that damage alone, when given
     std::vector<std::string> walks; // the walks played, when given
     std::string page;
     bool untold = false;
@@ -215,7 +223,7 @@ struct Options {
 void Usage() {
     std::fprintf(stderr,
                  "usage: damage_sweep [--sample [--with-waiting]] [--seed N] [--jobs N] [--only TEXT] "
-                 "[--walk NAME]... [--list] | --untold | --page FILE\n");
+                 "[--damage NAME] [--walk NAME]... [--list] | --untold | --page FILE\n");
     std::exit(2);
 }
 
@@ -238,7 +246,11 @@ Options ReadOptions(int argc, char** argv) {
             options.jobs = std::atoi(value().c_str());
         else if (word == "--only")
             options.only = value();
-        else if (word == "--walk")
+        else if (Damage damage; word == "--damage") {
+            if (!DamageFromName(value(), damage))
+                Usage();
+            options.damage = damage;
+        } else if (word == "--walk")
             options.walks.push_back(value());
         else if (word == "--page")
             options.page = value();
@@ -379,7 +391,7 @@ struct Sweep {
             damages.erase(std::find(damages.begin(), damages.end(), Damage::CutAtLineEnd));
         if (kind.pipe)
             damages.push_back(Damage::Pipe);
-        damages.insert(damages.end(), {Damage::Missing, Damage::Empty, Damage::Swapped});
+        damages.insert(damages.end(), {Damage::Missing, Damage::Empty, Damage::Swapped, Damage::Huge});
         if (!HeaderFields(file, bytes).empty())
             damages.insert(damages.end(), {Damage::HeaderZero, Damage::HeaderLargest, Damage::HeaderPlusOne});
         return damages;
@@ -508,6 +520,8 @@ struct Sweep {
         if (!options.only.empty())
             std::erase_if(cases,
                           [&](const Case& c) { return c.path.find(options.only) == std::string::npos; });
+        if (options.damage)
+            std::erase_if(cases, [&](const Case& c) { return c.damage != *options.damage; });
         if (options.list) {
             for (const Case& c : cases)
                 std::printf("%s %s %s (walk %s)\n", GameName(c.game), c.path.c_str(), c.Name().c_str(),

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string_view>
 
@@ -87,6 +88,13 @@ std::size_t HashOf(const fs::path& file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         return 0;
+    // A huge file is told by its size and its start, not read whole.
+    if (const std::uintmax_t size = fs::file_size(file, error); !error && size >= kHugeSize) {
+        std::ifstream in(file, std::ios::binary);
+        std::string start(65536, '\0');
+        in.read(start.data(), static_cast<std::streamsize>(start.size()));
+        return (std::hash<std::string>{}(start) ^ std::hash<std::uintmax_t>{}(size)) | 1;
+    }
     return std::hash<std::string>{}(testing_files::ReadFile(file)) | 1;
 }
 
@@ -175,11 +183,14 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
         fs::create_directories(target.parent_path());
         if (damage == Damage::Pipe)
             mkfifo(target.c_str(), 0644);
-        else if (damage == Damage::Swapped)
+        else if (damage == Damage::Huge) {
+            testing_files::WriteFile(target, old);
+            fs::resize_file(target, kHugeSize);
+        } else if (damage == Damage::Swapped)
             testing_files::WriteFile(target, old);
         else if (damage != Damage::Missing)
             testing_files::WriteFile(target, Damaged(path, old, damage, seed));
-        if (damage != Damage::Pipe && damage != Damage::Missing)
+        if (damage != Damage::Pipe && damage != Damage::Missing && damage != Damage::Huge)
             outcome.damaged = testing_files::ReadFile(target);
     }
     const fs::path out = folder / "out";
@@ -217,6 +228,7 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
     outcome.timedOut = result.exitCode == 124 || result.exitCode == 137;
     outcome.exitCode = outcome.timedOut || result.exitCode >= 128 ? -1 : result.exitCode;
     outcome.standardError = result.standardError;
+    outcome.peakBytes = result.peakBytes;
     if (baseline)
         outcome.read = ReadFiles(world);
     for (const auto& entry : fs::directory_iterator(out / "frames"))

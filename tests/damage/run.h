@@ -3,6 +3,7 @@
 
 #include "tests/damage/sweep.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -44,7 +45,8 @@ struct Outcome {
     std::map<std::string, std::size_t> userFilesBefore; // the player's files before the run
     std::map<std::string, std::size_t> userFiles;       // and after it
     std::set<std::string> read;                         // the files the run read (baselines only)
-    std::string damaged;                                // what the damaged file held
+    std::string damaged;                                // what the damaged file held (not a huge one)
+    std::uint64_t peakBytes = 0;                        // the most memory the program held at once
     double seconds = 0;
 };
 

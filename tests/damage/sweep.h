@@ -29,7 +29,12 @@ enum class Damage {
     HeaderZero,    // one field of the header (a size, a count, an offset) set to 0
     HeaderLargest, // the same field set to its largest value
     HeaderPlusOne, // the same field set to one more than it holds
+    Huge,          // its bytes followed by zeros to 4 GB + 1 (sparse: nothing on the disc), past every kind
 };
+// The size of a huge file: its low 32 bits say 1 byte.
+inline constexpr std::uint64_t kHugeSize = (std::uint64_t{1} << 32) + 1;
+// The most a program may hold at once while it reads one.
+inline constexpr std::uint64_t kHugeMostMemory = std::uint64_t{256} << 20;
 inline constexpr Damage kContentDamages[] = {Damage::FlippedBits, Damage::Cut, Damage::CutAtLineEnd,
                                              Damage::Random, Damage::ZeroFilled};
 const char* DamageName(Damage damage);

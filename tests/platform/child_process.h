@@ -1,14 +1,17 @@
 // Test helper: runs a program as a child in a given working folder, with this process's environment less
-// its VELKGEN_* variables plus the ones given, and gives back its exit code and what it wrote on stderr.
+// its VELKGEN_* variables plus the ones given, and gives back its exit code, what it wrote on stderr and
+// the most memory it held.
 // Its words follow the program; its stdout goes to the file given (none by default).
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -21,6 +24,7 @@ namespace testing_files {
 struct ChildResult {
     int exitCode = -1; // -1 when it did not exit normally
     std::string standardError;
+    std::uint64_t peakBytes = 0; // the most memory it held at once (its resident set's high-water mark)
 };
 
 inline ChildResult RunChild(const std::string& program, const std::string& workingFolder,
@@ -77,8 +81,10 @@ inline ChildResult RunChild(const std::string& program, const std::string& worki
     if (spawned != 0)
         throw std::runtime_error("cannot start " + program);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.peakBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;

@@ -96,7 +96,7 @@ TEST_F(PlatformFileTest, OnlyRegularFilesOpen) {
             EXPECT_FALSE(File::Open(c.dataName, mode).IsOpen());
             EXPECT_EQ(platform::GetLastSystemError(), c.error);
         }
-        EXPECT_FALSE(platform::ReadRegularFile(c.hostName).has_value());
+        EXPECT_FALSE(platform::ReadRegularFile(c.hostName, platform::bounds::kSettings).has_value());
         expected +=
             std::string("warning: ") + c.hostName + " is " + c.what + ", not a file: taken as missing\n";
     }
@@ -110,8 +110,8 @@ TEST_F(PlatformFileTest, OnlyRegularFilesOpen) {
     // Told once for each, however often it is asked for.
     EXPECT_EQ(told, expected);
     WriteFile("plain", "bytes");
-    EXPECT_EQ(platform::ReadRegularFile("plain"), "bytes");
-    EXPECT_FALSE(platform::ReadRegularFile("absent").has_value());
+    EXPECT_EQ(platform::ReadRegularFile("plain", platform::bounds::kSettings), "bytes");
+    EXPECT_FALSE(platform::ReadRegularFile("absent", platform::bounds::kSettings).has_value());
 }
 
 TEST_F(PlatformFileTest, ReadSeekSizeAndTheLastError) {

@@ -163,7 +163,7 @@ TEST(Settings, TheWindowSizeIsKeptInTheSettingsFileBesideItsOtherLines) {
     const std::string here = folder.Path().string();
     EXPECT_FALSE(platform::ReadWindowSizeSetting());
     ASSERT_TRUE(platform::WriteWindowSizeSetting({1280, 960}));
-    EXPECT_EQ(platform::ReadRegularFile(file), "window-size=1280x960\n");
+    EXPECT_EQ(platform::ReadRegularFile(file, platform::bounds::kSettings), "window-size=1280x960\n");
 
     WriteFile(file, "# mine\nwindow-size = 640x480\ndisc-drives = " + here + "\n# window-size = 1x1\n");
     const auto kept = platform::ReadWindowSizeSetting();
@@ -172,11 +172,11 @@ TEST(Settings, TheWindowSizeIsKeptInTheSettingsFileBesideItsOtherLines) {
     EXPECT_EQ(kept->height, 480);
     EXPECT_FALSE(kept->maximised);
     ASSERT_TRUE(platform::WriteWindowSizeSetting({1500, 1077}));
-    EXPECT_EQ(platform::ReadRegularFile(file),
+    EXPECT_EQ(platform::ReadRegularFile(file, platform::bounds::kSettings),
               "# mine\ndisc-drives = " + here + "\n# window-size = 1x1\nwindow-size=1500x1077\n");
     // A maximised window keeps the size it has when it is not, and its state.
     ASSERT_TRUE(platform::WriteWindowSizeSetting({1280, 960, true}));
-    EXPECT_EQ(platform::ReadRegularFile(file),
+    EXPECT_EQ(platform::ReadRegularFile(file, platform::bounds::kSettings),
               "# mine\ndisc-drives = " + here + "\n# window-size = 1x1\nwindow-size=1280x960 maximised\n");
     const auto maximised = platform::ReadWindowSizeSetting();
     ASSERT_TRUE(maximised);

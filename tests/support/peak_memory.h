@@ -25,4 +25,9 @@ inline std::uint64_t PeakBytes() {
 
 inline constexpr std::uint64_t kMegabyte = 1024 * 1024;
 
+// The sizes a huge file is tried at: 1.5 GB, 2 GB, 4 GB (whose low 32 bits are 0) and 4 GB + 1 (whose low
+// 32 bits are 1).
+inline constexpr std::uint64_t kHugeSizes[] = {std::uint64_t{3} << 29, std::uint64_t{1} << 31,
+                                               std::uint64_t{1} << 32, (std::uint64_t{1} << 32) + 1};
+
 } // namespace peak_memory

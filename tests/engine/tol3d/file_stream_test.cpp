@@ -27,7 +27,7 @@ TEST_F(FileStreamTest, ReadsOfEverySizeGiveTheFileInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TolFileInputStream stream("STREAM.BIN");
+        TolFileInputStream stream("STREAM.BIN", platform::bounds::kDatabase);
         ASSERT_TRUE(stream.Opened());
         EXPECT_EQ(stream.Size(), data.size());
         std::string got;
@@ -44,7 +44,7 @@ TEST_F(FileStreamTest, ReadsOfEverySizeGiveTheFileInOrder) {
     }
     EXPECT_EQ(TolFile_GetOpenCount(), 0);
 
-    TolFileInputStream missing("missing.bin");
+    TolFileInputStream missing("missing.bin", platform::bounds::kDatabase);
     EXPECT_FALSE(missing.Opened());
     EXPECT_EQ(missing.Size(), 0u);
     char byte = 0;

@@ -2,11 +2,14 @@
 // the largest the game takes, and a file past 4 GB is measured whole, never by the low 32 bits of its size.
 #include "engine/3d/exception.h"
 #include "engine/base/memory.h"
+#include "engine/base/tol_font.h"
 #include "engine/media/tol_spr.h"
 #include "engine/media/tol_spw.h"
 #include "engine/scene/wam.h"
 #include "engine/tol3d/file_stream.h"
 #include "engine/tol3d/zbuffer.h"
+#include "game1/menus/tol_menu.h"
+#include "platform/file_bounds.h"
 #include "tests/game1/menus/savegame_fixture.h"
 #include "tests/support/peak_memory.h"
 
@@ -76,8 +79,8 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
          "",
          [] { return TolSaveGame_Load(5); },
          false,
-         {"erreur: ZapFile::OpenAndReadHeader(save\\TOL02_05.SAV) : != ZAPFILE 1.0",
-          "erreur: TolSaveGame_Load(5, save\\TOL02_05.SAV) fichier invalide(3000000000 != 69288)"},
+         {"warning: " +
+          platform::TooLargeWarning("save\\TOL02_05.SAV", 3'000'000'000, platform::bounds::kSave)},
          0,
          ""},
         // The whole size is compared, not its low 32 bits, which would pass for a chapter of 100 bytes.
@@ -97,12 +100,12 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
          "",
          [] { return TolSaveGame_Load(6); },
          false,
-         {"erreur: ZapFile::OpenAndReadHeader(save\\TOL02_06.SAV) : != ZAPFILE 1.0",
-          "erreur: TolSaveGame_Load(6, save\\TOL02_06.SAV) fichier invalide(4295036584 != 69288)"},
+         {"warning: " + platform::TooLargeWarning("save\\TOL02_06.SAV", (std::uint64_t{1} << 32) + 69288,
+                                                  platform::bounds::kSave)},
          0,
          ""},
-        // Every depth value is there, but the picture does not fit in memory: the refusal names the file.
-        {"a depth picture too large for memory",
+        // Every depth value is there, but the file is past any depth image: named before it is read.
+        {"a depth picture past the largest depth image",
          "deep.zbf",
          36 + std::uintmax_t{23171} * 23171 * 4,
          DepthHeader(23171, 23171),
@@ -116,9 +119,10 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
              return false;
          },
          false,
-         {},
+         {"warning: " + platform::TooLargeWarning("deep.zbf", 36 + std::uint64_t{23171} * 23171 * 4,
+                                                  platform::bounds::kDepthImage)},
          0,
-         "deep.zbf: CSystemMemorySurface::Create, 23171 x 23171 pixels do not fit in memory"},
+         ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -142,52 +146,97 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
     }
 }
 
-// A file of each kind the game reads whole, past the most it takes, at 2 GB, 4 GB (whose low 32 bits are
-// 0) and 4 GB + 1 (whose low 32 bits are 1): named once with its whole size, the game goes on without it,
-// and nothing is sized by it.
+// A file of each kind the game reads whole, past the most its kind takes, at 1.5 GB, 2 GB, 4 GB (whose low
+// 32 bits are 0) and 4 GB + 1 (whose low 32 bits are 1): named once with its whole size and its kind's
+// bound, the game goes on without it, and nothing is sized by it.
 TEST_F(TooLargeTest, EachKindReadWholeIsMeasuredWholeAndNamedOnce) {
+    namespace bounds = platform::bounds;
     const struct {
-        const char* what;
+        const platform::FileBound& bound;
         const char* folder; // where the game looks for it
         const char* extension;
         std::function<bool(const std::string&)> read; // by the file's name
     } kinds[] = {
-        {"a sprite bank", "spr/", ".spr",
+        {bounds::kSpriteBank, "spr/", ".spr",
          [](const std::string& name) {
              Velkgen::SprBankData* bank = nullptr;
              return Velkgen::TolSpr_LoadBank(name.c_str(), &bank, false);
          }},
-        {"an animation bank", "", ".spw",
+        {bounds::kAnimationBank, "", ".spw",
          [](const std::string& name) {
              Velkgen::SpwBankData* bank = nullptr;
              return Velkgen::TolSpw_LoadFile(name.c_str(), &bank) != 0;
          }},
-        {"a 3D file", "", ".db",
+        {bounds::kDatabase, "", ".db",
          [](const std::string& name) {
              std::vector<std::uint8_t> bytes;
              return Velkgen::Tol3D_ReadFile(name, bytes);
          }},
-        {"a scene file", "", ".wam", [](const std::string& name) { return wam_load_game(name); }},
+        {bounds::kDialogueTexts, "", ".txt",
+         [](const std::string& name) {
+             std::vector<std::uint8_t> bytes;
+             return Velkgen::Tol3D_ReadFile(name, bytes, bounds::kDialogueTexts);
+         }},
+        {bounds::kTexture, "", ".tga",
+         [](const std::string& name) {
+             return Velkgen::TolFileInputStream(name, bounds::kTexture).Opened();
+         }},
+        {bounds::kSceneFile, "", ".wam", [](const std::string& name) { return wam_load_game(name); }},
     };
     fs::create_directories(folder_.Path() / "spr");
     peak_memory::ResetPeak();
-    for (const std::uintmax_t size :
-         {std::uintmax_t{1} << 31, std::uintmax_t{1} << 32, (std::uintmax_t{1} << 32) + 1}) {
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
         for (const auto& kind : kinds) {
             const std::string name = "big" + std::to_string(size) + kind.extension;
-            SCOPED_TRACE(std::string(kind.what) + " " + name);
+            SCOPED_TRACE(std::string(kind.bound.what) + " " + name);
             Sparse(folder_.Path() / (std::string(kind.folder) + name), size);
             const std::string shown = std::string(kind.folder).empty() ? name : "spr\\" + name;
             EXPECT_FALSE(kind.read(name));
             EXPECT_FALSE(kind.read(name));
-            EXPECT_EQ(Reports(),
-                      std::vector<std::string>{"warning: " + shown + " holds " + std::to_string(size) +
-                                               " bytes, more than the 268435455 bytes " + kind.what +
-                                               " can use: the game goes on without it"});
+            EXPECT_EQ(Reports(), std::vector<std::string>{
+                                     "warning: " + platform::TooLargeWarning(shown, size, kind.bound)});
             fs::remove(folder_.Path() / (std::string(kind.folder) + name));
         }
     }
     EXPECT_LT(mem_GetCounters().peak, 256 * peak_memory::kMegabyte);
+    EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
+}
+
+} // namespace too_large
+
+namespace too_large {
+
+// The menu texts and the font list at every huge size, sparse: named once with their size and their kind's
+// bound before anything is read; the menus and the fonts then go without them, as the warning says.
+TEST_F(TooLargeTest, TheMenuTextsAndTheFontListAreNamedOnceAtEverySize) {
+    namespace bounds = platform::bounds;
+    const struct {
+        const char* file;
+        const char* shown;
+        const platform::FileBound& bound;
+        void (*read)();
+    } rows[] = {
+        {"loc/Menu.txt", "loc\\Menu.txt", bounds::kMenuTexts, &TolMenu_ReadAndLoad},
+        {"loc/Font.txt", "loc\\Font.txt", bounds::kFontList, &TolFont_MainInit},
+    };
+    peak_memory::ResetPeak();
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.file) + " of " + std::to_string(size) + " bytes");
+            Sparse(folder_.Path() / row.file, size);
+            TolDebug_ForgetDamage();
+            Reports();
+            const int fatals = Fatals();
+            row.read();
+            const std::vector<std::string> told = Reports();
+            EXPECT_EQ(std::count(told.begin(), told.end(),
+                                 "warning: " + platform::TooLargeWarning(row.shown, size, row.bound)),
+                      1)
+                << testing::PrintToString(told);
+            EXPECT_EQ(Fatals(), fatals);
+            fs::remove(folder_.Path() / row.file);
+        }
+    }
     EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
 }
 

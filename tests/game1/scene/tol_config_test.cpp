@@ -8,6 +8,7 @@
 #include "platform/debug_sink.h"
 #include "platform/file.h"
 #include "tests/engine/base/base_fixture.h"
+#include "tests/support/peak_memory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -298,6 +299,29 @@ TEST_F(ConfigTest, AFileThatCannotBeReadIsNamedAndKept) {
                 testing::HasSubstr(std::string(kTolConfigFile) +
                                    " cannot be read (Too many levels of symbolic links): the game goes on "
                                    "without it, and leaves it as it is\n"));
+}
+
+} // namespace
+
+namespace {
+
+// One far past any configuration (sparse: no byte on the disc) is named once with its size and the bound,
+// the game goes on with the defaults, and the player's file is not written over at the end.
+TEST_F(ConfigTest, AFileTooLargeIsNamedAndLeftAsItIs) {
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
+        SCOPED_TRACE(size);
+        TolConfig_Reset();
+        WriteConfig({});
+        std::filesystem::resize_file(folder_ / kTolConfigFile, size);
+        TolConfig_Load();
+        EXPECT_EQ(TolMouse_Sensitivity, 2000);
+        TolConfig_Save();
+        EXPECT_EQ(std::filesystem::file_size(folder_ / kTolConfigFile), size);
+        EXPECT_FALSE(std::filesystem::exists(folder_ / kTolConfigTempFile));
+        EXPECT_THAT(Warnings(), testing::ElementsAre("warning: " + platform::TooLargeWarning(
+                                                                       kTolConfigFile, size,
+                                                                       platform::bounds::kConfiguration)));
+    }
 }
 
 } // namespace

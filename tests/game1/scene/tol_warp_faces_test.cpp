@@ -2,8 +2,10 @@
 // walk over a block's chunks.
 #include "engine/base/report.h"
 #include "engine/media/hnm.h"
+#include "platform/file_bounds.h"
 #include "plugins/codec/codec.h"
 #include "tests/game1/scene/warp_faces_fixture.h"
+#include "tests/support/peak_memory.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
 
@@ -298,9 +300,9 @@ TEST_F(TolW512Test, WithoutAPanoramaTheTgaFacesAreRead) {
     ExpectFaceFilled(1, 0x4440);
 }
 
-// A face whose picture cannot be held in memory (a sparse file of 2 GB whose run-length header says
-// 65535 x 65535) is named with its file.
-TEST_F(TolW512Test, AFacePictureTooLargeForMemoryIsNamedWithItsFile) {
+// A face whose picture is past any face (a sparse file of 2 GB whose run-length header says 65535 x 65535)
+// is named with its file, its size and the bound, before it is read; the face is left alone.
+TEST_F(TolW512Test, AFacePictureTooLargeIsNamedWithItsFile) {
     std::string header(18, '\0');
     header[2] = 10;
     header[12] = header[13] = header[14] = header[15] = static_cast<char>(0xff);
@@ -309,9 +311,9 @@ TEST_F(TolW512Test, AFacePictureTooLargeForMemoryIsNamedWithItsFile) {
     testing_files::WriteFile(file, header);
     std::filesystem::resize_file(file, std::uintmax_t{1} << 31);
     EXPECT_TRUE(TolWarp_LoadFaces("AB0019.XXX"));
-    EXPECT_THAT(output_,
-                testing::HasSubstr("ABft0019.tga: CSystemMemorySurface::Create, 65535 x 65535 pixels "
-                                   "do not fit in memory"));
+    EXPECT_THAT(output_, testing::HasSubstr("warning: " +
+                                            platform::TooLargeWarning("ABft0019.tga", std::uint64_t{1} << 31,
+                                                                      platform::bounds::kPanoramaFace)));
 }
 
 TEST(TolW512_FindImageChunk, TheLastPictureChunkOfTheBlock) {
@@ -352,6 +354,29 @@ TEST(TolW512_FindImageChunk, TheLastPictureChunkOfTheBlock) {
     const std::uint8_t* found = TolW512_FindImageChunk(damaged.data(), damaged.size());
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(found), 4), "pict");
+}
+
+} // namespace
+
+namespace {
+
+// A panorama at 1.5 GB, 2 GB, 4 GB and 4 GB + 1, sparse: named once with its size and its kind's bound
+// before anything is read, and the faces take their placeholders as for a missing one.
+TEST_F(TolW512Test, AHugePanoramaIsNamedOnceAndGivesThePlaceholders) {
+    peak_memory::ResetPeak();
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
+        const std::string name = "HU" + std::to_string(size % 10000) + ".HNM";
+        Write(name, {});
+        std::filesystem::resize_file(folder_.Path() / name, size);
+        output_.clear();
+        EXPECT_FALSE(TolW512_Load(pointers_, name));
+        EXPECT_FALSE(TolW512_Load(pointers_, name));
+        ExpectFaceFilled(0, 0x6660);
+        EXPECT_EQ(output_, "warning: " +
+                               platform::TooLargeWarning(name, size, platform::bounds::kPanoramaFile) + "\n");
+        std::filesystem::remove(folder_.Path() / name);
+    }
+    EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 
 #include "game2/core/trace.h"
 #include "platform/debug_sink.h"
+#include "platform/file_bounds.h"
 #include "platform/font.h"
 #include "tests/game2/core/font_fixtures.h"
 #include "tests/game2/core/golden_png.h"
 #include "tests/platform/code_page_oracle.h"
 #include "tests/platform/system_fonts.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/support/peak_memory.h"
 #include "tools/vkf/vkf_writer.h"
 
 #include <gtest/gtest.h>
@@ -726,6 +728,35 @@ TEST_F(BitmapFontTest, LoadTracesAndGameFonts) {
     EXPECT_TRUE(LoadGameFonts("fonts"));
     UnloadGameFonts();
     EXPECT_FALSE(GameFonts[0].IsLoaded());
+}
+
+} // namespace
+
+namespace {
+
+// A font at 1.5 GB, 2 GB, 4 GB and 4 GB + 1, sparse: named once with its size and its kind's bound before
+// anything is read, not loaded, and nothing sized by it.
+TEST(BitmapFontTooLarge, AHugeFontIsNamedOnceAndNotLoaded) {
+    testing_files::TempFolder folder;
+    const testing_files::WorkingFolder inside(folder.Path());
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    peak_memory::ResetPeak();
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
+        const std::string name = "big" + std::to_string(size);
+        testing_files::WriteFile(folder / (name + ".vkf"), "");
+        std::filesystem::resize_file(folder / (name + ".vkf"), size);
+        told.clear();
+        EXPECT_FALSE(BitmapFont().Load(name.c_str(), BitmapFont::European));
+        EXPECT_FALSE(BitmapFont().Load(name.c_str(), BitmapFont::European));
+        EXPECT_EQ(told, "warning: " +
+                            platform::TooLargeWarning(name + ".vkf", size, platform::bounds::kBitmapFont) +
+                            "\n");
+        std::filesystem::remove(folder / (name + ".vkf"));
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
 }
 
 } // namespace

@@ -217,12 +217,9 @@ TEST_F(DataFileTest, AFileTooLargeToReadIsNamedWithItsSize) {
         }
     }
     platform::SetDebugSink(previous);
-    // Served from memory, it is past the most a file read whole can hold as well: named for that too.
-    EXPECT_EQ(told,
-              "Warning: big.jpg holds 2147483648 bytes, more than the 2147483647 the game reads of a "
-              "file: it is not read\n"
-              "warning: big.jpg holds 2147483648 bytes, more than the 268435455 bytes a file read whole "
-              "can use: the game goes on without it\n");
+    // Served from memory, it is past the most a file read whole can hold as well: named once all the same.
+    EXPECT_EQ(told, "Warning: big.jpg holds 2147483648 bytes, more than the 2147483647 the game reads of a "
+                    "file: it is not read\n");
 }
 
 TEST_F(DataFileTest, ClosedFile) {

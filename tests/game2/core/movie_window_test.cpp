@@ -6,7 +6,9 @@
 #include "game2/core/movie_window.h"
 #include "game2/sound/sound_hooks.h"
 #include "platform/debug_sink.h"
+#include "platform/file_bounds.h"
 #include "platform/paths.h"
+#include "tests/support/peak_memory.h"
 
 #include <filesystem>
 #include <fstream>
@@ -209,6 +211,43 @@ TEST_F(MovieWindowTest, TheMessageAndItsHook) {
     std::intptr_t result = 5;
     // Without a player nothing is handled.
     EXPECT_FALSE(window_.WindowProcHook(nullptr, platform::kWmSetCursor, 0, 0, result));
+}
+
+// A movie list at 1.5 GB, 2 GB, 4 GB and 4 GB + 1, and a movie past what its signed offsets reach,
+// sparse: each named once with its size and its kind's bound, nothing played, nothing sized by it.
+TEST_F(MovieWindowTest, AHugeListOrMovieIsNamedOnceAndNotPlayed) {
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text, platform::DebugKind kind) {
+            if (kind == platform::DebugKind::Warning)
+                told += text;
+        });
+    peak_memory::ResetPeak();
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
+        const std::string n = std::to_string(size);
+        struct Row {
+            std::string name;
+            const platform::FileBound& bound;
+            bool list;
+        };
+        std::vector<Row> rows = {{"Logo" + n + ".lst", platform::bounds::kMovieList, true}};
+        if (size > platform::bounds::kMovie.bytes)
+            rows.push_back({"Movie" + n + ".hnm", platform::bounds::kMovie, false});
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            WriteText(row.name, "");
+            fs::resize_file(root_ / "Data" / "FMV" / row.name, size);
+            const std::string path = "Data\\FMV\\" + row.name;
+            told.clear();
+            for (int twice = 0; twice < 2; ++twice)
+                EXPECT_FALSE(row.list ? window_.PlayList(path.c_str(), false)
+                                      : window_.PlayFile(path.c_str()));
+            EXPECT_EQ(told, "warning: " + platform::TooLargeWarning(path, size, row.bound) + "\n");
+            fs::remove(root_ / "Data" / "FMV" / row.name);
+        }
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "game2/screens/hyper_text.h"
 
+#include "platform/debug_sink.h"
+#include "platform/file_bounds.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/support/peak_memory.h"
 #include "tools/hypertext/hypertext_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -284,6 +288,33 @@ TEST(HyperTextDescriptionTest, CommandDescriptionGivesThePages) {
               "[TEMPLE]\n#name=Temple\n#from=INDEX\n#image{x:19,y:48}=temple.jpg\n"
               "#text{X:333,Y:83,W:288,P:left}={First\nsecond}\n");
     EXPECT_THROW(Velkgen::Tools::ParseHyperTextDescription("nonsense\n"), std::runtime_error);
+}
+
+} // namespace
+
+namespace {
+
+// Encyclopaedia pages at 1.5 GB, 2 GB, 4 GB and 4 GB + 1, sparse: named once with their size and their
+// kind's bound before anything is read, not loaded, and nothing sized by them.
+TEST_F(HyperTextTest, HugePagesAreNamedOnceAndNotLoaded) {
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    peak_memory::ResetPeak();
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
+        const std::string name = "big" + std::to_string(size) + ".dem";
+        testing_files::WriteFile(folder_ / name, "");
+        std::filesystem::resize_file(folder_ / name, size);
+        told.clear();
+        EXPECT_FALSE(text_.Load(name.c_str()));
+        EXPECT_FALSE(text_.Load(name.c_str()));
+        EXPECT_EQ(told,
+                  "warning: " + platform::TooLargeWarning(name, size, platform::bounds::kEncyclopaediaPages) +
+                      "\n");
+        std::filesystem::remove(folder_ / name);
+    }
+    platform::SetDebugSink(previous);
+    EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
 }
 
 } // namespace

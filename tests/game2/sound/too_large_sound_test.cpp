@@ -4,6 +4,7 @@
 #include "game2/sound/sound_player.h"
 #include "game2/sound/verizaz.h"
 #include "platform/debug_sink.h"
+#include "platform/file_bounds.h"
 #include "tests/engine/media/apc_fixtures.h"
 #include "tests/game2/sound/open_library.h"
 #include "tests/platform/temp_folder.h"
@@ -66,7 +67,8 @@ protected:
 TEST_F(TooLargeSound, EachFileIsNamedWithItsSizeAndTheGameGoesOnWithoutIt) {
     ASSERT_EQ(Adpcm_Init(kApcDecoderVersion), ADPCM_OK);
     const auto apc = apc_test::Encode(apc_test::Sine(22050, 2, 1000, 440, 5000));
-    // The most a data chunk's size can count that a sound's open takes.
+    // The most a data chunk's size can count that a sound's open takes: past 2 GB, the file itself is
+    // past what a WAV sound can be, and named for that first.
     const std::uint32_t wavData = 0x7ffff000;
     peak_memory::ResetPeak();
     for (std::size_t i = 0; i < std::size(kSizes); ++i) {
@@ -100,10 +102,7 @@ TEST_F(TooLargeSound, EachFileIsNamedWithItsSizeAndTheGameGoesOnWithoutIt) {
                  SoundSample sample;
                  return library.LoadWavSample(name, &sample) == 1;
              },
-             "warning: sound wave" + n + ".wav holds " + std::to_string(wavData) +
-                 " bytes of sound, more than the 268435455 bytes a sound buffer holds: the game goes on "
-                 "without "
-                 "it\n"},
+             Told("wave" + n + ".wav", size, platform::bounds::kWavSound.bytes, "a sound")},
         };
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(row.kind) + " of " + std::to_string(size) + " bytes");
