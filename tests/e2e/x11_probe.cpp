@@ -267,6 +267,17 @@ int cursor_shown() {
     return 0;
 }
 
+// Says "ready" once the server has taken what was asked, then takes the server's events until it is killed.
+[[noreturn]] void ReadyUntilKilled(Display* display) {
+    XSync(display, False);
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
 int panel(long height) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr || height <= 0)
@@ -284,13 +295,7 @@ int panel(long height) {
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
     XMapWindow(display, window);
-    XSync(display, False);
-    std::puts("ready");
-    std::fflush(stdout);
-    for (;;) {
-        XEvent event;
-        XNextEvent(display, &event);
-    }
+    ReadyUntilKilled(display);
 }
 
 int deaf_manager() {
@@ -298,13 +303,7 @@ int deaf_manager() {
     if (display == nullptr)
         return 1;
     XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
-    XSync(display, False);
-    std::puts("ready");
-    std::fflush(stdout);
-    for (;;) {
-        XEvent event;
-        XNextEvent(display, &event);
-    }
+    ReadyUntilKilled(display);
 }
 
 } // namespace
