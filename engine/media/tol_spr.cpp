@@ -33,8 +33,9 @@ struct TolSprState {
 };
 
 TolSprState& TolSpr() {
-    static TolSprState state;
-    return state;
+    // Kept to the very end: banks held by static objects (the menus' pictures) are freed after it.
+    static auto* state = new TolSprState;
+    return *state;
 }
 
 // Banks appear in messages by the low 32 bits of their address.
