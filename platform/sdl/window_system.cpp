@@ -16,6 +16,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #endif
 
@@ -47,10 +48,17 @@ std::atomic<Display*> g_boxDisplay = nullptr;
 int OnError(Display* display, XErrorEvent* error) {
     if (display == g_boxDisplay.load())
         return 0;
-    if (display == g_display && (g_lost || error->resourceid == g_window)) {
+    // SDL wakes a wait for events by an event sent to the window on a connection of its own: a window
+    // another client destroyed meets the error about it there too, maybe first.
+    const bool aboutTheWindow = g_window != 0 && error->resourceid == g_window;
+    if ((display == g_display && (g_lost || aboutTheWindow)) ||
+        (aboutTheWindow && error->error_code == BadWindow)) {
         g_lost = true;
         return 0;
     }
+    // An event sent to a window that has gone (one made before the window of now) reached nobody.
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent)
+        return 0;
     return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
 }
 

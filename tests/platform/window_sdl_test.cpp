@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -220,6 +221,36 @@ TEST(SdlWindowLoss, AWindowDestroyedAsSdlReplacesItIsLost) {
     EXPECT_FALSE(sdl_window::WindowStillThere());
     Settle(backend);
     EXPECT_TRUE(sdl_window::WindowSystemLost());
+    backend.Destroy();
+}
+
+// SDL wakes a wait for events with an event sent to the window on a connection of its own. Sent after
+// another client destroyed the window, it meets an error there: that tells of the loss, and never ends
+// the program.
+// (A suite of its own: each test of a display runs in a process of its own, SDL's video being set up once.)
+TEST(SdlWindowWakeUp, AnEventSentToTheWindowAfterItWentTellsOfTheLoss) {
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
+        GTEST_SKIP() << "Xvfb or xdotool is not there";
+
+    WindowBackend& backend = SdlWindowBackend();
+    ASSERT_TRUE(backend.Create("Woken", 320, 240));
+    backend.Show();
+    Settle(backend);
+    const std::string window = CommandOutput("xdotool search --name '^Woken$'");
+    ASSERT_FALSE(window.empty());
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+
+    ASSERT_TRUE(RunCommand("xdotool windowclose " + window));
+    XEvent wake{};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = std::stoul(window);
+    wake.xclient.format = 32;
+    XSendEvent(other, wake.xclient.window, False, NoEventMask, &wake);
+    XSync(other, False);
+    EXPECT_TRUE(sdl_window::WindowSystemLost());
+    XCloseDisplay(other);
     backend.Destroy();
 }
 
