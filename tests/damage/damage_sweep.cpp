@@ -391,9 +391,11 @@ struct Sweep {
             damages.erase(std::find(damages.begin(), damages.end(), Damage::CutAtLineEnd));
         if (kind.pipe)
             damages.push_back(Damage::Pipe);
-        damages.insert(damages.end(), {Damage::Missing, Damage::Empty, Damage::Swapped, Damage::Huge});
+        for (const Damage damage : {Damage::Missing, Damage::Empty, Damage::Swapped, Damage::Huge})
+            damages.push_back(damage);
         if (!HeaderFields(file, bytes).empty())
-            damages.insert(damages.end(), {Damage::HeaderZero, Damage::HeaderLargest, Damage::HeaderPlusOne});
+            for (const Damage damage : {Damage::HeaderZero, Damage::HeaderLargest, Damage::HeaderPlusOne})
+                damages.push_back(damage);
         return damages;
     }
 

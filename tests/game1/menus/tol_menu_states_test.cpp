@@ -10,6 +10,7 @@
 #include "game1/scene/tol_warp.h"
 #include "tests/game1/menus/menu_module_fixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
