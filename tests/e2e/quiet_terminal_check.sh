@@ -98,7 +98,18 @@ walk1() {
         export DISPLAY=:9999 VELKGEN_BACKEND=headless
         # scripts/run only reads the world: build/world1 is the one world1.build wrote.
         ln -s "$world1" "$work/walk1/build/world1"
-        cd "$work/walk1" &&
+        cd "$work/walk1" || exit 1
+        # While a copy of the game holds its lock, the world is not copied into the folder it plays from.
+        lock="$work/walk1/config/velkgen/Tolvaren 2"
+        mkdir -p "${lock%/*}" && touch "$lock"
+        status=0
+        flock -x "$lock" scripts/run build/this >"$work/walk1/held.txt" 2>&1 || status=$?
+        if [ "$status" != 3 ] || [ "$(cat "$work/walk1/held.txt")" != "error: a copy of the game is running: it holds the lock file $lock" ] ||
+            [ -e build/run/tolvaren2/wam ]; then
+            echo "make run while the game runs: exit $status, the folder written or other words:"
+            cat "$work/walk1/held.txt"
+            exit 1
+        fi
             VELKGEN_CPU_CLASS=0 VELKGEN_FRAMES_EVERY=1000 scripts/run build/this >"$work/walk1/out.txt" 2>"$work/walk1/err.txt"
     ) || { echo "make run ended with $?"; cat "$work/walk1/err.txt"; exit 1; }
     expect_stderr "make run" "$work/walk1/err.txt"

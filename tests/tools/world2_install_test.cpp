@@ -4,23 +4,17 @@
 #include "platform/instance_guard.h"
 #include "platform/paths.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/tools/playing_game.h"
 #include "tools/staged_world/staged_world.h"
 #include "tools/world2/world2.h"
-#include "tools/world2/world2_running.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <optional>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -90,47 +84,6 @@ TEST(World2Install, IsPutInPlaceWholeAndWarnedOfOnceOlderThanTheBuild) {
     platform::ClearResolvedPaths();
 }
 
-// A game holding its single-instance lock, played from a folder with its disc in another: the lock taken
-// by flock(1) in a process group of its own, started in the game's folder with the disc named as a player
-// names it; ended with its group.
-class PlayingGame {
-public:
-    PlayingGame(const fs::path& folder, const std::string& discs) {
-        const std::string lock = platform::InstanceGuard::LockFilePath(kSingleInstanceName);
-        fs::create_directories(fs::path(lock).parent_path());
-        const std::string command = "cd '" + folder.string() + "' && VELKGEN_DISC_DRIVES='" + discs +
-                                    "' exec flock -x -o '" + lock + "' sh -c 'echo ready; exec sleep 600'";
-        int out[2];
-        EXPECT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
-                        nullptr};
-        EXPECT_EQ(posix_spawnp(&pid_, "sh", &actions, &attributes, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        ::close(out[1]);
-        // Once it says so, it holds the lock.
-        char ready[6] = {};
-        EXPECT_EQ(::read(out[0], ready, 5), 5);
-        ::close(out[0]);
-    }
-    ~PlayingGame() {
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    pid_t Pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-};
-
 // A build or an install into what the game plays from is refused naming it: the game reads its files while
 // it plays. Elsewhere both go on.
 TEST(World2Install, NotIntoWhatTheGamePlaysFrom) {
@@ -141,9 +94,10 @@ TEST(World2Install, NotIntoWhatTheGamePlaysFrom) {
     testing_files::WriteFile(world / "install" / "Data" / "Game" / "Nelom.scp", "new");
     fs::create_directories(world / "disc" / "Data");
     fs::create_directories(game);
-    EXPECT_FALSE(Velkgen::World2::FindRunningGame());
-    const PlayingGame playing(game, "../world/disc");
-    const std::optional<Velkgen::World2::RunningGame> found = Velkgen::World2::FindRunningGame();
+    EXPECT_FALSE(Velkgen::Tools::FindRunningGame(Velkgen::World2::PlayingGame()));
+    const testing_files::PlayingGame playing(kSingleInstanceName, game, "../world/disc");
+    const std::optional<Velkgen::Tools::RunningGame> found =
+        Velkgen::Tools::FindRunningGame(Velkgen::World2::PlayingGame());
     ASSERT_TRUE(found);
     EXPECT_EQ(found->pid, playing.Pid());
     EXPECT_EQ(found->folder, game);

@@ -17,4 +17,11 @@ std::string ItemWordsFault(std::size_t words, std::size_t count, const std::stri
 // The same for an item of count words or fewer, down to least.
 std::string ItemWordsFault(std::size_t words, std::size_t least, std::size_t count, const std::string& usage);
 
+// Why a name an item gives for a file or a folder cannot stand under the folder it is taken from
+// (within, such as "the descriptions' folder"): "the file NAME is named from the root: name it from
+// WITHIN" for a name from the root (or a drive, "c:"), or "the file NAME leads out of WITHIN (\"..\"):
+// put it in that folder or a folder of it" for a name with a ".." part; what is "the file" or "the
+// folder". '\\' separates as '/' does. Empty when it stands there.
+std::string NameOutsideFault(const std::string& what, const std::string& name, const std::string& within);
+
 } // namespace Velkgen::Tools

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "tools/hnm/picture.h"
+#include "tools/staged_world/running_game.h"
 
 #include <array>
 #include <filesystem>
@@ -135,13 +136,17 @@ struct DescriptionFaults : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The game that plays the world, as a build finds it playing (tools/staged_world/running_game.h).
+const Tools::GameOnDisk& PlayingGame();
+
 // Builds the world beside OUT's install and discs and puts it in their place once whole, so that a build
 // that fails leaves the previous world as it was. Every name, number and file one description uses is
 // resolved over the whole world (tools/world1/world1_references.h): what is broken throws
 // DescriptionFaults; what the game would take but a modder likely did not mean (a door to a view its scene
 // file does not have, not marked intended) is given in warnings, "FILE:LINE: warning: ...". A line a
 // description item cannot take throws DescriptionFaults with that one report; other faults throw
-// std::runtime_error naming the file, or the two sources that would write one file.
+// std::runtime_error naming the file, or the two sources that would write one file; refused before anything
+// is done while the game plays from or reads a disc from inside OUT (naming it).
 void BuildWorld(const std::filesystem::path& dataFolder, const std::filesystem::path& outFolder,
                 std::vector<std::string>* warnings = nullptr);
 // The same, with a call on the written world before the game's readers read it back (tools/world1/

@@ -1,5 +1,6 @@
 #include "engine/base/disc.h"
 #include "engine/media/adpcm.h"
+#include "game1/scene/tol_main.h"
 #include "platform/code_page.h"
 #include "tools/apc/apc_writer.h"
 #include "tools/apc/spp_writer.h"
@@ -143,6 +144,34 @@ struct Line {
         if (const std::string fault = Tools::ItemWordsFault(words.size(), least, count, usage);
             !fault.empty())
             Fail(fault);
+        TakesNamesWithin(usage);
+    }
+    // The names of files and folders the usage gives stand under the folder they are read from (the
+    // descriptions') or written in (a disc's or the install's): none from the root, none leading out.
+    void TakesNamesWithin(const std::string& usage) const {
+        std::istringstream in(usage);
+        std::string item, word;
+        in >> item;
+        for (std::size_t i = 1; in >> word && i < words.size(); ++i) {
+            word.erase(std::remove_if(word.begin(), word.end(), [](char c) { return c == '[' || c == ']'; }),
+                       word.end());
+            const bool read =
+                word == "DESCRIPTION" || word == "WAV" ||
+                (word == "FILE" && (item == "facefile" || item == "panoramafile" || item == "pagefile" ||
+                                    item == "install" || item == "menus")) ||
+                (word == "FOLDER" && item == "videofile");
+            static const std::set<std::string> kWritten = {"NAME",       "PANORAMA", "PREFIX", "MUSIC",
+                                                           "BACKGROUND", "FILE",     "FOLDER"};
+            if (!read && !kWritten.contains(word))
+                continue;
+            const std::string what = word == "FOLDER"   ? "the folder"
+                                     : word == "PREFIX" ? "the prefix"
+                                                        : "the file";
+            if (const std::string fault = Tools::NameOutsideFault(
+                    what, words[i], read ? "the descriptions' folder" : "its disc's or the install's folder");
+                !fault.empty())
+                Fail(fault);
+        }
     }
     void Takes(std::size_t count, const std::string& usage) const { Takes(count, count, usage); }
     // An item that ends with words of any count (a label, notes, marks).
@@ -1036,8 +1065,14 @@ void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder, std::vect
     BuildWorld(dataFolder, outFolder, warnings, {});
 }
 
+const Tools::GameOnDisk& PlayingGame() {
+    static const Tools::GameOnDisk game{"tolvaren2", kTolMainTitle, "tolvaren2"};
+    return game;
+}
+
 void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder, std::vector<std::string>* warnings,
                 const std::function<void(const fs::path& world)>& beforeReadBack) {
+    Tools::RefuseWhileTheGamePlaysFrom(PlayingGame(), outFolder, false);
     Tools::BuildBeside(outFolder, WorldParts(), [&](const fs::path& world) {
         Builder builder(dataFolder, world);
         builder.beforeReadBack = beforeReadBack;

@@ -1,5 +1,6 @@
 #include "tools/world2/world2.h"
 
+#include "game2/core/game.h"
 #include "platform/config_folder.h"
 #include "platform/disc_drives.h"
 #include "platform/font.h"
@@ -26,7 +27,6 @@
 #include "tools/world2/world2_puzzles_b.h"
 #include "tools/world2/world2_read_back.h"
 #include "tools/world2/world2_references.h"
-#include "tools/world2/world2_running.h"
 #include "tools/world2/world2_scripts.h"
 #include "tools/world2/world2_views.h"
 
@@ -304,8 +304,13 @@ void Resolve(
 
 } // namespace
 
+const Tools::GameOnDisk& PlayingGame() {
+    static const Tools::GameOnDisk game{"nelom", kSingleInstanceName, "nelom"};
+    return game;
+}
+
 void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn) {
-    RefuseWhileTheGamePlaysFrom(out, false);
+    Tools::RefuseWhileTheGamePlaysFrom(PlayingGame(), out, false);
     Resolve(descriptions, warn,
             [&](const ListedWorld& listed, const std::function<void(const fs::path&)>& written) {
                 Tools::BuildBeside(out, {"install", "disc"}, [&](const fs::path& built) {
@@ -382,7 +387,7 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     // Read while no build writes it; the install's folders are written beside their places and put
     // in them once whole (the player's saves in Data\Savegame stay).
     const Tools::WorldLock reading(world, true);
-    RefuseWhileTheGamePlaysFrom(target, true);
+    Tools::RefuseWhileTheGamePlaysFrom(PlayingGame(), target, true);
     fs::create_directories(target);
     std::vector<std::string> parts;
     for (const fs::directory_entry& entry : fs::directory_iterator(install / "Data"))

@@ -3,6 +3,8 @@
 // program) and <out>/disc (the data disc); and the installer that makes a folder the program's folder.
 #pragma once
 
+#include "tools/staged_world/running_game.h"
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -48,8 +50,12 @@ using Warn = std::function<void(const std::string&)>;
 // define is resolved over the whole world (world2_references.h). Throws DescriptionError naming the
 // description's file and line of a fault, std::runtime_error naming what could not be written. Warnings
 // go to warn once the world is built (standard error without one). Refused before anything is done while
-// the game reads its disc from inside out (naming it).
+// the game plays from or reads its disc from inside out (naming it).
 void BuildWorld(const std::string& descriptions, const std::string& out, const Warn& warn = {});
+
+// The game that plays the world, as a build or an install finds it playing (tools/staged_world/
+// running_game.h).
+const Tools::GameOnDisk& PlayingGame();
 
 // For tests of what the build refuses: the descriptions checked and resolved as BuildWorld does, against
 // the files of WORLD, a world built before from descriptions that write the same files; nothing is written.

@@ -4,6 +4,7 @@
 #include "platform/code_page.h"
 #include "tools/code_page/code_page.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/item_words.h"
 #include "tools/description_lines.h"
 #include "tools/hnm/movie_writer.h"
 #include "tools/hypertext/hypertext_writer.h"
@@ -78,16 +79,10 @@ std::string FileName(const std::string& word, const std::string& where) {
 fs::path InputFile(const fs::path& descriptions, const std::string& word) {
     std::string name = platform::AnsiCodePageToUtf8(word);
     std::replace(name.begin(), name.end(), '\\', '/');
-    const fs::path relative(name);
-    if (name.empty() || name.front() == '/' || (name.size() > 1 && name[1] == ':'))
-        throw LineError("the file " + name +
-                        " is named from the root: name it from the descriptions' folder");
-    for (const fs::path& part : relative)
-        if (part == "..")
-            throw LineError("the file " + name +
-                            " leads out of the descriptions' folder (\"..\"): put it in that folder or a "
-                            "folder of it");
-    return descriptions / relative;
+    if (const std::string fault = Tools::NameOutsideFault("the file", name, "the descriptions' folder");
+        !fault.empty())
+        throw LineError(fault);
+    return descriptions / fs::path(name);
 }
 
 // The face an animation's pictures lie on, by its letters.

@@ -1,7 +1,8 @@
 // The walk over every click zone of the views the sample world's descriptions make
 // (tools/world1/data/walk-every-zone.txt), from a new game in the hall: the chest, the stair down to the
 // reading room and its way out, the passage to the canoe's view and its way back, the doors to the tower
-// and back, the door to the court, the court's balcony and its door back, the annex's passages to the tower,
+// and back, the door to the court, the court's balcony, the key and the guard there (whom no script
+// answers: their clicks take no zone) and its door back, the annex's passages to the tower,
 // to the gallery and back, the garden's well and path into the greenhouse, the greenhouse's door, the way
 // back to the annex, and the stage's lectern and doors. Checked: stderr is empty, every click takes its zone
 // (the script's departure pass runs once a click), and the views are entered in the walk's order.

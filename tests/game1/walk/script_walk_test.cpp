@@ -122,6 +122,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-script.txt", kScriptFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
@@ -247,6 +248,7 @@ TEST_F(ScriptWayWalkTest, TheStageIsReachedFromTheAnnex) {
     walk_testing::WriteSave(work_, {"Annexe.wam", 4, {}, {}});
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-script-way.txt", 60);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "------- Warp"),

@@ -112,6 +112,7 @@ TEST_F(VariablesWalkTest, TheRingTheRodTheDragonTheStarsAndTheMandalasAreSolved)
     const testing_files::ChildResult result = walk_testing::PlayWalk(
         Folders(), "walk-variables.txt", kVariablesFramesEvery, {{"VELKGEN_DATE", kDate}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(
@@ -197,6 +198,7 @@ TEST_F(PoetWalkTest, TheOghamStoneTheBlackbirdAndTheFirefliesAreSolved) {
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-poet.txt", kVariablesFramesEvery, {{"VELKGEN_DATE", kDate}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(Starting(log, "------- Warp"),

@@ -50,6 +50,7 @@ protected:
 TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
     const testing_files::ChildResult result = Play();
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     // The views, in the order the walk enters them: a door, a link into the second scene file, links on

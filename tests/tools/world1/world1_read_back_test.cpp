@@ -6,6 +6,7 @@
 #include "engine/scene/wam.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/tools/playing_game.h"
 #include "tests/tools/world1/world1_docs.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
@@ -275,6 +276,94 @@ TEST_F(World1ReadBack, AWordItCannotTakeIsNamedAsTheOtherReadersNameIt) {
         else
             EXPECT_EQ(said, c.said);
     }
+    testing_files::WriteFile(data / "world.txt", kWorld);
+}
+
+// A build into a folder that holds what the game plays from, or a disc it reads, is refused naming the game:
+// the game reads its files while it plays. Elsewhere the build goes on.
+TEST_F(World1ReadBack, NotIntoWhatTheGamePlaysFrom) {
+    const testing_files::TempFolder folder;
+    const fs::path root = fs::canonical(folder.Path());
+    const testing_files::ScopedEnvironment config("XDG_CONFIG_HOME", (root / "config").string());
+    const fs::path data = root / "data", world = root / "world", run = root / "run";
+    testing_files::WriteFile(data / "world.txt", "sound 1 apc a.apc 22050 1 1 440/200\n");
+    fs::create_directories(world / "install");
+    fs::create_directories(run);
+    EXPECT_FALSE(Tools::FindRunningGame(World1::PlayingGame()));
+    const auto refusal = [&] {
+        try {
+            World1::BuildWorld(data, world);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("built");
+    };
+    {
+        // As scripts/run plays it: from a folder of its own, the discs in the world.
+        const testing_files::PlayingGame playing(
+            World1::PlayingGame().lock, run, (world / "disc1").string() + ":" + (world / "disc2").string());
+        EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) +
+                                 ") reads its disc from " + (world / "disc1").string() + ", inside " +
+                                 world.string() +
+                                 ": quit it before building, as it reads the disc while it plays");
+        World1::BuildWorld(data, root / "other");
+    }
+    {
+        const testing_files::PlayingGame playing(World1::PlayingGame().lock, world / "install", "");
+        EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) +
+                                 ") is playing from " + (world / "install").string() + ", inside " +
+                                 world.string() +
+                                 ": quit it before building, as it reads its files while it plays");
+    }
+    EXPECT_FALSE(fs::exists(world / "disc1"));
+    EXPECT_EQ(refusal(), "built");
+}
+
+// A name of a file or folder that leads out of where the item reads it (the descriptions' folder) or writes
+// it (a disc's or the install's folder), or that starts from the root, is refused at its line before a
+// byte is written anywhere: the builder reads and writes within its two folders alone.
+TEST_F(World1ReadBack, ANameLeadingOutOfItsFolderIsRefusedAtItsLine) {
+    const fs::path data = Folder() / "data";
+    const std::string w = (data / "world.txt").string();
+    const std::string read =
+        " leads out of the descriptions' folder (\"..\"): put it in that folder or a folder of it";
+    const std::string written =
+        " leads out of its disc's or the install's folder (\"..\"): put it in that folder or a folder of it";
+    const struct {
+        std::string world, said;
+    } cases[] = {
+        // Read from the descriptions' folder.
+        {"soundfile 1 apc a.apc ../a.wav\n", w + ":1: error: the file ../a.wav" + read},
+        {"soundfile 1 apc a.apc art\\..\\..\\a.wav\n", w + ":1: error: the file art\\..\\..\\a.wav" + read},
+        {"scene A.wam ../a.wam.txt\n", w + ":1: error: the file ../a.wam.txt" + read},
+        {"install scenar ../../defnames.con\n", w + ":1: error: the file ../../defnames.con" + read},
+        {"dialogue 1 ../mydial.txt\n", w + ":1: error: the file ../mydial.txt" + read},
+        {"videofile 1 cine012.hnm ../frames\n", w + ":1: error: the folder ../frames" + read},
+        {"menus /etc/Menu.txt\n", w + ":1: error: the file /etc/Menu.txt is named from the root: name it "
+                                      "from the descriptions' folder"},
+        // Written in a disc's or the install's folder.
+        {"sound 1 ../../../escaped a.apc 22050 1 1 440/200\n",
+         w + ":1: error: the folder ../../../escaped" + written},
+        {"sound 1 apc ../../a.apc 22050 1 1 440/200\n", w + ":1: error: the file ../../a.apc" + written},
+        {"install ..\\..\\escaped defnames.con\n", w + ":1: error: the folder ..\\..\\escaped" + written},
+        {"scene ../A.wam a.wam.txt\n", w + ":1: error: the file ../A.wam" + written},
+        {"video 1 ../cine001.hnm title 2\n", w + ":1: error: the file ../cine001.hnm" + written},
+        {"bank ../../objets.spr 16 32\n", w + ":1: error: the file ../../objets.spr" + written},
+        {"font ../Arial.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n",
+         w + ":1: error: the file ../Arial.ttf" + written},
+        {"head 1 /tmp/head\n",
+         w + ":1: error: the file /tmp/head is named from the root: name it from its disc's or the install's "
+             "folder"},
+        {"sound 1 c:\\apc a.apc 22050 1 1 440/200\n",
+         w + ":1: error: the folder c:\\apc is named from the root: name it from its disc's or the install's "
+             "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world);
+        EXPECT_EQ(Refusal(data, c.world), c.said);
+    }
+    // Where the folder leading out would have put its file: beside the world.
+    EXPECT_FALSE(fs::exists(Folder() / "escaped"));
     testing_files::WriteFile(data / "world.txt", kWorld);
 }
 

@@ -1,6 +1,5 @@
-#include "tools/world2/world2_running.h"
+#include "tools/staged_world/running_game.h"
 
-#include "game2/core/game.h"
 #include "platform/config_folder.h"
 #include "platform/disc_drives.h"
 #include "platform/instance_guard.h"
@@ -16,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace Velkgen::World2 {
+namespace Velkgen::Tools {
 
 namespace {
 
@@ -65,8 +64,8 @@ bool Inside(const fs::path& path, const fs::path& folder) {
 
 } // namespace
 
-std::optional<RunningGame> FindRunningGame() {
-    const std::string lock = platform::InstanceGuard::LockFilePath(kSingleInstanceName);
+std::optional<RunningGame> FindRunningGame(const GameOnDisk& played) {
+    const std::string lock = platform::InstanceGuard::LockFilePath(played.lock);
     struct stat file {};
     if (lock.empty() || ::stat(lock.c_str(), &file) != 0)
         return std::nullopt;
@@ -81,7 +80,7 @@ std::optional<RunningGame> FindRunningGame() {
     if (const auto drives = StartVariable(game.pid, platform::kDiscDrivesVariable)) {
         game.discs = Folders(*drives, game.folder);
     } else {
-        std::ifstream settings(fs::path(platform::UserConfigFolder()) / "nelom" /
+        std::ifstream settings(fs::path(platform::UserConfigFolder()) / played.configuration /
                                platform::kGameSettingsFile);
         const std::string key = std::string(platform::kDiscDrivesSetting) + "=";
         for (std::string line; std::getline(settings, line);)
@@ -91,22 +90,28 @@ std::optional<RunningGame> FindRunningGame() {
     return game;
 }
 
-void RefuseWhileTheGamePlaysFrom(const fs::path& folder, bool install) {
-    const std::optional<RunningGame> game = FindRunningGame();
+void RefuseWhileTheGamePlaysFrom(const GameOnDisk& played, const fs::path& folder, bool install) {
+    const std::optional<RunningGame> game = FindRunningGame(played);
     if (!game)
         return;
     const fs::path here = fs::weakly_canonical(fs::absolute(folder));
-    const std::string running = "the game nelom (process " + std::to_string(game->pid) + ")";
-    if (install && fs::weakly_canonical(game->folder) == here)
+    const fs::path playing = fs::weakly_canonical(game->folder);
+    const std::string running = "the game " + played.program + " (process " + std::to_string(game->pid) + ")";
+    if (install && playing == here)
         throw std::runtime_error(
-            running + " is playing from " + here.string() +
+            running + " is playing from " + playing.string() +
             ": quit it before installing, as it reads the installed files while it plays");
-    if (!install)
-        for (const fs::path& disc : game->discs)
-            if (Inside(disc, here))
-                throw std::runtime_error(running + " reads its disc from " + disc.string() + ", inside " +
-                                         here.string() +
-                                         ": quit it before building, as it reads the disc while it plays");
+    if (install)
+        return;
+    if (Inside(playing, here))
+        throw std::runtime_error(running + " is playing from " + playing.string() + ", inside " +
+                                 here.string() +
+                                 ": quit it before building, as it reads its files while it plays");
+    for (const fs::path& disc : game->discs)
+        if (Inside(disc, here))
+            throw std::runtime_error(running + " reads its disc from " + disc.string() + ", inside " +
+                                     here.string() +
+                                     ": quit it before building, as it reads the disc while it plays");
 }
 
-} // namespace Velkgen::World2
+} // namespace Velkgen::Tools
