@@ -387,9 +387,10 @@ bool ReadInto(int descriptor, std::string& bytes, std::uint64_t count) {
 } // namespace
 
 std::string TooLargeWarning(const std::string& name, std::uint64_t size, const FileBound& bound) {
-    return name + " holds " + std::to_string(size) + " bytes, more than the " + std::to_string(bound.bytes) +
-           " bytes " + bound.what + " can use: the game " + (bound.needed ? "cannot go" : "goes") +
-           " on without it" + (bound.kept ? " and leaves it as it is" : "");
+    return PrintableText(name) + " holds " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(bound.bytes) + " bytes " + bound.what + " can use: the game " +
+           (bound.needed ? "cannot go" : "goes") + " on without it" +
+           (bound.kept ? " and leaves it as it is" : "");
 }
 
 namespace {
@@ -444,10 +445,20 @@ std::optional<std::string> ReadRegularFile(const std::string& path, const FileBo
             *tooLarge = true;
         return std::nullopt;
     }
-    // A file that grows while it is read is still read no further than the bound.
+    // A file that grows past the bound while it is read is read no further, and left out as one that was
+    // too large at the start: its head alone would be taken for the whole.
     std::string bytes;
-    const bool read = ReadInto(descriptor, bytes, bound.bytes);
+    const bool read = ReadInto(descriptor, bytes, bound.bytes + 1);
+    const bool grown = fstat(descriptor, &info) == 0;
     close(descriptor);
+    if (read && bytes.size() > bound.bytes) {
+        TellTooLarge(
+            path, std::max<std::uint64_t>(bytes.size(), grown ? static_cast<std::uint64_t>(info.st_size) : 0),
+            bound);
+        if (tooLarge != nullptr)
+            *tooLarge = true;
+        return std::nullopt;
+    }
     return read ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
 }
 

@@ -301,6 +301,12 @@ void FeedPointerMotion(int dx, int dy) {
     }
 }
 
+void ForgetPointerMotion() {
+    InputState& state = Input();
+    state.pointerDx = state.pointerDy = 0;
+    state.lostPointerDx = state.lostPointerDy = 0;
+}
+
 bool TakeLostPointerMotion(int* dx, int* dy) {
     InputState& state = Input();
     *dx = state.lostPointerDx;

@@ -67,6 +67,9 @@ bool MouseMotionTaken();
 // The pointer's motion fed since the last call that the program never read: its mouse lost its input
 // with the focus, or was taken again, before it read it. False when there was none.
 bool TakeLostPointerMotion(int* dx, int* dy);
+// The pointer's motion fed so far, read or lost, forgotten: the program has just read or placed the
+// pointer itself, and knows where it is.
+void ForgetPointerMotion();
 // Notches of the wheel, positive away from the user.
 void FeedWheel(int notches);
 void FeedMouseButton(int button, bool down);

@@ -166,9 +166,27 @@ std::int64_t TolFile_GetSize64(TolFileHandle file) {
 
 namespace {
 
+std::mutex& TooLargeLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::set<std::string, std::less<>>& TooLargeNames() {
+    static std::set<std::string, std::less<>> names;
+    return names;
+}
+
 // The bound's check of a file of that name and size, told once for each file.
 bool SizeWithinLimit(const std::string& name, std::int64_t size, const platform::FileBound& bound) {
-    if (size < 0 || static_cast<std::uint64_t>(size) <= bound.bytes)
+    const bool within = size < 0 || static_cast<std::uint64_t>(size) <= bound.bytes;
+    {
+        // The last check of each name: a file made smaller since is read again, and its faults told.
+        const std::lock_guard<std::mutex> held(TooLargeLock());
+        if (within)
+            TooLargeNames().erase(name);
+        else
+            TooLargeNames().insert(name);
+    }
+    if (within)
         return true;
     if (TolDebug_FirstDamageOf(name + "\nlimit\n" + std::to_string(size)))
         TolDebug_OwnWarning("%s",
@@ -184,6 +202,11 @@ bool TolFile_WithinLimit(TolFileHandle file, const platform::FileBound& bound) {
 
 bool TolFile_WithinLimit(TolFileHandle file, std::uint64_t limit, const char* what) {
     return TolFile_WithinLimit(file, platform::FileBound{limit, what});
+}
+
+bool TolFile_ToldTooLarge(std::string_view path) {
+    const std::lock_guard<std::mutex> held(TooLargeLock());
+    return TooLargeNames().contains(path);
 }
 
 bool TolFile_NameWithinLimit(std::string_view path, const platform::FileBound& bound) {

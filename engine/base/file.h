@@ -64,6 +64,10 @@ bool TolFile_WithinLimit(TolFileHandle file, std::uint64_t limit, const char* wh
 // well when it does not open, which is its reader's to tell.
 bool TolFile_NameWithinLimit(std::string_view path, const platform::FileBound& bound);
 
+// True when a check above found the named file past its bound: the reader's caller then says nothing more
+// of it, its warning having said what the game does without it.
+bool TolFile_ToldTooLarge(std::string_view path);
+
 // The size of the named file; 0 when it does not open. Logs the open like TolFile_Open.
 std::uint32_t TolFile_GetSizeByName(std::string_view path);
 

@@ -94,7 +94,9 @@ void Tol3D_LoadTexture(const DbMaterialRecord& material, TextureRecord& texture,
             ReadTexture(path, texture);
             return;
         } catch (const CException& e) {
-            TolDebug_Warning("%s", NamingFile(path, e).c_str());
+            // One past its bound was named by the bound's warning.
+            if (!TolFile_ToldTooLarge(path))
+                TolDebug_Warning("%s", NamingFile(path, e).c_str());
         }
     }
     Generate(texture);

@@ -165,7 +165,9 @@ bool Tol3D_LoadDatabase(const char* path, DataBaseInstance& instance, std::uint8
     }
     std::vector<std::uint8_t> bytes;
     if (!Tol3D_ReadFile(path, bytes)) {
-        TolDebug_Warning("Fichier 3d illisible : %s", path);
+        // One past its bound was named by the bound's warning.
+        if (!TolFile_ToldTooLarge(path))
+            TolDebug_Warning("Fichier 3d illisible : %s", path);
         return false;
     }
     return Tol3D_LoadDatabaseBytes(path, bytes, instance, cameraFlag);
@@ -177,7 +179,8 @@ std::int32_t LoadDataBaseFile(const std::string& path, DataBase& db) {
         return -1;
     std::vector<std::uint8_t> bytes;
     if (!Tol3D_ReadFile(path, bytes)) {
-        TolDebug_Warning("Fichier 3d inexistant : %s", path.c_str());
+        if (!TolFile_ToldTooLarge(path))
+            TolDebug_Warning("Fichier 3d inexistant : %s", path.c_str());
         return 1;
     }
     try {

@@ -13,7 +13,8 @@
 namespace Velkgen {
 
 void Load_zbuffer(std::string_view path, CSystemMemorySurface& destination) {
-    if (TolFile_GetSizeByName(path) == 0)
+    // One past any depth image is named by its bound and left out; a missing or empty one is no image.
+    if (!TolFile_NameWithinLimit(path, platform::bounds::kDepthImage) || TolFile_GetSizeByName(path) == 0)
         return;
     const std::string name(path);
     TolFileInputStream stream(path, platform::bounds::kDepthImage);

@@ -87,8 +87,15 @@ void Checkerboard(CSystemMemorySurface& surface) {
 
 // A true-colour TGA read into a new surface of its size in the texture format; false, with the warning
 // of a paletted map, when it is paletted. A damaged file throws.
+// A map past its bound, named by the bound's warning: taken as a damaged one, without a word more.
+struct MapTooLarge : CException {
+    MapTooLarge() : CException("too large") {}
+};
+
 bool ReadMap(const std::string& path, CSystemMemorySurface& out) {
     TolFileInputStream stream(path, platform::bounds::kTexture);
+    if (stream.TooLarge())
+        throw MapTooLarge();
     if (!stream.Opened())
         throw CException(path + ": the file does not open");
     TgaHeader header;
@@ -162,6 +169,8 @@ void dlg_TextureSet::LoadTextures(const std::string& textureName) {
             if (!ReadMap(eyes, *surface))
                 return;
         }
+    } catch (const MapTooLarge&) {
+        Checkerboard(texture.surface);
     } catch (const CException& e) {
         // A damaged map is a missing one.
         TolDebug_Warning("Map 3d illisible : %s : %s =>generation cadrillage", path.c_str(), e.what());
@@ -207,7 +216,8 @@ bool dlg_Anim::LoadDataBase(const std::string& path) {
     TolSound_GereMusik();
     std::vector<std::uint8_t> bytes;
     if (!Velkgen::Tol3D_ReadFile(path, bytes)) {
-        TolDebug_Warning("Fichier 3d inexistant : %s", path.c_str());
+        if (!TolFile_ToldTooLarge(path))
+            TolDebug_Warning("Fichier 3d inexistant : %s", path.c_str());
         return false;
     }
     TolSound_GereMusik();

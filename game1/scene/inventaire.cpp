@@ -1,6 +1,7 @@
 #include "game1/scene/inventaire.h"
 
 #include "engine/base/display.h"
+#include "engine/base/file.h"
 #include "engine/base/frame_clock.h"
 #include "engine/base/log.h"
 #include "engine/base/paths.h"
@@ -206,6 +207,9 @@ void Inventaire_MainInit() {
     Velkgen::TolSpr_LoadBank(kObjectBankStart, &g_inv.objectBank, false);
     std::vector<char> text;
     if (!TolMessage_ReadFile(&text)) {
+        // One past its bound was named with what the game does: it goes on, its objects without names.
+        if (TolFile_ToldTooLarge(TolFile_GetPathLoc(kTolMessageFile)))
+            return;
         TolDebug_Fatal(
             "void TolInventaire_MainInit(void) ERREUR: le fichier \"messages.txt\" est introuvalbe");
         return;

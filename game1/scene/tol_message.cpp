@@ -63,7 +63,8 @@ void TolMessage_SetText(const char* text, std::size_t size) {
 void TolMessage_MainInit() {
     std::vector<char> text;
     if (!TolMessage_ReadFile(&text)) {
-        TolDebug_Warning("TolMessage_MainInit(): fichier messages.txt introuvable");
+        if (!TolFile_ToldTooLarge(TolFile_GetPathLoc(kTolMessageFile)))
+            TolDebug_Warning("TolMessage_MainInit(): fichier messages.txt introuvable");
         FreeText();
         return;
     }

@@ -14,8 +14,12 @@
 #include "engine/framework/direct_draw_window.h"
 #include "engine/framework/direct_input.h"
 #include "platform/debug_sink.h"
+#include "platform/file.h"
 #include "platform/input.h"
 #include "platform/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -171,9 +175,21 @@ bool MovieWindow::PlayFile(const char* path) {
         return false;
     const std::optional<std::string> host = platform::ResolveDataPath(opened.GetText());
     data.Close();
-    std::FILE* file = host ? std::fopen(host->c_str(), "rb") : nullptr;
-    if (file == nullptr)
+    // Opened again as the checked file was: a pipe or a device put in its place meanwhile is never opened,
+    // and one grown past the bound is not played.
+    const int descriptor = host ? platform::OpenRegularFile(*host, platform::FileMode::Read) : -1;
+    struct stat info {};
+    if (descriptor >= 0 && (fstat(descriptor, &info) != 0 ||
+                            static_cast<std::uint64_t>(info.st_size) > platform::bounds::kMovie.bytes)) {
+        close(descriptor);
         return false;
+    }
+    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "rb") : nullptr;
+    if (file == nullptr) {
+        if (descriptor >= 0)
+            close(descriptor);
+        return false;
+    }
     // A header that claims more than the file holds is named; the movie plays what there is.
     std::uint8_t header[kMovieHeaderSize] = {};
     if (std::fread(header, 1, sizeof header, file) == sizeof header && std::fseek(file, 0, SEEK_END) == 0)

@@ -171,6 +171,12 @@ private:
     // event of the window system (the player's input, the window exposed) ends the wait at once.
     void WaitAtRest() {
         constexpr int kRestingPasses = 30;
+        // An event already waiting (one that came after this pass took its events) would end the wait at
+        // once, pass after pass: the pass waits for the retrace, as a present would.
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+            WaitFor(UntilRetrace());
+            return;
+        }
         double wait = UntilRetrace();
         if (++stillPasses_ > kRestingPasses)
             wait += 1.0 / RefreshRate();

@@ -741,7 +741,9 @@ public:
         ApplyCursor();
     }
     void Show() override {
-        if (!sdl_window::ShowWithin(g_window, sdl_window::kShowWaitMs)) {
+        // A window lost already (another program destroyed it) is not waited for: the game ends as by its
+        // close button.
+        if (!sdl_window::ShowWithin(g_window, sdl_window::kShowWaitMs) && !sdl_window::WindowSystemLost()) {
             // The manager has not shown it: the game goes on, and the window shows when the manager maps
             // it (asked again now and then, as a manager started since may not have heard).
             static bool told = false;
@@ -868,6 +870,8 @@ public:
         g_gameAt = g_told;
         g_gameAtKnown = true;
         g_motionUnread = false;
+        // What motion was fed before is in the place read: none of it is to be told again.
+        ForgetPointerMotion();
         return g_told;
     }
     bool PointerInside() override { return g_window != nullptr && SDL_GetMouseFocus() == g_window; }
@@ -885,6 +889,7 @@ public:
         SDL_WarpMouseInWindow(g_window, x, y);
         g_gameAt = WindowToPicture(x, y);
         g_gameAtKnown = true;
+        ForgetPointerMotion();
         // Wherever the placing left the window system's pointer, that is no move of it.
         if (!g_warpPending)
             sdl_window::SystemPointer(g_window, &x, &y);

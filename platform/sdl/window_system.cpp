@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -193,8 +194,13 @@ void LetGoOfBoxDisplay(void** display) {
     *display = nullptr;
     if (connection == nullptr)
         return;
+    const bool closed = ConnectionClosed(ConnectionNumber(connection));
+    // The errors of requests still on their way (a window gone as it was marked) come while the handler
+    // still knows the connection as the box's.
+    if (!closed)
+        XSync(connection, False);
     g_boxDisplay.store(nullptr);
-    if (ConnectionClosed(ConnectionNumber(connection)))
+    if (closed)
         abandoned.push_back(connection);
     else
         XCloseDisplay(connection);
@@ -227,7 +233,8 @@ bool BoxWindowMarker::Look() {
         }
         for (const ::Window window : looked) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+            // The game's own window may have the box's caption (the second game names both by its title).
+            if (window == g_window || XGetWindowAttributes(display, window, &attributes) == 0 ||
                 attributes.map_state != IsViewable || WindowName(display, window) != caption_)
                 continue;
             seen_ = true;
@@ -276,22 +283,35 @@ bool ScreenWorkArea(int* x, int* y, int* width, int* height) {
 }
 
 bool TakeWorkAreaChange() {
-    bool changed = false;
+    bool told = false;
     while (g_propertyWatch != nullptr && XPending(g_propertyWatch) > 0) {
         XEvent event;
         XNextEvent(g_propertyWatch, &event);
         if (event.type == PropertyNotify && event.xproperty.atom == g_workAreaAtom)
-            changed = true;
+            told = true;
     }
+    // Some managers write the area again as windows move, the same: only another area is a change.
+    static std::array<int, 4> last{};
+    static bool known = false;
+    std::array<int, 4> area{};
+    if (!told || !ScreenWorkArea(&area[0], &area[1], &area[2], &area[3]))
+        return false;
+    const bool changed = !known || area != last;
+    last = area;
+    known = true;
     return changed;
 }
 
 bool ShowWithin(SDL_Window* window, int milliseconds) {
     Display* display = nullptr;
     ::Window xwindow = X11WindowOf(window, &display);
+    // A window already lost is shown by nobody: SDL's show would wait for its map for ever.
+    if (g_lost)
+        return false;
     XWindowAttributes attributes;
-    if (xwindow == 0 || XGetWindowAttributes(display, xwindow, &attributes) == 0 ||
-        attributes.map_state != IsUnmapped) {
+    if (xwindow != 0 && XGetWindowAttributes(display, xwindow, &attributes) == 0)
+        return false;
+    if (xwindow == 0 || attributes.map_state != IsUnmapped) {
         SDL_ShowWindow(window);
         return true;
     }

@@ -84,6 +84,27 @@ TEST(TooLarge, EachPlayersFileIsNamedOnceLeftOutAndLeftAsItIs) {
     EXPECT_LT(peak_memory::PeakBytes(), 256 * peak_memory::kMegabyte);
 }
 
+// A file whose size says less than it holds (as a file growing while it is read, or one of /proc, which
+// says 0) is read no further than one byte past its bound, and left out as too large: its head alone is
+// never taken, and then written back, for the whole.
+TEST(TooLarge, AFileHoldingMoreThanItsSizeSaysIsLeftOutAtTheBound) {
+    std::string told;
+    const platform::DebugSink previous =
+        platform::SetDebugSink([&told](std::string_view text) { told += text; });
+    constexpr platform::FileBound kSmall{16, "a small file", false, true};
+    bool tooLarge = false;
+    EXPECT_EQ(platform::ReadRegularFile("/proc/self/status", kSmall, &tooLarge), std::nullopt);
+    EXPECT_TRUE(tooLarge);
+    EXPECT_TRUE(told.starts_with("warning: /proc/self/status holds 17 bytes, more than the 16 bytes a small "
+                                 "file can use: the game goes on without it and leaves it as it is"))
+        << told;
+    told.clear();
+    const platform::PlayerFile file = platform::ReadPlayerFile("/proc/self/status", kSmall);
+    EXPECT_FALSE(file.text);
+    EXPECT_FALSE(file.Writable());
+    platform::SetDebugSink(previous);
+}
+
 TEST(TooLarge, AFontIsRefusedWithItsSizeAndBoundAsItsReason) {
     TempFolder folder;
     const testing_files::WorkingFolder work(folder.Path());

@@ -182,6 +182,23 @@ TEST(SdlWindowFocus, MotionLostWithTheFocusIsToldWhenItComesBack) {
     EXPECT_EQ(state.x, 0);
     EXPECT_EQ(state.y, 0);
 
+    // A motion the game takes by reading the pointer's place, not the mouse's: once the focus goes and
+    // comes back without a move, the mouse taken again tells no motion, the arrow being at the pointer.
+    ASSERT_TRUE(moveTo(400, 300));
+    Settle(backend);
+    ASSERT_EQ(backend.PointerPosition(), (PointerPoint{400, 300}));
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&focus), 1);
+    backend.Pump();
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    ASSERT_EQ(SDL_PushEvent(&focus), 1);
+    backend.Pump();
+    ASSERT_EQ(mouse->Acquire(), kDiOk);
+    Settle(backend);
+    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+    EXPECT_EQ(state.x, 0);
+    EXPECT_EQ(state.y, 0);
+
     mouse.reset();
     output.reset();
     backend.Destroy();

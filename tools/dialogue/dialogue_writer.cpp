@@ -5,6 +5,7 @@
 #include "tools/description_lines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,7 +96,11 @@ bool ParseDescription(std::string_view text, Description* description, std::stri
                 r.speaker = args[2];
                 std::size_t i = 3;
                 for (; i < args.size() && args[i] != "|"; ++i) {
-                    if (args[i] == "voiceless")
+                    // Tokens are taken in any case, as the game takes them.
+                    std::string token = args[i];
+                    std::transform(token.begin(), token.end(), token.begin(),
+                                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                    if (token == "voiceless")
                         r.voiceless = true;
                     else
                         r.tokens.push_back(args[i]);

@@ -2,7 +2,10 @@
 
 #include "platform/config_folder.h"
 #include "platform/disc_drives.h"
+#include "platform/file.h"
+#include "platform/file_bounds.h"
 #include "platform/instance_guard.h"
+#include "platform/settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +22,20 @@ namespace Velkgen::Tools {
 
 namespace {
 
-// The process that holds an exclusive flock on the file, from the system's table of locks; 0 for none.
-pid_t LockHolder(const struct stat& file) {
+// Whether the process holds the file open.
+bool HasOpen(pid_t pid, const fs::path& file) {
+    std::error_code error;
+    for (fs::directory_iterator open("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && open != end; open.increment(error))
+        if (std::error_code other; fs::equivalent(open->path(), file, other) && !other)
+            return true;
+    return false;
+}
+
+// The process that holds an exclusive flock on the file, from the system's table of locks; 0 for none. The
+// table may name the file's device otherwise than stat does (subvolumes of one file system): a lock on the
+// file's inode elsewhere is taken when its holder has the file open.
+pid_t LockHolder(const fs::path& path, const struct stat& file) {
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
         std::istringstream words(line);
@@ -31,10 +46,12 @@ pid_t LockHolder(const struct stat& file) {
         words >> mode >> access >> pid >> where;
         unsigned major = 0, minor = 0;
         unsigned long long inode = 0;
-        if (kind != "FLOCK" || std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3)
+        if (kind != "FLOCK" || std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3 ||
+            inode != file.st_ino)
             continue;
-        if (inode == file.st_ino && major == ::major(file.st_dev) && minor == ::minor(file.st_dev))
-            return static_cast<pid_t>(std::atol(pid.c_str()));
+        const auto holder = static_cast<pid_t>(std::atol(pid.c_str()));
+        if ((major == ::major(file.st_dev) && minor == ::minor(file.st_dev)) || HasOpen(holder, path))
+            return holder;
     }
     return 0;
 }
@@ -48,13 +65,34 @@ std::optional<std::string> StartVariable(pid_t pid, const std::string& name) {
     return std::nullopt;
 }
 
+// The folders of a disc-drives list as the game reads them: blanks around each one passed over, a
+// relative one from the folder the game was started in.
 std::vector<fs::path> Folders(const std::string& list, const fs::path& from) {
     std::vector<fs::path> folders;
     std::istringstream in(list);
     for (std::string folder; std::getline(in, folder, ':');)
-        if (!folder.empty())
-            folders.push_back(fs::weakly_canonical(from / folder));
+        if (const std::string name = platform::TrimSettingText(folder); !name.empty())
+            folders.push_back(fs::weakly_canonical(from / name));
     return folders;
+}
+
+// The disc-drives line of the game's settings file, read as the game reads it (bounded, blanks around the
+// key and the value and a CR LF line end passed over); none when the file has none.
+std::optional<std::string> DiscDrivesSetting(const fs::path& file) {
+    const std::optional<std::string> text =
+        platform::ReadPlayerFile(file.string(), platform::bounds::kSettings).text;
+    if (!text)
+        return std::nullopt;
+    std::optional<std::string> value;
+    std::istringstream in(*text);
+    for (std::string line; std::getline(in, line);) {
+        const std::string words = platform::TrimSettingText(line);
+        const auto equals = words.find('=');
+        if (equals != std::string::npos && platform::TrimSettingText(std::string_view(words).substr(
+                                               0, equals)) == platform::kDiscDrivesSetting)
+            value = platform::TrimSettingText(std::string_view(words).substr(equals + 1));
+    }
+    return value;
 }
 
 bool Inside(const fs::path& path, const fs::path& folder) {
@@ -70,23 +108,27 @@ std::optional<RunningGame> FindRunningGame(const GameOnDisk& played) {
     if (lock.empty() || ::stat(lock.c_str(), &file) != 0)
         return std::nullopt;
     RunningGame game;
-    game.pid = LockHolder(file);
+    game.pid = LockHolder(lock, file);
     std::error_code error;
     if (game.pid <= 0)
         return std::nullopt;
     game.folder = fs::read_symlink("/proc/" + std::to_string(game.pid) + "/cwd", error);
     if (error)
         return std::nullopt;
-    if (const auto drives = StartVariable(game.pid, platform::kDiscDrivesVariable)) {
-        game.discs = Folders(*drives, game.folder);
-    } else {
-        std::ifstream settings(fs::path(platform::UserConfigFolder()) / played.configuration /
-                               platform::kGameSettingsFile);
-        const std::string key = std::string(platform::kDiscDrivesSetting) + "=";
-        for (std::string line; std::getline(settings, line);)
-            if (line.rfind(key, 0) == 0)
-                game.discs = Folders(line.substr(key.size()), game.folder);
-    }
+    // A game may make its program's folder its current one as it starts: its relative disc folders are
+    // from the folder it was started in, which the shell that started it named.
+    fs::path started = game.folder;
+    if (const auto shell = StartVariable(game.pid, "PWD");
+        shell && shell->starts_with('/') && fs::is_directory(*shell, error))
+        started = *shell;
+    std::optional<std::string> drives = StartVariable(game.pid, platform::kDiscDrivesVariable);
+    if (drives && drives->empty())
+        drives.reset(); // empty is unset, as the game takes it
+    if (!drives)
+        drives = DiscDrivesSetting(fs::path(platform::UserConfigFolder()) / played.configuration /
+                                   platform::kGameSettingsFile);
+    if (drives)
+        game.discs = Folders(*drives, started);
     return game;
 }
 

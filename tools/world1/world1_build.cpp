@@ -121,10 +121,15 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A name written with '\\' or '/' between its folders, with '/'.
+std::string Slashed(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
 // A folder as the game names it ("apc\music") under a root, in lower case.
-fs::path Folder(const fs::path& root, std::string folder) {
-    std::replace(folder.begin(), folder.end(), '\\', '/');
-    return root / Lower(folder);
+fs::path Folder(const fs::path& root, const std::string& folder) {
+    return root / Lower(Slashed(folder));
 }
 
 // One line of world.txt, its words and where it stands.
@@ -171,6 +176,11 @@ struct Line {
                     what, words[i], read ? "the descriptions' folder" : "its disc's or the install's folder");
                 !fault.empty())
                 Fail(fault);
+            // A name the game reads is its file's own: the folder is the item's.
+            if (!read && word != "FOLDER" && words[i].find_first_of("/\\") != std::string::npos)
+                Fail(
+                    "the file the game reads is named without folders: " + words[i] +
+                    " is written into the folder its item names (the files an item reads may be in folders)");
         }
     }
     void Takes(std::size_t count, const std::string& usage) const { Takes(count, count, usage); }
@@ -606,7 +616,10 @@ private:
 
     void Install(const Line& line) {
         line.Takes(3, "install FOLDER FILE");
-        const std::string folder = Lower(line.words[1]), file = Lower(line.words[2]);
+        // Read from a folder of the descriptions' or not, written under its own name: the game reads no
+        // folder of its own under FOLDER.
+        const std::string name = fs::path(Slashed(line.words[2])).filename().string();
+        const std::string folder = Lower(line.words[1]), file = Lower(name);
         if (folder == "scenar" && file == "defnames.con")
             defnames_ = line.words[2];
         else if (folder == "scenar" && fs::path(file).extension() == ".con")
@@ -615,8 +628,7 @@ private:
             messages_ = line.words[2];
         else if (folder == "scenar" && file.starts_with("com"))
             dialogueCommands_.push_back(line.words[2]);
-        WriteBytes(Folder(out_ / "install", line.words[1]) / line.words[2],
-                   WithCrLf(GameText(data_ / line.words[2])));
+        WriteBytes(Folder(out_ / "install", line.words[1]) / name, WithCrLf(GameText(data_ / line.words[2])));
     }
 
     // The first world's own dialogues (IR): the sample's, the puzzles', the greenhouse's, and those of a
@@ -980,7 +992,7 @@ private:
 
     std::vector<std::string> Menus(const Line& line) {
         line.Takes(2, "menus FILE");
-        WriteBytes(Folder(out_ / "install", "loc") / line.words[1],
+        WriteBytes(Folder(out_ / "install", "loc") / fs::path(Slashed(line.words[1])).filename(),
                    WithCrLf(GameText(data_ / line.words[1])));
         return WriteMenuBanks(out_ / "install" / "spr" / "menu");
     }
@@ -1079,6 +1091,8 @@ void BuildWorld(const fs::path& dataFolder, const fs::path& outFolder, std::vect
         builder.Run();
         if (warnings != nullptr)
             *warnings = builder.Warnings();
+        // A game started while it was written is not given it either.
+        Tools::RefuseWhileTheGamePlaysFrom(PlayingGame(), outFolder, false);
     });
 }
 

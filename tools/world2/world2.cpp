@@ -318,6 +318,8 @@ void BuildWorld(const std::string& descriptions, const std::string& out, const W
                     written(built);
                     // Last, what the game reads of it, with the game's readers.
                     ReadBackWorld(descriptions, listed, built);
+                    // A game started while it was written is not given it either.
+                    Tools::RefuseWhileTheGamePlaysFrom(PlayingGame(), out, false);
                 });
             });
     for (const std::string& text : OlderInstalls(out))
@@ -395,6 +397,7 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     Tools::BuildBeside(fs::path(target) / "Data", parts, [&](const fs::path& staged) {
         for (const std::string& part : parts)
             fs::copy(install / "Data" / part, staged / part, fs::copy_options::recursive);
+        Tools::RefuseWhileTheGamePlaysFrom(PlayingGame(), target, true);
     });
     for (const fs::directory_entry& entry : fs::directory_iterator(install))
         if (entry.path().filename() != "Data")

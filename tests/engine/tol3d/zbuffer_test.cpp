@@ -204,8 +204,8 @@ TEST_F(ZBufferTest, AFileThatDoesNotOpenIsFatal) {
     const std::string path = Write("locked.zbf", Tools::EncodeZbf(3, 2, kSix));
     CSystemMemorySurface destination;
     destination.Create(7, 5, Named(kFormatZ32));
-    // The size test opens it; the read does not.
-    platform::InjectFileFailure(platform::FileCall::Open, EACCES, 1, 1, "locked.zbf");
+    // The bound's and the size's looks open it; the read does not.
+    platform::InjectFileFailure(platform::FileCall::Open, EACCES, 1, 2, "locked.zbf");
     Load_zbuffer(path, destination);
     platform::ClearFileFailures();
     EXPECT_EQ(base_testing::Fatal().quits, 1);

@@ -60,16 +60,17 @@ TEST(DialogueWriter, DescriptionsAndTheirMistakes) {
     EXPECT_THROW(DialogueTool::ToWindows1252("\xc3"), DialogueTool::Error);
 }
 
-// A reply marked voiceless has a voice of silence as long as its words would take, which the game opens
-// without a word; the mark stays out of the command file the game reads.
+// A reply marked voiceless (in any case, as every token) has a voice of silence as long as its words would
+// take, which the game opens without a word; the mark stays out of the command file the game reads.
 TEST_F(DialogueTest, AVoicelessReplyHasASilentVoice) {
     DialogueTool::WriteDialogueWithVoices("perso Garde\nend\n"
                                           "reply 30 1 Garde voixoff voiceless | Halte ! Qui va là ?\n"
-                                          "reply 30 2 Garde voixoff | Passez.\n",
+                                          "reply 30 2 Garde voixoff | Passez.\n"
+                                          "reply 30 3 Garde Voiceless voixoff | Halte !\n",
                                           folder_.Path(), disc_);
     EXPECT_EQ(testing_files::ReadFile(folder_.Path() / "scenar/comIR.txt"),
-              "030001 Garde voixoff\r\n030002 Garde voixoff\r\n");
-    for (const char* key : {"030001", "030002"}) {
+              "030001 Garde voixoff\r\n030002 Garde voixoff\r\n030003 Garde voixoff\r\n");
+    for (const char* key : {"030001", "030002", "030003"}) {
         SCOPED_TRACE(key);
         AdpcmStream voice;
         voice.Open(TolFile_GetPathApcDial(std::string(key) + ".apc"));
@@ -79,7 +80,7 @@ TEST_F(DialogueTest, AVoicelessReplyHasASilentVoice) {
         // At least the second of a reply's shortest voice.
         EXPECT_GE(count, 22050u);
         EXPECT_EQ(std::all_of(pcm, pcm + count, [](std::int16_t v) { return v == 0; }),
-                  std::string(key) == "030001");
+                  std::string(key) != "030002");
     }
     EXPECT_THAT(Warnings(), IsEmpty());
     EXPECT_THAT(Fatals(), IsEmpty());

@@ -309,6 +309,32 @@ TEST_F(World1ReadBack, NotIntoWhatTheGamePlaysFrom) {
         World1::BuildWorld(data, root / "other");
     }
     {
+        // Its discs named in its settings, as a player writes the line (blanks, CR LF), relative to the
+        // folder it was started in.
+        testing_files::WriteFile(root / "config/velkgen/tolvaren2/settings.conf",
+                                 "disc-drives = ../world/disc3 \r\n");
+        const testing_files::PlayingGame playing(World1::PlayingGame().lock, run, "");
+        EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) +
+                                 ") reads its disc from " + (world / "disc3").string() + ", inside " +
+                                 world.string() +
+                                 ": quit it before building, as it reads the disc while it plays");
+        fs::remove(root / "config/velkgen/tolvaren2/settings.conf");
+    }
+    {
+        // A game started while the world is written: the build is refused before the world is put in place.
+        std::optional<testing_files::PlayingGame> late;
+        try {
+            World1::BuildWorld(data, world, nullptr, [&](const fs::path&) {
+                late.emplace(World1::PlayingGame().lock, run, (world / "disc1").string());
+            });
+            ADD_FAILURE() << "built under a game started meanwhile";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("reads its disc from " + (world / "disc1").string()),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    {
         const testing_files::PlayingGame playing(World1::PlayingGame().lock, world / "install", "");
         EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) +
                                  ") is playing from " + (world / "install").string() + ", inside " +
@@ -357,6 +383,14 @@ TEST_F(World1ReadBack, ANameLeadingOutOfItsFolderIsRefusedAtItsLine) {
         {"sound 1 c:\\apc a.apc 22050 1 1 440/200\n",
          w + ":1: error: the folder c:\\apc is named from the root: name it from its disc's or the install's "
              "folder"},
+        // A name the game reads is its file's own: the item names the folder.
+        {"sound 1 apc sons/a.apc 22050 1 1 440/200\n",
+         w + ":1: error: the file the game reads is named without folders: sons/a.apc is written into the "
+             "folder its item names (the files an item reads may be in folders)"},
+        {"bank sprites\\objets.spr 16 32\n",
+         w + ":1: error: the file the game reads is named without folders: sprites\\objets.spr is written "
+             "into "
+             "the folder its item names (the files an item reads may be in folders)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.world);
@@ -364,6 +398,11 @@ TEST_F(World1ReadBack, ANameLeadingOutOfItsFolderIsRefusedAtItsLine) {
     }
     // Where the folder leading out would have put its file: beside the world.
     EXPECT_FALSE(fs::exists(Folder() / "escaped"));
+    // A file the item both reads and writes may lie in a folder of the descriptions': it is written under its
+    // own name.
+    testing_files::WriteFile(data / "art" / "notes.txt", "notes\n");
+    EXPECT_EQ(Refusal(data, "install loc art/notes.txt\n"), "built");
+    EXPECT_EQ(testing_files::ReadFile(Folder() / "refused" / "install" / "loc" / "notes.txt"), "notes\r\n");
     testing_files::WriteFile(data / "world.txt", kWorld);
 }
 
