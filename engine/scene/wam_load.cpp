@@ -558,7 +558,8 @@ int wam_compute_size(std::string_view path) {
 
 bool wam_has_vue(std::string_view path, std::int32_t vueId) {
     ScopedFile file(path);
-    if (file.Get() == nullptr)
+    // One past any scene file is not walked through: its bound's warning names it.
+    if (file.Get() == nullptr || !TolFile_WithinLimit(file.Get(), platform::bounds::kSceneFile))
         return false;
     ChunkWalk walk(file.Get(), path, false);
     for (Chunk chunk; walk.Next(chunk);) {

@@ -104,8 +104,9 @@ bool InstallHasSaved(const std::string& path, const std::uint8_t* payload) {
     }
     const std::int32_t vueId = Velkgen::SprReadInt32(payload + TolSaveGame_BlockOffset(kSaveBlockVue));
     if (!wam_has_vue(scenePath, vueId)) {
-        TolDebug_Warning("TolSaveGame_Load(%s) : vue %d introuvable dans %s", path.c_str(),
-                         static_cast<int>(vueId), scenePath.c_str());
+        if (!TolFile_ToldTooLarge(scenePath))
+            TolDebug_Warning("TolSaveGame_Load(%s) : vue %d introuvable dans %s", path.c_str(),
+                             static_cast<int>(vueId), scenePath.c_str());
         return false;
     }
     return true;
