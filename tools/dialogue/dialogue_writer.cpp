@@ -173,7 +173,30 @@ std::vector<std::string> DescriptionFaults(std::string_view text) {
         const std::size_t end = std::min(rest.find('\n', start), rest.size());
         if (end == start)
             return faults; // nothing left to pass over
+        const auto firstWord = [&](std::size_t from, std::size_t to) {
+            std::istringstream words(rest.substr(from, to - from));
+            std::string word;
+            words >> word;
+            return word;
+        };
+        // A block whose perso line is refused is passed over whole, to its end: its statements belong to no
+        // block, and would each be named again as such.
+        const bool block = firstWord(start, end) == "perso";
         rest.erase(start, end - start);
+        for (std::size_t at = start; block && at < rest.size();) {
+            at = rest.find('\n', at);
+            if (at == std::string::npos)
+                break;
+            const std::size_t from = at + 1;
+            const std::size_t to = std::min(rest.find('\n', from), rest.size());
+            const std::string word = firstWord(from, to);
+            if (word == "perso" || word == "reply")
+                break;
+            rest.erase(from, to - from);
+            at = from;
+            if (word == "end")
+                break;
+        }
     }
 }
 

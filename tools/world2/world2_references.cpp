@@ -735,7 +735,8 @@ void ResolveVoices(const ReferenceWorld& world) {
                             id + "] in Nelom.dlg, and its subtitle shows five seconds in silence");
     };
     for (const ScriptReference& r : world.scripts) {
-        if (r.folder == "Dialog" && r.overView && !InDialogueScript(r))
+        // A line said over the view, from a script or the dialogue script alike.
+        if (r.folder == "Dialog" && r.overView)
             check(r.file, r);
         if (StartsConversation(r))
             for (const ReachedLine& line : ConversationLines(sections, r))

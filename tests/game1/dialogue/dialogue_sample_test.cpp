@@ -52,6 +52,11 @@ TEST(DialogueWriter, DescriptionsAndTheirMistakes) {
         ElementsAre("line 2: mesh takes 1 argument(s)", "line 4: \"x\" is not a whole number",
                     "line 6: unknown statement \"frob\"", "the block of B has no end"));
     EXPECT_THAT(DialogueTool::DescriptionFaults("perso A\nend\nreply 1 1 A | Oui.\n"), IsEmpty());
+    // A perso line refused takes its block with it: its statements are not named again as outside a block.
+    EXPECT_THAT(DialogueTool::DescriptionFaults("perso\n  mesh Mb\n  idtext A\nend\nperso B C\n  mesh Mb\n"
+                                                "perso D\nend\nfrob\n"),
+                ElementsAre("line 1: perso takes 1 argument(s)", "line 5: perso takes 1 argument(s)",
+                            "line 9: unknown statement \"frob\""));
     EXPECT_EQ(DialogueTool::ReplyKey(1, 2), "001002");
     EXPECT_EQ(DialogueTool::ReplyKey(12, 345), "0120345");
     EXPECT_EQ(DialogueTool::ToWindows1252("Ça alors… où ? 5 €"), "\xc7"
