@@ -167,37 +167,35 @@ TEST(SdlWindowFocus, MotionLostWithTheFocusIsToldWhenItComesBack) {
     EXPECT_FALSE(HasFocus());
     EXPECT_EQ(mouse->GetMouseState(&state), kDiErrInputLost);
 
-    // The focus back, the game takes its mouse again: the next reads move its arrow to the pointer.
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    ASSERT_EQ(SDL_PushEvent(&focus), 1);
-    backend.Pump();
+    // The focus told the window, as the window system tells it; what the mouse gives once it settles.
+    const auto tellFocus = [&](Uint8 which) {
+        focus.window.event = which;
+        ASSERT_EQ(SDL_PushEvent(&focus), 1);
+        backend.Pump();
+    };
+    const auto expectMotion = [&](int x, int y) {
+        Settle(backend);
+        ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
+        EXPECT_EQ(state.x, x);
+        EXPECT_EQ(state.y, y);
+    };
+
+    // The focus back, the game takes its mouse again: the next reads move its arrow to the pointer, once:
+    // nothing more comes while the pointer stays.
+    tellFocus(SDL_WINDOWEVENT_FOCUS_GAINED);
     ASSERT_EQ(mouse->Acquire(), kDiOk);
-    Settle(backend);
-    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
-    EXPECT_EQ(state.x, 200);
-    EXPECT_EQ(state.y, 100);
-    // Told once: nothing more comes while the pointer stays.
-    Settle(backend);
-    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
-    EXPECT_EQ(state.x, 0);
-    EXPECT_EQ(state.y, 0);
+    expectMotion(200, 100);
+    expectMotion(0, 0);
 
     // A motion the game takes by reading the pointer's place, not the mouse's: once the focus goes and
     // comes back without a move, the mouse taken again tells no motion, the arrow being at the pointer.
     ASSERT_TRUE(moveTo(400, 300));
     Settle(backend);
     ASSERT_EQ(backend.PointerPosition(), (PointerPoint{400, 300}));
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    ASSERT_EQ(SDL_PushEvent(&focus), 1);
-    backend.Pump();
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    ASSERT_EQ(SDL_PushEvent(&focus), 1);
-    backend.Pump();
+    tellFocus(SDL_WINDOWEVENT_FOCUS_LOST);
+    tellFocus(SDL_WINDOWEVENT_FOCUS_GAINED);
     ASSERT_EQ(mouse->Acquire(), kDiOk);
-    Settle(backend);
-    ASSERT_EQ(mouse->GetMouseState(&state), kDiOk);
-    EXPECT_EQ(state.x, 0);
-    EXPECT_EQ(state.y, 0);
+    expectMotion(0, 0);
 
     mouse.reset();
     output.reset();
