@@ -27,7 +27,7 @@ start_xvfb "$work" 1024x768
 export ASAN_OPTIONS="${ASAN_OPTIONS//detect_leaks=1/detect_leaks=0}"
 HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 manager_pid=$!
-trap 'status=$?; stop_before_display "$game_pid" "$manager_pid" || status=1; rm -rf "$work"; exit $status' EXIT
+trap 'status=$?; stop_before_display "$game_pid" "$manager_pid" || status=1; leave_work $status; exit $status' EXIT
 for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1

@@ -15,12 +15,27 @@
 # of a program the check ends itself. Each check starts with begin_check.
 
 # begin_check: an empty scratch folder in $work and no program started yet; at exit the game ($game_pid)
-# is ended before the display, a sanitizer report fails the check, and the folder is removed.
+# is ended before the display, a sanitizer report fails the check, and the folder is removed (kept when
+# the check fails: leave_work).
 begin_check() {
     work=$(mktemp -d)
     game_pid=""
     xvfb_pid=""
-    trap 'status=$?; stop_before_display "$game_pid" || status=1; rm -rf "$work"; exit $status' EXIT
+    trap 'status=$?; stop_before_display "$game_pid" || status=1; leave_work $status; exit $status' EXIT
+}
+
+# leave_work STATUS: the scratch folder removed after a check that passed; after one that failed it is
+# kept (its pictures, the programs' logs and outputs, the server's log) and its place is said, so that a
+# failure seen once can be looked into.
+leave_work() {
+    if [ "$1" = 0 ]; then
+        rm -rf "$work"
+        return
+    fi
+    local kept
+    kept=$(mktemp -d "${TMPDIR:-/tmp}/velkgen-failed-$(basename "$0" .sh)-XXXXXX") &&
+        cp -a "$work/." "$kept/" 2>/dev/null && echo "the check's folder is kept in $kept"
+    rm -rf "$work"
 }
 
 start_xvfb() {
