@@ -116,11 +116,13 @@ std::optional<RunningGame> FindRunningGame(const GameOnDisk& played) {
     if (error)
         return std::nullopt;
     // A game may make its program's folder its current one as it starts: its relative disc folders are
-    // from the folder it was started in, which the shell that started it named.
-    fs::path started = game.folder;
-    if (const auto shell = StartVariable(game.pid, "PWD");
-        shell && shell->starts_with('/') && fs::is_directory(*shell, error))
-        started = *shell;
+    // from the folder it was started in, which the shell that started it named (a starter that is no shell
+    // may leave that name behind): both are taken.
+    std::vector<fs::path> started{game.folder};
+    if (const auto shell = StartVariable(game.pid, "PWD"); shell && shell->starts_with('/') &&
+                                                           fs::is_directory(*shell, error) &&
+                                                           fs::path(*shell) != game.folder)
+        started.emplace_back(*shell);
     std::optional<std::string> drives = StartVariable(game.pid, platform::kDiscDrivesVariable);
     if (drives && drives->empty())
         drives.reset(); // empty is unset, as the game takes it
@@ -128,7 +130,10 @@ std::optional<RunningGame> FindRunningGame(const GameOnDisk& played) {
         drives = DiscDrivesSetting(fs::path(platform::UserConfigFolder()) / played.configuration /
                                    platform::kGameSettingsFile);
     if (drives)
-        game.discs = Folders(*drives, started);
+        for (const fs::path& from : started)
+            for (fs::path& disc : Folders(*drives, from))
+                if (std::find(game.discs.begin(), game.discs.end(), disc) == game.discs.end())
+                    game.discs.push_back(std::move(disc));
     return game;
 }
 
