@@ -2,15 +2,20 @@
 // 640 x 480 picture, opaque and blended, in each mode of the blitter. Each drawing is timed beside a
 // memcpy of the bytes it covers in the same run: the counter "ratio" is its time over the memcpy's (at
 // most 15 wanted on the picture in every mode), "ns_per_pixel" its time per pixel. The cursor blended
-// and lit is wanted under 3 us. Each drawing runs at every vector level the processor has, side by side.
+// and lit is wanted under 3 us. Each drawing runs at every vector level the processor has, side by side
+// with the level the blitter takes when none is pinned ("default"), which is wanted within 10 % of the
+// fastest level's; "Choice/measure" times the measurement that makes that choice at start, and names
+// each op's level.
 #include "engine/media/spr.h"
 #include "platform/simd.h"
 #include "plugins/blitter/blitter.h"
+#include "plugins/blitter/level_choice.h"
 
 #include "bench/memcpy_ratio.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -83,6 +88,9 @@ void Draw(benchmark::State& state, int size, bool blended, Mode mode) {
     SprDest dest = screen.Dest();
     const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2;
     double seconds = 0;
+    // Unpinned, the measurement that chooses the default level, which the first draw would make, is made
+    // before the timing.
+    Blitter::OpVectorLevel(Blitter::OpKind::Normal);
     BenchSupport::TimeBesideMemcpy(state, copy.data(), screen.pixels.data(), bytes, [&] {
         const auto start = std::chrono::steady_clock::now();
         const SprBankData* b = SprBank_From(bank.data());
@@ -112,6 +120,18 @@ void Memcpy(benchmark::State& state, int size) {
     state.SetBytesProcessed(state.iterations() * width * height * 2);
 }
 
+void MeasureLevels(benchmark::State& state) {
+    std::array<platform::VectorLevel, Blitter::kOpKinds> levels{};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(levels = Blitter::MeasureFastestLevels());
+    std::string label;
+    const char* names[] = {"normal", "half", "lit", "shadow"};
+    for (int k = 0; k < Blitter::kOpKinds; ++k)
+        label += std::string(k > 0 ? " " : "") + names[k] + "=" +
+                 platform::VectorLevelName(levels[static_cast<std::size_t>(k)]);
+    state.SetLabel(label);
+}
+
 // Each drawing at each vector level the processor runs, side by side, and at the level the blitter takes
 // when none is pinned ("default").
 const int registered = [] {
@@ -131,6 +151,7 @@ const int registered = [] {
     };
     benchmark::RegisterBenchmark("Memcpy/picture", [](benchmark::State& s) { Memcpy(s, 640); });
     benchmark::RegisterBenchmark("Memcpy/cursor", [](benchmark::State& s) { Memcpy(s, 32); });
+    benchmark::RegisterBenchmark("Choice/measure", MeasureLevels)->Unit(benchmark::kMillisecond);
     for (const auto& d : draws) {
         for (const int level : {0, 1, 2, -1}) { // -1: none pinned
             const auto pinned = static_cast<platform::VectorLevel>(level);

@@ -98,11 +98,9 @@ VectorLevel ActiveVectorLevel() {
     return static_cast<VectorLevel>(active);
 }
 
-VectorLevel KernelVectorLevel(VectorLevel fastest) {
-    const VectorLevel active = ActiveVectorLevel();
-    if (g_pinned.load(std::memory_order_relaxed))
-        return active;
-    return fastest <= HighestVectorLevel() ? fastest : HighestVectorLevel();
+bool VectorLevelPinned() {
+    ActiveVectorLevel(); // reads the setting when the level has not been read since it was unpinned
+    return g_pinned.load(std::memory_order_relaxed);
 }
 
 void ForceVectorLevel(VectorLevel level) {

@@ -1,6 +1,7 @@
 // The vector instructions the hot loops may use: none (the portable code), SSE2 (always there on
-// x86-64) or AVX2. The level is chosen once, at start, from CPUID; the setting VELKGEN_SIMD pins it
-// so that every path can be run on any machine that has it. The portable code is the reference: every
+// x86-64) or AVX2. The highest is read once, at start, from CPUID, and a kernel may take a lower one
+// that is faster on this processor (KernelVectorLevel); the setting VELKGEN_SIMD pins the level of every
+// kernel so that every path can be run on any machine that has it. The portable code is the reference: every
 // vector path gives its results to the bit.
 //
 // The vector paths are written with the compiler's vector types (LanesOf below) in inline templates of
@@ -28,9 +29,17 @@ VectorLevel HighestVectorLevel();
 // The level in use: VELKGEN_SIMD when set, else HighestVectorLevel. Read once.
 VectorLevel ActiveVectorLevel();
 
-// The level for a kernel that is fastest at `fastest` on the processors measured: the pinned level when
-// VELKGEN_SIMD is set or ForceVectorLevel was called, else `fastest` lowered to HighestVectorLevel.
-VectorLevel KernelVectorLevel(VectorLevel fastest);
+// Whether the level in use is pinned: VELKGEN_SIMD is set or ForceVectorLevel was called.
+bool VectorLevelPinned();
+
+// The level for a kernel: the pinned level when there is one, else the kernel's fastest on this processor,
+// which fastest() gives (asked only then), lowered to HighestVectorLevel.
+template <class Fastest> VectorLevel KernelVectorLevel(const Fastest& fastest) {
+    if (VectorLevelPinned())
+        return ActiveVectorLevel();
+    const VectorLevel level = fastest();
+    return level <= HighestVectorLevel() ? level : HighestVectorLevel();
+}
 
 // Pins the level in use (tests); a level above HighestVectorLevel is lowered to it.
 void ForceVectorLevel(VectorLevel level);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/simd.h"
+#include "plugins/blitter/level_choice.h"
 #include "plugins/blitter/pixel_ops_vector.h"
 
 #include <algorithm>
@@ -53,22 +54,14 @@ inline int ClampLevel(std::uint8_t level) {
     return std::min<int>(level, 32);
 }
 
-// The ops below take the vector path of the level in use for runs long enough, the portable code
-// (the reference) for the rest.
-
-// The level each op's kernels run at when VELKGEN_SIMD is not set: the fastest of sprites_bench's side by
-// side drawings, pictures and cursors alike (no run length needed a level of its own). AVX2 wins or ties
-// every op since its runs start without string instructions.
-inline constexpr platform::VectorLevel kNormalFastest = platform::VectorLevel::Avx2,
-                                       kTransparentFastest = platform::VectorLevel::Avx2,
-                                       kLightFastest = platform::VectorLevel::Avx2,
-                                       kShadowFastest = platform::VectorLevel::Avx2;
+// The ops below take the vector path of their level (OpVectorLevel) for runs long enough, the portable
+// code (the reference) for the rest.
 
 // The plain draw: opaque pixels copied, translucent ones blended, shadows darken.
 struct NormalOp {
     const PixelLanes& lanes;
     std::uint64_t mask = lanes.Mask();
-    platform::VectorLevel vector = platform::KernelVectorLevel(kNormalFastest);
+    platform::VectorLevel vector = OpVectorLevel(OpKind::Normal);
     VectorFields fields = VectorFields::Of(lanes);
 
     void Opaque(std::uint16_t* dst, const std::uint8_t* colours, int n) const {
@@ -118,7 +111,7 @@ struct TransparentOp {
     const PixelLanes& lanes;
     int transparency;
     std::uint64_t mask = lanes.Mask();
-    platform::VectorLevel vector = platform::KernelVectorLevel(kTransparentFastest);
+    platform::VectorLevel vector = OpVectorLevel(OpKind::Transparent);
     VectorFields fields = VectorFields::Of(lanes);
 
     // out = C (32 - t) / 32 + D (1 - L (32 - t) / 1024), in 1024ths.
@@ -154,7 +147,7 @@ struct LightOp {
     const PixelLanes& lanes;
     std::uint64_t light; // SpreadLevels
     std::uint64_t mask = lanes.Mask();
-    platform::VectorLevel vector = platform::KernelVectorLevel(kLightFastest);
+    platform::VectorLevel vector = OpVectorLevel(OpKind::Light);
     VectorFields fields = VectorFields::Of(lanes);
     VectorComponents lightComponents = VectorComponents::Of(lanes, light);
 
@@ -201,7 +194,7 @@ struct LightOp {
 struct ShadowOp {
     const PixelLanes& lanes;
     int red, green, blue;
-    platform::VectorLevel vector = platform::KernelVectorLevel(kShadowFastest);
+    platform::VectorLevel vector = OpVectorLevel(OpKind::Shadow);
     VectorFields fields = VectorFields::Of(lanes);
     VectorComponents levels = {{static_cast<std::uint16_t>(blue), static_cast<std::uint16_t>(green),
                                 static_cast<std::uint16_t>(red)}};

@@ -9,7 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace Velkgen::Blitter::Kernels {
 
@@ -173,6 +173,15 @@ template <int N>
     out = reinterpret_cast<typename platform::LanesOf<N>::U16>(x < y ? x : y);
 }
 
+// The 256-bit forms of the SSE2 instructions the kernels use, as the compiler's builtins: an intrinsic
+// carries the AVX2 target, and a template without it may not inline one. These are inlined only into
+// functions compiled for AVX2, where the builtins are expanded; no 256-bit vector passes a call, so the
+// note that such calls change outside AVX code does not concern them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Wide16 = short __attribute__((vector_size(32)));
+using Wide64 = long long __attribute__((vector_size(32)));
+
 // True when a level of the group is 32 or more.
 template <int N>
 [[gnu::always_inline]] inline bool AnyAbove31(const typename platform::LanesOf<N>::U16& level) {
@@ -180,14 +189,50 @@ template <int N>
         return _mm_movemask_epi8(_mm_cmpgt_epi16(reinterpret_cast<__m128i>(level), _mm_set1_epi16(31))) != 0;
     } else {
         const typename platform::LanesOf<N>::U16 high = level >> 5;
-        std::uint64_t words[sizeof high / 8];
-        std::memcpy(words, &high, sizeof high);
-        std::uint64_t any = 0;
-        for (const std::uint64_t w : words)
-            any |= w;
-        return any != 0;
+        return __builtin_ia32_ptestz256(reinterpret_cast<Wide64>(high), reinterpret_cast<Wide64>(high)) == 0;
     }
 }
+
+// The high words of the unsigned products a b.
+template <int N>
+[[gnu::always_inline]] inline void MulHigh(typename platform::LanesOf<N>::U16& out,
+                                           const typename platform::LanesOf<N>::U16& a,
+                                           const typename platform::LanesOf<N>::U16& b) {
+    using U16 = typename platform::LanesOf<N>::U16;
+    if constexpr (N == 8)
+        out = reinterpret_cast<U16>(
+            _mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+    else
+        out = reinterpret_cast<U16>(
+            __builtin_ia32_pmulhuw256(reinterpret_cast<Wide16>(a), reinterpret_cast<Wide16>(b)));
+}
+
+// The high words of the signed products a b.
+template <int N>
+[[gnu::always_inline]] inline void MulHighSigned(typename platform::LanesOf<N>::I16& out,
+                                                 const typename platform::LanesOf<N>::I16& a,
+                                                 const typename platform::LanesOf<N>::I16& b) {
+    using I16 = typename platform::LanesOf<N>::I16;
+    if constexpr (N == 8)
+        out = reinterpret_cast<I16>(
+            _mm_mulhi_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+    else
+        out = reinterpret_cast<I16>(
+            __builtin_ia32_pmulhw256(reinterpret_cast<Wide16>(a), reinterpret_cast<Wide16>(b)));
+}
+
+// (a + 1) >> 1.
+template <int N>
+[[gnu::always_inline]] inline void HalfUp(typename platform::LanesOf<N>::U16& out,
+                                          const typename platform::LanesOf<N>::U16& a) {
+    using U16 = typename platform::LanesOf<N>::U16;
+    if constexpr (N == 8)
+        out = reinterpret_cast<U16>(_mm_avg_epu16(reinterpret_cast<__m128i>(a), _mm_setzero_si128()));
+    else
+        out = reinterpret_cast<U16>(__builtin_ia32_pavgw256(reinterpret_cast<Wide16>(a), Wide16{}));
+}
+
+#pragma GCC diagnostic pop
 
 // The two screen formats in use, known when compiling: their shifts and masks are constants in the
 // kernels. VectorFields holds any other format.
@@ -206,53 +251,23 @@ template <class F> constexpr bool kFixed = requires {
     F::fixed;
 };
 
-// SSE2 products as high words and halves rounded up, on vectors of eight lanes.
-[[gnu::always_inline]] inline void MulHigh(platform::LanesOf<8>::U16& out, const platform::LanesOf<8>::U16& a,
-                                           const platform::LanesOf<8>::U16& b) {
-    out = reinterpret_cast<platform::LanesOf<8>::U16>(
-        _mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
-}
-// (a + 1) >> 1.
-[[gnu::always_inline]] inline void HalfUp(platform::LanesOf<8>::U16& out,
-                                          const platform::LanesOf<8>::U16& a) {
-    out = reinterpret_cast<platform::LanesOf<8>::U16>(
-        _mm_avg_epu16(reinterpret_cast<__m128i>(a), _mm_setzero_si128()));
-}
-
-// floor(d f / 1024) for components d of up to 8 bits and factors f of up to 1024.
-template <int N, class F>
-[[gnu::always_inline]] inline void Scale1024(typename platform::LanesOf<N>::U16& out, const F& f, int c,
+// floor(d f / 1024) for components d of up to 8 bits and factors f of up to 1024: the high word of
+// (64 d) f.
+template <int N>
+[[gnu::always_inline]] inline void Scale1024(typename platform::LanesOf<N>::U16& out,
                                              const typename platform::LanesOf<N>::U16& d,
                                              const typename platform::LanesOf<N>::U16& factor) {
-    using U16 = typename platform::LanesOf<N>::U16;
-    if constexpr (N == 8) {
-        // The high word of (64 d) f.
-        out = reinterpret_cast<U16>(
-            _mm_mulhi_epu16(reinterpret_cast<__m128i>(U16(d << 6)), reinterpret_cast<__m128i>(factor)));
-    } else if (f.max[c] <= 63) {
-        out = (d * factor) >> 10;
-    } else {
-        // floor((d floor(f / 32) + floor(d (f mod 32) / 32)) / 32): the products stay in 16 bits.
-        out = (d * (factor >> 5) + ((d * (factor & 31)) >> 5)) >> 5;
-    }
+    MulHigh<N>(out, d << 6, factor);
 }
 
-// floor(t o / 1024) for |t| below 2^13 and o of at most 32.
+// floor(t o / 1024) for |t| below 2^13 and o of at most 32: the high word of t (64 o), rounded down as the
+// arithmetic shift rounds.
 template <int N>
 [[gnu::always_inline]] inline void ScaleSigned1024(typename platform::LanesOf<N>::I16& out,
                                                    const typename platform::LanesOf<N>::I16& t,
                                                    std::int16_t o) {
     using I16 = typename platform::LanesOf<N>::I16;
-    if constexpr (N == 8) {
-        // The high word of t (64 o), rounded down as the arithmetic shift rounds.
-        const I16 factor = I16{} + static_cast<std::int16_t>(o << 6);
-        out = reinterpret_cast<I16>(
-            _mm_mulhi_epi16(reinterpret_cast<__m128i>(t), reinterpret_cast<__m128i>(factor)));
-    } else {
-        // t o in two parts, so that 16 bits hold them.
-        const I16 high = t >> 5, low = t & 31;
-        out = (high * o + ((low * o) >> 5)) >> 5;
-    }
+    MulHighSigned<N>(out, t, I16{} + static_cast<std::int16_t>(o << 6));
 }
 
 // NormalOp: colour + each component of dst times (32 - level) / 32.
@@ -320,21 +335,21 @@ template <int N, class F, bool kCheck = true> struct Lit {
         for (int c = 0; c < 3; ++c) {
             const U16 colour = (g.colour >> f.shift[c]) & f.mask[c];
             U16 keep, added;
-            if constexpr (N == 8 && kFixed<F>) {
+            if constexpr (kFixed<F>) {
                 // keep = (d k + 32) >> 6 = ceil(floor(d k / 32) / 2), with d k / 32 the high word of d 2^11
                 // times k: the component in its place (or moved to the top), and k moved up to match.
                 const int place = f.shift[c] == 0 ? 16 - std::popcount(f.max[c]) : f.shift[c];
                 const auto fieldMask = static_cast<std::uint16_t>(f.max[c] << place);
                 const U16 inPlace = zero + fieldMask;
                 const U16 d = f.shift[c] == 0 ? U16(g.dst << place) : U16(g.dst & inPlace);
-                MulHigh(keep, d, U16(keepFactor << (11 - place)));
-                HalfUp(keep, keep);
+                MulHigh<N>(keep, d, U16(keepFactor << (11 - place)));
+                HalfUp<N>(keep, keep);
                 // added = (light L + 16) >> 5 = ceil(floor(light L / 16) / 2), light L / 16 the high word
                 // of 8 L times 512 light.
                 // The light of the component times 512.
                 const U16 light512 = zero + static_cast<std::uint16_t>(light.value[c] << 9);
-                MulHigh(added, U16(level << 3), light512);
-                HalfUp(added, added);
+                MulHigh<N>(added, U16(level << 3), light512);
+                HalfUp<N>(added, added);
             } else {
                 const U16 d = (g.dst >> f.shift[c]) & f.mask[c];
                 keep = (d * keepFactor + 32) >> 6;
@@ -396,7 +411,7 @@ template <int N, class F> struct Darken {
             const U16 d = (g.dst >> f.shift[c]) & f.mask[c];
             const U16 factor = 1024 - levels.value[c] * cover;
             U16 kept;
-            Scale1024<N>(kept, f, c, d, factor);
+            Scale1024<N>(kept, d, factor);
             out |= kept << f.shift[c];
         }
         g.dst = out;

@@ -79,20 +79,31 @@ TEST(X86, ShiftCountsAreMasked) {
     EXPECT_EQ(x86::Sar64(-5, 100), -1);
 }
 
-// A pinned level holds for every kernel, whatever level it is fastest at; without a pin each kernel
-// takes its own, as far as the processor runs it.
+// A pinned level holds for every kernel, whatever level it is fastest at, and its fastest is not asked
+// for (that may cost a measurement); without a pin each kernel takes its own, as far as the processor
+// runs it.
 TEST(VectorLevel, APinHoldsForEveryKernelAndOtherwiseEachTakesItsOwn) {
     using platform::VectorLevel;
     const VectorLevel highest = platform::HighestVectorLevel();
     const bool settingPins = platform::ReadSetting("VELKGEN_SIMD").has_value();
     for (const VectorLevel fastest : {VectorLevel::None, VectorLevel::Sse2, VectorLevel::Avx2}) {
+        int asked = 0;
+        auto own = [&] {
+            ++asked;
+            return fastest;
+        };
         platform::ForceVectorLevel(VectorLevel::None);
-        EXPECT_EQ(platform::KernelVectorLevel(fastest), VectorLevel::None);
+        EXPECT_TRUE(platform::VectorLevelPinned());
+        EXPECT_EQ(platform::KernelVectorLevel(own), VectorLevel::None);
         platform::ForceVectorLevel(VectorLevel::Avx2);
-        EXPECT_EQ(platform::KernelVectorLevel(fastest), highest);
+        EXPECT_EQ(platform::KernelVectorLevel(own), highest);
+        EXPECT_EQ(asked, 0);
         platform::UnpinVectorLevel();
-        const VectorLevel own = fastest <= highest ? fastest : highest;
-        EXPECT_EQ(platform::KernelVectorLevel(fastest), settingPins ? platform::ActiveVectorLevel() : own);
+        EXPECT_EQ(platform::VectorLevelPinned(), settingPins);
+        EXPECT_EQ(platform::KernelVectorLevel(own), settingPins          ? platform::ActiveVectorLevel()
+                                                    : fastest <= highest ? fastest
+                                                                         : highest);
+        EXPECT_EQ(asked, settingPins ? 0 : 1);
     }
 }
 

@@ -363,6 +363,32 @@ TEST(BlitterVectorRuns, RunsOfEveryLengthDrawWhatEachRunDrawsAlone) {
     ExpectEveryOpDrawsItsPixelsAlone(sprite, kWidth + 10, kHeight + 2, 2, -1, random);
 }
 
+// A cursor (32 x 32, an opaque core in a blended ring, clear corners) cut by each edge of the clip in
+// turn, and whole: its short rows, cut anywhere in a vector, at every level.
+TEST(BlitterVectorRuns, ACursorCutByEveryEdgeDrawsWhatEachRunDrawsAlone) {
+    std::mt19937 random(36);
+    constexpr int kSize = 32, kScreenWidth = 60, kScreenHeight = 45;
+    SprTool::RgbaPicture picture(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            std::uint8_t* p = picture.At(x, y);
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<std::uint8_t>(random());
+            const int dx = 2 * x - kSize + 1, dy = 2 * y - kSize + 1, d = dx * dx + dy * dy;
+            p[3] = d < 300 ? 255 : d < 1024 ? static_cast<std::uint8_t>(16 + random() % 224) : 0;
+        }
+    const auto bank = OneSpriteBank(picture);
+    Blitter::SpriteRecord sprite;
+    ASSERT_TRUE(Blitter::FindSprite(Bank(bank), 0, sprite));
+    // The clip is 3..41 across and 1..41 down: left, top, right and bottom each alone, two corners, and
+    // inside.
+    const std::int64_t places[][2] = {{-7, 4}, {6, -9}, {20, 4}, {6, 20}, {-9, -11}, {25, 25}, {6, 4}};
+    for (const auto& place : places) {
+        SCOPED_TRACE("at " + std::to_string(place[0]) + "," + std::to_string(place[1]));
+        ExpectEveryOpDrawsItsPixelsAlone(sprite, kScreenWidth, kScreenHeight, place[0], place[1], random);
+    }
+}
+
 // The edges of a run: an op given no pixels writes nothing, at every level; a sprite whose first band lies
 // wholly left of the clip and whose last band wholly right of it draws only what lies inside.
 TEST(BlitterVectorRuns, RunsClippedToNothingDrawNothing) {
