@@ -173,24 +173,63 @@ template <int N>
     out = reinterpret_cast<typename platform::LanesOf<N>::U16>(x < y ? x : y);
 }
 
-// The 256-bit forms of the SSE2 instructions the kernels use, as the compiler's builtins: an intrinsic
-// carries the AVX2 target, and a template without it may not inline one. These are inlined only into
-// functions compiled for AVX2, where the builtins are expanded; no 256-bit vector passes a call, so the
-// note that such calls change outside AVX code does not concern them.
+// The 256-bit forms of the SSE2 instructions the kernels use, inlined only into functions compiled for
+// AVX2. GCC takes its builtins: an intrinsic carries the AVX2 target, which a template without it may not
+// inline, while a builtin is expanded where it lands (and its note on 256-bit vectors in calls does not
+// concern these, which pass none). Clang checks a builtin's target where it is written, but makes the same
+// instructions of the widened arithmetic.
+namespace Wide {
+using U16 = platform::LanesOf<16>::U16;
+using I16 = platform::LanesOf<16>::I16;
+#if defined(__clang__)
+using U32 = std::uint32_t __attribute__((vector_size(64)));
+using I32 = std::int32_t __attribute__((vector_size(64)));
+[[gnu::always_inline]] inline bool AnyNonZero(const U16& a) {
+    std::uint64_t words[sizeof a / 8];
+    std::memcpy(words, &a, sizeof a);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+[[gnu::always_inline]] inline void MulHigh(U16& out, const U16& a, const U16& b) {
+    out = __builtin_convertvector((__builtin_convertvector(a, U32) * __builtin_convertvector(b, U32)) >> 16,
+                                  U16);
+}
+[[gnu::always_inline]] inline void MulHighSigned(I16& out, const I16& a, const I16& b) {
+    out = __builtin_convertvector((__builtin_convertvector(a, I32) * __builtin_convertvector(b, I32)) >> 16,
+                                  I16);
+}
+[[gnu::always_inline]] inline void HalfUp(U16& out, const U16& a) {
+    out = __builtin_convertvector((__builtin_convertvector(a, U32) + 1) >> 1, U16);
+}
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-using Wide16 = short __attribute__((vector_size(32)));
-using Wide64 = long long __attribute__((vector_size(32)));
+using Words = short __attribute__((vector_size(32)));
+using Quads = long long __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline bool AnyNonZero(const U16& a) {
+    return __builtin_ia32_ptestz256(reinterpret_cast<Quads>(a), reinterpret_cast<Quads>(a)) == 0;
+}
+[[gnu::always_inline]] inline void MulHigh(U16& out, const U16& a, const U16& b) {
+    out = reinterpret_cast<U16>(
+        __builtin_ia32_pmulhuw256(reinterpret_cast<Words>(a), reinterpret_cast<Words>(b)));
+}
+[[gnu::always_inline]] inline void MulHighSigned(I16& out, const I16& a, const I16& b) {
+    out = reinterpret_cast<I16>(
+        __builtin_ia32_pmulhw256(reinterpret_cast<Words>(a), reinterpret_cast<Words>(b)));
+}
+[[gnu::always_inline]] inline void HalfUp(U16& out, const U16& a) {
+    out = reinterpret_cast<U16>(__builtin_ia32_pavgw256(reinterpret_cast<Words>(a), Words{}));
+}
+#pragma GCC diagnostic pop
+#endif
+} // namespace Wide
 
 // True when a level of the group is 32 or more.
 template <int N>
 [[gnu::always_inline]] inline bool AnyAbove31(const typename platform::LanesOf<N>::U16& level) {
-    if constexpr (N == 8) {
+    if constexpr (N == 8)
         return _mm_movemask_epi8(_mm_cmpgt_epi16(reinterpret_cast<__m128i>(level), _mm_set1_epi16(31))) != 0;
-    } else {
-        const typename platform::LanesOf<N>::U16 high = level >> 5;
-        return __builtin_ia32_ptestz256(reinterpret_cast<Wide64>(high), reinterpret_cast<Wide64>(high)) == 0;
-    }
+    else
+        return Wide::AnyNonZero(level >> 5);
 }
 
 // The high words of the unsigned products a b.
@@ -198,13 +237,11 @@ template <int N>
 [[gnu::always_inline]] inline void MulHigh(typename platform::LanesOf<N>::U16& out,
                                            const typename platform::LanesOf<N>::U16& a,
                                            const typename platform::LanesOf<N>::U16& b) {
-    using U16 = typename platform::LanesOf<N>::U16;
     if constexpr (N == 8)
-        out = reinterpret_cast<U16>(
+        out = reinterpret_cast<typename platform::LanesOf<N>::U16>(
             _mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
     else
-        out = reinterpret_cast<U16>(
-            __builtin_ia32_pmulhuw256(reinterpret_cast<Wide16>(a), reinterpret_cast<Wide16>(b)));
+        Wide::MulHigh(out, a, b);
 }
 
 // The high words of the signed products a b.
@@ -212,27 +249,23 @@ template <int N>
 [[gnu::always_inline]] inline void MulHighSigned(typename platform::LanesOf<N>::I16& out,
                                                  const typename platform::LanesOf<N>::I16& a,
                                                  const typename platform::LanesOf<N>::I16& b) {
-    using I16 = typename platform::LanesOf<N>::I16;
     if constexpr (N == 8)
-        out = reinterpret_cast<I16>(
+        out = reinterpret_cast<typename platform::LanesOf<N>::I16>(
             _mm_mulhi_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
     else
-        out = reinterpret_cast<I16>(
-            __builtin_ia32_pmulhw256(reinterpret_cast<Wide16>(a), reinterpret_cast<Wide16>(b)));
+        Wide::MulHighSigned(out, a, b);
 }
 
 // (a + 1) >> 1.
 template <int N>
 [[gnu::always_inline]] inline void HalfUp(typename platform::LanesOf<N>::U16& out,
                                           const typename platform::LanesOf<N>::U16& a) {
-    using U16 = typename platform::LanesOf<N>::U16;
     if constexpr (N == 8)
-        out = reinterpret_cast<U16>(_mm_avg_epu16(reinterpret_cast<__m128i>(a), _mm_setzero_si128()));
+        out = reinterpret_cast<typename platform::LanesOf<N>::U16>(
+            _mm_avg_epu16(reinterpret_cast<__m128i>(a), _mm_setzero_si128()));
     else
-        out = reinterpret_cast<U16>(__builtin_ia32_pavgw256(reinterpret_cast<Wide16>(a), Wide16{}));
+        Wide::HalfUp(out, a);
 }
-
-#pragma GCC diagnostic pop
 
 // The two screen formats in use, known when compiling: their shifts and masks are constants in the
 // kernels. VectorFields holds any other format.
