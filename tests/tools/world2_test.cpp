@@ -351,6 +351,27 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Yard.scp", "if MOUSE_CLICK = \"Ring\"", "if MOUSE_CLICK = \"Rings\"",
          ":15: error: the name Rings is no zclic's or objet's of a scene description: MOUSE_CLICK and "
          "MOUSE_OVER never hold it"},
+        // The hall's loop ([TP0002]): its branches judged as the game runs them.
+        {"Nelom.scp", "hidespr\n    automove 1\n",
+         "hidespr\n  elif MOUSE_CLICK = \"Bell\" then\n    automove 1\n",
+         ":73: error: this elif never runs: whenever it holds, if MOUSE_CLICK = \"Bell\" then at "
+         "{}Nelom.scp:71 holds too, "
+         "and its branch is taken first"},
+        {"Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr",
+         "if MOUSE_CLICK = \"Nest\" then\n    hidespr",
+         ":71: error: this condition never holds: the view tp0002 holds no zone or objet named nest "
+         "(MOUSE_CLICK = "
+         "\"Nest\"), so its lines never run"},
+        {"Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr",
+         "if MOUSE_CLICK = \"Bell\" and MOUSE_CLICK = \"Altar\" then\n    hidespr",
+         ":71: error: this condition never holds: MOUSE_CLICK = \"Bell\" and MOUSE_CLICK = \"Altar\" cannot "
+         "both "
+         "hold, so its lines never run"},
+        {"Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr\n",
+         "if MOUSE_CLICK = \"Bell\" or MOUSE_CLICK <> \"Bell\" then\n    hidespr\n  else\n",
+         ":73: error: this else never runs: one of the branches before it always holds (from if MOUSE_CLICK "
+         "= "
+         "\"Bell\" or MOUSE_CLICK <> \"Bell\" then at {}Nelom.scp:71)"},
         {"Nelom.Leg", "[Altar]", "[Altars]",
          ":6: error: the legend [Altars] names no zclic of a scene description"},
         {"Nelom.Leg", "[Fire]", "[Fires]",

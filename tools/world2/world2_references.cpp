@@ -9,6 +9,7 @@
 #include "game2/core/game.h"
 #include "tools/code_page/code_page.h"
 #include "tools/spw/spw_writer.h"
+#include "tools/world2/world2_conditions.h"
 #include "tools/world2/world2_files.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -1110,6 +1112,34 @@ void ResolveViewItems(const ReferenceWorld& world) {
                                 code);
 }
 
+// Every branch of the scripts judged as the game runs it, the clicked names by the views of each section.
+void ResolveConditions(const ReferenceWorld& world) {
+    ClickPlaces places;
+    for (const ListedScene& scene : world.listed.scenes) {
+        std::set<std::string> objets;
+        for (const SceneAnimations::Object& objet : ReadAnimations(scene.description).objects)
+            objets.insert(objet.name);
+        std::string view;
+        for (const st::DescribedRecord& r : scene.records) {
+            if (const auto* vue = std::get_if<st::Vue>(&r.record)) {
+                view = Lower(vue->name.substr(0, 6));
+                places.names[view].insert(objets.begin(), objets.end());
+            } else if (const auto* zone = std::get_if<st::Zclic>(&r.record);
+                       zone != nullptr && !view.empty() && !zone->name.empty()) {
+                places.names[view].insert(Lower(zone->name));
+            }
+        }
+    }
+    static const std::regex given(R"re(^\s*set\s+MOUSE_(CLICK|OVER)\s*=\s*"([^"]*)")re", std::regex::icase);
+    const std::vector<fs::path> scripts = Descriptions(world.descriptions, {".scp"});
+    for (const fs::path& script : scripts)
+        for (const Line& line : Lines(script))
+            if (std::smatch m; std::regex_search(line.text, m, given))
+                places.set.insert(Lower(m[2]));
+    for (const fs::path& script : scripts)
+        JudgeScriptConditions(script, ReadFile(script), places, world.warn);
+}
+
 // The sections are found by what the game looks them up by: a main script's by the code of the view
 // entered (its first six characters), the dialogue script's by the line reached (12 characters).
 void ResolveSectionTargets(const ReferenceWorld& world) {
@@ -1237,6 +1267,12 @@ constexpr ReferenceKind kKinds[] = {
     {"a clicked name", "a string beside MOUSE_CLICK or MOUSE_OVER in a set, if or elif line of the scripts",
      "a zclic's or an objet's name of a scene description (or a zone's number)",
      "never holds it: the branch never runs", false, false, ResolveClickedNames},
+    {"a branch that never runs", "if, elif and else lines of the scripts",
+     "a condition that can hold: one value of a variable (MOUSE_CLICK = \"Bell\" and MOUSE_CLICK = "
+     "\"Altar\" cannot), a clicked name of the section's view (a zclic of it, an objet of its scene file); "
+     "an elif that holds when no branch before it does; an else after branches of which none always holds",
+     "never runs the branch's lines (a warning for a name a script's own set line gives MOUSE_CLICK)", false,
+     false, ResolveConditions},
     {"a legend's zone or animation",
      "[NAME] lines of the {Z and {S groups of Nelom.Leg, and of the {O group without an image line",
      "a zclic's name ({Z) or an objet's name ({S) of a scene description; in {O, no zclic's name (a zone's "
