@@ -375,16 +375,23 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Nelom.Leg", "[Altar]", "[Altars]",
          ":6: error: the legend [Altars] names no zclic of a scene description"},
         {"Nelom.Leg", "[Fire]", "[Fires]",
-         ":10: error: the legend [Fires] names no objet of a scene description"},
+         ":14: error: the legend [Fires] names no objet of a scene description"},
         {"PuzzlesA.leg", "160", "169",
          ":4: error: the legend [COLO_NOIR] shows message 169, which no messages' file has"},
         {"Effects.scp", "sfx 2 on 4", "sfx 5 on 4",
          ":17: error: the view effect 5 is none of the game's 4 (1 to 4): nothing starts or stops"},
         {"Nelom.Leg", "@Cacao", "@Cocoa",
-         ":21: error: the object's counter Cocoa is declared by no variables' file (Nelom.var and the files "
+         ":25: error: the object's counter Cocoa is declared by no variables' file (Nelom.var and the files "
          "joined to it)"},
         {"Menus.scp", "minute 704", "minute 799",
          ":15: error: the collected text 799 is an entry of no .min description"},
+        // A legend is found by its name alone: a door of that name in another scene file would take the
+        // temple door's text and page.
+        {"Garden.wa2.txt", "zclic 1 11 -", "zclic 1 11 Door",
+         ":16: error: the zone [Door] of Garden.wa2 takes the legend [Door] at {}Nelom.Leg:3 that the zone "
+         "of "
+         "Temple.wa2 at {}Temple.wa2.txt:27 has: both show its text and open the page TEMPLE; give it a name "
+         "of its own, or mark the legend shared with a line \"; shared\" under [Door]"},
         {"Nelom.Leg", "[Door]\nTEMPLE", "[Door]\nFRESQE",
          ":4: error: the legend [Door] opens the page FRESQE, which no page of the encyclopaedia has"},
         {"Nelom.Leg", "TEMPLE\n920", "TEMPLE\n929",
@@ -443,7 +450,7 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"PuzzlesB.scp", "puzzle 3", "puzzle 9",
          ":12: error: the puzzle 9 is none of the game's 8 (1 to 8): nothing starts"},
         {"Nelom.Leg", "puzzle1", "puzzle0",
-         ":29: error: the puzzle 0 is none of the game's 8 (1 to 8): nothing starts"},
+         ":33: error: the puzzle 0 is none of the game's 8 (1 to 8): nothing starts"},
         {"Logo.lst", "Studio.hnm", "Studios.hnm",
          ":5: error: the movie Studios.hnm (Data\\FMV\\Studios.hnm) is not written"},
         // A music group the game never looks up, and a comment it takes for a music's name.
@@ -487,12 +494,12 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "starting TP002"},
         {"NelomDlg.scp", "[GU022]", "[GU023]\nbegin\nend\n[GU022]",
          ":38: error: the section [GU023] names no entry of Nelom.dlg: the dialogue never reaches it"},
-        {"Nelom.Leg", "{Z\n[Door]\nTEMPLE\n920\n[Altar]\n***\n0\n{S\n[Fire]\n***\n921\n{O\n",
-         "{Z\n[Altar]\n***\n0\n{S\n[Fire]\n***\n921\n{O\n[Door]\nTEMPLE\n920\n",
-         ":11: error: the legend [Door] in the objects' group {O has no image and names a zone: a zone's "
+        {"Nelom.Leg", "{Z\n[Door]\nTEMPLE\n920\n[Altar]\n***\n0\n",
+         "{Z\n[Altar]\n***\n0\n{O\n[Door]\nTEMPLE\n920\n{Z\n",
+         ":7: error: the legend [Door] in the objects' group {O has no image and names a zone: a zone's "
          "legend belongs in the group {Z"},
         {"Nelom.Leg", "914\n5\n", "914\n99\n",
-         ":35: error: the object [Feather] shows image 99, and the cursor's object bank holds images 0-15"},
+         ":39: error: the object [Feather] shows image 99, and the cursor's object bank holds images 0-15"},
     };
     const fs::path folder = fs::temp_directory_path() / ("world2_mistakes_" + std::to_string(getpid()));
     const fs::path descriptions = folder / "world";

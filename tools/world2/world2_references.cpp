@@ -825,6 +825,62 @@ void ResolveLegendTargets(const ReferenceWorld& world) {
     }
 }
 
+// A legend is found by its name alone (without regard to case): every zone ({Z) or objet ({S) of that
+// name, in whatever scene file, shows its text and opens its page. Two scene files share one only when its
+// section says so with a line "; shared".
+void ResolveSharedLegends(const ReferenceWorld& world) {
+    std::set<std::pair<char, std::string>> shared;
+    for (const fs::path& path : Descriptions(world.descriptions, {".leg"})) {
+        char group = 0;
+        std::string section;
+        for (const Line& line : Lines(path)) {
+            if (!line.text.empty() && line.text[0] == '{')
+                group = line.text.size() > 1 ? static_cast<char>(std::toupper(line.text[1])) : 0;
+            else if (!line.text.empty() && line.text[0] == '[')
+                section = Lower(line.text.substr(1, line.text.size() - 2));
+            else if (Lower(line.text) == "; shared")
+                shared.insert({group, section});
+        }
+    }
+    // The first of each name in each scene file: its description and line.
+    struct Use {
+        const ListedScene* scene;
+        int line;
+    };
+    std::map<char, std::map<std::string, std::vector<Use>>> uses;
+    for (const ListedScene& scene : world.listed.scenes) {
+        const auto add = [&](char group, const std::string& name, int line) {
+            std::vector<Use>& list = uses[group][Lower(name)];
+            if (std::none_of(list.begin(), list.end(), [&](const Use& u) { return u.scene == &scene; }))
+                list.push_back({&scene, line});
+        };
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* zone = std::get_if<st::Zclic>(&r.record); zone != nullptr && !zone->name.empty())
+                add('Z', zone->name, r.line);
+        for (const SceneAnimations::Object& objet : ReadAnimations(scene.description).objects)
+            add('S', objet.name, objet.line);
+    }
+    for (const Legend& legend : Legends(world.descriptions)) {
+        const std::string name = Lower(legend.name.substr(1, legend.name.size() - 2));
+        if (legend.group == 'O' || shared.contains({legend.group, name}))
+            continue;
+        const std::vector<Use>& list = uses[legend.group][name];
+        if (list.size() < 2)
+            continue;
+        const char* what = legend.group == 'Z' ? "zone" : "objet";
+        throw LineFault(list[1].scene->description, list[1].line,
+                        std::string("the ") + what + " " + legend.name + " of " + list[1].scene->file +
+                            " takes the legend " + legend.name + " at " + legend.description.string() + ":" +
+                            std::to_string(legend.line) + " that the " + what + " of " + list[0].scene->file +
+                            " at " + list[0].scene->description.string() + ":" +
+                            std::to_string(list[0].line) + " has: both show its text" +
+                            (legend.page != "***" ? " and open the page " + legend.page : std::string()) +
+                            "; give it a name of its own, or mark the legend shared with a line \"; shared\" "
+                            "under " +
+                            legend.name);
+    }
+}
+
 void ResolveLegendNames(const ReferenceWorld& world) {
     std::map<char, FirstDefinitions> groups;
     for (const fs::path& path : Descriptions(world.descriptions, {".leg"})) {
@@ -1278,6 +1334,9 @@ constexpr ReferenceKind kKinds[] = {
      "a zclic's name ({Z) or an objet's name ({S) of a scene description; in {O, no zclic's name (a zone's "
      "legend in the wrong group)",
      "never shows the legend", false, false, ResolveLegendTargets},
+    {"a legend's scene file", "[NAME] lines of the {Z and {S groups of Nelom.Leg",
+     "the zclics ({Z) or objets ({S) of that name in one scene file, or a line \"; shared\" in the section",
+     "shows the legend over each, and a click on any opens its page", false, false, ResolveSharedLegends},
     {"a legend's page", "line 0 of a zone's or animation's legend", "a key of Encyclopedia.txt",
      "opens the encyclopaedia at its root list", false, false, ResolveLegendPages},
     {"a legend's message", "line 1 of a zone's, animation's or object's legend",
