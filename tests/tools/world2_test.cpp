@@ -392,6 +392,11 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "of "
          "Temple.wa2 at {}Temple.wa2.txt:27 has: both show its text and open the page TEMPLE; give it a name "
          "of its own, or mark the legend shared with a line \"; shared\" under [Door]"},
+        // A view is found by the first six characters of its code: a second view of the temple's key in the
+        // garden would run the temple's section.
+        {"Garden.wa2.txt", "vue GD0011", "vue TP0002x",
+         ":21: error: the view TP0002x has the key TP0002 (its first six characters) of the view TP0002 of "
+         "Temple.wa2 at {}Temple.wa2.txt:42: the two share one script section, ambience and music group"},
         {"Nelom.Leg", "[Door]\nTEMPLE", "[Door]\nFRESQE",
          ":4: error: the legend [Door] opens the page FRESQE, which no page of the encyclopaedia has"},
         {"Nelom.Leg", "TEMPLE\n920", "TEMPLE\n929",

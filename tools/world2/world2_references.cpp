@@ -131,6 +131,31 @@ void ResolveViewNumbers(const ReferenceWorld& world) {
     }
 }
 
+// The game finds a view's script section, ambience and music group by the view's key, the first six
+// characters of its code (without regard to case), whatever its scene file: two views of one key share them.
+void ResolveViewKeys(const ReferenceWorld& world) {
+    struct First {
+        const ListedScene* scene;
+        int line;
+        std::string code;
+    };
+    std::map<std::string, First> first;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* vue = std::get_if<st::Vue>(&r.record)) {
+                const auto [at, added] =
+                    first.emplace(Lower(vue->name.substr(0, 6)), First{&scene, r.line, vue->name});
+                if (!added)
+                    throw LineFault(scene.description, r.line,
+                                    "the view " + vue->name + " has the key " + vue->name.substr(0, 6) +
+                                        " (its first six characters) of the view " + at->second.code +
+                                        " of " + at->second.scene->file + " at " +
+                                        at->second.scene->description.string() + ":" +
+                                        std::to_string(at->second.line) +
+                                        ": the two share one script section, ambience and music group");
+            }
+}
+
 // A zone answers where the cursor's direction lies inside every side of it, the sides taken around its
 // points in order: points in the other turn, or on no convex outline, make a zone that holds nothing. A
 // point is a direction, so one off the face of the others still bounds the zone; but where the outline
@@ -1264,6 +1289,10 @@ constexpr ReferenceKind kKinds[] = {
     {"a view's number", "vue records of a scene description", "unique among the views of its place",
      "takes a door to the number into the first view of that number: the second is never reached", false,
      false, ResolveViewNumbers},
+    {"a view's key", "vue records of a scene description",
+     "the first six characters of its code, once among the views of every scene file",
+     "runs the first section of that key, and plays its ambience and music, in both views", false, false,
+     ResolveViewKeys},
     {"a zone's points", "point records of a zclic",
      "three or more corners of a convex outline, clockwise as the player sees them",
      "never answers: the zone holds no direction", false, false, ResolveZonePoints},
