@@ -156,9 +156,38 @@ public:
             return;
         }
         earlier.push_back({line, condition});
+        AnyView(line, condition);
     }
 
     std::vector<ConditionFault> Faults() { return std::move(faults_); }
+
+private:
+    // A zone's name is looked up alone: a condition on a zone of several views that names none of them runs
+    // at a click on it in any.
+    void AnyView(std::size_t line, const cj::Condition& condition) {
+        for (const cj::Conjunction& c : condition) {
+            const auto has = [&](const char* key) {
+                return std::find_if(c.begin(), c.end(), [&](const cj::Comparison& x) {
+                    return x.kind == cj::Comparison::Kind::Variable && x.key == key && x.op == cj::Op::Equal;
+                });
+            };
+            const auto zone = has("CLICZONE");
+            if (zone == c.end() || zone->number || has("VUE") != c.end())
+                continue;
+            const auto views = places_.zoneViews.find(zone->value);
+            if (views == places_.zoneViews.end() || views->second.size() < 2)
+                continue;
+            std::string in;
+            for (const int v : views->second)
+                in += (in.empty() ? "" : ", ") + std::to_string(v);
+            faults_.push_back({ConditionFault::Kind::AnyView, false, line,
+                               "this condition names the zone " + zone->value + " of " + zone->text +
+                                   " and no view: it is a zone of views " + in +
+                                   ", and a click on it in any of them runs these lines; name the view "
+                                   "with (VUE=N) unless that is meant"});
+            return;
+        }
+    }
 
 private:
     std::string Shown(std::size_t line) const { return Trimmed(lines_[line]); }

@@ -24,7 +24,7 @@ struct ChapterPlaces {
 };
 
 struct ConditionFault {
-    enum class Kind { Never, Shadowed };
+    enum class Kind { Never, Shadowed, AnyView };
     Kind kind;
     bool error = true;
     std::size_t line = 0; // the index of the condition's line

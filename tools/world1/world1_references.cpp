@@ -1348,6 +1348,11 @@ void ShadowedConditions(const ReferenceIndex& world, const ReferenceKind& row,
     JudgedConditions(world, row, broken, ConditionFault::Kind::Shadowed);
 }
 
+void ZonesOfSeveralViews(const ReferenceIndex& world, const ReferenceKind& row,
+                         std::vector<BrokenReference>& broken) {
+    JudgedConditions(world, row, broken, ConditionFault::Kind::AnyView);
+}
+
 } // namespace
 
 const std::vector<ReferenceKind>& ReferenceTable() {
@@ -1432,6 +1437,9 @@ const std::vector<ReferenceKind>& ReferenceTable() {
          "no earlier condition of its pass (the view blocks after the init section, an init group, the timer "
          "lines of its kind) that holds whenever it does",
          "runs the earlier one's lines instead, and never its own", true, ShadowedConditions},
+        {"zone of several views", "a chapter's /con, /tim1 or /tim2 on CLICZONE",
+         "a VUE term beside it, when zones of that name are in several views",
+         "runs its lines at a click on the zone in any of those views", false, ZonesOfSeveralViews},
         {"chapter line", "a line of a chapter",
          "the chapter's layout: a keyword after '/', a command or condition in parentheses, /INIT closed by "
          "/FININIT, a /set after each condition",

@@ -518,6 +518,15 @@ INSTANTIATE_TEST_SUITE_P(
             "chapi001.con:48: error: this condition never runs its lines: whenever it holds, /tim1 "
             "(TIME1>100) at chapi001.con:46 holds too, and comes first in the pass (the game runs the first "
             "that holds): runs the earlier one's lines instead, and never its own"},
+        // A zone's name alone: the way out is a zone of views 3 and 10.
+        Mistake{
+            "zone of several views",
+            "chapi001.con",
+            {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (CLICZONE=SORTIE)"}},
+            "chapi001.con:341: warning: this condition names the zone SORTIE of (CLICZONE=SORTIE) and no "
+            "view: it is a zone of views 3, 10, and a click on it in any of them runs these lines; name the "
+            "view with (VUE=N) unless that is meant: runs its lines at a click on the zone in any of those "
+            "views"},
         Mistake{
             "chapter line",
             "chapi001.con",
