@@ -545,6 +545,47 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
     fs::remove_all(folder);
 }
 
+// What a modder may mean is said or marked: a legend two scene files share on purpose is marked in its
+// section and passes in silence; a clicked name the view does not hold, that a script's own set line gives
+// MOUSE_CLICK, is warned of rather than refused.
+TEST(World2Mistakes, WhatMayBeMeantIsMarkedOrWarned) {
+    const fs::path folder = fs::temp_directory_path() / ("world2_meant_" + std::to_string(getpid()));
+    const fs::path descriptions = folder / "world";
+    fs::create_directories(folder);
+    fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), descriptions,
+             fs::copy_options::recursive);
+    const auto edit = [&](const char* file, const std::string& was, const std::string& is) {
+        std::string text = Read(descriptions / file);
+        const std::size_t at = text.find(was);
+        ASSERT_NE(at, std::string::npos) << was;
+        WriteText(descriptions / file, text.replace(at, was.size(), is));
+    };
+    edit("Garden.wa2.txt", "zclic 1 11 -", "zclic 1 11 Door");
+    edit("Nelom.Leg", "[Door]\nTEMPLE", "[Door]\n; shared\nTEMPLE");
+    edit("Nelom.scp", "  showspr \"Plan\"\n", "  showspr \"Plan\"\n  set MOUSE_CLICK = \"Nest\"\n");
+    edit("Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr",
+         "if MOUSE_CLICK = \"Nest\" then\n    hidespr");
+    std::vector<std::string> warnings;
+    const auto keep = [&](const std::string& text) { warnings.push_back(text); };
+    std::string error = "no error";
+    try {
+        if (const char* sample = std::getenv("VELKGEN_WORLD2_TEST_DIR"))
+            Velkgen::World2::CheckAgainstWorld(descriptions.string(), sample, keep);
+        else
+            Velkgen::World2::BuildWorld(descriptions.string(), (folder / "out").string(), keep);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "no error");
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{(descriptions / "Nelom.scp").string() +
+                                       ":72: warning: this condition never holds: the view tp0002 holds "
+                                       "no zone or objet named nest (MOUSE_CLICK = \"Nest\"), so its "
+                                       "lines never run (unless a script's own set line gives "
+                                       "MOUSE_CLICK the name first)"});
+    fs::remove_all(folder);
+}
+
 // The builder's table of what refers to what and the docs' are one: a kind is not added to one alone.
 TEST(World2References, TheDocsListEveryKindInTheBuildersOrder) {
     std::istringstream docs(Read(fs::path(VELKGEN_SOURCE_ROOT) / "docs" / "world2.md"));
