@@ -372,6 +372,10 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          ":73: error: this else never runs: one of the branches before it always holds (from if MOUSE_CLICK "
          "= "
          "\"Bell\" or MOUSE_CLICK <> \"Bell\" then at {}Nelom.scp:71)"},
+        {"Nelom.scp", "    hidespr\n    automove 1\n",
+         "    hidespr\n    if MOUSE_CLICK <> \"Bell\" then\n      automove 1\n    endif\n",
+         ":73: error: this condition never holds: MOUSE_CLICK = \"Bell\" and MOUSE_CLICK <> \"Bell\" cannot "
+         "both hold (inside if MOUSE_CLICK = \"Bell\" then at {}Nelom.scp:71), so its lines never run"},
         {"Nelom.Leg", "[Altar]", "[Altars]",
          ":6: error: the legend [Altars] names no zclic of a scene description"},
         {"Nelom.Leg", "[Fire]", "[Fires]",

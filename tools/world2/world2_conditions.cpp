@@ -208,12 +208,32 @@ void JudgeScriptConditions(const std::filesystem::path& description, const std::
             throw LineFault(description, line, what);
     };
     // A branch's own condition that never holds.
+    // Inside the branches taken of the "if"s around it (those of one conjunction each).
     const auto never = [&](const Branch& b) {
         if (!b.condition)
             return;
-        if (const auto reason = cj::WhyNever(*b.condition, outOfPlace))
+        cj::Conjunction around;
+        const Branch* inside = nullptr;
+        for (std::size_t n = 0; n + 1 < chains.size(); ++n) {
+            const Branch& taken = chains[n].back();
+            if (taken.condition && taken.condition->size() == 1) {
+                around.insert(around.end(), taken.condition->front().begin(), taken.condition->front().end());
+                inside = &taken;
+            }
+        }
+        cj::Condition within = *b.condition;
+        for (cj::Conjunction& c : within)
+            c.insert(c.begin(), around.begin(), around.end());
+        // Said of the branch alone when it never holds by itself.
+        const bool alone = cj::WhyNever(*b.condition, outOfPlace).has_value();
+        if (const auto reason = cj::WhyNever(alone ? *b.condition : within, outOfPlace))
             fault(b.line,
-                  "this condition never holds: " + reason->why + ", so its lines never run" +
+                  "this condition never holds: " + reason->why +
+                      (alone || inside == nullptr
+                           ? std::string()
+                           : " (inside " + inside->text + " at " + description.string() + ":" +
+                                 std::to_string(inside->line) + ")") +
+                      ", so its lines never run" +
                       (reason->settable ? " (unless a script's own set line gives MOUSE_CLICK the name first)"
                                         : ""),
                   reason->settable);
