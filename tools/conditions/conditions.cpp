@@ -16,7 +16,9 @@ constexpr std::size_t kMostConjunctions = 256;
 std::optional<std::int64_t> NumberOf(const std::string& text) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    // Numbers past the games' 32-bit values are left unjudged, and the bounds' sums stay in range.
+    constexpr std::int64_t kWidest = std::int64_t{1} << 40;
+    if (error != std::errc() || end != text.data() + text.size() || value > kWidest || value < -kWidest)
         return std::nullopt;
     return value;
 }

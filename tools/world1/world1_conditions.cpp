@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -205,7 +206,10 @@ private:
         if (view == nullptr || zone == nullptr || !view->number || zone->number)
             return std::nullopt;
         const auto views = places_.zoneViews.find(zone->value);
-        if (views == places_.zoneViews.end() || views->second.contains(std::stoi(view->value)))
+        int number = 0;
+        const char* digits = view->value.data();
+        if (std::from_chars(digits, digits + view->value.size(), number).ec != std::errc() ||
+            views == places_.zoneViews.end() || views->second.contains(number))
             return std::nullopt;
         std::string in;
         for (const int v : views->second)

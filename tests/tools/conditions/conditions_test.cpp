@@ -59,6 +59,9 @@ TEST(Conditions, ComparisonsThatCannotHoldTogether) {
         {{"VUE=8", "Z=CLOCHE"}, false},
         // A variable compared with a name and a number is not judged.
         {{"Z=CLOCHE", "Z=3"}, false},
+        // Past the games' values: not judged, and no sum runs over.
+        {{"N>9223372036854775807", "N<5"}, false},
+        {{"N<1099511627776", "N>1099511627776"}, true},
         {{"false"}, true},
         {{"true", "VUE=1"}, false},
     };
