@@ -282,24 +282,29 @@ std::vector<ConditionFault> JudgeChapterConditions(const std::vector<std::string
     for (std::size_t n = 0; n < passStart; ++n) {
         if (kind(n) == ChapterLine::Init)
             init = true;
-        if (!init || kind(n) != ChapterLine::Con || (n > 0 && kind(n - 1) == ChapterLine::Con) ||
-            (n > 0 && kind(n - 1) == ChapterLine::Set))
+        if (!init || kind(n) != ChapterLine::Con)
             continue;
-        const std::optional<cj::Condition> guard = ReadCondition(BodyOf(lines[n]));
+        // A group: this /con and the /con and /set lines that follow it (a /set met outside one runs alone).
+        std::size_t end = n + 1;
+        while (kind(end) == ChapterLine::Con || kind(end) == ChapterLine::Set)
+            ++end;
+        const std::size_t start = n;
+        n = end - 1;
+        const std::optional<cj::Condition> guard = ReadCondition(BodyOf(lines[start]));
         if (!guard)
             continue;
         std::vector<Path> earlier;
-        if (kind(n + 1) == ChapterLine::Set) {
-            judge.Runs(n, *guard, std::nullopt, earlier);
+        if (kind(start + 1) == ChapterLine::Set) {
+            judge.Runs(start, *guard, std::nullopt, earlier);
             continue;
         }
-        if (!judge.Guard(n, *guard))
+        if (!judge.Guard(start, *guard))
             continue;
-        for (std::size_t m = n + 1; kind(m) == ChapterLine::Con || kind(m) == ChapterLine::Set; ++m)
+        for (std::size_t m = start + 1; m < end; ++m)
             if (kind(m) == ChapterLine::Con)
                 if (const auto sub = ReadCondition(BodyOf(lines[m])))
                     if (const auto both = Both(*guard, *sub))
-                        judge.Runs(m, *both, n, earlier);
+                        judge.Runs(m, *both, start, earlier);
     }
 
     // The pass over the view blocks: a block's first /con is its guard, alone when its /set lines follow

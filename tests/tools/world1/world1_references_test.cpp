@@ -518,6 +518,15 @@ INSTANTIATE_TEST_SUITE_P(
             "chapi001.con:48: error: this condition never runs its lines: whenever it holds, /tim1 "
             "(TIME1>100) at chapi001.con:46 holds too, and comes first in the pass (the game runs the first "
             "that holds): runs the earlier one's lines instead, and never its own"},
+        // In the init section a group's first holding condition runs.
+        Mistake{
+            "shadowed condition",
+            "chapi001.con",
+            {{"/FININIT",
+              "/con (MONDE=1)\n/con (CHAPTER=1)\n/set (VUE=1)\n/con (CHAPTER=1)\n/set (VUE=1)\n/FININIT"}},
+            "chapi001.con:13: error: this condition never runs its lines: it is given at chapi001.con:11 "
+            "already, /con (CHAPTER=1), which comes first in the pass (the game runs the first that holds): "
+            "runs the earlier one's lines instead, and never its own"},
         // A zone's name alone: the way out is a zone of views 3 and 10.
         Mistake{
             "zone of several views",
