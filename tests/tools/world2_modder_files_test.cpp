@@ -613,6 +613,19 @@ TEST(World2ModderFiles, AFigureIsMadeOfItsFramesWithTheirClearColour) {
     ExpectRefused(d, "animationfile MOT22020.spw lf 480 200 figures/moine-été/rest.png",
                   "the frame " + (d / "figures" / "moine-été" / "rest.png").string() +
                       " is 60 x 120, and placed at 480 200 it passes the face's edge (512 x 512)");
+    // A JPEG frame, whatever its name, would show its clear colour moved by the loss: refused.
+    Convert("-size 60x120 xc:'#ff00ff' -fill '#603020' -draw 'rectangle 10,20 49,119' -quality 90",
+            d / "figures" / "moine-été" / "parle2.jpg");
+    fs::copy_file(d / "figures" / "moine-été" / "parle2.jpg", d / "figures" / "moine-été" / "parle3.png");
+    for (const char* frame : {"parle2.jpg", "parle3.png"})
+        ExpectRefused(d,
+                      std::string("animationfile MOT22020.spw lf 300 200 figures/moine-été/rest.png "
+                                  "figures/moine-été/") +
+                          frame,
+                      "the frame " + (d / "figures" / "moine-été" / frame).string() +
+                          " is a JPEG: its loss turns the clear colour 255 0 255 into colours near it, which "
+                          "the game draws round the figure; save the frame as PNG or TGA, its clear parts "
+                          "255 0 255");
     ExpectRefused(d, "animationfile MOT22020.spw side 0 0 figures/moine-été/rest.png",
                   "a face is ft, bk, up, dn, lf or rt, not side");
     ExpectRefused(d, "animationfile MOT22020.apc ft 0 0 figures/moine-été/rest.png",

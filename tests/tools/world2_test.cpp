@@ -351,19 +351,56 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"Yard.scp", "if MOUSE_CLICK = \"Ring\"", "if MOUSE_CLICK = \"Rings\"",
          ":15: error: the name Rings is no zclic's or objet's of a scene description: MOUSE_CLICK and "
          "MOUSE_OVER never hold it"},
+        // The hall's loop ([TP0002]): its branches judged as the game runs them.
+        {"Nelom.scp", "hidespr\n    automove 1\n",
+         "hidespr\n  elif MOUSE_CLICK = \"Bell\" then\n    automove 1\n",
+         ":73: error: this elif never runs: whenever it holds, if MOUSE_CLICK = \"Bell\" then at "
+         "{}Nelom.scp:71 holds too, "
+         "and its branch is taken first"},
+        {"Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr",
+         "if MOUSE_CLICK = \"Nest\" then\n    hidespr",
+         ":71: error: this condition never holds: the view tp0002 holds no zone or objet named nest "
+         "(MOUSE_CLICK = "
+         "\"Nest\"), so its lines never run"},
+        {"Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr",
+         "if MOUSE_CLICK = \"Bell\" and MOUSE_CLICK = \"Altar\" then\n    hidespr",
+         ":71: error: this condition never holds: MOUSE_CLICK = \"Bell\" and MOUSE_CLICK = \"Altar\" cannot "
+         "both "
+         "hold, so its lines never run"},
+        {"Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr\n",
+         "if MOUSE_CLICK = \"Bell\" or MOUSE_CLICK <> \"Bell\" then\n    hidespr\n  else\n",
+         ":73: error: this else never runs: one of the branches before it always holds (from if MOUSE_CLICK "
+         "= "
+         "\"Bell\" or MOUSE_CLICK <> \"Bell\" then at {}Nelom.scp:71)"},
+        {"Nelom.scp", "    hidespr\n    automove 1\n",
+         "    hidespr\n    if MOUSE_CLICK <> \"Bell\" then\n      automove 1\n    endif\n",
+         ":73: error: this condition never holds: MOUSE_CLICK = \"Bell\" and MOUSE_CLICK <> \"Bell\" cannot "
+         "both hold (inside if MOUSE_CLICK = \"Bell\" then at {}Nelom.scp:71), so its lines never run"},
         {"Nelom.Leg", "[Altar]", "[Altars]",
          ":6: error: the legend [Altars] names no zclic of a scene description"},
         {"Nelom.Leg", "[Fire]", "[Fires]",
-         ":10: error: the legend [Fires] names no objet of a scene description"},
+         ":14: error: the legend [Fires] names no objet of a scene description"},
         {"PuzzlesA.leg", "160", "169",
          ":4: error: the legend [COLO_NOIR] shows message 169, which no messages' file has"},
         {"Effects.scp", "sfx 2 on 4", "sfx 5 on 4",
          ":17: error: the view effect 5 is none of the game's 4 (1 to 4): nothing starts or stops"},
         {"Nelom.Leg", "@Cacao", "@Cocoa",
-         ":21: error: the object's counter Cocoa is declared by no variables' file (Nelom.var and the files "
+         ":25: error: the object's counter Cocoa is declared by no variables' file (Nelom.var and the files "
          "joined to it)"},
         {"Menus.scp", "minute 704", "minute 799",
          ":15: error: the collected text 799 is an entry of no .min description"},
+        // A legend is found by its name alone: a door of that name in another scene file would take the
+        // temple door's text and page.
+        {"Garden.wa2.txt", "zclic 1 11 -", "zclic 1 11 Door",
+         ":16: error: the zone [Door] of Garden.wa2 takes the legend [Door] at {}Nelom.Leg:3 that the zone "
+         "of "
+         "Temple.wa2 at {}Temple.wa2.txt:27 has: both show its text and open the page TEMPLE; give it a name "
+         "of its own, or mark the legend shared with a line \"; shared\" under [Door]"},
+        // A view is found by the first six characters of its code: a second view of the temple's key in the
+        // garden would run the temple's section.
+        {"Garden.wa2.txt", "vue GD0011", "vue TP0002x",
+         ":21: error: the view TP0002x has the key TP0002 (its first six characters) of the view TP0002 of "
+         "Temple.wa2 at {}Temple.wa2.txt:42: the two share one script section, ambience and music group"},
         {"Nelom.Leg", "[Door]\nTEMPLE", "[Door]\nFRESQE",
          ":4: error: the legend [Door] opens the page FRESQE, which no page of the encyclopaedia has"},
         {"Nelom.Leg", "TEMPLE\n920", "TEMPLE\n929",
@@ -422,7 +459,7 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         {"PuzzlesB.scp", "puzzle 3", "puzzle 9",
          ":12: error: the puzzle 9 is none of the game's 8 (1 to 8): nothing starts"},
         {"Nelom.Leg", "puzzle1", "puzzle0",
-         ":29: error: the puzzle 0 is none of the game's 8 (1 to 8): nothing starts"},
+         ":33: error: the puzzle 0 is none of the game's 8 (1 to 8): nothing starts"},
         {"Logo.lst", "Studio.hnm", "Studios.hnm",
          ":5: error: the movie Studios.hnm (Data\\FMV\\Studios.hnm) is not written"},
         // A music group the game never looks up, and a comment it takes for a music's name.
@@ -466,12 +503,12 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "starting TP002"},
         {"NelomDlg.scp", "[GU022]", "[GU023]\nbegin\nend\n[GU022]",
          ":38: error: the section [GU023] names no entry of Nelom.dlg: the dialogue never reaches it"},
-        {"Nelom.Leg", "{Z\n[Door]\nTEMPLE\n920\n[Altar]\n***\n0\n{S\n[Fire]\n***\n921\n{O\n",
-         "{Z\n[Altar]\n***\n0\n{S\n[Fire]\n***\n921\n{O\n[Door]\nTEMPLE\n920\n",
-         ":11: error: the legend [Door] in the objects' group {O has no image and names a zone: a zone's "
+        {"Nelom.Leg", "{Z\n[Door]\nTEMPLE\n920\n[Altar]\n***\n0\n",
+         "{Z\n[Altar]\n***\n0\n{O\n[Door]\nTEMPLE\n920\n{Z\n",
+         ":7: error: the legend [Door] in the objects' group {O has no image and names a zone: a zone's "
          "legend belongs in the group {Z"},
         {"Nelom.Leg", "914\n5\n", "914\n99\n",
-         ":35: error: the object [Feather] shows image 99, and the cursor's object bank holds images 0-15"},
+         ":39: error: the object [Feather] shows image 99, and the cursor's object bank holds images 0-15"},
     };
     const fs::path folder = fs::temp_directory_path() / ("world2_mistakes_" + std::to_string(getpid()));
     const fs::path descriptions = folder / "world";
@@ -509,6 +546,47 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
         EXPECT_EQ(error, other ? (descriptions / expected).string() : path.string() + expected);
         EXPECT_EQ(Read(out / "install" / "old.txt"), "old");
     }
+    fs::remove_all(folder);
+}
+
+// What a modder may mean is said or marked: a legend two scene files share on purpose is marked in its
+// section and passes in silence; a clicked name the view does not hold, that a script's own set line gives
+// MOUSE_CLICK, is warned of rather than refused.
+TEST(World2Mistakes, WhatMayBeMeantIsMarkedOrWarned) {
+    const fs::path folder = fs::temp_directory_path() / ("world2_meant_" + std::to_string(getpid()));
+    const fs::path descriptions = folder / "world";
+    fs::create_directories(folder);
+    fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), descriptions,
+             fs::copy_options::recursive);
+    const auto edit = [&](const char* file, const std::string& was, const std::string& is) {
+        std::string text = Read(descriptions / file);
+        const std::size_t at = text.find(was);
+        ASSERT_NE(at, std::string::npos) << was;
+        WriteText(descriptions / file, text.replace(at, was.size(), is));
+    };
+    edit("Garden.wa2.txt", "zclic 1 11 -", "zclic 1 11 Door");
+    edit("Nelom.Leg", "[Door]\nTEMPLE", "[Door]\n; shared\nTEMPLE");
+    edit("Nelom.scp", "  showspr \"Plan\"\n", "  showspr \"Plan\"\n  set MOUSE_CLICK = \"Nest\"\n");
+    edit("Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr",
+         "if MOUSE_CLICK = \"Nest\" then\n    hidespr");
+    std::vector<std::string> warnings;
+    const auto keep = [&](const std::string& text) { warnings.push_back(text); };
+    std::string error = "no error";
+    try {
+        if (const char* sample = std::getenv("VELKGEN_WORLD2_TEST_DIR"))
+            Velkgen::World2::CheckAgainstWorld(descriptions.string(), sample, keep);
+        else
+            Velkgen::World2::BuildWorld(descriptions.string(), (folder / "out").string(), keep);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "no error");
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{(descriptions / "Nelom.scp").string() +
+                                       ":72: warning: this condition never holds: the view tp0002 holds "
+                                       "no zone or objet named nest (MOUSE_CLICK = \"Nest\"), so its "
+                                       "lines never run (unless a script's own set line gives "
+                                       "MOUSE_CLICK the name first)"});
     fs::remove_all(folder);
 }
 

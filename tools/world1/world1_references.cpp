@@ -7,6 +7,7 @@
 #include "tools/dialogue/dialogue_writer.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
+#include "tools/world1/world1_conditions.h"
 
 #include <algorithm>
 #include <array>
@@ -1254,27 +1255,6 @@ void ChapterLines(const ReferenceIndex& world, const ReferenceKind& row,
                 "the game's load of the chapter says \"" + fault.what + "\"");
 }
 
-// The kind of a chapter line as the game's passes tell them apart (a line's blanks passed over first).
-enum class ChapterLine { Con, Set, View, Init, FinInit, Other };
-
-ChapterLine KindOf(const std::string& raw) {
-    const std::size_t start = raw.find_first_not_of(" \t");
-    const std::string line = start == std::string::npos ? std::string() : raw.substr(start);
-    if (line.size() < 2 || line[0] != '/')
-        return ChapterLine::Other;
-    if (std::isdigit(static_cast<unsigned char>(line[1])) != 0)
-        return ChapterLine::View;
-    if (line.starts_with("/con"))
-        return ChapterLine::Con;
-    if (line.starts_with("/set"))
-        return ChapterLine::Set;
-    if (line.starts_with("/INIT"))
-        return ChapterLine::Init;
-    if (Upper(line).starts_with("/FININIT"))
-        return ChapterLine::FinInit;
-    return ChapterLine::Other;
-}
-
 // A condition the game's passes never try. A group's first /con is its guard: directly followed by its
 // /set lines, it runs them when it holds, and when it does not the pass leaves the group (the view block,
 // after the init section; the run of /con and /set lines, in it), so a later /con of the same group is
@@ -1334,6 +1314,43 @@ void UntriedConditions(const ReferenceIndex& world, const ReferenceKind& row,
                 guard = n + 1;
         }
     }
+}
+
+// The chapters' conditions judged as the game's passes try them, faults of one kind.
+void JudgedConditions(const ReferenceIndex& world, const ReferenceKind& row,
+                      std::vector<BrokenReference>& broken, ConditionFault::Kind wanted) {
+    ChapterPlaces places;
+    for (const std::vector<SceneIndex>* list : {&world.scenes, &world.unreached})
+        for (const SceneIndex& scene : *list)
+            for (const SceneIndex::Zone& zone : scene.zones)
+                if (zone.type > 2 && !zone.name.empty() && zone.view < scene.views.size())
+                    places.zoneViews[Upper(zone.name)].insert(scene.views[zone.view].id);
+    ForEachCommand(world, [&](const Chapter&, int, const std::string& keyword, const std::string& value) {
+        if (Upper(keyword) == "CLICZONE")
+            places.zonesSet.insert(Upper(value));
+    });
+    for (const Chapter& chapter : world.chapters) {
+        const auto where = [&](std::size_t n) { return Where(chapter.file, chapter.Line(n)); };
+        for (const ConditionFault& fault : JudgeChapterConditions(chapter.lines, places, where))
+            if (fault.kind == wanted)
+                broken.push_back({fault.error && row.error, chapter.file, chapter.Line(fault.line),
+                                  fault.text + ": " + row.whenBroken});
+    }
+}
+
+void ConditionsNeverHolding(const ReferenceIndex& world, const ReferenceKind& row,
+                            std::vector<BrokenReference>& broken) {
+    JudgedConditions(world, row, broken, ConditionFault::Kind::Never);
+}
+
+void ShadowedConditions(const ReferenceIndex& world, const ReferenceKind& row,
+                        std::vector<BrokenReference>& broken) {
+    JudgedConditions(world, row, broken, ConditionFault::Kind::Shadowed);
+}
+
+void ZonesOfSeveralViews(const ReferenceIndex& world, const ReferenceKind& row,
+                         std::vector<BrokenReference>& broken) {
+    JudgedConditions(world, row, broken, ConditionFault::Kind::AnyView);
 }
 
 } // namespace
@@ -1412,6 +1429,17 @@ const std::vector<ReferenceKind>& ReferenceTable() {
          "a group of its own: after a view block line /N (a blank line in the init section), or among the "
          "conditions of a guard that has no /set lines of its own",
          "the game never tries it, and its /set lines never run", false, UntriedConditions},
+        {"condition never holding", "a chapter's /con, /tim1 or /tim2",
+         "comparisons that can hold together: one value for a variable, a CLICZONE zone of the view of the "
+         "VUE it is compared with",
+         "never runs its /set lines", true, ConditionsNeverHolding},
+        {"shadowed condition", "a chapter's /con, /tim1 or /tim2",
+         "no earlier condition of its pass (the view blocks after the init section, an init group, the timer "
+         "lines of its kind) that holds whenever it does",
+         "runs the earlier one's lines instead, and never its own", true, ShadowedConditions},
+        {"zone of several views", "a chapter's /con, /tim1 or /tim2 on CLICZONE",
+         "a VUE term beside it, when zones of that name are in several views",
+         "runs its lines at a click on the zone in any of those views", false, ZonesOfSeveralViews},
         {"chapter line", "a line of a chapter",
          "the chapter's layout: a keyword after '/', a command or condition in parentheses, /INIT closed by "
          "/FININIT, a /set after each condition",

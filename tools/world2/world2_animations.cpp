@@ -210,10 +210,30 @@ void WriteBanks(const fs::path& spw) {
 
 } // namespace
 
+namespace {
+
+// Whether the file is a JPEG, by its first bytes, whatever its name.
+bool IsJpeg(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char start[3] = {};
+    in.read(reinterpret_cast<char*>(start), sizeof start);
+    return in.gcount() == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> AnimationFromFiles(const std::vector<fs::path>& frames, int face, int left,
                                              int top) {
     std::vector<SpwFrame> bank;
     for (const fs::path& file : frames) {
+        // A frame's clear parts are the key colour exactly; a JPEG's loss moves it to colours beside it
+        // (255 0 254, 252 1 252), which the game draws: the figure would stand in a box of them.
+        if (IsJpeg(file))
+            throw std::runtime_error(
+                "the frame " + file.string() +
+                " is a JPEG: its loss turns the clear colour 255 0 255 into colours near "
+                "it, which the game draws round the figure; save the frame as PNG or TGA, "
+                "its clear parts 255 0 255");
         HnmTool::RgbPicture picture;
         try {
             picture = ReadPictureFile(file, kFace);

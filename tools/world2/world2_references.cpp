@@ -9,6 +9,7 @@
 #include "game2/core/game.h"
 #include "tools/code_page/code_page.h"
 #include "tools/spw/spw_writer.h"
+#include "tools/world2/world2_conditions.h"
 #include "tools/world2/world2_files.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -127,6 +129,31 @@ void ResolveViewNumbers(const ReferenceWorld& world) {
                                     std::to_string(at->second) + ")");
         }
     }
+}
+
+// The game finds a view's script section, ambience and music group by the view's key, the first six
+// characters of its code (without regard to case), whatever its scene file: two views of one key share them.
+void ResolveViewKeys(const ReferenceWorld& world) {
+    struct First {
+        const ListedScene* scene;
+        int line;
+        std::string code;
+    };
+    std::map<std::string, First> first;
+    for (const ListedScene& scene : world.listed.scenes)
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* vue = std::get_if<st::Vue>(&r.record)) {
+                const auto [at, added] =
+                    first.emplace(Lower(vue->name.substr(0, 6)), First{&scene, r.line, vue->name});
+                if (!added)
+                    throw LineFault(scene.description, r.line,
+                                    "the view " + vue->name + " has the key " + vue->name.substr(0, 6) +
+                                        " (its first six characters) of the view " + at->second.code +
+                                        " of " + at->second.scene->file + " at " +
+                                        at->second.scene->description.string() + ":" +
+                                        std::to_string(at->second.line) +
+                                        ": the two share one script section, ambience and music group");
+            }
 }
 
 // A zone answers where the cursor's direction lies inside every side of it, the sides taken around its
@@ -823,6 +850,62 @@ void ResolveLegendTargets(const ReferenceWorld& world) {
     }
 }
 
+// A legend is found by its name alone (without regard to case): every zone ({Z) or objet ({S) of that
+// name, in whatever scene file, shows its text and opens its page. Two scene files share one only when its
+// section says so with a line "; shared".
+void ResolveSharedLegends(const ReferenceWorld& world) {
+    std::set<std::pair<char, std::string>> shared;
+    for (const fs::path& path : Descriptions(world.descriptions, {".leg"})) {
+        char group = 0;
+        std::string section;
+        for (const Line& line : Lines(path)) {
+            if (!line.text.empty() && line.text[0] == '{')
+                group = line.text.size() > 1 ? static_cast<char>(std::toupper(line.text[1])) : 0;
+            else if (!line.text.empty() && line.text[0] == '[')
+                section = Lower(line.text.substr(1, line.text.size() - 2));
+            else if (Lower(line.text) == "; shared")
+                shared.insert({group, section});
+        }
+    }
+    // The first of each name in each scene file: its description and line.
+    struct Use {
+        const ListedScene* scene;
+        int line;
+    };
+    std::map<char, std::map<std::string, std::vector<Use>>> uses;
+    for (const ListedScene& scene : world.listed.scenes) {
+        const auto add = [&](char group, const std::string& name, int line) {
+            std::vector<Use>& list = uses[group][Lower(name)];
+            if (std::none_of(list.begin(), list.end(), [&](const Use& u) { return u.scene == &scene; }))
+                list.push_back({&scene, line});
+        };
+        for (const st::DescribedRecord& r : scene.records)
+            if (const auto* zone = std::get_if<st::Zclic>(&r.record); zone != nullptr && !zone->name.empty())
+                add('Z', zone->name, r.line);
+        for (const SceneAnimations::Object& objet : ReadAnimations(scene.description).objects)
+            add('S', objet.name, objet.line);
+    }
+    for (const Legend& legend : Legends(world.descriptions)) {
+        const std::string name = Lower(legend.name.substr(1, legend.name.size() - 2));
+        if (legend.group == 'O' || shared.contains({legend.group, name}))
+            continue;
+        const std::vector<Use>& list = uses[legend.group][name];
+        if (list.size() < 2)
+            continue;
+        const char* what = legend.group == 'Z' ? "zone" : "objet";
+        throw LineFault(list[1].scene->description, list[1].line,
+                        std::string("the ") + what + " " + legend.name + " of " + list[1].scene->file +
+                            " takes the legend " + legend.name + " at " + legend.description.string() + ":" +
+                            std::to_string(legend.line) + " that the " + what + " of " + list[0].scene->file +
+                            " at " + list[0].scene->description.string() + ":" +
+                            std::to_string(list[0].line) + " has: both show its text" +
+                            (legend.page != "***" ? " and open the page " + legend.page : std::string()) +
+                            "; give it a name of its own, or mark the legend shared with a line \"; shared\" "
+                            "under " +
+                            legend.name);
+    }
+}
+
 void ResolveLegendNames(const ReferenceWorld& world) {
     std::map<char, FirstDefinitions> groups;
     for (const fs::path& path : Descriptions(world.descriptions, {".leg"})) {
@@ -1110,6 +1193,34 @@ void ResolveViewItems(const ReferenceWorld& world) {
                                 code);
 }
 
+// Every branch of the scripts judged as the game runs it, the clicked names by the views of each section.
+void ResolveConditions(const ReferenceWorld& world) {
+    ClickPlaces places;
+    for (const ListedScene& scene : world.listed.scenes) {
+        std::set<std::string> objets;
+        for (const SceneAnimations::Object& objet : ReadAnimations(scene.description).objects)
+            objets.insert(objet.name);
+        std::string view;
+        for (const st::DescribedRecord& r : scene.records) {
+            if (const auto* vue = std::get_if<st::Vue>(&r.record)) {
+                view = Lower(vue->name.substr(0, 6));
+                places.names[view].insert(objets.begin(), objets.end());
+            } else if (const auto* zone = std::get_if<st::Zclic>(&r.record);
+                       zone != nullptr && !view.empty() && !zone->name.empty()) {
+                places.names[view].insert(Lower(zone->name));
+            }
+        }
+    }
+    static const std::regex given(R"re(^\s*set\s+MOUSE_(CLICK|OVER)\s*=\s*"([^"]*)")re", std::regex::icase);
+    const std::vector<fs::path> scripts = Descriptions(world.descriptions, {".scp"});
+    for (const fs::path& script : scripts)
+        for (const Line& line : Lines(script))
+            if (std::smatch m; std::regex_search(line.text, m, given))
+                places.set.insert(Lower(m[2]));
+    for (const fs::path& script : scripts)
+        JudgeScriptConditions(script, ReadFile(script), places, world.warn);
+}
+
 // The sections are found by what the game looks them up by: a main script's by the code of the view
 // entered (its first six characters), the dialogue script's by the line reached (12 characters).
 void ResolveSectionTargets(const ReferenceWorld& world) {
@@ -1178,6 +1289,10 @@ constexpr ReferenceKind kKinds[] = {
     {"a view's number", "vue records of a scene description", "unique among the views of its place",
      "takes a door to the number into the first view of that number: the second is never reached", false,
      false, ResolveViewNumbers},
+    {"a view's key", "vue records of a scene description",
+     "the first six characters of its code, once among the views of every scene file",
+     "runs the first section of that key, and plays its ambience and music, in both views", false, false,
+     ResolveViewKeys},
     {"a zone's points", "point records of a zclic",
      "three or more corners of a convex outline, clockwise as the player sees them",
      "never answers: the zone holds no direction", false, false, ResolveZonePoints},
@@ -1237,11 +1352,20 @@ constexpr ReferenceKind kKinds[] = {
     {"a clicked name", "a string beside MOUSE_CLICK or MOUSE_OVER in a set, if or elif line of the scripts",
      "a zclic's or an objet's name of a scene description (or a zone's number)",
      "never holds it: the branch never runs", false, false, ResolveClickedNames},
+    {"a branch that never runs", "if, elif and else lines of the scripts",
+     "a condition that can hold: one value of a variable (MOUSE_CLICK = \"Bell\" and MOUSE_CLICK = "
+     "\"Altar\" cannot), a clicked name of the section's view (a zclic of it, an objet of its scene file); "
+     "an elif that holds when no branch before it does; an else after branches of which none always holds",
+     "never runs the branch's lines (a warning for a name a script's own set line gives MOUSE_CLICK)", false,
+     false, ResolveConditions},
     {"a legend's zone or animation",
      "[NAME] lines of the {Z and {S groups of Nelom.Leg, and of the {O group without an image line",
      "a zclic's name ({Z) or an objet's name ({S) of a scene description; in {O, no zclic's name (a zone's "
      "legend in the wrong group)",
      "never shows the legend", false, false, ResolveLegendTargets},
+    {"a legend's scene file", "[NAME] lines of the {Z and {S groups of Nelom.Leg",
+     "the zclics ({Z) or objets ({S) of that name in one scene file, or a line \"; shared\" in the section",
+     "shows the legend over each, and a click on any opens its page", false, false, ResolveSharedLegends},
     {"a legend's page", "line 0 of a zone's or animation's legend", "a key of Encyclopedia.txt",
      "opens the encyclopaedia at its root list", false, false, ResolveLegendPages},
     {"a legend's message", "line 1 of a zone's, animation's or object's legend",

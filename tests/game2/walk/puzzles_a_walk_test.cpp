@@ -4,6 +4,7 @@
 // a save, a hint asked of the priest, the shield finished by clicks; then the tribute shared by clicks; each
 // result's variable and a frame of the solved puzzle checked; the door that both results open, and the
 // way back to the village.
+#include "game2/core/legend_file.h"
 #include "game2/puzzles/puzl_bclr.h"
 #include "game2/puzzles/puzl_trib.h"
 #include "game2/puzzles/puzzle_slots.h"
@@ -199,8 +200,20 @@ TEST_F(PuzzlesAWalkTest, ColoursAHintTheShieldTheTributeAndTheDoor) {
     EXPECT_EQ(*game_.puzzleStates[0], tribute);
     ASSERT_TRUE(Settle());
 
-    // The door opens to the treasure.
-    ClickAhead(87, "Door");
+    // The door opens to the treasure. It has a legend of its own, the treasure's, that opens no page,
+    // so the click reaches the workshop's script.
+    WalkTo(87);
+    Face("Vault");
+    ASSERT_NE(TheGameView().legendZone, nullptr);
+    EXPECT_STREQ(TheGameView().legendZone->name, "Vault");
+    MbString page;
+    std::int32_t message = -1;
+    EXPECT_TRUE(GameLegendFile.GetText(page, "Vault", LegendFile::ZoneGroup));
+    EXPECT_STREQ(page.GetText(), "***");
+    EXPECT_TRUE(GameLegendFile.GetFirstNumber(message, "Vault", LegendFile::ZoneGroup));
+    EXPECT_EQ(message, 922);
+    Click();
+    EXPECT_NE(game_.GetMode(0), ModeEncyclopedia);
     EXPECT_EQ(UserVar("PorteOuverte"), 1);
     ASSERT_TRUE(RunUntil([&] { return ViewId() == 89; }));
     ASSERT_TRUE(Settle());

@@ -92,7 +92,8 @@ struct Mistake {
     const char* kind;
     const char* file; // a description, or a file a builder of views writes from its code
     std::vector<std::pair<std::string, std::string>> edits; // each text replaced once; "" appends
-    const char* line; // what the builder says, after DATA/ for a description
+    const char* line;                    // what the builder says, after DATA/ for a description
+    std::vector<std::string> after = {}; // what it says after that, the same way
 };
 
 // The text replaced once for each edit, "" appending.
@@ -145,7 +146,11 @@ TEST_P(World1Mistakes, AreNamedWithTheirFileAndLine) {
     for (const World1::BrokenReference& broken : World1::CheckReferences(world))
         shown.push_back(World1::Shown(broken, data));
     const bool description = fs::is_regular_file(data / mistake.file);
-    EXPECT_EQ(shown, std::vector<std::string>{description ? (data / mistake.line).string() : mistake.line});
+    std::vector<std::string> said{mistake.line};
+    said.insert(said.end(), mistake.after.begin(), mistake.after.end());
+    for (std::string& line : said)
+        line = description ? (data / line).string() : line;
+    EXPECT_EQ(shown, said);
 }
 
 const std::string kBell = "/set (NEWSOUND=1)\n/set (MESSAGE_CLIC=CLOCHE_SONNE)\n";
@@ -154,12 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
     World1, World1Mistakes,
     testing::Values(
         // The bell room numbered as the annex, and its door with it: the door leads into the annex.
-        Mistake{"view number",
-                "annexe.wam.txt",
-                {{"zclic 1 8 porte_cloches", "zclic 1 4 porte_cloches"},
-                 {"vue an0008.hnm 8", "vue an0008.hnm 4"}},
-                "annexe.wam.txt:30: error: view an0008.hnm is numbered 4, as view an0004.hnm at "
-                "annexe.wam.txt:9: every door and link to that number leads to the first view of it"},
+        Mistake{
+            "view number",
+            "annexe.wam.txt",
+            {{"zclic 1 8 porte_cloches", "zclic 1 4 porte_cloches"},
+             {"vue an0008.hnm 8", "vue an0008.hnm 4"}},
+            "annexe.wam.txt:30: error: view an0008.hnm is numbered 4, as view an0004.hnm at "
+            "annexe.wam.txt:9: every door and link to that number leads to the first view of it",
+            // and the bell and the mark, now zones of view 4, are never clicked in view 8
+            {"chapi001.con:336: error: this condition never holds: the zone CLOCHE of (CLICZONE=CLOCHE) is "
+             "no zone of view 8 of (VUE=8) (it is in view 4), so a click never sets it there: never runs "
+             "its /set lines",
+             "chapi001.con:341: error: this condition never holds: the zone MARQUE of (CLICZONE=MARQUE) is "
+             "no zone of view 8 of (VUE=8) (it is in view 4), so a click never sets it there: never runs "
+             "its /set lines"}},
         Mistake{
             "door",
             "annexe.wam.txt",
@@ -435,6 +448,94 @@ INSTANTIATE_TEST_SUITE_P(
                 "(MONDE=1) at chapi001.con:10, is followed by its own /set lines, so it runs them when it "
                 "holds and passes over the rest of its group when it does not; start a new group before this "
                 "line with a blank line: the game never tries it, and its /set lines never run"},
+        // The bell room's conditions as the game's pass tries them: the first that holds runs.
+        Mistake{
+            "shadowed condition",
+            "chapi001.con",
+            {{"/8\n/con (VUE=8)&(CLICZONE=MARQUE)",
+              "/8\n/con (VUE=8)\n/set (NEWSOUND=2)\n/8\n/con (VUE=8)&(CLICZONE=MARQUE)"}},
+            "chapi001.con:344: error: this condition never runs its lines: whenever it holds, /con (VUE=8) "
+            "at chapi001.con:341 holds too, and comes first in the pass (the game runs the first that "
+            "holds): runs the earlier one's lines instead, and never its own"},
+        Mistake{"condition never holding",
+                "chapi001.con",
+                {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(VUE=9)&(CLICZONE=MARQUE)"}},
+                "chapi001.con:341: error: this condition never holds: (VUE=8) and (VUE=9) cannot both hold: "
+                "never runs its /set lines"},
+        Mistake{
+            "condition never holding",
+            "chapi001.con",
+            {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(CLICZONE=PUPITRE)"}},
+            "chapi001.con:341: error: this condition never holds: the zone PUPITRE of (CLICZONE=PUPITRE) is "
+            "no zone of view 8 of (VUE=8) (it is in view 25), so a click never sets it there: never runs its "
+            "/set lines"},
+        Mistake{
+            "condition never holding",
+            "chapi001.con",
+            {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(CLICZONE=PUPITRE)"},
+             {"/set (MESSAGE_CLIC=MARQUE_LUE)", "/set (MESSAGE_CLIC=MARQUE_LUE)\n/set (CLICZONE=PUPITRE)"}},
+            "chapi001.con:341: warning: this condition never holds: the zone PUPITRE of (CLICZONE=PUPITRE) "
+            "is no zone of view 8 of (VUE=8) (it is in view 25), so a click never sets it there; only a "
+            "chapter's own CLICZONE command can set it there, which may be meant: never runs its /set lines"},
+        Mistake{
+            "shadowed condition",
+            "chapi001.con",
+            {{"/con (VUE=8)&(CLICZONE=CLOCHE)\n",
+              "/con (VUE=8)\n/con (CLICZONE=CLOCHE)\n/set (NEWSOUND=1)\n/con "
+              "(CLICZONE=CLOCHE)&(CLOCHE_SONNEE=0)\n"}},
+            "chapi001.con:339: error: this condition never runs its lines: whenever it holds, /con "
+            "(CLICZONE=CLOCHE) at chapi001.con:337 holds too, and comes first in the pass (the game runs the "
+            "first that holds): runs the earlier one's lines instead, and never its own"},
+        Mistake{
+            "shadowed condition",
+            "chapi001.con",
+            {{"/8\n/con (VUE=8)&(CLICZONE=MARQUE)",
+              "/8\n/con (VUE=8)&(CLICZONE=CLOCHE)&(CLOCHE_SONNEE=5)\n/set (NEWSOUND=2)\n/8\n/con "
+              "(VUE=8)&(CLICZONE=MARQUE)"}},
+            "chapi001.con:341: error: this condition never runs its lines: whenever it holds, /con "
+            "(VUE=8)&(CLICZONE=CLOCHE) at chapi001.con:336 holds too, and comes first in the pass (the game "
+            "runs the first that holds): runs the earlier one's lines instead, and never its own"},
+        Mistake{
+            "shadowed condition",
+            "chapi001.con",
+            {{"", "/8\n/con (VUE=8)&(CLICZONE=MARQUE)\n/set (MESSAGE_CLIC=MARQUE_LUE)\n"}},
+            "chapi001.con:344: error: this condition never runs its lines: it is given at chapi001.con:341 "
+            "already, /con (VUE=8)&(CLICZONE=MARQUE), which comes first in the pass (the game runs the first "
+            "that holds): runs the earlier one's lines instead, and never its own"},
+        Mistake{
+            "shadowed condition",
+            "chapi001.con",
+            {{"/con (VUE=8)&(CLICZONE=CLOCHE)\n", "/con (VUE=8)&(CLICZONE=CLOCHE)|(CLICZONE=MARQUE)\n"}},
+            "chapi001.con:341: error: this condition never runs its lines: whenever it holds, /con "
+            "(VUE=8)&(CLICZONE=CLOCHE)|(CLICZONE=MARQUE) at chapi001.con:336 holds too, and comes first in "
+            "the pass (the game runs the first that holds): runs the earlier one's lines instead, and never "
+            "its own"},
+        Mistake{
+            "shadowed condition",
+            "chapi001.con",
+            {{"/tim1 (TIME1>100)\n/set (TIME1=0)\n",
+              "/tim1 (TIME1>100)\n/set (TIME1=0)\n/tim1 (TIME1>200)\n/set (TIME1=0)\n"}},
+            "chapi001.con:48: error: this condition never runs its lines: whenever it holds, /tim1 "
+            "(TIME1>100) at chapi001.con:46 holds too, and comes first in the pass (the game runs the first "
+            "that holds): runs the earlier one's lines instead, and never its own"},
+        // In the init section a group's first holding condition runs.
+        Mistake{
+            "shadowed condition",
+            "chapi001.con",
+            {{"/FININIT",
+              "/con (MONDE=1)\n/con (CHAPTER=1)\n/set (VUE=1)\n/con (CHAPTER=1)\n/set (VUE=1)\n/FININIT"}},
+            "chapi001.con:13: error: this condition never runs its lines: it is given at chapi001.con:11 "
+            "already, /con (CHAPTER=1), which comes first in the pass (the game runs the first that holds): "
+            "runs the earlier one's lines instead, and never its own"},
+        // A zone's name alone: the way out is a zone of views 3 and 10.
+        Mistake{
+            "zone of several views",
+            "chapi001.con",
+            {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (CLICZONE=SORTIE)"}},
+            "chapi001.con:341: warning: this condition names the zone SORTIE of (CLICZONE=SORTIE) and no "
+            "view: it is a zone of views 3, 10, and a click on it in any of them runs these lines; name the "
+            "view with (VUE=N) unless that is meant: runs its lines at a click on the zone in any of those "
+            "views"},
         Mistake{
             "chapter line",
             "chapi001.con",
