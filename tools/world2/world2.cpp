@@ -84,6 +84,8 @@ void CheckDescriptions(const fs::path& descriptions) {
             ToGameText(ReadText(entry.path()));
         } catch (const description_text::DescriptionFileError&) {
             throw;
+        } catch (const Tools::InputTooLarge& e) {
+            throw LineFault(entry.path(), 0, "it " + e.fault());
         } catch (const std::runtime_error& e) {
             throw LineFault(entry.path(), e.what());
         }
@@ -104,6 +106,8 @@ void WriteFonts(const fs::path& folder) {
     for (int n = 0; n < 6; ++n) {
         const FontKind& kind = kFonts[n];
         const Tools::VkfFace file(kFontFaces[n]);
+        if (!file.TooLarge().empty())
+            throw std::runtime_error(file.TooLarge());
         if (!file.Installed())
             throw std::runtime_error(std::string("cannot read the font face ") + kFontFaces[n]);
         const std::unique_ptr<platform::Font> face = file.Create(kFontSizes[n]);
@@ -263,7 +267,14 @@ fs::path InstallsFile(const fs::path& world) {
 // over.
 std::vector<std::string> InstalledFolders(const fs::path& world) {
     std::vector<std::string> folders;
-    std::ifstream in(InstallsFile(world));
+    std::istringstream in;
+    try {
+        in.str(Tools::ReadBoundedFile(InstallsFile(world), Tools::input_bounds::kInstallList));
+    } catch (const Tools::InputTooLarge&) {
+        throw;
+    } catch (const std::runtime_error&) {
+        return folders; // no list: no install yet
+    }
     for (std::string line; std::getline(in, line);) {
         std::error_code error;
         if (!line.empty() && fs::is_directory(fs::path(line) / "Data" / "Game", error) &&
