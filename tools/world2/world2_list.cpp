@@ -123,9 +123,10 @@ std::string ListedFile(const fs::path& path) {
 
 // The description's text in Windows-1252, naming its file and line when it cannot be.
 std::string GameText(const fs::path& path) {
-    const std::string text = ListedFile(path);
     try {
-        return Tools::Utf8ToWindows1252(text);
+        return Tools::Utf8ToWindows1252(ListedFile(path));
+    } catch (const LineError&) {
+        throw;
     } catch (const std::runtime_error& e) {
         throw LineFault(path, e.what());
     }
