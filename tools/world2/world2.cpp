@@ -401,6 +401,8 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     // in them once whole (the player's saves in Data\Savegame stay).
     const Tools::WorldLock reading(world, true);
     Tools::RefuseWhileTheGamePlaysFrom(PlayingGame(), target, true);
+    // Read before anything is installed: a list that cannot be taken stops the install untouched.
+    const std::vector<std::string> listed = InstalledFolders(world);
     fs::create_directories(target);
     std::vector<std::string> parts;
     for (const fs::directory_entry& entry : fs::directory_iterator(install / "Data"))
@@ -417,7 +419,7 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     // The list is written anew, without the installs removed since (a run's temporary folders).
     const std::string installed = Tools::WorldFolder(target).string();
     std::string installs;
-    for (const std::string& folder : InstalledFolders(world))
+    for (const std::string& folder : listed)
         if (folder != installed)
             installs += folder + '\n';
     installs += installed + '\n';

@@ -78,6 +78,10 @@ protected:
         if (row.setup != Setup::Tool) {
             // A picture of the descriptions' folder, for the items that read one before the huge file.
             fs::copy_file(root_ / "small.jpg", root_ / "data/small.jpg");
+        } else if (std::string(row.program) == "world2") {
+            // A world built, as far as its install looks.
+            fs::create_directories(root_ / "world/install/Data/Game");
+            fs::create_directories(root_ / "world/disc");
         } else if (std::string(row.program) == "velk_db_render") {
             // A disc holds its marker, a sprite bank.
             fs::create_directories(root_ / "disc/Datas_T2/spf");
@@ -113,6 +117,7 @@ TEST_P(HugeInput, IsRefusedBeforeItIsRead) {
         EXPECT_EQ(result.standardError.find("goes on"), std::string::npos) << result.standardError;
         EXPECT_EQ(result.standardError.find("runtime error"), std::string::npos) << result.standardError;
         EXPECT_EQ(fs::file_size(root_ / row.huge), size) << "left as it is";
+        EXPECT_FALSE(fs::exists(root_ / "out") || fs::exists(root_ / "target")) << "nothing written";
         EXPECT_LT(result.peakBytes, 256 * peak_memory::kMegabyte);
     }
 }
@@ -289,6 +294,14 @@ const Row kRows[] = {
      "animationfile ZZ01011.spw ft 0 0 big.jpg\n",
      bounds::kPicture,
      "LINE: error: the frame data/big.jpg cannot be taken: it"},
+    {"world2_install_list",
+     Setup::Tool,
+     "world2",
+     {"install", "world", "target", "/bin/true"},
+     "world.installs",
+     "",
+     bounds::kInstallList,
+     "/world.installs: it"},
     // The tools.
     {"velk_wam",
      Setup::Tool,
