@@ -3,9 +3,9 @@
 // file that every writer and both world builders share.
 #pragma once
 
+#include "tools/input_bounds.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,13 +44,11 @@ inline std::string WideEncoding(std::string_view text) {
 }
 
 // A description file's text. A byte-order mark at its start is no part of its first line; one elsewhere
-// stays, to be refused where it stands. Throws std::runtime_error "cannot read PATH", and
-// DescriptionFileError for a text in UTF-16 or UTF-32, which every reader would take for other words.
+// stays, to be refused where it stands. Throws std::runtime_error "cannot read PATH", InputTooLarge past
+// a description's bound, and DescriptionFileError for a text in UTF-16 or UTF-32, which every reader would
+// take for other words.
 inline std::string ReadDescriptionFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path))
-        throw std::runtime_error("cannot read " + path.string());
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text = Velkgen::Tools::ReadBoundedFile(path, Velkgen::Tools::input_bounds::kDescription);
     if (const std::string encoding = WideEncoding(text); !encoding.empty())
         throw DescriptionFileError(path.string() + ": error: the description is " + encoding +
                                    ", not UTF-8: save it as UTF-8");

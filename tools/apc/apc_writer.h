@@ -2,6 +2,8 @@
 // to encode from WAV files.
 #pragma once
 
+#include "tools/input_bounds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,7 +38,9 @@ bool ReadWavFile(const std::string& path, PcmSound* sound, std::string* error);
 bool ReadRawFile(const std::string& path, std::uint32_t rate, int channels, PcmSound* sound,
                  std::string* error);
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error);
+// The file's bytes, refused past the bound ("PATH: it holds N bytes, ..."), before a byte is read.
+bool ReadWholeFile(const std::string& path, const Velkgen::Tools::InputBound& bound,
+                   std::vector<std::uint8_t>* bytes, std::string* error);
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error);
 
 } // namespace apc_tool

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace apc_tool {
 
@@ -92,22 +93,17 @@ bool ParseWav(const std::uint8_t* data, std::size_t size, const std::string& nam
     return Fail(error, name, "\"data\" chunk", pos, "missing");
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+bool ReadWholeFile(const std::string& path, const Velkgen::Tools::InputBound& bound,
+                   std::vector<std::uint8_t>* bytes, std::string* error) {
+    try {
+        *bytes = Velkgen::Tools::ReadBoundedFile<std::vector<std::uint8_t>>(path, bound);
+        return true;
+    } catch (const Velkgen::Tools::InputTooLarge& e) {
+        *error = e.what();
+    } catch (const std::runtime_error&) {
         *error = path + ": cannot be opened";
-        return false;
     }
-    bytes->clear();
-    std::uint8_t block[65536];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes->insert(bytes->end(), block, block + n);
-    const bool good = !std::ferror(file);
-    std::fclose(file);
-    if (!good)
-        *error = path + ": cannot be read";
-    return good;
+    return false;
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
@@ -125,13 +121,14 @@ bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
 
 bool ReadWavFile(const std::string& path, PcmSound* sound, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    return ReadWholeFile(path, &bytes, error) && ParseWav(bytes.data(), bytes.size(), path, sound, error);
+    return ReadWholeFile(path, Velkgen::Tools::input_bounds::kWavSound, &bytes, error) &&
+           ParseWav(bytes.data(), bytes.size(), path, sound, error);
 }
 
 bool ReadRawFile(const std::string& path, std::uint32_t rate, int channels, PcmSound* sound,
                  std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes, error))
+    if (!ReadWholeFile(path, Velkgen::Tools::input_bounds::kRawSamples, &bytes, error))
         return false;
     sound->rate = rate;
     sound->channels = channels;

@@ -1,9 +1,12 @@
 #include "tools/hnm/picture.h"
 
+#include "tools/input_bounds.h"
+
 #include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 
 namespace Velkgen::HnmTool {
@@ -49,9 +52,8 @@ namespace {
 // A binary Netpbm picture of the magic ("P6" colour, "P5" grey) with channels bytes a pixel, maxval 255.
 std::vector<std::uint8_t> ReadNetpbm(const std::string& path, const char* magic, int channels, int* widthOut,
                                      int* heightOut) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path + ": cannot open");
+    std::istringstream in(
+        Tools::ReadBoundedFile(path, Tools::input_bounds::kPicture, path + ": cannot open"));
     const std::string kind = channels == 3 ? "PPM" : "PGM";
     if (Token(in) != magic)
         throw std::runtime_error(path + ": not a binary " + kind + " picture (" + magic + ") at offset 0");
@@ -65,12 +67,14 @@ std::vector<std::uint8_t> ReadNetpbm(const std::string& path, const char* magic,
         throw std::runtime_error(path + ": picture of " + std::to_string(width) + " x " +
                                  std::to_string(height) + " is too large");
     const auto offset = static_cast<long>(in.tellg());
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * channels);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::size_t>(in.gcount()) != bytes.size())
+    const std::size_t size = static_cast<std::size_t>(width) * height * channels;
+    // Sized only once the file is known to hold the pixels its header gives.
+    const std::size_t held = offset < 0 ? 0 : in.view().size() - static_cast<std::size_t>(offset);
+    if (held < size)
         throw std::runtime_error(path + ": pixels end early (from offset " + std::to_string(offset) + ", " +
-                                 std::to_string(in.gcount()) + " of " + std::to_string(bytes.size()) +
-                                 " bytes)");
+                                 std::to_string(held) + " of " + std::to_string(size) + " bytes)");
+    std::vector<std::uint8_t> bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     *widthOut = width;
     *heightOut = height;
     return bytes;

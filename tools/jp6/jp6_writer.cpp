@@ -1,5 +1,7 @@
 #include "tools/jp6/jp6_writer.h"
 
+#include "tools/input_bounds.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -162,10 +164,8 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 }
 
 Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("velk_jp6: cannot read " + path);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return Tools::ReadBoundedFile<Bytes>(path, Tools::input_bounds::kPanorama,
+                                         "velk_jp6: cannot read " + path);
 }
 
 } // namespace Velkgen::Jp6Tool

@@ -6,12 +6,15 @@
 #include "game2/script/script_hooks.h"
 #include "game2/script/script_vars.h"
 #include "platform/debug_sink.h"
+#include "tools/input_bounds.h"
 
 #include <cstdio>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,6 +70,24 @@ bool RunScript(const ScriptRunOptions& options, std::string& transcript) {
 bool RunScript(const ScriptRunOptions& options, std::string& transcript, std::string& errors) {
     transcript.clear();
     errors.clear();
+    // A file past the game's bound for its kind is refused here, before the game's reader would name it
+    // in the game's words.
+    namespace bounds = Velkgen::Tools::input_bounds;
+    const std::pair<const std::string*, const Velkgen::Tools::InputBound*> files[] = {
+        {&options.varFile, &bounds::kVariables},
+        {&options.defFile, &bounds::kDefinitions},
+        {&options.script, &bounds::kScript}};
+    for (const auto& [file, bound] : files) {
+        try {
+            if (!file->empty())
+                Velkgen::Tools::CheckBoundedFile(*file, *bound);
+        } catch (const Velkgen::Tools::InputTooLarge& e) {
+            transcript = std::string("nelom_script: ") + e.what() + "\n";
+            return false;
+        } catch (const std::runtime_error&) {
+            // The game's reader names what stands there.
+        }
+    }
     InitSystemVars();
     if (options.varFile.empty())
         UserIntVars().Clear();

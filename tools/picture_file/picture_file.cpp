@@ -4,6 +4,7 @@
 #include "engine/3d/pixel_format.h"
 #include "engine/3d/surface.h"
 #include "engine/3d/tga.h"
+#include "tools/input_bounds.h"
 
 #include <jpeglib.h>
 #include <png.h>
@@ -11,8 +12,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,11 +31,15 @@ void CheckSize(std::uint32_t width, std::uint32_t height, std::uint32_t largestS
                                " a side that a picture may have");
 }
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// The file's bytes, no more than a picture may hold.
+template <class Bytes> Bytes ReadAll(const std::filesystem::path& path) {
+    try {
+        return ReadBoundedFile<Bytes>(path, input_bounds::kPicture);
+    } catch (const InputTooLarge& e) {
+        throw PictureFileError(e.fault());
+    } catch (const std::runtime_error&) {
         throw PictureFileError("cannot be read");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 }
 
 // The orientation an EXIF block (a TIFF header and its first directory) gives, tag 0x0112: 1 (as stored)
@@ -240,9 +245,7 @@ RgbPicture ReadPng(const std::vector<std::uint8_t>& bytes, std::uint32_t largest
 
 // The engine's reader into a surface of the file's own format, then converted to 32-bit colour.
 RgbPicture ReadTga(const std::filesystem::path& path, std::uint32_t largestSide) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw PictureFileError("cannot be read");
+    std::istringstream stream(ReadAll<std::string>(path));
     try {
         TgaHeader header;
         TgaReadHeader(stream, header, path.filename().string());
@@ -301,7 +304,7 @@ RgbPicture ReadPictureFile(const std::filesystem::path& path, std::uint32_t larg
     *colourJpeg = false;
     if (Lower(path.extension().string()) == ".tga")
         return ReadTga(path, largestSide);
-    const std::vector<std::uint8_t> bytes = ReadAll(path);
+    const std::vector<std::uint8_t> bytes = ReadAll<std::vector<std::uint8_t>>(path);
     static constexpr std::uint8_t kJpegMark[] = {0xFF, 0xD8, 0xFF};
     static constexpr std::uint8_t kPngMark[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= sizeof kJpegMark &&

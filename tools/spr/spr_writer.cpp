@@ -1,9 +1,12 @@
 #include "tools/spr/spr_writer.h"
 
+#include "tools/input_bounds.h"
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace Velkgen::SprTool {
 
@@ -51,9 +54,8 @@ void ReadPamHeader(std::istream& in, const std::string& path, int& width, int& h
 } // namespace
 
 RgbaPicture ReadPicture(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail(path, "cannot be opened");
+    std::istringstream in(
+        Tools::ReadBoundedFile(path, Tools::input_bounds::kPicture, path + ": cannot be opened"));
     std::string magic;
     std::getline(in, magic);
     int width = 0, height = 0, depth = 0;
@@ -71,6 +73,11 @@ RgbaPicture ReadPicture(const std::string& path) {
     }
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
         Fail(path, "picture size out of range");
+    const std::size_t size =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(depth);
+    // Sized only once the file is known to hold the samples its header gives.
+    if (const auto at = in.tellg(); at < 0 || in.view().size() - static_cast<std::size_t>(at) < size)
+        Fail(path, "pixel data cut short");
     RgbaPicture picture(width, height);
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
                                       static_cast<std::size_t>(depth));

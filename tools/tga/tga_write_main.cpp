@@ -3,6 +3,7 @@
 // (at most 256) into a 24-bit colour map with 8-bit indices; true-colour depths 15 and 16 keep the top five
 // bits of each channel, 32 adds an opaque alpha.
 #include "tools/command_line/command_line.h"
+#include "tools/input_bounds.h"
 #include "tools/tga/tga_writer.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -22,9 +24,8 @@ struct Rgb {
 };
 
 Rgb ReadPpm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + path);
+    std::istringstream in(
+        Velkgen::Tools::ReadBoundedFile(path, Velkgen::Tools::input_bounds::kPicture, "cannot open " + path));
     std::string magic;
     int maxval = 0;
     Rgb picture;
@@ -34,7 +35,11 @@ Rgb ReadPpm(const std::string& path) {
         picture.width > 65535 || picture.height > 65535)
         throw std::runtime_error(path +
                                  ": not a binary PPM of 8-bit samples and at most 65535 x 65535 pixels");
-    picture.bytes.resize(std::size_t(picture.width) * picture.height * 3);
+    const std::size_t size = std::size_t(picture.width) * picture.height * 3;
+    // Sized only once the file is known to hold the pixels its header gives.
+    if (const auto at = in.tellg(); at < 0 || in.view().size() - static_cast<std::size_t>(at) < size)
+        throw std::runtime_error(path + ": the pixel data is cut short");
+    picture.bytes.resize(size);
     in.read(reinterpret_cast<char*>(picture.bytes.data()),
             static_cast<std::streamsize>(picture.bytes.size()));
     if (!in)

@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
     Velkgen::Tools::VkfFont font;
     if (!ttf.empty()) {
         const Velkgen::Tools::VkfFace file(ttf);
+        if (!file.TooLarge().empty()) {
+            std::fprintf(stderr, "vkf_write: %s\n", file.TooLarge().c_str());
+            return 1;
+        }
         if (!file.Installed()) {
             std::fprintf(stderr, "vkf_write: %s is no TrueType font\n", ttf.c_str());
             return 1;

@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "platform/font.h"
 #include "platform/paths.h"
+#include "tools/input_bounds.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -66,6 +67,14 @@ VkfFace::VkfFace(std::string file) {
     const std::filesystem::path path = std::filesystem::absolute(file);
     folder_ = path.parent_path().string();
     name_ = path.filename().string();
+    try {
+        CheckBoundedFile(file, input_bounds::kFont);
+    } catch (const InputTooLarge& e) {
+        tooLarge_ = e.what();
+        return;
+    } catch (const std::runtime_error&) {
+        // The font calls name what stands there.
+    }
     const InFolder in(folder_);
     installed_ = !in.Failed() && platform::AddFontResource(name_) != 0;
 }

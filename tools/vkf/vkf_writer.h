@@ -55,6 +55,8 @@ public:
 
     // Whether the file is a font and installed.
     bool Installed() const { return installed_; }
+    // Why a file past a font's bound is refused ("PATH: it holds N bytes, ..."); empty for another.
+    const std::string& TooLarge() const { return tooLarge_; }
     // A font whose em is the given number of pixels; null when the size is refused or nothing is
     // installed.
     std::unique_ptr<platform::Font> Create(std::int32_t size) const;
@@ -63,6 +65,7 @@ private:
     std::string folder_;
     std::string name_;
     bool installed_ = false;
+    std::string tooLarge_;
 };
 
 // Glyph counts of character-set types 0 to 3.

@@ -11,6 +11,7 @@
 #include "tools/dialogue/dialogue_sample.h"
 #include "tools/hnm/hnm6_encoder.h"
 #include "tools/hnm/hnm_writer.h"
+#include "tools/input_bounds.h"
 #include "tools/picture_file/picture_file.h"
 #include "tools/scene/wam_description.h"
 #include "tools/spr/spr_writer.h"
@@ -84,11 +85,8 @@ namespace {
 namespace fs = std::filesystem;
 using HnmTool::RgbPicture;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string ReadText(const fs::path& path, const Tools::InputBound& bound) {
+    return Tools::ReadBoundedFile(path, bound);
 }
 
 // A description's text in the game's code page; a character it does not have stops the build naming the
@@ -230,7 +228,12 @@ std::string Utf8Text(const fs::path& path) {
 }
 
 std::vector<Line> ReadLines(const fs::path& path) {
-    std::istringstream text(Utf8Text(path));
+    std::istringstream text;
+    try {
+        text.str(Utf8Text(path));
+    } catch (const Tools::InputTooLarge& e) {
+        throw DescriptionFaults(Tools::LineReport(path.string(), 0, "error", "it " + e.fault()));
+    }
     std::vector<Line> lines;
     std::string raw;
     int number = 0;
@@ -639,7 +642,7 @@ private:
         std::string more;
         if (line.words.size() > 2) {
             const fs::path description = data_ / line.words[2];
-            more = ReadText(description);
+            more = ReadText(description, Tools::input_bounds::kDescription);
             std::string reports;
             for (const std::string& fault : DialogueTool::DescriptionFaults(more))
                 reports +=
@@ -685,6 +688,8 @@ private:
 
     void Font(const Line& line) {
         line.Takes(3, "font FILE SYSTEM-FILE");
+        // Copied, not read: the game reads no font past its bound.
+        Tools::CheckBoundedFile(line.words[2], Tools::input_bounds::kFont);
         fs::copy_file(line.words[2], out_ / "install" / "loc" / line.words[1],
                       fs::copy_options::overwrite_existing);
     }
@@ -839,9 +844,15 @@ private:
         const std::string& file = line.words[4];
         NeedInputFile(line, "the sound", file);
         std::vector<std::uint8_t> wav;
-        std::string error;
-        if (!apc_tool::ReadWholeFile((data_ / file).string(), &wav, &error))
+        try {
+            wav = Tools::ReadBoundedFile<std::vector<std::uint8_t>>(data_ / file,
+                                                                    Tools::input_bounds::kWavSound);
+        } catch (const Tools::InputTooLarge& e) {
+            FaultAt(line, "the sound " + file + " " + e.fault());
+        } catch (const std::runtime_error&) {
             FaultAt(line, "the sound " + file + " cannot be taken: it cannot be read");
+        }
+        std::string error;
         apc_tool::PcmSound pcm;
         if (!apc_tool::ParseWav(wav.data(), wav.size(), file, &pcm, &error))
             FaultAt(line, "the sound " + error);
@@ -872,7 +883,7 @@ private:
             (Folder(DataFolder({}, Disc(line, 1)), line.words[2]) / line.words[4]).generic_string());
         if (!fs::is_regular_file(written))
             line.Fail("the music " + line.words[4] + " is written by no line before");
-        const std::string music = ReadText(written);
+        const std::string music = ReadText(written, Tools::input_bounds::kApcSound);
         const fs::path folder = Folder(DataFolder(Disc(line, 1)), line.words[2]);
         std::vector<std::uint8_t> spp;
         std::string error;
@@ -1019,7 +1030,7 @@ private:
                                   std::to_string(lines[at].number) + " writes: " + names);
             }
             // The generated background's size, from its TGA header.
-            const std::string header = ReadText(background).substr(0, 18);
+            const std::string header = ReadText(background, Tools::input_bounds::kPicture).substr(0, 18);
             const auto word = [&](std::size_t offset) {
                 return static_cast<std::uint8_t>(header[offset]) |
                        static_cast<std::uint8_t>(header[offset + 1]) << 8;

@@ -84,6 +84,8 @@ void CheckDescriptions(const fs::path& descriptions) {
             ToGameText(ReadText(entry.path()));
         } catch (const description_text::DescriptionFileError&) {
             throw;
+        } catch (const Tools::InputTooLarge& e) {
+            throw LineFault(entry.path(), 0, "it " + e.fault());
         } catch (const std::runtime_error& e) {
             throw LineFault(entry.path(), e.what());
         }
@@ -104,6 +106,8 @@ void WriteFonts(const fs::path& folder) {
     for (int n = 0; n < 6; ++n) {
         const FontKind& kind = kFonts[n];
         const Tools::VkfFace file(kFontFaces[n]);
+        if (!file.TooLarge().empty())
+            throw std::runtime_error(file.TooLarge());
         if (!file.Installed())
             throw std::runtime_error(std::string("cannot read the font face ") + kFontFaces[n]);
         const std::unique_ptr<platform::Font> face = file.Create(kFontSizes[n]);
@@ -263,7 +267,14 @@ fs::path InstallsFile(const fs::path& world) {
 // over.
 std::vector<std::string> InstalledFolders(const fs::path& world) {
     std::vector<std::string> folders;
-    std::ifstream in(InstallsFile(world));
+    std::istringstream in;
+    try {
+        in.str(Tools::ReadBoundedFile(InstallsFile(world), Tools::input_bounds::kInstallList));
+    } catch (const Tools::InputTooLarge&) {
+        throw;
+    } catch (const std::runtime_error&) {
+        return folders; // no list: no install yet
+    }
     for (std::string line; std::getline(in, line);) {
         std::error_code error;
         if (!line.empty() && fs::is_directory(fs::path(line) / "Data" / "Game", error) &&
@@ -390,6 +401,8 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     // in them once whole (the player's saves in Data\Savegame stay).
     const Tools::WorldLock reading(world, true);
     Tools::RefuseWhileTheGamePlaysFrom(PlayingGame(), target, true);
+    // Read before anything is installed: a list that cannot be taken stops the install untouched.
+    const std::vector<std::string> listed = InstalledFolders(world);
     fs::create_directories(target);
     std::vector<std::string> parts;
     for (const fs::directory_entry& entry : fs::directory_iterator(install / "Data"))
@@ -406,7 +419,7 @@ void InstallWorld(const std::string& world, const std::string& target, const std
     // The list is written anew, without the installs removed since (a run's temporary folders).
     const std::string installed = Tools::WorldFolder(target).string();
     std::string installs;
-    for (const std::string& folder : InstalledFolders(world))
+    for (const std::string& folder : listed)
         if (folder != installed)
             installs += folder + '\n';
     installs += installed + '\n';

@@ -112,10 +112,21 @@ PanoramaKind Kind(const std::string& word) {
     throw LineError("a view's panorama is jpg, jp6, tga or pano, not " + word);
 }
 
+// A description the list names: one past its bound is refused at the list's line.
+std::string ListedFile(const fs::path& path) {
+    try {
+        return ReadFile(path);
+    } catch (const Tools::InputTooLarge& e) {
+        throw LineError(e.what());
+    }
+}
+
 // The description's text in Windows-1252, naming its file and line when it cannot be.
 std::string GameText(const fs::path& path) {
     try {
-        return Tools::Utf8ToWindows1252(ReadFile(path));
+        return Tools::Utf8ToWindows1252(ListedFile(path));
+    } catch (const LineError&) {
+        throw;
     } catch (const std::runtime_error& e) {
         throw LineFault(path, e.what());
     }
@@ -220,7 +231,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 expect(1, "pages DESCRIPTION");
                 once("Data\\Game\\Nelom.dem");
                 pagesFile = InputFile(descriptions, words[0]);
-                pagesText = ReadFile(pagesFile);
+                pagesText = ListedFile(pagesFile);
                 try {
                     world.pages = Tools::ParseHyperTextDescription(pagesText);
                 } catch (const std::runtime_error& e) {

@@ -2,6 +2,7 @@
 
 #include "game2/core/tga_pixels.h"
 #include "tools/command_line/command_line.h"
+#include "tools/input_bounds.h"
 #include "tools/picture_file/picture_file.h"
 #include "tools/tga/tga_writer.h"
 #include "tools/world2/world2.h"
@@ -45,10 +46,15 @@ std::vector<std::uint8_t> FaceTga(const RgbPicture& picture) {
 
 namespace {
 
+// A JPEG the game draws as it stands is copied, when the game would take a file of its size; else it is
+// written anew.
 std::vector<std::uint8_t> AsJpeg(const fs::path& path, const RgbPicture& picture, bool colourJpeg) {
     if (colourJpeg) {
-        const std::string bytes = ReadFile(path);
-        return {bytes.begin(), bytes.end()};
+        try {
+            return Tools::ReadBoundedFile<std::vector<std::uint8_t>>(path,
+                                                                     Tools::input_bounds::kCopiedPicture);
+        } catch (const Tools::InputTooLarge&) {
+        }
     }
     return EncodeJpeg(picture.rgb, picture.width, picture.height, 90);
 }

@@ -8,6 +8,7 @@
 #include "game2/core/dialog_file.h"
 #include "game2/core/game.h"
 #include "tools/code_page/code_page.h"
+#include "tools/input_bounds.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world2/world2_conditions.h"
 #include "tools/world2/world2_files.h"
@@ -1247,7 +1248,8 @@ void ResolveSectionTargets(const ReferenceWorld& world) {
 
 // The sprites of a bank: after its magic and flags word, the palettes the flags give, then the count.
 std::uint32_t SpriteCount(const fs::path& bank) {
-    const std::string bytes = ReadFile(bank);
+    const std::string bytes =
+        Tools::ReadBoundedFile(bank, Tools::GameInput(platform::bounds::kGameSpriteBank));
     const auto word = [&](std::size_t at) {
         return at + 4 > bytes.size() ? 0u
                                      : static_cast<std::uint32_t>(SprReadInt32(

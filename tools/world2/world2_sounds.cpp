@@ -63,7 +63,13 @@ apc_tool::PcmSound ReadWav(const fs::path& wav) {
         throw std::runtime_error(fault);
     apc_tool::PcmSound sound;
     std::string error;
-    if (!apc_tool::ReadWavFile(wav.string(), &sound, &error))
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = Tools::ReadBoundedFile<std::vector<std::uint8_t>>(wav, Tools::input_bounds::kWavSound);
+    } catch (const Tools::InputTooLarge& e) {
+        throw std::runtime_error("it " + e.fault());
+    }
+    if (!apc_tool::ParseWav(bytes.data(), bytes.size(), wav.string(), &sound, &error))
         throw std::runtime_error(error);
     if (sound.samples.empty())
         throw EmptySound("it holds no sample (0 s)");

@@ -29,7 +29,7 @@ int MarksMode(int argc, char** argv) {
     std::vector<std::uint8_t> apc, spp;
     std::string error;
     // The reader and writer of files name the file; the marks' errors are of the music read.
-    bool ok = apc_tool::ReadWholeFile(argv[0], &apc, &error);
+    bool ok = apc_tool::ReadWholeFile(argv[0], Velkgen::Tools::input_bounds::kApcSound, &apc, &error);
     if (ok && !apc_tool::WriteMarks(apc, frames, &spp, &error)) {
         error = std::string(argv[0]) + ": " + error;
         ok = false;

@@ -11,13 +11,16 @@
 #include "engine/tol3d/tol3d.h"
 #include "engine/tol3d/tol3d_draw.h"
 #include "platform/disc_drives.h"
+#include "platform/paths.h"
 #include "tools/command_line/command_line.h"
 #include "tools/db_render/db_render.h"
+#include "tools/input_bounds.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,17 @@ int Render(const std::string& disc, const std::string& databaseName, long frames
     TolFile_Set_DB_secondary_path(folder.empty() ? nullptr : folder.c_str());
     DataBaseInstance instance;
     const std::string path = TolFile_GetPathDB(name);
+    // Refused here, in the tool's words, where the game would go on without it.
+    if (const auto file = platform::ResolveDataPath(path)) {
+        try {
+            Tools::CheckBoundedFile(*file, Tools::input_bounds::kDatabase);
+        } catch (const Tools::InputTooLarge& e) {
+            std::fprintf(stderr, "velk_db_render: %s\n", e.what());
+            return 1;
+        } catch (const std::runtime_error&) {
+            // The game's reader names what stands there.
+        }
+    }
     if (!Tol3D_LoadDatabase(path.c_str(), instance, 1)) {
         std::fprintf(stderr, "velk_db_render: %s does not load from %s\n", path.c_str(), disc.c_str());
         return 1;

@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
         } catch (const description_text::DescriptionFileError& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 1;
+        } catch (const Velkgen::Tools::InputTooLarge& e) {
+            std::fprintf(stderr, "velk_dialogue: %s\n", e.what());
+            return 1;
         } catch (const std::runtime_error&) {
             std::fprintf(stderr, "velk_dialogue: %s: cannot open\n", argv[1]);
             return 1;

@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     } catch (const description_text::DescriptionFileError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    } catch (const Velkgen::Tools::InputTooLarge& e) {
+        std::fprintf(stderr, "hypertext: %s\n", e.what());
+        return 1;
     } catch (const std::runtime_error&) {
         std::fprintf(stderr, "hypertext: cannot read %s\n", description.c_str());
         return 1;

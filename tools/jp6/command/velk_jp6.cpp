@@ -2,6 +2,7 @@
 // damaged copy of a ".jp6" file.
 #include "engine/framework/program.h"
 #include "tools/command_line/command_line.h"
+#include "tools/input_bounds.h"
 #include "tools/jp6/jp6_writer.h"
 
 #include <cstdio>
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
     } catch (const Velkgen::Tools::ArgumentError& e) {
         std::fprintf(stderr, "velk_jp6: %s\n", e.what());
         return 2;
+    } catch (const Velkgen::Tools::InputTooLarge& e) {
+        std::fprintf(stderr, "velk_jp6: %s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

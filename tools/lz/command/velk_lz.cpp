@@ -1,10 +1,10 @@
 // velk_lz: packs a file into the second game's packed form (a 4-byte unpacked size, then the stream).
 #include "tools/command_line/command_line.h"
+#include "tools/input_bounds.h"
 #include "tools/lz/lz_writer.h"
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,13 +34,14 @@ int main(int argc, char** argv) {
     }
     if (words.size() != 2)
         return Usage();
-    std::ifstream in(words[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "velk_lz: cannot read %s\n", words[0].c_str());
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = Velkgen::Tools::ReadBoundedFile<std::vector<std::uint8_t>>(
+            words[0], Velkgen::Tools::input_bounds::kFileToPack);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "velk_lz: %s\n", e.what());
         return 1;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
     const std::vector<std::uint8_t> file = PackLzFile(bytes, mode);
     std::ofstream out(words[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));

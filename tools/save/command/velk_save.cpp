@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     } catch (const description_text::DescriptionFileError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    } catch (const Velkgen::Tools::InputTooLarge& e) {
+        std::fprintf(stderr, "velk_save: %s\n", e.what());
+        return 1;
     } catch (const std::runtime_error&) {
         std::fprintf(stderr, "velk_save: cannot read %s\n", words[1].c_str());
         return 1;

@@ -1,13 +1,19 @@
 // velk_script1 FOLDER CHAPTER STEP...: runs steps of the first game's chapter script on a scenario
 // folder and prints what each did (see tools/script1/script_runner.h for the steps).
 #include "engine/framework/program.h"
+#include "game1/scene/interp.h"
+#include "platform/paths.h"
 #include "tools/command_line/command_line.h"
+#include "tools/input_bounds.h"
 #include "tools/script1/script_runner.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 const Velkgen::Program Velkgen::kThisProgram = Velkgen::Program::Tolvaren2;
@@ -40,6 +46,24 @@ int main(int argc, char** argv) {
     if (error) {
         std::cerr << "velk_script1: cannot enter " << argv[1] << '\n';
         return 1;
+    }
+    // The names and the chapter, refused here in the tool's words where the game would stop.
+    char chapterName[32];
+    std::snprintf(chapterName, sizeof chapterName, "scenar\\chapi%03ld.con", chapter);
+    static_assert(Velkgen::Tools::input_bounds::kChapter.bytes == kInterpChapterSize);
+    const std::pair<std::string, Velkgen::Tools::InputBound> files[] = {
+        {"scenar\\defnames.con", Velkgen::Tools::input_bounds::kNameDefinitions},
+        {chapterName, Velkgen::Tools::input_bounds::kChapter}};
+    for (const auto& [name, bound] : files) {
+        try {
+            if (const auto file = platform::ResolveDataPath(name))
+                Velkgen::Tools::CheckBoundedFile(*file, bound);
+        } catch (const Velkgen::Tools::InputTooLarge& e) {
+            std::cerr << "velk_script1: " << e.what() << '\n';
+            return 1;
+        } catch (const std::runtime_error&) {
+            // The game's reader names what stands there.
+        }
     }
     const std::vector<std::string> steps(argv + 3, argv + argc);
     std::cout << script_tool::RunSteps(static_cast<int>(chapter), steps);

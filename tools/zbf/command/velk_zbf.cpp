@@ -3,13 +3,13 @@
 // Writes a depth-buffer image: a sloped floor (depth 0 down to the horizon row, then rising linearly to
 // NEAREST on the last row), or WIDTH x HEIGHT little-endian float32 values taken from a file, top row first.
 #include "tools/command_line/command_line.h"
+#include "tools/input_bounds.h"
 #include "tools/zbf/zbf_writer.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,11 +21,8 @@ std::int32_t Size(const char* what, const std::string& text) {
 }
 
 std::vector<float> ReadValues(const std::string& path, std::size_t count) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
+    const auto bytes = Velkgen::Tools::ReadBoundedFile<std::vector<unsigned char>>(
+        path, Velkgen::Tools::input_bounds::kDepthValues);
     if (bytes.size() != count * 4)
         throw std::runtime_error(path + ": not " + std::to_string(count) + " float32 values");
     std::vector<float> values(count);
