@@ -129,14 +129,18 @@ std::string Slashed(std::string name) {
 
 // A folder as the game names it ("apc\music") under a root, in lower case.
 fs::path Folder(const fs::path& root, const std::string& folder) {
-    return root / Lower(Slashed(folder));
+    return root / Lower(Tools::NamedPath(folder).generic_string());
 }
 
 // One line of world.txt, its words and where it stands.
 struct Line {
     std::string file;
     int number = 0;
-    std::vector<std::string> words;
+    // A name of a file the item reads is kept as the builder opens it once the item takes it (its '\\' as
+    // '/', its ".." resolved).
+    mutable std::vector<std::string> words;
+    // Where the line's warnings go.
+    std::vector<std::string>* warnings = nullptr;
 
     // The line named in another's text, by the file's name alone.
     std::string Where() const { return fs::path(file).filename().string() + ":" + std::to_string(number); }
@@ -172,10 +176,19 @@ struct Line {
             const std::string what = word == "FOLDER"   ? "the folder"
                                      : word == "PREFIX" ? "the prefix"
                                                         : "the file";
-            if (const std::string fault = Tools::NameOutsideFault(
-                    what, words[i], read ? "the descriptions' folder" : "its disc's or the install's folder");
-                !fault.empty())
+            if (read) {
+                const Tools::NameWithin name = Tools::ReadNameWithin(fs::path(file).parent_path(), what,
+                                                                     words[i], "the descriptions' folder");
+                if (!name.fault.empty())
+                    Fail(name.fault);
+                if (!name.warning.empty() && warnings != nullptr)
+                    warnings->push_back(Tools::LineReport(file, number, "warning", name.warning));
+                words[i] = name.path.generic_string();
+            } else if (const std::string fault =
+                           Tools::NameOutsideFault(what, words[i], "its disc's or the install's folder");
+                       !fault.empty()) {
                 Fail(fault);
+            }
             // A name the game reads is its file's own: the folder is the item's.
             if (!read && word != "FOLDER" && words[i].find_first_of("/\\") != std::string::npos)
                 Fail(
@@ -367,7 +380,9 @@ public:
             for (int disc = 1; disc <= kDiscCount; ++disc)
                 WriteMarker(disc);
         });
-        const std::vector<Line> lines = ReadLines(data_ / "world.txt");
+        std::vector<Line> lines = ReadLines(data_ / "world.txt");
+        for (Line& line : lines)
+            line.warnings = &warnings_;
         for (const Line& line : lines)
             if (line.words[0] == "soundfile" && line.words.size() >= 5 &&
                 Folder("", line.words[2]) == Folder("", "apc\\dial"))

@@ -291,6 +291,8 @@ void Resolve(
     const ListedWorld listed = ReadWorldList(descriptions);
     std::vector<std::string> warnings;
     const auto keep = [&](const std::string& text) { warnings.push_back(text); };
+    for (const std::string& text : listed.warnings)
+        keep(text);
     ReferenceWorld world{descriptions, listed, references, {}, {}, keep};
     ResolveReferences(world, false);
     write(listed, [&](const fs::path& built) {

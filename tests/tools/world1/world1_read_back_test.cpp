@@ -289,7 +289,8 @@ TEST_F(World1ReadBack, NotIntoWhatTheGamePlaysFrom) {
     testing_files::WriteFile(data / "world.txt", "sound 1 apc a.apc 22050 1 1 440/200\n");
     fs::create_directories(world / "install");
     fs::create_directories(run);
-    EXPECT_FALSE(Tools::FindRunningGame(World1::PlayingGame()));
+    for (const Tools::RunningGame& other : Tools::FindRunningGames(World1::PlayingGame()))
+        EXPECT_NE(other.folder, run); // copies of the game elsewhere (other tests') may play meanwhile
     const auto refusal = [&] {
         try {
             World1::BuildWorld(data, world);
@@ -319,6 +320,43 @@ TEST_F(World1ReadBack, NotIntoWhatTheGamePlaysFrom) {
                                  world.string() +
                                  ": quit it before building, as it reads the disc while it plays");
         fs::remove(root / "config/velkgen/tolvaren2/settings.conf");
+    }
+    {
+        // A game started with a configuration folder of its own, its lock there: found by its program, its
+        // discs from its environment, then from the settings of its own configuration folder.
+        const fs::path config = root / "its-config";
+        for (const std::string& discs : {(world / "disc4").string(), std::string()}) {
+            SCOPED_TRACE(discs);
+            if (discs.empty())
+                testing_files::WriteFile(config / "velkgen/tolvaren2/settings.conf",
+                                         "disc-drives=../world/disc4\n");
+            const testing_files::PlayingGame playing(root / "bin", "tolvaren2", run, discs, config);
+            EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) +
+                                     ") reads its disc from " + (world / "disc4").string() + ", inside " +
+                                     world.string() +
+                                     ": quit it before building, as it reads the disc while it plays");
+        }
+        {
+            // Its own folder in the world.
+            const testing_files::PlayingGame playing(root / "bin", "tolvaren2", world / "install", "",
+                                                     root / "none");
+            EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) +
+                                     ") is playing from " + (world / "install").string() + ", inside " +
+                                     world.string() +
+                                     ": quit it before building, as it reads its files while it plays");
+        }
+        // A game started while the world is written, whatever its configuration folder.
+        try {
+            std::optional<testing_files::PlayingGame> late;
+            World1::BuildWorld(data, world, nullptr, [&](const fs::path&) {
+                late.emplace(root / "bin", "tolvaren2", run, (world / "disc1").string(), config);
+            });
+            ADD_FAILURE() << "built under a game started meanwhile";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("reads its disc from " + (world / "disc1").string()),
+                      std::string::npos)
+                << e.what();
+        }
     }
     {
         // A game started while the world is written: the build is refused before the world is put in place.
