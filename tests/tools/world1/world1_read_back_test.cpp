@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -442,6 +443,105 @@ TEST_F(World1ReadBack, ANameLeadingOutOfItsFolderIsRefusedAtItsLine) {
     EXPECT_EQ(Refusal(data, "install loc art/notes.txt\n"), "built");
     EXPECT_EQ(testing_files::ReadFile(Folder() / "refused" / "install" / "loc" / "notes.txt"), "notes\r\n");
     testing_files::WriteFile(data / "world.txt", kWorld);
+}
+
+// A short tone as a WAV file: 16-bit mono at 22050 Hz.
+void WriteTone(const fs::path& file) {
+    const auto le = [](std::uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    std::string samples;
+    for (int i = 0; i < 4410; ++i)
+        samples += le(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 0.125))), 2);
+    testing_files::WriteFile(file, "RIFF" + le(36 + static_cast<std::uint32_t>(samples.size()), 4) +
+                                       "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(22050, 4) +
+                                       le(44100, 4) + le(2, 2) + le(16, 2) + "data" +
+                                       le(static_cast<std::uint32_t>(samples.size()), 4) + samples);
+}
+
+// The text's start, as long as the prefix.
+std::string Start(const std::string& text, const std::string& prefix) {
+    return text.substr(0, prefix.size());
+}
+
+// Both builders take the name of a file they read by one rule: '/' and '\\' alike between folders, the
+// name judged once its ".." parts are resolved (inside the descriptions' folder taken, outside refused),
+// and a symbolic link that leads out of the folder warned of at the item's line.
+TEST_F(World1ReadBack, BothBuildersTakeANameByOneRule) {
+    const testing_files::TempFolder folder;
+    const fs::path root = fs::canonical(folder.Path());
+    const fs::path data = root / "data", outside = root / "outside";
+    for (const fs::path& descriptions : {Folder() / "data", data})
+        WriteTone(descriptions / "art2" / "x.wav");
+    WriteTone(outside / "y.wav");
+    fs::create_directory_symlink(outside, data / "link");
+    fs::create_symlink(outside / "y.wav", data / "linked.wav");
+    fs::create_directory_symlink(outside, Folder() / "data" / "link");
+    const std::string out = " leads out of the descriptions' folder";
+    const struct {
+        std::string name;
+        std::string refused; // the error's text from "the file NAME", else taken
+        bool warned;         // a link leads out
+    } cases[] = {
+        {"art2/x.wav", "", false},
+        {"art2\\x.wav", "", false},
+        {"art/../art2/x.wav", "", false},
+        {"art2\\..\\art2\\x.wav", "", false},
+        {"./art2//x.wav", "", false},
+        {"art2/../../outside/y.wav", "the file art2/../../outside/y.wav" + out + " (\"..\")", false},
+        {"art\\..\\..\\outside\\y.wav", "the file art\\..\\..\\outside\\y.wav" + out + " (\"..\")", false},
+        {"link/y.wav", "", true},
+        {"linked.wav", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string warning = "warning: the file " + c.name + out + " by a symbolic link (to " +
+                                    (outside / "y.wav").string() + ")";
+        // The first world's builder.
+        if (c.name != "linked.wav") { // a link of the fixture's own folder
+            const fs::path first = Folder() / "data";
+            const std::string w = (first / "world.txt").string();
+            testing_files::WriteFile(first / "world.txt", "soundfile 1 apc a.apc " + c.name + "\n");
+            std::vector<std::string> warnings;
+            std::string said = "built";
+            try {
+                World1::BuildWorld(first, Folder() / "names", &warnings);
+            } catch (const World1::DescriptionFaults& e) {
+                said = e.what();
+            }
+            EXPECT_EQ(said, c.refused.empty() ? "built"
+                                              : w + ":1: error: " + c.refused +
+                                                    ": put it in that folder or a folder of it");
+            std::string warned;
+            for (const std::string& text : warnings)
+                if (text.rfind(w + ":1: warning: the file", 0) == 0)
+                    warned = text;
+            if (c.warned)
+                EXPECT_EQ(Start(warned, w + ":1: " + warning), w + ":1: " + warning);
+            else
+                EXPECT_EQ(warned, "");
+        }
+        // The second world's.
+        testing_files::WriteFile(data / "world.txt", "soundfile Sound a.apc " + c.name + "\n");
+        const std::string w = (data / "world.txt").string();
+        try {
+            const World2::ListedWorld listed = World2::ReadWorldList(data);
+            EXPECT_EQ(c.refused, "");
+            if (c.warned) {
+                ASSERT_EQ(listed.warnings.size(), 1u);
+                EXPECT_EQ(Start(listed.warnings[0], w + ":1: " + warning), w + ":1: " + warning);
+            } else {
+                EXPECT_EQ(listed.warnings, std::vector<std::string>{});
+            }
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(Start(e.what(), w + ":1: error: " + c.refused), w + ":1: error: " + c.refused);
+        }
+    }
+    fs::remove(Folder() / "data" / "link");
+    testing_files::WriteFile(Folder() / "data" / "world.txt", kWorld);
 }
 
 // The files world.txt names in UTF-8 are written under their names in the game's code page, as the scene
