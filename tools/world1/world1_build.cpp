@@ -132,6 +132,21 @@ fs::path Folder(const fs::path& root, const std::string& folder) {
     return root / Lower(Tools::NamedPath(folder).generic_string());
 }
 
+// The folder of the install the game reads a file from by its name, lower case ("scenar" or "loc"):
+// installed elsewhere, the game would not find it. Empty for a file the game reads by no fixed name.
+std::string FixedFolder(const std::string& file) {
+    const auto coded = [&](const std::string& prefix) { // a world's dialogue file: two letters of code
+        return file.size() == prefix.size() + 6 && file.starts_with(prefix) && file.ends_with(".txt");
+    };
+    if (file == "defnames.con" || (file.starts_with("chapi") && file.ends_with(".con")) || coded("com") ||
+        coded("info"))
+        return "scenar";
+    if (file == "messages.txt" || file == "menu.txt" || file == "font.txt" || file == "credits.txt" ||
+        coded("dial"))
+        return "loc";
+    return {};
+}
+
 // One line of world.txt, its words and where it stands.
 struct Line {
     std::string file;
@@ -161,9 +176,17 @@ struct Line {
         std::istringstream in(usage);
         std::string item, word;
         in >> item;
-        for (std::size_t i = 1; in >> word && i < words.size(); ++i) {
-            word.erase(std::remove_if(word.begin(), word.end(), [](char c) { return c == '[' || c == ']'; }),
-                       word.end());
+        // A last word "NAME..." stands for each word from there on.
+        bool many = false;
+        for (std::size_t i = 1; i < words.size() && (many || in >> word); ++i) {
+            if (!many) {
+                word.erase(
+                    std::remove_if(word.begin(), word.end(), [](char c) { return c == '[' || c == ']'; }),
+                    word.end());
+                many = word.ends_with("...");
+                if (many)
+                    word.resize(word.size() - 3);
+            }
             const bool read =
                 word == "DESCRIPTION" || word == "WAV" ||
                 (word == "FILE" && (item == "facefile" || item == "panoramafile" || item == "pagefile" ||
@@ -518,9 +541,9 @@ private:
     // Every item a line of world.txt may start with, as Item takes them.
     static bool IsItem(const std::string& word) {
         static const std::set<std::string> kItems = {
-            "scene",   "install", "font",      "view",    "tgaview", "sound", "soundfile",
-            "marks",   "video",   "videofile", "overlay", "spw",     "bank",  "interface",
-            "credits", "menus",   "tol3d",     "head",    "dialogue"};
+            "scene",   "install", "font",      "view",    "tgaview", "sound",   "soundfile",
+            "marks",   "video",   "videofile", "overlay", "spw",     "bank",    "interface",
+            "credits", "menus",   "tol3d",     "head",    "stands",  "dialogue"};
         return kItems.contains(word);
     }
 
@@ -560,6 +583,8 @@ private:
             Tol3D(line);
         else if (what == "head")
             Head(line);
+        else if (what == "stands")
+            Stands(line);
         else if (what == "dialogue")
             Dialogue(line);
         else
@@ -635,6 +660,11 @@ private:
         // folder of its own under FOLDER.
         const std::string name = fs::path(Slashed(line.words[2])).filename().string();
         const std::string folder = Lower(line.words[1]), file = Lower(name);
+        if (const std::string fixed = FixedFolder(file);
+            !fixed.empty() && (Folder("", line.words[1]) / name).parent_path() != fs::path(fixed))
+            line.Fail(name + " is installed into " + line.words[1] +
+                      ", where the game does not read it: the game reads " + name + " from " + fixed +
+                      " (install " + fixed + " " + line.words[2] + ")");
         if (folder == "scenar" && file == "defnames.con")
             defnames_ = line.words[2];
         else if (folder == "scenar" && fs::path(file).extension() == ".con")
@@ -1053,6 +1083,15 @@ private:
     void Head(const Line& line) {
         line.Takes(3, "head DISC FILE");
         Tools::WriteSampleHead(DataFolder(Disc(line, 1)) / "3d", line.words[2]);
+    }
+
+    // A character's further stands: the game loads a resident's stands one after another up to the
+    // first without a face, and each it looks for and misses is an error in its log.
+    void Stands(const Line& line) {
+        line.TakesAtLeast(3, "stands DISC FILE...");
+        const int disc = Disc(line, 1);
+        for (std::size_t i = 2; i < line.words.size(); ++i)
+            Tools::WriteSampleHeadDatabase(DataFolder(disc) / "3d", line.words[i]);
     }
 
     void Bank(const Line& line) {

@@ -285,6 +285,7 @@ void Resolve(
     const std::function<void(const ListedWorld&, const std::function<void(const fs::path&)>&)>& write) {
     if (!fs::is_directory(descriptions))
         throw std::runtime_error("no descriptions folder " + descriptions);
+    CheckFixedPlaces(descriptions);
     CheckDescriptions(descriptions);
     CheckReadLines(descriptions);
     const std::vector<ScriptReference> references = CheckScripts(descriptions);

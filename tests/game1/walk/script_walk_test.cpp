@@ -122,7 +122,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-script.txt", kScriptFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
@@ -240,6 +240,27 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
                  kScriptFramesEvery, "script-");
 }
 
+// Mara asked on the stage about a subject the lectern gave her: the chapter answers her greeting with her
+// message.
+TEST_F(ScriptWalkTest, MarasSubjectOnTheStageIsAnswered) {
+    walk_testing::WriteSave(work_, {"Tolvaren.wam", 25, {}, {"CLE"}});
+    const testing_files::ChildResult result =
+        walk_testing::PlayWalk(Folders(), "walk-stage-subject.txt", kScriptFramesEvery);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    walk_testing::ExpectQuietWalk(result, work_);
+    const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    const std::vector<std::string> asked = Starting(log, "Condition verifiée:/con (SUJET=");
+    EXPECT_EQ(asked, std::vector<std::string>{"Condition verifiée:/con (SUJET=BONJOUR)"});
+    const auto answer = std::find(log.begin(), log.end(), "Condition verifiée:/con (SUJET=BONJOUR)");
+    ASSERT_NE(answer, log.end());
+    EXPECT_EQ(*std::prev(answer), "Condition verifiée:/con (VUE=25)&(CLICPERSO=MARA)");
+    // The message screen came.
+    bool shown = false;
+    for (auto line = answer; line != log.end(); ++line)
+        shown = shown || line->find("TolMain_SetLoopType(10)") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
 // tools/world1/data/walk-script-way.txt: the stage is reached in play, by the passage on the annex's left
 // wall.
 class ScriptWayWalkTest : public walk_testing::WalkFixture {};
@@ -248,7 +269,7 @@ TEST_F(ScriptWayWalkTest, TheStageIsReachedFromTheAnnex) {
     walk_testing::WriteSave(work_, {"Annexe.wam", 4, {}, {}});
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-script-way.txt", 60);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "------- Warp"),

@@ -3,6 +3,7 @@
 // of its log.
 #pragma once
 
+#include "engine/base/log.h"
 #include "tests/game1/walk/walk_save.h"
 #include "tests/game2/core/golden_png.h"
 #include "tests/platform/child_process.h"
@@ -83,12 +84,18 @@ inline std::vector<std::string> Repeated(const std::string& line, int times) {
     return std::vector<std::string>(static_cast<std::size_t>(times), line);
 }
 
-// The warnings of every walk in the first world: the intro chain ends where no third intro is, and the
-// hero has faces up to his second stand.
+// The warnings of every walk in the first world: where the intro chain ends, the game asks for the
+// number after the world's last intro (the chain ends at the first it misses, in any world).
 inline std::vector<std::string> FirstWorldWarnings() {
-    return {"<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>",
-            "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
-            "fichier d:\\datas_t2\\3d\\dial\\H1s2.db. >>>"};
+    return {"<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>"};
+}
+
+// A walk that says nothing on stderr leaves no error of the world's own making in the game's log either:
+// its warnings are FirstWorldWarnings alone.
+inline void ExpectQuietWalk(const testing_files::ChildResult& result, const fs::path& work) {
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(Starting(Lines(testing_files::ReadFile(work / kTolLogFile)), "<<< erreur"),
+              FirstWorldWarnings());
 }
 
 // The bag in the end hook's dump: its count and its objects (empty when there is none).

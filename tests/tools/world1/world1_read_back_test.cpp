@@ -11,6 +11,7 @@
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
 #include "tools/world2/world2_list.h"
+#include "tools/world2/world2_read_back.h"
 
 #include <gtest/gtest.h>
 
@@ -542,6 +543,59 @@ TEST_F(World1ReadBack, BothBuildersTakeANameByOneRule) {
     }
     fs::remove(Folder() / "data" / "link");
     testing_files::WriteFile(Folder() / "data" / "world.txt", kWorld);
+}
+
+// A file the game reads from a fixed place, found elsewhere, is named as out of its place: in the first
+// world, a file the game reads by its name from scenar or loc installed into another folder; in the
+// second, a description the builder takes by its name from the descriptions' folder found in a folder of
+// it, or there in another case.
+TEST_F(World1ReadBack, AFileOutOfItsPlaceIsNamedSo) {
+    const fs::path data = Folder() / "data";
+    const std::string w = (data / "world.txt").string();
+    const struct {
+        std::string world, said;
+    } cases[] = {
+        {"install loc defnames.con\n",
+         w + ":1: error: defnames.con is installed into loc, where the game does not read it: the game reads "
+             "defnames.con from scenar (install scenar defnames.con)"},
+        {"install scenar messages.txt\n",
+         w + ":1: error: messages.txt is installed into scenar, where the game does not read it: the game "
+             "reads messages.txt from loc (install loc messages.txt)"},
+        {"install Scenar\\ defnames.con\n", "built"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world);
+        EXPECT_EQ(Refusal(data, c.world), c.said);
+    }
+    testing_files::WriteFile(data / "world.txt", kWorld);
+
+    const testing_files::TempFolder folder;
+    const fs::path descriptions = folder.Path();
+    const auto fault = [&] {
+        try {
+            World2::CheckFixedPlaces(descriptions);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("taken");
+    };
+    testing_files::WriteFile(descriptions / "texts" / "Nelom.msg", "1=Bonjour\n");
+    testing_files::WriteFile(descriptions / "world.txt", "");
+    EXPECT_EQ(fault(), (descriptions / "texts" / "Nelom.msg").string() +
+                           ": error: the builder reads Nelom.msg from the descriptions' folder itself, not "
+                           "from texts: this file is not read; move it there");
+    fs::rename(descriptions / "texts" / "Nelom.msg", descriptions / "nelom.msg");
+    EXPECT_EQ(fault(),
+              (descriptions / "nelom.msg").string() +
+                  ": error: the builder reads Nelom.msg by that name, in that case: nelom.msg is not "
+                  "read; rename it Nelom.msg");
+    fs::rename(descriptions / "nelom.msg", descriptions / "Nelom.msg");
+    testing_files::WriteFile(descriptions / "notes" / "Nelom.msg", "a copy\n"); // beside the one read
+    EXPECT_EQ(fault(), "taken");
+    fs::rename(descriptions / "world.txt", descriptions / "notes" / "World.txt");
+    EXPECT_EQ(fault(), (descriptions / "notes" / "World.txt").string() +
+                           ": error: the builder reads world.txt from the descriptions' folder itself, not "
+                           "from notes: this file is not read; move it there");
 }
 
 // The files world.txt names in UTF-8 are written under their names in the game's code page, as the scene
