@@ -27,15 +27,17 @@ public:
               lock + "' sh -c 'echo ready; exec sleep 600'");
     }
     // The program sleep(1) copied into bin under the game's program name, started with the configuration
-    // folder given (its settings there).
+    // folder given (its settings there), and holding the file open when one is given.
     PlayingGame(const std::filesystem::path& bin, const std::string& program,
                 const std::filesystem::path& folder, const std::string& discs,
-                const std::filesystem::path& configuration) {
+                const std::filesystem::path& configuration, const std::filesystem::path& open = {}) {
         std::filesystem::create_directories(bin);
         std::filesystem::copy_file("/bin/sleep", bin / program,
                                    std::filesystem::copy_options::overwrite_existing);
-        Start("cd '" + folder.string() + "' && echo ready && XDG_CONFIG_HOME='" + configuration.string() +
-              "' VELKGEN_DISC_DRIVES='" + discs + "' exec '" + (bin / program).string() + "' 600");
+        Start("cd '" + folder.string() + "' && echo ready && " +
+              (open.empty() ? std::string() : "exec 3<'" + open.string() + "' && ") + "XDG_CONFIG_HOME='" +
+              configuration.string() + "' VELKGEN_DISC_DRIVES='" + discs + "' exec '" +
+              (bin / program).string() + "' 600");
         // Once it runs as the game's program, it can be found.
         for (int wait = 0; wait < 500; ++wait) {
             std::error_code error;

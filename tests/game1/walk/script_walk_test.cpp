@@ -240,25 +240,26 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
                  kScriptFramesEvery, "script-");
 }
 
-// Mara asked on the stage about a subject the lectern gave her: the chapter answers her greeting with her
+// Mara asked on the stage about each subject the lectern gave her: the chapter answers each with her
 // message.
-TEST_F(ScriptWalkTest, MarasSubjectOnTheStageIsAnswered) {
+TEST_F(ScriptWalkTest, MarasSubjectsOnTheStageAreAnswered) {
     walk_testing::WriteSave(work_, {"Tolvaren.wam", 25, {}, {"CLE"}});
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-stage-subject.txt", kScriptFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
-    const std::vector<std::string> asked = Starting(log, "Condition verifiée:/con (SUJET=");
-    EXPECT_EQ(asked, std::vector<std::string>{"Condition verifiée:/con (SUJET=BONJOUR)"});
-    const auto answer = std::find(log.begin(), log.end(), "Condition verifiée:/con (SUJET=BONJOUR)");
-    ASSERT_NE(answer, log.end());
-    EXPECT_EQ(*std::prev(answer), "Condition verifiée:/con (VUE=25)&(CLICPERSO=MARA)");
-    // The message screen came.
-    bool shown = false;
-    for (auto line = answer; line != log.end(); ++line)
-        shown = shown || line->find("TolMain_SetLoopType(10)") != std::string::npos;
-    EXPECT_TRUE(shown);
+    // Each subject chosen, in her group, then the message screen.
+    std::vector<std::string> answers;
+    for (auto line = log.begin(); line != log.end(); ++line) {
+        if (line->rfind("Condition verifiée:/con (SUJET=", 0) == 0 && line != log.begin() &&
+            *std::prev(line) == "Condition verifiée:/con (VUE=25)&(CLICPERSO=MARA)")
+            answers.push_back(line->substr(line->find("(SUJET=")));
+        else if (line->find("TolMain_SetLoopType(10)") != std::string::npos && !answers.empty())
+            answers.back() += " shown";
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"(SUJET=BONJOUR) shown", "(SUJET=FLEUVE) shown",
+                                                 "(SUJET=MERLE) shown", "(SUJET=CHANT) shown"}));
 }
 
 // tools/world1/data/walk-script-way.txt: the stage is reached in play, by the passage on the annex's left

@@ -347,6 +347,17 @@ TEST_F(World1ReadBack, NotIntoWhatTheGamePlaysFrom) {
                                      world.string() +
                                      ": quit it before building, as it reads its files while it plays");
         }
+        {
+            // A file of the world it holds open, from a folder and discs elsewhere.
+            testing_files::WriteFile(world / "install" / "held.txt", "held");
+            const testing_files::PlayingGame playing(root / "bin", "tolvaren2", run, "", root / "none",
+                                                     world / "install" / "held.txt");
+            EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) + ") has " +
+                                     (world / "install" / "held.txt").string() + " open, inside " +
+                                     world.string() +
+                                     ": quit it before building, as it reads its files while it plays");
+            fs::remove(world / "install" / "held.txt");
+        }
         // A game started while the world is written, whatever its configuration folder.
         try {
             std::optional<testing_files::PlayingGame> late;
