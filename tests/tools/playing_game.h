@@ -1,5 +1,6 @@
-// A game holding its single-instance lock while a test looks for it: the lock taken by flock(1) in a
-// process group of its own, started in the game's folder with its discs named as a player names them.
+// A game while a test looks for it, in a process group of its own, started in the game's folder with its
+// discs named as a player names them: holding its single-instance lock (taken by flock(1)), or a program
+// named as the game is, started with a configuration folder of its own and holding no lock of the test's.
 #pragma once
 
 #include "platform/instance_guard.h"
@@ -22,8 +23,38 @@ public:
     PlayingGame(const std::string& lockName, const std::filesystem::path& folder, const std::string& discs) {
         const std::string lock = platform::InstanceGuard::LockFilePath(lockName);
         std::filesystem::create_directories(std::filesystem::path(lock).parent_path());
-        const std::string command = "cd '" + folder.string() + "' && VELKGEN_DISC_DRIVES='" + discs +
-                                    "' exec flock -x -o '" + lock + "' sh -c 'echo ready; exec sleep 600'";
+        Start("cd '" + folder.string() + "' && VELKGEN_DISC_DRIVES='" + discs + "' exec flock -x -o '" +
+              lock + "' sh -c 'echo ready; exec sleep 600'");
+    }
+    // The program sleep(1) copied into bin under the game's program name, started with the configuration
+    // folder given (its settings there), and holding the file open when one is given.
+    PlayingGame(const std::filesystem::path& bin, const std::string& program,
+                const std::filesystem::path& folder, const std::string& discs,
+                const std::filesystem::path& configuration, const std::filesystem::path& open = {}) {
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file("/bin/sleep", bin / program,
+                                   std::filesystem::copy_options::overwrite_existing);
+        Start("cd '" + folder.string() + "' && echo ready && " +
+              (open.empty() ? std::string() : "exec 3<'" + open.string() + "' && ") + "XDG_CONFIG_HOME='" +
+              configuration.string() + "' VELKGEN_DISC_DRIVES='" + discs + "' exec '" +
+              (bin / program).string() + "' 600");
+        // Once it runs as the game's program, it can be found.
+        for (int wait = 0; wait < 500; ++wait) {
+            std::error_code error;
+            if (std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error).filename() ==
+                program)
+                break;
+            ::usleep(10000);
+        }
+    }
+    ~PlayingGame() {
+        ::kill(-pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_t Pid() const { return pid_; }
+
+private:
+    void Start(const std::string& command) {
         int out[2];
         EXPECT_EQ(::pipe(out), 0);
         posix_spawn_file_actions_t actions;
@@ -45,13 +76,7 @@ public:
         EXPECT_EQ(::read(out[0], ready, 5), 5);
         ::close(out[0]);
     }
-    ~PlayingGame() {
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    pid_t Pid() const { return pid_; }
 
-private:
     pid_t pid_ = -1;
 };
 

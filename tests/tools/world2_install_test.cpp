@@ -94,13 +94,20 @@ TEST(World2Install, NotIntoWhatTheGamePlaysFrom) {
     testing_files::WriteFile(world / "install" / "Data" / "Game" / "Nelom.scp", "new");
     fs::create_directories(world / "disc" / "Data");
     fs::create_directories(game);
-    EXPECT_FALSE(Velkgen::Tools::FindRunningGame(Velkgen::World2::PlayingGame()));
+    // Copies of the game elsewhere (other tests') may play meanwhile: the one found is the one here.
+    const auto foundHere = [&] {
+        std::optional<Velkgen::Tools::RunningGame> here;
+        for (const Velkgen::Tools::RunningGame& found :
+             Velkgen::Tools::FindRunningGames(Velkgen::World2::PlayingGame()))
+            if (found.folder == game)
+                here = found;
+        return here;
+    };
+    EXPECT_FALSE(foundHere());
     const testing_files::PlayingGame playing(kSingleInstanceName, game, "../world/disc");
-    const std::optional<Velkgen::Tools::RunningGame> found =
-        Velkgen::Tools::FindRunningGame(Velkgen::World2::PlayingGame());
+    const std::optional<Velkgen::Tools::RunningGame> found = foundHere();
     ASSERT_TRUE(found);
     EXPECT_EQ(found->pid, playing.Pid());
-    EXPECT_EQ(found->folder, game);
     EXPECT_EQ(found->discs, std::vector<fs::path>{world / "disc"});
     const std::string running = "the game nelom (process " + std::to_string(playing.Pid()) + ")";
     try {

@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -100,18 +102,47 @@ bool Inside(const fs::path& path, const fs::path& folder) {
     return end == folder.end();
 }
 
-} // namespace
+// The configuration folder the process takes (its environment as it started, read as the platform reads
+// its own): where its settings file is.
+fs::path ConfigFolderOf(pid_t pid) {
+    if (const auto xdg = StartVariable(pid, "XDG_CONFIG_HOME"); xdg && xdg->starts_with('/'))
+        return fs::path(*xdg) / "velkgen";
+    if (const auto home = StartVariable(pid, "HOME"); home && !home->empty())
+        return fs::path(*home) / ".config" / "velkgen";
+    return {};
+}
 
-std::optional<RunningGame> FindRunningGame(const GameOnDisk& played) {
-    const std::string lock = platform::InstanceGuard::LockFilePath(played.lock);
-    struct stat file {};
-    if (lock.empty() || ::stat(lock.c_str(), &file) != 0)
-        return std::nullopt;
-    RunningGame game;
-    game.pid = LockHolder(lock, file);
+// The processes whose program file or first word names the program, this one left out: a game is found
+// whatever its configuration folder, and so whichever lock it holds.
+std::vector<pid_t> ProcessesOf(const std::string& program) {
+    std::vector<pid_t> found;
     std::error_code error;
-    if (game.pid <= 0)
-        return std::nullopt;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::atol(name.c_str()));
+        if (pid == ::getpid())
+            continue;
+        std::error_code unreadable;
+        std::string exe = fs::read_symlink(entry->path() / "exe", unreadable).filename().string();
+        if (const std::string deleted = " (deleted)"; exe.ends_with(deleted))
+            exe.erase(exe.size() - deleted.size());
+        std::ifstream in(entry->path() / "cmdline", std::ios::binary);
+        std::string first;
+        std::getline(in, first, '\0');
+        if (exe == program || fs::path(first).filename() == program)
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// The game of that process: the folder it plays from (its current folder) and the discs it reads; none
+// when it ended meanwhile.
+std::optional<RunningGame> GameOf(pid_t pid, const fs::path& configuration, const GameOnDisk& played) {
+    RunningGame game;
+    game.pid = pid;
+    std::error_code error;
     game.folder = fs::read_symlink("/proc/" + std::to_string(game.pid) + "/cwd", error);
     if (error)
         return std::nullopt;
@@ -126,9 +157,8 @@ std::optional<RunningGame> FindRunningGame(const GameOnDisk& played) {
     std::optional<std::string> drives = StartVariable(game.pid, platform::kDiscDrivesVariable);
     if (drives && drives->empty())
         drives.reset(); // empty is unset, as the game takes it
-    if (!drives)
-        drives = DiscDrivesSetting(fs::path(platform::UserConfigFolder()) / played.configuration /
-                                   platform::kGameSettingsFile);
+    if (!drives && !configuration.empty())
+        drives = DiscDrivesSetting(configuration / played.configuration / platform::kGameSettingsFile);
     if (drives)
         for (const fs::path& from : started)
             for (fs::path& disc : Folders(*drives, from))
@@ -137,28 +167,66 @@ std::optional<RunningGame> FindRunningGame(const GameOnDisk& played) {
     return game;
 }
 
+// The files the process holds open.
+std::vector<fs::path> OpenFiles(pid_t pid) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator open("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && open != end; open.increment(error))
+        if (std::error_code other; fs::is_regular_file(open->path(), other))
+            if (fs::path file = fs::read_symlink(open->path(), other); !other && file.is_absolute())
+                files.push_back(std::move(file));
+    return files;
+}
+
+} // namespace
+
+std::vector<RunningGame> FindRunningGames(const GameOnDisk& played) {
+    std::vector<RunningGame> games;
+    const auto add = [&](pid_t pid, const fs::path& configuration) {
+        for (const RunningGame& known : games)
+            if (known.pid == pid)
+                return;
+        if (std::optional<RunningGame> game = GameOf(pid, configuration, played))
+            games.push_back(std::move(*game));
+    };
+    // The copy that holds the lock of this user's configuration folder, whatever its program's name.
+    const std::string lock = platform::InstanceGuard::LockFilePath(played.lock);
+    if (struct stat file{}; !lock.empty() && ::stat(lock.c_str(), &file) == 0)
+        if (const pid_t holder = LockHolder(lock, file); holder > 0)
+            add(holder, platform::UserConfigFolder());
+    for (const pid_t pid : ProcessesOf(played.program))
+        add(pid, ConfigFolderOf(pid));
+    return games;
+}
+
 void RefuseWhileTheGamePlaysFrom(const GameOnDisk& played, const fs::path& folder, bool install) {
-    const std::optional<RunningGame> game = FindRunningGame(played);
-    if (!game)
-        return;
     const fs::path here = fs::weakly_canonical(fs::absolute(folder));
-    const fs::path playing = fs::weakly_canonical(game->folder);
-    const std::string running = "the game " + played.program + " (process " + std::to_string(game->pid) + ")";
-    if (install && playing == here)
-        throw std::runtime_error(
-            running + " is playing from " + playing.string() +
-            ": quit it before installing, as it reads the installed files while it plays");
-    if (install)
-        return;
-    if (Inside(playing, here))
-        throw std::runtime_error(running + " is playing from " + playing.string() + ", inside " +
-                                 here.string() +
-                                 ": quit it before building, as it reads its files while it plays");
-    for (const fs::path& disc : game->discs)
-        if (Inside(disc, here))
-            throw std::runtime_error(running + " reads its disc from " + disc.string() + ", inside " +
+    for (const RunningGame& game : FindRunningGames(played)) {
+        const fs::path playing = fs::weakly_canonical(game.folder);
+        const std::string running =
+            "the game " + played.program + " (process " + std::to_string(game.pid) + ")";
+        if (install && playing == here)
+            throw std::runtime_error(
+                running + " is playing from " + playing.string() +
+                ": quit it before installing, as it reads the installed files while it plays");
+        if (install)
+            continue;
+        if (Inside(playing, here))
+            throw std::runtime_error(running + " is playing from " + playing.string() + ", inside " +
                                      here.string() +
-                                     ": quit it before building, as it reads the disc while it plays");
+                                     ": quit it before building, as it reads its files while it plays");
+        for (const fs::path& disc : game.discs)
+            if (Inside(disc, here))
+                throw std::runtime_error(running + " reads its disc from " + disc.string() + ", inside " +
+                                         here.string() +
+                                         ": quit it before building, as it reads the disc while it plays");
+        for (const fs::path& file : OpenFiles(game.pid))
+            if (Inside(fs::weakly_canonical(file), here))
+                throw std::runtime_error(running + " has " + file.string() + " open, inside " +
+                                         here.string() +
+                                         ": quit it before building, as it reads its files while it plays");
+    }
 }
 
 } // namespace Velkgen::Tools

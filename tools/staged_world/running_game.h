@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,18 +18,21 @@ struct GameOnDisk {
     std::string configuration;
 };
 
-// The copy of the game that holds its single-instance lock: its process, the folder it plays from (its
-// current folder) and the folders that stand for its disc drives (VELKGEN_DISC_DRIVES as it was started,
-// else the game's settings file).
+// A copy of the game while it plays: its process, the folder it plays from (its current folder) and the
+// folders that stand for its disc drives (VELKGEN_DISC_DRIVES as it was started, else the settings file of
+// the configuration folder it was started with).
 struct RunningGame {
     pid_t pid = 0;
     std::filesystem::path folder;
     std::vector<std::filesystem::path> discs;
 };
-std::optional<RunningGame> FindRunningGame(const GameOnDisk& game);
+// Every copy that plays: the one that holds the single-instance lock of this user's configuration folder,
+// and every process of the game's program (by its program file or its first word) whatever configuration
+// folder it took.
+std::vector<RunningGame> FindRunningGames(const GameOnDisk& game);
 
-// Throws std::runtime_error naming the running game when it plays from the folder (install), or when the
-// folder holds the folder it plays from or a disc it reads (build).
+// Throws std::runtime_error naming a running game when it plays from the folder (install), or when the
+// folder holds the folder it plays from, a disc it reads or a file it has open (build).
 void RefuseWhileTheGamePlaysFrom(const GameOnDisk& game, const std::filesystem::path& folder, bool install);
 
 } // namespace Velkgen::Tools

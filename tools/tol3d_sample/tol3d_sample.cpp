@@ -198,10 +198,14 @@ TgaPicture Glass() {
 
 } // namespace
 
+void WriteSampleHeadDatabase(const std::filesystem::path& folder3d, const std::string& dbName) {
+    std::filesystem::create_directories(folder3d / "dial");
+    WriteDescription(folder3d / "dial" / dbName, kHeadDescription);
+}
+
 void WriteSampleHead(const std::filesystem::path& folder3d, const std::string& dbName) {
     const std::filesystem::path dial = folder3d / "dial";
-    std::filesystem::create_directories(dial);
-    WriteDescription(dial / dbName, kHeadDescription);
+    WriteSampleHeadDatabase(folder3d, dbName);
     WriteTgaFile((dial / "face.tga").string(), Face(1.0f));
     WriteTgaFile((dial / "faceyf.tga").string(), Face(0.0f));
     WriteTgaFile((dial / "faceymf.tga").string(), Face(0.5f));

@@ -32,5 +32,7 @@ inline constexpr float kSampleFloorNearest = 0.5f;
 void WriteTol3DSample(const std::filesystem::path& folder3d);
 // The head alone, as dial\<dbName> with its textures: another character's face on another disc.
 void WriteSampleHead(const std::filesystem::path& folder3d, const std::string& dbName);
+// The head's database alone, as dial\<dbName>: a further stand of a character whose head is there.
+void WriteSampleHeadDatabase(const std::filesystem::path& folder3d, const std::string& dbName);
 
 } // namespace Velkgen::Tools

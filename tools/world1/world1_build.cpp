@@ -127,14 +127,33 @@ std::string Slashed(std::string name) {
 
 // A folder as the game names it ("apc\music") under a root, in lower case.
 fs::path Folder(const fs::path& root, const std::string& folder) {
-    return root / Lower(Slashed(folder));
+    return root / Lower(Tools::NamedPath(folder).generic_string());
+}
+
+// The folder of the install the game reads a file from by its name, lower case ("scenar" or "loc"):
+// installed elsewhere, the game would not find it. Empty for a file the game reads by no fixed name.
+std::string FixedFolder(const std::string& file) {
+    const auto coded = [&](const std::string& prefix) { // a world's dialogue file: two letters of code
+        return file.size() == prefix.size() + 6 && file.starts_with(prefix) && file.ends_with(".txt");
+    };
+    if (file == "defnames.con" || (file.starts_with("chapi") && file.ends_with(".con")) || coded("com") ||
+        coded("info"))
+        return "scenar";
+    if (file == "messages.txt" || file == "menu.txt" || file == "font.txt" || file == "credits.txt" ||
+        coded("dial"))
+        return "loc";
+    return {};
 }
 
 // One line of world.txt, its words and where it stands.
 struct Line {
     std::string file;
     int number = 0;
-    std::vector<std::string> words;
+    // A name of a file the item reads is kept as the builder opens it once the item takes it (its '\\' as
+    // '/', its ".." resolved).
+    mutable std::vector<std::string> words;
+    // Where the line's warnings go.
+    std::vector<std::string>* warnings = nullptr;
 
     // The line named in another's text, by the file's name alone.
     std::string Where() const { return fs::path(file).filename().string() + ":" + std::to_string(number); }
@@ -155,9 +174,17 @@ struct Line {
         std::istringstream in(usage);
         std::string item, word;
         in >> item;
-        for (std::size_t i = 1; in >> word && i < words.size(); ++i) {
-            word.erase(std::remove_if(word.begin(), word.end(), [](char c) { return c == '[' || c == ']'; }),
-                       word.end());
+        // A last word "NAME..." stands for each word from there on.
+        bool many = false;
+        for (std::size_t i = 1; i < words.size() && (many || in >> word); ++i) {
+            if (!many) {
+                word.erase(
+                    std::remove_if(word.begin(), word.end(), [](char c) { return c == '[' || c == ']'; }),
+                    word.end());
+                many = word.ends_with("...");
+                if (many)
+                    word.resize(word.size() - 3);
+            }
             const bool read =
                 word == "DESCRIPTION" || word == "WAV" ||
                 (word == "FILE" && (item == "facefile" || item == "panoramafile" || item == "pagefile" ||
@@ -170,10 +197,19 @@ struct Line {
             const std::string what = word == "FOLDER"   ? "the folder"
                                      : word == "PREFIX" ? "the prefix"
                                                         : "the file";
-            if (const std::string fault = Tools::NameOutsideFault(
-                    what, words[i], read ? "the descriptions' folder" : "its disc's or the install's folder");
-                !fault.empty())
+            if (read) {
+                const Tools::NameWithin name = Tools::ReadNameWithin(fs::path(file).parent_path(), what,
+                                                                     words[i], "the descriptions' folder");
+                if (!name.fault.empty())
+                    Fail(name.fault);
+                if (!name.warning.empty() && warnings != nullptr)
+                    warnings->push_back(Tools::LineReport(file, number, "warning", name.warning));
+                words[i] = name.path.generic_string();
+            } else if (const std::string fault =
+                           Tools::NameOutsideFault(what, words[i], "its disc's or the install's folder");
+                       !fault.empty()) {
                 Fail(fault);
+            }
             // A name the game reads is its file's own: the folder is the item's.
             if (!read && word != "FOLDER" && words[i].find_first_of("/\\") != std::string::npos)
                 Fail(
@@ -370,7 +406,9 @@ public:
             for (int disc = 1; disc <= kDiscCount; ++disc)
                 WriteMarker(disc);
         });
-        const std::vector<Line> lines = ReadLines(data_ / "world.txt");
+        std::vector<Line> lines = ReadLines(data_ / "world.txt");
+        for (Line& line : lines)
+            line.warnings = &warnings_;
         for (const Line& line : lines)
             if (line.words[0] == "soundfile" && line.words.size() >= 5 &&
                 Folder("", line.words[2]) == Folder("", "apc\\dial"))
@@ -506,9 +544,9 @@ private:
     // Every item a line of world.txt may start with, as Item takes them.
     static bool IsItem(const std::string& word) {
         static const std::set<std::string> kItems = {
-            "scene",   "install", "font",      "view",    "tgaview", "sound", "soundfile",
-            "marks",   "video",   "videofile", "overlay", "spw",     "bank",  "interface",
-            "credits", "menus",   "tol3d",     "head",    "dialogue"};
+            "scene",   "install", "font",      "view",    "tgaview", "sound",   "soundfile",
+            "marks",   "video",   "videofile", "overlay", "spw",     "bank",    "interface",
+            "credits", "menus",   "tol3d",     "head",    "stands",  "dialogue"};
         return kItems.contains(word);
     }
 
@@ -548,6 +586,8 @@ private:
             Tol3D(line);
         else if (what == "head")
             Head(line);
+        else if (what == "stands")
+            Stands(line);
         else if (what == "dialogue")
             Dialogue(line);
         else
@@ -623,6 +663,11 @@ private:
         // folder of its own under FOLDER.
         const std::string name = fs::path(Slashed(line.words[2])).filename().string();
         const std::string folder = Lower(line.words[1]), file = Lower(name);
+        if (const std::string fixed = FixedFolder(file);
+            !fixed.empty() && (Folder("", line.words[1]) / name).parent_path() != fs::path(fixed))
+            line.Fail(name + " is installed into " + line.words[1] +
+                      ", where the game does not read it: the game reads " + name + " from " + fixed +
+                      " (install " + fixed + " " + line.words[2] + ")");
         if (folder == "scenar" && file == "defnames.con")
             defnames_ = line.words[2];
         else if (folder == "scenar" && fs::path(file).extension() == ".con")
@@ -1049,6 +1094,15 @@ private:
     void Head(const Line& line) {
         line.Takes(3, "head DISC FILE");
         Tools::WriteSampleHead(DataFolder(Disc(line, 1)) / "3d", line.words[2]);
+    }
+
+    // A character's further stands: the game loads a resident's stands one after another up to the
+    // first without a face, and each it looks for and misses is an error in its log.
+    void Stands(const Line& line) {
+        line.TakesAtLeast(3, "stands DISC FILE...");
+        const int disc = Disc(line, 1);
+        for (std::size_t i = 2; i < line.words.size(); ++i)
+            Tools::WriteSampleHeadDatabase(DataFolder(disc) / "3d", line.words[i]);
     }
 
     void Bank(const Line& line) {

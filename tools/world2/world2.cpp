@@ -296,12 +296,15 @@ void Resolve(
     const std::function<void(const ListedWorld&, const std::function<void(const fs::path&)>&)>& write) {
     if (!fs::is_directory(descriptions))
         throw std::runtime_error("no descriptions folder " + descriptions);
+    CheckFixedPlaces(descriptions);
     CheckDescriptions(descriptions);
     CheckReadLines(descriptions);
     const std::vector<ScriptReference> references = CheckScripts(descriptions);
     const ListedWorld listed = ReadWorldList(descriptions);
     std::vector<std::string> warnings;
     const auto keep = [&](const std::string& text) { warnings.push_back(text); };
+    for (const std::string& text : listed.warnings)
+        keep(text);
     ReferenceWorld world{descriptions, listed, references, {}, {}, keep};
     ResolveReferences(world, false);
     write(listed, [&](const fs::path& built) {

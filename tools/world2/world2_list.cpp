@@ -74,15 +74,15 @@ std::string FileName(const std::string& word, const std::string& where) {
 
 // A modder's file an item reads, named by a word of the list in the game's code page: its name on the disk
 // is UTF-8, as the list was, from the descriptions' folder, in folders of it or not ('/' or '\\' between
-// them). A name that leads out of that folder is refused: it would make the world depend on what lies
-// outside it.
-fs::path InputFile(const fs::path& descriptions, const std::string& word) {
-    std::string name = platform::AnsiCodePageToUtf8(word);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (const std::string fault = Tools::NameOutsideFault("the file", name, "the descriptions' folder");
-        !fault.empty())
-        throw LineError(fault);
-    return descriptions / fs::path(name);
+// them). A name that leads out of that folder is refused, and one that a link leads out of is warned of:
+// either would make the world depend on what lies outside it.
+fs::path InputFile(const fs::path& descriptions, const std::string& word, std::string& warning) {
+    const Tools::NameWithin name = Tools::ReadNameWithin(
+        descriptions, "the file", platform::AnsiCodePageToUtf8(word), "the descriptions' folder");
+    if (!name.fault.empty())
+        throw LineError(name.fault);
+    warning = name.warning;
+    return descriptions / name.path;
 }
 
 // The face an animation's pictures lie on, by its letters.
@@ -183,10 +183,18 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                                     " written twice (first at " + list.string() + ":" +
                                     std::to_string(first->second) + "): the later would replace the first");
             };
+            // A modder's file the item reads.
+            auto input = [&](const std::string& word) {
+                std::string warning;
+                fs::path path = InputFile(descriptions, word, warning);
+                if (!warning.empty())
+                    world.warnings.push_back(LineReport(list, line, warning, true));
+                return path;
+            };
             if (keyword == "scene") {
                 expect(2, "scene FILE DESCRIPTION");
                 once("Data\\Game\\" + FileName(words[0], "the install's Data\\Game"));
-                const ListedScene scene = ReadScene(words[0], InputFile(descriptions, words[1]));
+                const ListedScene scene = ReadScene(words[0], input(words[1]));
                 world.scenes.push_back(scene);
                 world.writers.push_back([scene](const fs::path& game, const fs::path&) {
                     WriteFile(game / scene.file, scene.bytes);
@@ -211,7 +219,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 world.views.emplace_back(code, line);
                 std::array<fs::path, 6> files;
                 for (std::size_t face = 0; face < 6; ++face)
-                    files[face] = InputFile(descriptions, words[face + 2]);
+                    files[face] = input(words[face + 2]);
                 // Read now, so that a face it cannot take is told at this line.
                 std::array<HnmTool::RgbPicture, 6> faces;
                 try {
@@ -230,7 +238,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
             } else if (keyword == "pages") {
                 expect(1, "pages DESCRIPTION");
                 once("Data\\Game\\Nelom.dem");
-                pagesFile = InputFile(descriptions, words[0]);
+                pagesFile = input(words[0]);
                 pagesText = ListedFile(pagesFile);
                 try {
                     world.pages = Tools::ParseHyperTextDescription(pagesText);
@@ -264,7 +272,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                                     " does not end in .apc");
                 once("Data\\" + folder + "\\" + file);
                 std::vector<std::uint8_t> apc;
-                const fs::path wav = InputFile(descriptions, words[2]);
+                const fs::path wav = input(words[2]);
                 try {
                     apc = ApcFromWav(wav);
                 } catch (const EmptySound& e) {
@@ -319,10 +327,10 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 once("Data\\FMV\\" + file);
                 world.movies.insert(Lower(file));
                 const int fps = Number(words[1], 1, HnmTool::kMovieMaxFrameRate, "the frames a second");
-                const fs::path sound = words[2] == "-" ? fs::path() : InputFile(descriptions, words[2]);
+                const fs::path sound = words[2] == "-" ? fs::path() : input(words[2]);
                 std::vector<fs::path> frames;
                 for (std::size_t n = 3; n < words.size(); ++n)
-                    frames.push_back(InputFile(descriptions, words[n]));
+                    frames.push_back(input(words[n]));
                 std::vector<std::uint8_t> movie;
                 try {
                     movie = MovieFromFiles(frames, fps, sound);
@@ -345,7 +353,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                           top = Number(words[3], 0, 511, "the top");
                 std::vector<fs::path> frames;
                 for (std::size_t n = 4; n < words.size(); ++n)
-                    frames.push_back(InputFile(descriptions, words[n]));
+                    frames.push_back(input(words[n]));
                 std::vector<std::uint8_t> bank;
                 try {
                     bank = AnimationFromFiles(frames, face, left, top);
@@ -379,7 +387,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 pictures.insert(Lower(file));
                 std::vector<std::uint8_t> bytes;
                 try {
-                    bytes = PictureJpeg(InputFile(descriptions, words[1]), kPictureSizeLimit);
+                    bytes = PictureJpeg(input(words[1]), kPictureSizeLimit);
                 } catch (const std::runtime_error& e) {
                     throw LineError("the picture " + platform::AnsiCodePageToUtf8(words[1]) +
                                     " cannot be taken: " + e.what());
@@ -394,7 +402,7 @@ ListedWorld ReadWorldList(const fs::path& descriptions) {
                 if (file.empty())
                     throw LineError("a menu's picture is " + MenuPictureNames() + ", not " + words[0]);
                 once("Data\\Spr\\" + file);
-                const fs::path picture = InputFile(descriptions, words[1]);
+                const fs::path picture = input(words[1]);
                 std::vector<std::uint8_t> bytes;
                 try {
                     bytes = PictureJpeg(picture, kMenuPictureWidth, kMenuPictureHeight, "a menu's picture");

@@ -42,6 +42,8 @@ struct ListedWorld {
     // into "Data\Spr" beside game).
     std::vector<std::function<void(const std::filesystem::path& game, const std::filesystem::path& disc)>>
         writers;
+    // Warnings at items' lines ("FILE:LINE: warning: ..."): a file read through a link that leads out.
+    std::vector<std::string> warnings;
 };
 
 // Reads descriptions/world.txt and the descriptions its items name, before anything is written. Throws

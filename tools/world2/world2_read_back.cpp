@@ -376,6 +376,38 @@ void CheckItemsKept(const fs::path& descriptions, const ListedWorld& listed, con
     }
 }
 
+void CheckFixedPlaces(const fs::path& descriptions) {
+    // The descriptions the builder takes by their names from the folder itself: the texts of "Data\\Game"
+    // and the parts it joins to them, the credits, the logo's list, the pages and the demo's list.
+    std::set<std::string> names = {"world.txt", "Nelom.cr0",        "Nelom.crd",
+                                   "Logo.lst",  "Encyclopedia.txt", "Demo.txt"};
+    for (const GameText& text : GameTexts())
+        names.insert(text.descriptions.begin(), text.descriptions.end());
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(descriptions, error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->is_regular_file())
+            files.push_back(entry->path());
+    std::sort(files.begin(), files.end());
+    for (const std::string& name : names) {
+        if (fs::exists(descriptions / name))
+            continue;
+        for (const fs::path& file : files) {
+            if (Lower(file.filename().string()) != Lower(name))
+                continue;
+            const fs::path folder = file.parent_path().lexically_relative(descriptions);
+            if (folder == ".")
+                throw LineFault(file, 0,
+                                "the builder reads " + name + " by that name, in that case: " +
+                                    file.filename().string() + " is not read; rename it " + name);
+            throw LineFault(file, 0,
+                            "the builder reads " + name + " from the descriptions' folder itself, not from " +
+                                folder.generic_string() + ": this file is not read; move it there");
+        }
+    }
+}
+
 void CheckReadLines(const fs::path& descriptions) {
     for (const GameText& text : GameTexts()) {
         if (!text.fixedLines)

@@ -15,6 +15,11 @@ struct ListedWorld;
 // several. Throws DescriptionError at the line.
 void CheckReadLines(const std::filesystem::path& descriptions);
 
+// Before anything is read: a description the builder takes by its name from the descriptions' folder
+// itself (Nelom.msg, world.txt ...) that is missing there but lies in a folder of it, or there under its
+// name in another case, is named as such: it would not be read. Throws DescriptionError naming that file.
+void CheckFixedPlaces(const std::filesystem::path& descriptions);
+
 // The files written into built so far, with when each was written.
 using WrittenFiles = std::map<std::filesystem::path, std::filesystem::file_time_type>;
 WrittenFiles WrittenSoFar(const std::filesystem::path& built);

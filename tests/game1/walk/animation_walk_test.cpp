@@ -136,7 +136,7 @@ protected:
 TEST_F(AnimationWalkTest, FramesChangeTickByTickTheCursorChangesOverACharacterAndHerEdgeIsSoft) {
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-animations.txt", 1);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
 
     // The frame clock ticks every fifth frame at 60 frames a second: Mara's picture changes at a tick,
     // and between ticks no more than the cursor's ball, which turns round its ring.
@@ -175,7 +175,7 @@ TEST_F(AnimationWalkTest, APausedCharacterIsGoneForItsPauseAndThenComesBack) {
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-animations-paused.txt", 1);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
 
     // Per frame: the guard, and how many pixels of his part of the screen changed from the frame before.
     std::vector<Figure> guard(1);

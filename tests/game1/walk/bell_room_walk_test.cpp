@@ -64,7 +64,7 @@ TEST_F(BellRoomWalkTest, TheDoorLeadsIntoTheBellRoomAndTheBellRings) {
     const testing_files::ChildResult result = walk_testing::PlayWalk(
         Folders(), "walk-bell-room.txt", kBellRoomFramesEvery, {{"VELKGEN_DISC_DRIVES", Drives()}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});

@@ -38,7 +38,7 @@ TEST_F(CanoeWalkTest, TheBoardIsSolvedByMouseAndTheCanoeRunsToItsEnd) {
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kCanoeFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(Starting(log, "------- Warp"),
@@ -91,7 +91,7 @@ TEST_F(CanoeSecondGameWalkTest, TheSettingsAndTheDepthCachesOfTheFirstGameAreRea
     const testing_files::ChildResult second =
         walk_testing::PlayWalk(Folders(), "walk-canoe.txt", kCanoeFramesEvery);
     ASSERT_EQ(second.exitCode, 0) << second.standardError;
-    EXPECT_EQ(second.standardError, "");
+    walk_testing::ExpectQuietWalk(second, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Containing(log, "tolvar2.cfg) : erreur"), std::vector<std::string>{});
     EXPECT_EQ(Containing(log, ".zbf"), std::vector<std::string>{});

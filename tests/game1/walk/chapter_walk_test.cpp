@@ -29,7 +29,7 @@ TEST_F(ChapterWalkTest, TheReadingRoomsVideoTheParchmentTheRingTheBallAndTheFan)
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-chapter.txt", kChapterFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(Starting(log, "------- Warp"),

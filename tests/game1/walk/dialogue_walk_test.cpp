@@ -88,7 +88,7 @@ TEST_F(DialogueWalkTest, MaraAnswersAndTheCameraTurnsBack) {
     const testing_files::ChildResult result = walk_testing::PlayWalk(
         Folders(), "walk-dialogue.txt", kDialogueFramesEvery, {{"VELKGEN_DATE", "2026-12-13 12:00:00"}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     // The greeting chosen in the hall starts dialogue 1.

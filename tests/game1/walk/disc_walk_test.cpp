@@ -1,10 +1,10 @@
 // The change-disc screen in play: the walks tools/world1/data/walk-disc-load.txt (a save of the second
 // world loaded while its disc is missing; with no save, a new game whose first world's disc is missing)
 // and walk-disc-change.txt (the chapter script changing to the second world while its disc is missing).
-// That disc's drive holds no disc when the program starts; a watcher puts the disc in (writes its marker) once the log shows the screen, as a player would, and the
-// screen finds it at its next look at the drives. Checked: the exit code, the screens and the disc change
-// in the log, the load finished or the script gone on after the disc came, and the screen against its
-// golden picture (VELKGEN_UPDATE_GOLDEN=1 rewrites it).
+// That disc's drive holds no disc when the program starts; a watcher puts the disc in (writes its marker)
+// once the log shows the screen, as a player would, and the screen finds it at its next look at the drives.
+// Checked: the exit code, the screens and the disc change in the log, the load finished or the script gone on
+// after the disc came, and the screen against its golden picture (VELKGEN_UPDATE_GOLDEN=1 rewrites it).
 #include "engine/base/disc.h"
 #include "engine/base/log.h"
 #include "platform/disc_drives.h"
@@ -90,17 +90,16 @@ protected:
         }
         std::string drives;
         for (int disc = 1; disc <= kTolDiscCount; ++disc)
-            drives += (disc == 1 ? "" : ":") +
-                      (disc == emptyDisc ? emptyDrive_
-                                         : walk_testing::World() / ("disc" + std::to_string(disc)))
-                          .string();
+            drives +=
+                (disc == 1 ? "" : ":") +
+                (disc == emptyDisc ? emptyDrive_ : walk_testing::World() / ("disc" + std::to_string(disc)))
+                    .string();
         return {{"VELKGEN_DISC_DRIVES", drives}};
     }
 
     // Plays the walk with the disc's drive empty until the log shows the change-disc screen, when the
     // watcher puts the disc in; the program must have ended, the disc put in, and its log is read.
-    std::vector<std::string> PlayWithTheDiscComing(const std::string& walk, bool withContents,
-                                                   int disc = 2) {
+    std::vector<std::string> PlayWithTheDiscComing(const std::string& walk, bool withContents, int disc = 2) {
         const std::map<std::string, std::string> drives = Drives(disc, withContents);
         testing_files::ChildResult result;
         bool inserted = false;
@@ -193,15 +192,15 @@ TEST_F(DiscLoadWalkTest, ANewGameWhoseDiscIsMissingStartsOnceTheDiscIsIn) {
     const std::vector<std::string> log = PlayWithTheDiscComing("walk-disc-load.txt", true, 1);
 
     // The first chapter's start stops at the change of world until the disc is in, then loads the hall.
-    EXPECT_EQ(Steps(log),
-              (std::vector<std::string>{
-                  "TolMenu_start_Player()", "TolMenu_stop()", "interp: SET (CHAPTER=1)",
-                  "interp: SET (MONDE=1)", "TolMenu_start_CD()", "Changement de CD => insertion CD N°1",
-                  "TolMenu_stop()", "interp: SET (TrajSound=traj01)", "interp: SET (CHANGEWAM=Tolvaren.wam)",
-                  "interp: SET (VUE=1)", "------- Warp tv0001.hnm ------- chapter 1 --",
-                  "interp: SET (STARTMUSIK=1)", "TolMenu_start_PleaseWait()", "TolMenu_stop()",
-                  "interp: SET (ENABLESUJ=MARA,BONJOUR)", "---- Variables ----<OnTerminate()>",
-                  "TolMenu_stop()"}));
+    EXPECT_EQ(
+        Steps(log),
+        (std::vector<std::string>{
+            "TolMenu_start_Player()", "TolMenu_stop()", "interp: SET (CHAPTER=1)", "interp: SET (MONDE=1)",
+            "TolMenu_start_CD()", "Changement de CD => insertion CD N°1", "TolMenu_stop()",
+            "interp: SET (TrajSound=traj01)", "interp: SET (CHANGEWAM=Tolvaren.wam)", "interp: SET (VUE=1)",
+            "------- Warp tv0001.hnm ------- chapter 1 --", "interp: SET (STARTMUSIK=1)",
+            "TolMenu_start_PleaseWait()", "TolMenu_stop()", "interp: SET (ENABLESUJ=MARA,BONJOUR)",
+            "---- Variables ----<OnTerminate()>", "TolMenu_stop()"}));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
 }
 

@@ -38,7 +38,7 @@ TEST_F(EveryZoneWalkTest, EveryZoneIsClickedAndTheGameSaysNothing) {
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-every-zone.txt", kEveryZoneFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());

@@ -41,7 +41,7 @@ TEST_F(MenuWalkTest, ThePlayerPageTheMenusASaveItsLoadAndTheCreditsToTheEnd) {
         walk_testing::PlayWalk(Folders(), "walk-menu.txt", kMenuFramesEvery,
                                {{"VELKGEN_DATE", "2026-12-13 10:00:00"}, {"LC_ALL", "C"}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     // The screens: the player page, the music copy's wait page, the main menu three times (the save,

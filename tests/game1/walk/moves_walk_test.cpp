@@ -35,7 +35,7 @@ TEST_F(MovesWalkTest, AnAimedExitIntoAnotherSceneFileAViewOfTgaFacesAndTheDialog
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-moves.txt", kMovesFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});

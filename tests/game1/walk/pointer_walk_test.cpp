@@ -125,7 +125,7 @@ TEST_P(PointerWalkTest, TheCursorIsWhereThePointerIsOnEveryPage) {
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), input.string(), kPointerFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
 
     for (const PointerRow& row : kPointerRows) {
         testing_golden::RgbPicture picture;
@@ -163,7 +163,7 @@ TEST_F(RunningExampleWalkTest, TheExampleStartsAGameAndTurnsTheViewAsTheDocSays)
     std::ofstream(input) << example;
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), input.string(), 1000);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = walk_testing::Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(walk_testing::Starting(log, "------- Warp"),
               std::vector<std::string>{"------- Warp tv0001.hnm ------- chapter 1 --"});

@@ -32,7 +32,7 @@ TEST_F(PuzzleWalkTest, TheChestTheStatuettesAndTheAxleAreSolved) {
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-puzzles.txt", kPuzzleFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(
@@ -99,7 +99,7 @@ TEST_F(PuzzleBoardsWalkTest, TheThreeBoardsTheStatueTheSkullAndTheCrossAreSolved
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-boards.txt", kPuzzleFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(

@@ -74,7 +74,7 @@ protected:
     std::vector<std::string> Play(const char* walk, int framesEvery = kRandomFramesEvery) {
         const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), walk, framesEvery);
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
-        EXPECT_EQ(result.standardError, "");
+        walk_testing::ExpectQuietWalk(result, work_);
         return Lines(testing_files::ReadFile(work_ / kTolLogFile));
     }
 

@@ -141,7 +141,7 @@ protected:
             walk_testing::PlayWalk({work_, folder_.Path() / "frames", folder_.Path()}, walk, 999999,
                                    {{"VELKGEN_DISC_DRIVES", drives_}});
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
-        EXPECT_EQ(result.standardError, "");
+        walk_testing::ExpectQuietWalk(result, work_);
         return walk_testing::WavSamples(testing_files::ReadFile(folder_.Path() / "sound.wav"));
     }
 

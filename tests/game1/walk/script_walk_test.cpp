@@ -122,7 +122,7 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-script.txt", kScriptFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());
@@ -240,6 +240,28 @@ TEST_F(ScriptWalkTest, TheStagesCommandsSubjectsAnimationsSpecialEventsCameraAnd
                  kScriptFramesEvery, "script-");
 }
 
+// Mara asked on the stage about each subject the lectern gave her: the chapter answers each with her
+// message.
+TEST_F(ScriptWalkTest, MarasSubjectsOnTheStageAreAnswered) {
+    walk_testing::WriteSave(work_, {"Tolvaren.wam", 25, {}, {"CLE"}});
+    const testing_files::ChildResult result =
+        walk_testing::PlayWalk(Folders(), "walk-stage-subject.txt", kScriptFramesEvery);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    walk_testing::ExpectQuietWalk(result, work_);
+    const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
+    // Each subject chosen, in her group, then the message screen.
+    std::vector<std::string> answers;
+    for (auto line = log.begin(); line != log.end(); ++line) {
+        if (line->rfind("Condition verifiée:/con (SUJET=", 0) == 0 && line != log.begin() &&
+            *std::prev(line) == "Condition verifiée:/con (VUE=25)&(CLICPERSO=MARA)")
+            answers.push_back(line->substr(line->find("(SUJET=")));
+        else if (line->find("TolMain_SetLoopType(10)") != std::string::npos && !answers.empty())
+            answers.back() += " shown";
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"(SUJET=BONJOUR) shown", "(SUJET=FLEUVE) shown",
+                                                 "(SUJET=MERLE) shown", "(SUJET=CHANT) shown"}));
+}
+
 // tools/world1/data/walk-script-way.txt: the stage is reached in play, by the passage on the annex's left
 // wall.
 class ScriptWayWalkTest : public walk_testing::WalkFixture {};
@@ -248,7 +270,7 @@ TEST_F(ScriptWayWalkTest, TheStageIsReachedFromTheAnnex) {
     walk_testing::WriteSave(work_, {"Annexe.wam", 4, {}, {}});
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-script-way.txt", 60);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
     EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
     EXPECT_EQ(Starting(log, "------- Warp"),

@@ -51,7 +51,7 @@ protected:
             walk_testing::PlayWalk(Folders(), "walk.txt", framesEvery,
                                    {{"VELKGEN_INPUT_FILE", (folder_.Path() / "input.txt").string()}});
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
-        EXPECT_EQ(result.standardError, "");
+        walk_testing::ExpectQuietWalk(result, work_);
         return Lines(testing_files::ReadFile(work_ / "tolvaren2.log"));
     }
 };

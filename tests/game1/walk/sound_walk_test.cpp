@@ -62,7 +62,7 @@ TEST_F(SoundWalkTest, TheRiverChangesSidesAsTheViewTurnsAndTheMusicStartsAtItsMa
 
     const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), "walk-sound.txt", 999999);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::int16_t> sound =
         walk_testing::WavSamples(testing_files::ReadFile(folder_.Path() / "sound.wav"));
     ASSERT_GE(sound.size(), static_cast<std::size_t>(2 * 14 * kRate));

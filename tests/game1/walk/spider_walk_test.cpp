@@ -89,7 +89,7 @@ TEST_F(SpiderWalkTest, TheCaterpillarIsFetchedFromTheCentreAndTheFirstStageEndsA
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-spider.txt", kStageFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     // 213 230 213 214 231 248 249, the centre, 252 235 218 201 216 215, then the entrance 200: once as the
@@ -137,7 +137,7 @@ TEST_F(SpiderWalkTest, AMoveTowardsTheSpiderIsRefusedAndTheSpiderCatchesThePlaye
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-spider-caught.txt", kCaughtFramesEvery);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     // 213 and 230; the click towards 247 moves nothing; the catch puts the player at the entrance 200.
@@ -240,7 +240,7 @@ protected:
                                         std::atan2(to.y - from.y, to.x - from.x)});
         const testing_files::ChildResult result = walk_testing::PlayWalk(Folders(), walk, framesEvery);
         EXPECT_EQ(result.exitCode, 0) << result.standardError;
-        EXPECT_EQ(result.standardError, "");
+        walk_testing::ExpectQuietWalk(result, work_);
         const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
         EXPECT_EQ(Starting(log, "<<< ERREUR"), std::vector<std::string>{});
         EXPECT_EQ(Starting(log, "<<< erreur"), walk_testing::FirstWorldWarnings());

@@ -112,7 +112,7 @@ TEST_F(VariablesWalkTest, TheRingTheRodTheDragonTheStarsAndTheMandalasAreSolved)
     const testing_files::ChildResult result = walk_testing::PlayWalk(
         Folders(), "walk-variables.txt", kVariablesFramesEvery, {{"VELKGEN_DATE", kDate}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(
@@ -198,7 +198,7 @@ TEST_F(PoetWalkTest, TheOghamStoneTheBlackbirdAndTheFirefliesAreSolved) {
     const testing_files::ChildResult result =
         walk_testing::PlayWalk(Folders(), "walk-poet.txt", kVariablesFramesEvery, {{"VELKGEN_DATE", kDate}});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     EXPECT_EQ(Starting(log, "------- Warp"),

@@ -3,6 +3,7 @@
 // of its log.
 #pragma once
 
+#include "engine/base/log.h"
 #include "tests/game1/walk/walk_save.h"
 #include "tests/game2/core/golden_png.h"
 #include "tests/platform/child_process.h"
@@ -83,12 +84,48 @@ inline std::vector<std::string> Repeated(const std::string& line, int times) {
     return std::vector<std::string>(static_cast<std::size_t>(times), line);
 }
 
-// The warnings of every walk in the first world: the intro chain ends where no third intro is, and the
-// hero has faces up to his second stand.
+// The warnings of every walk in the first world: where the intro chain ends, the game asks for the
+// number after the world's last intro (the chain ends at the first it misses, in any world).
 inline std::vector<std::string> FirstWorldWarnings() {
-    return {"<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>",
-            "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
-            "fichier d:\\datas_t2\\3d\\dial\\H1s2.db. >>>"};
+    return {"<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>"};
+}
+
+// Whether the game's failed open of the file is a look of its own, which fails whatever the world holds:
+// each drive looked at for each disc's marker, the save slots, the settings and the music's copy before a
+// first start makes them, the intro after the world's last (the chain ends there), the video of a move whose
+// record names none, the statues' "???" (a name no video bears, whose failure brings the music back), and
+// the panorama file of a view of TGA faces, tried before its faces (which the log then opens).
+inline bool GamesOwnLook(const std::string& file, const std::vector<std::string>& log) {
+    const auto has = [&](const char* text) { return file.find(text) != std::string::npos; };
+    if ((has(":\\datas_t2\\spf\\") && file.ends_with(".spr")) || file.rfind("save\\TOL", 0) == 0 ||
+        file == "tolvar2.cfg" || file.rfind("music\\muzik", 0) == 0 ||
+        file == "d:\\datas_t2\\apc\\intro02.apc" || file == "d:\\datas_t2\\hnm\\intro02.hnm" ||
+        (has(":\\datas_t2\\hnm\\") && (file.ends_with("\\hnm\\") || file.ends_with("\\hnm\\???"))))
+        return true;
+    const std::size_t warp = file.find("\\warp\\");
+    if (warp == std::string::npos || !file.ends_with(".hnm") || file.size() < warp + 6 + 10)
+        return false;
+    const std::string name = file.substr(warp + 6);
+    const std::string face = file.substr(0, warp + 6) + name.substr(0, name.size() - 8) + "ft" +
+                             name.substr(name.size() - 8, 4) + ".tga";
+    return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+        return line.rfind("TOL OPEN R (" + face + ") = ", 0) == 0 && !line.ends_with("FFFFFFFF");
+    });
+}
+
+// A walk that says nothing on stderr leaves no error of the world's own making in the game's log either:
+// its warnings are FirstWorldWarnings alone, and every file it failed to open was a look of its own.
+inline void ExpectQuietWalk(const testing_files::ChildResult& result, const fs::path& work) {
+    EXPECT_EQ(result.standardError, "");
+    const std::vector<std::string> log = Lines(testing_files::ReadFile(work / kTolLogFile));
+    EXPECT_EQ(Starting(log, "<<< erreur"), FirstWorldWarnings());
+    const std::string open = "<< TolFile_Open(";
+    for (const std::string& line : Starting(log, open)) {
+        const std::size_t end = line.find(") : erreur systeme");
+        if (end != std::string::npos) {
+            EXPECT_TRUE(GamesOwnLook(line.substr(open.size(), end - open.size()), log)) << line;
+        }
+    }
 }
 
 // The bag in the end hook's dump: its count and its objects (empty when there is none).

@@ -50,7 +50,7 @@ protected:
 TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
     const testing_files::ChildResult result = Play();
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    walk_testing::ExpectQuietWalk(result, work_);
     const std::vector<std::string> log = Lines(testing_files::ReadFile(work_ / kTolLogFile));
 
     // The views, in the order the walk enters them: a door, a link into the second scene file, links on
@@ -86,16 +86,11 @@ TEST_F(WalkTest, TheWalkGoesThroughTheWorldAndOutByItsWayOut) {
             line.find("TolMain_SetLoopType(11)") != std::string::npos)
             loopTypes.push_back(line.substr(line.find("TolMain_SetLoopType")));
     EXPECT_EQ(loopTypes, (std::vector<std::string>{"TolMain_SetLoopType(10))", "TolMain_SetLoopType(11))"}));
-    // The warnings: the intro chain ends where no third intro is, and each world's hero has faces up to
-    // the first stand whose face is missing (the second stand, in both worlds).
+    // The warnings: the intro chain ends where no third intro is; each world's hero has all eight stands.
     EXPECT_EQ(
         Starting(log, "<<< erreur"),
         (std::vector<std::string>{
-            "<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>",
-            "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
-            "fichier d:\\datas_t2\\3d\\dial\\H1s2.db. >>>",
-            "<<< erreur : bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le "
-            "fichier e:\\datas_t2\\3d\\dial\\Hes2.db. >>>"}));
+            "<<< erreur : ### ERREUR lecture impossible fichier : d:\\datas_t2\\apc\\intro02.apc >>>"}));
 
     // The variable dump of the end hook.
     const auto dump = std::find(log.begin(), log.end(), "---- Variables ----<OnTerminate()>");

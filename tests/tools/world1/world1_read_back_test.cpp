@@ -11,9 +11,11 @@
 #include "tools/spw/spw_writer.h"
 #include "tools/world1/world1.h"
 #include "tools/world2/world2_list.h"
+#include "tools/world2/world2_read_back.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -289,7 +291,8 @@ TEST_F(World1ReadBack, NotIntoWhatTheGamePlaysFrom) {
     testing_files::WriteFile(data / "world.txt", "sound 1 apc a.apc 22050 1 1 440/200\n");
     fs::create_directories(world / "install");
     fs::create_directories(run);
-    EXPECT_FALSE(Tools::FindRunningGame(World1::PlayingGame()));
+    for (const Tools::RunningGame& other : Tools::FindRunningGames(World1::PlayingGame()))
+        EXPECT_NE(other.folder, run); // copies of the game elsewhere (other tests') may play meanwhile
     const auto refusal = [&] {
         try {
             World1::BuildWorld(data, world);
@@ -319,6 +322,54 @@ TEST_F(World1ReadBack, NotIntoWhatTheGamePlaysFrom) {
                                  world.string() +
                                  ": quit it before building, as it reads the disc while it plays");
         fs::remove(root / "config/velkgen/tolvaren2/settings.conf");
+    }
+    {
+        // A game started with a configuration folder of its own, its lock there: found by its program, its
+        // discs from its environment, then from the settings of its own configuration folder.
+        const fs::path config = root / "its-config";
+        for (const std::string& discs : {(world / "disc4").string(), std::string()}) {
+            SCOPED_TRACE(discs);
+            if (discs.empty())
+                testing_files::WriteFile(config / "velkgen/tolvaren2/settings.conf",
+                                         "disc-drives=../world/disc4\n");
+            const testing_files::PlayingGame playing(root / "bin", "tolvaren2", run, discs, config);
+            EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) +
+                                     ") reads its disc from " + (world / "disc4").string() + ", inside " +
+                                     world.string() +
+                                     ": quit it before building, as it reads the disc while it plays");
+        }
+        {
+            // Its own folder in the world.
+            const testing_files::PlayingGame playing(root / "bin", "tolvaren2", world / "install", "",
+                                                     root / "none");
+            EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) +
+                                     ") is playing from " + (world / "install").string() + ", inside " +
+                                     world.string() +
+                                     ": quit it before building, as it reads its files while it plays");
+        }
+        {
+            // A file of the world it holds open, from a folder and discs elsewhere.
+            testing_files::WriteFile(world / "install" / "held.txt", "held");
+            const testing_files::PlayingGame playing(root / "bin", "tolvaren2", run, "", root / "none",
+                                                     world / "install" / "held.txt");
+            EXPECT_EQ(refusal(), "the game tolvaren2 (process " + std::to_string(playing.Pid()) + ") has " +
+                                     (world / "install" / "held.txt").string() + " open, inside " +
+                                     world.string() +
+                                     ": quit it before building, as it reads its files while it plays");
+            fs::remove(world / "install" / "held.txt");
+        }
+        // A game started while the world is written, whatever its configuration folder.
+        try {
+            std::optional<testing_files::PlayingGame> late;
+            World1::BuildWorld(data, world, nullptr, [&](const fs::path&) {
+                late.emplace(root / "bin", "tolvaren2", run, (world / "disc1").string(), config);
+            });
+            ADD_FAILURE() << "built under a game started meanwhile";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("reads its disc from " + (world / "disc1").string()),
+                      std::string::npos)
+                << e.what();
+        }
     }
     {
         // A game started while the world is written: the build is refused before the world is put in place.
@@ -404,6 +455,158 @@ TEST_F(World1ReadBack, ANameLeadingOutOfItsFolderIsRefusedAtItsLine) {
     EXPECT_EQ(Refusal(data, "install loc art/notes.txt\n"), "built");
     EXPECT_EQ(testing_files::ReadFile(Folder() / "refused" / "install" / "loc" / "notes.txt"), "notes\r\n");
     testing_files::WriteFile(data / "world.txt", kWorld);
+}
+
+// A short tone as a WAV file: 16-bit mono at 22050 Hz.
+void WriteTone(const fs::path& file) {
+    const auto le = [](std::uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    std::string samples;
+    for (int i = 0; i < 4410; ++i)
+        samples += le(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 0.125))), 2);
+    testing_files::WriteFile(file, "RIFF" + le(36 + static_cast<std::uint32_t>(samples.size()), 4) +
+                                       "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(22050, 4) +
+                                       le(44100, 4) + le(2, 2) + le(16, 2) + "data" +
+                                       le(static_cast<std::uint32_t>(samples.size()), 4) + samples);
+}
+
+// The text's start, as long as the prefix.
+std::string Start(const std::string& text, const std::string& prefix) {
+    return text.substr(0, prefix.size());
+}
+
+// Both builders take the name of a file they read by one rule: '/' and '\\' alike between folders, the
+// name judged once its ".." parts are resolved (inside the descriptions' folder taken, outside refused),
+// and a symbolic link that leads out of the folder warned of at the item's line.
+TEST_F(World1ReadBack, BothBuildersTakeANameByOneRule) {
+    const testing_files::TempFolder folder;
+    const fs::path root = fs::canonical(folder.Path());
+    const fs::path data = root / "data", outside = root / "outside";
+    for (const fs::path& descriptions : {Folder() / "data", data})
+        WriteTone(descriptions / "art2" / "x.wav");
+    WriteTone(outside / "y.wav");
+    fs::create_directory_symlink(outside, data / "link");
+    fs::create_symlink(outside / "y.wav", data / "linked.wav");
+    fs::create_directory_symlink(outside, Folder() / "data" / "link");
+    const std::string out = " leads out of the descriptions' folder";
+    const struct {
+        std::string name;
+        std::string refused; // the error's text from "the file NAME", else taken
+        bool warned;         // a link leads out
+    } cases[] = {
+        {"art2/x.wav", "", false},
+        {"art2\\x.wav", "", false},
+        {"art/../art2/x.wav", "", false},
+        {"art2\\..\\art2\\x.wav", "", false},
+        {"./art2//x.wav", "", false},
+        {"art2/../../outside/y.wav", "the file art2/../../outside/y.wav" + out + " (\"..\")", false},
+        {"art\\..\\..\\outside\\y.wav", "the file art\\..\\..\\outside\\y.wav" + out + " (\"..\")", false},
+        {"link/y.wav", "", true},
+        {"linked.wav", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string warning = "warning: the file " + c.name + out + " by a symbolic link (to " +
+                                    (outside / "y.wav").string() + ")";
+        // The first world's builder.
+        if (c.name != "linked.wav") { // a link of the fixture's own folder
+            const fs::path first = Folder() / "data";
+            const std::string w = (first / "world.txt").string();
+            testing_files::WriteFile(first / "world.txt", "soundfile 1 apc a.apc " + c.name + "\n");
+            std::vector<std::string> warnings;
+            std::string said = "built";
+            try {
+                World1::BuildWorld(first, Folder() / "names", &warnings);
+            } catch (const World1::DescriptionFaults& e) {
+                said = e.what();
+            }
+            EXPECT_EQ(said, c.refused.empty() ? "built"
+                                              : w + ":1: error: " + c.refused +
+                                                    ": put it in that folder or a folder of it");
+            std::string warned;
+            for (const std::string& text : warnings)
+                if (text.rfind(w + ":1: warning: the file", 0) == 0)
+                    warned = text;
+            if (c.warned)
+                EXPECT_EQ(Start(warned, w + ":1: " + warning), w + ":1: " + warning);
+            else
+                EXPECT_EQ(warned, "");
+        }
+        // The second world's.
+        testing_files::WriteFile(data / "world.txt", "soundfile Sound a.apc " + c.name + "\n");
+        const std::string w = (data / "world.txt").string();
+        try {
+            const World2::ListedWorld listed = World2::ReadWorldList(data);
+            EXPECT_EQ(c.refused, "");
+            if (c.warned) {
+                ASSERT_EQ(listed.warnings.size(), 1u);
+                EXPECT_EQ(Start(listed.warnings[0], w + ":1: " + warning), w + ":1: " + warning);
+            } else {
+                EXPECT_EQ(listed.warnings, std::vector<std::string>{});
+            }
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(Start(e.what(), w + ":1: error: " + c.refused), w + ":1: error: " + c.refused);
+        }
+    }
+    fs::remove(Folder() / "data" / "link");
+    testing_files::WriteFile(Folder() / "data" / "world.txt", kWorld);
+}
+
+// A file the game reads from a fixed place, found elsewhere, is named as out of its place: in the first
+// world, a file the game reads by its name from scenar or loc installed into another folder; in the
+// second, a description the builder takes by its name from the descriptions' folder found in a folder of
+// it, or there in another case.
+TEST_F(World1ReadBack, AFileOutOfItsPlaceIsNamedSo) {
+    const fs::path data = Folder() / "data";
+    const std::string w = (data / "world.txt").string();
+    const struct {
+        std::string world, said;
+    } cases[] = {
+        {"install loc defnames.con\n",
+         w + ":1: error: defnames.con is installed into loc, where the game does not read it: the game reads "
+             "defnames.con from scenar (install scenar defnames.con)"},
+        {"install scenar messages.txt\n",
+         w + ":1: error: messages.txt is installed into scenar, where the game does not read it: the game "
+             "reads messages.txt from loc (install loc messages.txt)"},
+        {"install Scenar\\ defnames.con\n", "built"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world);
+        EXPECT_EQ(Refusal(data, c.world), c.said);
+    }
+    testing_files::WriteFile(data / "world.txt", kWorld);
+
+    const testing_files::TempFolder folder;
+    const fs::path descriptions = folder.Path();
+    const auto fault = [&] {
+        try {
+            World2::CheckFixedPlaces(descriptions);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("taken");
+    };
+    testing_files::WriteFile(descriptions / "texts" / "Nelom.msg", "1=Bonjour\n");
+    testing_files::WriteFile(descriptions / "world.txt", "");
+    EXPECT_EQ(fault(), (descriptions / "texts" / "Nelom.msg").string() +
+                           ": error: the builder reads Nelom.msg from the descriptions' folder itself, not "
+                           "from texts: this file is not read; move it there");
+    fs::rename(descriptions / "texts" / "Nelom.msg", descriptions / "nelom.msg");
+    EXPECT_EQ(fault(),
+              (descriptions / "nelom.msg").string() +
+                  ": error: the builder reads Nelom.msg by that name, in that case: nelom.msg is not "
+                  "read; rename it Nelom.msg");
+    fs::rename(descriptions / "nelom.msg", descriptions / "Nelom.msg");
+    testing_files::WriteFile(descriptions / "notes" / "Nelom.msg", "a copy\n"); // beside the one read
+    EXPECT_EQ(fault(), "taken");
+    fs::rename(descriptions / "world.txt", descriptions / "notes" / "World.txt");
+    EXPECT_EQ(fault(), (descriptions / "notes" / "World.txt").string() +
+                           ": error: the builder reads world.txt from the descriptions' folder itself, not "
+                           "from notes: this file is not read; move it there");
 }
 
 // The files world.txt names in UTF-8 are written under their names in the game's code page, as the scene

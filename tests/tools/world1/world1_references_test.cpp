@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
             "chapter name",
             "chapi001.con",
             {{"/set (CLOCHE_SONNEE++)", "/set (CLOCHE_FIL=1)"}},
-            "chapi001.con:337: error: CLOCHE_FIL is not in #VARIABLES# of defnames.con: the game stops when "
+            "chapi001.con:350: error: CLOCHE_FIL is not in #VARIABLES# of defnames.con: the game stops when "
             "the line runs"},
         Mistake{
             "chapter name",
@@ -289,25 +289,25 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"message",
                 "chapi001.con",
                 {{"MESSAGE_CLIC=CLOCHE_SONNE", "MESSAGE_CLIC=CLOCHE_SONNEE"}},
-                "chapi001.con:339: error: the message CLOCHE_SONNEE is not in messages.txt: the game shows "
+                "chapi001.con:352: error: the message CLOCHE_SONNEE is not in messages.txt: the game shows "
                 "\"Unknown message ID :\" and the name"},
         Mistake{
             "message",
             "messages.txt",
             {{"", "CLOCHE_SONNE=La cloche sonne encore.\n"}},
-            "messages.txt:15: error: the message CLOCHE_SONNE is given again, first at messages.txt:13: the "
+            "messages.txt:19: error: the message CLOCHE_SONNE is given again, first at messages.txt:17: the "
             "game shows \"Unknown message ID :\" and the name"},
         Mistake{
             "object display name",
             "messages.txt",
             {{"LANTERNE Une lanterne", "LANTERNES Une lanterne"}},
-            "messages.txt:6: error: the object LANTERNES is not in #OBJETS# of defnames.con: the game stops "
+            "messages.txt:10: error: the object LANTERNES is not in #OBJETS# of defnames.con: the game stops "
             "at start"},
         Mistake{
             "chapter sound or video",
             "chapi001.con",
             {{kBell, "/set (NEWSOUND=21)\n/set (MESSAGE_CLIC=CLOCHE_SONNE)\n"}},
-            "chapi001.con:338: error: NEWSOUND=21 plays sound021.apc, which no item writes: nothing plays"},
+            "chapi001.con:351: error: NEWSOUND=21 plays sound021.apc, which no item writes: nothing plays"},
         Mistake{
             "chapter or scene file",
             "chapi001.con",
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"dialogue",
                 "chapi001.con",
                 {{"/set (DIAL=21)", "/set (DIAL=22)"}},
-                "chapi001.con:328: error: dialogue 22 is in none of the world's dialogue files: the dialogue "
+                "chapi001.con:341: error: dialogue 22 is in none of the world's dialogue files: the dialogue "
                 "shows its error as a subtitle and nobody speaks"},
         Mistake{"speaker",
                 "comYU.txt",
@@ -339,26 +339,26 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"view block",
                 "chapi001.con",
                 {{"", "/go 9\n"}},
-                "chapi001.con:343: error: /go 9 names no view block /9: the /go is passed over"},
+                "chapi001.con:356: error: /go 9 names no view block /9: the /go is passed over"},
         // A number too large for the game is no number, and the builder names it as any other.
         Mistake{
             "view block",
             "chapi001.con",
             {{"", "/go 99999999999\n"}},
-            "chapi001.con:343: error: /go 99999999999 names no view block /99999999999: the /go is passed "
+            "chapi001.con:356: error: /go 99999999999 names no view block /99999999999: the /go is passed "
             "over"},
         // A chapter sending the player into a view of the spider web, which its builder writes.
         Mistake{
             "chapter view",
             "chapi001.con",
             {{"/set (VUE=199)", "/set (VUE=197)"}},
-            "chapi001.con:174: error: VUE=197 goes to view 197, which a scene file with view 199 does not "
+            "chapi001.con:176: error: VUE=197 goes to view 197, which a scene file with view 199 does not "
             "have: VUE stops the game when the line runs; NEXTVUE is passed over"},
         Mistake{
             "chapter view",
             "chapi001.con",
             {{"/set (NEXTVUE=93)", "/set (NEXTVUE=94)"}},
-            "chapi001.con:323: error: NEXTVUE=94 goes to view 94, which a scene file with view 92 does not "
+            "chapi001.con:336: error: NEXTVUE=94 goes to view 94, which a scene file with view 92 does not "
             "have: VUE stops the game when the line runs; NEXTVUE is passed over"},
         Mistake{"chapter view",
                 "chapi001.con",
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
             "chapter animation",
             "chapi001.con",
             {{"/set (PLAYANIMP=ACTEUR,2)", "/set (PLAYANIMP=ACTEUR,3)"}},
-            "chapi001.con:260: error: PLAYANIMP=ACTEUR,3 names animation 3 of ACTEUR, which no sprite object "
+            "chapi001.con:262: error: PLAYANIMP=ACTEUR,3 names animation 3 of ACTEUR, which no sprite object "
             "of a scene file has: the command starts or stops no animation"},
         Mistake{
             "dialogue figure",
@@ -415,20 +415,20 @@ INSTANTIATE_TEST_SUITE_P(
             "world dialogue",
             "chapi001.con",
             {{"/set (DIAL=21)", "/set (MONDE=2)\n/set (DIAL=21)"}},
-            "chapi001.con:329: error: dialogue 21 is in comIR.txt, and in world 2 the game reads comYU.txt: "
+            "chapi001.con:342: error: dialogue 21 is in comIR.txt, and in world 2 the game reads comYU.txt: "
             "the dialogue shows its error as a subtitle and nobody speaks"},
         // The second world's dialogue 1 is there, but its voice only on the first world's disc.
         Mistake{
             "voice disc",
             "chapi001.con",
             {{"/set (DIAL=21)", "/set (MONDE=2)\n/set (DIAL=1)"}},
-            "chapi001.con:329: error: the reply 001001 of dialogue 1 speaks 001001.apc, and in world 2 the "
+            "chapi001.con:342: error: the reply 001001 of dialogue 1 speaks 001001.apc, and in world 2 the "
             "game reads disc 2, which does not have it (apc\\dial): the reply is silent and moves no lips"},
         Mistake{
             "voice disc",
             "chapi001.con",
             {{"/set (DIAL=21)", "/set (CHANGECD=3)\n/set (DIAL=21)"}},
-            "chapi001.con:329: error: the reply 021001 of dialogue 21 speaks 021001.apc, and in world 1 the "
+            "chapi001.con:342: error: the reply 021001 of dialogue 21 speaks 021001.apc, and in world 1 the "
             "game reads disc 2, which does not have it (apc\\dial): the reply is silent and moves no lips"},
         // The mark's group written on after the bell's, without its own view block line: its guard is never
         // tried. In the init section a group ends at a line that is neither /con nor /set.
@@ -436,8 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
             "untried condition",
             "chapi001.con",
             {{"/8\n/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(CLICZONE=MARQUE)"}},
-            "chapi001.con:340: warning: this condition is never tried: the guard of its group, /con "
-            "(VUE=8)&(CLICZONE=CLOCHE) at chapi001.con:336, is followed by its own /set lines, so it runs "
+            "chapi001.con:353: warning: this condition is never tried: the guard of its group, /con "
+            "(VUE=8)&(CLICZONE=CLOCHE) at chapi001.con:349, is followed by its own /set lines, so it runs "
             "them when it holds and passes over the rest of its group when it does not; start a new group "
             "before this line with a view block line /8: the game never tries it, and its /set lines never "
             "run"},
@@ -540,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
             "chapter line",
             "chapi001.con",
             {{"/set (CLOCHE_SONNEE++)", "/set (CLOCHE_SONNEE++"}},
-            "chapi001.con:337: error: the game's load of the chapter says \"parenthese manquante\": warns at "
+            "chapi001.con:350: error: the game's load of the chapter says \"parenthese manquante\": warns at "
             "load, and the line runs cut or is passed over"}),
     [](const testing::TestParamInfo<Mistake>& info) {
         std::string name = std::string(info.param.kind) + "_" + std::to_string(info.index);
