@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -550,8 +551,8 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
 }
 
 // What a modder may mean is said or marked: a legend two scene files share on purpose is marked in its
-// section and passes in silence; a clicked name the view does not hold, that a script's own set line gives
-// MOUSE_CLICK, is warned of rather than refused.
+// section and warned of at the second's line, naming the first; a clicked name the view does not hold, that a
+// script's own set line gives MOUSE_CLICK, is warned of rather than refused.
 TEST(World2Mistakes, WhatMayBeMeantIsMarkedOrWarned) {
     const fs::path folder = fs::temp_directory_path() / ("world2_meant_" + std::to_string(getpid()));
     const fs::path descriptions = folder / "world";
@@ -581,12 +582,21 @@ TEST(World2Mistakes, WhatMayBeMeantIsMarkedOrWarned) {
         error = e.what();
     }
     EXPECT_EQ(error, "no error");
-    EXPECT_EQ(warnings,
-              std::vector<std::string>{(descriptions / "Nelom.scp").string() +
-                                       ":72: warning: this condition never holds: the view tp0002 holds "
-                                       "no zone or objet named nest (MOUSE_CLICK = \"Nest\"), so its "
-                                       "lines never run (unless a script's own set line gives "
-                                       "MOUSE_CLICK the name first)"});
+    const std::string nest = (descriptions / "Nelom.scp").string() +
+                             ":72: warning: this condition never holds: the view tp0002 holds "
+                             "no zone or objet named nest (MOUSE_CLICK = \"Nest\"), so its "
+                             "lines never run (unless a script's own set line gives "
+                             "MOUSE_CLICK the name first)";
+    const std::string door = (descriptions / "Garden.wa2.txt").string() +
+                             ":16: warning: the zone [Door] of Garden.wa2 takes the legend [Door] at " +
+                             (descriptions / "Nelom.Leg").string() + ":3 that the zone of Temple.wa2 at " +
+                             (descriptions / "Temple.wa2.txt").string() +
+                             ":27 has: both show its text and open the page TEMPLE, as its section's "
+                             "\"; shared\" line says";
+    std::sort(warnings.begin(), warnings.end());
+    std::vector<std::string> expected{nest, door};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(warnings, expected);
     fs::remove_all(folder);
 }
 

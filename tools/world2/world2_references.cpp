@@ -888,19 +888,28 @@ void ResolveSharedLegends(const ReferenceWorld& world) {
     }
     for (const Legend& legend : Legends(world.descriptions)) {
         const std::string name = Lower(legend.name.substr(1, legend.name.size() - 2));
-        if (legend.group == 'O' || shared.contains({legend.group, name}))
+        if (legend.group == 'O')
             continue;
         const std::vector<Use>& list = uses[legend.group][name];
         if (list.size() < 2)
             continue;
         const char* what = legend.group == 'Z' ? "zone" : "objet";
+        const std::string both = std::string("the ") + what + " " + legend.name + " of " +
+                                 list[1].scene->file + " takes the legend " + legend.name + " at " +
+                                 legend.description.string() + ":" + std::to_string(legend.line) +
+                                 " that the " + what + " of " + list[0].scene->file + " at " +
+                                 list[0].scene->description.string() + ":" + std::to_string(list[0].line) +
+                                 " has: both show its text" +
+                                 (legend.page != "***" ? " and open the page " + legend.page : std::string());
+        // Marked as meant, it is still said, so that no name is shared in silence.
+        if (shared.contains({legend.group, name})) {
+            if (world.warn)
+                world.warn(LineReport(list[1].scene->description, list[1].line,
+                                      both + ", as its section's \"; shared\" line says", true));
+            continue;
+        }
         throw LineFault(list[1].scene->description, list[1].line,
-                        std::string("the ") + what + " " + legend.name + " of " + list[1].scene->file +
-                            " takes the legend " + legend.name + " at " + legend.description.string() + ":" +
-                            std::to_string(legend.line) + " that the " + what + " of " + list[0].scene->file +
-                            " at " + list[0].scene->description.string() + ":" +
-                            std::to_string(list[0].line) + " has: both show its text" +
-                            (legend.page != "***" ? " and open the page " + legend.page : std::string()) +
+                        both +
                             "; give it a name of its own, or mark the legend shared with a line \"; shared\" "
                             "under " +
                             legend.name);

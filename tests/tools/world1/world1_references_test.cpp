@@ -167,10 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
             "annexe.wam.txt:30: error: view an0008.hnm is numbered 4, as view an0004.hnm at "
             "annexe.wam.txt:9: every door and link to that number leads to the first view of it",
             // and the bell and the mark, now zones of view 4, are never clicked in view 8
-            {"chapi001.con:336: error: this condition never holds: the zone CLOCHE of (CLICZONE=CLOCHE) is "
+            {"chapi001.con:349: error: this condition never holds: the zone CLOCHE of (CLICZONE=CLOCHE) is "
              "no zone of view 8 of (VUE=8) (it is in view 4), so a click never sets it there: never runs "
              "its /set lines",
-             "chapi001.con:341: error: this condition never holds: the zone MARQUE of (CLICZONE=MARQUE) is "
+             "chapi001.con:354: error: this condition never holds: the zone MARQUE of (CLICZONE=MARQUE) is "
              "no zone of view 8 of (VUE=8) (it is in view 4), so a click never sets it there: never runs "
              "its /set lines"}},
         Mistake{
@@ -454,19 +454,19 @@ INSTANTIATE_TEST_SUITE_P(
             "chapi001.con",
             {{"/8\n/con (VUE=8)&(CLICZONE=MARQUE)",
               "/8\n/con (VUE=8)\n/set (NEWSOUND=2)\n/8\n/con (VUE=8)&(CLICZONE=MARQUE)"}},
-            "chapi001.con:344: error: this condition never runs its lines: whenever it holds, /con (VUE=8) "
-            "at chapi001.con:341 holds too, and comes first in the pass (the game runs the first that "
+            "chapi001.con:357: error: this condition never runs its lines: whenever it holds, /con (VUE=8) "
+            "at chapi001.con:354 holds too, and comes first in the pass (the game runs the first that "
             "holds): runs the earlier one's lines instead, and never its own"},
         Mistake{"condition never holding",
                 "chapi001.con",
                 {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(VUE=9)&(CLICZONE=MARQUE)"}},
-                "chapi001.con:341: error: this condition never holds: (VUE=8) and (VUE=9) cannot both hold: "
+                "chapi001.con:354: error: this condition never holds: (VUE=8) and (VUE=9) cannot both hold: "
                 "never runs its /set lines"},
         Mistake{
             "condition never holding",
             "chapi001.con",
             {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(CLICZONE=PUPITRE)"}},
-            "chapi001.con:341: error: this condition never holds: the zone PUPITRE of (CLICZONE=PUPITRE) is "
+            "chapi001.con:354: error: this condition never holds: the zone PUPITRE of (CLICZONE=PUPITRE) is "
             "no zone of view 8 of (VUE=8) (it is in view 25), so a click never sets it there: never runs its "
             "/set lines"},
         Mistake{
@@ -474,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
             "chapi001.con",
             {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(CLICZONE=PUPITRE)"},
              {"/set (MESSAGE_CLIC=MARQUE_LUE)", "/set (MESSAGE_CLIC=MARQUE_LUE)\n/set (CLICZONE=PUPITRE)"}},
-            "chapi001.con:341: warning: this condition never holds: the zone PUPITRE of (CLICZONE=PUPITRE) "
+            "chapi001.con:354: warning: this condition never holds: the zone PUPITRE of (CLICZONE=PUPITRE) "
             "is no zone of view 8 of (VUE=8) (it is in view 25), so a click never sets it there; only a "
             "chapter's own CLICZONE command can set it there, which may be meant: never runs its /set lines"},
         Mistake{
@@ -483,8 +483,8 @@ INSTANTIATE_TEST_SUITE_P(
             {{"/con (VUE=8)&(CLICZONE=CLOCHE)\n",
               "/con (VUE=8)\n/con (CLICZONE=CLOCHE)\n/set (NEWSOUND=1)\n/con "
               "(CLICZONE=CLOCHE)&(CLOCHE_SONNEE=0)\n"}},
-            "chapi001.con:339: error: this condition never runs its lines: whenever it holds, /con "
-            "(CLICZONE=CLOCHE) at chapi001.con:337 holds too, and comes first in the pass (the game runs the "
+            "chapi001.con:352: error: this condition never runs its lines: whenever it holds, /con "
+            "(CLICZONE=CLOCHE) at chapi001.con:350 holds too, and comes first in the pass (the game runs the "
             "first that holds): runs the earlier one's lines instead, and never its own"},
         Mistake{
             "shadowed condition",
@@ -492,22 +492,22 @@ INSTANTIATE_TEST_SUITE_P(
             {{"/8\n/con (VUE=8)&(CLICZONE=MARQUE)",
               "/8\n/con (VUE=8)&(CLICZONE=CLOCHE)&(CLOCHE_SONNEE=5)\n/set (NEWSOUND=2)\n/8\n/con "
               "(VUE=8)&(CLICZONE=MARQUE)"}},
-            "chapi001.con:341: error: this condition never runs its lines: whenever it holds, /con "
-            "(VUE=8)&(CLICZONE=CLOCHE) at chapi001.con:336 holds too, and comes first in the pass (the game "
+            "chapi001.con:354: error: this condition never runs its lines: whenever it holds, /con "
+            "(VUE=8)&(CLICZONE=CLOCHE) at chapi001.con:349 holds too, and comes first in the pass (the game "
             "runs the first that holds): runs the earlier one's lines instead, and never its own"},
         Mistake{
             "shadowed condition",
             "chapi001.con",
             {{"", "/8\n/con (VUE=8)&(CLICZONE=MARQUE)\n/set (MESSAGE_CLIC=MARQUE_LUE)\n"}},
-            "chapi001.con:344: error: this condition never runs its lines: it is given at chapi001.con:341 "
+            "chapi001.con:357: error: this condition never runs its lines: it is given at chapi001.con:354 "
             "already, /con (VUE=8)&(CLICZONE=MARQUE), which comes first in the pass (the game runs the first "
             "that holds): runs the earlier one's lines instead, and never its own"},
         Mistake{
             "shadowed condition",
             "chapi001.con",
             {{"/con (VUE=8)&(CLICZONE=CLOCHE)\n", "/con (VUE=8)&(CLICZONE=CLOCHE)|(CLICZONE=MARQUE)\n"}},
-            "chapi001.con:341: error: this condition never runs its lines: whenever it holds, /con "
-            "(VUE=8)&(CLICZONE=CLOCHE)|(CLICZONE=MARQUE) at chapi001.con:336 holds too, and comes first in "
+            "chapi001.con:354: error: this condition never runs its lines: whenever it holds, /con "
+            "(VUE=8)&(CLICZONE=CLOCHE)|(CLICZONE=MARQUE) at chapi001.con:349 holds too, and comes first in "
             "the pass (the game runs the first that holds): runs the earlier one's lines instead, and never "
             "its own"},
         Mistake{
@@ -515,8 +515,8 @@ INSTANTIATE_TEST_SUITE_P(
             "chapi001.con",
             {{"/tim1 (TIME1>100)\n/set (TIME1=0)\n",
               "/tim1 (TIME1>100)\n/set (TIME1=0)\n/tim1 (TIME1>200)\n/set (TIME1=0)\n"}},
-            "chapi001.con:48: error: this condition never runs its lines: whenever it holds, /tim1 "
-            "(TIME1>100) at chapi001.con:46 holds too, and comes first in the pass (the game runs the first "
+            "chapi001.con:50: error: this condition never runs its lines: whenever it holds, /tim1 "
+            "(TIME1>100) at chapi001.con:48 holds too, and comes first in the pass (the game runs the first "
             "that holds): runs the earlier one's lines instead, and never its own"},
         // In the init section a group's first holding condition runs.
         Mistake{
@@ -532,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
             "zone of several views",
             "chapi001.con",
             {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (CLICZONE=SORTIE)"}},
-            "chapi001.con:341: warning: this condition names the zone SORTIE of (CLICZONE=SORTIE) and no "
+            "chapi001.con:354: warning: this condition names the zone SORTIE of (CLICZONE=SORTIE) and no "
             "view: it is a zone of views 3, 10, and a click on it in any of them runs these lines; name the "
             "view with (VUE=N) unless that is meant: runs its lines at a click on the zone in any of those "
             "views"},
