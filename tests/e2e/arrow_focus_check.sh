@@ -22,15 +22,13 @@ begin_check
 
 start_xvfb "$work" 1024x768
 unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
-start_openbox
+start_manager "$work" openbox || exit 1
 # Under the manager, no leak check at the game's exit (see game1_screen_check.sh).
 export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
 
 # Another client's window in the screen's corner, clear of the games' centred windows, to give the focus to.
-xmessage -geometry +0+0 "another window" >/dev/null 2>&1 &
-other_pid=$!
-other=$(wait_for_window "^xmessage$" "$other_pid")
-[ -n "$other" ] || { echo "no other window"; exit 1; }
+start_client "$work" xmessage "^xmessage$" xmessage -geometry +0+0 "another window" || exit 1
+other="$client_window"
 
 # The square where the arrow drawn at a point lies, in the window's pixels (the first window of each game
 # is its picture's size on this screen).
@@ -160,6 +158,5 @@ main_menu_shows || { echo "the second game: no main menu"; exit 1; }
 arrow_follows_focus "the second game" 560 80 520 160 || failed=1
 stop_game "$game_pid"
 game_pid=""
-kill "$other_pid" 2>/dev/null
 [ "$failed" = 0 ] && echo "both games: the arrow at the pointer with the focus, only the desktop's without it"
 exit $failed

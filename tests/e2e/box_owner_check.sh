@@ -6,7 +6,7 @@
 #   and the program then ends as the signal ends it otherwise (box_over_window: 0);
 # - each game's start-up error box, open: SIGTERM ends the game within seconds with the exit code of the
 #   error (the first game's "no disc" box 4, the second game's fatal load box 1).
-#   box_owner_check.sh BOX_OVER_WINDOW X11_CLOSE TOLVAREN2 NELOM WORLD2 WORLD2_DIR
+#   box_owner_check.sh BOX_OVER_WINDOW X11_CLOSE TOLVAREN2 NELOM WORLD2 WORLD2_DIR X11_PROBE
 set -u
 show=$(realpath "$1")
 close=$(realpath "$2")
@@ -14,6 +14,7 @@ tolvaren2=$(realpath "$3")
 nelom=$(realpath "$4")
 world2=$(realpath "$5")
 world2_dir=$(realpath "$6")
+probe=$(realpath "$7")
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 unset VELKGEN_WORLD1_TEST_DIR # not a setting of the programs, which would warn of it
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,13 +26,7 @@ export SDL_AUDIODRIVER=dummy
 start_xvfb "$work" 1024x768
 # No leak check at the programs' exit under the manager (see session_end_check.sh).
 export ASAN_OPTIONS="${ASAN_OPTIONS//detect_leaks=1/detect_leaks=0}"
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager_pid=$!
-trap 'status=$?; stop_before_display "$game_pid" "$manager_pid" || status=1; leave_work $status; exit $status' EXIT
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+start_manager "$work" openbox || exit 1
 
 # wait_for_box TITLE PID: the box's window once it shows (up to a minute); nothing when the program PID
 # ends first.

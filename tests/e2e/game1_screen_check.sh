@@ -66,8 +66,8 @@ run() {
         no_arrow_near 0 300 "$mode: the pointer gone out by the left edge" || return 1
         # Another window takes the focus: over the game's the pointer is the system's arrow, and the one
         # click that gives the game the focus back also picks the player.
-        xmessage -geometry 200x60+0+0 "in front" &
-        front_pid=$!
+        start_client "$work" xmessage "^xmessage$" xmessage -geometry 200x60+0+0 "in front" || return 1
+        front_pid=$client_pid
         for _ in $(seq 100); do
             [ "$(xdotool getwindowfocus 2>/dev/null)" != "$window" ] && break
             sleep 0.1
@@ -152,7 +152,7 @@ managed_full_screen() {
 }
 
 run fullscreen || exit 1
-start_openbox
+start_manager "$work" openbox || exit 1
 # Under the manager, no leak check at the game's exit: its tracer stops every thread, and with the window
 # system's and Mesa's threads winding down after the manager's close it can itself crash ("Tracer caught
 # signal 11") and end a clean run with 1. The other runs of the checks keep it.

@@ -43,7 +43,7 @@ title="^Tolvaren 2$"
 game="$work/game"
 settings="$game/config/velkgen/tolvaren2/settings.conf"
 
-start_openbox
+start_manager "$work" openbox || exit 1
 # Under the manager, no leak check at the game's exit (see game1_screen_check.sh).
 export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
 
@@ -324,8 +324,7 @@ wait "$manager_pid" 2>/dev/null
 # Under twm, which maximises nothing, a maximised size kept on a larger screen: its normal size shrunk into
 # this one, its aspect kept.
 echo "window-size=2560x1920 maximised" >"$settings"
-HOME="$work" twm >"$work/twm.log" 2>&1 &
-manager_pid=$!
+start_manager "$work" twm || exit 1
 rm -f "$game/play/tolvaren2.log"
 (cd "$game/play" && XDG_CONFIG_HOME="$game/config" VELKGEN_WINDOW=window exec "$program" >"$game/out.txt" \
     2>"$game/err.txt") &

@@ -16,7 +16,7 @@ source "$here/xvfb.sh"
 work=$(mktemp -d)
 box_pid=""
 xvfb_pid=""
-trap 'status=$?; stop_before_display "$box_pid" || status=1; leave_work $status; exit $status' EXIT
+trap 'end_check $? "$box_pid"' EXIT
 start_xvfb "$work"
 unset VELKGEN_BACKEND
 title="Velkgen box check"

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
 source "$here/screen_check.sh"
-trap 'status=$?; stop_before_display "$player_pid" || status=1; leave_work $status; exit $status' EXIT
+trap 'end_check $? "$player_pid"' EXIT
 player_pid=""
 xvfb_pid=""
 

@@ -21,7 +21,7 @@ export XDG_CONFIG_HOME="$work/config"
 # MAXIMISED set: under a window manager, with the window maximised, only a main menu entry is clicked.
 if [ -n "${MAXIMISED:-}" ]; then
     start_xvfb "$work" 1600x1100
-    start_openbox
+    start_manager "$work" openbox || exit 1
     # No leak check under the manager (see game1_screen_check.sh).
     export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
 else

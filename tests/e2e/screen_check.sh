@@ -13,24 +13,6 @@ wait_for_line() {
     return 1
 }
 
-# find_window NAME: the shown window whose name matches; nothing when there is none.
-find_window() {
-    xdotool search --onlyvisible --limit 1 --name "$1" 2>/dev/null
-}
-
-# wait_for_window NAME PID: the shown window whose name matches, once there is one (up to 2 minutes); nothing
-# when the program PID ends first or the time runs out.
-wait_for_window() {
-    local window=""
-    for _ in $(seq 1200); do
-        window=$(find_window "$1")
-        [ -n "$window" ] && break
-        kill -0 "$2" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "$window"
-}
-
 # close_until_ended TITLE PID CLOSE: asks every window named TITLE to close with the program CLOSE (the
 # close button's request), again each second until the program PID ends (up to two minutes: a game may
 # make its window anew as it starts). Fails when it still runs then.
@@ -333,17 +315,6 @@ no_arrow_near() {
     done
     echo "$3: the game's arrow is still drawn at $box of the picture"
     return 1
-}
-
-# start_openbox: the window manager openbox on the display (its log in $work), once it has taken the
-# screen (up to 10 s); sets manager_pid.
-start_openbox() {
-    HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    manager_pid=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
 }
 
 # point_at X Y: the pointer to the first game's picture point, by an absolute move.

@@ -46,14 +46,7 @@ desktop() {
     # No leak check at the game's exit under the manager: its tracer stops every thread, and with the
     # window system's and Mesa's threads winding down it can itself crash (see game1_screen_check.sh).
     export ASAN_OPTIONS="${ASAN_OPTIONS//detect_leaks=1/detect_leaks=0}"
-    HOME="$1" openbox --sm-disable >"$1/openbox.log" 2>&1 &
-    manager_pid=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        sleep 0.1
-    done
-    echo "the manager did not start"
-    return 1
+    start_manager "$1" openbox
 }
 
 # leave_desktop: the manager and the display ended, once the game has; fails, showing them, when the

@@ -6,7 +6,7 @@
 set -u
 program="$1"
 work=$(mktemp -d)
-trap 'status=$?; stop_before_display "$echo_pid" || status=1; leave_work $status; exit $status' EXIT
+trap 'end_check $? "$echo_pid"' EXIT
 echo_pid=""
 
 source "$(dirname "$0")/xvfb.sh"

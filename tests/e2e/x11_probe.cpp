@@ -18,6 +18,16 @@
 // x11_probe deaf-manager: takes the window manager's place and answers no request: a window asked to show
 // is never mapped, as under a manager that hangs or lost the request. Says "ready" once in place and holds
 // it until ended; fails when another manager is there.
+// x11_probe manager SECONDS: waits until a window manager has taken the screen and answers: a window of
+// its own, mapped as a client maps one (before the manager came or after), is framed by the manager and
+// shown. Says "ready" and the manager's name ("unnamed" when it names no supporting window), then takes
+// the window away; after SECONDS says what was missing and fails. While it waits, a property of the root
+// changes twice a second: openbox may read a map request into its queue while it starts and then sleep on
+// its connection with the request unhandled until another event comes (a client's window mapped then
+// stays unmapped, unmanaged); the change is that event.
+// x11_probe tree: what the server has, for a failed check's folder: the root's manager, focus and active
+// window, then every window, a line each, indented by depth: its ID, map state, whether it redirects its
+// map past the manager, its place and size, its manager's state (WM_STATE) and its name.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,6 +39,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +77,15 @@ int channel(unsigned long pixel, unsigned long mask) {
     }
     const unsigned long top = mask >> shift;
     return static_cast<int>((((pixel & mask) >> shift) * 255 + top / 2) / top);
+}
+
+// The display, or nothing, said on stderr.
+Display* open_display() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fputs("x11_probe: no display\n", stderr);
+    }
+    return display;
 }
 
 // Reads the part of the screen the areas cover; an empty part reads nothing.
@@ -214,10 +235,9 @@ int window_place(const char* name) {
         std::fprintf(stderr, "x11_probe: \"%s\" is no regular expression\n", name);
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_display();
     if (display == nullptr) {
         regfree(&pattern);
-        std::fputs("x11_probe: no display\n", stderr);
         return 1;
     }
     const Window root = DefaultRootWindow(display);
@@ -245,9 +265,8 @@ bool number(const char* text, long& value) {
 
 // What the server draws at the pointer now: any pixel not wholly transparent is a cursor seen.
 int cursor_shown() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_display();
     if (display == nullptr) {
-        std::fputs("x11_probe: no display\n", stderr);
         return 1;
     }
     int event = 0, error = 0;
@@ -306,6 +325,198 @@ int deaf_manager() {
     ReadyUntilKilled(display);
 }
 
+// The errors of requests about windows that went meanwhile are no faults of the probe.
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The first 32-bit item of a window property (a window ID, a state); nothing when there is none.
+std::optional<unsigned long> property_item(Display* display, Window window, const char* name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> item;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type, &actual,
+                           &format, &count, &left, &data) == Success &&
+        data != nullptr && format == 32 && count == 1) {
+        item = *reinterpret_cast<unsigned long*>(data);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return item;
+}
+
+std::string window_name(Display* display, Window window) {
+    XTextProperty text{};
+    std::string name;
+    if (XGetWMName(display, window, &text) != 0 && text.value != nullptr) {
+        char** list = nullptr;
+        int count = 0;
+        if (XmbTextPropertyToTextList(display, &text, &list, &count) >= Success && list != nullptr) {
+            if (count > 0) {
+                name = list[0];
+            }
+            XFreeStringList(list);
+        }
+        XFree(text.value);
+    }
+    return name;
+}
+
+// The manager's supporting window (_NET_SUPPORTING_WM_CHECK of the root, naming itself too) and its name:
+// "none" when the root names none, "stale" when the window named is gone or does not name itself.
+std::string supporting_manager(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const Window check = property_item(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).value_or(0);
+    if (check == 0) {
+        return "none";
+    }
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", check);
+    if (property_item(display, check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) !=
+        std::optional<unsigned long>(check)) {
+        return std::string("stale ") + id;
+    }
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string name = "unnamed";
+    if (XGetWindowProperty(display, check, XInternAtom(display, "_NET_WM_NAME", False), 0, 64, False,
+                           XInternAtom(display, "UTF8_STRING", False), &actual, &format, &count, &left,
+                           &data) == Success &&
+        data != nullptr && format == 8 && count > 0) {
+        name.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return name + " " + id;
+}
+
+const char* map_state(int state) {
+    return state == IsViewable ? "viewable" : state == IsUnviewable ? "unviewable" : "unmapped";
+}
+
+// Whether a client holds the root's SubstructureRedirect: the one a manager takes to hear of every map.
+bool redirect_held(Display* display) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) != 0 &&
+           (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+int manager_ready(long seconds) {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    XSetErrorHandler(ignore_errors);
+    const Window root = DefaultRootWindow(display);
+    const Window window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XStoreName(display, window, "velkgen manager probe");
+    // Placed by itself (twm would otherwise wait for a hand to place it), and never given the focus.
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.width = 1;
+    size.height = 1;
+    XSetWMNormalHints(display, window, &size);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(display, window, &hints);
+    XMapWindow(display, window);
+    XSync(display, False);
+    Window parent = root;
+    XWindowAttributes attributes{};
+    const Atom nudge = XInternAtom(display, "_VELKGEN_MANAGER_PROBE", False);
+    for (long tries = seconds * 20; tries >= 0; --tries) {
+        if (tries % 10 == 0) {
+            XChangeProperty(display, root, nudge, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&tries), 1);
+        }
+        Window top = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &top, &parent, &children, &count) != 0 && children != nullptr) {
+            XFree(children);
+        }
+        XGetWindowAttributes(display, window, &attributes);
+        if (parent != root && attributes.map_state == IsViewable) {
+            break;
+        }
+        struct timespec pause = {0, 50000000};
+        nanosleep(&pause, nullptr);
+    }
+    const bool ready = parent != root && attributes.map_state == IsViewable;
+    if (ready) {
+        std::printf("ready %s\n", supporting_manager(display).c_str());
+    } else {
+        std::printf(
+            "no window manager took the screen in %ld s: a window mapped is %s, %s; the root's redirect "
+            "%s; its supporting window %s\n",
+            seconds, map_state(attributes.map_state), parent == root ? "unframed" : "framed",
+            redirect_held(display) ? "held" : "free", supporting_manager(display).c_str());
+    }
+    XDeleteProperty(display, root, nudge);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return ready ? 0 : 1;
+}
+
+// The manager's state of a client's window (WM_STATE): "-" for a window without one.
+const char* manager_state(Display* display, Window window) {
+    const auto state = property_item(display, window, "WM_STATE", XInternAtom(display, "WM_STATE", False));
+    if (!state) {
+        return "-";
+    }
+    return *state == NormalState      ? "normal"
+           : *state == IconicState    ? "iconic"
+           : *state == WithdrawnState ? "withdrawn"
+                                      : "other";
+}
+
+void tree_of(Display* display, Window window, int depth) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return;
+    }
+    std::printf("%*s0x%lx %s%s %dx%d%+d%+d %s \"%s\"\n", depth * 2, "", window,
+                map_state(attributes.map_state), attributes.override_redirect ? " override" : "",
+                attributes.width, attributes.height, attributes.x, attributes.y,
+                manager_state(display, window), window_name(display, window).c_str());
+    Window top = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &top, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            tree_of(display, children[i], depth + 1);
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+}
+
+int tree() {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    XSetErrorHandler(ignore_errors);
+    const Window root = DefaultRootWindow(display);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    std::printf("manager: supporting window %s; the root's redirect %s; WM_S0 owned by 0x%lx\n",
+                supporting_manager(display).c_str(), redirect_held(display) ? "held" : "free",
+                XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)));
+    std::printf("focus: 0x%lx; active window: 0x%lx\n", focus,
+                property_item(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW).value_or(0));
+    tree_of(display, root, 0);
+    XCloseDisplay(display);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -325,6 +536,13 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::string(argv[1]) == "deaf-manager") {
         return deaf_manager();
+    }
+    if (argc == 3 && std::string(argv[1]) == "manager") {
+        long seconds = 0;
+        return number(argv[2], seconds) && seconds > 0 ? manager_ready(seconds) : 2;
+    }
+    if (argc == 2 && std::string(argv[1]) == "tree") {
+        return tree();
     }
     std::vector<Query> queries;
     for (int i = 1; i < argc;) {
@@ -349,13 +567,14 @@ int main(int argc, char** argv) {
             "       x11_probe window NAME\n"
             "       x11_probe cursor\n"
             "       x11_probe panel HEIGHT\n"
-            "       x11_probe deaf-manager\n",
+            "       x11_probe deaf-manager\n"
+            "       x11_probe manager SECONDS\n"
+            "       x11_probe tree\n",
             stderr);
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_display();
     if (display == nullptr) {
-        std::fputs("x11_probe: no display\n", stderr);
         return 1;
     }
     Shot screen;

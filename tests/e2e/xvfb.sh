@@ -13,15 +13,27 @@
 # system libraries' own leaks themselves, as a developer's run on a desktop does); their sanitizer reports
 # go to files in FOLDER, which stop_before_display shows and fails on, so that a leak fails the check even
 # of a program the check ends itself. Each check starts with begin_check.
+source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 
 # begin_check: an empty scratch folder in $work and no program started yet; at exit the game ($game_pid)
-# is ended before the display, a sanitizer report fails the check, and the folder is removed (kept when
-# the check fails: leave_work).
+# is ended before the display (end_check).
 begin_check() {
     work=$(mktemp -d)
     game_pid=""
     xvfb_pid=""
-    trap 'status=$?; stop_before_display "$game_pid" || status=1; leave_work $status; exit $status' EXIT
+    trap 'end_check $? "$game_pid"' EXIT
+}
+
+# end_check STATUS PID...: the check's end: after a failure what the server has is kept first; the programs
+# PID and those started beside them (desktop.sh) are ended before the display, a sanitizer report fails the
+# check, and the folder is removed (kept when the check fails: leave_work). Exits with the status.
+end_check() {
+    local status="$1"
+    shift
+    [ "$status" = 0 ] || keep_display_state
+    stop_before_display "$@" $(own_children $desktop_pids) || status=1
+    leave_work "$status"
+    exit "$status"
 }
 
 # leave_work STATUS: the scratch folder removed after a check that passed; after one that failed it is
