@@ -59,7 +59,7 @@ void dlg_Dialog::LoadScript(const std::string& textFile, const std::string& comm
     if (ReadText(persoPath, persos, platform::bounds::kDialogueInfo) && !persos.empty())
         dlg_ParsePersoInfo(persos, persoPath);
     else
-        // Without it every character is drawn with the defaults of its name: the file is named.
+        // Without it no line's character is known and the dialogue stops: the file is named.
         TolFile_CheckNeeded(persoPath, "dlg_Dialog::LoadScript");
 }
 
