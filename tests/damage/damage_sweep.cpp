@@ -213,19 +213,22 @@ Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const File
     const SizeWords words = SizeWarningWords(run.standardError, base, name);
     if (c.damage == Damage::Huge && words == SizeWords::None)
         return {Verdict::Failing, "past every kind and not told by its size"};
-    // The walk's end: its exit, at the time of its last event. The game draws a frame only when the picture
-    // changes, so the frames written do not tell the time; the sound mixed to the end does, as the mixer
-    // runs on the virtual clock whatever plays, within a tenth of a second from run to run.
+    // The walk's end: its exit, at the time of its last event, with the play shown. The sound mixed to the
+    // end tells the time, as the mixer runs on the virtual clock whatever plays (within a tenth of a second
+    // from run to run); the game draws a frame only when the picture changes, so one without an animation
+    // writes a few fewer, and one left with nothing to show (no scene) writes hardly any.
     const bool walkEnded = run.exitCode == base.run.exitCode &&
-                           run.sound.bytes + 2 * SoundPrint::kLooseEnd >= base.run.sound.bytes;
+                           run.sound.bytes + 2 * SoundPrint::kLooseEnd >= base.run.sound.bytes &&
+                           2 * run.frames.size() > base.run.frames.size();
     const auto seconds = [](const SoundPrint& sound) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(sound.bytes) / (4 * 44100));
         return std::string(text);
     };
     const std::string outcome = "exit " + std::to_string(run.exitCode) + " after " + seconds(run.sound) +
-                                " of sound, for exit " + std::to_string(base.run.exitCode) + " after " +
-                                seconds(base.run.sound);
+                                " of sound and " + std::to_string(run.frames.size()) + " frames, for exit " +
+                                std::to_string(base.run.exitCode) + " after " + seconds(base.run.sound) +
+                                " and " + std::to_string(base.run.frames.size());
     if (words == SizeWords::GoesOn && !walkEnded)
         return {Verdict::Failing,
                 "its size warning says the game goes on without it, and the walk ends early (" + outcome +

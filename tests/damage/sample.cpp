@@ -19,7 +19,7 @@ const std::vector<SampleCase>& Sample() {
         {Game::First, "from-a-save", "install/loc/messages.txt", Damage::CutAtLineEnd, nullptr},
         // A file past its bound is told with what the game then does: the scene the player enters, which
         // it cannot go on without.
-        {Game::First, "moves", "install/wam/Annexe.wam", Damage::Huge, nullptr},
+        {Game::First, "the-walk", "install/wam/Annexe.wam", Damage::Huge, nullptr},
         {Game::Second, "continue", "config/velkgen/registry.txt", Damage::Pipe, nullptr},
         {Game::Second, "continue", "game/Data/Savegame/Auto/_AUTO_", Damage::Pipe, nullptr},
         {Game::Second, "continue", "world/disc/Data/Warp/VIft0001.jpg", Damage::ZeroFilled, nullptr},
