@@ -51,8 +51,7 @@ inline constexpr FileBound kMenuTexts{kText, "the menu texts"};
 inline constexpr FileBound kCreditsPage{kText, "a credits page"};
 inline constexpr FileBound kDialogueTexts{kText, "the dialogue texts", true};
 inline constexpr FileBound kDialogueScript{kText, "the dialogues' commands", true};
-// Every line of a dialogue names a character the informations describe: a dialogue cannot go on without them.
-inline constexpr FileBound kDialogueInfo{kText, "the dialogues' informations", true};
+inline constexpr FileBound kDialogueInfo{kText, "the dialogues' informations"};
 inline constexpr FileBound kPuzzleFile{kPicture, "a puzzle's file"};
 inline constexpr FileBound kSceneFile{kPicture, "a scene file"};
 inline constexpr FileBound kDatabase{kPicture, "a 3D file"};
@@ -117,7 +116,7 @@ inline constexpr BoundRow kTable[] = {
     {"first", "loc/credits.txt", &kCreditsPage},
     {"first", "loc/dial*.txt", &kDialogueTexts},
     {"first", "scenar/com*.txt", &kDialogueScript},
-    {"first", "scenar/info*.txt", &kDialogueInfo},
+    {"first", "scenar/info*.txt", &kDialogueInfo, "a dialogue's line"},
     {"first", "a puzzle's river, web and depth renders", &kPuzzleFile, "the river and the web"},
     {"first", "wam/*.wam (and the records it asks for)", &kSceneFile, "the scene the player enters"},
     {"first", "3d/**.db, 3d/dial/*", &kDatabase},
