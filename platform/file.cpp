@@ -91,7 +91,8 @@ int InjectedError(FileCall call, std::string_view name) {
 
 // What lies at the path is no regular file: said once for each path, as a file the game asks for again
 // and again (a save list, a registry read at each setting) would otherwise fill the terminal.
-void TellNotRegular(const std::string& path, const struct stat& info) {
+void TellNotRegular(const std::string& path, const struct stat& info,
+                    const char* outcome = "taken as missing") {
     static std::mutex mutex;
     static std::set<std::string> told;
     {
@@ -103,7 +104,7 @@ void TellNotRegular(const std::string& path, const struct stat& info) {
                        : S_ISFIFO(info.st_mode) ? "a pipe"
                        : S_ISSOCK(info.st_mode) ? "a socket"
                                                 : "a device";
-    OutputDebugString("warning: " + PrintableText(path) + " is " + what + ", not a file: taken as missing\n",
+    OutputDebugString("warning: " + PrintableText(path) + " is " + what + ", not a file: " + outcome + "\n",
                       DebugKind::Warning);
 }
 
@@ -386,11 +387,31 @@ bool ReadInto(int descriptor, std::string& bytes, std::uint64_t count) {
 
 } // namespace
 
+namespace {
+
+thread_local bool t_needed = false;
+
+} // namespace
+
+NeededFiles::NeededFiles(bool needed) : was_(std::exchange(t_needed, needed)) {}
+
+NeededFiles::~NeededFiles() {
+    t_needed = was_;
+}
+
+bool NeededHere(const FileBound& bound) {
+    return bound.needed || t_needed;
+}
+
+std::string WithoutIt(const FileBound& bound) {
+    if (NeededHere(bound))
+        return "the game cannot go on without it";
+    return bound.kept ? "the game goes on without it and leaves it as it is" : "the game goes on without it";
+}
+
 std::string TooLargeWarning(const std::string& name, std::uint64_t size, const FileBound& bound) {
     return PrintableText(name) + " holds " + std::to_string(size) + " bytes, more than the " +
-           std::to_string(bound.bytes) + " bytes " + bound.what + " can use: the game " +
-           (bound.needed ? "cannot go" : "goes") + " on without it" +
-           (bound.kept ? " and leaves it as it is" : "");
+           std::to_string(bound.bytes) + " bytes " + bound.what + " can use: " + WithoutIt(bound);
 }
 
 namespace {
@@ -418,8 +439,9 @@ bool TellTooLarge(const std::string& name, std::uint64_t size, const FileBound& 
     std::set<std::string>& told = TooLargeNames();
     {
         const std::lock_guard<std::mutex> held(lock);
-        // A file that grows in the run is told again with its new size.
-        if (!told.insert(name + '\n' + std::to_string(size)).second)
+        // A file that grows in the run is told again with its new size, and one the game went on without
+        // again where it cannot.
+        if (!told.insert(name + '\n' + std::to_string(size) + (NeededHere(bound) ? "\nneeded" : "")).second)
             return false;
     }
     OutputDebugString("warning: " + TooLargeWarning(name, size, bound) + "\n", DebugKind::Warning);
@@ -478,17 +500,16 @@ PlayerFile ReadPlayerFile(const std::string& path, const FileBound& bound) {
     if (lstat(path.c_str(), &info) != 0)
         return file;
     file.there = true;
+    // A folder, a pipe or a device in its place is the player's all the same: named, and left as it is.
+    if (struct stat target{}; stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        TellNotRegular(path, target, "the game goes on without it and leaves it as it is");
+        return file;
+    }
     bool tooLarge = false;
     file.text = ReadRegularFile(path, bound, &tooLarge);
     if (file.text || tooLarge)
         return file;
     const int error = errno;
-    struct stat target {};
-    // A folder, a pipe or a device in its place was named as such, and is taken as missing.
-    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-        file.there = false;
-        return file;
-    }
     static std::mutex mutex;
     static std::set<std::string> told;
     {

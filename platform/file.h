@@ -109,7 +109,7 @@ bool TellTooLarge(const std::string& name, std::uint64_t size, const FileBound& 
 bool WasToldTooLarge(const std::string& name);
 
 // A file of the player's read whole (the registry, a settings file). Nothing, and no word, when nothing lies
-// at the path; a folder, a pipe or a device in its place is named and taken as missing (OpenRegularFile).
+// at the path; a folder, a pipe or a device in its place is named once, and `there` is set with no text.
 // When a file lies there that cannot be read (a symbolic link's loop, a file this user may not read), it is
 // named once and `there` is set with no text: the caller then goes on without it and must not write over it.
 // So too a file past its bound, named by ReadRegularFile.

@@ -100,6 +100,8 @@ struct BoundRow {
     const char* game; // "both", "first" or "second"
     const char* files;
     const FileBound* bound;
+    // Where the game cannot go on without one of a kind it goes on without elsewhere (NeededFiles).
+    const char* stopsFor = nullptr;
 };
 inline constexpr BoundRow kTable[] = {
     {"both", "settings.conf", &kSettings},
@@ -114,9 +116,9 @@ inline constexpr BoundRow kTable[] = {
     {"first", "loc/credits.txt", &kCreditsPage},
     {"first", "loc/dial*.txt", &kDialogueTexts},
     {"first", "scenar/com*.txt", &kDialogueScript},
-    {"first", "scenar/info*.txt", &kDialogueInfo},
-    {"first", "a puzzle's river, web and depth renders", &kPuzzleFile},
-    {"first", "wam/*.wam (and the records it asks for)", &kSceneFile},
+    {"first", "scenar/info*.txt", &kDialogueInfo, "a dialogue's line"},
+    {"first", "a puzzle's river, web and depth renders", &kPuzzleFile, "the river and the web"},
+    {"first", "wam/*.wam (and the records it asks for)", &kSceneFile, "the scene the player enters"},
     {"first", "3d/**.db, 3d/dial/*", &kDatabase},
     {"first", "a 3D database's TGA maps", &kTexture},
     {"first", "a puzzle's depth images (.zbf)", &kDepthImage},
@@ -142,9 +144,10 @@ inline constexpr BoundRow kTable[] = {
     {"second", "Nelom.dem", &kEncyclopaediaPages},
     {"second", "Demo.txt", &kDemoText},
     {"second", "Font/*.vkf", &kBitmapFont},
-    {"second", "*.jpg, *.tga", &kGamePicture},
+    {"second", "Game/*.wa2", &kSceneFile, "the new game's first scene, and the one -wa2 names"},
+    {"second", "*.jpg, *.tga", &kGamePicture, "the main menu's picture with no game beneath it"},
     {"second", "warp/*.jp6 and panorama files", &kPanorama},
-    {"second", "*.spr", &kGameSpriteBank},
+    {"second", "*.spr", &kGameSpriteBank, "the main menu's banks with no game beneath it"},
     {"second", "*.spw", &kGameAnimationBank},
     {"second", "*.spz", &kPackedAnimationBank},
     {"second", "a streamed sound (.apc)", &kStreamedSound},
@@ -156,9 +159,28 @@ inline constexpr BoundRow kTable[] = {
 
 } // namespace bounds
 
+// While one lives, the files this thread reads are ones its caller cannot go on without (the scene the
+// player enters, a puzzle's own file, the main menu's picture): whether the game can go on depends on which
+// file of a kind it is and where the player is, which the caller knows and the kind does not. One made with
+// false marks a caller's reads that it goes on without, within a wider one; a needed kind stays needed.
+class NeededFiles {
+public:
+    explicit NeededFiles(bool needed = true);
+    ~NeededFiles();
+    NeededFiles(const NeededFiles&) = delete;
+    NeededFiles& operator=(const NeededFiles&) = delete;
+
+private:
+    bool was_;
+};
+// Whether the game cannot go on without a file of the kind read here: a needed kind, or within NeededFiles.
+bool NeededHere(const FileBound& bound);
+// What the game does without a file of the kind read here: "the game goes on without it", "the game cannot
+// go on without it", or "the game goes on without it and leaves it as it is".
+std::string WithoutIt(const FileBound& bound);
+
 // The warning for a file of that size past the bound: "name holds N bytes, more than the L bytes what can
-// use: the game goes on without it" ("cannot go on without it" for a needed kind, "goes on without it and
-// leaves it as it is" for a kept one).
+// use: " and what the game does without it (WithoutIt).
 std::string TooLargeWarning(const std::string& name, std::uint64_t size, const FileBound& bound);
 
 } // namespace platform

@@ -188,7 +188,9 @@ bool SizeWithinLimit(const std::string& name, std::int64_t size, const platform:
     }
     if (within)
         return true;
-    if (TolDebug_FirstDamageOf(name + "\nlimit\n" + std::to_string(size)))
+    // Told again where the game cannot go on without a file it went on without before.
+    if (TolDebug_FirstDamageOf(name + "\nlimit\n" + std::to_string(size) +
+                               (platform::NeededHere(bound) ? "\nneeded" : "")))
         TolDebug_OwnWarning("%s",
                             platform::TooLargeWarning(name, static_cast<std::uint64_t>(size), bound).c_str());
     return false;
@@ -239,7 +241,8 @@ bool TolFile_CheckNeeded(std::string_view path, const char* who) {
         const int error = platform::GetLastSystemError();
         why = error == ENOENT || error == 0 ? "missing" : platform::SystemErrorText(error);
     } else {
-        const bool empty = TolFile_GetSize(file) == 0;
+        // The whole size: the low 32 bits of one past 4 GB are not what it holds.
+        const bool empty = TolFile_GetSize64(file) == 0;
         TolFile_Close(file);
         if (!empty)
             return true;

@@ -17,6 +17,7 @@ namespace {
 int g_argc = 0;
 char** g_argv = nullptr;
 int g_showCommand = 0;
+int g_emptyArgs = 0;
 
 ApplicationHolder& StartHook() {
     static ApplicationHolder hook;
@@ -67,6 +68,10 @@ std::string CApplication::GetArg(int index) {
 
 int CApplication::GetArgCount() {
     return g_argc;
+}
+
+int CApplication::GetEmptyArgCount() {
+    return g_emptyArgs;
 }
 
 void CApplication::SetStartHook(const ApplicationHolder& hook) {
@@ -150,8 +155,13 @@ int StartProcess(int argc, char** argv) {
     platform::CheckSettings(kThisProgram == Program::Tolvaren2);
     platform::ActiveVectorLevel(); // the vector level is chosen once, here
     std::string arguments;
+    g_emptyArgs = 0;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1)
+        if (argv[i] == nullptr || argv[i][0] == '\0') {
+            ++g_emptyArgs;
+            continue;
+        }
+        if (!arguments.empty())
             arguments += ' ';
         arguments += argv[i];
     }

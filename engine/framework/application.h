@@ -31,6 +31,9 @@ public:
     // argv[index] while 0 <= index < argc, else the empty string.
     static std::string GetArg(int index);
     static int GetArgCount();
+    // The empty words the program was given: the command line's blanks leave them out of the arguments,
+    // and the game names each as a word it does not take.
+    static int GetEmptyArgCount();
 
     static void SetStartHook(const ApplicationHolder& hook);
     static void SetEndHook(const ApplicationHolder& hook);

@@ -595,11 +595,12 @@ bool wam_load_game(std::string_view path, const WamReaderRules& rules) {
         return false;
     // Short chunks of large records could ask for many times the file: the records are bounded as well.
     if (static_cast<std::uint64_t>(total) > platform::bounds::kSceneFile.bytes) {
-        if (TolDebug_FirstDamageOf(name + "\nrecords"))
+        const std::string without = platform::WithoutIt(platform::bounds::kSceneFile);
+        if (TolDebug_FirstDamageOf(name + "\nrecords\n" + without))
             TolDebug_OwnWarning(
-                "%s asks for %d bytes of records, more than the %llu bytes a scene file can use: "
-                "the game goes on without it",
-                name.c_str(), total, static_cast<unsigned long long>(platform::bounds::kSceneFile.bytes));
+                "%s asks for %d bytes of records, more than the %llu bytes a scene file can use: %s",
+                name.c_str(), total, static_cast<unsigned long long>(platform::bounds::kSceneFile.bytes),
+                without.c_str());
         return false;
     }
     wam_free_game();

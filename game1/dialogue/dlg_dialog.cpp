@@ -56,10 +56,11 @@ void dlg_Dialog::LoadScript(const std::string& textFile, const std::string& comm
     g_PersoInfo.clear();
     std::string persos;
     const std::string persoPath = TolFile_GetPathScenar(persoFile);
+    persoPath_ = persoPath;
     if (ReadText(persoPath, persos, platform::bounds::kDialogueInfo) && !persos.empty())
         dlg_ParsePersoInfo(persos, persoPath);
     else
-        // Without it every character is drawn with the defaults of its name: the file is named.
+        // Without it no line's character is known and the dialogue stops: the file is named.
         TolFile_CheckNeeded(persoPath, "dlg_Dialog::LoadScript");
 }
 
@@ -210,8 +211,15 @@ private:
         const std::string name = command.NextToken();
         if (name.empty())
             return Fatal("le nom du personnage n'est pas renseigné.", "");
-        if (g_PersoInfo.find(name) == g_PersoInfo.end())
+        if (g_PersoInfo.find(name) == g_PersoInfo.end()) {
+            // A line names a character the world's informations describe: left out for their size, they
+            // are needed here, which their warning now says.
+            if (!dialog_.persoPath_.empty() && TolFile_ToldTooLarge(dialog_.persoPath_)) {
+                const platform::NeededFiles needed;
+                TolFile_NameWithinLimit(dialog_.persoPath_, platform::bounds::kDialogueInfo);
+            }
             return Fatal("nom de personnage inconnu: ", name);
+        }
 
         std::int32_t stand = 0, camera = -1, mood = 1, kind = kDlgKindOnScreen;
         dialog_.from_ = dialog_.to_ = 0;

@@ -167,6 +167,7 @@ private:
     std::string text_;                   // the text file's bytes
     std::string command_;                // the command file's bytes
     std::string textPath_, commandPath_; // their files, as reports name them
+    std::string persoPath_;              // the characters' informations
     bool active_ = false;
     std::int32_t frameCounter_ = -1;
     std::string voiceStem_;

@@ -9,6 +9,7 @@
 #include "game1/puzzles/pz_depth.h"
 #include "game1/puzzles/pz_host.h"
 #include "game1/puzzles/pz_text_number.h"
+#include "platform/file_bounds.h"
 
 #include <cmath>
 #include <cstring>
@@ -139,6 +140,8 @@ void fill_coord_warps() {
     for (Vec3& position : s.coord_warps)
         position = Vec3{};
     const std::string path = host.Path3d(kAraigWebFile);
+    // The puzzle's own web: without it the puzzle cannot be played.
+    const platform::NeededFiles needed;
     const std::uint32_t size = host.FileSize(path.c_str());
     if (size == 0) {
         host.Fatal("Fichier introuvable:%s", path.c_str());

@@ -7,6 +7,7 @@
 #include "game1/puzzles/pz_host.h"
 #include "game1/puzzles/pz_puzzles.h"
 #include "game1/puzzles/pz_text_number.h"
+#include "platform/file_bounds.h"
 
 #include <cmath>
 #include <cstring>
@@ -344,6 +345,8 @@ void read_coord_traj() {
     PzPirogue& p = pz_Pirogue();
     PzHost& host = Host();
     const std::string path = host.Path3d(kRiverFile);
+    // The puzzle's own river: without it the puzzle cannot be played.
+    const platform::NeededFiles needed;
     const std::uint32_t size = host.FileSize(path.c_str());
     p.nb_trajet = 0;
     for (TrajPoint& point : p.trajet)

@@ -246,8 +246,10 @@ bool LoadCurrentChap(int chapter) {
     const std::int64_t whole = TolFile_GetSize64(file);
     if (whole > kInterpChapterSize) {
         TolFile_Close(file);
-        TolDebug_OwnWarning("%s holds %lld bytes, more than the %d a chapter takes", path.c_str(),
-                            static_cast<long long>(whole), kInterpChapterSize);
+        // The script buffer's size: a chapter past it stops the game.
+        constexpr platform::FileBound kChapter{kInterpChapterSize, "a chapter", true};
+        TolDebug_OwnWarning(
+            "%s", platform::TooLargeWarning(path, static_cast<std::uint64_t>(whole), kChapter).c_str());
         TolDebug_Fatal("LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : %s", path.c_str());
         return false;
     }

@@ -13,6 +13,9 @@
 #include "platform/window.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 std::uint8_t TolDisplay_FullScreen = 1;
@@ -100,6 +103,38 @@ void WriteEntry(const TolConfigEntry& entry, std::uint8_t* out) {
         out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
+// The first entry of a whole file that its setting does not take, named; empty when every one is taken.
+std::string OutOfRange(const std::uint8_t (&bytes)[kTolConfigSize]) {
+    static constexpr const char* kNames[kTolConfigEntryCount] = {"the mouse's inversion",
+                                                                 "the mouse's sensitivity",
+                                                                 "the full screen",
+                                                                 "the subtitles",
+                                                                 "the crosshair",
+                                                                 "the volume",
+                                                                 "the effects' volume",
+                                                                 "the music's maximum",
+                                                                 "the voices' volume",
+                                                                 "the width",
+                                                                 "the height"};
+    std::uint8_t checked[kTolConfigSize];
+    TolConfig_Encode(checked);
+    std::size_t offset = 0;
+    for (std::size_t i = 0; TolConfig_Entries[i].address != nullptr; ++i) {
+        const std::size_t size = TolConfig_Entries[i].size;
+        const bool music = TolConfig_Entries[i].address == &TolConfig_MusicMaxVol;
+        std::int32_t value = 0;
+        for (std::size_t b = 0; b < size; ++b)
+            value |= static_cast<std::int32_t>(std::uint32_t{bytes[offset + b]} << (8 * b));
+        // The music's maximum is the music module's to check: 0 to 127.
+        const bool taken =
+            music ? value >= 0 && value <= 127 : std::memcmp(bytes + offset, checked + offset, size) == 0;
+        if (!taken)
+            return std::string(kNames[i]) + " " + std::to_string(value);
+        offset += size;
+    }
+    return {};
+}
+
 } // namespace
 
 void TolConfig_Decode(std::span<const std::uint8_t> bytes) {
@@ -124,7 +159,15 @@ void TolConfig_Encode(std::uint8_t out[kTolConfigSize]) {
 void TolConfig_Load() {
     g_loaded = true;
     g_keptAsItIs = false;
-    TolFileHandle file = TolFile_Open(kTolConfigFile, kTolFileRead);
+    // A folder, a pipe or a device in its place is the player's all the same: named once, left as it is.
+    const auto path = platform::ResolveDataPath(kTolConfigFile);
+    std::error_code error;
+    if (path && platform::SomethingLiesAt(kTolConfigFile)) {
+        const std::filesystem::file_status status = std::filesystem::status(*path, error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            g_keptAsItIs = !platform::ReadPlayerFile(*path, platform::bounds::kConfiguration).Writable();
+    }
+    TolFileHandle file = g_keptAsItIs ? nullptr : TolFile_Open(kTolConfigFile, kTolFileRead);
     // One past any configuration is the player's to look at: named, left out, and not written over.
     if (file != nullptr && !TolFile_WithinLimit(file, platform::bounds::kConfiguration)) {
         TolFile_Close(file);
@@ -140,8 +183,21 @@ void TolConfig_Load() {
                 break;
             read += got;
         }
+        const std::int64_t size = TolFile_GetSize64(file);
         TolFile_Close(file);
         TolConfig_Decode(std::span<const std::uint8_t>(bytes, read));
+        // The game writes its configuration whole: one of another size, or with a value no setting takes
+        // (zeros, damage), is not one it wrote. Its readable entries are taken, the rest left at their
+        // defaults, and the player's file is named once and never written over.
+        const std::string why = size != static_cast<std::int64_t>(kTolConfigSize)
+                                    ? std::to_string(size) + " bytes where a configuration holds " +
+                                          std::to_string(kTolConfigSize)
+                                    : OutOfRange(bytes);
+        g_keptAsItIs = !why.empty();
+        if (!why.empty() && TolDebug_FirstDamageOf(std::string(kTolConfigFile) + "\nconfiguration\n" + why))
+            TolDebug_OwnWarning("%s cannot be read as a configuration (%s): the game goes on with the "
+                                "defaults for what it cannot read, and leaves it as it is",
+                                kTolConfigFile, why.c_str());
         // A maximum outside 0-127 is refused and the music keeps its own.
         TolMuzik_SetMaxVol(TolConfig_MusicMaxVol);
     } else if (const auto path = platform::ResolveDataPath(kTolConfigFile);

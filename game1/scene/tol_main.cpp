@@ -118,6 +118,8 @@ void TolMain_Init(Velkgen::CApplication*) {
     // The game takes no command-line words: each is named, and the game goes on.
     for (int i = 1; i < Velkgen::CApplication::GetArgCount(); ++i)
         TolDebug_OwnWarning("%s", Velkgen::IgnoredWordText(Velkgen::CApplication::GetArg(i)).c_str());
+    for (int i = 0; i < Velkgen::CApplication::GetEmptyArgCount(); ++i)
+        TolDebug_OwnWarning("%s", Velkgen::IgnoredWordText("").c_str());
     // What stderr was told before the log began, the log keeps too.
     if (const std::string& folder = platform::UnusableConfigFolderLine(); !folder.empty())
         debug_log("%s", folder.substr(0, folder.size() - 1).c_str());

@@ -6,6 +6,7 @@
 #include "engine/scene/wam.h"
 #include "game1/scene/defname.h"
 #include "game1/scene/warp_state.h"
+#include "platform/file_bounds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,8 @@ void TolWam_Load(const char* name) {
         // The name may lie in the loaded scene (a link's record), which the load frees: it is kept first.
         CopyName(g_currentName, name);
         const std::string path = TolFile_GetPathWam(g_currentName);
+        // The scene the player enters: without it the game cannot go on.
+        const platform::NeededFiles needed;
         if (wam_load_game(path))
             CopyName(TolWam_SavedName, g_currentName);
         else

@@ -415,7 +415,11 @@ bool DataFile::WithinLimit(const platform::FileBound& bound) {
     const std::int64_t size = GetSize64();
     if (size < 0 || static_cast<std::uint64_t>(size) <= bound.bytes)
         return true;
-    if (TooLargeTold(path_.GetText(), true))
+    // Told again where the game cannot go on without a file it went on without before.
+    const bool first = TooLargeTold(path_.GetText(), true);
+    const bool firstNeeded =
+        platform::NeededHere(bound) && TooLargeTold(path_.GetText() + std::string("\nneeded"), true);
+    if (first || firstNeeded)
         platform::OutputDebugString(
             "warning: " +
                 platform::TooLargeWarning(path_.GetText(), static_cast<std::uint64_t>(size), bound) + "\n",

@@ -218,7 +218,19 @@ bool Game::NewGame() {
     GameHooks& hooks = GetGameHooks();
     StopAllModes();
     LoadScriptAndVariables("Nelom.scp", "Nelom.var");
-    GotoScene(FolderGame.JoinPath("Village.wa2").GetText(), 1, kNewGameAlpha, 0.0f);
+    bool opened = false;
+    {
+        // A new game has nothing to show without its first scene.
+        const platform::NeededFiles needed;
+        opened = OpenScene(FolderGame.JoinPath("Village.wa2").GetText());
+    }
+    if (!opened) {
+        platform::OutputDebugString("error: the new game's first scene cannot be read: the program ends\n",
+                                    platform::DebugKind::Warning);
+        GameTerminate(kGameFailureExitCode);
+        return false;
+    }
+    GotoView(1, kNewGameAlpha, 0.0f);
     SystemIntVars().ResetValues();
     SystemStrVars().ResetValues();
     ListVars().ResetValues();

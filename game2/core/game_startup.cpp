@@ -268,6 +268,8 @@ void GameStartHook() {
     std::vector<std::string> words;
     for (int i = 1; i < Velkgen::CApplication::GetArgCount(); ++i)
         words.push_back(Velkgen::CApplication::GetArg(i));
+    words.insert(words.end(), static_cast<std::size_t>(Velkgen::CApplication::GetEmptyArgCount()),
+                 std::string());
     const GameCommandLine line = ParseGameCommandLine(words);
     if (!line.badPuzzleWords.empty())
         platform::OutputDebugString("warning: \"" + ShownWord(line.badPuzzleWords) +
@@ -707,7 +709,12 @@ void Game::Init(bool debugWord, std::int32_t puzzle, bool nosound, bool nofmv) {
         // Without its scene or view the game has nothing to show: the words were wrong, or the file they
         // name is missing or damaged, which the file's name, as it was opened, tells.
         const std::string sceneFile = SceneFile::FilePath(ScenePath(startScene.c_str()).GetText()).GetText();
-        if (!OpenScene(startScene.c_str()))
+        bool opened = false;
+        {
+            const platform::NeededFiles needed;
+            opened = OpenScene(startScene.c_str());
+        }
+        if (!opened)
             StopOnBadStartWord("-wa2: \"" + ShownWord(startScene) +
                                "\" is not a scene file that can be read (" + ShownWord(sceneFile) + ")");
         if (!GotoView(startView, 0, 0))

@@ -30,7 +30,9 @@ void Trace(const char* format, ...) {
 }
 
 void Trace_ToDebugOutput(const char* message) {
-    const bool warning = std::strncmp(message, "Warning:", 8) == 0;
+    // The engine's own warnings, which both games share, begin "warning:".
+    const bool warning =
+        std::strncmp(message, "Warning:", 8) == 0 || std::strncmp(message, "warning:", 8) == 0;
     platform::OutputDebugString(message,
                                 warning ? platform::DebugKind::Warning : platform::DebugKind::Routine);
 }

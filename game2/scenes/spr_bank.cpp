@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <new>
+#include <string>
 
 SprBank::~SprBank() {
     SprBank::Unload();
@@ -45,6 +47,14 @@ void SprBank::WarnSpriteOutside() const {
     // A table that does not fit in the bank, or one of no sprite, leaves nothing to draw.
     Velkgen::Blitter::BankSpan span;
     if (Velkgen::Blitter::OpenBank(data_, Velkgen::kSprKindSprites, span)) {
+        // Flags of no layout the blitter draws (a damaged header) would leave every sprite undrawn.
+        if (Velkgen::Blitter::LayoutOf(span.flags) == Velkgen::Blitter::SpriteLayout::None) {
+            char flags[16];
+            std::snprintf(flags, sizeof flags, "0x%x", span.flags);
+            DataFile_WarnDamaged("sprite bank", name_.GetText(),
+                                 std::string("its flags ") + flags + " are of no sprites the game draws");
+            return;
+        }
         const std::uint8_t* table = span.begin + 4 + Velkgen::SprPaletteBytes(span.flags);
         if (Velkgen::Blitter::SpriteCount(span) < 0 && span.Holds(table, 4)) {
             DataFile_WarnDamaged("sprite bank", name_.GetText(),

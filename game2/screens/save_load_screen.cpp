@@ -114,6 +114,8 @@ bool SaveLoadScreen::Open(bool gameInProgress, bool canContinue) {
     }
     for (std::int32_t i = 0; i < kButtons; ++i)
         buttonWidths_[static_cast<std::size_t>(i)] = Font(4).GetTextWidth(Message(40 + i).GetText());
+    // The saves and the options are looked at past the pictures, and the menu goes on without them.
+    const platform::NeededFiles optional(false);
     ReadOptions();
     question_ = NoQuestion;
     hoveredChoice_ = -1;

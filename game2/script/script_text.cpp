@@ -106,13 +106,14 @@ void Script::LoadSources() {
         linesMissing_ = true;
         return;
     }
-    // A line file holds a line a description: one far larger than any script's is no line file.
-    constexpr std::int32_t kMostBytes = 1 << 20;
+    // A line file holds a line a description: one far larger than any script's is no line file, and its
+    // size, the one reason, is told once with the bound (script errors then name the script's own lines).
+    constexpr platform::FileBound kLineFile{std::uint64_t{1} << 20, "a line file"};
+    if (!file.WithinLimit(kLineFile))
+        return;
     const std::int32_t size = file.GetSize();
     std::string why, bytes;
-    if (size > kMostBytes) {
-        why = "it holds " + std::to_string(size) + " bytes, more than a line file can";
-    } else {
+    {
         bytes.assign(std::size_t(std::max(size, 0)), '\0');
         bytes.resize(std::size_t(std::max(file.Read(bytes.data(), std::int32_t(bytes.size())), 0)));
         std::vector<ScriptLinesRun> runs;

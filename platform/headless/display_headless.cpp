@@ -1,6 +1,7 @@
 #include "platform/headless/display_headless.h"
 
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/settings.h"
 
 #include <zlib.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,8 @@ struct DisplaySettings {
     std::optional<std::uint32_t> forcedVersion;
     std::map<DisplayCall, PendingDisplayFailure> failures;
     int presents = 0;
+    // The frames folder took no more (a full disc, a folder gone): named once, and no frame written since.
+    bool framesFailed = false;
     std::optional<CapturedFrame> lastFrame;
     std::vector<DDSurfaceDesc> createdSurfaces;
     int textureLoads = 0;
@@ -151,10 +155,17 @@ public:
                         frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch, rowBytes);
         ++state.presents;
         if (const auto dir = ReadSetting("VELKGEN_FRAMES_DIR")) {
-            if ((state.presents - 1) % FrameStep() == 0) {
+            if ((state.presents - 1) % FrameStep() == 0 && !state.framesFailed) {
                 char name[32];
                 std::snprintf(name, sizeof name, "/frame-%06d.png", state.presents);
-                WriteFramePng(*state.lastFrame, *dir + name);
+                int error = 0;
+                if (!WriteFramePng(*state.lastFrame, *dir + name, &error) && error != 0) {
+                    state.framesFailed = true;
+                    OutputDebugString("warning: VELKGEN_FRAMES_DIR: " + PrintableText(*dir) +
+                                          " takes no more frames (" + std::strerror(error) +
+                                          "): the frames are no longer written to it\n",
+                                      DebugKind::Warning);
+                }
             }
         }
         if (ReadSetting("VELKGEN_VSYNC") == "on")
@@ -268,7 +279,9 @@ public:
             deflateEnd(&stream_);
     }
 
-    bool Write(const CapturedFrame& frame, const std::string& path) {
+    // False when nothing was written; error then holds the system's error when the file could not be.
+    bool Write(const CapturedFrame& frame, const std::string& path, int& error) {
+        error = 0;
         if (frame.width == 0 || frame.height == 0 || frame.BytesPerPixel() == 0 ||
             frame.pixels.size() < std::size_t{frame.width} * frame.height * frame.BytesPerPixel())
             return false;
@@ -280,11 +293,16 @@ public:
         } else if (deflateReset(&stream_) != Z_OK) {
             return false;
         }
+        errno = 0;
         std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr)
+        if (file == nullptr) {
+            error = errno != 0 ? errno : EIO;
             return false;
+        }
         const bool written = WriteTo(file, frame);
+        const int writeError = written ? 0 : errno;
         if (std::fclose(file) != 0 || !written) {
+            error = !written && writeError != 0 ? writeError : errno != 0 ? errno : EIO;
             std::remove(path.c_str());
             return false;
         }
@@ -394,9 +412,10 @@ void CapturedFrame::ToRgb(std::vector<std::uint8_t>& rgb) const {
     rgb.resize(size);
 }
 
-bool WriteFramePng(const CapturedFrame& frame, const std::string& path) {
+bool WriteFramePng(const CapturedFrame& frame, const std::string& path, int* error) {
     static FramePngWriter writer;
-    return writer.Write(frame, path);
+    int ignored = 0;
+    return writer.Write(frame, path, error != nullptr ? *error : ignored);
 }
 
 void HeadlessDisplay::Reset() {

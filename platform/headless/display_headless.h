@@ -66,7 +66,8 @@ public:
     static std::uint32_t CooperativeFlags();
 };
 
-// Writes a frame as an 8-bit RGB PNG file.
-bool WriteFramePng(const CapturedFrame& frame, const std::string& path);
+// Writes a frame as an 8-bit RGB PNG file; false when nothing was written, with error (when given) set to
+// the system's error when the file could not be.
+bool WriteFramePng(const CapturedFrame& frame, const std::string& path, int* error = nullptr);
 
 } // namespace platform

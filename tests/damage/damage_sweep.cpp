@@ -136,6 +136,25 @@ bool Reported(const std::string& error, const Baseline& base, const char* text) 
     return false;
 }
 
+enum class SizeWords { None, GoesOn, CannotGoOn };
+
+// What the last new size warning that names the file says the game does without it.
+SizeWords SizeWarningWords(const std::string& error, const Baseline& base, const std::string& name) {
+    SizeWords words = SizeWords::None;
+    for (const std::string& line : LinesOf(error)) {
+        const std::string lowered = Lowered(line);
+        if (base.errorLines.contains(line) || lowered.find(name) == std::string::npos ||
+            lowered.find("more than the ") == std::string::npos ||
+            lowered.find(" can use: ") == std::string::npos)
+            continue;
+        if (lowered.find("the game cannot go on without it") != std::string::npos)
+            words = SizeWords::CannotGoOn;
+        else if (lowered.find("the game goes on without it") != std::string::npos)
+            words = SizeWords::GoesOn;
+    }
+    return words;
+}
+
 Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const FileKind& kind) {
     if (run.timedOut)
         return {Verdict::Failing, "hangs (no end within the time given)"};
@@ -189,6 +208,36 @@ Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const File
     // A file past every kind is named whatever the game does without it.
     if (c.damage == Damage::Huge && !named)
         return {Verdict::Failing, "past every kind and not named"};
+    // A size warning says what the game then does: the walk played to its end after "goes on without it",
+    // the program stopped with a failure before it after "cannot go on without it".
+    const SizeWords words = SizeWarningWords(run.standardError, base, name);
+    if (c.damage == Damage::Huge && words == SizeWords::None)
+        return {Verdict::Failing, "past every kind and not told by its size"};
+    // The walk's end: its exit, at the time of its last event, with the play shown. The sound mixed to the
+    // end tells the time, as the mixer runs on the virtual clock whatever plays (within a tenth of a second
+    // from run to run); the game draws a frame only when the picture changes, so one without an animation
+    // writes a few fewer, and one left with nothing to show (no scene) writes hardly any.
+    const bool walkEnded = run.exitCode == base.run.exitCode &&
+                           run.sound.bytes + 2 * SoundPrint::kLooseEnd >= base.run.sound.bytes &&
+                           2 * run.frames.size() > base.run.frames.size();
+    const auto seconds = [](const SoundPrint& sound) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(sound.bytes) / (4 * 44100));
+        return std::string(text);
+    };
+    const std::string outcome = "exit " + std::to_string(run.exitCode) + " after " + seconds(run.sound) +
+                                " of sound and " + std::to_string(run.frames.size()) + " frames, for exit " +
+                                std::to_string(base.run.exitCode) + " after " + seconds(base.run.sound) +
+                                " and " + std::to_string(base.run.frames.size());
+    if (words == SizeWords::GoesOn && !walkEnded)
+        return {Verdict::Failing,
+                "its size warning says the game goes on without it, and the walk ends early (" + outcome +
+                    ")"};
+    if (words == SizeWords::CannotGoOn && (walkEnded || run.exitCode == 0))
+        return {Verdict::Failing,
+                "its size warning says the game cannot go on without it, and " +
+                    std::string(walkEnded ? "the walk plays to its end" : "the program ends as a success") +
+                    " (" + outcome + ")"};
     if (differs.empty())
         return {Verdict::Same, {}};
     if (named)
@@ -333,8 +382,8 @@ struct Sweep {
     }
 
     // The cases of the whole sweep: each kind's files that a walk reads (a seeded choice of three of a
-    // kind with more), each with every damage its contents take; the files no walk reads and those of
-    // no kind are listed.
+    // kind with more), each with every damage its contents take, and every other file of the kind grown
+    // huge; the files no walk reads and those of no kind are listed.
     std::vector<Case> AllCases(std::vector<std::pair<Game, std::string>>& unread,
                                std::vector<std::string>& kindless) {
         std::vector<Case> cases;
@@ -368,13 +417,20 @@ struct Sweep {
                     std::mt19937_64 shuffle(seed ^ StableHash(kind->pattern));
                     for (std::size_t i = chosen.size() - 1; i > 0; --i)
                         std::swap(chosen[i], chosen[shuffle() % (i + 1)]);
-                    chosen.resize(3);
                 }
-                for (const auto& [file, walk] : chosen)
+                // Whether the game can go on without a file depends on which file of its kind it is and
+                // where the walk reads it: every file is played huge, three of a kind with every damage.
+                for (std::size_t i = 0; i < chosen.size(); ++i) {
+                    const auto& [file, walk] = chosen[i];
+                    if (i >= 3) {
+                        cases.push_back(MakeCase(game, walk, file, Damage::Huge, files));
+                        continue;
+                    }
                     for (const Damage damage : DamagesOf(*kind, game, file, *walk))
                         if (Case c = MakeCase(game, walk, file, damage, files);
                             damage != Damage::Swapped || !c.swapWith.empty())
                             cases.push_back(std::move(c));
+                }
             }
         }
         return cases;

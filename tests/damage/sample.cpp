@@ -17,6 +17,9 @@ const std::vector<SampleCase>& Sample() {
         {Game::First, "from-a-save", "install/scenar/defnames.con", Damage::FlippedBits, nullptr},
         {Game::First, "from-a-save", "install/spr/interfac.spr", Damage::Empty, nullptr},
         {Game::First, "from-a-save", "install/loc/messages.txt", Damage::CutAtLineEnd, nullptr},
+        // A file past its bound is told with what the game then does: the scene the player enters, which
+        // it cannot go on without.
+        {Game::First, "the-walk", "install/wam/Annexe.wam", Damage::Huge, nullptr},
         {Game::Second, "continue", "config/velkgen/registry.txt", Damage::Pipe, nullptr},
         {Game::Second, "continue", "game/Data/Savegame/Auto/_AUTO_", Damage::Pipe, nullptr},
         {Game::Second, "continue", "world/disc/Data/Warp/VIft0001.jpg", Damage::ZeroFilled, nullptr},
@@ -27,6 +30,9 @@ const std::vector<SampleCase>& Sample() {
         {Game::Second, "continue", "config/velkgen/nelom/settings.conf", Damage::Random, nullptr},
         {Game::Second, "continue", "game/Data/Game/Nelom.msg", Damage::CutAtLineEnd, nullptr},
         {Game::Second, "continue", "game/Data/Game/Nelom.var", Damage::Random, nullptr},
+        // The new game's first scene, and the main menu's picture with no game beneath it.
+        {Game::Second, "new-game", "game/Data/Game/Village.wa2", Damage::Huge, nullptr},
+        {Game::Second, "continue", "game/Data/Spr/SAbg.jpg", Damage::Huge, nullptr},
     };
     return sample;
 }

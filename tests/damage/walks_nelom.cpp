@@ -53,6 +53,8 @@ std::vector<Walk> SecondGameWalks() {
          MenuChoice(240, 252, "3.0"),
          20,
          {{"game/Data/Savegame/Auto/VILLAGE.SAV", AutoSaveInTheVillage}}},
+        // The main menu's new game: the first scene, which the new game cannot go on without.
+        {Game::Second, "new-game", {"-nofmv"}, MenuChoice(240, 279, "4.0"), 20, {}},
         // The start movies, then the main menu: after the continue, as its runs under a loaded machine
         // have written fewer frames than the undamaged ones.
         {Game::Second, "start", {}, "6.0 close\n", 20, {}},

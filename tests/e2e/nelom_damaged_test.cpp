@@ -29,6 +29,8 @@ enum class Damage {
     Missing,
     Empty,
     WidthLowByte,
+    DepthFifteen, // a TGA header's bits per pixel set to 15
+    FlagsOne,     // a sprite bank's flags word set to 1
     Folder,
     FileForFolder
 };
@@ -53,6 +55,14 @@ void DamageOneFile(const fs::path& file, Damage damage) {
         fs::create_directories(file);
         testing_files::WriteFile(file / "kept", "");
         return;
+    }
+    if (damage == Damage::DepthFifteen || damage == Damage::FlagsOne) {
+        std::string header = bytes;
+        if (damage == Damage::DepthFifteen)
+            header[16] = 15;
+        else
+            header.replace(8, 4, std::string("\x01\0\0\0", 4));
+        return testing_files::WriteFile(file, header);
     }
     if (damage == Damage::WidthLowByte) {
         std::string wider = bytes;
@@ -118,6 +128,17 @@ TEST(NelomDamagedData, EachDamagedFileIsNamedOrTheGameGoesOn) {
          false, Village, 2},
         {"the icon bar's bank empty", Game, "Data/Spr/ICONBAR.SPR", Damage::Empty, 0,
          "Warning: sprite bank Data\\Spr\\ICONBAR.SPR cannot be read: empty", false},
+        // A header whose depth or flags belie the bytes after it is named, as the first game names it.
+        {"a panorama face's depth 15 over 24-bit pixels", Disc, "Data/Warp/VIft0003.tga",
+         Damage::DepthFifteen, 0,
+         "warning: Data\\Warp\\VIft0003.tga: 65536 bytes follow the picture from byte 131090, more than its "
+         "header's 256 x 256 at 15 bits per pixel needs",
+         false, Village, 3},
+        {"the icon bar's flags 0x1", Game, "Data/Spr/ICONBAR.SPR", Damage::FlagsOne, 0,
+         "Warning: sprite bank Data\\Spr\\ICONBAR.SPR cannot be read: its flags 0x1 are of no sprites the "
+         "game "
+         "draws",
+         false},
         {"the cursors' bank empty", Game, "Data/Spr/CURSOR.SPR", Damage::Empty, 0,
          "Warning: sprite bank Data\\Spr\\CURSOR.SPR cannot be read: empty", false, Menu},
         {"a zero-filled panorama face", Disc, "Data/Warp/VIft0001.jpg", Damage::ZeroFilled, 0,
@@ -293,6 +314,10 @@ TEST(NelomDamagedData, StartWordsThatNameNothingAreTold) {
          0,
          "warning: \"-frob\" is not a command-line word of this game; it is ignored (--help lists them)\n"},
         {"a mistyped word", {"-nosuond"}, 0, "warning: \"-nosuond\" is not a command-line word of this game"},
+        {"an empty word",
+         {"-nofmv", ""},
+         0,
+         "warning: \"\" is not a command-line word of this game; it is ignored (--help lists them)\n"},
         {"a word without its dash",
          {"nosound"},
          0,

@@ -1,6 +1,7 @@
 // The display in memory: primary surfaces and flip chains, cooperative levels and modes, blits, lost
 // surfaces, textures and palettes, failure injection, and frames written as PNG (read back by ImageMagick).
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/display.h"
 #include "platform/display_output.h"
 #include "platform/headless/display_headless.h"
@@ -591,6 +592,34 @@ TEST_F(HeadlessDisplayTest, PacedFramesAndOneFrameInN) {
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written,
               (std::vector<std::string>{"frame-000001.png", "frame-000004.png", "frame-000007.png"}));
+}
+
+} // namespace
+
+namespace {
+
+// A frames folder that takes no more frames (here a folder where the second frame would go; a full disc
+// alike) is named once, and no frame is written to it since.
+TEST_F(HeadlessDisplayTest, AFramesFolderThatTakesNoMoreIsNamedOnce) {
+    testing_files::TempFolder folder;
+    const std::string frames = (folder.Path() / "frames").string();
+    std::filesystem::create_directory(frames);
+    testing_files::ScopedEnvironment where("VELKGEN_FRAMES_DIR", frames);
+    std::string told;
+    const DebugSink previous = SetDebugSink([&told](std::string_view text) { told += text; });
+    FullScreen();
+    std::shared_ptr<DisplaySurface> primary;
+    ASSERT_EQ(Primary(1, &primary), kDdOk);
+    ASSERT_EQ(primary->Flip(nullptr, kDdFlipWait), kDdOk);
+    EXPECT_TRUE(std::filesystem::exists(frames + "/frame-000001.png"));
+    std::filesystem::create_directory(frames + "/frame-000002.png");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(primary->Flip(nullptr, kDdFlipWait), kDdOk);
+    SetDebugSink(previous);
+    EXPECT_EQ(told, "warning: VELKGEN_FRAMES_DIR: " + frames +
+                        " takes no more frames (Is a directory): the frames are no longer written to it\n");
+    EXPECT_FALSE(std::filesystem::exists(frames + "/frame-000003.png"));
+    EXPECT_FALSE(std::filesystem::exists(frames + "/frame-000004.png"));
 }
 
 } // namespace

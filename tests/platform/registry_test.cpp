@@ -57,9 +57,9 @@ TEST_F(RegistryTest, TheFileIsMadeOnTheFirstWriteAndValuesComeBack) {
     EXPECT_FALSE(machine->QueryValue("NoDriveTypeAutoRun").has_value());
 }
 
-// A pipe in place of the file is told and read as no file, never waited on; the first write puts a file
-// in its place.
-TEST_F(RegistryTest, APipeInItsPlaceIsNoRegistry) {
+// A pipe in place of the file is told once and read as no file, never waited on, and never written over:
+// it is the player's.
+TEST_F(RegistryTest, APipeInItsPlaceIsNoRegistryAndIsLeftAsItIs) {
     std::filesystem::create_directories(folder_ / "config/velkgen");
     ASSERT_EQ(mkfifo(File().c_str(), 0644), 0);
     std::string told;
@@ -68,10 +68,13 @@ TEST_F(RegistryTest, APipeInItsPlaceIsNoRegistry) {
     ASSERT_TRUE(key.has_value());
     EXPECT_FALSE(RegistryKey::OpenExisting(RegistryRoot::CurrentUser, kExplorer).has_value());
     EXPECT_FALSE(key->QueryValue("NoDriveTypeAutoRun").has_value());
-    ASSERT_TRUE(key->SetValue("NoDriveTypeAutoRun", RegistryType::Binary, {0x95, 0, 0, 0}));
+    EXPECT_FALSE(key->SetValue("NoDriveTypeAutoRun", RegistryType::Binary, {0x95, 0, 0, 0}));
     platform::SetDebugSink(previous);
-    EXPECT_EQ(told, "warning: " + File() + " is a pipe, not a file: taken as missing\n");
-    EXPECT_EQ(key->QueryValue("NoDriveTypeAutoRun")->data, (std::vector<std::uint8_t>{0x95, 0, 0, 0}));
+    EXPECT_EQ(told, "warning: " + File() +
+                        " is a pipe, not a file: the game goes on without it and leaves it as it is\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(File().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 // A registry that is there but cannot be read (a link that leads to itself) is the player's all the same:

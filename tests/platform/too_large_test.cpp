@@ -127,6 +127,7 @@ TEST(TooLarge, TheDamagePageShowsEveryBound) {
                  (row.bound->needed ? "stops"
                   : row.bound->kept ? "goes on, leaves it as it is"
                                     : "goes on") +
+                 (row.stopsFor != nullptr ? std::string("; stops for ") + row.stopsFor : std::string()) +
                  " |\n";
     std::ifstream in(VELKGEN_DAMAGE_PAGE);
     const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -69,7 +69,8 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
          "",
          [] { return LoadCurrentChap(2); },
          false,
-         {"warning: scenar\\chapi002.con holds 3000000000 bytes, more than the 64000 a chapter takes",
+         {"warning: scenar\\chapi002.con holds 3000000000 bytes, more than the 64000 bytes a chapter can "
+          "use: the game cannot go on without it",
           "ERREUR: LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : scenar\\chapi002.con"},
          1,
          ""},
@@ -90,7 +91,8 @@ TEST_F(TooLargeTest, EachRefusalNamesTheFileItsSizeAndTheLargestTaken) {
          "",
          [] { return LoadCurrentChap(3); },
          false,
-         {"warning: scenar\\chapi003.con holds 4294967396 bytes, more than the 64000 a chapter takes",
+         {"warning: scenar\\chapi003.con holds 4294967396 bytes, more than the 64000 bytes a chapter can "
+          "use: the game cannot go on without it",
           "ERREUR: LoadCurrentChap(): Buffer scenario insuffisant!!!!! pour : scenar\\chapi003.con"},
          1,
          ""},

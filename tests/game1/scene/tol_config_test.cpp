@@ -13,8 +13,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,7 +140,8 @@ TEST_F(ConfigTest, EdgeCasesOfTheFile) {
     TolConfig_Save();
     EXPECT_EQ(ReadConfig(), b);
 
-    // A music maximum of 200 is refused: the music keeps 100, and 100 is written.
+    // A music maximum of 200 is refused: the music keeps 100, and the file, none the game wrote, is left as
+    // it is.
     TolConfig_Reset();
     b = DefaultFile();
     Put32(b, 19, 200);
@@ -144,7 +149,7 @@ TEST_F(ConfigTest, EdgeCasesOfTheFile) {
     TolConfig_Load();
     EXPECT_EQ(TolMuzik_GetMaxVol(), 100);
     TolConfig_Save();
-    EXPECT_EQ(ReadConfig(), DefaultFile());
+    EXPECT_EQ(ReadConfig(), b);
 
     // The crosshair switched off is written as byte 10 = 0.
     TolConfig_Reset();
@@ -190,13 +195,22 @@ TEST_F(ConfigTest, ShortFilesCoverTheirEntriesAndLongFilesAreCut) {
         EXPECT_EQ(TolDisplay_GetScreenWidth(), 640);
     }
 
+    // A file of another size is none the game wrote: its entries are read all the same, and it is named
+    // and left as it is.
     TolConfig_Reset();
+    TakeStream();
     Bytes longer = full;
     longer.insert(longer.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     WriteConfig(longer);
     TolConfig_Load();
+    EXPECT_EQ(TolMouse_Sensitivity, 0x01020304);
     TolConfig_Save();
-    EXPECT_EQ(ReadConfig(), full);
+    EXPECT_EQ(ReadConfig(), longer);
+    EXPECT_THAT(
+        Warnings(),
+        testing::ElementsAre("warning: tolvar2.cfg cannot be read as a configuration (40 bytes where a "
+                             "configuration holds 35): the game goes on with the defaults for what it cannot "
+                             "read, and leaves it as it is"));
 }
 
 TEST_F(ConfigTest, ValuesOutOfRangeTakeTheirDefaults) {
@@ -231,9 +245,19 @@ TEST_F(ConfigTest, ValuesOutOfRangeTakeTheirDefaults) {
         else
             Put32(b, c.offset, c.value);
         WriteConfig(b);
+        TakeStream();
         TolConfig_Load();
+        // The entry takes its default, and the player's file, none the game wrote, is named and kept.
+        Bytes taken(kTolConfigSize);
+        TolConfig_Encode(taken.data());
+        EXPECT_EQ(taken, DefaultFile());
         TolConfig_Save();
-        EXPECT_EQ(ReadConfig(), DefaultFile());
+        EXPECT_EQ(ReadConfig(), b);
+        const std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_THAT(warnings[0],
+                    testing::StartsWith("warning: tolvar2.cfg cannot be read as a configuration ("));
+        EXPECT_THAT(warnings[0], testing::HasSubstr(std::to_string(c.value)));
     }
     // The values at the ends of the ranges are kept.
     TolConfig_Reset();
@@ -299,6 +323,55 @@ TEST_F(ConfigTest, AFileThatCannotBeReadIsNamedAndKept) {
                 testing::HasSubstr(std::string(kTolConfigFile) +
                                    " cannot be read (Too many levels of symbolic links): the game goes on "
                                    "without it, and leaves it as it is\n"));
+}
+
+// What no configuration the game wrote is, in the player's place: named once, read as the defaults (or as
+// the entries it holds), and never written over.
+TEST_F(ConfigTest, AFileTheGameCannotReadAsItsOwnIsNamedOnceAndKept) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* told;
+    } cases[] = {
+        {"a pipe", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         " is a pipe, not a file: the game goes on without it and leaves it as it is"},
+        {"4 KB of zeros",
+         [](const std::filesystem::path& p) { testing_files::WriteFile(p, std::string(4096, '\0')); },
+         "tolvar2.cfg cannot be read as a configuration (4096 bytes where a configuration holds 35)"},
+        {"35 zeros",
+         [](const std::filesystem::path& p) { testing_files::WriteFile(p, std::string(35, '\0')); },
+         "tolvar2.cfg cannot be read as a configuration (the mouse's sensitivity 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TolConfig_Reset();
+        const std::filesystem::path file = folder_ / kTolConfigFile;
+        std::filesystem::remove_all(file);
+        c.make(file);
+        std::string before;
+        if (std::filesystem::is_regular_file(file))
+            before = testing_files::ReadFile(file);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&](std::string_view text) { told += text; });
+        TolConfig_Load();
+        TolConfig_Load();
+        TolSound_GlobalVolume = 50;
+        TolConfig_Save();
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(TolMouse_Sensitivity, 2000);
+        EXPECT_THAT(told, testing::HasSubstr(c.told));
+        // Once, though the game looked twice.
+        EXPECT_EQ(told.find(c.told), told.rfind(c.told));
+        EXPECT_FALSE(std::filesystem::exists(folder_ / kTolConfigTempFile));
+        if (std::filesystem::is_regular_file(file))
+            EXPECT_EQ(testing_files::ReadFile(file), before);
+        else
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+        EXPECT_EQ(std::filesystem::status(file).type(), std::string(c.name) == "a pipe"
+                                                            ? std::filesystem::file_type::fifo
+                                                            : std::filesystem::file_type::regular);
+    }
 }
 
 } // namespace

@@ -160,9 +160,10 @@ TEST_F(StartupTest, ASecondCopySaysWhichLockHoldsItAndTouchesNothing) {
 // The game takes no command-line words: each is named on stderr as a warning and in the log, and the game
 // plays on.
 TEST_F(StartupTest, WordsTheGameDoesNotTakeAreNamedAndTheGameGoesOn) {
-    const testing_files::ChildResult result = Run({}, {"-frob", "nosound"});
+    const testing_files::ChildResult result = Run({}, {"-frob", "", "nosound"});
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    for (const char* word : {"-frob", "nosound"}) {
+    // An empty word too, which the command line's blanks would otherwise leave out.
+    for (const char* word : {"-frob", "", "nosound"}) {
         const std::string text =
             std::string("\"") + word +
             "\" is not a command-line word of this game; it is ignored (--help lists them)";

@@ -53,3 +53,31 @@ TEST(TooLarge, AScriptOrASceneFileIsNamedOnceAndNotLoaded) {
 }
 
 } // namespace
+
+namespace {
+
+// A script's line file past what one can hold (2 GB and more among them) is told once by its size alone,
+// with what the game does: the script is read, and its errors name its own lines.
+TEST(TooLarge, ALineFileIsToldOnceByItsSizeAlone) {
+    testing_files::TempFolder folder;
+    const testing_files::WorkingFolder inside(folder.Path());
+    constexpr platform::FileBound kLineFile{std::uint64_t{1} << 20, "a line file"};
+    for (const std::uint64_t size : peak_memory::kHugeSizes) {
+        SCOPED_TRACE(size);
+        const std::string script = "Lined" + std::to_string(size) + ".scp";
+        testing_files::WriteFile(folder / script, "Label:\r\nEnd\r\n");
+        testing_files::WriteFile(folder / (script + ".lines"), "");
+        fs::resize_file(folder / (script + ".lines"), size);
+        std::string told;
+        const platform::DebugSink previous =
+            platform::SetDebugSink([&told](std::string_view text) { told += text; });
+        // Loaded again, as each new game loads it: told once.
+        EXPECT_TRUE(MainScript().LoadText(script.c_str()));
+        EXPECT_TRUE(MainScript().LoadText(script.c_str()));
+        platform::SetDebugSink(previous);
+        EXPECT_EQ(told, "warning: " + platform::TooLargeWarning(script + ".lines", size, kLineFile) + "\n");
+        EXPECT_NE(told.find("the game goes on without it"), std::string::npos);
+    }
+}
+
+} // namespace
