@@ -99,6 +99,11 @@ public:
         SetPictureWithoutArrowTaker(&KeepWithoutArrow);
         sdl_window::SetArrowListener(&SdlDisplayOutput::ArrowChanged);
         sdl_window::SetResizeListener(&SdlDisplayOutput::MainWindowResized);
+        static const bool watching = [] {
+            SDL_AddEventWatch(&SdlDisplayOutput::ForgetShown, nullptr);
+            return true;
+        }();
+        (void)watching;
         return std::shared_ptr<SdlDisplayOutput>(new SdlDisplayOutput);
     }
 
@@ -224,6 +229,9 @@ private:
         output->shownWithArrow_ = withArrow;
     }
 
+    // Only what changed of the picture the window shows is converted, scaled and presented: a view whose
+    // arrow alone moves costs the arrow's box. Where the renderer keeps the window's pixels between
+    // presents (its own, on the processor) only those rectangles reach the window system.
     void Show(const DisplayFrame& frame) {
         const auto w = static_cast<int>(frame.width);
         const auto h = static_cast<int>(frame.height);
@@ -237,6 +245,7 @@ private:
                 SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, sdl_display::SharpPicture::kTextureFormat,
                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+            ++texturesMade_;
             if (texture_ == nullptr)
                 return;
             textureFormat_ = format;
@@ -246,11 +255,19 @@ private:
                 sdl_window::SetPictureSize(w, h);
         }
         shownFormat_ = frame.format;
-        sdl_display::SharpPicture::Upload(texture_, frame.pixels, format, frame.pitch, w, h);
         const OutputSize output = RendererOutputSize(renderer_);
+        const sdl_display::PresentedAt at{output.width, output.height, texturesMade_};
+        const sdl_display::PictureChanges changes = presented_.Compare(frame, at);
+        if (changes.all)
+            sdl_display::SharpPicture::Upload(texture_, frame.pixels, format, frame.pitch, w, h);
+        for (const sdl_display::PictureBox& box : changes.boxes)
+            sdl_display::SharpPicture::UploadBox(texture_, frame.pixels, format, frame.pitch, box);
+        std::vector<SDL_Rect> drawn;
         if (output.width > 0 && output.height > 0)
-            sharp_.DrawFitted(renderer_, texture_, w, h, output.width, output.height);
+            drawn = sharp_.DrawChanges(renderer_, texture_, w, h, output.width, output.height, changes,
+                                       targetKept_);
         shownSize_ = output;
+        presented_.Presented(frame, at, changes);
         // A renderer that presents at once (SDL's own, without a retrace to wait for) is held to the
         // display's rate as one that waits for the retrace is: the game loop paces itself on the present.
         if (!presentsWithRetrace_) {
@@ -263,10 +280,30 @@ private:
                 retraceAt_ = now;
             }
         }
-        SDL_RenderPresent(renderer_);
+        if (targetKept_ && !changes.all) {
+            // SDL's own renderer has drawn into the window's pixels: only the rectangles drawn go out.
+            SDL_RenderFlush(renderer_);
+            if (!drawn.empty())
+                SDL_UpdateWindowSurfaceRects(window_, drawn.data(), static_cast<int>(drawn.size()));
+        } else {
+            SDL_RenderPresent(renderer_);
+        }
         lastPresent_ = MonotonicSeconds();
         SDL_PumpEvents();
     }
+
+    // What the window showed, or the textures it is drawn from, may be gone: the next picture is drawn
+    // whole.
+    static int ForgetShown(void*, SDL_Event* event) {
+        if (sdl_display::LosesShownPicture(*event) && current_ != nullptr) {
+            current_->presented_.Forget();
+            if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+                current_->sharp_.TargetsLost();
+        }
+        return 1;
+    }
+
+    void SurfacesLost() override { presented_.Forget(); }
 
     // Frees the renderer before the window goes; a window of its own goes too. Once the window system lost
     // them, they are left to SDL as they are: the graphics driver cannot free them safely any more.
@@ -279,6 +316,7 @@ private:
             renderer_ = nullptr;
             window_ = nullptr;
             shownSize_ = {};
+            presented_.Forget();
             return;
         }
         sharp_.Release();
@@ -295,6 +333,7 @@ private:
         renderer_ = nullptr;
         window_ = nullptr;
         shownSize_ = {};
+        presented_.Forget();
     }
 
     int RefreshRate() const {
@@ -342,9 +381,13 @@ private:
             // SDL's own renderer says it waits for the retrace when asked to, but its pictures go to the
             // window system at once.
             SDL_RendererInfo info;
-            presentsWithRetrace_ = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                                   (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+            const bool known = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0;
+            presentsWithRetrace_ = known && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                                    (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+            // SDL's own renderer draws into the window's pixels, which stay between presents; a graphics
+            // card's back buffer holds nothing sure after one.
+            targetKept_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            presented_.Forget();
             if (renderer_ != nullptr && !ownWindow_)
                 sdl_window::RendererMade();
         }
@@ -360,6 +403,11 @@ private:
     double retraceAt_ = 0; // the retrace the last frame was held to, without a renderer that waits for it
     SDL_Texture* texture_ = nullptr;
     sdl_display::SharpPicture sharp_;
+    // What the window shows, to draw again only what changed of it; the renderer keeps the window's pixels.
+    sdl_display::PresentedPicture presented_;
+    bool targetKept_ = false;
+    // Textures made (a new one holds nothing shown yet).
+    unsigned texturesMade_ = 0;
     Uint32 textureFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     int textureWidth_ = 0;
     int textureHeight_ = 0;

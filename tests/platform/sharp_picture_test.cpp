@@ -3,11 +3,14 @@
 // colour, the smoothing only at the seams of the whole-multiple enlargement.
 #include "platform/picture_fit.h"
 #include "platform/sdl/sharp_picture.h"
+#include "platform/sdl/shown_pictures.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -89,6 +92,101 @@ TEST(SharpPicture, BetweenMultiplesOnlyTheSeamsAreSmoothed) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(shown[static_cast<std::size_t>(y * 36 + x)], PictureColour(0, 0)) << x << "," << y;
+}
+
+// A window's pixels drawn by SDL's software renderer, which keeps them between presents.
+struct Window {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* picture = nullptr;
+    sdl_display::SharpPicture sharp;
+
+    Window(int width, int height, int pictureWidth, int pictureHeight) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        picture = SDL_CreateTexture(renderer, sdl_display::SharpPicture::kTextureFormat,
+                                    SDL_TEXTUREACCESS_STREAMING, pictureWidth, pictureHeight);
+    }
+    ~Window() {
+        sharp.Release();
+        SDL_DestroyTexture(picture);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    std::vector<std::uint32_t> Pixels() const {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < surface->h; ++y)
+            for (int x = 0; x < surface->w; ++x)
+                pixels.push_back(
+                    static_cast<const std::uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x] &
+                    0xffffff);
+        return pixels;
+    }
+};
+
+// A 16-bit picture whose every pixel differs from its neighbours.
+std::vector<std::uint16_t> Picture16(int width, int height) {
+    std::vector<std::uint16_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<std::uint16_t>(((x * 5 + y * 3) & 31) | (((x * y) & 63) << 5) |
+                                                        (((x ^ y) & 31) << 11)));
+    return pixels;
+}
+
+// A picture of which only a box changed, drawn again only in that box (and the pixels its smoothing
+// reaches), shows what drawing the new picture whole shows, at every kind of scale; and the
+// rectangles drawn are a small part of the window.
+TEST(SharpPicture, DrawingOnlyTheChangedBoxesShowsWhatDrawingAllShows) {
+    constexpr int kW = 64, kH = 48;
+    const struct {
+        const char* what;
+        int width, height;
+    } scales[] = {
+        {"once, exactly", 64, 48},
+        {"three times, sharp", 192, 144},
+        {"4.5 times, with bars", 320, 216},
+        {"1.5 times, smoothed all the way", 96, 72},
+        {"2.25 times, with bars above", 144, 120},
+    };
+    const sdl_display::PictureBox boxes[] = {
+        {30, 20, 34, 25}, {0, 0, 3, 3}, {61, 44, 64, 48}, {0, 40, 2, 48}, {62, 0, 64, 5}};
+    for (const auto& scale : scales)
+        for (const sdl_display::PictureBox& box : boxes) {
+            SCOPED_TRACE(testing::Message() << scale.what << ", box " << box.left << "," << box.top);
+            std::vector<std::uint16_t> pixels = Picture16(kW, kH);
+            Window partly(scale.width, scale.height, kW, kH);
+            sdl_display::SharpPicture::Upload(partly.picture, pixels.data(), SDL_PIXELFORMAT_RGB565, kW * 2,
+                                              kW, kH);
+            partly.sharp.DrawChanges(partly.renderer, partly.picture, kW, kH, scale.width, scale.height,
+                                     sdl_display::PictureChanges{}, true);
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x)
+                    pixels[static_cast<std::size_t>(y * kW + x)] ^= 0xf81f;
+            sdl_display::SharpPicture::UploadBox(partly.picture, pixels.data(), SDL_PIXELFORMAT_RGB565,
+                                                 kW * 2, box);
+            sdl_display::PictureChanges changes;
+            changes.all = false;
+            changes.boxes = {box};
+            const std::vector<SDL_Rect> drawn = partly.sharp.DrawChanges(
+                partly.renderer, partly.picture, kW, kH, scale.width, scale.height, changes, true);
+            Window whole(scale.width, scale.height, kW, kH);
+            sdl_display::SharpPicture::Upload(whole.picture, pixels.data(), SDL_PIXELFORMAT_RGB565, kW * 2,
+                                              kW, kH);
+            whole.sharp.DrawChanges(whole.renderer, whole.picture, kW, kH, scale.width, scale.height,
+                                    sdl_display::PictureChanges{}, true);
+            const std::vector<std::uint32_t> a = partly.Pixels(), b = whole.Pixels();
+            int most = 0;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
+                                                   static_cast<int>((b[i] >> shift) & 0xff)));
+            // SDL's smoothing steps in fixed point from where its copy starts: a box smoothed on its own
+            // may land a step off the whole drawing's sums, two levels of 255 at most.
+            EXPECT_LE(most, 2);
+            ASSERT_EQ(drawn.size(), 1u);
+            EXPECT_LT(drawn[0].w * drawn[0].h * 4, scale.width * scale.height);
+        }
 }
 
 } // namespace
