@@ -3,6 +3,7 @@
 #include "platform/picture_fit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
@@ -190,6 +191,38 @@ void SharpPicture::DrawFittedChanged(SDL_Renderer* renderer, SDL_Texture* pictur
         if (border.w > 0 && border.h > 0)
             SDL_RenderFillRect(renderer, &border);
     DrawChanged(renderer, picture, width, height, fit, changes);
+}
+
+SDL_Rect SharpPicture::DrawBeyondEdges(SDL_Renderer* renderer, SDL_Texture* arrow, int arrowWidth,
+                                       int arrowHeight, int left, int top, int width, int height,
+                                       int outputWidth, int outputHeight) {
+    const DisplayRect fit = FitPicture(outputWidth, outputHeight, width, height);
+    if (fit.right <= fit.left || fit.bottom <= fit.top)
+        return {};
+    const auto onto = [](int v, int from, int span, int size) {
+        return from + static_cast<int>(std::floor(static_cast<double>(v) * span / size));
+    };
+    const int x0 = onto(left, fit.left, fit.right - fit.left, width);
+    const int y0 = onto(top, fit.top, fit.bottom - fit.top, height);
+    const SDL_Rect to{x0, y0, onto(left + arrowWidth, fit.left, fit.right - fit.left, width) - x0,
+                      onto(top + arrowHeight, fit.top, fit.bottom - fit.top, height) - y0};
+    const SDL_Rect bars[] = {
+        {0, 0, outputWidth, fit.top},
+        {0, fit.bottom, outputWidth, outputHeight - fit.bottom},
+        {0, fit.top, fit.left, fit.bottom - fit.top},
+        {fit.right, fit.top, outputWidth - fit.right, fit.bottom - fit.top},
+    };
+    SDL_SetTextureScaleMode(arrow, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(arrow, SDL_BLENDMODE_NONE);
+    for (const SDL_Rect& bar : bars) {
+        SDL_Rect over{};
+        if (SDL_IntersectRect(&bar, &to, &over) != SDL_TRUE)
+            continue;
+        SDL_RenderSetClipRect(renderer, &over);
+        SDL_RenderCopy(renderer, arrow, nullptr, &to);
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    return to;
 }
 
 void SharpPicture::UploadBox(SDL_Texture* texture, const void* pixels, Uint32 format, int pitch,

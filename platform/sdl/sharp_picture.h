@@ -45,6 +45,12 @@ public:
                     int outputHeight);
     // The enlargement lost its pixels (the renderer's targets were reset): it is drawn whole again.
     void TargetsLost() { enlargedFresh_ = false; }
+    // The game's arrow (a texture of arrowWidth x arrowHeight), its top-left corner at (left, top) of a
+    // picture of width x height fitted into the target, drawn over the bars beside the picture only, at the
+    // picture's scale. Returns the rectangle of the target it may cover.
+    static SDL_Rect DrawBeyondEdges(SDL_Renderer* renderer, SDL_Texture* arrow, int arrowWidth,
+                                    int arrowHeight, int left, int top, int width, int height,
+                                    int outputWidth, int outputHeight);
     // Frees the enlargement's texture (before its renderer goes).
     void Release();
     // Forgets it without freeing it: its renderer is lost.

@@ -60,10 +60,25 @@ void ShownPictures::KeepWithoutArrow(const PictureRows& picture) {
     kept_.Take(picture.pixels, picture.rowBytes, picture.width, picture.height, picture.pixelBytes);
 }
 
+void ShownPictures::KeepArrowBeyondEdges(const PictureRows& arrow, int left, int top) {
+    beyondKept_.arrow.Take(arrow.pixels, arrow.rowBytes, arrow.width, arrow.height, arrow.pixelBytes);
+    beyondKept_.left = left;
+    beyondKept_.top = top;
+    beyondFresh_ = true;
+}
+
 bool ShownPictures::Take(const DisplayFrame& frame) {
+    // The arrow past the edges belongs to the frame it was kept for, and to that one only.
     bool changed = false;
+    if (!beyondFresh_)
+        beyondKept_ = ArrowBeyond{};
+    beyondFresh_ = false;
+    if (!(beyondKept_ == beyond_)) {
+        beyond_ = beyondKept_;
+        changed = true;
+    }
     if (keptFresh_ && kept_.Fits(frame)) {
-        changed = !withArrow_.Holds(frame) || keptChanged_ || !withoutArrowKept_;
+        changed = !withArrow_.Holds(frame) || keptChanged_ || !withoutArrowKept_ || changed;
         if (keptChanged_ || !withoutArrowKept_)
             withoutArrow_ = kept_;
         withoutArrowKept_ = true;

@@ -31,6 +31,18 @@ struct PackedPicture {
     static int PixelBytes(const DisplayFrame& frame) { return static_cast<int>(frame.format.bitCount / 8); }
 };
 
+// The game's arrow past the picture's edges (none when empty), its top-left corner at (left, top) of the
+// picture.
+struct ArrowBeyond {
+    PackedPicture arrow;
+    int left = 0;
+    int top = 0;
+    bool operator==(const ArrowBeyond& other) const {
+        return arrow.bytes == other.arrow.bytes && arrow.width == other.arrow.width && left == other.left &&
+               top == other.top;
+    }
+};
+
 // The last frame shown, and the same without the game's arrow: what the game kept before it drew its
 // arrow (a frame presented again as it was, the window exposed, keeps the one it had; any other frame has
 // no arrow of the game's on it).
@@ -39,8 +51,12 @@ public:
     // The game is about to draw its arrow over this picture, which it then presents. A still picture is
     // compared, not copied, at each frame.
     void KeepWithoutArrow(const PictureRows& picture);
-    // The frame to show; whether it, or what it was without the arrow, differs from the last one.
+    // The game's arrow reaches past the picture's edges in the frame it presents next.
+    void KeepArrowBeyondEdges(const PictureRows& arrow, int left, int top);
+    // The frame to show; whether it, what it was without the arrow, or the arrow past its edges differs from
+    // the last one.
     bool Take(const DisplayFrame& frame);
+    const ArrowBeyond& Beyond() const { return beyond_; }
     const PackedPicture& WithArrow() const { return withArrow_; }
     const PackedPicture& WithoutArrow() const { return withoutArrow_; }
 
@@ -53,6 +69,10 @@ private:
     PackedPicture withoutArrow_;
     // withoutArrow_ is the picture the game kept last.
     bool withoutArrowKept_ = false;
+    // The arrow past the edges kept for the next frame, and that of the frame taken last.
+    ArrowBeyond beyondKept_;
+    bool beyondFresh_ = false;
+    ArrowBeyond beyond_;
 };
 
 // A rectangle of the picture's pixels, right and bottom exclusive.

@@ -189,5 +189,46 @@ TEST(SharpPicture, DrawingOnlyTheChangedBoxesShowsWhatDrawingAllShows) {
         }
 }
 
+// The game's arrow at the picture's last column, fitted 4.5 times into a wider window: its part past the
+// edge shows on the bar at the picture's scale, the part over the picture is left to the picture, and the
+// rest of the bar stays black.
+TEST(SharpPicture, TheArrowPastThePicturesEdgeShowsOnTheBar) {
+    constexpr int kW = 8, kH = 6, kOutW = 60, kOutH = 27; // 36 x 27 fitted, bars 12 wide each side
+    Window window(kOutW, kOutH, kW, kH);
+    std::vector<std::uint16_t> picture(kW * kH, 0x001f); // blue
+    sdl_display::SharpPicture::Upload(window.picture, picture.data(), SDL_PIXELFORMAT_RGB565, kW * 2, kW, kH);
+    window.sharp.DrawChanges(window.renderer, window.picture, kW, kH, kOutW, kOutH,
+                             sdl_display::PictureChanges{}, true);
+    // A 3 x 2 red arrow with its top-left corner on the last column, row 2: two of its columns past the edge.
+    constexpr int kArrowW = 3, kArrowH = 2, kLeft = 7, kTop = 2;
+    const std::vector<std::uint16_t> red(kArrowW * kArrowH, 0xf800);
+    SDL_Texture* arrow = SDL_CreateTexture(window.renderer, sdl_display::SharpPicture::kTextureFormat,
+                                           SDL_TEXTUREACCESS_STREAMING, kArrowW, kArrowH);
+    sdl_display::SharpPicture::Upload(arrow, red.data(), SDL_PIXELFORMAT_RGB565, kArrowW * 2, kArrowW,
+                                      kArrowH);
+    const SDL_Rect covered = sdl_display::SharpPicture::DrawBeyondEdges(
+        window.renderer, arrow, kArrowW, kArrowH, kLeft, kTop, kW, kH, kOutW, kOutH);
+    SDL_DestroyTexture(arrow);
+    const std::vector<std::uint32_t> shown = window.Pixels();
+    const DisplayRect fit = FitPicture(kOutW, kOutH, kW, kH);
+    ASSERT_EQ(fit.right, 48);
+    // The arrow's picture rows 2 and 3 are target rows 9 to 17; its columns 8 and 9 are 48 to 56.
+    EXPECT_EQ(covered.x, 12 + 7 * 36 / 8);
+    int red_on_bar = 0, wrong = 0;
+    for (int y = 0; y < kOutH; ++y)
+        for (int x = 0; x < kOutW; ++x) {
+            const std::uint32_t pixel = shown[static_cast<std::size_t>(y * kOutW + x)];
+            const bool onArrow = x >= fit.right && x < 12 + 10 * 36 / 8 && y >= 9 && y < 18;
+            if (x >= fit.left && x < fit.right)
+                wrong += pixel != 0x0000ff; // the picture, untouched
+            else if (onArrow)
+                red_on_bar += pixel == 0xff0000;
+            else
+                wrong += pixel != 0;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(red_on_bar, (12 + 10 * 36 / 8 - fit.right) * 9);
+}
+
 } // namespace
 } // namespace platform

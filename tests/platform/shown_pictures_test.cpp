@@ -73,6 +73,28 @@ TEST(ShownPictures, APictureThatHasNotChangedIsToldFromOneThatHas) {
     }
 }
 
+// The arrow past the picture's edges belongs to the frame it was kept for: a frame without it shows none,
+// and its coming, moving and going each count as a change of the picture shown.
+TEST(ShownPictures, TheArrowPastTheEdgesBelongsToItsFrame) {
+    ShownPictures shown;
+    Picture picture;
+    const std::uint16_t arrow[4] = {1, 2, 3, 4};
+    const PictureRows rows{reinterpret_cast<const std::uint8_t*>(arrow), 4, 2, 2, 2};
+    EXPECT_TRUE(shown.Take(picture.Frame())) << "the first frame";
+    EXPECT_FALSE(shown.Take(picture.Frame())) << "still";
+    shown.KeepArrowBeyondEdges(rows, 7, 1);
+    EXPECT_TRUE(shown.Take(picture.Frame())) << "the arrow came past the edge";
+    EXPECT_EQ(shown.Beyond().left, 7);
+    EXPECT_EQ(shown.Beyond().arrow.bytes.size(), 8u);
+    shown.KeepArrowBeyondEdges(rows, 7, 1);
+    EXPECT_FALSE(shown.Take(picture.Frame())) << "the same again";
+    shown.KeepArrowBeyondEdges(rows, 7, 2);
+    EXPECT_TRUE(shown.Take(picture.Frame())) << "moved";
+    EXPECT_TRUE(shown.Take(picture.Frame())) << "gone in a frame without it";
+    EXPECT_TRUE(shown.Beyond().arrow.bytes.empty());
+    EXPECT_FALSE(shown.Take(picture.Frame())) << "still without it";
+}
+
 // A picture of 64 x 120 for the changed-box bookkeeping, every pixel its own.
 struct Large {
     static constexpr int kW = 64, kH = 120;
