@@ -18,7 +18,10 @@ bool Spr_DrawArrowBeyondEdges(const SprBankData* bank, const SprDest& dest, std:
     if (size[0] <= 0 || size[1] <= 0)
         return false;
     const int w = size[0], h = size[1];
-    // The sprite's hot spot may take it up to its size away from (x, y): the canvas has room for that.
+    // The sprite's hot spot may take it up to its size away from (x, y): the canvas has room for that, and
+    // an arrow that far from the edges cannot reach them.
+    if (x - w >= 0 && y - h >= 0 && x + 2 * w <= width && y + 2 * h <= height)
+        return false;
     const int canvasWidth = 3 * w, canvasHeight = 3 * h;
     static std::vector<std::uint16_t> canvas;
     canvas.assign(static_cast<std::size_t>(canvasWidth) * static_cast<std::size_t>(canvasHeight), 0);
