@@ -7,6 +7,7 @@
 // same windows: a still view (the same picture each pass, kept before the game's arrow and shown: neither
 // scaled nor presented again) beside a moving one (a new picture each pass, scaled and presented);
 // "core_percent" is the share of one core that sixty such passes a second take.
+// Last, a view whose arrow alone moves, drawn again only in the arrow's box, beside the whole frame.
 #include "memcpy_ratio.h"
 #include "platform/picture_fit.h"
 #include "platform/sdl/sharp_picture.h"
@@ -15,6 +16,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <cstdint>
@@ -187,6 +189,87 @@ void BM_DisplayPassStillAndMoving(benchmark::State& state) {
 BENCHMARK(BM_DisplayPassStillAndMoving)
     ->ArgNames({"moving", "window"})
     ->ArgsProduct({{0, 1}, {1920, 3840}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// A pass of a view at rest whose arrow alone moves (a 32 x 45 box of a 640 x 480 picture, as the first
+// game's animated arrow), in a window and full screen: the picture compared with the one shown, the box
+// converted, scaled and presented alone, beside the same pass presenting the whole frame. "ratio" is what
+// the arrow's pass costs of the whole frame's.
+void BM_ArrowOnlyBesideWholeFrame(benchmark::State& state) {
+    const auto windowWidth = static_cast<int>(state.range(0));
+    const bool fullScreen = state.range(1) != 0;
+    constexpr int kWidth = 640, kHeight = 480;
+    // A window holds the largest whole multiple that fits; full screen fills the screen's height, smoothed.
+    const int screenHeight = windowWidth * 9 / 16;
+    const int multiple = std::min(windowWidth / kWidth, screenHeight / kHeight);
+    const int outputWidth = fullScreen ? windowWidth : kWidth * multiple;
+    const int outputHeight = fullScreen ? screenHeight : kHeight * multiple;
+    Target target(outputWidth, outputHeight);
+    if (!target.Made(state))
+        return;
+    SDL_Texture* ours = SDL_CreateTexture(target.renderer, sdl_display::SharpPicture::kTextureFormat,
+                                          SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    SDL_Texture* whole = SDL_CreateTexture(target.renderer, sdl_display::SharpPicture::kTextureFormat,
+                                           SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    if (ours == nullptr || whole == nullptr) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    // Two pictures that differ only in the arrow's box, as two steps of its animation.
+    std::vector<std::uint16_t> pictures[2] = {Picture(kWidth, kHeight), Picture(kWidth, kHeight)};
+    constexpr int kArrowLeft = 304, kArrowTop = 218, kArrowWidth = 32, kArrowHeight = 45;
+    for (int y = kArrowTop; y < kArrowTop + kArrowHeight; ++y)
+        for (int x = kArrowLeft; x < kArrowLeft + kArrowWidth; ++x)
+            pictures[1][static_cast<std::size_t>(y * kWidth + x)] ^= 0xffff;
+    DisplayFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    frame.format = Rgb565Format();
+    frame.pitch = kWidth * 2;
+    const sdl_display::PresentedAt at{outputWidth, outputHeight, 1};
+    sdl_display::SharpPicture sharp, sharpWhole;
+    sdl_display::PresentedPicture presented;
+    SDL_Window* window = SDL_RenderGetWindow(target.renderer);
+    std::int64_t pass = 0;
+    double drawnShare = 0;
+    const auto arrowPass = [&] {
+        frame.pixels = reinterpret_cast<const std::uint8_t*>(pictures[pass % 2].data());
+        const sdl_display::PictureChanges changes = presented.Compare(frame, at);
+        if (changes.all)
+            sdl_display::SharpPicture::Upload(ours, frame.pixels, SDL_PIXELFORMAT_RGB565, frame.pitch, kWidth,
+                                              kHeight);
+        for (const sdl_display::PictureBox& box : changes.boxes)
+            sdl_display::SharpPicture::UploadBox(ours, frame.pixels, SDL_PIXELFORMAT_RGB565, frame.pitch,
+                                                 box);
+        const std::vector<SDL_Rect> drawn = sharp.DrawChanges(target.renderer, ours, kWidth, kHeight,
+                                                              outputWidth, outputHeight, changes, true);
+        presented.Presented(frame, at, changes);
+        SDL_RenderFlush(target.renderer);
+        SDL_UpdateWindowSurfaceRects(window, drawn.data(), static_cast<int>(drawn.size()));
+        double area = 0;
+        for (const SDL_Rect& rect : drawn)
+            area += static_cast<double>(rect.w) * rect.h;
+        drawnShare = area / (static_cast<double>(outputWidth) * outputHeight);
+        ++pass;
+    };
+    // The view was shown whole once before it came to rest, as the first picture always is.
+    arrowPass();
+    BenchSupport::TimeBesideReference(state, arrowPass, [&] {
+        sdl_display::SharpPicture::Upload(whole, frame.pixels, SDL_PIXELFORMAT_RGB565, frame.pitch, kWidth,
+                                          kHeight);
+        sharpWhole.DrawFitted(target.renderer, whole, kWidth, kHeight, outputWidth, outputHeight);
+        SDL_RenderPresent(target.renderer);
+    });
+    state.counters["drawn_share"] = drawnShare;
+    sharp.Release();
+    sharpWhole.Release();
+    SDL_DestroyTexture(ours);
+    SDL_DestroyTexture(whole);
+}
+BENCHMARK(BM_ArrowOnlyBesideWholeFrame)
+    ->ArgNames({"screen", "full"})
+    ->ArgsProduct({{1920, 3840}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -4,7 +4,8 @@ namespace platform {
 
 namespace {
 void (*g_taker)(const PictureRows&) = nullptr;
-}
+void (*g_beyondTaker)(const PictureRows&, int, int) = nullptr;
+} // namespace
 
 void KeepPictureWithoutArrow(const PictureRows& picture) {
     if (g_taker != nullptr && picture.pixels != nullptr)
@@ -17,6 +18,19 @@ bool PictureWithoutArrowWanted() {
 
 void SetPictureWithoutArrowTaker(void (*taker)(const PictureRows& picture)) {
     g_taker = taker;
+}
+
+void KeepArrowBeyondEdges(const PictureRows& arrow, int left, int top) {
+    if (g_beyondTaker != nullptr && arrow.pixels != nullptr)
+        g_beyondTaker(arrow, left, top);
+}
+
+bool ArrowBeyondEdgesWanted() {
+    return g_beyondTaker != nullptr;
+}
+
+void SetArrowBeyondEdgesTaker(void (*taker)(const PictureRows& arrow, int left, int top)) {
+    g_beyondTaker = taker;
 }
 
 } // namespace platform

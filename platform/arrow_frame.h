@@ -26,4 +26,16 @@ bool PictureWithoutArrowWanted();
 // The back end that shows the picture without the arrow takes each one kept; none takes them by default.
 void SetPictureWithoutArrowTaker(void (*taker)(const PictureRows& picture));
 
+// The game's arrow drawn alone on black, its top-left corner at (left, top) of the picture, where it reaches
+// past the picture's edges: beside a picture fitted with bars (full screen, a window of another aspect) the
+// part past the edges is shown over the bars, so the arrow stays whole at the picture's last pixels. Handed
+// each frame the arrow reaches past the edges; a frame without it shows nothing over the bars.
+void KeepArrowBeyondEdges(const PictureRows& arrow, int left, int top);
+
+// Whether a back end shows the arrow past the picture's edges.
+bool ArrowBeyondEdgesWanted();
+
+// The back end that shows the arrow past the edges takes each one kept; none by default.
+void SetArrowBeyondEdgesTaker(void (*taker)(const PictureRows& arrow, int left, int top));
+
 } // namespace platform

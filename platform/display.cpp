@@ -308,6 +308,7 @@ void DisplayOutput::LoseAllSurfaces() {
     for (const auto& weak : devices_)
         if (const auto device = weak.lock())
             device->SetLost(true);
+    SurfacesLost();
 }
 
 // Drivers and devices.

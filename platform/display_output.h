@@ -119,6 +119,8 @@ public:
     // (as when another program takes the display).
     void AddDevice(const std::shared_ptr<DisplayDeviceState>& device);
     void LoseAllSurfaces();
+    // The surfaces were lost: what the display showed may be gone with them.
+    virtual void SurfacesLost() {}
 
 protected:
     DisplayOutput() = default;

@@ -14,6 +14,7 @@
 #include "engine/framework/directx_version.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -245,6 +246,36 @@ void TolDisplay_KeepPictureWithoutArrow(const platform::PictureRows& rows) {
         std::memcpy(g_keptSource.data() + static_cast<std::size_t>(y) * kTolScaleSourceWidth,
                     rows.pixels + rows.rowBytes * y, kTolScaleSourceWidth * 2);
     g_keptWaiting = true;
+}
+
+void TolDisplay_KeepArrowBeyondEdges(const platform::PictureRows& arrow, int left, int top) {
+    if (!IsScaledMode() || arrow.pixelBytes != 2) {
+        platform::KeepArrowBeyondEdges(arrow, left, top);
+        return;
+    }
+    // Each pixel of the picture drawn becomes kTolScaleWidth / kTolScaleSourceWidth of the picture shown,
+    // the nearest one taken.
+    const auto scaled = [](int v, int to, int from) {
+        return static_cast<int>(std::floor(static_cast<double>(v) * to / from));
+    };
+    const int x0 = scaled(left, kTolScaleWidth, kTolScaleSourceWidth);
+    const int y0 = scaled(top, kTolScaleHeight, kTolScaleSourceHeight);
+    const int width = scaled(left + arrow.width, kTolScaleWidth, kTolScaleSourceWidth) - x0;
+    const int height = scaled(top + arrow.height, kTolScaleHeight, kTolScaleSourceHeight) - y0;
+    static std::vector<std::uint16_t> enlarged;
+    enlarged.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const int from =
+            std::clamp(scaled(y0 + y, kTolScaleSourceHeight, kTolScaleHeight) - top, 0, arrow.height - 1);
+        const auto* row = reinterpret_cast<const std::uint16_t*>(arrow.pixels + arrow.rowBytes * from);
+        for (int x = 0; x < width; ++x)
+            enlarged[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x)] =
+                row[std::clamp(scaled(x0 + x, kTolScaleSourceWidth, kTolScaleWidth) - left, 0,
+                               arrow.width - 1)];
+    }
+    platform::KeepArrowBeyondEdges(
+        {reinterpret_cast<const std::uint8_t*>(enlarged.data()), width * 2, width, height, 2}, x0, y0);
 }
 
 void TolDisplay_AutoBlit() {

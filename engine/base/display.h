@@ -100,6 +100,9 @@ void TolDisplay_AutoBlit();
 // arrow is drawn on the 640 x 480 picture before it is enlarged: the picture kept is enlarged with the
 // frame, so that the window can show the frame without the arrow.
 void TolDisplay_KeepPictureWithoutArrow(const platform::PictureRows& rows);
+// The arrow past the picture's edges (platform::KeepArrowBeyondEdges), enlarged with the picture at 800 x
+// 600.
+void TolDisplay_KeepArrowBeyondEdges(const platform::PictureRows& arrow, int left, int top);
 // In the scaled mode: locks the off-screen surface, enlarges it and unlocks it. Once a tick, before the
 // frame is shown.
 void TolDisplay_LockAndAutoBlit();

@@ -6,6 +6,7 @@
 #include "engine/base/paths.h"
 #include "engine/base/report.h"
 #include "engine/framework/direct_draw_window.h"
+#include "engine/media/spr_arrow.h"
 #include "engine/media/tol_muzik.h"
 #include "platform/arrow_frame.h"
 #include "platform/display.h"
@@ -386,11 +387,28 @@ bool DrawCursor(int x, int y) {
     return true;
 }
 
+// The arrow at the pointer reaching past the picture's edges: its part past them goes over the bars.
+void KeepCursorBeyondEdges(int x, int y) {
+    const TolSprState& state = TolSpr();
+    // The picture shown: the screen, as far as the sprites are drawn on it.
+    int width = 0, height = 0;
+    ScreenSize(width, height);
+    width = std::min(width, state.dest.clipRight + 1);
+    height = std::min(height, state.dest.clipBottom + 1);
+    platform::PictureRows arrow;
+    int left = 0, top = 0;
+    if (Spr_DrawArrowBeyondEdges(state.cursorBank, state.dest, x, y, state.cursorNumber, width, height,
+                                 &arrow, &left, &top))
+        TolDisplay_KeepArrowBeyondEdges(arrow, left, top);
+}
+
 } // namespace
 
 bool TolSpr_aff_curseur(int x, int y) {
-    if (TolSpr().cursorBank != nullptr)
+    if (TolSpr().cursorBank != nullptr) {
         KeepPictureUnderCursor();
+        KeepCursorBeyondEdges(x, y);
+    }
     return DrawCursor(x, y);
 }
 

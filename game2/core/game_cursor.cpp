@@ -44,6 +44,7 @@ std::int32_t GameCursor::Draw(Velkgen::CSurface& surface, std::int32_t x, std::i
     // A bank that did not load draws nothing, and the surface is left unlocked.
     if (!bank.IsLoaded())
         return 0;
+    bank.KeepBeyondEdges(surface, x, y, drawnIndex_);
     if (!lock) {
         KeepPictureUnder(surface);
         return bank.Draw(surface, x, y, drawnIndex_, false);

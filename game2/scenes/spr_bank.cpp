@@ -1,7 +1,9 @@
 #include "game2/scenes/spr_bank.h"
 
 #include "engine/3d/surface.h"
+#include "engine/media/spr_arrow.h"
 #include "game2/core/data_file.h"
+#include "platform/arrow_frame.h"
 #include "plugins/blitter/bank_reader.h"
 
 #include <algorithm>
@@ -120,6 +122,17 @@ Velkgen::SprDest SprDestOf(const Velkgen::CSurface& surface) {
     dest.clipRight = static_cast<std::int32_t>(surface.width) - 1;
     dest.format = surface.format.greenMask == 0x7E0 ? Velkgen::kSprRgb565 : Velkgen::kSprRgb555;
     return dest;
+}
+
+void SprBank::KeepBeyondEdges(const Velkgen::CSurface& surface, std::int32_t x, std::int32_t y,
+                              std::int32_t sprite) const {
+    platform::PictureRows arrow;
+    int left = 0, top = 0;
+    if (data_ != nullptr && sprite >= 0 && sprite < GetCount() &&
+        Velkgen::Spr_DrawArrowBeyondEdges(data_, SprDestOf(surface), x, y, sprite,
+                                          static_cast<int>(surface.width), static_cast<int>(surface.height),
+                                          &arrow, &left, &top))
+        platform::KeepArrowBeyondEdges(arrow, left, top);
 }
 
 std::int32_t SprBank::Draw(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y, std::int32_t sprite,

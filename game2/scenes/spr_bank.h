@@ -30,6 +30,10 @@ public:
     std::int32_t GetCount() const;
     // Draws a sprite at x, y clipped to the surface, locking it for writing when asked: 0 when empty;
     // else the library's answer (0, or 5 when it cannot draw), or 0 after the unlock when it locked.
+    // The sprite, drawn at (x, y) of the surface as the game's arrow, reaching past its edges: handed to the
+    // display for the bars beside the picture.
+    void KeepBeyondEdges(const Velkgen::CSurface& surface, std::int32_t x, std::int32_t y,
+                         std::int32_t sprite) const;
     std::int32_t Draw(Velkgen::CSurface& surface, std::int32_t x, std::int32_t y, std::int32_t sprite,
                       bool lock);
     // The sprite's width and height; 0 and 0 when empty.

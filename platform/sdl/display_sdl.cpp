@@ -78,6 +78,10 @@ void KeepWithoutArrow(const PictureRows& picture) {
     g_pictures.KeepWithoutArrow(picture);
 }
 
+void KeepArrowBeyond(const PictureRows& arrow, int left, int top) {
+    g_pictures.KeepArrowBeyondEdges(arrow, left, top);
+}
+
 OutputSize RendererOutputSize(SDL_Renderer* renderer) {
     OutputSize size;
     if (SDL_GetRendererOutputSize(renderer, &size.width, &size.height) != 0)
@@ -97,8 +101,14 @@ public:
         if (!StartVideo())
             return nullptr;
         SetPictureWithoutArrowTaker(&KeepWithoutArrow);
+        SetArrowBeyondEdgesTaker(&KeepArrowBeyond);
         sdl_window::SetArrowListener(&SdlDisplayOutput::ArrowChanged);
         sdl_window::SetResizeListener(&SdlDisplayOutput::MainWindowResized);
+        static const bool watching = [] {
+            SDL_AddEventWatch(&SdlDisplayOutput::ForgetShown, nullptr);
+            return true;
+        }();
+        (void)watching;
         return std::shared_ptr<SdlDisplayOutput>(new SdlDisplayOutput);
     }
 
@@ -136,7 +146,7 @@ public:
         if (!Ready(w, h))
             return;
         if (ownWindow_) {
-            Show(frame);
+            Show(frame, sdl_display::ArrowBeyond{});
             return;
         }
         const bool changed = g_pictures.Take(frame);
@@ -147,7 +157,10 @@ public:
             return;
         }
         stillPasses_ = 0;
-        Show(withArrow ? frame : g_pictures.WithoutArrow().AsFrame(frame.format));
+        if (withArrow)
+            Show(frame, g_pictures.Beyond());
+        else
+            Show(g_pictures.WithoutArrow().AsFrame(frame.format), sdl_display::ArrowBeyond{});
         shownWithArrow_ = withArrow;
     }
 
@@ -220,11 +233,15 @@ private:
             withArrow ? g_pictures.WithArrow() : g_pictures.WithoutArrow();
         if (picture.bytes.empty())
             return;
-        output->Show(picture.AsFrame(output->shownFormat_));
+        output->Show(picture.AsFrame(output->shownFormat_),
+                     withArrow ? g_pictures.Beyond() : sdl_display::ArrowBeyond{});
         output->shownWithArrow_ = withArrow;
     }
 
-    void Show(const DisplayFrame& frame) {
+    // Only what changed of the picture the window shows is converted, scaled and presented: a view whose
+    // arrow alone moves costs the arrow's box. Where the renderer keeps the window's pixels between
+    // presents (its own, on the processor) only those rectangles reach the window system.
+    void Show(const DisplayFrame& frame, const sdl_display::ArrowBeyond& beyond) {
         const auto w = static_cast<int>(frame.width);
         const auto h = static_cast<int>(frame.height);
         const Uint32 format =
@@ -237,6 +254,7 @@ private:
                 SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, sdl_display::SharpPicture::kTextureFormat,
                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+            ++texturesMade_;
             if (texture_ == nullptr)
                 return;
             textureFormat_ = format;
@@ -246,11 +264,28 @@ private:
                 sdl_window::SetPictureSize(w, h);
         }
         shownFormat_ = frame.format;
-        sdl_display::SharpPicture::Upload(texture_, frame.pixels, format, frame.pitch, w, h);
         const OutputSize output = RendererOutputSize(renderer_);
+        const sdl_display::PresentedAt at{output.width, output.height, texturesMade_};
+        // The arrow over the bars, changed or gone, has the picture drawn whole, the bars with it.
+        if (!(beyond == shownBeyond_))
+            presented_.Forget();
+        const sdl_display::PictureChanges changes = presented_.Compare(frame, at);
+        if (changes.all)
+            sdl_display::SharpPicture::Upload(texture_, frame.pixels, format, frame.pitch, w, h);
+        for (const sdl_display::PictureBox& box : changes.boxes)
+            sdl_display::SharpPicture::UploadBox(texture_, frame.pixels, format, frame.pitch, box);
+        std::vector<SDL_Rect> drawn;
         if (output.width > 0 && output.height > 0)
-            sharp_.DrawFitted(renderer_, texture_, w, h, output.width, output.height);
+            drawn = sharp_.DrawChanges(renderer_, texture_, w, h, output.width, output.height, changes,
+                                       targetKept_);
+        if (!beyond.arrow.bytes.empty() && output.width > 0 && (changes.all || !targetKept_) &&
+            Uploaded(&beyondTexture_, beyond.arrow, format))
+            sdl_display::SharpPicture::DrawBeyondEdges(renderer_, beyondTexture_, beyond.arrow.width,
+                                                       beyond.arrow.height, beyond.left, beyond.top, w, h,
+                                                       output.width, output.height);
+        shownBeyond_ = beyond;
         shownSize_ = output;
+        presented_.Presented(frame, at, changes);
         // A renderer that presents at once (SDL's own, without a retrace to wait for) is held to the
         // display's rate as one that waits for the retrace is: the game loop paces itself on the present.
         if (!presentsWithRetrace_) {
@@ -263,10 +298,48 @@ private:
                 retraceAt_ = now;
             }
         }
-        SDL_RenderPresent(renderer_);
+        if (targetKept_ && !changes.all) {
+            // SDL's own renderer has drawn into the window's pixels: only the rectangles drawn go out.
+            SDL_RenderFlush(renderer_);
+            if (!drawn.empty())
+                SDL_UpdateWindowSurfaceRects(window_, drawn.data(), static_cast<int>(drawn.size()));
+        } else {
+            SDL_RenderPresent(renderer_);
+        }
         lastPresent_ = MonotonicSeconds();
         SDL_PumpEvents();
     }
+
+    // The picture in a texture of its size of its own, made anew when the size is another.
+    bool Uploaded(SDL_Texture** texture, const sdl_display::PackedPicture& picture, Uint32 format) {
+        int w = 0, h = 0;
+        if (*texture != nullptr && (SDL_QueryTexture(*texture, nullptr, nullptr, &w, &h) != 0 ||
+                                    w != picture.width || h != picture.height)) {
+            SDL_DestroyTexture(*texture);
+            *texture = nullptr;
+        }
+        if (*texture == nullptr)
+            *texture = SDL_CreateTexture(renderer_, sdl_display::SharpPicture::kTextureFormat,
+                                         SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+        if (*texture == nullptr)
+            return false;
+        sdl_display::SharpPicture::Upload(*texture, picture.bytes.data(), format,
+                                          picture.width * picture.pixelBytes, picture.width, picture.height);
+        return true;
+    }
+
+    // What the window showed, or the textures it is drawn from, may be gone: the next picture is drawn
+    // whole.
+    static int ForgetShown(void*, SDL_Event* event) {
+        if (sdl_display::LosesShownPicture(*event) && current_ != nullptr) {
+            current_->presented_.Forget();
+            if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+                current_->sharp_.TargetsLost();
+        }
+        return 1;
+    }
+
+    void SurfacesLost() override { presented_.Forget(); }
 
     // Frees the renderer before the window goes; a window of its own goes too. Once the window system lost
     // them, they are left to SDL as they are: the graphics driver cannot free them safely any more.
@@ -275,15 +348,20 @@ private:
             if (renderer_ != nullptr && !ownWindow_)
                 sdl_window::SetPictureSize(0, 0);
             texture_ = nullptr;
+            beyondTexture_ = nullptr;
             sharp_.Forget();
             renderer_ = nullptr;
             window_ = nullptr;
             shownSize_ = {};
+            presented_.Forget();
             return;
         }
         sharp_.Release();
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
+        if (beyondTexture_ != nullptr)
+            SDL_DestroyTexture(beyondTexture_);
+        beyondTexture_ = nullptr;
         if (renderer_ != nullptr) {
             if (!ownWindow_)
                 sdl_window::SetPictureSize(0, 0);
@@ -295,6 +373,7 @@ private:
         renderer_ = nullptr;
         window_ = nullptr;
         shownSize_ = {};
+        presented_.Forget();
     }
 
     int RefreshRate() const {
@@ -342,9 +421,13 @@ private:
             // SDL's own renderer says it waits for the retrace when asked to, but its pictures go to the
             // window system at once.
             SDL_RendererInfo info;
-            presentsWithRetrace_ = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                                   (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+            const bool known = renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0;
+            presentsWithRetrace_ = known && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                                    (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+            // SDL's own renderer draws into the window's pixels, which stay between presents; a graphics
+            // card's back buffer holds nothing sure after one.
+            targetKept_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            presented_.Forget();
             if (renderer_ != nullptr && !ownWindow_)
                 sdl_window::RendererMade();
         }
@@ -360,6 +443,14 @@ private:
     double retraceAt_ = 0; // the retrace the last frame was held to, without a renderer that waits for it
     SDL_Texture* texture_ = nullptr;
     sdl_display::SharpPicture sharp_;
+    // What the window shows, to draw again only what changed of it; the renderer keeps the window's pixels.
+    sdl_display::PresentedPicture presented_;
+    bool targetKept_ = false;
+    // The game's arrow over the bars: what the window shows of it, and its texture.
+    sdl_display::ArrowBeyond shownBeyond_;
+    SDL_Texture* beyondTexture_ = nullptr;
+    // Textures made (a new one holds nothing shown yet).
+    unsigned texturesMade_ = 0;
     Uint32 textureFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     int textureWidth_ = 0;
     int textureHeight_ = 0;

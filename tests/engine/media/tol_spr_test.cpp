@@ -3,12 +3,14 @@
 #include "engine/base/disc.h"
 #include "engine/base/paths.h"
 #include "engine/media/tol_spr.h"
+#include "platform/arrow_frame.h"
 #include "platform/paths.h"
 #include "tests/engine/base/base_fixture.h"
 #include "tests/engine/media/spr_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace Velkgen {
@@ -256,9 +258,10 @@ TEST_F(TolSprTest, AFirstSpriteNotWhereTheTableEndsIsTold) {
     for (int load = 0; load < 2; ++load) {
         ASSERT_TRUE(TolSpr_LoadBank("askew.spr", &a_, true));
         const std::string told = TakeStream();
-        EXPECT_EQ(told, load == 0 ? "erreur: TolSpr_LoadBank(askew.spr): banque endommagée : le premier sprite "
-                                    "est à 9, la table finit à 8\n"
-                                  : "");
+        EXPECT_EQ(told, load == 0
+                            ? "erreur: TolSpr_LoadBank(askew.spr): banque endommagée : le premier sprite "
+                              "est à 9, la table finit à 8\n"
+                            : "");
         TolSpr_LibereBank(&a_);
     }
 }
@@ -303,6 +306,65 @@ TEST_F(TolSprTest, CursorAndObjectInHand) {
     EXPECT_EQ(TolSpr_get_objetenmain_bank(), nullptr);
     EXPECT_EQ(TolSpr_get_objetenmain_num(), 0);
     EXPECT_FALSE(TolSpr_aff_curseur(0, 0));
+    TakeStream();
+}
+
+// The arrow handed to the display for the bars beside the picture: its pixels past the picture's edge are
+// the cursor's, drawn alone on black; an arrow inside the picture hands nothing.
+std::vector<std::uint16_t> g_beyond;
+int g_beyondLeft = 0, g_beyondTop = 0, g_beyondWidth = 0, g_beyondCalls = 0;
+
+TEST_F(TolSprTest, TheArrowPastThePicturesEdgesIsHandedForTheBars) {
+    SprTool::BankOptions hot;
+    hot.hotSpots = true;
+    SprTool::BankSprite cross = Square(5);
+    cross.hotX = cross.hotY = 2;
+    WriteFile(*platform::ResolveDataPath("cursor.spr"), SprTool::BuildBank({cross}, hot));
+    ASSERT_TRUE(TolSpr_LoadBank("cursor.spr", &a_, true));
+    TolSpr_set_curseur(a_, 0);
+    platform::SetArrowBeyondEdgesTaker([](const platform::PictureRows& arrow, int left, int top) {
+        ++g_beyondCalls;
+        g_beyondLeft = left;
+        g_beyondTop = top;
+        g_beyondWidth = arrow.width;
+        g_beyond.clear();
+        for (int y = 0; y < arrow.height; ++y)
+            for (int x = 0; x < arrow.width; ++x) {
+                std::uint16_t pixel = 0;
+                std::memcpy(&pixel, arrow.pixels + arrow.rowBytes * y + x * 2, 2);
+                g_beyond.push_back(pixel);
+            }
+    });
+    const auto at = [](int x, int y) {
+        return g_beyond[static_cast<std::size_t>((y - g_beyondTop) * g_beyondWidth + (x - g_beyondLeft))];
+    };
+    const struct {
+        const char* what;
+        int x, y;
+        bool handed;
+    } cases[] = {
+        {"in the middle", 320, 240, false},    {"on the last column", 639, 240, true},
+        {"on the first column", 0, 240, true}, {"in the bottom-right corner", 639, 479, true},
+        {"on the first row", 100, 0, true},    {"two pixels in from the edge, whole inside", 637, 240, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_beyondCalls = 0;
+        screen_.pixels.assign(screen_.pixels.size(), 0);
+        EXPECT_TRUE(TolSpr_aff_curseur(c.x, c.y));
+        ASSERT_EQ(g_beyondCalls, c.handed ? 1 : 0);
+        if (!c.handed)
+            continue;
+        // The cross whole, (x - 2, y - 2) to (x + 2, y + 2), past the edges too.
+        EXPECT_EQ(g_beyondLeft, c.x - 2);
+        EXPECT_EQ(g_beyondTop, c.y - 2);
+        EXPECT_EQ(g_beyondWidth, 5);
+        ASSERT_EQ(g_beyond.size(), 25u);
+        for (int y = c.y - 2; y <= c.y + 2; ++y)
+            for (int x = c.x - 2; x <= c.x + 2; ++x)
+                EXPECT_NE(at(x, y), 0) << x << "," << y;
+    }
+    platform::SetArrowBeyondEdgesTaker(nullptr);
     TakeStream();
 }
 

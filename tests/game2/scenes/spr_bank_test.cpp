@@ -3,6 +3,7 @@
 #include "engine/media/spr.h"
 #include "game2/core/game_cursor.h"
 #include "game2/scenes/spr_bank.h"
+#include "platform/arrow_frame.h"
 #include "platform/debug_sink.h"
 #include "plugins/blitter/blitter.h"
 #include "tests/game2/core/font_fixtures.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -289,6 +291,60 @@ TEST_F(SprBankTest, CursorShapes) {
     EXPECT_EQ(dark.locks, 0);
     cursor.Unload();
     EXPECT_EQ(cursor.Bank(GameCursor::CursorKind).GetCount(), 0);
+}
+
+// The cursor at the picture's edges: its part past them is handed to the display for the bars, the
+// pixels the bank draws of it on a larger black surface at the same place; inside the picture nothing is.
+struct Handed {
+    int calls = 0, left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::uint16_t> pixels;
+} g_handed;
+
+TEST_F(SprBankTest, TheCursorPastThePicturesEdgesIsHandedForTheBars) {
+    Start(Velkgen::kFormatR5G6B5);
+    GameCursor cursor;
+    EXPECT_TRUE(cursor.Load(MbString(".")));
+    cursor.Set(0, 5);
+    platform::SetArrowBeyondEdgesTaker([](const platform::PictureRows& arrow, int left, int top) {
+        g_handed = {g_handed.calls + 1, left, top, arrow.width, arrow.height, {}};
+        for (int y = 0; y < arrow.height; ++y)
+            for (int x = 0; x < arrow.width; ++x) {
+                std::uint16_t pixel = 0;
+                std::memcpy(&pixel, arrow.pixels + arrow.rowBytes * y + x * 2, 2);
+                g_handed.pixels.push_back(pixel);
+            }
+    });
+    constexpr int kPad = 32;
+    const struct {
+        const char* what;
+        int x, y;
+        bool handed;
+    } cases[] = {{"in the middle", 20, 20, false},
+                 {"on the last column", 63, 20, true},
+                 {"in the bottom-right corner", 63, 47, true},
+                 {"past the top-left corner", -3, -2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_handed = {};
+        GuardedSurface surface(64, 48, Velkgen::kFormatR5G6B5);
+        cursor.Draw(surface, c.x, c.y, true);
+        ASSERT_EQ(g_handed.calls, c.handed ? 1 : 0);
+        if (!c.handed)
+            continue;
+        GuardedSurface larger(64 + 2 * kPad, 48 + 2 * kPad, Velkgen::kFormatR5G6B5);
+        cursor.Bank(GameCursor::CursorKind).Draw(larger, c.x + kPad, c.y + kPad, 5, true);
+        bool beyond = false;
+        for (int y = 0; y < g_handed.height; ++y)
+            for (int x = 0; x < g_handed.width; ++x) {
+                const int px = g_handed.left + x, py = g_handed.top + y;
+                EXPECT_EQ(g_handed.pixels[static_cast<std::size_t>(y * g_handed.width + x)],
+                          larger.At(px + kPad, py + kPad))
+                    << px << "," << py;
+                beyond = beyond || px < 0 || py < 0 || px >= 64 || py >= 48;
+            }
+        EXPECT_TRUE(beyond);
+    }
+    platform::SetArrowBeyondEdgesTaker(nullptr);
 }
 
 } // namespace
