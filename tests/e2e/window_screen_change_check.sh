@@ -16,10 +16,16 @@
 #   double click again): once, in the middle of the smaller screen, all of it on it;
 # - on the screen made 1024 x 768, the options page's switch to 800 x 600: 800 x 600 in the middle; back
 #   to 640 x 480: once, in the middle; 1920 x 1080 again: twice, in the middle.
-#   window_screen_change_check.sh TOLVAREN2 X11_PROBE
+# - the second game under twm, its encyclopaedia page's X and AZ buttons in the picture's bottom corners lit
+#   under the pointer: each goes out as the pointer leaves the window from it by the nearest corner and by
+#   the bottom edge, in one jump and step by step.
+#   window_screen_change_check.sh TOLVAREN2 X11_PROBE NELOM WORLD2 WORLD2_DIR
 set -u
 program="$1"
 probe="$2"
+nelom="$3"
+world2="$4"
+world2_dir="$5"
 world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
@@ -121,11 +127,25 @@ exit_lit() {
     return 1
 }
 
+# pointer_out WAY X0 Y0 X1 Y1: the pointer from X0 Y0 to X1 Y1 off the window: in one jump when WAY ends in
+# "jump" (no motion by the window's edge), else step by step.
+pointer_out() {
+    local i
+    if [ "${1#*-}" = jump ]; then
+        xdotool mousemove "$4" "$5"
+        return
+    fi
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $(($2 + ($4 - $2) * i / 10)) $(($3 + ($5 - $3) * i / 10))
+        sleep 0.03
+    done
+}
+
 # leaves_unlit WHAT: the pointer, off the window, over the exit button (lit) and out of the window from
 # there by its bottom-right corner, its bottom edge and its right edge, in one jump (no motion by the edge)
 # and step by step: the button goes out each time.
 leaves_unlit() {
-    local still x y w h bx by way tx ty i
+    local still x y w h bx by way tx ty
     read -r x y w h < <(window_geometry "$(find_window "$title")")
     xdotool mousemove 2 2
     sleep 1
@@ -141,14 +161,7 @@ leaves_unlit() {
         xdotool mousemove "$bx" "$by"
         exit_lit "$still" || { echo "$1: the exit button is not lit under the pointer"; return 1; }
         sleep 0.3
-        if [ "${way#*-}" = jump ]; then
-            xdotool mousemove "$tx" "$ty"
-        else
-            for i in 1 2 3 4 5 6 7 8 9 10; do
-                xdotool mousemove $((bx + (tx - bx) * i / 10)) $((by + (ty - by) * i / 10))
-                sleep 0.03
-            done
-        fi
+        pointer_out "$way" "$bx" "$by" "$tx" "$ty"
         exit_still "$still" ||
             { echo "$1, $way: the exit button stays lit after the pointer left the window"; return 1; }
     done
@@ -261,10 +274,83 @@ under() {
     xvfb_pid=""
 }
 
+# area_digest X0 Y0 X1 Y1: a digest of that area of the second game's picture as the screen shows it.
+area_digest() {
+    local place sx0 sy0 sx1 sy1
+    place=$(picture_place "^N.{1,2}lom$") || return 1
+    read -r sx0 sy0 < <(placed_point $place "$1" "$2")
+    read -r sx1 sy1 < <(placed_point $place "$3" "$4")
+    "$probe" sum "$sx0" "$sy0" $((sx1 - sx0)) $((sy1 - sy0))
+}
+
+# encyclopaedia_leaves: the second game under twm on its encyclopaedia page (its entry clicked on the main
+# page); the X button (bottom left) and the AZ button (bottom right), lit under the pointer, go out as the
+# pointer leaves the window from them.
+encyclopaedia_leaves() {
+    local t="^N.{1,2}lom$" x y w h button name bx by area still way tx ty seen
+    start_xvfb "$work" 1920x1080
+    export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
+    HOME="$work" twm >"$work/twm.log" 2>&1 &
+    manager_pid=$!
+    sleep 1
+    "$world2" install "$world2_dir" "$work/nelom" "$nelom" >/dev/null || { echo "the second game's world does not install"; return 1; }
+    xdotool mousemove 2 2
+    (cd "$work/nelom" && XDG_CONFIG_HOME="$work/nelom-config" VELKGEN_WINDOW=window \
+        VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc" exec ./nelom -nosound -nofmv >"$work/nelom-out.txt" \
+        2>"$work/nelom-err.txt") &
+    game_pid=$!
+    [ -n "$(wait_for_window "$t" "$game_pid")" ] || { echo "nelom: no window"; return 1; }
+    for _ in $(seq 240); do
+        main_menu_shows && break
+        sleep 0.5
+    done
+    main_menu_shows || { echo "nelom: the main page does not show"; return 1; }
+    read -r bx by < <(picture_point "$t" 242 364)
+    xdotool mousemove "$bx" "$by" click 1
+    for _ in $(seq 240); do
+        read -r r _ b < <("$probe" pixel $(picture_point "$t" 320 100))
+        [ "${r:-0}" -gt 50 ] && [ "$r" -lt 100 ] && [ "$b" -lt 50 ] && break
+        sleep 0.5
+    done
+    read -r x y w h < <(window_geometry "$(find_window "$t")")
+    for button in "X 33 450 10 425 56 472" "AZ 606 450 583 425 630 472"; do
+        read -r name bx by area <<<"$button"
+        xdotool mousemove 2 2
+        sleep 1
+        still=$(area_digest $area)
+        for way in corner-jump corner-steps bottom-jump bottom-steps; do
+            read -r bx by < <(picture_point "$t" $(cut -d' ' -f2,3 <<<"$button"))
+            case "$way" in
+            corner-*) ty=$((y + h + 40)); [ "$name" = X ] && tx=$((x - 40)) || tx=$((x + w + 40)) ;;
+            bottom-*) tx=$bx; ty=$((y + h + 40)) ;;
+            esac
+            xdotool mousemove "$bx" "$by"
+            seen=""
+            for _ in $(seq 50); do
+                [ "$(area_digest $area)" != "$still" ] && { seen=1; break; }
+                sleep 0.2
+            done
+            [ -n "$seen" ] || { echo "nelom: the $name button is not lit under the pointer"; return 1; }
+            sleep 0.3
+            pointer_out "$way" "$bx" "$by" "$tx" "$ty"
+            seen=""
+            for _ in $(seq 50); do
+                [ "$(area_digest $area)" = "$still" ] && { seen=1; break; }
+                sleep 0.2
+            done
+            [ -n "$seen" ] || { echo "nelom, $way: the $name button stays lit after the pointer left the window"; return 1; }
+        done
+    done
+    kill "$game_pid"
+    ended_with_zero nelom "$work/nelom-err.txt" || return 1
+}
+
 under openbox || exit 1
 under twm || exit 1
 under none || exit 1
+encyclopaedia_leaves || exit 1
 echo "at every change of the screen (RandR smaller and back, full screen across a change, maximised across a" \
     "change and restored, the switch to 800 x 600 after a change) under openbox, twm and none: the largest" \
     "whole multiple of the picture that fits, in the middle of the work area; the exit button out whenever" \
-    "the pointer left the window; the size hints at the window's place"
+    "the pointer left the window, and under twm the second game's X and AZ buttons; the size hints at the" \
+    "window's place"
