@@ -637,8 +637,11 @@ void FollowScreen() {
         g_placeByRule = true;
         return;
     }
-    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) == 0)
+    // Iconified: placed as it shows again.
+    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) == 0) {
+        g_placeByRule = true;
         return;
+    }
     if (!g_windowedPlacePending)
         RememberWindowedSize();
     int x = 0, y = 0;
@@ -1140,6 +1143,9 @@ private:
                     FillDisplay();
                 else
                     PlaceWindowed(g_windowedX + g_windowedWidth / 2, g_windowedY + g_windowedHeight / 2);
+            } else if (g_placeByRule && !g_fullscreen && !Maximised()) {
+                // Back from an icon on a screen that changed meanwhile.
+                FollowScreen();
             }
             g_showAwaited = false;
             ForgetPointerPlace();
