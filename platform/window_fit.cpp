@@ -1,6 +1,7 @@
 #include "platform/window_fit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace platform {
@@ -20,13 +21,36 @@ WindowSize FitWindowSize(WindowSize size, ScreenRect workArea, FrameEdges frame)
             static_cast<int>(roomHeight)};
 }
 
+namespace {
+
+// How many times the picture fits the work area with the frame, and the kept size; 0 when not once.
+int WholeMultiple(WindowSize picture, ScreenRect workArea, FrameEdges frame, WindowSize kept) {
+    const int roomWidth = std::min(workArea.width - frame.left - frame.right, kept.width);
+    const int roomHeight = std::min(workArea.height - frame.top - frame.bottom, kept.height);
+    return std::max(0, std::min(roomWidth / picture.width, roomHeight / picture.height));
+}
+
+bool Fits(WindowSize size, ScreenRect workArea, FrameEdges frame) {
+    return size.width <= workArea.width - frame.left - frame.right &&
+           size.height <= workArea.height - frame.top - frame.bottom;
+}
+
+} // namespace
+
 WindowSize WholeMultipleSize(WindowSize picture, ScreenRect workArea, FrameEdges frame) {
     if (picture.width <= 0 || picture.height <= 0)
         return FitWindowSize(picture, workArea, frame);
-    const int roomWidth = workArea.width - frame.left - frame.right;
-    const int roomHeight = workArea.height - frame.top - frame.bottom;
-    const int multiple = std::max(1, std::min(roomWidth / picture.width, roomHeight / picture.height));
+    const int multiple = std::max(1, WholeMultiple(picture, workArea, frame, {INT_MAX, INT_MAX}));
     return FitWindowSize({picture.width * multiple, picture.height * multiple}, workArea, frame);
+}
+
+WindowSize ScreenFitSize(WindowSize kept, WindowSize picture, ScreenRect workArea, FrameEdges frame) {
+    if (picture.width <= 0 || picture.height <= 0 || Fits(kept, workArea, frame))
+        return FitWindowSize(kept, workArea, frame);
+    const int multiple = WholeMultiple(picture, workArea, frame, kept);
+    if (multiple == 0)
+        return FitWindowSize(picture, workArea, frame);
+    return {picture.width * multiple, picture.height * multiple};
 }
 
 WindowSize AtLeastPicture(WindowSize size, WindowSize picture) {
@@ -46,8 +70,9 @@ WindowSize SameScaleSize(WindowSize window, WindowSize oldPicture, WindowSize ne
             scaled(window.height, oldPicture.height, newPicture.height)};
 }
 
-ScreenRect PlaceWindow(WindowSize size, int centreX, int centreY, ScreenRect workArea, FrameEdges frame) {
-    const WindowSize fitted = FitWindowSize(size, workArea, frame);
+ScreenRect PlaceWindow(WindowSize kept, WindowSize picture, int centreX, int centreY, ScreenRect workArea,
+                       FrameEdges frame) {
+    const WindowSize fitted = ScreenFitSize(kept, picture, workArea, frame);
     // The frame's far edge kept inside first, then its near edge, which wins where both cannot be.
     const auto place = [](int centre, int length, int areaStart, int areaLength, int before, int after) {
         int start = centre - length / 2;

@@ -33,6 +33,12 @@ WindowSize FitWindowSize(WindowSize size, ScreenRect workArea, FrameEdges frame)
 // the frame, the picture itself at least (then fitted as FitWindowSize does).
 WindowSize WholeMultipleSize(WindowSize picture, ScreenRect workArea, FrameEdges frame);
 
+// The window's size on the screen it lies on now, the one rule of the start and of every change of the
+// screen: the kept size where it fits the work area with the frame; else the largest whole multiple of the
+// picture that fits (no larger than the kept size), so that its pixels stay sharp squares; only when even
+// the picture itself does not fit, the picture shrunk with its aspect.
+WindowSize ScreenFitSize(WindowSize kept, WindowSize picture, ScreenRect workArea, FrameEdges frame);
+
 // A kept size for a picture: as it is, unless it is smaller than the picture on either side, which a
 // window never shows whole; then the picture itself.
 WindowSize AtLeastPicture(WindowSize size, WindowSize picture);
@@ -40,8 +46,9 @@ WindowSize AtLeastPicture(WindowSize size, WindowSize picture);
 // A window's size for another picture: at the same scale as it shows the picture it had.
 WindowSize SameScaleSize(WindowSize window, WindowSize oldPicture, WindowSize newPicture);
 
-// The client area of a window of the size fitted (FitWindowSize) and centred on the point, then moved as
-// little as takes for its frame to lie inside the work area.
-ScreenRect PlaceWindow(WindowSize size, int centreX, int centreY, ScreenRect workArea, FrameEdges frame);
+// The client area of a window of the kept size fitted to the screen (ScreenFitSize) and centred on the
+// point, then moved as little as takes for its frame to lie inside the work area.
+ScreenRect PlaceWindow(WindowSize kept, WindowSize picture, int centreX, int centreY, ScreenRect workArea,
+                       FrameEdges frame);
 
 } // namespace platform

@@ -281,6 +281,12 @@ void TolMouse_HoldPointer() {
     if (now && !positions)
         PointerPosition(&TolMouse_X, &TolMouse_Y);
     positions = now;
+    // A pointer gone off the window, by any edge and with or without a last motion inside, is over nothing
+    // the game draws: the buttons, subjects and bars under the arrow's last place lose it (its next move
+    // brings the arrow back). Held buttons keep a drag where it is, and the canoe's stone stays in hand.
+    if (now && Velkgen::MouseButtons == 0 && LoopType() != kLoopCanoe &&
+        !platform::PointerOverWindow(g_inputHooks.window()))
+        TolMouse_X = TolMouse_Y = kTolMouseAway;
 }
 
 void TolWarp_ResetMouseDeltas() {

@@ -19,7 +19,9 @@ extern std::uint8_t TolMouse_RightFlag;  // a right press not yet used (outside 
 extern std::uint8_t TolWarp_FreeCursor;  // the free cursor is on (the right button toggles it in the view)
 extern std::int32_t TolMouse_X;          // the free cursor, 0..w-1
 extern std::int32_t TolMouse_Y;          // 0..h-1
-extern float TolWarp_MouseYaw;           // the turn the mouse still owes the camera, radians
+// The cursor's place while the pointer is off the window: off the picture, over nothing.
+inline constexpr std::int32_t kTolMouseAway = -1;
+extern float TolWarp_MouseYaw; // the turn the mouse still owes the camera, radians
 extern float TolWarp_MousePitch;
 extern double TolMouse_LastPressTime; // seconds, of the last left press
 extern std::int32_t TolKey_Last;      // the code of the last key pressed, 0 after a release
@@ -78,7 +80,8 @@ void TolWarp_ResetMouseDeltas();
 // pointer.
 bool TolMouse_ViewTurns();
 // Tells the window whether to hold the pointer: only while the view turns, so that in a window the view
-// turns without limit and the pointer is free over the menus and pages.
+// turns without limit and the pointer is free over the menus and pages. A free pointer off the window puts
+// the cursor off the picture. Called once a tick.
 void TolMouse_HoldPointer();
 // The per-frame camera update of the panoramic view: the automatic turn while one runs, else the mouse
 // turn with inertia within LIMITEANGLEWARPX and LIMITEANGLEWARPY; then the zone under the cursor.

@@ -172,6 +172,8 @@ public:
     static constexpr std::int32_t kStackSize = 16;
     static constexpr std::int32_t kPuzzles = 8;
     static constexpr std::int32_t kEffects = 4;
+    // The cursor's place while the pointer is off the window: off the picture, over nothing.
+    static constexpr std::int32_t kPointerAway = -1;
     // 2 pi as a float: an angle that keeps the view's own.
     static constexpr float kKeepAngle = 6.2831855f;
 

@@ -164,6 +164,10 @@ void Game::FrameTask() {
     input.clicked = {};
     pressedThisFrame = input.pressed;
     input.pressed = {};
+    // A pointer gone off the window, by any edge and with or without a last motion inside, is over nothing
+    // the game draws: every button, zone and the icon bar lose it. Held buttons keep a drag where it is.
+    if (HeldButtons() == 0 && !platform::PointerOverWindow(display->window))
+        cursorX = cursorY = kPointerAway;
     const std::array<std::uint8_t, 256> keysPressed = input.keysPressed;
     input.keysPressed = {};
     const auto keyDown = [&keysPressed](Velkgen::KeyCode key) {

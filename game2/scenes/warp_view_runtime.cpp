@@ -114,7 +114,9 @@ bool WarpView::OnMouseOver(std::int32_t x, std::int32_t y) {
     std::string text;
     ClearTargets();
     bool above = false;
-    ViewSpwAnim* anim = GetViewSpw(FindSpwAt(x, y, &above));
+    // A point off the picture (the pointer gone off the window) is over nothing of the view.
+    const bool onPicture = x >= 0 && y >= 0 && x < camera.Width() && y < camera.Height();
+    ViewSpwAnim* anim = onPicture ? GetViewSpw(FindSpwAt(x, y, &above)) : nullptr;
     if (anim != nullptr) {
         if (anim->clickEnabled && (IsObject(anim) || above || GetStr("HAND")[0] != '\0')) {
             hoverAnimation = anim;
@@ -123,7 +125,7 @@ bool WarpView::OnMouseOver(std::int32_t x, std::int32_t y) {
             legendAnimation = anim;
         }
     }
-    if (hoverAnimation == nullptr && legendAnimation == nullptr) {
+    if (hoverAnimation == nullptr && legendAnimation == nullptr && onPicture) {
         if (zclic* zone = z3d_find_zone_at(camera, zoneList, x, y)) {
             const std::int32_t i = ZoneFlagIndex(zone);
             // Zones past the 64th have no flags.

@@ -176,6 +176,9 @@ int g_stateSeen = 0;
 bool g_normalShown = false;
 // The screen or its work area changed: the window is placed again by the rule it opened by.
 bool g_screenChanged = false;
+// The screen changed while the window was maximised or full screen: back at its normal size in a window,
+// it is placed by that rule, not where it lay on the screen before.
+bool g_placeByRule = false;
 // Full screen asked for, until the window lies at the screen's corner: a manager that ignores the
 // full-screen hint (twm) keeps its caption above the window.
 bool g_fullscreenPlacePending = false;
@@ -261,6 +264,15 @@ void ApplyCursor() {
 // until it is seen over the window again.
 bool g_pointerOff = false;
 
+// The focus went as the pointer left the window (a manager whose focus follows the pointer): the game, which
+// draws nothing while it is inactive, hears of the loss only once it has asked whether the pointer is over
+// the window and drawn its frame without it, so that no button, zone or bar stays lit where the pointer
+// left; at most a second later.
+bool g_focusLossHeld = false;
+bool g_awayAsked = false;
+Uint64 g_focusLostAt = 0;
+constexpr Uint64 kFocusLossHoldMs = 1000;
+
 void TellArrow() {
     if (g_arrowListener != nullptr)
         g_arrowListener(sdl_window::ArrowShown());
@@ -288,6 +300,12 @@ void FollowPointerPlace() {
     g_overBar = bar;
     ApplyCursor();
     TellArrow();
+}
+
+// The pointer lies off the window now, asked of the window system.
+bool PointerLeft() {
+    FollowPointerPlace();
+    return !sdl_window::PointerOverWindow();
 }
 
 // Full screen as in a window, the game holds the pointer only while it turns its view with the hand;
@@ -409,16 +427,24 @@ ScreenRect WorkArea() {
     return {usable.x, usable.y, usable.w, usable.h};
 }
 
+// The manager's frame around the window as the manager tells it; none where it tells none.
+FrameEdges ToldFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0)
+        return {};
+    return {left, top, right, bottom};
+}
+
 // The manager's frame around the window: its own once the manager has told it, else room for a usual one
 // (a window not yet shown has none yet, and some managers never tell it).
 FrameEdges WindowFrame() {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0 || top + left == 0) {
+    const FrameEdges told = ToldFrame();
+    if (told.top + told.left == 0) {
         // A caption above, thin borders elsewhere.
         constexpr int kCaptionRoom = 32, kBorderRoom = 8;
         return {kBorderRoom, kCaptionRoom, kBorderRoom, kBorderRoom};
     }
-    return {left, top, right, bottom};
+    return told;
 }
 
 void NormalSizeIs(WindowSize size) {
@@ -449,6 +475,7 @@ WindowSize NormalSize() {
 }
 
 void PlaceWindowed(int centreX, int centreY);
+void WorkAreaCentre(int* x, int* y);
 
 // A state the window takes while settled in a window is the player's change: kept for the next run. A
 // window its manager only ever had maximised, restored, takes its normal size inside the work area: the
@@ -462,13 +489,20 @@ void ObserveWindowState() {
     if (g_stateSeen != 0 && now != g_stateSeen) {
         g_keptMaximised = maximised;
         g_windowedMaximised = maximised;
-        if (!maximised && !g_normalShown) {
+        // Restored on a screen that changed while it was maximised: the manager would give it back its
+        // place on the screen before, maybe partly off this one.
+        if (!maximised && (!g_normalShown || g_placeByRule)) {
             int x = 0, y = 0, width = 0, height = 0;
             SDL_GetWindowPosition(g_window, &x, &y);
             SDL_GetWindowSize(g_window, &width, &height);
+            x += width / 2;
+            y += height / 2;
+            if (g_placeByRule)
+                WorkAreaCentre(&x, &y);
+            g_placeByRule = false;
             g_stateSeen = now;
             g_normalShown = true;
-            PlaceWindowed(x + width / 2, y + height / 2);
+            PlaceWindowed(x, y);
             return;
         }
     }
@@ -509,7 +543,8 @@ void PlaceWindowed(int centreX, int centreY) {
     if (g_windowedMaximised && Maximised())
         return;
     const ScreenRect area = WorkArea();
-    const ScreenRect place = PlaceWindow(g_wantedSize, centreX, centreY, area, WindowFrame());
+    const ScreenRect place = PlaceWindow(g_wantedSize, {g_sizePictureWidth, g_sizePictureHeight}, centreX,
+                                         centreY, area, WindowFrame());
     g_askedCentreX = centreX;
     g_askedCentreY = centreY;
     g_placedCentreX = place.x + place.width / 2;
@@ -586,21 +621,33 @@ void SettleFullscreenPlace() {
     ForgetPointerPlace();
 }
 
-// The screen or its work area changed under a window in a window: placed again as at start, inside the
-// new work area, shrunk with its aspect where it must be and grown back toward the size asked for where
-// it can. A maximised window is the manager's to follow.
+// The middle of the work area, where the window goes by the rule it opened by.
+void WorkAreaCentre(int* x, int* y) {
+    const ScreenRect area = WorkArea();
+    *x = area.x + area.width / 2;
+    *y = area.y + area.height / 2;
+}
+
+// The screen or its work area changed under a window in a window: placed again by the rule it opened by,
+// in the middle of the new work area: the kept size where it fits, else the largest whole multiple of the
+// picture that does. A window maximised or full screen is the manager's or the screen's meanwhile: it
+// takes that place when it comes back to its normal size.
 void FollowScreen() {
-    if (g_fullscreen || (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) == 0)
+    if (g_fullscreen || (!g_windowedPlacePending && Maximised())) {
+        g_placeByRule = true;
         return;
-    if (!g_windowedPlacePending) {
-        if (Maximised())
-            return;
-        RememberWindowedSize();
     }
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(g_window, &x, &y);
-    SDL_GetWindowSize(g_window, &width, &height);
-    PlaceWindowed(x + width / 2, y + height / 2);
+    // Iconified: placed as it shows again.
+    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) == 0) {
+        g_placeByRule = true;
+        return;
+    }
+    if (!g_windowedPlacePending)
+        RememberWindowedSize();
+    int x = 0, y = 0;
+    WorkAreaCentre(&x, &y);
+    g_placeByRule = false;
+    PlaceWindowed(x, y);
 }
 
 class SdlBackend final : public WindowBackend {
@@ -628,6 +675,7 @@ public:
         // The game runs unattended for long stretches (films, panoramas): no screen saver meanwhile.
         SDL_DisableScreenSaver();
         g_focused = true;
+        g_focusLossHeld = false;
         ApplyCursor();
         return true;
     }
@@ -636,6 +684,9 @@ public:
             return;
         if (g_destroyListener != nullptr)
             g_destroyListener();
+        if (g_focusLossHeld)
+            FeedFocus(false);
+        g_focusLossHeld = false;
         if (!g_fullscreen && !sdl_window::WindowSystemLost()) {
             RememberWindowedSize();
             const DisplayRect area = WindowArea();
@@ -722,9 +773,12 @@ public:
                 centreY = g_lastCentreY;
             }
         }
-        if (wasFullscreen && g_windowedPlaceKnown && samePicture) {
-            // Back from full screen: where it lay, as large as it was (maximised if it was), inside the
-            // work area of a screen that may have changed meanwhile.
+        if (wasFullscreen && g_placeByRule) {
+            // Back from full screen on a screen that changed meanwhile: placed by the rule it opened by,
+            // in the middle of the work area.
+            g_placeByRule = false;
+        } else if (wasFullscreen && g_windowedPlaceKnown && samePicture) {
+            // Back from full screen: where it lay, as large as it was (maximised if it was).
             centreX = g_windowedX + g_windowedWidth / 2;
             centreY = g_windowedY + g_windowedHeight / 2;
         } else if (shown && !wasFullscreen && samePicture) {
@@ -748,7 +802,7 @@ public:
             // it (asked again now and then, as a manager started since may not have heard).
             static bool told = false;
             if (!told)
-                OutputDebugString("The window manager has not shown the game's window after " +
+                OutputDebugString("warning: the window manager has not shown the game's window after " +
                                       std::to_string(sdl_window::kShowWaitMs / 1000) +
                                       " s: the game goes on without it\n",
                                   DebugKind::Warning);
@@ -796,6 +850,10 @@ public:
             g_lossTold = true;
             return;
         }
+        if (g_focusLossHeld && (g_awayAsked || SDL_GetTicks64() - g_focusLostAt >= kFocusLossHoldMs)) {
+            g_focusLossHeld = false;
+            FeedFocus(false);
+        }
         g_relativeArrived = false;
         SDL_Event event;
         bool events = false;
@@ -807,8 +865,13 @@ public:
         sdl_window::FeedHeldKey();
         // A window moved under a still pointer (a manager placing it where it was asked to be, which SDL
         // does not tell): the pointer's place in it is asked again.
-        if (sdl_window::TakeWindowMoved())
+        if (sdl_window::TakeWindowMoved()) {
             ForgetPointerPlace();
+            if (!g_fullscreen && !g_showAwaited) {
+                const FrameEdges frame = ToldFrame();
+                sdl_window::TellPlaceInHints(g_window, frame.left, frame.top);
+            }
+        }
         // Asked after any event (a crossing, a motion, the window changed), and now and then at rest.
         static int pumpsSinceLook = 0;
         if (events || ++pumpsSinceLook >= kPointerLookPumps) {
@@ -874,7 +937,13 @@ public:
         ForgetPointerMotion();
         return g_told;
     }
-    bool PointerInside() override { return g_window != nullptr && SDL_GetMouseFocus() == g_window; }
+    // Asked of the window system as the arrow is (see FollowPointerPlace), not of the crossing events alone.
+    bool PointerInside() override {
+        const bool inside = g_window != nullptr && sdl_window::PointerOverWindow();
+        if (!inside)
+            g_awayAsked = true;
+        return inside;
+    }
     void WarpPointer(PointerPoint point) override {
         if (g_window == nullptr)
             return;
@@ -1042,7 +1111,16 @@ private:
             g_focused = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             ApplyCursor();
             TellArrow();
-            FeedFocus(g_focused);
+            if (!g_focused && !g_focusLossHeld && PointerLeft()) {
+                g_focusLossHeld = true;
+                g_awayAsked = false;
+                g_focusLostAt = SDL_GetTicks64();
+            } else if (g_focused && g_focusLossHeld) {
+                // Back before the game heard of the loss.
+                g_focusLossHeld = false;
+            } else {
+                FeedFocus(g_focused);
+            }
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             FeedMinimised(true);
@@ -1065,6 +1143,9 @@ private:
                     FillDisplay();
                 else
                     PlaceWindowed(g_windowedX + g_windowedWidth / 2, g_windowedY + g_windowedHeight / 2);
+            } else if (g_placeByRule && !g_fullscreen && !Maximised()) {
+                // Back from an icon on a screen that changed meanwhile.
+                FollowScreen();
             }
             g_showAwaited = false;
             ForgetPointerPlace();
@@ -1148,11 +1229,13 @@ void SetResizeListener(void (*listener)()) {
     g_resizeListener = listener;
 }
 
-bool ArrowShown() {
+bool PointerOverWindow() {
     // Held by the game, or full screen, the pointer cannot leave the picture.
-    const bool over =
-        g_window == nullptr || g_fullscreen || SDL_GetRelativeMouseMode() == SDL_TRUE || !g_pointerOff;
-    return g_focused && over && !g_overBar;
+    return g_window == nullptr || g_fullscreen || SDL_GetRelativeMouseMode() == SDL_TRUE || !g_pointerOff;
+}
+
+bool ArrowShown() {
+    return g_focused && PointerOverWindow() && !g_overBar;
 }
 
 bool TakeRedrawAsked() {

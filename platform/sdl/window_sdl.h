@@ -18,6 +18,9 @@ void LeaveRelativeMouse();
 void SetArrowListener(void (*listener)(bool shown));
 // Called as the main window's size changes, for the picture to be drawn again at the new size.
 void SetResizeListener(void (*listener)());
+// The pointer lies over the main window, as the window system has it (always full screen, or held by the
+// game); true without a window.
+bool PointerOverWindow();
 // The game's arrow belongs on the picture: the main window has the keyboard's focus (as far as the game
 // has heard) and the pointer lies over it.
 bool ArrowShown();

@@ -352,6 +352,37 @@ void MoveWindowTo(SDL_Window* window, int x, int y) {
     XFlush(display);
 }
 
+void TellPlaceInHints(SDL_Window* window, int frameLeft, int frameTop) {
+    Display* display = nullptr;
+    const ::Window xwindow = X11WindowOf(window, &display);
+    ::Window child = 0;
+    int x = 0, y = 0;
+    XWindowAttributes attributes;
+    if (xwindow == 0 || XGetWindowAttributes(display, xwindow, &attributes) == 0 ||
+        XTranslateCoordinates(display, xwindow, attributes.root, 0, 0, &x, &y, &child) == 0)
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+        return;
+    long supplied = 0;
+    if (XGetWMNormalHints(display, xwindow, hints, &supplied) == 0)
+        hints->flags = 0;
+    x -= frameLeft;
+    y -= frameTop;
+    // Written only when the place changed: a manager reads the hints again at every writing.
+    if ((hints->flags & PPosition) == 0 || hints->x != x || hints->y != y ||
+        hints->width != attributes.width || hints->height != attributes.height) {
+        hints->flags |= PPosition | PSize;
+        hints->x = x;
+        hints->y = y;
+        hints->width = attributes.width;
+        hints->height = attributes.height;
+        XSetWMNormalHints(display, xwindow, hints);
+        XFlush(display);
+    }
+    XFree(hints);
+}
+
 void AskShowAgain(SDL_Window* window) {
     Display* display = nullptr;
     const ::Window xwindow = X11WindowOf(window, &display);
@@ -595,6 +626,8 @@ bool ShowWithin(SDL_Window* window, int) {
 }
 
 void AskShowAgain(SDL_Window*) {}
+
+void TellPlaceInHints(SDL_Window*, int, int) {}
 
 BoxWindowMarker::BoxWindowMarker(std::string caption) : caption_(std::move(caption)) {}
 BoxWindowMarker::~BoxWindowMarker() = default;

@@ -65,6 +65,9 @@ void WindowPlace(SDL_Window* window, int* x, int* y);
 // Moves the window as the window system has it, also while SDL holds it full screen (SDL then only keeps
 // the place for later).
 void MoveWindowTo(SDL_Window* window, int x, int y);
+// The window's size hints tell the place it lies at now, its frame's corner (the frame's left and top
+// edges given) and its size: SDL writes there only the place it was made at.
+void TellPlaceInHints(SDL_Window* window, int frameLeft, int frameTop);
 // Asks again for the window to be shown, as a manager started since may not have heard the first asking.
 void AskShowAgain(SDL_Window* window);
 // Whether the window was moved or sized on the screen since the last call, as the window system tells it.

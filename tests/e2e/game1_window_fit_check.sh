@@ -4,11 +4,11 @@
 # - under openbox, started by VELKGEN_WINDOW=window: the first window twice the picture, the arrow drawn where
 #   the server's pointer is before any motion, each picture pixel a sharp square; Alt+Enter to full screen
 #   and back leaves it where and as large as it was, the arrow again at the pointer before any motion; the
-#   screen made 1024 x 768 (RandR) takes it inside the smaller screen, shrunk with its aspect, and back at
+#   screen made 1024 x 768 (RandR) takes it inside the smaller screen, once the picture, and back at
 #   1920 x 1080 it has its size again, as a panel that comes along the top and goes (full screen follows the
 #   screen; Alt+Enter twice on the small screen keeps no size the game chose); the
-#   options page's switch to 800 x 600 keeps its scale and its middle as far as the screen allows, and the
-#   switch back gives the window it was; maximised (a double click on its caption) the picture is scaled,
+#   options page's switch to 800 x 600 keeps its middle, at the largest whole multiple of 800 x 600 that
+#   fits (once), and the switch back gives the window it was; maximised (a double click on its caption) the picture is scaled,
 #   clicks land where the buttons are drawn, and it stays maximised through both switches; iconified it
 #   sleeps (a quarter of a core at most), and it stays maximised through the icon. Closed, it writes the
 #   mode shown (a window) and keeps its size when not maximised with its state in settings.conf;
@@ -16,7 +16,7 @@
 #   caption), it takes its kept size inside the screen; Alt+Enter to full screen and the close write full
 #   screen and keep the restore;
 # - under twm, which maximises nothing and tells no frame's size, a maximised size kept on a larger screen
-#   opens at its normal size shrunk into the screen with its aspect; Alt+Enter round trips leave the window
+#   opens at the largest whole multiple of the picture that fits the screen; Alt+Enter round trips leave the window
 #   where it lay, full screen covering the screen from its corner (twm's caption above it, off the screen),
 #   the arrow on the pointer before any motion full screen and back in the window; the switch to 800 x 600
 #   and back stays inside the screen, and the game's arrow goes with the pointer out of the window made
@@ -33,6 +33,7 @@ world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
 source "$here/screen_check.sh"
+source "$here/window_place.sh"
 begin_check
 
 start_xvfb "$work" 1920x1080
@@ -46,33 +47,6 @@ settings="$game/config/velkgen/tolvaren2/settings.conf"
 start_manager "$work" openbox || exit 1
 # Under the manager, no leak check at the game's exit (see game1_screen_check.sh).
 export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
-
-# frame_of WINDOW: the manager's frame around the window (the window itself when it has none).
-frame_of() {
-    local window="$1" parent root
-    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-    for _ in 1 2 3 4 5 6; do
-        parent=$(xwininfo -tree -id "$window" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-        [ -z "$parent" ] || [ "$parent" = "$root" ] && break
-        window="$parent"
-    done
-    echo "$window"
-}
-
-# The screen's size now, which screen_size changes.
-screen_w=1920
-screen_h=1080
-# screen_size WxH: the screen takes that size by RandR (a mode of that size added to the output first).
-screen_size() {
-    local w=${1%x*} h=${1#*x}
-    xrandr | grep -q "^ *$1 " || {
-        xrandr --newmode "$1" 60 "$w" "$w" "$w" "$w" "$h" "$h" "$h" "$h" &&
-            xrandr --addmode screen "$1"
-    } >/dev/null 2>&1
-    xrandr --output screen --mode "$1" --fb "$1" || { echo "xrandr cannot make the screen $1"; return 1; }
-    screen_w=$w
-    screen_h=$h
-}
 
 # window_inside WHAT: the game's window, its frame included, lies inside the screen; prints the client area
 # "x y w h".
@@ -105,32 +79,6 @@ client_is() {
     return 1
 }
 
-# maximised: the game's window is maximised.
-maximised() {
-    xprop -id "$(find_window "$title")" _NET_WM_STATE 2>/dev/null | grep -q "_NET_WM_STATE_MAXIMIZED_VERT"
-}
-
-# switch_to WIDTH: RESOLUTION clicked on the options page, then the page shown again in a window made for
-# the new size (looked at until the game says it changed the size and the page shows).
-switch_to() {
-    local count clicked
-    count=$(screen_switches "$game")
-    point_at 430 215 && xdotool click 1
-    clicked=$SECONDS
-    for _ in $(seq 240); do
-        sleep 0.25
-        [ "$(screen_switches "$game")" -gt "$count" ] && options_shown && return 0
-        # A click the game never took (no change said twenty seconds on, the page still shown) is made
-        # again, as in the pointer check; a game only slow to take it is not clicked twice.
-        if [ $((SECONDS - clicked)) -ge 20 ] && [ "$(screen_switches "$game")" = "$count" ] && options_shown; then
-            point_at 430 215 && xdotool click 1
-            clicked=$SECONDS
-        fi
-    done
-    echo "the options page did not show again at width $1"
-    return 1
-}
-
 # settled WHAT: the window's client area once it has lain still for half a second (up to 20 s), inside the
 # screen. Read while the manager takes a window made anew into its frame, the window's place is a moment's
 # (the client not yet where its frame is): only a place the window keeps is judged.
@@ -155,15 +103,14 @@ four_by_three() {
     [ $(($1 * 3)) -ge $(($2 * 4 - 4)) ] && [ $(($1 * 3)) -le $(($2 * 4 + 4)) ]
 }
 
-# follows_screen WHAT W H: the screen made 1024 x 768 takes the window, W x H, inside it shrunk with its
-# aspect; made 1920 x 1080 again, the window has its size again.
+# follows_screen WHAT W H: the screen made 1024 x 768 takes the window, W x H, inside it at once the
+# picture; made 1920 x 1080 again, the window has its size again.
 follows_screen() {
     local small sw sh
     screen_size 1024x768 || return 1
     small=$(settled "$1: the screen made 1024 x 768") || return 1
     read -r _ _ sw sh <<<"$small"
-    [ "$sh" -lt 768 ] && [ "$sh" -gt 600 ] && four_by_three "$sw" "$sh" ||
-        { echo "$1: on the screen made 1024 x 768 the window is ${sw}x$sh"; return 1; }
+    [ "${sw}x$sh" = 640x480 ] || { echo "$1: on the screen made 1024 x 768 the window is ${sw}x$sh"; return 1; }
     screen_size 1920x1080 || return 1
     client_is - - "$2" "$3" "$1: the screen made 1920 x 1080 again" || return 1
     settled "$1: the screen made 1920 x 1080 again" >/dev/null
@@ -210,14 +157,13 @@ client_is "$x0" "$y0" 1280 960 "back in a window" || exit 1
 arrow_at_pointer || { echo "after Alt+Enter back to a window, before any motion"; exit 1; }
 
 
-# The switch to 800 x 600: as large as twice 800 x 600 allows (the height of the screen less the frame, the
-# aspect kept), the middle kept; back, the window it was.
+# The switch to 800 x 600: twice 800 x 600 does not fit the screen, once does; the middle kept; back, the
+# window it was.
 open_options openbox "$game" || exit 1
 switch_to 800 || exit 1
 large=$(settled "at 800 x 600") || exit 1
 read -r x y w h <<<"$large"
-[ "$h" -ge 1000 ] && [ $((w * 3)) -ge $((h * 4 - 4)) ] && [ $((w * 3)) -le $((h * 4 + 4)) ] ||
-    { echo "at 800 x 600: the window is ${w}x$h"; exit 1; }
+[ "${w}x$h" = 800x600 ] || { echo "at 800 x 600: the window is ${w}x$h"; exit 1; }
 [ $(((x + w / 2) - (x0 + w0 / 2))) -le 2 ] && [ $(((x0 + w0 / 2) - (x + w / 2))) -le 2 ] ||
     { echo "at 800 x 600: the window's middle moved across, ${w}x$h at $x,$y from ${w0}x$h0 at $x0,$y0"; exit 1; }
 switch_to 640 || exit 1
@@ -227,7 +173,7 @@ back=$(settled "back at 640 x 480") || exit 1
 # The screen made smaller and larger again by RandR: the window follows, inside the screen, back at its size.
 follows_screen openbox 1280 960 || exit 1
 # A panel along the top takes 200 rows from the work area: the window, its frame included, goes below it,
-# shrunk with its aspect; the panel gone, the window has its size again.
+# once the picture; the panel gone, the window has its size again.
 coproc panel { exec "$probe" panel 200; }
 panel_pid=$panel_PID
 read -r -t 20 ready <&"${panel[0]}"
@@ -321,8 +267,8 @@ grep -qx "window-size=1280x960" "$settings" ||
 kill "$manager_pid"
 wait "$manager_pid" 2>/dev/null
 
-# Under twm, which maximises nothing, a maximised size kept on a larger screen: its normal size shrunk into
-# this one, its aspect kept.
+# Under twm, which maximises nothing, a maximised size kept on a larger screen: the largest whole multiple
+# of the picture that fits this one.
 echo "window-size=2560x1920 maximised" >"$settings"
 start_manager "$work" twm || exit 1
 rm -f "$game/play/tolvaren2.log"
@@ -332,8 +278,7 @@ game_pid=$!
 wait_for_player_page "$game_pid" || exit 1
 kept=$(settled "twm: the kept size") || exit 1
 read -r window_x window_y w h <<<"$kept"
-[ "$h" -lt 1080 ] && [ "$h" -gt 960 ] && [ $((w * 3)) -ge $((h * 4 - 4)) ] && [ $((w * 3)) -le $((h * 4 + 4)) ] ||
-    { echo "twm: the kept size opened at ${w}x$h"; exit 1; }
+[ "${w}x$h" = 1280x960 ] || { echo "twm: the kept size opened at ${w}x$h"; exit 1; }
 # Alt+Enter round trips leave the window where it lay (twm tells no frame's size); the arrow on the pointer
 # before any motion, full screen and back in the window.
 read -r sx sy < <(picture_point "$title" 300 200)
@@ -393,11 +338,12 @@ wait_for_player_page "$game_pid" || exit 1
 client_is - - 640 480 "a kept size of 1 x 1" || exit 1
 kill "$game_pid"
 ended_with_zero "no manager" "$game/err.txt" || exit 1
-[ "$(grep -c "has not shown the game's window" "$game/err.txt")" = 1 ] ||
+[ "$(grep -c "^warning: the window manager has not shown the game's window" "$game/err.txt")" = 1 ] ||
     { echo "the window not shown is not told once:"; cat "$game/err.txt"; exit 1; }
 echo "the window inside the screen: twice the picture with sharp pixels, the arrow on the pointer before" \
-    "any motion, the Alt+Enter round trip and the switch to 800 x 600 and back at its scale and middle," \
-    "maximised through both and an icon, kept with its state; under twm a larger kept size shrunk into the" \
-    "screen, round trips in place, full screen at the screen's corner; the window following RandR changes" \
+    "any motion, the Alt+Enter round trip and the switch to 800 x 600 and back, its middle kept," \
+    "maximised through both and an icon, kept with its state; under twm a larger kept size at the largest" \
+    "whole multiple that fits the screen, round trips in place, full screen at the screen's corner; the" \
+    "window following RandR changes" \
     "under both managers, restored after a maximised start at its kept size, a kept size of 1 x 1 opening" \
     "at the picture's; a manager that shows nothing told once and outlived"

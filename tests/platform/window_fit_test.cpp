@@ -69,6 +69,59 @@ TEST(WindowFit, TheFirstWindowIsTheLargestWholeMultipleThatFits) {
     }
 }
 
+// The one rule of the start and of every change of the screen: the kept size where it fits, else the
+// largest whole multiple of the picture that does, else the picture shrunk with its aspect.
+TEST(WindowFit, OnEveryScreenTheKeptSizeOrTheLargestWholeMultipleThatFits) {
+    constexpr ScreenRect kSvga{0, 0, 800, 600};
+    constexpr FrameEdges kOpenbox{1, 20, 1, 5};
+    constexpr WindowSize k640{640, 480};
+    struct Case {
+        const char* name;
+        WindowSize kept, picture;
+        ScreenRect area;
+        FrameEdges frame;
+        WindowSize expected;
+    };
+    const Case cases[] = {
+        {"twice on 1920 x 1080", {1280, 960}, k640, kHd, kFrame, {1280, 960}},
+        {"twice on 1024 x 768: once", {1280, 960}, k640, kXga, kFrame, {640, 480}},
+        {"twice on 1024 x 768 under openbox: once", {1280, 960}, k640, kXga, kOpenbox, {640, 480}},
+        {"twice on 800 x 600: once", {1280, 960}, k640, kSvga, kFrame, {640, 480}},
+        {"twice on 800 x 600 without a frame: once", {1280, 960}, k640, kSvga, kNoFrame, {640, 480}},
+        {"a player's size that fits stays", {1000, 750}, k640, kHd, kFrame, {1000, 750}},
+        {"a player's size that does not fit: once", {1000, 750}, k640, kXga, kFrame, {640, 480}},
+        {"four times on 4K", {2560, 1920}, k640, kUhd, kFrame, {2560, 1920}},
+        {"four times kept, on 1920 x 1080: twice", {2560, 1920}, k640, kHd, kFrame, {1280, 960}},
+        {"never more than the kept size", {1300, 500}, k640, {0, 0, 1280, 1024}, kNoFrame, {640, 480}},
+        {"twice 800 x 600 on 1920 x 1080: once", {1600, 1200}, {800, 600}, kHd, kFrame, {800, 600}},
+        {"twice 800 x 600 on 4K", {1600, 1200}, {800, 600}, kUhd, kFrame, {1600, 1200}},
+        {"800 x 600 on 800 x 600 with a frame: smoothed", {800, 600}, {800, 600}, kSvga, kFrame, {768, 576}},
+        {"640 x 480 on 640 x 480 with a frame: smoothed",
+         {640, 480},
+         k640,
+         {0, 0, 640, 480},
+         kFrame,
+         {608, 456}},
+        {"640 x 480 exactly the room", {640, 480}, k640, {0, 0, 640, 480}, kNoFrame, {640, 480}},
+    };
+    for (const Case& c : cases) {
+        const WindowSize got = platform::ScreenFitSize(c.kept, c.picture, c.area, c.frame);
+        EXPECT_EQ(got.width, c.expected.width) << c.name;
+        EXPECT_EQ(got.height, c.expected.height) << c.name;
+        EXPECT_LE(got.width + c.frame.left + c.frame.right, c.area.width) << c.name;
+        EXPECT_LE(got.height + c.frame.top + c.frame.bottom, c.area.height) << c.name;
+        // Sharp wherever the picture fits once: a whole multiple, or the kept size where that fits.
+        const bool keptFits = c.kept.width + c.frame.left + c.frame.right <= c.area.width &&
+                              c.kept.height + c.frame.top + c.frame.bottom <= c.area.height;
+        const bool onceFits = c.picture.width + c.frame.left + c.frame.right <= c.area.width &&
+                              c.picture.height + c.frame.top + c.frame.bottom <= c.area.height;
+        if (!keptFits && onceFits) {
+            EXPECT_EQ(got.width % c.picture.width, 0) << c.name;
+            EXPECT_EQ(got.width / c.picture.width, got.height / c.picture.height) << c.name;
+        }
+    }
+}
+
 TEST(WindowFit, AKeptSizeBelowThePictureIsThePicture) {
     struct Case {
         WindowSize kept, expected;
@@ -112,23 +165,35 @@ TEST(WindowFit, AnotherPictureKeepsTheScale) {
 TEST(WindowFit, AWindowIsPlacedWhollyInsideTheWorkArea) {
     struct Case {
         const char* name;
-        WindowSize size;
+        WindowSize size, picture;
         int centreX, centreY;
         ScreenRect area;
         FrameEdges frame;
         ScreenRect expected;
     };
+    constexpr WindowSize k640{640, 480};
+    constexpr WindowSize k800{800, 600};
     const Case cases[] = {
-        {"centred, room around", {1280, 960}, 960, 555, kHd, kFrame, {320, 75, 1280, 960}},
-        // The first game's switch to 800 x 600 and back from a 2x window centred on a 1920 x 1080 screen.
-        {"twice 800 x 600 at that centre", {1600, 1200}, 960, 555, kHd, kFrame, {276, 52, 1368, 1026}},
-        {"near the bottom right", {800, 600}, 1800, 1000, kHd, kFrame, {1118, 478, 800, 600}},
-        {"near the top left", {800, 600}, 10, 10, kHd, kFrame, {2, 52, 800, 600}},
-        {"on another screen", {1280, 960}, 2560, 512, kRightScreen, kFrame, {1922, 34, 1276, 957}},
-        {"no frame, as large as the area", {1024, 768}, 0, 0, kXga, kNoFrame, {0, 0, 1024, 768}},
+        {"centred, room around", {1280, 960}, k640, 960, 555, kHd, kFrame, {320, 75, 1280, 960}},
+        // The first game's switch to 800 x 600 from a 2x window centred on a 1920 x 1080 screen: twice
+        // 800 x 600 does not fit, once does.
+        {"twice 800 x 600 at that centre", {1600, 1200}, k800, 960, 555, kHd, kFrame, {560, 255, 800, 600}},
+        {"near the bottom right", {800, 600}, k800, 1800, 1000, kHd, kFrame, {1118, 478, 800, 600}},
+        {"near the top left", {800, 600}, k800, 10, 10, kHd, kFrame, {2, 52, 800, 600}},
+        {"on another screen", {1280, 960}, k640, 2560, 512, kRightScreen, kFrame, {2240, 272, 640, 480}},
+        {"no frame, as large as the area", {1024, 768}, {1024, 768}, 0, 0, kXga, kNoFrame, {0, 0, 1024, 768}},
+        {"a picture larger than the screen",
+         {800, 600},
+         k800,
+         0,
+         0,
+         {0, 0, 640, 480},
+         kNoFrame,
+         {0, 0, 640, 480}},
     };
     for (const Case& c : cases) {
-        const ScreenRect got = platform::PlaceWindow(c.size, c.centreX, c.centreY, c.area, c.frame);
+        const ScreenRect got =
+            platform::PlaceWindow(c.size, c.picture, c.centreX, c.centreY, c.area, c.frame);
         EXPECT_EQ(got, c.expected) << c.name << ": " << got.x << "," << got.y << " " << got.width << "x"
                                    << got.height;
         EXPECT_GE(got.x - c.frame.left, c.area.x) << c.name;

@@ -415,6 +415,47 @@ TEST_F(Input, TheViewTurnsOnlyWithTheCursorAtTheCentre) {
     g_seen.closeUpObject = false;
 }
 
+// A free pointer gone off the window is over nothing the game draws, from the next tick on, whatever place
+// it was last seen at; held buttons and the canoe's stone in hand keep the arrow where it was.
+TEST_F(Input, AFreePointerOffTheWindowIsOverNothing) {
+    const struct {
+        std::int32_t loopType;
+        bool buttonHeld;
+        bool away;
+    } cases[] = {{5, false, true},  {7, false, true}, {8, false, true}, {2, false, true},
+                 {11, false, true}, {5, true, false}, {9, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.loopType << " " << c.buttonHeld);
+        g_seen.loopType = c.loopType;
+        TolWarp_PersoClicked = c.loopType == 2;
+        HeadlessInput::PointerPlaced(639, 479, Now());
+        Pass();
+        ASSERT_EQ(TolMouse_X, 639);
+        if (c.buttonHeld) {
+            HeadlessInput::ButtonDown(0, Now());
+            Pass();
+        }
+        HeadlessInput::PointerInside(false, Now());
+        TolMouse_HoldPointer();
+        EXPECT_EQ(TolMouse_X, c.away ? kTolMouseAway : 639);
+        EXPECT_EQ(TolMouse_Y, c.away ? kTolMouseAway : 479);
+        if (c.buttonHeld) {
+            HeadlessInput::ButtonUp(0, Now());
+            Pass();
+        }
+        HeadlessInput::PointerInside(true, Now());
+        HeadlessInput::PointerPlaced(300, 200, Now());
+        Pass();
+        TolMouse_HoldPointer();
+        EXPECT_EQ(TolMouse_X, 300);
+        EXPECT_EQ(TolMouse_Y, 200);
+        TolMouse_ClicFlag = 0;
+        TolMouse_HeldFlag = 0;
+    }
+    TolWarp_PersoClicked = false;
+    g_seen.loopType = 0;
+}
+
 // A pointer that reports positions (a tablet, a remote desktop) carries the arrow with it: the arrow is where
 // it is, the camera turns by the distance between two positions, and the pointer is never taken back to the
 // centre. The hand's relative motion plays as before.

@@ -144,6 +144,32 @@ TEST_F(GameFrameTest, APointerOutsideTheWindowIsAtNoBorder) {
     EXPECT_LT(game_.deltaAlpha, 0);
 }
 
+// Gone off the window by any edge, the pointer is over nothing the modes draw (no button, zone or bar keeps
+// it), whatever place in the picture it was last seen at; a held button keeps a drag at that place.
+TEST_F(GameFrameTest, APointerOffTheWindowIsOverNothing) {
+    const struct { int x, y; } lastSeen[] = {{639, 479}, {0, 479}, {639, 0}, {0, 0}, {320, 479}, {320, 240}};
+    for (const auto& at : lastSeen) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        PointerTo(at.x, at.y);
+        Frame(50);
+        EXPECT_EQ(game_.cursorX, at.x);
+        EXPECT_EQ(game_.cursorY, at.y);
+        platform::HeadlessInput::PointerInside(false);
+        Frame(50);
+        EXPECT_EQ(game_.cursorX, Game::kPointerAway);
+        EXPECT_EQ(game_.cursorY, Game::kPointerAway);
+        MouseInput_ButtonDown(1);
+        Frame(50);
+        EXPECT_EQ(game_.cursorX, at.x);
+        EXPECT_EQ(game_.cursorY, at.y);
+        MouseInput_ButtonUp(0);
+        platform::HeadlessInput::PointerInside(true);
+        Frame(50);
+        EXPECT_EQ(game_.cursorX, at.x);
+        EXPECT_EQ(game_.cursorY, at.y);
+    }
+}
+
 TEST_F(GameFrameTest, MouseLookKeepsThePointerAtTheCentre) {
     game_.SetMouseMode(2);
     PointerTo(420, 140);
