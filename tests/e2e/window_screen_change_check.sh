@@ -261,12 +261,7 @@ under() {
     export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
     manager_pid=""
     case "$1" in
-    openbox) start_openbox ;;
-    twm)
-        HOME="$work" twm >"$work/twm.log" 2>&1 &
-        manager_pid=$!
-        sleep 1
-        ;;
+    openbox | twm) start_manager "$work" "$1" || return 1 ;;
     esac
     members "$1" || return 1
     [ -n "$manager_pid" ] && kill "$manager_pid" && wait "$manager_pid" 2>/dev/null
@@ -290,9 +285,7 @@ encyclopaedia_leaves() {
     local t="^N.{1,2}lom$" x y w h button name bx by area still way tx ty seen
     start_xvfb "$work" 1920x1080
     export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
-    HOME="$work" twm >"$work/twm.log" 2>&1 &
-    manager_pid=$!
-    sleep 1
+    start_manager "$work" twm || return 1
     "$world2" install "$world2_dir" "$work/nelom" "$nelom" >/dev/null || { echo "the second game's world does not install"; return 1; }
     xdotool mousemove 2 2
     (cd "$work/nelom" && XDG_CONFIG_HOME="$work/nelom-config" VELKGEN_WINDOW=window \
