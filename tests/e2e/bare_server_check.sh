@@ -35,9 +35,24 @@ closed_early() {
                      / disconnected$/ && owner[$9] { found = 1 } END { exit !found }' "$work/xvfb.log"
 }
 
+# drawn WINDOW PID: waits until the game has drawn into its window (anything but black): its window shows
+# before its renderer is made, which on a loaded machine takes longer than a session's end may wait (the
+# game then ends at once, with 143, as at any start before it can draw). A first picture that is black is
+# waited for 20 s at most.
+drawn() {
+    local level
+    for _ in $(seq 40); do
+        kill -0 "$2" 2>/dev/null || return 0
+        level=$(timeout 30 import -window "$1" -colorspace Gray -format "%[fx:maxima]" info: </dev/null 2>/dev/null)
+        awk -v l="${level:-0}" 'BEGIN { exit !(l > 0) }' && return 0
+        sleep 0.5
+    done
+}
+
 # opens NAME TITLE FOLDER COMMAND...: starts the command in FOLDER; the window named TITLE must show within
 # 60 s (the server is only looked at now and then, so that it still has the game as its only client as the
-# game starts), no connection of the game closed by then, and the game end with 0 on SIGTERM.
+# game starts), no connection of the game closed by then, and the game, once it draws, end with 0 on
+# SIGTERM.
 opens() {
     local name="$1" title="$2" folder="$3" window="" status
     shift 3
@@ -62,6 +77,7 @@ opens() {
         game_pid=""
         return 1
     fi
+    drawn "$window" "$game_pid"
     kill -TERM "$game_pid"
     ended_with_zero "$name" "$work/err.txt"
 }

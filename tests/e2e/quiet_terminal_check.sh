@@ -3,9 +3,9 @@
 # must see, and nothing of its routine debug output ("Driver Direct Draw : ...", "interp: SET ...").
 # - make run headless: the world velk_world1 wrote as the target world1 writes it (the test world1.build,
 #   which holds the builder's stderr empty, wrote it once for every test), then scripts/run with the build folder as make run gives it and VELKGEN_BACKEND=headless
-#   beside a display's name, playing the first game's walk (tools/world1/data/walk.txt) headless: nothing. The intro chain's end (no "intro02") and the end of
-#   each world's hero's stands (no second stand, in the first world and in the second, where the walk ends)
-#   are no faults: they stay in the log and off the terminal.
+#   beside a display's name, playing the first game's walk (tools/world1/data/walk.txt) headless: nothing. The intro chain's end (no "intro02") is
+#   no fault: it stays in the log and off the terminal. The world holds every stand of its heroes, so no
+#   stand is missed.
 # - make run-nelom without a display: scripts/run-nelom with the build folder, which builds and installs
 #   the second world and plays its walk (tools/world2/walk.txt) headless: nothing.
 # The scripts run from a folder laid out as the project's root, its build folder this build's.
@@ -116,10 +116,13 @@ walk1() {
     expect_walk_played "make run" "$work/walk1/out.txt" \
         "run: VELKGEN_BACKEND=headless; running headless, frames go to " "$work/walk1/build/run/tolvaren2/frames"
     local log="$work/walk1/build/run/tolvaren2/tolvaren2.log"
-    for file in 'd:\datas_t2\apc\intro02.apc' 'd:\datas_t2\3d\dial\H1s2.db' 'e:\datas_t2\3d\dial\Hes2.db'; do
-        grep -qF "<<< erreur : " "$log" && grep -F "<<< erreur : " "$log" | grep -qF "$file" ||
-            { echo "the log lacks the warning of $file"; failed=1; }
-    done
+    grep -F "<<< erreur : " "$log" | grep -qF 'd:\datas_t2\apc\intro02.apc' ||
+        { echo "the log lacks the intro chain's end"; failed=1; }
+    if grep -F "<<< erreur : " "$log" | grep -qiF '3d\dial\h'; then
+        echo "the log names a hero's stand missed:"
+        grep -F "<<< erreur : " "$log" | grep -iF '3d\dial\h'
+        failed=1
+    fi
 }
 
 walk2() {

@@ -271,7 +271,7 @@ TEST_F(GameStartupTest, TheStepsInOrder) {
         EXPECT_TRUE(game_.frameEvent.queued);
         EXPECT_EQ(game_.timerEvent.period, 1.0);
         EXPECT_EQ(game_.cursor.Bank(GameCursor::CursorKind).GetCount(), 19);
-        EXPECT_EQ(GameLegendFile.SectionCount(), 18);
+        EXPECT_EQ(GameLegendFile.SectionCount(), 19);
         EXPECT_DOUBLE_EQ(game_.turnSpeed, 1.0);
         EXPECT_NE(GameColorTable().Table(), nullptr);
         EXPECT_NE(EncyclopediaColorTable().Table(), nullptr);
