@@ -24,9 +24,14 @@ void CWarpCube::SetTextureSize(int size) {
             texCoords[face * 4 + k] = kReversed[face] ? reverse[k] : forward[k];
 }
 
-void CWarpCube::Draw(const Velkgen::Camera& camera, Velkgen::CSurface* const faces[kTolWarpFaceCount]) {
-    constexpr float kNearZ = 2.0f;
-    constexpr std::int32_t kBehind = 0x10;
+namespace {
+
+constexpr float kNearZ = 2.0f;
+constexpr std::int32_t kBehind = 0x10;
+
+} // namespace
+
+void CWarpCube::Transform(const Velkgen::Camera& camera) {
     const Velkgen::Matrix33 m =
         Velkgen::Matrix33::FromQuaternion(camera.frame.GetOrientation(Velkgen::WorldFrame()));
     for (std::size_t i = 0; i < corners.size(); ++i) {
@@ -36,6 +41,10 @@ void CWarpCube::Draw(const Velkgen::Camera& camera, Velkgen::CSurface* const fac
                                        m.m[0][2] * c.x + m.m[1][2] * c.y + m.m[2][2] * c.z);
         clipCodes[i] = transformed[i].z < kNearZ ? kBehind : 0;
     }
+}
+
+void CWarpCube::Draw(const Velkgen::Camera& camera, Velkgen::CSurface* const faces[kTolWarpFaceCount]) {
+    Transform(camera);
     const float fx = camera.FocalX(), fy = camera.FocalY(), cx = camera.CenterX(), cy = camera.CenterY();
     const auto project = [&](const Velkgen::Vec3& p, const TexCoord& t) {
         Velkgen::RasterVertex v;

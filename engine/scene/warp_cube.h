@@ -17,6 +17,8 @@ public:
     explicit CWarpCube(int size = kTolWarpFaceSize, Velkgen::CTWarpRasterizer* renderer = nullptr);
 
     void SetTextureSize(int size);
+    // Turns the corners by the camera's orientation into transformed, with their clip codes.
+    void Transform(const Velkgen::Camera& camera);
     // Draws the faces seen by the camera into the renderer's target; the view has set the target, the clip
     // rectangle and begun the scene.
     void Draw(const Velkgen::Camera& camera, Velkgen::CSurface* const faces[kTolWarpFaceCount]);

@@ -18,6 +18,7 @@
 #include "game1/scene/tol_wam.h"
 #include "game1/scene/tol_warp_camera.h"
 #include "game1/scene/tol_warp_internal.h"
+#include "game1/scene/tol_warp_kept.h"
 #include "game1/scene/warp_state.h"
 #include "platform/system_info.h"
 
@@ -240,12 +241,14 @@ void TolWarp_MainInit() {
     }
     // One face wide, six faces high: a frame may save pixels of every face.
     s.save.Create(kTolWarpFaceSize, kTolWarpSaveSurfaceHeight, format);
+    TolWarp_FacesChanged();
 }
 
 void TolWarp_End() {
     for (CSurface*& face : TolWarp_FaceSurfaces)
         face = nullptr;
     g_surfaces.reset();
+    TolWarp_ForgetPanorama();
     for (ClipRect& clip : TolWarp_FaceClips)
         clip = ClipRect();
     TolWarp_PendingVue = nullptr;

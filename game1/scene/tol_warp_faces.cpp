@@ -7,9 +7,12 @@
 #include "engine/base/file.h"
 #include "engine/base/report.h"
 #include "engine/tol3d/file_stream.h"
+#include "game1/scene/tol_warp_kept.h"
 #include "platform/system_info.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 using Velkgen::CPixelFormat;
 using Velkgen::CSurface;
@@ -37,6 +40,9 @@ std::string TolWarp_FaceTgaName(std::string_view path, std::string_view code) {
 bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
     if (surface == nullptr)
         return false;
+    if (std::find(std::begin(TolWarp_FaceSurfaces), std::end(TolWarp_FaceSurfaces), surface) !=
+        std::end(TolWarp_FaceSurfaces))
+        TolWarp_FacesChanged();
     TolFileInputStream stream(name, platform::bounds::kPanoramaFace);
     // One too large has been named, and the face is left alone as for a damaged picture.
     if (!stream.Opened())
@@ -77,6 +83,7 @@ bool TolWarp_LoadTga(std::string_view name, CSurface* surface) {
 }
 
 bool TolWarp_LoadFaces(std::string_view path, int* openError) {
+    TolWarp_FacesChanged();
     TolWarp_Refill();
     if (TolW512_Load(TolWarp_FaceSurfaces, path))
         return true;

@@ -12,6 +12,7 @@
 #include "game1/scene/tol_input.h"
 #include "game1/scene/tol_warp.h"
 #include "game1/scene/tol_warp_internal.h"
+#include "game1/scene/tol_warp_kept.h"
 #include "game1/scene/warp_state.h"
 
 #include <optional>
@@ -192,8 +193,10 @@ void TolWarp_DrawSpwOnFaces(int count) {
 
 void TolWarp_RestoreSpwBackground() {
     SpanRegionList& regions = TolWarp_SpanRegions();
-    CopyUnderSpans(Velkgen::SpanRegionList_RestorePixels, Velkgen::kSurfaceLockWrite,
-                   Velkgen::kSurfaceLockRead);
+    // Pixels that could not be saved keep the animations drawn over them.
+    if (CopyUnderSpans(Velkgen::SpanRegionList_RestorePixels, Velkgen::kSurfaceLockWrite,
+                       Velkgen::kSurfaceLockRead) < 0)
+        TolWarp_FacesChanged();
     for (int i = 0; i < kTolWarpFaceCount; ++i)
         regions.ClearRows(i, TolWarp_FaceClips[i]);
 }
@@ -208,7 +211,7 @@ void TolWarp_Render() {
     warpTR.SetClipRect(TolDisplay_GetScreenRect());
     warpTR.ZBuffer(nullptr);
     warpTR.BeginScene(0);
-    TolWarp_Cube.Draw(TolWarp_Camera, TolWarp_FaceSurfaces);
+    TolWarp_DrawCube(TolDisplay_GetRenderSurface());
     warpTR.EndScene();
     TolWarp_RestoreSpwBackground();
     Velkgen::TolSpw_GereAnims();
