@@ -13,12 +13,15 @@ namespace {
 // Conditions beyond this many conjunctions are left to play.
 constexpr std::size_t kMostConjunctions = 256;
 
+// The values a variable of either game holds: a 32-bit integer.
+constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
+
+// A number as its game reads it; one no game's reader gives (past the 32-bit values) is left unjudged.
 std::optional<std::int64_t> NumberOf(const std::string& text) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // Numbers past the games' 32-bit values are left unjudged, and the bounds' sums stay in range.
-    constexpr std::int64_t kWidest = std::int64_t{1} << 40;
-    if (error != std::errc() || end != text.data() + text.size() || value > kWidest || value < -kWidest)
+    if (error != std::errc() || end != text.data() + text.size() || value > kHighest || value < kLowest)
         return std::nullopt;
     return value;
 }
@@ -45,8 +48,7 @@ bool CanAllHold(const std::vector<const Comparison*>& comparisons) {
         }
         return !equal || !unequal.contains(*equal);
     }
-    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min() / 2;
-    constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max() / 2;
+    // A variable holds no value past its 32 bits: (X>2147483647) never holds.
     std::int64_t low = kLowest, high = kHighest;
     std::set<std::int64_t> unequal;
     for (const Comparison* c : comparisons) {

@@ -1,7 +1,8 @@
 // A condition as both games' interpreters evaluate it, brought to one form: the conjunctions of
 // comparisons of which one must hold. On it, what a builder can tell before play: a conjunction whose
 // comparisons cannot all hold, a condition that holds only when another does, and branches of which one
-// always holds. Names are compared whole (a zone's, an object's); numbers as integers.
+// always holds. Names are compared whole (a zone's, an object's); numbers as the games' 32-bit integers,
+// each given as its game reads it.
 #pragma once
 
 #include <functional>
@@ -19,7 +20,7 @@ struct Comparison {
     Kind kind = Kind::Variable;
     std::string key; // the variable as the game finds it, in one case
     Op op = Op::Equal;
-    std::string value; // a decimal number, or a name in one case
+    std::string value; // a decimal number as the game reads the literal, or a name in one case
     bool number = false;
     std::string text; // as written, for messages
 

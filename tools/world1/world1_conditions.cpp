@@ -1,5 +1,7 @@
 #include "tools/world1/world1_conditions.h"
 
+#include "engine/scene/decimal.h"
+#include "game1/scene/interp_internal.h"
 #include "tools/conditions/conditions.h"
 
 #include <algorithm>
@@ -63,12 +65,13 @@ std::optional<cj::Comparison> ReadTerm(const std::string& inside) {
             c.key += ":" + c.text; // judged only against itself
         value = without ? "OUT" : "IN";
     }
-    if (!value.empty() && std::isdigit(static_cast<unsigned char>(value[0])) != 0) {
-        std::size_t digits = 0;
-        while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits])) != 0)
-            ++digits;
+    // As the game reads the value: a flag's always as a number, the frame after the comma as one, any
+    // other as a number when it starts as one (a sign or not), saturated at the 32-bit bounds.
+    const bool flag = interp::FlagNumber(c.key.data(), static_cast<int>(c.key.size())) >= 0;
+    const bool frame = c.key.starts_with("NUMFRAME") && c.key.find(':') != std::string::npos;
+    if (flag || frame || interp::StartsNumber(value.data(), value.data() + value.size())) {
         c.number = true;
-        value = value.substr(0, std::min<std::size_t>(digits, 18));
+        value = std::to_string(ParseDecimal(value.data(), value.data() + value.size()));
     }
     c.value = value;
     return c;

@@ -38,6 +38,11 @@ bool IsVariable(const Token& t) {
     return c == Script::SystemInt || c == Script::UserInt || c == Script::Other;
 }
 
+// A number as the game's tokenizer reads it: its digits kept to 16 bits (70000 is 4464).
+std::int32_t Value(const Token& t) {
+    return Script::IndexOf(t.code);
+}
+
 std::string Joined(const std::vector<Token>& tokens) {
     std::string text;
     for (const Token& t : tokens)
@@ -72,8 +77,7 @@ cj::Comparison ReadComparison(const std::vector<Token>& tokens) {
             return c;
         }
         if (tokens.size() == 1 && ClassOf(tokens[0]) == Script::Number) {
-            c.kind = std::atoll(tokens[0].word.c_str()) != 0 ? cj::Comparison::Kind::True
-                                                             : cj::Comparison::Kind::False;
+            c.kind = Value(tokens[0]) != 0 ? cj::Comparison::Kind::True : cj::Comparison::Kind::False;
             return c;
         }
         return Opaque(text);
@@ -101,7 +105,7 @@ cj::Comparison ReadComparison(const std::vector<Token>& tokens) {
     }
     const auto literal = [](const std::string& word) { return word.substr(1, word.find('"', 1) - 1); };
     if (ClassOf(left) == Script::Number && ClassOf(right) == Script::Number) {
-        const long long a = std::atoll(left.word.c_str()), b = std::atoll(right.word.c_str());
+        const std::int32_t a = Value(left), b = Value(right);
         const bool holds = compared == cj::Op::Equal       ? a == b
                            : compared == cj::Op::NotEqual  ? a != b
                            : compared == cj::Op::Less      ? a < b
@@ -120,7 +124,7 @@ cj::Comparison ReadComparison(const std::vector<Token>& tokens) {
     c.key = Cased(left.word, true);
     c.op = compared;
     if (IsVariable(left) && ClassOf(right) == Script::Number) {
-        c.value = right.word;
+        c.value = std::to_string(Value(right));
         c.number = true;
         return c;
     }

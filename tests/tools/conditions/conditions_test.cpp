@@ -30,7 +30,8 @@ cj::Comparison C(const std::string& text) {
                                  : cj::Op::Greater;
     }
     c.value = text.substr(value);
-    c.number = !c.value.empty() && std::isdigit(static_cast<unsigned char>(c.value[0])) != 0;
+    c.number =
+        !c.value.empty() && (std::isdigit(static_cast<unsigned char>(c.value[0])) != 0 || c.value[0] == '-');
     return c;
 }
 
@@ -59,9 +60,15 @@ TEST(Conditions, ComparisonsThatCannotHoldTogether) {
         {{"VUE=8", "Z=CLOCHE"}, false},
         // A variable compared with a name and a number is not judged.
         {{"Z=CLOCHE", "Z=3"}, false},
-        // Past the games' values: not judged, and no sum runs over.
+        // Past the games' 32-bit values: not judged, and no sum runs over.
         {{"N>9223372036854775807", "N<5"}, false},
-        {{"N<1099511627776", "N>1099511627776"}, true},
+        {{"N<4294967296", "N>4294967296"}, false},
+        // No 32-bit value passes these.
+        {{"N>2147483647"}, true},
+        {{"N<-2147483648"}, true},
+        {{"N>=2147483647", "N<=2147483647"}, false},
+        {{"N=-5", "N>-6"}, false},
+        {{"N=-5", "N>-5"}, true},
         {{"false"}, true},
         {{"true", "VUE=1"}, false},
     };

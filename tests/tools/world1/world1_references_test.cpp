@@ -92,7 +92,7 @@ struct Mistake {
     const char* kind;
     const char* file; // a description, or a file a builder of views writes from its code
     std::vector<std::pair<std::string, std::string>> edits; // each text replaced once; "" appends
-    const char* line;                    // what the builder says, after DATA/ for a description
+    const char* line;                    // what the builder says, after DATA/ for a description; "" nothing
     std::vector<std::string> after = {}; // what it says after that, the same way
 };
 
@@ -146,7 +146,9 @@ TEST_P(World1Mistakes, AreNamedWithTheirFileAndLine) {
     for (const World1::BrokenReference& broken : World1::CheckReferences(world))
         shown.push_back(World1::Shown(broken, data));
     const bool description = fs::is_regular_file(data / mistake.file);
-    std::vector<std::string> said{mistake.line};
+    std::vector<std::string> said;
+    if (*mistake.line != '\0')
+        said.push_back(mistake.line);
     said.insert(said.end(), mistake.after.begin(), mistake.after.end());
     for (std::string& line : said)
         line = description ? (data / line).string() : line;
@@ -462,6 +464,29 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(VUE=9)&(CLICZONE=MARQUE)"}},
                 "chapi001.con:354: error: this condition never holds: (VUE=8) and (VUE=9) cannot both hold: "
                 "never runs its /set lines"},
+        // Each value as the game reads it: a sign, the 32-bit bounds, a flag's name as 0.
+        Mistake{"condition never holding",
+                "chapi001.con",
+                {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(VUE=-5)&(CLICZONE=MARQUE)"}},
+                "chapi001.con:354: error: this condition never holds: (VUE=8) and (VUE=-5) cannot both hold: "
+                "never runs its /set lines"},
+        Mistake{
+            "condition never holding",
+            "chapi001.con",
+            {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(CLICZONE=MARQUE)&(CLOCHE_SONNEE>2147483647)"}},
+            "chapi001.con:354: error: this condition never holds: (CLOCHE_SONNEE>2147483647) never holds: "
+            "never runs its /set lines"},
+        Mistake{"condition never holding",
+                "chapi001.con",
+                {{"/con (VUE=8)&(CLICZONE=MARQUE)", "/con (VUE=8)&(CLICZONE=MARQUE)&(FLAG3=OUI)&(FLAG3=1)"}},
+                "chapi001.con:354: error: this condition never holds: (FLAG3=OUI) and (FLAG3=1) cannot both "
+                "hold: never runs its /set lines"},
+        // 3000000000 is read as 2147483647: the condition can hold, and nothing is said.
+        Mistake{"condition never holding",
+                "chapi001.con",
+                {{"/con (VUE=8)&(CLICZONE=MARQUE)",
+                  "/con (VUE=8)&(CLICZONE=MARQUE)&(CLOCHE_SONNEE=3000000000)&(CLOCHE_SONNEE=2147483647)"}},
+                ""},
         Mistake{
             "condition never holding",
             "chapi001.con",
