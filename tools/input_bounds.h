@@ -171,6 +171,17 @@ inline std::pair<int, std::uint64_t> Open(const std::filesystem::path& path, con
     return {descriptor, size};
 }
 
+// Reads at most want bytes into to: how many came, 0 at the file's end. Throws "cannot read PATH".
+inline std::size_t ReadSome(int descriptor, void* to, std::size_t want, const std::filesystem::path& path) {
+    for (;;) {
+        const ssize_t n = read(descriptor, to, want);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw std::runtime_error("cannot read " + path.string());
+    }
+}
+
 } // namespace input_detail
 
 // Throws as ReadBoundedFile does when the file is no regular file or is past its bound; reads nothing. For
@@ -195,14 +206,11 @@ Bytes ReadBoundedFile(const std::filesystem::path& path, const InputBound& bound
         if (got == bytes.size())
             bytes.resize(static_cast<std::size_t>(std::min(most, std::max<std::uint64_t>(got * 2, 65536))));
         const std::size_t want = std::min<std::size_t>(bytes.size() - static_cast<std::size_t>(got), 1 << 24);
-        const ssize_t n = read(descriptor, reinterpret_cast<char*>(bytes.data()) + got, want);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw std::runtime_error("cannot read " + path.string());
+        const std::size_t n =
+            input_detail::ReadSome(descriptor, reinterpret_cast<char*>(bytes.data()) + got, want, path);
         if (n == 0)
             break;
-        got += static_cast<std::uint64_t>(n);
+        got += n;
     }
     if (got > bound.bytes) {
         struct stat info {};
@@ -211,6 +219,25 @@ Bytes ReadBoundedFile(const std::filesystem::path& path, const InputBound& bound
         throw InputTooLarge(path.string(), std::max(got, now), bound);
     }
     bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+}
+
+// The first count bytes of a regular file of at most bound.bytes, or all it holds when it is shorter; throws
+// as ReadBoundedFile. For a file's mark or header looked at before, or instead of, a whole read.
+template <class Bytes = std::string>
+Bytes ReadBoundedStart(const std::filesystem::path& path, const InputBound& bound, std::size_t count) {
+    const input_detail::Descriptor held{input_detail::Open(path, bound).first};
+    Bytes bytes;
+    bytes.resize(count);
+    std::size_t got = 0;
+    while (got < count) {
+        const std::size_t n = input_detail::ReadSome(held.value, reinterpret_cast<char*>(bytes.data()) + got,
+                                                     count - got, path);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
     return bytes;
 }
 

@@ -28,6 +28,8 @@
 #include <sstream>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -613,6 +615,15 @@ TEST(World2ModderFiles, AFigureIsMadeOfItsFramesWithTheirClearColour) {
     ExpectRefused(d, "animationfile MOT22020.spw lf 480 200 figures/moine-été/rest.png",
                   "the frame " + (d / "figures" / "moine-été" / "rest.png").string() +
                       " is 60 x 120, and placed at 480 200 it passes the face's edge (512 x 512)");
+    // A pipe given as a frame is named at its line and never opened, which would wait for a writer; a wait
+    // ends the test.
+    const fs::path pipe = d / "figures" / "moine-été" / "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    alarm(60);
+    ExpectRefused(
+        d, "animationfile MOT22020.spw lf 300 200 figures/moine-été/rest.png figures/moine-été/pipe.png",
+        "the frame " + pipe.string() + " cannot be taken: it is a named pipe, not a file");
+    alarm(0);
     // A JPEG frame, whatever its name, would show its clear colour moved by the loss: refused.
     Convert("-size 60x120 xc:'#ff00ff' -fill '#603020' -draw 'rectangle 10,20 49,119' -quality 90",
             d / "figures" / "moine-été" / "parle2.jpg");

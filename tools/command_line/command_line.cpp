@@ -13,6 +13,9 @@
 #include <string_view>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Velkgen::Tools {
 
 long ArgumentNumber(const std::string& what, const std::string& text, long min, long max) {
@@ -152,9 +155,11 @@ std::string InputFileFault(const std::filesystem::path& path) {
             return "it is a link to nothing";
         return "there is no such file" + BlankNamed(path);
     }
-    errno = 0;
-    if (!std::ifstream(path, std::ios::binary))
+    // Without waiting, should a pipe have taken the file's place since.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
         return errno == EACCES ? "it cannot be read (no permission)" : "it cannot be read";
+    close(descriptor);
     return {};
 }
 

@@ -733,10 +733,9 @@ private:
 
     void Font(const Line& line) {
         line.Takes(3, "font FILE SYSTEM-FILE");
-        // Copied, not read: the game reads no font past its bound.
-        Tools::CheckBoundedFile(line.words[2], Tools::input_bounds::kFont);
-        fs::copy_file(line.words[2], out_ / "install" / "loc" / line.words[1],
-                      fs::copy_options::overwrite_existing);
+        // Written as it stands, read within the bound past which the game reads no font.
+        const std::string font = Tools::ReadBoundedFile(line.words[2], Tools::input_bounds::kFont);
+        WriteBytes(out_ / "install" / "loc" / line.words[1], font.data(), font.size());
     }
 
     std::size_t View(const std::vector<Line>& lines, std::size_t at) {

@@ -16,6 +16,7 @@
 #include "platform/code_page.h"
 #include "platform/working_folder.h"
 #include "tools/dialogue/game_reports.h"
+#include "tools/input_bounds.h"
 
 #include <algorithm>
 #include <fstream>
@@ -35,9 +36,9 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::vector<std::uint8_t> Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// A written file, read as the game would: within the game's bound for its kind.
+std::vector<std::uint8_t> Bytes(const fs::path& path, const platform::FileBound& bound) {
+    return Tools::ReadBoundedFile<std::vector<std::uint8_t>>(path, Tools::GameInput(bound));
 }
 
 // The game's reports joined, or the fallback when it refused without one.
@@ -80,7 +81,7 @@ std::string SceneFault(const fs::path& world, const std::string& name) {
 }
 
 std::string SoundFault(const fs::path& path) {
-    const std::vector<std::uint8_t> bytes = Bytes(path);
+    const std::vector<std::uint8_t> bytes = Bytes(path, platform::bounds::kStreamedSound);
     int pcm = 0, rate = 0, stereo = 0;
     if (Adpcm_GetPcmSize(bytes.data(), bytes.size(), &pcm, &rate, &stereo) != ADPCM_OK)
         return "the game's APC reader refuses its header";
@@ -158,13 +159,17 @@ std::string MarksFault(const fs::path& world, const std::string& name) {
             music = entry.path();
     if (music.empty())
         return {};
-    const std::vector<std::uint8_t> header = Bytes(music), marks = Bytes(path);
+    // The music's header, and its size: the marks are checked against the music, which is not read whole.
+    const std::vector<std::uint8_t> header = Tools::ReadBoundedStart<std::vector<std::uint8_t>>(
+        music, Tools::GameInput(platform::bounds::kStreamedSound), kApcHeaderSize);
+    const std::uint64_t musicSize = fs::file_size(music);
+    const std::vector<std::uint8_t> marks = Bytes(path, platform::bounds::kStreamedSound);
     StreamDatas datas;
     if (header.size() < kApcHeaderSize || Adpcm_OpenStream(header.data(), kApcHeaderSize, &datas) != ADPCM_OK)
         return {}; // the music's own read-back names it
     if (marks.empty())
         return "it holds no mark (the game warns that it is empty)";
-    if (marks.size() > TolMuzik_LargestSpp(header.size()))
+    if (marks.size() > TolMuzik_LargestSpp(musicSize))
         return "it holds more marks than its music " + Shown(music) + " has bytes";
     const TolMuzikFormat format{datas.stereo, datas.rate, datas.total,
                                 static_cast<std::int64_t>(datas.stereo + 1) * datas.total * 2};
@@ -181,7 +186,7 @@ std::string MarksFault(const fs::path& world, const std::string& name) {
 
 // The menus' texts, read as the menus read them at start.
 std::string MenuTextFault(const fs::path& path) {
-    const std::vector<std::uint8_t> bytes = Bytes(path);
+    const std::vector<std::uint8_t> bytes = Bytes(path, platform::bounds::kMenuTexts);
     const std::vector<std::string> reports =
         Tools::GameReports([&] { TolMenu_ReadTexts(std::string(bytes.begin(), bytes.end())); });
     return Said(reports, false, "");

@@ -347,9 +347,9 @@ void CheckAgainstWorld(const std::string& descriptions, const std::string& world
 
 namespace {
 
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// An installed file of the size its built one has, read no further.
+std::string FileBytes(const fs::path& path, std::uintmax_t size) {
+    return Tools::ReadBoundedFile(path, {size, "an installed file"});
 }
 
 // Whether the install's parts of Data (its saves aside) hold other files than the world's build: an install
@@ -364,7 +364,7 @@ bool InstallDiffers(const fs::path& built, const fs::path& installed) {
             ++builtFiles;
             const fs::path there = installed / fs::relative(entry.path(), built);
             if (!fs::is_regular_file(there) || fs::file_size(there, error) != entry.file_size() ||
-                FileBytes(there) != FileBytes(entry.path()))
+                FileBytes(there, entry.file_size()) != FileBytes(entry.path(), entry.file_size()))
                 return true;
         }
         for (const fs::directory_entry& entry :

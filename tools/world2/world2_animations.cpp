@@ -1,6 +1,8 @@
 #include "tools/world2/world2_animations.h"
 
 #include "engine/scene/wam_records.h"
+#include "tools/command_line/command_line.h"
+#include "tools/input_bounds.h"
 #include "tools/spw/spw_writer.h"
 #include "tools/world2/world2.h"
 #include "tools/world2/world2_files.h"
@@ -214,10 +216,11 @@ namespace {
 
 // Whether the file is a JPEG, by its first bytes, whatever its name.
 bool IsJpeg(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char start[3] = {};
-    in.read(reinterpret_cast<char*>(start), sizeof start);
-    return in.gcount() == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+    try {
+        return Tools::ReadBoundedStart(file, Tools::input_bounds::kPicture, 3) == "\xFF\xD8\xFF";
+    } catch (const std::runtime_error&) {
+        return false; // the picture's read names why it cannot be taken
+    }
 }
 
 } // namespace
@@ -226,6 +229,9 @@ std::vector<std::uint8_t> AnimationFromFiles(const std::vector<fs::path>& frames
                                              int top) {
     std::vector<SpwFrame> bank;
     for (const fs::path& file : frames) {
+        // Named, and never opened, when no file stands there: a pipe would wait for a writer.
+        if (const std::string fault = Tools::InputFileFault(file); !fault.empty())
+            throw std::runtime_error("the frame " + file.string() + " cannot be taken: " + fault);
         // A frame's clear parts are the key colour exactly; a JPEG's loss moves it to colours beside it
         // (255 0 254, 252 1 252), which the game draws: the figure would stand in a box of them.
         if (IsJpeg(file))
