@@ -234,10 +234,13 @@ bool Game::RunMode(std::int32_t depth, bool underlay, bool noinput) {
         if (!started) {
             SetModeStarted(depth, true);
             GameClock.Pause();
-            // With nothing beneath it the menu is all the program shows: it cannot go on without its
-            // pictures.
-            const platform::NeededFiles needed(top == 0);
-            hooks.screens.mainMenuOpen(gameInProgress, hooks.saves.canResume(*this));
+            const bool canResume = hooks.saves.canResume(*this);
+            {
+                // With nothing beneath it the menu is all the program shows: it cannot go on without its
+                // pictures. Its music and the saves it looks at are not among them.
+                const platform::NeededFiles needed(top == 0);
+                hooks.screens.mainMenuOpen(gameInProgress, canResume);
+            }
             hooks.sound.stopAmbient();
             hooks.sound.playRandomMusic("main", true);
             hooks.sound.stopEffectsAndVoice();

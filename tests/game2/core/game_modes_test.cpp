@@ -3,6 +3,7 @@
 #include "game2/core/game.h"
 #include "game2/sound/pausable_clock.h"
 #include "platform/clock.h"
+#include "platform/file_bounds.h"
 #include "tests/game2/core/game_fakes.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,42 @@ TEST_F(GameModesTest, EveryModesFirstAndLaterFrames) {
         game_.PushMode(unused);
         EXPECT_FALSE(game_.RunMode(0, false, false));
         EXPECT_EQ(TakeCalls(), Calls{});
+    }
+}
+
+// The calls made, each with " needed" when a file it read would be one the game cannot go on without.
+std::vector<std::string>& NeededCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+void RecordNeeded(const std::string& call) {
+    NeededCalls().push_back(call + (platform::NeededHere(platform::bounds::kStreamedSound) ? " needed" : ""));
+}
+
+// With nothing beneath it, the main menu cannot be shown without its pictures: their reads are needed ones.
+// Its music, the sounds it stops and the saves it looks at are not: the game goes on without them.
+TEST_F(GameModesTest, TheMainMenuNeedsItsPicturesAndNothingElse) {
+    GameHooks& h = GetGameHooks();
+    h.saves.canResume = [](Game&) {
+        RecordNeeded("canResume");
+        return false;
+    };
+    h.screens.mainMenuOpen = [](bool, bool) { RecordNeeded("mainMenuOpen"); };
+    h.sound.stopAmbient = [] { RecordNeeded("stopAmbient"); };
+    h.sound.playRandomMusic = [](const char*, bool) { RecordNeeded("playRandomMusic"); };
+    h.sound.stopEffectsAndVoice = [] { RecordNeeded("stopEffectsAndVoice"); };
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "alone" : "over the view");
+        NeededCalls().clear();
+        game_.ClearModes();
+        if (!alone)
+            Push({ModeView});
+        game_.PushMode(ModeMainMenu);
+        game_.RunMode(0, false, false);
+        EXPECT_EQ(NeededCalls(),
+                  (std::vector<std::string>{"canResume", alone ? "mainMenuOpen needed" : "mainMenuOpen",
+                                            "stopAmbient", "playRandomMusic", "stopEffectsAndVoice",
+                                            "playRandomMusic"}));
     }
 }
 
