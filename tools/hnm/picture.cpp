@@ -1,96 +1,34 @@
 #include "tools/hnm/picture.h"
 
-#include "tools/input_bounds.h"
+#include "tools/picture_file/netpbm.h"
 
-#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace Velkgen::HnmTool {
 
-namespace {
-
-// The next header token of a PPM file, skipping blanks and comments.
-std::string Token(std::istream& in) {
-    std::string token;
-    int c;
-    while ((c = in.get()) != EOF) {
-        if (c == '#') {
-            while ((c = in.get()) != EOF && c != '\n') {
-            }
-            continue;
-        }
-        if (std::isspace(c)) {
-            if (!token.empty())
-                break;
-            continue;
-        }
-        token += static_cast<char>(c);
-    }
-    return token;
-}
-
-int Number(std::istream& in, const std::string& path, const char* field) {
-    const std::string t = Token(in);
-    try {
-        std::size_t used = 0;
-        const int v = std::stoi(t, &used);
-        if (used == t.size() && v > 0)
-            return v;
-    } catch (const std::exception&) {
-    }
-    throw std::runtime_error(path + ": PPM " + field + " is not a positive number: \"" + t + "\"");
-}
-
-} // namespace
-
-namespace {
-
-// A binary Netpbm picture of the magic ("P6" colour, "P5" grey) with channels bytes a pixel, maxval 255.
-std::vector<std::uint8_t> ReadNetpbm(const std::string& path, const char* magic, int channels, int* widthOut,
-                                     int* heightOut) {
-    std::istringstream in(
-        Tools::ReadBoundedFile(path, Tools::input_bounds::kPicture, path + ": cannot open"));
-    const std::string kind = channels == 3 ? "PPM" : "PGM";
-    if (Token(in) != magic)
-        throw std::runtime_error(path + ": not a binary " + kind + " picture (" + magic + ") at offset 0");
-    const int width = Number(in, path, "width");
-    const int height = Number(in, path, "height");
-    const int maxval = Number(in, path, "maximum value");
-    if (maxval != 255)
-        throw std::runtime_error(path + ": " + kind + " maximum value " + std::to_string(maxval) +
-                                 ", only 255 is read");
-    if (width > 16384 || height > 16384)
-        throw std::runtime_error(path + ": picture of " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " is too large");
-    const auto offset = static_cast<long>(in.tellg());
-    const std::size_t size = static_cast<std::size_t>(width) * height * channels;
-    // Sized only once the file is known to hold the pixels its header gives.
-    const std::size_t held = offset < 0 ? 0 : in.view().size() - static_cast<std::size_t>(offset);
-    if (held < size)
-        throw std::runtime_error(path + ": pixels end early (from offset " + std::to_string(offset) + ", " +
-                                 std::to_string(held) + " of " + std::to_string(size) + " bytes)");
-    std::vector<std::uint8_t> bytes(size);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    *widthOut = width;
-    *heightOut = height;
-    return bytes;
-}
-
-} // namespace
-
 RgbPicture ReadPpm(const std::string& path) {
+    Tools::NetpbmForms forms;
+    forms.colour = true;
+    Tools::NetpbmPicture read = Tools::ReadNetpbmFile(path, forms);
     RgbPicture picture;
-    picture.rgb = ReadNetpbm(path, "P6", 3, &picture.width, &picture.height);
+    picture.width = read.width;
+    picture.height = read.height;
+    picture.rgb = std::move(read.samples);
     return picture;
 }
 
 GreyPicture ReadPgm(const std::string& path) {
+    Tools::NetpbmForms forms;
+    forms.grey = true;
+    Tools::NetpbmPicture read = Tools::ReadNetpbmFile(path, forms);
     GreyPicture picture;
-    picture.value = ReadNetpbm(path, "P5", 1, &picture.width, &picture.height);
+    picture.width = read.width;
+    picture.height = read.height;
+    picture.value = std::move(read.samples);
     return picture;
 }
 

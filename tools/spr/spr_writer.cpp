@@ -1,10 +1,9 @@
 #include "tools/spr/spr_writer.h"
 
-#include "tools/input_bounds.h"
+#include "tools/picture_file/netpbm.h"
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -27,66 +26,19 @@ void PutInt16(std::vector<std::uint8_t>& out, int value) {
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-// Reads the header lines of a PAM up to ENDHDR.
-void ReadPamHeader(std::istream& in, const std::string& path, int& width, int& height, int& depth) {
-    std::string line, tuple;
-    int maxval = 0;
-    width = height = depth = 0;
-    while (std::getline(in, line)) {
-        if (line == "ENDHDR")
-            break;
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        if (key == "WIDTH")
-            words >> width;
-        else if (key == "HEIGHT")
-            words >> height;
-        else if (key == "DEPTH")
-            words >> depth;
-        else if (key == "MAXVAL")
-            words >> maxval;
-    }
-    if (line != "ENDHDR" || maxval != 255 || depth < 1 || depth > 4)
-        Fail(path, "not a PAM of 8-bit samples");
-}
-
 } // namespace
 
 RgbaPicture ReadPicture(const std::string& path) {
-    std::istringstream in(
-        Tools::ReadBoundedFile(path, Tools::input_bounds::kPicture, path + ": cannot be opened"));
-    std::string magic;
-    std::getline(in, magic);
-    int width = 0, height = 0, depth = 0;
-    if (magic == "P7") {
-        ReadPamHeader(in, path, width, height, depth);
-    } else if (magic == "P6") {
-        int maxval = 0;
-        in >> width >> height >> maxval;
-        in.get();
-        if (!in || maxval != 255)
-            Fail(path, "not a PPM of 8-bit samples");
-        depth = 3;
-    } else {
-        Fail(path, "neither PAM nor PPM");
-    }
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
-        Fail(path, "picture size out of range");
-    const std::size_t size =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(depth);
-    // Sized only once the file is known to hold the samples its header gives.
-    if (const auto at = in.tellg(); at < 0 || in.view().size() - static_cast<std::size_t>(at) < size)
-        Fail(path, "pixel data cut short");
-    RgbaPicture picture(width, height);
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                      static_cast<std::size_t>(depth));
-    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
-    if (static_cast<std::size_t>(in.gcount()) != samples.size())
-        Fail(path, "pixel data cut short");
-    for (std::size_t i = 0, n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height); i < n;
-         ++i) {
-        const std::uint8_t* s = samples.data() + i * static_cast<std::size_t>(depth);
+    Tools::NetpbmForms forms;
+    forms.colour = true;
+    forms.pam = true;
+    forms.largestSide = 4096;
+    const Tools::NetpbmPicture read = Tools::ReadNetpbmFile(path, forms);
+    RgbaPicture picture(read.width, read.height);
+    const std::size_t depth = static_cast<std::size_t>(read.depth);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(read.width) * static_cast<std::size_t>(read.height);
+         i < n; ++i) {
+        const std::uint8_t* s = read.samples.data() + i * depth;
         std::uint8_t* d = picture.rgba.data() + i * 4;
         const bool grey = depth <= 2;
         d[0] = s[0];

@@ -3,17 +3,15 @@
 // (at most 256) into a 24-bit colour map with 8-bit indices; true-colour depths 15 and 16 keep the top five
 // bits of each channel, 32 adds an opaque alpha.
 #include "tools/command_line/command_line.h"
-#include "tools/input_bounds.h"
+#include "tools/picture_file/netpbm.h"
 #include "tools/tga/tga_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -24,26 +22,14 @@ struct Rgb {
 };
 
 Rgb ReadPpm(const std::string& path) {
-    std::istringstream in(
-        Velkgen::Tools::ReadBoundedFile(path, Velkgen::Tools::input_bounds::kPicture, "cannot open " + path));
-    std::string magic;
-    int maxval = 0;
+    Velkgen::Tools::NetpbmForms forms;
+    forms.colour = true;
+    forms.largestSide = 65535;
+    Velkgen::Tools::NetpbmPicture read = Velkgen::Tools::ReadNetpbmFile(path, forms);
     Rgb picture;
-    in >> magic >> picture.width >> picture.height >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 255 || picture.width <= 0 || picture.height <= 0 ||
-        picture.width > 65535 || picture.height > 65535)
-        throw std::runtime_error(path +
-                                 ": not a binary PPM of 8-bit samples and at most 65535 x 65535 pixels");
-    const std::size_t size = std::size_t(picture.width) * picture.height * 3;
-    // Sized only once the file is known to hold the pixels its header gives.
-    if (const auto at = in.tellg(); at < 0 || in.view().size() - static_cast<std::size_t>(at) < size)
-        throw std::runtime_error(path + ": the pixel data is cut short");
-    picture.bytes.resize(size);
-    in.read(reinterpret_cast<char*>(picture.bytes.data()),
-            static_cast<std::streamsize>(picture.bytes.size()));
-    if (!in)
-        throw std::runtime_error(path + ": the pixel data is cut short");
+    picture.width = read.width;
+    picture.height = read.height;
+    picture.bytes = std::move(read.samples);
     return picture;
 }
 

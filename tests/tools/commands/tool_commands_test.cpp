@@ -153,7 +153,7 @@ TEST_F(ToolCommandsTest, BadWordsAreNamedWithWhatIsAccepted) {
         {"velk_zbf frob", 2, "unknown mode \"frob\" (it takes floor, raw)"},
         {"velk_zbf floor f.zbf 0 48 20 1.0", 2, "WIDTH 0 is outside 1 to 65535"},
         {"tga_write --type 3 red.ppm x.tga", 2, "unknown --type \"3\" (it takes 1, 2, 9, 10)"},
-        {"tga_write nosuch.ppm x.tga", 1, "cannot open nosuch.ppm"},
+        {"tga_write nosuch.ppm x.tga", 1, "nosuch.ppm: cannot be read"},
         {"vkf_write --synthetic 0 --size 8 a.vkf b.vkf", 2, "\"b.vkf\" is one word too many"},
         {"velk_spr x.spr red.ppm@1", 2, "\"red.ppm@1\" is not PICTURE@X,Y or PICTURE@X,Y,HX,HY"},
         {"velk_jp6 frob x", 2, "unknown mode \"frob\" (it takes jp6, jpg, damage)"},
