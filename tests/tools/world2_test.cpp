@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <jpeglib.h>
 #include <sstream>
 #include <unistd.h>
@@ -377,6 +378,12 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
          "    hidespr\n    if MOUSE_CLICK <> \"Bell\" then\n      automove 1\n    endif\n",
          ":73: error: this condition never holds: MOUSE_CLICK = \"Bell\" and MOUSE_CLICK <> \"Bell\" cannot "
          "both hold (inside if MOUSE_CLICK = \"Bell\" then at {}Nelom.scp:71), so its lines never run"},
+        // A number as the game's script reader takes it: 65536 is 0.
+        {"Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr",
+         "if SCORE <> 0 and SCORE = 65536 then\n    hidespr",
+         ":71: error: this condition never holds: SCORE <> 0 and SCORE = 65536 cannot both hold, so its "
+         "lines "
+         "never run"},
         {"Nelom.Leg", "[Altar]", "[Altars]",
          ":6: error: the legend [Altars] names no zclic of a scene description"},
         {"Nelom.Leg", "[Fire]", "[Fires]",
@@ -550,15 +557,33 @@ TEST(World2Mistakes, EachIsRefusedNamingTheDescriptionsFileAndLine) {
     fs::remove_all(folder);
 }
 
+// A copy of the sample world's descriptions in the folder, and what the builder makes of them: its error,
+// "no error", and its warnings given to keep. Resolved against the sample world when the tests have it.
+fs::path CopyOfTheSampleDescriptions(const fs::path& folder) {
+    const fs::path descriptions = folder / "world";
+    fs::create_directories(folder);
+    fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), descriptions,
+             fs::copy_options::recursive);
+    return descriptions;
+}
+std::string Resolved(const fs::path& folder, const std::function<void(const std::string&)>& keep) {
+    try {
+        if (const char* sample = std::getenv("VELKGEN_WORLD2_TEST_DIR"))
+            Velkgen::World2::CheckAgainstWorld((folder / "world").string(), sample, keep);
+        else
+            Velkgen::World2::BuildWorld((folder / "world").string(), (folder / "out").string(), keep);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
 // What a modder may mean is said or marked: a legend two scene files share on purpose is marked in its
 // section and warned of at the second's line, naming the first; a clicked name the view does not hold, that a
 // script's own set line gives MOUSE_CLICK, is warned of rather than refused.
 TEST(World2Mistakes, WhatMayBeMeantIsMarkedOrWarned) {
     const fs::path folder = fs::temp_directory_path() / ("world2_meant_" + std::to_string(getpid()));
-    const fs::path descriptions = folder / "world";
-    fs::create_directories(folder);
-    fs::copy(Velkgen::World2::DescriptionFolder(VELKGEN_SOURCE_ROOT), descriptions,
-             fs::copy_options::recursive);
+    const fs::path descriptions = CopyOfTheSampleDescriptions(folder);
     const auto edit = [&](const char* file, const std::string& was, const std::string& is) {
         std::string text = Read(descriptions / file);
         const std::size_t at = text.find(was);
@@ -570,18 +595,12 @@ TEST(World2Mistakes, WhatMayBeMeantIsMarkedOrWarned) {
     edit("Nelom.scp", "  showspr \"Plan\"\n", "  showspr \"Plan\"\n  set MOUSE_CLICK = \"Nest\"\n");
     edit("Nelom.scp", "if MOUSE_CLICK = \"Bell\" then\n    hidespr",
          "if MOUSE_CLICK = \"Nest\" then\n    hidespr");
+    // 70000 is read as 4464: the condition can hold, and nothing is said of it.
+    edit(
+        "Nelom.scp", "[GD0010] the garden\n:init\nbegin\n",
+        "[GD0010] the garden\n:init\nbegin\n  if SCORE = 70000 and SCORE = 4464 then\n    wait 1\n  endif\n");
     std::vector<std::string> warnings;
-    const auto keep = [&](const std::string& text) { warnings.push_back(text); };
-    std::string error = "no error";
-    try {
-        if (const char* sample = std::getenv("VELKGEN_WORLD2_TEST_DIR"))
-            Velkgen::World2::CheckAgainstWorld(descriptions.string(), sample, keep);
-        else
-            Velkgen::World2::BuildWorld(descriptions.string(), (folder / "out").string(), keep);
-    } catch (const std::runtime_error& e) {
-        error = e.what();
-    }
-    EXPECT_EQ(error, "no error");
+    EXPECT_EQ(Resolved(folder, [&](const std::string& text) { warnings.push_back(text); }), "no error");
     const std::string nest = (descriptions / "Nelom.scp").string() +
                              ":72: warning: this condition never holds: the view tp0002 holds "
                              "no zone or objet named nest (MOUSE_CLICK = \"Nest\"), so its "
@@ -597,6 +616,45 @@ TEST(World2Mistakes, WhatMayBeMeantIsMarkedOrWarned) {
     std::vector<std::string> expected{nest, door};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(warnings, expected);
+    fs::remove_all(folder);
+}
+
+// The mark of a shared legend taken as a modder writes it, and the game reads as any comment: a ';', blanks
+// or none, "shared" in any case, then nothing or a blank or a full stop and more. Another word is no mark.
+TEST(World2Mistakes, ALegendsSharedMarkIsTakenAsAModderWritesIt) {
+    const fs::path folder = fs::temp_directory_path() / ("world2_mark_" + std::to_string(getpid()));
+    const fs::path descriptions = CopyOfTheSampleDescriptions(folder);
+    const std::string legends = Read(descriptions / "Nelom.Leg");
+    const std::string garden = Read(descriptions / "Garden.wa2.txt");
+    WriteText(descriptions / "Garden.wa2.txt",
+              std::string(garden).replace(garden.find("zclic 1 11 -"), 12, "zclic 1 11 Door"));
+    const struct {
+        const char* mark;
+        bool shared;
+    } kMarks[] = {
+        {"; shared", true},      {";shared", true},
+        {"; Shared.", true},     {";\tSHARED by both doors", true},
+        {"; shared.both", true}, {"; sharedness", false},
+        {"; not shared", false},
+    };
+    for (const auto& m : kMarks) {
+        SCOPED_TRACE(m.mark);
+        WriteText(descriptions / "Nelom.Leg",
+                  std::string(legends).replace(legends.find("[Door]\nTEMPLE"), 13,
+                                               std::string("[Door]\n") + m.mark + "\nTEMPLE"));
+        std::vector<std::string> warnings;
+        const std::string error =
+            Resolved(folder, [&](const std::string& text) { warnings.push_back(text); });
+        const std::string said = (descriptions / "Garden.wa2.txt").string() +
+                                 (m.shared ? ":16: warning: the zone [Door]" : ":16: error: the zone [Door]");
+        if (m.shared) {
+            EXPECT_EQ(error, "no error");
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].substr(0, said.size()), said);
+        } else {
+            EXPECT_EQ(error.substr(0, said.size()), said);
+        }
+    }
     fs::remove_all(folder);
 }
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -486,6 +487,12 @@ public:
     std::vector<DialogueCommands> commands;
     std::vector<Figures> figures;
     std::set<int> dialogues;
+    // The chapters' conditions, judged once for the rows that each take faults of one kind.
+    struct JudgedFault {
+        const Chapter* chapter;
+        ConditionFault fault;
+    };
+    mutable std::optional<std::vector<JudgedFault>> judged;
 
 private:
     // A scene written by code is checked once a link or a chapter's CHANGEWAM of what is checked leads to it.
@@ -1316,9 +1323,10 @@ void UntriedConditions(const ReferenceIndex& world, const ReferenceKind& row,
     }
 }
 
-// The chapters' conditions judged as the game's passes try them, faults of one kind.
-void JudgedConditions(const ReferenceIndex& world, const ReferenceKind& row,
-                      std::vector<BrokenReference>& broken, ConditionFault::Kind wanted) {
+// The chapters' conditions judged as the game's passes try them, once.
+const std::vector<ReferenceIndex::JudgedFault>& Judged(const ReferenceIndex& world) {
+    if (world.judged)
+        return *world.judged;
     ChapterPlaces places;
     for (const std::vector<SceneIndex>* list : {&world.scenes, &world.unreached})
         for (const SceneIndex& scene : *list)
@@ -1329,13 +1337,22 @@ void JudgedConditions(const ReferenceIndex& world, const ReferenceKind& row,
         if (Upper(keyword) == "CLICZONE")
             places.zonesSet.insert(Upper(value));
     });
+    std::vector<ReferenceIndex::JudgedFault> faults;
     for (const Chapter& chapter : world.chapters) {
         const auto where = [&](std::size_t n) { return Where(chapter.file, chapter.Line(n)); };
-        for (const ConditionFault& fault : JudgeChapterConditions(chapter.lines, places, where))
-            if (fault.kind == wanted)
-                broken.push_back({fault.error && row.error, chapter.file, chapter.Line(fault.line),
-                                  fault.text + ": " + row.whenBroken});
+        for (ConditionFault& fault : JudgeChapterConditions(chapter.lines, places, where))
+            faults.push_back({&chapter, std::move(fault)});
     }
+    return world.judged.emplace(std::move(faults));
+}
+
+// The judged conditions' faults of one kind.
+void JudgedConditions(const ReferenceIndex& world, const ReferenceKind& row,
+                      std::vector<BrokenReference>& broken, ConditionFault::Kind wanted) {
+    for (const auto& [chapter, fault] : Judged(world))
+        if (fault.kind == wanted)
+            broken.push_back({fault.error && row.error, chapter->file, chapter->Line(fault.line),
+                              fault.text + ": " + row.whenBroken});
 }
 
 void ConditionsNeverHolding(const ReferenceIndex& world, const ReferenceKind& row,

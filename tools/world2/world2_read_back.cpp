@@ -393,17 +393,28 @@ void CheckFixedPlaces(const fs::path& descriptions) {
     for (const std::string& name : names) {
         if (fs::exists(descriptions / name))
             continue;
+        // Beside where it is read, in another case: the world's file, out of its place.
+        std::vector<std::string> inFolders;
         for (const fs::path& file : files) {
             if (Lower(file.filename().string()) != Lower(name))
                 continue;
-            const fs::path folder = file.parent_path().lexically_relative(descriptions);
-            if (folder == ".")
+            if (file.parent_path().lexically_relative(descriptions) == ".")
                 throw LineFault(file, 0,
                                 "the builder reads " + name + " by that name, in that case: " +
                                     file.filename().string() + " is not read; rename it " + name);
-            throw LineFault(file, 0,
-                            "the builder reads " + name + " from the descriptions' folder itself, not from " +
-                                folder.generic_string() + ": this file is not read; move it there");
+            inFolders.push_back(file.lexically_relative(descriptions).generic_string());
+        }
+        // Only in folders of it (a modder's notes, or the file put there): the fault is the file missing
+        // where the build reads it, and the others are named as not read.
+        if (!inFolders.empty()) {
+            std::string others;
+            for (const std::string& other : inFolders)
+                others += (others.empty() ? "" : ", ") + other;
+            throw LineFault(descriptions / name, 0,
+                            "the builder reads " + name +
+                                " from the descriptions' folder itself, and it is not there: " + others +
+                                (inFolders.size() > 1 ? " are" : " is") +
+                                " not read; move the world's there");
         }
     }
 }

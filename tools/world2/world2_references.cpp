@@ -376,7 +376,7 @@ struct SceneAnimations {
     std::vector<Object> objects;
 };
 
-SceneAnimations ReadAnimations(const fs::path& description) {
+SceneAnimations ReadSceneAnimations(const fs::path& description) {
     SceneAnimations scene;
     std::string definition;
     for (const Line& line : Lines(description)) {
@@ -403,6 +403,34 @@ SceneAnimations ReadAnimations(const fs::path& description) {
         }
     }
     return scene;
+}
+
+// Each scene description's animations, read once while the rows are resolved, for every row that asks.
+class AnimationsRead {
+public:
+    AnimationsRead() : previous_(current_) { current_ = this; }
+    ~AnimationsRead() { current_ = previous_; }
+    AnimationsRead(const AnimationsRead&) = delete;
+    AnimationsRead& operator=(const AnimationsRead&) = delete;
+
+    static const SceneAnimations& Of(const fs::path& description) {
+        static thread_local SceneAnimations alone;
+        if (current_ == nullptr)
+            return alone = ReadSceneAnimations(description);
+        auto found = current_->read_.find(description);
+        if (found == current_->read_.end())
+            found = current_->read_.emplace(description, ReadSceneAnimations(description)).first;
+        return found->second;
+    }
+
+private:
+    static inline thread_local AnimationsRead* current_ = nullptr;
+    AnimationsRead* previous_;
+    std::map<fs::path, SceneAnimations> read_;
+};
+
+const SceneAnimations& ReadAnimations(const fs::path& description) {
+    return AnimationsRead::Of(description);
 }
 
 // A section runs in the views whose names share its first six characters; its animation must have an
@@ -851,9 +879,21 @@ void ResolveLegendTargets(const ReferenceWorld& world) {
     }
 }
 
+// The comment that marks a legend shared, as a modder writes it: ';', blanks or none, "shared" in any case,
+// and after it nothing, or a blank or a full stop and anything ("; Shared.", ";shared by both doors").
+bool SharedMark(const std::string& text) {
+    if (!text.starts_with(';'))
+        return false;
+    const std::size_t word = text.find_first_not_of(" \t", 1);
+    if (word == std::string::npos || Lower(text.substr(word, 6)) != "shared")
+        return false;
+    const std::size_t after = word + 6;
+    return after == text.size() || text[after] == ' ' || text[after] == '\t' || text[after] == '.';
+}
+
 // A legend is found by its name alone (without regard to case): every zone ({Z) or objet ({S) of that
 // name, in whatever scene file, shows its text and opens its page. Two scene files share one only when its
-// section says so with a line "; shared".
+// section says so with a comment line "; shared".
 void ResolveSharedLegends(const ReferenceWorld& world) {
     std::set<std::pair<char, std::string>> shared;
     for (const fs::path& path : Descriptions(world.descriptions, {".leg"})) {
@@ -864,7 +904,7 @@ void ResolveSharedLegends(const ReferenceWorld& world) {
                 group = line.text.size() > 1 ? static_cast<char>(std::toupper(line.text[1])) : 0;
             else if (!line.text.empty() && line.text[0] == '[')
                 section = Lower(line.text.substr(1, line.text.size() - 2));
-            else if (Lower(line.text) == "; shared")
+            else if (SharedMark(line.text))
                 shared.insert({group, section});
         }
     }
@@ -1456,6 +1496,7 @@ std::span<const ReferenceKind> ReferenceKinds() {
 }
 
 void ResolveReferences(const ReferenceWorld& world, bool written) {
+    const AnimationsRead animations;
     for (const ReferenceKind& kind : kKinds)
         if (kind.written == written)
             kind.resolve(world);

@@ -592,9 +592,10 @@ TEST_F(World1ReadBack, AFileOutOfItsPlaceIsNamedSo) {
     };
     testing_files::WriteFile(descriptions / "texts" / "Nelom.msg", "1=Bonjour\n");
     testing_files::WriteFile(descriptions / "world.txt", "");
-    EXPECT_EQ(fault(), (descriptions / "texts" / "Nelom.msg").string() +
-                           ": error: the builder reads Nelom.msg from the descriptions' folder itself, not "
-                           "from texts: this file is not read; move it there");
+    EXPECT_EQ(fault(),
+              (descriptions / "Nelom.msg").string() +
+                  ": error: the builder reads Nelom.msg from the descriptions' folder itself, and it "
+                  "is not there: texts/Nelom.msg is not read; move the world's there");
     fs::rename(descriptions / "texts" / "Nelom.msg", descriptions / "nelom.msg");
     EXPECT_EQ(fault(),
               (descriptions / "nelom.msg").string() +
@@ -604,9 +605,19 @@ TEST_F(World1ReadBack, AFileOutOfItsPlaceIsNamedSo) {
     testing_files::WriteFile(descriptions / "notes" / "Nelom.msg", "a copy\n"); // beside the one read
     EXPECT_EQ(fault(), "taken");
     fs::rename(descriptions / "world.txt", descriptions / "notes" / "World.txt");
-    EXPECT_EQ(fault(), (descriptions / "notes" / "World.txt").string() +
-                           ": error: the builder reads world.txt from the descriptions' folder itself, not "
-                           "from notes: this file is not read; move it there");
+    EXPECT_EQ(fault(),
+              (descriptions / "world.txt").string() +
+                  ": error: the builder reads world.txt from the descriptions' folder itself, and it "
+                  "is not there: notes/World.txt is not read; move the world's there");
+    // A modder's notes beside the world's own file are not read, and nothing is said of them.
+    fs::rename(descriptions / "notes" / "World.txt", descriptions / "world.txt");
+    testing_files::WriteFile(descriptions / "notes" / "Demo.txt", "a draft\n");
+    testing_files::WriteFile(descriptions / "Demo.txt", "La démonstration s'arrête ici.\n");
+    EXPECT_EQ(fault(), "taken");
+    fs::remove(descriptions / "Demo.txt");
+    EXPECT_EQ(fault(), (descriptions / "Demo.txt").string() +
+                           ": error: the builder reads Demo.txt from the descriptions' folder itself, and it "
+                           "is not there: notes/Demo.txt is not read; move the world's there");
 }
 
 // The files world.txt names in UTF-8 are written under their names in the game's code page, as the scene
