@@ -12,11 +12,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <istream>
 #include <iterator>
-#include <streambuf>
+#include <sstream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -245,40 +243,10 @@ RgbPicture ReadPng(const std::vector<std::uint8_t>& bytes, std::uint32_t largest
     return Oriented(std::move(picture), PngOrientation(bytes));
 }
 
-// An input stream over bytes held elsewhere, read where they lie: a file already in memory is not copied
-// into the stream.
-class BytesStream : public std::istream {
-public:
-    explicit BytesStream(std::string_view bytes) : std::istream(nullptr), buffer_(bytes) { rdbuf(&buffer_); }
-
-private:
-    struct Buffer : std::streambuf {
-        explicit Buffer(std::string_view bytes) {
-            char* start = const_cast<char*>(bytes.data()); // only ever read
-            setg(start, start, start + bytes.size());
-        }
-        pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                         std::ios_base::openmode) override {
-            const off_type from = direction == std::ios_base::beg   ? 0
-                                  : direction == std::ios_base::cur ? gptr() - eback()
-                                                                    : egptr() - eback();
-            const off_type to = from + offset;
-            if (to < 0 || to > egptr() - eback())
-                return pos_type(off_type(-1));
-            setg(eback(), eback() + to, egptr());
-            return pos_type(to);
-        }
-        pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
-            return seekoff(off_type(position), std::ios_base::beg, which);
-        }
-    };
-    Buffer buffer_;
-};
-
 // The engine's reader into a surface of the file's own format, then converted to 32-bit colour.
 RgbPicture ReadTga(const std::filesystem::path& path, std::uint32_t largestSide) {
-    const std::string bytes = ReadAll<std::string>(path);
-    BytesStream stream(bytes);
+    // The bytes move into the stream: a file at a picture's bound is held once.
+    std::istringstream stream(ReadAll<std::string>(path));
     try {
         TgaHeader header;
         TgaReadHeader(stream, header, path.filename().string());
