@@ -148,6 +148,45 @@ TEST_F(PirogTest, ClicksPickDropSwapAndTurnTiles) {
     EXPECT_TRUE(p.running);
 }
 
+// A pointer gone off the window lights no position, with a tile in hand or without, whatever place it was
+// last seen at; the tile in hand and the arrow stay drawn where they were, and come back lit at its return.
+TEST_F(PirogTest, APointerOffTheWindowLightsNothingAndTheTileInHandStays) {
+    ASSERT_TRUE(Start());
+    PzPirogue& p = pz_Pirogue();
+    const auto lit = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : fake.With("aff SolPirog.spr"))
+            if (line.back() == '1')
+                found.push_back(line);
+        return found;
+    };
+    for (const bool holding : {false, true}) {
+        SCOPED_TRACE(holding ? "a tile in hand" : "nothing in hand");
+        if (holding)
+            Click(4);
+        const auto [x, y] = Inside(1);
+        fake.mouseX = x;
+        fake.mouseY = y;
+        fake.log.clear();
+        Frame();
+        EXPECT_EQ(p.hover_case, 1);
+        EXPECT_EQ(lit().size(), 1u) << "position 1 lit under the pointer";
+        const std::vector<std::string> held = fake.With("aff curseur");
+        fake.pointerAway = true;
+        fake.log.clear();
+        Frame();
+        EXPECT_EQ(p.hover_case, -1);
+        EXPECT_TRUE(lit().empty());
+        EXPECT_EQ(fake.With("aff curseur"), held) << "the tile in hand where it was";
+        fake.pointerAway = false;
+        fake.log.clear();
+        Frame();
+        EXPECT_EQ(p.hover_case, 1);
+        EXPECT_EQ(lit().size(), 1u);
+    }
+    EXPECT_NE(p.held_sprite, -1) << "the tile is still in hand";
+}
+
 TEST_F(PirogTest, WithTheStartLayoutTheCanoeStopsAtTheFirstGap) {
     ASSERT_TRUE(Start());
     PzPirogue& p = pz_Pirogue();
