@@ -149,7 +149,8 @@ TEST_F(PirogTest, ClicksPickDropSwapAndTurnTiles) {
 }
 
 // A pointer gone off the window lights no position, with a tile in hand or without, whatever place it was
-// last seen at; the tile in hand and the arrow stay drawn where they were, and come back lit at its return.
+// last seen at; the tile in hand and the arrow stay where they were (drawn as the game's arrow, which the
+// display leaves out while the pointer is away), and the position is lit again at its return.
 TEST_F(PirogTest, APointerOffTheWindowLightsNothingAndTheTileInHandStays) {
     ASSERT_TRUE(Start());
     PzPirogue& p = pz_Pirogue();
@@ -172,6 +173,9 @@ TEST_F(PirogTest, APointerOffTheWindowLightsNothingAndTheTileInHandStays) {
         EXPECT_EQ(p.hover_case, 1);
         EXPECT_EQ(lit().size(), 1u) << "position 1 lit under the pointer";
         const std::vector<std::string> held = fake.With("aff curseur");
+        // Empty-handed the puzzle's pointer, in hand the tile, is drawn as the game's arrow: the display
+        // shows the picture without it while the pointer is off the window.
+        EXPECT_EQ(held.size(), 1u);
         fake.pointerAway = true;
         fake.log.clear();
         Frame();
