@@ -4,9 +4,9 @@
 // (its software renderer, on a window of its offscreen or dummy video driver), as on a display without a
 // graphics card: "ratio" is what the sharp drawing costs over the plain copy.
 // Then a pass of the display as the games make one sixty times a second, a 640 x 480 picture into the
-// same windows: a still view (the same picture each pass, kept before the game's arrow and shown: neither
-// scaled nor presented again) beside a moving one (a new picture each pass, scaled and presented);
-// "core_percent" is the share of one core that sixty such passes a second take.
+// same windows: a still view (the same picture each pass: neither scaled nor presented again), a view whose
+// arrow alone animates, and a moving one (a new picture each pass, scaled and presented); "core_percent" is
+// the share of one core that sixty such passes a second take.
 // Last, a view whose arrow alone moves, drawn again only in the arrow's box, beside the whole frame.
 #include "memcpy_ratio.h"
 #include "platform/picture_fit.h"
@@ -131,13 +131,16 @@ BENCHMARK(BM_PresentSharpBesidePlainCopy)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// One pass: the picture kept before the arrow, the frame taken, and drawn and presented only when it
-// changed.
-void BM_DisplayPassStillAndMoving(benchmark::State& state) {
-    const bool moving = state.range(0) != 0;
+// One pass as the display makes it: the picture kept under the arrow's box before the game draws its
+// arrow, the frame taken (compared once with the last), and only what changed drawn and presented. "still":
+// the same picture each pass, nothing presented; "arrow": the arrow's animation alone (two steps of a 32 x
+// 45 arrow, as the first game's); "whole": a new picture each pass, as a turning view's.
+void BM_DisplayPass(benchmark::State& state) {
+    const auto change = state.range(0); // 0 still, 1 the arrow, 2 the whole picture
     const auto windowWidth = static_cast<int>(state.range(1));
     const auto windowHeight = windowWidth * 9 / 16;
     constexpr int kWidth = 640, kHeight = 480;
+    constexpr PictureBox kArrow{304, 218, 336, 263};
     Target target(windowWidth, windowHeight);
     if (!target.Made(state))
         return;
@@ -147,12 +150,21 @@ void BM_DisplayPassStillAndMoving(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    // Two pictures that differ everywhere, as a turning view's do.
-    std::vector<std::uint16_t> pictures[2] = {Picture(kWidth, kHeight), Picture(kWidth, kHeight)};
-    for (std::uint16_t& pixel : pictures[1])
-        pixel = static_cast<std::uint16_t>(~pixel);
+    // The view under the arrow, and the frames: the second differs in the arrow's box, or everywhere.
+    const std::vector<std::uint16_t> view = Picture(kWidth, kHeight);
+    std::vector<std::uint16_t> frames[2] = {view, view};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inArrow = x >= kArrow.left && x < kArrow.right && y >= kArrow.top && y < kArrow.bottom;
+            if (change == 2 || (change == 1 && inArrow))
+                frames[1][static_cast<std::size_t>(y * kWidth + x)] ^= 0xffff;
+        }
+    std::vector<std::uint16_t> drawnOn(view);
     sdl_display::SharpPicture sharp;
     sdl_display::ShownPictures shown;
+    sdl_display::PresentedPicture presented;
+    SDL_Window* window = SDL_RenderGetWindow(target.renderer);
+    const sdl_display::PresentedAt at{windowWidth, windowHeight, 1};
     DisplayFrame frame;
     frame.width = kWidth;
     frame.height = kHeight;
@@ -160,20 +172,36 @@ void BM_DisplayPassStillAndMoving(benchmark::State& state) {
     frame.pitch = kWidth * 2;
     using Clock = std::chrono::steady_clock;
     double seconds = 0;
-    std::int64_t presented = 0, pass = 0;
+    std::int64_t presentedPasses = 0, pass = 0;
     for (auto _ : state) {
-        const std::vector<std::uint16_t>& picture = pictures[moving ? pass % 2 : 0];
+        const std::vector<std::uint16_t>& next = frames[change != 0 ? pass % 2 : 0];
         ++pass;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.data());
+        // The game draws its picture, keeps what lies under the arrow, and draws the arrow.
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(drawnOn.data());
+        std::copy(next.begin(), next.end(), drawnOn.begin());
         const auto t0 = Clock::now();
-        shown.KeepWithoutArrow({bytes, kWidth * 2, kWidth, kHeight, 2});
+        shown.KeepWithoutArrow({bytes, kWidth * 2, kWidth, kHeight, 2}, kArrow);
         frame.pixels = bytes;
-        if (shown.Take(frame)) {
-            sdl_display::SharpPicture::Upload(texture, bytes, SDL_PIXELFORMAT_RGB565, kWidth * 2, kWidth,
-                                              kHeight);
-            sharp.DrawFitted(target.renderer, texture, kWidth, kHeight, windowWidth, windowHeight);
-            SDL_RenderPresent(target.renderer);
-            ++presented;
+        const sdl_display::TakenChanges taken = shown.Take(frame);
+        const sdl_display::PictureChanges changes =
+            presented.ToDraw(true, shown.Taken(), frame.format, at, taken.withArrow);
+        if (!changes.None()) {
+            if (changes.all)
+                sdl_display::SharpPicture::Upload(texture, bytes, SDL_PIXELFORMAT_RGB565, kWidth * 2, kWidth,
+                                                  kHeight);
+            for (const PictureBox& box : changes.boxes)
+                sdl_display::SharpPicture::UploadBox(texture, bytes, SDL_PIXELFORMAT_RGB565, kWidth * 2, box);
+            const std::vector<SDL_Rect> drawn = sharp.DrawChanges(target.renderer, texture, kWidth, kHeight,
+                                                                  windowWidth, windowHeight, changes, true);
+            presented.Presented(true, shown.Taken(), frame.format, at);
+            SDL_RenderFlush(target.renderer);
+            if (changes.all)
+                SDL_RenderPresent(target.renderer);
+            else
+                SDL_UpdateWindowSurfaceRects(window, drawn.data(), static_cast<int>(drawn.size()));
+            ++presentedPasses;
+        } else {
+            presented.StillShows(true, shown.Taken());
         }
         const double took = std::chrono::duration<double>(Clock::now() - t0).count();
         state.SetIterationTime(took);
@@ -182,13 +210,14 @@ void BM_DisplayPassStillAndMoving(benchmark::State& state) {
     constexpr double kPassesASecond = 60;
     state.counters["core_percent"] =
         pass > 0 ? seconds / static_cast<double>(pass) * kPassesASecond * 100 : 0;
-    state.counters["presented"] = pass > 0 ? static_cast<double>(presented) / static_cast<double>(pass) : 0;
+    state.counters["presented"] =
+        pass > 0 ? static_cast<double>(presentedPasses) / static_cast<double>(pass) : 0;
     sharp.Release();
     SDL_DestroyTexture(texture);
 }
-BENCHMARK(BM_DisplayPassStillAndMoving)
-    ->ArgNames({"moving", "window"})
-    ->ArgsProduct({{0, 1}, {1920, 3840}})
+BENCHMARK(BM_DisplayPass)
+    ->ArgNames({"change", "window"})
+    ->ArgsProduct({{0, 1, 2}, {1920, 3840}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -229,22 +258,25 @@ void BM_ArrowOnlyBesideWholeFrame(benchmark::State& state) {
     frame.pitch = kWidth * 2;
     const sdl_display::PresentedAt at{outputWidth, outputHeight, 1};
     sdl_display::SharpPicture sharp, sharpWhole;
+    sdl_display::ShownPictures shown;
     sdl_display::PresentedPicture presented;
     SDL_Window* window = SDL_RenderGetWindow(target.renderer);
     std::int64_t pass = 0;
     double drawnShare = 0;
     const auto arrowPass = [&] {
         frame.pixels = reinterpret_cast<const std::uint8_t*>(pictures[pass % 2].data());
-        const sdl_display::PictureChanges changes = presented.Compare(frame, at);
+        const sdl_display::TakenChanges taken = shown.Take(frame);
+        const sdl_display::PictureChanges changes =
+            presented.ToDraw(true, shown.Taken(), frame.format, at, taken.withArrow);
         if (changes.all)
             sdl_display::SharpPicture::Upload(ours, frame.pixels, SDL_PIXELFORMAT_RGB565, frame.pitch, kWidth,
                                               kHeight);
-        for (const sdl_display::PictureBox& box : changes.boxes)
+        for (const PictureBox& box : changes.boxes)
             sdl_display::SharpPicture::UploadBox(ours, frame.pixels, SDL_PIXELFORMAT_RGB565, frame.pitch,
                                                  box);
         const std::vector<SDL_Rect> drawn = sharp.DrawChanges(target.renderer, ours, kWidth, kHeight,
                                                               outputWidth, outputHeight, changes, true);
-        presented.Presented(frame, at, changes);
+        presented.Presented(true, shown.Taken(), frame.format, at);
         SDL_RenderFlush(target.renderer);
         SDL_UpdateWindowSurfaceRects(window, drawn.data(), static_cast<int>(drawn.size()));
         double area = 0;

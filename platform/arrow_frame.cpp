@@ -3,20 +3,24 @@
 namespace platform {
 
 namespace {
-void (*g_taker)(const PictureRows&) = nullptr;
+void (*g_taker)(const PictureRows&, const PictureBox&) = nullptr;
 void (*g_beyondTaker)(const PictureRows&, int, int) = nullptr;
 } // namespace
 
 void KeepPictureWithoutArrow(const PictureRows& picture) {
+    KeepPictureWithoutArrow(picture, {0, 0, picture.width, picture.height});
+}
+
+void KeepPictureWithoutArrow(const PictureRows& picture, const PictureBox& arrowBox) {
     if (g_taker != nullptr && picture.pixels != nullptr)
-        g_taker(picture);
+        g_taker(picture, arrowBox);
 }
 
 bool PictureWithoutArrowWanted() {
     return g_taker != nullptr;
 }
 
-void SetPictureWithoutArrowTaker(void (*taker)(const PictureRows& picture)) {
+void SetPictureWithoutArrowTaker(void (*taker)(const PictureRows& picture, const PictureBox& arrowBox)) {
     g_taker = taker;
 }
 

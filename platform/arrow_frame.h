@@ -17,14 +17,27 @@ struct PictureRows {
     int pixelBytes = 0;
 };
 
+// A rectangle of a picture's pixels, right and bottom exclusive.
+struct PictureBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    bool operator==(const PictureBox&) const = default;
+};
+
 // The game is about to draw its arrow over this picture, which it then presents.
 void KeepPictureWithoutArrow(const PictureRows& picture);
+// The same, the game drawing over the picture only inside `arrowBox` before it presents it: only what lies
+// under the box is kept, and the rest of the picture shown without the arrow is the frame's.
+void KeepPictureWithoutArrow(const PictureRows& picture, const PictureBox& arrowBox);
 
 // Whether a back end takes the pictures kept (a game that must make the picture first need not without).
 bool PictureWithoutArrowWanted();
 
 // The back end that shows the picture without the arrow takes each one kept; none takes them by default.
-void SetPictureWithoutArrowTaker(void (*taker)(const PictureRows& picture));
+void SetPictureWithoutArrowTaker(void (*taker)(const PictureRows& picture, const PictureBox& arrowBox));
 
 // The game's arrow drawn alone on black, its top-left corner at (left, top) of the picture, where it reaches
 // past the picture's edges: beside a picture fitted with bars (full screen, a window of another aspect) the

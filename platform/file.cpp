@@ -91,15 +91,27 @@ int InjectedError(FileCall call, std::string_view name) {
 
 // What lies at the path is no regular file: said once for each path, as a file the game asks for again
 // and again (a save list, a registry read at each setting) would otherwise fill the terminal.
+// The files told of in the run, each once: a name relative to the working folder is another file in another
+// folder.
+class TellingsOnce {
+public:
+    bool First(const std::string& path) {
+        std::error_code noFolder;
+        const std::filesystem::path whole = std::filesystem::absolute(path, noFolder);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return told_.insert(noFolder ? path : whole.string()).second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> told_;
+};
+
 void TellNotRegular(const std::string& path, const struct stat& info,
                     const char* outcome = "taken as missing") {
-    static std::mutex mutex;
-    static std::set<std::string> told;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!told.insert(path).second)
-            return;
-    }
+    static TellingsOnce told;
+    if (!told.First(path))
+        return;
     const char* what = S_ISDIR(info.st_mode)    ? "a folder"
                        : S_ISFIFO(info.st_mode) ? "a pipe"
                        : S_ISSOCK(info.st_mode) ? "a socket"
@@ -510,13 +522,9 @@ PlayerFile ReadPlayerFile(const std::string& path, const FileBound& bound) {
     if (file.text || tooLarge)
         return file;
     const int error = errno;
-    static std::mutex mutex;
-    static std::set<std::string> told;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!told.insert(path).second)
-            return file;
-    }
+    static TellingsOnce told;
+    if (!told.First(path))
+        return file;
     OutputDebugString("warning: " + PrintableText(path) + " cannot be read (" + std::strerror(error) +
                           "): the game goes on without it, and leaves it as it is\n",
                       DebugKind::Warning);

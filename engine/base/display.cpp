@@ -233,12 +233,13 @@ void EnlargeKeptPicture() {
 
 } // namespace
 
-void TolDisplay_KeepPictureWithoutArrow(const platform::PictureRows& rows) {
+void TolDisplay_KeepPictureWithoutArrow(const platform::PictureRows& rows,
+                                        const platform::PictureBox& arrowBox) {
     if (!platform::PictureWithoutArrowWanted())
         return;
     if (!IsScaledMode() || rows.width != kTolScaleSourceWidth || rows.height != kTolScaleSourceHeight ||
         rows.pixelBytes != 2) {
-        platform::KeepPictureWithoutArrow(rows);
+        platform::KeepPictureWithoutArrow(rows, arrowBox);
         return;
     }
     g_keptSource.resize(static_cast<std::size_t>(kTolScaleSourceWidth) * kTolScaleSourceHeight);

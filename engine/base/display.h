@@ -99,7 +99,9 @@ void TolDisplay_AutoBlit();
 // The picture is about to get the arrow drawn over it (platform::KeepPictureWithoutArrow). At 800 x 600 the
 // arrow is drawn on the 640 x 480 picture before it is enlarged: the picture kept is enlarged with the
 // frame, so that the window can show the frame without the arrow.
-void TolDisplay_KeepPictureWithoutArrow(const platform::PictureRows& rows);
+// The arrow is drawn inside `arrowBox` alone.
+void TolDisplay_KeepPictureWithoutArrow(const platform::PictureRows& rows,
+                                        const platform::PictureBox& arrowBox);
 // The arrow past the picture's edges (platform::KeepArrowBeyondEdges), enlarged with the picture at 800 x
 // 600.
 void TolDisplay_KeepArrowBeyondEdges(const platform::PictureRows& arrow, int left, int top);

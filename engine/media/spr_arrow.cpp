@@ -8,6 +8,16 @@
 
 namespace Velkgen {
 
+platform::PictureBox Spr_ArrowReach(const SprBankData* bank, std::int32_t x, std::int32_t y,
+                                    std::int32_t sprite) {
+    std::int32_t size[2] = {0, 0};
+    if (bank != nullptr)
+        Spr_Gett(bank, sprite, size);
+    if (size[0] <= 0 || size[1] <= 0)
+        return {};
+    return {x - size[0], y - size[1], x + 2 * size[0], y + 2 * size[1]};
+}
+
 bool Spr_DrawArrowBeyondEdges(const SprBankData* bank, const SprDest& dest, std::int32_t x, std::int32_t y,
                               std::int32_t sprite, int width, int height, platform::PictureRows* arrow,
                               int* left, int* top) {
@@ -18,9 +28,10 @@ bool Spr_DrawArrowBeyondEdges(const SprBankData* bank, const SprDest& dest, std:
     if (size[0] <= 0 || size[1] <= 0)
         return false;
     const int w = size[0], h = size[1];
-    // The sprite's hot spot may take it up to its size away from (x, y): the canvas has room for that, and
-    // an arrow that far from the edges cannot reach them.
-    if (x - w >= 0 && y - h >= 0 && x + 2 * w <= width && y + 2 * h <= height)
+    // The canvas has room for all the sprite can reach, and an arrow that far from the edges cannot reach
+    // them.
+    const platform::PictureBox reach = Spr_ArrowReach(bank, x, y, sprite);
+    if (reach.left >= 0 && reach.top >= 0 && reach.right <= width && reach.bottom <= height)
         return false;
     const int canvasWidth = 3 * w, canvasHeight = 3 * h;
     static std::vector<std::uint16_t> canvas;

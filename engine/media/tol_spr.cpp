@@ -365,9 +365,9 @@ void TolSpr_reset_curseur() {
 
 namespace {
 
-// The picture without the arrow (nor the object in hand), for the desktop to show while the window lacks
-// the focus.
-void KeepPictureUnderCursor() {
+// The picture without the arrow (nor the object in hand, both drawn inside `arrowBox`), for the desktop to
+// show while the window lacks the focus.
+void KeepPictureUnderCursor(const platform::PictureBox& arrowBox) {
     const TolSprState& state = TolSpr();
     platform::PictureRows rows;
     rows.pixels = static_cast<const std::uint8_t*>(state.dest.pixels);
@@ -377,7 +377,17 @@ void KeepPictureUnderCursor() {
     rows.width = std::min(rows.width, state.destWidth);
     rows.height = std::min(rows.height, state.destHeight);
     rows.pixelBytes = 2; // the sprite library draws only 16-bit pixels
-    TolDisplay_KeepPictureWithoutArrow(rows);
+    TolDisplay_KeepPictureWithoutArrow(rows, arrowBox);
+}
+
+// The box around both.
+platform::PictureBox Around(const platform::PictureBox& a, const platform::PictureBox& b) {
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
 }
 
 bool DrawCursor(int x, int y) {
@@ -406,7 +416,7 @@ void KeepCursorBeyondEdges(int x, int y) {
 
 bool TolSpr_aff_curseur(int x, int y) {
     if (TolSpr().cursorBank != nullptr) {
-        KeepPictureUnderCursor();
+        KeepPictureUnderCursor(Spr_ArrowReach(TolSpr().cursorBank, x, y, TolSpr().cursorNumber));
         KeepCursorBeyondEdges(x, y);
     }
     return DrawCursor(x, y);
@@ -425,7 +435,10 @@ bool TolSpr_aff_curseur_centre() {
     const TolSprState& state = TolSpr();
     const bool object = state.objectNumber >= 0 && state.objectBank != nullptr;
     if (object || state.cursorBank != nullptr)
-        KeepPictureUnderCursor();
+        KeepPictureUnderCursor(
+            Around(object ? Spr_ArrowReach(state.objectBank, width / 2, height / 2, state.objectNumber)
+                          : platform::PictureBox{},
+                   Spr_ArrowReach(state.cursorBank, width / 2, height / 2, state.cursorNumber)));
     if (object)
         TolSpr_Aff(state.objectBank, state.objectNumber, width / 2, height / 2, kTolSprModeNormal);
     return DrawCursor(width / 2, height / 2);

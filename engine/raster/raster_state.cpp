@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace Velkgen {
 
@@ -40,6 +41,8 @@ float rasterClipLeftF = 0;
 float rasterClipRightEndF = 0;
 float rasterClipRightLeftF64[2] = {};
 float rasterEmptyEdgeMarker = kRasterEmptyEdge;
+std::int32_t rasterDrawnRowFirst = std::numeric_limits<std::int32_t>::min();
+std::int32_t rasterDrawnRowEnd = std::numeric_limits<std::int32_t>::max();
 
 std::uint32_t rasterPackedColor = 0;
 std::uint32_t rasterColorKey = 0;

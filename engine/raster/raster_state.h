@@ -111,6 +111,10 @@ extern float rasterClipLeftF;
 extern float rasterClipRightEndF;
 extern float rasterClipRightLeftF64[2];
 extern float rasterEmptyEdgeMarker;
+// The rows the scanline routines draw into, rasterDrawnRowFirst to rasterDrawnRowEnd - 1 (all by default):
+// the others are stepped over as they would be drawn, so that the rows drawn are those of a whole drawing.
+extern std::int32_t rasterDrawnRowFirst;
+extern std::int32_t rasterDrawnRowEnd;
 
 // Colours of the target format.
 extern std::uint32_t rasterPackedColor;

@@ -84,7 +84,7 @@ void ScanlineRowRange(RasterEdge* left, RasterEdge* right, std::int32_t from, st
     const bool targetRows = rasterSpanRow != nullptr;
     for (std::int32_t row = from; row < to; ++row) {
         const auto [first, end] = Form::Clamp(*left, *right);
-        if (first < end) {
+        if (first < end && row >= rasterDrawnRowFirst && row < rasterDrawnRowEnd) {
             rasterSpanX = first;
             rasterSpanXEnd = end;
             span(first, end, left, right);

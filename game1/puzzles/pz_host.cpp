@@ -145,6 +145,7 @@ public:
         *x = TolMouse_X;
         *y = TolMouse_Y;
     }
+    bool PointerAway() override { return TolMouse_PointerAway(); }
 
     void Report(bool fatal, const char* text) override {
         if (fatal)

@@ -108,6 +108,8 @@ public:
     virtual void ClearClicFlag() = 0;
     virtual bool NewFrame() = 0;
     virtual void MousePosition(int* x, int* y) = 0;
+    // The pointer is off the window, no button held (the position stays where it was last seen).
+    virtual bool PointerAway() = 0;
 
     // Reporters and the debug log. The real fatal report ends the program; callers still leave a sound state.
     virtual void Report(bool fatal, const char* text) = 0;

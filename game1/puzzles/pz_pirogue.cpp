@@ -789,7 +789,8 @@ int pz_pirogue_continue() {
     }
     int x = 0, y = 0;
     host.MousePosition(&x, &y);
-    p.hover_case = find_case_at(x, y);
+    // A pointer gone off the window lights no position; the stone in hand stays where it was.
+    p.hover_case = host.PointerAway() ? -1 : find_case_at(x, y);
     if (host.ClicFlag())
         pz_pirogue_gere_clic();
     if (host.RightClicFlag())

@@ -302,7 +302,12 @@ void pz_pirogue_draw_frame() {
     }
     int width = 0, height = 0;
     host.SprSize(host.InterfaceBank(), kPzPirogueCursor, &width, &height);
-    host.SprAff(host.InterfaceBank(), kPzPirogueCursor, mouseX + width / 2, mouseY + height / 2, 0);
+    // Empty-handed, the puzzle's pointer is the game's arrow: gone with the pointer off the window or the
+    // focus, as every arrow. In hand, the tile is, and the pointer is drawn over it.
+    if (!held && host.CursorBank() == host.InterfaceBank())
+        host.AffCurseur(mouseX + width / 2, mouseY + height / 2);
+    else
+        host.SprAff(host.InterfaceBank(), kPzPirogueCursor, mouseX + width / 2, mouseY + height / 2, 0);
     mainLock.reset();
     secondLock.reset();
     host.AutoBlit();

@@ -272,6 +272,10 @@ bool TolMouse_ViewTurns() {
            (warp.blackbirdState == nullptr || warp.blackbirdState() != 2);
 }
 
+namespace {
+bool g_pointerAway = false;
+} // namespace
+
 void TolMouse_HoldPointer() {
     platform::HoldPointerInWindow(TolMouse_ViewTurns());
     // A pointer let go (a menu over the view, a window after full screen) is where the arrow is from this
@@ -284,9 +288,13 @@ void TolMouse_HoldPointer() {
     // A pointer gone off the window, by any edge and with or without a last motion inside, is over nothing
     // the game draws: the buttons, subjects and bars under the arrow's last place lose it (its next move
     // brings the arrow back). Held buttons keep a drag where it is, and the canoe's stone stays in hand.
-    if (now && Velkgen::MouseButtons == 0 && LoopType() != kLoopCanoe &&
-        !platform::PointerOverWindow(g_inputHooks.window()))
+    g_pointerAway = now && Velkgen::MouseButtons == 0 && !platform::PointerOverWindow(g_inputHooks.window());
+    if (g_pointerAway && LoopType() != kLoopCanoe)
         TolMouse_X = TolMouse_Y = kTolMouseAway;
+}
+
+bool TolMouse_PointerAway() {
+    return g_pointerAway;
 }
 
 void TolWarp_ResetMouseDeltas() {

@@ -21,6 +21,9 @@ extern std::int32_t TolMouse_X;          // the free cursor, 0..w-1
 extern std::int32_t TolMouse_Y;          // 0..h-1
 // The cursor's place while the pointer is off the window: off the picture, over nothing.
 inline constexpr std::int32_t kTolMouseAway = -1;
+// Whether the pointer is off the window, no button held: over nothing the game draws. The canoe keeps its
+// arrow (the stone in hand) where it was, and asks this to light nothing.
+bool TolMouse_PointerAway();
 extern float TolWarp_MouseYaw; // the turn the mouse still owes the camera, radians
 extern float TolWarp_MousePitch;
 extern double TolMouse_LastPressTime; // seconds, of the last left press

@@ -5,6 +5,8 @@
 
 #include "engine/3d/surface.h"
 
+#include <cstdint>
+
 // The faces' pixels were written outside a frame (a view's faces loaded, the faces made again, a frame
 // that could not put back the pixels under its animations): the next frame renders the cube. Every writer
 // of the faces outside TolWarp_Render calls it.
@@ -17,6 +19,11 @@ void TolWarp_DrawCube(Velkgen::CSurface& target);
 
 // Whether the last TolWarp_DrawCube copied the kept panorama back rather than rendering.
 bool TolWarp_CubeWasKept();
+
+// The rows of the target the last TolWarp_DrawCube drew the cube into, first to end - 1: all when it
+// rendered whole, none when it kept the panorama, and those the animations can show on when only they
+// changed (the rest copied back).
+void TolWarp_CubeRowsDrawn(std::int32_t* first, std::int32_t* end);
 
 // Frees the kept panorama; the next frame renders.
 void TolWarp_ForgetPanorama();

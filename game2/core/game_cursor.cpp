@@ -1,5 +1,6 @@
 #include "game2/core/game_cursor.h"
 
+#include "engine/media/spr_arrow.h"
 #include "platform/arrow_frame.h"
 
 bool GameCursor::Load(const MbString& folder) {
@@ -45,24 +46,25 @@ std::int32_t GameCursor::Draw(Velkgen::CSurface& surface, std::int32_t x, std::i
     if (!bank.IsLoaded())
         return 0;
     bank.KeepBeyondEdges(surface, x, y, drawnIndex_);
+    const platform::PictureBox reach = Velkgen::Spr_ArrowReach(bank.GetData(), x, y, drawnIndex_);
     if (!lock) {
-        KeepPictureUnder(surface);
+        KeepPictureUnder(surface, reach);
         return bank.Draw(surface, x, y, drawnIndex_, false);
     }
     Velkgen::SurfaceLock hold(surface, Velkgen::kSurfaceLockWrite);
-    KeepPictureUnder(surface);
+    KeepPictureUnder(surface, reach);
     bank.Draw(surface, x, y, drawnIndex_, false);
     hold.Unlock();
     return 0;
 }
 
 // The picture without the arrow, for the desktop to show while the window lacks the focus.
-void GameCursor::KeepPictureUnder(const Velkgen::CSurface& surface) {
+void GameCursor::KeepPictureUnder(const Velkgen::CSurface& surface, const platform::PictureBox& arrowBox) {
     platform::PictureRows rows;
     rows.pixels = static_cast<const std::uint8_t*>(surface.pixels);
     rows.rowBytes = surface.RowStep();
     rows.width = static_cast<int>(surface.width);
     rows.height = static_cast<int>(surface.height);
     rows.pixelBytes = static_cast<int>(surface.BytesPerPixel());
-    platform::KeepPictureWithoutArrow(rows);
+    platform::KeepPictureWithoutArrow(rows, arrowBox);
 }

@@ -4,6 +4,7 @@
 
 #include "game2/core/mb_string.h"
 #include "game2/scenes/spr_bank.h"
+#include "platform/arrow_frame.h"
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ public:
     SprBank& Bank(std::int32_t kind);
 
 private:
-    static void KeepPictureUnder(const Velkgen::CSurface& surface);
+    static void KeepPictureUnder(const Velkgen::CSurface& surface, const platform::PictureBox& arrowBox);
 
     SprBank cursors_;
     SprBank objects_;

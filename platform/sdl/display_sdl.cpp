@@ -74,8 +74,8 @@ bool DrawsBySoftwareOpenGl(SDL_Renderer* renderer) {
 // What the display keeps of the pictures it shows (one display at a time).
 sdl_display::ShownPictures g_pictures;
 
-void KeepWithoutArrow(const PictureRows& picture) {
-    g_pictures.KeepWithoutArrow(picture);
+void KeepWithoutArrow(const PictureRows& picture, const PictureBox& arrowBox) {
+    g_pictures.KeepWithoutArrow(picture, arrowBox);
 }
 
 void KeepArrowBeyond(const PictureRows& arrow, int left, int top) {
@@ -146,22 +146,23 @@ public:
         if (!Ready(w, h))
             return;
         if (ownWindow_) {
-            Show(frame, sdl_display::ArrowBeyond{});
+            Show(frame, sdl_display::ArrowBeyond{}, true, g_pictures.Take(frame).withArrow);
             return;
         }
-        const bool changed = g_pictures.Take(frame);
+        const sdl_display::TakenChanges taken = g_pictures.Take(frame);
         const bool withArrow = sdl_window::ArrowShown();
         const bool asked = sdl_window::TakeRedrawAsked();
-        if (!changed && !asked && Showing(withArrow)) {
+        const sdl_display::PictureChanges& changes = withArrow ? taken.withArrow : taken.withoutArrow;
+        if (changes.None() && !(withArrow && taken.beyond) && !asked && Showing(withArrow)) {
+            presented_.StillShows(withArrow, g_pictures.Taken());
             WaitAtRest();
             return;
         }
         stillPasses_ = 0;
         if (withArrow)
-            Show(frame, g_pictures.Beyond());
+            Show(frame, g_pictures.Beyond(), true, changes);
         else
-            Show(g_pictures.WithoutArrow().AsFrame(frame.format), sdl_display::ArrowBeyond{});
-        shownWithArrow_ = withArrow;
+            Show(g_pictures.WithoutArrow().AsFrame(frame.format), sdl_display::ArrowBeyond{}, false, changes);
     }
 
     // The renderer gives no retrace of its own without a frame: the next one is reckoned from the last
@@ -233,15 +234,19 @@ private:
             withArrow ? g_pictures.WithArrow() : g_pictures.WithoutArrow();
         if (picture.bytes.empty())
             return;
+        // The picture of the last frame taken: what it changes of the one before is not the window's.
         output->Show(picture.AsFrame(output->shownFormat_),
-                     withArrow ? g_pictures.Beyond() : sdl_display::ArrowBeyond{});
-        output->shownWithArrow_ = withArrow;
+                     withArrow ? g_pictures.Beyond() : sdl_display::ArrowBeyond{}, withArrow,
+                     sdl_display::PictureChanges{});
     }
 
     // Only what changed of the picture the window shows is converted, scaled and presented: a view whose
     // arrow alone moves costs the arrow's box. Where the renderer keeps the window's pixels between
     // presents (its own, on the processor) only those rectangles reach the window system.
-    void Show(const DisplayFrame& frame, const sdl_display::ArrowBeyond& beyond) {
+    // `sinceLast` is what the picture changes of the same kind's picture (with the arrow or without) of the
+    // frame taken before.
+    void Show(const DisplayFrame& frame, const sdl_display::ArrowBeyond& beyond, bool withArrow,
+              const sdl_display::PictureChanges& sinceLast) {
         const auto w = static_cast<int>(frame.width);
         const auto h = static_cast<int>(frame.height);
         const Uint32 format =
@@ -269,7 +274,8 @@ private:
         // The arrow over the bars, changed or gone, has the picture drawn whole, the bars with it.
         if (!(beyond == shownBeyond_))
             presented_.Forget();
-        const sdl_display::PictureChanges changes = presented_.Compare(frame, at);
+        const sdl_display::PictureChanges changes =
+            presented_.ToDraw(withArrow, g_pictures.Taken(), frame.format, at, sinceLast);
         if (changes.all)
             sdl_display::SharpPicture::Upload(texture_, frame.pixels, format, frame.pitch, w, h);
         for (const sdl_display::PictureBox& box : changes.boxes)
@@ -285,7 +291,8 @@ private:
                                                        output.width, output.height);
         shownBeyond_ = beyond;
         shownSize_ = output;
-        presented_.Presented(frame, at, changes);
+        shownWithArrow_ = withArrow;
+        presented_.Presented(withArrow, g_pictures.Taken(), frame.format, at);
         // A renderer that presents at once (SDL's own, without a retrace to wait for) is held to the
         // display's rate as one that waits for the retrace is: the game loop paces itself on the present.
         if (!presentsWithRetrace_) {

@@ -52,52 +52,15 @@ DisplayFrame PackedPicture::AsFrame(const DDPixelFormat& format) const {
     return frame;
 }
 
-void ShownPictures::KeepWithoutArrow(const PictureRows& picture) {
-    keptFresh_ = true;
-    if (kept_.Holds(picture.pixels, picture.rowBytes, picture.width, picture.height, picture.pixelBytes))
-        return;
-    keptChanged_ = true;
-    kept_.Take(picture.pixels, picture.rowBytes, picture.width, picture.height, picture.pixelBytes);
+void PackedPicture::CopyBox(const std::uint8_t* pixels, std::ptrdiff_t rowBytes, const PictureBox& box) {
+    const auto size = static_cast<std::size_t>(pixelBytes);
+    const auto row = static_cast<std::size_t>(width) * size;
+    const auto count = static_cast<std::size_t>(box.right - box.left) * size;
+    for (int y = box.top; y < box.bottom; ++y)
+        std::memcpy(bytes.data() + row * static_cast<std::size_t>(y) +
+                        static_cast<std::size_t>(box.left) * size,
+                    pixels + rowBytes * y + static_cast<std::ptrdiff_t>(box.left) * pixelBytes, count);
 }
-
-void ShownPictures::KeepArrowBeyondEdges(const PictureRows& arrow, int left, int top) {
-    beyondKept_.arrow.Take(arrow.pixels, arrow.rowBytes, arrow.width, arrow.height, arrow.pixelBytes);
-    beyondKept_.left = left;
-    beyondKept_.top = top;
-    beyondFresh_ = true;
-}
-
-bool ShownPictures::Take(const DisplayFrame& frame) {
-    // The arrow past the edges belongs to the frame it was kept for, and to that one only.
-    bool changed = false;
-    if (!beyondFresh_)
-        beyondKept_ = ArrowBeyond{};
-    beyondFresh_ = false;
-    if (!(beyondKept_ == beyond_)) {
-        beyond_ = beyondKept_;
-        changed = true;
-    }
-    if (keptFresh_ && kept_.Fits(frame)) {
-        changed = !withArrow_.Holds(frame) || keptChanged_ || !withoutArrowKept_ || changed;
-        if (keptChanged_ || !withoutArrowKept_)
-            withoutArrow_ = kept_;
-        withoutArrowKept_ = true;
-        if (changed)
-            withArrow_.Take(frame);
-    } else if (!withArrow_.Holds(frame)) {
-        withArrow_.Take(frame);
-        withoutArrow_.Take(frame);
-        withoutArrowKept_ = false;
-        changed = true;
-    }
-    keptFresh_ = false;
-    keptChanged_ = false;
-    return changed;
-}
-
-} // namespace platform::sdl_display
-
-namespace platform::sdl_display {
 
 namespace {
 
@@ -107,6 +70,29 @@ constexpr int kBandGap = 8;
 // More boxes than this, or boxes over more than this share of the picture, are drawn as a whole picture.
 constexpr std::size_t kMostBoxes = 8;
 constexpr int kMostSharePercent = 50;
+
+PictureBox Within(const PictureBox& box, int width, int height) {
+    PictureBox in{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width),
+                  std::min(box.bottom, height)};
+    return in.Empty() ? PictureBox{} : in;
+}
+
+bool Inside(const PictureBox& inner, const PictureBox& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Too many boxes, or too much of the picture, is the whole picture.
+void WholeWhenLarge(PictureChanges& changes, int width, int height) {
+    std::int64_t area = 0;
+    for (const PictureBox& box : changes.boxes)
+        area += static_cast<std::int64_t>(box.right - box.left) * (box.bottom - box.top);
+    if (changes.boxes.size() > kMostBoxes ||
+        area * 100 > static_cast<std::int64_t>(width) * height * kMostSharePercent) {
+        changes.all = true;
+        changes.boxes.clear();
+    }
+}
 
 // The first and last (exclusive) pixel of the row that differ; both 0 when none does.
 void ChangedColumns(const std::uint8_t* was, const std::uint8_t* now, int width, int pixelBytes, int* left,
@@ -127,21 +113,21 @@ void ChangedColumns(const std::uint8_t* was, const std::uint8_t* now, int width,
 
 } // namespace
 
-PictureChanges PresentedPicture::Compare(const DisplayFrame& frame, const PresentedAt& at) const {
+PictureChanges ChangedBoxes(const PackedPicture& was, const DisplayFrame& now) {
     PictureChanges changes;
-    if (!known_ || !picture_.Fits(frame) || !(format_ == frame.format) || !(at_ == at))
+    if (!was.Fits(now))
         return changes;
     changes.all = false;
-    const int width = picture_.width;
-    const int height = picture_.height;
-    const int pixelBytes = picture_.pixelBytes;
+    const int width = was.width;
+    const int height = was.height;
+    const int pixelBytes = was.pixelBytes;
     const auto row = static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes);
     PictureBox band;
     bool open = false;
     for (int y = 0; y < height; ++y) {
         int left = 0, right = 0;
-        ChangedColumns(picture_.bytes.data() + row * static_cast<std::size_t>(y),
-                       frame.pixels + frame.pitch * y, width, pixelBytes, &left, &right);
+        ChangedColumns(was.bytes.data() + row * static_cast<std::size_t>(y), now.pixels + now.pitch * y,
+                       width, pixelBytes, &left, &right);
         if (right > left) {
             if (open && y - band.bottom <= kBandGap) {
                 band.left = std::min(band.left, left);
@@ -157,36 +143,113 @@ PictureChanges PresentedPicture::Compare(const DisplayFrame& frame, const Presen
     }
     if (open)
         changes.boxes.push_back(band);
-    std::int64_t area = 0;
-    for (const PictureBox& box : changes.boxes)
-        area += static_cast<std::int64_t>(box.right - box.left) * (box.bottom - box.top);
-    if (changes.boxes.size() > kMostBoxes ||
-        area * 100 > static_cast<std::int64_t>(width) * height * kMostSharePercent) {
-        changes.all = true;
-        changes.boxes.clear();
-    }
+    WholeWhenLarge(changes, width, height);
     return changes;
 }
 
-void PresentedPicture::Presented(const DisplayFrame& frame, const PresentedAt& at,
-                                 const PictureChanges& changes) {
-    format_ = frame.format;
-    at_ = at;
-    if (changes.all || !picture_.Fits(frame)) {
-        picture_.Take(frame);
-        known_ = true;
+void ShownPictures::KeepWithoutArrow(const PictureRows& picture, const PictureBox& arrowBox) {
+    const PictureBox box = Within(arrowBox, picture.width, picture.height);
+    const std::uint8_t* first = picture.pixels + picture.rowBytes * box.top +
+                                static_cast<std::ptrdiff_t>(box.left) * picture.pixelBytes;
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    keptFresh_ = true;
+    keptWidth_ = picture.width;
+    keptHeight_ = picture.height;
+    if (box == underBox_ && under_.Holds(first, picture.rowBytes, width, height, picture.pixelBytes))
         return;
+    underChanged_ = true;
+    underBox_ = box;
+    under_.Take(first, picture.rowBytes, width, height, picture.pixelBytes);
+}
+
+void ShownPictures::KeepArrowBeyondEdges(const PictureRows& arrow, int left, int top) {
+    beyondKept_.arrow.Take(arrow.pixels, arrow.rowBytes, arrow.width, arrow.height, arrow.pixelBytes);
+    beyondKept_.left = left;
+    beyondKept_.top = top;
+    beyondFresh_ = true;
+}
+
+TakenChanges ShownPictures::Take(const DisplayFrame& frame) {
+    TakenChanges taken;
+    ++taken_;
+    // The arrow past the edges belongs to the frame it was kept for, and to that one only.
+    if (!beyondFresh_)
+        beyondKept_ = ArrowBeyond{};
+    beyondFresh_ = false;
+    if (!(beyondKept_ == beyond_)) {
+        beyond_ = beyondKept_;
+        taken.beyond = true;
     }
-    const auto pixelBytes = static_cast<std::size_t>(picture_.pixelBytes);
-    const auto row = static_cast<std::size_t>(picture_.width) * pixelBytes;
-    for (const PictureBox& box : changes.boxes)
-        for (int y = box.top; y < box.bottom; ++y)
-            std::memcpy(picture_.bytes.data() + row * static_cast<std::size_t>(y) +
-                            static_cast<std::size_t>(box.left) * pixelBytes,
-                        frame.pixels + frame.pitch * y +
-                            static_cast<std::ptrdiff_t>(box.left) * picture_.pixelBytes,
-                        static_cast<std::size_t>(box.right - box.left) * pixelBytes);
+    taken.withArrow = ChangedBoxes(withArrow_, frame);
+    if (taken.withArrow.all)
+        withArrow_.Take(frame);
+    else
+        for (const PictureBox& box : taken.withArrow.boxes)
+            withArrow_.CopyBox(frame.pixels, frame.pitch, box);
+    // Without the arrow, the frame but for what lay under the arrow's box (a frame without a picture kept
+    // has no arrow of the game's).
+    const bool kept = keptFresh_ && keptWidth_ == withArrow_.width && keptHeight_ == withArrow_.height &&
+                      under_.pixelBytes == withArrow_.pixelBytes;
+    const PictureBox underBox = kept ? underBox_ : PictureBox{};
+    const bool arrowMoved = !(underBox == shownUnderBox_) || (kept && underChanged_);
+    PictureChanges& without = taken.withoutArrow;
+    if (taken.withArrow.all || !withoutArrow_.Fits(frame)) {
+        withoutArrow_ = withArrow_;
+    } else {
+        without.all = false;
+        // What changed inside the arrow's box alone is the arrow's, while what lies under it stays.
+        for (const PictureBox& box : taken.withArrow.boxes) {
+            withoutArrow_.CopyBox(frame.pixels, frame.pitch, box);
+            if (arrowMoved || !Inside(box, underBox))
+                without.boxes.push_back(box);
+        }
+        if (arrowMoved && !shownUnderBox_.Empty()) {
+            withoutArrow_.CopyBox(frame.pixels, frame.pitch, shownUnderBox_);
+            without.boxes.push_back(shownUnderBox_);
+        }
+        if (arrowMoved && !underBox.Empty())
+            without.boxes.push_back(underBox);
+        WholeWhenLarge(without, withArrow_.width, withArrow_.height);
+    }
+    if (!underBox.Empty()) {
+        const auto row = static_cast<std::size_t>(under_.width) * static_cast<std::size_t>(under_.pixelBytes);
+        const auto wholeRow =
+            static_cast<std::size_t>(withoutArrow_.width) * static_cast<std::size_t>(under_.pixelBytes);
+        for (int y = underBox.top; y < underBox.bottom; ++y)
+            std::memcpy(withoutArrow_.bytes.data() + wholeRow * static_cast<std::size_t>(y) +
+                            static_cast<std::size_t>(underBox.left) *
+                                static_cast<std::size_t>(under_.pixelBytes),
+                        under_.bytes.data() + row * static_cast<std::size_t>(y - underBox.top), row);
+    }
+    shownUnderBox_ = underBox;
+    keptFresh_ = false;
+    underChanged_ = false;
+    return taken;
+}
+
+PictureChanges PresentedPicture::ToDraw(bool withArrow, std::uint64_t taken, const DDPixelFormat& format,
+                                        const PresentedAt& at, const PictureChanges& sinceLast) const {
+    if (!known_ || withArrow != withArrow_ || !(format_ == format) || !(at_ == at))
+        return {};
+    if (taken == taken_)
+        return PictureChanges{false, {}};
+    if (taken == taken_ + 1)
+        return sinceLast;
+    return {};
+}
+
+void PresentedPicture::Presented(bool withArrow, std::uint64_t taken, const DDPixelFormat& format,
+                                 const PresentedAt& at) {
+    withArrow_ = withArrow;
+    taken_ = taken;
+    format_ = format;
+    at_ = at;
     known_ = true;
+}
+
+void PresentedPicture::StillShows(bool withArrow, std::uint64_t taken) {
+    if (known_ && withArrow == withArrow_ && taken == taken_ + 1)
+        taken_ = taken;
 }
 
 bool LosesShownPicture(const SDL_Event& event) {

@@ -874,7 +874,8 @@ public:
         }
         // Asked after any event (a crossing, a motion, the window changed), and now and then at rest.
         static int pumpsSinceLook = 0;
-        if (events || ++pumpsSinceLook >= kPointerLookPumps) {
+        const bool look = events || ++pumpsSinceLook >= kPointerLookPumps;
+        if (look) {
             pumpsSinceLook = 0;
             FollowPointerPlace();
         }
@@ -895,9 +896,12 @@ public:
             g_showAskedAt = SDL_GetTicks64();
         }
         TakeBackLostMotion();
-        if (SDL_GetRelativeMouseMode() == SDL_TRUE)
-            WatchSystemPointer();
-        else if (!g_pointerKnown)
+        // A pointer held still costs the window system no question each pump: it is asked by the same rule,
+        // and at once while a jump waits to be taken.
+        if (SDL_GetRelativeMouseMode() == SDL_TRUE) {
+            if (look || g_positionPending || !g_pointerKnown)
+                WatchSystemPointer();
+        } else if (!g_pointerKnown)
             TakeSystemPointer();
         if (SDL_GetRelativeMouseMode() != SDL_TRUE)
             TellPointerPlace();

@@ -15,61 +15,154 @@ namespace {
 
 constexpr int kWidth = 8, kHeight = 4;
 
+// Whether a frame taken changes what the window shows with the arrow.
+bool Changed(const TakenChanges& taken) {
+    return !taken.withArrow.None() || taken.beyond;
+}
+
+// A 16-bit frame of packed rows.
+DisplayFrame Frame565(const std::vector<std::uint16_t>& pixels, int width, int height) {
+    DisplayFrame frame;
+    frame.width = static_cast<std::uint32_t>(width);
+    frame.height = static_cast<std::uint32_t>(height);
+    frame.format = Rgb565Format();
+    frame.pitch = width * 2;
+    frame.pixels = reinterpret_cast<const std::uint8_t*>(pixels.data());
+    return frame;
+}
+
 struct Picture {
     std::vector<std::uint16_t> pixels = std::vector<std::uint16_t>(kWidth * kHeight, 0x1234);
 
     PictureRows Rows() const {
         return {reinterpret_cast<const std::uint8_t*>(pixels.data()), kWidth * 2, kWidth, kHeight, 2};
     }
-    DisplayFrame Frame() const {
-        DisplayFrame frame;
-        frame.width = kWidth;
-        frame.height = kHeight;
-        frame.format = Rgb565Format();
-        frame.pitch = kWidth * 2;
-        frame.pixels = reinterpret_cast<const std::uint8_t*>(pixels.data());
-        return frame;
-    }
+    DisplayFrame Frame() const { return Frame565(pixels, kWidth, kHeight); }
 };
 
 // A game's passes, each: the picture kept (or not) before the arrow is drawn at a pixel, and the frame
-// taken. Whether each pass's frame counts as changed, and what is then shown without the arrow.
+// taken. What each pass's frame changes, with the arrow and without, and what is then shown without it.
 TEST(ShownPictures, APictureThatHasNotChangedIsToldFromOneThatHas) {
     struct Pass {
         const char* what;
         std::uint16_t background;
         std::uint16_t under;       // the picture's pixel where the arrow is drawn
         bool kept;                 // the game kept its picture before the arrow
-        int arrowAt;               // the pixel the arrow covers, -1 for none
-        bool changed;              // expected
+        int arrowAt;               // the pixel the arrow covers (its box), -1 for none drawn
+        bool changed;              // expected, with the arrow
+        bool changedBare;          // expected, without it
         std::uint16_t bareAtArrow; // expected of the picture without the arrow, where the arrow is
     };
     const Pass passes[] = {
-        {"the first frame", 0x1111, 0x1111, true, 5, true, 0x1111},
-        {"the same again", 0x1111, 0x1111, true, 5, false, 0x1111},
-        {"the arrow moved", 0x1111, 0x1111, true, 6, true, 0x1111},
-        {"the picture changed under the arrow only", 0x1111, 0x2222, true, 6, true, 0x2222},
-        {"still", 0x1111, 0x2222, true, 6, false, 0x2222},
-        {"a frame drawn without the arrow kept", 0x3333, 0x3333, false, -1, true, 0x3333},
-        {"the same, kept this time", 0x3333, 0x3333, true, -1, true, 0x3333},
-        {"still once more", 0x3333, 0x3333, true, -1, false, 0x3333},
+        {"the first frame", 0x1111, 0x1111, true, 5, true, true, 0x1111},
+        {"the same again", 0x1111, 0x1111, true, 5, false, false, 0x1111},
+        {"the arrow moved", 0x1111, 0x1111, true, 6, true, true, 0x1111},
+        {"the picture changed under the arrow only", 0x1111, 0x2222, true, 6, false, true, 0x2222},
+        {"still", 0x1111, 0x2222, true, 6, false, false, 0x2222},
+        {"a frame drawn without the arrow kept", 0x3333, 0x3333, false, -1, true, true, 0x3333},
+        {"the same, kept this time", 0x3333, 0x3333, true, -1, false, true, 0x3333},
+        {"still once more", 0x3333, 0x3333, true, -1, false, false, 0x3333},
     };
     ShownPictures shown;
     for (const Pass& pass : passes) {
         Picture picture;
         std::fill(picture.pixels.begin(), picture.pixels.end(), pass.background);
-        const std::size_t at = pass.arrowAt >= 0 ? static_cast<std::size_t>(pass.arrowAt) : 0;
-        picture.pixels[at] = pass.under;
+        const int at = pass.arrowAt >= 0 ? pass.arrowAt : 0;
+        const auto index = static_cast<std::size_t>(at);
+        picture.pixels[index] = pass.under;
         if (pass.kept)
-            shown.KeepWithoutArrow(picture.Rows());
+            shown.KeepWithoutArrow(picture.Rows(),
+                                   {at % kWidth, at / kWidth, at % kWidth + 1, at / kWidth + 1});
         if (pass.arrowAt >= 0)
-            picture.pixels[at] = 0xFFFF;
-        EXPECT_EQ(shown.Take(picture.Frame()), pass.changed) << pass.what;
+            picture.pixels[index] = 0xFFFF;
+        const TakenChanges taken = shown.Take(picture.Frame());
+        EXPECT_EQ(!taken.withArrow.None(), pass.changed) << pass.what;
+        EXPECT_EQ(!taken.withoutArrow.None(), pass.changedBare) << pass.what;
         std::uint16_t bare = 0, withArrow = 0;
-        std::memcpy(&bare, shown.WithoutArrow().bytes.data() + at * 2, 2);
-        std::memcpy(&withArrow, shown.WithArrow().bytes.data() + at * 2, 2);
+        std::memcpy(&bare, shown.WithoutArrow().bytes.data() + index * 2, 2);
+        std::memcpy(&withArrow, shown.WithArrow().bytes.data() + index * 2, 2);
         EXPECT_EQ(bare, pass.bareAtArrow) << pass.what;
-        EXPECT_EQ(withArrow, picture.pixels[at]) << pass.what;
+        EXPECT_EQ(withArrow, picture.pixels[index]) << pass.what;
+    }
+}
+
+// Passes of a view whose picture changes here and there while an arrow of several pixels animates, moves,
+// reaches past an edge, goes and comes back: after each, the picture with the arrow is the frame, the one
+// without it the picture the game kept before drawing the arrow, and the boxes the pass gives cover every
+// pixel of either that changed since the pass before.
+TEST(ShownPictures, EachPassGivesWhatChangedWithTheArrowAndWithout) {
+    constexpr int kW = 64, kH = 48;
+    struct Step {
+        const char* what;
+        PictureBox scene;   // a part of the picture drawn anew (empty: none)
+        int arrowX, arrowY; // the arrow's top-left corner; -1: no arrow drawn, no picture kept
+        std::uint16_t arrowColour;
+    };
+    const Step steps[] = {
+        {"the first frame", {}, 10, 10, 0xF000},
+        {"still", {}, 10, 10, 0xF000},
+        {"the arrow's animation", {}, 10, 10, 0xF00F},
+        {"the arrow moved a little", {}, 12, 11, 0xF00F},
+        {"the arrow moved far", {}, 50, 40, 0xF00F},
+        {"a figure moved away from the arrow", {2, 30, 9, 40}, 50, 40, 0xF00F},
+        {"the picture changed under the arrow", {48, 38, 60, 46}, 50, 40, 0xF00F},
+        {"the arrow past the right edge", {}, 61, 5, 0xF00F},
+        {"no arrow", {}, -1, -1, 0},
+        {"still without it", {}, -1, -1, 0},
+        {"the arrow back", {}, 0, 0, 0xF000},
+        {"the whole picture changed", {0, 0, kW, kH}, 0, 0, 0xF000},
+        {"the arrow moved after it", {}, 30, 20, 0xF000},
+    };
+    std::vector<std::uint16_t> scene(kW * kH);
+    for (std::size_t i = 0; i < scene.size(); ++i)
+        scene[i] = static_cast<std::uint16_t>(i * 13);
+    // Every pixel that differs between the two pictures lies in a box of the changes.
+    const auto covered = [&](const std::vector<std::uint16_t>& was, const std::vector<std::uint16_t>& now,
+                             const PictureChanges& changes) {
+        if (changes.all)
+            return true;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const auto i = static_cast<std::size_t>(y * kW + x);
+                if (was[i] != now[i] &&
+                    std::none_of(changes.boxes.begin(), changes.boxes.end(), [&](const PictureBox& b) {
+                        return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+                    }))
+                    return false;
+            }
+        return true;
+    };
+    std::vector<std::uint16_t> lastFrame, lastBare;
+    ShownPictures shown;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int y = step.scene.top; y < step.scene.bottom; ++y)
+            for (int x = step.scene.left; x < step.scene.right; ++x)
+                scene[static_cast<std::size_t>(y * kW + x)] ^= 0x0F0F;
+        std::vector<std::uint16_t> frame = scene;
+        if (step.arrowX >= 0) {
+            const PictureRows rows{reinterpret_cast<const std::uint8_t*>(frame.data()), kW * 2, kW, kH, 2};
+            // The game's box reaches beyond the arrow, and past the picture's edges.
+            shown.KeepWithoutArrow(rows,
+                                   {step.arrowX - 3, step.arrowY - 3, step.arrowX + 9, step.arrowY + 9});
+            for (int y = step.arrowY; y < std::min(step.arrowY + 6, kH); ++y)
+                for (int x = step.arrowX; x < std::min(step.arrowX + 5, kW); ++x)
+                    if ((x + y) % 3 != 0) // an arrow with holes
+                        frame[static_cast<std::size_t>(y * kW + x)] = step.arrowColour;
+        }
+        const TakenChanges taken = shown.Take(Frame565(frame, kW, kH));
+        ASSERT_EQ(shown.WithArrow().bytes.size(), frame.size() * 2);
+        ASSERT_EQ(shown.WithoutArrow().bytes.size(), frame.size() * 2);
+        const auto* with = reinterpret_cast<const std::uint16_t*>(shown.WithArrow().bytes.data());
+        const auto* bare = reinterpret_cast<const std::uint16_t*>(shown.WithoutArrow().bytes.data());
+        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), with));
+        EXPECT_TRUE(std::equal(scene.begin(), scene.end(), bare));
+        if (!lastFrame.empty()) {
+            EXPECT_TRUE(covered(lastFrame, frame, taken.withArrow));
+            EXPECT_TRUE(covered(lastBare, scene, taken.withoutArrow));
+        }
+        lastFrame = frame;
+        lastBare = scene;
     }
 }
 
@@ -80,19 +173,19 @@ TEST(ShownPictures, TheArrowPastTheEdgesBelongsToItsFrame) {
     Picture picture;
     const std::uint16_t arrow[4] = {1, 2, 3, 4};
     const PictureRows rows{reinterpret_cast<const std::uint8_t*>(arrow), 4, 2, 2, 2};
-    EXPECT_TRUE(shown.Take(picture.Frame())) << "the first frame";
-    EXPECT_FALSE(shown.Take(picture.Frame())) << "still";
+    EXPECT_TRUE(Changed(shown.Take(picture.Frame()))) << "the first frame";
+    EXPECT_FALSE(Changed(shown.Take(picture.Frame()))) << "still";
     shown.KeepArrowBeyondEdges(rows, 7, 1);
-    EXPECT_TRUE(shown.Take(picture.Frame())) << "the arrow came past the edge";
+    EXPECT_TRUE(Changed(shown.Take(picture.Frame()))) << "the arrow came past the edge";
     EXPECT_EQ(shown.Beyond().left, 7);
     EXPECT_EQ(shown.Beyond().arrow.bytes.size(), 8u);
     shown.KeepArrowBeyondEdges(rows, 7, 1);
-    EXPECT_FALSE(shown.Take(picture.Frame())) << "the same again";
+    EXPECT_FALSE(Changed(shown.Take(picture.Frame()))) << "the same again";
     shown.KeepArrowBeyondEdges(rows, 7, 2);
-    EXPECT_TRUE(shown.Take(picture.Frame())) << "moved";
-    EXPECT_TRUE(shown.Take(picture.Frame())) << "gone in a frame without it";
+    EXPECT_TRUE(Changed(shown.Take(picture.Frame()))) << "moved";
+    EXPECT_TRUE(Changed(shown.Take(picture.Frame()))) << "gone in a frame without it";
     EXPECT_TRUE(shown.Beyond().arrow.bytes.empty());
-    EXPECT_FALSE(shown.Take(picture.Frame())) << "still without it";
+    EXPECT_FALSE(Changed(shown.Take(picture.Frame()))) << "still without it";
 }
 
 // A picture of 64 x 120 for the changed-box bookkeeping, every pixel its own.
@@ -128,7 +221,7 @@ struct Large {
 constexpr PresentedAt kAt{1280, 960, 1};
 
 // After a first picture, drawn whole, each change is found as the boxes that cover it and no more.
-TEST(PresentedPicture, OnlyTheChangedBoxesAreDrawnAgain) {
+TEST(ShownPictures, OnlyTheChangedBoxesAreFound) {
     const struct {
         const char* what;
         std::vector<PictureBox> changed;
@@ -168,60 +261,90 @@ TEST(PresentedPicture, OnlyTheChangedBoxesAreDrawnAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Large picture;
-        PresentedPicture presented;
-        EXPECT_TRUE(presented.Compare(picture.Frame(), kAt).all) << "the first picture is drawn whole";
-        presented.Presented(picture.Frame(), kAt, presented.Compare(picture.Frame(), kAt));
+        ShownPictures shown;
+        EXPECT_TRUE(shown.Take(picture.Frame()).withArrow.all) << "the first picture is drawn whole";
         std::vector<std::uint16_t> first = picture.pixels;
         for (const PictureBox& box : c.changed)
             picture.Change(box);
-        const PictureChanges changes = presented.Compare(picture.Frame(), kAt);
+        const PictureChanges changes = shown.Take(picture.Frame()).withArrow;
         EXPECT_EQ(changes.all, c.all);
         EXPECT_EQ(changes.boxes, c.expected);
         EXPECT_EQ(changes.None(), c.changed.empty());
-        // What was kept of the new picture is the picture: shown again, it changes nothing.
-        presented.Presented(picture.Frame(), kAt, changes);
-        EXPECT_TRUE(presented.Compare(picture.Frame(), kAt).None());
+        // What was kept of the new picture is the picture: taken again, it changes nothing.
+        EXPECT_TRUE(shown.Take(picture.Frame()).withArrow.None());
         // And going back to the first changes the same boxes.
         Large back;
         back.pixels = first;
-        const PictureChanges again = presented.Compare(back.Frame(), kAt);
+        const PictureChanges again = shown.Take(back.Frame()).withArrow;
         EXPECT_EQ(again.all, c.all);
         EXPECT_EQ(again.boxes, c.expected);
     }
+    // A picture of another size (the game's other resolution) is drawn whole.
+    Large picture;
+    ShownPictures shown;
+    shown.Take(picture.Frame());
+    DisplayFrame smaller = picture.Frame();
+    smaller.height = Large::kH / 2;
+    EXPECT_TRUE(shown.Take(smaller).withArrow.all);
 }
 
-// Everything that may cost the window the picture it shows, or change where it is drawn, has the next
-// picture drawn whole, however little of it changed.
+// What a frame changes of the one before is drawn only while the window shows that one, of the same kind
+// (with the arrow or without), drawn the same way; anything else, or anything that may have cost the window
+// the picture it shows, has the next picture drawn whole, however little of it changed.
 TEST(PresentedPicture, EveryLossOfTheShownPictureDrawsTheNextWhole) {
+    const DDPixelFormat format = Rgb565Format();
+    DDPixelFormat other;
+    other.bitCount = 32;
+    other.redMask = 0xff0000;
+    other.greenMask = 0xff00;
+    other.blueMask = 0xff;
+    const PictureChanges arrowBox{false, {{20, 10, 36, 33}}};
     const struct {
         const char* what;
         PresentedAt at;
-        int pixelBytes;
+        DDPixelFormat format;
+        bool withArrow;
+        std::uint64_t taken; // the frame drawn; the window shows the first
         bool forget;
+        bool whole; // expected; else the arrow's box
     } cases[] = {
-        {"the window resized, or full screen switched", {1920, 1080, 1}, 2, false},
-        {"a screen of another size (the renderer's output changed)", {1024, 768, 1}, 2, false},
-        {"the renderer made anew (a new texture)", {1280, 960, 2}, 2, false},
-        {"the picture's format changed", kAt, 4, false},
-        {"the window system's picture lost (forgotten)", kAt, 2, true},
+        {"the next frame, drawn the same way", kAt, format, true, 2, false, false},
+        {"the window resized, or full screen switched", {1920, 1080, 1}, format, true, 2, false, true},
+        {"a screen of another size (the renderer's output changed)",
+         {1024, 768, 1},
+         format,
+         true,
+         2,
+         false,
+         true},
+        {"the renderer made anew (a new texture)", {1280, 960, 2}, format, true, 2, false, true},
+        {"the picture's format changed", kAt, other, true, 2, false, true},
+        {"the window system's picture lost (forgotten)", kAt, format, true, 2, true, true},
+        {"the picture without the arrow after the one with it", kAt, format, false, 2, false, true},
+        {"a frame taken but not shown between", kAt, format, true, 3, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Large picture;
         PresentedPicture presented;
-        presented.Presented(picture.Frame(), kAt, PictureChanges{});
-        ASSERT_TRUE(presented.Compare(picture.Frame(), kAt).None());
+        EXPECT_TRUE(presented.ToDraw(true, 1, format, kAt, arrowBox).all) << "nothing shown yet";
+        presented.Presented(true, 1, format, kAt);
+        EXPECT_TRUE(presented.ToDraw(true, 1, format, kAt, arrowBox).None()) << "shown already";
         if (c.forget)
             presented.Forget();
-        EXPECT_TRUE(presented.Compare(picture.Frame(c.pixelBytes), c.at).all);
+        const PictureChanges drawn = presented.ToDraw(c.withArrow, c.taken, c.format, c.at, arrowBox);
+        EXPECT_EQ(drawn.all, c.whole);
+        if (!c.whole) {
+            EXPECT_EQ(drawn.boxes, arrowBox.boxes);
+        }
     }
-    // A picture of another size (the game's other resolution).
-    Large picture;
+    // Frames that changed nothing of what the window shows stand for the one shown.
     PresentedPicture presented;
-    presented.Presented(picture.Frame(), kAt, PictureChanges{});
-    DisplayFrame smaller = picture.Frame();
-    smaller.height = Large::kH / 2;
-    EXPECT_TRUE(presented.Compare(smaller, kAt).all);
+    presented.Presented(false, 1, format, kAt);
+    presented.StillShows(false, 2);
+    presented.StillShows(false, 3);
+    presented.StillShows(true, 4);
+    EXPECT_FALSE(presented.ToDraw(false, 4, format, kAt, arrowBox).all);
+    EXPECT_TRUE(presented.ToDraw(false, 5, format, kAt, arrowBox).all) << "the fourth was not the window's";
 }
 
 // The window system's events that lose the shown picture (or the renderer's textures), and those that

@@ -148,6 +148,49 @@ TEST_F(PirogTest, ClicksPickDropSwapAndTurnTiles) {
     EXPECT_TRUE(p.running);
 }
 
+// A pointer gone off the window lights no position, with a tile in hand or without, whatever place it was
+// last seen at; the tile in hand and the arrow stay where they were (drawn as the game's arrow, which the
+// display leaves out while the pointer is away), and the position is lit again at its return.
+TEST_F(PirogTest, APointerOffTheWindowLightsNothingAndTheTileInHandStays) {
+    ASSERT_TRUE(Start());
+    PzPirogue& p = pz_Pirogue();
+    const auto lit = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : fake.With("aff SolPirog.spr"))
+            if (line.back() == '1')
+                found.push_back(line);
+        return found;
+    };
+    for (const bool holding : {false, true}) {
+        SCOPED_TRACE(holding ? "a tile in hand" : "nothing in hand");
+        if (holding)
+            Click(4);
+        const auto [x, y] = Inside(1);
+        fake.mouseX = x;
+        fake.mouseY = y;
+        fake.log.clear();
+        Frame();
+        EXPECT_EQ(p.hover_case, 1);
+        EXPECT_EQ(lit().size(), 1u) << "position 1 lit under the pointer";
+        const std::vector<std::string> held = fake.With("aff curseur");
+        // Empty-handed the puzzle's pointer, in hand the tile, is drawn as the game's arrow: the display
+        // shows the picture without it while the pointer is off the window.
+        EXPECT_EQ(held.size(), 1u);
+        fake.pointerAway = true;
+        fake.log.clear();
+        Frame();
+        EXPECT_EQ(p.hover_case, -1);
+        EXPECT_TRUE(lit().empty());
+        EXPECT_EQ(fake.With("aff curseur"), held) << "the tile in hand where it was";
+        fake.pointerAway = false;
+        fake.log.clear();
+        Frame();
+        EXPECT_EQ(p.hover_case, 1);
+        EXPECT_EQ(lit().size(), 1u);
+    }
+    EXPECT_NE(p.held_sprite, -1) << "the tile is still in hand";
+}
+
 TEST_F(PirogTest, WithTheStartLayoutTheCanoeStopsAtTheFirstGap) {
     ASSERT_TRUE(Start());
     PzPirogue& p = pz_Pirogue();

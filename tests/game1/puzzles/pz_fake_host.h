@@ -54,6 +54,7 @@ public:
     std::int32_t loopType = 0;
     bool paused = false, clic = false, newFrame = false;
     int mouseX = 320, mouseY = 240;
+    bool pointerAway = false;
     std::map<int, int> voices;
     std::set<std::string> hiddenPersos;
     platform::GameRandom random{12345};
@@ -310,6 +311,7 @@ public:
         *x = mouseX;
         *y = mouseY;
     }
+    bool PointerAway() override { return pointerAway; }
 
     void Report(bool fatal, const char* text) override {
         log.push_back(std::string(fatal ? "fatal " : "warning ") + text);

@@ -416,7 +416,8 @@ TEST_F(Input, TheViewTurnsOnlyWithTheCursorAtTheCentre) {
 }
 
 // A free pointer gone off the window is over nothing the game draws, from the next tick on, whatever place
-// it was last seen at; held buttons and the canoe's stone in hand keep the arrow where it was.
+// it was last seen at; held buttons and the canoe's stone in hand keep the arrow where it was (the canoe
+// told the pointer is away, to light nothing).
 TEST_F(Input, AFreePointerOffTheWindowIsOverNothing) {
     const struct {
         std::int32_t loopType;
@@ -439,6 +440,8 @@ TEST_F(Input, AFreePointerOffTheWindowIsOverNothing) {
         TolMouse_HoldPointer();
         EXPECT_EQ(TolMouse_X, c.away ? kTolMouseAway : 639);
         EXPECT_EQ(TolMouse_Y, c.away ? kTolMouseAway : 479);
+        // The canoe keeps its arrow where it was, and is told the pointer is away.
+        EXPECT_EQ(TolMouse_PointerAway(), !c.buttonHeld);
         if (c.buttonHeld) {
             HeadlessInput::ButtonUp(0, Now());
             Pass();
@@ -448,6 +451,7 @@ TEST_F(Input, AFreePointerOffTheWindowIsOverNothing) {
         Pass();
         TolMouse_HoldPointer();
         EXPECT_EQ(TolMouse_X, 300);
+        EXPECT_FALSE(TolMouse_PointerAway());
         EXPECT_EQ(TolMouse_Y, 200);
         TolMouse_ClicFlag = 0;
         TolMouse_HeldFlag = 0;

@@ -27,7 +27,7 @@ const char* kScene = "lieu VILLE 1\n"
                      "animation48 A 1 1 0 0 0 0 - 0 0 1 1\n"
                      "end\n";
 
-Velkgen::SpwTool::SpwFrame Square(std::uint8_t red, std::uint8_t green) {
+Velkgen::SpwTool::SpwFrame Square(std::uint8_t red, std::uint8_t green, int left = 224, int top = 224) {
     Velkgen::SpwTool::RgbaPicture square(64, 64);
     for (std::size_t i = 0; i < square.rgba.size(); i += 4) {
         square.rgba[i] = red;
@@ -36,7 +36,7 @@ Velkgen::SpwTool::SpwFrame Square(std::uint8_t red, std::uint8_t green) {
         square.rgba[i + 3] = 255;
     }
     Velkgen::SpwTool::SpwFrame frame;
-    frame.faces[0] = {true, square, 224, 224};
+    frame.faces[0] = {true, square, left, top};
     return frame;
 }
 
@@ -148,6 +148,48 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         KeptCase{"ScreenOf800", [] { TolDisplay_SetNewScreenSize(800, 600); }, false}),
     [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// With the view at rest and an animation in it (away from the face's middle), a new frame of the animation
+// draws the cube again only in the rows the animation can show on, over the panorama kept: the picture is
+// the one a whole render gives, whatever way the camera looks (the animation near the middle, near an
+// edge, partly behind the camera, out of the picture), frame after frame.
+TEST_F(WarpKept, AnAnimationAloneIsDrawnAgainInItsRowsAsAWholeRenderDrawsThem) {
+    Velkgen::SpwTool::WriteSpw(
+        (disc_ / "Datas_T2/SPW" / Velkgen::SpwTool::SpwFileName("AB", 'A', 1, 1, 0)).string(),
+        {Square(250, 20, 60, 330), Square(20, 250, 60, 330), Square(20, 20, 60, 330)},
+        Velkgen::SpwTool::SpwOptions{});
+    ASSERT_NE(Enter("ville.wam", kScene, 1), nullptr);
+    ASSERT_EQ(Velkgen::TolSpw_GetNbSpw(), 1);
+    TolClock_SpwTickFlag = 0;
+    const Velkgen::ClipRect screen = TolDisplay_GetScreenRect();
+    const struct {
+        float yaw, pitch;
+    } looks[] = {{0, 0}, {0.3f, 0.1f}, {-0.5f, -0.3f}, {0.7f, 0.4f}, {1.2f, 0}, {0.2f, 1.1f}, {2.6f, 0.2f}};
+    int partial = 0;
+    for (const auto& look : looks) {
+        SCOPED_TRACE(testing::Message() << "yaw " << look.yaw << " pitch " << look.pitch);
+        TolWarp_RotateYaw(look.yaw);
+        TolWarp_RotatePitch(look.pitch);
+        Animation().currentFrame = 0;
+        Render();
+        for (const int next : {1, 2, 0, 2}) {
+            Animation().currentFrame = next;
+            const Frame drawn = Render();
+            std::int32_t first = 0, end = 0;
+            TolWarp_CubeRowsDrawn(&first, &end);
+            partial += first > screen.top || end <= screen.bottom;
+            TolWarp_ForgetPanorama();
+            const Frame whole = Render();
+            EXPECT_TRUE(drawn.picture == whole.picture)
+                << "frame " << next << ", rows " << first << " to " << end;
+            // The render from nothing is kept in its turn, and the next frame drawn over it.
+        }
+        TolWarp_RotatePitch(-look.pitch);
+        TolWarp_RotateYaw(-look.yaw);
+    }
+    EXPECT_GT(partial, 8) << "most frames drew only some rows";
+    EXPECT_EQ(Fatals(), 0);
+}
 
 // The cube leaves no pixel of the screen as it was, whatever way the camera looks: a kept picture is
 // the whole of what a render writes.
