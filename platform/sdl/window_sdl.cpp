@@ -414,11 +414,26 @@ void TakeBackLostMotion() {
     g_motionUnread = false;
 }
 
-// The desktop's work area on the window's screen (the screen less the panels).
-ScreenRect WorkArea() {
-    // SDL keeps the screen's size it found at start: for a screen alone the window system is asked.
+// The window has been on the screen (shown once at least): it has a place there.
+bool g_shownOnce = false;
+
+// Where the window's middle lies on the screen: asked of the window system for a window that has a place
+// there (also iconified), else the middle of the last window (one made anew); nothing for a run's first.
+std::optional<ScreenPoint> WindowMiddle() {
+    if (g_shownOnce) {
+        const ScreenRect area = sdl_window::WindowOnScreen(g_window);
+        return ScreenPoint{area.x + area.width / 2, area.y + area.height / 2};
+    }
+    if (g_lastCentreKnown)
+        return ScreenPoint{g_lastCentreX, g_lastCentreY};
+    return std::nullopt;
+}
+
+// The desktop's work area on the monitor at the point (the screen less the panels), see ScreenWorkArea.
+ScreenRect WorkArea(std::optional<ScreenPoint> at) {
+    // SDL keeps the screen's size it found at start, and knows only outputs: the window system is asked.
     ScreenRect now;
-    if (SDL_GetNumVideoDisplays() == 1 && sdl_window::ScreenWorkArea(&now.x, &now.y, &now.width, &now.height))
+    if (sdl_window::ScreenWorkArea(at, &now))
         return now;
     SDL_Rect usable{0, 0, 0, 0};
     const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
@@ -475,7 +490,7 @@ WindowSize NormalSize() {
 }
 
 void PlaceWindowed(int centreX, int centreY);
-void WorkAreaCentre(int* x, int* y);
+void WorkAreaCentre(std::optional<ScreenPoint> at, int* x, int* y);
 
 // A state the window takes while settled in a window is the player's change: kept for the next run. A
 // window its manager only ever had maximised, restored, takes its normal size inside the work area: the
@@ -498,7 +513,7 @@ void ObserveWindowState() {
             x += width / 2;
             y += height / 2;
             if (g_placeByRule)
-                WorkAreaCentre(&x, &y);
+                WorkAreaCentre(ScreenPoint{x, y}, &x, &y);
             g_placeByRule = false;
             g_stateSeen = now;
             g_normalShown = true;
@@ -542,7 +557,7 @@ void PlaceWindowed(int centreX, int centreY) {
     // Still maximised (back from full screen): the manager keeps its size when not maximised.
     if (g_windowedMaximised && Maximised())
         return;
-    const ScreenRect area = WorkArea();
+    const ScreenRect area = WorkArea(ScreenPoint{centreX, centreY});
     const ScreenRect place = PlaceWindow(g_wantedSize, {g_sizePictureWidth, g_sizePictureHeight}, centreX,
                                          centreY, area, WindowFrame());
     g_askedCentreX = centreX;
@@ -568,15 +583,20 @@ void PlaceWindowed(int centreX, int centreY) {
 }
 
 // Full screen is asked of the desktop, and the window is also made borderless and as large as its
-// display by hand: without a window manager the request alone changes nothing, though SDL then reports
-// the display's size. The geometry only takes while the window is not flagged full screen.
-void FillDisplay(const SDL_Rect* screen = nullptr) {
+// monitor by hand: without a window manager the request alone changes nothing, though SDL then reports
+// the display's size. The geometry only takes while the window is not flagged full screen. The monitor is
+// the one the window's middle lies on (asked of the window system: SDL keeps the screen's size it found at
+// start, and knows no monitor set apart on an output), else the nearest.
+void FillDisplay() {
+    const std::optional<ScreenPoint> middle = WindowMiddle();
     SDL_SetWindowFullscreen(g_window, 0);
     SDL_Rect bounds{0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(g_window);
-    if (screen != nullptr)
-        bounds = *screen;
-    if (screen != nullptr || (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)) {
+    ScreenRect monitor;
+    const bool known = sdl_window::MonitorBounds(middle, &monitor);
+    if (known)
+        bounds = {monitor.x, monitor.y, monitor.width, monitor.height};
+    if (known || (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)) {
         SDL_SetWindowMinimumSize(g_window, 1, 1);
         SDL_SetWindowMaximumSize(g_window, bounds.w, bounds.h);
         SDL_SetWindowBordered(g_window, SDL_FALSE);
@@ -586,7 +606,7 @@ void FillDisplay(const SDL_Rect* screen = nullptr) {
     SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     g_fullscreenX = bounds.x;
     g_fullscreenY = bounds.y;
-    g_fullscreenPlacePending = screen != nullptr || display >= 0;
+    g_fullscreenPlacePending = known || display >= 0;
 }
 
 // A manager that ignores the full-screen hint and the request for no frame (twm) frames the window where
@@ -621,9 +641,9 @@ void SettleFullscreenPlace() {
     ForgetPointerPlace();
 }
 
-// The middle of the work area, where the window goes by the rule it opened by.
-void WorkAreaCentre(int* x, int* y) {
-    const ScreenRect area = WorkArea();
+// The middle of the work area on the monitor at the point, where the window goes by the rule it opened by.
+void WorkAreaCentre(std::optional<ScreenPoint> at, int* x, int* y) {
+    const ScreenRect area = WorkArea(at);
     *x = area.x + area.width / 2;
     *y = area.y + area.height / 2;
 }
@@ -645,7 +665,7 @@ void FollowScreen() {
     if (!g_windowedPlacePending)
         RememberWindowedSize();
     int x = 0, y = 0;
-    WorkAreaCentre(&x, &y);
+    WorkAreaCentre(WindowMiddle(), &x, &y);
     g_placeByRule = false;
     PlaceWindowed(x, y);
 }
@@ -671,6 +691,7 @@ public:
         sdl_window::NameWindow(g_window);
         g_lossTold = false;
         g_normalShown = false;
+        g_shownOnce = false;
         g_showAwaited = false;
         // The game runs unattended for long stretches (films, panoramas): no screen saver meanwhile.
         SDL_DisableScreenSaver();
@@ -754,7 +775,7 @@ public:
         g_sizePictureWidth = width;
         g_sizePictureHeight = height;
         const bool shown = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0;
-        const ScreenRect area = WorkArea();
+        const ScreenRect area = WorkArea(WindowMiddle());
         int centreX = area.x + area.width / 2, centreY = area.y + area.height / 2;
         if (!g_windowedSizeKnown) {
             // The run's first window: the size the settings keep, else the largest whole multiple of the
@@ -809,6 +830,8 @@ public:
             told = true;
             g_showAwaited = true;
             g_showAskedAt = SDL_GetTicks64();
+        } else {
+            g_shownOnce = true;
         }
         SDL_RaiseWindow(g_window);
         ApplyCursor();
@@ -880,12 +903,14 @@ public:
         }
         // The screen took another size: full screen follows it, with a manager or without (SDL keeps the
         // size it found at start for a screen alone).
-        SDL_Rect screen{0, 0, 0, 0};
-        const bool resized = sdl_window::TakeScreenResize(&screen.w, &screen.h);
-        if (resized && g_fullscreen)
-            FillDisplay(SDL_GetNumVideoDisplays() == 1 ? &screen : nullptr);
+        int screenWidth = 0, screenHeight = 0;
+        const bool resized = sdl_window::TakeScreenResize(&screenWidth, &screenHeight);
+        const bool monitorsChanged = sdl_window::TakeMonitorChange();
+        if ((resized || monitorsChanged) && g_fullscreen)
+            FillDisplay();
         // In a window, the screen's size, its work area or its monitors changed: placed again.
-        if (sdl_window::TakeWorkAreaChange() || resized || g_screenChanged)
+        const bool workAreaChanged = sdl_window::TakeWorkAreaChange();
+        if (workAreaChanged || monitorsChanged || resized || g_screenChanged)
             FollowScreen();
         g_screenChanged = false;
         if (g_fullscreenPlacePending)
@@ -1148,6 +1173,7 @@ private:
                 FollowScreen();
             }
             g_showAwaited = false;
+            g_shownOnce = true;
             ForgetPointerPlace();
             FeedMinimised(false);
             break;
