@@ -108,8 +108,11 @@ std::int64_t DistanceSquared(ScreenRect rect, ScreenPoint point) {
 std::size_t MonitorAt(const std::vector<ScreenRect>& monitors, std::optional<std::size_t> primary,
                       std::optional<ScreenPoint> point) {
     const bool primaryKnown = primary && *primary < monitors.size();
-    if (!point || monitors.empty())
+    if (monitors.empty() || (!point && primaryKnown))
         return primaryKnown ? *primary : 0;
+    // None primary: the one at the screen's top-left corner, whatever order the window system lists them in.
+    if (!point)
+        point = ScreenPoint{0, 0};
     if (primaryKnown && Holds(monitors[*primary], *point))
         return *primary;
     std::size_t nearest = 0;

@@ -63,7 +63,8 @@ struct ScreenPoint {
 
 // Which of the screen's monitors (none empty; at least one) a window goes on: the one that holds the point
 // (its middle; the primary first where monitors overlap); a point on none (its monitor removed) the nearest
-// monitor's; without a point (a window not yet on the screen) the primary, else the first.
+// monitor's; without a point (a window not yet on the screen) the primary, else the one at (or nearest) the
+// screen's top-left corner.
 std::size_t MonitorAt(const std::vector<ScreenRect>& monitors, std::optional<std::size_t> primary,
                       std::optional<ScreenPoint> point);
 

@@ -489,8 +489,7 @@ WindowSize NormalSize() {
     return g_normalSeen;
 }
 
-void PlaceWindowed(int centreX, int centreY);
-void WorkAreaCentre(std::optional<ScreenPoint> at, int* x, int* y);
+void PlaceWindowed(int centreX, int centreY, std::optional<ScreenRect> area = std::nullopt);
 
 // A state the window takes while settled in a window is the player's change: kept for the next run. A
 // window its manager only ever had maximised, restored, takes its normal size inside the work area: the
@@ -512,12 +511,17 @@ void ObserveWindowState() {
             SDL_GetWindowSize(g_window, &width, &height);
             x += width / 2;
             y += height / 2;
-            if (g_placeByRule)
-                WorkAreaCentre(ScreenPoint{x, y}, &x, &y);
+            // In the middle of the work area of the monitor it lies on (the nearest if that one went).
+            std::optional<ScreenRect> area;
+            if (g_placeByRule) {
+                area = WorkArea(ScreenPoint{x, y});
+                x = area->x + area->width / 2;
+                y = area->y + area->height / 2;
+            }
             g_placeByRule = false;
             g_stateSeen = now;
             g_normalShown = true;
-            PlaceWindowed(x, y);
+            PlaceWindowed(x, y, area);
             return;
         }
     }
@@ -551,13 +555,14 @@ void KeepWindowedSize() {
     g_startSize = now;
 }
 
-// The window given its size and place in a window, inside the work area: the size asked for, fitted, the
-// middle at the point, and maximised when it was.
-void PlaceWindowed(int centreX, int centreY) {
+// The window given its size and place in a window, inside the work area (the one given, else that of the
+// monitor at the point): the size asked for, fitted, the middle at the point, and maximised when it was.
+// The middle of a work area is placed in that area, though monitors that overlap may take it for another's.
+void PlaceWindowed(int centreX, int centreY, std::optional<ScreenRect> workArea) {
     // Still maximised (back from full screen): the manager keeps its size when not maximised.
     if (g_windowedMaximised && Maximised())
         return;
-    const ScreenRect area = WorkArea(ScreenPoint{centreX, centreY});
+    const ScreenRect area = workArea ? *workArea : WorkArea(ScreenPoint{centreX, centreY});
     const ScreenRect place = PlaceWindow(g_wantedSize, {g_sizePictureWidth, g_sizePictureHeight}, centreX,
                                          centreY, area, WindowFrame());
     g_askedCentreX = centreX;
@@ -590,23 +595,31 @@ void PlaceWindowed(int centreX, int centreY) {
 void FillDisplay() {
     const std::optional<ScreenPoint> middle = WindowMiddle();
     SDL_SetWindowFullscreen(g_window, 0);
-    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_Rect bounds{0, 0, 0, 0}, sdlBounds{0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(g_window);
+    const bool sdlKnown = display >= 0 && SDL_GetDisplayBounds(display, &sdlBounds) == 0;
     ScreenRect monitor;
     const bool known = sdl_window::MonitorBounds(middle, &monitor);
-    if (known)
-        bounds = {monitor.x, monitor.y, monitor.width, monitor.height};
-    if (known || (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)) {
+    bounds = known ? SDL_Rect{monitor.x, monitor.y, monitor.width, monitor.height} : sdlBounds;
+    // SDL takes a window full screen for as large as the display it knew (its size at start, the whole
+    // output): over a monitor of another size it learns the window's true size only from a change of it,
+    // so the window is made a row shorter first, and its size is set again once it is full screen (or the
+    // manager sets it).
+    const bool sdlWrong = known && (!sdlKnown || bounds.x != sdlBounds.x || bounds.y != sdlBounds.y ||
+                                    bounds.w != sdlBounds.w || bounds.h != sdlBounds.h);
+    if (known || sdlKnown) {
         SDL_SetWindowMinimumSize(g_window, 1, 1);
         SDL_SetWindowMaximumSize(g_window, bounds.w, bounds.h);
         SDL_SetWindowBordered(g_window, SDL_FALSE);
-        SDL_SetWindowSize(g_window, bounds.w, bounds.h);
+        SDL_SetWindowSize(g_window, bounds.w, sdlWrong && bounds.h > 1 ? bounds.h - 1 : bounds.h);
         SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
     }
     SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (sdlWrong)
+        sdl_window::ResizeWindowTo(g_window, bounds.w, bounds.h);
     g_fullscreenX = bounds.x;
     g_fullscreenY = bounds.y;
-    g_fullscreenPlacePending = known || display >= 0;
+    g_fullscreenPlacePending = known || sdlKnown;
 }
 
 // A manager that ignores the full-screen hint and the request for no frame (twm) frames the window where
@@ -641,17 +654,11 @@ void SettleFullscreenPlace() {
     ForgetPointerPlace();
 }
 
-// The middle of the work area on the monitor at the point, where the window goes by the rule it opened by.
-void WorkAreaCentre(std::optional<ScreenPoint> at, int* x, int* y) {
-    const ScreenRect area = WorkArea(at);
-    *x = area.x + area.width / 2;
-    *y = area.y + area.height / 2;
-}
-
-// The screen or its work area changed under a window in a window: placed again by the rule it opened by,
-// in the middle of the new work area: the kept size where it fits, else the largest whole multiple of the
-// picture that does. A window maximised or full screen is the manager's or the screen's meanwhile: it
-// takes that place when it comes back to its normal size.
+// The screen, its work area or its monitors changed under a window in a window: placed again by the rule
+// it opened by, in the middle of the work area of the monitor it lies on (the nearest if that one went):
+// the kept size where it fits, else the largest whole multiple of the picture that does. A window
+// maximised, full screen or iconified is the manager's or the screen's meanwhile: it takes that place when
+// it comes back to its normal size.
 void FollowScreen() {
     if (g_fullscreen || (!g_windowedPlacePending && Maximised())) {
         g_placeByRule = true;
@@ -664,10 +671,9 @@ void FollowScreen() {
     }
     if (!g_windowedPlacePending)
         RememberWindowedSize();
-    int x = 0, y = 0;
-    WorkAreaCentre(WindowMiddle(), &x, &y);
+    const ScreenRect area = WorkArea(WindowMiddle());
     g_placeByRule = false;
-    PlaceWindowed(x, y);
+    PlaceWindowed(area.x + area.width / 2, area.y + area.height / 2, area);
 }
 
 class SdlBackend final : public WindowBackend {
@@ -777,6 +783,8 @@ public:
         const bool shown = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0;
         const ScreenRect area = WorkArea(WindowMiddle());
         int centreX = area.x + area.width / 2, centreY = area.y + area.height / 2;
+        // Placed in that work area while its middle is the point (see PlaceWindowed).
+        std::optional<ScreenRect> centredIn = area;
         if (!g_windowedSizeKnown) {
             // The run's first window: the size the settings keep, else the largest whole multiple of the
             // picture, fitted to the screen either way.
@@ -792,6 +800,7 @@ public:
             if (g_lastCentreKnown && !wasFullscreen) {
                 centreX = g_lastCentreX;
                 centreY = g_lastCentreY;
+                centredIn.reset();
             }
         }
         if (wasFullscreen && g_placeByRule) {
@@ -802,6 +811,7 @@ public:
             // Back from full screen: where it lay, as large as it was (maximised if it was).
             centreX = g_windowedX + g_windowedWidth / 2;
             centreY = g_windowedY + g_windowedHeight / 2;
+            centredIn.reset();
         } else if (shown && !wasFullscreen && samePicture) {
             // Nothing to change: the window stays as the player has it.
             ApplyCursor();
@@ -809,8 +819,9 @@ public:
         } else if (wasFullscreen && g_lastCentreKnown && !samePicture) {
             centreX = g_lastCentreX;
             centreY = g_lastCentreY;
+            centredIn.reset();
         }
-        PlaceWindowed(centreX, centreY);
+        PlaceWindowed(centreX, centreY, centredIn);
         if (!g_startSize)
             g_startSize = WindowSize{g_wantedSize.width, g_wantedSize.height, g_keptMaximised};
         ApplyCursor();

@@ -430,6 +430,15 @@ ScreenRect WindowOnScreen(SDL_Window* window) {
     return area;
 }
 
+void ResizeWindowTo(SDL_Window* window, int width, int height) {
+    Display* display = nullptr;
+    const ::Window xwindow = X11WindowOf(window, &display);
+    if (xwindow == 0 || width <= 0 || height <= 0)
+        return;
+    XResizeWindow(display, xwindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display);
+}
+
 void MoveWindowTo(SDL_Window* window, int x, int y) {
     Display* display = nullptr;
     const ::Window xwindow = X11WindowOf(window, &display);
@@ -732,6 +741,10 @@ bool BoxWindowMarker::Look() {
 
 void MoveWindowTo(SDL_Window* window, int x, int y) {
     SDL_SetWindowPosition(window, x, y);
+}
+
+void ResizeWindowTo(SDL_Window* window, int width, int height) {
+    SDL_SetWindowSize(window, width, height);
 }
 
 void WindowPlace(SDL_Window* window, int* x, int* y) {

@@ -75,6 +75,9 @@ void WindowPlace(SDL_Window* window, int* x, int* y);
 // Where the window lies on the screen and how large it is, asked of the window system: SDL takes a window
 // full screen for as large as its display, which a window over one monitor of several is not.
 ScreenRect WindowOnScreen(SDL_Window* window);
+// Sizes the window as the window system has it, also while SDL holds it full screen (SDL then only keeps
+// the size for later).
+void ResizeWindowTo(SDL_Window* window, int width, int height);
 // Moves the window as the window system has it, also while SDL holds it full screen (SDL then only keeps
 // the place for later).
 void MoveWindowTo(SDL_Window* window, int x, int y);

@@ -218,7 +218,7 @@ TEST(WindowFit, AWindowGoesOnTheMonitorItsMiddleIsOnElseTheNearest) {
     };
     const Case cases[] = {
         {"not yet on the screen: the primary", 1, std::nullopt, 1},
-        {"not yet on the screen, no primary: the first", std::nullopt, std::nullopt, 0},
+        {"not yet on the screen, no primary: the one at the corner", std::nullopt, std::nullopt, 0},
         {"a primary that is no more: the first", 7, std::nullopt, 0},
         {"on the left one", 1, platform::ScreenPoint{500, 500}, 0},
         {"on the right one", std::nullopt, platform::ScreenPoint{1500, 500}, 1},
@@ -230,6 +230,9 @@ TEST(WindowFit, AWindowGoesOnTheMonitorItsMiddleIsOnElseTheNearest) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::MonitorAt(kMonitors, c.primary, c.middle), c.expected) << c.name;
+    // Listed right to left, none primary: the left one, at the screen's corner.
+    const std::vector<ScreenRect> rightFirst{kMonitors[1], kMonitors[0]};
+    EXPECT_EQ(platform::MonitorAt(rightFirst, std::nullopt, std::nullopt), 1U);
     // Two outputs showing one picture (mirrored): the primary, wherever the middle lies on both.
     const std::vector<ScreenRect> mirrored{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}};
     EXPECT_EQ(platform::MonitorAt(mirrored, 1, platform::ScreenPoint{100, 100}), 1U);
