@@ -234,10 +234,12 @@ bool Game::RunMode(std::int32_t depth, bool underlay, bool noinput) {
         if (!started) {
             SetModeStarted(depth, true);
             GameClock.Pause();
-            // With nothing beneath it the menu is all the program shows: it cannot go on without its
-            // pictures.
-            const platform::NeededFiles needed(top == 0);
-            hooks.screens.mainMenuOpen(gameInProgress, hooks.saves.canResume(*this));
+            {
+                // With nothing beneath it the menu is all the program shows: it cannot go on without
+                // its pictures (its music it goes on without).
+                const platform::NeededFiles needed(top == 0);
+                hooks.screens.mainMenuOpen(gameInProgress, hooks.saves.canResume(*this));
+            }
             hooks.sound.stopAmbient();
             hooks.sound.playRandomMusic("main", true);
             hooks.sound.stopEffectsAndVoice();

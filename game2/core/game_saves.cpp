@@ -34,14 +34,15 @@ bool OpensForReading(const MbString& path) {
 // Something in a slot that does not open (a symbolic link's loop, a file the player may not read) is the
 // player's all the same: named once, and left as it is.
 bool UnreadableSlot(const MbString& path) {
+    if (platform::TellNotAPlayerFile(path.GetText(), kSlotKept))
+        return true;
     if (OpensForReading(path) || !platform::SomethingLiesAt(path.GetText()))
         return false;
     static std::set<std::string> told;
     if (told.insert(path.GetText()).second)
-        platform::OutputDebugString(
-            "warning: " + platform::PrintableText(path.GetText()) +
-                " cannot be read: it is left as it is, and the game is not saved there\n",
-            platform::DebugKind::Warning);
+        platform::OutputDebugString("warning: " + platform::PrintableText(path.GetText()) +
+                                        " cannot be read: " + kSlotKept + "\n",
+                                    platform::DebugKind::Warning);
     return true;
 }
 
