@@ -46,10 +46,12 @@ bool UnreadableSlot(const MbString& path) {
     return true;
 }
 
-// The main script and the user variables of a game ("Nelom") or a visit ("Visit").
-void LoadScriptAndVariables(const char* script, const char* variables) {
+// The main script and the user variables of a game ("Nelom") or a visit ("Visit"). A game or a visit has
+// nothing to run without its script: the program ends, as at the start without the game's.
+void LoadScriptAndVariables(Game& game, const char* script, const char* variables) {
     TheMainScript().SetCommands(MainScript::kCommands);
-    TheMainScript().Load(FolderGame.JoinPath(script).GetText());
+    if (!TheMainScript().Load(FolderGame.JoinPath(script).GetText()))
+        game.FatalLoadError(script);
     UserIntVars().Load(FolderGame.JoinPath(variables).GetText());
 }
 
@@ -218,7 +220,7 @@ std::int32_t Game_Setting(const char* name) {
 bool Game::NewGame() {
     GameHooks& hooks = GetGameHooks();
     StopAllModes();
-    LoadScriptAndVariables("Nelom.scp", "Nelom.var");
+    LoadScriptAndVariables(*this, "Nelom.scp", "Nelom.var");
     bool opened = false;
     {
         // A new game has nothing to show without its first scene.
@@ -255,7 +257,7 @@ bool Game::StartVisit() {
     GameHooks& hooks = GetGameHooks();
     AutoSave();
     StopAllModes();
-    LoadScriptAndVariables("Visit.scp", "Visit.var");
+    LoadScriptAndVariables(*this, "Visit.scp", "Visit.var");
     hooks.screens.inventoryClear();
     StartPuzzle(4);
     viewInitPending = false;
@@ -309,7 +311,7 @@ bool Game::LoadGame(const MbString& name) {
         return false;
     AutoSave();
     StopAllModes();
-    LoadScriptAndVariables("Nelom.scp", "Nelom.var");
+    LoadScriptAndVariables(*this, "Nelom.scp", "Nelom.var");
     GetGameHooks().sound.stopAll();
     return ReadSaveFile(SaveGame_LoadPath(name));
 }
@@ -318,7 +320,7 @@ bool Game::LoadGameSlot(std::int32_t slot) {
     if (RefusesSave(SaveGame_GetFileName(slot)))
         return false;
     StopAllModes();
-    LoadScriptAndVariables("Nelom.scp", "Nelom.var");
+    LoadScriptAndVariables(*this, "Nelom.scp", "Nelom.var");
     GetGameHooks().sound.stopAll();
     return ReadSaveFile(SaveGame_GetFileName(slot));
 }
