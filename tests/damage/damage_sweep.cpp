@@ -608,9 +608,21 @@ struct Sweep {
             for (const Case& c : cases)
                 readKinds.insert(KindOf(c.game, c.path));
         }
-        if (!options.only.empty())
-            std::erase_if(cases,
-                          [&](const Case& c) { return c.path.find(options.only) == std::string::npos; });
+        // Several texts, split at '|', keep the cases whose path holds any of them.
+        if (!options.only.empty()) {
+            std::vector<std::string> texts;
+            for (std::size_t at = 0; at <= options.only.size();) {
+                const std::size_t end = std::min(options.only.find('|', at), options.only.size());
+                if (end > at)
+                    texts.push_back(options.only.substr(at, end - at));
+                at = end + 1;
+            }
+            std::erase_if(cases, [&](const Case& c) {
+                return std::none_of(texts.begin(), texts.end(), [&](const std::string& text) {
+                    return c.path.find(text) != std::string::npos;
+                });
+            });
+        }
         if (options.damage)
             std::erase_if(cases, [&](const Case& c) { return c.damage != *options.damage; });
         if (options.list) {
