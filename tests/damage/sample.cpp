@@ -54,6 +54,9 @@ const std::vector<SampleCase>& Sample() {
         // The new game's first scene, and the main menu's picture with no game beneath it.
         {Game::Second, "new-game", "game/Data/Game/Village.wa2", Damage::Huge, nullptr},
         {Game::Second, "continue", "game/Data/Spr/SAbg.jpg", Damage::Huge, nullptr},
+        // A page of that menu opened later, and the script a visit starts with.
+        {Game::Second, "saved-games", "game/Data/Spr/SFbg.jpg", Damage::Huge, nullptr},
+        {Game::Second, "visit", "game/Data/Game/Visit.scp", Damage::Huge, nullptr},
     };
     return sample;
 }
