@@ -1,5 +1,6 @@
 #include "platform/disc_drives.h"
 
+#include "platform/file_bounds.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
 
@@ -103,9 +104,16 @@ std::string DescribeDiscFolders() {
     const std::string file =
         (folder.empty() ? std::string("the game's configuration folder") : folder) + "/" + kGameSettingsFile;
     const std::vector<std::string> folders = ReadDiscDriveSetting();
-    if (folders.empty())
+    if (folders.empty()) {
+        // The game stops without its discs: a settings file left out for its size, which would name
+        // them, is told again as one it cannot go on without.
+        {
+            const NeededFiles needed;
+            ReadGameSettingsFile();
+        }
         return std::string("No disc folder is set: set ") + kDiscDrivesVariable + " or " +
                kDiscDrivesSetting + "= in " + file + " to the folders that hold the discs";
+    }
     std::string text = "The disc folders looked in: ";
     for (std::size_t i = 0; i < folders.size(); ++i) {
         std::error_code error;

@@ -89,17 +89,15 @@ int InjectedError(FileCall call, std::string_view name) {
     return p.error;
 }
 
-// What lies at the path is no regular file: said once for each path, as a file the game asks for again
-// and again (a save list, a registry read at each setting) would otherwise fill the terminal.
 // The files told of in the run, each once: a name relative to the working folder is another file in another
-// folder.
+// folder. `what` tells apart two tellings of one path (another thing come to take its place).
 class TellingsOnce {
 public:
-    bool First(const std::string& path) {
+    bool First(const std::string& path, const std::string& what = {}) {
         std::error_code noFolder;
         const std::filesystem::path whole = std::filesystem::absolute(path, noFolder);
         const std::lock_guard<std::mutex> lock(mutex_);
-        return told_.insert(noFolder ? path : whole.string()).second;
+        return told_.insert((noFolder ? path : whole.string()) + '\n' + what).second;
     }
 
 private:
@@ -107,16 +105,22 @@ private:
     std::set<std::string> told_;
 };
 
+// What lies at the path is not what the game wants there (a file, or a folder when wanted is "folder"):
+// said once for each path, as a file the game asks for again and again (a save list, a registry read at
+// each setting) would otherwise fill the terminal.
 void TellNotRegular(const std::string& path, const struct stat& info,
-                    const char* outcome = "taken as missing") {
-    static TellingsOnce told;
-    if (!told.First(path))
-        return;
+                    const char* outcome = "taken as missing", const char* wanted = "file") {
     const char* what = S_ISDIR(info.st_mode)    ? "a folder"
+                       : S_ISREG(info.st_mode)  ? "a file"
                        : S_ISFIFO(info.st_mode) ? "a pipe"
                        : S_ISSOCK(info.st_mode) ? "a socket"
                                                 : "a device";
-    OutputDebugString("warning: " + PrintableText(path) + " is " + what + ", not a file: " + outcome + "\n",
+    // Told again should another thing take that place.
+    static TellingsOnce told;
+    if (!told.First(path, std::string(wanted) + '\n' + what))
+        return;
+    OutputDebugString("warning: " + PrintableText(path) + " is " + what + ", not a " + wanted + ": " +
+                          outcome + "\n",
                       DebugKind::Warning);
 }
 
@@ -529,6 +533,28 @@ PlayerFile ReadPlayerFile(const std::string& path, const FileBound& bound) {
                           "): the game goes on without it, and leaves it as it is\n",
                       DebugKind::Warning);
     return file;
+}
+
+namespace {
+
+// What lies at the data name, when it is not what the player's file (or folder) there would be: told.
+bool TellNotThePlayers(std::string_view dataName, const char* outcome, bool folder) {
+    const auto path = ResolveDataPath(dataName);
+    struct stat info {};
+    if (!path || stat(path->c_str(), &info) != 0 || (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)))
+        return false;
+    TellNotRegular(*path, info, outcome, folder ? "folder" : "file");
+    return true;
+}
+
+} // namespace
+
+bool TellNotAPlayerFile(std::string_view dataName, const char* outcome) {
+    return TellNotThePlayers(dataName, outcome, false);
+}
+
+bool TellNotAPlayerFolder(std::string_view dataName, const char* outcome) {
+    return TellNotThePlayers(dataName, outcome, true);
 }
 
 bool SomethingLiesAt(std::string_view dataName) {

@@ -124,6 +124,15 @@ PlayerFile ReadPlayerFile(const std::string& path, const FileBound& bound);
 // Whether anything lies at the named data name (a link, even one that leads nowhere, counts).
 bool SomethingLiesAt(std::string_view dataName);
 
+// A player's file the game writes by a data name (a save slot, the log) with a folder, a pipe or a device in
+// its place: named once, "... is a folder, not a file: " and what the game then does (outcome), and true;
+// the caller then leaves it as it is. False, without a word, when a file or nothing lies there. A later open
+// of the same file says nothing more of it.
+bool TellNotAPlayerFile(std::string_view dataName, const char* outcome);
+// The same for a player's folder (the saves') with a file or something else in its place: "... is a file,
+// not a folder: " and the outcome, once; true.
+bool TellNotAPlayerFolder(std::string_view dataName, const char* outcome);
+
 // Writes the text as the whole file, beside it first and then renamed over it, so that a reader never sees
 // half of it; makes its folder. False when it cannot be written (the old file is then left as it was).
 bool WriteWholeFile(const std::string& path, const std::string& text);

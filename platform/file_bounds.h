@@ -125,7 +125,7 @@ inline constexpr BoundRow kTable[] = {
     {"first", "spr/menu/*.tga", &kMenuPicture},
     {"first", "warp/*.tga", &kPanoramaFace},
     {"first", "spr/**.spr", &kSpriteBank},
-    {"first", "spw/**", &kAnimationBank},
+    {"first", "spw/**", &kAnimationBank, "a puzzle or a script that looks for its animations"},
     {"first", "warp/*.hnm", &kPanoramaFile},
     {"first", "hnm/**", &kVideo},
     {"second", "Nelom.var", &kVariables},

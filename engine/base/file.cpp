@@ -211,6 +211,14 @@ bool TolFile_ToldTooLarge(std::string_view path) {
     return TooLargeNames().contains(path);
 }
 
+bool TolFile_TellNeeded(std::string_view path, const platform::FileBound& bound) {
+    if (!TolFile_ToldTooLarge(path))
+        return false;
+    const platform::NeededFiles needed;
+    TolFile_NameWithinLimit(path, bound);
+    return true;
+}
+
 bool TolFile_NameWithinLimit(std::string_view path, const platform::FileBound& bound) {
     const std::string name(path);
     platform::File file = platform::File::Open(name, ModeOf(kTolFileRead), platform::FileNames::Data);

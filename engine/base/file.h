@@ -67,6 +67,11 @@ bool TolFile_NameWithinLimit(std::string_view path, const platform::FileBound& b
 // True when a check above found the named file past its bound: the reader's caller then says nothing more
 // of it, its warning having said what the game does without it.
 bool TolFile_ToldTooLarge(std::string_view path);
+// A file an earlier read left out for its size, which a caller now finds it cannot go on without (a
+// bank read with the view, a puzzle that looks for its animation): told again with the bound's words as
+// one the game cannot go on without, so that its last warning says what follows. True when it was so
+// told; false for a file never left out for its size.
+bool TolFile_TellNeeded(std::string_view path, const platform::FileBound& bound);
 
 // The size of the named file; 0 when it does not open. Logs the open like TolFile_Open.
 std::uint32_t TolFile_GetSizeByName(std::string_view path);

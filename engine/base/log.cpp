@@ -44,7 +44,10 @@ std::string debug_vformat(const char* format, std::va_list args) {
 
 void debug_maininit() {
     g_logPath = TolFile_GetPath(kTolLogFile);
-    {
+    // A folder, a pipe or a device in its place is the player's: the game writes no log, and leaves it.
+    if (platform::TellNotAPlayerFile(g_logPath, "the game goes on without it and leaves it as it is"))
+        g_logPath.clear();
+    else {
         platform::File existing = platform::File::Open(g_logPath, platform::FileMode::Read);
         if (existing.IsOpen()) {
             existing.Close();

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Velkgen {
 
@@ -36,6 +38,8 @@ struct LayerState {
     int stateCount = 0;
     TolSpwHooks hooks;
     std::map<const SpwBankData*, std::string> files; // where each loaded bank came from, for reports
+    // The banks of the view's animations that did not load, by sprite set, until the next view's load.
+    std::vector<std::pair<std::int32_t, std::string>> leftOut;
 };
 
 LayerState& SpwLayer() {
@@ -170,6 +174,7 @@ void TolSpw_FreeAll() {
         ResetEntry(state.entries[i]);
     }
     state.count = 0;
+    state.leftOut.clear();
 }
 
 int TolSpw_Count() {
@@ -308,6 +313,7 @@ int TolSpw_load(const char* path, const TolSpwObjectRecord& object, const TolSpw
     if (entry.data == nullptr) {
         // Told with the scene file that asks for it, whose record may be the damaged one.
         TolDebug_Warning("Can't load SPW :%s%s", path, SceneShown().c_str());
+        state.leftOut.emplace_back(object.id, path);
         return 0;
     }
     entry.size = size;
@@ -383,13 +389,25 @@ int TolSpw_GetNbSpw() {
     return n;
 }
 
+std::string TolSpw_NeededBanks(std::int32_t id) {
+    std::string shown;
+    for (const auto& [set, path] : SpwLayer().leftOut) {
+        if (set != id)
+            continue;
+        TolFile_TellNeeded(path, platform::bounds::kAnimationBank);
+        shown += "; its bank " + path + " was left out";
+    }
+    return shown;
+}
+
 int TolSpw_find_index(std::int32_t id) {
     LayerState& state = SpwLayer();
     for (int i = 0; i < state.count; ++i)
         if (state.entries[i].id == id)
             return i;
-    TolDebug_Fatal("TolSpw_find_index(): vue %d ! TolSpw_find_index(%d) introuvable%s", CurrentView(), id,
-                   SceneShown().c_str());
+    const std::string banks = TolSpw_NeededBanks(id);
+    TolDebug_Fatal("TolSpw_find_index(): vue %d ! TolSpw_find_index(%d) introuvable%s%s", CurrentView(), id,
+                   SceneShown().c_str(), banks.c_str());
     return 0;
 }
 
@@ -399,8 +417,9 @@ int TolSpw_find_index_anum(std::int32_t id, std::int32_t number) {
         if (state.entries[i].id == id && state.entries[i].hasRecord &&
             state.entries[i].record.number == number)
             return i;
-    TolDebug_Fatal("TolSpw_find_index_anum(): vue %d ! TolSpw_find_index_anum(%d, %d) introuvable%s",
-                   CurrentView(), id, number, SceneShown().c_str());
+    const std::string banks = TolSpw_NeededBanks(id);
+    TolDebug_Fatal("TolSpw_find_index_anum(): vue %d ! TolSpw_find_index_anum(%d, %d) introuvable%s%s",
+                   CurrentView(), id, number, SceneShown().c_str(), banks.c_str());
     return 0;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Velkgen {
 
@@ -156,6 +157,11 @@ void TolSpw_FreeFile(SpwBankData* data);
 void TolSpw_AfterLoad();
 int TolSpw_FindByAnimation(const void* record);
 int TolSpw_GetNbSpw();
+// For a caller that cannot go on without the animations of a sprite set the view did not load: each bank
+// of the set left out at the load (missing, damaged or past its bound) is named, "; its bank PATH was left
+// out", for its report, and one left out for its size told again as one the game cannot go on without.
+// Empty when no bank of the set was left out.
+std::string TolSpw_NeededBanks(std::int32_t id);
 int TolSpw_find_index(std::int32_t id);
 int TolSpw_find_index_anum(std::int32_t id, std::int32_t number);
 int TolSpw_SetNextAnim(std::int32_t id, std::int32_t a, std::int32_t b);

@@ -214,10 +214,8 @@ private:
         if (g_PersoInfo.find(name) == g_PersoInfo.end()) {
             // A line names a character the world's informations describe: left out for their size, they
             // are needed here, which their warning now says.
-            if (!dialog_.persoPath_.empty() && TolFile_ToldTooLarge(dialog_.persoPath_)) {
-                const platform::NeededFiles needed;
-                TolFile_NameWithinLimit(dialog_.persoPath_, platform::bounds::kDialogueInfo);
-            }
+            if (!dialog_.persoPath_.empty())
+                TolFile_TellNeeded(dialog_.persoPath_, platform::bounds::kDialogueInfo);
             return Fatal("nom de personnage inconnu: ", name);
         }
 

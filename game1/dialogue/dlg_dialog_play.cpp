@@ -81,8 +81,13 @@ bool dlg_Dialog::AddResident(const std::string& name) {
     for (int s = 0; s < 8; ++s) {
         bool added = false;
         const std::string held = TolDebug_HoldWarnings([&] { added = AddPerso(name, s); });
-        // After the first, the first stand without a face is where the character's stands end.
-        TolDebug_ReleaseWarnings(held, s > 0 && !added);
+        // After the first, the first stand without a face, where none follows, is where the character's
+        // stands end; a face that is there and does not load (damaged, too large), or one missing before
+        // another, is told.
+        bool end = s > 0 && !added && !dlg_Perso::StandFileThere(name, s);
+        for (int later = s + 1; end && later < kDlgStandCount; ++later)
+            end = !dlg_Perso::StandFileThere(name, later);
+        TolDebug_ReleaseWarnings(held, end);
         if (!added)
             break;
     }

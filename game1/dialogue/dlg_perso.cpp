@@ -9,6 +9,20 @@ dlg_Anim* dlg_Perso::GetAnim(int stand) const {
     return stand >= 0 && stand < kDlgStandCount ? anims_[stand].get() : nullptr;
 }
 
+namespace {
+
+std::string StandPath(const dlg_PersoInfo& info, int stand) {
+    return TolFile_GetPathDB(info.mesh + "s" + std::to_string(stand + 1) + ".db");
+}
+
+} // namespace
+
+bool dlg_Perso::StandFileThere(const std::string& name, int stand) {
+    const auto info = g_PersoInfo.find(name);
+    return platform::SomethingLiesAt(
+        StandPath(info != g_PersoInfo.end() ? info->second : dlg_PersoInfo::ForName(name), stand));
+}
+
 bool dlg_Perso::AddAnime(int stand) {
     if (name_.empty()) {
         TolDebug_Fatal("void dlg_Perso::AddAnime(long) ERROR: Nom du personnage non initialisé.");
@@ -19,7 +33,7 @@ bool dlg_Perso::AddAnime(int stand) {
         info = g_PersoInfo.emplace(name_, dlg_PersoInfo::ForName(name_)).first;
     if (stand < 0 || stand >= kDlgStandCount || anims_[stand] != nullptr)
         return stand < kDlgStandCount;
-    const std::string path = TolFile_GetPathDB(info->second.mesh + "s" + std::to_string(stand + 1) + ".db");
+    const std::string path = StandPath(info->second, stand);
     if (!TolFile_Exists(path)) {
         TolDebug_Warning(
             "bool dlg_Perso::AddAnime(const long p_lStand) ERREUR: impossible de trouver le fichier %s.",

@@ -16,6 +16,8 @@ public:
     // Loads the face of the stand unless it is loaded; stand -1 only makes sure the character has a
     // record in the character table. False when the face's database is missing or damaged.
     bool AddAnime(int stand);
+    // Whether a file lies where the character's stand is read from (0-based), loadable or not.
+    static bool StandFileThere(const std::string& name, int stand);
 
     const std::string& GetName() const { return name_; }
     void SetResident(bool resident) { resident_ = resident; }

@@ -34,11 +34,17 @@ bool g_loadDone = true;
 // Where a payload came from.
 enum class Form { Missing, Packed, Raw };
 
+// What the game does with a slot that holds what it cannot read: the player's all the same.
+constexpr const char* kSlotKept = "its slot is left as it is, and a save goes to another";
+
 // Reads the first size bytes of the slot's payload into out, for the caller who (load or scan) names
 // itself in the warnings: the ZapFile unpacked, or the older raw file read.
 Form ReadPayload(const std::string& path, std::int32_t slot, const char* who, std::uint8_t* out,
                  std::int32_t size) {
     const std::int32_t total = kTolSaveGameSize;
+    // A folder, a pipe or a device in the slot is named once, as the list reads it first.
+    if (platform::TellNotAPlayerFile(path, kSlotKept))
+        return Form::Missing;
     // One past any save is named and taken as no save.
     if (!TolFile_NameWithinLimit(path, platform::bounds::kSave))
         return Form::Missing;
@@ -212,12 +218,14 @@ bool scan_savegame_file(std::int32_t slot) {
 
 bool TolSaveGame_SlotUnreadable(std::int32_t slot) {
     const std::string path = TolFile_GetPathSave(g_player, slot);
+    if (platform::TellNotAPlayerFile(path, kSlotKept))
+        return true;
     if (!platform::SomethingLiesAt(path) || TolFile_Exists(path))
         return false;
     static std::set<std::string> told;
     if (told.insert(path).second)
-        TolDebug_OwnWarning("%s cannot be read (%s): its slot is left as it is, and a save goes to another",
-                            path.c_str(), std::strerror(platform::GetLastSystemError()));
+        TolDebug_OwnWarning("%s cannot be read (%s): %s", path.c_str(),
+                            std::strerror(platform::GetLastSystemError()), kSlotKept);
     return true;
 }
 
@@ -236,7 +244,11 @@ void TolSaveGame_MakeFolder() {
         return;
     }
     const std::size_t cut = path.rfind('\\');
-    if (cut != std::string::npos && cut > 0)
+    if (cut == std::string::npos || cut == 0)
+        return;
+    // A file in the folder's place is the player's: named, and left as it is.
+    if (!platform::TellNotAPlayerFolder(path.substr(0, cut),
+                                        "no game can be saved, and the game leaves it as it is"))
         TolFile_MakeDir(path.substr(0, cut));
 }
 

@@ -25,8 +25,9 @@ int find_idx_pzcoffre(std::int32_t id) {
     for (int i = 0; i < host.SpwCount(); ++i)
         if (host.SpwEntry(i).id == id)
             return i;
-    host.Fatal("pz_coffre vue %d ! find_idx_pzcoffre(%d) introuvable%s", CurrentId(host), id,
-               host.SceneShown().c_str());
+    const std::string banks = host.SpwNeededBanks(id);
+    host.Fatal("pz_coffre vue %d ! find_idx_pzcoffre(%d) introuvable%s%s", CurrentId(host), id,
+               host.SceneShown().c_str(), banks.c_str());
     return 0;
 }
 

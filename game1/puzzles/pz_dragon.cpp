@@ -32,7 +32,8 @@ int find_idx(std::int32_t id) {
     for (int i = 0; i < host.SpwCount(); ++i)
         if (host.SpwEntry(i).id == id)
             return i;
-    host.Fatal("pz_dragon find_idx(%d) introuvable%s", id, host.SceneShown().c_str());
+    const std::string banks = host.SpwNeededBanks(id);
+    host.Fatal("pz_dragon find_idx(%d) introuvable%s%s", id, host.SceneShown().c_str(), banks.c_str());
     return 0;
 }
 

@@ -85,6 +85,7 @@ public:
     int SpwFindIndexAnum(std::int32_t id, std::int32_t number) override {
         return Velkgen::TolSpw_find_index_anum(id, number);
     }
+    std::string SpwNeededBanks(std::int32_t id) override { return Velkgen::TolSpw_NeededBanks(id); }
     void SpwEnable(std::int32_t id, std::int32_t kind, std::int32_t number) override {
         Velkgen::TolSpw_Enable(id, kind, number);
     }

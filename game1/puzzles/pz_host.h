@@ -67,6 +67,9 @@ public:
     virtual Velkgen::TolSpw_Entry& SpwEntry(int index) = 0;
     virtual int SpwFindIndex(std::int32_t id) = 0;
     virtual int SpwFindIndexAnum(std::int32_t id, std::int32_t number) = 0;
+    // For a puzzle that cannot go on without a sprite set's animations: the banks of the set the view
+    // left out, named for its report (and one left out for its size told again as needed); empty for none.
+    virtual std::string SpwNeededBanks(std::int32_t /*id*/) { return {}; }
     virtual void SpwEnable(std::int32_t id, std::int32_t kind, std::int32_t number) = 0;
     virtual void SpwDisable(std::int32_t id, std::int32_t kind, bool keep) = 0;
     virtual int AddSpwToFrameTab(std::int32_t id, std::int32_t frame) = 0;

@@ -5,6 +5,7 @@
 #include "game1/puzzles/pz_dispatch.h"
 #include "game1/puzzles/pz_host.h"
 #include "game1/puzzles/pz_puzzles.h"
+#include "platform/file_bounds.h"
 
 #include <cstdio>
 
@@ -48,8 +49,14 @@ void MouseToCentre(PzHost& host) {
     host.SetMousePosition(width / 2, height / 2);
 }
 
+// The puzzle's own sounds: it cannot be played without them, which a sound too large to read is told as.
+int LoadSong(PzHost& host, const char* file) {
+    const platform::NeededFiles needed;
+    return host.SoundLoad(file);
+}
+
 int LoadAnswer(PzHost& host, const char* file, const char* name) {
-    const int id = host.SoundLoad(file);
+    const int id = LoadSong(host, file);
     if (id < 0)
         host.Fatal("### ERREUR ### ID son non accepté.. : %s", name);
     return id;
@@ -80,7 +87,7 @@ void StartTurn(PzHost& host) {
         Free(host, &g_merle.songIds[i]);
         char file[32];
         std::snprintf(file, sizeof file, "merle%d.apc", g_merle.songs[i]);
-        g_merle.songIds[i] = host.SoundLoad(file);
+        g_merle.songIds[i] = LoadSong(host, file);
         if (g_merle.songIds[i] < 0)
             host.Fatal("### ERREUR ### ID son non accepté.. : ID_son_merle[n]");
     }

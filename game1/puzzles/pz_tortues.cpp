@@ -24,7 +24,8 @@ int find_num_spw_anneau() {
         if (host.SpwEntry(i).id == id)
             found = i;
     if (found < 0) {
-        host.Fatal("find_num_spw_anneau() !!");
+        const std::string banks = host.SpwNeededBanks(id);
+        host.Fatal("find_num_spw_anneau() !!%s%s", host.SceneShown().c_str(), banks.c_str());
         return 0;
     }
     return found;

@@ -131,10 +131,13 @@ void GotoFrame(const Command& c, int kind) {
     TolSpw_Entry* entry = NamedAnimation(c, kind, &id, &f);
     if (entry == nullptr)
         return;
-    // The frame count is the animation file's, which is named: the script or the file may be wrong.
+    // The frame count is the animation file's, which is named: the script or the file may be wrong, or
+    // the view left out the bank the script meant, and another of the object's stands in for it.
     if (object && f > entry->frameCount) {
-        TolDebug_Fatal("SetVariables(): GOTOFRAMEOBJET! %d>%d (%s)%s", f, entry->frameCount,
-                       Velkgen::TolSpw_FileOf(entry->data), Interp_ChapterPlaceShown().c_str());
+        const std::string banks = Velkgen::TolSpw_NeededBanks(id);
+        TolDebug_Fatal("SetVariables(): GOTOFRAMEOBJET! %d>%d (%s)%s%s", f, entry->frameCount,
+                       Velkgen::TolSpw_FileOf(entry->data), banks.c_str(),
+                       Interp_ChapterPlaceShown().c_str());
         return;
     }
     if (f < 0 || f >= entry->frameCount) {

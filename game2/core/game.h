@@ -68,6 +68,10 @@ inline constexpr const char* kGameRegistryKey = "Software\\Velk\\Nelom\\1.0";
 inline constexpr const char* kSingleInstanceName = "$$Nelom$$";
 // The log that a failed start-up load writes.
 inline constexpr const char* kLoadErrorLog = "Nelom.log";
+// What the game does with a save's slot that holds what it cannot read: the player's all the same.
+inline constexpr const char* kSlotKept = "it is left as it is, and the game is not saved there";
+// What it does with a player's file or folder something else lies in the place of (the log, the saves').
+inline constexpr const char* kPlayerFileKept = "the game goes on without it and leaves it as it is";
 
 // The command line's settings.
 struct GameCommandLine {

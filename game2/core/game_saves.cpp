@@ -34,21 +34,24 @@ bool OpensForReading(const MbString& path) {
 // Something in a slot that does not open (a symbolic link's loop, a file the player may not read) is the
 // player's all the same: named once, and left as it is.
 bool UnreadableSlot(const MbString& path) {
+    if (platform::TellNotAPlayerFile(path.GetText(), kSlotKept))
+        return true;
     if (OpensForReading(path) || !platform::SomethingLiesAt(path.GetText()))
         return false;
     static std::set<std::string> told;
     if (told.insert(path.GetText()).second)
-        platform::OutputDebugString(
-            "warning: " + platform::PrintableText(path.GetText()) +
-                " cannot be read: it is left as it is, and the game is not saved there\n",
-            platform::DebugKind::Warning);
+        platform::OutputDebugString("warning: " + platform::PrintableText(path.GetText()) +
+                                        " cannot be read: " + kSlotKept + "\n",
+                                    platform::DebugKind::Warning);
     return true;
 }
 
-// The main script and the user variables of a game ("Nelom") or a visit ("Visit").
-void LoadScriptAndVariables(const char* script, const char* variables) {
+// The main script and the user variables of a game ("Nelom") or a visit ("Visit"). A game or a visit has
+// nothing to run without its script: the program ends, as at the start without the game's.
+void LoadScriptAndVariables(Game& game, const char* script, const char* variables) {
     TheMainScript().SetCommands(MainScript::kCommands);
-    TheMainScript().Load(FolderGame.JoinPath(script).GetText());
+    if (!TheMainScript().Load(FolderGame.JoinPath(script).GetText()))
+        game.FatalLoadError(script);
     UserIntVars().Load(FolderGame.JoinPath(variables).GetText());
 }
 
@@ -217,7 +220,7 @@ std::int32_t Game_Setting(const char* name) {
 bool Game::NewGame() {
     GameHooks& hooks = GetGameHooks();
     StopAllModes();
-    LoadScriptAndVariables("Nelom.scp", "Nelom.var");
+    LoadScriptAndVariables(*this, "Nelom.scp", "Nelom.var");
     bool opened = false;
     {
         // A new game has nothing to show without its first scene.
@@ -254,7 +257,7 @@ bool Game::StartVisit() {
     GameHooks& hooks = GetGameHooks();
     AutoSave();
     StopAllModes();
-    LoadScriptAndVariables("Visit.scp", "Visit.var");
+    LoadScriptAndVariables(*this, "Visit.scp", "Visit.var");
     hooks.screens.inventoryClear();
     StartPuzzle(4);
     viewInitPending = false;
@@ -308,7 +311,7 @@ bool Game::LoadGame(const MbString& name) {
         return false;
     AutoSave();
     StopAllModes();
-    LoadScriptAndVariables("Nelom.scp", "Nelom.var");
+    LoadScriptAndVariables(*this, "Nelom.scp", "Nelom.var");
     GetGameHooks().sound.stopAll();
     return ReadSaveFile(SaveGame_LoadPath(name));
 }
@@ -317,7 +320,7 @@ bool Game::LoadGameSlot(std::int32_t slot) {
     if (RefusesSave(SaveGame_GetFileName(slot)))
         return false;
     StopAllModes();
-    LoadScriptAndVariables("Nelom.scp", "Nelom.var");
+    LoadScriptAndVariables(*this, "Nelom.scp", "Nelom.var");
     GetGameHooks().sound.stopAll();
     return ReadSaveFile(SaveGame_GetFileName(slot));
 }

@@ -327,8 +327,12 @@ void SetProgramFolderCurrent(const std::string& programPath) {
 }
 
 void CreateSaveFolders() {
-    platform::MakeDirectory(FolderSavegame.GetText());
-    platform::MakeDirectory(FolderSavegameAuto.GetText());
+    // A file in a folder's place is the player's: named once, and left as it is.
+    for (const MbString* folder : {&FolderSavegame, &FolderSavegameAuto})
+        if (!platform::TellNotAPlayerFolder(folder->GetText(),
+                                            "no game can be saved there, and the game leaves "
+                                            "it as it is"))
+            platform::MakeDirectory(folder->GetText());
 }
 
 // The first line of "cdrom.ini" (at most 256 bytes) as its bytes stand, a NUL included, when the file
@@ -336,7 +340,9 @@ void CreateSaveFolders() {
 static std::optional<std::string> ReadCdromIniLine() {
     DataFile ini;
     char bytes[256];
-    if (!ini.Open("cdrom.ini", DataFile::OpenRead | DataFile::OpenText))
+    // The player's own note of the disc's folder: something else in its place is named, and left.
+    if (platform::TellNotAPlayerFile("cdrom.ini", kPlayerFileKept) ||
+        !ini.Open("cdrom.ini", DataFile::OpenRead | DataFile::OpenText))
         return std::nullopt;
     const std::int32_t got = ini.Read(bytes, sizeof bytes);
     if (got <= 0)
@@ -468,7 +474,8 @@ void Game::ReleaseSingleInstance() {
 // The load log's line naming the file that did not load.
 static void LogLoadError(const char* name) {
     DataFile log;
-    if (log.Open(kLoadErrorLog, DataFile::OpenWrite | DataFile::OpenText))
+    if (!platform::TellNotAPlayerFile(kLoadErrorLog, kPlayerFileKept) &&
+        log.Open(kLoadErrorLog, DataFile::OpenWrite | DataFile::OpenText))
         log.Printf("Error loading file: %s\n", name);
     // The box names no file and the log may be unwritable: stderr names it too.
     platform::OutputDebugString(std::string("Warning: Error loading file: ") + name + "\n",

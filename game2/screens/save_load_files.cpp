@@ -62,9 +62,8 @@ void ListFolder(const MbString& folder, std::vector<SaveLoadScreen::SaveRecord>&
         if (!EndsWithSav(name) || name.find('\\') != std::string::npos)
             continue;
         if (!it->is_regular_file(error)) {
-            // A pipe, a folder or a device in a save's place: the file layer names it as it refuses it.
-            DataFile refused;
-            refused.Open(folder.JoinPath(name.c_str()).GetText(), DataFile::OpenRead);
+            // A pipe, a folder or a device in a save's place: the player's, named once and left as it is.
+            platform::TellNotAPlayerFile(folder.JoinPath(name.c_str()).GetText(), kSlotKept);
             continue;
         }
         names.push_back(name);

@@ -7,6 +7,7 @@
 #include "game2/core/settings.h"
 #include "game2/core/text_table.h"
 #include "game2/script/color_table.h"
+#include "platform/file_bounds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,6 +72,7 @@ bool SaveLoadScreen::Open(bool gameInProgress, bool canContinue) {
     page_ = PageMain;
     if (GetGame() != nullptr)
         GetGame()->cursor.Set(GameCursor::CursorKind, 0);
+    picturesNeeded_ = platform::NeededHere(platform::bounds::kGamePicture);
     if (!Picture::Load(GetFolder().JoinPath("SAbg.jpg").GetText()))
         return false;
     saveName_.Empty();
@@ -160,6 +162,7 @@ MbString SaveLoadScreen::GetSaveFileName() const {
 
 bool SaveLoadScreen::LoadPage(const char* picture, Page page) {
     page_ = page;
+    const platform::NeededFiles needed(picturesNeeded_);
     return Picture::Load(GetFolder().JoinPath(picture).GetText());
 }
 

@@ -136,6 +136,9 @@ private:
 
     bool opened_ = false;
     bool gameInProgress_ = false;
+    // Its pages' pictures are as needed as its own: opened with nothing beneath it, the menu stops
+    // without one.
+    bool picturesNeeded_ = false;
     bool canContinue_ = false;
     Page page_ = PageMain;
     std::array<SprBank, kChoices> choiceBanks_;

@@ -113,7 +113,9 @@ std::int32_t GetSoundFileDuration(const char* path) {
         return 0;
     if (!IsApcPath(path))
         return WavDuration(file);
-    if (Adpcm_Init(kApcDecoderVersion) != ADPCM_OK)
+    // Named by the bound of the sound it is, as its load then takes it.
+    if (!file.WithinLimit(static_cast<std::int64_t>(kApcLargestWholeFile), "a sound") ||
+        Adpcm_Init(kApcDecoderVersion) != ADPCM_OK)
         return 0;
     std::uint8_t header[kApcHeaderSize];
     if (file.Read(header, kApcHeaderSize) != static_cast<std::int32_t>(kApcHeaderSize))

@@ -22,7 +22,7 @@ struct SplitMix {
 
 constexpr const char* kNames[] = {
     "flipped-bits", "cut",     "cut-at-line-end", "random",         "zero-filled",     "pipe", "missing",
-    "empty",        "swapped", "header-0",        "header-largest", "header-plus-one", "huge"};
+    "empty",        "swapped", "header-0",        "header-largest", "header-plus-one", "huge", "folder"};
 
 } // namespace
 
@@ -109,6 +109,7 @@ std::string Damaged(const std::string& path, const std::string& bytes, Damage da
     case Damage::Missing:
     case Damage::Swapped:
     case Damage::Huge:
+    case Damage::Folder:
         break;
     }
     return bytes;

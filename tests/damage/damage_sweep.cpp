@@ -201,7 +201,30 @@ Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const File
         differs += "the sound, ";
     if (base.logStable && Steady(run.log) != Steady(base.run.log))
         differs += "the log, ";
-    const std::string name = Lowered(fs::path(c.path).filename().string());
+    // A folder's path ends with a separator: its name is its last part.
+    const std::string name = Lowered(
+        (c.path.ends_with('/') ? fs::path(c.path).parent_path() : fs::path(c.path)).filename().string());
+    // A folder in a player's file's place (or a file in a player's folder's) is named once, with the game
+    // leaving it as it is, and is there as it was after the run.
+    if (c.damage == Damage::Folder) {
+        if (!run.placeKept)
+            return {Verdict::Failing, "what the player put in its place was not left as it was"};
+        // Its warnings (another report may name the file as the place to mend, the settings a disc's):
+        // one, which says the game leaves it, or goes on without the lock.
+        int told = 0;
+        bool left = false;
+        for (const std::string& line : LinesOf(run.standardError))
+            if (const std::string lowered = Lowered(line); !base.errorLines.contains(line) &&
+                                                           lowered.starts_with("warning") &&
+                                                           lowered.find(name) != std::string::npos) {
+                ++told;
+                left = lowered.find("as it is") != std::string::npos ||
+                       lowered.find("the game runs without it") != std::string::npos;
+            }
+        if (told != 1 || !left)
+            return {Verdict::Failing, "what lies in its place is named " + std::to_string(told) +
+                                          " times where once is due, saying the game leaves it"};
+    }
     bool named = false;
     for (const std::string& line : LinesOf(run.standardError))
         named = named || (Lowered(line).find(name) != std::string::npos && !base.errorLines.contains(line));
@@ -216,10 +239,13 @@ Judged Judge(const Case& c, const Outcome& run, const Baseline& base, const File
     // The walk's end: its exit, at the time of its last event, with the play shown. The sound mixed to the
     // end tells the time, as the mixer runs on the virtual clock whatever plays (within a tenth of a second
     // from run to run); the game draws a frame only when the picture changes, so one without an animation
-    // writes a few fewer, and one left with nothing to show (no scene) writes hardly any.
+    // writes a few fewer, and one left with nothing to show (no scene) writes hardly any. A walk the game
+    // ends itself has reached its end when its log shows that end, however long it played.
+    const bool endShown = c.walk->endsWith != nullptr && run.log.find(c.walk->endsWith) != std::string::npos;
     const bool walkEnded = run.exitCode == base.run.exitCode &&
-                           run.sound.bytes + 2 * SoundPrint::kLooseEnd >= base.run.sound.bytes &&
-                           2 * run.frames.size() > base.run.frames.size();
+                           ((run.sound.bytes + 2 * SoundPrint::kLooseEnd >= base.run.sound.bytes &&
+                             2 * run.frames.size() > base.run.frames.size()) ||
+                            endShown);
     const auto seconds = [](const SoundPrint& sound) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(sound.bytes) / (4 * 44100));
@@ -367,6 +393,11 @@ struct Sweep {
             if (a.timedOut || a.exitCode < 0)
                 std::printf("warning: the undamaged walk %s %s did not end well (exit %d):\n%s\n",
                             GameName(walks[w]->game), walks[w]->name, a.exitCode, a.standardError.c_str());
+            for (std::size_t k = 2 * w; k < 2 * w + 2; ++k)
+                if (walks[w]->endsWith != nullptr &&
+                    runs[k].log.find(walks[w]->endsWith) == std::string::npos)
+                    std::printf("warning: the undamaged walk %s %s does not reach its end \"%s\"\n",
+                                GameName(walks[w]->game), walks[w]->name, walks[w]->endsWith);
             baselines[walks[w]] = MakeBaseline(a, runs[2 * w + 1]);
             // The first game draws its random numbers anew each run, and its sounds with them: two runs
             // that mixed the same sound do not make the third do so.
@@ -447,6 +478,8 @@ struct Sweep {
             damages.erase(std::find(damages.begin(), damages.end(), Damage::CutAtLineEnd));
         if (kind.pipe)
             damages.push_back(Damage::Pipe);
+        if (IsUserFile(game, file))
+            damages.push_back(Damage::Folder);
         for (const Damage damage : {Damage::Missing, Damage::Empty, Damage::Swapped, Damage::Huge})
             damages.push_back(damage);
         if (!HeaderFields(file, bytes).empty())
@@ -575,9 +608,21 @@ struct Sweep {
             for (const Case& c : cases)
                 readKinds.insert(KindOf(c.game, c.path));
         }
-        if (!options.only.empty())
-            std::erase_if(cases,
-                          [&](const Case& c) { return c.path.find(options.only) == std::string::npos; });
+        // Several texts, split at '|', keep the cases whose path holds any of them.
+        if (!options.only.empty()) {
+            std::vector<std::string> texts;
+            for (std::size_t at = 0; at <= options.only.size();) {
+                const std::size_t end = std::min(options.only.find('|', at), options.only.size());
+                if (end > at)
+                    texts.push_back(options.only.substr(at, end - at));
+                at = end + 1;
+            }
+            std::erase_if(cases, [&](const Case& c) {
+                return std::none_of(texts.begin(), texts.end(), [&](const std::string& text) {
+                    return c.path.find(text) != std::string::npos;
+                });
+            });
+        }
         if (options.damage)
             std::erase_if(cases, [&](const Case& c) { return c.damage != *options.damage; });
         if (options.list) {

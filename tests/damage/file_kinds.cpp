@@ -25,10 +25,12 @@ const std::vector<FileKind>& FileKinds() {
         {Game::First, "config/velkgen/tolvaren2/settings.conf", "the settings file"},
         {Game::First, "install/save/*.sav", "a save", true},
         {Game::First, "install/tolvar2.cfg", "the configuration file"},
+        {Game::First, "config/velkgen/tolvaren 2", "the lock"},
         {Game::Second, "config/velkgen/registry.txt", "the registry", true},
         {Game::Second, "config/velkgen/nelom/settings.conf", "the settings file"},
         {Game::Second, "game/data/savegame/**", "a save", true},
         {Game::Second, "game/cdrom.ini", "the disc's place"},
+        {Game::Second, "config/velkgen/$$nelom$$", "the lock"},
         // The first game's installed files.
         {Game::First, "install/scenar/chapi*.con", "a chapter"},
         {Game::First, "install/scenar/defnames.con", "the name definitions"},

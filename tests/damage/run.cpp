@@ -175,8 +175,19 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
         if (extra.bytes != nullptr)
             testing_files::WriteFile(target, Replaced(extra.bytes(), "@ROOT@", world.string()));
     }
-    if (!baseline) {
-        const fs::path target = world / path;
+    const fs::path target = world / path;
+    // The player's folder that the game would make, or the player's file it would write, with the other
+    // in its place.
+    const bool folderWanted = path.ends_with('/');
+    const std::string placeHolds = "the player's own, where a folder should be\n";
+    if (!baseline && damage == Damage::Folder) {
+        fs::remove_all(target);
+        fs::create_directories(folderWanted ? target.parent_path().parent_path() : target.parent_path());
+        if (folderWanted)
+            testing_files::WriteFile(target.parent_path(), placeHolds);
+        else
+            fs::create_directory(target);
+    } else if (!baseline) {
         const std::string old =
             testing_files::ReadFile(damage == Damage::Swapped ? world / swapWith : target);
         fs::remove(target);
@@ -239,6 +250,12 @@ Outcome Play(const Setup& setup, const Walk& walk, const fs::path& folder, const
     if (fs::is_regular_file(log))
         outcome.log = testing_files::ReadFile(log);
     outcome.userFiles = UserFiles(walk.game, world);
+    if (!baseline && damage == Damage::Folder) {
+        std::error_code error;
+        outcome.placeKept = folderWanted ? fs::is_regular_file(target.parent_path(), error) &&
+                                               testing_files::ReadFile(target.parent_path()) == placeHolds
+                                         : fs::is_directory(target, error) && fs::is_empty(target, error);
+    }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return outcome;

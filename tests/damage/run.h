@@ -46,7 +46,8 @@ struct Outcome {
     std::map<std::string, std::size_t> userFiles;       // and after it
     std::set<std::string> read;                         // the files the run read (baselines only)
     std::string damaged;                                // what the damaged file held (not a huge one)
-    std::uint64_t peakBytes = 0;                        // the most memory the program held at once
+    bool placeKept = true; // for a folder in a file's place (or a file in a folder's): there after the run
+    std::uint64_t peakBytes = 0; // the most memory the program held at once
     double seconds = 0;
 };
 

@@ -30,6 +30,8 @@ enum class Damage {
     HeaderLargest, // the same field set to its largest value
     HeaderPlusOne, // the same field set to one more than it holds
     Huge,          // its bytes followed by zeros to 4 GB + 1 (sparse: nothing on the disc), past every kind
+    // A player's file: an empty folder in its place; a player's folder (a path that ends with '/'): a file.
+    Folder,
 };
 // The size of a huge file: its low 32 bits say 1 byte.
 inline constexpr std::uint64_t kHugeSize = (std::uint64_t{1} << 32) + 1;
@@ -73,7 +75,8 @@ struct FileKind {
     const char* reader; // what reads it, for the report
     bool pipe = false;  // a pipe in its place is a case too
     // Why no walk can read its files, for a kind the game only looks for or never opens; a pipe in the
-    // place of such a file is still a case, played over the game's first walk.
+    // place of such a file is still a case, played over the game's first walk. A kind that takes a pipe
+    // takes a folder in its place too.
     const char* unread = nullptr;
 };
 const std::vector<FileKind>& FileKinds();
@@ -92,6 +95,9 @@ struct Walk {
     std::string input; // the input file's lines, or "@" and a file of the source tree
     int framesEvery;
     std::vector<ExtraFile> extras;
+    // For a walk the game ends itself, at a time its random draws move: the line of its log that shows
+    // the end reached, which then stands for the walk's length.
+    const char* endsWith = nullptr;
 };
 const std::vector<Walk>& Walks();
 // Each game's walks; a case plays the cheapest of those that read its file.

@@ -169,8 +169,15 @@ std::vector<Walk> FirstGameWalks() {
         {Game::First, "canoe", {}, "@tools/world1/data/walk-canoe.txt", 20, firstUser},
         // The stage's script commands, a sound of the second disc and the second chapter.
         {Game::First, "script", {}, "@tools/world1/data/walk-script.txt", 20, withSave(SaveOnTheStage)},
-        // The souls' labyrinth and the octopus (Abimes.wam).
-        {Game::First, "abyss", {}, "@tools/world1/data/walk-random-lost.txt", 20, firstUser},
+        // The souls' labyrinth and the octopus (Abimes.wam). The lost fight's chapter ends the game, sooner
+        // or later as the souls and the strikes draw the game's numbers.
+        {Game::First,
+         "abyss",
+         {},
+         "@tools/world1/data/walk-random-lost.txt",
+         20,
+         firstUser,
+         "interp: SET(chapter=201)"},
         // The puzzles kept in script variables (Mysteres.wam, Voiles.wam).
         {Game::First, "mysteries", {}, "@tools/world1/data/walk-variables.txt", 20, firstUser},
         // The Maya boards, the statue, the skull and the cross, from a save in front of the first board.
@@ -218,7 +225,8 @@ std::vector<Walk> FirstGameWalks() {
          "2.35 button-up 0\n2.5 move -2000 -2000\n2.55 move 285 225\n3.7 button-down 0\n3.75 button-up 0\n"
          "45 close\n",
          20,
-         firstUser},
+         firstUser,
+         "TolMenu_start_Credits()"},
         // The change-disc screen of the discs of the worlds whose files the sample world holds: the first
         // and second worlds' and the sixth's (the second's objects and dialogues on the fourth disc).
         withoutDisc("disc-1", SettingsWithoutDisc<1>, SaveInTheWorld<1>),

@@ -1,4 +1,6 @@
+#include "platform/debug_sink.h"
 #include "platform/disc_drives.h"
+#include "platform/file.h"
 #include "platform/system_info.h"
 #include "tests/platform/temp_folder.h"
 
@@ -26,6 +28,31 @@ protected:
     ScopedEnvironment config_;
     ScopedEnvironment drives_;
 };
+
+// The game stops without its discs: a settings file it went on without for its size, which would have
+// named them, is told again then as one it cannot go on without, before the words of the stop.
+TEST_F(DiscDrivesTest, ASettingsFileLeftOutForItsSizeIsToldAsNeededWhenNoDiscIsSet) {
+    const std::filesystem::path file = std::filesystem::path(platform::GameConfigFolder()) / "settings.conf";
+    WriteFile(file, "disc-drives = /discs\n");
+    const std::uint64_t size = (std::uint64_t{1} << 32) + 1;
+    std::filesystem::resize_file(file, size);
+    std::string told;
+    const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) { told += text; });
+    EXPECT_TRUE(platform::ReadDiscDriveSetting().empty());
+    const std::string words = platform::DescribeDiscFolders();
+    platform::SetDebugSink(previous);
+    EXPECT_THAT(words, testing::StartsWith("No disc folder is set: "));
+    const std::string goesOn =
+        "warning: " + platform::TooLargeWarning(file.string(), size, platform::bounds::kSettings);
+    std::string needed;
+    {
+        const platform::NeededFiles scope;
+        needed = "warning: " + platform::TooLargeWarning(file.string(), size, platform::bounds::kSettings);
+    }
+    EXPECT_EQ(told, goesOn + "\n" + needed + "\n");
+    EXPECT_THAT(needed, testing::EndsWith("the game cannot go on without it"));
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+}
 
 TEST_F(DiscDrivesTest, TheListIsSplitAtColonsIntoAbsoluteFolders) {
     const std::string here = folder_.Path().string();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -24,6 +25,23 @@ TEST_F(LogTest, StartingTruncatesAnOldLogToItsHeader) {
     debug_log("line three");
     debug_maininit();
     EXPECT_EQ(LogText(), std::string(kHeader) + "\n\n");
+    EXPECT_EQ(debug_log_path(), "tolvaren2.log");
+}
+
+// A folder in the log's place is the player's: named once, left as it is, and the game writes no log.
+TEST_F(LogTest, AFolderInItsPlaceIsNamedOnceAndKept) {
+    std::filesystem::remove(folder_.Path() / kTolLogFile);
+    std::filesystem::create_directory(folder_.Path() / kTolLogFile);
+    TakeStream();
+    debug_maininit();
+    debug_log("a line");
+    debug_maininit();
+    EXPECT_EQ(TakeStream(), "warning: tolvaren2.log is a folder, not a file: the game goes on without it and "
+                            "leaves it as it is\n");
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / kTolLogFile));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.Path() / kTolLogFile));
+    std::filesystem::remove(folder_.Path() / kTolLogFile);
+    debug_maininit();
     EXPECT_EQ(debug_log_path(), "tolvaren2.log");
 }
 

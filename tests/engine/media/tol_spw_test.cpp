@@ -5,6 +5,7 @@
 #include "engine/base/frame_clock.h"
 #include "engine/base/paths.h"
 #include "engine/media/tol_spw.h"
+#include "platform/file_bounds.h"
 #include "tests/engine/base/base_fixture.h"
 #include "tests/engine/media/spw_fixtures.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 namespace Velkgen {
@@ -478,6 +480,60 @@ TEST_F(TolSpwTest, FollowUpsAndLinks) {
         StreamHas("TolSpw_find_index_anum(): vue 12 ! TolSpw_find_index_anum(5, 9) introuvable" + scene));
     TolSpw_find_index(8);
     EXPECT_TRUE(StreamHas("TolSpw_find_index(): vue 12 ! TolSpw_find_index(8) introuvable" + scene));
+}
+
+// A bank the view left out goes unnoticed until a caller looks for its sprite set and cannot go on
+// without it: the report names the bank, and one left out for its size, told then as one the game goes
+// on without, is told again as one it cannot go on without, so that its last warning says what follows.
+TEST_F(TolSpwTest, ABankLeftOutIsNamedByTheCallerThatCannotGoOnWithoutIt) {
+    const std::string good = Write("G.SPW", 3);
+    const std::string huge = Write("H.SPW", 3);
+    std::filesystem::resize_file(folder_ / huge, (std::uint64_t{1} << 32) + 1);
+    const std::string size = std::to_string((std::uint64_t{1} << 32) + 1);
+    const std::string bound = std::to_string(platform::bounds::kAnimationBank.bytes);
+    const std::string told = huge + " holds " + size + " bytes, more than the " + bound +
+                             " bytes an animation bank can use: the game ";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string first;  // told at the view's load
+        std::string needed; // told again before the report, empty for none
+    } cases[] = {
+        {"past its bound", huge, told + "goes on without it", told + "cannot go on without it"},
+        {"missing", "M.SPW", "#### Fichier .SPW introuvable :M.SPW", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TolSpw_FreeAll();
+        TolDebug_ForgetDamage();
+        TakeStream();
+        ASSERT_EQ(Load(good, {5, kTolSpwObject, 0}, Running()), 1);
+        EXPECT_EQ(Load(c.file, {7, kTolSpwObject, 0}, Running()), 0);
+        EXPECT_TRUE(StreamHas(c.first));
+        // Another set's lookup names nothing of it.
+        EXPECT_EQ(TolSpw_find_index(5), 0);
+        EXPECT_EQ(TolSpw_NeededBanks(5), "");
+        EXPECT_EQ(TakeStream(), "");
+
+        TolSpw_find_index(7);
+        const std::string stream = TakeStream();
+        const std::string report = "TolSpw_find_index(): vue 12 ! TolSpw_find_index(7) introuvable (" +
+                                   TolFile_GetPathWam("Yard.wam") + "); its bank " + c.file + " was left out";
+        const std::size_t fatal = stream.find(report);
+        EXPECT_NE(fatal, std::string::npos) << stream;
+        if (!c.needed.empty()) {
+            EXPECT_LT(stream.find("warning: " + c.needed), fatal) << stream;
+        } else {
+            EXPECT_EQ(stream.find("cannot go on"), std::string::npos) << stream;
+        }
+        TolSpw_find_index_anum(7, 3);
+        EXPECT_TRUE(StreamHas("TolSpw_find_index_anum(7, 3) introuvable (" + TolFile_GetPathWam("Yard.wam") +
+                              "); its bank " + c.file + " was left out"));
+
+        // The next view's load forgets it.
+        TolSpw_FreeAll();
+        EXPECT_EQ(TolSpw_NeededBanks(7), "");
+    }
 }
 
 TEST_F(TolSpwTest, FrameChevalFollowsTheHorse) {

@@ -276,6 +276,43 @@ TEST_F(SaveGameTest, MakeFolderLeavesATestFileOrMakesTheFolder) {
     EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "save/TOL99_99.SAV"));
 }
 
+// What the player put in a slot's place, or in the saves' folder's, is named once, as the list and the
+// save both look, and left as it is.
+TEST_F(SaveGameTest, AFolderInASlotOrAFileInTheSavesFolderIsNamedOnceAndKept) {
+    const auto countOf = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    std::filesystem::create_directory(SlotFile(3));
+    TakeStream();
+    EXPECT_FALSE(scan_savegame_file(3));
+    EXPECT_TRUE(TolSaveGame_SlotUnreadable(3));
+    EXPECT_FALSE(TolSaveGame_Load(3));
+    std::string told = TakeStream();
+    EXPECT_EQ(countOf(told, "TOL02_03.SAV"), 1u) << told;
+    EXPECT_EQ(countOf(told,
+                      "TOL02_03.SAV is a folder, not a file: its slot is left as it is, and a save goes to "
+                      "another\n"),
+              1u)
+        << told;
+    EXPECT_TRUE(std::filesystem::is_directory(SlotFile(3)));
+
+    std::filesystem::remove_all(folder_.Path() / "save");
+    testing_files::WriteFile(folder_.Path() / "save", "the player's\n");
+    TolSaveGame_MakeFolder();
+    TolSaveGame_MakeFolder();
+    EXPECT_FALSE(TolSaveGame_Save(4));
+    told = TakeStream();
+    EXPECT_EQ(countOf(told,
+                      "save is a file, not a folder: no game can be saved, and the game leaves it as it "
+                      "is\n"),
+              1u)
+        << told;
+    EXPECT_EQ(testing_files::ReadFile(folder_.Path() / "save"), "the player's\n");
+}
+
 TEST_F(SaveGameTest, HostileSavesAreRefusedNamingFileBlockAndOffsetAndChangeNothing) {
     const Bytes good = save_tool::BuildPayload(KnownForTheScene());
     const auto put32 = [](Bytes& p, std::int32_t offset, std::int32_t value) {

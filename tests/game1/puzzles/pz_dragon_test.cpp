@@ -182,11 +182,17 @@ TEST_F(PzDragonTest, AHidingPlaceOutsideTheOrderCountsAsItsStart) {
 
 TEST_F(PzDragonTest, AnObjectNotLoadedIsAFatalReport) {
     fake.animCount = 5;
-    try {
-        pz_dragon_entree();
-        FAIL() << "no report";
-    } catch (const pz_testing::PzFatal& fatal) {
-        EXPECT_STREQ(fatal.what(), "pz_dragon find_idx(6) introuvable");
+    // Named with its bank when the view left one out.
+    for (const char* bank : {"", "spw\\nbA1031000.SPW"}) {
+        if (*bank != '\0')
+            fake.leftOut[6] = bank;
+        try {
+            pz_dragon_entree();
+            FAIL() << "no report";
+        } catch (const pz_testing::PzFatal& fatal) {
+            EXPECT_EQ(fatal.what(), std::string("pz_dragon find_idx(6) introuvable") +
+                                        (*bank != '\0' ? "; its bank spw\\nbA1031000.SPW was left out" : ""));
+        }
     }
 }
 

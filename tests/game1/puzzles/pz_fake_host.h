@@ -12,6 +12,7 @@
 #include "game1/puzzles/pz_puzzles.h"
 #include "game1/puzzles/pz_saved.h"
 #include "game1/scene/tol_warp.h"
+#include "platform/file_bounds.h"
 #include "platform/random.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ public:
     std::map<std::string, int> soundIds; // loaded sounds
     std::set<int> freedSounds;
     std::set<std::string> missingSounds;
+    std::set<std::string> neededSounds; // loaded where the game cannot go on without them
     int nextSound = 10;
     vue* current = nullptr;
     std::string sceneName; // the scene file of the current view, for reports
@@ -172,10 +174,16 @@ public:
             throw std::out_of_range("animation entry " + std::to_string(index));
         return anims[index];
     }
+    // The banks the view left out, by sprite set: named in the reports of the lookups that stop.
+    std::map<std::int32_t, std::string> leftOut;
+    std::string SpwNeededBanks(std::int32_t id) override {
+        const auto found = leftOut.find(id);
+        return found != leftOut.end() ? "; its bank " + found->second + " was left out" : "";
+    }
     int SpwFindIndex(std::int32_t id) override {
         const int i = Find(id);
         if (i < 0)
-            Fatal("TolSpw_find_index(%d) introuvable", id);
+            Fatal("TolSpw_find_index(%d) introuvable%s", id, SpwNeededBanks(id).c_str());
         return i;
     }
     int SpwFindIndexAnum(std::int32_t id, std::int32_t number) override {
@@ -275,6 +283,9 @@ public:
 
     int SoundLoad(const char* name) override {
         log.push_back(std::string("load ") + name);
+        // A sound read where the game cannot go on without it: a size warning of it says so.
+        if (platform::NeededHere(platform::FileBound{0, "a sound"}))
+            neededSounds.insert(name);
         if (missingSounds.count(name) != 0)
             return -1;
         const int id = nextSound++;

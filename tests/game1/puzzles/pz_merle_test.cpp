@@ -249,6 +249,20 @@ TEST_F(PzMerleTest, TheLeaveStepFreesEverySoundItLoaded) {
     EXPECT_TRUE(fake.With("free ").empty());
 }
 
+// The puzzle cannot be played without its sounds: each is read as a file the game cannot go on without,
+// so that a warning of its size says so before the report.
+TEST_F(PzMerleTest, ItsSoundsAreReadAsFilesTheGameCannotGoOnWithout) {
+    fake.random.Seed(1);
+    pz_merle_entree();
+    StartTurn();
+    std::set<std::string> loaded;
+    for (const std::string& line : fake.With("load "))
+        loaded.insert(line.substr(5));
+    EXPECT_EQ(loaded.size(), 7u);
+    EXPECT_EQ(fake.neededSounds, loaded);
+    EXPECT_FALSE(platform::NeededHere(platform::FileBound{0, "a sound"}));
+}
+
 TEST_F(PzMerleTest, SoundsThatCannotBeLoadedAreFatalReports) {
     const struct {
         std::string missing;

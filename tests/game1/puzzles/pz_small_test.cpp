@@ -66,6 +66,16 @@ TEST_F(PzCoffreTest, AChestNotLoadedIsAFatalReport) {
                                         (*scene != '\0' ? " (wam\\Coffre.wam)" : ""));
         }
     }
+    // And with its bank, when the view left one out.
+    fake.leftOut[1] = "spw\\coA1005000.SPW";
+    try {
+        pz_coffre_entree();
+        FAIL() << "no report";
+    } catch (const PzFatal& fatal) {
+        EXPECT_EQ(fatal.what(),
+                  std::string("pz_coffre vue 5 ! find_idx_pzcoffre(1) introuvable (wam\\Coffre.wam)"
+                              "; its bank spw\\coA1005000.SPW was left out"));
+    }
 }
 
 class PzCraneTest : public pz_testing::PzTest {

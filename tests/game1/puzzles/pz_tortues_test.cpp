@@ -150,6 +150,13 @@ TEST_F(PzTortuesTest, TheLastEntryOfTheRingIsUsedAndNoneIsAFatalReport) {
     } catch (const PzFatal& fatal) {
         EXPECT_STREQ(fatal.what(), "find_num_spw_anneau() !!");
     }
+    fake.leftOut[fake.anims[ring_].id] = "spw\\anA1064000.SPW";
+    try {
+        find_num_spw_anneau();
+        FAIL() << "no report";
+    } catch (const PzFatal& fatal) {
+        EXPECT_STREQ(fatal.what(), "find_num_spw_anneau() !!; its bank spw\\anA1064000.SPW was left out");
+    }
 }
 
 } // namespace

@@ -335,6 +335,8 @@ TEST_F(ConfigTest, AFileTheGameCannotReadAsItsOwnIsNamedOnceAndKept) {
     } cases[] = {
         {"a pipe", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
          " is a pipe, not a file: the game goes on without it and leaves it as it is"},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         " is a folder, not a file: the game goes on without it and leaves it as it is"},
         {"4 KB of zeros",
          [](const std::filesystem::path& p) { testing_files::WriteFile(p, std::string(4096, '\0')); },
          "tolvar2.cfg cannot be read as a configuration (4096 bytes where a configuration holds 35)"},
@@ -368,9 +370,10 @@ TEST_F(ConfigTest, AFileTheGameCannotReadAsItsOwnIsNamedOnceAndKept) {
             EXPECT_EQ(testing_files::ReadFile(file), before);
         else
             EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file)));
-        EXPECT_EQ(std::filesystem::status(file).type(), std::string(c.name) == "a pipe"
-                                                            ? std::filesystem::file_type::fifo
-                                                            : std::filesystem::file_type::regular);
+        EXPECT_EQ(std::filesystem::status(file).type(),
+                  std::string(c.name) == "a pipe"     ? std::filesystem::file_type::fifo
+                  : std::string(c.name) == "a folder" ? std::filesystem::file_type::directory
+                                                      : std::filesystem::file_type::regular);
     }
 }
 

@@ -73,7 +73,8 @@ TEST_F(SavedGamesTest, NewestFirstAcrossBothFolders) {
     EXPECT_EQ(menu_.GetSaveName(), "");
 }
 
-// A pipe or a folder in a save's place is no save: it is left out of the list, and named once.
+// A pipe or a folder in a save's place is no save: it is left out of the list, and named once as the
+// player's, left as it is.
 TEST_F(SavedGamesTest, WhatIsNoFileIsNamedAndLeftOut) {
     MakeSave("KEPT.sav", 2000, true);
     fs::create_directories("Data/Savegame/Auto");
@@ -87,8 +88,9 @@ TEST_F(SavedGamesTest, WhatIsNoFileIsNamedAndLeftOut) {
     OpenFiles();
     platform::SetDebugSink(previous);
     EXPECT_EQ(SavedNames(), "KEPT");
-    for (const char* name :
+    for (const std::string what :
          {"Data/Savegame/Auto/PIPE.SAV is a pipe", "Data/Savegame/FOLDER.sav is a folder"}) {
+        const std::string name = what + ", not a file: " + kSlotKept + "\n";
         const std::size_t at = told.find(name);
         EXPECT_NE(at, std::string::npos) << name << "\n" << told;
         EXPECT_EQ(told.find(name, at + 1), std::string::npos) << name << "\n" << told;
