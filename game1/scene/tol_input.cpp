@@ -288,9 +288,15 @@ void TolMouse_HoldPointer() {
     // A pointer gone off the window, by any edge and with or without a last motion inside, is over nothing
     // the game draws: the buttons, subjects and bars under the arrow's last place lose it (its next move
     // brings the arrow back). Held buttons keep a drag where it is, and the canoe's stone stays in hand.
+    const bool wasAway = g_pointerAway;
     g_pointerAway = now && Velkgen::MouseButtons == 0 && !platform::PointerOverWindow(g_inputHooks.window());
     if (g_pointerAway && LoopType() != kLoopCanoe)
         TolMouse_X = TolMouse_Y = kTolMouseAway;
+    // Back over the window, the arrow is where the pointer is from this frame on: the motion that took it
+    // out and the motion that brought it back may add up to nothing (back to the place it left from), and
+    // the arrow would stay over nothing until the hand moved again.
+    if (wasAway && !g_pointerAway && now)
+        PointerPosition(&TolMouse_X, &TolMouse_Y);
 }
 
 bool TolMouse_PointerAway() {

@@ -446,7 +446,14 @@ TEST_F(Input, AFreePointerOffTheWindowIsOverNothing) {
             HeadlessInput::ButtonUp(0, Now());
             Pass();
         }
+        // Back at the very place it left from, with no motion to tell (the motion out and the motion in
+        // add up to nothing): the arrow is there again.
         HeadlessInput::PointerInside(true, Now());
+        Pass();
+        TolMouse_HoldPointer();
+        EXPECT_EQ(TolMouse_X, 639);
+        EXPECT_EQ(TolMouse_Y, 479);
+        EXPECT_FALSE(TolMouse_PointerAway());
         HeadlessInput::PointerPlaced(300, 200, Now());
         Pass();
         TolMouse_HoldPointer();
