@@ -269,6 +269,42 @@ TEST(SdlWindowWakeUp, AnEventSentToTheWindowAfterItWentTellsOfTheLoss) {
     backend.Destroy();
 }
 
+// A still game waits for the window system without reading: the wait ends as soon as the server sends
+// anything, and the next pump reads it, after which the connection is quiet again.
+TEST(SdlWindowWait, AWaitEndsWhenTheServerSendsAndThePumpReadsWhatCame) {
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
+        GTEST_SKIP() << "Xvfb or xdotool is not there";
+
+    WindowBackend& backend = SdlWindowBackend();
+    ASSERT_TRUE(backend.Create("Waiting", 320, 240));
+    backend.Show();
+    Settle(backend);
+    const std::string window = CommandOutput("xdotool search --name '^Waiting$'");
+    ASSERT_FALSE(window.empty());
+    // What the window's showing still brings is read first.
+    for (int i = 0; i < 100 && sdl_window::WaitForEvents(0); ++i)
+        Settle(backend);
+    ASSERT_FALSE(sdl_window::WaitForEvents(0));
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = std::stoul(window);
+    message.xclient.format = 32;
+    XSendEvent(other, message.xclient.window, False, NoEventMask, &message);
+    XSync(other, False);
+    // Waited for as long as it takes (the test's time limit stands for "never"), and still there until read.
+    EXPECT_TRUE(sdl_window::WaitForEvents(60000));
+    EXPECT_TRUE(sdl_window::WaitForEvents(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    backend.Pump();
+    EXPECT_FALSE(sdl_window::WaitForEvents(0));
+    XCloseDisplay(other);
+    backend.Destroy();
+}
+
 // What a fault in the graphics driver asks of the display's connection: closed by the server's side,
 // whether or not it left bytes unread, and not while the server is there.
 TEST(SdlWindowLoss, AConnectionIsClosedOnlyOnceItsPeerHasGone) {
