@@ -139,7 +139,7 @@ public:
     // arrow. A picture the window shows already is neither scaled nor presented again (unless the window
     // system asked for it): the pass waits for the retrace all the same, as it would have presenting.
     void Present(const DisplayFrame& frame, bool) override {
-        if (!CanDraw())
+        if (sdl_window::WindowSystemLost())
             return;
         const auto w = static_cast<int>(frame.width);
         const auto h = static_cast<int>(frame.height);
@@ -159,6 +159,8 @@ public:
             return;
         }
         stillPasses_ = 0;
+        if (!CanDraw())
+            return;
         if (withArrow)
             Show(frame, g_pictures.Beyond(), true, changes);
         else
@@ -195,15 +197,21 @@ private:
         if (++stillPasses_ > kRestingPasses)
             wait += 1.0 / RefreshRate();
         const double until = MonotonicSeconds() + wait;
-        for (double left = wait; left >= 0.001; left = until - MonotonicSeconds())
-            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000)) == 1)
-                return;
-        WaitFor(until - MonotonicSeconds());
+        // The wait reads nothing: what came is read by the game's next pump, once.
+        bool came = false;
+        for (double left = wait; !came && left >= 0.001; left = until - MonotonicSeconds())
+            came = sdl_window::WaitForEvents(static_cast<int>(left * 1000));
+        if (!came)
+            WaitFor(until - MonotonicSeconds());
     }
 
-    // Drawing for a window or a display that is gone would write where the graphics driver let go.
+    // Drawing for a window or a display that is gone would write where the graphics driver let go: before
+    // a renderer of a graphics driver draws, the window system is asked whether the window is still there.
+    // SDL's own renderer draws into memory of its own and hands the window system finished pictures; a
+    // window gone meanwhile only brings an error about it, which tells of the loss (as its destruction
+    // event does), and the server gone ends the program where the connection meets it: nothing is asked.
     bool CanDraw() const {
-        if (!ownWindow_ && window_ != nullptr && !sdl_window::WindowStillThere())
+        if (!ownWindow_ && window_ != nullptr && driverDraws_ && !sdl_window::WindowStillThere())
             return false;
         return !sdl_window::WindowSystemLost();
     }
@@ -315,6 +323,7 @@ private:
         }
         lastPresent_ = MonotonicSeconds();
         SDL_PumpEvents();
+        sdl_window::EventsRead();
     }
 
     // The picture in a texture of its size of its own, made anew when the size is another.
@@ -434,6 +443,7 @@ private:
             // SDL's own renderer draws into the window's pixels, which stay between presents; a graphics
             // card's back buffer holds nothing sure after one.
             targetKept_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            driverDraws_ = !targetKept_;
             presented_.Forget();
             if (renderer_ != nullptr && !ownWindow_)
                 sdl_window::RendererMade();
@@ -453,6 +463,8 @@ private:
     // What the window shows, to draw again only what changed of it; the renderer keeps the window's pixels.
     sdl_display::PresentedPicture presented_;
     bool targetKept_ = false;
+    // The renderer draws through a graphics driver (not SDL's own, on the processor).
+    bool driverDraws_ = true;
     // The game's arrow over the bars: what the window shows of it, and its texture.
     sdl_display::ArrowBeyond shownBeyond_;
     SDL_Texture* beyondTexture_ = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/sdl/typed_keys.h"
 #include "platform/sdl/window_system.h"
 
+#include "platform/clock.h"
 #include "platform/debug_sink.h"
 #include "platform/picture_fit.h"
 #include "platform/settings.h"
@@ -202,6 +203,13 @@ int g_askedCentreX = 0, g_askedCentreY = 0, g_placedCentreX = 0, g_placedCentreY
 // Back from full screen, until the window lies there: a manager frames the window again only after the
 // move, so the first move may have been made without the frame's size and is made again with it.
 bool g_windowedPlacePending = false;
+// When SDL last read the window system's connection for events, and how long what it read stays the news:
+// a game asks for its input several times a pass (its messages, the mouse, the keyboard, the pointer),
+// and each reading costs the connection's socket a few calls; within a pass, the queue SDL keeps serves.
+double g_eventsReadAt = -1;
+constexpr double kEventsFreshSeconds = 0.004;
+// The reading the last pump took its events from: a pump that took a newer one counts as a pass.
+double g_eventsTakenAt = -1;
 // About two seconds of the game's frames.
 constexpr int kFramePumps = 120;
 // A quarter of a second at rest between two looks at where the pointer lies.
@@ -855,9 +863,18 @@ public:
             FeedFocus(false);
         }
         g_relativeArrived = false;
+        const double now = MonotonicSeconds();
+        const bool read =
+            g_eventsReadAt < 0 || now - g_eventsReadAt >= kEventsFreshSeconds || now < g_eventsReadAt;
+        if (read) {
+            SDL_PumpEvents();
+            g_eventsReadAt = now;
+        }
+        const bool fresh = g_eventsTakenAt != g_eventsReadAt;
+        g_eventsTakenAt = g_eventsReadAt;
         SDL_Event event;
         bool events = false;
-        while (SDL_PollEvent(&event) != 0) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             events = true;
             if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
@@ -874,7 +891,7 @@ public:
         }
         // Asked after any event (a crossing, a motion, the window changed), and now and then at rest.
         static int pumpsSinceLook = 0;
-        const bool look = events || ++pumpsSinceLook >= kPointerLookPumps;
+        const bool look = events || (fresh && ++pumpsSinceLook >= kPointerLookPumps);
         if (look) {
             pumpsSinceLook = 0;
             FollowPointerPlace();
@@ -886,7 +903,7 @@ public:
         if (resized && g_fullscreen)
             FillDisplay(SDL_GetNumVideoDisplays() == 1 ? &screen : nullptr);
         // In a window, the screen's size, its work area or its monitors changed: placed again.
-        if (sdl_window::TakeWorkAreaChange() || resized || g_screenChanged)
+        if ((fresh && sdl_window::TakeWorkAreaChange()) || resized || g_screenChanged)
             FollowScreen();
         g_screenChanged = false;
         if (g_fullscreenPlacePending)
@@ -1240,6 +1257,10 @@ bool PointerOverWindow() {
 
 bool ArrowShown() {
     return g_focused && PointerOverWindow() && !g_overBar;
+}
+
+void EventsRead() {
+    g_eventsReadAt = MonotonicSeconds();
 }
 
 bool TakeRedrawAsked() {

@@ -27,6 +27,9 @@ bool ArrowShown();
 // Whether the window system asked for the window's picture again since the last call (the window exposed,
 // shown, moved, sized, taken to another screen): a picture that has not changed is shown again then only.
 bool TakeRedrawAsked();
+// SDL has just read the window system's events into its queue (the display waited for them, or presented):
+// the main window's next pump takes them from there without reading the connection again.
+void EventsRead();
 // The display made a renderer for the main window.
 void RendererMade();
 // The size of the picture the display shows in the main window: the pixels client coordinates count in.

@@ -81,6 +81,12 @@ void WatchWorkArea() {
     XFlush(g_propertyWatch);
 }
 
+// Whether the server has written to the connection (or closed it) since it was last read.
+bool Readable(int socket) {
+    pollfd connection{socket, POLLIN, 0};
+    return poll(&connection, 1, 0) == 1;
+}
+
 // The CARDINAL values of a root property, at most the count given; how many were read.
 int RootCardinals(Atom property, long* values, int count) {
     Atom type = None;
@@ -284,7 +290,11 @@ bool ScreenWorkArea(int* x, int* y, int* width, int* height) {
 
 bool TakeWorkAreaChange() {
     bool told = false;
-    while (g_propertyWatch != nullptr && XPending(g_propertyWatch) > 0) {
+    // Asked each pass: the connection is read only when the server has written to it.
+    if (g_propertyWatch == nullptr ||
+        (XEventsQueued(g_propertyWatch, QueuedAlready) == 0 && !Readable(ConnectionNumber(g_propertyWatch))))
+        return false;
+    while (XPending(g_propertyWatch) > 0) {
         XEvent event;
         XNextEvent(g_propertyWatch, &event);
         if (event.type == PropertyNotify && event.xproperty.atom == g_workAreaAtom)
@@ -500,6 +510,17 @@ bool DisplayGone() {
     return g_display != nullptr && ConnectionClosed(ConnectionNumber(g_display));
 }
 
+bool WaitForEvents(int milliseconds) {
+    if (g_display == nullptr || g_lost)
+        return SDL_WaitEventTimeout(nullptr, milliseconds) == 1;
+    // What the program asked is sent before the wait, as SDL's own wait sends it.
+    XFlush(g_display);
+    if (XEventsQueued(g_display, QueuedAlready) > 0)
+        return true;
+    pollfd connection{ConnectionNumber(g_display), POLLIN, 0};
+    return poll(&connection, 1, milliseconds) == 1;
+}
+
 bool TakeScreenResize(int* width, int* height) {
     if (!g_screenResized)
         return false;
@@ -606,6 +627,10 @@ bool TakeWindowSystemEvent(const SDL_Event& event) {
 
 bool DisplayGone() {
     return false;
+}
+
+bool WaitForEvents(int milliseconds) {
+    return SDL_WaitEventTimeout(nullptr, milliseconds) == 1;
 }
 
 bool TakeScreenResize(int*, int*) {

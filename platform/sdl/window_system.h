@@ -41,6 +41,10 @@ bool TakeWindowSystemEvent(const SDL_Event& event);
 // graphics driver lets go of its buffers when it learns of the loss while it draws, and drawing once more
 // would write into them. False once it is lost.
 bool WindowStillThere();
+// Waits at most the time given for the window system to send the program anything (input, the window
+// exposed or changed), without reading it: SDL reads it at its next pump. True once something came or
+// was there already. What another thread of the program pushes does not end the wait.
+bool WaitForEvents(int milliseconds);
 // The window system's connection closed by the other end (the server went, as at a session's end), asked
 // of the connection alone, without a call that would meet the loss.
 bool DisplayGone();

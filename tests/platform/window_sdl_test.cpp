@@ -56,6 +56,25 @@ std::string CommandOutput(const std::string& command) {
     return text;
 }
 
+// A 320 x 240 window of the title, shown and settled: the window system's id of it, empty when none shows.
+std::string ShownWindow(WindowBackend& backend, const std::string& title) {
+    if (!backend.Create(title, 320, 240))
+        return {};
+    backend.Show();
+    Settle(backend);
+    return CommandOutput("xdotool search --name '^" + title + "$'");
+}
+
+// An event another client sends to the window, at once.
+void SendToWindow(Display* other, const std::string& window) {
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = std::stoul(window);
+    message.xclient.format = 32;
+    XSendEvent(other, message.xclient.window, False, NoEventMask, &message);
+    XSync(other, False);
+}
+
 // A window of the given size showing a 640 x 480 picture, and the system mouse acquired for it.
 void OpenPictureWindow(WindowBackend& backend, const char* title, int width, int height,
                        std::shared_ptr<DisplayOutput>* output, std::unique_ptr<InputDevice>* mouse) {
@@ -211,11 +230,7 @@ TEST(SdlWindowLoss, AWindowDestroyedAsSdlReplacesItIsLost) {
         GTEST_SKIP() << "Xvfb or xdotool is not there";
 
     WindowBackend& backend = SdlWindowBackend();
-    ASSERT_TRUE(backend.Create("Replaced", 320, 240));
-    backend.Show();
-    Settle(backend);
-    const std::string search = "xdotool search --name '^Replaced$'";
-    const std::string first = CommandOutput(search);
+    const std::string first = ShownWindow(backend, "Replaced");
     ASSERT_FALSE(first.empty());
     ASSERT_TRUE(sdl_window::WindowStillThere());
 
@@ -230,7 +245,7 @@ TEST(SdlWindowLoss, AWindowDestroyedAsSdlReplacesItIsLost) {
         GTEST_SKIP() << "SDL has no OpenGL ES renderer";
     if (SDL_CreateRenderer(sdl_window::MainWindow(), opengles, 0) != nullptr)
         sdl_window::RendererMade();
-    const std::string second = CommandOutput(search);
+    const std::string second = CommandOutput("xdotool search --name '^Replaced$'");
     EXPECT_FALSE(second.empty());
     EXPECT_NE(second, first);
     EXPECT_FALSE(sdl_window::WindowStillThere());
@@ -249,22 +264,42 @@ TEST(SdlWindowWakeUp, AnEventSentToTheWindowAfterItWentTellsOfTheLoss) {
         GTEST_SKIP() << "Xvfb or xdotool is not there";
 
     WindowBackend& backend = SdlWindowBackend();
-    ASSERT_TRUE(backend.Create("Woken", 320, 240));
-    backend.Show();
-    Settle(backend);
-    const std::string window = CommandOutput("xdotool search --name '^Woken$'");
+    const std::string window = ShownWindow(backend, "Woken");
     ASSERT_FALSE(window.empty());
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
 
     ASSERT_TRUE(RunCommand("xdotool windowclose " + window));
-    XEvent wake{};
-    wake.xclient.type = ClientMessage;
-    wake.xclient.window = std::stoul(window);
-    wake.xclient.format = 32;
-    XSendEvent(other, wake.xclient.window, False, NoEventMask, &wake);
-    XSync(other, False);
+    SendToWindow(other, window);
     EXPECT_TRUE(sdl_window::WindowSystemLost());
+    XCloseDisplay(other);
+    backend.Destroy();
+}
+
+// A still game waits for the window system without reading: the wait ends as soon as the server sends
+// anything, and the next pump reads it, after which the connection is quiet again.
+TEST(SdlWindowWait, AWaitEndsWhenTheServerSendsAndThePumpReadsWhatCame) {
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
+        GTEST_SKIP() << "Xvfb or xdotool is not there";
+
+    WindowBackend& backend = SdlWindowBackend();
+    const std::string window = ShownWindow(backend, "Waiting");
+    ASSERT_FALSE(window.empty());
+    // What the window's showing still brings is read first.
+    for (int i = 0; i < 100 && sdl_window::WaitForEvents(0); ++i)
+        Settle(backend);
+    ASSERT_FALSE(sdl_window::WaitForEvents(0));
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    SendToWindow(other, window);
+    // Waited for as long as it takes (the test's time limit stands for "never"), and still there until read.
+    EXPECT_TRUE(sdl_window::WaitForEvents(60000));
+    EXPECT_TRUE(sdl_window::WaitForEvents(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    backend.Pump();
+    EXPECT_FALSE(sdl_window::WaitForEvents(0));
     XCloseDisplay(other);
     backend.Destroy();
 }
