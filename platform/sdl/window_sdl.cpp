@@ -414,11 +414,26 @@ void TakeBackLostMotion() {
     g_motionUnread = false;
 }
 
-// The desktop's work area on the window's screen (the screen less the panels).
-ScreenRect WorkArea() {
-    // SDL keeps the screen's size it found at start: for a screen alone the window system is asked.
+// The window has been on the screen (shown once at least): it has a place there.
+bool g_shownOnce = false;
+
+// Where the window's middle lies on the screen: asked of the window system for a window that has a place
+// there (also iconified), else the middle of the last window (one made anew); nothing for a run's first.
+std::optional<ScreenPoint> WindowMiddle() {
+    if (g_shownOnce) {
+        const ScreenRect area = sdl_window::WindowOnScreen(g_window);
+        return ScreenPoint{area.x + area.width / 2, area.y + area.height / 2};
+    }
+    if (g_lastCentreKnown)
+        return ScreenPoint{g_lastCentreX, g_lastCentreY};
+    return std::nullopt;
+}
+
+// The desktop's work area on the monitor at the point (the screen less the panels), see ScreenWorkArea.
+ScreenRect WorkArea(std::optional<ScreenPoint> at) {
+    // SDL keeps the screen's size it found at start, and knows only outputs: the window system is asked.
     ScreenRect now;
-    if (SDL_GetNumVideoDisplays() == 1 && sdl_window::ScreenWorkArea(&now.x, &now.y, &now.width, &now.height))
+    if (sdl_window::ScreenWorkArea(at, &now))
         return now;
     SDL_Rect usable{0, 0, 0, 0};
     const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
@@ -474,8 +489,7 @@ WindowSize NormalSize() {
     return g_normalSeen;
 }
 
-void PlaceWindowed(int centreX, int centreY);
-void WorkAreaCentre(int* x, int* y);
+void PlaceWindowed(int centreX, int centreY, std::optional<ScreenRect> area = std::nullopt);
 
 // A state the window takes while settled in a window is the player's change: kept for the next run. A
 // window its manager only ever had maximised, restored, takes its normal size inside the work area: the
@@ -497,12 +511,17 @@ void ObserveWindowState() {
             SDL_GetWindowSize(g_window, &width, &height);
             x += width / 2;
             y += height / 2;
-            if (g_placeByRule)
-                WorkAreaCentre(&x, &y);
+            // In the middle of the work area of the monitor it lies on (the nearest if that one went).
+            std::optional<ScreenRect> area;
+            if (g_placeByRule) {
+                area = WorkArea(ScreenPoint{x, y});
+                x = area->x + area->width / 2;
+                y = area->y + area->height / 2;
+            }
             g_placeByRule = false;
             g_stateSeen = now;
             g_normalShown = true;
-            PlaceWindowed(x, y);
+            PlaceWindowed(x, y, area);
             return;
         }
     }
@@ -536,13 +555,14 @@ void KeepWindowedSize() {
     g_startSize = now;
 }
 
-// The window given its size and place in a window, inside the work area: the size asked for, fitted, the
-// middle at the point, and maximised when it was.
-void PlaceWindowed(int centreX, int centreY) {
+// The window given its size and place in a window, inside the work area (the one given, else that of the
+// monitor at the point): the size asked for, fitted, the middle at the point, and maximised when it was.
+// The middle of a work area is placed in that area, though monitors that overlap may take it for another's.
+void PlaceWindowed(int centreX, int centreY, std::optional<ScreenRect> workArea) {
     // Still maximised (back from full screen): the manager keeps its size when not maximised.
     if (g_windowedMaximised && Maximised())
         return;
-    const ScreenRect area = WorkArea();
+    const ScreenRect area = workArea ? *workArea : WorkArea(ScreenPoint{centreX, centreY});
     const ScreenRect place = PlaceWindow(g_wantedSize, {g_sizePictureWidth, g_sizePictureHeight}, centreX,
                                          centreY, area, WindowFrame());
     g_askedCentreX = centreX;
@@ -568,25 +588,38 @@ void PlaceWindowed(int centreX, int centreY) {
 }
 
 // Full screen is asked of the desktop, and the window is also made borderless and as large as its
-// display by hand: without a window manager the request alone changes nothing, though SDL then reports
-// the display's size. The geometry only takes while the window is not flagged full screen.
-void FillDisplay(const SDL_Rect* screen = nullptr) {
+// monitor by hand: without a window manager the request alone changes nothing, though SDL then reports
+// the display's size. The geometry only takes while the window is not flagged full screen. The monitor is
+// the one the window's middle lies on (asked of the window system: SDL keeps the screen's size it found at
+// start, and knows no monitor set apart on an output), else the nearest.
+void FillDisplay() {
+    const std::optional<ScreenPoint> middle = WindowMiddle();
     SDL_SetWindowFullscreen(g_window, 0);
-    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_Rect bounds{0, 0, 0, 0}, sdlBounds{0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(g_window);
-    if (screen != nullptr)
-        bounds = *screen;
-    if (screen != nullptr || (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)) {
+    const bool sdlKnown = display >= 0 && SDL_GetDisplayBounds(display, &sdlBounds) == 0;
+    ScreenRect monitor;
+    const bool known = sdl_window::MonitorBounds(middle, &monitor);
+    bounds = known ? SDL_Rect{monitor.x, monitor.y, monitor.width, monitor.height} : sdlBounds;
+    // SDL takes a window full screen for as large as the display it knew (its size at start, the whole
+    // output): over a monitor of another size it learns the window's true size only from a change of it,
+    // so the window is made a row shorter first, and its size is set again once it is full screen (or the
+    // manager sets it).
+    const bool sdlWrong = known && (!sdlKnown || bounds.x != sdlBounds.x || bounds.y != sdlBounds.y ||
+                                    bounds.w != sdlBounds.w || bounds.h != sdlBounds.h);
+    if (known || sdlKnown) {
         SDL_SetWindowMinimumSize(g_window, 1, 1);
         SDL_SetWindowMaximumSize(g_window, bounds.w, bounds.h);
         SDL_SetWindowBordered(g_window, SDL_FALSE);
-        SDL_SetWindowSize(g_window, bounds.w, bounds.h);
+        SDL_SetWindowSize(g_window, bounds.w, sdlWrong && bounds.h > 1 ? bounds.h - 1 : bounds.h);
         SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
     }
     SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (sdlWrong)
+        sdl_window::ResizeWindowTo(g_window, bounds.w, bounds.h);
     g_fullscreenX = bounds.x;
     g_fullscreenY = bounds.y;
-    g_fullscreenPlacePending = screen != nullptr || display >= 0;
+    g_fullscreenPlacePending = known || sdlKnown;
 }
 
 // A manager that ignores the full-screen hint and the request for no frame (twm) frames the window where
@@ -621,17 +654,11 @@ void SettleFullscreenPlace() {
     ForgetPointerPlace();
 }
 
-// The middle of the work area, where the window goes by the rule it opened by.
-void WorkAreaCentre(int* x, int* y) {
-    const ScreenRect area = WorkArea();
-    *x = area.x + area.width / 2;
-    *y = area.y + area.height / 2;
-}
-
-// The screen or its work area changed under a window in a window: placed again by the rule it opened by,
-// in the middle of the new work area: the kept size where it fits, else the largest whole multiple of the
-// picture that does. A window maximised or full screen is the manager's or the screen's meanwhile: it
-// takes that place when it comes back to its normal size.
+// The screen, its work area or its monitors changed under a window in a window: placed again by the rule
+// it opened by, in the middle of the work area of the monitor it lies on (the nearest if that one went):
+// the kept size where it fits, else the largest whole multiple of the picture that does. A window
+// maximised, full screen or iconified is the manager's or the screen's meanwhile: it takes that place when
+// it comes back to its normal size.
 void FollowScreen() {
     if (g_fullscreen || (!g_windowedPlacePending && Maximised())) {
         g_placeByRule = true;
@@ -644,10 +671,9 @@ void FollowScreen() {
     }
     if (!g_windowedPlacePending)
         RememberWindowedSize();
-    int x = 0, y = 0;
-    WorkAreaCentre(&x, &y);
+    const ScreenRect area = WorkArea(WindowMiddle());
     g_placeByRule = false;
-    PlaceWindowed(x, y);
+    PlaceWindowed(area.x + area.width / 2, area.y + area.height / 2, area);
 }
 
 class SdlBackend final : public WindowBackend {
@@ -671,6 +697,7 @@ public:
         sdl_window::NameWindow(g_window);
         g_lossTold = false;
         g_normalShown = false;
+        g_shownOnce = false;
         g_showAwaited = false;
         // The game runs unattended for long stretches (films, panoramas): no screen saver meanwhile.
         SDL_DisableScreenSaver();
@@ -754,8 +781,10 @@ public:
         g_sizePictureWidth = width;
         g_sizePictureHeight = height;
         const bool shown = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0;
-        const ScreenRect area = WorkArea();
+        const ScreenRect area = WorkArea(WindowMiddle());
         int centreX = area.x + area.width / 2, centreY = area.y + area.height / 2;
+        // Placed in that work area while its middle is the point (see PlaceWindowed).
+        std::optional<ScreenRect> centredIn = area;
         if (!g_windowedSizeKnown) {
             // The run's first window: the size the settings keep, else the largest whole multiple of the
             // picture, fitted to the screen either way.
@@ -771,6 +800,7 @@ public:
             if (g_lastCentreKnown && !wasFullscreen) {
                 centreX = g_lastCentreX;
                 centreY = g_lastCentreY;
+                centredIn.reset();
             }
         }
         if (wasFullscreen && g_placeByRule) {
@@ -781,6 +811,7 @@ public:
             // Back from full screen: where it lay, as large as it was (maximised if it was).
             centreX = g_windowedX + g_windowedWidth / 2;
             centreY = g_windowedY + g_windowedHeight / 2;
+            centredIn.reset();
         } else if (shown && !wasFullscreen && samePicture) {
             // Nothing to change: the window stays as the player has it.
             ApplyCursor();
@@ -788,8 +819,9 @@ public:
         } else if (wasFullscreen && g_lastCentreKnown && !samePicture) {
             centreX = g_lastCentreX;
             centreY = g_lastCentreY;
+            centredIn.reset();
         }
-        PlaceWindowed(centreX, centreY);
+        PlaceWindowed(centreX, centreY, centredIn);
         if (!g_startSize)
             g_startSize = WindowSize{g_wantedSize.width, g_wantedSize.height, g_keptMaximised};
         ApplyCursor();
@@ -809,6 +841,8 @@ public:
             told = true;
             g_showAwaited = true;
             g_showAskedAt = SDL_GetTicks64();
+        } else {
+            g_shownOnce = true;
         }
         SDL_RaiseWindow(g_window);
         ApplyCursor();
@@ -881,12 +915,14 @@ public:
         }
         // The screen took another size: full screen follows it, with a manager or without (SDL keeps the
         // size it found at start for a screen alone).
-        SDL_Rect screen{0, 0, 0, 0};
-        const bool resized = sdl_window::TakeScreenResize(&screen.w, &screen.h);
-        if (resized && g_fullscreen)
-            FillDisplay(SDL_GetNumVideoDisplays() == 1 ? &screen : nullptr);
+        int screenWidth = 0, screenHeight = 0;
+        const bool resized = sdl_window::TakeScreenResize(&screenWidth, &screenHeight);
+        const bool monitorsChanged = sdl_window::TakeMonitorChange();
+        if ((resized || monitorsChanged) && g_fullscreen)
+            FillDisplay();
         // In a window, the screen's size, its work area or its monitors changed: placed again.
-        if (sdl_window::TakeWorkAreaChange() || resized || g_screenChanged)
+        const bool workAreaChanged = sdl_window::TakeWorkAreaChange();
+        if (workAreaChanged || monitorsChanged || resized || g_screenChanged)
             FollowScreen();
         g_screenChanged = false;
         if (g_fullscreenPlacePending)
@@ -1152,6 +1188,7 @@ private:
                 FollowScreen();
             }
             g_showAwaited = false;
+            g_shownOnce = true;
             ForgetPointerPlace();
             FeedMinimised(false);
             break;
