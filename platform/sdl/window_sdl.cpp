@@ -202,6 +202,23 @@ int g_askedCentreX = 0, g_askedCentreY = 0, g_placedCentreX = 0, g_placedCentreY
 // Back from full screen, until the window lies there: a manager frames the window again only after the
 // move, so the first move may have been made without the frame's size and is made again with it.
 bool g_windowedPlacePending = false;
+// How the window settles where it was placed: the pumps it has lain still, where it lay at the last, the
+// corrections asked of a manager that puts it elsewhere and where, and when the last request was made (the
+// count of places told then, SDL's ticks).
+struct WindowedSettling {
+    int pumps = 0;
+    int stillPumps = 0;
+    int lastX = 0;
+    int lastY = 0;
+    int askedX = 0;
+    int askedY = 0;
+    int corrections = 0;
+    unsigned toldAtAsking = 0;
+    Uint64 askedAt = 0;
+};
+WindowedSettling g_windowedSettling;
+// A request a manager has not answered in a second is taken as answered by the window lying where it does.
+constexpr Uint64 kAnswerWaitMs = 1000;
 // About two seconds of the game's frames.
 constexpr int kFramePumps = 120;
 // A quarter of a second at rest between two looks at where the pointer lies.
@@ -555,6 +572,14 @@ void KeepWindowedSize() {
     g_startSize = now;
 }
 
+// The window asked to lie at the place, and its settling told so: the manager's answer is awaited anew.
+void AskWindowedPlace(int x, int y) {
+    SDL_SetWindowPosition(g_window, x, y);
+    g_windowedSettling.toldAtAsking = sdl_window::PlacesTold();
+    g_windowedSettling.askedAt = SDL_GetTicks64();
+    g_windowedSettling.stillPumps = 0;
+}
+
 // The window given its size and place in a window, inside the work area (the one given, else that of the
 // monitor at the point): the size asked for, fitted, the middle at the point, and maximised when it was.
 // The middle of a work area is placed in that area, though monitors that overlap may take it for another's.
@@ -578,8 +603,19 @@ void PlaceWindowed(int centreX, int centreY, std::optional<ScreenRect> workArea)
     NormalSizeIs({place.width, place.height});
     SDL_SetWindowMinimumSize(g_window, std::min(g_sizePictureWidth, place.width),
                              std::min(g_sizePictureHeight, place.height));
+    // Lying there already, settled, at that size: not asked again (a manager that tells no frame's size
+    // would take the request for its frame's place and move the window by its caption).
+    int x = 0, y = 0, width = 0, height = 0;
+    sdl_window::WindowPlace(g_window, &x, &y);
+    SDL_GetWindowSize(g_window, &width, &height);
+    if (!g_windowedPlacePending && !g_windowedMaximised && !Maximised() &&
+        (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0 && x == place.x && y == place.y &&
+        width == place.width && height == place.height)
+        return;
     SDL_SetWindowSize(g_window, place.width, place.height);
-    SDL_SetWindowPosition(g_window, place.x, place.y);
+    // A placing made anew while the last settles settles from its start.
+    g_windowedSettling = {};
+    AskWindowedPlace(place.x, place.y);
     if (g_windowedMaximised)
         SDL_MaximizeWindow(g_window);
     // Settled where it was placed until it lies there, or is maximised: a manager that maximises nothing
@@ -917,7 +953,7 @@ public:
         // size it found at start for a screen alone).
         int screenWidth = 0, screenHeight = 0;
         const bool resized = sdl_window::TakeScreenResize(&screenWidth, &screenHeight);
-        const bool monitorsChanged = sdl_window::TakeMonitorChange();
+        const bool monitorsChanged = sdl_window::TakeMonitorChange(resized);
         if ((resized || monitorsChanged) && g_fullscreen)
             FillDisplay();
         // In a window, the screen's size, its work area or its monitors changed: placed again.
@@ -1022,50 +1058,56 @@ private:
     // Moved again once the manager's frame is known (without a manager there is none: the first move
     // was exact, and after a while nothing more is awaited).
     static void SettleWindowedPlace() {
-        static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0, askedX = 0, askedY = 0, corrections = 0;
+        WindowedSettling& settling = g_windowedSettling;
         if (g_windowedMaximised && Maximised()) {
             // The manager maximised it: it lies where the manager put it.
             g_windowedPlacePending = false;
-            pumps = stillPumps = corrections = 0;
+            settling = {};
             ObserveWindowState();
             return;
         }
+        // Where the window lies, asked of the window system: SDL has it where it last asked it to be until
+        // the manager's answer comes, and a manager may then put it elsewhere.
         int x = 0, y = 0, top = 0, left = 0;
-        SDL_GetWindowPosition(g_window, &x, &y);
+        sdl_window::WindowPlace(g_window, &x, &y);
         const bool framed =
             SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
         const bool off = !g_fullscreen && (x != g_windowedX || y != g_windowedY);
-        stillPumps = x == lastX && y == lastY ? stillPumps + 1 : 0;
-        lastX = x;
-        lastY = y;
+        // Still only counts once the manager has answered the last request (or has had a while to): a busy
+        // manager leaves the window where it lay before for as long as it likes.
+        const bool answered = sdl_window::PlacesTold() != settling.toldAtAsking ||
+                              SDL_GetTicks64() - settling.askedAt >= kAnswerWaitMs;
+        settling.stillPumps =
+            answered && x == settling.lastX && y == settling.lastY ? settling.stillPumps + 1 : 0;
+        settling.lastX = x;
+        settling.lastY = y;
         // A window asked to be maximised is moved only once it has lain still long enough for a manager
         // that maximises to have done so.
         const int stillNeeded = g_windowedMaximised ? kStillPumps : kFramedStillPumps;
-        if (framed && off && stillPumps >= stillNeeded) {
+        if (framed && off && settling.stillPumps >= stillNeeded) {
             // Moved again until it lies there: a window framed only now may be moved by the frame once more.
-            SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
-            stillPumps = 0;
-        } else if (off && corrections < kCorrections && stillPumps >= kStillPumps) {
+            AskWindowedPlace(g_windowedX, g_windowedY);
+        } else if (off && settling.corrections < kCorrections && settling.stillPumps >= kStillPumps) {
             // A manager that tells no frame's size (twm) puts its frame where the window was asked to be
-            // (a window it maps), or the window itself (one it moves): the window is asked again, moved
-            // by what it lies off, until it lies there.
-            if (corrections == 0) {
-                askedX = g_windowedX;
-                askedY = g_windowedY;
+            // (a window it maps, or one it moves while it lies there already), or the window itself (one it
+            // moves): the window is asked again, moved by what it lies off, until it lies there.
+            if (settling.corrections == 0) {
+                settling.askedX = g_windowedX;
+                settling.askedY = g_windowedY;
             }
-            askedX += g_windowedX - x;
-            askedY += g_windowedY - y;
-            SDL_SetWindowPosition(g_window, askedX, askedY);
-            ++corrections;
-            stillPumps = 0;
+            settling.askedX += g_windowedX - x;
+            settling.askedY += g_windowedY - y;
+            AskWindowedPlace(settling.askedX, settling.askedY);
+            ++settling.corrections;
         }
-        if ((framed && !off) || g_fullscreen || (corrections > 0 && !off) || ++pumps > kFramePumps)
+        if ((framed && !off) || g_fullscreen || (settling.corrections > 0 && !off) ||
+            ++settling.pumps > kFramePumps)
             g_windowedPlacePending = false;
         // SDL tells no move to where it was last asked to be: the pointer's place in the window is asked
         // again while the window settles.
         ForgetPointerPlace();
         if (!g_windowedPlacePending) {
-            pumps = stillPumps = corrections = 0;
+            settling = {};
             ObserveWindowState();
         }
     }

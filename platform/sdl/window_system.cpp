@@ -33,6 +33,8 @@ Display* g_display = nullptr;
 ::Window g_root = 0;
 bool g_screenResized = false;
 bool g_windowMoved = false;
+// How many times the window system told the window's place or size (ConfigureNotify), since the start.
+unsigned g_placesTold = 0;
 int g_screenWidth = 0, g_screenHeight = 0;
 bool g_lost = false;
 int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
@@ -337,11 +339,11 @@ bool ScreenWorkArea(std::optional<ScreenPoint> at, ScreenRect* area) {
     return true;
 }
 
-bool TakeMonitorChange() {
+bool TakeMonitorChange(bool lookNow) {
     static std::vector<ScreenRect> last;
     static Uint64 lookedAt = 0;
     const Uint64 now = SDL_GetTicks64();
-    if (!ScreenKnown() || (!last.empty() && now - lookedAt < 1000))
+    if (!ScreenKnown() || (!last.empty() && !lookNow && now - lookedAt < 1000))
         return false;
     lookedAt = now;
     std::optional<std::size_t> primary;
@@ -567,8 +569,10 @@ bool TakeWindowSystemEvent(const SDL_Event& event) {
     // move there, though a manager may make it long after the asking).
     if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
         message->msg.x11.event.type == ConfigureNotify &&
-        message->msg.x11.event.xconfigure.window == g_window && g_window != 0)
+        message->msg.x11.event.xconfigure.window == g_window && g_window != 0) {
         g_windowMoved = true;
+        ++g_placesTold;
+    }
     if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
         message->msg.x11.event.type == DestroyNotify &&
         message->msg.x11.event.xdestroywindow.window == g_window && g_window != 0)
@@ -603,6 +607,10 @@ bool TakeScreenResize(int* width, int* height) {
     *width = g_screenWidth;
     *height = g_screenHeight;
     return true;
+}
+
+unsigned PlacesTold() {
+    return g_placesTold;
 }
 
 bool TakeWindowMoved() {
@@ -692,6 +700,10 @@ bool WindowStillThere() {
     return true;
 }
 
+unsigned PlacesTold() {
+    return 0;
+}
+
 bool TakeWindowMoved() {
     return false;
 }
@@ -720,7 +732,7 @@ bool TakeWorkAreaChange() {
     return false;
 }
 
-bool TakeMonitorChange() {
+bool TakeMonitorChange(bool) {
     return false;
 }
 

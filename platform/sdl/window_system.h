@@ -61,8 +61,9 @@ bool MonitorBounds(std::optional<ScreenPoint> at, ScreenRect* bounds);
 // Whether the manager's work area changed since the last call (a panel came, went or moved).
 bool TakeWorkAreaChange();
 // Whether the screen's monitors changed since the last call (one added, removed, moved or resized). The
-// server tells no one of a monitor set apart on an output by hand: they are looked at about once a second.
-bool TakeMonitorChange();
+// server tells no one of a monitor set apart on an output by hand: they are looked at about once a second,
+// and at once when asked to look now (the screen took another size, which resizes its monitors too).
+bool TakeMonitorChange(bool lookNow = false);
 // Maps the window made hidden and waits for it to show, at most the time given: under a manager the
 // window shows only once the manager maps it, which a busy, hung or restarting one may never do. True
 // once it shows (SDL then knows it shown); false past the time, the window asked for all the same.
@@ -88,6 +89,9 @@ void TellPlaceInHints(SDL_Window* window, int frameLeft, int frameTop);
 void AskShowAgain(SDL_Window* window);
 // Whether the window was moved or sized on the screen since the last call, as the window system tells it.
 bool TakeWindowMoved();
+// How many times the window system has told the window's place or size: a count that changed since a
+// request was made says the request (or one before it) has been answered.
+unsigned PlacesTold();
 // After the window is destroyed: the errors its loss still brings are taken in quietly.
 void SettleWindowSystem();
 // While a message box is up: its window, found among the screen's by its caption, is marked as the game's
