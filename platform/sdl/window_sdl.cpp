@@ -601,17 +601,21 @@ void PlaceWindowed(int centreX, int centreY, std::optional<ScreenRect> workArea)
     g_windowedY = place.y;
     g_windowedPlaceKnown = true;
     NormalSizeIs({place.width, place.height});
-    SDL_SetWindowMinimumSize(g_window, std::min(g_sizePictureWidth, place.width),
-                             std::min(g_sizePictureHeight, place.height));
-    // Lying there already, settled, at that size: not asked again (a manager that tells no frame's size
-    // would take the request for its frame's place and move the window by its caption).
-    int x = 0, y = 0, width = 0, height = 0;
+    // Lying there already, settled, at that size and least size: not asked again (SDL moves the window
+    // to where it lies as it sets a least size, and a manager that tells no frame's size takes either
+    // request for its frame's place and moves the window down by its caption).
+    const int leastWidth = std::min(g_sizePictureWidth, place.width);
+    const int leastHeight = std::min(g_sizePictureHeight, place.height);
+    int x = 0, y = 0, width = 0, height = 0, nowLeastWidth = 0, nowLeastHeight = 0;
     sdl_window::WindowPlace(g_window, &x, &y);
     SDL_GetWindowSize(g_window, &width, &height);
+    SDL_GetWindowMinimumSize(g_window, &nowLeastWidth, &nowLeastHeight);
     if (!g_windowedPlacePending && !g_windowedMaximised && !Maximised() &&
         (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0 && x == place.x && y == place.y &&
-        width == place.width && height == place.height)
+        width == place.width && height == place.height && nowLeastWidth == leastWidth &&
+        nowLeastHeight == leastHeight)
         return;
+    SDL_SetWindowMinimumSize(g_window, leastWidth, leastHeight);
     SDL_SetWindowSize(g_window, place.width, place.height);
     // A placing made anew while the last settles settles from its start.
     g_windowedSettling = {};
