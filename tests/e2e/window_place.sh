@@ -1,7 +1,28 @@
-# Sourced by the checks of the games' windows on a screen that changes (after xvfb.sh and screen_check.sh):
-# the screen's size by RandR, the manager's frame, the maximised state, the options page's switch of the
-# screen's size, the desktop's work area and the window placed by the rule it opens by. They look for the
-# window named $title, and switch_to counts the game's switches in $game.
+# Sourced by the checks of the games' windows on a screen that changes (it brings in xvfb.sh and
+# screen_check.sh): the check's start, the screen's size by RandR, the manager's frame, the maximised state,
+# the options page's switch of the screen's size, the desktop's work area and the window placed by the rule
+# it opens by. They look for the window named $title, and switch_to counts the game's switches in $game.
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/screen_check.sh"
+
+# begin_window_check TOLVAREN2 X11_PROBE [NELOM WORLD2 WORLD2_DIR]: the check begun (begin_check) with the
+# programs in $program, $probe, $nelom, $world2 and the second world's folder in $world2_dir, the first world
+# in $world; the games run as a player starts them (in the window they keep, no input file) on the first
+# world's discs, without sound; $title the first game's window's, no manager started yet.
+begin_window_check() {
+    program="$1"
+    probe="$2"
+    nelom="${3:-}"
+    world2="${4:-}"
+    world2_dir="${5:-}"
+    world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
+    begin_check
+    unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
+    export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
+    export SDL_AUDIODRIVER=dummy
+    title="^Tolvaren 2$"
+    manager_pid=""
+}
 
 # The screen's size now, which screen_size changes.
 screen_w=1920

@@ -21,23 +21,8 @@
 #   the bottom edge, in one jump and step by step.
 #   window_screen_change_check.sh TOLVAREN2 X11_PROBE NELOM WORLD2 WORLD2_DIR
 set -u
-program="$1"
-probe="$2"
-nelom="$3"
-world2="$4"
-world2_dir="$5"
-world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xvfb.sh"
-source "$here/screen_check.sh"
-source "$here/window_place.sh"
-begin_check
-
-unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
-export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
-export SDL_AUDIODRIVER=dummy
-title="^Tolvaren 2$"
-manager_pid=""
+source "$(dirname "$0")/window_place.sh"
+begin_window_check "$@"
 
 # hints_tell_place WHAT: the window's size hints give a place between its frame's corner and its own, and
 # its size.

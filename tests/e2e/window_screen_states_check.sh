@@ -25,26 +25,11 @@
 #   window_screen_states_check.sh TOLVAREN2 X11_PROBE NELOM WORLD2 WORLD2_DIR [MANAGER...]
 # (by default openbox, twm and none)
 set -u
-program="$1"
-probe="$2"
-nelom="$3"
-world2="$4"
-world2_dir="$5"
+source "$(dirname "$0")/window_place.sh"
+begin_window_check "$@"
 shift 5
-world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xvfb.sh"
-source "$here/screen_check.sh"
-source "$here/window_place.sh"
-begin_check
-
-unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
-export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
-export SDL_AUDIODRIVER=dummy
-first_title="^Tolvaren 2$"
+first_title="$title"
 second_title="^N.{1,2}lom$"
-title="$first_title"
-manager_pid=""
 manager=""
 panel_pid=""
 
@@ -152,7 +137,8 @@ alt_enter() {
 }
 
 # monitors_are COMMAND...: the monitors changed by the command (xrandr), and then as long as the game takes
-# to see it: the server tells no one of monitors set by hand, and the game looks about once a second.
+# to see it, for a change the window is not to follow where it lies (the server tells no one of monitors set
+# by hand, and the game looks about once a second). A change it follows is waited for by its place.
 monitors_are() {
     "$@" >/dev/null || { echo "$* fails"; return 1; }
     sleep 2
@@ -160,21 +146,43 @@ monitors_are() {
 
 # split: the screen split into two monitors (the one without the output first: the output's own monitor,
 # the whole screen, stays until another takes the output); unsplit: the monitors removed, the output whole
-# again.
+# again. The window's place (or the game's start) tells when the game has seen it.
 split() {
     xrandr --setmonitor right 960/254x1080/286+960+0 none >/dev/null &&
-        monitors_are xrandr --setmonitor left 960/254x1080/286+0+0 screen
+        xrandr --setmonitor left 960/254x1080/286+0+0 screen >/dev/null ||
+        { echo "the screen does not split"; return 1; }
 }
 unsplit() {
     xrandr --delmonitor right >/dev/null 2>&1
     xrandr --delmonitor left >/dev/null 2>&1
-    sleep 2
 }
 
-# move_to X Y: the window's frame moved there, as a player drags it (the game does not place it again).
+# move_to X Y: the window's frame moved there, as a player drags it (the game does not place it again):
+# waited for until the window lies still somewhere else than before, within 10 s.
 move_to() {
-    xdotool windowmove "$(window_id)" "$1" "$2"
-    sleep 1
+    local window before now last=""
+    window=$(window_id)
+    before=$(window_geometry "$window")
+    xdotool windowmove "$window" "$1" "$2"
+    for _ in $(seq 50); do
+        sleep 0.2
+        now=$(window_geometry "$window")
+        [ "$now" != "$before" ] && [ "$now" = "$last" ] && return 0
+        last="$now"
+    done
+    echo "$manager: the window moved to $1,$2 lies at ${now:-no place}"
+    return 1
+}
+
+# work_area_is X Y W H: within 10 s the manager's work area is that (a panel's strut taken or let go); the
+# game hears of it as it changes.
+work_area_is() {
+    for _ in $(seq 50); do
+        [ "$(work_area)" = "$*" ] && return 0
+        sleep 0.2
+    done
+    echo "$manager: the work area is $(work_area), not $*"
+    return 1
 }
 
 # panel_on, panel_off: a dock of 200 rows along the screen's top comes, goes.
@@ -217,7 +225,7 @@ monitors() {
     move_to 600 40
     split || return 1
     placed_by_rule "$m: the screen split, the window on the right monitor" 640 480 $right >/dev/null || return 1
-    monitors_are xrandr --delmonitor right
+    xrandr --delmonitor right >/dev/null || { echo "the right monitor is not removed"; return 1; }
     placed_by_rule "$m: its monitor removed" 640 480 $left >/dev/null || return 1
     monitors_are xrandr --setmonitor right 960/254x1080/286+960+0 none
     placed_by_rule "$m: another monitor added" 640 480 $left >/dev/null || return 1
@@ -225,7 +233,7 @@ monitors() {
         move_to 1200 200
         alt_enter
         fullscreen_over 960 0 960 1080 "$work/picture-$kind.png" "$m: over the right monitor" || return 1
-        monitors_are xrandr --delmonitor right
+        xrandr --delmonitor right >/dev/null || { echo "the right monitor is not removed"; return 1; }
         fullscreen_over 0 0 960 1080 "$work/picture-$kind.png" "$m: over the right monitor, removed" || return 1
         alt_enter
         placed_by_rule "$m: full screen across its monitor removed, then Alt+Enter" 640 480 $left >/dev/null ||
@@ -234,8 +242,7 @@ monitors() {
     fi
     move_to 1200 200
     iconify || return 1
-    monitors_are xrandr --delmonitor right
-    sleep 2
+    monitors_are xrandr --delmonitor right || return 1
     deiconify
     placed_by_rule "$m: iconified on the right monitor, removed meanwhile, shown again" 640 480 $left >/dev/null ||
         return 1
@@ -243,8 +250,7 @@ monitors() {
         monitors_are xrandr --setmonitor right 960/254x1080/286+960+0 none
         move_to 1200 200
         maximise "$m: on the right monitor" || return 1
-        monitors_are xrandr --delmonitor right
-        sleep 2
+        monitors_are xrandr --delmonitor right || return 1
         caption_double_click
         placed_by_rule "$m: maximised on the right monitor, removed meanwhile, restored" 640 480 $left >/dev/null ||
             return 1
@@ -270,36 +276,36 @@ struts() {
     fi
     maximise "$m" || return 1
     panel_on || return 1
-    sleep 2
+    work_area_is $under || return 1
     caption_double_click
     placed_by_rule "$m: maximised as a panel came, restored" 640 480 $under >/dev/null || return 1
     maximise "$m: under the panel" || return 1
     panel_off
-    sleep 2
+    work_area_is 0 0 1920 1080 || return 1
     caption_double_click
     placed_by_rule "$m: maximised as the panel went, restored" 1280 960 >/dev/null || return 1
     iconify || return 1
     panel_on || return 1
-    sleep 2
+    work_area_is $under || return 1
     deiconify
     placed_by_rule "$m: iconified as a panel came, shown again" 640 480 $under >/dev/null || return 1
     iconify || return 1
     panel_off
-    sleep 2
+    work_area_is 0 0 1920 1080 || return 1
     deiconify
     placed_by_rule "$m: iconified as the panel went, shown again" 1280 960 >/dev/null || return 1
     [ "$2" = first ] || return 0
     alt_enter
     fullscreen_over 0 0 1920 1080 "$work/picture-$kind.png" "$m" || return 1
     panel_on || return 1
-    sleep 2
+    work_area_is $under || return 1
     fullscreen_over 0 0 1920 1080 "$work/picture-$kind.png" "$m: as a panel came" || return 1
     alt_enter
     placed_by_rule "$m: full screen as a panel came, then Alt+Enter" 640 480 $under >/dev/null || return 1
     alt_enter
     fullscreen_over 0 0 1920 1080 "$work/picture-$kind.png" "$m: under the panel" || return 1
     panel_off
-    sleep 2
+    work_area_is 0 0 1920 1080 || return 1
     alt_enter
     placed_by_rule "$m: full screen as the panel went, then Alt+Enter" 1280 960 >/dev/null || return 1
 }
