@@ -355,7 +355,7 @@ every_state() {
 for m in "$@"; do
     on_own_desktop "$m" every_state "$m" || exit 1
 done
-echo "both games, under openbox, twm and none: iconified across the screen made smaller and larger, a" \
+echo "both games, under $*: iconified across the screen made smaller and larger, a" \
     "monitor added and removed under the window in a window, full screen, iconified and maximised, a panel's" \
     "strut coming and going while maximised, iconified and full screen: each time the largest whole" \
     "multiple of the picture that fits the work area of the window's monitor, in its middle, sharp"
