@@ -49,10 +49,15 @@ drawn() {
     done
 }
 
+# connected PID: true when the server's log has a connection of the process PID.
+connected() {
+    awk -v pid="$1" '/ connected from / && $0 ~ "pid=" pid " " { found = 1 } END { exit !found }' "$work/xvfb.log"
+}
+
 # opens NAME TITLE FOLDER COMMAND...: starts the command in FOLDER; the window named TITLE must show within
-# 60 s (the server is only looked at now and then, so that it still has the game as its only client as the
-# game starts), no connection of the game closed by then, and the game, once it draws, end with 0 on
-# SIGTERM.
+# 60 s, no connection of the game closed by then, and the game, once it draws, end with 0 on SIGTERM. The
+# server is looked at only once the game has connected: before that the check's own look would be the
+# server's last client, and its leaving would reset the server under the game's first connection.
 opens() {
     local name="$1" title="$2" folder="$3" window="" status
     shift 3
@@ -61,6 +66,7 @@ opens() {
     for _ in $(seq 120); do
         sleep 0.5
         kill -0 "$game_pid" 2>/dev/null || break
+        connected "$game_pid" || continue
         window=$(find_window "$title")
         [ -n "$window" ] && break
     done
