@@ -84,4 +84,58 @@ ScreenRect PlaceWindow(WindowSize kept, WindowSize picture, int centreX, int cen
             fitted.height};
 }
 
+namespace {
+
+bool Holds(ScreenRect rect, ScreenPoint point) {
+    return point.x >= rect.x && point.y >= rect.y && point.x - rect.x < rect.width &&
+           point.y - rect.y < rect.height;
+}
+
+// The square of the distance from the point to the nearest point of the rectangle.
+std::int64_t DistanceSquared(ScreenRect rect, ScreenPoint point) {
+    const auto away = [](std::int64_t at, std::int64_t start, std::int64_t length) -> std::int64_t {
+        if (at < start)
+            return start - at;
+        return at >= start + length ? at - (start + length - 1) : 0;
+    };
+    const std::int64_t dx = away(point.x, rect.x, rect.width);
+    const std::int64_t dy = away(point.y, rect.y, rect.height);
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+std::size_t MonitorAt(const std::vector<ScreenRect>& monitors, std::optional<std::size_t> primary,
+                      std::optional<ScreenPoint> point) {
+    const bool primaryKnown = primary && *primary < monitors.size();
+    if (monitors.empty() || (!point && primaryKnown))
+        return primaryKnown ? *primary : 0;
+    // None primary: the one at the screen's top-left corner, whatever order the window system lists them in.
+    if (!point)
+        point = ScreenPoint{0, 0};
+    if (primaryKnown && Holds(monitors[*primary], *point))
+        return *primary;
+    std::size_t nearest = 0;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        if (Holds(monitors[i], *point))
+            return i;
+        if (DistanceSquared(monitors[i], *point) < DistanceSquared(monitors[nearest], *point))
+            nearest = i;
+    }
+    return nearest;
+}
+
+ScreenRect WorkAreaOnMonitor(ScreenRect monitor, ScreenRect workArea) {
+    const std::int64_t left = std::max(monitor.x, workArea.x);
+    const std::int64_t top = std::max(monitor.y, workArea.y);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{monitor.x} + monitor.width,
+                                                      std::int64_t{workArea.x} + workArea.width);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{monitor.y} + monitor.height,
+                                                       std::int64_t{workArea.y} + workArea.height);
+    if (right <= left || bottom <= top)
+        return monitor;
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
 } // namespace platform

@@ -6,6 +6,10 @@
 
 #include "platform/settings.h"
 
+#include <cstddef>
+#include <optional>
+#include <vector>
+
 namespace platform {
 
 // A rectangle of the screen: its top-left corner and its size.
@@ -50,5 +54,22 @@ WindowSize SameScaleSize(WindowSize window, WindowSize oldPicture, WindowSize ne
 // point, then moved as little as takes for its frame to lie inside the work area.
 ScreenRect PlaceWindow(WindowSize kept, WindowSize picture, int centreX, int centreY, ScreenRect workArea,
                        FrameEdges frame);
+
+// A point of the screen.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
+// Which of the screen's monitors (none empty; at least one) a window goes on: the one that holds the point
+// (its middle; the primary first where monitors overlap); a point on none (its monitor removed) the nearest
+// monitor's; without a point (a window not yet on the screen) the primary, else the one at (or nearest) the
+// screen's top-left corner.
+std::size_t MonitorAt(const std::vector<ScreenRect>& monitors, std::optional<std::size_t> primary,
+                      std::optional<ScreenPoint> point);
+
+// The work area on a monitor: the desktop's (one rectangle over all monitors, less the panels) within the
+// monitor; the whole monitor where the two do not meet (an area told for the screen before a change).
+ScreenRect WorkAreaOnMonitor(ScreenRect monitor, ScreenRect workArea);
 
 } // namespace platform

@@ -210,6 +210,23 @@ double g_eventsReadAt = -1;
 constexpr double kEventsFreshSeconds = 0.004;
 // The reading the last pump took its events from: a pump that took a newer one counts as a pass.
 double g_eventsTakenAt = -1;
+// How the window settles where it was placed: the pumps it has lain still, where it lay at the last, the
+// corrections asked of a manager that puts it elsewhere and where, and when the last request was made (the
+// count of places told then, SDL's ticks).
+struct WindowedSettling {
+    int pumps = 0;
+    int stillPumps = 0;
+    int lastX = 0;
+    int lastY = 0;
+    int askedX = 0;
+    int askedY = 0;
+    int corrections = 0;
+    unsigned toldAtAsking = 0;
+    Uint64 askedAt = 0;
+};
+WindowedSettling g_windowedSettling;
+// A request a manager has not answered in a second is taken as answered by the window lying where it does.
+constexpr Uint64 kAnswerWaitMs = 1000;
 // About two seconds of the game's frames.
 constexpr int kFramePumps = 120;
 // A quarter of a second at rest between two looks at where the pointer lies.
@@ -422,11 +439,26 @@ void TakeBackLostMotion() {
     g_motionUnread = false;
 }
 
-// The desktop's work area on the window's screen (the screen less the panels).
-ScreenRect WorkArea() {
-    // SDL keeps the screen's size it found at start: for a screen alone the window system is asked.
+// The window has been on the screen (shown once at least): it has a place there.
+bool g_shownOnce = false;
+
+// Where the window's middle lies on the screen: asked of the window system for a window that has a place
+// there (also iconified), else the middle of the last window (one made anew); nothing for a run's first.
+std::optional<ScreenPoint> WindowMiddle() {
+    if (g_shownOnce) {
+        const ScreenRect area = sdl_window::WindowOnScreen(g_window);
+        return ScreenPoint{area.x + area.width / 2, area.y + area.height / 2};
+    }
+    if (g_lastCentreKnown)
+        return ScreenPoint{g_lastCentreX, g_lastCentreY};
+    return std::nullopt;
+}
+
+// The desktop's work area on the monitor at the point (the screen less the panels), see ScreenWorkArea.
+ScreenRect WorkArea(std::optional<ScreenPoint> at) {
+    // SDL keeps the screen's size it found at start, and knows only outputs: the window system is asked.
     ScreenRect now;
-    if (SDL_GetNumVideoDisplays() == 1 && sdl_window::ScreenWorkArea(&now.x, &now.y, &now.width, &now.height))
+    if (sdl_window::ScreenWorkArea(at, &now))
         return now;
     SDL_Rect usable{0, 0, 0, 0};
     const int display = std::max(SDL_GetWindowDisplayIndex(g_window), 0);
@@ -482,8 +514,7 @@ WindowSize NormalSize() {
     return g_normalSeen;
 }
 
-void PlaceWindowed(int centreX, int centreY);
-void WorkAreaCentre(int* x, int* y);
+void PlaceWindowed(int centreX, int centreY, std::optional<ScreenRect> area = std::nullopt);
 
 // A state the window takes while settled in a window is the player's change: kept for the next run. A
 // window its manager only ever had maximised, restored, takes its normal size inside the work area: the
@@ -505,12 +536,17 @@ void ObserveWindowState() {
             SDL_GetWindowSize(g_window, &width, &height);
             x += width / 2;
             y += height / 2;
-            if (g_placeByRule)
-                WorkAreaCentre(&x, &y);
+            // In the middle of the work area of the monitor it lies on (the nearest if that one went).
+            std::optional<ScreenRect> area;
+            if (g_placeByRule) {
+                area = WorkArea(ScreenPoint{x, y});
+                x = area->x + area->width / 2;
+                y = area->y + area->height / 2;
+            }
             g_placeByRule = false;
             g_stateSeen = now;
             g_normalShown = true;
-            PlaceWindowed(x, y);
+            PlaceWindowed(x, y, area);
             return;
         }
     }
@@ -544,13 +580,22 @@ void KeepWindowedSize() {
     g_startSize = now;
 }
 
-// The window given its size and place in a window, inside the work area: the size asked for, fitted, the
-// middle at the point, and maximised when it was.
-void PlaceWindowed(int centreX, int centreY) {
+// The window asked to lie at the place, and its settling told so: the manager's answer is awaited anew.
+void AskWindowedPlace(int x, int y) {
+    SDL_SetWindowPosition(g_window, x, y);
+    g_windowedSettling.toldAtAsking = sdl_window::PlacesTold();
+    g_windowedSettling.askedAt = SDL_GetTicks64();
+    g_windowedSettling.stillPumps = 0;
+}
+
+// The window given its size and place in a window, inside the work area (the one given, else that of the
+// monitor at the point): the size asked for, fitted, the middle at the point, and maximised when it was.
+// The middle of a work area is placed in that area, though monitors that overlap may take it for another's.
+void PlaceWindowed(int centreX, int centreY, std::optional<ScreenRect> workArea) {
     // Still maximised (back from full screen): the manager keeps its size when not maximised.
     if (g_windowedMaximised && Maximised())
         return;
-    const ScreenRect area = WorkArea();
+    const ScreenRect area = workArea ? *workArea : WorkArea(ScreenPoint{centreX, centreY});
     const ScreenRect place = PlaceWindow(g_wantedSize, {g_sizePictureWidth, g_sizePictureHeight}, centreX,
                                          centreY, area, WindowFrame());
     g_askedCentreX = centreX;
@@ -564,10 +609,25 @@ void PlaceWindowed(int centreX, int centreY) {
     g_windowedY = place.y;
     g_windowedPlaceKnown = true;
     NormalSizeIs({place.width, place.height});
-    SDL_SetWindowMinimumSize(g_window, std::min(g_sizePictureWidth, place.width),
-                             std::min(g_sizePictureHeight, place.height));
+    // Lying there already, settled, at that size and least size: not asked again (SDL moves the window
+    // to where it lies as it sets a least size, and a manager that tells no frame's size takes either
+    // request for its frame's place and moves the window down by its caption).
+    const int leastWidth = std::min(g_sizePictureWidth, place.width);
+    const int leastHeight = std::min(g_sizePictureHeight, place.height);
+    int x = 0, y = 0, width = 0, height = 0, nowLeastWidth = 0, nowLeastHeight = 0;
+    sdl_window::WindowPlace(g_window, &x, &y);
+    SDL_GetWindowSize(g_window, &width, &height);
+    SDL_GetWindowMinimumSize(g_window, &nowLeastWidth, &nowLeastHeight);
+    if (!g_windowedPlacePending && !g_windowedMaximised && !Maximised() &&
+        (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0 && x == place.x && y == place.y &&
+        width == place.width && height == place.height && nowLeastWidth == leastWidth &&
+        nowLeastHeight == leastHeight)
+        return;
+    SDL_SetWindowMinimumSize(g_window, leastWidth, leastHeight);
     SDL_SetWindowSize(g_window, place.width, place.height);
-    SDL_SetWindowPosition(g_window, place.x, place.y);
+    // A placing made anew while the last settles settles from its start.
+    g_windowedSettling = {};
+    AskWindowedPlace(place.x, place.y);
     if (g_windowedMaximised)
         SDL_MaximizeWindow(g_window);
     // Settled where it was placed until it lies there, or is maximised: a manager that maximises nothing
@@ -576,25 +636,38 @@ void PlaceWindowed(int centreX, int centreY) {
 }
 
 // Full screen is asked of the desktop, and the window is also made borderless and as large as its
-// display by hand: without a window manager the request alone changes nothing, though SDL then reports
-// the display's size. The geometry only takes while the window is not flagged full screen.
-void FillDisplay(const SDL_Rect* screen = nullptr) {
+// monitor by hand: without a window manager the request alone changes nothing, though SDL then reports
+// the display's size. The geometry only takes while the window is not flagged full screen. The monitor is
+// the one the window's middle lies on (asked of the window system: SDL keeps the screen's size it found at
+// start, and knows no monitor set apart on an output), else the nearest.
+void FillDisplay() {
+    const std::optional<ScreenPoint> middle = WindowMiddle();
     SDL_SetWindowFullscreen(g_window, 0);
-    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_Rect bounds{0, 0, 0, 0}, sdlBounds{0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(g_window);
-    if (screen != nullptr)
-        bounds = *screen;
-    if (screen != nullptr || (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)) {
+    const bool sdlKnown = display >= 0 && SDL_GetDisplayBounds(display, &sdlBounds) == 0;
+    ScreenRect monitor;
+    const bool known = sdl_window::MonitorBounds(middle, &monitor);
+    bounds = known ? SDL_Rect{monitor.x, monitor.y, monitor.width, monitor.height} : sdlBounds;
+    // SDL takes a window full screen for as large as the display it knew (its size at start, the whole
+    // output): over a monitor of another size it learns the window's true size only from a change of it,
+    // so the window is made a row shorter first, and its size is set again once it is full screen (or the
+    // manager sets it).
+    const bool sdlWrong = known && (!sdlKnown || bounds.x != sdlBounds.x || bounds.y != sdlBounds.y ||
+                                    bounds.w != sdlBounds.w || bounds.h != sdlBounds.h);
+    if (known || sdlKnown) {
         SDL_SetWindowMinimumSize(g_window, 1, 1);
         SDL_SetWindowMaximumSize(g_window, bounds.w, bounds.h);
         SDL_SetWindowBordered(g_window, SDL_FALSE);
-        SDL_SetWindowSize(g_window, bounds.w, bounds.h);
+        SDL_SetWindowSize(g_window, bounds.w, sdlWrong && bounds.h > 1 ? bounds.h - 1 : bounds.h);
         SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
     }
     SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (sdlWrong)
+        sdl_window::ResizeWindowTo(g_window, bounds.w, bounds.h);
     g_fullscreenX = bounds.x;
     g_fullscreenY = bounds.y;
-    g_fullscreenPlacePending = screen != nullptr || display >= 0;
+    g_fullscreenPlacePending = known || sdlKnown;
 }
 
 // A manager that ignores the full-screen hint and the request for no frame (twm) frames the window where
@@ -629,17 +702,11 @@ void SettleFullscreenPlace() {
     ForgetPointerPlace();
 }
 
-// The middle of the work area, where the window goes by the rule it opened by.
-void WorkAreaCentre(int* x, int* y) {
-    const ScreenRect area = WorkArea();
-    *x = area.x + area.width / 2;
-    *y = area.y + area.height / 2;
-}
-
-// The screen or its work area changed under a window in a window: placed again by the rule it opened by,
-// in the middle of the new work area: the kept size where it fits, else the largest whole multiple of the
-// picture that does. A window maximised or full screen is the manager's or the screen's meanwhile: it
-// takes that place when it comes back to its normal size.
+// The screen, its work area or its monitors changed under a window in a window: placed again by the rule
+// it opened by, in the middle of the work area of the monitor it lies on (the nearest if that one went):
+// the kept size where it fits, else the largest whole multiple of the picture that does. A window
+// maximised, full screen or iconified is the manager's or the screen's meanwhile: it takes that place when
+// it comes back to its normal size.
 void FollowScreen() {
     if (g_fullscreen || (!g_windowedPlacePending && Maximised())) {
         g_placeByRule = true;
@@ -652,10 +719,9 @@ void FollowScreen() {
     }
     if (!g_windowedPlacePending)
         RememberWindowedSize();
-    int x = 0, y = 0;
-    WorkAreaCentre(&x, &y);
+    const ScreenRect area = WorkArea(WindowMiddle());
     g_placeByRule = false;
-    PlaceWindowed(x, y);
+    PlaceWindowed(area.x + area.width / 2, area.y + area.height / 2, area);
 }
 
 class SdlBackend final : public WindowBackend {
@@ -679,6 +745,7 @@ public:
         sdl_window::NameWindow(g_window);
         g_lossTold = false;
         g_normalShown = false;
+        g_shownOnce = false;
         g_showAwaited = false;
         // The game runs unattended for long stretches (films, panoramas): no screen saver meanwhile.
         SDL_DisableScreenSaver();
@@ -762,8 +829,10 @@ public:
         g_sizePictureWidth = width;
         g_sizePictureHeight = height;
         const bool shown = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0;
-        const ScreenRect area = WorkArea();
+        const ScreenRect area = WorkArea(WindowMiddle());
         int centreX = area.x + area.width / 2, centreY = area.y + area.height / 2;
+        // Placed in that work area while its middle is the point (see PlaceWindowed).
+        std::optional<ScreenRect> centredIn = area;
         if (!g_windowedSizeKnown) {
             // The run's first window: the size the settings keep, else the largest whole multiple of the
             // picture, fitted to the screen either way.
@@ -779,6 +848,7 @@ public:
             if (g_lastCentreKnown && !wasFullscreen) {
                 centreX = g_lastCentreX;
                 centreY = g_lastCentreY;
+                centredIn.reset();
             }
         }
         if (wasFullscreen && g_placeByRule) {
@@ -789,6 +859,7 @@ public:
             // Back from full screen: where it lay, as large as it was (maximised if it was).
             centreX = g_windowedX + g_windowedWidth / 2;
             centreY = g_windowedY + g_windowedHeight / 2;
+            centredIn.reset();
         } else if (shown && !wasFullscreen && samePicture) {
             // Nothing to change: the window stays as the player has it.
             ApplyCursor();
@@ -796,8 +867,9 @@ public:
         } else if (wasFullscreen && g_lastCentreKnown && !samePicture) {
             centreX = g_lastCentreX;
             centreY = g_lastCentreY;
+            centredIn.reset();
         }
-        PlaceWindowed(centreX, centreY);
+        PlaceWindowed(centreX, centreY, centredIn);
         if (!g_startSize)
             g_startSize = WindowSize{g_wantedSize.width, g_wantedSize.height, g_keptMaximised};
         ApplyCursor();
@@ -817,6 +889,8 @@ public:
             told = true;
             g_showAwaited = true;
             g_showAskedAt = SDL_GetTicks64();
+        } else {
+            g_shownOnce = true;
         }
         SDL_RaiseWindow(g_window);
         ApplyCursor();
@@ -898,12 +972,14 @@ public:
         }
         // The screen took another size: full screen follows it, with a manager or without (SDL keeps the
         // size it found at start for a screen alone).
-        SDL_Rect screen{0, 0, 0, 0};
-        const bool resized = sdl_window::TakeScreenResize(&screen.w, &screen.h);
-        if (resized && g_fullscreen)
-            FillDisplay(SDL_GetNumVideoDisplays() == 1 ? &screen : nullptr);
+        int screenWidth = 0, screenHeight = 0;
+        const bool resized = sdl_window::TakeScreenResize(&screenWidth, &screenHeight);
+        const bool monitorsChanged = sdl_window::TakeMonitorChange(resized);
+        if ((resized || monitorsChanged) && g_fullscreen)
+            FillDisplay();
         // In a window, the screen's size, its work area or its monitors changed: placed again.
-        if ((fresh && sdl_window::TakeWorkAreaChange()) || resized || g_screenChanged)
+        const bool workAreaChanged = fresh && sdl_window::TakeWorkAreaChange();
+        if (workAreaChanged || monitorsChanged || resized || g_screenChanged)
             FollowScreen();
         g_screenChanged = false;
         if (g_fullscreenPlacePending)
@@ -1003,50 +1079,56 @@ private:
     // Moved again once the manager's frame is known (without a manager there is none: the first move
     // was exact, and after a while nothing more is awaited).
     static void SettleWindowedPlace() {
-        static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0, askedX = 0, askedY = 0, corrections = 0;
+        WindowedSettling& settling = g_windowedSettling;
         if (g_windowedMaximised && Maximised()) {
             // The manager maximised it: it lies where the manager put it.
             g_windowedPlacePending = false;
-            pumps = stillPumps = corrections = 0;
+            settling = {};
             ObserveWindowState();
             return;
         }
+        // Where the window lies, asked of the window system: SDL has it where it last asked it to be until
+        // the manager's answer comes, and a manager may then put it elsewhere.
         int x = 0, y = 0, top = 0, left = 0;
-        SDL_GetWindowPosition(g_window, &x, &y);
+        sdl_window::WindowPlace(g_window, &x, &y);
         const bool framed =
             SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
         const bool off = !g_fullscreen && (x != g_windowedX || y != g_windowedY);
-        stillPumps = x == lastX && y == lastY ? stillPumps + 1 : 0;
-        lastX = x;
-        lastY = y;
+        // Still only counts once the manager has answered the last request (or has had a while to): a busy
+        // manager leaves the window where it lay before for as long as it likes.
+        const bool answered = sdl_window::PlacesTold() != settling.toldAtAsking ||
+                              SDL_GetTicks64() - settling.askedAt >= kAnswerWaitMs;
+        settling.stillPumps =
+            answered && x == settling.lastX && y == settling.lastY ? settling.stillPumps + 1 : 0;
+        settling.lastX = x;
+        settling.lastY = y;
         // A window asked to be maximised is moved only once it has lain still long enough for a manager
         // that maximises to have done so.
         const int stillNeeded = g_windowedMaximised ? kStillPumps : kFramedStillPumps;
-        if (framed && off && stillPumps >= stillNeeded) {
+        if (framed && off && settling.stillPumps >= stillNeeded) {
             // Moved again until it lies there: a window framed only now may be moved by the frame once more.
-            SDL_SetWindowPosition(g_window, g_windowedX, g_windowedY);
-            stillPumps = 0;
-        } else if (off && corrections < kCorrections && stillPumps >= kStillPumps) {
+            AskWindowedPlace(g_windowedX, g_windowedY);
+        } else if (off && settling.corrections < kCorrections && settling.stillPumps >= kStillPumps) {
             // A manager that tells no frame's size (twm) puts its frame where the window was asked to be
-            // (a window it maps), or the window itself (one it moves): the window is asked again, moved
-            // by what it lies off, until it lies there.
-            if (corrections == 0) {
-                askedX = g_windowedX;
-                askedY = g_windowedY;
+            // (a window it maps, or one it moves while it lies there already), or the window itself (one it
+            // moves): the window is asked again, moved by what it lies off, until it lies there.
+            if (settling.corrections == 0) {
+                settling.askedX = g_windowedX;
+                settling.askedY = g_windowedY;
             }
-            askedX += g_windowedX - x;
-            askedY += g_windowedY - y;
-            SDL_SetWindowPosition(g_window, askedX, askedY);
-            ++corrections;
-            stillPumps = 0;
+            settling.askedX += g_windowedX - x;
+            settling.askedY += g_windowedY - y;
+            AskWindowedPlace(settling.askedX, settling.askedY);
+            ++settling.corrections;
         }
-        if ((framed && !off) || g_fullscreen || (corrections > 0 && !off) || ++pumps > kFramePumps)
+        if ((framed && !off) || g_fullscreen || (settling.corrections > 0 && !off) ||
+            ++settling.pumps > kFramePumps)
             g_windowedPlacePending = false;
         // SDL tells no move to where it was last asked to be: the pointer's place in the window is asked
         // again while the window settles.
         ForgetPointerPlace();
         if (!g_windowedPlacePending) {
-            pumps = stillPumps = corrections = 0;
+            settling = {};
             ObserveWindowState();
         }
     }
@@ -1169,6 +1251,7 @@ private:
                 FollowScreen();
             }
             g_showAwaited = false;
+            g_shownOnce = true;
             ForgetPointerPlace();
             FeedMinimised(false);
             break;

@@ -19,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #endif
 
 namespace platform::sdl_window {
@@ -32,6 +33,8 @@ Display* g_display = nullptr;
 ::Window g_root = 0;
 bool g_screenResized = false;
 bool g_windowMoved = false;
+// How many times the window system told the window's place or size (ConfigureNotify), since the start.
+unsigned g_placesTold = 0;
 int g_screenWidth = 0, g_screenHeight = 0;
 bool g_lost = false;
 int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
@@ -257,9 +260,10 @@ bool BoxWindowMarker::Look() {
     return seen_;
 }
 
-bool ScreenWorkArea(int* x, int* y, int* width, int* height) {
-    if (g_display == nullptr || g_root == 0 || g_lost || g_screenWidth <= 0 || g_screenHeight <= 0)
-        return false;
+namespace {
+
+// The desktop's work area over the whole screen: the screen less the manager's panels.
+ScreenRect DesktopWorkArea() {
     int left = 0, top = 0, right = g_screenWidth, bottom = g_screenHeight;
     // One rectangle per desktop: the current desktop's.
     long desktop = 0;
@@ -281,11 +285,78 @@ bool ScreenWorkArea(int* x, int* y, int* width, int* height) {
             bottom = g_screenHeight;
         }
     }
-    *x = left;
-    *y = top;
-    *width = right - left;
-    *height = bottom - top;
+    return {left, top, right - left, bottom - top};
+}
+
+// The screen's monitors as RandR has them now, each within the screen (a monitor past a screen made smaller
+// is cut, one wholly past it left out), and the primary's place among them; the whole screen where RandR
+// tells no monitors.
+std::vector<ScreenRect> Monitors(std::optional<std::size_t>* primary) {
+    primary->reset();
+    std::vector<ScreenRect> monitors;
+    static int monitorsKnown = -1;
+    if (monitorsKnown < 0) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        monitorsKnown = XRRQueryExtension(g_display, &event, &error) != 0 &&
+                                XRRQueryVersion(g_display, &major, &minor) != 0 &&
+                                (major > 1 || (major == 1 && minor >= 5))
+                            ? 1
+                            : 0;
+    }
+    int count = 0;
+    XRRMonitorInfo* info = monitorsKnown == 1 ? XRRGetMonitors(g_display, g_root, True, &count) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const int left = std::max(info[i].x, 0), top = std::max(info[i].y, 0);
+        const int right = std::min(info[i].x + info[i].width, g_screenWidth);
+        const int bottom = std::min(info[i].y + info[i].height, g_screenHeight);
+        if (right <= left || bottom <= top)
+            continue;
+        if (info[i].primary != 0)
+            *primary = monitors.size();
+        monitors.push_back({left, top, right - left, bottom - top});
+    }
+    if (info != nullptr)
+        XRRFreeMonitors(info);
+    if (monitors.empty())
+        monitors.push_back({0, 0, g_screenWidth, g_screenHeight});
+    return monitors;
+}
+
+bool ScreenKnown() {
+    return g_display != nullptr && g_root != 0 && !g_lost && g_screenWidth > 0 && g_screenHeight > 0;
+}
+
+} // namespace
+
+bool MonitorBounds(std::optional<ScreenPoint> at, ScreenRect* bounds) {
+    if (!ScreenKnown())
+        return false;
+    std::optional<std::size_t> primary;
+    const std::vector<ScreenRect> monitors = Monitors(&primary);
+    *bounds = monitors[MonitorAt(monitors, primary, at)];
     return true;
+}
+
+bool ScreenWorkArea(std::optional<ScreenPoint> at, ScreenRect* area) {
+    ScreenRect monitor;
+    if (!MonitorBounds(at, &monitor))
+        return false;
+    *area = WorkAreaOnMonitor(monitor, DesktopWorkArea());
+    return true;
+}
+
+bool TakeMonitorChange(bool lookNow) {
+    static std::vector<ScreenRect> last;
+    static Uint64 lookedAt = 0;
+    const Uint64 now = SDL_GetTicks64();
+    if (!ScreenKnown() || (!last.empty() && !lookNow && now - lookedAt < 1000))
+        return false;
+    lookedAt = now;
+    std::optional<std::size_t> primary;
+    std::vector<ScreenRect> monitors = Monitors(&primary);
+    const bool changed = !last.empty() && monitors != last;
+    last = std::move(monitors);
+    return changed;
 }
 
 bool TakeWorkAreaChange() {
@@ -303,9 +374,10 @@ bool TakeWorkAreaChange() {
     // Some managers write the area again as windows move, the same: only another area is a change.
     static std::array<int, 4> last{};
     static bool known = false;
-    std::array<int, 4> area{};
-    if (!told || !ScreenWorkArea(&area[0], &area[1], &area[2], &area[3]))
+    if (!told || !ScreenKnown())
         return false;
+    const ScreenRect desktop = DesktopWorkArea();
+    const std::array<int, 4> area{desktop.x, desktop.y, desktop.width, desktop.height};
     const bool changed = !known || area != last;
     last = area;
     known = true;
@@ -351,6 +423,32 @@ void WindowPlace(SDL_Window* window, int* x, int* y) {
     if (xwindow == 0 ||
         XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, x, y, &child) == 0)
         SDL_GetWindowPosition(window, x, y);
+}
+
+ScreenRect WindowOnScreen(SDL_Window* window) {
+    Display* display = nullptr;
+    const ::Window xwindow = X11WindowOf(window, &display);
+    ::Window child = 0;
+    XWindowAttributes attributes;
+    ScreenRect area;
+    if (xwindow != 0 && XGetWindowAttributes(display, xwindow, &attributes) != 0 &&
+        XTranslateCoordinates(display, xwindow, attributes.root, 0, 0, &area.x, &area.y, &child) != 0) {
+        area.width = attributes.width;
+        area.height = attributes.height;
+        return area;
+    }
+    SDL_GetWindowPosition(window, &area.x, &area.y);
+    SDL_GetWindowSize(window, &area.width, &area.height);
+    return area;
+}
+
+void ResizeWindowTo(SDL_Window* window, int width, int height) {
+    Display* display = nullptr;
+    const ::Window xwindow = X11WindowOf(window, &display);
+    if (xwindow == 0 || width <= 0 || height <= 0)
+        return;
+    XResizeWindow(display, xwindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display);
 }
 
 void MoveWindowTo(SDL_Window* window, int x, int y) {
@@ -481,8 +579,10 @@ bool TakeWindowSystemEvent(const SDL_Event& event) {
     // move there, though a manager may make it long after the asking).
     if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
         message->msg.x11.event.type == ConfigureNotify &&
-        message->msg.x11.event.xconfigure.window == g_window && g_window != 0)
+        message->msg.x11.event.xconfigure.window == g_window && g_window != 0) {
         g_windowMoved = true;
+        ++g_placesTold;
+    }
     if (message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
         message->msg.x11.event.type == DestroyNotify &&
         message->msg.x11.event.xdestroywindow.window == g_window && g_window != 0)
@@ -528,6 +628,10 @@ bool TakeScreenResize(int* width, int* height) {
     *width = g_screenWidth;
     *height = g_screenHeight;
     return true;
+}
+
+unsigned PlacesTold() {
+    return g_placesTold;
 }
 
 bool TakeWindowMoved() {
@@ -617,6 +721,10 @@ bool WindowStillThere() {
     return true;
 }
 
+unsigned PlacesTold() {
+    return 0;
+}
+
 bool TakeWindowMoved() {
     return false;
 }
@@ -637,11 +745,19 @@ bool TakeScreenResize(int*, int*) {
     return false;
 }
 
-bool ScreenWorkArea(int*, int*, int*, int*) {
+bool ScreenWorkArea(std::optional<ScreenPoint>, ScreenRect*) {
+    return false;
+}
+
+bool MonitorBounds(std::optional<ScreenPoint>, ScreenRect*) {
     return false;
 }
 
 bool TakeWorkAreaChange() {
+    return false;
+}
+
+bool TakeMonitorChange(bool) {
     return false;
 }
 
@@ -664,8 +780,19 @@ void MoveWindowTo(SDL_Window* window, int x, int y) {
     SDL_SetWindowPosition(window, x, y);
 }
 
+void ResizeWindowTo(SDL_Window* window, int width, int height) {
+    SDL_SetWindowSize(window, width, height);
+}
+
 void WindowPlace(SDL_Window* window, int* x, int* y) {
     SDL_GetWindowPosition(window, x, y);
+}
+
+ScreenRect WindowOnScreen(SDL_Window* window) {
+    ScreenRect area;
+    SDL_GetWindowPosition(window, &area.x, &area.y);
+    SDL_GetWindowSize(window, &area.width, &area.height);
+    return area;
 }
 
 void SettleWindowSystem() {}

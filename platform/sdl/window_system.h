@@ -4,7 +4,11 @@
 // where Xlib's own handlers print an error and end the process with a failure. Elsewhere these do nothing.
 #pragma once
 
+#include "platform/window_fit.h"
+
 #include <SDL.h>
+
+#include <optional>
 
 #include <string>
 
@@ -51,12 +55,19 @@ bool DisplayGone();
 // The screen's new size when it changed since the last call (a RandR change of the screen's size, which
 // SDL does not tell): the root window's, the whole screen's.
 bool TakeScreenResize(int* width, int* height);
-// The desktop's work area on a screen alone, as the window system has it now (SDL keeps the screen's size
-// it found at start): the screen's whole area less what the manager keeps for its panels. False where the
-// window system cannot tell.
-bool ScreenWorkArea(int* x, int* y, int* width, int* height);
+// The desktop's work area on the monitor at the point (MonitorAt: the monitor a window's middle lies on,
+// else the nearest; without a point the primary), as the window system has it now (SDL keeps the screen's
+// size it found at start, and knows no monitor set apart on an output): the monitor less what the manager
+// keeps for its panels. False where the window system cannot tell.
+bool ScreenWorkArea(std::optional<ScreenPoint> at, ScreenRect* area);
+// The whole monitor at the point, as ScreenWorkArea chooses it: what a full-screen window covers.
+bool MonitorBounds(std::optional<ScreenPoint> at, ScreenRect* bounds);
 // Whether the manager's work area changed since the last call (a panel came, went or moved).
 bool TakeWorkAreaChange();
+// Whether the screen's monitors changed since the last call (one added, removed, moved or resized). The
+// server tells no one of a monitor set apart on an output by hand: they are looked at about once a second,
+// and at once when asked to look now (the screen took another size, which resizes its monitors too).
+bool TakeMonitorChange(bool lookNow = false);
 // Maps the window made hidden and waits for it to show, at most the time given: under a manager the
 // window shows only once the manager maps it, which a busy, hung or restarting one may never do. True
 // once it shows (SDL then knows it shown); false past the time, the window asked for all the same.
@@ -66,6 +77,12 @@ inline constexpr int kShowWaitMs = 10000;
 // Where the window's corner lies on the screen, asked of the window system: SDL's place is the one it
 // last heard of, which a manager that moves its frame without telling the window leaves behind.
 void WindowPlace(SDL_Window* window, int* x, int* y);
+// Where the window lies on the screen and how large it is, asked of the window system: SDL takes a window
+// full screen for as large as its display, which a window over one monitor of several is not.
+ScreenRect WindowOnScreen(SDL_Window* window);
+// Sizes the window as the window system has it, also while SDL holds it full screen (SDL then only keeps
+// the size for later).
+void ResizeWindowTo(SDL_Window* window, int width, int height);
 // Moves the window as the window system has it, also while SDL holds it full screen (SDL then only keeps
 // the place for later).
 void MoveWindowTo(SDL_Window* window, int x, int y);
@@ -76,6 +93,9 @@ void TellPlaceInHints(SDL_Window* window, int frameLeft, int frameTop);
 void AskShowAgain(SDL_Window* window);
 // Whether the window was moved or sized on the screen since the last call, as the window system tells it.
 bool TakeWindowMoved();
+// How many times the window system has told the window's place or size: a count that changed since a
+// request was made says the request (or one before it) has been answered.
+unsigned PlacesTold();
 // After the window is destroyed: the errors its loss still brings are taken in quietly.
 void SettleWindowSystem();
 // While a message box is up: its window, found among the screen's by its caption, is marked as the game's

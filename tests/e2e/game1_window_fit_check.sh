@@ -27,20 +27,10 @@
 #   shows at the picture's size.
 #   game1_window_fit_check.sh TOLVAREN2 X11_PROBE
 set -u
-program="$1"
-probe="$2"
-world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xvfb.sh"
-source "$here/screen_check.sh"
-source "$here/window_place.sh"
-begin_check
+source "$(dirname "$0")/window_place.sh"
+begin_window_check "$@"
 
 start_xvfb "$work" 1920x1080
-unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
-export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
-export SDL_AUDIODRIVER=dummy
-title="^Tolvaren 2$"
 game="$work/game"
 settings="$game/config/velkgen/tolvaren2/settings.conf"
 

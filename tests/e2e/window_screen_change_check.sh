@@ -10,8 +10,8 @@
 #   edge, in one jump (no last motion by the edge) and step by step;
 # - the screen made 1024 x 768, 800 x 600: once the picture, in the middle; 1920 x 1080 again: twice, in
 #   the middle;
-# - full screen (Alt+Enter) across a change to 1024 x 768, then Alt+Enter: once, in the middle; 1920 x 1080
-#   again: twice, in the middle;
+# - full screen (Alt+Enter) across a change to 1024 x 768, the picture whole on the smaller screen, then
+#   Alt+Enter: once, in the middle; 1920 x 1080 again: twice, in the middle;
 # - under openbox, maximised (a double click on its caption) across a change to 1024 x 768 and restored (a
 #   double click again): once, in the middle of the smaller screen, all of it on it;
 # - on the screen made 1024 x 768, the options page's switch to 800 x 600: 800 x 600 in the middle; back
@@ -21,63 +21,8 @@
 #   the bottom edge, in one jump and step by step.
 #   window_screen_change_check.sh TOLVAREN2 X11_PROBE NELOM WORLD2 WORLD2_DIR
 set -u
-program="$1"
-probe="$2"
-nelom="$3"
-world2="$4"
-world2_dir="$5"
-world="${VELKGEN_WORLD1_TEST_DIR:?the world of world1.build}"
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xvfb.sh"
-source "$here/screen_check.sh"
-source "$here/window_place.sh"
-begin_check
-
-unset VELKGEN_BACKEND VELKGEN_INPUT_FILE VELKGEN_FRAMES_DIR VELKGEN_VSYNC VELKGEN_WINDOW
-export VELKGEN_DISC_DRIVES="$world/disc1:$world/disc2:$world/disc3:$world/disc4"
-export SDL_AUDIODRIVER=dummy
-title="^Tolvaren 2$"
-manager_pid=""
-
-# work_area: "x y width height" of the desktop's work area now: the manager's, else the whole screen (a
-# manager gone leaves its last one behind, kept inside the screen).
-work_area() {
-    local sw sh ax ay aw ah
-    read -r _ _ sw sh < <(window_geometry "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')")
-    read -r ax ay aw ah < <(xprop -root _NET_WORKAREA 2>/dev/null |
-        sed -n 's/.* = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p')
-    [ -n "${ah:-}" ] || { ax=0; ay=0; aw=$sw; ah=$sh; }
-    [ $((ax + aw)) -gt "$sw" ] && aw=$((sw - ax))
-    [ $((ay + ah)) -gt "$sh" ] && ah=$((sh - ay))
-    echo "$ax $ay $aw $ah"
-}
-
-# placed_by_rule WHAT W H: within 20 s the game's window is W x H, its middle in the middle of the work area
-# (within a pixel) and its frame wholly inside the work area, and lies so half a second later. Prints the
-# client area "x y w h".
-placed_by_rule() {
-    local what="$1" window ax ay aw ah x y w h fx fy fw fh last="" now=""
-    for _ in $(seq 40); do
-        window=$(find_window "$title")
-        read -r ax ay aw ah < <(work_area)
-        now=""
-        if [ -n "$window" ] && read -r x y w h < <(window_geometry "$window") &&
-            read -r fx fy fw fh < <(window_geometry "$(frame_of "$window")"); then
-            now="${w}x$h at $x,$y (framed ${fw}x$fh at $fx,$fy) in the work area ${aw}x$ah at $ax,$ay"
-            if [ "$w" = "$2" ] && [ "$h" = "$3" ] &&
-                [ $(((2 * x + w) - (2 * ax + aw))) -ge -2 ] && [ $(((2 * x + w) - (2 * ax + aw))) -le 2 ] &&
-                [ $(((2 * y + h) - (2 * ay + ah))) -ge -2 ] && [ $(((2 * y + h) - (2 * ay + ah))) -le 2 ] &&
-                [ "$fx" -ge "$ax" ] && [ "$fy" -ge "$ay" ] && [ $((fx + fw)) -le $((ax + aw)) ] &&
-                [ $((fy + fh)) -le $((ay + ah)) ]; then
-                [ "$now" = "$last" ] && { echo "$x $y $w $h"; return 0; }
-            fi
-        fi
-        last="$now"
-        sleep 0.5
-    done
-    echo "$what: the window is ${now:-not shown}, not $2x$3 in the middle of the work area" >&2
-    return 1
-}
+source "$(dirname "$0")/window_place.sh"
+begin_window_check "$@"
 
 # hints_tell_place WHAT: the window's size hints give a place between its frame's corner and its own, and
 # its size.
@@ -167,25 +112,6 @@ leaves_unlit() {
     done
 }
 
-# caption_double_click: a double click on the game's window's caption, above its client area.
-caption_double_click() {
-    local x y
-    read -r x y _ _ < <(window_geometry "$(find_window "$title")")
-    xdotool mousemove $((x + 300)) $((y - 8)) click --repeat 2 --delay 80 1
-}
-
-# fullscreen_is W H WHAT: the game's window covers the screen of W x H from its corner, within 20 s.
-fullscreen_is() {
-    local x y w h
-    for _ in $(seq 100); do
-        read -r x y w h < <(window_geometry "$(find_window "$title")")
-        [ "$x $y $w $h" = "0 0 $1 $2" ] && return 0
-        sleep 0.2
-    done
-    echo "$3: full screen, the window is ${w}x$h at $x,$y, not the screen $1x$2"
-    return 1
-}
-
 # members MANAGER: every change of the screen under the manager.
 members() {
     local m="$1"
@@ -193,6 +119,7 @@ members() {
     xdotool mousemove 2 2
     start_first_game window "$game" "$program" "$world" || return 1
     placed_by_rule "$m: at start" 1280 960 >/dev/null || return 1
+    picture_shot "$work/picture.png" || { echo "$m: no shot of the window"; return 1; }
     hints_tell_place "$m: at start" || return 1
     leaves_unlit "$m" || return 1
 
@@ -208,9 +135,9 @@ members() {
 
     # Full screen across a change, then back in a window.
     xdotool key alt+Return
-    fullscreen_is 1920 1080 "$m" || return 1
+    fullscreen_over 0 0 1920 1080 "$work/picture.png" "$m" || return 1
     screen_size 1024x768 || return 1
-    fullscreen_is 1024 768 "$m: the screen made 1024 x 768" || return 1
+    fullscreen_over 0 0 1024 768 "$work/picture.png" "$m: the screen made 1024 x 768" || return 1
     xdotool key alt+Return
     placed_by_rule "$m: full screen across a change to 1024 x 768, then Alt+Enter" 640 480 >/dev/null || return 1
     screen_size 1920x1080 || return 1
@@ -218,12 +145,7 @@ members() {
 
     # Maximised across a change and restored.
     if [ "$m" = openbox ]; then
-        caption_double_click
-        for _ in $(seq 100); do
-            maximised && break
-            sleep 0.2
-        done
-        maximised || { echo "$m: the window is not maximised"; return 1; }
+        maximise "$m" || return 1
         screen_size 1024x768 || return 1
         sleep 2
         maximised || { echo "$m: the window is no longer maximised on the screen made 1024 x 768"; return 1; }
@@ -251,22 +173,6 @@ members() {
 
     kill "$game_pid"
     ended_with_zero "$m" "$game/err.txt" || return 1
-}
-
-# under MANAGER: a server of its own, as a desktop that has only ever had that manager, and the members
-# under it.
-under() {
-    start_xvfb "$work" 1920x1080
-    # Under a manager, no leak check at the game's exit (see game1_screen_check.sh).
-    export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
-    manager_pid=""
-    case "$1" in
-    openbox | twm) start_manager "$work" "$1" || return 1 ;;
-    esac
-    members "$1" || return 1
-    [ -n "$manager_pid" ] && kill "$manager_pid" && wait "$manager_pid" 2>/dev/null
-    kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
 }
 
 # area_digest X0 Y0 X1 Y1: a digest of that area of the second game's picture as the screen shows it.
@@ -338,9 +244,9 @@ encyclopaedia_leaves() {
     ended_with_zero nelom "$work/nelom-err.txt" || return 1
 }
 
-under openbox || exit 1
-under twm || exit 1
-under none || exit 1
+on_own_desktop openbox members openbox || exit 1
+on_own_desktop twm members twm || exit 1
+on_own_desktop none members none || exit 1
 encyclopaedia_leaves || exit 1
 echo "at every change of the screen (RandR smaller and back, full screen across a change, maximised across a" \
     "change and restored, the switch to 800 x 600 after a change) under openbox, twm and none: the largest" \

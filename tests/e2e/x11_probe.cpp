@@ -313,6 +313,13 @@ int panel(long height) {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+    // Placed where it is made: a manager that knows no docks (twm) would otherwise ask the user where to put
+    // it, holding the server until a click.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.width = width;
+    hints.height = static_cast<int>(height);
+    XSetWMNormalHints(display, window, &hints);
     XMapWindow(display, window);
     ReadyUntilKilled(display);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -201,6 +203,62 @@ TEST(WindowFit, AWindowIsPlacedWhollyInsideTheWorkArea) {
         EXPECT_LE(got.x + got.width + c.frame.right, c.area.x + c.area.width) << c.name;
         EXPECT_LE(got.y + got.height + c.frame.bottom, c.area.y + c.area.height) << c.name;
     }
+}
+
+// Two monitors side by side on one 1920 x 1080 screen (one output split, or two outputs), the right one
+// primary, and a third below the right one.
+const std::vector<ScreenRect> kMonitors{{0, 0, 960, 1080}, {960, 0, 960, 1080}, {960, 1080, 960, 600}};
+
+TEST(WindowFit, AWindowGoesOnTheMonitorItsMiddleIsOnElseTheNearest) {
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> primary;
+        std::optional<platform::ScreenPoint> middle;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"not yet on the screen: the primary", 1, std::nullopt, 1},
+        {"not yet on the screen, no primary: the one at the corner", std::nullopt, std::nullopt, 0},
+        {"a primary that is no more: the first", 7, std::nullopt, 0},
+        {"on the left one", 1, platform::ScreenPoint{500, 500}, 0},
+        {"on the right one", std::nullopt, platform::ScreenPoint{1500, 500}, 1},
+        {"on the seam, the first column of the right one", std::nullopt, platform::ScreenPoint{960, 500}, 1},
+        {"on the one below", 1, platform::ScreenPoint{1000, 1100}, 2},
+        {"its monitor removed, right of them all: the nearest", 0, platform::ScreenPoint{2400, 300}, 1},
+        {"below the left one, where no monitor is: the nearest", 1, platform::ScreenPoint{300, 1500}, 0},
+        {"below the one below", 0, platform::ScreenPoint{1300, 2000}, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::MonitorAt(kMonitors, c.primary, c.middle), c.expected) << c.name;
+    // Listed right to left, none primary: the left one, at the screen's corner.
+    const std::vector<ScreenRect> rightFirst{kMonitors[1], kMonitors[0]};
+    EXPECT_EQ(platform::MonitorAt(rightFirst, std::nullopt, std::nullopt), 1U);
+    // Two outputs showing one picture (mirrored): the primary, wherever the middle lies on both.
+    const std::vector<ScreenRect> mirrored{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}};
+    EXPECT_EQ(platform::MonitorAt(mirrored, 1, platform::ScreenPoint{100, 100}), 1U);
+    EXPECT_EQ(platform::MonitorAt(mirrored, std::nullopt, platform::ScreenPoint{100, 100}), 0U);
+}
+
+TEST(WindowFit, TheWorkAreaOnAMonitorIsTheDesktopsWithinIt) {
+    struct Case {
+        const char* name;
+        ScreenRect monitor, workArea, expected;
+    };
+    const Case cases[] = {
+        {"a panel along the whole top", kMonitors[1], {0, 30, 1920, 1050}, {960, 30, 960, 1050}},
+        {"no panel", kMonitors[0], {0, 0, 1920, 1080}, kMonitors[0]},
+        {"a panel on the left edge of the left monitor",
+         kMonitors[0],
+         {64, 0, 1856, 1080},
+         {64, 0, 896, 1080}},
+        {"the monitor below, out of the area of a screen before a change",
+         kMonitors[2],
+         {0, 0, 1920, 1080},
+         kMonitors[2]},
+        {"an area told for a larger screen", {0, 0, 1024, 768}, {0, 30, 1920, 1050}, {0, 30, 1024, 738}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::WorkAreaOnMonitor(c.monitor, c.workArea), c.expected) << c.name;
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -144,6 +145,48 @@ TEST(SdlWindow, ThePointerCountsInThePicturesPixels) {
     }
     mouse.reset();
     output.reset();
+    backend.Destroy();
+}
+
+// Full screen covers the monitor the window lies on, and SDL (which knows only the output, the whole screen
+// here) takes the window for as large as that monitor: what the picture is scaled into. The screen split
+// into monitors under a full-screen window, it covers the one its middle lies on; the monitors taken away,
+// the whole screen again.
+TEST(SdlWindowScreen, FullScreenOverAMonitorIsAsLargeAsThatMonitor) {
+    const SdlVirtualScreen screen;
+    if (!screen.Up(false) || !std::filesystem::exists("/usr/bin/xrandr"))
+        GTEST_SKIP() << "Xvfb or xrandr is not there";
+    WindowBackend& backend = SdlWindowBackend();
+    ASSERT_TRUE(backend.Create("Monitors", 640, 480));
+    backend.SetMode(false, 640, 480);
+    backend.Show();
+    backend.SetMode(true, 640, 480);
+    const auto coversAs = [&](ScreenRect area) {
+        int w = 0, h = 0;
+        ScreenRect onScreen;
+        for (int i = 0; i < 150; ++i) {
+            Settle(backend);
+            SDL_GetWindowSize(sdl_window::MainWindow(), &w, &h);
+            onScreen = sdl_window::WindowOnScreen(sdl_window::MainWindow());
+            if (w == area.width && h == area.height && onScreen == area)
+                return true;
+        }
+        ADD_FAILURE() << "the window is " << onScreen.width << "x" << onScreen.height << " at " << onScreen.x
+                      << "," << onScreen.y << ", SDL takes it for " << w << "x" << h << ", not " << area.width
+                      << "x" << area.height << " at " << area.x << "," << area.y;
+        return false;
+    };
+    EXPECT_TRUE(coversAs({0, 0, 1024, 768}));
+    // The screen split in two monitors side by side (the game looks about once a second): the middle lies
+    // on the right one's first column.
+    ASSERT_TRUE(RunCommand("xrandr --setmonitor right 512/135x768/203+512+0 none >/dev/null && "
+                           "xrandr --setmonitor left 512/135x768/203+0+0 screen >/dev/null"));
+    EXPECT_TRUE(coversAs({512, 0, 512, 768}));
+    // Its monitor removed: the left one.
+    ASSERT_TRUE(RunCommand("xrandr --delmonitor right >/dev/null"));
+    EXPECT_TRUE(coversAs({0, 0, 512, 768}));
+    ASSERT_TRUE(RunCommand("xrandr --delmonitor left >/dev/null"));
+    EXPECT_TRUE(coversAs({0, 0, 1024, 768}));
     backend.Destroy();
 }
 
