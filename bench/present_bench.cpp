@@ -7,7 +7,8 @@
 // same windows: a still view (the same picture each pass: neither scaled nor presented again), a view whose
 // arrow alone animates, and a moving one (a new picture each pass, scaled and presented); "core_percent" is
 // the share of one core that sixty such passes a second take.
-// Last, a view whose arrow alone moves, drawn again only in the arrow's box, beside the whole frame.
+// Then a view whose arrow alone moves, drawn again only in the arrow's box, beside the whole frame; last,
+// such a frame compared with the one before, whole or in the rows the frame tells it changed.
 #include "memcpy_ratio.h"
 #include "platform/picture_fit.h"
 #include "platform/sdl/sharp_picture.h"
@@ -304,5 +305,35 @@ BENCHMARK(BM_ArrowOnlyBesideWholeFrame)
     ->ArgsProduct({{1920, 3840}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// A frame whose arrow alone changed, taken by the display: compared whole with the last one taken, or, as
+// a window's frame blitted onto the primary surface tells the rows its blit changed, in those rows alone
+// ("told").
+void BM_TakeArrowOnlyFrame(benchmark::State& state) {
+    const bool told = state.range(0) != 0;
+    constexpr int kWidth = 640, kHeight = 480;
+    constexpr int kArrowTop = 218, kArrowHeight = 45;
+    std::vector<std::uint16_t> pictures[2] = {Picture(kWidth, kHeight), Picture(kWidth, kHeight)};
+    for (int y = kArrowTop; y < kArrowTop + kArrowHeight; ++y)
+        for (int x = 304; x < 336; ++x)
+            pictures[1][static_cast<std::size_t>(y * kWidth + x)] ^= 0xffff;
+    std::vector<std::uint8_t> rows(kHeight, 0);
+    std::fill(rows.begin() + kArrowTop, rows.begin() + kArrowTop + kArrowHeight, std::uint8_t{1});
+    DisplayFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    frame.format = Rgb565Format();
+    frame.pitch = kWidth * 2;
+    sdl_display::ShownPictures shown;
+    std::uint64_t serial = 0;
+    for (auto _ : state) {
+        frame.pixels = reinterpret_cast<const std::uint8_t*>(pictures[serial % 2].data());
+        frame.since = told ? serial : 0;
+        frame.serial = ++serial;
+        frame.rowsChanged = told ? rows.data() : nullptr;
+        benchmark::DoNotOptimize(shown.Take(frame));
+    }
+}
+BENCHMARK(BM_TakeArrowOnlyFrame)->ArgName("told")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

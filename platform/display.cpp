@@ -4,6 +4,7 @@
 #include "platform/display_output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -31,6 +32,22 @@ struct DisplaySurfaceState {
     // nothing: the source of a blit within this surface, and what a primary's window is shown.
     std::vector<std::uint8_t> blitCopy;
     std::vector<std::uint8_t> shown;
+
+    // A primary's rows written since the last frame presented from its memory (a byte a row, nonzero
+    // where written), that frame's number (0: none, or the memory no longer holds it) and its rectangle.
+    std::vector<std::uint8_t> rowsWritten;
+    std::uint64_t presentedSerial = 0;
+    DisplayRect presentedRect;
+
+    void RowsWritten(std::int32_t top, std::int32_t bottom) {
+        if (!IsPrimary())
+            return;
+        rowsWritten.resize(desc.height, 1);
+        top = std::clamp<std::int32_t>(top, 0, static_cast<std::int32_t>(desc.height));
+        bottom = std::clamp<std::int32_t>(bottom, top, static_cast<std::int32_t>(desc.height));
+        std::fill(rowsWritten.begin() + top, rowsWritten.begin() + bottom, std::uint8_t{1});
+    }
+    void AllRowsWritten() { RowsWritten(0, static_cast<std::int32_t>(desc.height)); }
 };
 
 struct DisplayDeviceState {
@@ -204,9 +221,13 @@ void StretchRow(std::uint8_t* out, const std::uint8_t* in, const std::vector<std
 }
 
 // Nearest-pixel stretch of the block onto `to` (in the coordinates of a target whose row y starts at
-// row(y)), writing only the part inside `clip`.
+// row(y)), writing only the part inside `clip`. With `written` (a byte for each of the target's rows),
+// the rows marked there are those the blit changed: a row copied as it stands is compared first, and
+// left as it is when it holds the same already (comparing costs no more than copying, and the one who
+// presents the target need not compare it again).
 template <typename RowOf>
-void Stretch(const PixelBlock& from, const DisplayRect& to, const DisplayRect& clip, RowOf row) {
+void Stretch(const PixelBlock& from, const DisplayRect& to, const DisplayRect& clip, RowOf row,
+             std::uint8_t* written = nullptr) {
     const std::int64_t tw = to.right - to.left;
     const std::int64_t th = to.bottom - to.top;
     const std::uint32_t bytes = from.pixelBytes;
@@ -222,10 +243,18 @@ void Stretch(const PixelBlock& from, const DisplayRect& to, const DisplayRect& c
         const auto sy = static_cast<std::int32_t>((y - to.top) * std::int64_t{from.height} / th);
         std::uint8_t* out = row(y) + static_cast<std::size_t>(clip.left) * bytes;
         if (tw == from.width) {
-            std::memcpy(out, from.At(clip.left - to.left, sy),
-                        static_cast<std::size_t>(clip.right - clip.left) * bytes);
+            const std::uint8_t* in = from.At(clip.left - to.left, sy);
+            const std::size_t count = static_cast<std::size_t>(clip.right - clip.left) * bytes;
+            if (written == nullptr) {
+                std::memcpy(out, in, count);
+            } else if (std::memcmp(out, in, count) != 0) {
+                std::memcpy(out, in, count);
+                written[y] = 1;
+            }
             continue;
         }
+        if (written != nullptr)
+            written[y] = 1;
         const std::uint8_t* in = from.At(0, sy);
         switch (bytes) {
         case 1:
@@ -252,6 +281,22 @@ DisplayFrame WholeFrame(DisplaySurfaceState& surface) {
     frame.pitch = surface.desc.pitch;
     frame.pixels = surface.memory.data();
     return frame;
+}
+
+// Presents `frame`, the primary's rectangle `rect`, with what of it was written since the frame presented
+// from the primary before, when that frame showed the same rectangle.
+void PresentPrimary(DisplaySurfaceState& primary, DisplayFrame frame, const DisplayRect& rect, bool wait) {
+    static std::atomic<std::uint64_t> serials{0};
+    frame.serial = ++serials;
+    primary.rowsWritten.resize(primary.desc.height, 1);
+    if (primary.presentedSerial != 0 && primary.presentedRect == rect) {
+        frame.since = primary.presentedSerial;
+        frame.rowsChanged = primary.rowsWritten.data() + rect.top;
+    }
+    primary.device->output->Present(frame, wait);
+    primary.presentedSerial = frame.serial;
+    primary.presentedRect = rect;
+    std::fill(primary.rowsWritten.begin(), primary.rowsWritten.end(), std::uint8_t{0});
 }
 
 DisplayResult OpenOutput(std::shared_ptr<DisplayOutput>* output) {
@@ -613,6 +658,7 @@ DisplayResult DisplaySurface::Lock(DDSurfaceDesc* desc, std::uint32_t flags) {
     if (state_->locked)
         return kDdErrSurfaceBusy;
     state_->locked = true;
+    state_->AllRowsWritten();
     *desc = state_->desc;
     desc->flags |= kDdsdLpSurface;
     desc->surface = state_->memory.data();
@@ -673,6 +719,8 @@ DisplayResult DisplaySurface::Blt(const DisplayRect* destination, DisplaySurface
         if (fx == nullptr)
             return kDdErrInvalidParams;
         const std::uint32_t bytes = to.BytesPerPixel();
+        if (clip.left < clip.right)
+            to.RowsWritten(clip.top, clip.bottom);
         for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
             std::uint8_t* out = PixelAt(to, clip.left, y);
             for (std::int32_t x = clip.left; x < clip.right; ++x, out += bytes)
@@ -690,13 +738,20 @@ DisplayResult DisplaySurface::Blt(const DisplayRect* destination, DisplaySurface
     if (!ResolveRect(*from, sourceRect, &fromRect))
         return kDdErrInvalidRect;
     const PixelBlock block = SourceBlock(*from, fromRect, from == &to, to.blitCopy);
+    std::uint8_t* written = nullptr;
+    if (to.IsPrimary()) {
+        to.rowsWritten.resize(to.desc.height, 1);
+        written = to.rowsWritten.data();
+    }
     if (clip.left < clip.right)
-        Stretch(block, target, clip, [&](std::int32_t y) { return PixelAt(to, 0, y); });
+        Stretch(block, target, clip, [&](std::int32_t y) { return PixelAt(to, 0, y); }, written);
 
     if (to.IsPrimary()) {
         const bool wait = (flags & kDdBltWait) != 0;
         if (destination == nullptr) {
-            output.Present(WholeFrame(to), wait);
+            PresentPrimary(to, WholeFrame(to), {0, 0, static_cast<std::int32_t>(to.desc.width),
+                                                static_cast<std::int32_t>(to.desc.height)},
+                           wait);
         } else if (clip.left == target.left && clip.top == target.top && clip.right == target.right &&
                    clip.bottom == target.bottom) {
             // Wholly on the desktop: what the window shows is what landed there.
@@ -704,7 +759,7 @@ DisplayResult DisplaySurface::Blt(const DisplayRect* destination, DisplaySurface
             frame.width = static_cast<std::uint32_t>(target.right - target.left);
             frame.height = static_cast<std::uint32_t>(target.bottom - target.top);
             frame.pixels = PixelAt(to, target.left, target.top);
-            output.Present(frame, wait);
+            PresentPrimary(to, frame, target, wait);
         } else {
             // What the window shows: the source as it lands in the destination rectangle, whatever part of
             // that rectangle lies off the desktop.
@@ -721,6 +776,8 @@ DisplayResult DisplaySurface::Blt(const DisplayRect* destination, DisplaySurface
             frame.format = to.desc.pixelFormat;
             frame.pitch = static_cast<std::int32_t>(rowBytes);
             frame.pixels = shown.data();
+            // The window shows another picture than the primary's memory holds.
+            to.presentedSerial = 0;
             output.Present(frame, wait);
         }
     }
@@ -766,6 +823,8 @@ DisplayResult DisplaySurface::Flip(DisplaySurface*, std::uint32_t flags) {
         std::swap(previous->memory, back->memory);
         previous = back.get();
     }
+    // The memory holds another picture than the frame presented from it before.
+    front.presentedSerial = 0;
     output.Present(WholeFrame(front), (flags & kDdFlipWait) != 0);
     return kDdOk;
 }
@@ -870,6 +929,7 @@ DisplayResult DisplayTexture::Load(DisplayTexture& source) {
         !SameFormat(to.desc.pixelFormat, from.desc.pixelFormat) || to.memory.size() != from.memory.size())
         return kDdErrInvalidParams;
     to.memory = from.memory;
+    to.AllRowsWritten();
     return kDdOk;
 }
 

@@ -231,6 +231,7 @@ struct DisplayRect {
     std::int32_t top = 0;
     std::int32_t right = 0;
     std::int32_t bottom = 0;
+    bool operator==(const DisplayRect&) const = default;
 };
 
 // One colour of a palette: red, green, blue and flags, one byte each in that order.

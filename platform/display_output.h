@@ -76,6 +76,13 @@ struct DisplayFrame {
     DDPixelFormat format;
     std::int32_t pitch = 0;
     const std::uint8_t* pixels = nullptr;
+    // Frames presented from the primary surface's memory are numbered (`serial`; 0: not numbered). When
+    // the memory held, before this frame's rows were written, the frame numbered `since` (0: not known),
+    // `rowsChanged` has a byte for each of this frame's rows, nonzero where the row may differ from that
+    // frame's: a row marked 0 is the same as it was.
+    std::uint64_t serial = 0;
+    std::uint64_t since = 0;
+    const std::uint8_t* rowsChanged = nullptr;
 };
 
 class DisplayOutput {

@@ -148,6 +148,12 @@ public:
         captured.width = frame.width;
         captured.height = frame.height;
         captured.format = frame.format;
+        captured.serial = frame.serial;
+        captured.since = frame.since;
+        if (frame.rowsChanged != nullptr)
+            captured.rowsChanged.assign(frame.rowsChanged, frame.rowsChanged + frame.height);
+        else
+            captured.rowsChanged.clear();
         const std::size_t rowBytes = std::size_t{frame.width} * (frame.format.bitCount / 8);
         captured.pixels.resize(rowBytes * frame.height);
         for (std::uint32_t y = 0; y < frame.height; ++y)

@@ -19,6 +19,11 @@ struct CapturedFrame {
     std::uint32_t height = 0;
     DDPixelFormat format;
     std::vector<std::uint8_t> pixels;
+    // What the frame told of the one presented from the same memory before it (DisplayFrame): its
+    // number, that one's, and a byte a row, nonzero where the row may have changed (empty when not told).
+    std::uint64_t serial = 0;
+    std::uint64_t since = 0;
+    std::vector<std::uint8_t> rowsChanged;
 
     std::uint32_t BytesPerPixel() const { return format.bitCount / 8; }
     // The pixel value at (x, y), read little-endian.

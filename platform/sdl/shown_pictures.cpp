@@ -113,7 +113,7 @@ void ChangedColumns(const std::uint8_t* was, const std::uint8_t* now, int width,
 
 } // namespace
 
-PictureChanges ChangedBoxes(const PackedPicture& was, const DisplayFrame& now) {
+PictureChanges ChangedBoxes(const PackedPicture& was, const DisplayFrame& now, const std::uint8_t* rowsChanged) {
     PictureChanges changes;
     if (!was.Fits(now))
         return changes;
@@ -125,6 +125,8 @@ PictureChanges ChangedBoxes(const PackedPicture& was, const DisplayFrame& now) {
     PictureBox band;
     bool open = false;
     for (int y = 0; y < height; ++y) {
+        if (rowsChanged != nullptr && rowsChanged[y] == 0)
+            continue;
         int left = 0, right = 0;
         ChangedColumns(was.bytes.data() + row * static_cast<std::size_t>(y), now.pixels + now.pitch * y,
                        width, pixelBytes, &left, &right);
@@ -180,7 +182,9 @@ TakenChanges ShownPictures::Take(const DisplayFrame& frame) {
         beyond_ = beyondKept_;
         taken.beyond = true;
     }
-    taken.withArrow = ChangedBoxes(withArrow_, frame);
+    const bool told = frame.since != 0 && frame.since == takenSerial_ && frame.rowsChanged != nullptr;
+    taken.withArrow = ChangedBoxes(withArrow_, frame, told ? frame.rowsChanged : nullptr);
+    takenSerial_ = frame.serial;
     if (taken.withArrow.all)
         withArrow_.Take(frame);
     else

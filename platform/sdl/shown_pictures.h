@@ -56,8 +56,10 @@ struct PictureChanges {
 
 // What `now` changes of `was`, compared by rows: the rows that changed, close together, make a band, and
 // each band keeps only the columns that changed. All of it when the sizes differ, or when the boxes would
-// be many or large.
-PictureChanges ChangedBoxes(const PackedPicture& was, const DisplayFrame& now);
+// be many or large. With `rowsChanged` (a byte for each row of `now`), only the rows marked there are
+// compared: the others are known to be as they were.
+PictureChanges ChangedBoxes(const PackedPicture& was, const DisplayFrame& now,
+                            const std::uint8_t* rowsChanged = nullptr);
 
 // What a frame taken changes of the one taken before it, with the game's arrow and without.
 struct TakenChanges {
@@ -97,6 +99,9 @@ private:
     PackedPicture withArrow_;
     PackedPicture withoutArrow_;
     std::uint64_t taken_ = 0;
+    // The number of the frame taken last (DisplayFrame::serial; 0: none numbered): a frame that tells what
+    // it changes of that one is compared in the rows it changed alone.
+    std::uint64_t takenSerial_ = 0;
     // The arrow past the edges kept for the next frame, and that of the frame taken last.
     ArrowBeyond beyondKept_;
     bool beyondFresh_ = false;

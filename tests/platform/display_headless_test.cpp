@@ -267,6 +267,102 @@ TEST_F(HeadlessDisplayTest, AWindowShowsTheSourceInItsClientRectangle) {
     EXPECT_EQ(next->Pixel(1, 0), 0u);
 }
 
+// A window's frames tell which rows changed since the frame presented from the primary before: the blit
+// compares each row it copies as it stands, and whatever else may have written the primary (a lock, a
+// fill, a stretch, a flip, another rectangle) counts its rows as changed.
+TEST_F(HeadlessDisplayTest, AWindowsFramesTellTheRowsTheyChanged) {
+    ASSERT_EQ(device_->SetCooperativeLevel(&window_, kDdsclNormal), kDdOk);
+    std::shared_ptr<DisplaySurface> primary;
+    ASSERT_EQ(Primary(0, &primary), kDdOk);
+    std::shared_ptr<DisplayClipper> clipper;
+    ASSERT_EQ(device_->CreateClipper(&clipper), kDdOk);
+    clipper->SetHWnd(0, &window_);
+    ASSERT_EQ(primary->SetClipper(clipper), kDdOk);
+    const auto back = Plain(4, 5);
+    const DisplayRect client{100, 50, 104, 55};
+    const auto present = [&](const DisplayRect& rect) {
+        EXPECT_EQ(primary->Blt(&rect, back.get(), nullptr, kDdBltWait, nullptr), kDdOk);
+        return *HeadlessDisplay::LastFrame();
+    };
+    const auto changedRows = [](const CapturedFrame& frame) {
+        std::vector<int> rows;
+        for (std::size_t y = 0; y < frame.rowsChanged.size(); ++y)
+            if (frame.rowsChanged[y] != 0)
+                rows.push_back(static_cast<int>(y));
+        return rows;
+    };
+    using Rows = std::vector<int>;
+
+    const CapturedFrame first = present(client);
+    EXPECT_NE(first.serial, 0u);
+    EXPECT_EQ(first.since, 0u); // nothing presented before
+    EXPECT_TRUE(first.rowsChanged.empty());
+
+    CapturedFrame same = present(client);
+    EXPECT_EQ(same.since, first.serial);
+    EXPECT_EQ(changedRows(same), Rows{});
+
+    Write16(*back, 3, 2, 0x0f0f);
+    Write16(*back, 0, 4, 0x00f0);
+    CapturedFrame changed = present(client);
+    EXPECT_EQ(changed.since, same.serial);
+    EXPECT_EQ(changedRows(changed), (Rows{2, 4}));
+    EXPECT_EQ(changed.Pixel(3, 2), 0x0f0fu);
+    EXPECT_EQ(changed.Pixel(0, 4), 0x00f0u);
+    // Written back to what was there before is a change too.
+    Write16(*back, 3, 2, 0);
+    EXPECT_EQ(changedRows(present(client)), Rows{2});
+
+    // A fill of the primary counts its rows, written or not.
+    const DisplayRect band{0, 51, 2000, 53};
+    ASSERT_EQ(Fill(*primary, 0, &band), kDdOk);
+    EXPECT_EQ(changedRows(present(client)), (Rows{1, 2}));
+    // A lock may write anywhere.
+    EXPECT_EQ(Read16(*primary, 0, 0), 0);
+    EXPECT_EQ(changedRows(present(client)), (Rows{0, 1, 2, 3, 4}));
+
+    // Another rectangle tells nothing of the frame before; the same one again does.
+    const DisplayRect moved{101, 50, 105, 55};
+    CapturedFrame elsewhere = present(moved);
+    EXPECT_EQ(elsewhere.since, 0u);
+    EXPECT_TRUE(elsewhere.rowsChanged.empty());
+    EXPECT_EQ(present(moved).since, elsewhere.serial);
+
+    // A stretched blit counts every row it writes; the frame still shows what it wrote.
+    const DisplayRect wide{101, 50, 109, 55};
+    present(wide);
+    Write16(*back, 1, 1, 0x7777);
+    const CapturedFrame stretched = present(wide);
+    EXPECT_EQ(changedRows(stretched), (Rows{0, 1, 2, 3, 4}));
+    EXPECT_EQ(stretched.Pixel(2, 1), 0x7777u);
+    EXPECT_EQ(stretched.Pixel(3, 1), 0x7777u);
+
+    // Half off the desktop the window shows a picture of its own, not the primary's memory: the frame
+    // after it tells nothing either.
+    const DisplayRect off{1022, 50, 1026, 55};
+    EXPECT_TRUE(present(off).rowsChanged.empty());
+    EXPECT_TRUE(present(off).rowsChanged.empty());
+}
+
+// A flip brings another memory to the front: the frame tells nothing of the one before.
+TEST_F(HeadlessDisplayTest, AFlippedFrameTellsNoRows) {
+    FullScreen();
+    std::shared_ptr<DisplaySurface> primary;
+    ASSERT_EQ(Primary(1, &primary), kDdOk);
+    std::shared_ptr<DisplaySurface> back;
+    ASSERT_EQ(primary->GetAttachedSurface({kDdsCapsBackBuffer, 0}, &back), kDdOk);
+    const auto source = Plain(640, 480);
+    ASSERT_EQ(primary->Blt(nullptr, source.get(), nullptr, kDdBltWait, nullptr), kDdOk);
+    ASSERT_EQ(primary->Blt(nullptr, source.get(), nullptr, kDdBltWait, nullptr), kDdOk);
+    const CapturedFrame blitted = *HeadlessDisplay::LastFrame();
+    EXPECT_NE(blitted.since, 0u);
+    EXPECT_EQ(std::count(blitted.rowsChanged.begin(), blitted.rowsChanged.end(), 0), 480);
+    ASSERT_EQ(primary->Flip(nullptr, kDdFlipWait), kDdOk);
+    EXPECT_EQ(HeadlessDisplay::LastFrame()->since, 0u);
+    ASSERT_EQ(primary->Blt(nullptr, source.get(), nullptr, kDdBltWait, nullptr), kDdOk);
+    EXPECT_EQ(HeadlessDisplay::LastFrame()->since, 0u);
+}
+
 TEST_F(HeadlessDisplayTest, BlitsFillCopyAndStretchRectangles) {
     const auto surface = Plain(8, 4);
     const DisplayRect right{4, 0, 8, 4};

@@ -288,6 +288,41 @@ TEST(ShownPictures, OnlyTheChangedBoxesAreFound) {
     EXPECT_TRUE(shown.Take(smaller).withArrow.all);
 }
 
+// A frame that tells the rows it changed since a frame numbered before it is compared in those rows alone,
+// and only when that frame is the one taken last: told of another (a frame in between not numbered, or not
+// taken), it is compared whole, whatever it tells.
+TEST(ShownPictures, AFrameIsComparedInTheRowsItTellsOfTheFrameTakenLast) {
+    Large picture;
+    ShownPictures shown;
+    std::vector<std::uint8_t> rows(Large::kH, 0);
+    const auto take = [&](std::uint64_t serial, std::uint64_t since, bool told) {
+        DisplayFrame frame = picture.Frame();
+        frame.serial = serial;
+        frame.since = since;
+        frame.rowsChanged = told ? rows.data() : nullptr;
+        return shown.Take(frame).withArrow;
+    };
+    EXPECT_TRUE(take(1, 0, false).all);
+    // Rows 10 and 11 told, of which 11 alone changed: the box is row 11's.
+    picture.Change({3, 11, 5, 12});
+    rows[10] = rows[11] = 1;
+    PictureChanges changes = take(2, 1, true);
+    EXPECT_FALSE(changes.all);
+    EXPECT_EQ(changes.boxes, (std::vector<PictureBox>{{3, 11, 5, 12}}));
+    // Told of a frame that was not the last taken: compared whole.
+    rows.assign(Large::kH, 0);
+    picture.Change({40, 100, 41, 101});
+    changes = take(3, 1, true);
+    EXPECT_EQ(changes.boxes, (std::vector<PictureBox>{{40, 100, 41, 101}}));
+    // A frame not numbered breaks the chain: the next one is compared whole as well.
+    picture.Change({0, 0, 1, 1});
+    EXPECT_EQ(take(0, 0, false).boxes, (std::vector<PictureBox>{{0, 0, 1, 1}}));
+    picture.Change({0, 50, 1, 51});
+    EXPECT_EQ(take(4, 3, true).boxes, (std::vector<PictureBox>{{0, 50, 1, 51}}));
+    // Back in the chain, nothing told is nothing changed.
+    EXPECT_TRUE(take(5, 4, true).None());
+}
+
 // What a frame changes of the one before is drawn only while the window shows that one, of the same kind
 // (with the arrow or without), drawn the same way; anything else, or anything that may have cost the window
 // the picture it shows, has the next picture drawn whole, however little of it changed.
