@@ -44,6 +44,16 @@ protected:
         return device_->CreateSurface(desc, primary);
     }
 
+    // A window's primary surface, clipped to the window.
+    void WindowPrimary(std::shared_ptr<DisplaySurface>* primary) {
+        ASSERT_EQ(device_->SetCooperativeLevel(&window_, kDdsclNormal), kDdOk);
+        ASSERT_EQ(Primary(0, primary), kDdOk);
+        std::shared_ptr<DisplayClipper> clipper;
+        ASSERT_EQ(device_->CreateClipper(&clipper), kDdOk);
+        clipper->SetHWnd(0, &window_);
+        ASSERT_EQ((*primary)->SetClipper(clipper), kDdOk);
+    }
+
     std::shared_ptr<DisplaySurface> Plain(std::uint32_t width, std::uint32_t height,
                                           const DDPixelFormat& format = Rgb565Format()) {
         DDSurfaceDesc desc;
@@ -232,13 +242,8 @@ TEST_F(HeadlessDisplayTest, LostSurfacesRefuseWorkUntilRestored) {
 }
 
 TEST_F(HeadlessDisplayTest, AWindowShowsTheSourceInItsClientRectangle) {
-    ASSERT_EQ(device_->SetCooperativeLevel(&window_, kDdsclNormal), kDdOk);
     std::shared_ptr<DisplaySurface> primary;
-    ASSERT_EQ(Primary(0, &primary), kDdOk);
-    std::shared_ptr<DisplayClipper> clipper;
-    ASSERT_EQ(device_->CreateClipper(&clipper), kDdOk);
-    clipper->SetHWnd(0, &window_);
-    ASSERT_EQ(primary->SetClipper(clipper), kDdOk);
+    ASSERT_NO_FATAL_FAILURE(WindowPrimary(&primary));
     const auto back = Plain(2, 2);
     Write16(*back, 0, 0, 0x1234);
     Write16(*back, 1, 1, 0x4321);
@@ -271,13 +276,8 @@ TEST_F(HeadlessDisplayTest, AWindowShowsTheSourceInItsClientRectangle) {
 // compares each row it copies as it stands, and whatever else may have written the primary (a lock, a
 // fill, a stretch, a flip, another rectangle) counts its rows as changed.
 TEST_F(HeadlessDisplayTest, AWindowsFramesTellTheRowsTheyChanged) {
-    ASSERT_EQ(device_->SetCooperativeLevel(&window_, kDdsclNormal), kDdOk);
     std::shared_ptr<DisplaySurface> primary;
-    ASSERT_EQ(Primary(0, &primary), kDdOk);
-    std::shared_ptr<DisplayClipper> clipper;
-    ASSERT_EQ(device_->CreateClipper(&clipper), kDdOk);
-    clipper->SetHWnd(0, &window_);
-    ASSERT_EQ(primary->SetClipper(clipper), kDdOk);
+    ASSERT_NO_FATAL_FAILURE(WindowPrimary(&primary));
     const auto back = Plain(4, 5);
     const DisplayRect client{100, 50, 104, 55};
     const auto present = [&](const DisplayRect& rect) {
