@@ -36,7 +36,11 @@ window_geometry() {
                              /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
 
-# fit_picture WIDTH HEIGHT: "x y width height" of a 640 x 480 picture as large as fits in the area,
+# The helpers below print their numbers on a line; given the name of an array as their last word, they set
+# it to them instead, without a process of their own (a check that looks many times a second pays for each
+# process: a few milliseconds on a busy machine).
+
+# fit_picture WIDTH HEIGHT [ARRAY]: "x y width height" of a 640 x 480 picture as large as fits in the area,
 # centred.
 fit_picture() {
     local width="$1" height="$2" w h
@@ -45,32 +49,43 @@ fit_picture() {
     else
         w=$width; h=$(((width * 480 + 320) / 640))
     fi
-    echo $(((width - w) / 2)) $(((height - h) / 2)) "$w" "$h"
+    set_or_say "${3:-}" $(((width - w) / 2)) $(((height - h) / 2)) "$w" "$h"
 }
 
-# picture_place TITLE: "x y width height" on the screen of the 640 x 480 picture in the shown window named
-# TITLE, as the window lies at that moment: a game may make its window anew after the first one has shown,
-# so it is looked up each time, by the probe ($probe) in one short process. Fails when no such window shows.
+# set_or_say ARRAY NUMBER...: the array ARRAY set to the numbers, or the numbers printed when ARRAY is "".
+set_or_say() {
+    if [ -n "$1" ]; then
+        local -n numbers="$1"
+        numbers=("${@:2}")
+    else
+        echo "${@:2}"
+    fi
+}
+
+# picture_place TITLE [ARRAY]: "x y width height" on the screen of the 640 x 480 picture in the shown window
+# named TITLE, as the window lies at that moment: a game may make its window anew after the first one has
+# shown, so it is looked up each time, by the probe ($probe) in one short process. Fails when no such window
+# shows.
 picture_place() {
-    local x y w h px py pw ph
+    local x y w h fitted
     read -r x y w h < <("$probe" window "$1" 2>/dev/null)
     [ -n "${h:-}" ] || return 1
-    read -r px py pw ph < <(fit_picture "$w" "$h")
-    echo $((x + px)) $((y + py)) "$pw" "$ph"
+    fit_picture "$w" "$h" fitted
+    set_or_say "${2:-}" $((x + fitted[0])) $((y + fitted[1])) "${fitted[2]}" "${fitted[3]}"
 }
 
-# placed_point PX PY PW PH X Y: the screen point of the middle of the picture's pixel (X, Y), the picture
-# lying at "PX PY PW PH" on the screen.
+# placed_point PX PY PW PH X Y [ARRAY]: the screen point of the middle of the picture's pixel (X, Y), the
+# picture lying at "PX PY PW PH" on the screen.
 placed_point() {
-    echo $(($1 + ($5 * $3 + $3 / 2) / 640)) $(($2 + ($6 * $4 + $4 / 2) / 480))
+    set_or_say "${7:-}" $(($1 + ($5 * $3 + $3 / 2) / 640)) $(($2 + ($6 * $4 + $4 / 2) / 480))
 }
 
 # picture_point TITLE X Y: the screen point of the middle of the picture's pixel (X, Y) in the window named
 # TITLE; fails when no such window shows.
 picture_point() {
     local place
-    place=$(picture_place "$1") || return 1
-    placed_point $place "$2" "$3"
+    picture_place "$1" place || return 1
+    placed_point "${place[@]}" "$2" "$3"
 }
 
 # mean_level IMAGE [CROP]: the mean grey level of the image (or of its CROP, "WxH+X+Y"), 0 to 1.
@@ -162,19 +177,29 @@ same_picture() {
 # named TITLE; nothing when there are none. Read by the probe ($probe), one short process a look.
 box_of() {
     local place answer
-    place=$(picture_place "$1") || return 1
-    answer=$("$probe" $(box_query "$place" "${@:2}")) || return 1
+    picture_place "$1" place || return 1
+    answer=$("$probe" $(box_query "${place[*]}" "${@:2}")) || return 1
     [ "$answer" = none ] || echo "$answer"
 }
 
 # box_query PLACE R G B X0 Y0 X1 Y1: the probe's query for box_of, the picture lying at PLACE
 # ("x y width height") on the screen.
 box_query() {
-    local px py pw ph sx0 sy0 sx1 sy1
-    read -r px py pw ph <<<"$1"
-    read -r sx0 sy0 < <(placed_point $1 "$5" "$6")
-    read -r sx1 sy1 < <(placed_point $1 "$7" "$8")
-    echo box "$2" "$3" "$4" "$sx0" "$sy0" $((sx1 - sx0)) $((sy1 - sy0)) "$px" "$py" "$pw" "$ph"
+    local place from to
+    read -ra place <<<"$1"
+    placed_point "${place[@]}" "$5" "$6" from
+    placed_point "${place[@]}" "$7" "$8" to
+    echo box "$2" "$3" "$4" "${from[0]}" "${from[1]}" $((to[0] - from[0])) $((to[1] - from[1])) "${place[@]}"
+}
+
+# picture_digest TITLE X0 Y0 X1 Y1: a digest of the screen from the middle of the picture's pixel (X0, Y0)
+# to that of (X1, Y1) in the window named TITLE, equal for equal areas; fails when no such window shows.
+picture_digest() {
+    local place from to
+    picture_place "$1" place || return 1
+    placed_point "${place[@]}" "$2" "$3" from
+    placed_point "${place[@]}" "$4" "$5" to
+    "$probe" sum "${from[0]}" "${from[1]}" $((to[0] - from[0])) $((to[1] - from[1]))
 }
 
 # wait_for_player_page PID: waits until the first game's window shows its player page (the first player's
@@ -184,9 +209,9 @@ wait_for_player_page() {
     local place answers deadline=$((SECONDS + 120))
     while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$1" 2>/dev/null || { echo "the game ended early"; return 1; }
-        if place=$(picture_place "^Tolvaren 2$") &&
-            answers=$("$probe" $(box_query "$place" 160 60 60 240 100 320 200) \
-                $(box_query "$place" 150 50 50 480 360 640 480)) &&
+        if picture_place "^Tolvaren 2$" place &&
+            answers=$("$probe" $(box_query "${place[*]}" 160 60 60 240 100 320 200) \
+                $(box_query "${place[*]}" 150 50 50 480 360 640 480)) &&
             ! grep -q none <<<"$answers"; then
             return 0
         fi
@@ -392,8 +417,9 @@ box_window() {
 
 # main_menu_shows: the second game's window shows its main page (its light panel).
 main_menu_shows() {
-    local place r g b
-    place=$(picture_place "^N.{1,2}lom$") || return 1
-    read -r r g b < <("$probe" pixel $(placed_point $place 460 300)) || return 1
+    local place point r g b
+    picture_place "^N.{1,2}lom$" place || return 1
+    placed_point "${place[@]}" 460 300 point
+    read -r r g b < <("$probe" pixel "${point[@]}") || return 1
     [ "$r" -gt 200 ] && [ "$r" -lt 228 ] && [ "$g" -gt 185 ] && [ "$g" -lt 206 ] && [ "$b" -gt 135 ] && [ "$b" -lt 165 ]
 }

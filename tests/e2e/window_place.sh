@@ -80,31 +80,25 @@ switch_to() {
 # work_area: "x y width height" of the desktop's work area now: the manager's, else the whole screen (a
 # manager gone leaves its last one behind, kept inside the screen).
 work_area() {
-    local sw sh ax ay aw ah
-    read -r _ _ sw sh < <(window_geometry "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')")
-    read -r ax ay aw ah < <(xprop -root _NET_WORKAREA 2>/dev/null |
-        sed -n 's/.* = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p')
-    [ -n "${ah:-}" ] || { ax=0; ay=0; aw=$sw; ah=$sh; }
-    [ $((ax + aw)) -gt "$sw" ] && aw=$((sw - ax))
-    [ $((ay + ah)) -gt "$sh" ] && ah=$((sh - ay))
-    echo "$ax $ay $aw $ah"
+    "$probe" area
+}
+
+# window_geometry WINDOW: "x y width height" of the window on the screen, as xwininfo gives them, in one
+# short process (the checks here look at the window's place many times a second).
+window_geometry() {
+    "$probe" geometry "$1"
 }
 
 # placed_by_rule WHAT W H [AX AY AW AH]: within 20 s the game's window is W x H, its middle in the middle of
 # the work area (within a pixel; the area given, by default the desktop's whole work area) and its frame
 # wholly inside that area, and lies so half a second later. Prints the client area "x y w h".
 placed_by_rule() {
-    local what="$1" window ax ay aw ah x y w h fx fy fw fh last="" now=""
+    local what="$1" ax ay aw ah x y w h fx fy fw fh last="" now=""
     for _ in $(seq 40); do
-        window=$(find_window "$title")
-        if [ $# -ge 7 ]; then
-            ax=$4; ay=$5; aw=$6; ah=$7
-        else
-            read -r ax ay aw ah < <(work_area)
-        fi
         now=""
-        if [ -n "$window" ] && read -r x y w h < <(window_geometry "$window") &&
-            read -r fx fy fw fh < <(window_geometry "$(frame_of "$window")"); then
+        # The window, its frame and the work area, in one look.
+        if read -r x y w h fx fy fw fh ax ay aw ah < <("$probe" placed "$title" 2>/dev/null) && [ -n "${ah:-}" ]; then
+            [ $# -ge 7 ] && { ax=$4; ay=$5; aw=$6; ah=$7; }
             now="${w}x$h at $x,$y (framed ${fw}x$fh at $fx,$fy) in the work area ${aw}x$ah at $ax,$ay"
             if [ "$w" = "$2" ] && [ "$h" = "$3" ] &&
                 [ $(((2 * x + w) - (2 * ax + aw))) -ge -2 ] && [ $(((2 * x + w) - (2 * ax + aw))) -le 2 ] &&

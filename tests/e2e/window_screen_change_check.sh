@@ -41,11 +41,7 @@ hints_tell_place() {
 
 # exit_digest: a digest of where the player page's exit button lies (the picture's bottom-right corner).
 exit_digest() {
-    local place sx0 sy0 sx1 sy1
-    place=$(picture_place "$title") || return 1
-    read -r sx0 sy0 < <(placed_point $place 570 410)
-    read -r sx1 sy1 < <(placed_point $place 630 470)
-    "$probe" sum "$sx0" "$sy0" $((sx1 - sx0)) $((sy1 - sy0))
+    picture_digest "$title" 570 410 630 470
 }
 
 # exit_still DIGEST: the exit button shows DIGEST on three looks in a row within 10 s: still, not lit.
@@ -177,11 +173,7 @@ members() {
 
 # area_digest X0 Y0 X1 Y1: a digest of that area of the second game's picture as the screen shows it.
 area_digest() {
-    local place sx0 sy0 sx1 sy1
-    place=$(picture_place "^N.{1,2}lom$") || return 1
-    read -r sx0 sy0 < <(placed_point $place "$1" "$2")
-    read -r sx1 sy1 < <(placed_point $place "$3" "$4")
-    "$probe" sum "$sx0" "$sy0" $((sx1 - sx0)) $((sy1 - sy0))
+    picture_digest "^N.{1,2}lom$" "$@"
 }
 
 # encyclopaedia_leaves: the second game under twm on its encyclopaedia page (its entry clicked on the main

@@ -11,6 +11,14 @@
 // x11_probe window NAME: "x y width height" on the screen of the first shown window whose name matches the
 // extended regular expression NAME (as xdotool's search by name, without regard to case, and xwininfo
 // give them); fails when none shows.
+// x11_probe geometry ID: "x y width height" of the window ID (decimal or 0x hexadecimal) on the screen, as
+// xwininfo gives them.
+// x11_probe area: "x y width height" of the desktop's work area: the manager's (its first desktop's), cut to
+// the screen, else the whole screen.
+// x11_probe placed NAME: on one line, the first shown window named NAME (as x11_probe window finds it) as
+// geometry gives it, then its manager's frame (its ancestor just below the root; the window itself when it
+// has none), then the work area: twelve numbers; fails when none shows. One process for what a check of
+// the window's place looks at each time.
 // x11_probe cursor: "shown" when the cursor at the pointer draws any pixel, "blank" when it draws none (a
 // program that hides the system's cursor over its window); fails when the server cannot tell.
 // x11_probe panel HEIGHT: a panel along the screen's top, HEIGHT pixels high, which a manager keeps out of
@@ -229,31 +237,153 @@ Window shown_named(Display* display, Window window, const regex_t& pattern) {
     return found;
 }
 
-int window_place(const char* name) {
+// The errors of requests about windows that went meanwhile are no faults of the probe.
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// "x y width height" of a window on the screen.
+struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where the window lies on the screen: the outer corner of its border, as xwininfo's absolute upper-left
+// corner, and its size.
+std::optional<Place> place_of(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    Place place;
+    Window child = 0;
+    if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), -attributes.border_width,
+                              -attributes.border_width, &place.x, &place.y, &child) == 0) {
+        return std::nullopt;
+    }
+    place.width = attributes.width;
+    place.height = attributes.height;
+    return place;
+}
+
+// The manager's frame around the window: its ancestor just below the root, looked for six levels up; the
+// window itself when it has none.
+Window frame_of(Display* display, Window window) {
+    for (int level = 0; level < 6; ++level) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+            break;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == 0 || parent == root) {
+            break;
+        }
+        window = parent;
+    }
+    return window;
+}
+
+// The desktop's work area: the first four numbers of the root's _NET_WORKAREA cut to the screen, else the
+// whole screen.
+Place work_area(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes screen{};
+    XGetWindowAttributes(display, root, &screen);
+    Place area{0, 0, screen.width, screen.height};
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_WORKAREA", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr && type == XA_CARDINAL && format == 32 && items >= 4) {
+        const long* values = reinterpret_cast<const long*>(data);
+        area = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                static_cast<int>(values[3])};
+        area.width = std::min(area.width, screen.width - area.x);
+        area.height = std::min(area.height, screen.height - area.y);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return area;
+}
+
+void print_place(const Place& place, const char* end) {
+    std::printf("%d %d %d %d%s", place.x, place.y, place.width, place.height, end);
+}
+
+// The first shown window named by the extended regular expression NAME, or 0; false when NAME is none.
+bool find_named(Display* display, const char* name, Window& window) {
     regex_t pattern;
     if (regcomp(&pattern, name, REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) {
         std::fprintf(stderr, "x11_probe: \"%s\" is no regular expression\n", name);
+        return false;
+    }
+    window = shown_named(display, DefaultRootWindow(display), pattern);
+    regfree(&pattern);
+    return true;
+}
+
+// x11_probe window NAME, or x11_probe placed NAME with its frame and the work area.
+int window_place(const char* name, bool placed) {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    XSetErrorHandler(ignore_errors);
+    Window window = 0;
+    if (!find_named(display, name, window)) {
+        XCloseDisplay(display);
+        return 2;
+    }
+    const std::optional<Place> place = place_of(display, window);
+    const std::optional<Place> frame = placed && place ? place_of(display, frame_of(display, window)) : place;
+    const Place area = placed && frame ? work_area(display) : Place{};
+    XCloseDisplay(display);
+    if (!place || !frame) {
+        return 1;
+    }
+    if (placed) {
+        print_place(*place, " ");
+        print_place(*frame, " ");
+        print_place(area, "\n");
+    } else {
+        print_place(*place, "\n");
+    }
+    return 0;
+}
+
+// x11_probe geometry ID.
+int window_geometry(const char* id) {
+    char* end = nullptr;
+    const unsigned long window = std::strtoul(id, &end, 0);
+    if (end == id || *end != '\0') {
+        std::fprintf(stderr, "x11_probe: geometry: \"%s\" is no window\n", id);
         return 2;
     }
     Display* display = open_display();
     if (display == nullptr) {
-        regfree(&pattern);
         return 1;
     }
-    const Window root = DefaultRootWindow(display);
-    const Window window = shown_named(display, root, pattern);
-    regfree(&pattern);
-    XWindowAttributes attributes{};
-    int x = 0, y = 0;
-    Window child = 0;
-    const bool placed = window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
-                        XTranslateCoordinates(display, window, root, -attributes.border_width,
-                                              -attributes.border_width, &x, &y, &child) != 0;
+    XSetErrorHandler(ignore_errors);
+    const std::optional<Place> place = place_of(display, static_cast<Window>(window));
     XCloseDisplay(display);
-    if (!placed) {
+    if (!place) {
         return 1;
     }
-    std::printf("%d %d %d %d\n", x, y, attributes.width, attributes.height);
+    print_place(*place, "\n");
+    return 0;
+}
+
+// x11_probe area.
+int desktop_area() {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    print_place(work_area(display), "\n");
+    XCloseDisplay(display);
     return 0;
 }
 
@@ -330,11 +460,6 @@ int deaf_manager() {
         return 1;
     XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
     ReadyUntilKilled(display);
-}
-
-// The errors of requests about windows that went meanwhile are no faults of the probe.
-int ignore_errors(Display*, XErrorEvent*) {
-    return 0;
 }
 
 // The first 32-bit item of a window property (a window ID, a state); nothing when there is none.
@@ -531,8 +656,14 @@ int main(int argc, char** argv) {
         std::string name;
         std::vector<long> values;
     };
-    if (argc == 3 && std::string(argv[1]) == "window") {
-        return window_place(argv[2]);
+    if (argc == 3 && (std::string(argv[1]) == "window" || std::string(argv[1]) == "placed")) {
+        return window_place(argv[2], std::string(argv[1]) == "placed");
+    }
+    if (argc == 3 && std::string(argv[1]) == "geometry") {
+        return window_geometry(argv[2]);
+    }
+    if (argc == 2 && std::string(argv[1]) == "area") {
+        return desktop_area();
     }
     if (argc == 2 && std::string(argv[1]) == "cursor") {
         return cursor_shown();

@@ -15,6 +15,14 @@
 # of a program the check ends itself. Each check starts with begin_check.
 source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 
+# sleep SECONDS: the check's pauses, without a process each: a read that times out on a pipe that never
+# gets a line (the checks pause thousands of times, and each short process costs a few milliseconds of a
+# busy machine's time).
+exec {pause_fd}<> <(:)
+sleep() {
+    read -r -t "$1" -u "$pause_fd" _ || :
+}
+
 # begin_check: an empty scratch folder in $work and no program started yet; at exit the game ($game_pid)
 # is ended before the display (end_check).
 begin_check() {
