@@ -52,7 +52,7 @@ same_at() {
 shot_until() {
     local file="$1" what="$2"
     shift 2
-    for _ in $(seq 40); do
+    for _ in {1..40}; do
         shot "$file" && "$@" && return 0
         sleep 0.5
     done
@@ -63,7 +63,7 @@ shot_until() {
 # desktop_arrow WANTED: the desktop's arrow at the pointer is "shown" or "blank" (up to 10 s).
 desktop_arrow() {
     local now=""
-    for _ in $(seq 20); do
+    for _ in {1..20}; do
         now=$("$probe" cursor)
         [ "$now" = "$1" ] && return 0
         sleep 0.5
@@ -150,7 +150,7 @@ export VELKGEN_DISC_DRIVES="$(cd "$world2_dir" && pwd)/disc"
 game_pid=$!
 title="^N.{1,2}lom$"
 [ -n "$(wait_for_window "$title" "$game_pid")" ] || { echo "the second game: no window"; cat "$work/err2.txt"; exit 1; }
-for _ in $(seq 240); do
+for _ in {1..240}; do
     main_menu_shows && break
     sleep 0.5
 done

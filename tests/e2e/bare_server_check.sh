@@ -41,7 +41,7 @@ closed_early() {
 # waited for 20 s at most.
 drawn() {
     local level
-    for _ in $(seq 40); do
+    for _ in {1..40}; do
         kill -0 "$2" 2>/dev/null || return 0
         level=$(timeout 30 import -window "$1" -colorspace Gray -format "%[fx:maxima]" info: </dev/null 2>/dev/null)
         awk -v l="${level:-0}" 'BEGIN { exit !(l > 0) }' && return 0
@@ -63,7 +63,7 @@ opens() {
     shift 3
     (cd "$folder" && XDG_CONFIG_HOME="$work/config" exec "$@" >"$work/out.txt" 2>"$work/err.txt") &
     game_pid=$!
-    for _ in $(seq 120); do
+    for _ in {1..120}; do
         sleep 0.5
         kill -0 "$game_pid" 2>/dev/null || break
         connected "$game_pid" || continue

@@ -32,7 +32,7 @@ start_manager "$work" openbox || exit 1
 # ends first.
 wait_for_box() {
     local box=""
-    for _ in $(seq 600); do
+    for _ in {1..600}; do
         box=$(box_window "$1")
         [ -n "$box" ] && break
         kill -0 "$2" 2>/dev/null || break
@@ -88,18 +88,18 @@ answered() {
     sleep 0.5
     ! iconic "$owner" || give_up "$mode: the window is an icon under its box" || return 1
     # Return once the box has the focus.
-    for _ in $(seq 50); do
+    for _ in {1..50}; do
         xdotool windowfocus "$box" 2>/dev/null
         sleep 0.1
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((box))" ] && break
     done
     xdotool key Return
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
         grep -q "^answer" "$work/out.txt" && break
         sleep 0.1
     done
     [ "$(cat "$work/out.txt")" = "answer 6" ] || give_up "$mode: answered \"$(cat "$work/out.txt")\"" || return 1
-    for _ in $(seq 50); do
+    for _ in {1..50}; do
         ! iconic "$owner" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$owner" ] && break
         sleep 0.1
     done

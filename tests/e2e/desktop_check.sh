@@ -38,7 +38,7 @@ framed_shown() {
 stop_manager() {
     kill "$manager_pid" 2>/dev/null
     wait "$manager_pid" 2>/dev/null
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
         "$probe" tree | grep -q "redirect free" && return 0
         sleep 0.1
     done

@@ -51,7 +51,7 @@ arrow_follows() {
 switch_screen() {
     local window w clicked away switches
     switches=$(screen_switches "$work/$1")
-    for _ in $(seq 240); do
+    for _ in {1..240}; do
         if [ -z "${clicked:-}" ] ||
             { [ $((SECONDS - clicked)) -ge 20 ] && [ "$(screen_switches "$work/$1")" = "$switches" ] && options_shown; }; then
             # In a window: away from the page's words after every click, where the arrow shows clearly, as
@@ -92,7 +92,7 @@ turn() {
         steps+=(mousemove_relative -- $(($2 * (step % 2 == 1 ? 19 : 21))) 0 sleep 0.02)
     done
     xdotool "${steps[@]}"
-    for _ in $(seq 40); do
+    for _ in {1..40}; do
         sleep 0.5
         shot_window "$(find_window "$title")" "$work/turned.png" 2>/dev/null || continue
         now=$(difference "$work/start.png" "$work/turned.png")

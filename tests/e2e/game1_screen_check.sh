@@ -68,7 +68,7 @@ run() {
         # click that gives the game the focus back also picks the player.
         start_client "$work" xmessage "^xmessage$" xmessage -geometry 200x60+0+0 "in front" || return 1
         front_pid=$client_pid
-        for _ in $(seq 100); do
+        for _ in {1..100}; do
             [ "$(xdotool getwindowfocus 2>/dev/null)" != "$window" ] && break
             sleep 0.1
         done
@@ -107,7 +107,7 @@ run() {
 # cursor_is STATE WHAT: the system's cursor at the pointer is STATE ("blank" or "shown") within 10 s.
 cursor_is() {
     local now=""
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
         now=$("$probe" cursor) && [ "$now" = "$1" ] && return 0
         sleep 0.1
     done
@@ -121,7 +121,7 @@ cursor_is() {
 alt_enter_to() {
     local window x="" y="" top=0
     xdotool key alt+Return
-    for _ in $(seq 240); do
+    for _ in {1..240}; do
         sleep 0.5
         window=$(find_window "^Tolvaren 2$")
         [ -n "$window" ] || continue
@@ -143,7 +143,7 @@ managed_full_screen() {
     window=$(find_window "^Tolvaren 2$")
     # The first frames at the new size may still be on their way.
     local tries failure
-    for tries in $(seq 20); do
+    for tries in {1..20}; do
         failure=$(check_screen managed "$window" 1280 720 "$work/game1-managed.png") && return 0
         sleep 0.5
     done

@@ -58,7 +58,7 @@ window_inside() {
 # 20 s.
 client_is() {
     local window x="" y="" w="" h=""
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
         window=$(find_window "$title")
         [ -n "$window" ] && read -r x y w h < <(window_geometry "$window")
         { [ "$1" = - ] || [ "$x" = "$1" ]; } && { [ "$2" = - ] || [ "$y" = "$2" ]; } &&
@@ -74,7 +74,7 @@ client_is() {
 # (the client not yet where its frame is): only a place the window keeps is judged.
 settled() {
     local last="" now
-    for _ in $(seq 40); do
+    for _ in {1..40}; do
         now=$(window_inside "$1" 2>&1)
         if [ "$now" = "$last" ]; then
             [[ "$now" =~ ^-?[0-9]+\ -?[0-9]+\ [0-9]+\ [0-9]+$ ]] && { echo "$now"; return 0; }
@@ -128,7 +128,7 @@ arrow_at_pointer || { echo "at start, before any motion"; exit 1; }
 # of each square.
 xdotool mousemove 1910 1075
 sharp=""
-for _ in $(seq 40); do
+for _ in {1..40}; do
     sleep 0.25
     shot_window "$(find_window "$title")" "$work/sharp.png" -depth 8 2>/dev/null || continue
     convert "$work/sharp.png" -sample 640x480 -scale 1280x960 "$work/squares.png" &&
@@ -168,7 +168,7 @@ coproc panel { exec "$probe" panel 200; }
 panel_pid=$panel_PID
 read -r -t 20 ready <&"${panel[0]}"
 [ "${ready:-}" = ready ] || { echo "the panel did not show"; exit 1; }
-for _ in $(seq 100); do
+for _ in {1..100}; do
     read -r fx fy fw fh < <(window_geometry "$(frame_of "$(find_window "$title")")")
     [ "$fy" -ge 200 ] && [ $((fy + fh)) -le 1080 ] && break
     sleep 0.2
@@ -200,7 +200,7 @@ read -r x0 y0 w0 h0 <<<"$first"
 # Maximised by a double click on the caption: the picture scaled into the whole work area, and maximised
 # after each switch (each a click where RESOLUTION is drawn in the scaled picture, taken by the game).
 xdotool mousemove $((x0 + 300)) $((y0 - 8)) click --repeat 2 --delay 80 1
-for _ in $(seq 100); do
+for _ in {1..100}; do
     maximised && break
     sleep 0.2
 done
@@ -210,7 +210,7 @@ read -r _ _ pw ph < <(picture_place "$title")
 [ "$ph" -gt 960 ] || [ "$pw" -gt 1280 ] || { echo "maximised, the picture is not scaled: ${pw}x$ph"; exit 1; }
 for width in 800 640; do
     switch_to "$width" || exit 1
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
         maximised && break
         sleep 0.2
     done

@@ -65,7 +65,7 @@ act() {
         count=1
         [ "$kind" = yesno ] && count=2
         places=()
-        for _ in $(seq 50); do
+        for _ in {1..50}; do
             sleep 0.2
             shot_window "$id" "$work/box.png" 2>"$work/import.log" || continue
             mapfile -t places < <(buttons "$work/box.png" "$count")
@@ -82,7 +82,7 @@ act() {
     key)
         # The key goes to the box once it has the focus.
         xdotool mousemove --window "$id" 2 2
-        for _ in $(seq 50); do
+        for _ in {1..50}; do
             xdotool windowfocus "$id" 2>/dev/null
             sleep 0.1
             [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((id))" ] && break
@@ -102,7 +102,7 @@ check() {
     local name="$1" kind="$2" expected="$3" action="$4" argument="${5:-}" window=""
     "$show" "$kind" "Is this the box of the check?" "$title" >"$work/out.txt" 2>"$work/err.txt" &
     box_pid=$!
-    for _ in $(seq 300); do
+    for _ in {1..300}; do
         window=$(box_window)
         [ -n "$window" ] && break
         kill -0 "$box_pid" 2>/dev/null || break
@@ -111,7 +111,7 @@ check() {
     [ -n "$window" ] || { echo "$name: no box"; cat "$work/out.txt" "$work/err.txt"; return 1; }
     # The box is known as the program's own window: its process, its class and name.
     local owner=""
-    for _ in $(seq 50); do
+    for _ in {1..50}; do
         owner=$(xprop -id "$window" _NET_WM_PID WM_CLASS 2>/dev/null | tr '\n' ' ')
         [[ "$owner" == *"_NET_WM_PID(CARDINAL) = $box_pid "*'WM_CLASS(STRING) = "message_box_show", "message_box_show"'* ]] && break
         sleep 0.1
@@ -122,7 +122,7 @@ check() {
     local attempt
     for attempt in 1 2 3 4 5; do
         act "$name" "$kind" "$action" "$argument" "$window" || return 1
-        for _ in $(seq 40); do
+        for _ in {1..40}; do
             kill -0 "$box_pid" 2>/dev/null || break 2
             sleep 0.1
         done

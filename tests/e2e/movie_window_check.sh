@@ -31,7 +31,7 @@ fi
 echo "the movie's window shows"
 
 ended=""
-for _ in $(seq 600); do
+for _ in {1..600}; do
     kill -0 "$player_pid" 2>/dev/null || { ended=yes; break; }
     sleep 0.1
 done

@@ -33,7 +33,7 @@ both_open() {
         echo "the two windows did not open"; cat "$work/out.txt" "$work/err.txt"; exit 1
     fi
     focused=""
-    for _ in $(seq 50); do
+    for _ in {1..50}; do
         focus=$(xdotool getwindowfocus 2>/dev/null)
         if [ -n "$focus" ] && xdotool getwindowname "$focus" 2>/dev/null | grep -qxE "N.{1,2}lom"; then
             focused=yes
@@ -65,7 +65,7 @@ both_open
 side_by_side "by the game's choice"
 # The debug window's close button closes it; the game goes on.
 "$close" "$(find_window "^Debug$")"
-for _ in $(seq 100); do
+for _ in {1..100}; do
     [ -z "$(find_window "^Debug$")" ] && break
     sleep 0.1
 done

@@ -141,7 +141,7 @@ if [ -n "${MAXIMISED:-}" ]; then
     read -r x y w h < <(window_geometry "$(find_window "^N.{1,2}lom$")")
     [ "$w" = 1280 ] && [ "$h" = 960 ] || { echo "the first window is ${w}x$h, not 1280x960"; exit 1; }
     xdotool mousemove $((x + 300)) $((y - 8)) click --repeat 2 --delay 80 1
-    for _ in $(seq 40); do
+    for _ in {1..40}; do
         read -r _ _ w _ < <(window_geometry "$(find_window "^N.{1,2}lom$")")
         [ "$w" -gt 1280 ] && break
         sleep 0.5

@@ -66,7 +66,7 @@ run() {
     read -r px py pw ph < <(fit_picture "$ww" "$wh")
     box="$((pw / 4))x$((ph / 8))+$((wx + px + pw * 3 / 8))+$((wy + py + ph * 5 / 16))"
     before=$(mean_level "$work/nelom-$mode.png" "$box")
-    for _ in $(seq 60); do
+    for _ in {1..60}; do
         sleep 0.5
         now=$("$probe" mean $((wx + px + pw * 3 / 8)) $((wy + py + ph * 5 / 16)) $((pw / 4)) $((ph / 8))) || continue
         if awk -v a="$before" -v b="$now" 'BEGIN { exit !(a - b > 0.02 || b - a > 0.02) }'; then
@@ -79,9 +79,9 @@ run() {
     # Yes, the question's left answer: the game ends with 0. A busy game may not take the first click
     # yet: it is clicked again while the game runs.
     local attempt
-    for attempt in $(seq 12); do
+    for attempt in {1..12}; do
         click_picture "$window" 260 296
-        for _ in $(seq 50); do
+        for _ in {1..50}; do
             kill -0 "$game_pid" 2>/dev/null || break 2
             sleep 0.1
         done

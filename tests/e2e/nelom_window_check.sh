@@ -32,7 +32,7 @@ fi
 # for those that read only the older one.
 # The renderer may replace the first window it shows: the window is looked for again until it answers.
 for property in _NET_WM_NAME WM_NAME; do
-    for _ in $(seq 20); do
+    for _ in {1..20}; do
         caption=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype "$property" 2>/dev/null)
         [ "$caption" = "$property = \"Nélom\"" ] && break
         sleep 0.25
@@ -52,7 +52,7 @@ fi
 # The screen made smaller (a RandR change), with no manager to follow it: full screen follows it.
 xrandr --fb 800x600 >/dev/null 2>&1
 if [ "$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9x]*\) .*/\1/p')" = 800x600 ]; then
-    for _ in $(seq 40); do
+    for _ in {1..40}; do
         # The renderer may make its window anew for the new size: it is looked for again.
         window=$(wait_for_window "^N.{1,2}lom$" "$game_pid")
         read -r _ _ resized_width resized_height < <(window_geometry "$window" 2>/dev/null)

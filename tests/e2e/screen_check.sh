@@ -4,7 +4,7 @@
 # the program PID ends first (showing ERRORS) or the time runs out.
 wait_for_line() {
     local file="$1" pattern="$2" pid="$3" errors="$4"
-    for _ in $(seq 600); do
+    for _ in {1..600}; do
         grep -q "$pattern" "$file" 2>/dev/null && return 0
         kill -0 "$pid" 2>/dev/null || { echo "the game ended early"; tail -20 "$errors"; return 1; }
         sleep 0.1
@@ -18,7 +18,7 @@ wait_for_line() {
 # make its window anew as it starts). Fails when it still runs then.
 close_until_ended() {
     local window tries
-    for tries in $(seq 600); do
+    for tries in {1..600}; do
         kill -0 "$2" 2>/dev/null || return 0
         if [ $((tries % 5)) = 1 ]; then
             for window in $(xdotool search --name "$1" 2>/dev/null); do
@@ -103,7 +103,7 @@ mean_level() {
 # after two minutes. The game may make its window anew as it starts, so the window is looked up each time.
 wait_for_picture() {
     local title="$1" reference="$2" pid="$3" window x y w h px py pw ph difference=""
-    for _ in $(seq 240); do
+    for _ in {1..240}; do
         kill -0 "$pid" 2>/dev/null || { echo "the game ended early" >&2; return 1; }
         window=$(find_window "$title")
         if [ -n "$window" ] && read -r x y w h < <(window_geometry "$window" 2>/dev/null) && [ -n "$h" ]; then
@@ -132,7 +132,7 @@ check_screen() {
     # Looked at again until the window has its size and the picture shows something (a window may take
     # its full-screen size a moment after it shows, and the first frames may still be black).
     local tries
-    for tries in $(seq 120); do
+    for tries in {1..120}; do
         read -r x y w h < <(window_geometry "$window")
         if [ "$w" = "$width" ] && [ "$h" = "$height" ]; then
             read -r px py pw ph < <(fit_picture "$w" "$h")
@@ -250,7 +250,7 @@ start_first_game() {
 # (the file ERRORS).
 ended_with_zero() {
     local status
-    for _ in $(seq 300); do
+    for _ in {1..300}; do
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -274,7 +274,7 @@ ended_with_settings() {
 # stop_game PID: ends the program, leaving the display up for the next.
 stop_game() {
     kill "$1" 2>/dev/null || return 0
-    for _ in $(seq 50); do
+    for _ in {1..50}; do
         kill -0 "$1" 2>/dev/null || break
         sleep 0.1
     done
@@ -331,7 +331,7 @@ arrow_at_pointer() {
 # Y+40 of the picture (the arrow's tip left at the picture's edge, where the pointer left it).
 no_arrow_near() {
     local box=""
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
         if box=$(box_of "^Tolvaren 2$" 255 255 255 $(($1 > 10 ? $1 - 10 : 0)) $(($2 - 20)) $(($1 + 40)) \
             $(($2 + 40))); then
             [ -z "$box" ] && return 0
@@ -384,12 +384,12 @@ new_game() {
 # again until the menu says it started), and its tool box the options.
 options_from_view() {
     local tries
-    for tries in $(seq 300); do
+    for tries in {1..300}; do
         grep -q "^TolMenu_start()" "$2/play/tolvaren2.log" && break
         [ $((tries % 10)) = 1 ] && xdotool key Escape
         sleep 0.2
     done
-    for _ in $(seq 60); do
+    for _ in {1..60}; do
         point_at 550 80 && xdotool click 1
         for _ in 1 2 3 4 5; do
             sleep 0.2

@@ -195,14 +195,14 @@ play_second_game() {
     mkdir -p "$folder"
     touch "$folder/started"
     start_second_game "$1" "$folder" || return 1
-    for tries in $(seq 600); do
+    for tries in {1..600}; do
         main_menu_shows && break
         kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; return 1; }
         [ "$tries" = 600 ] && { echo "no main menu"; return 1; }
         sleep 0.2
     done
     xdotool mousemove $(placed_point $(picture_place "^N.{1,2}lom$") 275 256) click 1
-    for tries in $(seq 300); do
+    for tries in {1..300}; do
         [ "$auto_save" -nt "$folder/started" ] && break
         kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early"; return 1; }
         [ "$tries" = 300 ] && { echo "the continue did not enter the view"; return 1; }
@@ -300,7 +300,7 @@ box_session() {
     desktop "$work/$name" || return 1
     (cd "$folder" && exec "$@" >"$work/$name/out.txt" 2>"$work/$name/err.txt") &
     game_pid=$!
-    for _ in $(seq 600); do
+    for _ in {1..600}; do
         shown=$(box_window "$title")
         [ -n "$shown" ] && break
         kill -0 "$game_pid" 2>/dev/null || break
@@ -308,7 +308,7 @@ box_session() {
     done
     [ -n "$shown" ] || { echo "$name: no box: $(tail -5 "$work/$name/err.txt")"; leave_desktop; return 1; }
     kill "$manager_pid" "$xvfb_pid"
-    for _ in $(seq 300); do
+    for _ in {1..300}; do
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
     done

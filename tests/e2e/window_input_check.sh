@@ -34,7 +34,7 @@ fi
 # fails when it ends first or takes more than a minute.
 saw() {
     local _
-    for _ in $(seq 600); do
+    for _ in {1..600}; do
         grep -qx "$1" "$work/out.txt" && return 0
         kill -0 "$echo_pid" 2>/dev/null || break
         sleep 0.1
@@ -44,7 +44,7 @@ saw() {
 }
 
 # The keys once the window has the focus: each key waits for the program to report its release.
-for _ in $(seq 100); do
+for _ in {1..100}; do
     xdotool windowfocus "$window" 2>/dev/null
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
     sleep 0.1
@@ -80,7 +80,7 @@ for line in "key down q" "key down w" "key down zero" "key down comma" "key down
 done
 xdotool key Escape
 
-for _ in $(seq 100); do
+for _ in {1..100}; do
     kill -0 "$echo_pid" 2>/dev/null || break
     sleep 0.1
 done

@@ -63,7 +63,7 @@ switch_to() {
     count=$(screen_switches "$game")
     point_at 430 215 && xdotool click 1
     clicked=$SECONDS
-    for _ in $(seq 240); do
+    for _ in {1..240}; do
         sleep 0.25
         [ "$(screen_switches "$game")" -gt "$count" ] && options_shown && return 0
         # A click the game never took (no change said twenty seconds on, the page still shown) is made
@@ -94,7 +94,7 @@ window_geometry() {
 # wholly inside that area, and lies so half a second later. Prints the client area "x y w h".
 placed_by_rule() {
     local what="$1" ax ay aw ah x y w h fx fy fw fh last="" now=""
-    for _ in $(seq 40); do
+    for _ in {1..40}; do
         now=""
         # The window, its frame and the work area, in one look.
         if read -r x y w h fx fy fw fh ax ay aw ah < <("$probe" placed "$title" 2>/dev/null) && [ -n "${ah:-}" ]; then
@@ -130,7 +130,7 @@ picture_shot() {
 # window shows only a part of it, enlarged).
 picture_whole() {
     local difference=""
-    for _ in $(seq 20); do
+    for _ in {1..20}; do
         if picture_shot "$work/whole.png"; then
             difference=$(compare -metric RMSE "$1" "$work/whole.png" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/')
             awk -v d="$difference" 'BEGIN { exit !(d < 0.04) }' && return 0
@@ -145,7 +145,7 @@ picture_whole() {
 # within 20 s, and shows the picture whole in it, as the shot REFERENCE taken in a window does.
 fullscreen_over() {
     local x y w h
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
         read -r x y w h < <(window_geometry "$(find_window "$title")")
         [ "$x $y $w $h" = "$1 $2 $3 $4" ] && break
         sleep 0.2
@@ -168,7 +168,7 @@ caption_double_click() {
 # maximise WHAT: the game's window maximised by a double click on its caption, within 20 s.
 maximise() {
     caption_double_click
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
         maximised && return 0
         sleep 0.2
     done

@@ -47,7 +47,7 @@ exit_digest() {
 # exit_still DIGEST: the exit button shows DIGEST on three looks in a row within 10 s: still, not lit.
 exit_still() {
     local seen=0
-    for _ in $(seq 50); do
+    for _ in {1..50}; do
         if [ "$(exit_digest)" = "$1" ]; then
             seen=$((seen + 1))
             [ "$seen" -ge 3 ] && return 0
@@ -61,7 +61,7 @@ exit_still() {
 
 # exit_lit DIGEST: within 10 s the exit button shows other than DIGEST: lit, its animation running.
 exit_lit() {
-    for _ in $(seq 50); do
+    for _ in {1..50}; do
         [ "$(exit_digest)" != "$1" ] && return 0
         sleep 0.2
     done
@@ -191,14 +191,14 @@ encyclopaedia_leaves() {
         2>"$work/nelom-err.txt") &
     game_pid=$!
     [ -n "$(wait_for_window "$t" "$game_pid")" ] || { echo "nelom: no window"; return 1; }
-    for _ in $(seq 240); do
+    for _ in {1..240}; do
         main_menu_shows && break
         sleep 0.5
     done
     main_menu_shows || { echo "nelom: the main page does not show"; return 1; }
     read -r bx by < <(picture_point "$t" 242 364)
     xdotool mousemove "$bx" "$by" click 1
-    for _ in $(seq 240); do
+    for _ in {1..240}; do
         read -r r _ b < <("$probe" pixel $(picture_point "$t" 320 100))
         [ "${r:-0}" -gt 50 ] && [ "$r" -lt 100 ] && [ "$b" -lt 50 ] && break
         sleep 0.5
@@ -217,7 +217,7 @@ encyclopaedia_leaves() {
             esac
             xdotool mousemove "$bx" "$by"
             seen=""
-            for _ in $(seq 50); do
+            for _ in {1..50}; do
                 [ "$(area_digest $area)" != "$still" ] && { seen=1; break; }
                 sleep 0.2
             done
@@ -225,7 +225,7 @@ encyclopaedia_leaves() {
             sleep 0.3
             pointer_out "$way" "$bx" "$by" "$tx" "$ty"
             seen=""
-            for _ in $(seq 50); do
+            for _ in {1..50}; do
                 [ "$(area_digest $area)" = "$still" ] && { seen=1; break; }
                 sleep 0.2
             done

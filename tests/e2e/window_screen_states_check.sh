@@ -55,7 +55,7 @@ start_game() {
         2>"$game/err.txt") &
     game_pid=$!
     [ -n "$(wait_for_window "$title" "$game_pid")" ] || { echo "nelom: no window"; return 1; }
-    for _ in $(seq 240); do
+    for _ in {1..240}; do
         main_menu_shows && return 0
         sleep 0.5
     done
@@ -86,7 +86,7 @@ iconify() {
         [ -n "$(window_id)" ] || { echo "none: the request to iconify hid the window"; return 1; }
         xdotool windowunmap "$window"
     fi
-    for _ in $(seq 100); do
+    for _ in {1..100}; do
         [ -z "$(window_id)" ] && return 0
         sleep 0.2
     done
@@ -114,7 +114,7 @@ deiconify() {
 # sharp W H WHAT: the window of W x H, the pointer off it, is its own nearest-neighbour enlargement of one
 # pixel of each square of the 640 x 480 picture: each picture pixel a sharp square (within 10 s).
 sharp() {
-    for _ in $(seq 40); do
+    for _ in {1..40}; do
         sleep 0.25
         shot_window "$(window_id)" "$work/sharp.png" -depth 8 2>/dev/null || continue
         convert "$work/sharp.png" -sample 640x480 -scale "$1x$2" "$work/squares.png" &&
@@ -164,7 +164,7 @@ move_to() {
     window=$(window_id)
     before=$(window_geometry "$window")
     xdotool windowmove "$window" "$1" "$2"
-    for _ in $(seq 50); do
+    for _ in {1..50}; do
         sleep 0.2
         now=$(window_geometry "$window")
         [ "$now" != "$before" ] && [ "$now" = "$last" ] && return 0
@@ -177,7 +177,7 @@ move_to() {
 # work_area_is X Y W H: within 10 s the manager's work area is that (a panel's strut taken or let go); the
 # game hears of it as it changes.
 work_area_is() {
-    for _ in $(seq 50); do
+    for _ in {1..50}; do
         [ "$(work_area)" = "$*" ] && return 0
         sleep 0.2
     done

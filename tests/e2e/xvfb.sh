@@ -67,7 +67,7 @@ start_xvfb() {
     xvfb_pid=$!
     exec 3>&-
     # Until the server writes its number or ends.
-    for _ in $(seq 1200); do
+    for _ in {1..1200}; do
         [ -s "$folder/display" ] && break
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
@@ -92,7 +92,7 @@ stop_before_display() {
     for pid in "$@"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || continue
-        for _ in $(seq 50); do
+        for _ in {1..50}; do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
