@@ -198,11 +198,17 @@ private:
             wait += 1.0 / RefreshRate();
         const double until = MonotonicSeconds() + wait;
         // The wait reads nothing: what came is read by the game's next pump, once.
-        bool came = false;
-        for (double left = wait; !came && left >= 0.001; left = until - MonotonicSeconds())
+        bool came = false, waited = false;
+        for (double left = wait; !came && left >= 0.001; left = until - MonotonicSeconds()) {
             came = sdl_window::WaitForEvents(static_cast<int>(left * 1000));
-        if (!came)
+            waited = true;
+        }
+        if (!came) {
             WaitFor(until - MonotonicSeconds());
+            // Nothing came while the connection was watched: that serves as the next pump's reading.
+            if (waited)
+                sdl_window::NothingCame();
+        }
     }
 
     // Drawing for a window or a display that is gone would write where the graphics driver let go: before

@@ -210,6 +210,13 @@ double g_eventsReadAt = -1;
 constexpr double kEventsFreshSeconds = 0.004;
 // The reading the last pump took its events from: a pump that took a newer one counts as a pass.
 double g_eventsTakenAt = -1;
+// When SDL's own pump last ran, and when the last pump took an event. A wait that saw nothing come counts
+// as a reading, sparing SDL's pump the connection's calls, only while SDL pumped in the last quarter of a
+// second (its timed work, as keeping the screen saver off, goes on) and the game took no event in it (an
+// input method's text may follow its key by another route than the window system's connection).
+double g_sdlPumpedAt = -1;
+double g_eventsAt = -1;
+constexpr double kQuietReadSeconds = 0.25;
 // How the window settles where it was placed: the pumps it has lain still, where it lay at the last, the
 // corrections asked of a manager that puts it elsewhere and where, and when the last request was made (the
 // count of places told then, SDL's ticks).
@@ -942,7 +949,9 @@ public:
             g_eventsReadAt < 0 || now - g_eventsReadAt >= kEventsFreshSeconds || now < g_eventsReadAt;
         if (read) {
             SDL_PumpEvents();
+            sdl_window::ConnectionRead();
             g_eventsReadAt = now;
+            g_sdlPumpedAt = now;
         }
         const bool fresh = g_eventsTakenAt != g_eventsReadAt;
         g_eventsTakenAt = g_eventsReadAt;
@@ -953,6 +962,8 @@ public:
             if (!sdl_window::TakeWindowSystemEvent(event) && !SdlToolWindowTakes(event))
                 Handle(event);
         }
+        if (events)
+            g_eventsAt = now;
         sdl_window::FeedHeldKey();
         // A window moved under a still pointer (a manager placing it where it was asked to be, which SDL
         // does not tell): the pointer's place in it is asked again.
@@ -1343,7 +1354,16 @@ bool ArrowShown() {
 }
 
 void EventsRead() {
+    sdl_window::ConnectionRead();
     g_eventsReadAt = MonotonicSeconds();
+    g_sdlPumpedAt = g_eventsReadAt;
+}
+
+void NothingCame() {
+    const double now = MonotonicSeconds();
+    if (g_sdlPumpedAt >= 0 && now >= g_sdlPumpedAt && now - g_sdlPumpedAt < kQuietReadSeconds &&
+        (g_eventsAt < 0 || now - g_eventsAt >= kQuietReadSeconds))
+        g_eventsReadAt = now;
 }
 
 bool TakeRedrawAsked() {

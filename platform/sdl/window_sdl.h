@@ -30,6 +30,9 @@ bool TakeRedrawAsked();
 // SDL has just read the window system's events into its queue (the display waited for them, or presented):
 // the main window's next pump takes them from there without reading the connection again.
 void EventsRead();
+// The display waited for the window system and nothing came (WaitForEvents): what SDL read last is still
+// the news, and the main window's next pump may take it as a reading of its own (see window_sdl.cpp).
+void NothingCame();
 // The display made a renderer for the main window.
 void RendererMade();
 // The size of the picture the display shows in the main window: the pixels client coordinates count in.

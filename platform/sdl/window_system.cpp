@@ -42,6 +42,17 @@ int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 // the property's name (see MakeApplicationWindow).
 Display* g_propertyWatch = nullptr;
 Atom g_workAreaAtom = None;
+// What the waits for events saw of that connection since the watch last looked: a wait that ran and found
+// it quiet spares the watch its own look. Without a wait (a game that draws each pass) it looks now and then.
+bool g_watchWaited = false;
+bool g_watchSeenReadable = false;
+Uint64 g_watchLookedAt = 0;
+constexpr Uint64 kWatchLookMs = 250;
+// The request the main connection had come to at the wait's last flush, or at SDL's last pump (which ends
+// by flushing and reading all there is): while none was made since, there is nothing to send, and nothing
+// a reply brought along that the queue does not show.
+unsigned long g_flushedAtRequest = 0;
+bool g_flushed = false;
 
 // An error about the window, or any once it has gone, tells of its loss; others go to the handler before.
 // SDL replacing the window for its renderer meets the errors about the one another client destroyed in
@@ -361,10 +372,27 @@ bool TakeMonitorChange(bool lookNow) {
 
 bool TakeWorkAreaChange() {
     bool told = false;
-    // Asked each pass: the connection is read only when the server has written to it.
-    if (g_propertyWatch == nullptr ||
-        (XEventsQueued(g_propertyWatch, QueuedAlready) == 0 && !Readable(ConnectionNumber(g_propertyWatch))))
+    if (g_propertyWatch == nullptr)
         return false;
+    // The connection is read only when the server has written to it: as the last wait saw it, or, when no
+    // wait ran since the last look, as it is now (at most every quarter of a second).
+    if (XEventsQueued(g_propertyWatch, QueuedAlready) == 0 && !g_watchSeenReadable) {
+        const Uint64 now = SDL_GetTicks64();
+        const bool waited = g_watchWaited;
+        g_watchWaited = false;
+        if (waited) {
+            g_watchLookedAt = now;
+            return false;
+        }
+        if (now - g_watchLookedAt < kWatchLookMs)
+            return false;
+        g_watchLookedAt = now;
+        if (!Readable(ConnectionNumber(g_propertyWatch)))
+            return false;
+    }
+    g_watchSeenReadable = false;
+    g_watchWaited = false;
+    g_watchLookedAt = SDL_GetTicks64();
     while (XPending(g_propertyWatch) > 0) {
         XEvent event;
         XNextEvent(g_propertyWatch, &event);
@@ -520,6 +548,8 @@ void MakeApplicationWindow(SDL_Window* window) {
     g_window = info.info.x11.window;
     if (!again)
         g_lost = false;
+    // The wait's first flush on this connection is made whatever the count of requests.
+    g_flushed = false;
     // With the atom there, SDL asks for a frame or none by the Motif hints, which managers read, and
     // never again by a transient mark.
     XInternAtom(g_display, "_MOTIF_WM_HINTS", False);
@@ -613,12 +643,40 @@ bool DisplayGone() {
 bool WaitForEvents(int milliseconds) {
     if (g_display == nullptr || g_lost)
         return SDL_WaitEventTimeout(nullptr, milliseconds) == 1;
-    // What the program asked is sent before the wait, as SDL's own wait sends it.
-    XFlush(g_display);
+    // What the program asked is sent before the wait, as SDL's own wait sends it; the flush also takes in
+    // what came with the replies since. Without a request since the last flush it would only read the
+    // connection, which the wait watches anyway.
+    const unsigned long next = XNextRequest(g_display);
+    if (!g_flushed || next != g_flushedAtRequest) {
+        XFlush(g_display);
+        g_flushedAtRequest = XNextRequest(g_display);
+        g_flushed = true;
+    }
     if (XEventsQueued(g_display, QueuedAlready) > 0)
         return true;
-    pollfd connection{ConnectionNumber(g_display), POLLIN, 0};
-    return poll(&connection, 1, milliseconds) == 1;
+    // The work area's connection is watched too: a change there ends the wait as well.
+    std::array<pollfd, 2> connections{pollfd{ConnectionNumber(g_display), POLLIN, 0}, pollfd{-1, POLLIN, 0}};
+    if (g_propertyWatch != nullptr) {
+        if (XEventsQueued(g_propertyWatch, QueuedAlready) > 0)
+            g_watchSeenReadable = true;
+        connections[1].fd = ConnectionNumber(g_propertyWatch);
+    }
+    if (g_watchSeenReadable)
+        connections[1].fd = -1;
+    const int ready = poll(connections.data(), connections.size(), g_watchSeenReadable ? 0 : milliseconds);
+    if (connections[1].fd >= 0) {
+        g_watchWaited = true;
+        if (connections[1].revents != 0)
+            g_watchSeenReadable = true;
+    }
+    return g_watchSeenReadable || (ready > 0 && connections[0].revents != 0);
+}
+
+void ConnectionRead() {
+    if (g_display == nullptr || g_lost)
+        return;
+    g_flushedAtRequest = XNextRequest(g_display);
+    g_flushed = true;
 }
 
 bool TakeScreenResize(int* width, int* height) {
@@ -740,6 +798,8 @@ bool DisplayGone() {
 bool WaitForEvents(int milliseconds) {
     return SDL_WaitEventTimeout(nullptr, milliseconds) == 1;
 }
+
+void ConnectionRead() {}
 
 bool TakeScreenResize(int*, int*) {
     return false;

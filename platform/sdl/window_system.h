@@ -49,6 +49,9 @@ bool WindowStillThere();
 // exposed or changed), without reading it: SDL reads it at its next pump. True once something came or
 // was there already. What another thread of the program pushes does not end the wait.
 bool WaitForEvents(int milliseconds);
+// SDL's pump has just read the window system's connection: what was asked before went out with it, and
+// what came is in SDL's queue. The next wait sends nothing unless a request was made since.
+void ConnectionRead();
 // The window system's connection closed by the other end (the server went, as at a session's end), asked
 // of the connection alone, without a call that would meet the loss.
 bool DisplayGone();

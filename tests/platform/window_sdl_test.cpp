@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -64,6 +66,15 @@ std::string ShownWindow(WindowBackend& backend, const std::string& title) {
     backend.Show();
     Settle(backend);
     return CommandOutput("xdotool search --name '^" + title + "$'");
+}
+
+// A window shown as ShownWindow shows it, once the connection is quiet: what its showing brings is read.
+// Empty when it does not show or the connection stays busy.
+std::string QuietWindow(WindowBackend& backend, const std::string& title) {
+    const std::string window = ShownWindow(backend, title);
+    for (int i = 0; i < 100 && !window.empty() && sdl_window::WaitForEvents(0); ++i)
+        Settle(backend);
+    return sdl_window::WaitForEvents(0) ? std::string() : window;
 }
 
 // An event another client sends to the window, at once.
@@ -320,30 +331,122 @@ TEST(SdlWindowWakeUp, AnEventSentToTheWindowAfterItWentTellsOfTheLoss) {
 }
 
 // A still game waits for the window system without reading: the wait ends as soon as the server sends
-// anything, and the next pump reads it, after which the connection is quiet again.
+// anything, and the next pump reads it, after which the connection is quiet again. So too after a wait
+// that saw nothing come, whose reading the next pump may take for its own.
 TEST(SdlWindowWait, AWaitEndsWhenTheServerSendsAndThePumpReadsWhatCame) {
     const SdlVirtualScreen screen;
     if (!screen.Up(true))
         GTEST_SKIP() << "Xvfb or xdotool is not there";
 
     WindowBackend& backend = SdlWindowBackend();
-    const std::string window = ShownWindow(backend, "Waiting");
+    const std::string window = QuietWindow(backend, "Waiting");
     ASSERT_FALSE(window.empty());
-    // What the window's showing still brings is read first.
-    for (int i = 0; i < 100 && sdl_window::WaitForEvents(0); ++i)
-        Settle(backend);
-    ASSERT_FALSE(sdl_window::WaitForEvents(0));
 
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    SendToWindow(other, window);
-    // Waited for as long as it takes (the test's time limit stands for "never"), and still there until read.
+    for (const bool afterQuietWait : {false, true}) {
+        if (afterQuietWait) {
+            ASSERT_FALSE(sdl_window::WaitForEvents(10));
+            sdl_window::NothingCame();
+        }
+        SendToWindow(other, window);
+        // Waited for as long as it takes (the test's time limit stands for "never"), and still there until
+        // read.
+        EXPECT_TRUE(sdl_window::WaitForEvents(60000)) << afterQuietWait;
+        EXPECT_TRUE(sdl_window::WaitForEvents(0)) << afterQuietWait;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        backend.Pump();
+        EXPECT_FALSE(sdl_window::WaitForEvents(0)) << afterQuietWait;
+    }
+    XCloseDisplay(other);
+    backend.Destroy();
+}
+
+// The wait sends what the program asked and has not sent yet (the answer then ends it), and sees what came
+// in while the program waited for a reply (read from the connection then, though nothing is left to read).
+// (A suite of its own, as each test of a display is.)
+TEST(SdlWindowWaitSends, AWaitSendsWhatWasAskedAndSeesWhatCameWithAReply) {
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
+        GTEST_SKIP() << "Xvfb or xdotool is not there";
+
+    WindowBackend& backend = SdlWindowBackend();
+    const std::string window = QuietWindow(backend, "Asking");
+    ASSERT_FALSE(window.empty());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(sdl_window::MainWindow(), &info), SDL_TRUE);
+    Display* display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+
+    // A property of the window written and not sent: the server tells the window of it once it is.
+    const long value = 1;
+    XChangeProperty(display, xwindow, XInternAtom(display, "VELKGEN_ASKED", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
     EXPECT_TRUE(sdl_window::WaitForEvents(60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    backend.Pump();
+    EXPECT_FALSE(sdl_window::WaitForEvents(0));
+
+    // An event that came before the reply to a question the program asked.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    SendToWindow(other, window);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(display, xwindow, &attributes), 0);
     EXPECT_TRUE(sdl_window::WaitForEvents(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     backend.Pump();
     EXPECT_FALSE(sdl_window::WaitForEvents(0));
     XCloseDisplay(other);
+    backend.Destroy();
+}
+
+// A manager that writes the desktop's work area (on the root window, heard on a connection of the watch's
+// own): the wait ends, and the change is taken once; the same area written again is no change. Without a
+// wait the watch still looks now and then.
+TEST(SdlWorkAreaWatch, AWaitEndsWhenAManagerWritesTheWorkAreaAndTheWatchTakesIt) {
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
+        GTEST_SKIP() << "Xvfb or xdotool is not there";
+
+    WindowBackend& backend = SdlWindowBackend();
+    const std::string window = QuietWindow(backend, "Watching");
+    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(sdl_window::TakeWorkAreaChange());
+
+    Display* manager = XOpenDisplay(nullptr);
+    ASSERT_NE(manager, nullptr);
+    const auto writeArea = [manager](long top) {
+        const long area[4] = {0, top, testing_files::kScreenWidth, testing_files::kScreenHeight - top};
+        XChangeProperty(manager, DefaultRootWindow(manager), XInternAtom(manager, "_NET_WORKAREA", False),
+                        XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+        XSync(manager, False);
+    };
+    struct Case {
+        long top;
+        bool waited;
+        bool change;
+    };
+    for (const Case& c : {Case{24, true, true}, Case{24, true, false}, Case{40, true, true},
+                          Case{40, false, false}, Case{0, false, true}}) {
+        writeArea(c.top);
+        bool changed = false;
+        if (c.waited) {
+            EXPECT_TRUE(sdl_window::WaitForEvents(60000)) << c.top;
+            changed = sdl_window::TakeWorkAreaChange();
+        } else {
+            // Looked at within a second however often asked, with no wait in between.
+            for (int i = 0; i < 100 && !changed; ++i) {
+                changed = sdl_window::TakeWorkAreaChange();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        EXPECT_EQ(changed, c.change) << c.top;
+        EXPECT_FALSE(sdl_window::TakeWorkAreaChange()) << c.top;
+        EXPECT_FALSE(sdl_window::WaitForEvents(0)) << c.top;
+    }
+    XCloseDisplay(manager);
     backend.Destroy();
 }
 
