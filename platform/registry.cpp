@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "platform/hex.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,8 +108,53 @@ std::optional<std::vector<RegistryEntry>> ReadRegistryText(const std::string& pa
     });
 }
 
+// A regular file's identity and state: another file in its place, or any write to it, changes it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+// A game looks a value up whenever it needs it (the second game its subtitles' setting every frame): the
+// entries read last are kept with the file's stamp, and the file is read again only when its stamp is
+// another. Anything but a regular file is read each time, as it is.
 std::optional<std::vector<RegistryEntry>> ReadRegistryFile(const std::string& path) {
-    return ReadRegistryText(path, ReadPlayerFile(path, bounds::kRegistry).text);
+    static std::mutex mutex;
+    static std::string keptPath;
+    static FileStamp keptStamp;
+    static std::vector<RegistryEntry> kept;
+    const std::optional<FileStamp> stamp = StampOf(path);
+    if (stamp) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (keptPath == path && keptStamp == *stamp)
+            return kept;
+    }
+    auto entries = ReadRegistryText(path, ReadPlayerFile(path, bounds::kRegistry).text);
+    // Kept under the stamp taken before the read: a write meanwhile changes the stamp, and the next look
+    // reads the file again.
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (entries && stamp) {
+        keptPath = path;
+        keptStamp = *stamp;
+        kept = *entries;
+    } else {
+        keptPath.clear();
+    }
+    return entries;
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -55,6 +57,37 @@ TEST_F(RegistryTest, TheFileIsMadeOnTheFirstWriteAndValuesComeBack) {
     // The same key under the other root is another key.
     auto machine = RegistryKey::Open(RegistryRoot::LocalMachine, kExplorer);
     EXPECT_FALSE(machine->QueryValue("NoDriveTypeAutoRun").has_value());
+}
+
+// A value is read as the file holds it at each look, whoever wrote it: rewritten in place (the same size),
+// replaced by another file, or by a folder.
+TEST_F(RegistryTest, EachLookSeesTheFileAsItIsNow) {
+    auto key = RegistryKey::Open(RegistryRoot::CurrentUser, kExplorer);
+    ASSERT_TRUE(key->SetValue("Volume", RegistryType::Dword, {66, 0, 0, 0}));
+    EXPECT_EQ(key->QueryValue("Volume")->data, (std::vector<std::uint8_t>{66, 0, 0, 0}));
+    EXPECT_EQ(key->QueryValue("Volume")->data, (std::vector<std::uint8_t>{66, 0, 0, 0}));
+
+    // In place, as an editor that writes over the file does; its time of change a second on, as a later
+    // write's would be.
+    const std::string line = std::string("HKEY_CURRENT_USER\t") + kExplorer + "\tVolume\tdword\t";
+    {
+        std::ofstream out(File(), std::ios::binary | std::ios::in | std::ios::out);
+        out << line << "50000000\n";
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(File().c_str(), &info), 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, File().c_str(), times, 0), 0);
+    EXPECT_EQ(key->QueryValue("Volume")->data, (std::vector<std::uint8_t>{0x50, 0, 0, 0}));
+
+    // Another file put in its place.
+    WriteFile(folder_ / "other.txt", line + "07000000\n");
+    std::filesystem::rename(folder_ / "other.txt", File());
+    EXPECT_EQ(key->QueryValue("Volume")->data, (std::vector<std::uint8_t>{7, 0, 0, 0}));
+
+    std::filesystem::remove(File());
+    std::filesystem::create_directory(File());
+    EXPECT_FALSE(key->QueryValue("Volume").has_value());
 }
 
 // A pipe in place of the file is told once and read as no file, never waited on, and never written over:
